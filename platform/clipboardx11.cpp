@@ -1,8 +1,8 @@
 #include "platform/clipboardx11.h"
 
-#include "Vexo/clock.h"
-#include "Vexo/localclipboard.h"
-#include "Vexo/textutil.h"
+#include "Vexo/base/clock.h"
+#include "Vexo/ui/localclipboard.h"
+#include "Vexo/base/textutil.h"
 #include "platform/x11connection.h"
 
 #include <X11/Xatom.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Vexo/clipboard.h"
+#include "Vexo/ui/clipboard.h"
 
 #include <cstdint>
 #include <memory>

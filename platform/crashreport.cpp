@@ -1,6 +1,6 @@
 #include "platform/crashreport.h"
 
-#include "Vexo/clock.h"
+#include "Vexo/base/clock.h"
 #include "platform/userdirs.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/framepacer.h"
 
-#include "Vexo/clock.h"
+#include "Vexo/base/clock.h"
 
 #include <chrono>
 #include <thread>

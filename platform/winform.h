@@ -1,5 +1,5 @@
 #pragma once
-#include "Vexo/refcountable.h"
+#include "Vexo/base/refcountable.h"
 #include "platform/clicktracker.h"
 #include "platform/windowevent.h"
 

@@ -1,3 +1,3 @@
-#include "source/winmainbody.h"
+#include "source/shell/winmainbody.h"
 
 int main(int argc, char** argv) { return WinMainBody(argc, argv); }

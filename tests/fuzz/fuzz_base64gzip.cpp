@@ -2,10 +2,10 @@
 // decryption with padding removal over arbitrary bytes, alone and chained the
 // way the feeds (Base64 -> inflate) and the service replies (URL-safe Base64
 // -> AES) use them. Each result is also checked for consistency.
-#include "Vexo/base64.h"
-#include "Vexo/crijndael.h"
-#include "Vexo/gzip.h"
-#include "Vexo/sha256.h"
+#include "Vexo/crypto/base64.h"
+#include "Vexo/crypto/crijndael.h"
+#include "Vexo/crypto/gzip.h"
+#include "Vexo/crypto/sha256.h"
 #include "fuzzcheck.h"
 
 #include <cstdlib>

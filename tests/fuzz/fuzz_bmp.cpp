@@ -1,7 +1,7 @@
 // BMP decoding from memory; what decodes is written as a 24-bit bitmap and
 // must read back with the same colours.
-#include "Vexo/bmpfile.h"
-#include "Vexo/bytesink.h"
+#include "Vexo/display/bmpfile.h"
+#include "Vexo/display/bytesink.h"
 #include "picturefuzz.h"
 
 using namespace picturefuzz;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Vexo/shapefontwin32ex.h"
+#include "Vexo/display/shapefontwin32ex.h"
 #include "fuzzcheck.h"
 #include "support/recordingdisplay.h"
 

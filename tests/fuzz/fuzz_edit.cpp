@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Vexo/spanedit.h"
+#include "Vexo/widgets/spanedit.h"
 #include "fuzzcheck.h"
 #include "fuzzscript.h"
 #include "textfuzzworld.h"

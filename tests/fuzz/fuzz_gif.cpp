@@ -1,6 +1,6 @@
 // GIF decoding from memory, and the LZW decoder alone over the raw bytes
 // into a small buffer (whose bytes past its end must stay untouched).
-#include "Vexo/giffile.h"
+#include "Vexo/display/giffile.h"
 #include "picturefuzz.h"
 
 using namespace picturefuzz;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/controlmanager.h"
-#include "Vexo/htmlformfield.h"
-#include "Vexo/htmlsubmitbutton.h"
-#include "Vexo/htmlviewer.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/html/htmlformfield.h"
+#include "Vexo/html/htmlsubmitbutton.h"
+#include "Vexo/html/htmlviewer.h"
 #include "fuzzcheck.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"

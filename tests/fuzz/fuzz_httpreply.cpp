@@ -3,9 +3,9 @@
 // 0 flags (bit 0 raw), then the content type up to the first line feed, then
 // the body.
 #include "fuzzcheck.h"
-#include "source/httpconnection.h"
-#include "source/httprequest.h"
-#include "source/httprequesttask.h"
+#include "source/net/httpconnection.h"
+#include "source/net/httprequest.h"
+#include "source/net/httprequesttask.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // JPEG decoding from memory, through the reader and through Image (which
 // turns the picture upright by its EXIF orientation); the EXIF parser also
 // gets the raw bytes as one APP1 block.
-#include "Vexo/image.h"
-#include "Vexo/jpegfile.h"
+#include "Vexo/display/image.h"
+#include "Vexo/display/jpegfile.h"
 #include "picturefuzz.h"
 
 using namespace picturefuzz;

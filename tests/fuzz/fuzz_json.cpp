@@ -2,10 +2,10 @@
 // crash, hang or read outside its input. What it reads must also survive the
 // writer and a second read, strings must be accepted exactly when stepping
 // through their characters succeeds, and the escapes must undo each other.
-#include "Vexo/jsondocument.h"
-#include "Vexo/markupnode.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
 #include "fuzzcheck.h"
-#include "tests/Vexo/markupdump.h"
+#include "tests/support/markupdump.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The binary node reader over arbitrary bytes: sizes and counts are untrusted,
 // so it must stay within its input and its memory, and a tree it accepts must
 // write back to bytes that read as the same tree.
-#include "Vexo/markupnode.h"
+#include "Vexo/markup/markupnode.h"
 #include "fuzzcheck.h"
-#include "tests/Vexo/markupdump.h"
+#include "tests/support/markupdump.h"
 
 #include <cstdint>
 #include <cstdlib>

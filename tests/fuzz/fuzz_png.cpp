@@ -1,7 +1,7 @@
 // PNG decoding from memory: header and full decode agree, both row orders
 // hold the same picture, and what decodes writes and reads back unchanged.
-#include "Vexo/bytesink.h"
-#include "Vexo/pngfile.h"
+#include "Vexo/display/bytesink.h"
+#include "Vexo/display/pngfile.h"
 #include "picturefuzz.h"
 
 using namespace picturefuzz;

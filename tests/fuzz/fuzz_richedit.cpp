@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Vexo/richedit.h"
-#include "Vexo/richeditline.h"
+#include "Vexo/widgets/richedit.h"
+#include "Vexo/widgets/richeditline.h"
 #include "fuzzcheck.h"
 #include "fuzzscript.h"
 #include "textfuzzworld.h"

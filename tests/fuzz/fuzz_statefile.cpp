@@ -3,11 +3,11 @@
 // beside the file (a.yrp binary, b.xml XML). A file that does not load must
 // leave the open screen as it was; one that loads must save to a state that
 // loads and saves again unchanged.
-#include "Vexo/controlmanager.h"
-#include "Vexo/markupnode.h"
-#include "Vexo/ui.h"
-#include "Vexo/uimanager.h"
-#include "Vexo/yrproject.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/ui.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrproject.h"
 #include "fuzzcheck.h"
 
 #include <unistd.h>

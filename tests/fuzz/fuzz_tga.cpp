@@ -1,5 +1,5 @@
 // TGA decoding from memory (uncompressed and run-length pictures).
-#include "Vexo/tgafile.h"
+#include "Vexo/display/tgafile.h"
 #include "picturefuzz.h"
 
 using namespace picturefuzz;

@@ -1,9 +1,9 @@
 // The profile reader over arbitrary bytes (XML text, UTF-16 text, the binary
 // tree form): it may refuse anything but must not crash, hang or change a
 // field when it refuses. What it accepts must survive a save and a second read.
-#include "Vexo/markupnode.h"
+#include "Vexo/markup/markupnode.h"
 #include "fuzzcheck.h"
-#include "source/userprofile.h"
+#include "source/shell/userprofile.h"
 
 #include <cstdint>
 #include <cstdlib>

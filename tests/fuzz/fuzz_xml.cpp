@@ -1,9 +1,9 @@
 // The XML reader over arbitrary text: it may refuse anything but must not
 // crash, hang or read outside its input, and what it accepts must come back
 // the same after writing it out and reading it again.
-#include "Vexo/markupnode.h"
+#include "Vexo/markup/markupnode.h"
 #include "fuzzcheck.h"
-#include "tests/Vexo/markupdump.h"
+#include "tests/support/markupdump.h"
 
 #include <cstdint>
 #include <cstdlib>

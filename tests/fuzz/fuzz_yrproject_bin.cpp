@@ -2,9 +2,9 @@
 // untrusted, so the reader must stay within its input and its memory, refuse
 // what it cannot read without keeping any of it, and a project it accepts
 // must save to bytes that load and save again unchanged.
-#include "Vexo/bytesink.h"
-#include "Vexo/controlmanager.h"
-#include "Vexo/yrproject.h"
+#include "Vexo/display/bytesink.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/yrproject.h"
 #include "fuzzcheck.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // property and value, and the loader must create and configure what it can
 // without crashing; a project it loaded saves to a document that loads the
 // same objects again.
-#include "Vexo/controlmanager.h"
-#include "Vexo/markupnode.h"
-#include "Vexo/yrproject.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/yrproject.h"
 #include "fuzzcheck.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Mounts the input as a zip archive and reads every entry it indexes in
 // every way a loader can: whole, by character, by line, after seeks.
-#include "Vexo/zipfilesystem.h"
+#include "Vexo/files/zipfilesystem.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 """Writes the seed archives of fuzz_zip into corpus/fuzz_zip/ next to this script.
 
 Run it again after changing it; its output is checked in. The archives are
-built with the zip tests' writer (tests/Vexo/make_test_zip.py), then some are
+built with the zip tests' writer (tests/Vexo/files/make_test_zip.py), then some are
 damaged the ways the zip file system must survive.
 """
 import os
@@ -13,7 +13,7 @@ import zipfile
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "Vexo"))
+sys.path.insert(0, os.path.join(HERE, "..", "Vexo", "files"))
 import make_test_zip as mz  # noqa: E402
 from seedfiles import corpus, write_seeds  # noqa: E402
 

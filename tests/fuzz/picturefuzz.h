@@ -2,8 +2,8 @@
 // Shared checks of the picture fuzzers: a header-only pass and a full decode
 // of the same bytes must agree, and a decoded picture has exactly the pixels
 // its size says.
-#include "Vexo/bytesource.h"
-#include "Vexo/decodedpicture.h"
+#include "Vexo/display/bytesource.h"
+#include "Vexo/display/decodedpicture.h"
 #include "fuzzcheck.h"
 
 #include <cstddef>

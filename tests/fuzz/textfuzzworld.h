@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Vexo/controlmanager.h"
+#include "Vexo/ui/controlmanager.h"
 #include "fuzzscript.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"

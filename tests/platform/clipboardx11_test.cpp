@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Vexo/clock.h"
-#include "Vexo/image.h"
-#include "Vexo/localclipboard.h"
-#include "Vexo/tempfolder.h"
+#include "Vexo/base/clock.h"
+#include "Vexo/display/image.h"
+#include "Vexo/ui/localclipboard.h"
+#include "support/tempfolder.h"
 #include "platform/clipboardx11.h"
 #include "platform/scopedenv.h"
 #include "platform/xvfbserver.h"

@@ -1,7 +1,7 @@
 #include "platform/crashreport.h"
 
-#include "Vexo/clock.h"
-#include "Vexo/tempfolder.h"
+#include "Vexo/base/clock.h"
+#include "support/tempfolder.h"
 #include "platform/childprocess.h"
 
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "platform/machineid.h"
 
-#include "Vexo/tempfolder.h"
+#include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -3,7 +3,7 @@
 #include "platform/machineid.h"
 #include "platform/userdirs.h"
 
-#include "Vexo/tempfolder.h"
+#include "support/tempfolder.h"
 #include "platform/scopedenv.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/processentry.h"
 
-#include "Vexo/tempfolder.h"
+#include "support/tempfolder.h"
 #include "platform/crashreport.h"
 #include "platform/scopedenv.h"
 

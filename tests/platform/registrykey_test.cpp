@@ -1,6 +1,6 @@
 #include "platform/registrykey.h"
 
-#include "Vexo/tempfolder.h"
+#include "support/tempfolder.h"
 #include "platform/scopedenv.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // program's windows and inspects them.
 #include <gtest/gtest.h>
 
-#include "Vexo/tempfolder.h"
+#include "support/tempfolder.h"
 #include "platform/scopedenv.h"
 #include "platform/xvfbserver.h"
 

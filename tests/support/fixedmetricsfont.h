@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/shapefont.h"
+#include "Vexo/display/shapefont.h"
 
 // A rasteriser with fixed metrics that does not depend on installed fonts:
 // every byte of text is CellWidth() pixels wide and every text CellHeight()

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/shapedisplay.h"
+#include "Vexo/display/shapedisplay.h"
 
 // A display that draws nothing and records every drawing call, for widget
 // and screen tests that check WHAT is drawn without a GL context.

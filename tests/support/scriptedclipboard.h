@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "Vexo/clipboard.h"
+#include "Vexo/ui/clipboard.h"
 
 // A clipboard for tests and fuzzers that hands back exactly what it was
 // given (NULs, invalid bytes and all), so a text control's own handling of

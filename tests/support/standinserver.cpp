@@ -1,8 +1,8 @@
 #include "support/standinserver.h"
 
-#include "Vexo/base64.h"
-#include "Vexo/jsondocument.h"
-#include "Vexo/markupnode.h"
+#include "Vexo/crypto/base64.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
 #include "platform/httpexchange.h"
 
 #include <cerrno>

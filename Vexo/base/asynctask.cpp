@@ -1,0 +1,279 @@
+#include "Vexo/base/asynctask.h"
+
+#include "Vexo/base/clock.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+std::atomic<TaskScheduler*> g_scheduler{nullptr};
+
+// Milliseconds of a delay in seconds, truncated toward zero and kept in range
+// whatever float the caller passed.
+int32_t DelayToMs(float seconds)
+{
+    double ms = double(seconds) * 1000.0;
+    if (std::isnan(ms))
+        return 0;
+    if (ms >= double(INT_MAX))
+        return INT_MAX;
+    if (ms <= double(INT_MIN))
+        return INT_MIN;
+    return int32_t(ms);
+}
+
+int32_t SaturatingAdd(int32_t a, int64_t b)
+{
+    int64_t s = int64_t(a) + b;
+    if (s > INT_MAX)
+        return INT_MAX;
+    if (s < INT_MIN)
+        return INT_MIN;
+    return int32_t(s);
+}
+
+}  // namespace
+
+AsyncTask::~AsyncTask()
+{
+    Cancel();
+}
+
+bool AsyncTask::Schedule(TaskScheduler* scheduler)
+{
+    CS_Lock::Guard g(lock_);
+    int32_t s = GetState();
+    if (s == Due || s == Running || !scheduler)
+        return false;
+    return scheduler->Add(this);
+}
+
+void AsyncTask::Cancel()
+{
+    CS_Lock::Guard g(lock_);
+    TaskScheduler* scheduler = scheduler_.load(std::memory_order_acquire);
+    if (!scheduler)
+        return;
+    {
+        // The timer changes the state of waiting tasks under the waiting lock;
+        // taking it here keeps that change from overwriting the cancellation.
+        CS_Lock::Guard w(scheduler->waitingLock_);
+        state_.store(Cancelled, std::memory_order_release);
+    }
+    scheduler->timerEvent_.Set();
+    scheduler->workerEvent_.Set();
+}
+
+TaskScheduler::TaskScheduler()
+{
+    g_scheduler.store(this, std::memory_order_release);
+}
+
+TaskScheduler::~TaskScheduler()
+{
+    Stop();
+    TaskScheduler* self = this;
+    g_scheduler.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+TaskScheduler* TaskScheduler::Get()
+{
+    return g_scheduler.load(std::memory_order_acquire);
+}
+
+bool TaskScheduler::Start(int32_t workers)
+{
+    if (started_.load())
+        return true;
+    stopping_.store(false);
+    timerEvent_.Reset();
+    workerEvent_.Reset();
+    if (workers <= 0)
+        workers = 1;
+    workers_.reserve(size_t(workers));
+    for (int32_t i = 0; i < workers; ++i)
+        workers_.emplace_back([this] { WorkerLoop(); });
+    lastTick_ = Clock::TickMs();
+    started_.store(true);
+    timer_ = std::thread([this] { TimerLoop(); });
+    return true;
+}
+
+bool TaskScheduler::Add(AsyncTask* task)
+{
+    if (!task)
+        return false;
+    CS_Lock::Guard g(task->lock_);
+    if (!started_.load() || task->scheduler_.load() != nullptr)
+        return false;
+
+    int32_t remaining = DelayToMs(task->delay_);
+    uint32_t now = Clock::TickMs();
+    if (task->readyTime_ != 0)
+        remaining = SaturatingAdd(remaining, int64_t(int32_t(task->readyTime_ - now)));
+
+    if (remaining <= 0) {
+        CS_Lock::Guard w(waitingLock_);
+        CS_Lock::Guard r(readyLock_);
+        // Checked again under the list locks: Stop drains the lists under them
+        // after clearing the flag, so nothing slips in behind the drain.
+        if (!started_.load())
+            return false;
+        task->remaining_ = remaining;
+        task->readyTime_ = now;
+        task->state_.store(AsyncTask::Due);
+        task->scheduler_.store(this);
+        ready_.emplace_back(task);
+        workerEvent_.Set();
+        return true;
+    }
+
+    CS_Lock::Guard w(waitingLock_);
+    if (!started_.load())
+        return false;
+    task->remaining_ = remaining;
+    task->state_.store(AsyncTask::Queued);
+    task->scheduler_.store(this);
+    waiting_.emplace_back(task);
+    // Stable: a new task goes behind queued tasks with the same remaining time.
+    waiting_.sort([](const RefPtr<AsyncTask>& a, const RefPtr<AsyncTask>& b) { return *a < *b; });
+    timerEvent_.Set();
+    return true;
+}
+
+void TaskScheduler::Discard(AsyncTask* task)
+{
+    task->scheduler_.store(nullptr);
+    if (task->releaseWhenDone_)
+        task->Release();
+}
+
+void TaskScheduler::TimerLoop()
+{
+    while (!stopping_.load()) {
+        uint32_t now = Clock::TickMs();
+        uint32_t elapsed = now - lastTick_;
+        lastTick_ = now;
+
+        int64_t wait = -1;
+        std::vector<RefPtr<AsyncTask>> discarded;
+        {
+            CS_Lock::Guard w(waitingLock_);
+            for (auto it = waiting_.begin(); it != waiting_.end();) {
+                AsyncTask* t = it->Get();
+                int32_t s = t->state_.load();
+                if (s == AsyncTask::Cancelled) {
+                    discarded.push_back(std::move(*it));
+                    it = waiting_.erase(it);
+                    continue;
+                }
+                if (s == AsyncTask::Queued)
+                    t->state_.store(AsyncTask::Due);
+                else
+                    t->remaining_ = SaturatingAdd(t->remaining_, -int64_t(elapsed));
+                if (t->remaining_ < 1) {
+                    t->readyTime_ = Clock::TickMs();
+                    {
+                        CS_Lock::Guard r(readyLock_);
+                        ready_.push_back(std::move(*it));
+                    }
+                    it = waiting_.erase(it);
+                    workerEvent_.Set();
+                    continue;
+                }
+                ++it;
+            }
+            if (!waiting_.empty())
+                wait = waiting_.front()->remaining_;
+        }
+        // Creators' references are dropped outside the list lock: a task's
+        // destructor takes its own lock, which ranks above the list's.
+        for (auto& t : discarded)
+            Discard(t.Get());
+        discarded.clear();
+        timerEvent_.Wait(wait);
+    }
+}
+
+void TaskScheduler::WorkerLoop()
+{
+    while (!stopping_.load()) {
+        RefPtr<AsyncTask> task;
+        {
+            CS_Lock::Guard r(readyLock_);
+            if (!ready_.empty()) {
+                task = std::move(ready_.front());
+                ready_.pop_front();
+            }
+        }
+        if (!task) {
+            workerEvent_.Wait(-1);
+            continue;
+        }
+
+        AsyncTask* t = task.Get();
+        t->lock_.Lock();
+        if (t->state_.load() != AsyncTask::Cancelled) {
+            t->state_.store(AsyncTask::Running);
+            bool again = t->Run();
+            // A cancel from inside Run ends the task here.
+            if (again && t->state_.load() != AsyncTask::Cancelled)
+                t->state_.store(AsyncTask::RunAgain);
+            else
+                t->state_.store(AsyncTask::Finished);
+        }
+        --t->repeat_;
+        if (t->state_.load() == AsyncTask::RunAgain && t->repeat_ != 0) {
+            t->scheduler_.store(nullptr);
+            bool queued = Add(t);
+            // A count of 0 or less never runs out.
+            if (t->repeat_ < 0)
+                ++t->repeat_;
+            t->lock_.Unlock();
+            // Refused (the scheduler is stopping): the task is done with us.
+            if (!queued && t->releaseWhenDone_)
+                t->Release();
+            continue;
+        }
+        t->scheduler_.store(nullptr);
+        t->lock_.Unlock();
+        if (t->releaseWhenDone_)
+            t->Release();
+    }
+    // Pass the wake-up on so the next waiting worker leaves too.
+    workerEvent_.Set();
+}
+
+void TaskScheduler::Stop()
+{
+    if (!started_.load())
+        return;
+    started_.store(false);
+    stopping_.store(true);
+    timerEvent_.Set();
+    workerEvent_.Set();
+    if (timer_.joinable())
+        timer_.join();
+    for (auto& w : workers_)
+        if (w.joinable())
+            w.join();
+    workers_.clear();
+
+    std::list<RefPtr<AsyncTask>> left;
+    {
+        CS_Lock::Guard w(waitingLock_);
+        CS_Lock::Guard r(readyLock_);
+        left.splice(left.end(), waiting_);
+        left.splice(left.end(), ready_);
+    }
+    for (auto& t : left) {
+        {
+            CS_Lock::Guard tg(t->lock_);
+            t->state_.store(AsyncTask::Cancelled);
+        }
+        // The scheduler holds these creators' references; dropping them here
+        // keeps tasks queued at shut-down from leaking.
+        Discard(t.Get());
+    }
+}

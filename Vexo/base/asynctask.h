@@ -1,0 +1,112 @@
+#pragma once
+#include "Vexo/base/autoresetevent.h"
+#include "Vexo/base/cslock.h"
+#include "Vexo/base/refcountable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <thread>
+#include <vector>
+
+class TaskScheduler;
+
+// A piece of work run on the scheduler's workers, once or repeatedly, now or
+// after a delay.
+class AsyncTask : public RefCountable {
+public:
+    enum State : int32_t {
+        Queued = 0,     // on the waiting list, not yet seen by the timer
+        Due = 1,        // counting down, or on the ready list
+        Running = 2,
+        Finished = 3,   // run returned false, or was cancelled during the run
+        Cancelled = 4,
+        RunAgain = 5,   // ran and asked for another run
+    };
+
+    AsyncTask() = default;
+    ~AsyncTask() override;
+
+    // Runs in all when >= 1; 0 or less means no limit.
+    void SetRepeatCount(int32_t count) { repeat_ = count; }
+    int32_t RepeatCount() const { return repeat_; }
+    // Seconds from queuing (or from the previous time it fell due) to the run.
+    void SetDelay(float seconds) { delay_ = seconds; }
+    float Delay() const { return delay_; }
+    // When set, the scheduler drops the creator's reference once the task is
+    // finished or discarded.
+    void SetReleaseWhenDone(bool release) { releaseWhenDone_ = release; }
+    bool ReleaseWhenDone() const { return releaseWhenDone_; }
+
+    int32_t GetState() const { return state_.load(std::memory_order_acquire); }
+    bool IsQueued() const { return scheduler_.load(std::memory_order_acquire) != nullptr; }
+
+    // Orders the waiting list.
+    virtual bool operator<(const AsyncTask& other) const { return remaining_ < other.remaining_; }
+    // The work. True asks for another run. Called on a worker with the task's lock held.
+    virtual bool Run() = 0;
+    // False when the task is due or running; otherwise as TaskScheduler::Add.
+    virtual bool Schedule(TaskScheduler* scheduler);
+    // Turns a queued task to cancelled; a detached task is left alone.
+    virtual void Cancel();
+
+protected:
+    CS_Lock& TaskLock() { return lock_; }
+
+private:
+    friend class TaskScheduler;
+
+    int32_t repeat_ = 1;
+    float delay_ = 0.0f;
+    bool releaseWhenDone_ = false;
+    std::atomic<int32_t> state_{Queued};
+    int32_t remaining_ = 0;     // ms left before due
+    uint32_t readyTime_ = 0;    // tick when it last fell due; 0 = never
+    CS_Lock lock_;
+    std::atomic<TaskScheduler*> scheduler_{nullptr};
+};
+
+// A fixed pool of worker threads fed from a ready list, plus a timer thread
+// that moves delayed tasks to the ready list when they fall due.
+//
+// Lock order: a task's lock, then the waiting lock, then the ready lock. The
+// state of a task on the waiting list changes only under the waiting lock.
+class TaskScheduler {
+public:
+    TaskScheduler();
+    ~TaskScheduler();
+    TaskScheduler(const TaskScheduler&) = delete;
+    TaskScheduler& operator=(const TaskScheduler&) = delete;
+
+    // The process-wide scheduler: the most recently constructed one still alive.
+    static TaskScheduler* Get();
+
+    // Starts n workers (at least one) and the timer. True when running.
+    bool Start(int32_t workers);
+    // Queues a task; false when not started or the task is already queued or running.
+    bool Add(AsyncTask* task);
+    // Joins every thread after the running tasks end; queued tasks are cancelled unrun.
+    void Stop();
+
+    bool IsStarted() const { return started_.load(std::memory_order_acquire); }
+    size_t WorkerCount() const { return workers_.size(); }
+
+private:
+    friend class AsyncTask;
+
+    void TimerLoop();
+    void WorkerLoop();
+    void Discard(AsyncTask* task);
+
+    std::list<RefPtr<AsyncTask>> waiting_;
+    std::list<RefPtr<AsyncTask>> ready_;
+    CS_Lock waitingLock_;
+    CS_Lock readyLock_;
+    AutoResetEvent timerEvent_;
+    AutoResetEvent workerEvent_;
+    std::thread timer_;
+    std::vector<std::thread> workers_;
+    uint32_t lastTick_ = 0;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> stopping_{false};
+};

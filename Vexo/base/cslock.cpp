@@ -1,0 +1,3 @@
+#include "Vexo/base/cslock.h"
+
+CS_Lock::CS_Lock() : section_(std::make_shared<std::recursive_mutex>()) {}

@@ -1,3 +1,0 @@
-#include "Vexo/cslock.h"
-
-CS_Lock::CS_Lock() : section_(std::make_shared<std::recursive_mutex>()) {}

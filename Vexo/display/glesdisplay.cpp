@@ -1,0 +1,545 @@
+#include "Vexo/display/glesdisplay.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Vexo/display/glestexture.h"
+
+namespace {
+
+std::atomic<bool> g_nonPowerOfTwo{false};
+std::atomic<int> g_maxTextureSize{0};
+
+// More points than this are refused: the vertex buffer's size would overflow.
+constexpr int kMaxPolygonPoints = 1 << 24;
+
+void ComponentsOf(uint32_t c, float out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<float>((c >> (8 * i)) & 0xFF) / 255.0f;
+}
+
+bool HasExtension(const char* name)
+{
+    const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!all)
+        return false;
+    const size_t len = std::strlen(name);
+    for (const char* p = all; (p = std::strstr(p, name)) != nullptr; p += len) {
+        const bool startsWord = p == all || p[-1] == ' ';
+        const bool endsWord = p[len] == '\0' || p[len] == ' ';
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+// Texture coordinates of a rectangle (null: the whole picture) of a texture.
+void TexCoordsOf(const glesTexture* t, const ShapeRect* src, float& s0, float& t0, float& s1, float& t1)
+{
+    const float aw = static_cast<float>(t->GetAllocatedWidth());
+    const float ah = static_cast<float>(t->GetAllocatedHeight());
+    if (src) {
+        s0 = static_cast<float>(src->left) / aw;
+        t0 = static_cast<float>(src->top) / ah;
+        s1 = static_cast<float>(src->right) / aw;
+        t1 = static_cast<float>(src->bottom) / ah;
+    } else {
+        s0 = t0 = 0.0f;
+        s1 = static_cast<float>(t->GetWidth()) / aw;
+        t1 = static_cast<float>(t->GetHeight()) / ah;
+    }
+    // Display textures hold their rows bottom-up.
+    if (t->GetDisplay()) {
+        t0 = 1.0f - t0;
+        t1 = 1.0f - t1;
+    }
+}
+
+bool IsScaled(const glesTexture* t, const ShapeRect* src, const ShapeRect& dst)
+{
+    const int sw = src ? src->Width() : t->GetWidth();
+    const int sh = src ? src->Height() : t->GetHeight();
+    return sw != dst.Width() || sh != dst.Height();
+}
+
+void SetFilter(GLint filter)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+}
+
+// The vertices and unit-0 texture coordinates of a textured quad; they must
+// live until the draw.
+struct Quad {
+    ShapeRect dst;
+    float xy[8];
+    float st[8];
+};
+
+// Binds the texture on unit 0 (modulated by the colour) and points the
+// vertex and texture-coordinate arrays at the quad of the destination (the
+// whole viewport for null), transformed by the display's scale and rotation.
+void BindQuad(const ShapeDisplay& display, const glesTexture* t, const ShapeRect* src, const ShapeRect* dst,
+              Quad& quad)
+{
+    const ShapeRect& vp = display.GetViewport();
+    quad.dst = dst ? *dst : ShapeRect(0, 0, vp.Width(), vp.Height());
+    float s0, t0, s1, t1;
+    TexCoordsOf(t, src, s0, t0, s1, t1);
+
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, t->GetName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    const float x0 = static_cast<float>(quad.dst.left), y0 = static_cast<float>(quad.dst.top);
+    const float x1 = static_cast<float>(quad.dst.right), y1 = static_cast<float>(quad.dst.bottom);
+    const float xy[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
+    const float st[8] = {s0, t0, s0, t1, s1, t0, s1, t1};
+    std::copy(xy, xy + 8, quad.xy);
+    std::copy(st, st + 8, quad.st);
+    display.TransformPoints(quad.xy, 4);
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, quad.xy);
+    glTexCoordPointer(2, GL_FLOAT, 0, quad.st);
+}
+
+glesTexture* AsGles(ShapeTexture* texture)
+{
+    auto* t = dynamic_cast<glesTexture*>(texture);
+    return t && t->GetName() != 0 ? t : nullptr;
+}
+
+}  // namespace
+
+glesDisplay::~glesDisplay() = default;
+
+void glesDisplay::ClearGlErrors()
+{
+    // Each call clears one recorded flag; bounded in case a lost context keeps answering.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+bool glesDisplay::NonPowerOfTwo()
+{
+    return g_nonPowerOfTwo.load();
+}
+
+void glesDisplay::SetNonPowerOfTwo(bool supported)
+{
+    g_nonPowerOfTwo.store(supported);
+}
+
+int glesDisplay::MaxTextureSize()
+{
+    return g_maxTextureSize.load();
+}
+
+void glesDisplay::SetMaxTextureSize(int size)
+{
+    g_maxTextureSize.store(size);
+}
+
+bool glesDisplay::Init(void* window, int width, int height)
+{
+    Shutdown();
+    SetWindow(window);
+
+    // A 3 x 5 level that the driver takes without complaint means any size
+    // works; the extension string must agree, since some drivers accept the
+    // call and then sample such textures as black.
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    if (probe != 0) {
+        glBindTexture(GL_TEXTURE_2D, probe);
+        glesTexture::SetDefaultParameters();
+        ClearGlErrors();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const bool accepted = glGetError() == GL_NO_ERROR;
+        const bool advertised = HasExtension("GL_OES_texture_npot") ||
+                                HasExtension("GL_ARB_texture_non_power_of_two") ||
+                                HasExtension("GL_IMG_texture_npot") ||
+                                HasExtension("GL_APPLE_texture_2D_limited_npot");
+        SetNonPowerOfTwo(accepted && advertised);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &probe);
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    SetMaxTextureSize(maxSize);
+
+    InitFonts(128, 128, 200);
+    SetSize(width, height);
+    Resize(nullptr);
+    SetClipRect(nullptr);
+    return true;
+}
+
+void glesDisplay::Shutdown()
+{
+    ReleaseFonts();
+}
+
+void glesDisplay::Idle() {}
+
+void glesDisplay::ApplyViewport()
+{
+    int surfaceW = 0, surfaceH = 0;
+    GetSize(surfaceW, surfaceH);
+    const ShapeRect& vp = GetViewport();
+    // GL counts rows from the bottom.
+    glViewport(vp.left, surfaceH - vp.bottom, vp.Width(), vp.Height());
+    if (vp.Width() <= 0 || vp.Height() <= 0)
+        return;
+    // Viewport pixels, origin top-left, y down, depth 0.
+    GLfloat m[16] = {};
+    m[0] = 2.0f / static_cast<float>(vp.Width());
+    m[5] = -2.0f / static_cast<float>(vp.Height());
+    m[12] = -1.0f;
+    m[13] = 1.0f;
+    m[15] = 1.0f;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(m);
+}
+
+void glesDisplay::Resize(const ShapeRect* rect)
+{
+    ShapeDisplay::Resize(rect);
+    ApplyViewport();
+}
+
+void glesDisplay::Clear(uint32_t color)
+{
+    float c[4];
+    ComponentsOf(color, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+int glesDisplay::Begin2D()
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_COLOR_MATERIAL);
+
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    if (units <= 0)
+        units = 8;
+    for (GLint i = 0; i < units; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glActiveTexture(GL_TEXTURE0);
+
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    ApplyViewport();
+    return static_cast<int>(glGetError());
+}
+
+int glesDisplay::End2D()
+{
+    // The 3-D renderer sharing the context expects these back on.
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    return static_cast<int>(glGetError());
+}
+
+bool glesDisplay::SetClipRect(const ShapeRect* rect)
+{
+    ShapeDisplay::SetClipRect(rect);
+    if (!rect) {
+        glDisable(GL_SCISSOR_TEST);
+        return true;
+    }
+    int surfaceW = 0, surfaceH = 0;
+    GetSize(surfaceW, surfaceH);
+    const ShapeRect& vp = GetViewport();
+    const ShapeRect& clip = GetClipRect();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.left + clip.left, surfaceH - vp.top - clip.bottom, clip.Width(), clip.Height());
+    return true;
+}
+
+void glesDisplay::SetColor(uint32_t color)
+{
+    ShapeDisplay::SetColor(color);
+    float c[4];
+    ComponentsOf(color, c);
+    glColor4f(c[0], c[1], c[2], c[3]);
+    if ((color >> 24) < 0xFF)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
+void glesDisplay::DrawUntextured(float* xy, int n, unsigned mode)
+{
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    TransformPoints(xy, n);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    glDrawArrays(mode, 0, n);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void glesDisplay::DrawLine(int x0, int y0, int x1, int y1)
+{
+    // Through pixel centres.
+    float xy[4] = {x0 + 0.5f, y0 + 0.5f, x1 + 0.5f, y1 + 0.5f};
+    DrawUntextured(xy, 2, GL_LINE_LOOP);
+}
+
+void glesDisplay::Polygon(const Point* points, int n)
+{
+    if (!points || n <= 0 || n > kMaxPolygonPoints)
+        return;
+    std::vector<float> xy(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        xy[2 * i] = points[i].x + 0.5f;
+        xy[2 * i + 1] = points[i].y + 0.5f;
+    }
+    DrawUntextured(xy.data(), n, GL_LINE_LOOP);
+}
+
+void glesDisplay::FillPolygon(const Point* points, int n)
+{
+    if (!points || n <= 0 || n > kMaxPolygonPoints)
+        return;
+    std::vector<float> xy(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        xy[2 * i] = static_cast<float>(points[i].x);
+        xy[2 * i + 1] = static_cast<float>(points[i].y);
+    }
+    DrawUntextured(xy.data(), n, GL_TRIANGLE_FAN);
+}
+
+void glesDisplay::FillRect(int x, int y, int w, int h)
+{
+    const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    const float x1 = static_cast<float>(x) + static_cast<float>(w);
+    const float y1 = static_cast<float>(y) + static_cast<float>(h);
+    float xy[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
+    DrawUntextured(xy, 4, GL_TRIANGLE_STRIP);
+}
+
+std::unique_ptr<ShapeTexture> glesDisplay::CreateTexture()
+{
+    return std::make_unique<glesTexture>(this);
+}
+
+bool glesDisplay::DrawTexture(ShapeTexture* texture, const ShapeRect* src, const ShapeRect* dst)
+{
+    glesTexture* t = AsGles(texture);
+    if (!t)
+        return false;
+    return DrawTexturedQuad(t, src, dst);
+}
+
+bool glesDisplay::DrawTextureAt(ShapeTexture* texture, int x, int y)
+{
+    glesTexture* t = AsGles(texture);
+    if (!t)
+        return false;
+    const ShapeRect dst(x, y, x + t->GetWidth(), y + t->GetHeight());
+    return DrawTexturedQuad(t, nullptr, &dst);
+}
+
+bool glesDisplay::DrawTexturedQuad(glesTexture* t, const ShapeRect* src, const ShapeRect* dstOrNull)
+{
+    switch (t->GetBlendMode()) {
+    case ShapeTexture::BlendAlpha:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case ShapeTexture::BlendAdditive:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    default:
+        glDisable(GL_BLEND);
+        break;
+    }
+    if (t->GetColorKey() == -1) {
+        glDisable(GL_ALPHA_TEST);
+    } else {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_NOTEQUAL, 0.0f);
+    }
+
+    Quad quad;
+    BindQuad(*this, t, src, dstOrNull, quad);
+    const bool scaled = IsScaled(t, src, quad.dst);
+
+    float degrees = 0, cx = 0, cy = 0;
+    GetRotation(degrees, cx, cy);
+    if (scaled || degrees != 0.0f) {
+        SetFilter(GL_LINEAR);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        SetFilter(GL_NEAREST);
+    } else {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    return true;
+}
+
+bool glesDisplay::DrawTexture2(ShapeTexture* texture, const ShapeRect* src, ShapeTexture* mask,
+                               const ShapeRect* maskSrc, float maskAngle, const ShapeRect* dstOrNull)
+{
+    glesTexture* t = AsGles(texture);
+    if (!t)
+        return false;
+    glesTexture* m = AsGles(mask);
+    if (!m)
+        return DrawTexturedQuad(t, src, dstOrNull);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Quad quad;
+    BindQuad(*this, t, src, dstOrNull, quad);
+
+    // Unit 1 keeps the colour of unit 0 and multiplies its alpha by the mask's.
+    glActiveTexture(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m->GetName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+
+    float ms0, mt0, ms1, mt1;
+    TexCoordsOf(m, maskSrc, ms0, mt0, ms1, mt1);
+    float mst[8] = {ms0, mt0, ms0, mt1, ms1, mt0, ms1, mt1};
+    if (maskAngle != 0.0f) {
+        const float a = maskAngle * 3.1415927f / 180.0f;
+        const float c = std::cos(a), s = std::sin(a);
+        const float cx = (ms0 + ms1) * 0.5f, cy = (mt0 + mt1) * 0.5f;
+        for (int i = 0; i < 4; ++i) {
+            const float dx = mst[2 * i] - cx, dy = mst[2 * i + 1] - cy;
+            mst[2 * i] = dx * c + dy * s + cx;
+            mst[2 * i + 1] = dy * c - dx * s + cy;
+        }
+    }
+    glClientActiveTexture(GL_TEXTURE1);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, mst);
+
+    float degrees = 0, rcx = 0, rcy = 0;
+    GetRotation(degrees, rcx, rcy);
+    const bool scaled = IsScaled(m, maskSrc, quad.dst);
+    glActiveTexture(GL_TEXTURE0);
+    SetFilter(scaled || degrees != 0.0f ? GL_LINEAR : GL_NEAREST);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    SetFilter(GL_NEAREST);
+
+    glActiveTexture(GL_TEXTURE1);
+    glClientActiveTexture(GL_TEXTURE1);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    return true;
+}
+
+bool glesDisplay::DrawArrays(ShapeTexture* texture, const float* vertices, int vertexStride, const float* texCoords,
+                             int texCoordStride, int count, int mode)
+{
+    // Null coordinates would be read by the driver as client memory.
+    if (!vertices || !texCoords || texCoordStride == 0 || count < 0)
+        return false;
+    glEnable(GL_BLEND);
+    if (texture && texture->GetBlendMode() == ShapeTexture::BlendAdditive)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glesTexture* t = AsGles(texture);
+    if (t) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, t->GetName());
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        SetFilter(GL_LINEAR);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, texCoordStride, texCoords);
+    glVertexPointer(2, GL_FLOAT, vertexStride, vertices);
+    glDrawArrays(static_cast<GLenum>(mode), 0, count);
+    if (t)
+        SetFilter(GL_NEAREST);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return true;
+}
+
+bool glesDisplay::DrawColorArrays(const float* vertices, int vertexStride, const uint8_t* colors, int colorStride,
+                                  int count, int mode)
+{
+    if (!vertices || !colors || colorStride == 0 || count < 0)
+        return false;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, vertexStride, vertices);
+    glColorPointer(4, GL_UNSIGNED_BYTE, colorStride, colors);
+    glDrawArrays(static_cast<GLenum>(mode), 0, count);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisable(GL_BLEND);
+    // The current colour is undefined after a colour array: restore ours.
+    float c[4];
+    ComponentsOf(GetColor(), c);
+    glColor4f(c[0], c[1], c[2], c[3]);
+    return true;
+}

@@ -1,0 +1,379 @@
+#include "Vexo/display/shapedisplay.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "Vexo/display/privatefont.h"
+#include "Vexo/display/shapefont.h"
+#include "Vexo/display/shapetext.h"
+
+namespace {
+
+std::atomic<ShapeDisplay*> g_currentDisplay{nullptr};
+
+// Wider texts are not rasterised past this many pixels: no screen shows
+// them, and a runaway text must not turn into thousands of textures.
+constexpr int kMaxRasterisedTextWidth = 16384;
+
+void AppendInt(std::string& key, int v)
+{
+    char bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    key.append(bytes, sizeof v);
+}
+
+}  // namespace
+
+ShapeDisplay::ShapeDisplay() = default;
+
+ShapeDisplay::~ShapeDisplay()
+{
+    cacheIndex_.clear();
+    cache_.clear();
+    currentFont_ = nullptr;
+    fonts_.clear();
+    if (privateFontAdded_)
+        PrivateFont::Remove();
+    ShapeDisplay* self = this;
+    g_currentDisplay.compare_exchange_strong(self, nullptr);
+}
+
+ShapeDisplay* ShapeDisplay::Current()
+{
+    return g_currentDisplay.load(std::memory_order_acquire);
+}
+
+void ShapeDisplay::SetCurrent(ShapeDisplay* display)
+{
+    g_currentDisplay.store(display, std::memory_order_release);
+}
+
+void ShapeDisplay::GetSize(int& w, int& h) const
+{
+    w = width_;
+    h = height_;
+}
+
+void ShapeDisplay::GetScale(float& sx, float& sy) const
+{
+    sx = scaleX_;
+    sy = scaleY_;
+}
+
+void ShapeDisplay::GetRotation(float& degrees, float& cx, float& cy) const
+{
+    degrees = rotation_;
+    cx = rotationX_;
+    cy = rotationY_;
+}
+
+void ShapeDisplay::GetTextScale(float& sx, float& sy) const
+{
+    sx = textScaleX_;
+    sy = textScaleY_;
+}
+
+void ShapeDisplay::GetTextColors(uint32_t& text, uint32_t& shadow) const
+{
+    text = textColor_;
+    shadow = shadowColor_;
+}
+
+void ShapeDisplay::GetFontSurfaceSize(int& w, int& h) const
+{
+    w = fontSurfaceWidth_;
+    h = fontSurfaceHeight_;
+}
+
+void ShapeDisplay::TransformPoints(float* xy, int n, int strideFloats) const
+{
+    if (rotation_ == 0.0f && scaleX_ == 1.0f && scaleY_ == 1.0f)
+        return;
+    const float a = rotation_ * 3.1415927f / 180.0f;
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    for (int i = 0; i < n; ++i) {
+        float* p = xy + static_cast<ptrdiff_t>(i) * strideFloats;
+        const float dx = p[0] - rotationX_;
+        const float dy = p[1] - rotationY_;
+        p[0] = (dx * c + dy * s) * scaleX_ + rotationX_;
+        p[1] = (dy * c - dx * s) * scaleY_ + rotationY_;
+    }
+}
+
+void ShapeDisplay::SetSize(int w, int h)
+{
+    width_ = w;
+    height_ = h;
+}
+
+void ShapeDisplay::Resize(const ShapeRect* rect)
+{
+    viewport_ = rect ? *rect : ShapeRect(0, 0, width_, height_);
+}
+
+bool ShapeDisplay::SetClipRect(const ShapeRect* rect)
+{
+    const int w = viewport_.Width();
+    const int h = viewport_.Height();
+    if (!rect) {
+        clip_ = ShapeRect(0, 0, w, h);
+        return true;
+    }
+    // std::clamp needs lo <= hi; a viewport of negative size clips to nothing.
+    auto clampTo = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? std::max(lo, hi) : v); };
+    clip_.left = clampTo(rect->left, 0, w);
+    clip_.right = clampTo(rect->right, clip_.left, w);
+    clip_.top = clampTo(rect->top, 0, h);
+    clip_.bottom = clampTo(rect->bottom, clip_.top, h);
+    return true;
+}
+
+void ShapeDisplay::SetColor(uint32_t color)
+{
+    color_ = color;
+}
+
+void ShapeDisplay::SetScale(float sx, float sy)
+{
+    scaleX_ = sx;
+    scaleY_ = sy;
+}
+
+void ShapeDisplay::SetRotation(float degrees, float cx, float cy)
+{
+    rotation_ = std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : 0.0f;
+    rotationX_ = cx;
+    rotationY_ = cy;
+}
+
+bool ShapeDisplay::SetFont(const std::string& face, int size, int flags)
+{
+    fontFace_ = face;
+    fontSize_ = size;
+    fontFlags_ = flags;
+    currentFont_ = nullptr;
+    for (const auto& font : fonts_) {
+        if (font->AcceptsFont(face, size)) {
+            currentFont_ = font.get();
+            break;
+        }
+    }
+    return currentFont_ != nullptr;
+}
+
+void ShapeDisplay::SetTextColors(uint32_t text, uint32_t shadow)
+{
+    textColor_ = text;
+    shadowColor_ = shadow;
+}
+
+void ShapeDisplay::SetTextScale(float sx, float sy)
+{
+    textScaleX_ = sx;
+    textScaleY_ = sy;
+}
+
+void ShapeDisplay::AddListener(ShapeFont* font)
+{
+    if (!font)
+        return;
+    auto it = std::find_if(fonts_.begin(), fonts_.end(), [font](const auto& f) { return f.get() == font; });
+    if (it != fonts_.end()) {
+        std::rotate(fonts_.begin(), it, it + 1);
+        return;
+    }
+    fonts_.insert(fonts_.begin(), std::unique_ptr<ShapeFont>(font));
+    font->SetSurfaceSize(fontSurfaceWidth_, fontSurfaceHeight_);
+}
+
+void ShapeDisplay::ClearListeners()
+{
+    currentFont_ = nullptr;
+    fonts_.clear();
+}
+
+void ShapeDisplay::Rectangle(int x, int y, int w, int h)
+{
+    const Point corners[4] = {Point(x, y), Point(x, y + h), Point(x + w, y + h), Point(x + w, y)};
+    Polygon(corners, 4);
+}
+
+bool ShapeDisplay::DrawTexture2(ShapeTexture*, const ShapeRect*, ShapeTexture*, const ShapeRect*, float,
+                                const ShapeRect*)
+{
+    return false;
+}
+
+bool ShapeDisplay::DrawArrays(ShapeTexture*, const float*, int, const float*, int, int, int)
+{
+    return false;
+}
+
+bool ShapeDisplay::DrawColorArrays(const float*, int, const uint8_t*, int, int, int)
+{
+    return false;
+}
+
+// Text --------------------------------------------------------------------
+
+std::string ShapeDisplay::MakeKey(const std::string& text, const std::string& face, int size, int flags)
+{
+    std::string key;
+    key.reserve(text.size() + face.size() + 12);
+    AppendInt(key, static_cast<int>(text.size()));
+    key += text;
+    key += face;
+    AppendInt(key, size);
+    AppendInt(key, flags);
+    return key;
+}
+
+int ShapeDisplay::ScaledFontSize() const
+{
+    const float scaled = static_cast<float>(fontSize_) * textScaleX_;
+    // Guards the conversion against a scale that is not a number or huge.
+    if (!(std::fabs(scaled) < 100000.0f))
+        return fontSize_;
+    return static_cast<int>(scaled);
+}
+
+ShapeText* ShapeDisplay::FindText(const std::string& text)
+{
+    auto range = cacheIndex_.equal_range(MakeKey(text, fontFace_, fontSize_, fontFlags_));
+    CacheList::iterator best = cache_.end();
+    for (auto it = range.first; it != range.second; ++it) {
+        const ShapeText& entry = **it->second;
+        if (!entry.Matches(text, fontFace_, fontSize_, fontFlags_, textColor_, shadowColor_))
+            continue;
+        if (best == cache_.end() || entry.lastUse > (*best)->lastUse)
+            best = it->second;
+    }
+    if (best == cache_.end())
+        return nullptr;
+    cache_.splice(cache_.begin(), cache_, best);
+    (*best)->lastUse = ++useCounter_;
+    return best->get();
+}
+
+void ShapeDisplay::EraseText(CacheList::iterator it)
+{
+    // Indexed under the entry's own font, which may not be the current one.
+    const ShapeText& entry = **it;
+    auto range = cacheIndex_.equal_range(MakeKey(entry.text, entry.face, entry.size, entry.flags));
+    for (auto i = range.first; i != range.second; ++i) {
+        if (i->second == it) {
+            cacheIndex_.erase(i);
+            break;
+        }
+    }
+    cache_.erase(it);
+}
+
+void ShapeDisplay::CacheText(std::unique_ptr<ShapeText> entry)
+{
+    if (cacheCapacity_ > 0 && static_cast<int>(cache_.size()) > cacheCapacity_)
+        EraseText(std::prev(cache_.end()));
+    entry->lastUse = ++useCounter_;
+    std::string key = MakeKey(entry->text, entry->face, entry->size, entry->flags);
+    cache_.push_front(std::move(entry));
+    cacheIndex_.emplace(std::move(key), cache_.begin());
+}
+
+std::unique_ptr<ShapeText> ShapeDisplay::RasteriseText(const std::string& text)
+{
+    ShapeFont* font = currentFont_;
+    auto entry = std::make_unique<ShapeText>(this);
+    entry->text = text;
+    entry->face = fontFace_;
+    entry->flags = fontFlags_;
+    entry->size = fontSize_;
+
+    font->SetFont(fontFace_, ScaledFontSize(), fontFlags_);
+    if (font->PrepareText(text, fontFlags_, textColor_, shadowColor_)) {
+        entry->coloured = true;
+        entry->textColor = textColor_ & 0xFFFFFFu;
+        entry->shadowColor = shadowColor_ & 0xFFFFFFu;
+    }
+    if (!font->MeasureColored(text, entry->width, entry->height))
+        return nullptr;
+
+    int surfaceW = 0, surfaceH = 0;
+    if (!font->GetSurfaceSize(surfaceW, surfaceH) || surfaceW <= 0 || surfaceH <= 0) {
+        font->EndRender();
+        return nullptr;
+    }
+    const int rows = std::min(std::abs(entry->height), surfaceH);
+    const int width = std::min(entry->width, kMaxRasterisedTextWidth);
+    for (int covered = 0; covered < width; covered += surfaceW) {
+        if (!font->Render(-covered))
+            continue;
+        auto piece = CreateTexture();
+        if (!piece)
+            continue;
+        piece->Upload(font->GetBits(), surfaceW, rows, true);
+        piece->SetBlendMode(ShapeTexture::BlendAlpha);
+        entry->pieces.push_back(std::move(piece));
+    }
+    font->EndRender();
+    return entry;
+}
+
+void ShapeDisplay::TextOut(const std::string& text, int x, int y)
+{
+    ShapeText* entry = FindText(text);
+    if (!entry) {
+        if (!currentFont_)
+            return;
+        std::unique_ptr<ShapeText> made = RasteriseText(text);
+        if (!made)
+            return;
+        entry = made.get();
+        CacheText(std::move(made));
+    }
+    entry->Draw(x, y);
+}
+
+bool ShapeDisplay::TextExtent(const std::string& text, int& w, int& h)
+{
+    if (const ShapeText* entry = FindText(text)) {
+        w = entry->width;
+        h = std::abs(entry->height);
+        return true;
+    }
+    if (!currentFont_)
+        return false;
+    currentFont_->SetFont(fontFace_, ScaledFontSize(), fontFlags_);
+    return currentFont_->TextExtent(text, w, h);
+}
+
+bool ShapeDisplay::InitFonts(int surfaceWidth, int surfaceHeight, int capacity)
+{
+    ReleaseFonts();
+    cacheCapacity_ = capacity;
+    fontSurfaceWidth_ = surfaceWidth;
+    fontSurfaceHeight_ = surfaceHeight;
+    for (const auto& font : fonts_)
+        font->SetSurfaceSize(surfaceWidth, surfaceHeight);
+    if (!PrivateFont::Add("bsf.dat"))
+        return true;
+    privateFontAdded_ = true;
+    return true;
+}
+
+void ShapeDisplay::ReleaseFonts()
+{
+    cacheIndex_.clear();
+    cache_.clear();
+    if (!privateFontAdded_)
+        return;
+    PrivateFont::Remove();
+    privateFontAdded_ = false;
+}
+
+bool ShapeDisplay::PrivateFontLoaded()
+{
+    return PrivateFont::IsLoaded();
+}

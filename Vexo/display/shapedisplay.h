@@ -1,0 +1,172 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Vexo/base/point.h"
+#include "Vexo/display/shaperect.h"
+#include "Vexo/display/shapetexture.h"
+
+class ShapeFont;
+class ShapeText;
+
+// The 2-D display of one window: drawing state (surface size, viewport,
+// clip, colour, scale and rotation, font) and the drawing operations.
+// glesDisplay is the implementation; tests use a recording one.
+//
+// Coordinates are viewport pixels, origin at the viewport's top-left corner,
+// x to the right and y downwards. Packed colours are
+// R | G << 8 | B << 16 | A << 24.
+//
+// Only the thread that owns the window's GL context calls a display.
+class ShapeDisplay {
+public:
+    // Font flags.
+    enum { FontBold = 1, FontItalic = 2, FontUnderline = 4, FontOutline = 8, FontShadow = 16 };
+
+    ShapeDisplay();
+    virtual ~ShapeDisplay();
+    ShapeDisplay(const ShapeDisplay&) = delete;
+    ShapeDisplay& operator=(const ShapeDisplay&) = delete;
+
+    // The process-wide current display; the window's runtime context sets it.
+    static ShapeDisplay* Current();
+    static void SetCurrent(ShapeDisplay* display);
+
+    void GetSize(int& w, int& h) const;
+    void GetScale(float& sx, float& sy) const;
+    void GetRotation(float& degrees, float& cx, float& cy) const;
+    void GetTextScale(float& sx, float& sy) const;
+    void GetTextColors(uint32_t& text, uint32_t& shadow) const;
+    const ShapeRect& GetViewport() const { return viewport_; }
+    // Relative to the viewport's top-left corner; always inside the viewport.
+    const ShapeRect& GetClipRect() const { return clip_; }
+    uint32_t GetColor() const { return color_; }
+    const std::string& GetFontFace() const { return fontFace_; }
+    int GetFontSize() const { return fontSize_; }
+    int GetFontFlags() const { return fontFlags_; }
+    void* GetWindow() const { return window_; }
+
+    // Rotates (degrees, counter-clockwise on screen) and scales interleaved
+    // x, y float pairs about the rotation centre. strideFloats is the
+    // distance between points in floats (2 for packed pairs).
+    void TransformPoints(float* xy, int n, int strideFloats = 2) const;
+
+    // Font resources and the text cache. InitFonts tells every rasteriser
+    // the surface size; capacity <= 0 means an unbounded cache.
+    bool InitFonts(int surfaceWidth, int surfaceHeight, int capacity);
+    // Empties the text cache (its textures go with it) and drops the private font.
+    void ReleaseFonts();
+    // Owns the rasteriser; the same as the virtual slot.
+    void AddListener(std::unique_ptr<ShapeFont> font) { AddListener(font.release()); }
+    ShapeFont* GetCurrentFont() const { return currentFont_; }
+    size_t GetListenerCount() const { return fonts_.size(); }
+    size_t GetTextCacheSize() const { return cache_.size(); }
+    int GetTextCacheCapacity() const { return cacheCapacity_; }
+    void GetFontSurfaceSize(int& w, int& h) const;
+    // Whether "bsf.dat" was found and loaded by the last InitFonts.
+    static bool PrivateFontLoaded();
+
+    // Overridable operations.
+    // The GL context must be current. window is the platform's handle (kept,
+    // not used); width and height are its client size.
+    virtual bool Init(void* window, int width, int height) = 0;
+    virtual void Shutdown() = 0;
+    virtual void Idle() = 0;
+    virtual void SetSize(int w, int h);
+    // Viewport = the rectangle, or the whole surface for null.
+    virtual void Resize(const ShapeRect* rect);
+    virtual void Clear(uint32_t color) = 0;
+    // Both answer the pending GL error code (0 for none).
+    virtual int Begin2D() = 0;
+    virtual int End2D() = 0;
+    // src is in texture pixels (null: whole texture), dst in viewport pixels
+    // (null: whole viewport). False for a null or empty texture.
+    virtual bool DrawTexture(ShapeTexture* texture, const ShapeRect* src, const ShapeRect* dst) = 0;
+    virtual bool DrawTextureAt(ShapeTexture* texture, int x, int y) = 0;
+    // Clamped into the viewport; null switches clipping off. Always true.
+    virtual bool SetClipRect(const ShapeRect* rect);
+    // Blending is on while the colour's alpha is below 255.
+    virtual void SetColor(uint32_t color);
+    virtual void SetScale(float sx, float sy);
+    // Stores degrees modulo 360 (sign kept) and the centre.
+    virtual void SetRotation(float degrees, float cx, float cy);
+    // Selects the font for later text; true when a rasteriser accepts it.
+    virtual bool SetFont(const std::string& face, int size, int flags);
+    virtual void SetTextColors(uint32_t text, uint32_t shadow);
+    // Only sx sizes fonts: fonts are created at trunc(size * sx).
+    virtual void SetTextScale(float sx, float sy);
+    // Takes ownership, unless the rasteriser is listed already (it then only
+    // moves to the front).
+    virtual void AddListener(ShapeFont* font);
+    virtual void ClearListeners();
+    virtual void DrawLine(int x0, int y0, int x1, int y1) = 0;
+    // Outline through pixel centres.
+    virtual void Polygon(const Point* points, int n) = 0;
+    // Outline of (x, y)-(x + w, y + h), covering w + 1 by h + 1 pixels.
+    virtual void Rectangle(int x, int y, int w, int h);
+    virtual void FillRect(int x, int y, int w, int h) = 0;
+    virtual void FillPolygon(const Point* points, int n) = 0;
+    // UTF-8 text, top-left corner at (x, y), current font and text colours.
+    virtual void TextOut(const std::string& text, int x, int y);
+    virtual bool TextExtent(const std::string& text, int& w, int& h);
+    virtual std::unique_ptr<ShapeTexture> CreateTexture() = 0;
+    // Draws texture through the alpha of mask; a null mask draws plainly.
+    virtual bool DrawTexture2(ShapeTexture* texture, const ShapeRect* src, ShapeTexture* mask,
+                              const ShapeRect* maskSrc, float maskAngle, const ShapeRect* dst);
+    // Untransformed client arrays of x, y floats; strides in bytes; mode is a
+    // GL primitive code.
+    virtual bool DrawArrays(ShapeTexture* texture, const float* vertices, int vertexStride,
+                            const float* texCoords, int texCoordStride, int count, int mode);
+    // Colours are R, G, B, A bytes per vertex.
+    virtual bool DrawColorArrays(const float* vertices, int vertexStride, const uint8_t* colors,
+                                 int colorStride, int count, int mode);
+
+protected:
+    void SetWindow(void* window) { window_ = window; }
+
+private:
+    using CacheList = std::list<std::unique_ptr<ShapeText>>;
+
+    ShapeText* FindText(const std::string& text);
+    void CacheText(std::unique_ptr<ShapeText> entry);
+    std::unique_ptr<ShapeText> RasteriseText(const std::string& text);
+    void EraseText(CacheList::iterator it);
+    static std::string MakeKey(const std::string& text, const std::string& face, int size, int flags);
+    int ScaledFontSize() const;
+
+    int width_ = 0;
+    int height_ = 0;
+    ShapeRect viewport_;
+    ShapeRect clip_;
+    uint32_t color_ = 0xFFFFFFFFu;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    float rotation_ = 0.0f;
+    float rotationX_ = 0.0f;
+    float rotationY_ = 0.0f;
+    void* window_ = nullptr;
+
+    std::string fontFace_;
+    int fontSize_ = 0;
+    int fontFlags_ = 0;
+    uint32_t textColor_ = 0xFFFFFFFFu;
+    uint32_t shadowColor_ = 0xFF000000u;
+    float textScaleX_ = 1.0f;
+    float textScaleY_ = 1.0f;
+    ShapeFont* currentFont_ = nullptr;
+    std::vector<std::unique_ptr<ShapeFont>> fonts_;  // front first
+    int fontSurfaceWidth_ = 0;
+    int fontSurfaceHeight_ = 0;
+    int cacheCapacity_ = 200;
+    // Most recently used first; the index maps text, face, size and flags to
+    // the entries of that key (several when coloured entries differ in colour).
+    CacheList cache_;
+    std::unordered_multimap<std::string, CacheList::iterator> cacheIndex_;
+    uint64_t useCounter_ = 0;
+    bool privateFontAdded_ = false;
+};

@@ -1,0 +1,572 @@
+#include "Vexo/markup/jsondocument.h"
+
+#include "Vexo/files/filesystem.h"
+#include "Vexo/files/ifilesystem.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/base/textutil.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The characters that have a one-letter escape, and their letters.
+constexpr char kEscapeChars[] = {'\\', '"', '/', '\b', '\f', '\n', '\r', '\t'};
+constexpr char kEscapeLetters[] = {'\\', '"', '/', 'b', 'f', 'n', 'r', 't'};
+constexpr size_t kEscapeCount = sizeof kEscapeChars;
+
+// Up to eight bytes as a little-endian word, zeros after them.
+inline uint64_t LoadLittleEndian(const char* bytes, size_t count)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// Checks that bytes form well-formed UTF-8 code points the way the
+// character stepping counts them (leads C0-F7, each followed by its
+// continuation bytes), eight bytes at a time: every continuation byte must
+// be one a lead before it asks for, and no other. Little-endian words (byte
+// k of the text in bits 8k..8k+7); add zero words after the last bytes.
+struct Utf8Check {
+    uint64_t carry = 0;  // continuation bytes the last word's leads still ask for
+    uint64_t error = 0;
+
+    void Add(uint64_t word)
+    {
+        constexpr uint64_t kHigh = 0x8080808080808080ull;
+        const uint64_t high = word & kHigh;             // 1xxxxxxx
+        const uint64_t cont = high & ~(word << 1);      // 10xxxxxx
+        const uint64_t lead2 = high & (word << 1);      // 11xxxxxx
+        const uint64_t lead3 = lead2 & (word << 2);     // 111xxxxx
+        const uint64_t lead4 = lead3 & (word << 3);     // 1111xxxx
+        const uint64_t never = lead4 & (word << 4);     // 11111xxx
+        const uint64_t expected = (lead2 << 8) | (lead3 << 16) | (lead4 << 24) | carry;
+        carry = (lead2 >> 56) | (lead3 >> 48) | (lead4 >> 40);
+        error |= (expected ^ cont) | never;
+    }
+};
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The four characters of a \u group read as sscanf's "%x" reads them (a
+// shorter number followed by other characters counts), cut to 16 bits.
+bool ReadHexGroup(std::string_view four, char16_t& unit)
+{
+    unsigned value = 0;
+    bool plain = true;
+    for (char c : four) {
+        const int d = HexDigit(c);
+        if (d < 0) {
+            plain = false;
+            break;
+        }
+        value = value << 4 | static_cast<unsigned>(d);
+    }
+    if (!plain) {
+        char buffer[5] = {four[0], four[1], four[2], four[3], '\0'};
+        if (std::sscanf(buffer, "%x", &value) != 1) return false;
+    }
+    unit = static_cast<char16_t>(value & 0xFFFF);
+    return true;
+}
+
+// A run of consecutive \uXXXX groups starting at i; returns the end of the
+// run and appends its units as little-endian UTF-16 bytes.
+size_t ReadUnicodeRun(std::string_view text, size_t i, std::string& units)
+{
+    while (i + 6 <= text.size() && text[i] == '\\' && text[i + 1] == 'u') {
+        char16_t unit = 0;
+        if (!ReadHexGroup(text.substr(i + 2, 4), unit)) break;
+        units += static_cast<char>(unit & 0xFF);
+        units += static_cast<char>(unit >> 8);
+        i += 6;
+    }
+    return i;
+}
+
+void AppendQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    out += JsonEscape(text);
+    out += '"';
+}
+
+// Children of one node grouped by name: where each name first occurs, how
+// often, and the next child with the same name.
+struct NameGroups {
+    std::vector<size_t> first;
+    std::vector<size_t> count;  // indexed by the first occurrence
+    std::vector<size_t> next;   // npos at the last of a name
+
+    explicit NameGroups(const std::vector<MarkupNode>& children)
+        : first(children.size()), count(children.size(), 0), next(children.size(), npos)
+    {
+        std::unordered_map<std::string_view, std::pair<size_t, size_t>> seen;  // name -> first, last
+        seen.reserve(children.size());
+        for (size_t i = 0; i < children.size(); ++i) {
+            auto [it, added] = seen.try_emplace(children[i].Name(), i, i);
+            if (!added) {
+                next[it->second.second] = i;
+                it->second.second = i;
+            }
+            first[i] = it->second.first;
+            ++count[first[i]];
+        }
+    }
+    static constexpr size_t npos = static_cast<size_t>(-1);
+};
+
+bool IsMember(const std::vector<MarkupNode>& children, const NameGroups& groups, size_t i)
+{
+    const size_t f = groups.first[i];
+    return groups.count[f] == 1 && children[f].Comment().empty();
+}
+
+void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string& out);
+
+void WriteJsonArray(const std::vector<MarkupNode>& children, const NameGroups& groups, size_t first,
+                    int depth, std::string& out)
+{
+    const bool sole = groups.count[first] == 1;
+    out += '[';
+    for (size_t j = first; j != NameGroups::npos; j = groups.next[j]) {
+        const MarkupNode& element = children[j];
+        if (j != first) out += ',';
+        if (element.ChildCount() > 0)
+            WriteJsonNode(element, true, depth + 4, out);
+        else if (!(sole && !element.Comment().empty() && element.Value().empty()))
+            AppendQuoted(out, element.Value());
+    }
+    out += ']';
+}
+
+// nameless: written as if its name were empty (an array element).
+void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string& out)
+{
+    const std::vector<MarkupNode>& children = node.Children();
+    const std::string_view name = nameless ? std::string_view() : std::string_view(node.Name());
+    if (children.empty()) {
+        if (depth == 0) out += '{';
+        AppendQuoted(out, name);
+        out += ':';
+        AppendQuoted(out, node.Value());
+        if (depth == 0) out += '}';
+        return;
+    }
+
+    const NameGroups groups(children);
+    bool brace = depth == 0;
+    if (!brace && name.empty()) {
+        for (size_t i = 0; i < children.size() && !brace; ++i)
+            brace = !children[i].Name().empty() || IsMember(children, groups, i);
+    }
+    if (brace) out += '{';
+    if (!name.empty()) {
+        AppendQuoted(out, name);
+        out += ":{";
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        const MarkupNode& child = children[i];
+        if (IsMember(children, groups, i)) {
+            if (i != 0) out += ',';
+            WriteJsonNode(child, false, depth + 2, out);
+        } else if (groups.first[i] == i) {
+            if (i != 0) out += ',';
+            if (!child.Name().empty()) {
+                AppendQuoted(out, child.Name());
+                out += ':';
+            }
+            WriteJsonArray(children, groups, i, depth, out);
+        }
+    }
+    if (!name.empty()) out += '}';
+    if (brace) out += '}';
+}
+
+}  // namespace
+
+// The text being read and where the reading stands. Nested documents share
+// one reader.
+struct JsonDocument::Reader {
+    explicit Reader(const std::string& source) : text(source.c_str()), size(source.size()) {}
+
+    const char* text;  // NUL-terminated, as TextUtil::CharLengthAt wants
+    size_t size;
+    size_t pos = 0;
+    int depth = 0;
+    // Nesting too deep, or the text ended inside a structure.
+    bool failed = false;
+
+    unsigned char At(size_t i) const { return static_cast<unsigned char>(text[i]); }
+    std::string_view View(size_t from, size_t to) const { return std::string_view(text + from, to - from); }
+
+    // Length of the character at i (TextUtil::CharLengthAt); 0 when invalid
+    // or running past the end. A visible character may join several code
+    // points; the step ends before any plain ASCII byte among them, so a
+    // joiner at the end of a string cannot swallow its closing quote.
+    size_t CharLength(size_t i) const
+    {
+        const unsigned char b0 = At(i);
+        if (b0 < 0x80) return 1;
+        // The common case inline: one well-formed code point followed by
+        // something that cannot extend it (no joiner, selector, modifier or
+        // second surrogate half).
+        const size_t n = b0 >= 0xF0 ? (b0 <= 0xF7 ? 4 : 0) : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+        if (n == 0) return 0;
+        if (i + n < size) {
+            bool formed = true;
+            for (size_t k = 1; k < n; ++k) formed &= (At(i + k) & 0xC0) == 0x80;
+            if (!formed) return 0;
+            const unsigned char after = At(i + n);
+            if (after != 0xE2 && after != 0xED && after != 0xEF && after != 0xF0) return n;
+        }
+        const size_t len = static_cast<size_t>(std::max(TextUtil::CharLengthAt(text + i), 0));
+        if (i + len > size) return 0;
+        for (size_t k = 1; k < len; ++k)
+            if (At(i + k) < 0x80) return k;
+        return len;
+    }
+
+    // The first invalid character in [i, end), or end. end stands on an
+    // ASCII byte or at the end of the text, and no step crosses one.
+    size_t FirstInvalid(size_t i, size_t end) const
+    {
+        // Well-formed code points are checked eight bytes at a time; a step
+        // by visible characters can only fail where that check fails, so
+        // the exact walk runs only then.
+        Utf8Check check;
+        size_t k = i;
+        for (; k + 8 <= end; k += 8) check.Add(LoadLittleEndian(text + k, 8));
+        check.Add(LoadLittleEndian(text + k, end - k));
+        check.Add(0);
+        return check.error ? ExactFirstInvalid(i, end) : end;
+    }
+
+    // The same, stepping by whole visible characters.
+    size_t ExactFirstInvalid(size_t i, size_t end) const
+    {
+        while (i < end) {
+            const size_t len = CharLength(i);
+            if (len == 0) return i;
+            i += len;
+        }
+        return end;
+    }
+
+    // Position of the first '"' or backslash at or after i, or the end.
+    // quote caches the next quote (npos: not searched yet), so a string full
+    // of escapes is still searched once.
+    size_t FindQuoteOrBackslash(size_t i, size_t& quote) const
+    {
+        if (quote == std::string::npos || quote < i) {
+            const void* hit = std::memchr(text + i, '"', size - i);
+            quote = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text) : size;
+        }
+        const void* slash = std::memchr(text + i, '\\', quote - i);
+        return slash ? static_cast<size_t>(static_cast<const char*>(slash) - text) : quote;
+    }
+
+    // Gives up on the whole document.
+    void Fail()
+    {
+        failed = true;
+        pos = size;
+    }
+};
+
+bool JsonDocument::Parse(const std::string& text, size_t* position)
+{
+    if (!node_) return false;
+    Reader reader(text);
+    reader.pos = position ? std::min(*position, text.size()) : 0;
+    const bool ok = ParseAt(reader);
+    if (position) *position = reader.pos;
+    return ok && !reader.failed;
+}
+
+bool JsonDocument::Read(std::istream& in)
+{
+    const std::streampos start = in.tellg();
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t pos = 0;
+    const bool ok = Parse(text, &pos);
+    if (start != std::streampos(-1)) {
+        in.clear();
+        in.seekg(start + std::streamoff(pos));
+    }
+    return ok;
+}
+
+bool JsonDocument::ParseAt(Reader& reader)
+{
+    if (!Expect(reader, '{')) return ParseArray(reader, std::string());
+    closing_ = '}';
+    bool result = false;
+    std::string_view raw;
+    if (ReadString(reader, raw)) {
+        while (Expect(reader, ':')) {
+            std::string key = JsonUnescape(raw);
+            result = true;
+            if (Expect(reader, '{')) {
+                reader.pos -= 1;  // the nested document reads from its '{'
+                ParseNested(reader, node_->AddChild(std::move(key)), false);
+            } else if (ParseArray(reader, key)) {
+                closing_ = '}';
+            } else if (ReadString(reader, raw)) {
+                node_->AddChild(std::move(key), JsonUnescape(raw));
+            } else if (ReadBare(reader, raw)) {
+                if (raw != "null") node_->AddChild(std::move(key), JsonUnescape(raw));  // null: no member
+            } else {
+                result = false;
+                break;
+            }
+            Expect(reader, ',');
+            if (!ReadString(reader, raw)) break;
+        }
+    }
+    CheckClosed(reader, '}');
+    return result;
+}
+
+bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
+{
+    if (!Expect(reader, '[')) return false;
+    closing_ = ']';
+    for (;;) {
+        std::string_view raw;
+        if (Expect(reader, '{')) {
+            reader.pos -= 1;
+            ParseNested(reader, node_->AddChild(key), false);
+        } else if (Expect(reader, '[')) {
+            reader.pos -= 1;
+            ParseNested(reader, node_->AddChild(key), true);
+        } else if (ReadString(reader, raw)) {
+            node_->AddChild(key, JsonUnescape(raw));
+        } else if (ReadBare(reader, raw)) {
+            node_->AddChild(key, raw == "null" ? std::string() : std::string(raw));
+        } else {
+            break;
+        }
+        Expect(reader, ',');
+    }
+    CheckClosed(reader, ']');
+    return true;
+}
+
+bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array) const
+{
+    if (reader.depth >= MarkupNode::kMaxDepth) {
+        reader.Fail();
+        return false;
+    }
+    ++reader.depth;
+    JsonDocument nested(&node);
+    const bool ok = array ? nested.ParseArray(reader, std::string()) : nested.ParseAt(reader);
+    --reader.depth;
+    return ok;
+}
+
+// A structure the text ends inside of was cut short: the document fails.
+void JsonDocument::CheckClosed(Reader& reader, char c) const
+{
+    if (!Expect(reader, c) && reader.pos >= reader.size) reader.failed = true;
+}
+
+bool JsonDocument::Expect(Reader& reader, char c) const
+{
+    const size_t begin = reader.pos;
+    while (reader.pos < reader.size) {
+        const unsigned char b = reader.At(reader.pos);
+        if (b >= 0x80) {
+            // Characters of several bytes are passed over like blanks.
+            const size_t len = reader.CharLength(reader.pos);
+            if (len == 0) return false;
+            reader.pos += len;
+            continue;
+        }
+        if (b == static_cast<unsigned char>(c)) {
+            ++reader.pos;
+            return true;
+        }
+        if (b == static_cast<unsigned char>(closing_)) return false;
+        if (IsBlank(static_cast<char>(b)) || b == ',') {
+            ++reader.pos;
+            continue;
+        }
+        reader.pos = begin;
+        return false;
+    }
+    return false;
+}
+
+bool JsonDocument::ReadString(Reader& reader, std::string_view& raw) const
+{
+    if (!Expect(reader, '"')) return false;
+    const size_t size = reader.size;
+    const size_t start = reader.pos;
+    size_t pos = start;
+    size_t quote = std::string::npos;
+    for (;;) {
+        // Characters are stepped whole and never swallow an ASCII byte, so
+        // the quote and backslashes can be looked for by byte, and the
+        // characters between checked apart.
+        const size_t stop = reader.FindQuoteOrBackslash(pos, quote);
+        const size_t bad = reader.FirstInvalid(pos, stop);
+        if (bad < stop) {
+            reader.pos = bad;
+            return false;
+        }
+        if (stop >= size) {
+            reader.pos = size;
+            return false;
+        }
+        if (reader.At(stop) == '"') {
+            raw = reader.View(start, stop);
+            reader.pos = stop + 1;
+            return true;
+        }
+        // An odd run of backslashes escapes the quote right after it.
+        size_t end = stop;
+        while (end < size && reader.At(end) == '\\') ++end;
+        if (end < size && reader.At(end) == '"' && ((end - stop) & 1)) ++end;
+        pos = end;
+    }
+}
+
+bool JsonDocument::ReadBare(Reader& reader, std::string_view& word) const
+{
+    const size_t start = reader.pos;
+    size_t end = start;
+    for (;; ++end) {
+        if (end >= reader.size) {
+            reader.pos = end;
+            return false;
+        }
+        const char b = reader.text[end];
+        if (b == ',') {
+            reader.pos = end + 1;
+            break;
+        }
+        if (b == closing_) {
+            reader.pos = end;
+            if (end == start) return false;
+            break;
+        }
+    }
+    const std::string_view collected = reader.View(start, end);
+    size_t b = 0;
+    while (b < collected.size() && IsBlank(collected[b])) ++b;
+    size_t e = b;
+    while (e < collected.size() && !IsBlank(collected[e])) ++e;
+    word = collected.substr(b, e - b);
+    return true;
+}
+
+void JsonDocument::Write(std::string& out, int depth) const
+{
+    if (node_) WriteJsonNode(*node_, false, depth, out);
+}
+
+void JsonDocument::Write(std::ostream& out, int depth) const
+{
+    std::string text;
+    Write(text, depth);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+bool JsonDocument::LoadFile(const std::string& path)
+{
+    IFileSystem* fs = FileSystem::Get();
+    FileHandle* file = fs->Open(path.c_str(), "rb");
+    if (!file) return false;
+    std::string text;
+    const bool decoded = FileSystem::ReadText(file, text, false);
+    fs->Close(file);
+    if (!decoded) return false;
+    if (!text.empty()) Parse(text);
+    return true;
+}
+
+std::string JsonEscape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        const char* hit = static_cast<const char*>(std::memchr(kEscapeChars, c, kEscapeCount));
+        if (!hit) {
+            out += c;
+            continue;
+        }
+        out += '\\';
+        out += kEscapeLetters[hit - kEscapeChars];
+    }
+    return out;
+}
+
+std::string JsonUnescape(std::string_view text)
+{
+    size_t i = text.find('\\');
+    if (i == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    out.append(text.substr(0, i));
+    std::string units;  // little-endian UTF-16 of one \u run
+    std::u16string wide;
+    while (i < text.size()) {
+        if (text[i] != '\\') {
+            // Everything up to the next backslash in one piece.
+            size_t next = text.find('\\', i);
+            if (next == std::string_view::npos) next = text.size();
+            out.append(text.substr(i, next - i));
+            i = next;
+            continue;
+        }
+        if (i + 1 >= text.size()) {
+            out += '\\';
+            break;
+        }
+        const char e = text[i + 1];
+        if (const void* hit = std::memchr(kEscapeLetters, e, kEscapeCount)) {
+            out += kEscapeChars[static_cast<const char*>(hit) - kEscapeLetters];
+            i += 2;
+            continue;
+        }
+        if (e != 'u') {
+            out += '\\';
+            out += e;
+            i += 2;
+            continue;
+        }
+        units.clear();
+        const size_t end = ReadUnicodeRun(text, i, units);
+        if (units.empty() || !TextUtil::DecodeUtf16(units.data(), units.size(), wide)) {
+            // Left as it stands; with no group at all just the "\u".
+            const size_t keep = units.empty() ? i + 2 : end;
+            out.append(text.substr(i, keep - i));
+            i = keep;
+            continue;
+        }
+        out += WideToUtf8(wide);
+        i = end;
+    }
+    return out;
+}

@@ -1,8 +1,0 @@
-#include "Vexo/point.h"
-
-#include <istream>
-
-std::istream& ReadPoint(std::istream& in, Point& p)
-{
-    return in >> p.x >> p.y;
-}

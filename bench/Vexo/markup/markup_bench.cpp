@@ -1,0 +1,197 @@
+// Document tree throughput: a data-centre JSON reply read into the tree, next
+// to RapidJSON's DOM parse of the same text, and XML layout documents of two
+// sizes to show the reader stays linear.
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// A seedable generator so every run reads the same text.
+class Lcg {
+public:
+    explicit Lcg(uint32_t seed) : state_(seed) {}
+    uint32_t Next()
+    {
+        state_ = state_ * 1103515245u + 12345u;
+        return state_ >> 8;
+    }
+    uint32_t Below(uint32_t n) { return Next() % n; }
+
+private:
+    uint32_t state_;
+};
+
+const char* const kNames[] = {"台積電", "鴻海", "聯發科", "中華電", "富邦金", "國泰金", "台達電", "統一"};
+const char* const kWords[] = {"本公司", "營收", "成長", "獲利", "dividend", "capacity", "訂單", "expansion",
+                              "margin", "季報", "outlook", "半導體", "晶圓代工", "2024", "12.5%", "，",
+                              "of", "the", "and", "先進製程", "產能", "客戶", "revenue", "Q3"};
+// What a server escapes now and then: quotes, line breaks, slashes, a few
+// characters as \u groups.
+const char* const kEscaped[] = {"\\\"N3\\\"", "line\\nbreak", "https:\\/\\/ir.example.com.tw",
+                                "\\u4e2d\\u6587", "\\ud83d\\ude00"};
+
+std::string Number(Lcg& rng)
+{
+    switch (rng.Below(4)) {
+    case 0: return std::to_string(rng.Below(100000));
+    case 1: return std::to_string(rng.Below(10000)) + "." + std::to_string(rng.Below(100));
+    case 2: return "-" + std::to_string(rng.Below(1000)) + "." + std::to_string(rng.Below(1000));
+    default: return std::to_string(rng.Next()) + std::to_string(rng.Below(1000));
+    }
+}
+
+std::string Text(Lcg& rng, size_t words)
+{
+    std::string out;
+    for (size_t i = 0; i < words; ++i) {
+        if (i) out += ' ';
+        if (rng.Below(30) == 0)
+            out += kEscaped[rng.Below(sizeof kEscaped / sizeof kEscaped[0])];
+        else
+            out += kWords[rng.Below(sizeof kWords / sizeof kWords[0])];
+    }
+    return out;
+}
+
+// {"Status":0,"Message":"","Data":[[53 columns] x 999]}: numbers, short
+// strings (symbols, names, dates) and a few long texts, about 5 MB.
+std::string DataCentreReply()
+{
+    Lcg rng(20250512);
+    std::string json = R"({"Status":0,"Message":"","Count":999,"Data":[)";
+    for (int row = 0; row < 999; ++row) {
+        if (row) json += ',';
+        json += '[';
+        for (int col = 0; col < 53; ++col) {
+            if (col) json += ',';
+            if (col == 0) {
+                json += '"' + std::to_string(1101 + row) + '"';
+            } else if (col == 1) {
+                json += '"' + std::string(kNames[rng.Below(8)]) + '"';
+            } else if (col == 2) {
+                json += "\"2025-05-" + std::to_string(10 + rng.Below(20)) + "\"";
+            } else if (col % 10 == 5) {
+                json += '"' + Text(rng, 120) + '"';
+            } else if (col % 13 == 7) {
+                json += rng.Below(5) == 0 ? "null" : "\"" + Text(rng, 3) + "\"";
+            } else {
+                json += Number(rng);
+            }
+        }
+        json += ']';
+    }
+    json += "]}";
+    return json;
+}
+
+const std::string& Reply()
+{
+    static const std::string reply = DataCentreReply();
+    return reply;
+}
+
+void BM_JsonParse_MarkupNode(benchmark::State& state)
+{
+    const std::string& text = Reply();
+    for (auto _ : state) {
+        MarkupNode root;
+        const bool ok = JsonDocument(&root).Parse(text);
+        benchmark::DoNotOptimize(ok);
+        if (!ok || root.ChildCount() != 1002) state.SkipWithError("reply did not parse");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_JsonParse_MarkupNode)->Unit(benchmark::kMillisecond);
+
+void BM_JsonParse_RapidJson(benchmark::State& state)
+{
+    const std::string& text = Reply();
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(doc.HasParseError());
+        if (doc.HasParseError()) state.SkipWithError("reply did not parse");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_JsonParse_RapidJson)->Unit(benchmark::kMillisecond);
+
+void BM_JsonWrite(benchmark::State& state)
+{
+    MarkupNode root;
+    JsonDocument(&root).Parse(Reply());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out;
+        JsonDocument(&root).Write(out);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_JsonWrite)->Unit(benchmark::kMillisecond);
+
+// A layout project: objects with their property elements, some comments,
+// escaped captions, until the document reaches the given size.
+std::string LayoutXml(size_t size)
+{
+    Lcg rng(7);
+    std::string xml = "<?xml version='1.0'?>\r\n<!--layout-->\r\n<YRProject>\r\n";
+    for (int id = 0; xml.size() < size; ++id) {
+        xml += "  <Object>\r\n";
+        xml += "    <Name>Widget" + std::to_string(id) + "</Name>\r\n";
+        xml += "    <Type>" + std::to_string(rng.Below(20)) + "</Type>\r\n";
+        xml += "    <Position>" + std::to_string(rng.Below(1920)) + " " + std::to_string(rng.Below(1080)) +
+               "</Position>\r\n";
+        xml += "    <ClientSize>" + std::to_string(rng.Below(400)) + " " + std::to_string(rng.Below(300)) +
+               "</ClientSize>\r\n";
+        xml += "    <!--caption shown to the user-->\r\n";
+        xml += "    <Caption>" + std::string(kNames[rng.Below(8)]) + " &lt;" + std::to_string(id) +
+               "&gt; &amp; more</Caption>\r\n";
+        xml += "    <Font>Noto Sans CJK TC 12</Font>\r\n";
+        xml += "    <Color>255 255 255 1.000000</Color>\r\n";
+        xml += "    <IsVisible>1</IsVisible>\r\n";
+        xml += "    <Hint></Hint>\r\n";
+        xml += "  </Object>\r\n";
+    }
+    xml += "</YRProject>\r\n";
+    return xml;
+}
+
+void BM_XmlParse(benchmark::State& state)
+{
+    const std::string xml = LayoutXml(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        MarkupNode root;
+        const bool ok = root.ParseXml(xml);
+        benchmark::DoNotOptimize(ok);
+        if (!ok) state.SkipWithError("layout did not parse");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
+}
+BENCHMARK(BM_XmlParse)->Arg(100 * 1000)->Arg(1000 * 1000)->Unit(benchmark::kMicrosecond);
+
+void BM_BinaryParse(benchmark::State& state)
+{
+    MarkupNode tree;
+    tree.ParseXml(LayoutXml(static_cast<size_t>(state.range(0))));
+    std::string data;
+    tree.WriteBinary(data, true);
+    for (auto _ : state) {
+        MarkupNode root;
+        const bool ok = root.ParseBinary(data);
+        benchmark::DoNotOptimize(ok);
+        if (!ok) state.SkipWithError("binary did not parse");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_BinaryParse)->Arg(100 * 1000)->Arg(1000 * 1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The window's frame and the program's start-up:
+//   IdleFrame*         one frame of a window context with no screens on an
+//                      off-screen llvmpipe context at the default window size
+//                      (the CPU an idle window costs per frame);
+//   StartToFirstFrame  the program started under Xvfb until its first frame
+//                      is presented and it ends (--frames 1), wall time, with
+//                      the process's CPU as counters;
+//   IdleFramesXvfb     the program under Xvfb for 121 frames against 1 frame:
+//                      the CPU of one idle frame of the whole process.
+#include <benchmark/benchmark.h>
+
+#include "platform/headlessgl.h"
+#include "platform/xvfbserver.h"
+#include "source/shell/mainthreadqueue.h"
+#include "source/shell/rtcontext.h"
+
+#include <GLES/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// 800 x 4 / 5 high and 16 / 9 of that wide: the first window on a 1280 x 800 screen.
+const int kWidth = 1137;
+const int kHeight = 640;
+
+void IdleFrame(benchmark::State& state, bool finish)
+{
+    HeadlessGL gl;
+    if (!gl.Create(kWidth, kHeight)) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(kWidth, kHeight, nullptr);
+    for (auto _ : state) {
+        context->Tick();
+        if (finish)
+            glFinish();
+    }
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+}
+
+void BM_IdleFrameSubmit(benchmark::State& state) { IdleFrame(state, false); }
+BENCHMARK(BM_IdleFrameSubmit);
+
+// Including llvmpipe's work on the frame (glFinish).
+void BM_IdleFrameRendered(benchmark::State& state) { IdleFrame(state, true); }
+BENCHMARK(BM_IdleFrameRendered);
+
+struct RunResult {
+    bool ok = false;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+};
+
+class ProgramRunner {
+public:
+    bool Start(std::string& error)
+    {
+        if (!server_.Start(error))
+            return false;
+        char pattern[] = "/tmp/morv-shell-bench-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            error = "no scratch folder";
+            return false;
+        }
+        scratch_ = pattern;
+        return true;
+    }
+    ~ProgramRunner()
+    {
+        server_.Stop();
+        if (!scratch_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch_, ignored);
+        }
+    }
+
+    RunResult Run(int frames)
+    {
+        RunResult result;
+        std::string framesText = std::to_string(frames);
+        std::vector<std::string> args = {MORVANTESKA_EXE, "--frames", framesText};
+        std::vector<std::string> env = {"DISPLAY=" + server_.DisplayName(), "TEMP=" + scratch_,
+                                        "HOME=" + scratch_, "XDG_CONFIG_HOME=" + scratch_ + "/config"};
+        for (char** e = environ; *e; ++e) {
+            std::string entry(*e);
+            // The off-screen benchmarks' EGL_PLATFORM would not matter, but is not the user's.
+            bool replaced = false;
+            for (const char* name : {"DISPLAY=", "TEMP=", "HOME=", "XDG_CONFIG_HOME=", "EGL_PLATFORM="})
+                replaced = replaced || entry.rfind(name, 0) == 0;
+            if (!replaced)
+                env.push_back(entry);
+        }
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        auto start = std::chrono::steady_clock::now();
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return result;
+        int status = 0;
+        struct rusage usage {};
+        if (wait4(pid, &status, 0, &usage) != pid)
+            return result;
+        result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return result;
+    }
+
+private:
+    XvfbServer server_;
+    std::string scratch_;
+};
+
+void BM_StartToFirstFrame(benchmark::State& state)
+{
+    ProgramRunner runner;
+    std::string error;
+    if (!runner.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        RunResult run = runner.Run(1);
+        if (!run.ok) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        state.SetIterationTime(run.wallSeconds);
+        cpu += run.cpuSeconds;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_IdleFramesXvfb(benchmark::State& state)
+{
+    const int frames = 120;
+    ProgramRunner runner;
+    std::string error;
+    if (!runner.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double cpuPerFrame = 0, wallPerFrame = 0;
+    for (auto _ : state) {
+        RunResult one = runner.Run(1);
+        RunResult many = runner.Run(frames + 1);
+        if (!one.ok || !many.ok) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        double wall = (many.wallSeconds - one.wallSeconds) / frames;
+        state.SetIterationTime(wall);
+        cpuPerFrame += (many.cpuSeconds - one.cpuSeconds) / frames;
+        wallPerFrame += wall;
+    }
+    state.counters["cpu_us_per_frame"] =
+        benchmark::Counter(cpuPerFrame * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_share_of_frame_pct"] =
+        benchmark::Counter(wallPerFrame > 0 ? 100.0 * cpuPerFrame / wallPerFrame : 0.0);
+}
+BENCHMARK(BM_IdleFramesXvfb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,19 @@
+#include "source/shell/mainloop.h"
+
+#include "platform/clipboardx11.h"
+#include "platform/gameform.h"
+#include "platform/winform.h"
+#include "source/shell/mainthreadqueue.h"
+
+bool MainLoop::Turn()
+{
+    bool quit = WinForm::ProcessMessages();
+    if (ClipboardX11* clipboard = ClipboardX11::GetX11())
+        clipboard->ProcessEvents();
+    // A window context let go on a worker comes back here for its teardown.
+    MainThreadQueue::Drain();
+    if (quit)
+        return false;
+    GameForm::TickAll();
+    return true;
+}

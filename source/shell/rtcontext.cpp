@@ -1,0 +1,602 @@
+#include "source/shell/rtcontext.h"
+
+#include "Vexo/ui/clipboard.h"
+#include "Vexo/base/cslock.h"
+#include "Vexo/base/clock.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/image.h"
+#include "Vexo/display/jpegfile.h"
+#include "Vexo/display/pngfile.h"
+#include "Vexo/display/shapefontwin32ex.h"
+#include "Vexo/display/texturecache.h"
+#include "Vexo/ui/ui.h"
+#include "Vexo/ui/uimanager.h"
+#include "platform/gameform.h"
+#include "source/shell/clipboardmenuscreen.h"
+#include "source/shell/mainthreadqueue.h"
+#include "source/shell/softkeyboardimp.h"
+
+#include <GLES/gl.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+const int kFontSurfaceSide = 256;
+const int kTextCacheSize = 500;
+const float kDragThresholdPixels = 10.0f;
+const int kJpegQuality = 90;
+const int kEscapeKey = 27;
+
+// Function-local statics: contexts may be made and released while other
+// statics are built or torn down.
+CS_Lock& ContextLock()
+{
+    static CS_Lock lock;
+    return lock;
+}
+
+std::atomic<RTContext*>& CurrentContext()
+{
+    static std::atomic<RTContext*> current{nullptr};
+    return current;
+}
+
+std::atomic<int> g_dragThreshold{static_cast<int>(kDragThresholdPixels)};
+
+// What the soft keyboard and the clipboard menu need of a text control.
+struct TextControlState {
+    std::string text;
+    int caret = 0;
+    int inputType = 0;
+};
+
+TextControlState ReadTextControl(Control* control)
+{
+    TextControlState state;
+    if (auto* edit = dynamic_cast<Edit*>(control)) {
+        state.text = edit->GetText();
+        state.caret = edit->GetCaret();
+        state.inputType = edit->InputType;
+    }
+    return state;
+}
+
+}  // namespace
+
+// The parts of a context that need its thread (and, for the textures and
+// fonts, its GL context) to go away, in the order they must go: the screens
+// first (they hold widgets that draw with textures and fonts), then the
+// clipboard, the texture cache and the display.
+struct RTContext::Parts {
+    ~Parts()
+    {
+        if (textureCache)
+            textureCache->SetImageCallback(nullptr);
+        if (uiManager) {
+            ControlManager& controls = uiManager->GetControlManager();
+            controls.SetFocusChangedCallback(nullptr);
+            controls.SetCaretMovedCallback(nullptr);
+        }
+        if (clipboard)
+            clipboard->SetMenuCallback(nullptr);
+        focusedText.Reset();
+        uiManager.reset();
+        clipboard.reset();
+        textureCache.reset();
+        if (display)
+            display->Shutdown();
+        display.reset();
+    }
+
+    bool IsEmpty() const { return !display && !textureCache && !clipboard && !uiManager && !focusedText; }
+
+    std::unique_ptr<glesDisplay> display;
+    std::unique_ptr<TextureCache> textureCache;
+    std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<UIManager> uiManager;
+    RefPtr<Control> focusedText;
+};
+
+RTContext::RTContext()
+{
+    display_ = std::make_unique<glesDisplay>();
+    textureCache_ = std::make_unique<TextureCache>();
+    textureCache_->SetImageCallback(&RTContext::OnImageLoaded);
+    uiManager_ = std::make_unique<UIManager>();
+    ControlManager& controls = uiManager_->GetControlManager();
+    controls.SetFocusChangedCallback([](Control* control) { RTContext::OnTextFocusChanged(control); });
+    controls.SetCaretMovedCallback([](Control* control, int caret) { RTContext::OnCaretMoved(control, caret); });
+    // One clipboard serves the process: a second window uses the first one's,
+    // so closing it never leaves the main window without one.
+    if (!Clipboard::Get()) {
+        clipboard_ = Clipboard::Create();
+        clipboard_->SetMenuCallback(&RTContext::ShowClipboardMenu);
+    }
+}
+
+RTContext::~RTContext()
+{
+    {
+        CS_Lock::Guard guard(ContextLock());
+        RTContext* self = this;
+        CurrentContext().compare_exchange_strong(self, nullptr);
+    }
+    std::unique_ptr<Parts> parts = TakeParts();
+    if (std::this_thread::get_id() == thread_ || parts->IsEmpty())
+        return;
+    // The last reference went on another thread (a request finishing on a
+    // worker, say): screens, textures and fonts go on the context's own thread.
+    std::shared_ptr<Parts> handed(std::move(parts));
+    MainThreadQueue::Post([handed]() mutable { handed.reset(); });
+}
+
+RTContext* RTContext::Current()
+{
+    CS_Lock::Guard guard(ContextLock());
+    return CurrentContext().load(std::memory_order_acquire);
+}
+
+RefPtr<RTContext> RTContext::CurrentRef()
+{
+    CS_Lock::Guard guard(ContextLock());
+    // RefPtr takes its reference only while the count is above 0.
+    return RefPtr<RTContext>(CurrentContext().load(std::memory_order_acquire));
+}
+
+void RTContext::MakeCurrent()
+{
+    CS_Lock::Guard guard(ContextLock());
+    ShapeDisplay::SetCurrent(display_.get());
+    UIManager::SetCurrent(uiManager_.get());
+    TextureCache::SetCurrent(textureCache_.get());
+    g_dragThreshold.store(static_cast<int>(scaleY_ * kDragThresholdPixels));
+    CurrentContext().store(this, std::memory_order_release);
+}
+
+bool RTContext::Init(int width, int height, void* window)
+{
+    if (!display_)
+        return false;
+    window_ = window;
+    bool ok = display_->Init(window, width, height);
+    Resize(width, height, true);
+    StartClock();
+    return ok;
+}
+
+void RTContext::Resize(int width, int height, bool force)
+{
+    if (!display_ || width <= 0 || height <= 0)
+        return;
+    float scale = static_cast<float>(width) / kDesignWidth;
+    bool changed = scale != scaleX_ || scale != scaleY_;
+    scaleX_ = scale;
+    scaleY_ = scale;
+    if (CurrentContext().load(std::memory_order_acquire) == this)
+        g_dragThreshold.store(static_cast<int>(scaleY_ * kDragThresholdPixels));
+    if (force || changed) {
+        textureCache_->ReleaseTextures();
+        RebuildFonts();
+    }
+    display_->SetSize(width, height);
+    display_->Resize(nullptr);
+    uiManager_->SetScreenSize(width, height);
+}
+
+void RTContext::RebuildFonts()
+{
+    if (!display_)
+        return;
+    display_->ReleaseFonts();
+    display_->ClearListeners();
+    display_->AddListener(std::make_unique<ShapeFontWin32Ex>());
+    display_->SetTextScale(scaleX_, scaleY_);
+    display_->InitFonts(kFontSurfaceSide, kFontSurfaceSide, kTextCacheSize);
+}
+
+void RTContext::Tick()
+{
+    if (suspended_ || !display_)
+        return;
+    uint32_t now = Clock::TickMs();
+    ++frames_;
+    // Unsigned difference: right across the wrap of the millisecond clock.
+    float dt = static_cast<float>(static_cast<uint32_t>(now - lastTick_)) / 1000.0f;
+    seconds_ += dt;
+    if (seconds_ >= 1.0f) {
+        fps_ = static_cast<float>(frames_) / seconds_;
+        seconds_ = 0.0f;
+        frames_ = 0;
+    }
+    uiManager_->Update(frozen_ ? 0.0f : dt);
+    display_->Clear(kClearColour);
+    display_->Begin2D();
+    uiManager_->Draw();
+    display_->End2D();
+    lastTick_ = now;
+    if (!screenshotPending_)
+        return;
+    screenshotPending_ = false;
+    std::string path = screenshotPath_;
+    bool written =
+        CaptureScreen(screenshotRect_[0], screenshotRect_[1], screenshotRect_[2], screenshotRect_[3], path);
+    UIEvent event(kEventScreenshot, written ? 1 : 0, 0, nullptr);
+    event.text = path;
+    uiManager_->SendEvent(event);
+}
+
+void RTContext::Shutdown()
+{
+    // The parts unpublish themselves as they go; screens still see this
+    // context as the current one while they close.
+    TakeParts().reset();
+    {
+        CS_Lock::Guard guard(ContextLock());
+        RTContext* self = this;
+        CurrentContext().compare_exchange_strong(self, nullptr);
+    }
+    form_ = nullptr;
+}
+
+std::unique_ptr<RTContext::Parts> RTContext::TakeParts()
+{
+    auto parts = std::make_unique<Parts>();
+    parts->display = std::move(display_);
+    parts->textureCache = std::move(textureCache_);
+    parts->clipboard = std::move(clipboard_);
+    {
+        // A worker posting right now finishes first; later posts find no manager.
+        std::lock_guard<std::mutex> guard(postLock_);
+        parts->uiManager = std::move(uiManager_);
+    }
+    parts->focusedText = std::move(focusedText_);
+    return parts;
+}
+
+bool RTContext::Send(int id, int value, intptr_t data)
+{
+    if (!uiManager_)
+        return false;
+    return uiManager_->SendEvent(UIEvent(id, value, data, nullptr));
+}
+
+bool RTContext::OnText(const std::string& text)
+{
+    if (!uiManager_)
+        return false;
+    uiManager_->OnInput(UIManager::kText, nullptr, text.c_str());
+    UIEvent event(kEventText, 0, 0, nullptr);
+    event.text = text;
+    return uiManager_->SendEvent(event);
+}
+
+bool RTContext::OnKeyDown(int key) { return RouteKey(UIManager::kKeyDown, kEventKeyDown, key); }
+
+bool RTContext::OnKeyUp(int key) { return RouteKey(UIManager::kKeyUp, kEventKeyUp, key); }
+
+bool RTContext::RouteKey(int widgetInput, int eventId, int key)
+{
+    if (!uiManager_)
+        return false;
+    uiManager_->OnInput(widgetInput, nullptr, &key);
+    // Keys typed into a text control are the control's alone.
+    if (focusedText_)
+        return false;
+    return Send(eventId, key, 0);
+}
+
+bool RTContext::OnMouseDown(int button, int x, int y)
+{
+    return RoutePointer(UIManager::kLeftDown, kEventPointerDown, button, x, y);
+}
+
+bool RTContext::OnMouseMove(int button, int x, int y)
+{
+    return RoutePointer(UIManager::kPointerMove, kEventPointerMove, button, x, y);
+}
+
+bool RTContext::RoutePointer(int widgetInput, int eventId, int button, int x, int y)
+{
+    pointer_ = Point(x, y);
+    bool handled = Send(eventId, button, PackPoint(x, y));
+    if (button == 0 && !handled && uiManager_)
+        uiManager_->OnInput(widgetInput, &pointer_, nullptr);
+    return handled;
+}
+
+bool RTContext::OnMouseUp(int button, int x, int y)
+{
+    pointer_ = Point(x, y);
+    bool handled = Send(kEventPointerUp, button, PackPoint(x, y));
+    if (!uiManager_)
+        return handled;
+    if (handled) {
+        // A screen took the release (a finished drag, say): the pressed
+        // widget gets no click.
+        ControlManager& controls = uiManager_->GetControlManager();
+        controls.ReleaseCapture();
+        controls.SetCapture(nullptr);
+    } else if (button == 0) {
+        uiManager_->OnInput(UIManager::kLeftUp, &pointer_, nullptr);
+    }
+    return handled;
+}
+
+bool RTContext::OnDoubleClick(int button, int x, int y)
+{
+    pointer_ = Point(x, y);
+    if (button == 0 && uiManager_)
+        uiManager_->OnInput(UIManager::kLeftDoubleClick, &pointer_, nullptr);
+    return false;
+}
+
+bool RTContext::OnRightDoubleClick(int button, int x, int y)
+{
+    pointer_ = Point(x, y);
+    if (button == 1 && uiManager_)
+        uiManager_->OnInput(UIManager::kRightDown, &pointer_, nullptr);
+    return false;
+}
+
+bool RTContext::OnRightButtonUp()
+{
+    return Send(kEventRightUp, 0, PackPoint(pointer_.x, pointer_.y));
+}
+
+bool RTContext::OnWheel(int x, int y, float notches)
+{
+    pointer_ = Point(x, y);
+    return Send(kEventWheel, PackPoint(x, y), static_cast<intptr_t>(notches * 100.0f));
+}
+
+bool RTContext::OnBack(int id, int value, intptr_t data)
+{
+    if (!uiManager_)
+        return false;
+    ControlManager& controls = uiManager_->GetControlManager();
+    if (id == kEventBack && controls.GetFocused()) {
+        controls.SetFocus(nullptr);
+        return true;
+    }
+    return Send(id, value, data);
+}
+
+void RTContext::PostEvent(int id, int value, intptr_t data)
+{
+    if (!uiManager_)
+        return;
+    ControlManager& controls = uiManager_->GetControlManager();
+    if (id == kEventBack && controls.GetFocused()) {
+        controls.SetFocus(nullptr);
+        return;
+    }
+    uiManager_->PostMessage(id, value, data, nullptr);
+}
+
+bool RTContext::Post(UIEvent event)
+{
+    std::lock_guard<std::mutex> guard(postLock_);
+    if (!uiManager_)
+        return false;
+    uiManager_->PostMessage(std::move(event));
+    return true;
+}
+
+bool RTContext::CaptureScreen(int left, int top, int right, int bottom, const std::string& path)
+{
+    int width = right - left;
+    int height = bottom - top;
+    int type = ImageFileTypeFromName(path);
+    if (width <= 0 || height <= 0 || !display_ || (type != Image::kPng && type != Image::kJpeg))
+        return false;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0xFF);
+    int surfaceWidth = 0, surfaceHeight = 0;
+    display_->GetSize(surfaceWidth, surfaceHeight);
+    glesDisplay::ClearGlErrors();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(left, surfaceHeight - bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 0xFF;
+    const size_t stride = static_cast<size_t>(width) * 4u;
+    // GL's rows run bottom up: the first row read is the picture's bottom row.
+    if (type == Image::kJpeg)
+        return WriteJpegFile(path, width, height, 4, stride, pixels.data(), kJpegQuality, true);
+    return WritePngFile(path, width, height, 4, stride, pixels.data(), true);
+}
+
+void RTContext::RequestScreenshot(int left, int top, int right, int bottom, const std::string& path)
+{
+    screenshotRect_[0] = left;
+    screenshotRect_[1] = top;
+    screenshotRect_[2] = right;
+    screenshotRect_[3] = bottom;
+    screenshotPath_ = path;
+    screenshotPending_ = true;
+}
+
+void RTContext::Pause()
+{
+    if (suspended_ || !display_)
+        return;
+    textureCache_->ReleaseTextures();
+    display_->Shutdown();
+    suspended_ = true;
+}
+
+void RTContext::Resume()
+{
+    if (!suspended_ || !display_)
+        return;
+    int width = 0, height = 0;
+    display_->GetSize(width, height);
+    display_->Init(window_, width, height);
+    display_->Resize(nullptr);
+    RebuildFonts();
+    suspended_ = false;
+    StartClock();
+}
+
+void RTContext::StartClock()
+{
+    frozen_ = false;
+    lastTick_ = Clock::TickMs();
+}
+
+void RTContext::OnImageLoaded(int kind, Image* image)
+{
+    RTContext* context = Current();
+    if (!context || kind != TextureCache::kImageReloaded || !image || image->IsKept())
+        return;
+    // Pictures built from downloads are kept and keep their pixel size.
+    if (context->scaleX_ == 1.0f || context->scaleY_ == 1.0f)
+        return;
+    int width = static_cast<int>(static_cast<float>(image->GetWidth()) * context->scaleX_ + 0.5f);
+    int height = static_cast<int>(static_cast<float>(image->GetHeight()) * context->scaleY_ + 0.5f);
+    image->Resize(width, height, false);
+}
+
+void RTContext::OnTextFocusChanged(Control* control)
+{
+    RTContext* context = Current();
+    if (!context || !context->uiManager_)
+        return;
+    if (control) {
+        context->focusedText_ = control;
+        UIEvent event(kEventTextFocus, 1, reinterpret_cast<intptr_t>(control), nullptr);
+        event.object = RefPtr<RefCountable>(control);
+        context->uiManager_->PostMessage(event);
+        TextControlState state = ReadTextControl(control);
+        SoftKeyboardImp::Instance().Show(state.text, state.caret, state.inputType);
+        return;
+    }
+    RefPtr<Control> old = context->focusedText_;
+    // A text control that asks for it keeps the keyboard up after losing the focus.
+    if (old && ReadTextControl(old.Get()).inputType < 0)
+        return;
+    SoftKeyboardImp::Instance().Hide();
+    UIEvent event(kEventTextFocus, 0, reinterpret_cast<intptr_t>(old.Get()), nullptr);
+    event.object = RefPtr<RefCountable>(old.Get());
+    context->uiManager_->PostMessage(event);
+    context->focusedText_.Reset();
+}
+
+void RTContext::OnCaretMoved(Control* control, int caret)
+{
+    if (!Current() || !control)
+        return;
+    TextControlState state = ReadTextControl(control);
+    SoftKeyboardImp::Instance().Show(state.text, caret, state.inputType);
+}
+
+void RTContext::ShowClipboardMenu(Control* control)
+{
+    RTContext* context = Current();
+    if (!context || !context->uiManager_)
+        return;
+    UI* screen = context->uiManager_->FindByName("ClipboardMenuUI");
+    auto* menu = dynamic_cast<ClipboardMenuScreen*>(screen);
+    if (!menu)
+        return;
+    menu->ShowFor(control);
+    screen->SetVisible(true);
+}
+
+int32_t RTContext::PackPoint(int x, int y)
+{
+    uint32_t low = static_cast<uint16_t>(static_cast<int16_t>(x));
+    uint32_t high = static_cast<uint16_t>(static_cast<int16_t>(y));
+    return static_cast<int32_t>(low | (high << 16));
+}
+
+Point RTContext::UnpackPoint(intptr_t packed)
+{
+    uint32_t bits = static_cast<uint32_t>(packed);
+    return Point(static_cast<int16_t>(bits & 0xFFFFu), static_cast<int16_t>(bits >> 16));
+}
+
+int RTContext::DragThresholdX() { return g_dragThreshold.load(); }
+
+int RTContext::DragThresholdY() { return g_dragThreshold.load(); }
+
+void RTContext::OnMakeCurrent(GameForm& form)
+{
+    form_ = &form;
+    MakeCurrent();
+}
+
+void RTContext::OnWindowEvent(GameForm& form, const WindowEvent& event)
+{
+    RefPtr<RTContext> self(this);
+    form_ = &form;
+    HandleWindowEvent(event);
+}
+
+void RTContext::HandleWindowEvent(const WindowEvent& event)
+{
+    switch (event.type) {
+    case WindowEvent::Type::KeyDown:
+        if (event.key == kEscapeKey)
+            OnBack(kEventBack, 0, 0);
+        else
+            OnKeyDown(event.key);
+        return;
+    case WindowEvent::Type::KeyUp:
+        OnKeyUp(event.key);
+        return;
+    case WindowEvent::Type::Char:
+        // Control characters never reach the text controls.
+        if (static_cast<unsigned char>(event.text[0]) >= 32)
+            OnText(event.text);
+        return;
+    case WindowEvent::Type::MouseDown:
+        // A single right press reaches nobody; a quick second one is a right press.
+        if (event.button == WindowEvent::kLeft)
+            OnMouseDown(0, event.x, event.y);
+        return;
+    case WindowEvent::Type::MouseUp:
+        if (event.button == WindowEvent::kLeft)
+            OnMouseUp(0, event.x, event.y);
+        else if (event.button == WindowEvent::kRight)
+            OnRightButtonUp();
+        return;
+    case WindowEvent::Type::DoubleClick:
+        if (event.button == WindowEvent::kLeft)
+            OnDoubleClick(0, event.x, event.y);
+        else if (event.button == WindowEvent::kRight)
+            OnRightDoubleClick(1, event.x, event.y);
+        return;
+    case WindowEvent::Type::MouseMove:
+        OnMouseMove(0, event.x, event.y);
+        return;
+    case WindowEvent::Type::Wheel:
+        OnWheel(event.x, event.y, static_cast<float>(event.wheelDelta) / 120.0f);
+        return;
+    case WindowEvent::Type::Size:
+        if (event.sizeKind != WindowEvent::SizeKind::Minimized)
+            Resize(event.width, event.height, false);
+        return;
+    case WindowEvent::Type::Activate:
+    case WindowEvent::Type::Close:
+        return;
+    }
+}
+
+void RTContext::OnFrame(GameForm& form)
+{
+    RefPtr<RTContext> self(this);
+    form_ = &form;
+    Tick();
+}
+
+void RTContext::OnClosing(GameForm&)
+{
+    RefPtr<RTContext> self(this);
+    Shutdown();
+}

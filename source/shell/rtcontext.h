@@ -1,0 +1,222 @@
+#pragma once
+#include "Vexo/base/point.h"
+#include "Vexo/base/refcountable.h"
+#include "Vexo/ui/uievent.h"
+#include "platform/windoweventsink.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class Clipboard;
+class Control;
+class Image;
+class TextureCache;
+class UIManager;
+class glesDisplay;
+
+// Everything one window needs to show screens: its 2-D display, its texture
+// cache, its screen manager, its layout scale, its frame clock and its input
+// routing. Exactly one context is current at a time; making one current
+// publishes its display, screen manager and texture cache as the process-wide
+// current ones, so screens, widgets and drawing work on the right window
+// without being told. It is the GameForm's event sink: the form hands it
+// every frame and every input event of its window.
+//
+// Main thread only, except Current / CurrentRef and Post, which any thread
+// may call.
+// Made with RefPtr<RTContext>::Adopt(new RTContext). Whatever thread lets go
+// of the last reference, the teardown of the display, screens and textures
+// runs on the thread that made the context (handed to MainThreadQueue when
+// another thread let go), and GameForm's close tears them down earlier still,
+// while the window's GL context is current.
+class RTContext : public RefCountable, public WindowEventSink {
+public:
+    // The background every frame starts from: R 0x1B, G 0x1C, B 0x26, A 0xFF.
+    static constexpr uint32_t kClearColour = 0xFF261C1Bu;
+    // The layout's design width: scale = client width / kDesignWidth.
+    static constexpr float kDesignWidth = 1920.0f;
+
+    // Screen events (UIEvent ids) the context sends or posts. Pointer
+    // positions travel packed (PackPoint).
+    enum Event {
+        kEventBack = 1,            // Escape with no focused widget: value 0
+        kEventPointerDown = 14,    // value button, data position
+        kEventPointerMove = 15,    // value button, data position
+        kEventPointerUp = 16,      // value button, data position
+        kEventRightUp = 17,        // data: the last stored position
+        kEventWheel = 18,          // value position, data notches x 100 (one notch = 100)
+        kEventKeyDown = 19,        // value key; only while no text control has focus
+        kEventKeyUp = 20,          // value key; the same
+        kEventText = 21,           // text: the typed UTF-8 text
+        kEventKeyboardShown = 22,  // posted by the soft keyboard
+        kEventKeyboardHidden = 23, // posted by the soft keyboard
+        kEventTextFocus = 24,      // posted; see OnTextFocusChanged
+        kEventScreenshot = 31,     // value 1 written, 0 failed; text the path
+    };
+
+    // Creates the display, the texture cache (with the image callback), the
+    // screen manager (with the focus and caret callbacks) and, when the process
+    // has none yet, the clipboard (with the menu callback).
+    RTContext();
+    ~RTContext() override;
+    RTContext(const RTContext&) = delete;
+    RTContext& operator=(const RTContext&) = delete;
+
+    // The current context or null, read under the context lock. The raw
+    // pointer is for the main thread; other threads take CurrentRef.
+    static RTContext* Current();
+    // The current context with a reference taken under the lock (null when
+    // there is none or it is already going away).
+    static RefPtr<RTContext> CurrentRef();
+    // Publishes this context's display, screen manager, texture cache and
+    // drag threshold and makes it the current one.
+    void MakeCurrent();
+
+    // With the window's GL context current: initialises the display on the
+    // window at the client size, scales to it (fonts built) and starts the clock.
+    bool Init(int width, int height, void* window);
+    // scale = width / 1920 on both axes; a new scale (or force) drops every
+    // texture (each is rebuilt, rescaled, at its next draw) and rebuilds the
+    // fonts; then the display and the screens take the new size.
+    void Resize(int width, int height, bool force);
+    // Fonts of the program's face at the current scale: 256 x 256 glyph
+    // surfaces, 500 cached texts.
+    void RebuildFonts();
+    // One frame: screens updated with the time since the last frame, then
+    // cleared to kClearColour and drawn; a pending screenshot is taken after.
+    void Tick();
+    // Releases everything that needs the window's GL context (screens,
+    // textures, fonts, the display) while it is still current; also stops
+    // being current. Called by the form's close; safe to call twice.
+    void Shutdown();
+
+    // Input, routed to the widgets and the screens. Each answers whether a
+    // screen handled the event it sent (false where none is sent).
+    bool OnText(const std::string& text);
+    bool OnKeyDown(int key);
+    bool OnKeyUp(int key);
+    bool OnMouseDown(int button, int x, int y);
+    bool OnMouseMove(int button, int x, int y);
+    bool OnMouseUp(int button, int x, int y);
+    bool OnDoubleClick(int button, int x, int y);
+    bool OnRightDoubleClick(int button, int x, int y);
+    bool OnRightButtonUp();
+    bool OnWheel(int x, int y, float notches);
+    // Id 1 while a widget has the keyboard focus only drops the focus
+    // (handled); anything else is sent to the screens.
+    bool OnBack(int id, int value, intptr_t data);
+    // The posting twin of OnBack.
+    void PostEvent(int id, int value, intptr_t data);
+    // Any thread: queues the event for this window's screens, delivered by
+    // the next frame's update. Once the window has closed the event is
+    // dropped and the answer is false. Workers post through this, never
+    // through GetUIManager, whose manager the window's close takes away.
+    bool Post(UIEvent event);
+    // One event of the window, turned into the calls above: Escape is OnBack
+    // (1), typed control characters are dropped, a single right press reaches
+    // nobody, a wheel notch of 120 is one notch, a minimised size is ignored.
+    void HandleWindowEvent(const WindowEvent& event);
+
+    // Screenshot of a client rectangle (left, top, right, bottom) of the
+    // current GL surface into a PNG or JPEG file chosen by the extension.
+    bool CaptureScreen(int left, int top, int right, int bottom, const std::string& path);
+    // Takes that screenshot after the next frame and sends event 31.
+    void RequestScreenshot(int left, int top, int right, int bottom, const std::string& path);
+
+    // Suspended: frames do nothing; the display and the textures are let go.
+    void Pause();
+    void Resume();
+    // Frozen: screens are updated with a time step of 0.
+    void Freeze(bool frozen) { frozen_ = frozen; }
+    bool IsFrozen() const { return frozen_; }
+    bool IsSuspended() const { return suspended_; }
+    // Clears frozen and starts timing frames from now.
+    void StartClock();
+
+    // Callbacks working on the current context; they do nothing without one.
+    // kind 0: image just read from its file again (rescaled to the layout
+    // scale unless kept or the scale is 1); kind 1: image leaving the cache.
+    static void OnImageLoaded(int kind, Image* image);
+    // The widget manager's focus change: a text control gaining the focus
+    // becomes the current text control, event 24 is posted (value 1, data and
+    // object the control) and the soft keyboard shown. Null: unless the
+    // current text control's input type is negative, the keyboard is hidden,
+    // event 24 is posted (value 0, data and object the control that lost the
+    // focus) and the current text control forgotten.
+    static void OnTextFocusChanged(Control* control);
+    // The caret of the focused text control moved: the soft keyboard again.
+    static void OnCaretMoved(Control* control, int caret);
+    // The clipboard's menu for a text control: shows the "ClipboardMenuUI"
+    // screen of the current context for it, when there is one.
+    static void ShowClipboardMenu(Control* control);
+
+    // Pointer positions in event values and data: x in the low 16 bits, y in
+    // the high 16 bits, each signed.
+    static int32_t PackPoint(int x, int y);
+    static Point UnpackPoint(intptr_t packed);
+    // The distance a pointer must travel before a press becomes a drag:
+    // trunc(10 x scale) of the current context.
+    static int DragThresholdX();
+    static int DragThresholdY();
+
+    // Main thread: the window's parts, null once it has closed.
+    glesDisplay* GetDisplay() const { return display_.get(); }
+    UIManager* GetUIManager() const { return uiManager_.get(); }
+    TextureCache* GetTextureCache() const { return textureCache_.get(); }
+    // The clipboard this context made (null when another one already served).
+    Clipboard* GetClipboard() const { return clipboard_.get(); }
+    void* GetWindow() const { return window_; }
+    float GetScaleX() const { return scaleX_; }
+    float GetScaleY() const { return scaleY_; }
+    Point GetPointer() const { return pointer_; }
+    Control* GetFocusedText() const { return focusedText_.Get(); }
+    // Frames per second over the last full second of frames.
+    float GetFps() const { return fps_; }
+    // The GameForm showing this context, while it shows it.
+    GameForm* GetForm() const { return form_; }
+
+    // WindowEventSink: the form's frames, input and close.
+    void OnMakeCurrent(GameForm& form) override;
+    void OnWindowEvent(GameForm& form, const WindowEvent& event) override;
+    void OnFrame(GameForm& form) override;
+    void OnClosing(GameForm& form) override;
+
+private:
+    // What needs the GL context (or the screens' thread) to go away.
+    struct Parts;
+
+    bool Send(int id, int value, intptr_t data);
+    // Widget input, then the screen event unless a text control has the focus.
+    bool RouteKey(int widgetInput, int eventId, int key);
+    // The screen event first; the left button's widget input when no screen took it.
+    bool RoutePointer(int widgetInput, int eventId, int button, int x, int y);
+    // Moves the parts out of the context, for their teardown.
+    std::unique_ptr<Parts> TakeParts();
+
+    std::unique_ptr<glesDisplay> display_;
+    // Read by other threads (Post) under postLock_; changed only under it.
+    // postLock_ comes before the manager's own lock, never after it.
+    std::unique_ptr<UIManager> uiManager_;
+    std::mutex postLock_;
+    std::unique_ptr<TextureCache> textureCache_;
+    std::unique_ptr<Clipboard> clipboard_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    Point pointer_;
+    uint32_t lastTick_ = 0;
+    void* window_ = nullptr;
+    GameForm* form_ = nullptr;
+    RefPtr<Control> focusedText_;
+    float seconds_ = 0.0f;
+    int frames_ = 0;
+    float fps_ = 0.0f;
+    bool frozen_ = false;
+    bool suspended_ = false;
+    bool screenshotPending_ = false;
+    int screenshotRect_[4] = {};
+    std::string screenshotPath_;
+    std::thread::id thread_ = std::this_thread::get_id();
+};

@@ -1,0 +1,490 @@
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Vexo/display/glestexture.h"
+#include "support/glfixture.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFFFF0000u;
+constexpr uint32_t kYellow = 0xFF00FFFFu;
+
+using GlesDisplay = GlDisplayTest;
+
+TEST_F(GlesDisplay, ClearsToThePackedColour)
+{
+    display.Clear(0xFF261C1Bu);
+    const uint32_t p = Pixel(7, 9);
+    EXPECT_EQ(p & 0xFF, 0x1Bu);
+    EXPECT_EQ((p >> 8) & 0xFF, 0x1Cu);
+    EXPECT_EQ((p >> 16) & 0xFF, 0x26u);
+    EXPECT_EQ(p, 0xFF261C1Bu);
+}
+
+TEST_F(GlesDisplay, LoadsThePixelTransform)
+{
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 2.0f / kSize);
+    EXPECT_FLOAT_EQ(m[5], -2.0f / kSize);
+    EXPECT_FLOAT_EQ(m[10], 0.0f);
+    EXPECT_FLOAT_EQ(m[12], -1.0f);
+    EXPECT_FLOAT_EQ(m[13], 1.0f);
+    EXPECT_FLOAT_EQ(m[15], 1.0f);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kSize);
+    EXPECT_EQ(viewport[3], kSize);
+}
+
+TEST_F(GlesDisplay, RectangleOutlinesPixelsZeroToTenInclusive)
+{
+    display.SetColor(kWhite);
+    display.Rectangle(0, 0, 10, 10);
+    for (int i = 0; i <= 10; ++i) {
+        EXPECT_EQ(Pixel(i, 0), kWhite) << "top " << i;
+        EXPECT_EQ(Pixel(i, 10), kWhite) << "bottom " << i;
+        EXPECT_EQ(Pixel(0, i), kWhite) << "left " << i;
+        EXPECT_EQ(Pixel(10, i), kWhite) << "right " << i;
+    }
+    EXPECT_EQ(Pixel(11, 0), kBlack);
+    EXPECT_EQ(Pixel(0, 11), kBlack);
+    EXPECT_EQ(Pixel(11, 11), kBlack);
+    EXPECT_EQ(Pixel(5, 5), kBlack);
+}
+
+TEST_F(GlesDisplay, LinesRunThroughPixelCentresAndFillsCoverWholePixels)
+{
+    display.SetColor(kWhite);
+    display.DrawLine(2, 20, 12, 20);
+    for (int x = 2; x <= 12; ++x)
+        EXPECT_EQ(Pixel(x, 20), kWhite) << x;
+    EXPECT_EQ(Pixel(5, 19), kBlack);
+    EXPECT_EQ(Pixel(5, 21), kBlack);
+
+    display.FillRect(30, 30, 4, 5);
+    for (int y = 29; y <= 35; ++y) {
+        for (int x = 29; x <= 34; ++x) {
+            const bool inside = x >= 30 && x < 34 && y >= 30 && y < 35;
+            EXPECT_EQ(Pixel(x, y), inside ? kWhite : kBlack) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GlesDisplay, FillsPolygonsAsTriangleFans)
+{
+    display.SetColor(kGreen);
+    const Point triangle[3] = {Point(40, 0), Point(60, 0), Point(40, 20)};
+    display.FillPolygon(triangle, 3);
+    EXPECT_EQ(Pixel(42, 2), kGreen);
+    EXPECT_EQ(Pixel(58, 18), kBlack);
+    display.FillPolygon(nullptr, 3);
+    display.FillPolygon(triangle, 0);
+    display.Polygon(triangle, -1);
+}
+
+struct ClipCase {
+    ShapeRect requested;
+    ShapeRect clamped;
+};
+
+class GlesDisplayClip : public GlDisplayTest, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(GlesDisplayClip, ClampsIntoTheViewportAndScissorsFills)
+{
+    const ClipCase& c = GetParam();
+    display.SetClipRect(&c.requested);
+    EXPECT_EQ(display.GetClipRect(), c.clamped);
+    display.SetColor(kWhite);
+    display.FillRect(-100, -100, 300, 300);
+    display.SetClipRect(nullptr);
+    EXPECT_EQ(display.GetClipRect(), ShapeRect(0, 0, kSize, kSize));
+    int covered = 0;
+    for (uint32_t p : gl.ReadPixels())
+        covered += p == kWhite;
+    EXPECT_EQ(covered, c.clamped.Width() * c.clamped.Height());
+    if (c.clamped.Width() > 0 && c.clamped.Height() > 0) {
+        EXPECT_EQ(Pixel(c.clamped.left, c.clamped.top), kWhite);
+        EXPECT_EQ(Pixel(c.clamped.right - 1, c.clamped.bottom - 1), kWhite);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlesDisplayClip,
+                         ::testing::Values(ClipCase{{10, 20, 30, 40}, {10, 20, 30, 40}},
+                                           ClipCase{{-10, 50, 20, 100}, {0, 50, 20, 64}},
+                                           ClipCase{{60, -5, 90, 3}, {60, 0, 64, 3}},
+                                           ClipCase{{30, 10, 20, 40}, {30, 10, 30, 40}},
+                                           ClipCase{{100, 100, 200, 200}, {64, 64, 64, 64}}));
+
+TEST_F(GlesDisplay, ClipIsRelativeToAnOffsetViewport)
+{
+    const ShapeRect viewport(16, 8, 48, 40);
+    display.Resize(&viewport);
+    const ShapeRect clip(4, 4, 100, 10);
+    display.SetClipRect(&clip);
+    EXPECT_EQ(display.GetClipRect(), ShapeRect(4, 4, 32, 10));
+    display.SetColor(kWhite);
+    display.FillRect(0, 0, 100, 100);
+    // Viewport (16, 8) + clip (4, 4) .. (32, 10).
+    EXPECT_EQ(Pixel(20, 12), kWhite);
+    EXPECT_EQ(Pixel(47, 17), kWhite);
+    EXPECT_EQ(Pixel(19, 12), kBlack);
+    EXPECT_EQ(Pixel(20, 11), kBlack);
+    EXPECT_EQ(Pixel(20, 18), kBlack);
+    EXPECT_EQ(Pixel(48, 12), kBlack);
+}
+
+TEST_F(GlesDisplay, OpaqueColourSwitchesBlendingOff)
+{
+    display.SetColor(0x80FFFFFFu);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    display.SetColor(0xFF336699u);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    display.FillRect(0, 0, 4, 4);
+    EXPECT_EQ(Pixel(1, 1), 0xFF336699u);
+}
+
+TEST_F(GlesDisplay, BlendsUntexturedFillsByAlpha)
+{
+    display.Clear(0xFF0000FFu);
+    // Alpha 0x33 = 0.2 of white over red: G and B become 0.2 x 255 = 51.
+    display.SetColor(0x33FFFFFFu);
+    display.FillRect(0, 0, 8, 8);
+    const uint32_t p = Pixel(3, 3);
+    EXPECT_EQ(p & 0xFF, 0xFFu);
+    EXPECT_EQ((p >> 8) & 0xFF, 51u);
+    EXPECT_EQ((p >> 16) & 0xFF, 51u);
+}
+
+TEST_F(GlesDisplay, TextureBlendModesGiveExactValues)
+{
+    display.Clear(0xFF302010u);
+    display.SetColor(kWhite);
+    // Additive: source x alpha + destination.
+    auto add = MakeTexture({{0xFF102040u}}, ShapeTexture::BlendAdditive);
+    ASSERT_TRUE(display.DrawTextureAt(add.get(), 1, 1));
+    EXPECT_EQ(Pixel(1, 1), 0xFF404050u);
+    // Alpha: fully transparent keeps, fully opaque replaces, 0x33 mixes 1:4.
+    auto alpha = MakeTexture({{0x00FFFFFFu, 0xFF0000FFu, 0x33FFFFFFu}}, ShapeTexture::BlendAlpha);
+    ASSERT_TRUE(display.DrawTextureAt(alpha.get(), 10, 10));
+    EXPECT_EQ(Pixel(10, 10), 0xFF302010u);
+    EXPECT_EQ(Pixel(11, 10) & 0xFFFFFF, 0x0000FFu);
+    const uint32_t mixed = Pixel(12, 10);
+    auto blend = [](uint32_t src, uint32_t dst) { return (src * 0x33 + dst * (255 - 0x33) + 127) / 255; };
+    EXPECT_EQ(mixed & 0xFF, blend(0xFF, 0x10));
+    EXPECT_EQ((mixed >> 8) & 0xFF, blend(0xFF, 0x20));
+    EXPECT_EQ((mixed >> 16) & 0xFF, blend(0xFF, 0x30));
+    // Opaque: alpha ignored.
+    auto opaque = MakeTexture({{0x00445566u}}, ShapeTexture::BlendOpaque);
+    ASSERT_TRUE(display.DrawTextureAt(opaque.get(), 20, 20));
+    EXPECT_EQ(Pixel(20, 20) & 0xFFFFFF, 0x445566u);
+}
+
+TEST_F(GlesDisplay, TexturesAreModulatedByTheCurrentColour)
+{
+    auto tex = MakeTexture({{kWhite}}, ShapeTexture::BlendOpaque);
+    display.SetColor(kBlue);
+    display.DrawTextureAt(tex.get(), 2, 2);
+    EXPECT_EQ(Pixel(2, 2), kBlue);
+}
+
+class GlesTextureOrientation : public GlDisplayTest {
+protected:
+    // 4 x 4 in quadrants: red top-left, green top-right, blue bottom-left,
+    // yellow bottom-right.
+    void SetUp() override
+    {
+        GlDisplayTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::vector<std::vector<uint32_t>> rows;
+        for (int r = 0; r < 4; ++r) {
+            std::vector<uint32_t> row;
+            for (int c = 0; c < 4; ++c)
+                row.push_back(r < 2 ? (c < 2 ? kRed : kGreen) : (c < 2 ? kBlue : kYellow));
+            rows.push_back(row);
+        }
+        texture = MakeTexture(rows, ShapeTexture::BlendOpaque);
+        display.SetColor(kWhite);
+    }
+
+    // The colours at the centres of the quadrants of the 4 x 4 drawn at (20, 20):
+    // top-left, top-right, bottom-left, bottom-right.
+    std::vector<uint32_t> Quadrants() const
+    {
+        return {Pixel(20, 20), Pixel(23, 20), Pixel(20, 23), Pixel(23, 23)};
+    }
+
+    std::unique_ptr<ShapeTexture> texture;
+};
+
+TEST_F(GlesTextureOrientation, DrawsUprightAndWhole)
+{
+    ASSERT_TRUE(display.DrawTextureAt(texture.get(), 20, 20));
+    EXPECT_EQ(Quadrants(), (std::vector<uint32_t>{kRed, kGreen, kBlue, kYellow}));
+    EXPECT_EQ(Pixel(19, 20), kBlack);
+    EXPECT_EQ(Pixel(24, 24), kBlack);
+}
+
+TEST_F(GlesTextureOrientation, SourceRectangleCountsRowsFromTheTop)
+{
+    const ShapeRect src(2, 2, 4, 4);
+    const ShapeRect dst(20, 20, 22, 22);
+    ASSERT_TRUE(display.DrawTexture(texture.get(), &src, &dst));
+    EXPECT_EQ(Pixel(20, 20), kYellow);
+    EXPECT_EQ(Pixel(21, 21), kYellow);
+    EXPECT_EQ(Pixel(22, 22), kBlack);
+}
+
+TEST_F(GlesTextureOrientation, MirrorsAboutTheRotationCentre)
+{
+    display.SetRotation(0, 22, 22);
+    display.SetScale(-1, 1);
+    display.DrawTextureAt(texture.get(), 20, 20);
+    EXPECT_EQ(Quadrants(), (std::vector<uint32_t>{kGreen, kRed, kYellow, kBlue}));
+    display.SetScale(1, -1);
+    display.Clear(kBlack);
+    display.DrawTextureAt(texture.get(), 20, 20);
+    EXPECT_EQ(Quadrants(), (std::vector<uint32_t>{kBlue, kYellow, kRed, kGreen}));
+}
+
+TEST_F(GlesTextureOrientation, PositiveAnglesTurnCounterClockwise)
+{
+    display.SetRotation(90, 22, 22);
+    display.DrawTextureAt(texture.get(), 20, 20);
+    EXPECT_EQ(Quadrants(), (std::vector<uint32_t>{kGreen, kYellow, kRed, kBlue}));
+    display.SetRotation(-90, 22, 22);
+    display.Clear(kBlack);
+    display.DrawTextureAt(texture.get(), 20, 20);
+    EXPECT_EQ(Quadrants(), (std::vector<uint32_t>{kBlue, kRed, kYellow, kGreen}));
+}
+
+TEST_F(GlesDisplay, FiltersNearestUnlessScaledOrRotated)
+{
+    auto tex = MakeTexture({{kBlack, kWhite}, {kWhite, kBlack}}, ShapeTexture::BlendOpaque);
+    auto* gles = static_cast<glesTexture*>(tex.get());
+    display.SetColor(kWhite);
+    const ShapeRect big(0, 0, 16, 16);
+    ASSERT_TRUE(display.DrawTexture(tex.get(), nullptr, &big));
+    // Linear filtering while scaled: the middle of the quad is grey.
+    const uint32_t middle = Pixel(7, 7) & 0xFF;
+    EXPECT_GT(middle, 0x10u);
+    EXPECT_LT(middle, 0xF0u);
+    glBindTexture(GL_TEXTURE_2D, gles->GetName());
+    GLint minFilter = 0, magFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(minFilter, GL_NEAREST);
+    EXPECT_EQ(magFilter, GL_NEAREST);
+    // 1:1 draws are exact texels.
+    display.DrawTextureAt(tex.get(), 30, 30);
+    EXPECT_EQ(Pixel(30, 30), kBlack);
+    EXPECT_EQ(Pixel(31, 30), kWhite);
+    EXPECT_EQ(Pixel(30, 31), kWhite);
+}
+
+TEST_F(GlesDisplay, MaskCutsTheTexturesAlpha)
+{
+    auto red = MakeTexture({{kRed, kRed, kRed, kRed}, {kRed, kRed, kRed, kRed}}, ShapeTexture::BlendAlpha);
+    auto mask = MakeTexture({{kWhite, kWhite, 0x00FFFFFFu, 0x00FFFFFFu}, {kWhite, kWhite, 0x00FFFFFFu, 0x00FFFFFFu}},
+                            ShapeTexture::BlendAlpha);
+    display.SetColor(kWhite);
+    const ShapeRect dst(10, 10, 14, 12);
+    ASSERT_TRUE(display.DrawTexture2(red.get(), nullptr, mask.get(), nullptr, 0.0f, &dst));
+    EXPECT_EQ(Pixel(10, 10), kRed);
+    EXPECT_EQ(Pixel(11, 11), kRed);
+    EXPECT_EQ(Pixel(12, 10), kBlack);
+    EXPECT_EQ(Pixel(13, 11), kBlack);
+    // Unit 1 is left off for the next draw.
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE0);
+
+    // Turned half round, the mask keeps the right half instead.
+    display.Clear(kBlack);
+    ASSERT_TRUE(display.DrawTexture2(red.get(), nullptr, mask.get(), nullptr, 180.0f, &dst));
+    EXPECT_EQ(Pixel(10, 10), kBlack);
+    EXPECT_EQ(Pixel(13, 11), kRed);
+}
+
+TEST_F(GlesDisplay, NullMaskDrawsLikeAPlainTexture)
+{
+    auto tex = MakeTexture({{kRed, kGreen}}, ShapeTexture::BlendOpaque);
+    display.SetColor(kWhite);
+    const ShapeRect dst(5, 5, 7, 6);
+    ASSERT_TRUE(display.DrawTexture2(tex.get(), nullptr, nullptr, nullptr, 0.0f, &dst));
+    const std::vector<uint32_t> masked = gl.ReadRect(4, 4, 4, 3);
+    display.Clear(kBlack);
+    ASSERT_TRUE(display.DrawTexture(tex.get(), nullptr, &dst));
+    EXPECT_EQ(gl.ReadRect(4, 4, 4, 3), masked);
+    EXPECT_EQ(Pixel(5, 5), kRed);
+    EXPECT_EQ(Pixel(6, 5), kGreen);
+}
+
+TEST_F(GlesDisplay, RefusesMissingTextures)
+{
+    EXPECT_FALSE(display.DrawTexture(nullptr, nullptr, nullptr));
+    EXPECT_FALSE(display.DrawTextureAt(nullptr, 0, 0));
+    EXPECT_FALSE(display.DrawTexture2(nullptr, nullptr, nullptr, nullptr, 0, nullptr));
+    auto empty = display.CreateTexture();
+    EXPECT_FALSE(display.DrawTextureAt(empty.get(), 0, 0));
+    EXPECT_EQ(Pixel(0, 0), kBlack);
+}
+
+TEST_F(GlesDisplay, UploadUsesPowerOfTwoStorageAndReusesIt)
+{
+    glesDisplay::SetNonPowerOfTwo(false);
+    const int w = 100, h = 30;
+    // Bottom row red, top row green, the rest blue.
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, kBlue);
+    std::fill(pixels.begin(), pixels.begin() + w, kRed);
+    std::fill(pixels.end() - w, pixels.end(), kGreen);
+    auto tex = display.CreateTexture();
+    auto* gles = static_cast<glesTexture*>(tex.get());
+    ASSERT_TRUE(tex->Upload(reinterpret_cast<const uint8_t*>(pixels.data()), w, h, true));
+    EXPECT_EQ(gles->GetAllocatedWidth(), 128);
+    EXPECT_EQ(gles->GetAllocatedHeight(), 32);
+    EXPECT_EQ(tex->GetWidth(), 100);
+    EXPECT_EQ(tex->GetHeight(), 30);
+    const uint32_t name = gles->GetName();
+
+    display.SetColor(kWhite);
+    // Drawn 40 pixels left so the right edge is on the 64-pixel surface.
+    ASSERT_TRUE(display.DrawTextureAt(tex.get(), -40, 0));
+    EXPECT_EQ(Pixel(0, 0), kGreen);
+    EXPECT_EQ(Pixel(59, 29), kRed);
+    EXPECT_EQ(Pixel(60, 29), kBlack);
+    EXPECT_EQ(Pixel(50, 15), kBlue);
+    // Only the picture is drawn, not the rest of the storage.
+    EXPECT_EQ(Pixel(0, 30), kBlack);
+
+    const int w2 = 90, h2 = 20;
+    std::vector<uint32_t> second(static_cast<size_t>(w2) * h2, kYellow);
+    ASSERT_TRUE(tex->Upload(reinterpret_cast<const uint8_t*>(second.data()), w2, h2, true));
+    EXPECT_EQ(gles->GetName(), name);
+    EXPECT_EQ(gles->GetAllocatedWidth(), 128);
+    EXPECT_EQ(gles->GetAllocatedHeight(), 32);
+    EXPECT_EQ(tex->GetWidth(), 90);
+    EXPECT_EQ(tex->GetHeight(), 20);
+    display.Clear(kBlack);
+    ASSERT_TRUE(display.DrawTextureAt(tex.get(), -40, 0));
+    EXPECT_EQ(Pixel(0, 0), kYellow);
+    EXPECT_EQ(Pixel(49, 19), kYellow);
+    EXPECT_EQ(Pixel(50, 0), kBlack);
+    EXPECT_EQ(Pixel(0, 20), kBlack);
+
+    // Another format cannot reuse the storage.
+    std::vector<uint8_t> rgb(static_cast<size_t>(4) * 4 * 3, 0x80);
+    ASSERT_TRUE(tex->Upload(rgb.data(), 4, 4, false));
+    EXPECT_EQ(gles->GetAllocatedWidth(), 4);
+}
+
+struct ResampleCase {
+    bool npot;
+    int allocW, allocH;
+};
+
+class GlesTextureLimit : public GlDisplayTest, public ::testing::WithParamInterface<ResampleCase> {};
+
+TEST_P(GlesTextureLimit, ResamplesPicturesBeyondTheDriverLimit)
+{
+    glesDisplay::SetNonPowerOfTwo(GetParam().npot);
+    glesDisplay::SetMaxTextureSize(1024);
+    std::vector<uint8_t> rgb(static_cast<size_t>(1500) * 700 * 3, 0x7F);
+    auto tex = display.CreateTexture();
+    ASSERT_TRUE(tex->Upload(rgb.data(), 1500, 700, false));
+    auto* gles = static_cast<glesTexture*>(tex.get());
+    EXPECT_EQ(gles->GetAllocatedWidth(), GetParam().allocW);
+    EXPECT_EQ(gles->GetAllocatedHeight(), GetParam().allocH);
+    EXPECT_EQ(tex->GetWidth(), GetParam().allocW);
+    EXPECT_EQ(tex->GetHeight(), GetParam().allocH);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GlesTextureLimit,
+                         ::testing::Values(ResampleCase{false, 1024, 1024}, ResampleCase{true, 1024, 700}));
+
+TEST_F(GlesDisplay, RefusesUploadsWithoutPixelsOrSize)
+{
+    auto tex = display.CreateTexture();
+    uint8_t px[4] = {};
+    EXPECT_FALSE(tex->Upload(nullptr, 1, 1, true));
+    EXPECT_FALSE(tex->Upload(px, 0, 1, true));
+    EXPECT_FALSE(tex->Upload(px, 1, -1, true));
+    EXPECT_FALSE(tex->Upload(px, 1 << 20, 1 << 20, true));
+    EXPECT_EQ(static_cast<glesTexture*>(tex.get())->GetName(), 0u);
+}
+
+TEST(GlesTexture, NextPowerOfTwo)
+{
+    const std::pair<int, int> cases[] = {{-5, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 4}, {100, 128}, {1024, 1024}, {1025, 2048}};
+    for (const auto& c : cases)
+        EXPECT_EQ(glesTexture::NextPowerOfTwo(c.first), c.second) << c.first;
+}
+
+TEST_F(GlesDisplay, End2DHandsTheStateBackToThe3DRenderer)
+{
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(display.End2D(), 0);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glEnable(GL_COLOR_MATERIAL);
+    glActiveTexture(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    EXPECT_EQ(display.Begin2D(), 0);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE0);
+}
+
+TEST_F(GlesDisplay, DrawsClientArraysUntransformed)
+{
+    const float quad[8] = {0, 0, 0, 8, 8, 0, 8, 8};
+    const uint8_t colours[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    display.SetRotation(45, 0, 0);
+    ASSERT_TRUE(display.DrawColorArrays(quad, 0, colours, 0 + 4, 4, GL_TRIANGLE_STRIP));
+    EXPECT_EQ(Pixel(7, 7), kGreen);
+    EXPECT_EQ(Pixel(8, 8), kBlack);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    auto tex = MakeTexture({{kRed}}, ShapeTexture::BlendOpaque);
+    const float st[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+    const float quad2[8] = {20, 20, 20, 24, 24, 20, 24, 24};
+    display.SetColor(kWhite);
+    ASSERT_TRUE(display.DrawArrays(tex.get(), quad2, 0, st, 8, 4, GL_TRIANGLE_STRIP));
+    EXPECT_EQ(Pixel(21, 21) & 0xFFFFFF, 0x0000FFu);
+
+    EXPECT_FALSE(display.DrawArrays(tex.get(), nullptr, 0, st, 8, 4, GL_TRIANGLE_STRIP));
+    EXPECT_FALSE(display.DrawArrays(tex.get(), quad2, 0, st, 0, 4, GL_TRIANGLE_STRIP));
+    EXPECT_FALSE(display.DrawArrays(tex.get(), quad2, 0, nullptr, 8, 4, GL_TRIANGLE_STRIP));
+    EXPECT_FALSE(display.DrawColorArrays(quad, 0, nullptr, 4, 4, GL_TRIANGLE_STRIP));
+    EXPECT_FALSE(display.DrawColorArrays(quad, 0, colours, 0, 4, GL_TRIANGLE_STRIP));
+}
+
+TEST_F(GlesDisplay, InitProbesTheDriver)
+{
+    EXPECT_GT(glesDisplay::MaxTextureSize(), 0);
+    // llvmpipe takes any size and says so.
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (ext && std::string(ext).find("GL_OES_texture_npot") != std::string::npos) {
+        EXPECT_TRUE(glesDisplay::NonPowerOfTwo());
+    }
+    int fw = 0, fh = 0;
+    display.GetFontSurfaceSize(fw, fh);
+    EXPECT_EQ(fw, 128);
+    EXPECT_EQ(fh, 128);
+    EXPECT_EQ(display.GetTextCacheCapacity(), 200);
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+#include "Vexo/markup/jsondocument.h"
+
+#include "Vexo/files/filesystem.h"
+#include "support/hexbytes.h"
+#include "support/markupdump.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/base/textutil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// The tree column shows the node's children (DumpChildren).
+class JsonReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(JsonReadTest, ReadsAsDocumented)
+{
+    MarkupNode node;
+    EXPECT_EQ(JsonDocument(&node).Parse(GetParam().input), GetParam().reads);
+    EXPECT_EQ(DumpChildren(node), GetParam().tree);
+    EXPECT_EQ(node.Name(), "");
+    EXPECT_EQ(node.Value(), "");
+}
+
+const ReadCase kReadCases[] = {
+    // Scalars become text; null members vanish.
+    {"scalars as text", R"({"a":"1","b":2,"c":true})", true, "a=1;b=2;c=true"},
+    {"null member dropped", R"({"a":null,"b":"x"})", true, "b=x"},
+    {"quoted null is a string", R"({"a":"null"})", true, "a=null"},
+    {"blanks around everything", " \r\n\t{ \"a\" :\t\"1\" ,\n\"b\" : false }", true, "a=1;b=false"},
+    {"commas as blanks", R"({"a":"1" "b":"2",,, "c":{"d":"3" "e":"4"}})", true, "a=1;b=2;c{d=3;e=4}"},
+    {"bare words are taken as they come", R"({"n":-12.5e3 , "w":hello world,"t":tru})", true,
+     "n=-12.5e3;w=hello;t=tru"},
+    {"bare word stops at the closing brace", R"({"a":{"x":1},"b":2})", true, "a{x=1};b=2"},
+
+    // Arrays become repeated children with the key's name.
+    {"array of mixed elements", R"({"list":[1,"x",null,{"k":"v"}]})", true, "list=1;list=x;list;list{k=v}"},
+    {"arrays of arrays", R"({"m":[[1,2],[3]]})", true, "m{=1;=2};m{=3}"},
+    {"top-level array of one object", R"([{"a":1}])", true, "{a=1}"},
+    {"top-level arrays of arrays", R"([[1],["x",[2]]])", true, "{=1};{=x;{=2}}"},
+    {"empty array member leaves no child", R"({"a":[]})", true, ""},
+    {"empty array between members", R"({"a":"1","b":[],"c":"2"})", true, "a=1;c=2"},
+    {"empty object member is a child", R"({"a":{}})", true, "a"},
+    {"data centre rows", R"({"Status":0,"Data":[["2330","台積電",612.5],["2317","鴻海",101]]})", true,
+     "Status=0;Data{=2330;=台積電;=612.5};Data{=2317;=鴻海;=101}"},
+
+    // Strings and escapes.
+    {"escapes, one group and a surrogate pair", R"({"s":"a\nb \u00e9 \ud83d\ude00"})", true, "s=a\nb é 😀"},
+    {"all one-letter escapes", R"({"s":"\\\"\/\b\f\n\r\t"})", true, "s=\\\"/\b\f\n\r\t"},
+    {"escaped trailing backslash ends the string", R"({"p":"C:\\dir\\","q":"x"})", true, "p=C:\\dir\\;q=x"},
+    {"quote after three backslashes stays", R"({"s":"say \\\"hi\\\""})", true, "s=say \\\"hi\\\""},
+    {"short hex group read as sscanf does", R"({"s":"\u41zz!"})", true, "s=A!"},
+    {"lone low surrogate left as it is", R"({"s":"\udc00x"})", true, "s=\\udc00x"},
+    {"unknown escape left as it is", R"({"s":"\q\u"})", true, "s=\\q\\u"},
+    {"escaped key", R"({"a\/b":"1"})", true, "a/b=1"},
+    {"multibyte text and keys", R"({"名稱":"台積電😀"})", true, "名稱=台積電😀"},
+    {"joiner at the end of a string keeps its quote", "{\"e\":\"\xF0\x9F\x98\x80\xE2\x80\x8D\",\"f\":\"1\"}", true,
+     "e=\xF0\x9F\x98\x80\xE2\x80\x8D;f=1"},
+    {"invalid UTF-8 ends a string and the rest is read bare", "{\"a\":\"x\xFFy\"}", true, "a=\xFFy\""},
+
+    // Failures: the node keeps what was read.
+    {"empty object", "{}", false, ""},
+    {"last member without a value", R"({"a":"1","b":})", false, "a=1"},
+    {"truncated inside a string", R"({"a":"1","b":"x)", false, "a=1"},
+    {"truncated inside a nested object", R"({"a":"1","b":{"c":"2")", false, "a=1;b{c=2}"},
+    {"truncated array", "[1,2", false, "=1"},
+    {"truncated after the colon", R"({"a":)", false, ""},
+    {"not JSON", "hello", false, ""},
+    {"nothing", "", false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonReadTest, ::testing::ValuesIn(kReadCases), CaseName());
+
+TEST(JsonRead, AppendsAndNeverClears)
+{
+    MarkupNode node("root", "kept");
+    node.AddChild("old", "1");
+    JsonDocument doc(&node);
+    EXPECT_TRUE(doc.Parse(R"({"a":"2"})"));
+    EXPECT_TRUE(doc.Parse(R"({"a":"3"})"));
+    EXPECT_EQ(DumpTree(node), "root=kept{old=1;a=2;a=3}");
+}
+
+TEST(JsonRead, PositionMovesFromDocumentToDocument)
+{
+    const std::string text = R"({"a":"1"} {"b":"2"}[3])";
+    MarkupNode node;
+    JsonDocument doc(&node);
+    size_t pos = 0;
+    EXPECT_TRUE(doc.Parse(text, &pos));
+    EXPECT_EQ(text.substr(pos), R"( {"b":"2"}[3])");
+    EXPECT_TRUE(doc.Parse(text, &pos));
+    EXPECT_TRUE(doc.Parse(text, &pos));
+    EXPECT_EQ(pos, text.size());
+    EXPECT_EQ(DumpChildren(node), "a=1;b=2;=3");
+
+    std::istringstream in(text);
+    MarkupNode fromStream;
+    JsonDocument streamDoc(&fromStream);
+    EXPECT_TRUE(streamDoc.Read(in));
+    EXPECT_TRUE(streamDoc.Read(in));
+    EXPECT_EQ(DumpChildren(fromStream), "a=1;b=2");
+    EXPECT_EQ(static_cast<size_t>(in.tellg()), text.size() - 3);
+}
+
+TEST(JsonRead, DeepNestingIsRefusedWithoutExhaustingTheStack)
+{
+    const int levels = 10000;
+    for (const char* open : {"[", "{\"a\":", "{\"a\":["}) {
+        SCOPED_TRACE(open);
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += open;
+        MarkupNode node;
+        EXPECT_FALSE(JsonDocument(&node).Parse(text));
+        EXPECT_FALSE(JsonDocument(&node).Parse(text + std::string(levels, ']')));
+    }
+
+    // kMaxDepth levels below the top still read.
+    const int most = MarkupNode::kMaxDepth + 1;
+    MarkupNode ok;
+    EXPECT_TRUE(JsonDocument(&ok).Parse(std::string(most, '[') + "1" + std::string(most, ']')));
+    MarkupNode deeper;
+    EXPECT_FALSE(JsonDocument(&deeper).Parse(std::string(most + 1, '[') + "1" + std::string(most + 1, ']')));
+}
+
+TEST(JsonRead, InvalidUtf8NeverReadsPastTheText)
+{
+    // Cut multibyte characters at the very end, where a reader that trusts
+    // lead bytes would step past the terminator.
+    for (const char* tail : {"\xE4", "\xED\xA0\x80\xED", "\xF0\x9F", "\xE2\x80\x8D\xF0"}) {
+        for (const char* head : {"{\"a\":\"", "{\"a\":", "[", "{"}) {
+            MarkupNode node;
+            EXPECT_FALSE(JsonDocument(&node).Parse(std::string(head) + tail));
+        }
+    }
+}
+
+TEST(JsonRead, StringCheckMatchesCharacterStepping)
+{
+    // Bytes that start, continue, join and modify characters, and some that never do.
+    const unsigned char alphabet[] = {'x', ' ', 0x80, 0x8D, 0x8F, 0x9F, 0xA0, 0xB8, 0xBB, 0xBF, 0xC0,
+                                      0xC3, 0xE2, 0xE4, 0xED, 0xEF, 0xF0, 0xF7, 0xF8, 0xFF};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int valid = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        const size_t length = next() % 24;
+        for (size_t i = 0; i < length; ++i) bytes += static_cast<char>(alphabet[next() % sizeof alphabet]);
+        const bool read = ReadsAsJsonString(bytes);
+        ASSERT_EQ(read, StepsThrough(bytes)) << ToHex(bytes);
+        valid += read;
+    }
+    EXPECT_GT(valid, 1000) << "the alphabet should give many valid strings too";
+}
+
+// ---- Writer ----------------------------------------------------------------
+
+struct WriteCase {
+    const char* what;
+    MarkupNode (*build)();
+    const char* json;
+};
+
+MarkupNode Root() { return MarkupNode(); }
+
+class JsonWriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(JsonWriteTest, WritesTheGolden)
+{
+    MarkupNode root = GetParam().build();
+    std::string out;
+    JsonDocument(&root).Write(out);
+    EXPECT_EQ(out, GetParam().json);
+
+    std::ostringstream stream;
+    JsonDocument(&root).Write(stream, 0);
+    EXPECT_EQ(stream.str(), GetParam().json);
+}
+
+const WriteCase kWriteCases[] = {
+    {"repeated names become an array",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("a", "1");
+         r.AddChild("a", "2");
+         return r;
+     },
+     R"({"a":["1","2"]})"},
+    {"single child is a member",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("a", "1");
+         return r;
+     },
+     R"({"a":"1"})"},
+    {"comment array gives an array of one",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("a", "1").SetComment("array");
+         return r;
+     },
+     R"({"a":["1"]})"},
+    {"comment array with an empty value gives an empty array",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("a").SetComment("array");
+         return r;
+     },
+     R"({"a":[]})"},
+    {"nested object and every scalar quoted",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("o").AddChild("x", "1");
+         r.AddChild("t", "true");
+         r.AddChild("n", "null");
+         return r;
+     },
+     R"({"o":{"x":"1"},"t":"true","n":"null"})"},
+    {"array of objects between members",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("id", "7");
+         r.AddChild("rows").AddChild("k", "1");
+         r.AddChild("other", "x");
+         r.AddChild("rows").AddChild("k", "2");
+         return r;
+     },
+     R"({"id":"7","rows":[{"k":"1"},{"k":"2"}],"other":"x"})"},
+    {"array of arrays",
+     [] {
+         MarkupNode r = Root();
+         for (int row = 0; row < 2; ++row) {
+             MarkupNode& m = r.AddChild("m");
+             m.AddChild("", std::to_string(row * 2 + 1));
+             m.AddChild("", std::to_string(row * 2 + 2));
+         }
+         return r;
+     },
+     R"({"m":[["1","2"],["3","4"]]})"},
+    {"one marked group of a service request",
+     [] {
+         MarkupNode r = Root();
+         MarkupNode& pool = r.AddChild("pool");
+         pool.SetComment("array");
+         pool.AddChild("groupId", "3");
+         pool.AddChild("stocks", "2330").SetComment("array");
+         return r;
+     },
+     R"({"pool":[{"groupId":"3","stocks":["2330"]}]})"},
+    {"values and names escaped",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("p/q", "say \"hi\"\n");
+         r.AddChild("l\"", "a");
+         r.AddChild("l\"", "b");
+         return r;
+     },
+     R"({"p\/q":"say \"hi\"\n","l\"":["a","b"]})"},
+    {"nameless elements at the root are left for the caller to cut",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("", "1");
+         r.AddChild("", "2");
+         return r;
+     },
+     R"({["1","2"]})"},
+    {"root without children",
+     [] { return MarkupNode("k", "v"); },
+     R"({"k":"v"})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Goldens, JsonWriteTest, ::testing::ValuesIn(kWriteCases), CaseName());
+
+TEST(JsonWrite, ReaderOutputWritesBackToTheSameTree)
+{
+    const char* text =
+        R"({"Status":"0","Msg":"ok \/ fine","Data":[["2330","台積電","612.5"],["2317","鴻海","101"]],)"
+        R"("Meta":{"rows":"2","cols":["a","b"]}})";
+    MarkupNode tree;
+    ASSERT_TRUE(JsonDocument(&tree).Parse(text));
+    std::string written;
+    JsonDocument(&tree).Write(written);
+    EXPECT_EQ(written, R"({"Status":"0","Msg":"ok \/ fine","Data":[["2330","台積電","612.5"],["2317","鴻海","101"]],)"
+                       R"("Meta":{"rows":"2","cols":["a","b"]}})");
+
+    MarkupNode again;
+    ASSERT_TRUE(JsonDocument(&again).Parse(written));
+    EXPECT_EQ(DumpTree(again), DumpTree(tree));
+}
+
+TEST(JsonWrite, LeavesTheTreeAndItsCursorsAlone)
+{
+    MarkupNode root;
+    root.AddChild("a", "1");
+    root.AddChild("a", "2").AddChild("x", "y");
+    root.FindChild("a");
+    const std::string before = DumpTree(root);
+    std::string out;
+    JsonDocument(&root).Write(out);
+    EXPECT_EQ(DumpTree(root), before);
+    EXPECT_EQ(root.Cursor(), 0);
+}
+
+// ---- Escapes ---------------------------------------------------------------
+
+TEST(JsonEscape, EscapesTheTableAndNothingElse)
+{
+    EXPECT_EQ(JsonEscape("a\"b/c\nd"), "a\\\"b\\/c\\nd");
+    EXPECT_EQ(JsonEscape("\\\"/\b\f\n\r\t"), "\\\\\\\"\\/\\b\\f\\n\\r\\t");
+    EXPECT_EQ(JsonEscape(std::string("\x01\x1f\0é", 5)), std::string("\x01\x1f\0é", 5));
+    EXPECT_EQ(JsonEscape(""), "");
+}
+
+TEST(JsonEscape, UnescapeUndoesEscape)
+{
+    for (const std::string text : {"", "plain", "\\", "\\\\u0041", "C:\\dir\\", "\"/\b\f\n\r\t mixed 台積電",
+                                   "trailing \\", "\\u12"}) {
+        EXPECT_EQ(JsonUnescape(JsonEscape(text)), text) << text;
+    }
+}
+
+TEST(JsonUnescape, UnicodeRuns)
+{
+    EXPECT_EQ(JsonUnescape("\\u0041\\u0042c"), "ABc");
+    EXPECT_EQ(JsonUnescape("\\u4e2d\\u6587"), "中文");
+    EXPECT_EQ(JsonUnescape("\\uD83D\\uDE00"), "😀");
+    EXPECT_EQ(JsonUnescape("\\uD83D"), "\xEF\xBF\xBD") << "an unpaired high surrogate still decodes";
+    EXPECT_EQ(JsonUnescape("\\u0041\\uDC00"), "\\u0041\\uDC00") << "a run that does not decode stays whole";
+    EXPECT_EQ(JsonUnescape("\\u004"), "\\u004") << "a group cut by the end";
+    EXPECT_EQ(JsonUnescape("\\uzzzz"), "\\uzzzz");
+    EXPECT_EQ(JsonUnescape("\\u 41x"), "A") << "sscanf skips leading blanks";
+    EXPECT_EQ(JsonUnescape("x\\u0000y"), "xy") << "a NUL unit ends the converted run";
+}
+
+// ---- Files -----------------------------------------------------------------
+
+TEST(JsonFile, LoadFileReportsOnlyOpeningAndDecoding)
+{
+    FileSystem::Reset();
+    std::string pattern = ::testing::TempDir() + "jsonXXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    const std::string good = pattern + "/atlas.json";
+    const std::string bad = pattern + "/bad.json";
+    std::ofstream(good, std::ios::binary) << "\xEF\xBB\xBF{\"meta\":{\"size\":\"64\"},\"frames\":[{\"x\":1}]}";
+    std::ofstream(bad, std::ios::binary) << "{\"a\":";
+
+    MarkupNode node;
+    EXPECT_TRUE(JsonDocument(&node).LoadFile(good));
+    EXPECT_EQ(DumpChildren(node), "meta{size=64};frames{x=1}");
+    MarkupNode broken;
+    EXPECT_TRUE(JsonDocument(&broken).LoadFile(bad));
+    MarkupNode missing;
+    EXPECT_FALSE(JsonDocument(&missing).LoadFile(pattern + "/missing.json"));
+
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
+    rmdir(pattern.c_str());
+}
+
+}  // namespace

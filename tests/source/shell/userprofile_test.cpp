@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "Vexo/markup/markupnode.h"
+#include "support/tempfolder.h"
+#include "source/shell/userprofile.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+std::string Xml(const std::string& children)
+{
+    return "<?xml version='1.0'?>\r\n<Profile>\r\n" + children + "</Profile>\r\n";
+}
+
+// Little-endian UTF-16 with its byte-order mark, for ASCII text.
+std::string Utf16(const std::string& ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+class UserProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override { chmod(folder.Path().c_str(), 0700); }
+    std::string PathOf(const std::string& name = "user_profile.xml") { return folder / name; }
+
+    TempFolder folder;
+};
+
+TEST_F(UserProfileTest, DefaultsAndTheGlobalProfile)
+{
+    {
+        UserProfile profile("/data/");
+        EXPECT_EQ(UserProfile::Get(), &profile);
+        EXPECT_FALSE(profile.ReadEULA);
+        EXPECT_FALSE(profile.SaveAccount);
+        EXPECT_FALSE(profile.SavePassword);
+        EXPECT_FALSE(profile.AlreadyLaunched);
+        EXPECT_TRUE(profile.ShowNotif);
+        EXPECT_TRUE(profile.ShowFX);
+        EXPECT_EQ(profile.ShowBrowseNum, 4);
+        EXPECT_EQ(profile.dataFolder, "/data/");
+        EXPECT_TRUE(profile.filePath.empty());
+        UserProfile second("/other/");
+        EXPECT_EQ(UserProfile::Get(), &second);
+    }
+    EXPECT_EQ(UserProfile::Get(), nullptr);
+}
+
+TEST_F(UserProfileTest, AFileWithOnlyShowFXKeepsEveryOtherDefault)
+{
+    folder.Write("user_profile.xml", Xml("  <ShowFX>0</ShowFX>\r\n"));
+    UserProfile profile(folder.Path());
+    profile.Account = "kept";
+    ASSERT_TRUE(profile.Load(PathOf()));
+    EXPECT_FALSE(profile.ShowFX);
+    EXPECT_TRUE(profile.ShowNotif);
+    EXPECT_EQ(profile.ShowBrowseNum, 4);
+    EXPECT_EQ(profile.Account, "kept");
+    EXPECT_EQ(profile.filePath, PathOf());
+}
+
+TEST_F(UserProfileTest, ReadsEveryKey)
+{
+    folder.Write("user_profile.xml",
+                 Xml("<ReadEULA>1</ReadEULA><SaveAccount>1</SaveAccount><SavePassword>1</SavePassword>"
+                     "<AlreadyLaunched>1</AlreadyLaunched><ShowNotif>0</ShowNotif><ShowBrowseNum>9</ShowBrowseNum>"
+                     "<Account>dXNlcj8-</Account><Password>cA</Password><LastUpdateTime>2024/01/02</LastUpdateTime>"
+                     "<LastBrokersUpdateTime>t2</LastBrokersUpdateTime><SearchHistory>,2330,,2317,</SearchHistory>"
+                     "<SearchBrokerHistory>a</SearchBrokerHistory><FavoriteBrokers>,,</FavoriteBrokers>"
+                     "<Unknown>x</Unknown>"));
+    UserProfile profile(folder.Path());
+    ASSERT_TRUE(profile.Load(PathOf()));
+    EXPECT_TRUE(profile.ReadEULA);
+    EXPECT_TRUE(profile.SaveAccount);
+    EXPECT_TRUE(profile.SavePassword);
+    EXPECT_TRUE(profile.AlreadyLaunched);
+    EXPECT_FALSE(profile.ShowNotif);
+    EXPECT_EQ(profile.ShowBrowseNum, 9);
+    EXPECT_EQ(profile.Account, "user?>") << "URL-safe, unpadded";
+    EXPECT_EQ(profile.Password, "p");
+    EXPECT_EQ(profile.LastUpdateTime, "2024/01/02");
+    EXPECT_EQ(profile.LastBrokersUpdateTime, "t2");
+    EXPECT_EQ(profile.SearchHistory, (std::vector<std::string>{"2330", "2317"}));
+    EXPECT_EQ(profile.SearchBrokerHistory, (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(profile.FavoriteBrokers.empty());
+}
+
+TEST_F(UserProfileTest, SavesKeysInOrder)
+{
+    UserProfile profile(folder.Path());
+    profile.filePath = PathOf();
+    profile.ShowFX = false;
+    profile.Account = "user?>";
+    profile.SearchHistory = {"2330", "", "2317"};
+    ASSERT_TRUE(profile.Save());
+
+    MarkupNode root;
+    ASSERT_TRUE(root.LoadFile(PathOf()));
+    EXPECT_EQ(root.Name(), "Profile");
+    std::vector<std::string> names, values;
+    for (const MarkupNode& child : root.Children()) {
+        names.push_back(child.Name());
+        values.push_back(child.Value());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ReadEULA", "SaveAccount", "SavePassword", "AlreadyLaunched",
+                                               "ShowNotif", "ShowFX", "ShowBrowseNum", "Account", "Password",
+                                               "LastUpdateTime", "LastBrokersUpdateTime", "SearchHistory",
+                                               "SearchBrokerHistory", "FavoriteBrokers"}));
+    EXPECT_EQ(values[5], "0");
+    EXPECT_EQ(values[6], "4");
+    EXPECT_EQ(values[7], "dXNlcj8-");
+    EXPECT_EQ(values[11], "2330,2317");
+
+    struct stat info;
+    ASSERT_EQ(stat(PathOf().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(UserProfileTest, RoundTripKeepsEntriesWithCommas)
+{
+    UserProfile profile(folder.Path());
+    profile.filePath = PathOf();
+    profile.SearchHistory = {"2330 TSMC, Ltd", "100%", "%2C"};
+    profile.FavoriteBrokers = {"9A00"};
+    profile.LastUpdateTime = "2024/05/06 07:08:09";
+    ASSERT_TRUE(profile.Save());
+
+    UserProfile loaded(folder.Path());
+    ASSERT_TRUE(loaded.Load(PathOf()));
+    EXPECT_EQ(loaded.SearchHistory, profile.SearchHistory);
+    EXPECT_EQ(loaded.FavoriteBrokers, profile.FavoriteBrokers);
+    EXPECT_EQ(loaded.LastUpdateTime, profile.LastUpdateTime);
+}
+
+TEST_F(UserProfileTest, PasswordIsWrittenOnlyWhenRememberedInAPrivateFolder)
+{
+    struct Case {
+        bool remember;
+        mode_t folderMode;
+        std::string stored;
+    } cases[] = {
+        {false, 0700, ""},
+        {true, 0700, "c2VjcmV0"},
+        {true, 0755, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderMode);
+        chmod(folder.Path().c_str(), c.folderMode);
+        UserProfile profile(folder.Path());
+        profile.filePath = PathOf();
+        profile.SavePassword = c.remember;
+        profile.Password = "secret";
+        ASSERT_TRUE(profile.Save());
+        MarkupNode root;
+        ASSERT_TRUE(root.LoadFile(PathOf()));
+        EXPECT_EQ(root.FindChild("Password")->Value(), c.stored);
+    }
+}
+
+TEST_F(UserProfileTest, BadFilesChangeNothing)
+{
+    std::string binary;
+    MarkupNode node("Profile");
+    node.AddChild("ShowBrowseNum", "7");
+    ASSERT_TRUE(node.WriteBinary(binary, true));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"cut.xml", Xml("<ShowFX>0</ShowFX><ShowBrowseNum>7").substr(0, 60), false},
+        {"garbage.xml", "\x01\x02not xml at all", false},
+        {"empty.xml", "", false},
+        {"cutbinary.xml", "\xFF\xFF" + binary.substr(0, binary.size() / 2), false},
+        {"binary.xml", "\xFF\xFF" + binary, true},
+        {"bom.xml", "\xEF\xBB\xBF" + Xml("<ShowBrowseNum>7</ShowBrowseNum>"), true},
+        {"utf16.xml", Utf16(Xml("<ShowBrowseNum>7</ShowBrowseNum>")), true},
+        {"cututf16.xml", Utf16(Xml("<ShowBrowseNum>7</ShowBrowseNum>")).substr(0, 80), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write(c.name, c.bytes);
+        UserProfile profile(folder.Path());
+        profile.SearchHistory = {"kept"};
+        EXPECT_EQ(profile.Load(folder / c.name), c.loads);
+        EXPECT_EQ(profile.ShowBrowseNum, c.loads ? 7 : 4);
+        EXPECT_TRUE(profile.ShowFX);
+        EXPECT_EQ(profile.SearchHistory, (std::vector<std::string>{"kept"}));
+    }
+    UserProfile missing(folder.Path());
+    EXPECT_FALSE(missing.Load(folder / "none.xml"));
+    EXPECT_EQ(missing.filePath, folder / "none.xml");
+}
+
+TEST_F(UserProfileTest, SaveWithoutAPathOrIntoAMissingFolderFails)
+{
+    UserProfile profile(folder.Path());
+    EXPECT_FALSE(profile.Save());
+    profile.filePath = folder / "no/such/user_profile.xml";
+    EXPECT_FALSE(profile.Save());
+}
+
+TEST_F(UserProfileTest, FavouriteBrokers)
+{
+    UserProfile profile(folder.Path());
+    EXPECT_TRUE(profile.SetFavoriteBroker("9A00", true));
+    EXPECT_FALSE(profile.SetFavoriteBroker("9A00", true));
+    EXPECT_TRUE(profile.SetFavoriteBroker("1020", true));
+    EXPECT_TRUE(profile.IsFavoriteBroker("1020"));
+    EXPECT_FALSE(profile.SetFavoriteBroker("7777", false));
+    EXPECT_TRUE(profile.SetFavoriteBroker("9A00", false));
+    EXPECT_EQ(profile.FavoriteBrokers, (std::vector<std::string>{"1020"}));
+
+    // A broker the table no longer knows is not reported, but stays listed.
+    UserProfile::SetBrokerLookup([](const std::string& id) { return id != "1020"; });
+    EXPECT_FALSE(profile.IsFavoriteBroker("1020"));
+    EXPECT_EQ(profile.FavoriteBrokers.size(), 1u);
+    UserProfile::SetBrokerLookup(nullptr);
+}
+
+TEST_F(UserProfileTest, ClearUpdateTimesDoesNotSave)
+{
+    UserProfile profile(folder.Path());
+    profile.filePath = PathOf();
+    profile.LastUpdateTime = "a";
+    profile.LastBrokersUpdateTime = "b";
+    ASSERT_TRUE(profile.Save());
+    profile.ClearUpdateTimes();
+    EXPECT_TRUE(profile.LastUpdateTime.empty());
+    EXPECT_TRUE(profile.LastBrokersUpdateTime.empty());
+    UserProfile loaded(folder.Path());
+    ASSERT_TRUE(loaded.Load(PathOf()));
+    EXPECT_EQ(loaded.LastUpdateTime, "a");
+}
+
+TEST_F(UserProfileTest, TheFileLivesInThePerUserFolder)
+{
+    const char* old = std::getenv("TEMP");
+    std::string saved = old ? old : "";
+    setenv("TEMP", folder.Path().c_str(), 1);
+    std::string path = UserProfile::DefaultPath();
+    if (old)
+        setenv("TEMP", saved.c_str(), 1);
+    else
+        unsetenv("TEMP");
+    EXPECT_EQ(path, folder.Path() + "/Morvanteska/user_profile.xml");
+    struct stat info;
+    ASSERT_EQ(stat((folder.Path() + "/Morvanteska").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+"""The layer check: a tree of small files per case, checked by tools/check_includes.py."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+SCRIPT = os.path.join(ROOT, "tools", "check_includes.py")
+
+
+def run_check(files):
+    """Writes {path: text} into a fresh tree and runs the check on it."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+        return done.returncode, done.stdout
+
+
+class CheckIncludesTest(unittest.TestCase):
+    def test_the_tree_passes(self):
+        done = subprocess.run([sys.executable, SCRIPT, ROOT], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_cases(self):
+        cases = [
+            # (file, its include, passes)
+            ("Vexo/widgets/label.cpp", '#include "Vexo/ui/control.h"', True),
+            ("Vexo/ui/control.cpp", '#include "Vexo/widgets/label.h"', True),  # one library
+            ("Vexo/base/clock.cpp", '#include "Vexo/display/image.h"', False),
+            ("Vexo/files/path.cpp", '#include "Vexo/markup/markupnode.h"', False),
+            ("Vexo/crypto/gzip.cpp", '#include "Vexo/files/path.h"', False),
+            ("Vexo/display/image.cpp", '#include "Vexo/ui/canvas.h"', False),
+            ("Vexo/ui/ui.cpp", '#include "source/shell/rtcontext.h"', False),
+            ("Vexo/ui/ui.cpp", '#include "platform/userdirs.h"', False),
+            ("Vexo/display/glesdisplay.cpp", "#include <GLES/gl.h>", True),
+            ("Vexo/display/glesdisplay.cpp", "#include <EGL/egl.h>", False),
+            ("source/net/socket.cpp", "#include <mbedtls/ssl.h>", False),
+            ("source/net/http.cpp", "#include <curl/curl.h>", False),
+            ("platform/tls.cpp", "#include <mbedtls/ssl.h>", True),
+            ("platform/winform.cpp", "#include <X11/Xlib.h>", True),
+            ("platform/winform.cpp", '#include "source/shell/rtcontext.h"', False),
+            ("engine/device/dx.cpp", '#include "Vexo/base/cslock.h"', True),
+            ("engine/device/dx.cpp", '#include "platform/headlessgl.h"', False),
+            ("engine/device/dx.cpp", '#include "engine/scene/scene.h"', False),
+            ("engine/world/w.cpp", '#include "engine/device/dx.h"', True),
+            ("source/shell/app.cpp", '#include "engine/device/dx.h"', True),
+            ("source/market/g.cpp", '#include "platform/userdirs.h"', True),
+        ]
+        for path, include, passes in cases:
+            with self.subTest(path=path, include=include):
+                rc, out = run_check({path: include + "\n"})
+                self.assertEqual(rc == 0, passes, out)
+                if not passes:
+                    self.assertIn(path + ":1:", out)
+
+    def test_code_stays_in_area_folders(self):
+        cases = [
+            ("Vexo/stray.cpp", False),
+            ("Vexo/stray.h", False),
+            ("source/stray.cpp", False),
+            ("source/main.cpp", True),
+            ("source/shell/rtcontext.cpp", True),
+        ]
+        for path, passes in cases:
+            with self.subTest(path=path):
+                rc, out = run_check({path: "int x;\n"})
+                self.assertEqual(rc == 0, passes, out)
+
+
+if __name__ == "__main__":
+    unittest.main()

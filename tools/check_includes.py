@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Checks that includes only go down the layers of the tree.
+
+  tools/check_includes.py [ROOT]
+
+Layers, bottom up: the base library (Vexo/, whose areas are ordered among
+themselves as their libraries are), platform/, the 3-D engine (engine/, which
+sees only Vexo/), the application (source/). Only platform/ may include the
+window system, EGL, curl or mbedTLS headers. Vexo/ holds no source file
+directly, source/ only main.cpp. Prints one line per violation and exits 1 if
+there is any.
+"""
+import os
+import re
+import sys
+
+# What each area of the base library may include (its own area included),
+# following the library targets: vexo_ui spans ui/, widgets/ and html/.
+VEXO_SEES = {
+    "base": {"base"},
+    "crypto": {"base", "crypto"},
+    "files": {"base", "files"},
+    "markup": {"base", "files", "markup"},
+    "display": {"base", "files", "display"},
+    "ui": {"base", "files", "markup", "display", "ui", "widgets", "html"},
+    "widgets": {"base", "files", "markup", "display", "ui", "widgets", "html"},
+    "html": {"base", "files", "markup", "display", "ui", "widgets", "html"},
+}
+ENGINE_ORDER = ["device", "scene", "world"]
+PLATFORM_ONLY = ("X11/", "EGL/", "curl/", "mbedtls/")
+CODE_DIRS = ("Vexo", "platform", "engine", "source")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+
+
+def area_of(parts):
+    """(top folder, sub folder or None) of a path split into parts."""
+    top = parts[0]
+    sub = parts[1] if len(parts) > 2 else None
+    return top, sub
+
+
+def check_include(src_parts, target, system):
+    """Returns a reason when the file at src_parts may not include target."""
+    top, sub = area_of(src_parts)
+    if system:
+        if top != "platform" and target.startswith(PLATFORM_ONLY):
+            return "only platform/ includes <%s>" % target
+        return None
+    tparts = target.split("/")
+    ttop = tparts[0]
+    if ttop not in CODE_DIRS:
+        return None  # a header next to the file, or a test helper
+    tsub = tparts[1] if len(tparts) > 2 else None
+    if top == "Vexo":
+        if ttop != "Vexo":
+            return "Vexo/ includes only Vexo/"
+        if sub in VEXO_SEES and tsub not in VEXO_SEES[sub]:
+            return "Vexo/%s may not include Vexo/%s" % (sub, tsub)
+        return None
+    if top == "platform":
+        if ttop in ("source", "engine"):
+            return "platform/ includes only Vexo/ and platform/"
+        return None
+    if top == "engine":
+        if ttop not in ("Vexo", "engine"):
+            return "engine/ includes only Vexo/ and engine/"
+        if ttop == "engine" and sub in ENGINE_ORDER and tsub in ENGINE_ORDER:
+            if ENGINE_ORDER.index(tsub) > ENGINE_ORDER.index(sub):
+                return "engine/%s may not include engine/%s" % (sub, tsub)
+        return None
+    return None  # source/ sees every layer below it
+
+
+def check_tree(root):
+    problems = []
+    for top in CODE_DIRS:
+        base = os.path.join(root, top)
+        if not os.path.isdir(base):
+            continue
+        for dirpath, dirnames, filenames in os.walk(base):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if not name.endswith((".h", ".cpp", ".c", ".hpp")):
+                    continue
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, root)
+                parts = rel.split(os.sep)
+                if len(parts) == 2 and top == "Vexo":
+                    problems.append("%s: Vexo/ holds its code in area folders" % rel)
+                if len(parts) == 2 and top == "source" and name != "main.cpp":
+                    problems.append("%s: source/ holds its code in subsystem folders" % rel)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for m in INCLUDE.finditer(text):
+                    reason = check_include(parts, m.group(2), m.group(1) == "<")
+                    if reason:
+                        line = text.count("\n", 0, m.start()) + 1
+                        problems.append("%s:%d: #include %s%s%s: %s" % (
+                            rel, line, m.group(1), m.group(2), ">" if m.group(1) == "<" else '"', reason))
+    return problems
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    problems = check_tree(root)
+    for p in problems:
+        print(p)
+    if problems:
+        print("check_includes: %d include(s) break the layer order" % len(problems), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
