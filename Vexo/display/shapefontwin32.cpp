@@ -31,15 +31,13 @@ constexpr long long kMaxSurfacePixels = 4096LL * 4096LL;
 constexpr size_t kMaxGlyphCacheBytes = 16u << 20;
 constexpr size_t kMaxRememberedMatches = 4096;
 
-// Windows face names of the program, and what stands in for them here.
+// The face name the program asks for, and what stands in for it here.
 struct FaceAlias {
     const char* windowsName;
     const char* family;
 };
 constexpr FaceAlias kFaceAliases[] = {
     {"微軟正黑體", "Noto Sans CJK TC"},
-    {"Microsoft JhengHei", "Noto Sans CJK TC"},
-    {"Microsoft JhengHei UI", "Noto Sans CJK TC"},
 };
 
 std::string FamilyFor(const std::string& face)

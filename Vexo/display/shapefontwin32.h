@@ -7,8 +7,8 @@
 #include "Vexo/display/shapefont.h"
 
 // The program's rasteriser. It keeps the name callers know it by, but paints
-// with FreeType, choosing files through fontconfig: "微軟正黑體" (and
-// "Microsoft JhengHei") resolve to Noto Sans CJK TC, the private font's
+// with FreeType, choosing files through fontconfig: "微軟正黑體" resolves
+// to Noto Sans CJK TC, the private font's
 // family (PrivateFont) to that file, and characters the chosen face lacks to
 // a fontconfig fallback face.
 //

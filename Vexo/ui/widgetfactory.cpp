@@ -48,8 +48,7 @@ struct Entry {
     WidgetFactory::Creator creator;
 };
 
-// One line per widget class this build has. Types without a line (their
-// widgets come later) create nothing.
+// One line per widget type of the layouts.
 const Entry kBuiltIn[] = {
     {YRTypeName::kButton, &Make<Button>},
     {YRTypeName::kBitButton, &Make<BitButton>},

@@ -3,9 +3,8 @@
 
 class Control;
 
-// Creates the widget of a layout type index (YRTypeName). Each type that this
-// build has a widget class for is registered in one table line; a type with
-// no registered class creates nothing.
+// Creates the widget of a layout type index (YRTypeName). Each widget type is
+// registered in one table line; an index outside the table creates nothing.
 class WidgetFactory {
 public:
     WidgetFactory() = delete;

@@ -21,7 +21,7 @@ class ListBoxVScrollBar;
 //
 //     list->Headers = {"Code", "Name", "Price"};
 //     list->ResetColumns();                 // as applying properties does
-//     list->SetItems({"2330", "TSMC", "612", "2317", "Hon Hai", "104"});
+//     list->SetItems({"6A01", "Xinghe", "612", "6A02", "Beichen", "104"});
 //     list->handlers.listener = this;
 //     list->handlers.onDrawItem = ControlHandlers::Bind(this, &QuoteUI::DrawQuoteCell);
 //

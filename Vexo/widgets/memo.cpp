@@ -72,18 +72,20 @@ void Memo::RegisterProperties(YRObject& object, const std::string& prefix)
     hbar_->RegisterProperties(object, prefix + "HScrollBar.");
 }
 
+void Memo::MeasureFont()
+{
+    Canvas& canvas = GetCanvas();
+    canvas.SetTextStyle(Font);
+    int w = -1, h = -1;
+    canvas.TextHeight(w, h);
+    if (w >= 0) charWidth_ = w;
+    if (h >= 0) LineHeight = PixelMath::Trunc(static_cast<float>(h) * 1.2f + 0.5f);
+}
+
 void Memo::Update()
 {
     BitPanel::Update();
-    if (AutoLineHeight) {
-        Canvas& canvas = GetCanvas();
-        canvas.SetTextStyle(Font);
-        // Without a display nothing is measured and the old metrics stay.
-        int w = -1, h = -1;
-        canvas.TextHeight(w, h);
-        if (w >= 0) charWidth_ = w;
-        if (h >= 0) LineHeight = PixelMath::Trunc(static_cast<float>(h) * 1.2f + 0.5f);
-    }
+    if (AutoLineHeight) MeasureFont();
     if (Width == lastWidth_) return;
     lastWidth_ = Width;
     // Cut only at the line feeds the text holds: lines without one flow

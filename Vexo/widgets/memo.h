@@ -76,6 +76,10 @@ public:
 
 protected:
     ~Memo() override;
+    // With Font as the canvas style: charWidth = the width of "W",
+    // LineHeight = its height x 1.2, rounded. Without a display nothing is
+    // measured and the old metrics stay.
+    void MeasureFont();
 
 private:
     RefPtr<MemoVScrollBar> vbar_;

@@ -245,13 +245,8 @@ void RichEdit::Update()
 {
     ApplyEditorSettings();
     BitPanel::Update();
-    if (!AutoLineHeight) return;
-    Canvas& canvas = GetCanvas();
-    canvas.SetTextStyle(Font);
-    // Without a display nothing is measured and the old height stays.
-    int w = -1, h = -1;
-    canvas.TextHeight(w, h);
-    if (h >= 0) LineHeight = PixelMath::Trunc(static_cast<float>(h) * 1.2f + 0.5f);
+    // Unlike the memo, a change of width does not rejoin the lines.
+    if (AutoLineHeight) MeasureFont();
 }
 
 void RichEdit::OnMouseUp(int button, int x, int y, bool cancelled)

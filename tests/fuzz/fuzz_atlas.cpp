@@ -55,9 +55,12 @@ const char* ScratchFile(int which)
     return which & 1 ? "b.json" : "a.json";
 }
 
+// Written by its full path: the file system's current folder is its own,
+// not the process's, which stays where the fuzzer was started.
 bool WriteFile(const char* name, const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(name, "wb");
+    if (ScratchFolder().empty()) return false;
+    FILE* file = std::fopen((ScratchFolder() + "/" + name).c_str(), "wb");
     if (!file) return false;
     const bool ok = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;

@@ -28,7 +28,7 @@ def aes(mode, text):
     return enc.update(padded) + enc.finalize()
 
 
-ROWS = b"2330\t612.0\t+3.5\n2317\t104.5\t-0.5\n" * 8
+ROWS = b"6A01\t612.0\t+3.5\n6A02\t104.5\t-0.5\n" * 8
 REPLY = b'{"result":0,"message":"line one\nline\ttwo"}'
 GZ = gzip.compress(ROWS, mtime=0)
 

@@ -19,7 +19,7 @@ def bmp(width, height):
 
 
 SEEDS = {
-    "text": "股票 2330 quote\n".encode(),
+    "text": "股票 6A01 quote\n".encode(),
     "invalid": b"\xff\xfe ok \xc3 \xed\xa0\x80 \xc0\x80 \xf4\x90\x80\x80",
     "nul": b"before\x00after",
     "bitmap": bmp(3, 2),

@@ -41,7 +41,7 @@ PROFILES = {
                         "<ShowBrowseNum>6</ShowBrowseNum><Account>dXNlcg</Account><Password>cA==</Password>"
                         "<LastUpdateTime>2024/01/02 03:04:05</LastUpdateTime>"
                         "<LastBrokersUpdateTime>x</LastBrokersUpdateTime>"
-                        "<SearchHistory>,2330,,2317%2C,</SearchHistory><SearchBrokerHistory>a</SearchBrokerHistory>"
+                        "<SearchHistory>,6A01,,6A02%2C,</SearchHistory><SearchBrokerHistory>a</SearchBrokerHistory>"
                         "<FavoriteBrokers>9A00,1020</FavoriteBrokers>"),
     "bom.xml": b"\xef\xbb\xbf" + profile("<ShowBrowseNum>-3</ShowBrowseNum>"),
     "utf16.xml": b"\xff\xfe" + profile("<Account>4pyT</Account>").decode().encode("utf-16-le"),

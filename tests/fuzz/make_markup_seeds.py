@@ -44,7 +44,7 @@ def main():
         "root.bin": b"\xFF\xFF" + node("r"),
         "root-utf8.bin": b"\xFF\xFF" + node("r", utf8=True),
         "layout.bin": b"\xFF\xFF" + layout,
-        "emoji-utf8.bin": string(cesu("台積電 😀"), True) + string(b"v", True) + string(b"", True)
+        "emoji-utf8.bin": string(cesu("星河電 😀"), True) + string(b"v", True) + string(b"", True)
         + struct.pack("<I", 0),
         "cut-short.bin": layout[:-7],
         "lying-count.bin": node("r")[:-4] + struct.pack("<I", 0xFFFFFFFF) + node("a"),

@@ -7,7 +7,8 @@ if(EXISTS ${SEEDS})
     file(COPY ${seeds} DESTINATION ${WORK})
   endif()
 endif()
-execute_process(COMMAND ${FUZZER} -runs=${RUNS} -max_len=65536 -timeout=10 -rss_limit_mb=2048 ${WORK}
+# Findings go into the scratch folder, never into the folder it was started from.
+execute_process(COMMAND ${FUZZER} -artifact_prefix=${WORK}/ -runs=${RUNS} -max_len=65536 -timeout=10 -rss_limit_mb=2048 ${WORK}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "fuzzer ${FUZZER} failed: ${rc}")

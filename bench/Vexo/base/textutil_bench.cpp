@@ -15,7 +15,7 @@ const std::string& SampleText()
 {
     static const std::string text = [] {
         const char* pieces[] = {
-            "2330 台積電 成交 612.00 漲 +8.00 (+1.32%) 量 35,218 張\n",
+            "6A01 星河電 成交 612.00 漲 +8.00 (+1.32%) 量 35,218 張\n",
             "K線 日線 MA5 MA20 Volume 成交量 週轉率 0.14%\n",
             "<html><body>盤中 即時 新聞：加權指數 收 17,935.68 點</body></html>\n",
             "settings: width=1920 height=1080 font=Noto Sans CJK TC\n",

@@ -47,7 +47,7 @@ std::vector<std::string> Labels(int n)
 {
     std::vector<std::string> labels;
     for (int i = 0; i < n; ++i)
-        labels.push_back("2330 台積電 " + std::to_string(1000 + i));
+        labels.push_back("6A01 星河電 " + std::to_string(1000 + i));
     return labels;
 }
 
@@ -112,7 +112,7 @@ void DisplayTextMiss(benchmark::State& state)
     }
     for (auto _ : state) {
         w.display.ReleaseFonts();
-        w.display.TextOut("2330 台積電 1234", 0, 0);
+        w.display.TextOut("6A01 星河電 1234", 0, 0);
         glFinish();
     }
 }

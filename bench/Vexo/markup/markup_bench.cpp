@@ -27,7 +27,7 @@ private:
     uint32_t state_;
 };
 
-const char* const kNames[] = {"台積電", "鴻海", "聯發科", "中華電", "富邦金", "國泰金", "台達電", "統一"};
+const char* const kNames[] = {"星河電", "北辰", "雲帆科", "遠岫電", "青嵐金", "澄江金", "曜石電", "禾豐"};
 const char* const kWords[] = {"本公司", "營收", "成長", "獲利", "dividend", "capacity", "訂單", "expansion",
                               "margin", "季報", "outlook", "半導體", "晶圓代工", "2024", "12.5%", "，",
                               "of", "the", "and", "先進製程", "產能", "客戶", "revenue", "Q3"};

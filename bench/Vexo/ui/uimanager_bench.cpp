@@ -94,7 +94,7 @@ void BM_PostedEventsWithTargetAndText(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             UIEvent event(2, i, 0, s.screens[static_cast<size_t>(i % 10)]);
-            event.text = "feed/quote/2330";
+            event.text = "feed/quote/6A01";
             s.manager->PostMessage(std::move(event));
         }
         s.manager->Update(0.016f);

@@ -96,7 +96,9 @@ TEST_F(SchedulerTest, DelaysComeDueInOrderAndTiesKeepInsertionOrder)
     ASSERT_TRUE(sched.Add(t1.Get()));
     ASSERT_TRUE(sched.Add(t2.Get()));
     ASSERT_TRUE(sched.Add(t3.Get()));
-    EXPECT_EQ(t2->GetState(), AsyncTask::Queued);
+    // The timer thread may already have made it due: either state, not yet run.
+    const int early = t2->GetState();
+    EXPECT_TRUE(early == AsyncTask::Queued || early == AsyncTask::Due) << early;
     ASSERT_TRUE(WaitFor([&] { return t1->runs == 1; }));
     std::lock_guard<std::mutex> g(m);
     EXPECT_EQ(order, (std::vector<int>{2, 3, 1}));

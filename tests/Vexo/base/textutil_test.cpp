@@ -304,7 +304,7 @@ TEST(TextUtilWide, InvalidInputBecomesReplacementCharacters)
 
 TEST(TextUtilWide, ValidTextRoundTrips)
 {
-    const std::string text = "K\xE7\xB7\x9A 2330 \xE5\x8F\xB0\xE7\xA9\x8D\xE9\x9B\xBB \xF0\x9F\x93\x88 \xC3\xA9";
+    const std::string text = "K\xE7\xB7\x9A 6A01 \xE6\x98\x9F\xE6\xB2\xB3\xE9\x9B\xBB \xF0\x9F\x93\x88 \xC3\xA9";
     EXPECT_EQ(text, WideToUtf8(Utf8ToWide(text)));
 }
 

@@ -71,7 +71,7 @@ TEST_F(Rasteriser, BoldIsWeight700AndTheProgramsFaceIsNotoSansCJK)
     ASSERT_TRUE(font.SetFont("微軟正黑體", 12, ShapeFont::Bold));
     EXPECT_EQ(font.GetFontWeight(), 700);
     EXPECT_EQ(font.GetFontFamily(), "Noto Sans CJK TC");
-    ASSERT_TRUE(font.SetFont("Microsoft JhengHei", 12, 0));
+    ASSERT_TRUE(font.SetFont("微軟正黑體", 12, 0));
     EXPECT_EQ(font.GetFontWeight(), 400);
     EXPECT_EQ(font.GetFontFamily(), "Noto Sans CJK TC");
 }

@@ -47,8 +47,8 @@ const ReadCase kReadCases[] = {
     {"empty array member leaves no child", R"({"a":[]})", true, ""},
     {"empty array between members", R"({"a":"1","b":[],"c":"2"})", true, "a=1;c=2"},
     {"empty object member is a child", R"({"a":{}})", true, "a"},
-    {"data centre rows", R"({"Status":0,"Data":[["2330","台積電",612.5],["2317","鴻海",101]]})", true,
-     "Status=0;Data{=2330;=台積電;=612.5};Data{=2317;=鴻海;=101}"},
+    {"data centre rows", R"({"Status":0,"Data":[["6A01","星河電",612.5],["6A02","北辰",101]]})", true,
+     "Status=0;Data{=6A01;=星河電;=612.5};Data{=6A02;=北辰;=101}"},
 
     // Strings and escapes.
     {"escapes, one group and a surrogate pair", R"({"s":"a\nb \u00e9 \ud83d\ude00"})", true, "s=a\nb é 😀"},
@@ -59,7 +59,7 @@ const ReadCase kReadCases[] = {
     {"lone low surrogate left as it is", R"({"s":"\udc00x"})", true, "s=\\udc00x"},
     {"unknown escape left as it is", R"({"s":"\q\u"})", true, "s=\\q\\u"},
     {"escaped key", R"({"a\/b":"1"})", true, "a/b=1"},
-    {"multibyte text and keys", R"({"名稱":"台積電😀"})", true, "名稱=台積電😀"},
+    {"multibyte text and keys", R"({"名稱":"星河電😀"})", true, "名稱=星河電😀"},
     {"joiner at the end of a string keeps its quote", "{\"e\":\"\xF0\x9F\x98\x80\xE2\x80\x8D\",\"f\":\"1\"}", true,
      "e=\xF0\x9F\x98\x80\xE2\x80\x8D;f=1"},
     {"invalid UTF-8 ends a string and the rest is read bare", "{\"a\":\"x\xFFy\"}", true, "a=\xFFy\""},
@@ -253,10 +253,10 @@ const WriteCase kWriteCases[] = {
          MarkupNode& pool = r.AddChild("pool");
          pool.SetComment("array");
          pool.AddChild("groupId", "3");
-         pool.AddChild("stocks", "2330").SetComment("array");
+         pool.AddChild("stocks", "6A01").SetComment("array");
          return r;
      },
-     R"({"pool":[{"groupId":"3","stocks":["2330"]}]})"},
+     R"({"pool":[{"groupId":"3","stocks":["6A01"]}]})"},
     {"values and names escaped",
      [] {
          MarkupNode r = Root();
@@ -284,13 +284,13 @@ INSTANTIATE_TEST_SUITE_P(Goldens, JsonWriteTest, ::testing::ValuesIn(kWriteCases
 TEST(JsonWrite, ReaderOutputWritesBackToTheSameTree)
 {
     const char* text =
-        R"({"Status":"0","Msg":"ok \/ fine","Data":[["2330","台積電","612.5"],["2317","鴻海","101"]],)"
+        R"({"Status":"0","Msg":"ok \/ fine","Data":[["6A01","星河電","612.5"],["6A02","北辰","101"]],)"
         R"("Meta":{"rows":"2","cols":["a","b"]}})";
     MarkupNode tree;
     ASSERT_TRUE(JsonDocument(&tree).Parse(text));
     std::string written;
     JsonDocument(&tree).Write(written);
-    EXPECT_EQ(written, R"({"Status":"0","Msg":"ok \/ fine","Data":[["2330","台積電","612.5"],["2317","鴻海","101"]],)"
+    EXPECT_EQ(written, R"({"Status":"0","Msg":"ok \/ fine","Data":[["6A01","星河電","612.5"],["6A02","北辰","101"]],)"
                        R"("Meta":{"rows":"2","cols":["a","b"]}})");
 
     MarkupNode again;
@@ -323,7 +323,7 @@ TEST(JsonEscape, EscapesTheTableAndNothingElse)
 
 TEST(JsonEscape, UnescapeUndoesEscape)
 {
-    for (const std::string text : {"", "plain", "\\", "\\\\u0041", "C:\\dir\\", "\"/\b\f\n\r\t mixed 台積電",
+    for (const std::string text : {"", "plain", "\\", "\\\\u0041", "C:\\dir\\", "\"/\b\f\n\r\t mixed 星河電",
                                    "trailing \\", "\\u12"}) {
         EXPECT_EQ(JsonUnescape(JsonEscape(text)), text) << text;
     }

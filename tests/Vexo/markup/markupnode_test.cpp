@@ -144,7 +144,7 @@ TEST_F(MarkupFileTest, XmlSavesByteExactAndLoadsBackEqual)
 TEST_F(MarkupFileTest, XmlWithUtf8FlagStartsWithByteOrderMark)
 {
     MarkupNode tree("a");
-    tree.AddChild("t", "台積電");
+    tree.AddChild("t", "星河電");
     const std::string path = Path("bom.xml");
     ASSERT_TRUE(tree.SaveFile(path, false, true));
     const std::string bytes = ReadBytes(path);
@@ -294,7 +294,7 @@ TEST_F(MarkupFileTest, BinaryRoundTripsWithAndWithoutUtf8)
 {
     MarkupNode root("profile");
     root.SetComment("saved by the client");
-    root.AddChild("name", "台積電 😀");
+    root.AddChild("name", "星河電 😀");
     MarkupNode& list = root.AddChild("list");
     for (int i = 0; i < 3; ++i) list.AddChild("item", std::to_string(i));
     list.AddChild("empty");

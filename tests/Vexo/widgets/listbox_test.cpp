@@ -438,7 +438,7 @@ TEST_F(ListBoxTest, ColumnWidthsCanFollowTheTexts)
     list->ResetColumns();
     list->AutoItemWidth = true;
     list->TextPadding = 2;
-    list->SetItems({"2330", "TSMC", "1", "Hon Hai Precision", "12345"});
+    list->SetItems({"6A01", "Xinghe", "1", "Beichen Precision", "12345"});
     list->Update();
     // Widest of each column (header included) + 2 x TextPadding.
     EXPECT_EQ(list->ColumnWidths(), (std::vector<int32_t>{5 * 8 + 4, 17 * 8 + 4}));

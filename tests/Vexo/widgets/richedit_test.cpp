@@ -656,3 +656,29 @@ TEST_F(RichEditTest, AnInnerEditOutlivingItsOwnerIsHarmless)
 }
 
 }  // namespace
+
+namespace {
+
+class RichEditMetricsTest : public WidgetTest {};
+
+TEST_F(RichEditMetricsTest, AutoLineHeightMeasuresWidthAndHeightAsTheMemoDoes)
+{
+    // An 11 x 13 font: the horizontal step is 11 pixels and a line
+    // 13 x 1.2 + 0.5 = 16 pixels, in the memo and in the editor alike.
+    RecordingDisplay narrow(800, 600);
+    narrow.AddListener(std::make_unique<FixedMetricsFont>(11, 13));
+    ShapeDisplay::SetCurrent(&narrow);
+    auto memo = MakeWidget<Memo>(0, 0, 100, 50);
+    auto rich = MakeWidget<RichEdit>(0, 0, 100, 50);
+    for (Memo* m : {memo.Get(), static_cast<Memo*>(rich.Get())}) {
+        m->AutoLineHeight = true;
+        m->Update();
+    }
+    ShapeDisplay::SetCurrent(&display);
+    EXPECT_EQ(memo->GetCharWidth(), 11);
+    EXPECT_EQ(memo->LineHeight, 16);
+    EXPECT_EQ(rich->GetCharWidth(), 11);
+    EXPECT_EQ(rich->LineHeight, 16);
+}
+
+}  // namespace

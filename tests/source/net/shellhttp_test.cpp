@@ -33,7 +33,7 @@ namespace {
 // The event a screen's own completion callback posts with the reply.
 const int kReplyEvent = 90;
 
-const char kQuoteReply[] = R"({"status": 200, "headers": {"Content-Type": "text/plain"}, "body": "2330 612.0"})";
+const char kQuoteReply[] = R"({"status": 200, "headers": {"Content-Type": "text/plain"}, "body": "6A01 612.0"})";
 
 // Sends what a screen would: a GET whose completion posts the reply text to
 // the window the request belongs to. The connection takes the only reference.
@@ -128,7 +128,7 @@ TEST_F(ShellHttpTest, ARequestFromAScreenComesBackToItInTheNextFrame)
     EXPECT_TRUE(seen.empty()) << "posted, not sent: nothing reaches the screens before the next frame";
 
     context->Tick();
-    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"90:2:200:2330 612.0"});
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"90:2:200:6A01 612.0"});
     EXPECT_EQ(deliveredOn, std::vector<std::thread::id>{mainThread});
     // Once the worker is done with the request, only the window's own reference is left.
     EXPECT_TRUE(WaitUntil([&] { return context->RefCount() == 1; }));
@@ -328,7 +328,7 @@ TEST_F(ShellWindowHttpTest, TheLoopDeliversAScreensReplyInTheFrameAfterItArrives
     int framesBefore = frames;
     ASSERT_TRUE(MainLoop::Turn());
     EXPECT_EQ(frames, framesBefore + 1) << "one frame in the turn";
-    EXPECT_EQ(replies, std::vector<std::string>{"2330 612.0"});
+    EXPECT_EQ(replies, std::vector<std::string>{"6A01 612.0"});
     EXPECT_EQ(deliveredOn, std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 

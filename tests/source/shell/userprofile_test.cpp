@@ -72,7 +72,7 @@ TEST_F(UserProfileTest, ReadsEveryKey)
                  Xml("<ReadEULA>1</ReadEULA><SaveAccount>1</SaveAccount><SavePassword>1</SavePassword>"
                      "<AlreadyLaunched>1</AlreadyLaunched><ShowNotif>0</ShowNotif><ShowBrowseNum>9</ShowBrowseNum>"
                      "<Account>dXNlcj8-</Account><Password>cA</Password><LastUpdateTime>2024/01/02</LastUpdateTime>"
-                     "<LastBrokersUpdateTime>t2</LastBrokersUpdateTime><SearchHistory>,2330,,2317,</SearchHistory>"
+                     "<LastBrokersUpdateTime>t2</LastBrokersUpdateTime><SearchHistory>,6A01,,6A02,</SearchHistory>"
                      "<SearchBrokerHistory>a</SearchBrokerHistory><FavoriteBrokers>,,</FavoriteBrokers>"
                      "<Unknown>x</Unknown>"));
     UserProfile profile(folder.Path());
@@ -87,7 +87,7 @@ TEST_F(UserProfileTest, ReadsEveryKey)
     EXPECT_EQ(profile.Password, "p");
     EXPECT_EQ(profile.LastUpdateTime, "2024/01/02");
     EXPECT_EQ(profile.LastBrokersUpdateTime, "t2");
-    EXPECT_EQ(profile.SearchHistory, (std::vector<std::string>{"2330", "2317"}));
+    EXPECT_EQ(profile.SearchHistory, (std::vector<std::string>{"6A01", "6A02"}));
     EXPECT_EQ(profile.SearchBrokerHistory, (std::vector<std::string>{"a"}));
     EXPECT_TRUE(profile.FavoriteBrokers.empty());
 }
@@ -98,7 +98,7 @@ TEST_F(UserProfileTest, SavesKeysInOrder)
     profile.filePath = PathOf();
     profile.ShowFX = false;
     profile.Account = "user?>";
-    profile.SearchHistory = {"2330", "", "2317"};
+    profile.SearchHistory = {"6A01", "", "6A02"};
     ASSERT_TRUE(profile.Save());
 
     MarkupNode root;
@@ -116,7 +116,7 @@ TEST_F(UserProfileTest, SavesKeysInOrder)
     EXPECT_EQ(values[5], "0");
     EXPECT_EQ(values[6], "4");
     EXPECT_EQ(values[7], "dXNlcj8-");
-    EXPECT_EQ(values[11], "2330,2317");
+    EXPECT_EQ(values[11], "6A01,6A02");
 
     struct stat info;
     ASSERT_EQ(stat(PathOf().c_str(), &info), 0);
@@ -127,7 +127,7 @@ TEST_F(UserProfileTest, RoundTripKeepsEntriesWithCommas)
 {
     UserProfile profile(folder.Path());
     profile.filePath = PathOf();
-    profile.SearchHistory = {"2330 TSMC, Ltd", "100%", "%2C"};
+    profile.SearchHistory = {"6A01 Xinghe, Ltd", "100%", "%2C"};
     profile.FavoriteBrokers = {"9A00"};
     profile.LastUpdateTime = "2024/05/06 07:08:09";
     ASSERT_TRUE(profile.Save());
