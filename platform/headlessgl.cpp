@@ -102,12 +102,16 @@ bool HeadlessGL::Available(std::string* why)
     return display != EGL_NO_DISPLAY;
 }
 
-bool HeadlessGL::Create(int width, int height)
+bool HeadlessGL::Create(int width, int height, int depthBits)
 {
     Destroy();
     error_.clear();
     if (width <= 0 || height <= 0) {
         error_ = "surface size must be positive";
+        return false;
+    }
+    if (depthBits < 0 || depthBits > 32) {
+        error_ = "depth bits must be 0 to 32";
         return false;
     }
     EGLDisplay display = GetDisplay(error_);
@@ -116,7 +120,7 @@ bool HeadlessGL::Create(int width, int height)
 
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                       EGL_DEPTH_SIZE, 16, EGL_SAMPLES, 0, EGL_NONE};
+                                       EGL_DEPTH_SIZE, depthBits, EGL_SAMPLES, 0, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) {
@@ -140,6 +144,9 @@ bool HeadlessGL::Create(int width, int height)
         eglDestroyContext(display, context);
         return false;
     }
+    EGLint depth = 0;
+    eglGetConfigAttrib(display, config, EGL_DEPTH_SIZE, &depth);
+    depthBits_ = depth;
     config_ = config;
     context_ = context;
     surface_ = surface;
@@ -182,6 +189,13 @@ void HeadlessGL::Destroy()
     surface_ = nullptr;
     width_ = 0;
     height_ = 0;
+    depthBits_ = 0;
+}
+
+void* HeadlessGL::ProcAddress(const char* name)
+{
+    // Same as the window's lookup; kept here so tests need no window library.
+    return name ? reinterpret_cast<void*>(eglGetProcAddress(name)) : nullptr;
 }
 
 std::string HeadlessGL::Renderer() const

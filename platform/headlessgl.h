@@ -32,8 +32,15 @@ public:
 
     // Builds the context and pbuffer and makes them current. On failure
     // answers false and Error() says why (no surfaceless platform, no
-    // config, ...); nothing is left half made.
-    bool Create(int width, int height);
+    // config, ...); nothing is left half made. depthBits: the depth buffer
+    // asked for (0 like the program's window, 24 for depth tests); the
+    // config chosen has at least that many.
+    bool Create(int width, int height, int depthBits = 16);
+    // The depth bits of the chosen config.
+    int DepthBits() const { return depthBits_; }
+    // GL entry points by name (eglGetProcAddress), for code that may not
+    // include EGL headers.
+    static void* ProcAddress(const char* name);
     // Makes this context current on the calling thread.
     bool MakeCurrent();
     // Unbinds (when current) and destroys the context and pbuffer.
@@ -66,5 +73,6 @@ private:
     void* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int depthBits_ = 0;
     std::string error_;
 };
