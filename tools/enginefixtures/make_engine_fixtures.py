@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""Writes the engine's binary fixture files from the file formats' byte
+layouts, independently of the program's own writers, so that the readers are
+checked against files the program did not make.
+
+Formats so far: the chunk container every engine file uses (root chunk with
+its version text, nested chunks) and the legacy PVR texture file (52-byte
+header, PVRTC levels filled with counting bytes).
+
+    make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
+    make_engine_fixtures.py --check   exit 1 when a checked-in file differs from a fresh run
+"""
+import argparse
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+FIXTURES = os.path.join(ROOT, "tests", "engine", "fixtures")
+CORPUS = os.path.join(ROOT, "tests", "fuzz", "corpus")
+
+# ------------------------------------------------------------------ chunks
+# Little-endian throughout, no padding. A chunk: u16 id, u32 size of what
+# follows the header (nested chunks included). A string: u16 length, bytes.
+
+ROOT_MODEL = 0x1001
+ROOT_SKELETON = 0x2001
+ROOT_UV = 0x3001
+ROOT_WORLD = 0x4001
+
+
+def string(text):
+    data = text.encode("latin-1")
+    return struct.pack("<H", len(data)) + data
+
+
+def chunk(chunk_id, content, size=None):
+    """size overrides the true content length (for damaged files)."""
+    return struct.pack("<HI", chunk_id, len(content) if size is None else size) + content
+
+
+def root(root_id, version):
+    # The root's size is the version text's length + 1, never the body's.
+    return struct.pack("<HI", root_id, len(version) + 1) + string(version)
+
+
+# The body the chunk tests read with their small test serializer (root
+# 0x1001, version "1.1"):
+#   0x0100 "value":   u32 7, then 5 bytes a newer writer added (skipped)
+#   0x0200 "name":    string "abc", string "" (two zero bytes)
+#   0x0300 "group":   nested 0x0301 (u16 2, floats 1.5 -2.25) and an unknown 0x0399
+#   0x0400 "vectors": Vec3 (1, 2, 3), Vec4 (4, 5, 6, 7)
+def body_chunks():
+    value = chunk(0x0100, struct.pack("<I", 7) + bytes([0xEE, 1, 2, 3, 4]))
+    name = chunk(0x0200, string("abc") + string(""))
+    floats = chunk(0x0301, struct.pack("<Hff", 2, 1.5, -2.25))
+    unknown = chunk(0x0399, b"\x55" * 9)
+    group = chunk(0x0300, floats + unknown)
+    vectors = chunk(0x0400, struct.pack("<7f", 1, 2, 3, 4, 5, 6, 7))
+    return value + name + group + vectors
+
+
+def chunk_files():
+    body = body_chunks()
+    floats = chunk(0x0301, struct.pack("<Hff", 2, 1.5, -2.25))
+    return {
+        "chunk_root_model.bin": root(ROOT_MODEL, "1.1"),
+        "chunk_body.bin": root(ROOT_MODEL, "1.1") + body,
+        "chunk_version_10.bin": root(ROOT_MODEL, "1.0") + body,
+        "chunk_version_blank.bin": root(ROOT_MODEL, "1.1 ") + body,
+        "chunk_other_root.bin": root(ROOT_SKELETON, "1.1") + body,
+        "chunk_world_root.bin": root(ROOT_WORLD, "1.0"),
+        # The group claims more than the file holds.
+        "chunk_past_end.bin": root(ROOT_MODEL, "1.1") + chunk(0x0300, floats, size=1000),
+        # The nested chunk claims more than its parent holds.
+        "chunk_past_parent.bin": root(ROOT_MODEL, "1.1")
+        + chunk(0x0300, chunk(0x0301, struct.pack("<Hff", 2, 1.5, -2.25), size=40) + b"\0" * 4)
+        + chunk(0x0400, struct.pack("<7f", 1, 2, 3, 4, 5, 6, 7)),
+        # The string's length runs past the data.
+        "chunk_string_past_end.bin": root(ROOT_MODEL, "1.1") + chunk(0x0200, struct.pack("<H", 500) + b"ab"),
+        "chunk_empty.bin": b"",
+    }
+
+
+# ------------------------------------------------------------------ PVR
+# Header (52 bytes, u32 each): header size, height, width, mip count,
+# pixel-format flags (low byte 24 = PVRTC 2 bpp, 25 = 4 bpp), data size, bit
+# count, red, green, blue and alpha masks, tag "PVR!", surface count.
+# Then every level: max(w * h * bpp / 8, 32) bytes; sides halve per level.
+
+def pvr_level_size(w, h, bpp):
+    return max(w * h * bpp // 8, 32)
+
+
+def filler(level, size):
+    return bytes((level * 31 + j) & 0xFF for j in range(size))
+
+
+def pvr(width, height, levels, pixel_type, alpha_mask=0, tag=b"PVR!", first=52, stored_levels=None,
+        cut=None):
+    bpp = 2 if pixel_type == 24 else 4
+    header = struct.pack("<IIIIIIIIIII", first, height, width, levels, pixel_type, 0, bpp, 0, 0, 0,
+                         alpha_mask) + tag + struct.pack("<I", 1)
+    data = b""
+    w, h = width, height
+    for level in range(levels if stored_levels is None else stored_levels):
+        data += filler(level, pvr_level_size(w, h, bpp))
+        w >>= 1
+        h >>= 1
+    out = header + data
+    return out if cut is None else out[:cut]
+
+
+def pvr_files():
+    return {
+        # 4 bpp without alpha: format 11; levels 16, 8, 4, 2, 1 = 128, 32, 32, 32, 32 bytes.
+        "pvr_4bpp_16.pvr": pvr(16, 16, 5, 25),
+        # 2 bpp with an alpha mask: format 10; 64, 32, 32, 32, 32 bytes.
+        "pvr_2bpp_alpha_16.pvr": pvr(16, 16, 5, 24, alpha_mask=0xFF000000),
+        # 4 bpp with alpha, one level, 8 x 4: 32 bytes.
+        "pvr_4bpp_alpha_8x4.pvr": pvr(8, 4, 1, 25, alpha_mask=1),
+        "pvr_v3_magic.pvr": b"PVR\x03" + pvr(16, 16, 1, 25)[4:],
+        "pvr_v3_magic_swapped.pvr": b"\x03RVP" + pvr(16, 16, 1, 25)[4:],
+        "pvr_bad_tag.pvr": pvr(16, 16, 1, 25, tag=b"PVR?"),
+        "pvr_pixel_type_13.pvr": pvr(16, 16, 1, 25)[:16] + bytes([13]) + pvr(16, 16, 1, 25)[17:],
+        "pvr_mips_0.pvr": pvr(16, 16, 0, 25, stored_levels=1),
+        "pvr_mips_2e31.pvr": pvr(16, 16, 1 << 31, 25, stored_levels=5),
+        "pvr_levels_short.pvr": pvr(16, 16, 5, 25, cut=52 + 128 + 32 + 10),
+        "pvr_header_short.pvr": pvr(16, 16, 1, 25, cut=40),
+        # Sides a GL ES device could hold whose level-0 bytes (2^31) overflow an int.
+        "pvr_level_overflow.pvr": struct.pack("<IIIIIIIIIII", 52, 65536, 65536, 1, 25, 0, 4, 0, 0, 0, 0)
+        + b"PVR!" + struct.pack("<I", 1) + b"\0" * 64,
+        # Sides far past anything a device holds.
+        "pvr_huge_sides.pvr": struct.pack("<IIIIIIIIIII", 52, 0xFFFFFFFF, 0xFFFFFFFF, 1, 25, 0, 4, 0, 0, 0, 0)
+        + b"PVR!" + struct.pack("<I", 1) + b"\0" * 64,
+    }
+
+
+# ------------------------------------------------------------------ output
+
+def outputs():
+    files = {}
+    for name, data in chunk_files().items():
+        files[os.path.join(FIXTURES, name)] = data
+    for name, data in pvr_files().items():
+        files[os.path.join(FIXTURES, name)] = data
+    # Fuzz seeds: the well-formed files and a few damaged ones.
+    for name in ("chunk_root_model.bin", "chunk_body.bin", "chunk_past_parent.bin", "chunk_string_past_end.bin"):
+        files[os.path.join(CORPUS, "fuzz_chunkfile", name)] = chunk_files()[name]
+    for name in ("pvr_4bpp_16.pvr", "pvr_2bpp_alpha_16.pvr", "pvr_levels_short.pvr", "pvr_mips_2e31.pvr"):
+        files[os.path.join(CORPUS, "fuzz_pvr", name)] = pvr_files()[name]
+    return files
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true", help="compare with the checked-in files")
+    args = parser.parse_args()
+    stale = []
+    for path, data in sorted(outputs().items()):
+        if args.check:
+            try:
+                with open(path, "rb") as f:
+                    same = f.read() == data
+            except OSError:
+                same = False
+            if not same:
+                stale.append(os.path.relpath(path, ROOT))
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    if stale:
+        print("out of date (run tools/enginefixtures/make_engine_fixtures.py):", *stale, sep="\n  ")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
