@@ -228,6 +228,7 @@ void glesDisplay::Clear(uint32_t color)
 
 int glesDisplay::Begin2D()
 {
+    BeginTextFrame();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);

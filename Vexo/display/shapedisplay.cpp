@@ -332,8 +332,22 @@ void ShapeDisplay::TextOut(const std::string& text, int x, int y)
             return;
         entry = made.get();
         CacheText(std::move(made));
+        ++frameMisses_;
+    }
+    if (entry->frameMark != textFrame_) {
+        entry->frameMark = textFrame_;
+        ++frameTexts_;
     }
     entry->Draw(x, y);
+}
+
+void ShapeDisplay::BeginTextFrame()
+{
+    lastFrameTexts_ = frameTexts_;
+    lastFrameMisses_ = frameMisses_;
+    frameTexts_ = 0;
+    frameMisses_ = 0;
+    ++textFrame_;
 }
 
 bool ShapeDisplay::TextExtent(const std::string& text, int& w, int& h)

@@ -68,6 +68,16 @@ public:
     size_t GetTextCacheSize() const { return cache_.size(); }
     int GetTextCacheCapacity() const { return cacheCapacity_; }
     void GetFontSurfaceSize(int& w, int& h) const;
+    // Per-frame text figures: distinct texts drawn since the frame began
+    // (each counted once however often it is drawn) and how many of them had
+    // to be rasterised because the cache no longer held them. BeginTextFrame
+    // (called by Begin2D) closes one frame and starts the next; the Last
+    // figures are those of the frame it closed.
+    void BeginTextFrame();
+    int GetFrameTextCount() const { return frameTexts_; }
+    int GetFrameTextMisses() const { return frameMisses_; }
+    int GetLastFrameTextCount() const { return lastFrameTexts_; }
+    int GetLastFrameTextMisses() const { return lastFrameMisses_; }
     // Whether "bsf.dat" was found and loaded by the last InitFonts.
     static bool PrivateFontLoaded();
 
@@ -168,5 +178,10 @@ private:
     CacheList cache_;
     std::unordered_multimap<std::string, CacheList::iterator> cacheIndex_;
     uint64_t useCounter_ = 0;
+    uint64_t textFrame_ = 1;
+    int frameTexts_ = 0;
+    int frameMisses_ = 0;
+    int lastFrameTexts_ = 0;
+    int lastFrameMisses_ = 0;
     bool privateFontAdded_ = false;
 };

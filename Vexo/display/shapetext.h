@@ -36,6 +36,8 @@ public:
     bool coloured = false;
     // Recency stamp: picks the most recent of several entries sharing a key.
     uint64_t lastUse = 0;
+    // The display's text frame in which the entry was last drawn.
+    uint64_t frameMark = 0;
 
 private:
     ShapeDisplay* display_ = nullptr;

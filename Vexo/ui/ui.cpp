@@ -688,6 +688,12 @@ void UI::OnSize(int screenWidth, int screenHeight)
 
 void UI::OnControlClick(Control* control)
 {
+    RecordDialogClick(control);
+    SetVisible(false);
+}
+
+void UI::RecordDialogClick(Control* control)
+{
     YRObject* const buttons[kDialogButtons] = {context_.Close, context_.Ok, context_.Cancel, context_.Yes,
                                                context_.No};
     // Result and sound code of each dialog button; Close keeps the result.
@@ -707,7 +713,6 @@ void UI::OnControlClick(Control* control)
         }
         break;
     }
-    SetVisible(false);
 }
 
 void UI::OnDrag(Control* control, int dx, int dy)

@@ -195,8 +195,7 @@ public:
     virtual void OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, bool* handled);
     // Aligns again and keeps the UI on the screen.
     virtual void OnSize(int screenWidth, int screenHeight);
-    // A dialog button: sets the result, plays its sound, runs the button's own
-    // click handler, hides the UI.
+    // A dialog button: RecordDialogClick, then hides the UI.
     virtual void OnControlClick(Control* control);
     virtual void OnDrag(Control* control, int dx, int dy);
     // Setting *refuse keeps this UI and hides the one just shown.
@@ -204,6 +203,13 @@ public:
     // The message box of this UI, made (and normally loaded) once; the base
     // has none. It becomes a child; the manager deletes it after it closes.
     virtual std::unique_ptr<MessageBoxUI> CreateMessageBoxUI();
+
+protected:
+    // What a dialog button's click does short of hiding: sets the result
+    // (Close keeps it), plays the button's sound and runs the click handler
+    // the button had before the UI bound it. For boxes that hide later (after
+    // a fade).
+    void RecordDialogClick(Control* control);
 
 private:
     friend class UIList;

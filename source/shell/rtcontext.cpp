@@ -16,6 +16,9 @@
 #include "Vexo/ui/uimanager.h"
 #include "platform/gameform.h"
 #include "source/shell/clipboardmenuscreen.h"
+#include "source/shell/cmessageboxui.h"
+#include "source/shell/customuimanager.h"
+#include "source/shell/loadingui.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/softkeyboardimp.h"
 
@@ -107,7 +110,7 @@ RTContext::RTContext()
     display_ = std::make_unique<glesDisplay>();
     textureCache_ = std::make_unique<TextureCache>();
     textureCache_->SetImageCallback(&RTContext::OnImageLoaded);
-    uiManager_ = std::make_unique<UIManager>();
+    uiManager_ = std::make_unique<CustomUIManager>();
     ControlManager& controls = uiManager_->GetControlManager();
     controls.SetFocusChangedCallback([](Control* control) { RTContext::OnTextFocusChanged(control); });
     controls.SetCaretMovedCallback([](Control* control, int caret) { RTContext::OnCaretMoved(control, caret); });
@@ -165,8 +168,24 @@ bool RTContext::Init(int width, int height, void* window)
     window_ = window;
     bool ok = display_->Init(window, width, height);
     Resize(width, height, true);
+    CreateOverlayScreens();
     StartClock();
     return ok;
+}
+
+void RTContext::CreateOverlayScreens()
+{
+    // Screens belong to the manager current when they are made.
+    UIManager* previous = UIManager::GetCurrent();
+    UIManager::SetCurrent(uiManager_.get());
+    auto* loading = new LoadingUI;
+    if (loading->Open(false))
+        loading->SetStyle(UI::kStyleTopmost, true);
+    // A layout that does not load closes the screen; the manager deletes it.
+    auto* box = new CMessageBoxUI;
+    if (!box->Load(box->GetLayoutFile()))
+        box->Close();
+    UIManager::SetCurrent(previous);
 }
 
 void RTContext::Resize(int width, int height, bool force)

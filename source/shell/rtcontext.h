@@ -76,7 +76,9 @@ public:
     void MakeCurrent();
 
     // With the window's GL context current: initialises the display on the
-    // window at the client size, scales to it (fonts built) and starts the clock.
+    // window at the client size, scales to it (fonts built), makes the
+    // window's overlay screens (loading indicator, message box) and starts
+    // the clock.
     bool Init(int width, int height, void* window);
     // scale = width / 1920 on both axes; a new scale (or force) drops every
     // texture (each is rebuilt, rescaled, at its next draw) and rebuilds the
@@ -189,6 +191,8 @@ private:
     struct Parts;
 
     bool Send(int id, int value, intptr_t data);
+    // The loading indicator and the window's own message box.
+    void CreateOverlayScreens();
     // Widget input, then the screen event unless a text control has the focus.
     bool RouteKey(int widgetInput, int eventId, int key);
     // The screen event first; the left button's widget input when no screen took it.

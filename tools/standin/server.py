@@ -62,6 +62,7 @@ SERVICE_MODULES = (
     "control",
     "files",
     "media",
+    "feeds",
 )
 
 JOIN_TIMEOUT = 3.0

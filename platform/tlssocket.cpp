@@ -1,0 +1,217 @@
+#include "platform/tlssocket.h"
+
+#include "platform/serverenvironment.h"
+#include "platform/tcpsocket.h"
+
+#include <mbedtls/ctr_drbg.h>
+#include <mbedtls/entropy.h>
+#include <mbedtls/error.h>
+#include <mbedtls/net_sockets.h>
+#include <mbedtls/ssl.h>
+#include <mbedtls/x509_crt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Debian's bundle of the system's trusted certificates, then the folder
+// (other distributions keep one file per certificate).
+const char* const kSystemBundles[] = {
+    "/etc/ssl/certs/ca-certificates.crt",
+    "/etc/pki/tls/certs/ca-bundle.crt",
+};
+const char* const kSystemFolder = "/etc/ssl/certs";
+
+// The largest plaintext one record carries; a write is cut to it so that a
+// record left half-sent is always retried with the same length.
+constexpr int kMaxRecordPlaintext = 16384;
+
+// Our own send and receive: send never raises SIGPIPE, and a blocking
+// descriptor whose time-out runs out fails instead of asking for a retry
+// that would wait forever.
+int SendBytes(void* context, const unsigned char* bytes, size_t count)
+{
+    int fd = static_cast<mbedtls_net_context*>(context)->fd;
+    ssize_t sent = send(fd, bytes, count, MSG_NOSIGNAL);
+    if (sent >= 0)
+        return static_cast<int>(sent);
+    bool nonBlocking = (fcntl(fd, F_GETFL, 0) & O_NONBLOCK) != 0;
+    if (errno == EINTR || (nonBlocking && (errno == EAGAIN || errno == EWOULDBLOCK)))
+        return MBEDTLS_ERR_SSL_WANT_WRITE;
+    if (errno == EPIPE || errno == ECONNRESET)
+        return MBEDTLS_ERR_NET_CONN_RESET;
+    return MBEDTLS_ERR_NET_SEND_FAILED;
+}
+
+int ReceiveBytes(void* context, unsigned char* buffer, size_t capacity)
+{
+    int fd = static_cast<mbedtls_net_context*>(context)->fd;
+    ssize_t got = recv(fd, buffer, capacity, 0);
+    if (got >= 0)
+        return static_cast<int>(got);
+    bool nonBlocking = (fcntl(fd, F_GETFL, 0) & O_NONBLOCK) != 0;
+    if (errno == EINTR || (nonBlocking && (errno == EAGAIN || errno == EWOULDBLOCK)))
+        return MBEDTLS_ERR_SSL_WANT_READ;
+    if (errno == ECONNRESET)
+        return MBEDTLS_ERR_NET_CONN_RESET;
+    return MBEDTLS_ERR_NET_RECV_FAILED;
+}
+
+std::string ErrorText(const char* step, int code)
+{
+    char text[160];
+    mbedtls_strerror(code, text, sizeof text);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: -0x%04x %s", step, static_cast<unsigned>(-code), text);
+    return line;
+}
+
+}  // namespace
+
+struct TLSSocket::Contexts {
+    mbedtls_net_context net;
+    mbedtls_ssl_context ssl;
+    mbedtls_ssl_config config;
+    mbedtls_entropy_context entropy;
+    mbedtls_ctr_drbg_context random;
+    mbedtls_x509_crt trusted;
+
+    Contexts()
+    {
+        mbedtls_net_init(&net);
+        mbedtls_ssl_init(&ssl);
+        mbedtls_ssl_config_init(&config);
+        mbedtls_ctr_drbg_init(&random);
+        mbedtls_entropy_init(&entropy);
+        mbedtls_x509_crt_init(&trusted);
+    }
+    ~Contexts()
+    {
+        mbedtls_net_free(&net);
+        mbedtls_ssl_free(&ssl);
+        mbedtls_ssl_config_free(&config);
+        mbedtls_ctr_drbg_free(&random);
+        mbedtls_entropy_free(&entropy);
+        mbedtls_x509_crt_free(&trusted);
+    }
+};
+
+TLSSocket::TLSSocket() : tls_(std::make_unique<Contexts>()) {}
+
+TLSSocket::~TLSSocket()
+{
+    connected_ = false;
+}
+
+bool TLSSocket::Connect(const std::string& host, int port)
+{
+    if (connected_)
+        return true;
+    lastError_.clear();
+    auto fail = [this](std::string why) {
+        lastError_ = std::move(why);
+        Close();
+        return false;
+    };
+    if (tls_->net.fd >= 0)
+        return fail("a socket connects once");
+
+    // Trust: the system's certificates and our extra file. A bundle with a
+    // few unparsable entries still loads the rest (a positive result).
+    bool loaded = false;
+    for (const char* bundle : kSystemBundles)
+        if (access(bundle, R_OK) == 0 && mbedtls_x509_crt_parse_file(&tls_->trusted, bundle) >= 0)
+            loaded = true;
+    if (!loaded)
+        mbedtls_x509_crt_parse_path(&tls_->trusted, kSystemFolder);
+    std::string extra = ServerEnvironment::ExtraCaFile();
+    if (!extra.empty()) {
+        int parsed = mbedtls_x509_crt_parse_file(&tls_->trusted, extra.c_str());
+        if (parsed < 0)
+            return fail(ErrorText("extra CA file", parsed));
+    }
+
+    int fd = TCPSocket::OpenStream(host, port, timeoutMs_);
+    if (fd < 0)
+        return fail("no connection");
+    tls_->net.fd = fd;
+
+    int result = mbedtls_ctr_drbg_seed(&tls_->random, mbedtls_entropy_func, &tls_->entropy, nullptr, 0);
+    if (result != 0)
+        return fail(ErrorText("random seed", result));
+    result = mbedtls_ssl_config_defaults(&tls_->config, MBEDTLS_SSL_IS_CLIENT, MBEDTLS_SSL_TRANSPORT_STREAM,
+                                         MBEDTLS_SSL_PRESET_DEFAULT);
+    if (result != 0)
+        return fail(ErrorText("configuration", result));
+    mbedtls_ssl_conf_authmode(&tls_->config, MBEDTLS_SSL_VERIFY_REQUIRED);
+    mbedtls_ssl_conf_ca_chain(&tls_->config, &tls_->trusted, nullptr);
+    mbedtls_ssl_conf_rng(&tls_->config, mbedtls_ctr_drbg_random, &tls_->random);
+    result = mbedtls_ssl_setup(&tls_->ssl, &tls_->config);
+    if (result != 0)
+        return fail(ErrorText("setup", result));
+    result = mbedtls_ssl_set_hostname(&tls_->ssl, host.c_str());
+    if (result != 0)
+        return fail(ErrorText("host name", result));
+    mbedtls_ssl_set_bio(&tls_->ssl, &tls_->net, SendBytes, ReceiveBytes, nullptr);
+
+    // The descriptor blocks with a time-out, so each step either progresses
+    // or fails; the retries only cover interrupted calls.
+    do {
+        result = mbedtls_ssl_handshake(&tls_->ssl);
+    } while (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE);
+    if (result != 0)
+        return fail(ErrorText("handshake", result));
+    if (mbedtls_ssl_get_verify_result(&tls_->ssl) != 0)
+        return fail("certificate not trusted");
+    connected_ = true;
+    return true;
+}
+
+void TLSSocket::Close()
+{
+    connected_ = false;
+}
+
+int TLSSocket::SetNonBlocking()
+{
+    return mbedtls_net_set_nonblock(&tls_->net);
+}
+
+int TLSSocket::Write(const void* bytes, int count)
+{
+    wouldBlock_ = false;
+    if (!connected_)
+        return -1;
+    // mbedTLS wants a half-sent record retried with the same length.
+    int length = pendingWrite_ > 0 ? pendingWrite_ : std::min(count, kMaxRecordPlaintext);
+    if (length > count)
+        return -1;
+    int written = mbedtls_ssl_write(&tls_->ssl, static_cast<const unsigned char*>(bytes), static_cast<size_t>(length));
+    if (written == MBEDTLS_ERR_SSL_WANT_WRITE || written == MBEDTLS_ERR_SSL_WANT_READ) {
+        pendingWrite_ = length;
+        wouldBlock_ = true;
+        return -1;
+    }
+    pendingWrite_ = 0;
+    return written;
+}
+
+int TLSSocket::Read(void* buffer, int capacity)
+{
+    wouldBlock_ = false;
+    if (!connected_)
+        return -1;
+    int got = mbedtls_ssl_read(&tls_->ssl, static_cast<unsigned char*>(buffer), static_cast<size_t>(capacity));
+    if (got == MBEDTLS_ERR_SSL_WANT_READ || got == MBEDTLS_ERR_SSL_WANT_WRITE) {
+        wouldBlock_ = true;
+        return -1;
+    }
+    if (got == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY)
+        return 0;
+    return got;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+#include <string>
+
+struct UIEvent;
+
+// Where the feed clients' events go: every window, through the screen
+// managers' broadcast (CustomUIManager::BroadcastEvent), unless a sink is
+// installed (tests). The event carries its text as an owned copy (the
+// subscription id, whose object may be deleted in the same tick).
+class FeedBroadcast {
+public:
+    using Sink = std::function<void(const UIEvent& event)>;
+
+    static void Send(int id, const std::string& text = std::string());
+    // Installs the sink (null restores the default); the previous one is returned.
+    static Sink SetSink(Sink sink);
+};

@@ -1,0 +1,455 @@
+#include "source/net/kezstompclient.h"
+
+#include "Vexo/base/asynctask.h"
+#include "Vexo/files/stringsplitter.h"
+#include "source/net/feedbroadcast.h"
+#include "source/net/stompframe.h"
+#include "source/net/subscription.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+// A lost connection: what every window hears.
+constexpr int kConnectionLostEvent = 26;
+
+std::mutex& TokenLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<std::string()>& TokenSource()
+{
+    static std::function<std::string()> source;
+    return source;
+}
+
+}  // namespace
+
+// What a connection task reaches its client through: cleared (under its
+// lock) by the client's destructor, which so waits for a running attempt.
+struct KezStompClient::ConnectGate {
+    std::mutex lock;
+    KezStompClient* client = nullptr;
+};
+
+class KezStompClient::ConnectTask : public AsyncTask {
+public:
+    explicit ConnectTask(std::shared_ptr<ConnectGate> gate) : gate_(std::move(gate))
+    {
+        SetRepeatCount(1);
+        SetDelay(0.0f);
+        SetReleaseWhenDone(true);
+    }
+
+    bool Run() override
+    {
+        std::lock_guard<std::mutex> hold(gate_->lock);
+        if (gate_->client)
+            gate_->client->Connect();
+        return false;
+    }
+
+private:
+    std::shared_ptr<ConnectGate> gate_;
+};
+
+KezStompClient::KezStompClient() : gate_(std::make_shared<ConnectGate>())
+{
+    gate_->client = this;
+}
+
+KezStompClient::~KezStompClient()
+{
+    StopConnecting();
+    DeleteSockets();
+    ClearSubscriptions();
+    CS_Lock::Guard hold(subscriptionLock_);
+    deletionQueue_.clear();
+}
+
+void KezStompClient::StopConnecting()
+{
+    std::lock_guard<std::mutex> hold(gate_->lock);
+    gate_->client = nullptr;
+}
+
+void KezStompClient::SetBearerTokenSource(std::function<std::string()> source)
+{
+    std::lock_guard<std::mutex> hold(TokenLock());
+    TokenSource() = std::move(source);
+}
+
+std::string KezStompClient::BearerToken()
+{
+    std::function<std::string()> source;
+    {
+        std::lock_guard<std::mutex> hold(TokenLock());
+        source = TokenSource();
+    }
+    return source ? source() : std::string();
+}
+
+// The scheduler's locks are never taken under ours: a connection asked for
+// under a lock starts once the locks are released.
+void KezStompClient::StartRequestedConnect()
+{
+    if (connectRequested_.exchange(false))
+        StartConnectTask();
+}
+
+void KezStompClient::StartConnectTask()
+{
+    TaskScheduler* scheduler = TaskScheduler::Get();
+    RefPtr<ConnectTask> task = RefPtr<ConnectTask>::Adopt(new ConnectTask(gate_));
+    if (scheduler && scheduler->Add(task.Get())) {
+        task.Detach();
+        return;
+    }
+    // Nothing will run it: try again later.
+    state_ = kIdle;
+    connectFailed_ = true;
+}
+
+int KezStompClient::EnsureConnected(const std::string& id, const std::string& destination)
+{
+    int state = kIdle;
+    {
+        CS_Lock::Guard hold(subscriptionLock_);
+        state = state_.load();
+        if (state == kIdle) {
+            if (pending_.count(destination))
+                return state;
+            state_ = kConnecting;
+            pending_[destination] = id;
+            reconnectArmed_ = false;
+            connectRequested_ = true;
+            state = kConnecting;
+        } else if (state == kConnecting && !pending_.count(destination)) {
+            pending_[destination] = id;
+        }
+    }
+    StartRequestedConnect();
+    return state;
+}
+
+bool KezStompClient::Subscribe(const std::string& id, const std::string& destination)
+{
+    bool subscribed = SubscribeLocked(id, destination);
+    if (!inTick_)
+        StartRequestedConnect();
+    return subscribed;
+}
+
+bool KezStompClient::SubscribeLocked(const std::string& id, const std::string& destination)
+{
+    CS_Lock::Guard holdSockets(socketLock_);
+    CS_Lock::Guard hold(subscriptionLock_);
+    if (active_.count(destination))
+        return true;
+    if (state_.load() != kReady || !current_ || current_->GetReadyState() == WsClient::WebSocket::CLOSED)
+        return false;
+    if (current_->subscriptionCount < kMaxSubscriptionsPerSocket) {
+        StompFrame frame;
+        frame.command = "SUBSCRIBE";
+        frame.AddHeader("id", id);
+        frame.AddHeader("destination", destination);
+        current_->SendText(frame.Serialize());
+        current_->subscriptionCount++;
+        active_[destination] = id;
+        return true;
+    }
+    if (!pending_.count(destination)) {
+        state_ = kConnecting;
+        pending_[destination] = id;
+        connectRequested_ = true;
+    }
+    return false;
+}
+
+void KezStompClient::AddSubscription(const std::string& key, std::unique_ptr<Subscription> object)
+{
+    CS_Lock::Guard hold(subscriptionLock_);
+    auto& slot = subscriptions_[key];
+    // An object replaced while a screen may still hold it this frame goes
+    // with the others at the end of the tick.
+    if (slot)
+        deletionQueue_.push_back(std::move(slot));
+    slot = std::move(object);
+}
+
+Subscription* KezStompClient::FindSubscription(const std::string& key)
+{
+    CS_Lock::Guard hold(subscriptionLock_);
+    auto found = subscriptions_.find(key);
+    return found == subscriptions_.end() ? nullptr : found->second.get();
+}
+
+void KezStompClient::ClearSubscriptions()
+{
+    CS_Lock::Guard hold(subscriptionLock_);
+    for (auto& entry : subscriptions_)
+        deletionQueue_.push_back(std::move(entry.second));
+    subscriptions_.clear();
+    active_.clear();
+    pending_.clear();
+}
+
+bool KezStompClient::IsActive(const std::string& destination)
+{
+    CS_Lock::Guard hold(subscriptionLock_);
+    return active_.count(destination) != 0;
+}
+
+bool KezStompClient::IsPending(const std::string& destination)
+{
+    CS_Lock::Guard hold(subscriptionLock_);
+    return pending_.count(destination) != 0;
+}
+
+size_t KezStompClient::SocketCount()
+{
+    CS_Lock::Guard hold(socketLock_);
+    return sockets_.size();
+}
+
+void KezStompClient::Connect()
+{
+    std::unique_ptr<WsClient::WebSocket> socket =
+        WsClient::WebSocket::FromUrl(GetUrl(), true, std::string(), connectTimeoutMs_, socketFactory_);
+    CS_Lock::Guard hold(socketLock_);
+    current_ = socket.get();
+    if (!socket) {
+        state_ = kIdle;
+        connectFailed_ = true;
+        return;
+    }
+    socket->verboseLog = false;
+    state_ = kSocketOpen;
+    sockets_.push_back(std::move(socket));
+    OnSocketOpen();
+}
+
+void KezStompClient::SendConnect(const std::string& token)
+{
+    if (state_.load() != kSocketOpen)
+        return;
+    CS_Lock::Guard hold(socketLock_);
+    if (!current_) {
+        state_ = kIdle;
+        return;
+    }
+    state_ = kConnectSent;
+    StompFrame frame;
+    frame.command = "CONNECT";
+    frame.AddHeader("accept-version", "1.1,1.0");
+    if (!token.empty())
+        frame.AddHeader("Bearer", token);
+    current_->SendText(frame.Serialize());
+}
+
+void KezStompClient::OnFrame(WsClient::WebSocket* socket, const std::string& message, void* client)
+{
+    auto* self = static_cast<KezStompClient*>(client);
+    // One WebSocket message may carry several frames, each ended by its zero byte.
+    size_t position = 0;
+    StompFrame frame;
+    while (position < message.size()) {
+        size_t before = position;
+        if (!frame.Parse(message, &position))
+            break;
+        self->HandleFrame(socket, frame);
+        if (position <= before)
+            break;
+    }
+    if (message.empty())
+        self->HandleFrame(socket, frame);
+}
+
+void KezStompClient::HandleFrame(WsClient::WebSocket* socket, const StompFrame& frame)
+{
+    if (frame.command == "CONNECTED") {
+        int interval = 0;
+        int second = 0;
+        StringSplitter<int> values(frame.Header("heart-beat"), ',');
+        if (values.Count() > 0)
+            interval = std::max(0, values[0]) / 2000;
+        if (values.Count() > 1)
+            second = std::max(0, values[1]) / 2000;
+        OnConnected(socket, interval, second);
+    } else if (frame.command == "PONG") {
+        ResetHeartbeat(socket);
+    } else if (frame.command.empty()) {
+        // A server heart-beat: the server is alive, so ours go on too.
+        if (socket->heartbeatCountdown <= 0.0f)
+            ResetHeartbeat(socket);
+    } else if (frame.command == "MESSAGE") {
+        OnMessage(frame.Header("subscription"), frame.Header("destination"), frame.body);
+    } else if (frame.command == "ERROR") {
+        std::string message = frame.Header("message");
+        std::printf("STOMP ERROR %s", message.c_str());
+    }
+}
+
+void KezStompClient::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
+{
+    std::printf("KezStompClient Error %d(%s)", error.code, error.message.c_str());
+}
+
+void KezStompClient::OnConnected(WsClient::WebSocket* socket, int interval, int)
+{
+    state_ = kReady;
+    socket->heartbeatInterval = interval;
+    socket->sessionWait = -1.0f;
+    ResetHeartbeat(socket);
+    reconnectDelay_ = firstReconnectDelay_;
+    std::map<std::string, std::string> waiting;
+    {
+        CS_Lock::Guard hold(subscriptionLock_);
+        waiting.swap(pending_);
+    }
+    for (const auto& entry : waiting) {
+        if (!Subscribe(entry.second, entry.first)) {
+            CS_Lock::Guard hold(subscriptionLock_);
+            pending_.emplace(entry.first, entry.second);
+        }
+    }
+}
+
+void KezStompClient::ResetHeartbeat(WsClient::WebSocket* socket)
+{
+    if (socket->heartbeatInterval > 0)
+        socket->heartbeatCountdown = static_cast<float>(socket->heartbeatInterval);
+}
+
+void KezStompClient::Tick(float dt)
+{
+    inTick_ = true;
+    bool lost = false;
+    {
+        CS_Lock::Guard hold(socketLock_);
+        for (size_t i = 0; i < sockets_.size(); ++i) {
+            WsClient::WebSocket* socket = sockets_[i].get();
+            if (socket->GetReadyState() == WsClient::WebSocket::CLOSED)
+                continue;
+            if (socket->heartbeatCountdown > 0.0f) {
+                socket->heartbeatCountdown -= dt;
+                if (socket->heartbeatCountdown <= 0.0f) {
+                    socket->SendPing();
+                    // The STOMP heart-beat too, for brokers that count only frames.
+                    socket->SendHeartbeat();
+                }
+            }
+            socket->Poll(errorCallback_);
+            socket->Dispatch(frameCallback_, this);
+
+            // A silent server: no CONNECTED in time, or nothing at all (not
+            // even a pong) for two of its heart-beat periods.
+            uint64_t received = socket->BytesReceived();
+            if (received != socket->bytesSeen) {
+                socket->bytesSeen = received;
+                socket->quietSeconds = 0.0f;
+            } else {
+                socket->quietSeconds += dt;
+            }
+            bool silent = false;
+            if (socket->sessionWait >= 0.0f) {
+                socket->sessionWait += dt;
+                silent = socket->sessionWait > sessionTimeout_;
+            } else if (socket->heartbeatInterval > 0) {
+                silent = socket->quietSeconds > std::max(4.0f * socket->heartbeatInterval, 2.0f);
+            }
+            if (silent || socket->GetReadyState() == WsClient::WebSocket::CLOSED) {
+                if (silent)
+                    std::printf("KezStompClient: %s is silent, reconnecting", socket->url.c_str());
+                lost = true;
+                break;
+            }
+        }
+    }
+    if (lost)
+        LoseConnection();
+    else if (connectFailed_.exchange(false))
+        ScheduleReconnect();
+
+    if (reconnectArmed_.load() && state_.load() == kIdle) {
+        reconnectCountdown_ -= dt;
+        if (reconnectCountdown_ <= 0.0f) {
+            CS_Lock::Guard hold(subscriptionLock_);
+            reconnectArmed_ = false;
+            if (!pending_.empty() && state_.load() == kIdle) {
+                state_ = kConnecting;
+                connectRequested_ = true;
+            }
+        }
+    }
+
+    {
+        CS_Lock::Guard hold(subscriptionLock_);
+        deletionQueue_.clear();
+    }
+    inTick_ = false;
+    StartRequestedConnect();
+}
+
+void KezStompClient::ScheduleReconnect()
+{
+    CS_Lock::Guard hold(subscriptionLock_);
+    if (pending_.empty() || state_.load() != kIdle)
+        return;
+    reconnectCountdown_ = reconnectDelay_;
+    reconnectDelay_ = std::min(reconnectDelay_ * 2.0f, longestReconnectDelay_);
+    reconnectArmed_ = true;
+}
+
+void KezStompClient::LoseConnection()
+{
+    // Every destination this client had comes back once it is connected again.
+    std::map<std::string, std::string> restore;
+    {
+        CS_Lock::Guard hold(subscriptionLock_);
+        restore = pending_;
+        restore.insert(active_.begin(), active_.end());
+    }
+    bool opening = state_.load() == kConnecting;
+    {
+        CS_Lock::Guard hold(socketLock_);
+        // An attempt in flight appends its socket later; every other one goes.
+        DeleteSockets();
+    }
+    ClearSubscriptions();
+    {
+        CS_Lock::Guard hold(subscriptionLock_);
+        pending_ = std::move(restore);
+    }
+    if (!opening) {
+        state_ = kIdle;
+        ScheduleReconnect();
+    }
+    FeedBroadcast::Send(kConnectionLostEvent);
+}
+
+void KezStompClient::DeleteSockets()
+{
+    CS_Lock::Guard hold(socketLock_);
+    for (auto& socket : sockets_)
+        if (socket->GetReadyState() != WsClient::WebSocket::CLOSED)
+            socket->Close();
+    sockets_.clear();
+    current_ = nullptr;
+}
+
+void KezStompClient::Disconnect()
+{
+    if (state_.load() == kConnecting)
+        return;
+    DeleteSockets();
+    ClearSubscriptions();
+    reconnectArmed_ = false;
+    connectFailed_ = false;
+    reconnectDelay_ = firstReconnectDelay_;
+    state_ = kIdle;
+}

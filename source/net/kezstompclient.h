@@ -1,0 +1,134 @@
+#pragma once
+#include "Vexo/base/cslock.h"
+#include "source/net/websocket.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Subscription;
+class StompFrame;
+
+// The base of every real-time feed client: STOMP sessions over one or more
+// WebSocket connections (at most 30 subscriptions each), opened on a
+// scheduler worker, ticked from the main thread. A subclass supplies the
+// address, the CONNECT with its token, and the handling of MESSAGE frames.
+//
+// A connection that is lost (closed, reset, or silent past its heart-beat)
+// ends every connection of the client: the data objects go, event 26 tells
+// every window, and the client reconnects by itself after a short pause and
+// subscribes again every destination it had. Disconnect forgets them.
+//
+// Locks: the socket lock, then the subscription lock, never the other way.
+class KezStompClient {
+public:
+    enum State { kIdle = 0, kConnecting = 1, kSocketOpen = 2, kConnectSent = 3, kReady = 4 };
+    static constexpr int kMaxSubscriptionsPerSocket = 30;
+
+    KezStompClient();
+    virtual ~KezStompClient();
+    KezStompClient(const KezStompClient&) = delete;
+    KezStompClient& operator=(const KezStompClient&) = delete;
+
+    // Records the destination as pending and starts a connection when none
+    // is being made or in use; answers the state.
+    int EnsureConnected(const std::string& id, const std::string& destination);
+    // Sends SUBSCRIBE when ready; true when the destination is (now) active.
+    bool Subscribe(const std::string& id, const std::string& destination);
+    // Registers a data object (owned from now on) under a key of the subclass's choosing.
+    void AddSubscription(const std::string& key, std::unique_ptr<Subscription> object);
+    // Sends CONNECT (accept-version, and Bearer when the token is not empty).
+    void SendConnect(const std::string& token);
+
+    static void OnFrame(WsClient::WebSocket* socket, const std::string& message, void* client);
+    static void OnSocketError(WsClient::WebSocket* socket, const WsClient::Error& error);
+
+    // Opens a connection (blocking; on a worker).
+    virtual void Connect();
+    virtual void Disconnect();
+    // Once per frame on the main thread; dt in seconds.
+    virtual void Tick(float dt);
+    virtual Subscription* FindSubscription(const std::string& key);
+    virtual void ClearSubscriptions();
+    virtual std::string GetUrl() = 0;
+    virtual void OnSocketOpen() = 0;
+    virtual void OnConnected(WsClient::WebSocket* socket, int interval, int second);
+    virtual void ResetHeartbeat(WsClient::WebSocket* socket);
+    virtual void OnMessage(const std::string& id, const std::string& destination, const std::string& body) = 0;
+
+    int GetState() const { return state_.load(); }
+    bool IsActive(const std::string& destination);
+    bool IsPending(const std::string& destination);
+    size_t SocketCount();
+
+    // Limits, in seconds: each blocking step of opening a connection; the
+    // wait for CONNECTED; the first pause before reconnecting (doubled after
+    // each failure up to the last one).
+    void SetConnectTimeout(float seconds) { connectTimeoutMs_ = static_cast<int>(seconds * 1000); }
+    void SetSessionTimeout(float seconds) { sessionTimeout_ = seconds; }
+    void SetReconnectDelays(float first, float longest)
+    {
+        firstReconnectDelay_ = first;
+        longestReconnectDelay_ = longest;
+    }
+
+    // Makes the byte sockets of new connections (tests and benchmarks put
+    // their own in); null for the real ones. Set before connecting.
+    void SetSocketFactory(WsClient::SocketFactory factory) { socketFactory_ = std::move(factory); }
+
+    // Where the Kez feeds' bearer token comes from (the data service's
+    // login); empty until set.
+    static void SetBearerTokenSource(std::function<std::string()> source);
+    static std::string BearerToken();
+
+protected:
+    // Waits for a connection attempt in progress and lets no later one reach
+    // this client. Every subclass calls it first in its destructor: an
+    // attempt calls OnSocketOpen, which must not outlive the subclass.
+    void StopConnecting();
+    // The subclass's own error callback (prints its line, broadcasts its event).
+    void SetErrorCallback(WsClient::ErrorCallback callback) { errorCallback_ = callback; }
+
+private:
+    struct ConnectGate;
+    class ConnectTask;
+    friend class ConnectTask;
+
+    void StartConnectTask();
+    void StartRequestedConnect();
+    bool SubscribeLocked(const std::string& id, const std::string& destination);
+    void HandleFrame(WsClient::WebSocket* socket, const StompFrame& frame);
+    void LoseConnection();
+    void ScheduleReconnect();
+    void DeleteSockets();
+
+    WsClient::FrameCallback frameCallback_ = &KezStompClient::OnFrame;
+    WsClient::ErrorCallback errorCallback_ = &KezStompClient::OnSocketError;
+    WsClient::WebSocket* current_ = nullptr;
+    std::atomic<int> state_{kIdle};
+    std::map<std::string, std::unique_ptr<Subscription>> subscriptions_;
+    std::map<std::string, std::string> active_;
+    std::map<std::string, std::string> pending_;
+    std::vector<std::unique_ptr<WsClient::WebSocket>> sockets_;
+    std::vector<std::unique_ptr<Subscription>> deletionQueue_;
+    CS_Lock subscriptionLock_;
+    CS_Lock socketLock_;
+
+    std::shared_ptr<ConnectGate> gate_;
+    WsClient::SocketFactory socketFactory_;
+    int connectTimeoutMs_ = 15000;
+    float sessionTimeout_ = 15.0f;
+    float firstReconnectDelay_ = 0.5f;
+    float longestReconnectDelay_ = 8.0f;
+    // Reconnecting by itself: armed after a loss or a failed attempt while
+    // destinations wait.
+    std::atomic<bool> reconnectArmed_{false};
+    std::atomic<bool> connectFailed_{false};
+    std::atomic<bool> connectRequested_{false};
+    bool inTick_ = false;
+    float reconnectCountdown_ = 0.0f;
+    float reconnectDelay_ = 0.5f;
+};

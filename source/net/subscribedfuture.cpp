@@ -1,0 +1,98 @@
+#include "source/net/subscribedfuture.h"
+
+#include "Vexo/base/valuetext.h"
+#include "Vexo/files/stringsplitter.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+
+#include <algorithm>
+
+bool SubscribedFuture::ParseBody(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    if (text[0] == '[') {
+        MarkupNode root;
+        if (!JsonDocument(&root).Parse("{\"kbars\":" + text + "}"))
+            return false;
+        for (MarkupNode* n = root.FindChild("kbars"); n; n = root.FindNextChild()) {
+            FutureKBar bar;
+            bar.FromJson(*n);
+            auto same = std::find_if(kbars_.begin(), kbars_.end(),
+                                     [&](const FutureKBar& old) { return old.hhmm == bar.hhmm; });
+            if (same != kbars_.end())
+                *same = bar;
+            else
+                kbars_.push_back(bar);
+        }
+        return true;
+    }
+    SubscribedStock::ParseBody(text);
+    MarkupNode root;
+    if (!JsonDocument(&root).Parse(text))
+        return false;
+    if (MarkupNode* n = root.FindChild("spread"))
+        spread_ = n->Value();
+    if (MarkupNode* n = root.FindChild("spreadRatio"))
+        spreadRatio_ = n->Value();
+    return true;
+}
+
+bool SubscribedFuture::GetLastMatch(double& price, int& volume, int& secondVolume, double& price3, std::string& time,
+                                    double& quote1, double& quote2) const
+{
+    if (match_.empty())
+        return false;
+    StringSplitter<> v(match_, ',');
+    if (v.Count() < 7)
+        return false;
+    ParseValue<double>(v[0], &price);
+    ParseValue<int>(v[1], &volume);
+    ParseValue<int>(v[2], &secondVolume);
+    ParseValue<double>(v[3], &price3);
+    time = v[4];
+    ParseValue<double>(v[5], &quote1);
+    ParseValue<double>(v[6], &quote2);
+    return true;
+}
+
+bool SubscribedFuture::GetBullBearRef(double& bull, double& bear, double& reference) const
+{
+    if (bullBearRefPx_.empty())
+        return false;
+    StringSplitter<float> v(bullBearRefPx_, ',');
+    if (v.Count() < 3)
+        return false;
+    bull = v[0];
+    bear = v[1];
+    reference = v[2];
+    return true;
+}
+
+bool SubscribedFuture::GetDayHighLow(double& high, double& low) const
+{
+    if (dayHighLow_.empty())
+        return false;
+    StringSplitter<float> v(dayHighLow_, ',');
+    if (v.Count() < 2)
+        return false;
+    high = v[0];
+    low = v[1];
+    return true;
+}
+
+bool SubscribedFuture::GetSpread(float& spread) const
+{
+    if (spread_.empty())
+        return false;
+    ParseValue<float>(spread_, &spread);
+    return true;
+}
+
+bool SubscribedFuture::GetSpreadRatio(float& ratio) const
+{
+    if (spreadRatio_.empty())
+        return false;
+    ParseValue<float>(spreadRatio_, &ratio);
+    return true;
+}

@@ -1,0 +1,451 @@
+#include "source/net/websocket.h"
+
+#include "Vexo/base/timeutil.h"
+#include "platform/basesocket.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace WsClient {
+namespace {
+
+constexpr size_t kReadStep = 1500;
+constexpr size_t kUrlLimit = 256;
+constexpr size_t kOriginLimit = 200;
+// The fixed sample key of RFC 6455; the answer is not checked.
+constexpr const char* kHandshakeKey = "x3JJHMbDL1EzLkh9GBhXDw==";
+const uint8_t kMaskKey[4] = {0x12, 0x34, 0x56, 0x78};
+
+std::string Stamp()
+{
+    tm now{};
+    TimeUtil::Now(now);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    return text;
+}
+
+class _RealWebSocket : public WebSocket {
+public:
+    _RealWebSocket(const std::string& host_, const std::string& path_, int port_, const std::string& url_,
+                   const std::string& origin_, bool masking, std::unique_ptr<BaseSocket> socket)
+        : masking_(masking), socket_(std::move(socket))
+    {
+        host = host_;
+        path = path_;
+        port = port_;
+        url = url_;
+        origin = origin_;
+    }
+
+    ~_RealWebSocket() override { socket_.reset(); }
+
+    bool Connect() override
+    {
+        readyState_ = CONNECTING;
+        return socket_->Connect(host, port) && Handshake();
+    }
+
+    void Poll(ErrorCallback onError) override
+    {
+        if (readyState_ == CLOSED)
+            return;
+        ReadAvailable(onError);
+        // After a refused frame nothing more is read into the buffer.
+        if (refused_) {
+            recv_.clear();
+            recvStart_ = 0;
+        }
+        if (readyState_ != CLOSED)
+            WriteQueued(onError);
+        if (readyState_ == CLOSING && sendStart_ == send_.size()) {
+            Shut();
+            Report(onError, 3, "Connection closed");
+        }
+    }
+
+    void SendText(const std::string& text) override
+    {
+        if (readyState_ != CONNECTING)
+            SendFrame(1, text.data(), text.size());
+    }
+
+    void SendPing() override
+    {
+        if (readyState_ != CONNECTING)
+            SendFrame(9, "", 0);
+    }
+
+    void SendHeartbeat() override
+    {
+        if (readyState_ != CONNECTING)
+            SendFrame(1, "\n", 1, false);
+    }
+
+    void Close() override
+    {
+        if (readyState_ == CLOSING || readyState_ == CLOSED)
+            return;
+        readyState_ = CLOSING;
+        static const uint8_t kClose[6] = {0x88, 0x80, 0, 0, 0, 0};
+        send_.insert(send_.end(), kClose, kClose + 6);
+    }
+
+    int GetReadyState() const override { return readyState_; }
+    uint64_t BytesReceived() const override { return bytesReceived_; }
+    size_t PendingSendBytes() const override { return send_.size() - sendStart_; }
+
+    void Dispatch(FrameCallback onFrame, void* user) override
+    {
+        if (readyState_ == CONNECTING)
+            return;
+        while (!refused_) {
+            size_t available = recv_.size() - recvStart_;
+            if (available < 2)
+                break;
+            const uint8_t* d = recv_.data() + recvStart_;
+            bool fin = (d[0] & 0x80) != 0;
+            int opcode = d[0] & 0x0f;
+            bool masked = (d[1] & 0x80) != 0;
+            int code = d[1] & 0x7f;
+            size_t header = 2 + (code == 126 ? 2 : 0) + (code == 127 ? 8 : 0) + (masked ? 4 : 0);
+            if (available < header)
+                break;
+            uint64_t length = static_cast<uint64_t>(code);
+            size_t at = 2;
+            if (code == 126) {
+                length = (uint64_t(d[2]) << 8) | d[3];
+                at = 4;
+            } else if (code == 127) {
+                length = 0;
+                for (int i = 0; i < 8; ++i)
+                    length = (length << 8) | d[2 + i];
+                at = 10;
+            }
+            if (length > kMaxMessageBytes || message_.size() + length > kMaxMessageBytes) {
+                Refuse();
+                break;
+            }
+            if (available - header < length)
+                break;
+            uint8_t* payload = recv_.data() + recvStart_ + header;
+            if (masked) {
+                const uint8_t* key = d + at;
+                for (uint64_t i = 0; i < length; ++i)
+                    payload[i] ^= key[i & 3];
+            }
+            recvStart_ += header + static_cast<size_t>(length);
+            const char* text = reinterpret_cast<const char*>(payload);
+            switch (opcode) {
+            case 0:
+            case 1:
+            case 2:
+                message_.append(text, static_cast<size_t>(length));
+                if (fin) {
+                    if (verboseLog)
+                        std::printf("%s recv %s\n", Stamp().c_str(), message_.c_str());
+                    std::string whole;
+                    whole.swap(message_);
+                    if (onFrame)
+                        onFrame(this, whole, user);
+                }
+                break;
+            case 9:
+                if (verboseLog)
+                    std::printf("%s recv ping %.*s\n", Stamp().c_str(), static_cast<int>(length), text);
+                SendFrame(10, text, static_cast<size_t>(length));
+                break;
+            case 10:
+                if (verboseLog)
+                    std::printf("%s recv pong \n", Stamp().c_str());
+                if (onFrame)
+                    onFrame(this, std::string("PONG\n\n"), user);
+                break;
+            case 8:
+                if (errorLog)
+                    std::printf("%s recv close \n", Stamp().c_str());
+                Close();
+                break;
+            default:
+                if (errorLog)
+                    std::printf("%s ERROR: Got unexpected WebSocket message.\n", Stamp().c_str());
+                Close();
+                break;
+            }
+        }
+        // Consumed frames leave the buffer once per dispatch, not one by one.
+        if (recvStart_ == recv_.size()) {
+            recv_.clear();
+            recvStart_ = 0;
+        } else if (recvStart_ > 0) {
+            recv_.erase(recv_.begin(), recv_.begin() + static_cast<std::ptrdiff_t>(recvStart_));
+            recvStart_ = 0;
+        }
+    }
+
+private:
+    bool WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char line[256];
+        va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        if (n < 0)
+            return false;
+        size_t length = std::min(static_cast<size_t>(n), sizeof line - 1);
+        socket_->Write(line, static_cast<int>(length));
+        return true;
+    }
+
+    // One line of at most 255 bytes, read a byte at a time so that nothing
+    // after the handshake is taken from the stream. False when the stream
+    // ends or a read times out.
+    bool ReadLine(char (&line)[256], int& count)
+    {
+        count = 0;
+        while (count < 2 || (count < 255 && line[count - 2] != '\r' && line[count - 1] != '\n')) {
+            if (socket_->Read(line + count, 1) <= 0)
+                return false;
+            ++count;
+        }
+        line[count] = 0;
+        return true;
+    }
+
+    bool Handshake()
+    {
+        WriteLine("GET /%s HTTP/1.1\r\n", path.c_str());
+        if (port == 80)
+            WriteLine("Host: %s\r\n", host.c_str());
+        else
+            WriteLine("Host: %s:%d\r\n", host.c_str(), port);
+        WriteLine("Upgrade: websocket\r\n");
+        WriteLine("Connection: Upgrade\r\n");
+        if (!origin.empty())
+            WriteLine("Origin: %s\r\n", origin.c_str());
+        WriteLine("Sec-WebSocket-Key: %s\r\n", kHandshakeKey);
+        WriteLine("Sec-WebSocket-Version: 13\r\n");
+        WriteLine("\r\n");
+
+        char line[256];
+        int count = 0;
+        if (!ReadLine(line, count))
+            return false;
+        if (count == 255) {
+            std::printf("ERROR: Got invalid status line connecting to: %s\n", url.c_str());
+            return false;
+        }
+        int status = 0;
+        if (std::sscanf(line, "HTTP/1.1 %d", &status) != 1 || status != 101) {
+            std::printf("ERROR: Got bad status connecting to %s: %s", url.c_str(), line);
+            return false;
+        }
+        for (;;) {
+            if (!ReadLine(line, count))
+                return false;
+            if (line[0] == '\r' && line[1] == '\n')
+                break;
+        }
+        readyState_ = OPEN;
+        socket_->SetNonBlocking();
+        if (verboseLog)
+            std::printf("%s Connected to: %s\n", Stamp().c_str(), url.c_str());
+        return true;
+    }
+
+    void SendFrame(int opcode, const char* text, size_t size, bool terminate = true)
+    {
+        if (readyState_ != CONNECTING && readyState_ != OPEN)
+            return;
+        uint64_t length = static_cast<uint64_t>(size) + (terminate ? 1 : 0);
+        uint8_t header[14];
+        size_t n = 0;
+        header[n++] = static_cast<uint8_t>(0x80 | opcode);
+        uint8_t maskBit = masking_ ? 0x80 : 0;
+        if (length <= 125) {
+            header[n++] = static_cast<uint8_t>(maskBit | length);
+        } else if (length <= 65535) {
+            header[n++] = maskBit | 126;
+            header[n++] = static_cast<uint8_t>(length >> 8);
+            header[n++] = static_cast<uint8_t>(length);
+        } else {
+            header[n++] = maskBit | 127;
+            for (int shift = 56; shift >= 0; shift -= 8)
+                header[n++] = static_cast<uint8_t>(length >> shift);
+        }
+        if (masking_)
+            for (uint8_t k : kMaskKey)
+                header[n++] = k;
+        // Built in place at the end of the send buffer, masked there.
+        size_t start = send_.size();
+        send_.resize(start + n + static_cast<size_t>(length));
+        std::memcpy(send_.data() + start, header, n);
+        uint8_t* payload = send_.data() + start + n;
+        if (size > 0)
+            std::memcpy(payload, text, size);
+        if (terminate)
+            payload[size] = 0;
+        if (masking_)
+            for (uint64_t i = 0; i < length; ++i)
+                payload[i] ^= kMaskKey[i & 3];
+        if (verboseLog)
+            std::printf("%s send type(%d)-%.*s\n", Stamp().c_str(), opcode, static_cast<int>(size), text);
+    }
+
+    void ReadAvailable(ErrorCallback onError)
+    {
+        for (;;) {
+            size_t used = recv_.size();
+            recv_.resize(used + kReadStep);
+            int got = socket_->Read(recv_.data() + used, static_cast<int>(kReadStep));
+            if (got > 0) {
+                recv_.resize(used + static_cast<size_t>(got));
+                bytesReceived_ += static_cast<uint64_t>(got);
+                continue;
+            }
+            recv_.resize(used);
+            if (got < 0 && socket_->WouldBlock())
+                return;
+            Shut();
+            std::fputs(got < 0 ? "Connection error!\n" : "Connection closed!\n", stderr);
+            Report(onError, 2, "recv Failed");
+            return;
+        }
+    }
+
+    void WriteQueued(ErrorCallback onError)
+    {
+        while (sendStart_ < send_.size()) {
+            int written = socket_->Write(send_.data() + sendStart_, static_cast<int>(send_.size() - sendStart_));
+            if (written > 0) {
+                sendStart_ += static_cast<size_t>(written);
+                continue;
+            }
+            // The socket's buffer is full: keep the bytes for the next poll.
+            if (written < 0 && socket_->WouldBlock())
+                break;
+            Shut();
+            if (written < 0) {
+                std::fputs("Connection error!\n", stderr);
+                Report(onError, 4, "send or SSL_write failed");
+            } else {
+                std::fputs("Connection closed!\n", stderr);
+                Report(onError, 3, "Connection closed");
+            }
+            break;
+        }
+        if (sendStart_ == send_.size()) {
+            send_.clear();
+            sendStart_ = 0;
+        } else if (sendStart_ >= 65536 && sendStart_ * 2 >= send_.size()) {
+            send_.erase(send_.begin(), send_.begin() + static_cast<std::ptrdiff_t>(sendStart_));
+            sendStart_ = 0;
+        }
+    }
+
+    // A frame too large to accept: stop reading frames and close.
+    void Refuse()
+    {
+        refused_ = true;
+        if (errorLog)
+            std::printf("%s ERROR: WebSocket message too large.\n", Stamp().c_str());
+        recv_.clear();
+        recvStart_ = 0;
+        message_.clear();
+        Close();
+    }
+
+    void Shut()
+    {
+        socket_->Close();
+        readyState_ = CLOSED;
+    }
+
+    void Report(ErrorCallback onError, int code, const char* message)
+    {
+        if (onError)
+            onError(this, Error{code, message});
+    }
+
+    std::vector<uint8_t> recv_;
+    size_t recvStart_ = 0;
+    std::vector<uint8_t> send_;
+    size_t sendStart_ = 0;
+    std::string message_;
+    int readyState_ = CONNECTING;
+    bool masking_ = true;
+    bool refused_ = false;
+    uint64_t bytesReceived_ = 0;
+    std::unique_ptr<BaseSocket> socket_;
+};
+
+}  // namespace
+
+std::unique_ptr<WebSocket> WebSocket::FromUrl(const std::string& url, bool masking, const std::string& origin,
+                                              int timeoutMs, const SocketFactory& factory)
+{
+    if (url.size() >= kUrlLimit) {
+        std::printf("ERROR: url size limit exceeded: %s\n", url.c_str());
+        return nullptr;
+    }
+    if (origin.size() >= kOriginLimit) {
+        std::printf("ERROR: origin size limit exceeded: %s\n", origin.c_str());
+        return nullptr;
+    }
+    char host[256] = {0};
+    char path[256] = {0};
+    int port = 0;
+    bool tls = false;
+    const char* u = url.c_str();
+    if (std::sscanf(u, "ws://%255[^:/]:%d/%255s", host, &port, path) == 3) {
+    } else if (std::sscanf(u, "ws://%255[^:/]/%255s", host, path) == 2) {
+        port = 80;
+    } else if (std::sscanf(u, "ws://%255[^:/]:%d", host, &port) == 2) {
+        path[0] = 0;
+    } else if (std::sscanf(u, "ws://%255[^:/]", host) == 1) {
+        port = 80;
+        path[0] = 0;
+    } else if (std::sscanf(u, "wss://%255[^:/]:%d/%255s", host, &port, path) == 3) {
+        tls = true;
+    } else if (std::sscanf(u, "wss://%255[^:/]/%255s", host, path) == 2) {
+        port = 443;
+        tls = true;
+    } else if (std::sscanf(u, "wss://%255[^:/]:%d", host, &port) == 2) {
+        path[0] = 0;
+        tls = true;
+    } else if (std::sscanf(u, "wss://%255[^:/]", host) == 1) {
+        port = 443;
+        path[0] = 0;
+        tls = true;
+    } else {
+        std::printf("ERROR: Could not parse WebSocket url: %s\n", u);
+        return nullptr;
+    }
+    std::printf("WsClient: connecting: host=%s port=%d path=/%s\n", host, port, path);
+    std::unique_ptr<BaseSocket> socket = factory ? factory(tls) : BaseSocket::Create(tls);
+    if (!socket)
+        return nullptr;
+    socket->SetTimeoutMs(timeoutMs);
+    auto ws = std::make_unique<_RealWebSocket>(host, path, port, url, origin, masking, std::move(socket));
+    if (!ws->Connect())
+        return nullptr;
+    return ws;
+}
+
+std::unique_ptr<WebSocket> WebSocket::FromUrlMasked(const std::string& url, const std::string& origin, int timeoutMs)
+{
+    return FromUrl(url, true, origin, timeoutMs);
+}
+
+std::unique_ptr<WebSocket> WebSocket::FromUrlNoMask(const std::string& url, const std::string& origin, int timeoutMs)
+{
+    return FromUrl(url, false, origin, timeoutMs);
+}
+
+}  // namespace WsClient

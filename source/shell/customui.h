@@ -1,0 +1,164 @@
+#pragma once
+#include "Vexo/base/color.h"
+#include "Vexo/base/point.h"
+#include "Vexo/display/shaperect.h"
+#include "Vexo/ui/ui.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class Control;
+class Image;
+class ScrollBar;
+class UI_FadeCtrl;
+class UI_ScrollCtrl;
+class UI_SlideCtrl;
+
+// The base of every screen: opened from its layout file ("<class>.xml" in
+// lower case), fitted into the window from a 1920 x 1024 design (letterbox,
+// per-control scaling, anchoring, font and metric scaling, the design
+// values restored before every fit), a background painted from the layout's
+// "BasePanel", fade and slide transitions with "back" navigation, drag
+// scrolling of the whole screen and of lists, wheel scrolling of registered
+// panels, the focused text control, and the standard error box.
+//
+//     class LoginUI : public CustomUI {
+//         const char* GetClassName() const override { return "LoginUI"; }
+//         std::unique_ptr<UI> CreateInstance() const override { ... }
+//         std::string GetLayoutFile() const override { return "loginui.xml"; }
+//     };
+//     auto* login = new LoginUI;
+//     if (!login->Open(true)) ...;   // closed and deleted by the manager
+//
+// Main thread only.
+class CustomUI : public UI {
+public:
+    // Fade states.
+    enum { kFadeNone = 0, kFadingIn = 1, kFadingOut = 2 };
+    // Pending transitions.
+    enum { kPendingNone = 0, kPendingShow = 1, kPendingBack = 2 };
+    static constexpr int kNoScrollLimit = 0xFFFF;
+
+    explicit CustomUI(const std::string& name = std::string());
+    ~CustomUI() override;
+
+    // Controllers, made on first use.
+    UI_ScrollCtrl* GetDragScroller();
+    UI_FadeCtrl* GetFadeCtrl();
+    UI_SlideCtrl* GetSlideCtrl();
+    UI_ScrollCtrl* GetPanelScroller() const { return panelScroller_.get(); }
+    // A wheel over area scrolls bar (first registered wins).
+    void RegisterWheelPanel(Control* area, ScrollBar* bar);
+    void SetPanelScrollLocked(bool locked);
+    // Whether the panel scroller's bar moved at least twice the drag
+    // threshold away from position; false without one.
+    bool PanelScrolledFrom(int position) const;
+    // Adds dy to Top of every layout control that lies inside rect.
+    void ShiftControlsInRect(const ShapeRect& rect, int dy);
+    // The screen takes exactly w x h from now on.
+    void ResizeTo(int w, int h);
+    void MoveToAndRemember(int x, int y);
+    Point GetRememberedPosition() const { return remembered_; }
+    void MoveToDefaultPosition();
+    // Records a hosting frame other than the main frame; answers the main
+    // frame's screen (null without one).
+    CustomUI* SetOwnerFrame(CustomUI* frame);
+    CustomUI* GetOwnerFrame() const { return ownerFrame_; }
+    // Fades out, then shows the parent again (fading in at 5.0).
+    void GoBack();
+    // Fades out, then shows target (fading in at 2.0).
+    void FadeOutAndShow(UI* target);
+    // The standard box for a server error code; silent for codes <= 0, 401,
+    // 912, 943, 9038 and 9050.
+    void ShowErrorCode(int code);
+    static bool IsSilentErrorCode(int code);
+
+    int GetFadeState() const { return fadeState_; }
+    int GetPendingTransition() const { return pending_; }
+    int GetScrollLimit() const { return scrollLimit_; }
+    void SetScrollLimit(int limit) { scrollLimit_ = limit; }
+    Control* GetFocusedTextControl() const { return focusedText_; }
+    Control* GetBackgroundControl() const { return background_; }
+    Point GetLetterboxOffset() const { return letterbox_; }
+    Point GetDesignSize() const { return designSize_; }
+    const ShapeRect& GetDesignRect() const { return designRect_; }
+    void SetScaleLayout(bool scale) { scaleLayout_ = scale; }
+    bool GetScaleLayout() const { return scaleLayout_; }
+
+    // UI slots.
+    void OnCreate(CreateContext* context) override;
+    void Update(float dt) override;
+    void OnActivate(bool active) override;
+    void OnChildClosed(UI* child, int result) override;
+    void OnEvent(const UIEvent& event, bool* handled) override;
+    void OnSize(int width, int height) override;
+    // A CMessageBoxUI loaded from "messageboxui.xml", or null.
+    std::unique_ptr<MessageBoxUI> CreateMessageBoxUI() override;
+
+    // Screen slots.
+    // Loads the layout, activates when asked, marks the screen loaded; a
+    // layout that does not load closes the screen (false).
+    virtual bool Open(bool activate);
+    virtual bool IsLoaded() const { return opened_; }
+    virtual std::string GetLayoutFile() const = 0;
+    // h, v: 1 in from the left/top, 2 out to the left/top, 3 in from the
+    // right/bottom, 4 out to the right/bottom; speed scales the distance.
+    virtual void Slide(int horizontal, int vertical, float speed, bool hideWhenDone);
+    virtual void FadeIn(bool hideWhenDone);
+    virtual void FadeOut(bool hideWhenDone);
+    virtual bool IsSliding() const;
+    virtual void HideAllChildren();
+    virtual void Relayout() {}
+    // null unbinds the whole-screen scroller.
+    virtual void AttachScroller(ScrollBar* bar);
+    virtual Point GetDefaultPosition();
+    // Twice the focused text control's height, 0 without one.
+    virtual int GetFocusedTextHeight() const;
+
+protected:
+    // The window's layout scale (client width / 1920), 1 without a context.
+    static float ContextScale();
+
+private:
+    struct WheelPanel {
+        Control* area = nullptr;
+        ScrollBar* bar = nullptr;
+    };
+
+    void PaintBackground(Control* panel);
+    bool HandlePointer(const UIEvent& event);
+    bool HandleWheel(const UIEvent& event);
+    bool HandleTextFocus(const UIEvent& event);
+    void FinishTransition();
+    // The area presses of the panel scroller must start in.
+    ShapeRect PanelHitRect() const;
+    void ScreenSize(int& w, int& h) const;
+
+    Control* background_ = nullptr;
+    bool opened_ = false;
+    bool fitWidth_ = true;
+    bool scaleLayout_ = true;
+    bool resized_ = false;
+    Image* backgroundImage_ = nullptr;
+    Color backgroundColor_{0.0f, 0.0f, 0.0f, 1.0f};
+    std::unique_ptr<UI_SlideCtrl> slide_;
+    std::unique_ptr<UI_FadeCtrl> fade_;
+    std::unique_ptr<UI_ScrollCtrl> dragScroller_;
+    std::unique_ptr<UI_ScrollCtrl> panelScroller_;
+    int fadeState_ = kFadeNone;
+    int pending_ = kPendingNone;
+    UI* target_ = nullptr;
+    CustomUI* ownerFrame_ = nullptr;
+    int scrollLimit_ = kNoScrollLimit;
+    Control* focusedText_ = nullptr;
+    Point letterbox_;
+    Point designSize_{1920, 1024};
+    ShapeRect designRect_;
+    Point remembered_;
+    std::deque<WheelPanel> wheelPanels_;
+    // BitLabel index paddings as designed: a float property that the kept
+    // design values do not restore.
+    std::unordered_map<const YRObject*, float> indexPaddings_;
+};

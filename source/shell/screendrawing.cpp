@@ -1,0 +1,319 @@
+#include "source/shell/screendrawing.h"
+
+#include "Vexo/display/glestexture.h"
+#include "Vexo/display/image.h"
+#include "Vexo/display/shapedisplay.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/widgets/bitpanel.h"
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Points of a rounded rectangle: 72 on the circle, three doubled, the first again.
+constexpr int kCirclePoints = 72;
+constexpr int kRoundPoints = 76;
+
+void LinesOff(bool selectUnit)
+{
+    if (selectUnit)
+        glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void DrawPointArray(const float* xy, int count, GLenum mode, bool keepArray)
+{
+    if (count <= 0)
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    glDrawArrays(mode, 0, count);
+    if (!keepArray)
+        glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void DrawPointList(const std::vector<float>& points, float width, GLenum mode, bool keepArray)
+{
+    LinesOff(true);
+    glLineWidth(width);
+    DrawPointArray(points.data(), static_cast<int>(points.size() / 2), mode, keepArray);
+}
+
+uint8_t ColorByte(float value)
+{
+    const float clamped = std::max(0.0f, std::min(1.0f, value == value ? value : 0.0f));
+    return static_cast<uint8_t>(clamped * 255.0f);
+}
+
+} // namespace
+
+ColoredVertex MakeColoredVertex(float x, float y, const Color& color)
+{
+    ColoredVertex v;
+    v.x = x;
+    v.y = y;
+    v.r = ColorByte(color.r);
+    v.g = ColorByte(color.g);
+    v.b = ColorByte(color.b);
+    v.a = ColorByte(color.a);
+    return v;
+}
+
+void SetDrawColor(const Color* color)
+{
+    if (!color)
+        return;
+    glColor4f(color->r, color->g, color->b, color->a);
+    if (color->a < 1.0f)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
+void DrawLine(float x1, float y1, float x2, float y2, float width)
+{
+    const float xy[4] = {x1, y1, x2, y2};
+    LinesOff(true);
+    glLineWidth(width);
+    DrawPointArray(xy, 2, GL_LINE_LOOP, true);
+}
+
+void DrawRectOutline(float x, float y, float w, float h, float width)
+{
+    const float xy[8] = {x, y, x, y + h, x + w, y + h, x + w, y};
+    LinesOff(true);
+    glLineWidth(width);
+    DrawPointArray(xy, 4, GL_LINE_LOOP, true);
+}
+
+void FillRect(float x, float y, float w, float h)
+{
+    const float xy[8] = {x, y, x + w, y, x, y + h, x + w, y + h};
+    LinesOff(true);
+    DrawPointArray(xy, 4, GL_TRIANGLE_STRIP, false);
+}
+
+void DrawLines(const std::vector<float>& points, float width)
+{
+    DrawPointList(points, width, GL_LINES, true);
+}
+
+void DrawPolyline(const std::vector<float>& points, float width)
+{
+    DrawPointList(points, width, GL_LINE_STRIP, false);
+}
+
+void DrawPoints(const std::vector<float>& points, float width)
+{
+    DrawPointList(points, width, GL_POINTS, true);
+}
+
+void DrawDashedLine(float x1, float y1, float x2, float y2, float width, int n)
+{
+    if (n <= 0)
+        return;
+    // Held to a count a line can show; more would only allocate.
+    n = std::min(n, 1 << 16);
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float step = std::fabs(length / static_cast<float>(2 * n - 1));
+    const float angle = std::atan2(dy, dx);
+    const float cx = std::cos(angle) * step;
+    const float cy = std::sin(angle) * step;
+    std::vector<float> points(static_cast<size_t>(4 * n));
+    for (int i = 0; i < 2 * n; ++i) {
+        points[static_cast<size_t>(2 * i)] = x1 + static_cast<float>(i) * cx;
+        points[static_cast<size_t>(2 * i + 1)] = y1 + static_cast<float>(i) * cy;
+    }
+    // The last point exactly on the end, whatever the rounding.
+    points[static_cast<size_t>(4 * n - 2)] = x2;
+    points[static_cast<size_t>(4 * n - 1)] = y2;
+    DrawPointList(points, width, GL_LINES, true);
+}
+
+void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode)
+{
+    if (!vertices || count <= 0)
+        return;
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, sizeof(ColoredVertex), &vertices[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ColoredVertex), &vertices[0].r);
+    glDrawArrays(static_cast<GLenum>(mode), 0, count);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_BLEND);
+}
+
+void DrawColoredLines(const std::vector<ColoredVertex>& vertices, float width)
+{
+    glActiveTexture(GL_TEXTURE0);
+    glLineWidth(width);
+    DrawColoredArrays(vertices.data(), static_cast<int>(vertices.size()), GL_LINES);
+}
+
+void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices)
+{
+    glActiveTexture(GL_TEXTURE0);
+    DrawColoredArrays(vertices.data(), static_cast<int>(vertices.size()), GL_TRIANGLES);
+}
+
+void DrawTexturedFan(Control* control, float x, float y, const std::vector<float>& points, const Color& color)
+{
+    const size_t count = points.size() / 2;
+    if (!control || count == 0)
+        return;
+    auto* panel = dynamic_cast<BitPanel*>(control);
+    Image* image = panel ? panel->Glyph.image : nullptr;
+    ShapeTexture* texture = image ? image->GetTexture() : nullptr;
+    auto* gles = dynamic_cast<glesTexture*>(texture);
+    glColor4f(color.r, color.g, color.b, color.a);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, gles ? gles->GetName() : 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glEnable(GL_BLEND);
+    // Buffers sized to the fan: any number of points is drawn whole.
+    std::vector<float> uv(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(2 * count));
+    std::vector<float> xy(2 * count);
+    const float w = static_cast<float>(control->Width);
+    const float h = static_cast<float>(control->Height);
+    for (size_t i = 0; i < count; ++i) {
+        xy[2 * i] = uv[2 * i] * w + x;
+        xy[2 * i + 1] = uv[2 * i + 1] * h + y;
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, uv.data());
+    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, float radius, float width)
+{
+    ShapeDisplay* display = ShapeDisplay::Current();
+    if (!rect || !display)
+        return;
+    const int left = rect[0];
+    const int top = rect[1];
+    const int right = rect[2];
+    const int bottom = rect[3];
+    const double twice =
+        std::isfinite(radius) ? std::max(0.0, std::min(1.0e9, static_cast<double>(radius) * 2.0)) : 0.0;
+    const int r = std::max(0, std::min({right - left, bottom - top, static_cast<int>(twice)}) / 2);
+
+    Point points[kRoundPoints];
+    int n = 0;
+    for (int j = 0; j < kCirclePoints; ++j) {
+        const double a = j * 5.0 * 3.14159265358979323846 / 180.0;
+        const Point p(static_cast<int>(std::cos(a) * r), static_cast<int>(std::sin(a) * r));
+        points[n++] = p;
+        if (j == 18 || j == 36 || j == 54)
+            points[n++] = p;
+    }
+    points[n++] = points[0];
+    for (int i = 0; i < kRoundPoints; ++i) {
+        Point& p = points[i];
+        if (i <= 18) {
+            p.x += right - r;
+            p.y += bottom - r;
+        } else if (i <= 37) {
+            p.x += left + r;
+            p.y += bottom - r;
+        } else if (i <= 56) {
+            p.x += left + r;
+            p.y += top + r;
+        } else {
+            p.x += right - r;
+            p.y += top + r;
+        }
+    }
+    if (fill && fill->a > 0.0f) {
+        display->SetColor(fill->ToRGBA32());
+        display->FillPolygon(points, kRoundPoints);
+    }
+    if (line && line->a > 0.0f) {
+        glLineWidth(width);
+        display->SetColor(line->ToRGBA32());
+        display->Polygon(points, kRoundPoints);
+    }
+}
+
+void DrawRoundRect(int x, int y, int w, int h, float radius, const Color* fill, const Color* line, float width)
+{
+    const int rect[4] = {x, y, x + w, y + h};
+    DrawRoundRect(rect, fill, line, radius, width);
+}
+
+void DrawCandle(Control* area, float x, float bodyWidth, float open, float high, float low, float close,
+                float topPrice, float bottomPrice, float offsetX, float offsetY, float height)
+{
+    if (!area)
+        return;
+    if (height < 0.0f)
+        height = static_cast<float>(area->Height);
+    const float range = topPrice - bottomPrice;
+    // A flat chart has no scale: nothing to place the candle by.
+    if (!(range != 0.0f) || !std::isfinite(range))
+        return;
+    const float k = height / range;
+    Color color(1.0f, 1.0f, 1.0f, 1.0f);
+    float bodyTop = (topPrice - open) * k;
+    float bodyHeight = 0.0f;
+    if (close > open) {
+        color = Color(1.0f, 0.243f, 0.153f, 1.0f);
+        bodyTop = (topPrice - close) * k;
+        bodyHeight = (close - open) * k;
+    } else if (open > close) {
+        color = Color(0.192f, 0.663f, 0.192f, 1.0f);
+        bodyHeight = (open - close) * k;
+    }
+    SetDrawColor(&color);
+    const float cx = static_cast<float>(area->Left) + offsetX + x;
+    const float top = static_cast<float>(area->Top) + offsetY;
+    DrawLine(cx, top + (topPrice - high) * k, cx, top + (topPrice - low) * k, 1.0f);
+    FillRect(cx - bodyWidth * 0.5f, top + bodyTop, bodyWidth, std::max(1.0f, bodyHeight));
+}
+
+bool CopyAlphaChannel(Image* destination, Image* source, int channel)
+{
+    if (!destination || !source || channel < 0 || channel > 3)
+        return false;
+    if (!source->HasPixels()) {
+        source->Resize(source->GetWidth(), source->GetHeight(), true);
+        // Same size: Resize has nothing to do, so read the file again.
+        if (!source->HasPixels() && !source->GetPath().empty())
+            source->LoadFile(source->GetPath(), ImageFileTypeFromName(source->GetPath()), Image::kLoadPixels);
+    }
+    if (destination->GetWidth() != source->GetWidth() || destination->GetHeight() != source->GetHeight())
+        destination->Resize(source->GetWidth(), source->GetHeight(), true);
+    destination->SetAlpha(1);
+    destination->SetBlendMode(1);
+    if (!source->HasPixels() || !destination->HasPixels())
+        return false;
+    const int w = source->GetWidth();
+    const int h = source->GetHeight();
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const int sourceStride = source->BytesPerPixel();
+    const int destStride = destination->BytesPerPixel();
+    const std::vector<uint8_t>& from = source->GetPixels();
+    std::vector<uint8_t> to = destination->GetPixels();
+    if (destStride != 4 || channel >= sourceStride || from.size() < pixels * sourceStride || to.size() < pixels * 4)
+        return false;
+    for (size_t i = 0; i < pixels; ++i)
+        to[i * 4 + 3] = from[i * static_cast<size_t>(sourceStride) + static_cast<size_t>(channel)];
+    // New pixels go in only without a texture; CreateTexture makes it again.
+    destination->ReleaseTexture();
+    if (!destination->SetPixels(to.data(), w, h, 1, false))
+        return false;
+    return destination->CreateTexture();
+}

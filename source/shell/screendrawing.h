@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Vexo/base/color.h"
+
+class Control;
+class Image;
+
+// Free drawing functions for the panels of chart and list screens, called
+// inside their draw callbacks, between the display's 2-D begin and end.
+// Coordinates are window pixels (y down); colours are Color (0..1) or packed
+// RGBA bytes. Each function draws at once and keeps no state beyond the
+// OpenGL state it sets; the line and fill functions draw in the colour set
+// by SetDrawColor.
+
+// One vertex with its colour, as OpenGL reads it: x, y, then r, g, b, a bytes.
+struct ColoredVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+};
+static_assert(sizeof(ColoredVertex) == 12, "the vertex layout handed to OpenGL");
+
+// Makes a vertex from a position and a colour.
+ColoredVertex MakeColoredVertex(float x, float y, const Color& color);
+
+void SetDrawColor(const Color* color);
+void DrawLine(float x1, float y1, float x2, float y2, float width);
+void DrawRectOutline(float x, float y, float w, float h, float width);
+void FillRect(float x, float y, float w, float h);
+// Points as x, y pairs.
+void DrawLines(const std::vector<float>& points, float width);
+void DrawPolyline(const std::vector<float>& points, float width);
+void DrawPoints(const std::vector<float>& points, float width);
+// n dashes of equal length with n - 1 gaps of the same length; the last
+// dash ends at (x2, y2). n = 1 is a solid line.
+void DrawDashedLine(float x1, float y1, float x2, float y2, float width, int n);
+void DrawColoredLines(const std::vector<ColoredVertex>& vertices, float width);
+void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices);
+// count vertices in the OpenGL primitive mode; nothing for count <= 0.
+void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode);
+// A fan of points (u, v in 0..1) over the control's glyph texture, placed at
+// (x, y) and sized by the control. Any number of points.
+void DrawTexturedFan(Control* control, float x, float y, const std::vector<float>& points, const Color& color);
+// A rounded rectangle of rect {left, top, right, bottom}: filled when the
+// fill's alpha is above 0, outlined (line width) when the line's is. The
+// radius is held to half the shorter side, so a larger one gives a capsule.
+// Note the order: fill colour first, then the line colour.
+void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, float radius, float width);
+// The same from a position and a size.
+void DrawRoundRect(int x, int y, int w, int h, float radius, const Color* fill, const Color* line, float width);
+// One K-line candle in the area control: red rising, green falling, white
+// unchanged; the body is at least one pixel high. A height below 0 takes
+// the area's Height.
+void DrawCandle(Control* area, float x, float bodyWidth, float open, float high, float low, float close,
+                float topPrice, float bottomPrice, float offsetX, float offsetY, float height);
+// The destination's alpha becomes the source's byte at channel (0 red, 1
+// green, 2 blue, 3 alpha); false when either image has no pixels.
+bool CopyAlphaChannel(Image* destination, Image* source, int channel);

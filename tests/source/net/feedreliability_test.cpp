@@ -1,0 +1,212 @@
+// The local services killed and restarted again and again while 40
+// destinations are subscribed: each time every subscription comes back by
+// itself, nothing crashes and memory stays flat.
+#include <gtest/gtest.h>
+
+#include "Vexo/base/asynctask.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/uievent.h"
+#include "feedtesting.h"
+#include "platform/httpexchange.h"
+#include "source/net/feedbroadcast.h"
+#include "source/net/kezstockstompclient.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#ifndef FEED_RESTART_CYCLES
+#define FEED_RESTART_CYCLES 100
+#endif
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The stand-in as its own process, restarted on the same port with its CA
+// written to the same file, so the client's settings never change.
+class RestartableServer {
+public:
+    RestartableServer()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "morv-feedrestart-XXXXXX").string();
+        dir_ = mkdtemp(&pattern[0]);
+    }
+    ~RestartableServer()
+    {
+        Kill();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    bool Start()
+    {
+        std::string portFile = dir_ + "/port";
+        unlink(portFile.c_str());
+        std::vector<std::string> args = {"/usr/bin/python3", MORV_SOURCE_DIR "/tools/standin/server.py",
+                                         "--port", std::to_string(port_), "--port-file", portFile,
+                                         "--ca-out", CaFile(), "--watch-parent"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return false;
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (access(portFile.c_str(), R_OK) != 0) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream in(portFile);
+        in >> port_;
+        return port_ > 0;
+    }
+
+    void Kill()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    int Port() const { return port_; }
+    std::string CaFile() const { return dir_ + "/ca.pem"; }
+
+    // Subscriptions the open feed connections hold.
+    int Subscriptions()
+    {
+        HttpExchange::Request request;
+        request.url = "https://127.0.0.1:" + std::to_string(port_) + "/_standin/feed/state?open=1";
+        HttpExchange::Reply reply;
+        if (!HttpExchange::Perform(request, reply) || reply.status != 200)
+            return -1;
+        MarkupNode root;
+        if (!JsonDocument(&root).Parse(std::string(reply.body.begin(), reply.body.end())))
+            return -1;
+        int count = 0;
+        for (MarkupNode& c : root.Children())
+            for (MarkupNode& field : c.Children())
+                count += field.Name() == "subscriptions";
+        return count;
+    }
+
+private:
+    std::string dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+long ResidentKb()
+{
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(FeedReliabilityTest, EverySubscriptionComesBackAfterEachRestart)
+{
+    ASSERT_TRUE(LoadStringTable());
+    RestartableServer server;
+    ASSERT_TRUE(server.Start());
+    setenv("MORVANTESKA_HOST", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
+    setenv("MORVANTESKA_CA_FILE", server.CaFile().c_str(), 1);
+
+    std::atomic<int> lost{0};
+    FeedBroadcast::SetSink([&](const UIEvent& event) {
+        if (event.id == 26)
+            ++lost;
+    });
+    TaskScheduler scheduler;
+    ASSERT_TRUE(scheduler.Start(2));
+    {
+        KezStockStompClient client;
+        client.SetReconnectDelays(0.05f, 0.4f);
+        client.SetConnectTimeout(3.0f);
+
+        // Ticks with the real time that passes, until the condition holds.
+        auto last = Clock::now();
+        auto tickUntil = [&](const std::function<bool()>& condition, double seconds) {
+            auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+            while (Clock::now() < deadline) {
+                auto now = Clock::now();
+                client.Tick(std::chrono::duration<float>(now - last).count());
+                last = now;
+                if (condition())
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return condition();
+        };
+        auto allActive = [&] {
+            for (int i = 0; i < 40; ++i)
+                if (!client.IsActive("/topic/fivePrice." + std::to_string(3000 + i)))
+                    return false;
+            return true;
+        };
+        auto serverHasAll = [&] {
+            if (!allActive())
+                return false;
+            client.Tick(0.0f);
+            return server.Subscriptions() == 40;
+        };
+
+        ASSERT_TRUE(tickUntil(
+            [&] {
+                std::string id;
+                bool all = true;
+                for (int i = 0; i < 40; ++i)
+                    all = client.SubscribeFivePrice(std::to_string(3000 + i), id) && all;
+                return all;
+            },
+            20));
+        ASSERT_TRUE(tickUntil(serverHasAll, 20));
+
+        long baseline = 0;
+        for (int cycle = 1; cycle <= FEED_RESTART_CYCLES; ++cycle) {
+            SCOPED_TRACE(cycle);
+            int lostBefore = lost.load();
+            server.Kill();
+            ASSERT_TRUE(tickUntil([&] { return lost.load() > lostBefore; }, 10));
+            ASSERT_TRUE(server.Start());
+            // Restored by the client itself: nothing subscribes again here.
+            ASSERT_TRUE(tickUntil(serverHasAll, 20));
+            EXPECT_EQ(client.SocketCount(), 2u);
+            if (cycle == 10)
+                baseline = ResidentKb();
+        }
+        if (baseline > 0) {
+            EXPECT_LT(ResidentKb() - baseline, 16 * 1024) << "resident memory grew";
+        }
+        client.Disconnect();
+    }
+    scheduler.Stop();
+    FeedBroadcast::SetSink(nullptr);
+    unsetenv("MORVANTESKA_HOST");
+    unsetenv("MORVANTESKA_CA_FILE");
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// The STOMP feed client and the Kez quote feeds against the stand-in's feeds
+// over wss on loopback. Time in the client moves only by the dt given to
+// Tick: the tests wait for the network with dt 0 and step time explicitly.
+#include <gtest/gtest.h>
+
+#include "Vexo/base/asynctask.h"
+#include "feedtesting.h"
+#include "source/net/kezexponentstompclient.h"
+#include "source/net/kezstockstompclient.h"
+#include "source/net/kezwarrantstompclient.h"
+#include "source/net/subscribedexponent.h"
+#include "source/net/subscribedfiveprice.h"
+
+#include <string>
+
+namespace {
+
+const std::string kRealtime = "/kez2-realtime/portfolio/websocket";
+const std::string kWarrant = "/warrant-realtime/portfolio/websocket";
+
+// A JSON string (zero bytes as \u0000, which JSON wants escaped).
+std::string Quoted(const std::string& text)
+{
+    std::string escaped;
+    for (char c : JsonEscape(text)) {
+        if (c == '\0')
+            escaped += "\\u0000";
+        else
+            escaped += c;
+    }
+    return "\"" + escaped + "\"";
+}
+
+class KezFeedTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(LoadStringTable());
+        server = new StandinServer;
+        ASSERT_TRUE(server->Start()) << server->Log();
+        scheduler = new TaskScheduler;
+        ASSERT_TRUE(scheduler->Start(2));
+    }
+    static void TearDownTestSuite()
+    {
+        scheduler->Stop();
+        delete scheduler;
+        scheduler = nullptr;
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(feed.Post("reset", "{}"));
+        KezStompClient::SetBearerTokenSource(nullptr);
+    }
+    void TearDown() override { KezStompClient::SetBearerTokenSource(nullptr); }
+
+    // Subscribes a book and waits until the server has the SUBSCRIBE.
+    template <class Client>
+    bool SubscribeBook(Client& client, const std::string& code, const std::string& path = kRealtime)
+    {
+        std::string id;
+        if (!TickUntil(client, [&] { return client.SubscribeFivePrice(code, id); }))
+            return false;
+        return ServerHas(client, path, "/topic/fivePrice." + code);
+    }
+
+    bool ServerHas(KezStompClient& client, const std::string& path, const std::string& destination)
+    {
+        return TickUntil(client, [&] {
+            for (const auto& c : feed.State(path, 0, 0, 0, true))
+                for (const auto& s : c.subscriptions)
+                    if (s.second == destination)
+                        return true;
+            return false;
+        });
+    }
+
+    bool SendMessage(const std::string& destination, const std::string& inner, const std::string& path = kRealtime)
+    {
+        return feed.Post("send", "{\"path\":" + Quoted(path) + ",\"message\":{\"destination\":" + Quoted(destination) +
+                                     ",\"body\":" + Quoted(Envelope(inner)) + "}}");
+    }
+
+    static inline StandinServer* server = nullptr;
+    static inline TaskScheduler* scheduler = nullptr;
+    FeedControl feed{server};
+    EventLog events;
+};
+
+TEST_F(KezFeedTest, FirstSubscribeConnectsThenSubscribes)
+{
+    KezStockStompClient client;
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    EXPECT_EQ(id, "sub-2330");
+    EXPECT_EQ(client.GetState(), KezStompClient::kConnecting);
+    EXPECT_TRUE(client.IsPending("/topic/fivePrice.2330"));
+    // A second call while connecting records the destination once.
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+
+    // CONNECTED subscribes what was pending.
+    ASSERT_TRUE(TickUntil(client, [&] { return client.IsActive("/topic/fivePrice.2330"); }));
+    EXPECT_EQ(client.GetState(), KezStompClient::kReady);
+    auto state = SettledState(feed, client, kRealtime, 1);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_TRUE(state[0].connected);
+    ASSERT_EQ(state[0].subscriptions.size(), 1u);
+    EXPECT_EQ(state[0].subscriptions[0], std::make_pair(std::string("sub-2330"), std::string("/topic/fivePrice.2330")));
+    // Without a token the CONNECT carries accept-version alone.
+    auto connects = state[0].FramesOf("CONNECT");
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_EQ(connects[0], (std::vector<std::pair<std::string, std::string>>{{"accept-version", "1.1,1.0"}}));
+
+    // Again: true at once, nothing more sent.
+    EXPECT_TRUE(client.SubscribeFivePrice("2330", id));
+    TickFor(client, 0.2);
+    state = feed.State(kRealtime);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0].FramesOf("SUBSCRIBE").size(), 1u);
+    EXPECT_EQ(server->Requests(kRealtime).size(), 1u);
+}
+
+TEST_F(KezFeedTest, BearerGoesOutOnlyWithAToken)
+{
+    KezStompClient::SetBearerTokenSource([] { return std::string("token-123"); });
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2317"));
+    auto state = SettledState(feed, client, kRealtime, 1);
+    ASSERT_EQ(state.size(), 1u);
+    auto connects = state[0].FramesOf("CONNECT");
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_EQ(connects[0], (std::vector<std::pair<std::string, std::string>>{{"accept-version", "1.1,1.0"},
+                                                                              {"Bearer", "token-123"}}));
+}
+
+TEST_F(KezFeedTest, HeartBeatPingsHalfTheServersPeriod)
+{
+    ASSERT_TRUE(feed.Post("config", R"({"heart_beat": "10000,10000"})"));
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    ASSERT_EQ(SettledState(feed, client, kRealtime, 1).size(), 1u);
+
+    auto pings = [&] {
+        TickFor(client, 0.15);
+        return feed.State(kRealtime)[0].pings;
+    };
+    for (int second = 1; second <= 4; ++second)
+        client.Tick(1.0f);
+    EXPECT_EQ(pings(), 0);
+    client.Tick(1.0f);
+    EXPECT_EQ(pings(), 1);
+    // The pong re-arms it: 5 s later the next one.
+    client.Tick(4.5f);
+    EXPECT_EQ(pings(), 1);
+    client.Tick(0.6f);
+    EXPECT_EQ(pings(), 2);
+    // The STOMP heart-beat goes with each ping.
+    EXPECT_EQ(feed.State(kRealtime)[0].heartbeats, 2);
+}
+
+TEST_F(KezFeedTest, NoPingsWithoutAHeartBeatOfTwoSeconds)
+{
+    for (const char* beat : {"1999,0", "0,0", ""}) {
+        SCOPED_TRACE(beat);
+        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(feed.Post("reset", "{}"));
+        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + beat + "\"}"));
+        KezStockStompClient client;
+        ASSERT_TRUE(SubscribeBook(client, "2330"));
+        for (int i = 0; i < 100; ++i)
+            client.Tick(1.0f);
+        TickFor(client, 0.15);
+        auto state = feed.State(kRealtime, 0, 0, 0, true);
+        ASSERT_EQ(state.size(), 1u);
+        EXPECT_EQ(state[0].pings, 0);
+        EXPECT_EQ(client.SocketCount(), 1u);
+    }
+}
+
+TEST_F(KezFeedTest, ServerThatAnswersNoPingGetsOneThenIsLeft)
+{
+    ASSERT_TRUE(feed.Post("config", R"({"heart_beat": "4000,4000", "answer_pings": false})"));
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    client.Tick(2.0f);
+    for (int i = 0; i < 5; ++i)
+        client.Tick(1.0f);
+    TickFor(client, 0.15);
+    auto state = feed.State(kRealtime, 0, 0, 0, true);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0].pings, 1);
+    EXPECT_EQ(events.Count(26), 0);
+
+    // Silent for two of its periods: the connection is given up and made again.
+    client.Tick(2.0f);
+    EXPECT_EQ(events.Count(26), 1);
+    ASSERT_TRUE(TickUntil(client, [&] {
+        client.Tick(0.1f);
+        return client.IsActive("/topic/fivePrice.2330");
+    }));
+    state = SettledState(feed, client, kRealtime, 1);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0].subscriptions.size(), 1u);
+    EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
+}
+
+TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
+{
+    ASSERT_TRUE(feed.Post("config", R"({"answer_connect": false})"));
+    KezStockStompClient client;
+    client.SetSessionTimeout(3.0f);
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    ASSERT_TRUE(TickUntil(client, [&] { return client.GetState() == KezStompClient::kConnectSent; }));
+    client.Tick(2.0f);
+    EXPECT_EQ(events.Count(26), 0);
+    client.Tick(1.5f);
+    EXPECT_EQ(events.Count(26), 1);
+    EXPECT_TRUE(client.IsPending("/topic/fivePrice.2330"));
+
+    ASSERT_TRUE(feed.Post("config", R"({"answer_connect": true})"));
+    ASSERT_TRUE(TickUntil(client, [&] {
+        client.Tick(0.1f);
+        return client.IsActive("/topic/fivePrice.2330");
+    }));
+    EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
+}
+
+TEST_F(KezFeedTest, ThirtyFirstDestinationOpensASecondConnection)
+{
+    KezStockStompClient client;
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(SubscribeBook(client, std::to_string(1000 + i)));
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    EXPECT_EQ(client.GetState(), KezStompClient::kConnecting);
+    ASSERT_TRUE(TickUntil(client, [&] { return client.IsActive("/topic/fivePrice.2330"); }));
+    EXPECT_EQ(client.SocketCount(), 2u);
+    ASSERT_TRUE(ServerHas(client, kRealtime, "/topic/fivePrice.2330"));
+    auto state = SettledState(feed, client, kRealtime, 31, 2);
+    ASSERT_EQ(state.size(), 2u);
+    EXPECT_EQ(state[0].subscriptions.size(), 30u);
+    ASSERT_EQ(state[1].subscriptions.size(), 1u);
+    EXPECT_EQ(state[1].subscriptions[0].first, "sub-2330");
+
+    // The first connection keeps delivering.
+    ASSERT_TRUE(SendMessage("/topic/fivePrice.1000", R"({"depthBuy":"10,1"})"));
+    ASSERT_TRUE(TickUntil(client, [&] { return events.Count(63) == 1; }));
+    EXPECT_NE(client.FindSubscription("1000"), nullptr);
+    ASSERT_TRUE(SendMessage("/topic/fivePrice.2330", R"({"depthBuy":"10,1"})"));
+    ASSERT_TRUE(TickUntil(client, [&] { return events.Count(63) == 2; }));
+    EXPECT_NE(client.FindSubscription("2330"), nullptr);
+}
+
+TEST_F(KezFeedTest, MessagesBecomeObjectsAndEvents)
+{
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    ASSERT_TRUE(SendMessage("/topic/fivePrice.2330", R"({"depthBuy":"10,5,9.9,7,9.8","depthSell":"10.1,3"})"));
+    ASSERT_TRUE(TickUntil(client, [&] { return events.Count(63) == 1; }));
+    auto list = events.Events();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], std::make_pair(63, std::string("sub-2330")));
+    auto* book = static_cast<SubscribedFivePrice*>(client.FindSubscription("2330"));
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->Key(), "sub-2330");
+    std::vector<SubscribedFivePrice::Level> buy;
+    book->GetDepthBuy(buy);
+    EXPECT_EQ(buy, (std::vector<SubscribedFivePrice::Level>{{10.f, 5.f}, {9.9f, 7.f}}));
+
+    // A MESSAGE without a subscription header, and frames the client ignores.
+    ASSERT_TRUE(feed.Post("send", R"({"frames": ["MESSAGE\ndestination:/x\n\n{}", "RECEIPT\nreceipt-id:1\n\n"]})"));
+    TickFor(client, 0.2);
+    EXPECT_EQ(events.Count(63), 1);
+
+    // Two frames in one WebSocket message both arrive.
+    std::string body = Envelope(R"({"depthSell":"11,1"})");
+    std::string frame = "MESSAGE\nsubscription:sub-2330\ndestination:/topic/fivePrice.2330\ncontent-length:" +
+                        std::to_string(body.size()) + "\n\n" + body;
+    ASSERT_TRUE(feed.Post("send", "{\"frames\": [" + Quoted(frame + std::string(1, '\0') + "\n" + frame) + "]}"));
+    ASSERT_TRUE(TickUntil(client, [&] { return events.Count(63) == 3; }));
+}
+
+TEST_F(KezFeedTest, ServerCloseTellsEveryWindowAndSubscriptionsComeBack)
+{
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    ASSERT_TRUE(SubscribeBook(client, "2317"));
+    ASSERT_TRUE(SendMessage("/topic/fivePrice.2330", R"({"depthBuy":"10,5"})"));
+    ASSERT_TRUE(TickUntil(client, [&] { return client.FindSubscription("2330") != nullptr; }));
+
+    for (const char* how : {R"({"close": true})", R"({"reset": true})", R"({"error": "bad things", "close": true})"}) {
+        SCOPED_TRACE(how);
+        events.Clear();
+        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(feed.Post("send", how));
+        ASSERT_TRUE(TickUntil(client, [&] { return events.Count(26) == 1; }));
+        // The objects went in that tick; the event kept its own texts.
+        EXPECT_EQ(client.FindSubscription("2330"), nullptr);
+        ASSERT_TRUE(TickUntil(client, [&] {
+            client.Tick(0.1f);
+            return client.IsActive("/topic/fivePrice.2330") && client.IsActive("/topic/fivePrice.2317");
+        }));
+        auto state = SettledState(feed, client, kRealtime, 2);
+        ASSERT_EQ(state.size(), 1u);
+        EXPECT_EQ(state[0].subscriptions.size(), 2u);
+    }
+    // Deliberate disconnects forget everything.
+    client.Disconnect();
+    EXPECT_EQ(client.GetState(), KezStompClient::kIdle);
+    EXPECT_FALSE(client.IsPending("/topic/fivePrice.2330"));
+    TickFor(client, 0.3);
+    EXPECT_EQ(client.SocketCount(), 0u);
+}
+
+TEST_F(KezFeedTest, IndexFeed)
+{
+    KezExponentStompClient client;
+    struct Case {
+        const char* topic;
+        const char* given;
+        const char* id;
+    } cases[] = {
+        {"/topic/securitiesIndex.17", "x", "sub-17"},
+        {"/topic/taiex.securitiesIndex.5", "x", "sub-0"},
+        {"/topic/securitiesIndex", "x", "sub-0"},
+        {"/topic/taiex", "x", "sub-2"},
+        {"/topic/tpex/taiex", "x", "sub-2"},
+        {"/topic/tpex", "x", "sub-3"},
+        {"/topic/other", "mine", "mine"},
+    };
+    for (const Case& c : cases) {
+        std::string id = c.given;
+        client.Subscribe(c.topic, id);
+        EXPECT_EQ(id, c.id) << c.topic;
+    }
+    std::string empty = "kept";
+    EXPECT_FALSE(client.Subscribe("", empty));
+    EXPECT_EQ(empty, "kept");
+
+    std::string topic = "/topic/securitiesIndex.17";
+    std::string id;
+    ASSERT_TRUE(TickUntil(client, [&] { return client.Subscribe(topic, id); }));
+    ASSERT_TRUE(ServerHas(client, kRealtime, topic));
+    // Seven topics under five ids (sub-0 and sub-2 twice); the server keeps one per id.
+    auto state = SettledState(feed, client, kRealtime, 5);
+    ASSERT_EQ(state.size(), 1u);
+
+    ASSERT_TRUE(SendMessage(topic, R"({"data":"17000,10,1,100,09:00:00,16900"})"));
+    ASSERT_TRUE(TickUntil(client, [&] { return events.Count(61) == 1; }));
+    EXPECT_EQ(events.Events()[0], std::make_pair(61, std::string("sub-17")));
+    auto* index = static_cast<SubscribedExponent*>(client.FindSubscription(topic));
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->Rows().size(), 1u);
+    // An index holding data answers true without another SUBSCRIBE.
+    EXPECT_TRUE(client.Subscribe(topic, id));
+
+    // The contribution destinations keep their content whole.
+    ASSERT_TRUE(SendMessage("/topic/taiex.summary", R"({"upList":[["2330","1"]]})"));
+    ASSERT_TRUE(TickUntil(client, [&] { return events.Count(61) == 2; }));
+    auto* contribution = static_cast<SubscribedExponent*>(client.FindSubscription("/topic/taiex.summary"));
+    ASSERT_NE(contribution, nullptr);
+    EXPECT_EQ(contribution->Content(), R"({"upList":[["2330","1"]]})");
+    EXPECT_TRUE(contribution->IsEmpty());
+}
+
+TEST_F(KezFeedTest, MarketSimulatorFeedsEverySubscribedKind)
+{
+    KezExponentStompClient index;
+    KezStockStompClient books;
+    std::string id;
+    ASSERT_TRUE(TickUntil(index, [&] { return index.Subscribe("/topic/securitiesIndex.1", id); }));
+    ASSERT_TRUE(ServerHas(index, kRealtime, "/topic/securitiesIndex.1"));
+    ASSERT_TRUE(SubscribeBook(books, "2330"));
+    ASSERT_TRUE(feed.Post("market", R"({"enabled": true, "rate": 20})"));
+    ASSERT_TRUE(TickUntil(index, [&] {
+        books.Tick(0.0f);
+        return events.Count(61) >= 3 && events.Count(63) >= 3;
+    }));
+    feed.Post("market", R"({"enabled": false})");
+    auto* quote = static_cast<SubscribedExponent*>(index.FindSubscription("/topic/securitiesIndex.1"));
+    ASSERT_NE(quote, nullptr);
+    // The first message brought the day's rows (compressed), later ones add to them.
+    EXPECT_GE(quote->Rows().size(), 5u);
+    double price = 0, change = 0, percent = 0, amount = 0;
+    int volume = 0;
+    std::string time;
+    EXPECT_TRUE(quote->GetQuote(price, change, percent, volume, amount, time));
+    EXPECT_GT(price, 0);
+    auto* book = static_cast<SubscribedFivePrice*>(books.FindSubscription("2330"));
+    ASSERT_NE(book, nullptr);
+    std::vector<SubscribedFivePrice::Level> sell;
+    book->GetDepthSell(sell);
+    EXPECT_EQ(sell.size(), 5u);
+}
+
+TEST_F(KezFeedTest, BrokerStyleServer)
+{
+    // Frames ending in a zero byte and LF, LF heart-beats, pings unanswered.
+    ASSERT_TRUE(feed.Post("config", R"({"frame_eol": true, "server_heartbeat_ms": 50,
+                                        "answer_pings": false, "heart_beat": "2000,2000"})"));
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    ASSERT_TRUE(SendMessage("/topic/fivePrice.2330", R"({"depthBuy":"10,5"})"));
+    ASSERT_TRUE(TickUntil(client, [&] { return events.Count(63) == 1; }));
+    // Its heart-beats keep ours going and the connection alive.
+    for (int i = 0; i < 20; ++i) {
+        client.Tick(0.5f);
+        TickFor(client, 0.06);
+    }
+    EXPECT_EQ(events.Count(26), 0);
+    auto state = feed.State(kRealtime, 0, 0, 0, true);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_GE(state[0].heartbeats, 3);
+}
+
+TEST_F(KezFeedTest, WarrantFeedStaysIdleUntilUsed)
+{
+    KezWarrantStompClient client;
+    EXPECT_EQ(KezWarrantStompClient::Instance(), &client);
+    TickFor(client, 0.2);
+    EXPECT_EQ(client.GetState(), KezStompClient::kIdle);
+    EXPECT_TRUE(server->Requests(kWarrant).empty());
+    ASSERT_TRUE(SubscribeBook(client, "03001P", kWarrant));
+    ASSERT_TRUE(SendMessage("/topic/fivePrice.03001P", R"({"depthBuy":"1,2"})", kWarrant));
+    ASSERT_TRUE(TickUntil(client, [&] { return events.Count(65) == 1; }));
+    EXPECT_NE(client.FindSubscription("03001P"), nullptr);
+}
+
+TEST_F(KezFeedTest, DestroyedWhileConnecting)
+{
+    for (int i = 0; i < 5; ++i) {
+        auto client = std::make_unique<KezStockStompClient>();
+        std::string id;
+        client->SubscribeFivePrice("2330", id);
+        client.reset();
+    }
+    EXPECT_EQ(KezStockStompClient::Instance(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,481 @@
+// The WebSocket client over an in-memory socket: address forms, the exact
+// handshake, framing both ways, pings, fragments, closing and failures.
+#include <gtest/gtest.h>
+
+#include "source/net/websocket.h"
+#include "support/memorysocket.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using WsClient::WebSocket;
+
+const std::string kAccept =
+    "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    "Sec-WebSocket-Accept: HSmrc0sMlYUkAGmm5OPpG2HaGWk=\r\n\r\n";
+
+std::string ServerFrame(int opcode, const std::string& payload, bool fin = true, bool mask = false)
+{
+    std::string out;
+    out += static_cast<char>((fin ? 0x80 : 0) | opcode);
+    uint8_t maskBit = mask ? 0x80 : 0;
+    size_t n = payload.size();
+    if (n <= 125) {
+        out += static_cast<char>(maskBit | n);
+    } else if (n <= 65535) {
+        out += static_cast<char>(maskBit | 126);
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(n & 0xff);
+    } else {
+        out += static_cast<char>(maskBit | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out += static_cast<char>((static_cast<uint64_t>(n) >> shift) & 0xff);
+    }
+    std::string body = payload;
+    if (mask) {
+        const char key[4] = {1, 2, 3, 4};
+        out.append(key, 4);
+        for (size_t i = 0; i < body.size(); ++i)
+            body[i] = static_cast<char>(body[i] ^ key[i & 3]);
+    }
+    return out + body;
+}
+
+// One frame the client wrote: header fields and the unmasked payload.
+struct ClientFrame {
+    int first = 0;
+    int lengthCode = 0;
+    uint64_t length = 0;
+    bool masked = false;
+    std::string key;
+    std::string payload;
+    size_t size = 0;
+};
+
+bool ReadClientFrame(const std::string& bytes, size_t at, ClientFrame& f)
+{
+    if (bytes.size() < at + 2)
+        return false;
+    auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[at + i]); };
+    f.first = byte(0);
+    f.masked = (byte(1) & 0x80) != 0;
+    f.lengthCode = byte(1) & 0x7f;
+    size_t p = 2;
+    f.length = static_cast<uint64_t>(f.lengthCode);
+    if (f.lengthCode == 126) {
+        f.length = (uint64_t(byte(2)) << 8) | byte(3);
+        p = 4;
+    } else if (f.lengthCode == 127) {
+        f.length = 0;
+        for (int i = 0; i < 8; ++i)
+            f.length = (f.length << 8) | byte(2 + i);
+        p = 10;
+    }
+    if (f.masked) {
+        f.key = bytes.substr(at + p, 4);
+        p += 4;
+    }
+    if (bytes.size() < at + p + f.length)
+        return false;
+    f.payload = bytes.substr(at + p, static_cast<size_t>(f.length));
+    if (f.masked)
+        for (size_t i = 0; i < f.payload.size(); ++i)
+            f.payload[i] = static_cast<char>(f.payload[i] ^ f.key[i & 3]);
+    f.size = p + static_cast<size_t>(f.length);
+    return true;
+}
+
+std::vector<ClientFrame> ClientFrames(const std::string& bytes, size_t from)
+{
+    std::vector<ClientFrame> frames;
+    ClientFrame f;
+    while (ReadClientFrame(bytes, from, f)) {
+        frames.push_back(f);
+        from += f.size;
+    }
+    return frames;
+}
+
+struct Received {
+    std::vector<std::string> messages;
+    std::vector<WsClient::Error> errors;
+};
+Received* current = nullptr;
+
+void OnFrame(WebSocket*, const std::string& message, void* user)
+{
+    static_cast<Received*>(user)->messages.push_back(message);
+}
+
+void OnError(WebSocket*, const WsClient::Error& error)
+{
+    if (current)
+        current->errors.push_back(error);
+}
+
+class WebSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override { current = &got; }
+    void TearDown() override { current = nullptr; }
+
+    std::unique_ptr<WebSocket> Open(const std::string& url, const std::string& origin = std::string(),
+                                    bool masking = true)
+    {
+        shared = std::make_shared<MemorySocket::Shared>();
+        shared->incoming.push_back(kAccept);
+        factoryCalls = 0;
+        auto factory = [this](bool tls) -> std::unique_ptr<BaseSocket> {
+            ++factoryCalls;
+            lastTls = tls;
+            return std::make_unique<MemorySocket>(shared);
+        };
+        auto ws = WebSocket::FromUrl(url, masking, origin, 1000, factory);
+        handshakeSize = shared->written.size();
+        return ws;
+    }
+
+    void Turn(WebSocket& ws)
+    {
+        ws.Poll(OnError);
+        ws.Dispatch(OnFrame, &got);
+    }
+
+    std::vector<ClientFrame> Sent() { return ClientFrames(shared->written, handshakeSize); }
+
+    std::shared_ptr<MemorySocket::Shared> shared;
+    Received got;
+    int factoryCalls = 0;
+    bool lastTls = false;
+    size_t handshakeSize = 0;
+};
+
+TEST_F(WebSocketTest, AddressFormsAndTheExactHandshake)
+{
+    struct Case {
+        const char* url;
+        bool tls;
+        const char* host;
+        int port;
+        const char* path;
+        const char* hostLine;
+    } cases[] = {
+        {"ws://feed.example:8080/a/b", false, "feed.example", 8080, "a/b", "Host: feed.example:8080"},
+        {"ws://feed.example/a", false, "feed.example", 80, "a", "Host: feed.example"},
+        {"ws://feed.example:8080", false, "feed.example", 8080, "", "Host: feed.example:8080"},
+        {"ws://feed.example", false, "feed.example", 80, "", "Host: feed.example"},
+        {"wss://h:8443/kez2-realtime/portfolio/websocket", true, "h", 8443, "kez2-realtime/portfolio/websocket",
+         "Host: h:8443"},
+        {"wss://h/kez2-realtime/portfolio/websocket", true, "h", 443, "kez2-realtime/portfolio/websocket",
+         "Host: h:443"},
+        {"wss://h:9000", true, "h", 9000, "", "Host: h:9000"},
+        {"wss://h", true, "h", 443, "", "Host: h:443"},
+        {"ws://h/a b", false, "h", 80, "a", "Host: h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto ws = Open(c.url);
+        ASSERT_TRUE(ws);
+        EXPECT_EQ(lastTls, c.tls);
+        EXPECT_EQ(shared->host, c.host);
+        EXPECT_EQ(shared->port, c.port);
+        EXPECT_EQ(ws->host, c.host);
+        EXPECT_EQ(ws->port, c.port);
+        EXPECT_EQ(ws->path, c.path);
+        EXPECT_EQ(ws->url, c.url);
+        EXPECT_EQ(ws->GetReadyState(), WebSocket::OPEN);
+        EXPECT_TRUE(shared->nonBlocking);
+        std::string expected = std::string("GET /") + c.path + " HTTP/1.1\r\n" + c.hostLine +
+                               "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                               "Sec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        EXPECT_EQ(shared->written, expected);
+    }
+
+    auto withOrigin = Open("ws://h:81/x", "https://origin.example");
+    ASSERT_TRUE(withOrigin);
+    EXPECT_NE(shared->written.find("Connection: Upgrade\r\nOrigin: https://origin.example\r\nSec-WebSocket-Key"),
+              std::string::npos);
+}
+
+TEST_F(WebSocketTest, RefusedAddresses)
+{
+    std::string base = "ws://h/";
+    std::string longest = base + std::string(255 - base.size(), 'p');
+    EXPECT_TRUE(Open(longest));
+    EXPECT_EQ(factoryCalls, 1);
+
+    for (const std::string& url : {longest + "p", std::string("http://h/x"), std::string("wss:/h"),
+                                   std::string("ftp://h"), std::string("WS://h/x"), std::string()}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(Open(url));
+        EXPECT_EQ(factoryCalls, 0);
+    }
+    EXPECT_FALSE(Open("ws://h/x", std::string(200, 'o')));
+    EXPECT_TRUE(Open("ws://h/x", std::string(199, 'o')));
+}
+
+TEST_F(WebSocketTest, HandshakeFailures)
+{
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool peerCloses;
+    } cases[] = {
+        {"status 200", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false},
+        {"HTTP/1.0", "HTTP/1.0 101 Switching Protocols\r\n\r\n", false},
+        {"no number", "HTTP/1.1 abc\r\n\r\n", false},
+        {"line without end", std::string(255, 'a') + "\r\n\r\n", false},
+        {"closed in the status line", "HTTP/1.1 10", true},
+        {"closed in the headers", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\n", true},
+        {"silent", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared = std::make_shared<MemorySocket::Shared>();
+        if (!c.reply.empty())
+            shared->incoming.push_back(c.reply);
+        shared->peerClosed = c.peerCloses;
+        auto factory = [this](bool) -> std::unique_ptr<BaseSocket> { return std::make_unique<MemorySocket>(shared); };
+        EXPECT_FALSE(WebSocket::FromUrl("ws://h/x", true, "", 1000, factory));
+    }
+    shared = std::make_shared<MemorySocket::Shared>();
+    shared->connectOk = false;
+    auto factory = [this](bool) -> std::unique_ptr<BaseSocket> { return std::make_unique<MemorySocket>(shared); };
+    EXPECT_FALSE(WebSocket::FromUrl("wss://h/x", true, "", 1000, factory));
+    EXPECT_EQ(shared->written, "");
+}
+
+TEST_F(WebSocketTest, TextLengthsTakeTheirLengthForm)
+{
+    struct Case {
+        size_t text;
+        int code;
+        uint64_t length;
+    } cases[] = {{0, 1, 1}, {124, 125, 125}, {125, 126, 126}, {65534, 126, 65535}, {65535, 127, 65536}, {70000, 127, 70001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto ws = Open("ws://h/x");
+        ASSERT_TRUE(ws);
+        std::string text(c.text, 'a');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        ws->SendText(text);
+        size_t header = c.code == 127 ? 14 : c.code == 126 ? 8 : 6;
+        EXPECT_EQ(ws->PendingSendBytes(), header + c.length);
+        Turn(*ws);
+        auto frames = Sent();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].first, 0x81);
+        EXPECT_TRUE(frames[0].masked);
+        EXPECT_EQ(frames[0].key, std::string("\x12\x34\x56\x78", 4));
+        EXPECT_EQ(frames[0].lengthCode, c.code);
+        EXPECT_EQ(frames[0].length, c.length);
+        EXPECT_EQ(frames[0].payload, text + std::string(1, '\0'));
+        EXPECT_EQ(ws->PendingSendBytes(), 0u);
+    }
+    auto plain = Open("ws://h/x", "", false);
+    plain->SendText("hi");
+    Turn(*plain);
+    EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x81\x03hi\0", 5));
+}
+
+TEST_F(WebSocketTest, PingIsAnsweredWithItsPayloadAndAZeroByte)
+{
+    auto ws = Open("ws://h/x");
+    shared->incoming.push_back(ServerFrame(9, "abc"));
+    Turn(*ws);
+    Turn(*ws);
+    auto frames = Sent();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].first, 0x8A);
+    EXPECT_TRUE(frames[0].masked);
+    EXPECT_EQ(frames[0].payload, std::string("abc\0", 4));
+    EXPECT_TRUE(got.messages.empty());
+
+    // Our own ping carries one zero byte; a pong reaches the owner as a PONG frame.
+    ws->SendPing();
+    shared->incoming.push_back(ServerFrame(10, std::string(1, '\0')));
+    Turn(*ws);
+    frames = Sent();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].first, 0x89);
+    EXPECT_EQ(frames[1].payload, std::string(1, '\0'));
+    ASSERT_EQ(got.messages.size(), 1u);
+    EXPECT_EQ(got.messages[0], "PONG\n\n");
+}
+
+TEST_F(WebSocketTest, MessagesArriveWholeHoweverTheyAreCut)
+{
+    // Fragments, with a ping between them.
+    auto ws = Open("ws://h/x");
+    shared->incoming.push_back(ServerFrame(1, "Hel", false) + ServerFrame(9, "p") + ServerFrame(0, "lo", true));
+    Turn(*ws);
+    ASSERT_EQ(got.messages.size(), 1u);
+    EXPECT_EQ(got.messages[0], "Hello");
+
+    // One byte at a time: nothing until the last byte.
+    got.messages.clear();
+    std::string frame = ServerFrame(1, std::string(300, 'z') + std::string(1, '\0'), true, true);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        shared->incoming.push_back(frame.substr(i, 1));
+        Turn(*ws);
+        ASSERT_EQ(got.messages.size(), i + 1 == frame.size() ? 1u : 0u) << i;
+    }
+    EXPECT_EQ(got.messages[0], std::string(300, 'z') + std::string(1, '\0'));
+
+    // Two frames in one segment: one dispatch delivers both.
+    got.messages.clear();
+    shared->incoming.push_back(ServerFrame(1, "one") + ServerFrame(2, std::string("t\0wo", 4)));
+    Turn(*ws);
+    ASSERT_EQ(got.messages.size(), 2u);
+    EXPECT_EQ(got.messages[0], "one");
+    EXPECT_EQ(got.messages[1], std::string("t\0wo", 4));
+
+    // Many frames in one segment, with a partial one at its end.
+    got.messages.clear();
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += ServerFrame(1, std::to_string(i));
+    std::string tail = ServerFrame(1, "tail");
+    shared->incoming.push_back(many + tail.substr(0, 3));
+    Turn(*ws);
+    ASSERT_EQ(got.messages.size(), 5000u);
+    EXPECT_EQ(got.messages[4999], "4999");
+    shared->incoming.push_back(tail.substr(3));
+    Turn(*ws);
+    ASSERT_EQ(got.messages.size(), 5001u);
+    EXPECT_EQ(got.messages.back(), "tail");
+}
+
+TEST_F(WebSocketTest, ClosingAndFailures)
+{
+    // The peer's close frame: our close goes out, then code 3.
+    auto ws = Open("ws://h/x");
+    shared->incoming.push_back(ServerFrame(8, "\x03\xe8"));
+    Turn(*ws);
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSING);
+    ws->Close();
+    Turn(*ws);
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+    EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x88\x80\0\0\0\0", 6));
+    ASSERT_EQ(got.errors.size(), 1u);
+    EXPECT_EQ(got.errors[0].code, 3);
+    EXPECT_EQ(got.errors[0].message, "Connection closed");
+    // Closed is final.
+    ws->SendText("late");
+    Turn(*ws);
+    EXPECT_EQ(shared->written.size(), handshakeSize + 6);
+    EXPECT_EQ(got.errors.size(), 1u);
+
+    struct Case {
+        const char* name;
+        bool readFails;
+        bool peerClosed;
+        int writeFails;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"reset", true, false, 0, 2, "recv Failed"},
+        {"end of stream", false, true, 0, 2, "recv Failed"},
+        {"write fails", false, false, 1, 4, "send or SSL_write failed"},
+        {"write takes nothing", false, false, 2, 3, "Connection closed"},
+        {"unexpected opcode", false, false, 0, 3, "Connection closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        got = Received();
+        auto failing = Open("ws://h/x");
+        shared->readFails = c.readFails;
+        shared->peerClosed = c.peerClosed;
+        shared->writeFails = c.writeFails;
+        if (std::string(c.name) == "unexpected opcode")
+            shared->incoming.push_back(ServerFrame(3, "?"));
+        failing->SendText("x");
+        Turn(*failing);
+        Turn(*failing);
+        EXPECT_EQ(failing->GetReadyState(), WebSocket::CLOSED);
+        ASSERT_EQ(got.errors.size(), 1u);
+        EXPECT_EQ(got.errors[0].code, c.code);
+        EXPECT_EQ(got.errors[0].message, c.message);
+    }
+}
+
+TEST_F(WebSocketTest, FramesLeftWhenTheStreamEndsAreStillDelivered)
+{
+    auto ws = Open("ws://h/x");
+    shared->incoming.push_back(ServerFrame(1, "last words"));
+    shared->peerClosed = true;
+    ws->Poll(OnError);
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+    ws->Dispatch(OnFrame, &got);
+    ASSERT_EQ(got.messages.size(), 1u);
+    EXPECT_EQ(got.messages[0], "last words");
+}
+
+TEST_F(WebSocketTest, AWriteThatWouldBlockKeepsItsBytes)
+{
+    auto ws = Open("ws://h/x");
+    shared->writeRoom = 10;
+    ws->SendText(std::string(100, 'q'));
+    ws->SendText("second");
+    Turn(*ws);
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::OPEN);
+    EXPECT_TRUE(got.errors.empty());
+    EXPECT_EQ(shared->written.size(), handshakeSize + 10);
+    EXPECT_GT(ws->PendingSendBytes(), 0u);
+    Turn(*ws);
+    EXPECT_EQ(shared->written.size(), handshakeSize + 10);
+    shared->writeRoom = SIZE_MAX;
+    Turn(*ws);
+    auto frames = Sent();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].payload, std::string(100, 'q') + std::string(1, '\0'));
+    EXPECT_EQ(frames[1].payload, std::string("second\0", 7));
+    EXPECT_EQ(ws->PendingSendBytes(), 0u);
+}
+
+TEST_F(WebSocketTest, HugeFramesAreRefused)
+{
+    for (uint64_t declared : {uint64_t(1) << 32, ~uint64_t(0), uint64_t(WebSocket::kMaxMessageBytes) + 1}) {
+        SCOPED_TRACE(declared);
+        got = Received();
+        auto ws = Open("ws://h/x");
+        std::string header("\x81\x7f", 2);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            header += static_cast<char>((declared >> shift) & 0xff);
+        shared->incoming.push_back(header + std::string(5000, 'x'));
+        Turn(*ws);
+        EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSING);
+        shared->incoming.push_back(std::string(5000, 'y'));
+        Turn(*ws);
+        EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+        EXPECT_TRUE(got.messages.empty());
+        EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x88\x80\0\0\0\0", 6));
+    }
+    // Fragments that add up past the limit are refused too.
+    auto ws = Open("ws://h/x");
+    std::string fragment = ServerFrame(1, std::string(60000, 'f'), false);
+    for (uint64_t total = 0; total <= WebSocket::kMaxMessageBytes; total += 60000)
+        shared->incoming.push_back(fragment);
+    for (int i = 0; i < 3; ++i)
+        Turn(*ws);
+    EXPECT_NE(ws->GetReadyState(), WebSocket::OPEN);
+    EXPECT_TRUE(got.messages.empty());
+}
+
+TEST_F(WebSocketTest, CloseQueuesOneCloseFrame)
+{
+    auto ws = Open("ws://h/x", "", false);
+    ws->Close();
+    ws->Close();
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSING);
+    ws->SendText("ignored");
+    Turn(*ws);
+    EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x88\x80\0\0\0\0", 6));
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The screens' drawing helpers, checked in pixels read back from an
+// off-screen GL context.
+#include "support/glfixture.h"
+
+#include "Vexo/display/image.h"
+#include "Vexo/widgets/panel.h"
+#include "source/shell/screendrawing.h"
+
+#include <GLES/gl.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+uint32_t Rgb(int r, int g, int b)
+{
+    return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
+class DrawingTest : public GlDisplayTest {
+protected:
+    void SetUp() override
+    {
+        GlDisplayTest::SetUp();
+        if (IsSkipped())
+            return;
+        ShapeDisplay::SetCurrent(&display);
+        area = RefPtr<Panel>::Adopt(new Panel);
+        area->Left = 0;
+        area->Top = 0;
+        area->Width = 64;
+        area->Height = 60;
+    }
+    void TearDown() override
+    {
+        ShapeDisplay::SetCurrent(nullptr);
+        GlDisplayTest::TearDown();
+    }
+    // Pixels of one colour in a row between x0 and x1 (exclusive).
+    int CountInRow(int y, uint32_t color, int x0 = 0, int x1 = kSize)
+    {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += Pixel(x, y) == color ? 1 : 0;
+        return n;
+    }
+    int CountInColumn(int x, uint32_t color)
+    {
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            n += Pixel(x, y) == color ? 1 : 0;
+        return n;
+    }
+
+    RefPtr<Panel> area;
+};
+
+TEST_F(DrawingTest, CandleColours)
+{
+    // Price 0 at the bottom (y 60), 30 at the top: 2 px per unit.
+    const struct {
+        float open, close;
+        uint32_t color;
+    } cases[] = {
+        {10.0f, 20.0f, Rgb(255, 62, 39)},
+        {20.0f, 10.0f, Rgb(49, 169, 49)},
+    };
+    for (const auto& c : cases) {
+        display.Clear(kBlack);
+        DrawCandle(area.Get(), 20.0f, 9.0f, c.open, 25.0f, 5.0f, c.close, 30.0f, 0.0f, 0.0f, 0.0f, -1.0f);
+        // The body from price 20 (y 20) to 10 (y 40), 9 px wide around x 20.
+        EXPECT_EQ(Pixel(20, 30), c.color);
+        EXPECT_EQ(Pixel(17, 30), c.color);
+        EXPECT_EQ(Pixel(12, 30), kBlack);
+        // The wick above the body, one pixel wide.
+        EXPECT_EQ(CountInRow(13, c.color), 1);
+        EXPECT_EQ(Pixel(20, 5), kBlack) << "above the high";
+    }
+    // A chart whose top and bottom prices meet has no scale: nothing is drawn.
+    display.Clear(kBlack);
+    DrawCandle(area.Get(), 20.0f, 9.0f, 10.0f, 25.0f, 5.0f, 20.0f, 30.0f, 30.0f, 0.0f, 0.0f, -1.0f);
+    for (int y = 0; y < kSize; ++y)
+        EXPECT_EQ(CountInRow(y, kBlack), kSize) << "row " << y;
+}
+
+TEST_F(DrawingTest, DojiIsAOnePixelWhiteBar)
+{
+    DrawCandle(area.Get(), 30.0f, 9.0f, 15.0f, 25.0f, 5.0f, 15.0f, 30.0f, 0.0f, 0.0f, 0.0f, 60.0f);
+    int bodyRows = 0;
+    for (int y = 0; y < kSize; ++y) {
+        if (CountInRow(y, kWhite) > 1)
+            ++bodyRows;
+    }
+    EXPECT_EQ(bodyRows, 1);
+    EXPECT_EQ(CountInRow(30, kWhite), 9);
+    // A one-pixel line on a pixel edge lands in one of the two columns.
+    EXPECT_GE(std::max(CountInColumn(29, kWhite), CountInColumn(30, kWhite)), 19) << "the wick from 25 down to 5";
+}
+
+TEST_F(DrawingTest, DashedLines)
+{
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    SetDrawColor(&white);
+    DrawDashedLine(2.0f, 10.5f, 62.0f, 10.5f, 1.0f, 1);
+    EXPECT_EQ(CountInRow(10, kWhite, 2, 62), 60) << "one dash is a solid line";
+    DrawDashedLine(2.0f, 30.5f, 52.0f, 30.5f, 1.0f, 3);
+    // Three dashes of 10 with two gaps of 10.
+    EXPECT_EQ(CountInRow(30, kWhite, 2, 52), 30);
+    EXPECT_EQ(Pixel(7, 30), kWhite);
+    EXPECT_EQ(Pixel(17, 30), kBlack);
+    EXPECT_EQ(Pixel(27, 30), kWhite);
+    EXPECT_EQ(Pixel(37, 30), kBlack);
+    EXPECT_EQ(Pixel(47, 30), kWhite);
+    DrawDashedLine(0.0f, 50.5f, 60.0f, 50.5f, 1.0f, 0);
+    EXPECT_EQ(CountInRow(50, kWhite), 0);
+}
+
+TEST_F(DrawingTest, RoundRectRadiusIsHeldToHalfTheShorterSide)
+{
+    const Color fill(1.0f, 1.0f, 1.0f, 1.0f);
+    const int capsule[4] = {10, 10, 54, 30};
+    DrawRoundRect(capsule, &fill, nullptr, 100.0f, 1.0f);
+    // Radius 10: the ends are half circles.
+    EXPECT_EQ(Pixel(10, 10), kBlack);
+    EXPECT_EQ(Pixel(11, 11), kBlack);
+    EXPECT_EQ(Pixel(32, 11), kWhite);
+    EXPECT_EQ(Pixel(11, 20), kWhite);
+    EXPECT_EQ(Pixel(53, 20), kWhite);
+    display.Clear(kBlack);
+    DrawRoundRect(10, 40, 44, 20, 0.0f, &fill, nullptr, 1.0f);
+    EXPECT_EQ(Pixel(10, 40), kWhite) << "radius 0 keeps the corners";
+    EXPECT_EQ(Pixel(52, 58), kWhite);
+    display.Clear(kBlack);
+    // Outline only: the inside stays clear.
+    const Color clear(0.0f, 0.0f, 0.0f, 0.0f);
+    DrawRoundRect(capsule, &clear, &fill, 4.0f, 1.0f);
+    EXPECT_EQ(Pixel(32, 20), kBlack);
+    EXPECT_EQ(CountInColumn(32, kWhite), 2);
+}
+
+TEST_F(DrawingTest, TexturedFanTakesMoreThanEightPoints)
+{
+    // A 12-point polygon; its last points reach into the left half, which
+    // the first eight leave empty.
+    std::vector<float> points;
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * 2.0 * 3.14159265358979 / 12.0;
+        points.push_back(static_cast<float>(0.5 + 0.45 * std::cos(a)));
+        points.push_back(static_cast<float>(0.5 + 0.45 * std::sin(a)));
+    }
+    area->Height = 64;
+    DrawTexturedFan(area.Get(), 0.0f, 0.0f, points, Color(0.0f, 1.0f, 0.0f, 1.0f));
+    glDisable(GL_TEXTURE_2D);
+    EXPECT_EQ(Pixel(32, 32), Rgb(0, 255, 0));
+    EXPECT_EQ(Pixel(10, 20), Rgb(0, 255, 0)) << "drawn by the ninth point onward";
+    EXPECT_EQ(Pixel(1, 1), kBlack);
+    DrawTexturedFan(area.Get(), 0.0f, 0.0f, {}, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    DrawTexturedFan(nullptr, 0.0f, 0.0f, points, Color(1.0f, 0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(DrawingTest, ColouredArraysAndBlendState)
+{
+    const Color opaque(1.0f, 0.0f, 0.0f, 1.0f);
+    const Color half(1.0f, 0.0f, 0.0f, 0.5f);
+    SetDrawColor(&half);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    SetDrawColor(&opaque);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    DrawColoredArrays(nullptr, 0, GL_TRIANGLES);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "count 0 changes nothing";
+    const std::vector<ColoredVertex> triangle = {
+        MakeColoredVertex(0, 0, Color(0, 0, 1, 1)), MakeColoredVertex(64, 0, Color(0, 0, 1, 1)),
+        MakeColoredVertex(0, 64, Color(0, 0, 1, 1))};
+    DrawColoredTriangles(triangle);
+    EXPECT_EQ(Pixel(5, 5), Rgb(0, 0, 255));
+    EXPECT_EQ(Pixel(60, 60), kBlack);
+    FillRect(40.0f, 40.0f, 10.0f, 10.0f);
+    EXPECT_EQ(Pixel(45, 45), Rgb(255, 0, 0));
+}
+
+TEST_F(DrawingTest, LinesOutlinesAndPoints)
+{
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    SetDrawColor(&white);
+    DrawRectOutline(10.5f, 10.5f, 20.0f, 10.0f, 1.0f);
+    EXPECT_EQ(Pixel(20, 10), kWhite);
+    EXPECT_EQ(Pixel(20, 15), kBlack);
+    DrawLines({0.0f, 40.5f, 30.0f, 40.5f, 40.0f, 40.5f, 60.0f, 40.5f}, 1.0f);
+    EXPECT_EQ(Pixel(10, 40), kWhite);
+    EXPECT_EQ(Pixel(35, 40), kBlack) << "pairs, not a strip";
+    EXPECT_EQ(Pixel(50, 40), kWhite);
+    DrawPolyline({0.0f, 50.5f, 30.0f, 50.5f, 60.0f, 50.5f}, 1.0f);
+    EXPECT_EQ(CountInRow(50, kWhite, 0, 60), 60);
+    const std::vector<ColoredVertex> lines = {MakeColoredVertex(0.0f, 60.5f, Color(1, 0, 0, 1)),
+                                              MakeColoredVertex(64.0f, 60.5f, Color(1, 0, 0, 1))};
+    DrawColoredLines(lines, 1.0f);
+    EXPECT_EQ(Pixel(32, 60), Rgb(255, 0, 0));
+}
+
+TEST_F(DrawingTest, AlphaChannelCopy)
+{
+    Image source;
+    Image destination;
+    const uint8_t rgb[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    const uint8_t rgba[] = {1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 4, 4, 4, 255};
+    ASSERT_TRUE(source.SetPixels(rgb, 2, 2, 0, false));
+    ASSERT_TRUE(destination.SetPixels(rgba, 2, 2, 1, false));
+    EXPECT_FALSE(CopyAlphaChannel(nullptr, &source, 0));
+    EXPECT_FALSE(CopyAlphaChannel(&destination, &source, 3)) << "no alpha in the source";
+    EXPECT_FALSE(CopyAlphaChannel(&destination, &source, 7));
+    ASSERT_TRUE(CopyAlphaChannel(&destination, &source, 1));
+    EXPECT_NE(destination.PeekTexture(), nullptr);
+    if (destination.HasPixels()) {
+        const std::vector<uint8_t>& out = destination.GetPixels();
+        EXPECT_EQ(out[3], 20);
+        EXPECT_EQ(out[7], 50);
+        EXPECT_EQ(out[11], 80);
+        EXPECT_EQ(out[15], 110);
+        EXPECT_EQ(out[0], 1) << "colours stay";
+    }
+}
+
+} // namespace

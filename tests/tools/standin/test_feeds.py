@@ -1,0 +1,137 @@
+"""The feeds: WebSocket and STOMP codecs, and one feed connection end to end."""
+
+import base64
+import json
+import struct
+import unittest
+import urllib.request
+import zlib
+
+from standin_case import CLIENT_TIMEOUT, ServerCase, tool
+
+ws = tool("websocketwire")
+stomp = tool("stompwire")
+MASK = b"\x12\x34\x56\x78"
+
+
+class CodecTest(unittest.TestCase):
+    def test_frames_round_trip_in_every_length_form(self):
+        for size in (0, 125, 126, 65535, 65536):
+            payload = bytes(range(256)) * (size // 256) + bytes(size % 256)
+            for mask in (None, MASK):
+                data = ws.encode_frame(ws.OP_TEXT, payload, mask=mask)
+                fin, opcode, body, used, masked = ws.decode_frame(bytearray(data + b"rest"))
+                self.assertEqual((fin, opcode, body, used, masked),
+                                 (True, ws.OP_TEXT, payload, len(data), mask is not None))
+                self.assertIsNone(ws.decode_frame(bytearray(data[:-1])) if payload else None)
+
+    def test_oversized_frames_are_refused(self):
+        with self.assertRaises(ws.FrameError):
+            ws.decode_frame(bytearray(b"\x81\x7f" + struct.pack("!Q", 1 << 32)))
+
+    def test_accept_key_of_the_rfc_sample(self):
+        self.assertEqual(ws.accept_key("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=")
+
+    def test_stomp_grammar(self):
+        text = (b"\n\r\nMESSAGE\r\nk\\cey:a\\nb\ncontent-length:3\n\na\0b\0\n"
+                b"CONNECT\naccept-version:1.1,1.0\nBearer:x\\cy\n\n\0")
+        frames, beats = stomp.parse_frames(text)
+        self.assertEqual(beats, 3)
+        self.assertEqual([f.command for f in frames], ["MESSAGE", "CONNECT"])
+        self.assertEqual(frames[0].headers, [("k:ey", "a\nb"), ("content-length", "3")])
+        self.assertEqual(frames[0].body, b"a\0b")
+        self.assertEqual(frames[1].header("Bearer"), "x\\cy")
+        out = stomp.serialize("SEND", [("a:b", "c\nd")], b"x")
+        self.assertEqual(out, b"SEND\na\\cb:c\\nd\n\nx\0")
+        with self.assertRaises(ValueError):
+            stomp.parse_frames(b"MESSAGE\ncontent-length:9\n\nab\0")
+
+
+class FeedConnectionTest(ServerCase):
+    plain = True
+
+    def control(self, name, body=None, query=""):
+        url = "http://127.0.0.1:%d/_standin/feed/%s%s" % (self.standin.port, name, query)
+        data = None if body is None else json.dumps(body).encode()
+        with urllib.request.urlopen(urllib.request.Request(url, data=data), timeout=CLIENT_TIMEOUT) as r:
+            return json.loads(r.read())
+
+    def setUp(self):
+        super().setUp()
+        self.control("reset", {})
+
+    def open_feed(self):
+        sock = self.raw()
+        sock.sendall(b"GET /kez2-realtime/portfolio/websocket HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     b"Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                     b"Sec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+        head = b""
+        while b"\r\n\r\n" not in head:
+            head += sock.recv(1)
+        self.assertTrue(head.startswith(b"HTTP/1.1 101"))
+        self.assertIn(b"Sec-WebSocket-Accept: HSmrc0sMlYUkAGmm5OPpG2HaGWk=", head)
+        return sock, bytearray()
+
+    def next_frame(self, sock, buffer):
+        while True:
+            decoded = ws.decode_frame(buffer)
+            if decoded:
+                del buffer[:decoded[3]]
+                return decoded
+            data = sock.recv(65536)
+            self.assertTrue(data, "the server closed")
+            buffer += data
+
+    def send_text(self, sock, text):
+        sock.sendall(ws.encode_frame(ws.OP_TEXT, text + b"\0", mask=MASK))
+
+    def test_session_subscriptions_pings_messages_and_close(self):
+        self.control("config", {"heart_beat": "4000,4000"})
+        sock, buffer = self.open_feed()
+        self.send_text(sock, b"CONNECT\naccept-version:1.1,1.0\n\n")
+        _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+        frames, _ = stomp.parse_frames(payload)
+        self.assertEqual(frames[0].command, "CONNECTED")
+        self.assertEqual(frames[0].header("heart-beat"), "4000,4000")
+
+        self.send_text(sock, b"SUBSCRIBE\nid:sub-17\ndestination:/topic/securitiesIndex.17\n\n")
+        sock.sendall(ws.encode_frame(ws.OP_PING, b"\0", mask=MASK))
+        _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+        self.assertEqual((opcode, payload), (ws.OP_PONG, b"\0"))
+        state = self.control("state", query="?min_subscriptions=1&wait=5")["connections"]
+        self.assertEqual(state[0]["subscriptions"], [["sub-17", "/topic/securitiesIndex.17"]])
+        self.assertEqual(state[0]["pings"], 1)
+
+        # The market's first message carries the day's rows, compressed.
+        self.control("market", {"enabled": True, "rate": 50})
+        _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+        self.control("market", {"enabled": False})
+        frames, _ = stomp.parse_frames(payload)
+        self.assertEqual(frames[0].header("subscription"), "sub-17")
+        inner = json.loads(json.loads(frames[0].body)["content"])
+        rows = zlib.decompress(base64.b64decode(inner["details"]))
+        self.assertTrue(rows.startswith(b"[[") and b"],[" in rows and b", " not in rows)
+        self.assertEqual(len(inner["data"].split(",")), 6)
+
+        self.control("send", {"message": {"destination": "/topic/securitiesIndex.17", "body": "{}"},
+                              "close": True})
+        seen = []
+        while True:
+            _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+            seen.append(opcode)
+            if opcode == ws.OP_CLOSE:
+                break
+        self.assertEqual(seen[-1], ws.OP_CLOSE)
+        sock.close()
+
+    def test_scripted_handshake_reply(self):
+        self.control("handshake", {"path": "/kez2-realtime/portfolio/websocket",
+                                   "raw": "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"})
+        sock = self.raw()
+        sock.sendall(b"GET /kez2-realtime/portfolio/websocket HTTP/1.1\r\nHost: x\r\n"
+                     b"Upgrade: websocket\r\nSec-WebSocket-Key: a\r\n\r\n")
+        self.assertTrue(self.read_until_close(sock).startswith(b"HTTP/1.1 200 OK"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,488 @@
+"""The real-time feeds: STOMP over WebSocket on the feed paths, one STOMP frame per
+WebSocket message, and a market simulator publishing to subscribed destinations.
+
+Feed paths: /kez2-realtime/portfolio/websocket, /kez2-taifex/portfolio/websocket,
+/warrant-realtime/portfolio/websocket, /schoolWebSocket/chat/websocket.
+
+Per connection: the handshake is answered 101 (or as scripted), CONNECT gets CONNECTED
+with the configured heart-beat, SUBSCRIBE frames are recorded, pings are answered with
+a pong echoing the payload, and frames queued through the control API go out in order.
+
+Control API (JSON):
+    POST /_standin/feed/config     {"heart_beat": "10000,10000", "answer_connect": true,
+                                    "answer_pings": true, "server_heartbeat_ms": 0,
+                                    "frame_eol": false}   (any subset; kept until reset)
+    POST /_standin/feed/handshake  {"path": P, "raw": "HTTP/1.1 200 OK\\r\\n\\r\\n"}: the next
+                                   upgrade on P is answered with these bytes and closed
+    POST /_standin/feed/send       {"path": P or "connection": N (default: every open
+                                   connection), then any of:
+                                     "message": {"destination": D, "body": B,
+                                                 "subscription": S (default: the id the
+                                                 connection subscribed D with)},
+                                     "frames": [STOMP text, ...]  (a zero byte is added),
+                                     "raw": base64 of bytes sent as they are,
+                                     "error": text (an ERROR frame), "close": true (close
+                                     frame, then the connection ends), "reset": true}
+    GET  /_standin/feed/state      {"connections": [...]}; query path=P, open=1 (only
+                                   open ones), wait=S with min_subscriptions=N or
+                                   min_connections=N (wait for that many, over the
+                                   matching connections)
+    POST /_standin/feed/market     {"enabled": bool, "rate": messages per second per
+                                   subscribed destination}
+    POST /_standin/feed/reset      defaults back, history of closed connections dropped
+
+A connection in the state: id, path, open, connected (CONNECT answered), headers of
+the upgrade request, subscriptions [[id, destination], ...], frames received
+([{"command", "headers", "body"}], the last 500), pings, pongs, heartbeats (EOL frames
+received), messages_sent.
+"""
+
+import base64
+import collections
+import json
+import os
+import random
+import socket
+import ssl
+import struct
+import threading
+import time
+import zlib
+
+import stompwire
+import websocketwire as ws
+from httpwire import Reply
+
+FEED_PATHS = (
+    "/kez2-realtime/portfolio/websocket",
+    "/kez2-taifex/portfolio/websocket",
+    "/warrant-realtime/portfolio/websocket",
+    "/schoolWebSocket/chat/websocket",
+)
+POLL = 0.005
+MAX_FRAMES_KEPT = 500
+MAX_CLOSED_KEPT = 200
+MAX_WAIT = 60.0
+DEFAULT_CONFIG = {
+    "heart_beat": "10000,10000",
+    "answer_connect": True,
+    "answer_pings": True,
+    "server_heartbeat_ms": 0,
+    "frame_eol": False,
+}
+
+# The protocol words the program takes from media/string.txt; these are used when
+# the file lacks them.
+DEFAULT_TEXTS = {
+    3021: "/topic/taiex.summary",
+    3022: "/topic/tpex.summary",
+    3102: "/topic/fivePrice.%s",
+}
+
+
+def load_texts():
+    """Ids 3021, 3022 and 3102 from media/string.txt (tab- or comma-separated, with a
+    header row naming the columns id and TextTC), or the defaults."""
+    texts = dict(DEFAULT_TEXTS)
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "media", "string.txt")
+    try:
+        with open(path, "r", encoding="utf-8-sig") as handle:
+            lines = handle.read().splitlines()
+    except OSError:
+        return texts
+    if not lines:
+        return texts
+    sep = "\t" if "\t" in lines[0] else ","
+    names = [n.strip().lower() for n in lines[0].split(sep)]
+    if "id" not in names or "texttc" not in names:
+        return texts
+    id_at, text_at = names.index("id"), names.index("texttc")
+    for line in lines[1:]:
+        cells = line.split(sep)
+        if len(cells) <= max(id_at, text_at):
+            continue
+        try:
+            number = int(cells[id_at])
+        except ValueError:
+            continue
+        if number in texts and cells[text_at]:
+            texts[number] = cells[text_at]
+    return texts
+
+
+class FeedConnection:
+    def __init__(self, hub, connection, request):
+        self.hub = hub
+        self.conn = connection
+        self.id = connection.id
+        self.path = request.path
+        self.headers = [[k, v] for k, v in request.headers]
+        self.open = True
+        self.connected = False
+        self.subscriptions = collections.OrderedDict()
+        self.frames = collections.deque(maxlen=MAX_FRAMES_KEPT)
+        self.pings = self.pongs = self.heartbeats = self.messages_sent = 0
+        self.outbox = collections.deque()
+        self.lock = threading.Lock()
+        self.message = bytearray()
+        self.last_beat = time.monotonic()
+        self.published = set()
+
+    def describe(self):
+        with self.lock:
+            return {"id": self.id, "path": self.path, "open": self.open, "connected": self.connected,
+                    "headers": self.headers,
+                    "subscriptions": [[k, v] for k, v in self.subscriptions.items()],
+                    "frames": [f for f in self.frames], "pings": self.pings, "pongs": self.pongs,
+                    "heartbeats": self.heartbeats, "messages_sent": self.messages_sent}
+
+    def queue(self, item):
+        self.outbox.append(item)
+
+    def queue_text(self, data):
+        self.queue(("bytes", ws.encode_frame(ws.OP_TEXT, data)))
+
+    def subscription_id(self, destination):
+        with self.lock:
+            for sub_id, dest in self.subscriptions.items():
+                if dest == destination:
+                    return sub_id
+        return None
+
+    # --- the connection's own thread --------------------------------------------------
+
+    def run(self, leftover):
+        sock = self.conn.sock
+        sock.settimeout(POLL)
+        buffer = bytearray(leftover)
+        try:
+            while self.open and not self.hub.state.stopping.is_set():
+                if not self._drain(sock):
+                    return
+                self._beat()
+                try:
+                    data = sock.recv(65536)
+                except (socket.timeout, ssl.SSLWantReadError):
+                    data = None
+                if data == b"":
+                    return
+                if data:
+                    buffer += data
+                    if not self._consume(buffer):
+                        return
+        except (OSError, ws.FrameError, ValueError) as error:
+            self.hub.state.log("feed connection %d: %s" % (self.id, error))
+        finally:
+            with self.lock:
+                self.open = False
+            self.hub.closed(self)
+
+    def _drain(self, sock):
+        while self.outbox:
+            kind, data = self.outbox.popleft()
+            if kind == "bytes":
+                sock.sendall(data)
+            elif kind == "close":
+                sock.sendall(ws.encode_frame(ws.OP_CLOSE, struct.pack("!H", 1000)))
+                return False
+            elif kind == "reset":
+                self.conn._reset()
+                return False
+        return True
+
+    def _beat(self):
+        interval = self.hub.config["server_heartbeat_ms"]
+        if interval and self.connected and time.monotonic() - self.last_beat >= interval / 1000.0:
+            self.last_beat = time.monotonic()
+            self.queue_text(b"\n")
+
+    def _consume(self, buffer):
+        while True:
+            decoded = ws.decode_frame(buffer)
+            if decoded is None:
+                return True
+            fin, opcode, payload, used, masked = decoded
+            del buffer[:used]
+            if not masked:
+                raise ValueError("unmasked frame from a client")
+            if opcode == ws.OP_PING:
+                with self.lock:
+                    self.pings += 1
+                if self.hub.config["answer_pings"]:
+                    self.queue(("bytes", ws.encode_frame(ws.OP_PONG, payload)))
+            elif opcode == ws.OP_PONG:
+                with self.lock:
+                    self.pongs += 1
+            elif opcode == ws.OP_CLOSE:
+                self.queue(("close", b""))
+                return True
+            elif opcode in (ws.OP_TEXT, ws.OP_BINARY, ws.OP_CONTINUATION):
+                self.message += payload
+                if fin:
+                    data = bytes(self.message)
+                    self.message.clear()
+                    self._stomp(data)
+            else:
+                raise ValueError("opcode %d" % opcode)
+
+    def _stomp(self, data):
+        frames, beats = stompwire.parse_frames(data)
+        with self.lock:
+            self.heartbeats += beats
+            for frame in frames:
+                self.frames.append(frame.as_dict())
+        for frame in frames:
+            if frame.command in ("CONNECT", "STOMP"):
+                if self.hub.config["answer_connect"]:
+                    self.send_frame("CONNECTED", [("version", "1.1"),
+                                                  ("heart-beat", self.hub.config["heart_beat"]),
+                                                  ("server", "standin")])
+                    with self.lock:
+                        self.connected = True
+            elif frame.command == "SUBSCRIBE":
+                with self.lock:
+                    self.subscriptions[frame.header("id", "")] = frame.header("destination", "")
+            elif frame.command == "UNSUBSCRIBE":
+                with self.lock:
+                    self.subscriptions.pop(frame.header("id", ""), None)
+            elif frame.command == "DISCONNECT":
+                receipt = frame.header("receipt")
+                if receipt:
+                    self.send_frame("RECEIPT", [("receipt-id", receipt)])
+            if frame.header("receipt") and frame.command != "DISCONNECT":
+                self.send_frame("RECEIPT", [("receipt-id", frame.header("receipt"))])
+
+    def send_frame(self, command, headers, body=b""):
+        end = b"\0\n" if self.hub.config["frame_eol"] else b"\0"
+        self.queue_text(stompwire.serialize(command, headers, body, end))
+
+    def send_message(self, destination, body, subscription=None):
+        if subscription is None:
+            subscription = self.subscription_id(destination) or ""
+        with self.lock:
+            self.messages_sent += 1
+            number = self.messages_sent
+        body = body.encode("utf-8") if isinstance(body, str) else body
+        self.send_frame("MESSAGE", [("subscription", subscription), ("destination", destination),
+                                    ("message-id", "%d-%d" % (self.id, number)),
+                                    ("content-type", "application/json"),
+                                    ("content-length", str(len(body)))], body)
+
+
+class Market:
+    """Random-walk quotes, five-level books and index rows for subscribed destinations."""
+
+    def __init__(self, hub):
+        self.hub = hub
+        self.enabled = False
+        self.rate = 1.0
+        self.walks = {}
+        self.thread = None
+        self.wake = threading.Event()
+
+    def configure(self, enabled, rate):
+        self.enabled = bool(enabled)
+        self.rate = max(0.01, float(rate))
+        if self.enabled and self.thread is None:
+            self.thread = threading.Thread(target=self._run, name="standin-market", daemon=True)
+            self.thread.start()
+        self.wake.set()
+
+    def _run(self):
+        stop = self.hub.state.stopping
+        while not stop.is_set():
+            if not self.enabled:
+                self.wake.wait(0.25)
+                self.wake.clear()
+                continue
+            started = time.monotonic()
+            for connection in self.hub.open_connections():
+                with connection.lock:
+                    subs = list(connection.subscriptions.items())
+                for sub_id, destination in subs:
+                    first = (sub_id, destination) not in connection.published
+                    connection.published.add((sub_id, destination))
+                    connection.send_message(destination, self.content(destination, first), sub_id)
+            period = 1.0 / self.rate
+            stop.wait(max(0.0, period - (time.monotonic() - started)))
+
+    def _walk(self, key, base):
+        rng, price = self.walks.get(key, (None, None))
+        if rng is None:
+            rng = random.Random(key)
+            price = base
+        price = max(1.0, price + rng.uniform(-0.005, 0.005) * price)
+        self.walks[key] = (rng, price)
+        return rng, price
+
+    def content(self, destination, first):
+        texts = self.hub.texts
+        five = texts[3102].split("%s")[0]
+        if destination in (texts[3021], texts[3022]):
+            inner = {"upList": [["2330", "1.2", "3.4"]], "downList": [["2317", "-0.8", "-1.1"]]}
+        elif five and destination.startswith(five):
+            rng, price = self._walk(destination, 100.0)
+            buy = ",".join("%.2f,%d" % (price - 0.5 * i, rng.randint(1, 500)) for i in range(5))
+            sell = ",".join("%.2f,%d" % (price + 0.5 * (i + 1), rng.randint(1, 500)) for i in range(5))
+            inner = {"depthBuy": buy, "depthSell": sell}
+        else:
+            rng, price = self._walk(destination, 17000.0)
+            now = time.strftime("%H:%M:%S", time.gmtime(time.time() + 8 * 3600))
+            previous = 17000.0
+            data = "%.2f,%d,%d,%.0f,%s,%.2f" % (price, rng.randint(100, 9000), rng.randint(1, 99),
+                                               price * 1000, now, previous)
+            inner = {"data": data, "open": "17000.00", "high": "%.2f" % max(price, 17000.0),
+                     "low": "%.2f" % min(price, 17000.0), "previousClose": "%.2f" % previous}
+            if first:
+                rows = [["09:%02d:00" % m, "%.2f" % (previous + m), str(100 + m), "1", str(1000 * m),
+                         str(m + 1)] for m in range(5)]
+                packed = json.dumps(rows, separators=(",", ":")).encode()
+                inner["details"] = base64.b64encode(zlib.compress(packed)).decode()
+        return json.dumps({"content": json.dumps(inner)})
+
+
+class FeedHub:
+    def __init__(self, state):
+        self.state = state
+        self.lock = threading.Condition()
+        self.config = dict(DEFAULT_CONFIG)
+        self.connections = collections.OrderedDict()
+        self.handshakes = {}
+        self.texts = load_texts()
+        self.market = Market(self)
+
+    # --- feed paths -------------------------------------------------------------------
+
+    def __call__(self, request, connection):
+        with self.lock:
+            raw = self.handshakes.pop(request.path, None)
+        if raw is not None:
+            connection.send(raw)
+            return None
+        key = request.header("Sec-WebSocket-Key")
+        if request.method != "GET" or not key or (request.header("Upgrade") or "").lower() != "websocket":
+            return Reply(400, "a WebSocket upgrade is expected here\n", [("Content-Type", "text/plain")])
+        feed = FeedConnection(self, connection, request)
+        with self.lock:
+            self.connections[feed.id] = feed
+            self.lock.notify_all()
+        connection.send(ws.upgrade_reply(key))
+        leftover = bytes(connection.reader.buffer)
+        connection.reader.buffer.clear()
+        feed.run(leftover)
+        return None
+
+    def closed(self, feed):
+        with self.lock:
+            closed = [c for c in self.connections.values() if not c.open]
+            for old in closed[:-MAX_CLOSED_KEPT]:
+                self.connections.pop(old.id, None)
+            self.lock.notify_all()
+
+    def open_connections(self, path=None):
+        with self.lock:
+            return [c for c in self.connections.values() if c.open and (path is None or c.path == path)]
+
+    # --- control ----------------------------------------------------------------------
+
+    def control(self, request, connection):
+        name = request.path[len("/_standin/feed/"):]
+        try:
+            body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
+        except (UnicodeDecodeError, ValueError) as error:
+            return _json({"error": "body is not JSON: %s" % error}, 400)
+        if not isinstance(body, dict):
+            return _json({"error": "a JSON object is expected"}, 400)
+        if request.method == "GET" and name == "state":
+            return self._state(dict(request.query_params()))
+        if request.method != "POST":
+            return _json({"error": "no control endpoint %s %s" % (request.method, request.path)}, 404)
+        if name == "config":
+            unknown = set(body) - set(DEFAULT_CONFIG)
+            if unknown:
+                return _json({"error": "unknown settings: %s" % ", ".join(sorted(unknown))}, 400)
+            with self.lock:
+                self.config.update(body)
+            return _json({"ok": True, "config": self.config})
+        if name == "handshake":
+            if "path" not in body or "raw" not in body:
+                return _json({"error": "path and raw are required"}, 400)
+            with self.lock:
+                self.handshakes[body["path"]] = body["raw"].encode("latin-1")
+            return _json({"ok": True})
+        if name == "send":
+            return self._send(body)
+        if name == "market":
+            self.market.configure(body.get("enabled", True), body.get("rate", 1.0))
+            return _json({"ok": True})
+        if name == "reset":
+            self.market.configure(False, 1.0)
+            with self.lock:
+                self.config = dict(DEFAULT_CONFIG)
+                self.handshakes.clear()
+                for old in [c for c in self.connections.values() if not c.open]:
+                    self.connections.pop(old.id, None)
+            return _json({"ok": True})
+        return _json({"error": "no control endpoint %s" % request.path}, 404)
+
+    def _targets(self, body):
+        with self.lock:
+            found = [c for c in self.connections.values() if c.open]
+        if "connection" in body:
+            found = [c for c in found if c.id == body["connection"]]
+        if "path" in body:
+            found = [c for c in found if c.path == body["path"]]
+        return found
+
+    def _send(self, body):
+        targets = self._targets(body)
+        for feed in targets:
+            if "raw" in body:
+                feed.queue(("bytes", base64.b64decode(body["raw"])))
+            for text in body.get("frames", []):
+                feed.queue_text(text.encode("utf-8") + b"\0")
+            message = body.get("message")
+            if message:
+                feed.send_message(message.get("destination", ""), message.get("body", ""),
+                                   message.get("subscription"))
+            if "error" in body:
+                feed.send_frame("ERROR", [("message", body["error"])], body["error"])
+            if body.get("close"):
+                feed.queue(("close", b""))
+            if body.get("reset"):
+                feed.queue(("reset", b""))
+        return _json({"ok": True, "connections": [f.id for f in targets]})
+
+    def _state(self, params):
+        path = params.get("path")
+        only_open = params.get("open") == "1"
+        wait = min(float(params.get("wait", 0) or 0), MAX_WAIT)
+        min_subs = int(params.get("min_subscriptions", 0) or 0)
+        min_conns = int(params.get("min_connections", 0) or 0)
+        deadline = time.monotonic() + wait
+
+        def select():
+            return [c for c in self.connections.values()
+                    if (path is None or c.path == path) and (c.open or not only_open)]
+
+        with self.lock:
+            while True:
+                chosen = select()
+                subs = sum(len(c.subscriptions) for c in chosen)
+                if (subs >= min_subs and len(chosen) >= min_conns) or time.monotonic() >= deadline \
+                        or self.state.stopping.is_set():
+                    break
+                self.lock.wait(min(0.02, max(0.0, deadline - time.monotonic())))
+        return _json({"connections": [c.describe() for c in chosen]})
+
+
+def _json(data, status=200):
+    return Reply(status, json.dumps(data).encode("utf-8"),
+                 [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
+
+
+def register(table, state):
+    hub = FeedHub(state)
+    for path in FEED_PATHS:
+        table.add(path, hub)
+    table.add("/_standin/feed/", hub.control)
