@@ -2,6 +2,30 @@
 
 #include <cmath>
 
+#include "engine/scene/worldbase.h"
+
+DcLight::~DcLight()
+{
+    if (Owner)
+        Owner->Lights->Remove(this);
+}
+
+void DcLight::SetWorld(WorldBase* world)
+{
+    if (world) {
+        if (Owner && Owner != world)
+            Owner->Lights->Remove(this);
+        // Already listed there (after a rebuild, say) still means it is that world's.
+        if (world->Lights->Add(this) || world->Lights->Contains(this)) {
+            Owner = world;
+            world->Lights->NoteJoined(this);
+        }
+        return;
+    }
+    if (Owner && Owner->Lights->Remove(this))
+        Owner = nullptr;
+}
+
 void DcLight::Reset(int type)
 {
     Record = LightRecord();

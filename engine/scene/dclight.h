@@ -20,7 +20,8 @@ public:
         Enabled = other.Enabled;
         return *this;
     }
-    virtual ~DcLight() = default;
+    // Leaves the owner world's light partition.
+    virtual ~DcLight();
 
     // Points and spots only; a directional light has no position.
     virtual void SetPosition(const Vec3& position);
@@ -47,6 +48,9 @@ public:
     void SetEnabled(bool on) { Enabled = on; }
     bool IsEnabled() const { return Enabled; }
     WorldBase* GetWorld() const { return Owner; }
+    // Joins world's light partition (leaving another world's first), or with
+    // null leaves the current one. Owner follows only a change that happened.
+    void SetWorld(WorldBase* world);
 
     LightRecord Record;
     WorldBase* Owner = nullptr;

@@ -1,0 +1,23 @@
+#include "engine/scene/worldbase.h"
+
+#include <cfloat>
+
+#include "engine/scene/dccamera.h"
+
+WorldBase::WorldBase()
+    : Lights(std::make_unique<LightPartition>(this)), EntityLights(std::make_unique<EntityLightPartition>(this))
+{
+}
+
+WorldBase::~WorldBase() = default;
+
+float WorldBase::PickScreen(int x, int y)
+{
+    const DcCamera* camera = DcCamera::Active();
+    if (!camera)
+        return FLT_MAX;
+    Vec3 nearPoint, farPoint;
+    if (!camera->GetPickRay(x, y, &nearPoint, &farPoint))
+        return FLT_MAX;
+    return IntersectRay(nearPoint, farPoint, nullptr);
+}
