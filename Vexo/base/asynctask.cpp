@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -51,6 +52,10 @@ bool AsyncTask::Schedule(TaskScheduler* scheduler)
 
 void AsyncTask::Cancel()
 {
+    // Before the lock: a worker that holds it finishes the current run and
+    // does not run the task again, even when it would win the lock again
+    // before this thread.
+    cancelRequested_.store(true, std::memory_order_release);
     CS_Lock::Guard g(lock_);
     TaskScheduler* scheduler = scheduler_.load(std::memory_order_acquire);
     if (!scheduler)
@@ -91,22 +96,54 @@ bool TaskScheduler::Start(int32_t workers)
     workerEvent_.Reset();
     if (workers <= 0)
         workers = 1;
-    workers_.reserve(size_t(workers));
-    for (int32_t i = 0; i < workers; ++i)
-        workers_.emplace_back([this] { WorkerLoop(); });
     lastTick_ = Clock::TickMs();
+    // The timer first, then the workers; "started" only once all exist, so
+    // nothing is queued on a scheduler that is half made.
+    try {
+        timer_ = StartThread([this] { TimerLoop(); });
+        workers_.reserve(size_t(workers));
+        for (int32_t i = 0; i < workers; ++i)
+            workers_.push_back(StartThread([this] { WorkerLoop(); }));
+    } catch (const std::exception&) {
+        JoinThreads();
+        return false;
+    }
     started_.store(true);
-    timer_ = std::thread([this] { TimerLoop(); });
     return true;
 }
 
+std::thread TaskScheduler::StartThread(std::function<void()> body)
+{
+    return std::thread(std::move(body));
+}
+
+void TaskScheduler::JoinThreads()
+{
+    stopping_.store(true);
+    timerEvent_.Set();
+    workerEvent_.Set();
+    if (timer_.joinable())
+        timer_.join();
+    for (auto& w : workers_)
+        if (w.joinable())
+            w.join();
+    workers_.clear();
+}
+
 bool TaskScheduler::Add(AsyncTask* task)
+{
+    return Queue(task, true);
+}
+
+bool TaskScheduler::Queue(AsyncTask* task, bool fresh)
 {
     if (!task)
         return false;
     CS_Lock::Guard g(task->lock_);
     if (!started_.load() || task->scheduler_.load() != nullptr)
         return false;
+    if (fresh)
+        task->cancelRequested_.store(false, std::memory_order_release);
 
     int32_t remaining = DelayToMs(task->delay_);
     uint32_t now = Clock::TickMs();
@@ -214,19 +251,23 @@ void TaskScheduler::WorkerLoop()
 
         AsyncTask* t = task.Get();
         t->lock_.Lock();
-        if (t->state_.load() != AsyncTask::Cancelled) {
+        if (t->state_.load() != AsyncTask::Cancelled && !t->cancelRequested_.load(std::memory_order_acquire)) {
             t->state_.store(AsyncTask::Running);
             bool again = t->Run();
-            // A cancel from inside Run ends the task here.
-            if (again && t->state_.load() != AsyncTask::Cancelled)
+            // A cancel from inside Run, or one waiting for the lock, ends
+            // the task here.
+            if (again && t->state_.load() != AsyncTask::Cancelled &&
+                !t->cancelRequested_.load(std::memory_order_acquire))
                 t->state_.store(AsyncTask::RunAgain);
             else
                 t->state_.store(AsyncTask::Finished);
+        } else {
+            t->state_.store(AsyncTask::Cancelled);
         }
         --t->repeat_;
         if (t->state_.load() == AsyncTask::RunAgain && t->repeat_ != 0) {
             t->scheduler_.store(nullptr);
-            bool queued = Add(t);
+            bool queued = Queue(t, false);
             // A count of 0 or less never runs out.
             if (t->repeat_ < 0)
                 ++t->repeat_;
@@ -250,15 +291,7 @@ void TaskScheduler::Stop()
     if (!started_.load())
         return;
     started_.store(false);
-    stopping_.store(true);
-    timerEvent_.Set();
-    workerEvent_.Set();
-    if (timer_.joinable())
-        timer_.join();
-    for (auto& w : workers_)
-        if (w.joinable())
-            w.join();
-    workers_.clear();
+    JoinThreads();
 
     std::list<RefPtr<AsyncTask>> left;
     {

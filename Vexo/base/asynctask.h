@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <thread>
 #include <vector>
@@ -60,6 +61,11 @@ private:
     float delay_ = 0.0f;
     bool releaseWhenDone_ = false;
     std::atomic<int32_t> state_{Queued};
+    // Set by Cancel before it waits for the task's lock: a worker that holds
+    // the lock (running the task, or about to run it again) sees it and lets
+    // the run in progress be the last, instead of racing the canceller for
+    // the lock. Cleared when the task is queued afresh.
+    std::atomic<bool> cancelRequested_{false};
     int32_t remaining_ = 0;     // ms left before due
     uint32_t readyTime_ = 0;    // tick when it last fell due; 0 = never
     CS_Lock lock_;
@@ -74,14 +80,16 @@ private:
 class TaskScheduler {
 public:
     TaskScheduler();
-    ~TaskScheduler();
+    virtual ~TaskScheduler();
     TaskScheduler(const TaskScheduler&) = delete;
     TaskScheduler& operator=(const TaskScheduler&) = delete;
 
     // The process-wide scheduler: the most recently constructed one still alive.
     static TaskScheduler* Get();
 
-    // Starts n workers (at least one) and the timer. True when running.
+    // Starts the timer and n workers (at least one). True when running;
+    // false, with every thread already made stopped and joined, when a
+    // thread cannot be created.
     bool Start(int32_t workers);
     // Queues a task; false when not started or the task is already queued or running.
     bool Add(AsyncTask* task);
@@ -91,9 +99,18 @@ public:
     bool IsStarted() const { return started_.load(std::memory_order_acquire); }
     size_t WorkerCount() const { return workers_.size(); }
 
+protected:
+    // Makes one of the scheduler's threads; throws (std::system_error) when
+    // the system refuses. Tests override it to refuse.
+    virtual std::thread StartThread(std::function<void()> body);
+
 private:
     friend class AsyncTask;
 
+    // Add for a task the owner queues (fresh) or a worker queues again.
+    bool Queue(AsyncTask* task, bool fresh);
+    // Ends and joins whatever threads exist.
+    void JoinThreads();
     void TimerLoop();
     void WorkerLoop();
     void Discard(AsyncTask* task);

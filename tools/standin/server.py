@@ -34,7 +34,8 @@ The routing table maps paths to service modules; each listed module's `register`
 adds its paths (see routes.py). Every request outside /_standin/ is recorded; a
 scripted reply for its path (scripts.py) is used before the path's service. The
 control API is described in control.py, the file server in files.py, the media
-service's crash-report upload in media.py.
+service's crash-report upload in media.py, the management service and the data
+centre's token and trading-day calls in management.py.
 """
 
 import argparse
@@ -63,6 +64,7 @@ SERVICE_MODULES = (
     "files",
     "media",
     "feeds",
+    "management",
 )
 
 JOIN_TIMEOUT = 3.0

@@ -10,7 +10,7 @@ from standin_case import ServerCase, client
 
 class RoutingTest(ServerCase):
     def test_paths_without_a_service_answer_404_and_are_recorded(self):
-        for method, target in (("GET", "/"), ("POST", "/VorlexApi/dataTrans.do"),
+        for method, target in (("GET", "/"), ("POST", "/VorlexApi/unserved.do"),
                                ("GET", "/kez2-api/api/x?y=1"), ("GET", "/files")):
             with self.subTest(target=target):
                 status, _, _ = self.fetch(method, target)
@@ -68,14 +68,14 @@ class RoutingTest(ServerCase):
 class RecordingTest(ServerCase):
     def test_a_request_is_recorded_in_full(self):
         body = "txid=ZRT_O_10&data=a%2Bb%3D&empty="
-        status, _, _ = self.fetch("POST", "/VorlexApi/dataTrans.do?v=2&w", body=body,
+        status, _, _ = self.fetch("POST", "/VorlexApi/unserved.do?v=2&w", body=body,
                                   headers={"Content-Type": "application/x-www-form-urlencoded",
                                            "X-Trace": "one", "x-trace": "two"})
         self.assertEqual(status, 404)
         [record] = self.standin.requests()
         self.assertEqual(record["method"], "POST")
-        self.assertEqual(record["target"], "/VorlexApi/dataTrans.do?v=2&w")
-        self.assertEqual(record["path"], "/VorlexApi/dataTrans.do")
+        self.assertEqual(record["target"], "/VorlexApi/unserved.do?v=2&w")
+        self.assertEqual(record["path"], "/VorlexApi/unserved.do")
         self.assertEqual(record["query"], "v=2&w")
         self.assertEqual(record["version"], "HTTP/1.1")
         self.assertEqual(record["body"], body)

@@ -1,0 +1,480 @@
+#include "source/market/gamecenter.h"
+
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/uievent.h"
+#include "platform/appnotificationimp.h"
+#include "platform/internetstateimp.h"
+#include "source/market/gamecenterstate.h"
+#include "source/market/stringpreset.h"
+#include "source/net/httpconnection.h"
+#include "source/net/httprequest.h"
+#include "source/shell/appconfig.h"
+#include "source/shell/rtcontext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+std::atomic<GameCenter*> g_main{nullptr};
+std::atomic<InternetState*> g_internet{nullptr};
+std::atomic<AppNotification*> g_notification{nullptr};
+std::atomic<GameCenter::RefreshHandler> g_refreshHandler{nullptr};
+
+// Window contexts and the instance each registered; a context never holds
+// more than one.
+struct Registry {
+    std::mutex lock;
+    std::vector<std::pair<const RTContext*, GameCenter*>> entries;
+};
+
+Registry& Registrations()
+{
+    static Registry registry;
+    return registry;
+}
+
+// Seconds to wait before asking again for a token after `failures` failed
+// attempts in a row: 0.5 s, doubling, at most 30 s.
+float TokenRetryWait(int failures)
+{
+    float wait = 0.5f;
+    for (int i = 1; i < failures && wait < 30.0f; ++i)
+        wait *= 2.0f;
+    return std::min(wait, 30.0f);
+}
+
+// Counts a timer down by dt; fires (and reloads) once when it reaches 0.
+// A timer at 0 or below stays idle. A handler's write in between wins.
+bool CountDown(std::atomic<float>& timer, float dt, float reload)
+{
+    float old = timer.load();
+    if (old <= 0.0f)
+        return false;
+    float now = old - dt;
+    bool fire = now <= 0.0f;
+    if (fire)
+        now = reload;
+    return timer.compare_exchange_strong(old, now) && fire;
+}
+
+} // namespace
+
+GameCenterShared& GameCenterShared::Get()
+{
+    static GameCenterShared shared;
+    return shared;
+}
+
+InternetState& GameCenterShared::Internet()
+{
+    InternetState* state = g_internet.load();
+    return state ? *state : static_cast<InternetState&>(InternetStateImp::Instance());
+}
+
+AppNotification& GameCenterShared::Notification()
+{
+    AppNotification* notification = g_notification.load();
+    return notification ? *notification : static_cast<AppNotification&>(AppNotificationImp::Instance());
+}
+
+// ---- instances ----
+
+GameCenter::GameCenter(HTTPConnection* connection) : connection_(connection)
+{
+    refreshTimer_ = 0.1f;
+    tradingDayTimer_ = 0.2f;
+    Register();
+}
+
+GameCenter::GameCenter(const GameCenter& main) : connection_(main.connection_)
+{
+    Register();
+}
+
+GameCenter::~GameCenter()
+{
+    Registry& registry = Registrations();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto& entries = registry.entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [this](const auto& entry) { return entry.second == this; }),
+                  entries.end());
+}
+
+void GameCenter::Register()
+{
+    context_ = RTContext::Current();
+    if (!context_)
+        return;
+    Registry& registry = Registrations();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (auto& entry : registry.entries) {
+        if (entry.first == context_) {
+            entry.second = this;
+            return;
+        }
+    }
+    registry.entries.emplace_back(context_, this);
+}
+
+GameCenter* GameCenter::FindRegistered(const RTContext* context)
+{
+    if (!context)
+        return nullptr;
+    Registry& registry = Registrations();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const auto& entry : registry.entries)
+        if (entry.first == context)
+            return entry.second;
+    return nullptr;
+}
+
+GameCenter* GameCenter::Get()
+{
+    GameCenter* registered = FindRegistered(RTContext::Current());
+    return registered ? registered : g_main.load();
+}
+
+GameCenter* GameCenter::GetMain() { return g_main.load(); }
+
+void GameCenter::SetMain(GameCenter* instance) { g_main.store(instance); }
+
+GameCenter* GameCenter::InstanceOf(HTTPRequest* request)
+{
+    GameCenter* registered = request ? FindRegistered(request->context.Get()) : nullptr;
+    return registered ? registered : g_main.load();
+}
+
+void GameCenter::SetPlatformServices(InternetState* internet, AppNotification* notification)
+{
+    g_internet.store(internet);
+    g_notification.store(notification);
+}
+
+// ---- process-wide values ----
+
+std::string GameCenter::GetToken()
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.token;
+}
+
+int GameCenter::GetLoginState()
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.loginState;
+}
+
+MemberInfo GameCenter::GetMemberInfo()
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.member;
+}
+
+bool GameCenter::IsTradingDay()
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.tradingDay;
+}
+
+bool GameCenter::IsTokenRequestInFlight()
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.tokenInFlight;
+}
+
+void GameCenter::ResetProcessState()
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.token.clear();
+        s.tokenInFlight = false;
+        s.tokenFailures = 0;
+        s.loginState = 0;
+        s.member = MemberInfo();
+        s.tradingDay = false;
+    }
+    StockGroups().Clear();
+    DefaultStockGroups().Clear();
+}
+
+std::string GameCenter::GetLastManagementMessage() const
+{
+    std::lock_guard<std::mutex> guard(textLock_);
+    return lastManagementMessage_;
+}
+
+std::string GameCenter::GetVersionNotes() const
+{
+    std::lock_guard<std::mutex> guard(textLock_);
+    return versionNotes_;
+}
+
+// ---- sending and reply checks ----
+
+bool GameCenter::Post(HTTPRequest* request, int id, int value, intptr_t data, std::string text)
+{
+    if (!request || !request->context)
+        return false;
+    UIEvent event(id, value, data, nullptr);
+    event.text = std::move(text);
+    return request->context->Post(std::move(event));
+}
+
+bool GameCenter::Send(HTTPRequest* request, bool showBusy)
+{
+    if (!request || !connection_)
+        return false;
+    if (context_ && request->context.Get() != context_)
+        request->context = RefPtr<RTContext>(context_);
+    // Already live: refused before anything is posted.
+    if (connection_->IndexOf(request) >= 0)
+        return false;
+    // The begin goes out before the hand-over: a fast reply's end (posted by
+    // the reply check on the worker, or at once when no scheduler runs) must
+    // never reach the indicator before it.
+    const intptr_t data = reinterpret_cast<intptr_t>(request);
+    RefPtr<RTContext> window = request->context;
+    if (showBusy && window)
+        window->Post(UIEvent(kMsgBusy, 1, data, nullptr));
+    if (connection_->Send(request))
+        return true;
+    if (showBusy && window)
+        window->Post(UIEvent(kMsgBusy, 0, data, nullptr));
+    return false;
+}
+
+bool GameCenter::SendOwned(HTTPRequest* request, bool showBusy)
+{
+    if (Send(request, showBusy))
+        return true;
+    request->Release();
+    return false;
+}
+
+int GameCenter::MapHttpError(HTTPRequest* request)
+{
+    int code = kErrorTransport;
+    int status = request ? request->status.load() : 0;
+    if (!GameCenterShared::Internet().IsConnected())
+        code = kErrorOffline;
+    else if (status >= 400 && status <= 500)
+        code = status;
+    std::string text = StringPreset::GetString(code);
+    std::printf("[%s] -> %s\n", text.c_str(), request ? request->url.c_str() : "");
+    return code;
+}
+
+bool GameCenter::CheckDataReply(HTTPRequest* request, MarkupNode& reply, int& code)
+{
+    Post(request, kMsgBusy, 0, reinterpret_cast<intptr_t>(request));
+    if (request->state.load() != HTTPRequest::kDone) {
+        code = MapHttpError(request);
+        return false;
+    }
+    std::string text = request->ResultText();
+    if (text.empty())
+        text = "{\"data\":[]}";
+    else if (text[0] == '[')
+        text = "{\"data\":" + text + "}";
+    if (reply.Children().capacity() < 2000)
+        reply.Reserve(2000);
+    JsonDocument document(&reply);
+    if (document.Parse(text)) {
+        code = 0;
+        return true;
+    }
+    code = kErrorNotJson;
+    return false;
+}
+
+bool GameCenter::CheckManagementReply(HTTPRequest* request, MarkupNode& reply, int& code)
+{
+    Post(request, kMsgBusy, 0, reinterpret_cast<intptr_t>(request));
+    if (request->state.load() != HTTPRequest::kDone) {
+        code = MapHttpError(request);
+        return false;
+    }
+    MarkupNode outer;
+    MarkupNode* data = nullptr;
+    if (JsonDocument(&outer).Parse(request->ResultText()))
+        data = outer.FindChild("response_data");
+    if (!data || !DecodeResponseData(request, data->Value(), reply)) {
+        code = kErrorUnusableReply;
+        return false;
+    }
+    code = kErrorNoResult;
+    if (MarkupNode* result = reply.FindChild("result"))
+        code = ParseResultCode(result->Value());
+    MarkupNode* message = reply.FindChild("message");
+    std::string text = message ? message->Value() : std::string();
+    {
+        std::lock_guard<std::mutex> guard(textLock_);
+        lastManagementMessage_ = text;
+    }
+    if (code == 0)
+        return true;
+    if (code == kResultSignedOutElsewhere || code == kResultSessionEnded) {
+        // The event carries its own copy: a later reply may replace the
+        // instance's text before the main thread reads it.
+        Post(request, kMsgForcedSignOut, code, 0, text);
+    }
+    return false;
+}
+
+// ---- sign-out, token and timers ----
+
+void GameCenter::Logout()
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.loginState = 0;
+        s.member = MemberInfo();
+    }
+    refreshTimer_ = 0.1f;
+    tradingDayTimer_ = 0.2f;
+    StockGroups().Clear();
+}
+
+void GameCenter::Update(float dt)
+{
+    if (GetLoginState() != 2)
+        return;
+    GameCenterShared& s = GameCenterShared::Get();
+    bool noToken = false;
+    int failures = 0;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        noToken = s.token.empty();
+        failures = s.tokenFailures;
+    }
+    if (noToken) {
+        // A failed attempt is retried after a growing wait, not every frame.
+        if (failures > tokenFailuresSeen_)
+            tokenRetryWait_ = TokenRetryWait(failures);
+        tokenFailuresSeen_ = failures;
+        if (tokenRetryWait_ > 0.0f) {
+            tokenRetryWait_ -= dt;
+            return;
+        }
+        RequestToken(false);
+        return;
+    }
+    tokenFailuresSeen_ = failures;
+    tokenRetryWait_ = 0.0f;
+    if (CountDown(refreshTimer_, dt, 180.0f))
+        RefreshStockPresets();
+    if (CountDown(tradingDayTimer_, dt, 600.0f))
+        RequestIsTradingDay(false);
+}
+
+void GameCenter::RefreshStockPresets()
+{
+    ++refreshChecks_;
+    if (RefreshHandler handler = g_refreshHandler.load())
+        handler(*this);
+}
+
+void GameCenter::SetRefreshHandler(RefreshHandler handler)
+{
+    g_refreshHandler.store(handler);
+}
+
+bool GameCenter::RequestToken(bool showBusy)
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.tokenInFlight)
+            return false;
+        s.tokenInFlight = true;
+    }
+    auto* request = new HTTPRequest(AppConfig::GetDataCenterApiUrl() + "auth", 0, false, false);
+    request->AddParameter("appId", AppConfig::GetAppId(), false);
+    request->AddParameter("appSecret", AppConfig::GetAppSecret(), false);
+    request->SetCompletionCallback(&GameCenter::OnToken);
+    if (SendOwned(request, showBusy))
+        return true;
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.tokenInFlight = false;
+    return false;
+}
+
+void GameCenter::OnToken(HTTPRequest* request)
+{
+    GameCenter* instance = InstanceOf(request);
+    int code = kErrorNoResult;
+    MarkupNode reply;
+    bool ok = instance ? instance->CheckDataReply(request, reply, code) : false;
+    MarkupNode* token = ok ? reply.FindChild("token") : nullptr;
+    bool stored = token && !token->Value().empty();
+    GameCenterShared& s = GameCenterShared::Get();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (stored) {
+            s.token = token->Value();
+            s.tokenFailures = 0;
+        } else {
+            ++s.tokenFailures;
+        }
+        s.tokenInFlight = false;
+    }
+    if (stored && instance)
+        instance->refreshTimer_ = 0.01f;
+    Post(request, kMsgToken, code, 0);
+}
+
+void GameCenter::ResetToken()
+{
+    GameCenterShared& s = GameCenterShared::Get();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.tokenInFlight)
+            return;
+        s.token.clear();
+        s.tokenInFlight = false;
+    }
+    tradingDayTimer_ = 0.1f;
+}
+
+bool GameCenter::RequestIsTradingDay(bool showBusy)
+{
+    std::string token = GetToken();
+    if (token.empty())
+        return false;
+    auto* request = new HTTPRequest(AppConfig::GetDataCenterApiUrl() + "api/isTradingDay", 1, false, false);
+    request->headers = "Authorization:Bearer " + token;
+    request->SetCompletionCallback(&GameCenter::OnTradingDay);
+    return SendOwned(request, showBusy);
+}
+
+void GameCenter::OnTradingDay(HTTPRequest* request)
+{
+    GameCenter* instance = InstanceOf(request);
+    int code = kErrorNoResult;
+    MarkupNode reply;
+    if (!instance || !instance->CheckDataReply(request, reply, code))
+        return;
+    MarkupNode* flag = reply.FindChild("isTradingDay");
+    GameCenterShared& s = GameCenterShared::Get();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.tradingDay = flag && flag->Value() == "1";
+}
+
+std::string GameCenter::PathSegment(const std::string& text)
+{
+    // "." and ".." would step through the path rather than name a thing.
+    if (text == "." || text == "..")
+        return text == "." ? "%2E" : "%2E%2E";
+    return HTTPRequest::UrlEncode(text, true);
+}

@@ -1,0 +1,208 @@
+// The management request envelope: parameter triples, the checksum, the
+// AES-128-CBC encryption keyed by the function code, and the reply decoding.
+#include "source/market/gamecenter.h"
+
+#include "Vexo/crypto/base64.h"
+#include "Vexo/crypto/crijndael.h"
+#include "Vexo/crypto/md5.h"
+#include "Vexo/crypto/sha256.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "platform/appnotification.h"
+#include "source/market/gamecenterstate.h"
+#include "source/net/httprequest.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBlock = 16;
+
+// The escaped value as it goes into the envelope. A NUL byte would end the
+// text the cipher reads, so it travels as \u0000 instead of cutting the
+// envelope short.
+std::string EscapeValue(const std::string& value)
+{
+    std::string escaped = JsonEscape(value);
+    if (escaped.find('\0') == std::string::npos)
+        return escaped;
+    std::string out;
+    out.reserve(escaped.size() + 8);
+    for (char c : escaped) {
+        if (c == '\0')
+            out += "\\u0000";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void GameCenter::AddParam(HTTPRequest* request, const std::string& key, const std::string& value, bool checksum)
+{
+    request->userValues.push_back(key);
+    request->userValues.push_back(value);
+    request->userValues.push_back(checksum ? "1" : "0");
+}
+
+void GameCenter::AddIntParam(HTTPRequest* request, const std::string& key, int value, bool checksum)
+{
+    AddParam(request, key, std::to_string(value), checksum);
+}
+
+void GameCenter::AddDeviceParams(HTTPRequest* request, bool checksum)
+{
+    std::string deviceId;
+    GameCenterShared::Notification().GetDeviceId(deviceId);
+    AddParam(request, "deviceType", "W", checksum);
+    // The client never receives a push token on the desktop.
+    AddParam(request, "deviceToken", "", checksum);
+    AddParam(request, "deviceUUID", deviceId, checksum);
+}
+
+void GameCenter::AddMemberToken(HTTPRequest* request, bool checksum)
+{
+    AddParam(request, "memberToken", GetMemberInfo().memberToken, checksum);
+}
+
+void GameCenter::AddFormField(HTTPRequest* request, const std::string& key, const std::string& value)
+{
+    request->AddParameter(key, value, false);
+}
+
+void GameCenter::SetFunctionCode(HTTPRequest* request, const std::string& functionCode)
+{
+    std::string data;
+    BuildEncryptedData(functionCode, request->userValues, data, 16);
+    AddFormField(request, "txid", functionCode);
+    AddFormField(request, "data", data);
+}
+
+bool GameCenter::FindParamValue(HTTPRequest* request, const std::string& key, std::string& value)
+{
+    const std::vector<std::string>& params = request->userValues;
+    for (size_t i = 0; i + 3 <= params.size(); i += 3) {
+        if (params[i] == key) {
+            value = params[i + 1];
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string GameCenter::BuildEnvelopeText(const std::string& functionCode, const std::vector<std::string>& params)
+{
+    const std::string salt = Sha256Hex(functionCode).substr(0, 32);
+    std::string envelope = "{";
+    std::string checksumSource;
+    for (size_t i = 0; i + 3 <= params.size(); i += 3) {
+        const std::string& key = params[i];
+        const std::string& value = params[i + 1];
+        envelope += '"';
+        envelope += key;
+        envelope += "\":\"";
+        envelope += EscapeValue(value);
+        envelope += "\",";
+        if (params[i + 2] == "1")
+            checksumSource += value;
+    }
+    checksumSource += salt;
+    std::string checksum = Md5Hex(checksumSource.data(), uint32_t(checksumSource.size()));
+    envelope += "\"checksum\":\"" + JsonEscape(checksum) + "\"}";
+    return envelope;
+}
+
+bool GameCenter::BuildEncryptedData(const std::string& functionCode, const std::vector<std::string>& params,
+                                    std::string& output, int keyLength)
+{
+    output.clear();
+    if (keyLength != 16)
+        return false;
+    const std::string hex = Sha256Hex(functionCode);
+    const std::string key = hex.substr(0, 16);
+    const std::string iv = hex.substr(48, 16);
+    const std::string envelope = BuildEnvelopeText(functionCode, params);
+    if (envelope.size() > size_t(UINT32_MAX) - 2 * kBlock)
+        return false;
+    // Room rounded up to the block; a text that fills whole blocks gains a
+    // full block of padding, which the extra block of the buffer holds.
+    uint32_t room = uint32_t((envelope.size() + kBlock - 1) / kBlock * kBlock);
+    if (room == 0)
+        room = kBlock;
+    std::vector<uint8_t> cipher(size_t(room) + kBlock + 1, 0);
+    CRijndael aes;
+    if (!aes.MakeKey(key.data(), iv.data(), 16, 16))
+        return false;
+    uint32_t written = aes.Encrypt(envelope.c_str(), cipher.data(), room, CRijndael::CBC);
+    if (written == CRijndael::kFailed || written == 0)
+        return false;
+    output = Base64UrlEncode(cipher.data(), written);
+    return !output.empty();
+}
+
+bool GameCenter::DecodeResponseData(HTTPRequest* request, const std::string& encoded, MarkupNode& reply,
+                                    bool decrypt, int keyLength)
+{
+    std::string functionCode;
+    if (!request || !request->FindParameter("txid", functionCode))
+        return false;
+    if (keyLength != 16)
+        return false;
+    bool complete = false;
+    std::string bytes = Base64UrlDecode(encoded, &complete);
+    // Text with characters outside the alphabet is not a reply of ours.
+    if (!complete)
+        return false;
+    std::string text;
+    if (decrypt) {
+        if (bytes.empty() || bytes.size() % kBlock != 0 || bytes.size() > size_t(UINT32_MAX) - 1)
+            return false;
+        const std::string hex = Sha256Hex(functionCode);
+        const std::string key = hex.substr(0, 16);
+        const std::string iv = hex.substr(48, 16);
+        CRijndael aes;
+        if (!aes.MakeKey(key.data(), iv.data(), 16, 16))
+            return false;
+        std::vector<char> plain(bytes.size() + 1, 0);
+        uint32_t length = 0;
+        // Bad padding (a wrong key, a damaged text) is refused, never guessed at.
+        if (!aes.Decrypt(bytes.data(), plain.data(), uint32_t(bytes.size()), CRijndael::CBC, &length))
+            return false;
+        text.assign(plain.data(), strnlen(plain.data(), length));
+    } else {
+        text = bytes.substr(0, strnlen(bytes.c_str(), bytes.size()));
+    }
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] != '{')
+        return false;
+    return JsonDocument(&reply).Parse(text);
+}
+
+int GameCenter::ParseResultCode(const std::string& text)
+{
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return kErrorNoResult;
+    size_t end = text.find_last_not_of(" \t\r\n") + 1;
+    size_t i = begin;
+    bool negative = false;
+    if (text[i] == '-' || text[i] == '+') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == end)
+        return kErrorNoResult;
+    long long value = 0;
+    for (; i < end; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return kErrorNoResult;
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX)
+            return kErrorNoResult;
+    }
+    return int(negative ? -value : value);
+}

@@ -1,0 +1,100 @@
+"""The management service's envelope and calls, and the data centre's token calls."""
+
+import json
+import urllib.parse
+
+from standin_case import ServerCase, tool
+
+PATH = "/VorlexApi/dataTrans.do"
+FORM = {"Content-Type": "application/x-www-form-urlencoded"}
+
+
+class EnvelopeTest(ServerCase):
+    """The envelope functions on their own, against values worked out by hand."""
+
+    def test_key_material_comes_from_the_function_code(self):
+        management = tool("management")
+        salt, key, iv = management.key_material("ZRT_O_01")
+        import hashlib
+        digest = hashlib.sha256(b"ZRT_O_01").hexdigest()
+        self.assertEqual((salt, key, iv), (digest[:32], digest[:16].encode(), digest[48:].encode()))
+
+    def test_values_are_escaped_but_the_checksum_takes_them_raw(self):
+        management = tool("management")
+        import hashlib
+        salt = management.key_material("X")[0]
+        plain = management.envelope_text("X", [("a", 'q"b\\s/', "1"), ("b", "z", "0")])
+        checksum = hashlib.md5(('q"b\\s/' + salt).encode()).hexdigest()
+        self.assertEqual(plain, '{"a":"q\\"b\\\\s\\/","b":"z","checksum":"%s"}' % checksum)
+
+    def test_round_trip_and_padding(self):
+        management = tool("management")
+        for size in (0, 1, 15, 16, 17, 32, 33):
+            text = b"x" * size
+            encoded = management.encrypt("ZRT_O_10", text)
+            self.assertNotIn("=", encoded)
+            self.assertEqual(management.decrypt("ZRT_O_10", encoded), text)
+        with self.assertRaises(ValueError):
+            management.decrypt("ZRT_O_10", "AAAA")
+        with self.assertRaises(ValueError):
+            management.decrypt("ZRT_O_11", management.encrypt("ZRT_O_10", b"{}"))
+
+
+class ManagementCallTest(ServerCase):
+    def setUp(self):
+        super().setUp()
+        self.control("reset", {})
+
+    def control(self, name, body):
+        status, _, reply = self.fetch("POST", "/_standin/management/" + name, json.dumps(body).encode())
+        self.assertEqual(status, 200, reply)
+        return json.loads(reply)
+
+    def call(self, txid, params):
+        management = tool("management")
+        triples = [(k, v, "1") for k, v in params]
+        data = management.encrypt(txid, management.envelope_text(txid, triples).encode())
+        body = urllib.parse.urlencode({"txid": txid, "data": data}).encode()
+        status, _, reply = self.fetch("POST", PATH, body, FORM)
+        self.assertEqual(status, 200)
+        return json.loads(management.decrypt(txid, json.loads(reply)["response_data"]))
+
+    def test_sign_in_then_member_information(self):
+        reply = self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "secret88"), ("productId", "A01")])
+        self.assertEqual(reply["result"], 0)
+        member = self.call("ZRT_O_06", [("memberToken", reply["memberToken"])])
+        self.assertEqual((member["result"], member["account"]), (0, "demo01"))
+        self.assertEqual(self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "x")])["result"], 1002)
+
+    def test_a_wrong_checksum_is_refused(self):
+        management = tool("management")
+        plain = '{"account":"demo01","checksum":"00000000000000000000000000000000"}'
+        body = urllib.parse.urlencode({"txid": "ZRT_O_03", "data": management.encrypt("ZRT_O_03", plain.encode())})
+        status, _, reply = self.fetch("POST", PATH, body.encode(), FORM)
+        decoded = json.loads(management.decrypt("ZRT_O_03", json.loads(reply)["response_data"]))
+        self.assertEqual(decoded["result"], management.RESULT_BAD_CHECKSUM)
+        self.assertFalse(self.control("log", {})["calls"][-1]["checksum_ok"])
+
+    def test_groups_are_kept_per_member(self):
+        token = self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "secret88")])["memberToken"]
+        groups = [{"id": "g1", "name": "A", "sort": "0", "stockList": []}]
+        saved = self.call("ZRT_O_27", [("memberToken", token), ("jsonData", json.dumps(groups))])
+        self.assertEqual(saved["result"], 0)
+        read = self.call("ZRT_O_25", [("memberToken", token), ("isGzip", "")])
+        self.assertEqual(read["groupList"], groups)
+        defaults = self.call("ZRT_O_25", [("memberToken", token), ("memberId", "20210616172222798329")])
+        self.assertEqual(defaults["groupList"][0]["id"], "D1")
+
+    def test_bearer_token(self):
+        status, _, reply = self.fetch("POST", "/kez2-api/auth",
+                                      b"appId=41586617925846271&appSecret=0a1e5c7b84f6093e1d5b6a0c8e4f7a12", FORM)
+        self.assertEqual(status, 200)
+        token = json.loads(reply)["token"]
+        status, _, reply = self.fetch("GET", "/kez2-api/api/isTradingDay", None,
+                                      {"Authorization": "Bearer " + token})
+        self.assertEqual((status, json.loads(reply)), (200, {"isTradingDay": "1"}))
+        self.control("revoke", {})
+        status, _, _ = self.fetch("GET", "/kez2-api/api/isTradingDay", None, {"Authorization": "Bearer " + token})
+        self.assertEqual(status, 401)
+        status, _, _ = self.fetch("POST", "/kez2-api/auth", b"appId=1&appSecret=2", FORM)
+        self.assertEqual(status, 401)

@@ -1,0 +1,385 @@
+"""The management service and the data centre's token and trading-day calls.
+
+    POST /VorlexApi/dataTrans.do      form fields "txid" (the function code) and "data"
+                                      (the encrypted envelope); answers
+                                      {"response_data": "<encrypted reply>"}
+    POST /kez2-api/auth               form fields appId, appSecret; answers {"token": T}
+                                      (401 for other credentials)
+    GET  /kez2-api/api/isTradingDay   "Authorization: Bearer T" with an issued token;
+                                      answers {"isTradingDay": "1"} (401 without one)
+
+The envelope, computed with this module's own
+cryptography (hashlib, python3-cryptography): the SHA-256 hex digest of the function
+code gives the checksum salt (first 32 characters), the AES-128 key (first 16) and the
+CBC chain block (last 16); the plaintext is {"k":"v",...,"checksum":"<md5 hex>"} with
+the values JSON-escaped (backslash, quote, '/', BS, FF, LF, CR, TAB) and the checksum
+the MD5 of the raw values followed by the salt; PKCS#7 padding; URL-safe Base64
+without '='. Replies use the same key material.
+
+Accounts, members, SMS codes and watch-list groups live in memory. The control API
+(never recorded):
+
+    POST /_standin/management/envelope  {"txid": T, "params": [[k, v, flag], ...]}
+                                         -> {"plain": P, "data": D}: what the client
+                                         must send for those triples
+    POST /_standin/management/decode    {"txid": T, "response_data": R} -> {"plain": P}
+    GET  /_standin/management/log       {"calls": [{"txid", "params": [[k, v]...],
+                                         "plain", "checksum_ok", "result"}]}
+    GET  /_standin/management/state     accounts, sms codes, groups, tokens, settings
+    POST /_standin/management/state     merges: {"accounts": {acct: {...}}, "groups":
+                                         {memberId: [...]}, "versions": {...},
+                                         "tradingDay": "1", "appId": ..., "appSecret": ...}
+    POST /_standin/management/queue     one special answer for the next call of a code:
+                                         {"txid": T, "reply": {...}} (encrypted as usual),
+                                         {"txid": T, "plain": "text"} (encrypted as is),
+                                         {"txid": T, "response_data": "text"},
+                                         {"txid": T, "body": "text"} (the whole body),
+                                         {"txid": T, "reply": {...}, "wrong_key": true}
+    POST /_standin/management/revoke    forgets every issued token (the next bearer
+                                         call answers 401)
+    POST /_standin/management/reset     back to the start state
+"""
+
+import base64
+import copy
+import hashlib
+import json
+import secrets
+import threading
+import urllib.parse
+
+from cryptography.hazmat.primitives import padding
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
+from httpwire import Reply
+
+MANAGEMENT_PATH = "/VorlexApi/dataTrans.do"
+AUTH_PATH = "/kez2-api/auth"
+TRADING_DAY_PATH = "/kez2-api/api/isTradingDay"
+CONTROL_PREFIX = "/_standin/management/"
+
+DEFAULT_GROUPS_MEMBER = "20210616172222798329"
+APP_ID = "41586617925846271"
+APP_SECRET = "0a1e5c7b84f6093e1d5b6a0c8e4f7a12"
+
+# Results of the service besides 0.
+RESULT_BAD_CHECKSUM = 1001
+RESULT_BAD_LOGIN = 1002
+RESULT_UNKNOWN_MEMBER = 1003
+RESULT_ACCOUNT_TAKEN = 1004
+RESULT_NO_ACCOUNT = 1005
+RESULT_BAD_CODE = 1006
+RESULT_PASSWORDS_DIFFER = 1007
+RESULT_BAD_GROUPS = 1008
+RESULT_UNKNOWN_CALL = 1009
+
+_ESCAPES = {"\\": "\\\\", '"': '\\"', "/": "\\/", "\b": "\\b", "\f": "\\f",
+            "\n": "\\n", "\r": "\\r", "\t": "\\t"}
+
+
+def key_material(txid):
+    """(salt, key bytes, chain block bytes) of a function code."""
+    digest = hashlib.sha256(txid.encode("utf-8")).hexdigest()
+    return digest[:32], digest[:16].encode("ascii"), digest[48:64].encode("ascii")
+
+
+def json_escape(text):
+    return "".join(_ESCAPES.get(c, c) for c in text)
+
+
+def envelope_text(txid, params):
+    """The plaintext the client encrypts for [[key, value, flag], ...]."""
+    salt, _, _ = key_material(txid)
+    pieces = []
+    source = ""
+    for key, value, flag in params:
+        pieces.append('"%s":"%s",' % (key, json_escape(value)))
+        if flag == "1":
+            source += value
+    checksum = hashlib.md5((source + salt).encode("utf-8")).hexdigest()
+    return "{" + "".join(pieces) + '"checksum":"%s"}' % checksum
+
+
+def encrypt(txid, plain_bytes):
+    _, key, iv = key_material(txid)
+    padder = padding.PKCS7(128).padder()
+    padded = padder.update(plain_bytes) + padder.finalize()
+    encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
+    cipher = encryptor.update(padded) + encryptor.finalize()
+    return base64.urlsafe_b64encode(cipher).decode("ascii").rstrip("=")
+
+
+def decrypt(txid, text):
+    """The plaintext bytes; raises ValueError when the text is not a sound envelope."""
+    _, key, iv = key_material(txid)
+    text = text.replace("\r", "").replace("\n", "")
+    try:
+        cipher = base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))
+    except (ValueError, TypeError) as error:
+        raise ValueError("not Base64: %s" % error) from None
+    if not cipher or len(cipher) % 16:
+        raise ValueError("length %d is not a positive multiple of 16" % len(cipher))
+    decryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).decryptor()
+    padded = decryptor.update(cipher) + decryptor.finalize()
+    unpadder = padding.PKCS7(128).unpadder()
+    return unpadder.update(padded) + unpadder.finalize()
+
+
+def _json(data, status=200):
+    return Reply(status, json.dumps(data, ensure_ascii=False).encode("utf-8"),
+                 [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
+
+
+def _start_state():
+    return {
+        "accounts": {
+            "demo01": {"pwd": "secret88", "memberId": "M0000000001", "mobile": "0912000001",
+                       "nickname": "Demo", "email": "demo01@example.test", "broker": "9A00",
+                       "broker_account": "0012345", "push_status": 1},
+        },
+        "sms": {},
+        "groups": {
+            DEFAULT_GROUPS_MEMBER: [
+                {"id": "D1", "name": "Default", "sort": "0",
+                 "stockList": [{"stock_no": "6A02", "sort": "1"}, {"stock_no": "6A01", "sort": "0"}]},
+            ],
+        },
+        "versions": {"currentVersion": "2.0.3", "updateVersion": "2.0.3"},
+        "tradingDay": "1",
+        "appId": APP_ID,
+        "appSecret": APP_SECRET,
+    }
+
+
+class ManagementService:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.reset()
+
+    def reset(self):
+        with getattr(self, "lock", threading.Lock()):
+            self.state = _start_state()
+            self.member_tokens = {}    # member token -> account
+            self.bearer_tokens = set()
+            self.queue = {}            # txid -> [special answers]
+            self.calls = []
+
+    # ---- the management call ----
+
+    def handle(self, request, connection):
+        if request.method != "POST":
+            return Reply(405, "only POST\n", [("Allow", "POST"), ("Content-Type", "text/plain")])
+        form = urllib.parse.parse_qs(request.body.decode("latin-1"), keep_blank_values=True)
+        txid = form.get("txid", [""])[0]
+        data = form.get("data", [""])[0]
+        if not txid:
+            return Reply(400, "no txid\n", [("Content-Type", "text/plain")])
+        with self.lock:
+            special = self.queue.get(txid, [])
+            special = special.pop(0) if special else None
+        call = {"txid": txid, "params": [], "plain": None, "checksum_ok": False, "result": None}
+        try:
+            plain = decrypt(txid, data).decode("utf-8")
+            call["plain"] = plain
+            members = json.loads(plain, object_pairs_hook=list)
+            if not isinstance(members, list):
+                raise ValueError("the envelope is not an object")
+        except (ValueError, UnicodeDecodeError) as error:
+            call["error"] = str(error)
+            members = None
+        if members is not None:
+            params = [(k, v if isinstance(v, str) else json.dumps(v)) for k, v in members if k != "checksum"]
+            sent = [v for k, v in members if k == "checksum"]
+            call["params"] = [list(p) for p in params]
+            # Every triple of the client's calls takes part in the checksum.
+            salt, _, _ = key_material(txid)
+            expected = hashlib.md5(("".join(v for _, v in params) + salt).encode("utf-8")).hexdigest()
+            call["checksum_ok"] = bool(sent) and sent[-1] == expected
+        if special is not None:
+            with self.lock:
+                self.calls.append(call)
+            return self._special_answer(txid, special)
+        if members is None:
+            reply = {"result": RESULT_BAD_CHECKSUM, "message": "the envelope does not decode"}
+        elif not call["checksum_ok"]:
+            reply = {"result": RESULT_BAD_CHECKSUM, "message": "checksum mismatch"}
+        else:
+            with self.lock:
+                reply = self._answer(txid, dict(params))
+        call["result"] = reply.get("result")
+        with self.lock:
+            self.calls.append(call)
+        return self._encrypted(txid, json.dumps(reply, ensure_ascii=False).encode("utf-8"))
+
+    def _encrypted(self, txid, plain_bytes):
+        return _json({"response_data": encrypt(txid, plain_bytes)})
+
+    def _special_answer(self, txid, special):
+        if "body" in special:
+            return Reply(200, special["body"].encode("utf-8"), [("Content-Type", "application/json")])
+        if "response_data" in special:
+            return _json({"response_data": special["response_data"]})
+        if "plain" in special:
+            return self._encrypted(txid, special["plain"].encode("utf-8"))
+        plain = json.dumps(special.get("reply", {}), ensure_ascii=False).encode("utf-8")
+        key_txid = txid + "-wrong" if special.get("wrong_key") else txid
+        return self._encrypted(key_txid, plain)
+
+    def _member(self, params):
+        account = self.member_tokens.get(params.get("memberToken", ""))
+        return account, self.state["accounts"].get(account) if account else None
+
+    def _member_fields(self, account, record):
+        return {"memberId": record["memberId"], "broker_account": record.get("broker_account", ""),
+                "broker": record.get("broker", ""), "account": account,
+                "nickname": record.get("nickname", ""), "email": record.get("email", ""),
+                "push_status": record.get("push_status", 0)}
+
+    def _answer(self, txid, p):
+        ok = {"result": 0, "message": "OK"}
+        accounts = self.state["accounts"]
+        if txid == "ZRT_O_01":
+            record = accounts.get(p.get("account", ""))
+            if not record or record["pwd"] != p.get("pwd"):
+                return {"result": RESULT_BAD_LOGIN, "message": "wrong account or password"}
+            token = secrets.token_hex(16)
+            self.member_tokens[token] = p["account"]
+            return dict(ok, memberToken=token, **self._member_fields(p["account"], record))
+        if txid == "ZRT_O_06":
+            account, record = self._member(p)
+            if not record:
+                return {"result": RESULT_UNKNOWN_MEMBER, "message": "unknown member"}
+            return dict(ok, memberToken=p["memberToken"], **self._member_fields(account, record))
+        if txid == "ZRT_O_03":
+            if p.get("account", "") in accounts:
+                return {"result": RESULT_ACCOUNT_TAKEN, "message": "account taken"}
+            return ok
+        if txid == "ZRT_O_05":
+            code = "%06d" % secrets.randbelow(1000000)
+            self.state["sms"][p.get("mobile", "")] = code
+            return ok
+        if txid == "ZRT_O_04":
+            account = p.get("account", "")
+            if account in accounts:
+                return {"result": RESULT_ACCOUNT_TAKEN, "message": "account taken"}
+            if self.state["sms"].get(p.get("mobile", "")) != p.get("code"):
+                return {"result": RESULT_BAD_CODE, "message": "wrong verification code"}
+            if p.get("pwd1") != p.get("pwd2"):
+                return {"result": RESULT_PASSWORDS_DIFFER, "message": "passwords differ"}
+            accounts[account] = {"pwd": p["pwd1"], "memberId": "M%010d" % (len(accounts) + 1),
+                                 "mobile": p.get("mobile", ""), "nickname": p.get("name", ""),
+                                 "email": "", "broker": "", "broker_account": "", "push_status": 0}
+            return ok
+        if txid == "ZRT_O_08":
+            account, record = self._member(p)
+            if not record:
+                return {"result": RESULT_UNKNOWN_MEMBER, "message": "unknown member"}
+            if p.get("pwd1") != p.get("pwd2"):
+                return {"result": RESULT_PASSWORDS_DIFFER, "message": "passwords differ"}
+            record["pwd"] = p["pwd1"]
+            return ok
+        if txid == "ZRT_O_09":
+            if p.get("account", "") not in accounts:
+                return {"result": RESULT_NO_ACCOUNT, "message": "no such account"}
+            return ok
+        if txid == "ZRT_O_10":
+            return dict(ok, **self.state["versions"])
+        if txid in ("ZRT_O_22", "ZRT_O_28"):
+            return ok
+        if txid == "ZRT_O_25":
+            member_id = p.get("memberId", "")
+            if not member_id:
+                _, record = self._member(p)
+                if not record:
+                    return {"result": RESULT_UNKNOWN_MEMBER, "message": "unknown member"}
+                member_id = record["memberId"]
+            return dict(ok, groupList=copy.deepcopy(self.state["groups"].get(member_id, [])))
+        if txid == "ZRT_O_27":
+            _, record = self._member(p)
+            if not record:
+                return {"result": RESULT_UNKNOWN_MEMBER, "message": "unknown member"}
+            try:
+                groups = json.loads(p.get("jsonData", ""))
+            except ValueError:
+                return {"result": RESULT_BAD_GROUPS, "message": "jsonData is not JSON"}
+            if not isinstance(groups, list):
+                return {"result": RESULT_BAD_GROUPS, "message": "jsonData is not an array"}
+            self.state["groups"][record["memberId"]] = groups
+            return ok
+        return {"result": RESULT_UNKNOWN_CALL, "message": "unknown function code"}
+
+    # ---- data centre ----
+
+    def auth(self, request, connection):
+        if request.method != "POST":
+            return Reply(405, "only POST\n", [("Allow", "POST"), ("Content-Type", "text/plain")])
+        form = urllib.parse.parse_qs(request.body.decode("latin-1"), keep_blank_values=True)
+        with self.lock:
+            good = (form.get("appId", [""])[0] == self.state["appId"]
+                    and form.get("appSecret", [""])[0] == self.state["appSecret"])
+            if not good:
+                return _json({"error": "unknown application"}, 401)
+            token = secrets.token_hex(20)
+            self.bearer_tokens.add(token)
+        return _json({"token": token})
+
+    def trading_day(self, request, connection):
+        header = request.header("Authorization", "") or ""
+        token = header[len("Bearer "):] if header.startswith("Bearer ") else ""
+        with self.lock:
+            if token not in self.bearer_tokens:
+                return _json({"error": "token not accepted"}, 401)
+            return _json({"isTradingDay": self.state["tradingDay"]})
+
+    # ---- control ----
+
+    def control(self, request, connection):
+        name = request.path[len(CONTROL_PREFIX):]
+        try:
+            body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
+        except (UnicodeDecodeError, ValueError) as error:
+            return _json({"error": "body is not JSON: %s" % error}, 400)
+        if name == "envelope":
+            params = [(str(k), str(v), str(f)) for k, v, f in body.get("params", [])]
+            plain = envelope_text(body.get("txid", ""), params)
+            return _json({"plain": plain, "data": encrypt(body.get("txid", ""), plain.encode("utf-8"))})
+        if name == "decode":
+            try:
+                plain = decrypt(body.get("txid", ""), body.get("response_data", ""))
+            except ValueError as error:
+                return _json({"error": str(error)}, 400)
+            return _json({"plain": plain.decode("utf-8", "replace")})
+        with self.lock:
+            if name == "log":
+                return _json({"calls": list(self.calls)})
+            if name == "state" and request.method == "GET":
+                return _json(dict(self.state, memberTokens=self.member_tokens,
+                                  bearerTokens=sorted(self.bearer_tokens)))
+            if name == "state":
+                for key, value in body.items():
+                    if isinstance(value, dict) and isinstance(self.state.get(key), dict):
+                        self.state[key].update(value)
+                    else:
+                        self.state[key] = value
+                return _json({"ok": True})
+            if name == "queue":
+                self.queue.setdefault(body.get("txid", ""), []).append(body)
+                return _json({"ok": True})
+            if name == "revoke":
+                self.bearer_tokens.clear()
+                return _json({"ok": True})
+        if name == "reset":
+            self.reset()
+            return _json({"ok": True})
+        return _json({"error": "no such control call: %s" % name}, 404)
+
+
+def register(table, state):
+    service = ManagementService()
+    # Other data-centre services accept the bearer tokens handed out here
+    # (under service.lock, in service.bearer_tokens).
+    state.management = service
+    table.add(MANAGEMENT_PATH, service.handle)
+    table.add(AUTH_PATH, service.auth)
+    table.add(TRADING_DAY_PATH, service.trading_day)
+    table.add(CONTROL_PREFIX, service.control)
