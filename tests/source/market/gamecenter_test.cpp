@@ -214,9 +214,11 @@ protected:
     }
 
     // Frames until an event of that id has arrived (20 s at most).
-    bool WaitForEvent(int id, int count = 1)
+    // rounds of about 5 ms each; the sanitizer builds are many times slower
+    // with big replies, so those tests ask for more.
+    bool WaitForEvent(int id, int count = 1, int rounds = 4000)
     {
-        for (int i = 0; i < 4000; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             context->GetUIManager()->Update(0.016f);
             int seenCount = 0;
             for (const SeenEvent& e : seen)
@@ -748,7 +750,7 @@ TEST_F(GameCenterTest, AHugeReplyIsReadWhole)
                 std::to_string(i) + "\"}";
     Queue("ZRT_O_25", "\"plain\": " + Quote("{\"result\":0,\"groupList\":[" + rows + "]}"));
     ASSERT_TRUE(center->RequestStockGroups(false));
-    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockGroups));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockGroups, 1, 60000));
     EXPECT_EQ(Value(GameCenter::kMsgStockGroups), 0);
     EXPECT_EQ(GameCenter::StockGroups().Count(), 100000);
     EXPECT_EQ(GameCenter::StockGroups().Get(99999)->id, "g99999");
