@@ -5,10 +5,10 @@
 
 Layers, bottom up: the base library (Vexo/, whose areas are ordered among
 themselves as their libraries are), platform/, the 3-D engine (engine/, which
-sees only Vexo/), the application (source/). Only platform/ may include the
-window system, EGL, curl or mbedTLS headers. Vexo/ holds no source file
-directly, source/ only main.cpp. Prints one line per violation and exits 1 if
-there is any.
+sees only Vexo/; its device/ sees neither scene/ nor world/), the application
+(source/). Only platform/ may include the window system, EGL, curl or mbedTLS
+headers. Vexo/ holds no source file directly, source/ only main.cpp. Prints
+one line per violation and exits 1 if there is any.
 """
 import os
 import re
@@ -26,7 +26,9 @@ VEXO_SEES = {
     "widgets": {"base", "files", "markup", "display", "ui", "widgets", "html"},
     "html": {"base", "files", "markup", "display", "ui", "widgets", "html"},
 }
-ENGINE_ORDER = ["device", "scene", "world"]
+# The render device is the engine's bottom layer; the scene and the world sit
+# on it and on each other (a world is a scene's, and derives from its base).
+ENGINE_RANK = {"device": 0, "scene": 1, "world": 1}
 PLATFORM_ONLY = ("X11/", "EGL/", "curl/", "mbedtls/")
 CODE_DIRS = ("Vexo", "platform", "engine", "source")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -64,8 +66,8 @@ def check_include(src_parts, target, system):
     if top == "engine":
         if ttop not in ("Vexo", "engine"):
             return "engine/ includes only Vexo/ and engine/"
-        if ttop == "engine" and sub in ENGINE_ORDER and tsub in ENGINE_ORDER:
-            if ENGINE_ORDER.index(tsub) > ENGINE_ORDER.index(sub):
+        if ttop == "engine" and sub in ENGINE_RANK and tsub in ENGINE_RANK:
+            if ENGINE_RANK[tsub] > ENGINE_RANK[sub]:
                 return "engine/%s may not include engine/%s" % (sub, tsub)
         return None
     return None  # source/ sees every layer below it

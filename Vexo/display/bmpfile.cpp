@@ -34,6 +34,37 @@ struct BmpHeader {
     uint32_t compression = 0;
     uint32_t coloursUsed = 0;
     size_t paletteEntryBytes = 4;
+    // Red, green, blue channel masks of BI_BITFIELDS pictures.
+    uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+};
+
+constexpr uint32_t kBitFields = 3;
+constexpr uint32_t kAlphaBitFields = 6;
+
+// One channel picked out by a mask and scaled to 8 bits.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+
+    explicit Channel(uint32_t m) : mask(m)
+    {
+        if (!m)
+            return;
+        while (!((m >> shift) & 1))
+            ++shift;
+        while (bits < 32 - shift && ((m >> (shift + bits)) & 1))
+            ++bits;
+    }
+    uint8_t From(uint32_t pixel) const
+    {
+        if (bits == 0)
+            return 0;
+        const uint32_t value = (pixel & mask) >> shift & ((bits >= 32 ? 0 : (1u << bits)) - 1);
+        if (bits >= 8)
+            return uint8_t(value >> (bits - 8));
+        return uint8_t(value * 255 / ((1u << bits) - 1));
+    }
 };
 
 // The information header after its size field. Every form keeps width,
@@ -62,7 +93,32 @@ bool ReadInfoHeader(ByteSource& source, uint32_t size, BmpHeader& header, Decode
         header.compression = U32(fields + 12);
     if (size >= 36)
         header.coloursUsed = U32(fields + 28);
+    const bool bitFields = header.compression == kBitFields || header.compression == kAlphaBitFields;
+    if (bitFields && size >= 52) {
+        for (int c = 0; c < 3; ++c)
+            header.masks[c] = U32(fields + 36 + 4 * c);
+    } else if (bitFields && size == 40) {
+        // The short header keeps its masks right after it.
+        uint8_t masks[16];
+        const size_t count = header.compression == kAlphaBitFields ? 16 : 12;
+        if (!source.ReadExact(masks, count))
+            return picture.Fail(kTruncated);
+        for (int c = 0; c < 3; ++c)
+            header.masks[c] = U32(masks + 4 * c);
+    }
     return true;
+}
+
+void ConvertMaskedRow(const uint8_t* in, uint8_t* out, int width, const uint32_t masks[3])
+{
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+    for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        const uint32_t pixel = U32(in);
+        out[0] = red.From(pixel);
+        out[1] = green.From(pixel);
+        out[2] = blue.From(pixel);
+        out[3] = 255;
+    }
 }
 
 void ConvertRow(const uint8_t* in, uint8_t* out, int width, uint32_t bits, const uint8_t* palette)
@@ -108,9 +164,11 @@ bool DecodeBmp(ByteSource& source, DecodedPicture& picture, bool headerOnly)
     BmpHeader header;
     if (!ReadInfoHeader(source, U32(sizeField), header, picture))
         return false;
-    if (header.compression != 0)
-        return picture.Fail("Compressed file format is not supported yet.");
     const uint32_t bits = header.bitCount;
+    // Channel masks are read for 32-bit pictures; any other compression is refused.
+    const bool masked = (header.compression == kBitFields || header.compression == kAlphaBitFields) && bits == 32;
+    if (header.compression != 0 && !masked)
+        return picture.Fail("Compressed file format is not supported yet.");
     const bool indexed = bits == 1 || bits == 2 || bits == 4 || bits == 8;
     if (!indexed && bits != 24 && bits != 32)
         return picture.Fail("Only support 32 or 24-bit bitmap.");
@@ -156,7 +214,10 @@ bool DecodeBmp(ByteSource& source, DecodedPicture& picture, bool headerOnly)
             return picture.Fail(kTruncated);
         // File row r counts from the bottom, or from the top when top-down.
         uint8_t* out = picture.TopRow(topDown ? r : picture.height - 1 - r, true);
-        ConvertRow(row.data(), out, picture.width, bits, palette);
+        if (masked)
+            ConvertMaskedRow(row.data(), out, picture.width, header.masks);
+        else
+            ConvertRow(row.data(), out, picture.width, bits, palette);
     }
     return true;
 }

@@ -35,6 +35,7 @@ struct JpegContext {
     std::vector<JOCTET> chunk;
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> rgbRow;
+    std::vector<JSAMPLE> cmykRow;
     char message[JMSG_LENGTH_MAX + 8] = {};
 };
 
@@ -141,6 +142,31 @@ void InstallErrorHandling(JpegContext& context, j_common_ptr info)
     info->client_data = &context;
 }
 
+// Adobe's writers (and most others, who follow them) store CMYK inverted:
+// 255 is no ink. Without their marker the samples are plain ink amounts.
+bool ReadCmykRows(jpeg_decompress_struct& info, JpegContext& context, DecodedPicture& picture, bool flip)
+{
+    const bool inverted = info.saw_Adobe_marker;
+    context.cmykRow.resize(size_t(picture.width) * 4);
+    JSAMPROW row = context.cmykRow.data();
+    while (info.output_scanline < info.output_height) {
+        const int line = int(info.output_scanline);
+        if (jpeg_read_scanlines(&info, &row, 1) == 0)
+            return picture.Fail("JPEG: decoding stopped.");
+        uint8_t* out = picture.TopRow(line, flip);
+        const JSAMPLE* in = row;
+        for (int x = 0; x < picture.width; ++x, in += 4, out += 3) {
+            const int k = inverted ? in[3] : 255 - in[3];
+            for (int c = 0; c < 3; ++c) {
+                const int ink = inverted ? in[c] : 255 - in[c];
+                out[c] = uint8_t((ink * k + 127) / 255);
+            }
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
 bool RunJpegRead(jpeg_decompress_struct& info, JpegContext& context, DecodedPicture& picture,
                  bool headerOnly, bool flip)
 {
@@ -160,7 +186,9 @@ bool RunJpegRead(jpeg_decompress_struct& info, JpegContext& context, DecodedPict
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     picture.orientation = JpegExifOrientation(&info);
-    info.out_color_space = JCS_RGB;
+    // libjpeg converts CMYK to nothing but CMYK; it becomes RGB here.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     if (!picture.SetSize(int(info.image_width), int(info.image_height), 3))
         return picture.Fail("JPEG: invalid image size.");
     if (headerOnly)
@@ -168,9 +196,11 @@ bool RunJpegRead(jpeg_decompress_struct& info, JpegContext& context, DecodedPict
 
     jpeg_start_decompress(&info);
     if (int(info.output_width) != picture.width || int(info.output_height) != picture.height
-        || info.output_components != 3)
+        || info.output_components != (cmyk ? 4 : 3))
         return picture.Fail("JPEG: unsupported pixel format.");
     picture.AllocatePixels();
+    if (cmyk)
+        return ReadCmykRows(info, context, picture, flip);
     context.rows.resize(size_t(picture.height));
     for (int k = 0; k < picture.height; ++k)
         context.rows[size_t(k)] = picture.TopRow(k, flip);

@@ -9,14 +9,24 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
+constexpr uint32_t kEndOfDirectorySignature = 0x06054B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 constexpr size_t kLocalHeaderSize = 30;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kEndOfDirectorySize = 22;
+constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kZip64EndSize = 56;
 constexpr uint16_t kFlagDataDescriptor = 1 << 3;
-// A data descriptor without its optional signature: CRC-32 and two sizes.
-constexpr uint64_t kDataDescriptorSize = 12;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
 constexpr size_t kInflateChunk = 16384;
@@ -57,6 +67,155 @@ int64_t FileSize(FILE* file)
     if (fseeko(file, 0, SEEK_END) != 0)
         return -1;
     return ftello(file);
+}
+
+uint64_t Get64(const unsigned char* p)
+{
+    return static_cast<uint64_t>(Get32(p)) | static_cast<uint64_t>(Get32(p + 4)) << 32;
+}
+
+bool ReadAt(FILE* file, uint64_t offset, void* buffer, size_t size)
+{
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(buffer, 1, size, file) == size;
+}
+
+// Sizes (and the local header's offset) of one entry. Fields that do not fit
+// 32 bits hold 0xFFFFFFFF and live in the zip64 extra field, in this order,
+// each present only when its 32-bit field is so marked.
+struct EntrySizes {
+    uint64_t compressed = 0;
+    uint64_t uncompressed = 0;
+    uint64_t localOffset = 0;
+    uint32_t crc32 = 0;
+    bool zip64 = false;
+};
+
+// False when a marked field has no value in the extra data.
+bool ReadZip64Extra(const unsigned char* extra, size_t length, EntrySizes& sizes, bool offsetMarked)
+{
+    const bool usizeMarked = sizes.uncompressed == kZip64Marker;
+    const bool csizeMarked = sizes.compressed == kZip64Marker;
+    if (!usizeMarked && !csizeMarked && !offsetMarked)
+        return true;
+    for (size_t at = 0; at + 4 <= length;) {
+        const uint16_t id = Get16(extra + at);
+        const size_t size = Get16(extra + at + 2);
+        const unsigned char* field = extra + at + 4;
+        if (at + 4 + size > length)
+            break;
+        at += 4 + size;
+        if (id != kZip64ExtraId)
+            continue;
+        size_t used = 0;
+        auto take = [&](uint64_t& value) {
+            if (used + 8 > size)
+                return false;
+            value = Get64(field + used);
+            used += 8;
+            return true;
+        };
+        if (usizeMarked && !take(sizes.uncompressed))
+            return false;
+        if (csizeMarked && !take(sizes.compressed))
+            return false;
+        if (offsetMarked && !take(sizes.localOffset))
+            return false;
+        sizes.zip64 = true;
+        return true;
+    }
+    return false;
+}
+
+// Where the next header starts after a data descriptor at offset: CRC-32
+// and the two sizes (8 bytes each when the entry is zip64), after an optional
+// signature. Writers differ, so of the possible forms the one followed by a
+// header signature wins.
+uint64_t SkipDataDescriptor(FILE* file, int64_t fileSize, uint64_t offset, bool zip64)
+{
+    unsigned char mark[4];
+    const bool signature = ReadAt(file, offset, mark, sizeof mark) && Get32(mark) == kDataDescriptorSignature;
+    const uint64_t body = zip64 ? 20 : 12;
+    const uint64_t other = zip64 ? 12 : 20;
+    const uint64_t start = offset + (signature ? 4 : 0);
+    for (uint64_t size : {body, other}) {
+        const uint64_t next = start + size;
+        if (next == static_cast<uint64_t>(fileSize))
+            return next;
+        if (ReadAt(file, next, mark, sizeof mark) &&
+            (Get32(mark) == kLocalHeaderSignature || Get32(mark) == kCentralHeaderSignature))
+            return next;
+    }
+    return start + body;
+}
+
+// The central directory's sizes by local header offset, for entries whose
+// local headers leave them out (bit 3: sizes after the data). Empty when the
+// archive has no readable directory.
+std::map<uint64_t, EntrySizes> ReadCentralDirectory(FILE* file, int64_t fileSize)
+{
+    std::map<uint64_t, EntrySizes> result;
+    if (fileSize < static_cast<int64_t>(kEndOfDirectorySize))
+        return result;
+    // The end record is the last thing in the file but for a comment of up to 64 KiB.
+    const uint64_t tailSize = std::min<uint64_t>(static_cast<uint64_t>(fileSize), kEndOfDirectorySize + 0xFFFF);
+    const uint64_t tailStart = static_cast<uint64_t>(fileSize) - tailSize;
+    std::vector<unsigned char> tail(tailSize);
+    if (!ReadAt(file, tailStart, tail.data(), tail.size()))
+        return result;
+    size_t end = std::string::npos;
+    for (size_t at = tail.size() - kEndOfDirectorySize + 1; at-- > 0;) {
+        if (Get32(&tail[at]) == kEndOfDirectorySignature) {
+            end = at;
+            break;
+        }
+    }
+    if (end == std::string::npos)
+        return result;
+    uint64_t count = Get16(&tail[end + 10]);
+    uint64_t directorySize = Get32(&tail[end + 12]);
+    uint64_t directoryOffset = Get32(&tail[end + 16]);
+    const uint64_t endOffset = tailStart + end;
+    if (endOffset >= kZip64LocatorSize) {
+        unsigned char locator[kZip64LocatorSize];
+        unsigned char record[kZip64EndSize];
+        if (ReadAt(file, endOffset - kZip64LocatorSize, locator, sizeof locator) &&
+            Get32(locator) == kZip64LocatorSignature && ReadAt(file, Get64(locator + 8), record, sizeof record) &&
+            Get32(record) == kZip64EndSignature) {
+            count = Get64(record + 32);
+            directorySize = Get64(record + 40);
+            directoryOffset = Get64(record + 48);
+        }
+    }
+    // Each entry takes at least a fixed header; the directory lies before the end record.
+    if (directoryOffset > endOffset || directorySize > endOffset - directoryOffset ||
+        count > directorySize / kCentralHeaderSize)
+        return result;
+    std::vector<unsigned char> directory(static_cast<size_t>(directorySize));
+    if (!ReadAt(file, directoryOffset, directory.data(), directory.size()))
+        return result;
+    size_t at = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (at + kCentralHeaderSize > directory.size() || Get32(&directory[at]) != kCentralHeaderSignature)
+            return {};
+        const unsigned char* header = &directory[at];
+        const size_t nameLength = Get16(header + 28);
+        const size_t extraLength = Get16(header + 30);
+        const size_t commentLength = Get16(header + 32);
+        const size_t next = at + kCentralHeaderSize + nameLength + extraLength + commentLength;
+        if (next > directory.size())
+            return {};
+        EntrySizes sizes;
+        sizes.crc32 = Get32(header + 16);
+        sizes.compressed = Get32(header + 20);
+        sizes.uncompressed = Get32(header + 24);
+        sizes.localOffset = Get32(header + 42);
+        if (!ReadZip64Extra(header + kCentralHeaderSize + nameLength, extraLength, sizes,
+                            sizes.localOffset == kZip64Marker))
+            return {};
+        result[sizes.localOffset] = sizes;
+        at = next;
+    }
+    return result;
 }
 
 std::string LowerCase(std::string text)
@@ -218,13 +377,17 @@ bool ZipFileSystem::IndexArchive(const std::string& archive, std::map<std::strin
     if (!file)
         return false;
     const int64_t fileSize = FileSize(file.get());
-    if (fileSize < 0 || fseeko(file.get(), 0, SEEK_SET) != 0)
+    if (fileSize < 0)
         return false;
     entries.clear();
+    // Read lazily: only entries written as a stream (bit 3) need it.
+    bool directoryRead = false;
+    std::map<uint64_t, EntrySizes> directory;
 
     uint64_t headerOffset = 0;
     uint32_t signature = 0;
-    while (ReadSignature(file.get(), signature) && signature == kLocalHeaderSignature) {
+    while (fseeko(file.get(), static_cast<off_t>(headerOffset), SEEK_SET) == 0 &&
+           ReadSignature(file.get(), signature) && signature == kLocalHeaderSignature) {
         unsigned char header[kLocalHeaderSize];
         if (std::fread(header + 4, 1, kLocalHeaderSize - 4, file.get()) != kLocalHeaderSize - 4)
             break;
@@ -235,32 +398,65 @@ bool ZipFileSystem::IndexArchive(const std::string& archive, std::map<std::strin
         info.method = Get16(header + 8);
         info.modified = Get32(header + 10);
         info.crc32 = Get32(header + 14);
-        info.compressedSize = Get32(header + 18);
-        info.uncompressedSize = Get32(header + 22);
         info.nameLength = Get16(header + 26);
         info.extraLength = Get16(header + 28);
+        EntrySizes sizes;
+        sizes.compressed = Get32(header + 18);
+        sizes.uncompressed = Get32(header + 22);
+        sizes.localOffset = headerOffset;
 
         std::string name(info.nameLength, '\0');
         if (info.nameLength && std::fread(&name[0], 1, name.size(), file.get()) != name.size())
+            break;
+        std::vector<unsigned char> extra(info.extraLength);
+        if (info.extraLength && std::fread(extra.data(), 1, extra.size(), file.get()) != extra.size())
             break;
         info.name = name.c_str(); // up to a NUL it may hold
         std::string key = info.name;
         if (key.empty() || key[0] != '/')
             key.insert(0, "/");
 
+        // Sizes too large for the header are in its zip64 extra field.
+        if (!ReadZip64Extra(extra.data(), extra.size(), sizes, false))
+            break;
+        const bool streamed = (info.flags & kFlagDataDescriptor) != 0;
+        if (streamed) {
+            // The header's sizes may be zeros; the directory has the real ones.
+            if (!directoryRead) {
+                directory = ReadCentralDirectory(file.get(), fileSize);
+                directoryRead = true;
+            }
+            auto it = directory.find(headerOffset);
+            if (it != directory.end()) {
+                sizes.compressed = it->second.compressed;
+                sizes.uncompressed = it->second.uncompressed;
+                info.crc32 = it->second.crc32;
+            } else if (sizes.compressed == 0) {
+                // Without a directory the end of this entry's data is unknown:
+                // the walk stops rather than index an entry that reads empty.
+                break;
+            }
+        }
+
         const uint64_t dataOffset = headerOffset + kLocalHeaderSize + info.nameLength + info.extraLength;
-        const uint64_t dataEnd = dataOffset + info.compressedSize;
+        const uint64_t dataEnd = dataOffset + sizes.compressed;
         // Sizes are untrusted: an entry whose data the archive does not hold
         // ends the walk (a truncated archive keeps the entries before it).
-        if (dataOffset > UINT32_MAX || dataEnd > static_cast<uint64_t>(fileSize))
+        if (dataOffset > UINT32_MAX || sizes.compressed > static_cast<uint64_t>(fileSize) ||
+            dataEnd > static_cast<uint64_t>(fileSize))
             break;
-        info.dataOffset = static_cast<uint32_t>(dataOffset);
-        if (info.uncompressedSize != 0)
+        // Entries that cannot be held in memory are passed over.
+        if (sizes.uncompressed != 0 && sizes.uncompressed <= UINT32_MAX && sizes.compressed <= UINT32_MAX) {
+            info.compressedSize = static_cast<uint32_t>(sizes.compressed);
+            info.uncompressedSize = static_cast<uint32_t>(sizes.uncompressed);
+            info.dataOffset = static_cast<uint32_t>(dataOffset);
             entries[key] = std::move(info);
+        }
 
-        headerOffset = dataEnd + ((Get16(header + 6) & kFlagDataDescriptor) ? kDataDescriptorSize : 0);
-        if (headerOffset > static_cast<uint64_t>(fileSize) ||
-            fseeko(file.get(), static_cast<off_t>(headerOffset), SEEK_SET) != 0)
+        headerOffset = dataEnd;
+        if (streamed)
+            headerOffset = SkipDataDescriptor(file.get(), fileSize, dataEnd, sizes.zip64);
+        if (headerOffset > static_cast<uint64_t>(fileSize))
             break;
     }
     return !entries.empty();
@@ -342,6 +538,9 @@ std::string ZipFileSystem::ResolvePath(const std::string& base, const std::strin
         result.erase(cut);
         rest.erase(dots, 3);
     }
+    // Climbing to the top of an absolute path leaves its root.
+    if (result.empty() && !base.empty() && base[0] == '/')
+        result = "/";
     if (!result.empty() && result.back() != '/')
         result += '/';
     return result + rest;
@@ -356,6 +555,9 @@ FileHandle* ZipFileSystem::Open(const char* path, const char* mode)
         std::string directory;
         std::string file;
         Path::Split(text, directory, file);
+        // "/a.txt" lies in the root, not in the current directory.
+        if (directory.empty() && text[0] == '/')
+            directory = "/";
         if (FileHandle* entry = OpenEntry(LowerCase(ResolvePath(CurrentDirectory(), directory) + file)))
             return entry;
     }

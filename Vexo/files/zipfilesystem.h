@@ -14,8 +14,10 @@
 // ("/media/" for the media archive) and hands every other path to the disk.
 //
 // The archive is indexed once by walking its local file headers from the
-// start (the central directory is not read), so entries must carry their
-// sizes in their local headers. Entries are stored (method 0) or deflated
+// start. Sizes come from the local headers (or their zip64 extra fields);
+// entries written as a stream (bit 3, sizes in a data descriptor after the
+// data, with or without its signature) take theirs from the central
+// directory, and without one the walk stops there. Entries are stored (method 0) or deflated
 // (method 8); an entry is read whole into memory at its first read through a
 // handle. Lookups are lower-cased while keys keep the archive's case, so the
 // archive's names must be lower case. Entries of size 0 (folders, empty

@@ -108,8 +108,11 @@ void HTMLFormField::PutOverItem(Control& control) const
     const HTMLItem& item = *item_;
     control.Left = PixelMath::Clamp(static_cast<int64_t>(viewer.Left) + kOffsetX + item.x - viewer.ScrollX());
     control.Top = PixelMath::Clamp(static_cast<int64_t>(viewer.Top) + kOffsetY + item.y - viewer.ScrollY());
-    control.Width = std::max(PixelMath::Clamp(static_cast<int64_t>(item.width) - kInset), 0);
-    control.Height = std::max(PixelMath::Clamp(static_cast<int64_t>(item.height) - kInset), 0);
+    // The box keeps within int, so Left + Width and Top + Height mean
+    // something wherever a huge item above pushed the field.
+    const int64_t left = control.Left, top = control.Top;
+    control.Width = PixelMath::Clamp(std::clamp<int64_t>(static_cast<int64_t>(item.width) - kInset, 0, INT32_MAX - std::max<int64_t>(left, 0)));
+    control.Height = PixelMath::Clamp(std::clamp<int64_t>(static_cast<int64_t>(item.height) - kInset, 0, INT32_MAX - std::max<int64_t>(top, 0)));
 }
 
 void HTMLFormField::PlaceNew(Control& control) const

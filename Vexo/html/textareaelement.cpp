@@ -3,6 +3,8 @@
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/display/pixelmath.h"
 
+#include <algorithm>
+
 std::unique_ptr<HTMLElement> TextAreaElement::Clone() const
 {
     return std::unique_ptr<HTMLElement>(new TextAreaElement(*this));
@@ -35,8 +37,12 @@ void TextAreaElement::Close(const std::string&)
     document_->MeasureW(w, h);
     HTMLItem item;
     item.kind = HTMLItem::ITEM_TEXT_AREA;
-    item.width = PixelMath::MulDiv(columns_ > 0 ? columns_ : 20, w, 1);
-    item.height = PixelMath::MulDiv(rows_ > 0 ? rows_ : 5, h, 1);
+    // A page may ask for any size; a box taller or wider than a few
+    // thousand characters serves no reader and would push everything after
+    // it to the end of the coordinate range.
+    constexpr int32_t kMaxCells = 1000;
+    item.width = PixelMath::MulDiv(columns_ > 0 ? std::min(columns_, kMaxCells) : 20, w, 1);
+    item.height = PixelMath::MulDiv(rows_ > 0 ? std::min(rows_, kMaxCells) : 5, h, 1);
     item.text = name_ + "=" + content_;
     document_->AddItem(std::move(item));
 }

@@ -6,6 +6,9 @@
 #include "Vexo/base/textutil.h"
 
 #include <algorithm>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -89,18 +92,31 @@ bool ReadHexGroup(std::string_view four, char16_t& unit)
     return true;
 }
 
-// A run of consecutive \uXXXX groups starting at i; returns the end of the
-// run and appends its units as little-endian UTF-16 bytes.
-size_t ReadUnicodeRun(std::string_view text, size_t i, std::string& units)
+// One code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp)
 {
-    while (i + 6 <= text.size() && text[i] == '\\' && text[i + 1] == 'u') {
-        char16_t unit = 0;
-        if (!ReadHexGroup(text.substr(i + 2, 4), unit)) break;
-        units += static_cast<char>(unit & 0xFF);
-        units += static_cast<char>(unit >> 8);
-        i += 6;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-    return i;
+}
+
+// The \uXXXX group at i (i + 6 <= size, text[i..i+1] == "\\u"), or false.
+bool UnitAt(std::string_view text, size_t i, char16_t& unit)
+{
+    return i + 6 <= text.size() && text[i] == '\\' && text[i + 1] == 'u' &&
+           ReadHexGroup(text.substr(i + 2, 4), unit);
 }
 
 void AppendQuoted(std::string& out, std::string_view text)
@@ -135,10 +151,12 @@ struct NameGroups {
     static constexpr size_t npos = static_cast<size_t>(-1);
 };
 
+// Nameless children only come from arrays, so even a sole one is an array
+// element, never a member with an empty key.
 bool IsMember(const std::vector<MarkupNode>& children, const NameGroups& groups, size_t i)
 {
     const size_t f = groups.first[i];
-    return groups.count[f] == 1 && children[f].Comment().empty();
+    return groups.count[f] == 1 && children[f].Comment().empty() && !children[f].Name().empty();
 }
 
 void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string& out);
@@ -174,15 +192,16 @@ void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string
     }
 
     const NameGroups groups(children);
-    bool brace = depth == 0;
-    if (!brace && name.empty()) {
-        for (size_t i = 0; i < children.size() && !brace; ++i)
-            brace = !children[i].Name().empty() || IsMember(children, groups, i);
-    }
+    // Children that are all nameless elements make an array (a table row
+    // read from [[...]]); anything else is an object.
+    bool object = false;
+    for (size_t i = 0; i < children.size() && !object; ++i)
+        object = !children[i].Name().empty();
+    const bool brace = depth == 0 || (name.empty() && object);
     if (brace) out += '{';
     if (!name.empty()) {
         AppendQuoted(out, name);
-        out += ":{";
+        out += object ? ":{" : ":[";
     }
     for (size_t i = 0; i < children.size(); ++i) {
         const MarkupNode& child = children[i];
@@ -198,7 +217,7 @@ void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string
             WriteJsonArray(children, groups, i, depth, out);
         }
     }
-    if (!name.empty()) out += '}';
+    if (!name.empty()) out += object ? '}' : ']';
     if (brace) out += '}';
 }
 
@@ -291,13 +310,111 @@ struct JsonDocument::Reader {
         failed = true;
         pos = size;
     }
+
+    // Element counts of the structures of the document, by the position of
+    // their opening bracket, so that children are allocated once instead of
+    // grown (a reply of a million short values would otherwise spend its
+    // time moving nodes). Only a hint: the reader never relies on it.
+    struct Count {
+        uint32_t at;
+        uint32_t elements;
+    };
+    std::vector<Count> counts;
+    size_t nextCount = 0;
+
+    // One pass over the structure that starts at from, up to where it closes.
+    void CountElements(size_t from)
+    {
+        if (size > UINT32_MAX) return;
+        struct Open {
+            size_t slot;
+            uint32_t elements;
+            bool content;
+        };
+        std::vector<Open> open;
+        for (size_t i = from; i < size; ++i) {
+            const char c = text[i];
+            if (c == '"') {
+                if (!open.empty()) open.back().content = true;
+                // To the closing quote: one after an odd run of backslashes is escaped.
+                for (;;) {
+                    const void* hit = std::memchr(text + i + 1, '"', size - i - 1);
+                    if (!hit) return;
+                    i = static_cast<size_t>(static_cast<const char*>(hit) - text);
+                    size_t slashes = 0;
+                    while (text[i - 1 - slashes] == '\\') ++slashes;
+                    if ((slashes & 1) == 0) break;
+                }
+                continue;
+            }
+            if (c == '[' || c == '{') {
+                if (!open.empty()) open.back().content = true;
+                open.push_back({counts.size(), 0, false});
+                counts.push_back({static_cast<uint32_t>(i), 0});
+                continue;
+            }
+            if (open.empty()) {
+                if (!IsBlank(c) && c != ',') return;  // not a structure
+                continue;
+            }
+            if (c == ',') {
+                Open& top = open.back();
+                if (top.content) ++top.elements;
+                top.content = false;
+            } else if (c == ']' || c == '}') {
+                Open top = open.back();
+                open.pop_back();
+                counts[top.slot].elements = top.elements + (top.content ? 1 : 0);
+                if (open.empty()) return;
+            } else if (!IsBlank(c)) {
+                open.back().content = true;
+            }
+        }
+    }
+
+    // The counted elements of the structure whose bracket is at position,
+    // or 0 when it was not counted.
+    size_t ElementsAt(size_t position)
+    {
+        while (nextCount < counts.size() && counts[nextCount].at < position) ++nextCount;
+        if (nextCount < counts.size() && counts[nextCount].at == position) return counts[nextCount].elements;
+        return 0;
+    }
 };
+
+namespace {
+
+// Room for count more children, allocated at once; a node that keeps
+// receiving arrays (members of one object) still grows geometrically.
+void MakeRoom(MarkupNode& node, size_t count)
+{
+    std::vector<MarkupNode>& children = node.Children();
+    const size_t needed = children.size() + count;
+    if (count < 2 || needed <= children.capacity()) return;
+    children.reserve(std::max(needed, children.size() == 0 ? needed : children.capacity() * 2));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A block this large comes fresh from the system, and faulting it in
+    // page by page costs more than filling it: ask for huge pages before
+    // the nodes are built (a hint the kernel may ignore).
+    constexpr uintptr_t kHugePage = 2u << 20;
+    const size_t bytes = children.capacity() * sizeof(MarkupNode);
+    if (bytes >= 4 * kHugePage) {
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(children.data());
+        const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+}  // namespace
 
 bool JsonDocument::Parse(const std::string& text, size_t* position)
 {
     if (!node_) return false;
     Reader reader(text);
     reader.pos = position ? std::min(*position, text.size()) : 0;
+    reader.CountElements(reader.pos);
     const bool ok = ParseAt(reader);
     if (position) *position = reader.pos;
     return ok && !reader.failed;
@@ -320,6 +437,7 @@ bool JsonDocument::ParseAt(Reader& reader)
 {
     if (!Expect(reader, '{')) return ParseArray(reader, std::string());
     closing_ = '}';
+    MakeRoom(*node_, reader.ElementsAt(reader.pos - 1));
     bool result = false;
     std::string_view raw;
     if (ReadString(reader, raw)) {
@@ -351,6 +469,7 @@ bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
 {
     if (!Expect(reader, '[')) return false;
     closing_ = ']';
+    MakeRoom(*node_, reader.ElementsAt(reader.pos - 1));
     for (;;) {
         std::string_view raw;
         if (Expect(reader, '{')) {
@@ -529,8 +648,6 @@ std::string JsonUnescape(std::string_view text)
     std::string out;
     out.reserve(text.size());
     out.append(text.substr(0, i));
-    std::string units;  // little-endian UTF-16 of one \u run
-    std::u16string wide;
     while (i < text.size()) {
         if (text[i] != '\\') {
             // Everything up to the next backslash in one piece.
@@ -556,17 +673,34 @@ std::string JsonUnescape(std::string_view text)
             i += 2;
             continue;
         }
-        units.clear();
-        const size_t end = ReadUnicodeRun(text, i, units);
-        if (units.empty() || !TextUtil::DecodeUtf16(units.data(), units.size(), wide)) {
-            // Left as it stands; with no group at all just the "\u".
-            const size_t keep = units.empty() ? i + 2 : end;
-            out.append(text.substr(i, keep - i));
-            i = keep;
+        // Each group decodes on its own: a NUL unit is kept as a byte (the
+        // tree's strings hold it), a high surrogate takes the low one after
+        // it, an unpaired high one becomes U+FFFD, and a lone low one stays
+        // as written, without costing the groups around it.
+        char16_t unit = 0;
+        if (!UnitAt(text, i, unit)) {
+            out.append(text.substr(i, 2));
+            i += 2;
             continue;
         }
-        out += WideToUtf8(wide);
-        i = end;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            out.append(text.substr(i, 6));
+            i += 6;
+            continue;
+        }
+        char16_t low = 0;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (UnitAt(text, i + 6, low) && low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00));
+                i += 12;
+            } else {
+                AppendUtf8(out, 0xFFFD);
+                i += 6;
+            }
+            continue;
+        }
+        AppendUtf8(out, unit);
+        i += 6;
     }
     return out;
 }

@@ -17,9 +17,11 @@ class MarkupNode;
 // emptied node.
 //
 // Writing is compact and writes every scalar as a JSON string. A node is
-// written as an array element when a sibling shares its name, or when its
-// comment is not empty (callers write "array" there to send an array of one
-// element, and with an empty value an empty array).
+// written as an array element when a sibling shares its name, when it has no
+// name, or when its comment is not empty (callers write "array" there to send
+// an array of one element, and with an empty value an empty array). A node
+// whose children are all nameless holds an array: a one-row table read from
+// {"Data":[[...]]} writes back the same way.
 class JsonDocument {
 public:
     // The node is not owned and must outlive the document.
@@ -64,6 +66,8 @@ private:
 // Escapes backslash, double quote, '/', BS, FF, LF, CR and TAB with a
 // backslash; every other byte is kept.
 std::string JsonEscape(std::string_view text);
-// Resolves the escapes above and runs of \uXXXX (surrogate pairs give one
-// character); anything else after a backslash is left as it stands.
+// Resolves the escapes above and \uXXXX groups (a surrogate pair gives one
+// character, an unpaired high one U+FFFD, \u0000 a NUL byte); a lone low
+// surrogate's group and anything else after a backslash are left as they
+// stand.
 std::string JsonUnescape(std::string_view text);

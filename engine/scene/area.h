@@ -1,11 +1,19 @@
 #pragma once
-#include "engine/scene/pxobjectlist.h"
+#include <string>
 
+#include "Vexo/base/vec3.h"
+#include "engine/scene/pxobjectlist.h"
+#include "engine/scene/scenepartition.h"
+
+class Camera;
+class Light;
+class PxEventDispatcher;
 class WorldBase;
 
 // The scene: the root list of a 3-D scene, with its world and its time of
 // day. Objects in it see it through their Scene link; it also holds the
-// world that lights and meshes register with.
+// world that lights and meshes register with, the main camera, the event
+// dispatcher, and instantiates objects from the loaded templates.
 class Area : public PxObjectList {
 public:
     static constexpr PxTypeId kTypeId{18, 1};
@@ -16,14 +24,76 @@ public:
     PxTypeId GetTypeId() const override { return kTypeId; }
     const char* GetTypeName() const override { return "Area"; }
     PxObject* Clone() const override;
+    // The scene file: reading empties the scene and rebuilds it in a fixed
+    // order (world, templates, objects, main objects, dispatcher).
+    bool SerializeProperties(MarkupNode& node, bool write) override;
+    // Per distinct template, one instance's figures, plus the world's.
+    void GetRenderStats(int32_t counters[4]) const override;
+    // Empties the scene completely: objects, main objects, dispatcher and
+    // the world it owns.
+    void RemoveAll() override;
+    // Queued on the dispatcher (this scene as sender when none is given);
+    // false, and dropped, without one.
+    bool PostEvent(const PxEvent& event, PxObject* sender) override;
 
     // Takes the world (not owned) and tells every object about it.
     void SetSceneWorld(WorldBase* world);
+    // The same, the scene owning the world: the world it owned before is
+    // destroyed, so replacing worlds leaks nothing.
+    void SetOwnedWorld(WorldBase* world);
+    // A main entity must be a direct child of the entity kind; null clears.
+    bool SetMainEntityByName(const std::string& name);
+    // The first static object of that name, or null.
+    PxObject* FindStaticObject(const std::string& name) const { return StaticObjects.FindByName(name); }
+    void SetMainEntity(PxObject* entity);
     WorldBase* GetWorld() const { return World; }
     // A fraction of the day, negative when the scene has no day cycle.
     float GetTimeOfDay() const { return TimeOfDay; }
     void SetTimeOfDay(float t) { TimeOfDay = t; }
 
+    virtual PxEventDispatcher* CreateEventDispatcher();
+    // Destroys the old dispatcher when d differs from it.
+    void SetEventDispatcher(PxEventDispatcher* d);
+    // Takes the caller's reference; the scene keeps one of its own too.
+    void SetMainCamera(Camera* camera);
+    // The folder list the scene's templates search for images, as the
+    // texture manager normalises it.
+    void SetImagePath(const std::string& path);
+
+    // A clone of the named template (owned by the caller), not added to the
+    // scene; null when no library has it or it does not build.
+    PxObject* CreateFromTemplate(const std::string& name);
+    // CreateFromTemplate, renamed when name is given, added to the scene.
+    PxObject* CreateChildFromTemplate(const std::string& templateName, const std::string* name);
+
     WorldBase* World = nullptr;
     float TimeOfDay = -1.0f;
+    Camera* MainCamera = nullptr;  // two references: its creator's and ours
+    PxEventDispatcher* EventDispatcher = nullptr;
+    std::string ImagePath;
+    std::string ImageSearchPath;
+    Light* MainLight = nullptr;     // a child, plus our own reference
+    PxObject* MainEntity = nullptr;  // our own reference
+    Vec3 Ambient{0.2f, 0.2f, 0.2f};
+    Vec3 FogColor{0.5f, 0.5f, 0.5f};
+    float FogNear = 1000.0f;
+    float FogFar = 8000.0f;
+    float FogDensity = 0.0f;
+    float BloomLumiThreshold = 0.06f;
+    float PartitionViewTestDist = 4000.0f;
+    bool RenderWorldAlphaLast = true;
+    bool DrawBackground = false;
+    Vec3 BackgroundColor{0.2f, 0.2f, 0.2f};
+    std::string LightmapPath;
+    int32_t EstimatedOpenFiles = 0;
+    ScenePartition StaticObjects{this};
+
+    // The light-map path of the scene file read last.
+    static std::string GetLightmapPath();
+
+private:
+    void ReadScene(MarkupNode& node);
+    void WriteScene(MarkupNode& node);
+
+    WorldBase* ownedWorld_ = nullptr;
 };

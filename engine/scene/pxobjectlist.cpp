@@ -58,6 +58,10 @@ bool PxObjectList::SerializeProperties(MarkupNode& node, bool write)
         return true;
     Children.reserve(objects->ChildCount());
     for (MarkupNode& element : objects->Children()) {
+        // A whole scene inside a group would re-read templates and files
+        // behind its owner's back: scenes are only read by their owner.
+        if (element.Name() == "Area")
+            continue;
         PxObject* obj = CreateObjectByTypeName(element.Name().c_str());
         if (!obj)
             continue;

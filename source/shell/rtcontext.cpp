@@ -1,5 +1,7 @@
 #include "source/shell/rtcontext.h"
 
+#include <functional>
+
 #include "Vexo/ui/clipboard.h"
 #include "Vexo/base/cslock.h"
 #include "Vexo/base/clock.h"
@@ -119,8 +121,23 @@ RTContext::RTContext()
     if (!Clipboard::Get()) {
         clipboard_ = Clipboard::Create();
         clipboard_->SetMenuCallback(&RTContext::ShowClipboardMenu);
+    } else if (!Clipboard::Get()->GetMenuCallback()) {
+        // The process's own clipboard (the X11 one) asks the menu too.
+        Clipboard::Get()->SetMenuCallback(&RTContext::ShowClipboardMenu);
     }
 }
+
+namespace {
+
+std::function<void()>& ClipboardMenuMaker()
+{
+    static std::function<void()> maker;
+    return maker;
+}
+
+} // namespace
+
+void RTContext::SetClipboardMenuMaker(std::function<void()> maker) { ClipboardMenuMaker() = std::move(maker); }
 
 RTContext::~RTContext()
 {
@@ -185,6 +202,9 @@ void RTContext::CreateOverlayScreens()
     auto* box = new CMessageBoxUI;
     if (!box->Load(box->GetLayoutFile()))
         box->Close();
+    // The clipboard menu comes from the dialogs, above this layer.
+    if (ClipboardMenuMaker())
+        ClipboardMenuMaker()();
     UIManager::SetCurrent(previous);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/windoweventsink.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,9 +78,13 @@ public:
 
     // With the window's GL context current: initialises the display on the
     // window at the client size, scales to it (fonts built), makes the
-    // window's overlay screens (loading indicator, message box) and starts
-    // the clock.
+    // window's overlay screens (loading indicator, message box, clipboard
+    // menu) and starts the clock.
     bool Init(int width, int height, void* window);
+    // What makes a window's clipboard menu screen ("ClipboardMenuUI"), run by
+    // Init with the window's screen manager current; the program sets it
+    // before its first window. Without one a window has no menu.
+    static void SetClipboardMenuMaker(std::function<void()> maker);
     // scale = width / 1920 on both axes; a new scale (or force) drops every
     // texture (each is rebuilt, rescaled, at its next draw) and rebuilds the
     // fonts; then the display and the screens take the new size.

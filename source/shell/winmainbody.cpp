@@ -11,18 +11,27 @@
 #include "platform/processentry.h"
 #include "platform/singleinstance.h"
 #include "platform/x11connection.h"
+#include "source/dialogs/clipboardmenuui.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/app.h"
+#include "source/shell/appglobals.h"
 #include "source/shell/appconfig.h"
 #include "source/shell/crashupload.h"
 #include "source/shell/mainloop.h"
 #include "source/shell/mainthreadqueue.h"
+#include "source/shell/mainwindowsink.h"
 #include "source/shell/rtcontext.h"
+#include "source/shell/screenshottrail.h"
 
 #include <climits>
+#include <dlfcn.h>
+#include <link.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -35,11 +44,16 @@ volatile sig_atomic_t g_stopRequested = 0;
 
 struct StartOptions {
     long frames = 0;  // 0: run until the window closes
+    std::string screenshots;  // folder for a picture of each screen reached
 };
 
 bool ParseOptions(int argc, char** argv, StartOptions& options)
 {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshots") == 0 && i + 1 < argc && argv[i + 1][0] != '\0') {
+            options.screenshots = argv[++i];
+            continue;
+        }
         if (std::strcmp(argv[i], "--frames") != 0 || i + 1 >= argc)
             return false;
         char* end = nullptr;
@@ -86,6 +100,24 @@ void MountMedia(const std::string& perUserFolder)
         ZipFileSystem::Mount((folder + "/" + kMediaArchive).c_str(), kMediaPrefix, perUserFolder.c_str());
 }
 
+// The GL driver stays mapped until the process ends: it loses a little
+// memory when its window context goes, and a driver unloaded before exit
+// would leave leak reports that cannot name it.
+void KeepGlDriverMapped()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    // Already loaded: this only marks each as never to be unloaded.
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // Turns of the main loop until the window closes; a stop signal or the
 // last asked-for frame closes it, and the next turn sees the quit.
 void RunMainLoop(const StartOptions& options)
@@ -105,12 +137,14 @@ void RunMainLoop(const StartOptions& options)
 
 int WinMainBody(int argc, char** argv)
 {
-    // The library's process-wide objects, before anything that might use them.
+    // The library's process-wide objects, then the program's own, before
+    // anything that might use them.
     ProcessGlobals::Get();
+    AppGlobals::Build();
     TextUtil::SetCodePage(TextUtil::kUtf8CodePage);
     StartOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--frames N]\n", kProgram);
+        std::fprintf(stderr, "usage: %s [--frames N] [--screenshots FOLDER]\n", kProgram);
         return 2;
     }
     std::string folder = ProcessEntry::Prepare(std::string(kProgram) + " " + AppConfig::GetVersion());
@@ -123,8 +157,15 @@ int WinMainBody(int argc, char** argv)
     // Clipboard pictures pass through a file in our private folder.
     Clipboard::SetTempFolder(folder);
     ClipboardX11::Install();
+    // Every window makes its clipboard menu as its context starts.
+    RTContext::SetClipboardMenuMaker([]() { ClipboardMenuUI::CreateForWindow(); });
     RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    RefPtr<GameForm> form = RefPtr<GameForm>::Adopt(new GameForm(true, context.Get()));
+    // The main window's frames and close also run the application core.
+    MainWindowSink sink(context.Get());
+    ScreenshotTrail trail(options.screenshots);
+    if (!options.screenshots.empty())
+        sink.SetScreenshotTrail(&trail);
+    RefPtr<GameForm> form = RefPtr<GameForm>::Adopt(new GameForm(true, &sink));
     int status = 0;
     if (!form->Handle()) {
         const char* display = std::getenv("DISPLAY");
@@ -136,12 +177,15 @@ int WinMainBody(int argc, char** argv)
         status = 1;
     }
     if (status == 0) {
+        KeepGlDriverMapped();
         MountMedia(folder);
         int width = 0, height = 0;
         form->GetClientSize(width, height);
         form->MakeCurrent();
         context->Init(width, height, reinterpret_cast<void*>(form->Handle()));
-        form->SetText(AppConfig::GetAppTitle());
+        App::Init(width, height, std::string(), folder, reinterpret_cast<void*>(form->Handle()));
+        std::string title = StringPreset::GetString(10000);
+        form->SetText(title.empty() ? AppConfig::GetAppTitle() : title);
         form->Show(true);
         RunMainLoop(options);
     }
@@ -152,6 +196,7 @@ int WinMainBody(int argc, char** argv)
     WinForm::ProcessMessages();
     form.Reset();
     context.Reset();
+    RTContext::SetClipboardMenuMaker(nullptr);
     MainThreadQueue::DrainAll();
     X11Connection::Close();
     instance.Release();

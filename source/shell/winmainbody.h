@@ -8,8 +8,10 @@
 // to the running copy, 1 when no window or no GL context can be made (the
 // reason on standard error), 2 for a bad command line.
 //
-//     morvanteska [--frames N]
+//     morvanteska [--frames N] [--screenshots FOLDER]
 //
 // --frames N ends the program after N frames, as closing the window would
-// (for timing start-up and frames).
+// (for timing start-up and frames). --screenshots FOLDER writes a picture of
+// each screen the window reaches into the folder (for runs on a virtual
+// display, where nobody sees the window).
 int WinMainBody(int argc, char** argv);

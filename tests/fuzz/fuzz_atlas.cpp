@@ -45,9 +45,9 @@ void RemoveScratch()
 const char* ScratchFile(int which)
 {
     static const bool entered = [] {
-        char pattern[] = "/tmp/fuzz_atlas_XXXXXX";
-        if (!mkdtemp(pattern)) return false;
-        ScratchFolder() = pattern;
+        const std::string folder = MakeScratchFolder("fuzz_atlas");
+        if (folder.empty()) return false;
+        ScratchFolder() = folder;
         std::atexit(RemoveScratch);
         return FileSystem::EnterFileDirectory(ScratchFolder() + "/a.json") == "a.json";
     }();

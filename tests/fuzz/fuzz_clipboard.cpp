@@ -16,13 +16,13 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The temporary bitmap goes to a scratch folder of this run.
-    static char folder[] = "/tmp/morv-fuzz-clipboard-XXXXXX";
-    if (!mkdtemp(folder))
+    static const std::string folder = MakeScratchFolder("morv-fuzz-clipboard");
+    if (folder.empty())
         return 0;
-    setenv("TEMP", folder, 1);
+    setenv("TEMP", folder.c_str(), 1);
     std::atexit([] {
         std::remove(Clipboard::TempPicturePath().c_str());
-        rmdir(folder);
+        rmdir(folder.c_str());
     });
     return 0;
 }

@@ -5,6 +5,7 @@
 // Whatever the page, the query sent holds fields of the form name=value
 // with both sides percent-encoded: no field can be split or added by what a
 // field holds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -83,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<RefPtr<Control>> controls = viewer->GetFormControls();
     for (const RefPtr<Control>& control : controls) {
         if (dynamic_cast<HTMLSubmitButton*>(control.Get())) continue;
-        const int x = control->Left + control->Width / 2;
-        const int y = control->Top + control->Height / 2;
+        // The centre in 64 bits: a field may lie anywhere in the int range.
+        const int x = static_cast<int>(std::min<int64_t>(int64_t(control->Left) + control->Width / 2, INT32_MAX));
+        const int y = static_cast<int>(std::min<int64_t>(int64_t(control->Top) + control->Height / 2, INT32_MAX));
+        Check(int64_t(control->Left) + control->Width <= INT32_MAX);
+        Check(int64_t(control->Top) + control->Height <= INT32_MAX);
         world.manager.PointerDown(0, x, y);
         world.manager.PointerUp(0, x, y);
         world.manager.Char("&");

@@ -1,5 +1,6 @@
 // The platform's small readers of outside text: the settings file, the server
 // host override, the kernel release, crash report names and machine ids.
+#include "fuzzcheck.h"
 #include "platform/appnotificationimp.h"
 #include "platform/crashreport.h"
 #include "platform/machineid.h"
@@ -14,21 +15,22 @@
 
 namespace {
 
-char g_folder[] = "/tmp/morv-fuzz-settings-XXXXXX";
+std::string g_folder;
 
 void RemoveScratch()
 {
-    std::remove((std::string(g_folder) + "/Morvantes").c_str());
-    rmdir(g_folder);
+    std::remove((g_folder + "/Morvantes").c_str());
+    rmdir(g_folder.c_str());
 }
 
 std::string SettingsPath()
 {
     static std::string path = [] {
-        if (!mkdtemp(g_folder))
+        g_folder = MakeScratchFolder("morv-fuzz-settings");
+        if (g_folder.empty())
             std::abort();
         std::atexit(RemoveScratch);
-        return std::string(g_folder) + "/Morvantes";
+        return g_folder + "/Morvantes";
     }();
     return path;
 }

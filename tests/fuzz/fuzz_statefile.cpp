@@ -40,10 +40,9 @@ constexpr char kLayout[] =
 struct Folder {
     Folder()
     {
-        char pattern[] = "/tmp/morv-statefile-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        Check(chdir(pattern) == 0);
-        path = pattern;
+        path = MakeScratchFolder("morv-statefile");
+        Check(!path.empty());
+        Check(chdir(path.c_str()) == 0);
         Write("b.xml", kLayout, sizeof kLayout - 1);
         MarkupNode root;
         Check(root.ParseXml(kLayout));

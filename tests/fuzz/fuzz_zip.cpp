@@ -1,6 +1,7 @@
 // Mounts the input as a zip archive and reads every entry it indexes in
 // every way a loader can: whole, by character, by line, after seeks.
 #include "Vexo/files/zipfilesystem.h"
+#include "fuzzcheck.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -51,6 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZipFileSystem fs;
     if (!fs.MountArchive(path.c_str(), "media", nullptr))
         return 0;
+
+    // Under the root prefix, every lower-case key that is found also opens,
+    // by its absolute path and relative to the root.
+    ZipFileSystem root;
+    Check(root.MountArchive(path.c_str(), "/", nullptr));
+    for (const std::string& key : root.EntryKeys()) {
+        bool lower = true;
+        for (char c : key)
+            lower = lower && !(c >= 'A' && c <= 'Z');
+        if (!lower || key.find_first_of("\\:") != std::string::npos || key.find("..") != std::string::npos ||
+            key.find("//") != std::string::npos || key.back() == '/')
+            continue;
+        for (const std::string& name : {key, key.substr(1)}) {
+            FileHandle* file = root.Open(name.c_str(), "rb");
+            Check(file != nullptr);
+            root.Close(file);
+        }
+    }
     for (const std::string& key : fs.EntryKeys()) {
         FileHandle* file = fs.OpenEntry(key);
         if (!file)

@@ -8,3 +8,20 @@ inline void Check(bool condition)
     if (!condition)
         std::abort();
 }
+
+#include <string>
+#include <unistd.h>
+
+// A fresh scratch folder for a target that works through files: in memory
+// (/dev/shm) when there is one, so file traffic does not bound the rate.
+inline std::string MakeScratchFolder(const char* name)
+{
+    for (const char* root : {"/dev/shm", "/tmp"}) {
+        if (access(root, W_OK) != 0)
+            continue;
+        std::string pattern = std::string(root) + "/" + name + "-XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            return pattern;
+    }
+    return std::string();
+}

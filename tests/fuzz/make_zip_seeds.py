@@ -8,7 +8,9 @@ damaged the ways the zip file system must survive.
 import os
 import random
 import struct
+import subprocess
 import sys
+import tempfile
 import zipfile
 
 sys.dont_write_bytecode = True
@@ -70,7 +72,29 @@ def main():
         "unknown_method.zip": patched(stored, 8, "<H", 99),
         "bit3_with_sizes.zip": patched(stored, 6, "<H", 8),
     }
+    seeds.update(foreign_archives())
     write_seeds("fuzz_zip", seeds)
+
+
+def foreign_archives():
+    """A small tree as bsdtar and Info-ZIP write it (streamed entries with
+    and without descriptor signatures, zip64 headers), by the zip tests'
+    script tests/Vexo/files/make_foreign_zips.sh."""
+    script = os.path.join(HERE, "..", "Vexo", "files", "make_foreign_zips.sh")
+    with tempfile.TemporaryDirectory() as folder:
+        os.makedirs(os.path.join(folder, "tree", "media", "ui"))
+        with open(os.path.join(folder, "tree", "media", "a.txt"), "wb") as f:
+            f.write(b"".join(b"line %d\n" % i for i in range(40)))
+        with open(os.path.join(folder, "tree", "media", "ui", "b.png"), "wb") as f:
+            f.write(letters(300, 11))
+        out = os.path.join(folder, "out")
+        os.makedirs(out)
+        subprocess.run(["sh", script, os.path.join(folder, "tree"), out], check=True)
+        result = {}
+        for name in sorted(os.listdir(out)):
+            with open(os.path.join(out, name), "rb") as f:
+                result["foreign_" + name] = f.read()
+        return result
 
 
 if __name__ == "__main__":

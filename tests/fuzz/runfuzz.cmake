@@ -1,14 +1,26 @@
-# Runs one fuzzer for a fixed number of runs over a scratch copy of its seeds.
+# Runs one fuzzer over a scratch copy of its seeds: every seed is replayed,
+# then RUNS new inputs are tried (with the target's dictionary, when
+# tests/fuzz/dict/ has one).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+set(seedcount 0)
 if(EXISTS ${SEEDS})
   file(GLOB seeds ${SEEDS}/*)
   if(seeds)
     file(COPY ${seeds} DESTINATION ${WORK})
+    list(LENGTH seeds seedcount)
   endif()
 endif()
+math(EXPR total "${RUNS} + ${seedcount}")
+get_filename_component(target ${SEEDS} NAME)
+get_filename_component(dict ${SEEDS}/../../dict/${target}.dict ABSOLUTE)
+set(dictarg)
+if(EXISTS ${dict})
+  set(dictarg -dict=${dict})
+endif()
 # Findings go into the scratch folder, never into the folder it was started from.
-execute_process(COMMAND ${FUZZER} -artifact_prefix=${WORK}/ -runs=${RUNS} -max_len=65536 -timeout=10 -rss_limit_mb=2048 ${WORK}
+execute_process(COMMAND ${FUZZER} -artifact_prefix=${WORK}/ -runs=${total} -max_len=65536 -timeout=10 -rss_limit_mb=2048
+                        ${dictarg} ${WORK}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "fuzzer ${FUZZER} failed: ${rc}")

@@ -5,19 +5,23 @@
 #include "platform/childprocess.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
 std::string Basename(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Runs the probe in mode against folder and expects it to die of signal.
-void RunProbe(const char* mode, const std::string& folder, int signal)
+void RunProbe(const char* mode, const std::string& folder, int signal, const std::vector<std::string>& env = {})
 {
     ChildProcess child;
-    ASSERT_TRUE(child.Start({PLATFORM_PROBE, mode, folder}));
+    ASSERT_TRUE(child.Start({PLATFORM_PROBE, mode, folder}, env));
     ASSERT_TRUE(child.Wait(30000));
     ASSERT_TRUE(child.Signalled()) << "exit code " << child.ExitCode();
     EXPECT_EQ(child.Signal(), signal);
@@ -92,6 +96,48 @@ TEST(CrashReport, AFaultWritesAReportNamedByThePattern)
     struct stat info{};
     ASSERT_EQ(stat(pending[0].c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(CrashReport, NamesCarryTheLocalDateOnAnyDay)
+{
+    // Moments around month and year ends, leap and common Februaries, chosen
+    // so that UTC and Taipei (UTC + 8) often fall on different days.
+    struct Case {
+        int64_t utc;
+        const char* inUtc;
+        const char* inTaipei;
+    } cases[] = {
+        {1709208000, "20240229-120000", "20240229-200000"},
+        {1709152200, "20240228-203000", "20240229-043000"},
+        {1709222400, "20240229-160000", "20240301-000000"},
+        {1709251199, "20240229-235959", "20240301-075959"},
+        {1677553200, "20230228-030000", "20230228-110000"},
+        {1677625200, "20230228-230000", "20230301-070000"},
+        {1738339199, "20250131-155959", "20250131-235959"},
+        {1738339200, "20250131-160000", "20250201-000000"},
+        {1709251200, "20240301-000000", "20240301-080000"},
+        {1735660799, "20241231-155959", "20241231-235959"},
+        {1735660800, "20241231-160000", "20250101-000000"},
+        {1704067199, "20231231-235959", "20240101-075959"},
+    };
+    const char* zone = std::getenv("TZ");
+    const std::string tz = zone ? zone : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utc);
+        TempFolder folder;
+        RunProbe("crash", folder.Path(), SIGSEGV, {"MORV_PROBE_UTC_SECONDS=" + std::to_string(c.utc)});
+        std::vector<std::string> pending = CrashReport::FindPending(folder.Path());
+        ASSERT_EQ(pending.size(), 1u);
+        const std::string stamp = Basename(pending[0]).substr(12, 15);
+        std::time_t t = static_cast<std::time_t>(c.utc);
+        std::tm local{};
+        ASSERT_NE(localtime_r(&t, &local), nullptr);
+        EXPECT_EQ(stamp, CrashReport::FileName(local, 0, 0).substr(12, 15)) << "the zone's own local time";
+        if (tz == "UTC")
+            EXPECT_EQ(stamp, c.inUtc);
+        else if (tz == "Asia/Taipei")
+            EXPECT_EQ(stamp, c.inTaipei);
+    }
 }
 
 TEST(CrashReport, AnAbortIsReportedToo)

@@ -5,7 +5,9 @@
 //   platformprobe hold-lock <folder>  takes the instance lock and dies of SIGKILL
 //   platformprobe crash <folder>      installs the crash report and faults
 //   platformprobe abort <folder>      installs the crash report and aborts
+//   (crash and abort run at MORV_PROBE_UTC_SECONDS when that is set)
 #include "platform/crashreport.h"
+#include "Vexo/base/clock.h"
 #include "platform/singleinstance.h"
 
 #include <csignal>
@@ -44,6 +46,11 @@ int main(int argc, char** argv)
         return 4;
     }
     if (std::strcmp(mode, "crash") == 0 || std::strcmp(mode, "abort") == 0) {
+        // Tests start the crash at a moment of their choosing.
+        if (const char* at = std::getenv("MORV_PROBE_UTC_SECONDS")) {
+            Clock::SetManual(true);
+            Clock::SetUtcSeconds(std::strtoll(at, nullptr, 10));
+        }
         if (!CrashReport::Install(folder, "version probe"))
             return 3;
         if (std::strcmp(mode, "crash") == 0)

@@ -1,6 +1,7 @@
 #include "support/fixedmetricsfont.h"
 
 #include <algorithm>
+#include <cstddef>
 
 bool FixedMetricsFont::SetSurfaceSize(int w, int h)
 {
@@ -46,8 +47,10 @@ bool FixedMetricsFont::Render(int x)
     const int textWidth = static_cast<int>(text_.size()) * cellWidth_;
     if (!measured_ || text_.empty() || x >= surfaceWidth_ || x + textWidth < 0)
         return false;
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    // Only the rows a line of text covers are ever drawn; the rest of the
+    // surface stays as cleared when it was made.
     const int rows = std::min(cellHeight_, surfaceHeight_);
+    std::fill(pixels_.begin(), pixels_.begin() + static_cast<ptrdiff_t>(rows) * surfaceWidth_ * 4, 0);
     for (size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == ' ')
             continue;

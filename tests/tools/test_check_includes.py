@@ -49,6 +49,9 @@ class CheckIncludesTest(unittest.TestCase):
             ("engine/device/dx.cpp", '#include "platform/headlessgl.h"', False),
             ("engine/device/dx.cpp", '#include "engine/scene/scene.h"', False),
             ("engine/world/w.cpp", '#include "engine/device/dx.h"', True),
+            ("engine/scene/area.cpp", '#include "engine/world/dcworld.h"', True),
+            ("engine/world/w.cpp", '#include "engine/scene/worldbase.h"', True),
+            ("engine/device/dx.cpp", '#include "engine/world/dcworld.h"', False),
             ("source/shell/app.cpp", '#include "engine/device/dx.h"', True),
             ("source/market/g.cpp", '#include "platform/userdirs.h"', True),
         ]

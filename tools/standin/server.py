@@ -65,6 +65,8 @@ SERVICE_MODULES = (
     "media",
     "feeds",
     "management",
+    "refdata",
+    "school",
 )
 
 JOIN_TIMEOUT = 3.0

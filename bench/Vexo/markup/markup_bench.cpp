@@ -96,6 +96,24 @@ const std::string& Reply()
     return reply;
 }
 
+// Bytes a parsed tree holds: its nodes (children's vectors as allocated)
+// and the strings too long to live inside their nodes.
+size_t TreeBytes(const MarkupNode& node)
+{
+    size_t bytes = node.Children().capacity() * sizeof(MarkupNode);
+    for (const std::string* s : {&node.Name(), &node.Value(), &node.Comment()})
+        if (s->capacity() > 15) bytes += s->capacity() + 1;
+    for (const MarkupNode& child : node.Children()) bytes += TreeBytes(child);
+    return bytes;
+}
+
+size_t NodeCount(const MarkupNode& node)
+{
+    size_t count = 1;
+    for (const MarkupNode& child : node.Children()) count += NodeCount(child);
+    return count;
+}
+
 void BM_JsonParse_MarkupNode(benchmark::State& state)
 {
     const std::string& text = Reply();
@@ -107,6 +125,9 @@ void BM_JsonParse_MarkupNode(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    MarkupNode tree;
+    JsonDocument(&tree).Parse(text);
+    state.counters["tree_MB"] = static_cast<double>(TreeBytes(tree)) / 1e6;
 }
 BENCHMARK(BM_JsonParse_MarkupNode)->Unit(benchmark::kMillisecond);
 
@@ -122,6 +143,110 @@ void BM_JsonParse_RapidJson(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_JsonParse_RapidJson)->Unit(benchmark::kMillisecond);
+
+// Replies made of many short values, as candle, match and ranking replies
+// are. Each shape is read by both readers from the same text.
+enum Shape { kFlatNumbers, kShortRows, kManyKeys, kCandles };
+
+std::string ShapeText(int shape)
+{
+    Lcg rng(7);
+    std::string json;
+    switch (shape) {
+    case kFlatNumbers:
+        // 800,000 numbers in one array, about 8.8 MB.
+        json = "[";
+        for (int i = 0; i < 800000; ++i) {
+            if (i) json += ',';
+            json += std::to_string(1000000 + rng.Below(9000000)) + "." + std::to_string(rng.Below(10));
+        }
+        json += "]";
+        break;
+    case kShortRows:
+        // 266,000 rows of a time, a price and a volume.
+        json = R"({"Status":0,"Data":[)";
+        for (int i = 0; i < 266000; ++i) {
+            if (i) json += ',';
+            json += "[\"" + std::to_string(90000 + i % 43200) + "\"," + std::to_string(rng.Below(1000)) + "." +
+                    std::to_string(rng.Below(100)) + "," + std::to_string(rng.Below(5000)) + "]";
+        }
+        json += "]}";
+        break;
+    case kManyKeys:
+        // One object of 400,000 members.
+        json = "{";
+        for (int i = 0; i < 400000; ++i) {
+            if (i) json += ',';
+            json += "\"k" + std::to_string(i) + "\":" + std::to_string(rng.Below(100000));
+        }
+        json += "}";
+        break;
+    default:
+        // 999 candles of 53 short numbers, as the data centre sends them.
+        json = R"({"Status":0,"Message":"","Count":999,"Data":[)";
+        for (int row = 0; row < 999; ++row) {
+            if (row) json += ',';
+            json += '[';
+            for (int col = 0; col < 53; ++col) {
+                if (col) json += ',';
+                json += std::to_string(rng.Below(1000)) + (col % 3 ? "" : "." + std::to_string(rng.Below(100)));
+            }
+            json += ']';
+        }
+        json += "]}";
+        break;
+    }
+    return json;
+}
+
+const std::string& ShapeReply(int shape)
+{
+    static std::string texts[4];
+    if (texts[shape].empty()) texts[shape] = ShapeText(shape);
+    return texts[shape];
+}
+
+const char* ShapeName(int shape)
+{
+    static const char* const names[] = {"flat_numbers", "short_rows", "many_keys", "candles"};
+    return names[shape];
+}
+
+void BM_JsonShape_MarkupNode(benchmark::State& state)
+{
+    const std::string& text = ShapeReply(static_cast<int>(state.range(0)));
+    state.SetLabel(ShapeName(static_cast<int>(state.range(0))));
+    size_t bytes = 0, nodes = 0;
+    for (auto _ : state) {
+        MarkupNode root;
+        const bool ok = JsonDocument(&root).Parse(text);
+        benchmark::DoNotOptimize(ok);
+        if (!ok || root.ChildCount() == 0) state.SkipWithError("reply did not parse");
+        if (bytes == 0) {
+            bytes = TreeBytes(root);
+            nodes = NodeCount(root);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["tree_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_JsonShape_MarkupNode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_JsonShape_RapidJson(benchmark::State& state)
+{
+    const std::string& text = ShapeReply(static_cast<int>(state.range(0)));
+    state.SetLabel(ShapeName(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(doc.HasParseError());
+        if (doc.HasParseError()) state.SkipWithError("reply did not parse");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_JsonShape_RapidJson)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_JsonWrite(benchmark::State& state)
 {

@@ -61,9 +61,12 @@ TEST(AsyncTaskCancel, ACancelledTaskCanBeQueuedAgain)
     task->Cancel();  // not queued: nothing to cancel
     task->SetRepeatCount(2);
     ASSERT_TRUE(task->Schedule(&scheduler));
-    for (int i = 0; i < 2000 && task->IsQueued(); ++i)
+    // Between its two runs the task is briefly off every list: wait for both.
+    for (int i = 0; i < 2000 && (task->IsQueued() || task->runs.load() < 2); ++i)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(task->runs.load(), 2);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(task->runs.load(), 2) << "ran past its repeat count";
     scheduler.Stop();
 }
 

@@ -63,6 +63,9 @@ const PictureCase kPictures[] = {
     {"rgb24_topdown.bmp", DecodeBmp, 5, 3, 3, PatternAt},
     // The fourth byte of a 32-bit bitmap is not alpha: every pixel is opaque.
     {"rgb32.bmp", DecodeBmp, 5, 3, 4, PatternAt},
+    // BI_BITFIELDS in the 124-byte header: the usual X8R8G8B8 masks and an order of its own.
+    {"bitfields32_v5.bmp", DecodeBmp, 5, 3, 4, PatternAt},
+    {"bitfields32_rgbx.bmp", DecodeBmp, 5, 3, 4, PatternAt},
     {"pal8.bmp", DecodeBmp, 5, 3, 3, [](int x, int y) { return PaletteColour((x + 2 * y) % 4); }},
     // A palette shorter than 2^bits (colours-used 4), rows where the header says.
     {"pal8_used4.bmp", DecodeBmp, 5, 3, 3, [](int x, int y) { return PaletteColour((x + 2 * y) % 4); }},
@@ -176,6 +179,8 @@ std::vector<FailureCase> FailureCases()
         {"bmp_empty", DecodeBmp, {}, "Not a BMP format."},
         {"bmp_info_size_20", DecodeBmp, Patched("rgb24.bmp", 14, U32(20)), "Unsupport BMP info header."},
         {"bmp_rle8", DecodeBmp, Patched("pal8.bmp", 30, U32(1)), "Compressed file format is not supported yet."},
+        {"bmp_bitfields_24bit", DecodeBmp, Patched("rgb24.bmp", 30, U32(3)), "Compressed file format is not supported yet."},
+        {"bmp_bitfields_masks_cut", DecodeBmp, Cut("bitfields32_v5.bmp", 60), truncatedBmp},
         {"bmp_rows_cut", DecodeBmp, PictureBytes("truncated.bmp"), truncatedBmp},
         {"bmp_header_cut", DecodeBmp, Cut("rgb24.bmp", 30), truncatedBmp},
         {"bmp_palette_cut", DecodeBmp, Cut("pal8.bmp", 200), truncatedBmp},
@@ -397,6 +402,7 @@ TEST(JpegFile, ReadsRgbWithItsOrientation)
         {"exif6.jpg", 6},      // big-endian EXIF, Make before Orientation
         {"exif3_le.jpg", 3},   // little-endian EXIF
         {"exif_type4.jpg", 0}, // the Orientation entry is not 16-bit
+        {"cmyk.jpg", 0},       // CMYK as ImageMagick writes it (Adobe marker, inverted), read as RGB
     };
     for (const auto& c : cases) {
         DecodedPicture picture;

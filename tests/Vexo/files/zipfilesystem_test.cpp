@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,7 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace {
 
 const std::string kScript = MORV_SOURCE_DIR "/tests/Vexo/files/make_test_zip.py";
+const std::string kForeignScript = MORV_SOURCE_DIR "/tests/Vexo/files/make_foreign_zips.sh";
 
 void Run(const std::string& command)
 {
@@ -118,6 +120,19 @@ struct Fixtures {
         python = folder / "python.zip";
         Run("cd " + Quoted(folder / "tree") + " && zip -q -r -X -n .png " + Quoted(infoZip) + " media");
         Run("/usr/bin/python3 " + Quoted(kScript) + " tree " + Quoted(python) + " " + Quoted(folder / "tree"));
+        Run("/usr/bin/python3 " + Quoted(kScript) + " streamed " + Quoted(folder / "python-streamed.zip") + " " +
+            Quoted(folder / "tree"));
+        Run("sh " + Quoted(kForeignScript) + " " + Quoted(folder / "tree") + " " + Quoted(folder.Path()));
+    }
+
+    // The archive of the media tree made by one writer.
+    std::string Archive(const std::string& writer) const
+    {
+        if (writer == "infozip")
+            return infoZip;
+        if (writer == "python")
+            return python;
+        return folder / (writer + ".zip");
     }
 
     static Fixtures& Get()
@@ -151,7 +166,8 @@ TEST(ZipPaths, ResolvePathClimbsOneFolderForEachDotDot)
         {"/media/ui/", "sub\\deeper", "/media/ui/sub/deeper/"},
         {"/media/ui/", "", "/media/ui/"},
         {"/media", "../../..", "/media"}, // nothing left to climb: the base as passed
-        {"/media/", "..", ""},
+        {"/media/", "..", "/"}, // the root of an absolute path
+        {"/", "", "/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZipFileSystem::ResolvePath(c.base, c.relative), c.resolved) << c.base << " + " << c.relative;
@@ -172,7 +188,7 @@ protected:
     void SetUp() override
     {
         Fixtures& fixtures = Fixtures::Get();
-        archive_ = GetParam() == std::string("infozip") ? fixtures.infoZip : fixtures.python;
+        archive_ = fixtures.Archive(GetParam());
         ASSERT_TRUE(fs_.MountArchive(archive_.c_str(), "media", nullptr));
     }
     void TearDown() override { FileSystem::Reset(); }
@@ -200,7 +216,14 @@ TEST_P(ZipTreeTest, ServesEveryNonEmptyFileWithItsBytes)
         EXPECT_EQ(ReadPath(fs_, file.first.substr(6)), file.second) << "relative to /media/: " << key;
     }
     EXPECT_EQ(fs_.EntryCount(), nonEmpty) << "folders are not indexed either";
-    EXPECT_EQ(methods, (std::set<uint16_t>{0, 8}));
+    // bsdtar stores everything or nothing; the other writers store *.png only.
+    const std::string writer = GetParam();
+    if (writer == "bsdtar-stored")
+        EXPECT_EQ(methods, (std::set<uint16_t>{0}));
+    else if (writer.rfind("bsdtar", 0) == 0)
+        EXPECT_EQ(methods, (std::set<uint16_t>{8}));
+    else
+        EXPECT_EQ(methods, (std::set<uint16_t>{0, 8}));
     EXPECT_GT(fs_.FindEntry("/media/big.txt")->compressedSize, 16384u);
 }
 
@@ -391,7 +414,17 @@ TEST_P(ZipTreeTest, ThreadsReadTheSameEntriesAtOnce)
     EXPECT_EQ(wrong.load(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, ZipTreeTest, ::testing::Values("infozip", "python"));
+// Every archive form other programs write: streams whose sizes follow the
+// data (with and without the descriptor's signature, local sizes 0), and
+// zip64 headers.
+INSTANTIATE_TEST_SUITE_P(Archives, ZipTreeTest,
+                         ::testing::Values("infozip", "python", "python-streamed", "bsdtar-stored",
+                                           "bsdtar-deflated", "bsdtar-pipe", "infozip-stdout", "infozip-zip64"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // --- what goes to the disk ---
 
@@ -640,7 +673,10 @@ const DamageCase kDamageCases[] = {
      },
      true, false},
     {"unknown_method", "stored", [](std::string& b) { b[8] = 99; }, true, false},
-    {"streamed_bit_3", "streamed", [](std::string&) {}, false, false},
+    // A stream whose sizes only the (lost) central directory held: the walk
+    // stops at the first such entry rather than index it as empty.
+    {"streamed_without_directory", "streamed",
+     [](std::string& b) { b.resize(b.find(std::string("PK\x01\x02", 4))); }, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Archives, ZipDamageTest, ::testing::ValuesIn(kDamageCases),
@@ -683,6 +719,24 @@ TEST_F(ZipMountTest, PrefixIsNormalised)
         ZipFileSystem fs;
         ASSERT_TRUE(fs.MountArchive(Fixtures::Get().infoZip.c_str(), c.given, nullptr));
         EXPECT_EQ(fs.Prefix(), c.prefix) << c.given;
+    }
+}
+
+TEST_F(ZipMountTest, TheRootPrefixOpensWhatItFinds)
+{
+    const std::string& text = Fixtures::Get().files.at("media/ui/b.txt");
+    for (const char* prefix : {"", "/"}) {
+        ZipFileSystem fs;
+        ASSERT_TRUE(fs.MountArchive(Fixtures::Get().infoZip.c_str(), prefix, nullptr));
+        ASSERT_NE(fs.FindEntry("/media/ui/b.txt"), nullptr);
+        EXPECT_EQ(ReadPath(fs, "/media/ui/b.txt"), text) << "prefix '" << prefix << "'";
+        EXPECT_EQ(ReadPath(fs, "media/ui/b.txt"), text) << "prefix '" << prefix << "'";
+        EXPECT_EQ(fs.SetCurrentDirectory("media/ui"), 0);
+        EXPECT_EQ(ReadPath(fs, "b.txt"), text);
+        EXPECT_EQ(ReadPath(fs, "/media/ui/b.txt"), text) << "an absolute path ignores the current directory";
+        EXPECT_EQ(fs.SetCurrentDirectory("../.."), 0);
+        EXPECT_EQ(fs.CurrentDirectory(), "/");
+        EXPECT_EQ(ReadPath(fs, "media/ui/b.txt"), text);
     }
 }
 

@@ -203,6 +203,22 @@ TEST_F(HTMLFormTest, TheTextAreaWrapsToItsItemAndSendsItsLinesJoined)
     EXPECT_EQ(links.back(), "?t=hello+world+again+abcdefghijkl%0Az");
 }
 
+TEST_F(HTMLFormTest, HugeTextAreasKeepEveryFieldInsideTheCoordinateRange)
+{
+    Load("<textarea name=a cols=2147483647 rows=2147483647>x</textarea><textarea name=b rows=2147483647></textarea>"
+         "<input type=text name=c><textarea name=d cols=4 rows=2></textarea>");
+    const auto& controls = viewer->GetFormControls();
+    ASSERT_EQ(controls.size(), 4u);
+    const HTMLItem& first = *Find<HTMLTextArea>()->GetField().GetItem();
+    EXPECT_LT(first.height, 1000000) << "rows beyond the limit are not honoured";
+    EXPECT_LT(first.width, 1000000);
+    for (const RefPtr<Control>& control : controls) {
+        EXPECT_LE(int64_t(control->Left) + control->Width, INT32_MAX);
+        EXPECT_LE(int64_t(control->Top) + control->Height, INT32_MAX);
+        EXPECT_LT(control->Top, 100000000) << "the fields after the big ones stay reachable";
+    }
+}
+
 TEST_F(HTMLFormTest, SubmitCaptionSizeAndPageFeeds)
 {
     Load("<input type=hidden name=a value=1><pf><input type=hidden name=b value=2><input type=submit value=Go>");

@@ -274,6 +274,28 @@ const WriteCase kWriteCases[] = {
          return r;
      },
      R"({["1","2"]})"},
+    {"one-row table is an array of one array",
+     [] {
+         MarkupNode r = Root();
+         MarkupNode& row = r.AddChild("Data");
+         for (const char* v : {"2330", "abc", "612.5"}) row.AddChild("", v);
+         return r;
+     },
+     R"({"Data":[["2330","abc","612.5"]]})"},
+    {"arrays of one nested three deep",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("").AddChild("").AddChild("", "1");
+         return r;
+     },
+     R"({[[["1"]]]})"},
+    {"member holding arrays of one",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("m").AddChild("").AddChild("", "1");
+         return r;
+     },
+     R"({"m":[[["1"]]]})"},
     {"root without children",
      [] { return MarkupNode("k", "v"); },
      R"({"k":"v"})"},
@@ -296,6 +318,18 @@ TEST(JsonWrite, ReaderOutputWritesBackToTheSameTree)
     MarkupNode again;
     ASSERT_TRUE(JsonDocument(&again).Parse(written));
     EXPECT_EQ(DumpTree(again), DumpTree(tree));
+}
+
+TEST(JsonWrite, TablesOfOneRowAndNestedArraysWriteBackUnchanged)
+{
+    for (const char* text : {R"({"Data":[["2330","abc","612.5"]]})", R"({"Data":[["1"]],"Status":"0"})",
+                             R"({"a":[[["1"]]]})", R"({"a":[[["1"],["2"]]]})"}) {
+        MarkupNode tree;
+        ASSERT_TRUE(JsonDocument(&tree).Parse(text)) << text;
+        std::string written;
+        JsonDocument(&tree).Write(written);
+        EXPECT_EQ(written, text);
+    }
 }
 
 TEST(JsonWrite, LeavesTheTreeAndItsCursorsAlone)
@@ -335,11 +369,15 @@ TEST(JsonUnescape, UnicodeRuns)
     EXPECT_EQ(JsonUnescape("\\u4e2d\\u6587"), "中文");
     EXPECT_EQ(JsonUnescape("\\uD83D\\uDE00"), "😀");
     EXPECT_EQ(JsonUnescape("\\uD83D"), "\xEF\xBF\xBD") << "an unpaired high surrogate still decodes";
-    EXPECT_EQ(JsonUnescape("\\u0041\\uDC00"), "\\u0041\\uDC00") << "a run that does not decode stays whole";
+    EXPECT_EQ(JsonUnescape("\\u0041\\uDC00"), "A\\uDC00") << "a lone low surrogate costs only itself";
+    EXPECT_EQ(JsonUnescape("\\u0041\\ude00\\u0042"), "A\\ude00B");
+    EXPECT_EQ(JsonUnescape("\\uD83D\\u0041"), "\xEF\xBF\xBD" "A") << "an unpaired high surrogate before a letter";
     EXPECT_EQ(JsonUnescape("\\u004"), "\\u004") << "a group cut by the end";
     EXPECT_EQ(JsonUnescape("\\uzzzz"), "\\uzzzz");
     EXPECT_EQ(JsonUnescape("\\u 41x"), "A") << "sscanf skips leading blanks";
-    EXPECT_EQ(JsonUnescape("x\\u0000y"), "xy") << "a NUL unit ends the converted run";
+    EXPECT_EQ(JsonUnescape("x\\u0000y"), std::string("x\0y", 3)) << "a NUL unit is kept";
+    EXPECT_EQ(JsonUnescape("x\\u0000\\u0041\\u0042y"), std::string("x\0ABy", 5))
+        << "the units after a NUL are kept";
 }
 
 // ---- Files -----------------------------------------------------------------

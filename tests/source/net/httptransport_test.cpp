@@ -11,9 +11,69 @@
 #include "source/net/imagecache.h"
 #include "standinfixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace {
+
+// A plain-HTTP listener on loopback that counts every connection made to it
+// and answers each with a small 200 reply.
+class PlainListener {
+public:
+    PlainListener()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~PlainListener()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    int Port() const { return port_; }
+    int Connections() const { return connections_.load(); }
+
+private:
+    void Serve()
+    {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            int client = accept(fd_, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            ++connections_;
+            static const char kReply[] = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nleaked";
+            (void)!write(client, kReply, sizeof kReply - 1);
+            close(client);
+        }
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
 
 // A 2 x 2 RGBA PNG: top row red, green; bottom row blue, white.
 std::string PngBytes(const TempFolder& folder)
@@ -373,6 +433,20 @@ TEST_F(TransportTest, ProgressAndRedirects)
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), std::make_pair(5000, 5000));
     EXPECT_EQ(server->Requests("/big").size(), 1u);
+}
+
+TEST_F(TransportTest, ASecureRequestIsNeverRedirectedToPlainHttp)
+{
+    PlainListener plain;
+    ASSERT_GT(plain.Port(), 0);
+    ASSERT_EQ(server->Url("/x").rfind("https://", 0), 0u) << "the stand-in serves TLS";
+    const std::string target = "http://127.0.0.1:" + std::to_string(plain.Port()) + "/leak";
+    ASSERT_TRUE(server->ScriptReply("/downgrade", R"({"status": 302, "headers": {"Location": ")" + target + R"("}})"));
+    Completion c = Run(Get("/downgrade"));
+    EXPECT_EQ(c.state, HTTPRequest::kFailed);
+    EXPECT_NE(c.bytes, "leaked");
+    EXPECT_EQ(server->Requests("/downgrade").size(), 1u);
+    EXPECT_EQ(plain.Connections(), 0) << "the plain address must not be contacted";
 }
 
 TEST_F(TransportTest, UntrustedCertificatesAreRefused)

@@ -12,8 +12,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -24,8 +26,19 @@
 
 namespace {
 
+// The sign-in background's colour (media/bgui.xml), as R G B.
+constexpr uint32_t kSignInBackground = 0x26344Au;
+
 class ProgramTest : public XSession {
 protected:
+    void SetUp() override
+    {
+        XSession::SetUp();
+        // Nothing leaves the machine: without a test's own services every
+        // service address points at a closed loopback port.
+        env.Set("MORVANTESKA_HOST", "127.0.0.1:" + std::to_string(ClosedPort()));
+    }
+
     // Waits until a window of the program's class is shown; its id, or 0.
     unsigned long WaitForWindow(ChildProcess& program)
     {
@@ -81,18 +94,24 @@ TEST_F(ProgramTest, ShowsItsWindowAndEndsCleanlyWhenItCloses)
 {
     // A lock file left by a copy that crashed blocks nothing.
     folder.Write("temp/Morvanteska/Morvanteska.lock", "12345\n");
+    StandinServer services;
+    ASSERT_TRUE(services.Start()) << services.Log();
     ChildProcess program;
     ASSERT_TRUE(program.Start({MORVANTESKA_EXE}));
     unsigned long window = WaitForWindow(program);
     ASSERT_NE(window, 0u) << "no window appeared";
-    EXPECT_EQ(Title(window), "Morvanteska");
+    // The title is string 10000 of the string table.
+    EXPECT_EQ(Title(window), "Morvanteska \xE8\x82\xA1\xE5\xB8\x82\xE5\xAD\xB8\xE5\xA0\x82");
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(driver, window, &attributes));
     // 800 x 4 / 5 = 640 high, 640 x 16 / 9 = 1137 wide on this 1280 x 800 screen.
     EXPECT_EQ(attributes.width, 1137);
     EXPECT_EQ(attributes.height, 640);
-    EXPECT_EQ(WaitForPixel(window, attributes.width / 2, attributes.height / 2, 0x1B1C26u), 0x1B1C26u);
-    EXPECT_EQ(WaitForPixel(window, 0, 0, 0x1B1C26u), 0x1B1C26u);
+    // The update check finds nothing newer and the sign-in screen's
+    // background fills the window.
+    EXPECT_EQ(WaitForPixel(window, 0, 0, kSignInBackground), kSignInBackground);
+    EXPECT_EQ(WaitForPixel(window, attributes.width - 1, attributes.height - 1, kSignInBackground),
+              kSignInBackground);
 
     SendClose(window);
     ASSERT_TRUE(program.Wait(20000)) << "the program did not end after its window closed";
@@ -194,6 +213,90 @@ TEST_F(ProgramTest, ACrashedRunsReportIsSentAtTheNextStartAndKeptUntilTheService
     EXPECT_TRUE(content->bytes == report);
     EXPECT_TRUE(CrashReport::FindPending(perUserFolder).empty());
     EXPECT_EQ(access(path.c_str(), F_OK), -1);
+}
+
+// The first picture in the folder whose name ends with suffix (or, with
+// anywhere, holds it), waiting up to 20 s; "" when none came.
+std::string WaitForPicture(const std::string& shots, const std::string& suffix, bool anywhere = false)
+{
+    for (int i = 0; i < 2000; ++i) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(shots, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (anywhere && name.find(suffix) != std::string::npos)
+                return name;
+            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return name;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::string();
+}
+
+TEST_F(ProgramTest, TheDemoAccountSignsInFromTheKeyboardAndEveryScreenIsPictured)
+{
+    StandinServer services;
+    ASSERT_TRUE(services.Start()) << services.Log();
+    const std::string shots = folder / "shots";
+    std::filesystem::create_directories(shots);
+    ChildProcess program;
+    ASSERT_TRUE(program.Start({MORVANTESKA_EXE, "--screenshots", shots}));
+    unsigned long window = WaitForWindow(program);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(WaitForPicture(shots, "-UpdateUI.png"), "01-UpdateUI.png");
+    EXPECT_EQ(WaitForPicture(shots, "-LoginUI.png"), "02-BgUI-LoginUI.png");
+
+    // A right click in the account field brings up the clipboard menu.
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(driver, window, &attributes));
+    const double scale = attributes.width / 1920.0;
+    const int fieldX = static_cast<int>(960 * scale);
+    const int fieldY = static_cast<int>(327 * scale + (attributes.height - attributes.width / 1.875) / 2);
+    unsigned long time = 1000;
+    SendMotion(window, fieldX, fieldY);
+    SendButton(window, true, 3, fieldX, fieldY, ++time);
+    SendButton(window, false, 3, fieldX, fieldY, ++time);
+    EXPECT_NE(WaitForPicture(shots, "ClipboardMenuUI", true), "");
+    // Escape closes nothing here; a press elsewhere hides the menu.
+    SendButton(window, true, 1, 5, 5, ++time);
+    SendButton(window, false, 1, 5, 5, ++time);
+
+    // The account field has the focus: type the account, Tab, the password, Enter.
+    auto type = [&](unsigned long keysym) {
+        SendKey(window, true, keysym, 0, ++time);
+        SendKey(window, false, keysym, 0, ++time);
+    };
+    for (char c : std::string("demo01"))
+        type(static_cast<unsigned long>(c));
+    type(XK_Tab);
+    for (char c : std::string("secret88"))
+        type(static_cast<unsigned long>(c));
+    type(XK_Return);
+    XSync(driver, False);
+
+    EXPECT_NE(WaitForPicture(shots, "-SignedIn.png"), "");
+    std::string log;
+    ASSERT_EQ(services.Control("GET", "management/log", "", log), 200);
+    const size_t login = log.find("\"ZRT_O_01\"");
+    const size_t member = log.find("\"ZRT_O_06\"");
+    EXPECT_NE(login, std::string::npos) << log.substr(0, 400);
+    EXPECT_NE(member, std::string::npos);
+    EXPECT_LT(login, member);
+    // Nothing was kept that the user did not ask to keep.
+    EXPECT_EQ(TempFolder::Read(perUserFolder + "/user_profile.xml").find("secret88"), std::string::npos);
+
+    // Signed in, the data service gets its token and the reference data is
+    // brought up to date: the thirteenth list arrives and the tables are saved.
+    EXPECT_FALSE(services.Requests("/kez2-api/api/data/BU1-10037b", 20.0, 1).empty());
+    for (int i = 0; i < 1000 && access((perUserFolder + "/broker.txt").c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(access((perUserFolder + "/stock.txt").c_str(), F_OK), 0);
+    EXPECT_EQ(access((perUserFolder + "/broker.txt").c_str(), F_OK), 0);
+
+    SendClose(window);
+    ASSERT_TRUE(program.Wait(20000));
+    ASSERT_TRUE(program.Exited()) << "ended by signal " << program.Signal();
+    EXPECT_EQ(program.ExitCode(), 0);
 }
 
 TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)

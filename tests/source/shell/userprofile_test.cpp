@@ -149,6 +149,9 @@ TEST_F(UserProfileTest, PasswordIsWrittenOnlyWhenRememberedInAPrivateFolder)
         {false, 0700, ""},
         {true, 0700, "c2VjcmV0"},
         {true, 0755, ""},
+        // Readable by the group alone is not private either.
+        {true, 0750, ""},
+        {true, 0770, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folderMode);

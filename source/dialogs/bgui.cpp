@@ -1,0 +1,77 @@
+#include "source/dialogs/bgui.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/label.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/appconfig.h"
+#include "source/shell/layoutfitting.h"
+
+BgUI::BgUI() : CustomUI("BgUI") {}
+
+BgUI::~BgUI() = default;
+
+std::unique_ptr<UI> BgUI::CreateInstance() const { return std::make_unique<BgUI>(); }
+
+void BgUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    YRProject& project = GetProject();
+    auto find = [&project](const char* name) -> Control* {
+        const YRObject* object = project.FindObject(name);
+        return object ? object->GetControl() : nullptr;
+    };
+    background_ = find("BgPanel");
+    title_ = find("TitleLabel");
+    version_ = find("VersionLabel");
+    if (auto* label = dynamic_cast<Label*>(version_))
+        label->Caption = StringPreset::GetString(12) + AppConfig::GetVersion();
+    SetStyle(kStyleBottommost, true);
+}
+
+void BgUI::SetTitle(const std::string& text)
+{
+    if (auto* label = dynamic_cast<Label*>(title_))
+        label->Caption = text;
+}
+
+std::string BgUI::GetTitle() const
+{
+    auto* label = dynamic_cast<Label*>(title_);
+    return label ? label->Caption : std::string();
+}
+
+std::string BgUI::GetVersionText() const
+{
+    auto* label = dynamic_cast<Label*>(version_);
+    return label ? label->Caption : std::string();
+}
+
+void BgUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    if (event.id != kEventTitle) {
+        CustomUI::OnEvent(event, handled);
+        return;
+    }
+    if (handled)
+        *handled = true;
+    // The title travels as the event's own text; data 0 stands for no title.
+    if (event.data != 0)
+        SetTitle(event.text);
+}
+
+void BgUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    if (!background_)
+        return;
+    CoverDisplay(background_);
+    background_->Left = 0;
+    background_->Top = 0;
+}
+
+void BgUI::OnVisibleChanged(bool) {}

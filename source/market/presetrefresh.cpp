@@ -1,0 +1,663 @@
+#include "source/market/presetrefresh.h"
+
+#include "Vexo/base/textutil.h"
+#include "Vexo/base/timeutil.h"
+#include "Vexo/base/valuetext.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/uievent.h"
+#include "source/market/brokerpreset.h"
+#include "source/market/futurepreset.h"
+#include "source/market/gamecenter.h"
+#include "source/market/presetdb.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/net/httprequest.h"
+#include "source/shell/appconfig.h"
+#include "source/shell/mainthreadqueue.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/userprofile.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+const char* const kStepPaths[PresetRefresh::kStepCount] = {
+    "api/data/BU25-14693b", "api/data/BU25-15023b", "api/data/E4-13028b", "api/data/BU1-12734b",
+    "api/data/BU1-12995b",  "api/data/BU1-12735b",  "api/data/BU1-13277b", "api/data/D6-12981b",
+    "api/data/BU1-14955b",  "api/data/BU1-10009b",  "api/sc/brokerIds",    "api/sc/brokerTags",
+    "api/data/BU1-10037b",
+};
+
+enum Step {
+    kStockList = 1, kPermissions, kFutures, kDisposal, kSplit, kFullDelivery, kStopTrading, kAttention,
+    kDayTradingBan, kValuation, kBrokerList, kBrokerGroups, kBonds,
+};
+
+// The fewest values an item must carry for the steps that say so.
+constexpr size_t kStockListValues = 10;
+constexpr size_t kPermissionValues = 8;
+
+std::atomic<bool> g_done{false};
+
+struct Settings {
+    std::mutex lock;
+    std::string folder;
+};
+
+Settings& GetSettings()
+{
+    static Settings settings;
+    return settings;
+}
+
+// One step's reply as read on the worker: only plain values cross to the
+// main thread.
+struct StepReply {
+    int step = 0;
+    int code = 0;
+    bool ok = false;
+    bool save = false;
+    RefPtr<RTContext> context;
+    // Steps 1 to 10: the values of each item, by position.
+    std::vector<std::vector<std::string>> items;
+    // Step 11: the entries; step 12: each group's name and broker codes.
+    std::vector<std::string> texts;
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    // Step 13.
+    std::vector<RefPtr<PresetRefresh::ConvertibleBond>> bonds;
+};
+
+const std::string& ValueAt(const std::vector<std::string>& item, size_t index)
+{
+    static const std::string empty;
+    return index < item.size() ? item[index] : empty;
+}
+
+int IntAt(const std::vector<std::string>& item, size_t index)
+{
+    int value = 0;
+    ParseValue<int>(ValueAt(item, index), &value);
+    return value;
+}
+
+float FloatAt(const std::vector<std::string>& item, size_t index)
+{
+    float value = 0.0f;
+    ParseValue<float>(ValueAt(item, index), &value);
+    return value;
+}
+
+std::string Value(const MarkupNode& item, size_t index)
+{
+    return index < item.ChildCount() ? item.ChildAt(index).Value() : std::string();
+}
+
+tm ReadTime(const std::string& text)
+{
+    tm t{};
+    t.tm_mday = 1;  // 1900-01-01 00:00:00 when nothing reads
+    if (!text.empty())
+        ParseValue<tm>(text, &t);
+    return t;
+}
+
+std::string NowText()
+{
+    tm now{};
+    TimeUtil::NowTaiwan(now);
+    std::string text;
+    AppendValue<tm>(text, now);
+    return text;
+}
+
+std::string DataFolder()
+{
+    std::string folder;
+    {
+        Settings& s = GetSettings();
+        std::lock_guard<std::mutex> guard(s.lock);
+        folder = s.folder;
+    }
+    if (folder.empty()) {
+        if (UserProfile* profile = UserProfile::Get()) {
+            CS_Lock::Guard guard(profile->lock);
+            folder = profile->dataFolder;
+        }
+    }
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+void SaveTable(PresetDB& table, const char* fileName)
+{
+    std::string folder = DataFolder();
+    if (folder.empty())
+        return;
+    // A failed save is not reported; the run goes on.
+    table.SaveToFile(folder + fileName, true, true);
+}
+
+void StoreTimes(const std::string* lastUpdate, const std::string* lastBrokers)
+{
+    if (UserProfile* profile = UserProfile::Get())
+        profile->StoreUpdateTimes(lastUpdate, lastBrokers);
+}
+
+void PostTo(const RefPtr<RTContext>& context, int id, int value)
+{
+    if (context)
+        context->Post(UIEvent(id, value, 0, nullptr));
+}
+
+StockPreset* FindStock(const std::string& stockNo)
+{
+    return dynamic_cast<StockPreset*>(StockPreset::Table().FindByKey(stockNo));
+}
+
+// Reads the reply on the worker.
+void ReadItems(MarkupNode& reply, StepReply& out)
+{
+    const char* name = (out.step == kBrokerList || out.step == kBrokerGroups) ? "data" : "Data";
+    for (MarkupNode* item = reply.FindChild(name); item; item = reply.FindNextChild()) {
+        switch (out.step) {
+        case kBrokerList:
+            out.texts.push_back(item->Value());
+            break;
+        case kBrokerGroups: {
+            MarkupNode* groupName = item->FindChild("name");
+            std::pair<std::string, std::vector<std::string>> group(groupName ? groupName->Value() : std::string(),
+                                                                  {});
+            for (MarkupNode* code = item->FindChild("brokers"); code; code = item->FindNextChild())
+                group.second.push_back(code->Value());
+            out.groups.push_back(std::move(group));
+            break;
+        }
+        case kBonds: {
+            if (!PresetRefresh::ConvertibleBond::IsComplete(*item))
+                break;
+            auto bond = RefPtr<PresetRefresh::ConvertibleBond>::Adopt(new PresetRefresh::ConvertibleBond);
+            bond->FromJson(*item);
+            out.bonds.push_back(std::move(bond));
+            break;
+        }
+        default: {
+            std::vector<std::string> values;
+            values.reserve(item->ChildCount());
+            for (size_t i = 0; i < item->ChildCount(); ++i)
+                values.push_back(item->ChildAt(i).Value());
+            out.items.push_back(std::move(values));
+            break;
+        }
+        }
+    }
+}
+
+// ---- what each step changes, on the main thread ----
+
+// False, changing nothing, for a reply without one usable item: an empty or
+// malformed list must not delist every stock.
+bool ApplyStockList(const StepReply& reply)
+{
+    StockPresetDB& table = StockPreset::Table();
+    bool usable = false;
+    for (const auto& item : reply.items)
+        usable = usable || item.size() >= kStockListValues;
+    if (!usable)
+        return false;
+    for (const auto& item : reply.items) {
+        if (item.size() < kStockListValues)
+            continue;
+        StockPreset* stock = FindStock(item[0]);
+        if (!stock) {
+            auto* created = new StockPreset;
+            created->StockNo = item[0];
+            if (!table.Add(created)) {
+                created->Release();
+                continue;
+            }
+            stock = created;
+        }
+        stock->Name = item[1];
+        stock->IndustryCode = item[2];
+        stock->IndustryName = item[3];
+        stock->ClassifyCode = item[4];
+        stock->Classification = item[5];
+        stock->NumberOfShares = IntAt(item, 6);
+        stock->CommonStock = IntAt(item, 7);
+        if (item.size() >= 11)
+            stock->GroupName = item[10];
+        stock->listedMark = true;
+        stock->ResetDailyFlags();
+    }
+    std::vector<BasePreset*> unlisted;
+    table.ForEach([&unlisted](BasePreset* record) {
+        auto* stock = dynamic_cast<StockPreset*>(record);
+        if (stock && !stock->listedMark)
+            unlisted.push_back(record);
+        return true;
+    });
+    for (BasePreset* record : unlisted) {
+        if (table.Remove(record))
+            record->Release();
+    }
+    return true;
+}
+
+void ApplyPermissions(const StepReply& reply)
+{
+    StockPresetDB& table = StockPreset::Table();
+    for (const auto& item : reply.items) {
+        if (item.size() < kPermissionValues)
+            continue;
+        StockPreset* existing = FindStock(item[0]);
+        StockPreset* stock = existing;
+        if (!stock) {
+            stock = new StockPreset;
+            stock->StockNo = item[0];
+        }
+        stock->UpdateTime = item[2];
+        stock->Name = item[1];
+        stock->SetMarketType(IntAt(item, 3));
+        stock->IsETF = IntAt(item, 4);
+        stock->AllowBuyFirst = item[5] == "Y";
+        stock->AllowSellFirst = item[6] == "Y";
+        stock->DayTradingForbidden = item[7] == "Y" ? 1 : 0;
+        if (StockPreset::IsTradableMarket(stock)) {
+            if (!existing && !table.Add(stock))
+                stock->Release();
+            continue;
+        }
+        if (existing && !table.Remove(existing))
+            continue;  // not held by the table after all: nothing to release
+        stock->Release();
+    }
+}
+
+void ApplyFutures(const StepReply& reply)
+{
+    PresetDB& table = FuturePreset::Table();
+    for (const auto& item : reply.items) {
+        if (item.empty())
+            continue;
+        auto* future = dynamic_cast<FuturePreset*>(table.FindByKey(item[0]));
+        if (!future) {
+            auto* created = new FuturePreset;
+            created->Code = item[0];
+            if (!table.Add(created)) {
+                created->Release();
+                continue;
+            }
+            future = created;
+        }
+        future->Code = item[0];
+        future->StockNo = ValueAt(item, 1);
+        future->StockName = ValueAt(item, 2);
+        future->Name = ValueAt(item, 3);
+    }
+    SaveTable(table, FuturePreset::FileName());
+}
+
+void ApplyStockFlag(const StepReply& reply)
+{
+    for (const auto& item : reply.items) {
+        if (item.empty())
+            continue;
+        StockPreset* stock = FindStock(item[0]);
+        if (!stock)
+            continue;
+        switch (reply.step) {
+        case kDisposal:
+            stock->InDisposal = 1;
+            stock->SplitMinutes = IntAt(item, 5);
+            break;
+        case kSplit:
+            stock->InSplit = ValueAt(item, 4) == "1" ? 1 : 0;
+            break;
+        case kFullDelivery:
+            stock->FullDelivery = 1;
+            break;
+        case kStopTrading:
+            stock->StopTrading = 1;
+            break;
+        case kAttention:
+            stock->InAttention = 1;
+            break;
+        case kDayTradingBan:
+            stock->DayTradingForbidden = 1;
+            break;
+        case kValuation:
+            stock->PER = FloatAt(item, 3);
+            stock->YIELD = FloatAt(item, 4);
+            stock->EPS = FloatAt(item, 6);
+            break;
+        default:
+            break;
+        }
+    }
+    if (reply.step != kValuation)
+        return;
+    SaveTable(StockPreset::Table(), StockPreset::FileName());
+    const std::string now = NowText();
+    StoreTimes(&now, nullptr);
+    g_done = true;
+}
+
+void ApplyBrokerList(const StepReply& reply)
+{
+    PresetDB& table = BrokerPreset::Table();
+    table.Clear();
+    for (const std::string& text : reply.texts) {
+        auto* broker = new BrokerPreset;
+        broker->Keyword = text;
+        broker->CodeNo = text.substr(0, 4);
+        // Four characters of code, one separator character, then the name.
+        if (text.size() > 4) {
+            const int separator = TextUtil::CharLength(text, 4);
+            const size_t nameStart = 4 + static_cast<size_t>(separator > 0 ? separator : 1);
+            broker->Name = nameStart < text.size() ? text.substr(nameStart) : std::string();
+        }
+        if (!table.Add(broker))
+            broker->Release();
+    }
+}
+
+void ApplyBrokerGroups(const StepReply& reply)
+{
+    std::string names[BrokerPreset::kGroupCount];
+    for (int g = 0; g < BrokerPreset::kGroupCount; ++g)
+        names[g] = StringPreset::GetString(1801 + g);
+    for (const auto& group : reply.groups) {
+        int index = 0;
+        for (int g = 0; g < BrokerPreset::kGroupCount; ++g) {
+            if (names[g] == group.first) {
+                index = g;
+                break;
+            }
+        }
+        for (const std::string& code : group.second) {
+            if (BrokerPreset* broker = BrokerPreset::Find(code.substr(0, 4)))
+                broker->Types[index] = 1;
+        }
+    }
+    const std::string now = NowText();
+    StoreTimes(nullptr, &now);
+    SaveTable(BrokerPreset::Table(), BrokerPreset::FileName());
+}
+
+void ApplyBonds(const StepReply& reply)
+{
+    GCArray<PresetRefresh::ConvertibleBond>& bonds = PresetRefresh::Bonds();
+    bonds.Clear();
+    for (const auto& bond : reply.bonds) {
+        bond->AddRef();  // the list reference
+        bonds.Append(bond.Get());
+    }
+    StockPresetDB& table = StockPreset::Table();
+    table.ForEach([](BasePreset* record) {
+        if (auto* stock = dynamic_cast<StockPreset*>(record)) {
+            stock->CBCode.clear();
+            stock->CBReceiveDate.clear();
+        }
+        return true;
+    });
+    tm endOfToday{};
+    TimeUtil::NowTaiwan(endOfToday);
+    endOfToday.tm_hour = 23;
+    endOfToday.tm_min = 59;
+    endOfToday.tm_sec = 59;
+    CS_Lock::Guard guard(bonds.Lock());
+    for (int i = 0; i < bonds.Count(); ++i) {
+        RefPtr<PresetRefresh::ConvertibleBond> bond = bonds.Get(static_cast<uint32_t>(i));
+        if (!bond || bond->receiveDate.empty())
+            continue;
+        if (!bond->endDate.empty() && TimeUtil::DiffSeconds(ReadTime(bond->endDate), endOfToday) < 0)
+            continue;
+        StockPreset* stock = FindStock(bond->underlyingStockNo);
+        if (stock && stock->CBReceiveDate < bond->receiveDate) {
+            stock->CBCode = bond->bondCode;
+            stock->CBReceiveDate = bond->receiveDate;
+        }
+    }
+}
+
+// Applies a checked reply and, with sendNext, sends the next step.
+void Apply(const StepReply& reply, bool sendNext = true)
+{
+    GameCenter* center = GameCenter::GetMain();
+    if (reply.step == kBonds) {
+        if (reply.ok) {
+            ApplyBonds(reply);
+            if (reply.save)
+                SaveTable(StockPreset::Table(), StockPreset::FileName());
+        }
+        PostTo(reply.context, PresetRefresh::kMsgBondsDone, reply.code);
+        return;
+    }
+    if (!reply.ok) {
+        if (reply.step == kStockList) {
+            if (reply.code == 401 && center)
+                center->ResetToken();
+            if (StockPreset::Table().Count() == 0)
+                PostTo(reply.context, PresetRefresh::kMsgStocksEmpty, -1);
+        }
+        return;
+    }
+    if (reply.step == kStockList && !ApplyStockList(reply)) {
+        // Nothing listed: the run ends here, the table as it was.
+        if (StockPreset::Table().Count() == 0)
+            PostTo(reply.context, PresetRefresh::kMsgStocksEmpty, -1);
+        return;
+    }
+    switch (reply.step) {
+    case kStockList: break;
+    case kPermissions: ApplyPermissions(reply); break;
+    case kFutures: ApplyFutures(reply); break;
+    case kBrokerList: ApplyBrokerList(reply); break;
+    case kBrokerGroups: ApplyBrokerGroups(reply); break;
+    default: ApplyStockFlag(reply); break;
+    }
+    if (reply.step == kStockList && StockPreset::Table().Count() == 0)
+        PostTo(reply.context, PresetRefresh::kMsgStocksEmpty, -1);
+    // The data service is gone at shut-down: the run ends here.
+    if (!center || !sendNext)
+        return;
+    if (reply.step == kBrokerGroups)
+        PresetRefresh::RequestConvertibleBonds(*center, true);
+    else
+        PresetRefresh::RequestStep(*center, reply.step + 1);
+}
+
+} // namespace
+
+// ---- the bond record ----
+
+bool PresetRefresh::ConvertibleBond::IsComplete(const MarkupNode& item) { return item.ChildCount() >= 22; }
+
+void PresetRefresh::ConvertibleBond::FromJson(MarkupNode& item)
+{
+    bondCode = Value(item, 0);
+    text1 = Value(item, 3);
+    underlyingStockNo = Value(item, 1);
+    text3 = Value(item, 2);
+    text4 = Value(item, 5);
+    text5 = Value(item, 6);
+    text6 = Value(item, 11);
+    text7 = Value(item, 12);
+    text8 = Value(item, 10);
+    receiveDate = Value(item, 15);
+    text10 = Value(item, 16);
+    endDate = Value(item, 21);
+    text12 = Value(item, 17);
+    text13 = Value(item, 18);
+    text14 = Value(item, 19);
+    text15 = Value(item, 20);
+    text16 = Value(item, 13);
+    text17 = Value(item, 14);
+    text18 = item.ChildCount() >= 24 ? Value(item, 23) : std::string();
+    text19 = Value(item, 8);
+}
+
+void PresetRefresh::ConvertibleBond::ToJson(MarkupNode& node) const
+{
+    const std::string* fields[] = {&bondCode, &text1,  &underlyingStockNo, &text3,  &text4,  &text5,  &text6,
+                                   &text7,    &text8,  &receiveDate,       &text10, &endDate, &text12, &text13,
+                                   &text14,   &text15, &text16,            &text17, &text18, &text19};
+    for (const std::string* field : fields)
+        node.AddChild("", *field);
+}
+
+// ---- the chain ----
+
+GCArray<PresetRefresh::ConvertibleBond>& PresetRefresh::Bonds()
+{
+    static GCArray<ConvertibleBond> bonds;
+    return bonds;
+}
+
+void PresetRefresh::GetConvertibleBondsOf(const std::string& stockNo, std::vector<RefPtr<ConvertibleBond>>& out)
+{
+    GCArray<ConvertibleBond>& bonds = Bonds();
+    CS_Lock::Guard guard(bonds.Lock());
+    out.clear();
+    for (int i = 0; i < bonds.Count(); ++i) {
+        RefPtr<ConvertibleBond> bond = bonds.Get(static_cast<uint32_t>(i));
+        if (bond && bond->underlyingStockNo == stockNo && !bond->receiveDate.empty())
+            out.push_back(std::move(bond));
+    }
+}
+
+bool PresetRefresh::IsDone() { return g_done.load(); }
+
+bool PresetRefresh::ApplyReplyText(int step, const std::string& text, bool save)
+{
+    if (!PathOfStep(step))
+        return false;
+    StepReply reply;
+    reply.step = step;
+    reply.save = save;
+    // Read as the data service reads a data-centre reply.
+    std::string body = text;
+    if (body.empty())
+        body = "{\"data\":[]}";
+    else if (body[0] == '[')
+        body = "{\"data\":" + body + "}";
+    MarkupNode tree;
+    reply.ok = JsonDocument(&tree).Parse(body);
+    reply.code = reply.ok ? 0 : GameCenter::kErrorNotJson;
+    if (reply.ok)
+        ReadItems(tree, reply);
+    Apply(reply, false);
+    return reply.ok;
+}
+
+int PresetRefresh::StepOfPath(const std::string& path)
+{
+    for (int i = 0; i < kStepCount; ++i)
+        if (path == kStepPaths[i])
+            return i + 1;
+    return 0;
+}
+
+const char* PresetRefresh::PathOfStep(int step)
+{
+    return step >= 1 && step <= kStepCount ? kStepPaths[step - 1] : nullptr;
+}
+
+void PresetRefresh::SetDataFolder(const std::string& folder)
+{
+    Settings& s = GetSettings();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.folder = folder;
+}
+
+void PresetRefresh::Reset()
+{
+    g_done = false;
+    Bonds().Clear();
+    SetDataFolder(std::string());
+}
+
+bool PresetRefresh::IsDue(const std::string& lastUpdate, const tm& now, bool stocksEmpty)
+{
+    if (stocksEmpty)
+        return true;
+    tm base = now;
+    base.tm_hour = 8;
+    base.tm_min = 0;
+    base.tm_sec = 0;
+    if (TimeUtil::IsBefore(now, 8, 0, 0))
+        TimeUtil::AddDays(base, -1);
+    const tm last = ReadTime(lastUpdate);
+    for (int minutes : {0, 35, 55}) {
+        tm check = base;
+        TimeUtil::AddSeconds(check, minutes * 60);
+        if (TimeUtil::DiffSeconds(check, last) >= 0 && TimeUtil::DiffSeconds(now, check) >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool PresetRefresh::RefreshStockPresets(GameCenter& center)
+{
+    if (GameCenter::GetToken().empty())
+        return false;
+    tm now{};
+    TimeUtil::NowTaiwan(now);
+    std::string last;
+    if (UserProfile* profile = UserProfile::Get()) {
+        CS_Lock::Guard guard(profile->lock);
+        last = profile->LastUpdateTime;
+    }
+    if (!IsDue(last, now, StockPreset::Table().Count() == 0)) {
+        g_done = true;
+        return true;
+    }
+    g_done = false;
+    return RequestStep(center, kStockList);
+}
+
+bool PresetRefresh::RequestConvertibleBonds(GameCenter& center, bool save) { return SendStep(center, kBonds, save); }
+
+bool PresetRefresh::RequestStep(GameCenter& center, int step) { return SendStep(center, step, false); }
+
+bool PresetRefresh::SendStep(GameCenter& center, int step, bool save)
+{
+    const char* path = PathOfStep(step);
+    std::string token = GameCenter::GetToken();
+    if (!path || token.empty())
+        return false;
+    auto* request = new HTTPRequest(AppConfig::GetDataCenterApiUrl() + path, 1, false, false);
+    request->headers = "Authorization:Bearer " + token;
+    request->userText = save ? "1" : "0";
+    request->SetCompletionCallback([step](HTTPRequest* r) { OnReply(r, step); });
+    if (center.Send(request, step == kValuation))
+        return true;
+    request->Release();
+    return false;
+}
+
+void PresetRefresh::OnReply(HTTPRequest* request, int step)
+{
+    GameCenter* center = GameCenter::GetMain();
+    if (!request || !center)
+        return;
+    auto reply = std::make_shared<StepReply>();
+    reply->step = step;
+    reply->save = request->userText == "1";
+    reply->context = request->context;
+    MarkupNode tree;
+    reply->ok = center->CheckDataReply(request, tree, reply->code);
+    if (reply->ok)
+        ReadItems(tree, *reply);
+    MainThreadQueue::Post([reply]() {
+        // After shut-down (the data service gone) a late reply changes nothing.
+        if (GameCenter::GetMain())
+            Apply(*reply);
+    });
+}

@@ -1,0 +1,644 @@
+#include "source/net/schoolapi.h"
+
+#include "Vexo/base/valuetext.h"
+#include "Vexo/files/stringsplitter.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/uievent.h"
+#include "platform/appnotificationimp.h"
+#include "platform/internetstateimp.h"
+#include "source/net/httpconnection.h"
+#include "source/net/httprequest.h"
+#include "source/shell/appconfig.h"
+#include "source/shell/rtcontext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+std::atomic<SchoolApi*> SchoolApi::instance_{nullptr};
+
+namespace {
+
+std::atomic<InternetState*> g_internet{nullptr};
+std::atomic<AppNotification*> g_notification{nullptr};
+
+InternetState& Internet()
+{
+    InternetState* state = g_internet.load();
+    return state ? *state : static_cast<InternetState&>(InternetStateImp::Instance());
+}
+
+AppNotification& Notification()
+{
+    AppNotification* notification = g_notification.load();
+    return notification ? *notification : static_cast<AppNotification&>(AppNotificationImp::Instance());
+}
+
+std::string Join(const std::vector<std::string>& pieces, char delimiter)
+{
+    std::string out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i)
+            out += delimiter;
+        out += pieces[i];
+    }
+    return out;
+}
+
+// A decimal integer filling the whole text (blanks around allowed); -1 otherwise.
+int ParseResult(const std::string& text)
+{
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return SchoolApi::kErrorNoResult;
+    size_t end = text.find_last_not_of(" \t\r\n") + 1;
+    size_t i = begin;
+    bool negative = false;
+    if (text[i] == '-' || text[i] == '+')
+        negative = text[i++] == '-';
+    if (i == end)
+        return SchoolApi::kErrorNoResult;
+    long long value = 0;
+    for (; i < end; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return SchoolApi::kErrorNoResult;
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX)
+            return SchoolApi::kErrorNoResult;
+    }
+    return int(negative ? -value : value);
+}
+
+int ReadInt(MarkupNode& node, const char* name)
+{
+    MarkupNode* child = node.FindChild(name);
+    if (!child)
+        return 0;
+    int value = 0;
+    ParseValue<int>(child->Value(), &value);
+    return value;
+}
+
+std::string ReadText(MarkupNode& node, const char* name)
+{
+    MarkupNode* child = node.FindChild(name);
+    return child ? child->Value() : std::string();
+}
+
+// Sorts a paged list by id text, descending, then stamps the page on records
+// that have none and the page size on all; keeps the list within its cap by
+// dropping the records at the end of the order.
+template <class T>
+void SortAndStamp(GCArray<T>& list, int page, int pageSize)
+{
+    std::vector<RefPtr<T>> dropped;
+    {
+        CS_Lock::Guard guard(list.Lock());
+        auto& slots = list.SlotsLocked();
+        std::stable_sort(slots.begin(), slots.end(),
+                         [](const RefPtr<T>& a, const RefPtr<T>& b) { return a->Key() > b->Key(); });
+        if (slots.size() > size_t(SchoolApi::kMaxPagedRecords)) {
+            dropped.assign(std::make_move_iterator(slots.begin() + SchoolApi::kMaxPagedRecords),
+                           std::make_move_iterator(slots.end()));
+            slots.resize(SchoolApi::kMaxPagedRecords);
+        }
+    }
+    for (RefPtr<T>& item : dropped)
+        item->Release();  // the list reference
+    dropped.clear();
+    for (uint32_t i = 0;; ++i) {
+        CS_Lock::Guard guard(list.Lock());
+        RefPtr<T> record = list.Get(i);
+        if (!record)
+            break;
+        if (record->page == 0)
+            record->page = page;
+        record->pageSize = pageSize;
+    }
+}
+
+// The completion handler's common start: the opened reply and its code.
+struct Reply {
+    MarkupNode node;
+    int code = SchoolApi::kErrorNoResult;
+    SchoolApi* api = nullptr;
+    bool ok = false;
+
+    explicit Reply(HTTPRequest* request)
+    {
+        api = SchoolApi::Instance();
+        if (api)
+            ok = api->ParseResponse(request, node, &code) && code == 0;
+        else
+            code = SchoolApi::kErrorTransport;
+    }
+};
+
+template <class T>
+void LoadReplace(MarkupNode& node, const char* name, GCArray<T>& list)
+{
+    typename GCArray<T>::Allocator allocator;
+    list.LoadFromJson(node, name, false, allocator);
+}
+
+// One record from the reply object itself: an existing record of the same
+// key is refilled under the list's lock (screens read it under that lock);
+// otherwise the new one is appended.
+template <class T>
+T* MergeOne(MarkupNode& node, GCArray<T>& list)
+{
+    RefPtr<T> fresh = RefPtr<T>::Adopt(new T);
+    fresh->FromJson(node);
+    CS_Lock::Guard guard(list.Lock());
+    if (RefPtr<T> existing = list.FindByKey(fresh->Key())) {
+        existing->FromJson(node);
+        return existing.Get();
+    }
+    T* record = fresh.Get();
+    record->AddRef();  // becomes the list reference
+    list.Append(record);
+    return record;
+}
+
+} // namespace
+
+SchoolApi::SchoolApi(HTTPConnection* connection) : httpConnection_(connection)
+{
+    instance_.store(this);
+}
+
+SchoolApi::~SchoolApi()
+{
+    SchoolApi* self = this;
+    instance_.compare_exchange_strong(self, nullptr);
+}
+
+void SchoolApi::SetPlatformServices(InternetState* internet, AppNotification* notification)
+{
+    g_internet.store(internet);
+    g_notification.store(notification);
+}
+
+bool SchoolApi::SetMember(const std::string& memberId, const std::string& memberToken)
+{
+    std::lock_guard<std::mutex> guard(textLock_);
+    memberId_ = memberId;
+    memberToken_ = memberToken;
+    return true;
+}
+
+void SchoolApi::ClearMemberToken()
+{
+    std::lock_guard<std::mutex> guard(textLock_);
+    memberToken_.clear();
+}
+
+std::string SchoolApi::GetMemberId() const
+{
+    std::lock_guard<std::mutex> guard(textLock_);
+    return memberId_;
+}
+
+std::string SchoolApi::GetMemberToken() const
+{
+    std::lock_guard<std::mutex> guard(textLock_);
+    return memberToken_;
+}
+
+std::string SchoolApi::GetLastMessage() const
+{
+    std::lock_guard<std::mutex> guard(textLock_);
+    return lastMessage_;
+}
+
+void SchoolApi::AddCommonFields(HTTPRequest* request) const
+{
+    std::string deviceId;
+    if (!Notification().GetDeviceId(deviceId))
+        deviceId.clear();
+    std::string token, id;
+    {
+        std::lock_guard<std::mutex> guard(textLock_);
+        token = memberToken_;
+        id = memberId_;
+    }
+    AddField(request, "deviceToken", "", true);
+    AddField(request, "deviceUUID", deviceId, true);
+    AddField(request, "deviceType", "A", true);
+    if (!token.empty())
+        AddField(request, "memberToken", token, true);
+    if (!id.empty())
+        AddField(request, "memberId", id, false);
+}
+
+// ---- sending and the reply check ----
+
+bool SchoolApi::PostTo(HTTPRequest* request, int id, int value, intptr_t data, std::string text)
+{
+    if (!request || !request->context)
+        return false;
+    UIEvent event(id, value, data, nullptr);
+    event.text = std::move(text);
+    return request->context->Post(std::move(event));
+}
+
+bool SchoolApi::Send(HTTPRequest* request, bool showBusy)
+{
+    if (!request || !httpConnection_)
+        return false;
+    RefPtr<RTContext> window = request->context;
+    const intptr_t data = reinterpret_cast<intptr_t>(request);
+    // The begin goes out before the hand-over: a fast reply's end must never
+    // reach the indicator first.
+    if (showBusy && window)
+        window->Post(UIEvent(kMsgBusy, 1, data, nullptr));
+    if (httpConnection_->Send(request))
+        return true;
+    if (showBusy && window)
+        window->Post(UIEvent(kMsgBusy, 0, data, nullptr));
+    return false;
+}
+
+bool SchoolApi::ParseResponse(HTTPRequest* request, MarkupNode& reply, int* code)
+{
+    int local = kErrorNoResult;
+    int& out = code ? *code : local;
+    PostTo(request, kMsgBusy, 0, reinterpret_cast<intptr_t>(request));
+    if (request->state.load() != HTTPRequest::kDone) {
+        int status = request->status.load();
+        if (!Internet().IsConnected())
+            out = kErrorOffline;
+        else if (status >= 400 && status <= 500)
+            out = status;
+        else
+            out = kErrorTransport;
+        return false;
+    }
+    MarkupNode outer;
+    MarkupNode* data = nullptr;
+    if (JsonDocument(&outer).Parse(request->ResultText()))
+        data = outer.FindChild("response_data");
+    if (!data || !DecodeResponseData(request, data->Value(), reply, true, 16)) {
+        out = kErrorUnusableReply;
+        return false;
+    }
+    out = kErrorNoResult;
+    if (MarkupNode* result = reply.FindChild("result"))
+        out = ParseResult(result->Value());
+    std::string message = ReadText(reply, "message");
+    {
+        std::lock_guard<std::mutex> guard(textLock_);
+        lastMessage_ = message;
+    }
+    if (out == 0)
+        return true;
+    if (out == kResultSignedOutElsewhere || out == kResultSessionEnded) {
+        // The event owns its copy of the text: the next reply replaces ours.
+        PostTo(request, kMsgForcedSignOut, 0, 0, message);
+    }
+    return false;
+}
+
+// ---- requests ----
+
+HTTPRequest* SchoolApi::NewRequest() const
+{
+    auto* request = new HTTPRequest(AppConfig::GetSchoolApiUrl(), 0, false, false);
+    AddCommonFields(request);
+    return request;
+}
+
+bool SchoolApi::Finish(HTTPRequest* request, const std::string& functionCode, void (*handler)(HTTPRequest*))
+{
+    Seal(request, functionCode);
+    request->SetCompletionCallback(handler);
+    if (Send(request, true))
+        return true;
+    request->Release();
+    return false;
+}
+
+bool SchoolApi::RequestResearchReports()
+{
+    return Finish(NewRequest(), "SCHOOL_O_06", OnResearchReports);
+}
+
+bool SchoolApi::RequestResearchReport(const std::string& id)
+{
+    HTTPRequest* request = NewRequest();
+    AddField(request, "id", id, false);
+    return Finish(request, "SCHOOL_O_07", OnResearchReport);
+}
+
+bool SchoolApi::RequestDailyReports(int type, const std::string& keyword, int page)
+{
+    HTTPRequest* request = NewRequest();
+    AddIntField(request, "type", type, true);
+    if (!keyword.empty())
+        AddField(request, "keywork", keyword, false);
+    if (page > 0)
+        AddIntField(request, "page", page, false);
+    Seal(request, "SCHOOL_O_08");
+    request->userText = std::to_string(type);
+    request->SetCompletionCallback(OnDailyReports);
+    if (Send(request, true))
+        return true;
+    request->Release();
+    return false;
+}
+
+bool SchoolApi::RequestMemberToken()
+{
+    ClearMemberToken();
+    return Finish(NewRequest(), "SCHOOL_O_09", OnMemberToken);
+}
+
+bool SchoolApi::RequestIndustries()
+{
+    return Finish(NewRequest(), "SCHOOL_O_15", OnIndustries);
+}
+
+bool SchoolApi::RequestIndustry(const std::string& firstId)
+{
+    HTTPRequest* request = NewRequest();
+    if (firstId.empty())
+        return Finish(request, "SCHOOL_O_47", OnIndustry);
+    AddField(request, "first_id", firstId, false);
+    return Finish(request, "SCHOOL_O_16", OnIndustry);
+}
+
+bool SchoolApi::RequestSubIndustryStocks(const std::string& secondId)
+{
+    HTTPRequest* request = NewRequest();
+    AddField(request, "second_id", secondId, false);
+    return Finish(request, "SCHOOL_O_17", OnSubIndustryStocks);
+}
+
+bool SchoolApi::RequestIndustryCandles(const std::string& firstId)
+{
+    HTTPRequest* request = NewRequest();
+    AddField(request, "first_id", firstId, false);
+    return Finish(request, "SCHOOL_O_20", OnIndustryCandles);
+}
+
+bool SchoolApi::RequestSubIndustryCandles(const std::string& secondId)
+{
+    HTTPRequest* request = NewRequest();
+    AddField(request, "second_id", secondId, false);
+    return Finish(request, "SCHOOL_O_29", OnSubIndustryCandles);
+}
+
+bool SchoolApi::SendTypeId(const std::string& id, int type)
+{
+    HTTPRequest* request = NewRequest();
+    AddIntField(request, "type", type & 0xFF, false);
+    AddField(request, "id", id, false);
+    return Finish(request, "SCHOOL_O_40", OnTypeIdSent);
+}
+
+bool SchoolApi::RequestMedia()
+{
+    return Finish(NewRequest(), "SCHOOL_O_41", OnMedia);
+}
+
+bool SchoolApi::RequestStockIndustries(const std::vector<std::string>& stockNumbers)
+{
+    HTTPRequest* request = NewRequest();
+    AddField(request, "stocks", Join(stockNumbers, ','), false);
+    return Finish(request, "SCHOOL_O_48", OnStockIndustries);
+}
+
+bool SchoolApi::RequestPoolGroups(bool flag)
+{
+    return Finish(NewRequest(), flag ? "SCHOOL_O_50" : "SCHOOL_O_53", OnPoolGroups);
+}
+
+bool SchoolApi::SavePoolGroups(GCArray<StockGroup>& groups)
+{
+    MarkupNode root;
+    groups.ToJson(root, "pool");
+    std::string text;
+    JsonDocument(&root).Write(text);
+    HTTPRequest* request = NewRequest();
+    AddField(request, "pool", text, false);
+    return Finish(request, "SCHOOL_O_54", OnPoolGroupsSaved);
+}
+
+bool SchoolApi::DeleteNotes(const std::vector<std::string>& noteIds)
+{
+    HTTPRequest* request = NewRequest();
+    AddField(request, "id", Join(noteIds, ','), false);
+    return Finish(request, "SCHOOL_O_55", OnNotesDeleted);
+}
+
+bool SchoolApi::RequestNotes(int category, const std::string& stockNo, const std::string& keyword, int page)
+{
+    HTTPRequest* request = NewRequest();
+    AddIntField(request, "category", category, false);
+    AddField(request, "stockNo", stockNo, false);
+    if (!keyword.empty())
+        AddField(request, "keyword", keyword, false);
+    if (page > 0)
+        AddIntField(request, "page", page, false);
+    return Finish(request, "SCHOOL_O_56", OnNotes);
+}
+
+// ---- completion handlers ----
+
+void SchoolApi::OnResearchReports(HTTPRequest* request)
+{
+    Reply reply(request);
+    if (reply.ok)
+        LoadReplace(reply.node, "report", reply.api->researchReports);
+    PostTo(request, kMsgResearchReports, reply.code, 0);
+}
+
+void SchoolApi::OnResearchReport(HTTPRequest* request)
+{
+    Reply reply(request);
+    ResearchReport* record = nullptr;
+    if (reply.ok)
+        record = MergeOne(reply.node, reply.api->researchReports);
+    PostTo(request, kMsgResearchReport, reply.code, reinterpret_cast<intptr_t>(record));
+}
+
+void SchoolApi::OnDailyReports(HTTPRequest* request)
+{
+    int type = 0;
+    ParseValue<int>(request->userText, &type);
+    Reply reply(request);
+    if (reply.ok && type >= 1 && type <= kDailyReportTypes) {
+        int page = ReadInt(reply.node, "page");
+        int pageSize = ReadInt(reply.node, "pageSize");
+        GCArray<DailyReport>& list = reply.api->dailyReportLists[type - 1];
+        GCArray<DailyReport>::Allocator allocator;
+        list.LoadFromJson(reply.node, "daily", true, allocator);
+        SortAndStamp(list, page, pageSize);
+    }
+    PostTo(request, kMsgDailyReports, reply.code, type);
+}
+
+void SchoolApi::OnMemberToken(HTTPRequest* request)
+{
+    Reply reply(request);
+    if (reply.ok) {
+        std::string token = ReadText(reply.node, "memberToken");
+        std::lock_guard<std::mutex> guard(reply.api->textLock_);
+        reply.api->memberToken_ = token;
+    }
+    PostTo(request, kMsgMemberToken, reply.code, 0);
+}
+
+void SchoolApi::OnIndustries(HTTPRequest* request)
+{
+    Reply reply(request);
+    if (reply.ok)
+        LoadReplace(reply.node, "industryFirst", reply.api->industries);
+    PostTo(request, kMsgIndustries, reply.code, 0);
+}
+
+void SchoolApi::OnIndustry(HTTPRequest* request)
+{
+    Reply reply(request);
+    Industry* record = nullptr;
+    if (reply.ok)
+        record = MergeOne(reply.node, reply.api->industries);
+    PostTo(request, kMsgIndustry, reply.code, reinterpret_cast<intptr_t>(record));
+}
+
+namespace {
+
+// The industry a lookup reply names: first level, or second level under it.
+RefPtr<SchoolApi::Industry> FindIndustry(SchoolApi* api, MarkupNode& node, bool secondLevel)
+{
+    std::string firstId = ReadText(node, "first_id");
+    std::string secondId = ReadText(node, "second_id");
+    RefPtr<SchoolApi::Industry> first = api->industries.FindByKey(firstId);
+    if (!first || !secondLevel)
+        return first;
+    return first->subIndustries.FindByKey(secondId);
+}
+
+} // namespace
+
+void SchoolApi::OnSubIndustryStocks(HTTPRequest* request)
+{
+    Reply reply(request);
+    Industry* target = nullptr;
+    if (reply.ok) {
+        if (RefPtr<Industry> industry = FindIndustry(reply.api, reply.node, true)) {
+            LoadReplace(reply.node, "stock", industry->stocks);
+            target = industry.Get();
+        }
+    }
+    PostTo(request, kMsgSubIndustryStocks, reply.code, reinterpret_cast<intptr_t>(target));
+}
+
+void SchoolApi::OnIndustryCandles(HTTPRequest* request)
+{
+    Reply reply(request);
+    Industry* target = nullptr;
+    if (reply.ok) {
+        if (RefPtr<Industry> industry = FindIndustry(reply.api, reply.node, false)) {
+            LoadReplace(reply.node, "stock", industry->candles);
+            target = industry.Get();
+        }
+    }
+    PostTo(request, kMsgIndustryCandles, reply.code, reinterpret_cast<intptr_t>(target));
+}
+
+void SchoolApi::OnSubIndustryCandles(HTTPRequest* request)
+{
+    Reply reply(request);
+    Industry* target = nullptr;
+    if (reply.ok) {
+        if (RefPtr<Industry> industry = FindIndustry(reply.api, reply.node, true)) {
+            LoadReplace(reply.node, "stock", industry->candles);
+            target = industry.Get();
+        }
+    }
+    PostTo(request, kMsgSubIndustryCandles, reply.code, reinterpret_cast<intptr_t>(target));
+}
+
+void SchoolApi::OnWarningStocks(HTTPRequest* request)
+{
+    Reply reply(request);
+    if (reply.ok)
+        LoadReplace(reply.node, "warningList", reply.api->warningStocks);
+    PostTo(request, kMsgWarningStocks, reply.code, 0);
+}
+
+void SchoolApi::OnTypeIdSent(HTTPRequest* request)
+{
+    Reply reply(request);
+    PostTo(request, kMsgTypeIdSent, reply.code, 0);
+}
+
+void SchoolApi::OnMedia(HTTPRequest* request)
+{
+    Reply reply(request);
+    if (reply.ok)
+        LoadReplace(reply.node, "media", reply.api->mediaList);
+    PostTo(request, kMsgMedia, reply.code, 0);
+}
+
+void SchoolApi::OnStockIndustries(HTTPRequest* request)
+{
+    Reply reply(request);
+    if (reply.ok)
+        LoadReplace(reply.node, "stocks", reply.api->stockIndustries);
+    PostTo(request, kMsgStockIndustries, reply.code, 0);
+}
+
+void SchoolApi::OnPoolGroups(HTTPRequest* request)
+{
+    Reply reply(request);
+    if (reply.ok) {
+        std::string txid;
+        request->FindParameter("txid", txid);
+        LoadReplace(reply.node, "pool", txid == "SCHOOL_O_50" ? reply.api->poolGroups50 : reply.api->poolGroups53);
+    }
+    PostTo(request, kMsgPoolGroups, reply.code, 0);
+}
+
+void SchoolApi::OnPoolGroupsSaved(HTTPRequest* request)
+{
+    Reply reply(request);
+    PostTo(request, kMsgPoolGroupsSaved, reply.code, 0);
+}
+
+void SchoolApi::OnNotesDeleted(HTTPRequest* request)
+{
+    Reply reply(request);
+    if (reply.ok) {
+        std::string ids;
+        const std::vector<std::string>& fields = request->userValues;
+        for (size_t i = 0; i + 3 <= fields.size(); i += 3) {
+            if (fields[i] == "id") {
+                ids = fields[i + 1];
+                break;
+            }
+        }
+        StringSplitter<> pieces(ids, ',');
+        for (const std::string& id : pieces.Items()) {
+            RefPtr<Note> removed = reply.api->notes.RemoveByKey(id);
+            GCArray<Note>::ReleaseListReference(removed);
+        }
+    }
+    PostTo(request, kMsgNotesDeleted, reply.code, 0);
+}
+
+void SchoolApi::OnNotes(HTTPRequest* request)
+{
+    Reply reply(request);
+    int page = 0;
+    if (reply.ok) {
+        page = ReadInt(reply.node, "page");
+        int pageSize = ReadInt(reply.node, "pageSize");
+        GCArray<Note>::Allocator allocator;
+        reply.api->notes.LoadFromJson(reply.node, "notes", true, allocator);
+        SortAndStamp(reply.api->notes, page, pageSize);
+    }
+    PostTo(request, kMsgNotes, reply.code, page);
+}

@@ -1,0 +1,195 @@
+// The School request envelope: field triples, the checksum, AES-128-CBC keyed
+// by the function code, and opening the replies.
+#include "source/net/schoolapi.h"
+
+#include "Vexo/base/textutil.h"
+#include "Vexo/crypto/base64.h"
+#include "Vexo/crypto/crijndael.h"
+#include "Vexo/crypto/md5.h"
+#include "Vexo/crypto/sha1.h"
+#include "Vexo/crypto/sha256.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "source/net/httprequest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBlock = 16;
+
+// Round trip through UTF-16, so ill-formed UTF-8 goes out in one consistent form.
+std::string NormalisedUtf8(const std::string& text)
+{
+    std::string out;
+    TextUtil::EncodeUtf8(Utf8ToWide(text), out);
+    return out;
+}
+
+// A NUL byte would end the text the cipher reads: it travels as \u0000.
+std::string EscapeValue(const std::string& value)
+{
+    std::string escaped = JsonEscape(value);
+    if (escaped.find('\0') == std::string::npos)
+        return escaped;
+    std::string out;
+    for (char c : escaped) {
+        if (c == '\0')
+            out += "\\u0000";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A reply padded with zeros instead of PKCS#7: CBC by hand, accepted only
+// when everything after the text's first NUL is NUL too.
+bool OpenZeroPadded(const CRijndael& aes, const std::string& bytes, const char* iv, std::string& text)
+{
+    std::vector<uint8_t> plain(bytes.size());
+    uint8_t chain[kBlock];
+    std::memcpy(chain, iv, kBlock);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t at = 0; at < bytes.size(); at += kBlock) {
+        aes.DecryptBlock(in + at, plain.data() + at);
+        for (size_t i = 0; i < kBlock; ++i)
+            plain[at + i] ^= chain[i];
+        std::memcpy(chain, in + at, kBlock);
+    }
+    if (plain.back() != 0)
+        return false;
+    size_t end = std::find(plain.begin(), plain.end(), uint8_t(0)) - plain.begin();
+    if (std::any_of(plain.begin() + end, plain.end(), [](uint8_t b) { return b != 0; }))
+        return false;
+    text.assign(reinterpret_cast<const char*>(plain.data()), end);
+    return true;
+}
+
+} // namespace
+
+void SchoolApi::AddField(HTTPRequest* request, const std::string& name, const std::string& value, bool checksum)
+{
+    request->userValues.push_back(NormalisedUtf8(name));
+    request->userValues.push_back(NormalisedUtf8(value));
+    request->userValues.push_back(checksum ? "1" : "0");
+}
+
+void SchoolApi::AddIntField(HTTPRequest* request, const std::string& name, int32_t value, bool checksum)
+{
+    AddField(request, name, std::to_string(value), checksum);
+}
+
+void SchoolApi::AddFormParam(HTTPRequest* request, const std::string& name, const std::string& value)
+{
+    request->AddParameter(NormalisedUtf8(name), NormalisedUtf8(value), false);
+}
+
+void SchoolApi::Seal(HTTPRequest* request, const std::string& functionCode)
+{
+    std::string data;
+    BuildEncryptedData(functionCode, request->userValues, data, 16);
+    AddFormParam(request, "txid", functionCode);
+    AddFormParam(request, "data", data);
+}
+
+std::string SchoolApi::BuildPlainText(const std::string& functionCode, const std::vector<std::string>& fields)
+{
+    const std::string salt = Sha256Hex(functionCode).substr(0, 32);
+    std::string plain = "{";
+    std::string checksumSource;
+    for (size_t i = 0; i + 3 <= fields.size(); i += 3) {
+        plain += '"';
+        plain += fields[i];
+        plain += "\":\"";
+        plain += EscapeValue(fields[i + 1]);
+        plain += "\",";
+        if (fields[i + 2] == "1")
+            checksumSource += fields[i + 1];
+    }
+    checksumSource += salt;
+    plain += "\"checksum\":\"";
+    plain += Md5Hex(checksumSource.data(), uint32_t(checksumSource.size()));
+    plain += "\"}";
+    return plain;
+}
+
+bool SchoolApi::BuildEncryptedData(const std::string& functionCode, const std::vector<std::string>& fields,
+                                   std::string& output, int keyLength)
+{
+    output.clear();
+    if (keyLength != 16)
+        return false;
+    const std::string hex = Sha256Hex(functionCode);
+    const std::string plain = BuildPlainText(functionCode, fields);
+    if (plain.size() > size_t(UINT32_MAX) - 2 * kBlock)
+        return false;
+    uint32_t room = uint32_t((plain.size() + kBlock - 1) / kBlock * kBlock);
+    // A text filling whole blocks gains a whole block of padding.
+    std::vector<uint8_t> cipher(size_t(room) + kBlock + 1, 0);
+    CRijndael aes;
+    if (!aes.MakeKey(hex.data(), hex.data() + 48, 16, 16))
+        return false;
+    uint32_t written = aes.Encrypt(plain.c_str(), cipher.data(), room, CRijndael::CBC);
+    if (written == CRijndael::kFailed || written == 0)
+        return false;
+    output = Base64UrlEncode(cipher.data(), written);
+    return !output.empty();
+}
+
+bool SchoolApi::DecodeResponseData(HTTPRequest* request, const std::string& encoded, MarkupNode& reply,
+                                   bool encrypted, int keyLength)
+{
+    std::string functionCode;
+    if (!request || !request->FindParameter("txid", functionCode))
+        return false;
+    std::string text;
+    if (encrypted) {
+        if (keyLength != 16)
+            return false;
+        bool complete = false;
+        std::string bytes = Base64UrlDecode(encoded, &complete);
+        if (!complete || bytes.empty() || bytes.size() % kBlock != 0 || bytes.size() > size_t(UINT32_MAX) - 1)
+            return false;
+        const std::string hex = Sha256Hex(functionCode);
+        CRijndael aes;
+        if (!aes.MakeKey(hex.data(), hex.data() + 48, 16, 16))
+            return false;
+        std::vector<char> plain(bytes.size() + 1, 0);
+        uint32_t length = 0;
+        if (aes.Decrypt(bytes.data(), plain.data(), uint32_t(bytes.size()), CRijndael::CBC, &length)) {
+            // Only the PKCS#7 padding goes; tabs and line breaks inside the
+            // text stay, so a pretty-printed reply still opens.
+            text.assign(plain.data(), strnlen(plain.data(), length));
+        } else if (!OpenZeroPadded(aes, bytes, hex.data() + 48, text)) {
+            return false;
+        }
+    } else {
+        text = encoded;
+    }
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] != '{')
+        return false;
+    return JsonDocument(&reply).Parse(text);
+}
+
+void SchoolApi::AddChecksumParam(HTTPRequest* request)
+{
+    std::string text;
+    std::string name, value;
+    for (int32_t i = 0; request->GetParameter(i, name, value); ++i)
+        text += value;
+    for (int i = 0; i < 4; ++i)
+        text = Md5Hex(text.data(), uint32_t(text.size()));
+    Sha1 sha;
+    sha.Update(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()));
+    sha.Final();
+    std::string digest;
+    sha.ReportHashString(digest, 2);
+    std::transform(digest.begin(), digest.end(), digest.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    AddFormParam(request, "checkSum", digest);
+}

@@ -1,0 +1,354 @@
+#include "source/shell/loginui.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/checkbox.h"
+#include "Vexo/widgets/edit.h"
+#include "source/dialogs/bgui.h"
+#include "source/dialogs/eula_ui.h"
+#include "source/market/gamecenter.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/app.h"
+#include "source/shell/cmessageboxui.h"
+#include "source/shell/userprofile.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kKeyTab = 9;
+constexpr int kKeyEnter = 13;
+// Puts the caret past the last character.
+constexpr int kCaretAtEnd = 9999;
+
+bool IsChecked(Control* box)
+{
+    auto* check = dynamic_cast<CheckBox*>(box);
+    return check && check->Checked;
+}
+
+void SetChecked(Control* box, bool checked)
+{
+    if (auto* check = dynamic_cast<CheckBox*>(box))
+        check->Checked = checked;
+}
+
+bool HasText(const Edit* edit) { return edit && !edit->GetText().empty(); }
+
+void SetShown(Control* control, bool shown)
+{
+    if (!control)
+        return;
+    if (shown)
+        control->Show();
+    else
+        control->Hide();
+}
+
+} // namespace
+
+LoginUI::LoginUI() : CustomUI("LoginUI") {}
+
+LoginUI::~LoginUI() = default;
+
+std::unique_ptr<UI> LoginUI::CreateInstance() const { return std::make_unique<LoginUI>(); }
+
+EULA_UI* LoginUI::GetAgreement() const { return agreementDialog_.Peek(*this); }
+
+Control* LoginUI::GetControl(const char* name) const
+{
+    const YRObject* object = GetProject().FindObject(name);
+    return object ? object->GetControl() : nullptr;
+}
+
+void LoginUI::FocusAtEnd(Edit* edit)
+{
+    if (!edit)
+        return;
+    edit->SetFocus();
+    edit->SetCaretFromX(kCaretAtEnd);
+}
+
+void LoginUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    bgPanel_ = GetControl("BgPanel");
+    accountEdit_ = dynamic_cast<Edit*>(GetControl("PhoneEdit"));
+    passwordEdit_ = dynamic_cast<Edit*>(GetControl("CodeEdit"));
+    saveAccountBox_ = GetControl("AccountButton");
+    savePasswordBox_ = GetControl("PswdButton");
+    serviceButton_ = GetControl("ServiceButton");
+    confirmButton_ = GetControl("ConfirmButton");
+    clearAccountButton_ = GetControl("ClearButton0");
+    clearPasswordButton_ = GetControl("ClearButton1");
+    eyeButton_ = GetControl("EyeButton");
+    registerButton_ = GetControl("RegisterButton");
+    resetButton_ = GetControl("ResetButton");
+
+    if (accountEdit_) {
+        accountEdit_->handlers.listener = this;
+        accountEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &LoginUI::OnAccountKey);
+        accountEdit_->handlers.onChange = [this](Control*) { SetShown(clearAccountButton_, HasText(accountEdit_)); };
+    }
+    if (passwordEdit_) {
+        passwordEdit_->handlers.listener = this;
+        passwordEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &LoginUI::OnPasswordKey);
+        passwordEdit_->handlers.onChange = [this](Control*) {
+            SetShown(clearPasswordButton_, HasText(passwordEdit_));
+        };
+    }
+    // One line per button: the control and what its click does.
+    const struct {
+        Control* control;
+        void (LoginUI::*handler)(Control*);
+    } clicks[] = {
+        {saveAccountBox_, &LoginUI::OnSaveAccount},   {savePasswordBox_, &LoginUI::OnSavePassword},
+        {serviceButton_, &LoginUI::OnService},        {confirmButton_, nullptr},
+        {clearAccountButton_, &LoginUI::OnClear},     {clearPasswordButton_, &LoginUI::OnClear},
+        {eyeButton_, &LoginUI::OnEye},                {registerButton_, &LoginUI::OnRegister},
+        {resetButton_, &LoginUI::OnReset},
+    };
+    for (const auto& click : clicks) {
+        if (!click.control)
+            continue;
+        click.control->handlers.listener = this;
+        if (click.handler)
+            click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
+        else
+            click.control->handlers.onClick = [this](Control*) { Login(); };
+    }
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+
+    background_ = new BgUI;
+    if (background_->Open(true)) {
+        background_->SetVisible(true);
+    } else {
+        background_ = nullptr;  // closed itself; its manager deletes it
+    }
+}
+
+void LoginUI::OnUnload()
+{
+    if (background_) {
+        background_->Close();
+        background_ = nullptr;
+    }
+    CustomUI::OnUnload();
+}
+
+void LoginUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    UserProfile* profile = UserProfile::Get();
+    bool saveAccount = false, savePassword = false;
+    std::string account, password;
+    if (profile) {
+        CS_Lock::Guard guard(profile->lock);
+        saveAccount = profile->SaveAccount;
+        savePassword = profile->SavePassword;
+        account = profile->Account;
+        password = profile->Password;
+    }
+    SetChecked(saveAccountBox_, saveAccount);
+    SetChecked(savePasswordBox_, savePassword);
+    SetShown(clearAccountButton_, false);
+    SetShown(clearPasswordButton_, false);
+    if (accountEdit_)
+        accountEdit_->SetText(std::string());
+    if (passwordEdit_)
+        passwordEdit_->SetText(std::string());
+    FocusAtEnd(accountEdit_);
+    if (saveAccount && accountEdit_) {
+        accountEdit_->SetText(account);
+        accountEdit_->SetCaretFromX(kCaretAtEnd);
+    }
+    if (savePassword && passwordEdit_)
+        passwordEdit_->SetText(password);
+    if (background_)
+        background_->SetTitle(StringPreset::GetString(10001));
+}
+
+void LoginUI::Login()
+{
+    if (!HasText(accountEdit_) || !HasText(passwordEdit_)) {
+        ShowMessageBox(StringPreset::GetString(1001), "", MessageBoxRequest::kOk, 0, true);
+        return;
+    }
+    const std::string account = accountEdit_->GetText();
+    const std::string password = passwordEdit_->GetText();
+    if (UserProfile* profile = UserProfile::Get()) {
+        CS_Lock::Guard guard(profile->lock);
+        profile->Account = account;
+        // A password the user did not ask to keep is not written anywhere.
+        profile->Password = profile->SavePassword ? password : std::string();
+    }
+    if (GameCenter* center = GameCenter::Get())
+        center->Login(account, password);
+}
+
+void LoginUI::ShowLoginError(int code)
+{
+    // The service explains its own refusals (a wrong password, an unknown
+    // account); failures of the program's own making keep their texts.
+    const bool ownCode = code < 0 || (code >= 400 && code <= 500) || (code >= 9037 && code <= 9050);
+    GameCenter* center = GameCenter::Get();
+    std::string message = center && !ownCode ? center->GetLastManagementMessage() : std::string();
+    if (message.empty() || IsSilentErrorCode(code)) {
+        ShowErrorCode(code);
+        return;
+    }
+    ShowMessageBox(CMessageBoxUI::EscapeMarkup(message), "error", MessageBoxRequest::kOk, 0, true);
+}
+
+void LoginUI::OnAccountKey(Control*, int key)
+{
+    if (key == kKeyEnter || key == kKeyTab)
+        FocusAtEnd(passwordEdit_);
+}
+
+void LoginUI::OnPasswordKey(Control*, int key)
+{
+    if (key != kKeyEnter)
+        return;
+    if (!HasText(accountEdit_)) {
+        FocusAtEnd(accountEdit_);
+        return;
+    }
+    if (HasText(passwordEdit_))
+        Login();
+}
+
+void LoginUI::OnSaveAccount(Control* sender)
+{
+    if (UserProfile* profile = UserProfile::Get()) {
+        CS_Lock::Guard guard(profile->lock);
+        profile->SaveAccount = IsChecked(sender);
+    }
+}
+
+void LoginUI::OnSavePassword(Control* sender)
+{
+    bool checked = IsChecked(sender);
+    if (checked)
+        SetChecked(saveAccountBox_, true);
+    if (UserProfile* profile = UserProfile::Get()) {
+        CS_Lock::Guard guard(profile->lock);
+        profile->SavePassword = checked;
+        if (checked)
+            profile->SaveAccount = true;
+        else
+            profile->Password.clear();
+    }
+}
+
+void LoginUI::OnClear(Control* sender)
+{
+    Edit* edit = sender == clearAccountButton_ ? accountEdit_ : passwordEdit_;
+    SetShown(sender, false);
+    if (!edit)
+        return;
+    edit->SetText(std::string());
+    if (!edit->IsFocused())
+        FocusAtEnd(edit);
+}
+
+void LoginUI::OnEye(Control* sender)
+{
+    auto* button = dynamic_cast<Button*>(sender);
+    if (!passwordEdit_)
+        return;
+    passwordEdit_->PasswordChar = button && button->Down ? std::string() : std::string("*");
+    // The shown text follows the new mask.
+    std::string text = passwordEdit_->GetText();
+    passwordEdit_->SetText(std::string());
+    passwordEdit_->SetText(text);
+}
+
+void LoginUI::OpenDialog(CustomUI* dialog)
+{
+    if (!dialog)
+        return;
+    SetVisible(false);
+    dialog->SetVisible(true);
+    dialog->SetActive(true);
+}
+
+void LoginUI::OnService(Control*) { OpenDialog(mailDialog_.Get(*this)); }
+
+void LoginUI::OnReset(Control*) { OpenDialog(resetDialog_.Get(*this)); }
+
+void LoginUI::OnRegister(Control*)
+{
+    EULA_UI* agreement = agreementDialog_.Get(*this);
+    if (!agreement)
+        return;
+    ShowControls(false);
+    agreement->ShowModal(true);
+}
+
+void LoginUI::OnChildClosed(UI* child, int result)
+{
+    CustomUI::OnChildClosed(child, result);
+    if (!child || child != agreementDialog_.Peek(*this))
+        return;
+    if (result == kResultOk) {
+        if (CustomUI* registration = registerDialog_.Get(*this)) {
+            ShowControls(true);
+            OpenDialog(registration);
+            return;
+        }
+    }
+    ShowControls(true);
+}
+
+void LoginUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    if (event.id == kEventLoginFailed) {
+        if (event.value != 0)
+            ShowLoginError(event.value);
+        if (confirmButton_)
+            confirmButton_->SetEnabled(true);
+        if (handled)
+            *handled = true;
+        return;
+    }
+    if (event.id == kEventForcedSignOut) {
+        ShowMessageBox(event.text, "Kick_out", MessageBoxRequest::kOk, 0, true);
+        if (handled)
+            *handled = true;
+        return;
+    }
+    CustomUI::OnEvent(event, handled);
+}
+
+void LoginUI::Update(float dt)
+{
+    CustomUI::Update(dt);
+    if (signedIn_ || IsClosing() || GameCenter::GetLoginState() != 2)
+        return;
+    signedIn_ = true;
+    // Signed in: the remembered settings are written now.
+    if (UserProfile* profile = UserProfile::Get())
+        profile->Save();
+    std::printf("LoginUI: signed in (login state 2)\n");
+    std::fflush(stdout);
+    CustomUI* frame = App::CreateMainFrame();
+    if (!frame) {
+        // Nothing to take the window yet: the sign-in screen stays, quiet.
+        SetEnabled(false);
+        return;
+    }
+    Close();
+    if (frame->Open(true)) {
+        frame->SetVisible(true);
+        frame->SetStyle(kStyleTopmost, true);
+    }
+}

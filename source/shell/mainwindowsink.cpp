@@ -1,0 +1,31 @@
+#include "source/shell/mainwindowsink.h"
+
+#include "platform/windowevent.h"
+#include "source/shell/app.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/screenshottrail.h"
+
+MainWindowSink::MainWindowSink(RTContext* context) : context_(context) {}
+
+void MainWindowSink::OnMakeCurrent(GameForm& form) { context_->OnMakeCurrent(form); }
+
+void MainWindowSink::OnWindowEvent(GameForm& form, const WindowEvent& event)
+{
+    if (event.type == WindowEvent::Type::Size && event.width > 0 && event.height > 0)
+        App::Resize(event.width, event.height);
+    context_->OnWindowEvent(form, event);
+}
+
+void MainWindowSink::OnFrame(GameForm& form)
+{
+    App::Update();
+    context_->OnFrame(form);
+    if (trail_)
+        trail_->AfterFrame(context_.Get());
+}
+
+void MainWindowSink::OnClosing(GameForm& form)
+{
+    App::Shutdown();
+    context_->OnClosing(form);
+}

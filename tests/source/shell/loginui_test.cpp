@@ -1,0 +1,370 @@
+// The sign-in screen against the local services: the fields and their
+// buttons, remembering (never keeping a password the user did not ask to
+// keep), a good sign-in (ZRT_O_01 then ZRT_O_06, login state 2, the main
+// frame takes over), refusals with the service's text, the agreement before
+// registration, and the background with its title.
+#include "signinfixture.h"
+
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/checkbox.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/html/htmlviewer.h"
+#include "source/dialogs/bgui.h"
+#include "source/dialogs/clipboardmenuui.h"
+#include "source/dialogs/eula_ui.h"
+#include "source/shell/customui.h"
+#include "source/shell/loginui.h"
+#include "support/screenfixture.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kTab = 9;
+
+// A screen standing in for one that arrives later (the main frame, the
+// registration form), on a small layout of its own.
+class StandInScreen : public CustomUI {
+public:
+    StandInScreen(std::string className, std::string layout)
+        : CustomUI(className), className_(std::move(className)), layout_(std::move(layout))
+    {
+    }
+    const char* GetClassName() const override { return className_.c_str(); }
+    std::unique_ptr<UI> CreateInstance() const override
+    {
+        return std::make_unique<StandInScreen>(className_, layout_);
+    }
+    std::string GetLayoutFile() const override { return layout_; }
+
+private:
+    std::string className_;
+    std::string layout_;
+};
+
+class LoginUITest : public SignInTest {
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        standInLayout = scratch.Write("standin.xml", LayoutXml({LayoutObject("BasePanel", 0, 0, 1920, 1024, 3)}));
+    }
+
+    LoginUI* OpenLogin()
+    {
+        auto* login = new LoginUI;
+        EXPECT_TRUE(login->Open(true));
+        login->SetVisible(true);
+        return login;
+    }
+
+    static bool Checked(LoginUI* login, const char* name)
+    {
+        auto* box = dynamic_cast<CheckBox*>(login->GetControl(name));
+        return box && box->Checked;
+    }
+
+    static void Type(Edit* edit, const std::string& text) { edit->SetText(text); }
+
+    std::string BoxText(UI* ui)
+    {
+        CMessageBoxUI* box = VisibleBox(ui);
+        HTMLViewer* viewer = box ? box->GetTextViewer() : nullptr;
+        std::string text;
+        if (viewer)
+            for (const std::string& line : viewer->Document.Lines())
+                text += line;
+        return text;
+    }
+
+    TempFolder scratch;
+    std::string standInLayout;
+};
+
+TEST_F(LoginUITest, OpensWithItsBackgroundTitledAndEmptyFields)
+{
+    LoginUI* login = OpenLogin();
+    BgUI* background = login->GetBackground();
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->IsVisible());
+    EXPECT_TRUE(background->HasStyle(UI::kStyleBottommost));
+    EXPECT_EQ(background->GetTitle(), StringPreset::GetString(10001));
+    EXPECT_EQ(background->GetVersionText(), StringPreset::GetString(12) + "2.0.3");
+    EXPECT_TRUE(login->GetAccountEdit()->IsFocused());
+    EXPECT_FALSE(login->GetControl("ClearButton0")->Visible);
+    EXPECT_FALSE(login->GetControl("ClearButton1")->Visible);
+    EXPECT_FALSE(Checked(login, "AccountButton"));
+    EXPECT_FALSE(Checked(login, "PswdButton"));
+    // The background goes with the sign-in screen.
+    login->Close();
+    Run(0.05f);
+    EXPECT_EQ(Find<BgUI>("BgUI"), nullptr);
+}
+
+TEST_F(LoginUITest, AnEmptyFieldAsksForBothAndSendsNothing)
+{
+    const struct {
+        const char* account;
+        const char* password;
+    } cases[] = {{"", ""}, {"demo01", ""}, {"", "secret88"}};
+    LoginUI* login = OpenLogin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + "/" + c.password);
+        Type(login->GetAccountEdit(), c.account);
+        Type(login->GetPasswordEdit(), c.password);
+        login->GetControl("ConfirmButton")->OnClick();
+        CMessageBoxUI* box = VisibleBox(login);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetRequest().mode, MessageBoxRequest::kOk);
+        EXPECT_NE(BoxText(login).find(StringPreset::GetString(1001)), std::string::npos);
+        Answer(login, "OkButton");
+    }
+    Run(0.2f);
+    EXPECT_TRUE(ManagementCalls().empty());
+}
+
+TEST_F(LoginUITest, AGoodSignInRunsLoginThenMemberInformationAndHandsTheWindowToTheMainFrame)
+{
+    UI* frame = nullptr;
+    App::SetMainFrameFactory([&]() {
+        auto* made = new StandInScreen("MainFrameUI", standInLayout);
+        frame = made;
+        return made;
+    });
+    LoginUI* login = OpenLogin();
+    Type(login->GetAccountEdit(), "demo01");
+    Type(login->GetPasswordEdit(), "secret88");
+    login->GetPasswordEdit()->OnKeyDown(kEnter);
+    ASSERT_TRUE(PumpUntil([] { return GameCenter::GetLoginState() == 2; }));
+    EXPECT_EQ(ManagementCalls(), (std::vector<std::string>{"ZRT_O_01", "ZRT_O_06"}));
+    Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsVisible());
+    EXPECT_TRUE(frame->HasStyle(UI::kStyleTopmost));
+    Run(0.05f);
+    EXPECT_EQ(Find<LoginUI>("LoginUI"), nullptr);
+    // The account is remembered; the password, not asked for, is kept nowhere.
+    EXPECT_EQ(profile->Account, "demo01");
+    EXPECT_EQ(profile->Password, "");
+    const std::string saved = TempFolder::Read(userFolder / "user_profile.xml");
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved.find("secret88"), std::string::npos);
+}
+
+TEST_F(LoginUITest, WithoutAMainFrameTheSignedInScreenStaysQuiet)
+{
+    LoginUI* login = OpenLogin();
+    Type(login->GetAccountEdit(), "demo01");
+    Type(login->GetPasswordEdit(), "secret88");
+    login->Login();
+    ASSERT_TRUE(PumpUntil([] { return GameCenter::GetLoginState() == 2; }));
+    Run(0.1f);
+    EXPECT_EQ(Find<LoginUI>("LoginUI"), login);
+    EXPECT_FALSE(login->IsEnabled());
+}
+
+TEST_F(LoginUITest, ARefusalShowsTheServicesOwnWordsAndLeavesTheButtonUsable)
+{
+    LoginUI* login = OpenLogin();
+    Type(login->GetAccountEdit(), "demo01");
+    Type(login->GetPasswordEdit(), "wrong");
+    login->Login();
+    ASSERT_TRUE(PumpUntil([&] { return VisibleBox(login) != nullptr; }));
+    EXPECT_EQ(VisibleBox(login)->GetRequest().tag, "error");
+    EXPECT_NE(BoxText(login).find("wrong account or password"), std::string::npos) << BoxText(login);
+    EXPECT_TRUE(login->GetControl("ConfirmButton")->Enabled);
+    EXPECT_EQ(GameCenter::GetLoginState(), 0);
+    EXPECT_EQ(ManagementCalls(), (std::vector<std::string>{"ZRT_O_01"}));
+}
+
+TEST_F(LoginUITest, AServiceMessageIsShownAsPlainText)
+{
+    Management("queue", R"({"txid":"ZRT_O_01","reply":{"result":1002,"message":"<b>locked</b> & closed"}})");
+    LoginUI* login = OpenLogin();
+    Type(login->GetAccountEdit(), "demo01");
+    Type(login->GetPasswordEdit(), "secret88");
+    login->Login();
+    ASSERT_TRUE(PumpUntil([&] { return VisibleBox(login) != nullptr; }));
+    EXPECT_NE(BoxText(login).find("&lt;b&gt;locked&lt;/b&gt; &amp; closed"), std::string::npos) << BoxText(login);
+}
+
+TEST_F(LoginUITest, RememberingThePasswordRemembersTheAccountAndForgettingItDropsIt)
+{
+    LoginUI* login = OpenLogin();
+    login->GetControl("PswdButton")->OnClick();
+    EXPECT_TRUE(Checked(login, "PswdButton"));
+    EXPECT_TRUE(Checked(login, "AccountButton"));
+    EXPECT_TRUE(profile->SavePassword);
+    EXPECT_TRUE(profile->SaveAccount);
+    Type(login->GetAccountEdit(), "demo01");
+    Type(login->GetPasswordEdit(), "secret88");
+    login->Login();
+    EXPECT_EQ(profile->Password, "secret88");
+    // Unchecked: the kept password goes.
+    login->GetControl("PswdButton")->OnClick();
+    EXPECT_FALSE(profile->SavePassword);
+    EXPECT_EQ(profile->Password, "");
+    EXPECT_TRUE(profile->SaveAccount);
+    login->GetControl("AccountButton")->OnClick();
+    EXPECT_FALSE(profile->SaveAccount);
+}
+
+TEST_F(LoginUITest, RememberedFieldsArePrefilledWithTheirClearButtons)
+{
+    const struct {
+        bool saveAccount;
+        bool savePassword;
+        const char* account;
+        const char* password;
+    } cases[] = {
+        {false, false, "", ""},
+        {true, false, "demo01", ""},
+        {true, true, "demo01", "secret88"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + "/" + c.password);
+        profile->SaveAccount = c.saveAccount;
+        profile->SavePassword = c.savePassword;
+        profile->Account = "demo01";
+        profile->Password = c.savePassword ? "secret88" : "";
+        LoginUI* login = OpenLogin();
+        EXPECT_EQ(login->GetAccountEdit()->GetText(), c.account);
+        EXPECT_EQ(login->GetPasswordEdit()->GetText(), c.password);
+        EXPECT_EQ(login->GetControl("ClearButton0")->Visible, *c.account != '\0');
+        EXPECT_EQ(login->GetControl("ClearButton1")->Visible, *c.password != '\0');
+        EXPECT_EQ(Checked(login, "AccountButton"), c.saveAccount);
+        EXPECT_EQ(Checked(login, "PswdButton"), c.savePassword);
+        login->Close();
+        Run(0.05f);
+    }
+}
+
+TEST_F(LoginUITest, KeysMoveTheFocusAndClearButtonsEmptyTheirField)
+{
+    LoginUI* login = OpenLogin();
+    Edit* account = login->GetAccountEdit();
+    Edit* password = login->GetPasswordEdit();
+    // Enter in the password field with no account goes back to the account.
+    Type(password, "secret88");
+    password->SetFocus();
+    password->OnKeyDown(kEnter);
+    EXPECT_TRUE(account->IsFocused());
+    EXPECT_TRUE(ManagementCalls().empty());
+    // Tab (or Enter) in the account field goes on to the password.
+    Type(account, "demo01");
+    account->OnKeyDown(kTab);
+    EXPECT_TRUE(password->IsFocused());
+    EXPECT_TRUE(login->GetControl("ClearButton0")->Visible);
+    login->GetControl("ClearButton0")->OnClick();
+    EXPECT_EQ(account->GetText(), "");
+    EXPECT_FALSE(login->GetControl("ClearButton0")->Visible);
+    EXPECT_TRUE(account->IsFocused());
+    // The eye shows the password in clear while it is down.
+    auto* eye = dynamic_cast<Button*>(login->GetControl("EyeButton"));
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(password->PasswordChar, "*");
+    eye->Down = true;
+    eye->OnClick();
+    EXPECT_EQ(password->PasswordChar, "");
+    eye->Down = false;
+    eye->OnClick();
+    EXPECT_EQ(password->PasswordChar, "*");
+    EXPECT_EQ(password->GetText(), "secret88");
+}
+
+TEST_F(LoginUITest, TheAgreementComesFirstAndOnlyAcceptingOpensRegistration)
+{
+    UI::RegisterClass(std::make_unique<StandInScreen>("RegisterUI", standInLayout));
+    LoginUI* login = OpenLogin();
+    login->GetControl("RegisterButton")->OnClick();
+    EULA_UI* agreement = login->GetAgreement();
+    ASSERT_NE(agreement, nullptr);
+    EXPECT_TRUE(agreement->IsVisible());
+    EXPECT_TRUE(agreement->IsModal());
+    EXPECT_FALSE(login->GetAccountEdit()->GetManager()) << "the sign-in controls are off the screen";
+    // Escape declines: the controls come back, nothing else opens.
+    EXPECT_TRUE(context->GetUIManager()->SendEvent(UIEvent(RTContext::kEventBack, 0, 0, nullptr)));
+    Run(0.05f);
+    EXPECT_FALSE(agreement->IsVisible());
+    EXPECT_EQ(agreement->GetResult(), UI::kResultCancel);
+    EXPECT_TRUE(login->GetAccountEdit()->GetManager());
+    EXPECT_TRUE(login->IsVisible());
+    // Accepting: the sign-in screen steps aside for the registration form.
+    login->GetControl("RegisterButton")->OnClick();
+    EXPECT_EQ(login->GetAgreement(), agreement) << "made once";
+    Named(agreement, "OkButton")->OnClick();
+    Run(0.05f);
+    EXPECT_EQ(agreement->GetResult(), UI::kResultOk);
+    EXPECT_FALSE(login->IsVisible());
+    UI* registration = login->GetChildren().FindByName("RegisterUI");
+    ASSERT_NE(registration, nullptr);
+    EXPECT_TRUE(registration->IsVisible());
+}
+
+TEST_F(LoginUITest, ARightClickInAFieldShowsTheClipboardMenuForIt)
+{
+    ClipboardMenuUI* menu = ClipboardMenuUI::CreateForWindow();
+    ASSERT_NE(menu, nullptr);
+    LoginUI* login = OpenLogin();
+    Edit* account = login->GetAccountEdit();
+    Type(account, "0912");
+    ASSERT_TRUE(account->IsFocused());
+    const int x = account->Left + account->Width / 2;
+    const int y = account->Top + account->Height / 2;
+    context->OnMouseMove(0, x, y);
+    context->OnRightButtonUp();
+    EXPECT_TRUE(menu->IsVisible());
+    EXPECT_EQ(menu->GetTarget(), account);
+    EXPECT_EQ(menu->GetShownSet(), ClipboardMenuUI::kPaste | ClipboardMenuUI::kSelect);
+}
+
+TEST_F(LoginUITest, EachWindowMakesItsClipboardMenuAsItStarts)
+{
+    RTContext::SetClipboardMenuMaker([]() { ClipboardMenuUI::CreateForWindow(); });
+    RefPtr<RTContext> second = RefPtr<RTContext>::Adopt(new RTContext);
+    second->MakeCurrent();
+    ASSERT_TRUE(second->Init(kWidth, kHeight, nullptr));
+    auto* menu = dynamic_cast<ClipboardMenuUI*>(second->GetUIManager()->FindByName("ClipboardMenuUI"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->IsVisible());
+    EXPECT_EQ(menu->GetManager(), second->GetUIManager());
+    second->Shutdown();
+    second.Reset();
+    context->MakeCurrent();
+    RTContext::SetClipboardMenuMaker(nullptr);
+    EXPECT_EQ(context->GetUIManager()->FindByName("ClipboardMenuUI"), nullptr) << "made before the maker was set";
+}
+
+TEST_F(LoginUITest, AForcedSignOutShowsTheServersText)
+{
+    LoginUI* login = OpenLogin();
+    UIEvent event(LoginUI::kEventForcedSignOut, 912, 0, nullptr);
+    event.text = "signed in elsewhere";
+    ASSERT_TRUE(context->Post(event));
+    Frame();
+    ASSERT_NE(VisibleBox(login), nullptr);
+    EXPECT_EQ(VisibleBox(login)->GetRequest().tag, "Kick_out");
+    EXPECT_NE(BoxText(login).find("signed in elsewhere"), std::string::npos);
+}
+
+TEST_F(LoginUITest, TheBackgroundTakesTitlesOnlyWhileShownAndOnlyWithOne)
+{
+    LoginUI* login = OpenLogin();
+    BgUI* background = login->GetBackground();
+    UIEvent title(BgUI::kEventTitle, 0, 1, nullptr);
+    title.text = "Register";
+    EXPECT_TRUE(context->GetUIManager()->SendEvent(title));
+    EXPECT_EQ(background->GetTitle(), "Register");
+    UIEvent none(BgUI::kEventTitle, 0, 0, nullptr);
+    EXPECT_TRUE(context->GetUIManager()->SendEvent(none)) << "swallowed";
+    EXPECT_EQ(background->GetTitle(), "Register");
+    background->SetVisible(false);
+    title.text = "Hidden";
+    context->GetUIManager()->SendEvent(title);
+    EXPECT_EQ(background->GetTitle(), "Register");
+}
+
+} // namespace

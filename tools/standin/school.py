@@ -1,0 +1,486 @@
+"""The School service's HTTPS API.
+
+    POST /schoolApi/dataTrans.do      form fields "txid" and "data"; answers
+                                      {"response_data": "<encrypted reply>"}
+
+The envelope is the management service's scheme (management.py's key material,
+PKCS#7 and URL-safe Base64), with the School's own common fields: deviceToken,
+deviceUUID, deviceType "A" (all three in the checksum), memberToken (in the checksum,
+only when the client has one) and memberId (not in the checksum, only when set).
+Each function code has its own fields after those, in a fixed order with fixed
+checksum flags (FIELDS below); a call whose field names, order or checksum do not
+match is answered with result 1001 and logged with what was wrong.
+
+Synthetic content: research reports, daily reports of types 1..5 and notes in pages
+(ids are decimal texts, so "99" and "100" both occur), media, industries with
+second-level industries, stocks and candles, stock pools.
+
+Control API (never recorded):
+
+    GET  /_standin/school/log      {"calls": [{"txid", "params": [[k, v]...], "plain",
+                                   "checksum_ok", "order_ok", "result", "error"}]}
+    POST /_standin/school/queue    one special answer for the next call of a code:
+                                   {"txid": T, "reply": {...}} | {"txid": T, "plain": P}
+                                   | {"txid": T, "response_data": R} | {"txid": T, "body": B}
+                                   | {"txid": T, "status": 401}
+    POST /_standin/school/state    merges into the content ({"notes": [...], ...})
+    POST /_standin/school/reset    back to the start state
+
+The School feed host's plain data sets, GET /schoolWebSocket/<name>.do (no envelope):
+getBattery, getWarningV5, getWarningEmptyV5, getTurnV5, getTurnEmptyV5 ("stocks" is a
+text holding a JSON array), poolHistoryV5, shortPoolHistoryV5, HL (?type=N), market,
+getWind, poolHistoryDailyV5 and poolEmptyHistoryDailyV5 (?id=X). A special answer for
+the next request of a name:
+
+    POST /_standin/school/feedhttp  {"name": N, "status": 500} | {"name": N, "body": B}
+    GET  /_standin/school/feedhttp  {"requests": [{"name", "query"}...]}
+
+Messages of the School feed (feeds.py serves /schoolWebSocket/chat/websocket; its
+market simulator asks `feed_content` here for School topics): numbers for codeTable,
+battery, averagePrice, fivekHigh and macdN; pools, warnings, signal boards, logs, OHLC,
+match volumes, death crosses and notifications for theirs.
+"""
+
+import copy
+import hashlib
+import json
+import random
+import threading
+import time
+import urllib.parse
+
+from httpwire import Reply
+from management import decrypt, encrypt, key_material
+
+SCHOOL_PATH = "/schoolApi/dataTrans.do"
+FEED_HTTP_PREFIX = "/schoolWebSocket/"
+FEED_CONTROL = "/_standin/feed/"
+CONTROL_PREFIX = "/_standin/school/"
+
+RESULT_BAD_ENVELOPE = 1001
+RESULT_UNKNOWN_CALL = 1009
+
+# The call's own fields after the common ones: (name, checksum flag, optional).
+FIELDS = {
+    "SCHOOL_O_06": [],
+    "SCHOOL_O_07": [("id", "0", False)],
+    "SCHOOL_O_08": [("type", "1", False), ("keywork", "0", True), ("page", "0", True)],
+    "SCHOOL_O_09": [],
+    "SCHOOL_O_15": [],
+    "SCHOOL_O_16": [("first_id", "0", False)],
+    "SCHOOL_O_47": [],
+    "SCHOOL_O_17": [("second_id", "0", False)],
+    "SCHOOL_O_20": [("first_id", "0", False)],
+    "SCHOOL_O_29": [("second_id", "0", False)],
+    "SCHOOL_O_40": [("type", "0", False), ("id", "0", False)],
+    "SCHOOL_O_41": [],
+    "SCHOOL_O_48": [("stocks", "0", False)],
+    "SCHOOL_O_50": [],
+    "SCHOOL_O_53": [],
+    "SCHOOL_O_54": [("pool", "0", False)],
+    "SCHOOL_O_55": [("id", "0", False)],
+    "SCHOOL_O_56": [("category", "0", False), ("stockNo", "0", False), ("keyword", "0", True),
+                    ("page", "0", True)],
+}
+
+PAGE_SIZE = 10
+
+
+def _json(data, status=200):
+    return Reply(status, json.dumps(data, ensure_ascii=False).encode("utf-8"),
+                 [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
+
+
+def _start_state():
+    daily = {}
+    for kind in range(1, 6):
+        # Ids 120 down to 91: the text order puts "99".."91" before "120".."100".
+        daily[str(kind)] = [{"id": str(n), "content": "daily %d-%d" % (kind, n), "type": str(kind),
+                             "releaseTime": "2026-12-%02d 08:30" % (n % 28 + 1), "point": str(n % 7),
+                             "isBuy": str(n % 2), "images": "", "images3": "d%d.png" % n}
+                            for n in range(120, 90, -1)]
+    notes = [{"id": str(n), "title": "note %d" % n, "stockNo": "6A%02d" % (n % 50), "category": "0",
+              "type": str(n % 3), "icon": str(n % 4), "content": "text %d" % n,
+              "releaseTime": "2026-12-01 09:%02d" % (n % 60)} for n in range(115, 85, -1)]
+    industries = []
+    for f in range(1, 4):
+        industries.append({
+            "first_id": "F%d" % f, "title": "Industry %d" % f, "history": "1", "real_time": "0",
+            "industrySecond": [{"second_id": "F%dS%d" % (f, s), "title": "Sub %d.%d" % (f, s)}
+                               for s in range(1, 3)]})
+    return {
+        "reports": [{"id": "R%d" % n, "title": "Report %d" % n, "content": "body %d" % n,
+                     "releaseTime": "2026-12-0%d" % n, "images": "r%d.png" % n,
+                     "stock": [{"id": "6A0%d" % n, "title": "Stock %d" % n}]} for n in range(1, 4)],
+        "daily": daily,
+        "notes": notes,
+        "media": [{"id": "M%d" % n, "title": "Media %d" % n, "mediaLink": "https://media.example.test/%d" % n,
+                   "originalLink": "https://orig.example.test/%d" % n, "releaseTime": "2026-11-2%d" % n,
+                   "point": "1", "isBuy": "0"} for n in range(1, 5)],
+        "industries": industries,
+        "pools": {"SCHOOL_O_50": [{"groupId": "G1", "groupName": "Growth",
+                                   "stocks": [{"stockNo": "6A01", "stockName": "Stock 1"}]}],
+                  "SCHOOL_O_53": [{"groupName": "Value",
+                                   "stocks": [{"stockNo": "6A02", "industryId": "F1"}]}]},
+        "memberToken": "school-token-1",
+    }
+
+
+def _page(rows, page):
+    page = max(page, 1)
+    return rows[(page - 1) * PAGE_SIZE:page * PAGE_SIZE], page
+
+
+class SchoolService:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.reset()
+
+    def reset(self):
+        with getattr(self, "lock", threading.Lock()):
+            self.state = _start_state()
+            self.queue = {}
+            self.calls = []
+
+    def _check_order(self, txid, members):
+        """None when the field names and order match the call, else the reason."""
+        names = [k for k, _ in members]
+        common = ["deviceToken", "deviceUUID", "deviceType"]
+        if names[:3] != common:
+            return "common fields %r" % names[:3]
+        rest = names[3:]
+        if rest and rest[0] == "memberToken":
+            rest = rest[1:]
+        if rest and rest[0] == "memberId":
+            rest = rest[1:]
+        expected = FIELDS.get(txid)
+        if expected is None:
+            return None
+        at = 0
+        for name, _, optional in expected:
+            if at < len(rest) and rest[at] == name:
+                at += 1
+            elif not optional:
+                return "missing %s" % name
+        if at != len(rest):
+            return "unexpected fields %r" % rest[at:]
+        return None
+
+    def _flags(self, txid, members):
+        flags = {"deviceToken": "1", "deviceUUID": "1", "deviceType": "1", "memberToken": "1", "memberId": "0"}
+        for name, flag, _ in FIELDS.get(txid, []):
+            flags[name] = flag
+        return [flags.get(k, "0") for k, _ in members]
+
+    def handle(self, request, connection):
+        if request.method != "POST":
+            return Reply(405, "only POST\n", [("Allow", "POST"), ("Content-Type", "text/plain")])
+        form = urllib.parse.parse_qs(request.body.decode("latin-1"), keep_blank_values=True)
+        txid = form.get("txid", [""])[0]
+        data = form.get("data", [""])[0]
+        if not txid:
+            return Reply(400, "no txid\n", [("Content-Type", "text/plain")])
+        with self.lock:
+            special = self.queue.get(txid, [])
+            special = special.pop(0) if special else None
+        call = {"txid": txid, "params": [], "plain": None, "checksum_ok": False, "order_ok": False,
+                "result": None}
+        members = None
+        try:
+            plain = decrypt(txid, data).decode("utf-8")
+            call["plain"] = plain
+            members = json.loads(plain, object_pairs_hook=list)
+            if not isinstance(members, list):
+                raise ValueError("the envelope is not an object")
+        except (ValueError, UnicodeDecodeError) as error:
+            call["error"] = str(error)
+            members = None
+        if members is not None:
+            params = [(k, v if isinstance(v, str) else json.dumps(v)) for k, v in members if k != "checksum"]
+            sent = [v for k, v in members if k == "checksum"]
+            call["params"] = [list(p) for p in params]
+            salt, _, _ = key_material(txid)
+            flags = self._flags(txid, params)
+            source = "".join(v for (_, v), f in zip(params, flags) if f == "1")
+            expected = hashlib.md5((source + salt).encode("utf-8")).hexdigest()
+            call["checksum_ok"] = bool(sent) and sent[-1] == expected
+            reason = self._check_order(txid, params)
+            call["order_ok"] = reason is None
+            if reason:
+                call["error"] = reason
+        if special is not None:
+            with self.lock:
+                self.calls.append(call)
+            return self._special_answer(txid, special)
+        if members is None or not call["checksum_ok"] or not call["order_ok"]:
+            reply = {"result": RESULT_BAD_ENVELOPE, "message": call.get("error") or "checksum mismatch"}
+        else:
+            with self.lock:
+                reply = self._answer(txid, dict(params))
+        call["result"] = reply.get("result")
+        with self.lock:
+            self.calls.append(call)
+        return _json({"response_data": encrypt(txid, json.dumps(reply, ensure_ascii=False).encode("utf-8"))})
+
+    def _special_answer(self, txid, special):
+        if "status" in special:
+            return Reply(int(special["status"]), b"{}", [("Content-Type", "application/json")])
+        if "body" in special:
+            return Reply(200, special["body"].encode("utf-8"), [("Content-Type", "application/json")])
+        if "response_data" in special:
+            return _json({"response_data": special["response_data"]})
+        if "plain" in special:
+            return _json({"response_data": encrypt(txid, special["plain"].encode("utf-8"))})
+        plain = json.dumps(special.get("reply", {}), ensure_ascii=False).encode("utf-8")
+        return _json({"response_data": encrypt(txid, plain)})
+
+    def _find_industry(self, first_id):
+        for industry in self.state["industries"]:
+            if industry["first_id"] == first_id:
+                return industry
+        return None
+
+    def _answer(self, txid, p):
+        ok = {"result": 0, "message": "OK"}
+        s = self.state
+        if txid == "SCHOOL_O_06":
+            return dict(ok, report=copy.deepcopy(s["reports"]))
+        if txid == "SCHOOL_O_07":
+            for report in s["reports"]:
+                if report["id"] == p.get("id"):
+                    return dict(ok, **copy.deepcopy(report))
+            return {"result": 404, "message": "no such report"}
+        if txid == "SCHOOL_O_08":
+            rows = s["daily"].get(p.get("type", ""), [])
+            keyword = p.get("keywork", "")
+            if keyword:
+                rows = [r for r in rows if keyword in r["content"]]
+            page_rows, page = _page(rows, int(p.get("page", "1") or "1"))
+            return dict(ok, daily=copy.deepcopy(page_rows), page=str(page), pageSize=str(PAGE_SIZE))
+        if txid == "SCHOOL_O_09":
+            return dict(ok, memberToken=s["memberToken"])
+        if txid == "SCHOOL_O_15":
+            return dict(ok, industryFirst=copy.deepcopy(s["industries"]))
+        if txid in ("SCHOOL_O_16", "SCHOOL_O_47"):
+            industry = self._find_industry(p.get("first_id", s["industries"][0]["first_id"]))
+            if not industry:
+                return {"result": 404, "message": "no such industry"}
+            return dict(ok, **copy.deepcopy(industry))
+        if txid in ("SCHOOL_O_17", "SCHOOL_O_29"):
+            second = p.get("second_id", "")
+            first = second.split("S")[0]
+            rows = ([{"id": "6A%02d" % n, "title": "Stock %d" % n, "fraction": "%.2f" % (n / 10)}
+                     for n in range(1, 6)] if txid == "SCHOOL_O_17" else self._candles(second))
+            return dict(ok, first_id=first, second_id=second, stock=rows)
+        if txid == "SCHOOL_O_20":
+            first = p.get("first_id", "")
+            return dict(ok, first_id=first, stock=self._candles(first))
+        if txid in ("SCHOOL_O_40", "SCHOOL_O_54"):
+            if txid == "SCHOOL_O_54":
+                try:
+                    pool = json.loads(p.get("pool", ""))
+                except ValueError:
+                    return {"result": 1008, "message": "pool is not JSON"}
+                if not isinstance(pool, dict) or not isinstance(pool.get("pool"), list):
+                    return {"result": 1008, "message": "pool is not an array"}
+                s["pools"]["SCHOOL_O_50"] = pool["pool"]
+            return ok
+        if txid == "SCHOOL_O_41":
+            return dict(ok, media=copy.deepcopy(s["media"]))
+        if txid == "SCHOOL_O_48":
+            stocks = [n for n in p.get("stocks", "").split(",") if n]
+            return dict(ok, stocks=[{"stockNo": n, "stockName": "Stock " + n, "industryId": "F1",
+                                     "industryName": "Industry 1"} for n in stocks])
+        if txid in ("SCHOOL_O_50", "SCHOOL_O_53"):
+            return dict(ok, pool=copy.deepcopy(s["pools"][txid]))
+        if txid == "SCHOOL_O_55":
+            ids = set(n for n in p.get("id", "").split(",") if n)
+            s["notes"] = [n for n in s["notes"] if n["id"] not in ids]
+            return ok
+        if txid == "SCHOOL_O_56":
+            rows = s["notes"]
+            keyword = p.get("keyword", "")
+            if keyword:
+                rows = [r for r in rows if keyword in r["title"] or keyword in r["content"]]
+            page_rows, page = _page(rows, int(p.get("page", "1") or "1"))
+            return dict(ok, notes=copy.deepcopy(page_rows), page=str(page), pageSize=str(PAGE_SIZE))
+        return {"result": RESULT_UNKNOWN_CALL, "message": "unknown function code"}
+
+    @staticmethod
+    def _candles(key):
+        seed = sum(ord(c) for c in key)
+        rows = []
+        price = 50.0 + seed % 30
+        for day in range(1, 11):
+            step = ((seed * day) % 7 - 3) / 2.0
+            close = max(1.0, price + step)
+            rows.append({"tradingDate": "2026-12-%02d" % day, "openPrice": "%.2f" % price,
+                         "highPrice": "%.2f" % (max(price, close) + 0.5),
+                         "lowPrice": "%.2f" % (min(price, close) - 0.5), "closePrice": "%.2f" % close})
+            price = close
+        return rows
+
+    def control(self, request, connection):
+        name = request.path[len(CONTROL_PREFIX):]
+        try:
+            body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
+        except (UnicodeDecodeError, ValueError) as error:
+            return _json({"error": "body is not JSON: %s" % error}, 400)
+        if name == "reset":
+            self.reset()
+            if getattr(self, "feed_host", None):
+                self.feed_host.reset()
+            return _json({"ok": True})
+        if name == "feedhttp" and getattr(self, "feed_host", None):
+            return self.feed_host.control(request, body)
+        with self.lock:
+            if name == "log":
+                return _json({"calls": list(self.calls)})
+            if name == "state" and request.method == "GET":
+                return _json(self.state)
+            if name == "state":
+                self.state.update(body)
+                return _json({"ok": True})
+            if name == "queue":
+                self.queue.setdefault(body.get("txid", ""), []).append(body)
+                return _json({"ok": True})
+        return _json({"error": "no such control call: %s" % name}, 404)
+
+
+def _stocks(seed, count):
+    rng = random.Random(seed)
+    rows = []
+    for n in range(count):
+        code = "6A%02d" % rng.randint(1, 60)
+        rows.append({"stockNo": code, "stockName": "Stock " + code,
+                     "time": "2026/12/%02d 09:%02d:00" % (rng.randint(1, 11), rng.randint(0, 59)),
+                     "price": "%.2f" % rng.uniform(10, 500), "pxSpread": "%.2f" % rng.uniform(-5, 5),
+                     "pxSpreadRate": "%.2f" % rng.uniform(-10, 10), "spreadType": rng.choice(["1", "2"])})
+    return rows
+
+
+def feed_content(destination):
+    """The body of one synthetic School feed message, or None for other feeds."""
+    seed = destination + str(int(time.time()))
+    rng = random.Random(seed)
+    number_int = ("/topic/codeTable.", "/topic/battery.", "/topic/amountOfYesterday.")
+    if destination.startswith(number_int):
+        return str(rng.randint(0, 100))
+    if destination.startswith(("/topic/averagePrice.", "/topic/fivekHigh.")) or \
+            (destination.startswith("/topic/macd") and "." in destination):
+        return "%.2f" % rng.uniform(1, 100)
+    if destination.startswith(("/topic/warning", "/topic/shortWarning", "/topic/turnWarning",
+                               "/topic/turnShortWarning")):
+        return json.dumps({"pool%d" % k: [{"stockNo": r["stockNo"], "data": ["a%d" % k, r["price"]]}
+                                           for r in _stocks(seed + str(k), 3)] for k in range(1, 5)})
+    if destination.startswith("/topic/batteryCodeTable."):
+        return json.dumps([{"time": "09:%02d" % rng.randint(0, 59), "battery": str(rng.randint(0, 100)),
+                            "codeTable": str(rng.randint(0, 9))} for _ in range(2)])
+    if destination.startswith(("/topic/poolFilter", "/topic/poolEmptyFilter", "/topic/batteryUp",
+                               "/topic/batteryDown", "/topic/macdUp", "/topic/macdDown")):
+        key = {"/topic/batteryUp": "battery", "/topic/batteryDown": "battery", "/topic/macdUp": "macdUp",
+               "/topic/macdDown": "macdDown"}.get(destination, "stocks")
+        return json.dumps({"result": "0", key: [{"stockNo": r["stockNo"], "stockName": r["stockName"],
+                                                 "battery": str(rng.randint(0, 100)), "codeTable": "3"}
+                                                for r in _stocks(seed, 4)]})
+    if destination.startswith(("/topic/rebotEmptyLog.", "/topic/rebotLog.")):
+        return json.dumps([{"id": r["stockNo"], "name": r["stockName"]} for r in _stocks(seed, 3)])
+    if destination.startswith("/topic/OHLC."):
+        return json.dumps(dict({k: "%.2f" % rng.uniform(1, 9) for k in ("mv3", "mv5", "mv15", "mv30", "mv60", "mvDay")},
+                               **{k + "Count": str(rng.randint(0, 99)) for k in ("mv3", "mv5", "mv15", "mv30", "mv60", "mvDay")},
+                               result="0"))
+    if destination.startswith("/topic/stockMatch5."):
+        base = rng.uniform(20, 200)
+        return json.dumps([{"%.1f" % (base + i * 0.5): str(rng.randint(1, 500)) for i in range(5)}])
+    if destination.startswith("/topic/deathCross."):
+        return json.dumps({"deathCross": "%.2f" % rng.uniform(1, 100), "triggerLong": "1", "triggerShort": "0"})
+    if destination.startswith("/topic/PCPusher."):
+        n = int(time.time())
+        return json.dumps([{"id": "N%d" % n, "type": "1", "content": "Signal at %d" % n,
+                            "time": time.strftime("%H:%M:%S", time.gmtime(n + 8 * 3600))}])
+    if destination.startswith(("/topic/pool", "/topic/shortPool", "/topic/gap", "/topic/daily",
+                               "/topic/bollinger", "/topic/raise.")):
+        return json.dumps({"result": "0", "stocks": _stocks(seed, 5)})
+    return None
+
+
+class FeedHost:
+    """GET /schoolWebSocket/<name>.do."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.special = {}
+        self.requests = []
+
+    def handle(self, request, connection):
+        name = request.path[len(FEED_HTTP_PREFIX):]
+        if not name.endswith(".do"):
+            return Reply(404, "no such data set\n", [("Content-Type", "text/plain")])
+        name = name[:-3]
+        query = dict(request.query_params())
+        with self.lock:
+            self.requests.append({"name": name, "query": query})
+            special = self.special.get(name, [])
+            special = special.pop(0) if special else None
+        if special is not None:
+            if "status" in special:
+                return Reply(int(special["status"]), b"{}", [("Content-Type", "application/json")])
+            return Reply(200, special.get("body", "").encode("utf-8"), [("Content-Type", "application/json")])
+        body = self._answer(name, query)
+        if body is None:
+            return Reply(404, "no such data set\n", [("Content-Type", "text/plain")])
+        return _json(body)
+
+    @staticmethod
+    def _answer(name, query):
+        if name == "getBattery":
+            return [{"stockNo": r["stockNo"], "battery": "50", "codeTable": "2", "MA5": r["price"],
+                     "mv3Count": "4", "k1mPrice": r["price"]} for r in _stocks("battery", 6)]
+        if name in ("getWarningV5", "getWarningEmptyV5", "getTurnV5", "getTurnEmptyV5"):
+            rows = [{"stockNo": r["stockNo"], "data": [name, r["price"]]} for r in _stocks(name, 4)]
+            return {"result": "0", "stocks": json.dumps(rows)}
+        if name in ("poolHistoryV5", "shortPoolHistoryV5"):
+            return {"result": "0", "stocks": _stocks(name, 8)}
+        if name == "HL":
+            return [{"id": r["stockNo"], "name": r["stockName"]} for r in _stocks("HL" + query.get("type", ""), 5)]
+        if name == "market":
+            return {"result": "0", "UpCount": "512", "DownCount": "388", "HCount": "17", "LCount": "9"}
+        if name == "getWind":
+            return [{"stockNo": r["stockNo"], "wind": r["pxSpread"]} for r in _stocks("wind", 7)]
+        if name in ("poolHistoryDailyV5", "poolEmptyHistoryDailyV5"):
+            return {"result": "0", "stocks": _stocks(name + query.get("id", ""), 6)}
+        return None
+
+    def control(self, request, body):
+        with self.lock:
+            if request.method == "GET":
+                return _json({"requests": list(self.requests)})
+            self.special.setdefault(body.get("name", ""), []).append(body)
+        return _json({"ok": True})
+
+    def reset(self):
+        with self.lock:
+            self.special.clear()
+            self.requests.clear()
+
+
+def register(table, state):
+    service = SchoolService()
+    host = FeedHost()
+    service.feed_host = host
+    state.school = service
+    table.add(SCHOOL_PATH, service.handle)
+    table.add(CONTROL_PREFIX, service.control)
+    table.add(FEED_HTTP_PREFIX, host.handle)
+    # The feed simulator (feeds.py) publishes School topics with our bodies.
+    feed_control = table.find(FEED_CONTROL)
+    hub = getattr(feed_control, "__self__", None)
+    market = getattr(hub, "market", None)
+    if market is not None:
+        original = market.content
+
+        def content(destination, first):
+            body = feed_content(destination)
+            return original(destination, first) if body is None else body
+
+        market.content = content
