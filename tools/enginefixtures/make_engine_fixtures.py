@@ -4,8 +4,9 @@ layouts, independently of the program's own writers, so that the readers are
 checked against files the program did not make.
 
 Formats so far: the chunk container every engine file uses (root chunk with
-its version text, nested chunks) and the legacy PVR texture file (52-byte
-header, PVRTC levels filled with counting bytes).
+its version text, nested chunks), the legacy PVR texture file (52-byte
+header, PVRTC levels filled with counting bytes) and model files (a textured
+cube with two materials and two morph targets, a two-bone skinned strip).
 
     make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
     make_engine_fixtures.py --check   exit 1 when a checked-in file differs from a fresh run
@@ -14,6 +15,7 @@ import argparse
 import os
 import struct
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -137,6 +139,188 @@ def pvr_files():
     }
 
 
+
+# ------------------------------------------------------------------ models
+# Model files (root 0x1001, "1.1"): a clump chunk holding the root frame
+# chunk (frames nest their sibling and child chunks), a u16 atomic count and
+# the atomic chunks; an atomic holds its frame name, a u16 frame id and its
+# geometry chunk with the material set, faces, texture coordinates, morph
+# targets (each with sphere and box chunks) and skin sub-chunks.
+
+IDENTITY = (1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
+
+
+def translation(x, y, z):
+    return (1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1)
+
+
+def frame(frame_id, name, local=IDENTITY, sibling=b"", child=b""):
+    flags = (1 if sibling else 0) | (2 if child else 0)
+    body = struct.pack("<H", frame_id) + string(name) + struct.pack("<16f", *local) + bytes([flags])
+    return chunk(0x1004, body + sibling + child)
+
+
+def diffuse_map(name, u=1, v=1, tex_set=0, transform=(1, 0, 0, 1, 0, 0)):
+    return chunk(0x1015, string(name) + bytes([u, v, tex_set]) + struct.pack("<6f", *transform))
+
+
+def material(diffuse, maps=b"", specular=(0, 0, 0), power=0, ambient=(0, 0, 0), emissive=(0, 0, 0)):
+    values = tuple(diffuse) + tuple(specular) + (power,) + tuple(ambient) + tuple(emissive)
+    return chunk(0x1006, struct.pack("<14f", *values) + maps)
+
+
+def material_set(materials):
+    return chunk(0x1005, struct.pack("<H", len(materials)) + b"".join(materials))
+
+
+def faces(materials, corners, wide=False):
+    body = struct.pack("<IB", len(materials), 1 if wide else 0) + struct.pack("<%dI" % len(materials), *materials)
+    flat = [i for face in corners for i in face]
+    body += struct.pack("<%d%s" % (len(flat), "I" if wide else "H"), *flat)
+    return chunk(0x1008, body)
+
+
+def tex_coords(sets):
+    body = bytes([len(sets)])
+    for coords in sets:
+        body += b"".join(struct.pack("<2f", *uv) for uv in coords)
+    return chunk(0x100A, body)
+
+
+def bounds_of(points):
+    lo = [min(p[i] for p in points) for i in range(3)]
+    hi = [max(p[i] for p in points) for i in range(3)]
+    centre = [sum(p[i] for p in points) / len(points) for i in range(3)]
+    radius = max(sum((p[i] - centre[i]) ** 2 for i in range(3)) ** 0.5 for p in points)
+    sphere = chunk(0x1014, struct.pack("<4f", *centre, radius))
+    box = chunk(0x1013, struct.pack("<6f", *lo, *hi))
+    return sphere, box
+
+
+def morph_target(positions, normals=None, with_bounds=True):
+    body = bytes([1 if normals else 0]) + b"".join(struct.pack("<3f", *p) for p in positions)
+    if normals:
+        body += b"".join(struct.pack("<3f", *n) for n in normals)
+    if with_bounds:
+        sphere, box = bounds_of(positions)
+        body += sphere + box
+    return chunk(0x100E, body)
+
+
+def morph_target_set(targets):
+    return chunk(0x100D, struct.pack("<H", len(targets)) + b"".join(targets))
+
+
+def bone(name, influences, offset=IDENTITY):
+    body = string(name) + struct.pack("<I", len(influences))
+    body += b"".join(struct.pack("<I", v) for v, _ in influences)
+    body += b"".join(struct.pack("<f", w) for _, w in influences)
+    return chunk(0x1012, body + struct.pack("<16f", *offset))
+
+
+def skin(bones):
+    return chunk(0x1011, struct.pack("<H", len(bones)) + b"".join(bones))
+
+
+def geometry(vertex_count, face_count, flags, parts):
+    return chunk(0x1007, struct.pack("<IIH", vertex_count, face_count, flags) + b"".join(parts))
+
+
+def atomic(frame_name, geometry_chunk, frame_id=0):
+    return chunk(0x1003, string(frame_name) + struct.pack("<H", frame_id) + geometry_chunk)
+
+
+def clump(root_frame, atomics):
+    return chunk(0x1002, root_frame + struct.pack("<H", len(atomics)) + b"".join(atomics))
+
+
+def model_file(root_frame, atomics, version="1.1"):
+    return root(ROOT_MODEL, version) + clump(root_frame, atomics)
+
+
+# The cube: 24 vertices (four per face, each face its own normal), 12
+# triangles wound clockwise seen from outside (the engine is left-handed).
+# Faces -z, +z, -y, +y use material 0 (red, untextured); -x, +x material 1
+# (white, textured by "cube_green"). Face materials are interleaved so that
+# the reader's sort has work to do. A second morph target is the cube at
+# twice the size.
+CUBE_FACES = [
+    # normal, the four corners seen from outside, clockwise from bottom left
+    ((0, 0, -1), [(-1, -1, -1), (-1, 1, -1), (1, 1, -1), (1, -1, -1)], 0),
+    ((1, 0, 0), [(1, -1, -1), (1, 1, -1), (1, 1, 1), (1, -1, 1)], 1),
+    ((0, 0, 1), [(1, -1, 1), (1, 1, 1), (-1, 1, 1), (-1, -1, 1)], 0),
+    ((-1, 0, 0), [(-1, -1, 1), (-1, 1, 1), (-1, 1, -1), (-1, -1, -1)], 1),
+    ((0, 1, 0), [(-1, 1, -1), (-1, 1, 1), (1, 1, 1), (1, 1, -1)], 0),
+    ((0, -1, 0), [(-1, -1, 1), (-1, -1, -1), (1, -1, -1), (1, -1, 1)], 0),
+]
+
+
+def cube_parts():
+    positions, normals, uvs, materials, corners = [], [], [], [], []
+    for normal, quad, mat in CUBE_FACES:
+        base = len(positions)
+        positions += quad
+        normals += [normal] * 4
+        uvs += [(0, 1), (0, 0), (1, 0), (1, 1)]
+        materials += [mat, mat]
+        corners += [(base, base + 1, base + 2), (base, base + 2, base + 3)]
+    return positions, normals, uvs, materials, corners
+
+
+def cube_model():
+    positions, normals, uvs, materials, corners = cube_parts()
+    mats = material_set([
+        material((1, 0, 0, 1)),
+        material((1, 1, 1, 1), maps=diffuse_map("cube_green", u=1, v=1)),
+    ])
+    big = [(2 * x, 2 * y, 2 * z) for x, y, z in positions]
+    geo = geometry(24, 12, 0x2 | 0x4 | 0x10, [
+        mats,
+        faces(materials, corners),
+        tex_coords([uvs]),
+        morph_target_set([morph_target(positions, normals), morph_target(big, normals)]),
+    ])
+    return model_file(frame(0, "Cube"), [atomic("Cube", geo)])
+
+
+# The strip: six vertices along x (x = 0, 1, 2 at y = -0.5 and 0.5), four
+# triangles, on frames Root > Bone1 > Bone2 (Bone2 one unit along x). Bone1
+# moves x = 0 fully and x = 1 by half; Bone2 moves x = 1 by half and x = 2
+# fully. Bone2's offset takes the mesh into its space (one unit back).
+def strip_model():
+    positions = [(0, -0.5, 0), (0, 0.5, 0), (1, -0.5, 0), (1, 0.5, 0), (2, -0.5, 0), (2, 0.5, 0)]
+    normals = [(0, 0, -1)] * 6
+    corners = [(0, 1, 3), (0, 3, 2), (2, 3, 5), (2, 5, 4)]
+    geo = geometry(6, 4, 0x2, [
+        material_set([material((1, 1, 1, 1))]),
+        faces([0, 0, 0, 0], corners),
+        morph_target_set([morph_target(positions, normals)]),
+        skin([
+            bone("Bone1", [(0, 1.0), (1, 1.0), (2, 0.5), (3, 0.5)]),
+            bone("Bone2", [(2, 0.5), (3, 0.5), (4, 1.0), (5, 1.0)], offset=translation(-1, 0, 0)),
+        ]),
+    ])
+    bones = frame(1, "Bone1", child=frame(2, "Bone2", local=translation(1, 0, 0)))
+    return model_file(frame(0, "Root", child=bones), [atomic("Root", geo)])
+
+
+def png(width, height, rgba_rows):
+    """A minimal RGBA PNG (colour type 6) from rows of (r, g, b, a) tuples."""
+    def png_chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + b"".join(bytes(px) for px in row) for row in rgba_rows)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
+
+
+def model_files():
+    return {
+        "model_cube.mdl": cube_model(),
+        "model_strip.mdl": strip_model(),
+        "cube_green.png": png(2, 2, [[(0, 255, 0, 255)] * 2] * 2),
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -145,11 +329,15 @@ def outputs():
         files[os.path.join(FIXTURES, name)] = data
     for name, data in pvr_files().items():
         files[os.path.join(FIXTURES, name)] = data
+    for name, data in model_files().items():
+        files[os.path.join(FIXTURES, name)] = data
     # Fuzz seeds: the well-formed files and a few damaged ones.
     for name in ("chunk_root_model.bin", "chunk_body.bin", "chunk_past_parent.bin", "chunk_string_past_end.bin"):
         files[os.path.join(CORPUS, "fuzz_chunkfile", name)] = chunk_files()[name]
     for name in ("pvr_4bpp_16.pvr", "pvr_2bpp_alpha_16.pvr", "pvr_levels_short.pvr", "pvr_mips_2e31.pvr"):
         files[os.path.join(CORPUS, "fuzz_pvr", name)] = pvr_files()[name]
+    for name in ("model_cube.mdl", "model_strip.mdl"):
+        files[os.path.join(CORPUS, "fuzz_modelfile", name)] = model_files()[name]
     return files
 
 

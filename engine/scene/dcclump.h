@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class DcAtomic;
+class DcFrame;
+class DcUVAnimation;
+
+// A model: atomics hung on one frame tree, with an optional UV animation.
+// The clump owns its atomics, its frames and its UV animation.
+class DcClump {
+public:
+    DcClump();
+    ~DcClump();
+    DcClump(const DcClump&) = delete;
+    DcClump& operator=(const DcClump&) = delete;
+
+    void Destroy();
+    bool AddAtomic(DcAtomic* atomic);
+    // Leaves the atomic where it is (callers never move atomics between clumps).
+    bool RemoveAtomic(DcAtomic* atomic);
+    DcAtomic* GetAtomic(uint32_t index) const;
+    int GetAtomicCount() const { return static_cast<int>(atomics_.size()); }
+    void SetFrameHierarchy(DcFrame* root) { frameRoot_ = root; }
+    DcFrame* GetFrameHierarchy() const { return frameRoot_; }
+    void SetUVAnimation(DcUVAnimation* animation);
+    DcUVAnimation* GetUVAnimation() const { return uvAnimation_; }
+    DcClump* Clone() const;
+    void ReleaseSystemCopies();
+    void Render();
+    // out[0] texture bytes, out[1] vertex bytes, out[2] index bytes,
+    // out[3] face, bone-combination and bone table bytes.
+    void GetRenderStats(int32_t out[4]) const;
+
+private:
+    // Sets the texture matrices of the UV animation's stages.
+    void ApplyUVAnimation();
+
+    std::vector<DcAtomic*> atomics_;
+    DcFrame* frameRoot_ = nullptr;
+    DcUVAnimation* uvAnimation_ = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/device/quaternion.h"
+
+class DcUVAnimData;
+
+// The sampled state of one UV track: which texture stage of which material
+// of which atomic it moves, and how.
+struct UVTrackState {
+    uint16_t atomicIndex = 0;
+    uint16_t materialIndex = 0;
+    uint16_t stage = 0;
+    Quaternion rotation;
+    float scale[2] = {0, 0};
+    float offset[2] = {0, 0};
+};
+
+// The UV animation of one clump, bound to shared track data.
+class DcUVAnimation {
+public:
+    void Bind(DcUVAnimData* data);
+    float SetTime(float time, bool wrap);
+    UVTrackState* GetTrack(int i) { return i >= 0 && i < GetTrackCount() ? &states_[i] : nullptr; }
+    int GetTrackCount() const { return static_cast<int>(states_.size()); }
+    void Clear();
+    bool CopyFrom(const DcUVAnimation& other);
+    DcUVAnimData* GetData() const { return data_; }
+    float GetTime() const { return time_; }
+
+private:
+    std::vector<UVTrackState> states_;
+    DcUVAnimData* data_ = nullptr;
+    float time_ = 0;
+};
