@@ -21,9 +21,9 @@ FeedBroadcast::Sink& CurrentSink()
 
 }  // namespace
 
-void FeedBroadcast::Send(int id, const std::string& text)
+void FeedBroadcast::Send(int id, const std::string& text, intptr_t data)
 {
-    UIEvent event(id, 0, 0, nullptr);
+    UIEvent event(id, 0, data, nullptr);
     event.text = text;
     Sink sink;
     {

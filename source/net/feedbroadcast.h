@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,7 +13,8 @@ class FeedBroadcast {
 public:
     using Sink = std::function<void(const UIEvent& event)>;
 
-    static void Send(int id, const std::string& text = std::string());
+    // data is the event's number (0 unless the event says otherwise).
+    static void Send(int id, const std::string& text = std::string(), intptr_t data = 0);
     // Installs the sink (null restores the default); the previous one is returned.
     static Sink SetSink(Sink sink);
 };

@@ -18,8 +18,10 @@ bool SubscribedFuture::ParseBody(const std::string& text)
         for (MarkupNode* n = root.FindChild("kbars"); n; n = root.FindNextChild()) {
             FutureKBar bar;
             bar.FromJson(*n);
-            auto same = std::find_if(kbars_.begin(), kbars_.end(),
-                                     [&](const FutureKBar& old) { return old.hhmm == bar.hhmm; });
+            // A bar is one minute of one day: the same hhmm of another day is a bar of its own.
+            auto same = std::find_if(kbars_.begin(), kbars_.end(), [&](const FutureKBar& old) {
+                return old.hhmm == bar.hhmm && old.date == bar.date;
+            });
             if (same != kbars_.end())
                 *same = bar;
             else

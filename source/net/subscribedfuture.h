@@ -8,8 +8,8 @@
 // A futures contract: the stock quote fields, the spread and its K-bars.
 class SubscribedFuture : public SubscribedStock {
 public:
-    // A text starting with '[' is a K-bar array (bars of a known hhmm are
-    // replaced); anything else a quote message.
+    // A text starting with '[' is a K-bar array (a bar of a known date and
+    // hhmm is replaced); anything else a quote message.
     bool ParseBody(const std::string& text) override;
 
     bool GetLastMatch(double& price, int& volume, int& secondVolume, double& price3, std::string& time,

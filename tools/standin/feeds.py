@@ -28,7 +28,14 @@ Control API (JSON):
                                    min_connections=N (wait for that many, over the
                                    matching connections)
     POST /_standin/feed/market     {"enabled": bool, "rate": messages per second per
-                                   subscribed destination}
+                                   subscribed destination}: five-level books, index rows;
+                                   on the stock topics (/topic/stock.<symbol>) and the
+                                   futures topics (/topic/futures.current.<code>) quotes
+                                   with bull/bear/reference prices, day high/low, the
+                                   trading session and a match text with a serial (every
+                                   fifth futures message a K-bar array instead); on the
+                                   minute K-bar topics (/topic/mk<n>.<symbol>,
+                                   /topic/securitiesIndex.mk<n>.<symbol>) the current bar
     POST /_standin/feed/reset      defaults back, history of closed connections dropped
 
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
@@ -77,6 +84,8 @@ DEFAULT_TEXTS = {
     3021: "/topic/taiex.summary",
     3022: "/topic/tpex.summary",
     3102: "/topic/fivePrice.%s",
+    3012: "/topic/futures.current.TXF",
+    4101: "/topic/stock.",
 }
 
 
@@ -270,13 +279,17 @@ class FeedConnection:
 
 
 class Market:
-    """Random-walk quotes, five-level books and index rows for subscribed destinations."""
+    """Random-walk quotes, five-level books, index rows and K-bars for subscribed destinations."""
 
     def __init__(self, hub):
         self.hub = hub
         self.enabled = False
         self.rate = 1.0
         self.walks = {}
+        # Per destination: the last serial, running volume and day high/low.
+        self.serials = {}
+        self.totals = {}
+        self.extremes = {}
         self.thread = None
         self.wake = threading.Event()
 
@@ -318,6 +331,9 @@ class Market:
     def content(self, destination, first):
         texts = self.hub.texts
         five = texts[3102].split("%s")[0]
+        brisvane = self._brisvane(destination, first)
+        if brisvane is not None:
+            return json.dumps({"content": brisvane})
         if destination in (texts[3021], texts[3022]):
             inner = {"upList": [["2330", "1.2", "3.4"]], "downList": [["2317", "-0.8", "-1.1"]]}
         elif five and destination.startswith(five):
@@ -339,6 +355,50 @@ class Market:
                 packed = json.dumps(rows, separators=(",", ":")).encode()
                 inner["details"] = base64.b64encode(zlib.compress(packed)).decode()
         return json.dumps({"content": json.dumps(inner)})
+
+
+    def _brisvane(self, destination, first):
+        """Content of the stock, futures and minute K-bar topics, or None for others."""
+        texts = self.hub.texts
+        taiwan = time.gmtime(time.time() + 8 * 3600)
+        stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
+        if destination.startswith("/topic/mk") or destination.startswith("/topic/securitiesIndex.mk"):
+            rng, price = self._walk(destination, 100.0)
+            bar = {"date": time.strftime("%Y%m%d", taiwan), "hhmm": time.strftime("%H%M", taiwan),
+                   "open": "%.2f" % (price * 0.999), "high": "%.2f" % (price * 1.002),
+                   "low": "%.2f" % (price * 0.997), "close": "%.2f" % price,
+                   "volume": rng.randint(1, 900), "price": "%.2f" % price, "avgPrice": "%.2f" % price}
+            return json.dumps({"kbars": [bar]})
+        stock = texts[4101]
+        futures = destination.startswith("/topic/futures.current.") or destination == texts[3012]
+        if not futures and not (stock and destination.startswith(stock)):
+            return None
+        rng, price = self._walk(destination, 17000.0 if futures else 100.0)
+        serial = self.serials.get(destination, 0) + 1
+        self.serials[destination] = serial
+        if futures and serial % 5 == 0:
+            # Now and then the contract's minute bar instead of a quote.
+            return json.dumps([{"date": time.strftime("%Y%m%d", taiwan), "hhmm": time.strftime("%H%M", taiwan),
+                                "open": round(price - 2, 2), "high": round(price + 3, 2),
+                                "low": round(price - 4, 2), "close": round(price, 2),
+                                "volume": rng.randint(1, 500)}])
+        reference = 17000.0 if futures else 100.0
+        tick = 1.0 if futures else 0.05
+        volume = rng.randint(1, 50)
+        total = self.totals.get(destination, 0) + volume
+        self.totals[destination] = total
+        match = "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, volume, total, price, stamp, price - tick,
+                                                     price + tick, serial)
+        high, low = self.extremes.get(destination, (price, price))
+        high, low = max(high, price), min(low, price)
+        self.extremes[destination] = (high, low)
+        inner = {"bullBearRefPx": "%.2f,%.2f,%.2f" % (reference * 1.1, reference * 0.9, reference),
+                 "dayHighLow": "%.2f,%.2f" % (high, low), "tradingSession": 0,
+                 "exchange": "TAIFEX" if futures else "TWSE", "match": match}
+        if futures:
+            inner["spread"] = "%.2f" % (price - reference)
+            inner["spreadRatio"] = "%.2f" % ((price - reference) * 100.0 / reference)
+        return json.dumps(inner)
 
 
 class FeedHub:

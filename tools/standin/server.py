@@ -67,6 +67,7 @@ SERVICE_MODULES = (
     "management",
     "refdata",
     "school",
+    "stockdata",
 )
 
 JOIN_TIMEOUT = 3.0

@@ -291,18 +291,25 @@ TEST(SubscribedFutureTest, KBarArraysReplaceBarsOfTheSameMinute)
     ASSERT_EQ(future.KBars().size(), 2u);
     EXPECT_DOUBLE_EQ(future.KBars()[0].high, 2);
     EXPECT_EQ(future.KBars()[0].volume, 10);
-    // The same hhmm of another day replaces it too.
-    ASSERT_TRUE(future.ParseBody(R"([{"date":"20240116","hhmm":"0845","open":3,"high":4,"low":2,"close":3,"volume":7},
+    // The same minute of the same day replaces its bar; the same hhmm of
+    // another day is a bar of its own and must not overwrite yesterday's.
+    ASSERT_TRUE(future.ParseBody(R"([{"date":"20240115","hhmm":"0846","open":1.5,"high":3,"low":1,"close":2.5,"volume":6},
+                                    {"date":"20240116","hhmm":"0845","open":3,"high":4,"low":2,"close":3,"volume":7},
                                     {"date":"20240116","hhmm":"0847","close":9}])"));
-    ASSERT_EQ(future.KBars().size(), 3u);
-    EXPECT_EQ(future.KBars()[0].date, "20240116");
-    EXPECT_DOUBLE_EQ(future.KBars()[0].close, 3);
-    EXPECT_EQ(future.KBars()[0].volume, 7);
-    EXPECT_EQ(future.KBars()[2].hhmm, "0847");
-    EXPECT_DOUBLE_EQ(future.KBars()[2].close, 9);
-    EXPECT_DOUBLE_EQ(future.KBars()[2].open, 0);
+    ASSERT_EQ(future.KBars().size(), 4u);
+    EXPECT_EQ(future.KBars()[0].date, "20240115");
+    EXPECT_DOUBLE_EQ(future.KBars()[0].close, 1.5);
+    EXPECT_EQ(future.KBars()[0].volume, 10);
+    EXPECT_DOUBLE_EQ(future.KBars()[1].high, 3);
+    EXPECT_EQ(future.KBars()[1].volume, 6);
+    EXPECT_EQ(future.KBars()[2].date, "20240116");
+    EXPECT_EQ(future.KBars()[2].hhmm, "0845");
+    EXPECT_EQ(future.KBars()[2].volume, 7);
+    EXPECT_EQ(future.KBars()[3].hhmm, "0847");
+    EXPECT_DOUBLE_EQ(future.KBars()[3].close, 9);
+    EXPECT_DOUBLE_EQ(future.KBars()[3].open, 0);
     EXPECT_FALSE(future.ParseBody("[{broken"));
-    EXPECT_EQ(future.KBars().size(), 3u);
+    EXPECT_EQ(future.KBars().size(), 4u);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "source/net/brisvanefuturestomp.h"
+
+#include "source/net/feedbroadcast.h"
+#include "source/net/feedtexts.h"
+#include "source/net/subscribedfuture.h"
+#include "source/shell/appconfig.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+constexpr int kMainDestination = 3012;  // string-table text of the main futures destination
+constexpr int kQuoteEvent = 43;
+constexpr int kMainQuoteEvent = 44;
+constexpr int kErrorEvent = 45;
+
+std::atomic<BrisvaneFutureStomp*> instance{nullptr};
+
+}  // namespace
+
+BrisvaneFutureStomp::BrisvaneFutureStomp()
+{
+    SetErrorCallback(&BrisvaneFutureStomp::OnSocketError);
+    instance = this;
+}
+
+BrisvaneFutureStomp::~BrisvaneFutureStomp()
+{
+    StopConnecting();
+    BrisvaneFutureStomp* self = this;
+    instance.compare_exchange_strong(self, nullptr);
+}
+
+BrisvaneFutureStomp* BrisvaneFutureStomp::Instance() { return instance.load(); }
+
+std::string BrisvaneFutureStomp::GetUrl() { return AppConfig::GetFuturesFeedUrl(); }
+
+void BrisvaneFutureStomp::OnSocketOpen() { SendConnect(BearerToken()); }
+
+void BrisvaneFutureStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
+{
+    std::printf("BrisvaneFutureStomp Error %d(%s)", error.code, error.message.c_str());
+    FeedBroadcast::Send(kErrorEvent);
+}
+
+bool BrisvaneFutureStomp::Subscribe(const std::string& destination, std::string& id)
+{
+    id = destination;
+    if (EnsureConnected(id, destination) != kReady)
+        return false;
+    return KezStompClient::Subscribe(id, destination);
+}
+
+void BrisvaneFutureStomp::Tick(float dt)
+{
+    InjectedMessages::TickScope scope(this);
+    for (const InjectedMessages::Message& message : injected_.Take())
+        Apply(message.id, message.destination, message.body);
+    KezStompClient::Tick(dt);
+}
+
+void BrisvaneFutureStomp::OnMessage(const std::string& id, const std::string& destination, const std::string& body)
+{
+    if (!InjectedMessages::IsTicking(this)) {
+        injected_.Push(id, destination, body);
+        return;
+    }
+    Apply(id, destination, body);
+}
+
+void BrisvaneFutureStomp::Apply(const std::string& id, const std::string& destination, const std::string& body)
+{
+    auto* future = static_cast<SubscribedFuture*>(FindSubscription(destination));
+    if (!future) {
+        auto created = std::make_unique<SubscribedFuture>();
+        future = created.get();
+        AddSubscription(destination, std::move(created));
+    }
+    future->SetKey(id);
+    future->ParseContent(body);
+    FeedBroadcast::Send(destination == FeedTexts::Get(kMainDestination) ? kMainQuoteEvent : kQuoteEvent,
+                        future->Key());
+}

@@ -1,0 +1,79 @@
+#include "source/net/brisvanestockminutekbarstomp.h"
+
+#include "Vexo/base/valuetext.h"
+#include "Vexo/files/stringsplitter.h"
+#include "source/net/brisvanekbars.h"
+#include "source/net/feedbroadcast.h"
+#include "source/shell/appconfig.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+constexpr int kDataEvent = 50;
+constexpr int kErrorEvent = 56;
+
+std::atomic<BrisvaneStockMinuteKBarStomp*> instance{nullptr};
+
+}  // namespace
+
+BrisvaneStockMinuteKBarStomp::BrisvaneStockMinuteKBarStomp()
+{
+    SetErrorCallback(&BrisvaneStockMinuteKBarStomp::OnSocketError);
+    instance = this;
+}
+
+BrisvaneStockMinuteKBarStomp::~BrisvaneStockMinuteKBarStomp()
+{
+    StopConnecting();
+    BrisvaneStockMinuteKBarStomp* self = this;
+    instance.compare_exchange_strong(self, nullptr);
+}
+
+BrisvaneStockMinuteKBarStomp* BrisvaneStockMinuteKBarStomp::Instance() { return instance.load(); }
+
+std::string BrisvaneStockMinuteKBarStomp::GetUrl() { return AppConfig::GetRealtimeFeedUrl(); }
+
+void BrisvaneStockMinuteKBarStomp::OnSocketOpen() { SendConnect(BearerToken()); }
+
+void BrisvaneStockMinuteKBarStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
+{
+    std::printf("BrisvaneStockMinuteKBarStomp Error %d(%s)", error.code, error.message.c_str());
+    FeedBroadcast::Send(kErrorEvent);
+}
+
+bool BrisvaneStockMinuteKBarStomp::Subscribe(const std::string& interval, const std::string& symbol, std::string& id)
+{
+    if (symbol.empty())
+        return false;
+    std::string destination;
+    // The two market indices have their own topic.
+    if (symbol == "001" || symbol == "101") {
+        destination = "/topic/securitiesIndex.mk" + interval + "." + symbol;
+        id = "sub-se-in-mk." + interval + "." + symbol;
+    } else {
+        destination = "/topic/mk" + interval + "." + symbol;
+        id = "sub-mk." + interval + "." + symbol;
+    }
+    if (EnsureConnected(id, destination) != kReady)
+        return false;
+    return KezStompClient::Subscribe(id, destination);
+}
+
+void BrisvaneStockMinuteKBarStomp::OnMessage(const std::string& id, const std::string&, const std::string& body)
+{
+    StringSplitter<> pieces(id, '.');
+    int interval = 0;
+    if (pieces.Count() > 1)
+        ParseValue<int>(pieces[1], &interval);
+    auto* bars = static_cast<BrisvaneKBars*>(FindSubscription(id));
+    if (!bars) {
+        auto created = std::make_unique<BrisvaneKBars>(0);
+        bars = created.get();
+        AddSubscription(id, std::move(created));
+    }
+    bars->SetKey(id);
+    bars->ParseContent(body);
+    FeedBroadcast::Send(kDataEvent, bars->Key(), interval);
+}

@@ -1,0 +1,161 @@
+#include "source/net/brisvanestockstomp.h"
+
+#include "Vexo/base/valuetext.h"
+#include "source/net/brisvanestock.h"
+#include "source/net/feedbroadcast.h"
+#include "source/net/feedtexts.h"
+#include "source/shell/appconfig.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// String-table texts naming the destinations.
+constexpr int kQuoteDestination = 4101;  // prefix of a stock's live quotes
+constexpr int kMatchList = 4103;
+constexpr int kAverageVolume = 4104;
+constexpr int kSellBuy = 4111;
+constexpr int kKBars = 3201;  // followed by the interval
+constexpr int kCandle1 = 3202;
+constexpr int kCandle2 = 3203;
+constexpr int kCandle3 = 3204;
+constexpr int kFlowMinutes = 3211;
+constexpr size_t kKBarsPrefixLength = 10;
+
+constexpr int kQuoteEvent = 46;
+constexpr int kMatchListEvent = 47;
+constexpr int kSellBuyEvent = 48;
+constexpr int kErrorEvent = 49;
+constexpr int kMinuteKBarsEvent = 50;
+constexpr int kKBarsEvent = 51;
+constexpr int kFlowMinutesEvent = 52;
+constexpr int kCandle1Event = 53;
+constexpr int kCandle2Event = 54;
+constexpr int kCandle3Event = 55;
+
+constexpr size_t kIdPrefixLength = 4;  // "sub-"
+
+std::atomic<BrisvaneStockStomp*> instance{nullptr};
+
+// The symbol of a hand-over that names it in its body: the text after
+// "symbol":" up to the next quote.
+std::string SymbolInBody(const std::string& body)
+{
+    static const std::string member = "\"symbol\":\"";
+    size_t at = body.find(member);
+    if (at == std::string::npos)
+        return std::string();
+    size_t start = at + member.size();
+    size_t end = body.find('"', start);
+    return body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+BrisvaneStockStomp::BrisvaneStockStomp()
+{
+    SetErrorCallback(&BrisvaneStockStomp::OnSocketError);
+    instance = this;
+}
+
+BrisvaneStockStomp::~BrisvaneStockStomp()
+{
+    StopConnecting();
+    BrisvaneStockStomp* self = this;
+    instance.compare_exchange_strong(self, nullptr);
+}
+
+BrisvaneStockStomp* BrisvaneStockStomp::Instance() { return instance.load(); }
+
+std::string BrisvaneStockStomp::GetUrl() { return AppConfig::GetRealtimeFeedUrl(); }
+
+void BrisvaneStockStomp::OnSocketOpen() { SendConnect(BearerToken()); }
+
+void BrisvaneStockStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
+{
+    std::printf("BrisvaneStockStomp Error %d(%s)", error.code, error.message.c_str());
+    FeedBroadcast::Send(kErrorEvent);
+}
+
+bool BrisvaneStockStomp::Subscribe(const std::string& symbol, std::string& id)
+{
+    if (symbol.empty())
+        return false;
+    std::string destination = FeedTexts::Get(kQuoteDestination) + symbol;
+    id = "sub-" + symbol;
+    if (EnsureConnected(id, destination) != kReady)
+        return false;
+    return KezStompClient::Subscribe(id, destination);
+}
+
+void BrisvaneStockStomp::Tick(float dt)
+{
+    InjectedMessages::TickScope scope(this);
+    for (const InjectedMessages::Message& message : injected_.Take())
+        Apply(message.id, message.destination, message.body);
+    KezStompClient::Tick(dt);
+}
+
+void BrisvaneStockStomp::OnMessage(const std::string& id, const std::string& destination, const std::string& body)
+{
+    if (!InjectedMessages::IsTicking(this)) {
+        injected_.Push(id, destination, body);
+        return;
+    }
+    Apply(id, destination, body);
+}
+
+void BrisvaneStockStomp::Apply(const std::string& id, const std::string& destination, const std::string& body)
+{
+    std::string symbol;
+    if (destination == FeedTexts::Get(kMatchList) || destination == FeedTexts::Get(kSellBuy))
+        symbol = SymbolInBody(body);
+    else if (id.size() >= kIdPrefixLength)
+        symbol = id.substr(kIdPrefixLength);
+
+    auto* stock = static_cast<BrisvaneStock*>(FindSubscription(symbol));
+    if (!stock) {
+        auto created = std::make_unique<BrisvaneStock>();
+        stock = created.get();
+        AddSubscription(symbol, std::move(created));
+    }
+    stock->SetKey("sub-" + symbol);
+
+    int event = kQuoteEvent;
+    intptr_t data = 0;
+    const std::string kbars = FeedTexts::Get(kKBars);
+    if (destination == FeedTexts::Get(kMatchList)) {
+        stock->SetMatchPayload(body);
+        event = kMatchListEvent;
+    } else if (destination == FeedTexts::Get(kAverageVolume)) {
+        stock->SetAuxText(body);
+    } else if (destination == "/topic/mk") {
+        stock->SetMinuteKBarsText(body);
+        event = kMinuteKBarsEvent;
+    } else if (destination == FeedTexts::Get(kSellBuy)) {
+        stock->SetSellBuy(body);
+        event = kSellBuyEvent;
+    } else if (destination == FeedTexts::Get(kFlowMinutes)) {
+        stock->SetExtraMinuteText(body);
+        event = kFlowMinutesEvent;
+    } else if (kbars.size() == kKBarsPrefixLength && destination.compare(0, kKBarsPrefixLength, kbars) == 0) {
+        int interval = 0;
+        ParseValue<int>(destination.substr(kKBarsPrefixLength), &interval);
+        stock->SetKBarsText(interval, body);
+        event = kKBarsEvent;
+    } else if (destination == FeedTexts::Get(kCandle1)) {
+        stock->SetCandleText(1, body);
+        event = kCandle1Event;
+    } else if (destination == FeedTexts::Get(kCandle2)) {
+        stock->SetCandleText(2, body);
+        event = kCandle2Event;
+    } else if (destination == FeedTexts::Get(kCandle3)) {
+        stock->SetCandleText(3, body);
+        event = kCandle3Event;
+    } else {
+        stock->ParseContent(body);
+        data = 1;
+    }
+    FeedBroadcast::Send(event, stock->Key(), data);
+}
