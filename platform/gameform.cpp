@@ -20,6 +20,10 @@ const int kMaxConfigs = 64;
 // when the last form lets go, or closing a second window would pull the main
 // window's context from under it.
 int g_eglUsers = 0;
+// The first window's context: later windows share its textures and buffers,
+// so objects the 3-D engine made once (effect textures) draw in every window.
+EGLContext g_shareContext = EGL_NO_CONTEXT;
+EGLDisplay g_shareDisplay = EGL_NO_DISPLAY;
 
 FramePacer& Pacer()
 {
@@ -133,10 +137,17 @@ bool GameForm::InitEgl()
         return FailEgl("eglCreateWindowSurface");
     eglSurface_ = surface;
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
-    EGLContext context = eglCreateContext(eglDisplay, chosen, EGL_NO_CONTEXT, contextAttributes);
+    const EGLContext share = g_shareDisplay == eglDisplay ? g_shareContext : EGL_NO_CONTEXT;
+    EGLContext context = eglCreateContext(eglDisplay, chosen, share, contextAttributes);
+    if (context == EGL_NO_CONTEXT && share != EGL_NO_CONTEXT)
+        context = eglCreateContext(eglDisplay, chosen, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT)
         return FailEgl("eglCreateContext");
     eglContext_ = context;
+    if (g_shareContext == EGL_NO_CONTEXT) {
+        g_shareContext = context;
+        g_shareDisplay = eglDisplay;
+    }
     if (!eglMakeCurrent(eglDisplay, surface, surface, context))
         return FailEgl("eglMakeCurrent");
     eglSwapInterval(eglDisplay, 1);
@@ -150,6 +161,10 @@ void GameForm::ShutdownEgl()
         return;
     if (eglGetCurrentContext() == eglContext_)
         eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (eglContext_ && eglContext_ == g_shareContext) {
+        g_shareContext = EGL_NO_CONTEXT;
+        g_shareDisplay = EGL_NO_DISPLAY;
+    }
     if (eglContext_)
         eglDestroyContext(eglDisplay_, eglContext_);
     if (eglSurface_)

@@ -1,6 +1,9 @@
 #include "source/shell/appglobals.h"
 
 #include "Vexo/ui/processglobals.h"
+#include "engine/device/deviceresource.h"
+#include "engine/scene/pxobject.h"
+#include "engine/scene/templatelibrary.h"
 #include "platform/appnotificationimp.h"
 #include "platform/internetstateimp.h"
 #include "source/market/brokerpreset.h"
@@ -23,6 +26,7 @@ const char* const kNames[] = {
     "app: string table",     "app: core state",        "app: data service state", "app: member groups",
     "app: default groups",   "app: convertible bonds", "app: context lock",       "app: stock table",
     "app: stock-sign table", "app: event-tag table",   "app: notification",       "app: internet state",
+    "engine: device resources", "engine: scene prototypes", "engine: template libraries",
 };
 
 // Touches the object (made on first use), then notes it: the note, made
@@ -59,6 +63,9 @@ void AppGlobals::Build()
     APP_GLOBAL(13, EventTagPreset::Table());
     APP_GLOBAL(14, AppNotificationImp::Instance());
     APP_GLOBAL(15, InternetStateImp::Instance());
+    APP_GLOBAL(16, DeviceResource::RegisteredCount());
+    APP_GLOBAL(17, GetPrototypeCount());
+    APP_GLOBAL(18, TemplateLibrary::Count());
 }
 
 const char* const* AppGlobals::Names(size_t& count)

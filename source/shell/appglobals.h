@@ -9,9 +9,11 @@
 //   clients); the data service's shared values (token, member record); the
 //   member's and the default watch-list groups; the convertible bonds; the
 //   current-context lock; the stock, stock-sign and event-tag tables; then
-//   the platform services (notification, internet state).
-// Each is noted in the ProcessGlobals journal ("app: <name>"), made and gone.
-// The 3-D engine's objects join at the end of this list with the engine.
+//   the platform services (notification, internet state); then the 3-D
+//   engine's (the device-resource list, the scene prototypes, the template
+//   libraries).
+// Each is noted in the ProcessGlobals journal ("app: <name>", "engine:
+// <name>"), made and gone.
 class AppGlobals {
 public:
     AppGlobals() = delete;

@@ -16,6 +16,7 @@
 #include "source/shell/app.h"
 #include "source/shell/appglobals.h"
 #include "source/shell/appconfig.h"
+#include "source/shell/appengineimp.h"
 #include "source/shell/crashupload.h"
 #include "source/shell/mainloop.h"
 #include "source/shell/mainthreadqueue.h"
@@ -24,6 +25,7 @@
 #include "source/shell/screenshottrail.h"
 
 #include <climits>
+#include <memory>
 #include <dlfcn.h>
 #include <link.h>
 #include <csignal>
@@ -183,6 +185,7 @@ int WinMainBody(int argc, char** argv)
         form->GetClientSize(width, height);
         form->MakeCurrent();
         context->Init(width, height, reinterpret_cast<void*>(form->Handle()));
+        App::SetEngine(std::make_unique<AppEngineImp>());
         App::Init(width, height, std::string(), folder, reinterpret_cast<void*>(form->Handle()));
         std::string title = StringPreset::GetString(10000);
         form->SetText(title.empty() ? AppConfig::GetAppTitle() : title);

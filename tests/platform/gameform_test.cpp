@@ -159,6 +159,42 @@ TEST_F(GameFormTest, ClosingASecondWindowLeavesTheMainWindowDrawing)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(GameFormTest, SecondWindowsShareTheMainWindowsTextures)
+{
+    // Textures the 3-D engine made once on the main context must be valid
+    // names in every other window's context too.
+    RefPtr<GameForm> main = OpenMain();
+    RefPtr<GameForm> second = RefPtr<GameForm>::Adopt(new GameForm(false, &otherSink));
+    ASSERT_TRUE(main->HasEgl() && second->HasEgl());
+    GLuint name = 0;
+    sink.draw = [&](GameForm&) {
+        if (name)
+            return;
+        const unsigned char texel[4] = {255, 0, 0, 255};
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    GLboolean seen = GL_FALSE;
+    bool looked = false;
+    otherSink.draw = [&](GameForm&) {
+        if (!name)
+            return;
+        seen = glIsTexture(name);
+        looked = true;
+    };
+    GameForm::TickAll();
+    GameForm::TickAll();
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(seen) << "the second window's context shares the main one's objects";
+    sink.draw = [&](GameForm&) { glDeleteTextures(1, &name); };
+    otherSink.draw = nullptr;
+    GameForm::TickAll();
+    second->Close();
+    WinForm::ProcessMessages();
+}
+
 TEST_F(GameFormTest, SyntheticInputMapsToWindowEvents)
 {
     RefPtr<GameForm> form = OpenMain();
