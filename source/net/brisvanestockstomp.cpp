@@ -38,15 +38,27 @@ constexpr size_t kIdPrefixLength = 4;  // "sub-"
 
 std::atomic<BrisvaneStockStomp*> instance{nullptr};
 
-// The symbol of a hand-over that names it in its body: the text after
-// "symbol":" up to the next quote.
+// The symbol of a hand-over that names it in its body: the text of the
+// "symbol" member, blanks around its colon allowed.
 std::string SymbolInBody(const std::string& body)
 {
-    static const std::string member = "\"symbol\":\"";
+    static const std::string member = "\"symbol\"";
     size_t at = body.find(member);
     if (at == std::string::npos)
         return std::string();
-    size_t start = at + member.size();
+    size_t pos = at + member.size();
+    auto skipBlanks = [&]() {
+        while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t' || body[pos] == '\r' || body[pos] == '\n'))
+            ++pos;
+    };
+    skipBlanks();
+    if (pos >= body.size() || body[pos] != ':')
+        return std::string();
+    ++pos;
+    skipBlanks();
+    if (pos >= body.size() || body[pos] != '"')
+        return std::string();
+    size_t start = pos + 1;
     size_t end = body.find('"', start);
     return body.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
