@@ -2,13 +2,61 @@
 
 #include "platform/serverenvironment.h"
 
+// Calls go through the table below, not the header's type-checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
 
 namespace {
+
+// libcurl is opened when first needed instead of being linked: with the TLS,
+// Kerberos, LDAP and compression libraries it pulls in, loading it at process
+// start was the largest part of starting the program, and opening it on first
+// use (or from GlobalInit on a spare thread) keeps that off the window's way.
+// It stays loaded: each thread's handle is cleaned up as the thread ends.
+struct CurlLibrary {
+    bool loaded = false;
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    void (*easy_reset)(CURL*) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+template <class F>
+bool Bind(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const CurlLibrary& Curl()
+{
+    static const CurlLibrary lib = [] {
+        CurlLibrary l;
+        void* so = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!so)
+            return l;
+        l.loaded = Bind(so, "curl_global_init", l.global_init) && Bind(so, "curl_easy_init", l.easy_init) &&
+                   Bind(so, "curl_easy_reset", l.easy_reset) && Bind(so, "curl_easy_cleanup", l.easy_cleanup) &&
+                   Bind(so, "curl_easy_setopt", l.easy_setopt) && Bind(so, "curl_easy_getinfo", l.easy_getinfo) &&
+                   Bind(so, "curl_easy_perform", l.easy_perform) &&
+                   Bind(so, "curl_easy_strerror", l.easy_strerror) &&
+                   Bind(so, "curl_slist_append", l.slist_append) &&
+                   Bind(so, "curl_slist_free_all", l.slist_free_all);
+        return l;
+    }();
+    return lib;
+}
 
 // Debian's hashed folder of the system's trusted certificates.
 const char kSystemCaPath[] = "/etc/ssl/certs";
@@ -22,18 +70,20 @@ struct ThreadHandle {
     ~ThreadHandle()
     {
         if (handle)
-            curl_easy_cleanup(handle);
+            Curl().easy_cleanup(handle);
     }
     CURL* handle = nullptr;
 };
 
 CURL* HandleOfThisThread()
 {
+    if (!Curl().loaded)
+        return nullptr;
     thread_local ThreadHandle local;
     if (!local.handle)
-        local.handle = curl_easy_init();
+        local.handle = Curl().easy_init();
     else
-        curl_easy_reset(local.handle);
+        Curl().easy_reset(local.handle);
     return local.handle;
 }
 
@@ -57,7 +107,7 @@ size_t OnReplyBytes(char* data, size_t size, size_t count, void* user)
     body.insert(body.end(), data, data + bytes);
     if (t->request->downloadProgress) {
         curl_off_t announced = -1;
-        curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        Curl().easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         t->request->downloadProgress(static_cast<int64_t>(body.size()), announced > 0 ? announced : 0);
     }
     return bytes;
@@ -92,7 +142,10 @@ bool StartsWith(const std::string& text, const char* prefix)
 void HttpExchange::GlobalInit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        if (Curl().loaded)
+            Curl().global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 std::string HttpExchange::ExtraCaFile()
@@ -112,6 +165,10 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
         return false;
     }
     GlobalInit();
+    if (!Curl().loaded) {
+        reply.error = "libcurl (libcurl.so.4) could not be loaded";
+        return false;
+    }
     CURL* h = HandleOfThisThread();
     if (!h) {
         reply.error = "no transfer handle";
@@ -126,76 +183,76 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
     curl_slist* headers = nullptr;
     for (const std::string& line : request.headerLines)
         if (!line.empty())
-            headers = curl_slist_append(headers, line.c_str());
+            headers = Curl().slist_append(headers, line.c_str());
     // The body goes out at once, not after a 100-continue round trip.
     if (request.post)
-        headers = curl_slist_append(headers, "Expect:");
+        headers = Curl().slist_append(headers, "Expect:");
 
     std::string extraCa = ExtraCaFile();
 
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    Curl().easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
+    Curl().easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!extraCa.empty()) {
         // The extra file replaces the default bundle; the hashed folder
         // keeps the system's certificates.
-        curl_easy_setopt(h, CURLOPT_CAINFO, extraCa.c_str());
-        curl_easy_setopt(h, CURLOPT_CAPATH, kSystemCaPath);
+        Curl().easy_setopt(h, CURLOPT_CAINFO, extraCa.c_str());
+        Curl().easy_setopt(h, CURLOPT_CAPATH, kSystemCaPath);
     }
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(request.timeouts.connectMs, 1)));
+    Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(request.timeouts.connectMs, 1)));
     if (request.timeouts.stallMs > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(request.timeouts.stallMs / 1000, 1)));
+        Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(request.timeouts.stallMs / 1000, 1)));
     }
     if (request.timeouts.totalMs > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.totalMs));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyBytes);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+        Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.totalMs));
+    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyBytes);
+    Curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    Curl().easy_setopt(h, CURLOPT_XFERINFODATA, &t);
 
     if (request.post) {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        Curl().easy_setopt(h, CURLOPT_POST, 1L);
         if (request.readBody) {
-            curl_easy_setopt(h, CURLOPT_READFUNCTION, OnBodyRead);
-            curl_easy_setopt(h, CURLOPT_READDATA, &t);
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
+            Curl().easy_setopt(h, CURLOPT_READFUNCTION, OnBodyRead);
+            Curl().easy_setopt(h, CURLOPT_READDATA, &t);
+            Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
         } else {
             static const char kEmpty[] = "";
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.bodySize ? request.body : kEmpty);
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodySize));
+            Curl().easy_setopt(h, CURLOPT_POSTFIELDS, request.bodySize ? request.body : kEmpty);
+            Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodySize));
         }
     } else {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code = Curl().easy_perform(h);
 
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     reply.status = static_cast<int>(status);
     const char* type = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    if (Curl().easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         reply.contentType = type;
     curl_off_t announced = -1;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl().easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     reply.contentLength = announced > 0 ? announced : 0;
 
     // Nothing of this exchange may reach the next one on this thread.
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
+    Curl().easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    Curl().slist_free_all(headers);
 
     if (code != CURLE_OK) {
-        reply.error = t.tooLong ? "reply too long" : curl_easy_strerror(code);
+        reply.error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
         return false;
     }
     if (reply.status < 100) {

@@ -323,6 +323,8 @@ ShapeFontWin32::ShapeFontWin32() : engine_(std::make_unique<Engine>()), layout_(
         engine_->library = nullptr;
 }
 
+void ShapeFontWin32::PrepareFontConfiguration() { InitFontconfig(); }
+
 ShapeFontWin32::~ShapeFontWin32() = default;
 
 std::string ShapeFontWin32::GetFontFile() const

@@ -21,6 +21,10 @@ public:
     ShapeFontWin32();
     ~ShapeFontWin32() override;
 
+    // Loads the system's font configuration ahead of the first font (the
+    // first SetFont would), so that start-up can do it on a spare thread.
+    static void PrepareFontConfiguration();
+
     // The font made by the last successful SetFont: em height in pixels
     // (negative, as GDI's character height), weight (400, 700, ...), the
     // face file; 0 / empty without a font.

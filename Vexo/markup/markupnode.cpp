@@ -174,6 +174,42 @@ struct MarkupNode::Reader {
 
 MarkupNode::MarkupNode(std::string name, std::string value) : name_(std::move(name)), value_(std::move(value)) {}
 
+MarkupNode::MarkupNode(const MarkupNode& other)
+    : name_(other.name_),
+      value_(other.value_),
+      children_(other.children_),
+      comment_(other.comment_ ? std::make_unique<std::string>(*other.comment_) : nullptr),
+      cursor_(other.cursor_)
+{
+}
+
+MarkupNode& MarkupNode::operator=(const MarkupNode& other)
+{
+    if (this == &other) return *this;
+    // Copied aside first: other may live inside this node's children.
+    MarkupNode copy(other);
+    *this = std::move(copy);
+    return *this;
+}
+
+const std::string& MarkupNode::EmptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+std::string& MarkupNode::CommentText()
+{
+    if (!comment_) comment_ = std::make_unique<std::string>();
+    return *comment_;
+}
+
+void MarkupNode::SetComment(std::string comment)
+{
+    if (comment.empty() && !comment_) return;
+    CommentText() = std::move(comment);
+}
+
 MarkupNode& MarkupNode::AddChild(MarkupNode&& child)
 {
     children_.push_back(std::move(child));
@@ -190,7 +226,7 @@ void MarkupNode::Clear()
 {
     name_.clear();
     value_.clear();
-    comment_.clear();
+    comment_.reset();
     children_.clear();
     cursor_ = -1;
 }
@@ -343,7 +379,7 @@ bool MarkupNode::ReadTag(Reader& reader, std::string_view& tag, bool& opening)
                 comment.append(text.substr(pos, next - pos));
                 pos = next + 1;
             }
-            comment_.append(comment, 3, comment.size() - 5);
+            CommentText().append(comment, 3, comment.size() - 5);
             continue;
         }
         if (tag.front() == '/') {
@@ -360,10 +396,10 @@ bool MarkupNode::ReadTag(Reader& reader, std::string_view& tag, bool& opening)
 void MarkupNode::WriteXml(std::string& out, int indent) const
 {
     const size_t ind = static_cast<size_t>(std::max(indent, 0));
-    if (!comment_.empty()) {
+    if (comment_ && !comment_->empty()) {
         out.append(ind, ' ');
         out += "<!--";
-        out += comment_;
+        out += *comment_;
         out += "-->\r\n";
     }
     out.append(ind, ' ');
@@ -453,7 +489,9 @@ bool MarkupNode::ParseBinaryAt(Reader& reader)
     }
     reader.ReadString(name_);
     reader.ReadString(value_);
-    reader.ReadString(comment_);
+    std::string comment;
+    reader.ReadString(comment);
+    SetComment(std::move(comment));
     uint32_t count = 0;
     if (!reader.ReadU32(count)) return false;
 
@@ -489,7 +527,7 @@ bool MarkupNode::WriteBinaryTo(std::string& out, bool utf8) const
 {
     bool whole = WriteBinaryString(out, name_, utf8);
     whole &= WriteBinaryString(out, value_, utf8);
-    whole &= WriteBinaryString(out, comment_, utf8);
+    whole &= WriteBinaryString(out, Comment(), utf8);
     AppendU32(out, static_cast<uint32_t>(children_.size()));
     for (const MarkupNode& child : children_) whole &= child.WriteBinaryTo(out, utf8);
     return whole;

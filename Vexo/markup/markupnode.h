@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +29,19 @@ public:
 
     MarkupNode() = default;
     explicit MarkupNode(std::string name, std::string value = {});
+    // Copies are deep; moves keep the children's storage.
+    MarkupNode(const MarkupNode& other);
+    MarkupNode& operator=(const MarkupNode& other);
+    MarkupNode(MarkupNode&&) noexcept = default;
+    MarkupNode& operator=(MarkupNode&&) noexcept = default;
+    ~MarkupNode() = default;
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Value() const { return value_; }
     void SetValue(std::string value) { value_ = std::move(value); }
-    const std::string& Comment() const { return comment_; }
-    void SetComment(std::string comment) { comment_ = std::move(comment); }
+    const std::string& Comment() const { return comment_ ? *comment_ : EmptyText(); }
+    void SetComment(std::string comment);
 
     size_t ChildCount() const { return children_.size(); }
     MarkupNode& ChildAt(size_t index) { return children_[index]; }
@@ -110,11 +117,15 @@ private:
     bool ReadTag(Reader& reader, std::string_view& tag, bool& opening);
     bool ParseBinaryAt(Reader& reader);
     bool WriteBinaryTo(std::string& out, bool utf8) const;
+    static const std::string& EmptyText();
+    std::string& CommentText();
 
     std::string name_;
     std::string value_;
-    std::string comment_;
     std::vector<MarkupNode> children_;
+    // Few nodes carry a comment, and replies hold millions of nodes: it
+    // lives apart, allocated when first set, to keep every node small.
+    std::unique_ptr<std::string> comment_;
     int32_t cursor_ = -1;
 };
 

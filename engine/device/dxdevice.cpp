@@ -6,6 +6,36 @@ namespace {
 
 std::atomic<DxDevice*> g_device{nullptr};
 
+// A stage's colour or alpha combiner: an operation and its two arguments.
+struct Combiner {
+    int DxDevice::Stage::*op;
+    int DxDevice::Stage::*arg1;
+    int DxDevice::Stage::*arg2;
+};
+constexpr Combiner kColorCombiner{&DxDevice::Stage::colorOp, &DxDevice::Stage::colorArg1,
+                                  &DxDevice::Stage::colorArg2};
+constexpr Combiner kAlphaCombiner{&DxDevice::Stage::alphaOp, &DxDevice::Stage::alphaArg1,
+                                  &DxDevice::Stage::alphaArg2};
+
+void StoreCombiner(DxDevice::Stage& s, const Combiner& c, int op, int arg1, int arg2)
+{
+    s.*c.op = op;
+    s.*c.arg1 = arg1;
+    s.*c.arg2 = arg2;
+    s.changed = true;
+}
+
+// Null outputs are skipped.
+void LoadCombiner(const DxDevice::Stage& s, const Combiner& c, int* op, int* arg1, int* arg2)
+{
+    if (op)
+        *op = s.*c.op;
+    if (arg1)
+        *arg1 = s.*c.arg1;
+    if (arg2)
+        *arg2 = s.*c.arg2;
+}
+
 }  // namespace
 
 DxDevice::DxDevice()
@@ -69,11 +99,7 @@ bool DxDevice::SetTextureColorOp(int stage, int op, int arg1, int arg2)
 {
     if (!ValidStage(stage))
         return false;
-    Stage& s = stages_[stage];
-    s.colorOp = op;
-    s.colorArg1 = arg1;
-    s.colorArg2 = arg2;
-    s.changed = true;
+    StoreCombiner(stages_[stage], kColorCombiner, op, arg1, arg2);
     return true;
 }
 
@@ -81,13 +107,7 @@ bool DxDevice::GetTextureColorOp(int stage, int* op, int* arg1, int* arg2) const
 {
     if (!ValidStage(stage))
         return false;
-    const Stage& s = stages_[stage];
-    if (op)
-        *op = s.colorOp;
-    if (arg1)
-        *arg1 = s.colorArg1;
-    if (arg2)
-        *arg2 = s.colorArg2;
+    LoadCombiner(stages_[stage], kColorCombiner, op, arg1, arg2);
     return true;
 }
 
@@ -95,11 +115,7 @@ bool DxDevice::SetTextureAlphaOp(int stage, int op, int arg1, int arg2)
 {
     if (!ValidStage(stage))
         return false;
-    Stage& s = stages_[stage];
-    s.alphaOp = op;
-    s.alphaArg1 = arg1;
-    s.alphaArg2 = arg2;
-    s.changed = true;
+    StoreCombiner(stages_[stage], kAlphaCombiner, op, arg1, arg2);
     return true;
 }
 
@@ -107,13 +123,7 @@ bool DxDevice::GetTextureAlphaOp(int stage, int* op, int* arg1, int* arg2) const
 {
     if (!ValidStage(stage))
         return false;
-    const Stage& s = stages_[stage];
-    if (op)
-        *op = s.alphaOp;
-    if (arg1)
-        *arg1 = s.alphaArg1;
-    if (arg2)
-        *arg2 = s.alphaArg2;
+    LoadCombiner(stages_[stage], kAlphaCombiner, op, arg1, arg2);
     return true;
 }
 

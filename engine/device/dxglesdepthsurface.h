@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/device/dxdepthsurface.h"
+#include "engine/device/glrenderbuffer.h"
 
 // A depth (and maybe stencil) renderbuffer.
 class DxGlesDepthSurface : public DxDepthSurface {
@@ -12,7 +13,7 @@ public:
     int GetWidth() const override { return width_; }
     int GetHeight() const override { return height_; }
     int GetFormat() const override { return format_; }
-    unsigned GetRenderbuffer() const override { return renderbuffer_; }
+    unsigned GetRenderbuffer() const override { return renderbuffer_.Name(); }
 
 private:
     void ReleaseGl();
@@ -20,5 +21,5 @@ private:
     int width_ = 0;
     int height_ = 0;
     int format_ = 0;
-    unsigned renderbuffer_ = 0;
+    GlRenderbuffer renderbuffer_;
 };

@@ -4,7 +4,6 @@
 #include <GLES/glext.h>
 
 #include "engine/device/dxglestexture.h"
-#include "engine/device/glerrors.h"
 #include "engine/device/glextensions.h"
 
 DxGlesSurface::~DxGlesSurface()
@@ -14,12 +13,7 @@ DxGlesSurface::~DxGlesSurface()
 
 void DxGlesSurface::ReleaseGl()
 {
-    const GlExtensions& x = GetGlExtensions();
-    if (renderbuffer_ != 0 && x.deleteRenderbuffers) {
-        GLuint name = renderbuffer_;
-        x.deleteRenderbuffers(1, &name);
-    }
-    renderbuffer_ = 0;
+    renderbuffer_.Release();
     texture_ = 0;
     level_ = 0;
 }
@@ -27,20 +21,11 @@ void DxGlesSurface::ReleaseGl()
 bool DxGlesSurface::Create(int width, int height, int format)
 {
     static const GLenum kFormats[4] = {GL_RGB8_OES, GL_RGBA8_OES, GL_ALPHA, GL_LUMINANCE};
-    const GlExtensions& x = GetGlExtensions();
-    if (!x.HasFramebuffer() || format < 0 || format > 3 || width <= 0 || height <= 0)
+    if (!GetGlExtensions().HasFramebuffer() || format < 0 || format > 3 || width <= 0 || height <= 0)
         return false;
     ReleaseGl();
-    DrainGlErrors();
-    GLuint name = 0;
-    x.genRenderbuffers(1, &name);
-    renderbuffer_ = name;
-    x.bindRenderbuffer(GL_RENDERBUFFER_OES, name);
-    x.renderbufferStorage(GL_RENDERBUFFER_OES, kFormats[format], width, height);
-    if (name == 0 || !GlCallsSucceeded()) {
-        ReleaseGl();
+    if (!renderbuffer_.Create(kFormats[format], width, height))
         return false;
-    }
     width_ = width;
     height_ = height;
     format_ = format;

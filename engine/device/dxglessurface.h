@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/device/dxsurface.h"
+#include "engine/device/glrenderbuffer.h"
 
 // A colour render surface: its own renderbuffer, or one level of a texture.
 class DxGlesSurface : public DxSurface {
@@ -13,7 +14,7 @@ public:
     int GetWidth() const override { return width_; }
     int GetHeight() const override { return height_; }
     int GetFormat() const override { return format_; }
-    unsigned GetRenderbuffer() const override { return renderbuffer_; }
+    unsigned GetRenderbuffer() const override { return renderbuffer_.Name(); }
     unsigned GetTextureName() const override { return texture_; }
     int GetLevel() const override { return level_; }
 
@@ -23,7 +24,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int format_ = 0;
-    unsigned renderbuffer_ = 0;
+    GlRenderbuffer renderbuffer_;
     unsigned texture_ = 0;
     int level_ = 0;
 };

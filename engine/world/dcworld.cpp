@@ -332,65 +332,50 @@ float DcWorldSector::IntersectRay(const Vec3& start, const Vec3& end, Vec3* hit)
     return best;
 }
 
-bool DcWorldSector::ForEachTriangleOnRay(const Vec3& start, const Vec3& end, WorldBase::TriangleCallback callback,
-                                         void* user) const
+template <class ReachesBox, class TouchesFace>
+bool DcWorldSector::ReportTriangles(const ReachesBox& reaches, const TouchesFace& touches,
+                                    WorldBase::TriangleCallback callback, void* user) const
 {
-    if (!Box.IntersectsSegment(start, end))
+    if (!reaches(Box))
         return false;
     bool any = false;
     ForEachFace([&](const Vec3* corners) {
-        if (IntersectSegmentTriangle(start, end, corners) < 0.0f)
+        if (!touches(corners))
             return;
         any = true;
         if (callback)
             callback(corners, Normalized(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]))), user);
     });
     for (const auto& child : Children)
-        if (child && child->ForEachTriangleOnRay(start, end, callback, user))
+        if (child && child->ReportTriangles(reaches, touches, callback, user))
             any = true;
     return any;
+}
+
+bool DcWorldSector::ForEachTriangleOnRay(const Vec3& start, const Vec3& end, WorldBase::TriangleCallback callback,
+                                         void* user) const
+{
+    return ReportTriangles([&](const BoundingBox& box) { return box.IntersectsSegment(start, end); },
+                           [&](const Vec3* corners) { return !(IntersectSegmentTriangle(start, end, corners) < 0.0f); },
+                           callback, user);
 }
 
 bool DcWorldSector::ForEachTriangleInBox(const Vec3& min, const Vec3& max, WorldBase::TriangleCallback callback,
                                          void* user) const
 {
-    if (!Box.IntersectsBox(min, max))
-        return false;
     BoundingBox query;
     query.Set(min, max);
-    bool any = false;
-    ForEachFace([&](const Vec3* corners) {
-        if (!query.IntersectsTriangle(corners))
-            return;
-        any = true;
-        if (callback)
-            callback(corners, Normalized(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]))), user);
-    });
-    for (const auto& child : Children)
-        if (child && child->ForEachTriangleInBox(min, max, callback, user))
-            any = true;
-    return any;
+    return ReportTriangles([&](const BoundingBox& box) { return box.IntersectsBox(min, max); },
+                           [&](const Vec3* corners) { return query.IntersectsTriangle(corners); }, callback, user);
 }
 
 bool DcWorldSector::ForEachTriangleInSphere(const Vec3& centre, float radius, WorldBase::TriangleCallback callback,
                                             void* user) const
 {
-    if (!Box.IntersectsSphere(centre, radius))
-        return false;
     BoundingSphere query;
     query.Set(centre, radius);
-    bool any = false;
-    ForEachFace([&](const Vec3* corners) {
-        if (!query.IntersectsTriangle(corners))
-            return;
-        any = true;
-        if (callback)
-            callback(corners, Normalized(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]))), user);
-    });
-    for (const auto& child : Children)
-        if (child && child->ForEachTriangleInSphere(centre, radius, callback, user))
-            any = true;
-    return any;
+    return ReportTriangles([&](const BoundingBox& box) { return box.IntersectsSphere(centre, radius); },
+                           [&](const Vec3* corners) { return query.IntersectsTriangle(corners); }, callback, user);
 }
 
 // ---------------------------------------------------------------- world

@@ -121,6 +121,11 @@ private:
     // Calls fn(corners) for every face whose tank exists.
     template <class Fn>
     void ForEachFace(Fn fn) const;
+    // Reports every face that touches the query, in this sector and in the
+    // children whose boxes the query reaches; true when any was reported.
+    template <class ReachesBox, class TouchesFace>
+    bool ReportTriangles(const ReachesBox& reaches, const TouchesFace& touches, WorldBase::TriangleCallback callback,
+                         void* user) const;
 };
 
 // The segment/triangle test: the distance from start to the hit, or a

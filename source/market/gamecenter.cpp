@@ -96,6 +96,7 @@ GameCenter::GameCenter(const GameCenter& main) : connection_(main.connection_)
 
 GameCenter::~GameCenter()
 {
+    RTContext::ForgetGameCenter(this);
     Registry& registry = Registrations();
     std::lock_guard<std::mutex> guard(registry.lock);
     auto& entries = registry.entries;
@@ -109,6 +110,7 @@ void GameCenter::Register()
     context_ = RTContext::Current();
     if (!context_)
         return;
+    context_->SetGameCenter(this);
     Registry& registry = Registrations();
     std::lock_guard<std::mutex> guard(registry.lock);
     for (auto& entry : registry.entries) {
@@ -344,6 +346,7 @@ void GameCenter::Logout()
     refreshTimer_ = 0.1f;
     tradingDayTimer_ = 0.2f;
     StockGroups().Clear();
+    ClearMarketDataOnLogout();
 }
 
 void GameCenter::Update(float dt)

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -246,4 +248,397 @@ private:
     mutable std::mutex textLock_;
     std::string lastManagementMessage_;
     std::string versionNotes_;
+
+    // ---- Company fundamentals, broker analysis and market-wide data ----
+    // Records are defined in gamecentercompany.h, gamecentermarket.h and
+    // gamecenterbroker.h (included at the end of this header). The GCArray
+    // lists are filled under their own locks; the plain blocks (broker rows,
+    // top 15, news, constituents, money flow, top lists) are built on the
+    // worker and swapped in under resultLock_, and read as copies.
+public:
+    class BasicData;
+    class PerformanceData;
+    class MonthlyRevenue;
+    class CapitalExpenditure;
+    class SeasonDividendData;
+    class ETF_DividendData;
+    class CorporateData;
+    class IndicatorData;
+    class ShareHolder;
+    class ShareHoldingDistribution;
+    class SupervisorData;
+    class SupervisorDetail;
+    class StockChipData;
+    class CalendarData;
+    class PunishData;
+    struct NewsItem;
+    class MarketCorporateData;
+    class TXFChipsData;
+    class FutureVolumeRanking;
+    class Industry;
+    class IndustryStock;
+    class NetSellBuyInShares;
+    class PreOpenRanking;
+    class StockRankingItem;
+    class TodayCB;
+    class UpDown;
+    class TopLegalData;
+    struct BrokerTopRow;
+    struct BrokerTopLists;
+    struct BrokerTradeRow;
+    struct BuySellTop15Data;
+
+    enum DataMessage : int {
+        kMsgSectorStocks = 84,
+        kMsgMoneyFlow = 85,
+        kMsgMoneyFlowValue1 = 86,  // value: the float's bits (MoneyFlowFromMessage)
+        kMsgMoneyFlowValue2 = 87,
+        kMsgMoneyFlowValue3 = 88,
+        kMsgTopLegal = 89,
+        kMsgSectorLongRanking = 113,
+        kMsgSectorShortRanking = 114,
+        kMsgSectorSummary = 115,
+        kMsgRealtimeRanking = 116,  // data 1 transaction, 0 money flow
+        kMsgConstituents = 117,
+        kMsgUpDownCount = 123,
+        kMsgUpDownList = 124,
+        kMsgUpDownTrendline = 125,
+        kMsgCorporateData = 128,
+        kMsgMarketCorporate = 129,
+        kMsgMarketCorporateHistory = 130,
+        kMsgSeasonDividends = 136,
+        kMsgETFDividends = 137,
+        kMsgIndicatorData = 138,
+        kMsgSupervisorData = 140,
+        kMsgSupervisorDetails = 141,
+        kMsgCapitalExpenditure = 142,
+        kMsgBasicData = 143,
+        kMsgCalendar = 152,  // data 1 market calendar, 0 a stock's
+        kMsgPunishData = 153,
+        kMsgStockChips = 154,
+        kMsgPreOpenPercent = 155,  // data 1 up list, 0 down list
+        kMsgPreOpenVolume = 156,
+        kMsgTodayCB = 158,
+        kMsgNews = 167,
+        kMsgFuturesVolumeRanking = 171,
+        kMsgPerformanceData = 173,
+        kMsgMonthlyRevenue = 174,
+        kMsgHoldingDistribution = 175,
+        kMsgShareHolders = 176,  // data 1 B rows, 2 A rows
+        kMsgBuySellTop15 = 177,
+        kMsgBrokerDaily = 179,
+        kMsgBrokerLatestTop10 = 180,
+        kMsgTXFChips = 181,
+        kMsgStrategy10024 = 183,
+        kMsgStrategy10025 = 184,
+    };
+
+    // Company fundamentals.
+    bool RequestBasicData(const std::string& symbol, int count, bool showBusy);
+    bool RequestPerformanceData(const std::string& symbol, int count, bool showBusy);
+    bool RequestMonthlyRevenue(const std::string& symbol, int count, bool showBusy);
+    bool RequestCapitalExpenditure(const std::string& symbol, bool showBusy);
+    bool RequestSeasonDividends(const std::string& symbol, int count, bool showBusy);
+    bool RequestETFDividends(const std::string& symbol, int count, bool showBusy);
+    bool RequestCorporateData(const std::string& symbol, int count, bool showBusy);
+    bool RequestIndicatorData(const std::string& symbol, int count, bool showBusy);
+    bool RequestShareHoldingDistribution(const std::string& symbol, int count, bool showBusy);
+    bool RequestSupervisorData(const std::string& symbol, int count, bool showBusy);
+    bool RequestSupervisorDetails(const std::string& symbol, bool showBusy);
+    bool RequestShareHoldersB(const std::string& symbol, bool showBusy);
+    bool RequestShareHoldersA(const std::string& symbol, bool showBusy);
+    bool RequestPunishData(const std::string& symbol, bool showBusy);
+    // An empty symbol asks for the market calendar.
+    bool RequestCalendar(const std::string& symbol, bool showBusy);
+    bool RequestNews(const std::string& symbol, int count, bool showBusy);
+    // Chip figures: the first data set, then (from its handler) the second.
+    bool RequestStockChipData(const std::string& symbol);
+    bool RequestStockChipDataB(const std::string& symbol);
+
+    GCArray<BasicData>& BasicDataList() { return basicData_; }
+    GCArray<PerformanceData>& PerformanceList() { return performance_; }
+    GCArray<MonthlyRevenue>& MonthlyRevenueList() { return monthlyRevenue_; }
+    GCArray<CapitalExpenditure>& CapitalExpenditureList() { return capitalExpenditure_; }
+    GCArray<SeasonDividendData>& SeasonDividendList() { return seasonDividends_; }
+    GCArray<ETF_DividendData>& ETFDividendList() { return etfDividends_; }
+    GCArray<CorporateData>& CorporateList() { return corporate_; }
+    GCArray<IndicatorData>& IndicatorList() { return indicators_; }
+    GCArray<ShareHoldingDistribution>& HoldingDistributionList() { return holdingDistribution_; }
+    GCArray<SupervisorData>& SupervisorList() { return supervisors_; }
+    GCArray<SupervisorDetail>& SupervisorDetailList() { return supervisorDetails_; }
+    GCArray<ShareHolder>& ShareHolderList() { return shareHolders_; }
+    GCArray<PunishData>& PunishList() { return punish_; }
+    GCArray<CalendarData>& StockCalendarList() { return stockCalendar_; }
+    GCArray<CalendarData>& MarketCalendarList() { return marketCalendar_; }
+    GCArray<StockChipData>& StockChipList() { return stockChips_; }
+    std::vector<NewsItem> GetNews() const;
+
+    // Broker analysis.
+    struct BuySellTop15Request {
+        std::string symbol;
+        int days = 0;
+        std::string startDate;
+        std::string endDate;
+        bool showBusy = false;
+    };
+    bool RequestBrokerLatestTop10(const std::string& brokerId, bool showBusy);
+    bool RequestBrokerDaily(const std::string& brokerId, const std::string& symbol, bool showBusy);
+    bool RequestBuySellTop15(const BuySellTop15Request& args);
+    BrokerTopLists GetBrokerTopLists() const;
+    void ClearBrokerTopLists();
+    BuySellTop15Data GetBuySellTop15() const;
+    void ClearBuySellTop15();
+
+    // Market-wide data.
+    enum RankingList : int { kRankingTse = 0, kRankingOtc, kRankingTseSell, kRankingOtcSell, kRankingLists };
+    static constexpr int kSectorKinds = 4;
+    static constexpr int kSectorPeriods = 4;  // 3, 5, 10 and 20 days
+    bool RequestMarketCorporateData(bool showBusy);
+    bool RequestMarketCorporateHistory(const std::string& symbol, int count, bool showBusy);
+    bool RequestTXFChips(int count, bool showBusy);
+    bool RequestBU1_10010(bool showBusy);
+    bool RequestRealtimeRanking(bool transaction);
+    // Kinds outside 0 to 3 are refused.
+    bool RequestSectorSummary(int kind);
+    bool RequestSectorLongRanking(int kind);
+    bool RequestSectorShortRanking(int kind);
+    bool RequestSectorStocks(int kind, const std::string& id);
+    bool RequestStrategy10024(bool showBusy);
+    bool RequestStrategy10025(bool showBusy);
+    bool RequestMoneyFlow(bool showBusy);
+    bool RequestFuturesVolumeRanking(bool showBusy);
+    virtual bool RequestTopLegalData(bool showBusy);
+    bool RequestUpDownCount(bool showBusy);
+    bool RequestUpDownList(bool showBusy);
+    bool RequestUpDownTrendline(bool showBusy);
+    bool RequestPreOpenPercentRanking(bool up);
+    bool RequestPreOpenVolumeRanking();
+    bool RequestTodayCB();
+
+    GCArray<MarketCorporateData>& MarketCorporateList() { return marketCorporate_; }
+    GCArray<MarketCorporateData>& MarketCorporateHistoryList() { return marketCorporateHistory_; }
+    GCArray<TXFChipsData>& TXFChipsList() { return txfChips_; }
+    GCArray<StockRankingItem>& RankingItems(RankingList which) { return ranking_[which]; }
+    // Null for a kind outside 0 to 3 or days other than 3, 5, 10, 20.
+    GCArray<Industry>* SectorSummaryList(int kind, int days);
+    GCArray<Industry>* SectorLongRankingList(int kind);
+    GCArray<Industry>* SectorShortRankingList(int kind);
+    GCArray<IndustryStock>& SectorStockList() { return sectorStocks_; }
+    GCArray<NetSellBuyInShares>& Strategy10024List(bool buy) { return buy ? strategy10024Buy_ : strategy10024Sell_; }
+    GCArray<NetSellBuyInShares>& Strategy10025List(bool buy) { return buy ? strategy10025Buy_ : strategy10025Sell_; }
+    GCArray<FutureVolumeRanking>& FuturesVolumeList() { return futuresVolume_; }
+    GCArray<UpDown>& UpDownList() { return upDown_; }
+    GCArray<PreOpenRanking>& PreOpenPercentList(bool up) { return up ? preOpenUp_ : preOpenDown_; }
+    GCArray<PreOpenRanking>& PreOpenVolumeList() { return preOpenVolume_; }
+    GCArray<TodayCB>& TodayCBList() { return todayCB_; }
+    std::vector<std::string> GetConstituents() const;
+    // 0 to 2; 0 for any other index.
+    float GetMoneyFlow(int index) const;
+    // The float a money-flow value message (86 to 88) carries in its value.
+    static float MoneyFlowFromMessage(int value);
+    TopLegalData GetTopLegalData() const;
+    void ClearTopLegalData();
+    // Sign-out's share of this data: the market lists that belong to a member.
+    void ClearMarketDataOnLogout();
+
+private:
+    // A data-centre request for base URL + path with the bearer header, or
+    // null when there is no token (and one is needed).
+    HTTPRequest* NewDataRequest(const std::string& path, int isGet = 1, bool needToken = true);
+    using DataFill = std::function<void(GameCenter& self, MarkupNode& reply)>;
+    // The common handler: reply check, fill on a usable reply, then the
+    // message with the code (and data).
+    static void CompleteData(HTTPRequest* request, int message, intptr_t data, const DataFill& fill);
+    // The chip figures' second data set for the window of the first.
+    bool SendStockChipDataB(const std::string& symbol, RTContext* context);
+    bool SendFundamentals(const char* format, const std::string& symbol, int count, bool showBusy, int message,
+                          const std::function<void(GameCenter&, MarkupNode&)>& fill, bool needSymbol = true);
+    bool SendSectorList(int kind, int which);
+    static void FillUpDown(GameCenter& self, MarkupNode& reply, bool points);
+
+    mutable std::mutex resultLock_;
+    GCArray<BasicData> basicData_;
+    GCArray<PerformanceData> performance_;
+    GCArray<MonthlyRevenue> monthlyRevenue_;
+    GCArray<CapitalExpenditure> capitalExpenditure_;
+    GCArray<SeasonDividendData> seasonDividends_;
+    GCArray<ETF_DividendData> etfDividends_;
+    GCArray<CorporateData> corporate_;
+    GCArray<IndicatorData> indicators_;
+    GCArray<ShareHoldingDistribution> holdingDistribution_;
+    GCArray<SupervisorData> supervisors_;
+    GCArray<SupervisorDetail> supervisorDetails_;
+    GCArray<ShareHolder> shareHolders_;
+    GCArray<PunishData> punish_;
+    GCArray<CalendarData> stockCalendar_;
+    GCArray<CalendarData> marketCalendar_;
+    GCArray<StockChipData> stockChips_;
+    std::vector<NewsItem> news_;
+    std::unique_ptr<BrokerTopLists> brokerTops_ = std::make_unique<BrokerTopLists>();
+    std::unique_ptr<BuySellTop15Data> top15_ = std::make_unique<BuySellTop15Data>();
+    GCArray<MarketCorporateData> marketCorporate_;
+    GCArray<MarketCorporateData> marketCorporateHistory_;
+    GCArray<TXFChipsData> txfChips_;
+    std::vector<std::string> constituents_;
+    GCArray<StockRankingItem> ranking_[kRankingLists];
+    GCArray<Industry> sectorSummary_[kSectorPeriods][kSectorKinds];
+    GCArray<Industry> sectorLong_[kSectorKinds];
+    GCArray<Industry> sectorShort_[kSectorKinds];
+    GCArray<IndustryStock> sectorStocks_;
+    GCArray<NetSellBuyInShares> strategy10024Buy_;
+    GCArray<NetSellBuyInShares> strategy10024Sell_;
+    GCArray<NetSellBuyInShares> strategy10025Buy_;
+    GCArray<NetSellBuyInShares> strategy10025Sell_;
+    float moneyFlow_[3] = {};
+    GCArray<FutureVolumeRanking> futuresVolume_;
+    GCArray<UpDown> upDown_;
+    GCArray<PreOpenRanking> preOpenUp_;
+    GCArray<PreOpenRanking> preOpenDown_;
+    GCArray<PreOpenRanking> preOpenVolume_;
+    GCArray<TodayCB> todayCB_;
+    std::unique_ptr<TopLegalData> topLegal_ = std::make_unique<TopLegalData>();
+    // ---- end of company, broker and market-wide data ----
+
+    // ---- Candles, K-line history, quote details and warrants ----
+    // Records are defined in gamecenterquotes.h (included at the end of this
+    // header). Lists are GCArrays under their own locks; the minute history
+    // texts, the price-volume lists and the symbols the chart lists hold are
+    // guarded by chartLock_ and read as copies.
+public:
+    class CandleChartData;
+    class StockMatch;
+    class StockSellBuy;
+    class DisposalReport;
+    class LargeTradingData;
+    class FundsNetFlowData;
+    class WarrantCandle;
+    class WarrantItem;
+    class WarrantMoneyFlow;
+    struct PriceVolume {
+        float price = 0;
+        int32_t volume = 0;
+    };
+
+    enum QuoteMessage : int {
+        kMsgPriceVolumeSum = 119,
+        kMsgCandles = 127,           // data: 1 day, 2 week, 3 month
+        kMsgQuoteMatch = 161,
+        kMsgSellBuyDetailFailed = 162,
+        kMsgMatchDetailsFailed = 163,
+        kMsgMinuteKBarsFailed = 164,
+        kMsgKLineHistory = 165,      // data: the interval
+        kMsgSellBuyMinutes = 168,
+        kMsgSellBuy = 169,
+        kMsgSellBuyGroup = 172,
+        kMsgWarrantIssues = 186,
+        kMsgWarrantMoneyFlow = 187,
+        kMsgWarrantCandles = 188,
+        kMsgDisposalNotices = 189,
+    };
+    // Candle periods (message 127's data).
+    enum CandlePeriod : int { kCandleDay = 1, kCandleWeek = 2, kCandleMonth = 3 };
+    static constexpr int kKLineIntervals[6] = {1, 3, 5, 15, 30, 60};
+    static constexpr int kPriceVolumeSpans = 8;
+    static const char* const kPriceVolumeSpanKeys[kPriceVolumeSpans];
+
+    // Candles and K-line history. With handOver the result goes to the stock
+    // feed instead of this instance's lists.
+    bool RequestCandles(const std::string& symbol, int count, bool showBusy, bool handOver);
+    bool RequestCandlesB(const std::string& symbol, int count, bool showBusy, bool handOver);
+    bool RequestCandlesA(const std::string& symbol, int count, bool showBusy, bool handOver);
+    bool RequestKLineHistory(int interval, const std::string& symbol, int recent, bool handOver);
+    bool RequestMinuteKBars(const std::string& symbol, bool showBusy);
+    // The day's per-minute fund flow of a stock: kept in FundsNetFlowList and
+    // handed to the stock feed; message 168 with the code either way.
+    bool RequestSellBuyMinutes(const std::string& symbol, bool showBusy = false);
+
+    // Quote details.
+    bool RequestMatch(const std::vector<std::string>& symbols, bool showBusy);
+    bool RequestSellBuy(const std::vector<std::string>& symbols, bool showBusy);
+    bool RequestDisposalNotices(const std::vector<std::string>& symbols);
+    bool RequestMatchDetails(const std::string& symbol, const std::string& exchange, bool showBusy);
+    bool RequestStockSellBuyDetail(const std::string& symbol, bool showBusy);
+    bool RequestLastAverageVolume(const std::string& symbol, bool showBusy);
+    bool RequestStockFuturesMatch(const std::vector<std::string>& codes, bool showBusy);
+    bool RequestPriceVolumeSum(const std::string& symbol, bool showBusy);
+    bool RequestSellBuyGroup(const std::string& symbol, bool showBusy);
+
+    // Warrants.
+    bool RequestWarrantCandles(const std::string& symbol, int count);
+    bool RequestWarrantIssues(const std::string& symbol);
+    bool RequestWarrantMoneyFlowAll();
+
+    // period: kCandleDay, kCandleWeek or kCandleMonth (others give the daily list).
+    GCArray<CandleChartData>& CandleList(int period);
+    // The symbol whose candles the period's list holds ("" before the first
+    // reply): a reader checks it so a late reply for another stock is not
+    // drawn as this one's.
+    std::string CandleSymbol(int period) const;
+    // The stored minute history of an interval (1, 3, 5, 15, 30, 60; "" for
+    // others) and, when symbol is given, the symbol it belongs to.
+    std::string GetKLineHistory(int interval, std::string* symbol = nullptr) const;
+    // A copy of one span's price-volume list (0 .. 7, kPriceVolumeSpanKeys order).
+    std::vector<PriceVolume> GetPriceVolumes(int span) const;
+    GCArray<StockMatch>& MatchList() { return matchList_; }
+    GCArray<StockSellBuy>& SellBuyList() { return sellBuyList_; }
+    GCArray<DisposalReport>& DisposalList() { return disposalList_; }
+    GCArray<LargeTradingData>& LargeTradingList() { return largeTrading_; }
+    GCArray<FundsNetFlowData>& FundsNetFlowList() { return fundsNetFlow_; }
+    GCArray<WarrantCandle>& WarrantCandleList() { return warrantCandles_; }
+    GCArray<WarrantItem>& WarrantIssueList() { return warrantIssues_; }
+    GCArray<WarrantMoneyFlow>& WarrantMoneyFlowList() { return warrantMoneyFlow_; }
+
+    // The minute label of an hhmm value: string 11 of the next minute.
+    static std::string NextMinuteLabel(int hhmm);
+    // {"<member>":["a","b"]} of the texts, no escaping (stock codes).
+    static std::string SymbolListBody(const char* member, const std::vector<std::string>& symbols);
+
+private:
+    bool SendCandles(int period, const std::string& symbol, int count, bool showBusy, bool handOver);
+    bool SendQuoteDetail(const std::string& path, const std::vector<std::string>& arguments, bool showBusy,
+                         void (*handler)(HTTPRequest*));
+    bool SendSymbolList(const char* path, const char* member, const std::vector<std::string>& symbols,
+                        bool showBusy, void (*handler)(HTTPRequest*));
+    static void OnCandles(HTTPRequest* request, int period);
+    static void OnKLineHistory(HTTPRequest* request);
+    static void OnMinuteKBars(HTTPRequest* request);
+    static void OnSellBuyMinutes(HTTPRequest* request);
+    static void OnMatch(HTTPRequest* request);
+    static void OnSellBuy(HTTPRequest* request);
+    static void OnDisposalNotices(HTTPRequest* request);
+    static void OnMatchDetails(HTTPRequest* request);
+    static void OnStockSellBuyDetail(HTTPRequest* request);
+    static void OnLastAverageVolume(HTTPRequest* request);
+    static void OnStockFuturesMatch(HTTPRequest* request);
+    static void OnPriceVolumeSum(HTTPRequest* request);
+    static void OnSellBuyGroup(HTTPRequest* request);
+    static void OnWarrantCandles(HTTPRequest* request);
+    static void OnWarrantIssues(HTTPRequest* request);
+    static void OnWarrantMoneyFlow(HTTPRequest* request);
+    void SetCandleSymbol(int period, const std::string& symbol);
+
+    GCArray<CandleChartData> dailyCandles_;
+    GCArray<CandleChartData> weeklyCandles_;
+    GCArray<CandleChartData> monthlyCandles_;
+    GCArray<StockMatch> matchList_;
+    GCArray<StockSellBuy> sellBuyList_;
+    GCArray<DisposalReport> disposalList_;
+    GCArray<LargeTradingData> largeTrading_;
+    GCArray<FundsNetFlowData> fundsNetFlow_;
+    GCArray<WarrantCandle> warrantCandles_;
+    GCArray<WarrantItem> warrantIssues_;
+    GCArray<WarrantMoneyFlow> warrantMoneyFlow_;
+    mutable std::mutex chartLock_;
+    std::string candleSymbols_[3];
+    std::string klineHistory_[6];
+    std::string klineHistorySymbols_[6];
+    std::vector<PriceVolume> priceVolumes_[kPriceVolumeSpans];
+    // ---- end of candles, K-line history, quote details and warrants ----
 };
+
+// The data-centre records nested above (company, market-wide and broker data).
+#include "source/market/gamecentercompany.h"
+#include "source/market/gamecentermarket.h"
+#include "source/market/gamecenterbroker.h"
+// The candle, quote-detail and warrant records nested above.
+#include "source/market/gamecenterquotes.h"

@@ -4,6 +4,7 @@
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodefields.h"
 #include "Vexo/ui/uievent.h"
 #include "platform/appnotificationimp.h"
 #include "platform/internetstateimp.h"
@@ -72,18 +73,16 @@ int ParseResult(const std::string& text)
 
 int ReadInt(MarkupNode& node, const char* name)
 {
-    MarkupNode* child = node.FindChild(name);
-    if (!child)
-        return 0;
     int value = 0;
-    ParseValue<int>(child->Value(), &value);
+    NodeFields::ReadValue(node, name, value);
     return value;
 }
 
 std::string ReadText(MarkupNode& node, const char* name)
 {
-    MarkupNode* child = node.FindChild(name);
-    return child ? child->Value() : std::string();
+    std::string value;
+    NodeFields::ReadText(node, name, value);
+    return value;
 }
 
 // Sorts a paged list by id text, descending, then stamps the page on records
@@ -159,6 +158,41 @@ T* MergeOne(MarkupNode& node, GCArray<T>& list)
     record->AddRef();  // becomes the list reference
     list.Append(record);
     return record;
+}
+
+// A page of a paged list, merged into the list, which is then sorted and
+// stamped; answers the page number.
+template <class T>
+int MergePage(MarkupNode& node, const char* name, GCArray<T>& list)
+{
+    const int page = ReadInt(node, "page");
+    const int pageSize = ReadInt(node, "pageSize");
+    typename GCArray<T>::Allocator allocator;
+    list.LoadFromJson(node, name, true, allocator);
+    SortAndStamp(list, page, pageSize);
+    return page;
+}
+
+// A reply that replaces one of the service's lists; answers the reply's code.
+template <class T>
+int ReplaceList(HTTPRequest* request, const char* name, GCArray<T> SchoolApi::*list)
+{
+    Reply reply(request);
+    if (reply.ok)
+        LoadReplace(reply.node, name, reply.api->*list);
+    return reply.code;
+}
+
+// A reply that gives one record of a list; record receives the list's own
+// record (null when the reply failed).
+template <class T>
+int MergeRecord(HTTPRequest* request, GCArray<T> SchoolApi::*list, T*& record)
+{
+    Reply reply(request);
+    record = nullptr;
+    if (reply.ok)
+        record = MergeOne(reply.node, reply.api->*list);
+    return reply.code;
 }
 
 } // namespace
@@ -448,19 +482,14 @@ bool SchoolApi::RequestNotes(int category, const std::string& stockNo, const std
 
 void SchoolApi::OnResearchReports(HTTPRequest* request)
 {
-    Reply reply(request);
-    if (reply.ok)
-        LoadReplace(reply.node, "report", reply.api->researchReports);
-    PostTo(request, kMsgResearchReports, reply.code, 0);
+    PostTo(request, kMsgResearchReports, ReplaceList(request, "report", &SchoolApi::researchReports), 0);
 }
 
 void SchoolApi::OnResearchReport(HTTPRequest* request)
 {
-    Reply reply(request);
     ResearchReport* record = nullptr;
-    if (reply.ok)
-        record = MergeOne(reply.node, reply.api->researchReports);
-    PostTo(request, kMsgResearchReport, reply.code, reinterpret_cast<intptr_t>(record));
+    const int code = MergeRecord(request, &SchoolApi::researchReports, record);
+    PostTo(request, kMsgResearchReport, code, reinterpret_cast<intptr_t>(record));
 }
 
 void SchoolApi::OnDailyReports(HTTPRequest* request)
@@ -468,14 +497,8 @@ void SchoolApi::OnDailyReports(HTTPRequest* request)
     int type = 0;
     ParseValue<int>(request->userText, &type);
     Reply reply(request);
-    if (reply.ok && type >= 1 && type <= kDailyReportTypes) {
-        int page = ReadInt(reply.node, "page");
-        int pageSize = ReadInt(reply.node, "pageSize");
-        GCArray<DailyReport>& list = reply.api->dailyReportLists[type - 1];
-        GCArray<DailyReport>::Allocator allocator;
-        list.LoadFromJson(reply.node, "daily", true, allocator);
-        SortAndStamp(list, page, pageSize);
-    }
+    if (reply.ok && type >= 1 && type <= kDailyReportTypes)
+        MergePage(reply.node, "daily", reply.api->dailyReportLists[type - 1]);
     PostTo(request, kMsgDailyReports, reply.code, type);
 }
 
@@ -492,19 +515,14 @@ void SchoolApi::OnMemberToken(HTTPRequest* request)
 
 void SchoolApi::OnIndustries(HTTPRequest* request)
 {
-    Reply reply(request);
-    if (reply.ok)
-        LoadReplace(reply.node, "industryFirst", reply.api->industries);
-    PostTo(request, kMsgIndustries, reply.code, 0);
+    PostTo(request, kMsgIndustries, ReplaceList(request, "industryFirst", &SchoolApi::industries), 0);
 }
 
 void SchoolApi::OnIndustry(HTTPRequest* request)
 {
-    Reply reply(request);
     Industry* record = nullptr;
-    if (reply.ok)
-        record = MergeOne(reply.node, reply.api->industries);
-    PostTo(request, kMsgIndustry, reply.code, reinterpret_cast<intptr_t>(record));
+    const int code = MergeRecord(request, &SchoolApi::industries, record);
+    PostTo(request, kMsgIndustry, code, reinterpret_cast<intptr_t>(record));
 }
 
 namespace {
@@ -520,53 +538,49 @@ RefPtr<SchoolApi::Industry> FindIndustry(SchoolApi* api, MarkupNode& node, bool 
     return first->subIndustries.FindByKey(secondId);
 }
 
+// A reply that replaces one list ("stock") of the industry it names; target
+// receives that industry (null when it is unknown or the reply failed).
+template <class T>
+int ReplaceIndustryList(HTTPRequest* request, bool secondLevel, GCArray<T> SchoolApi::Industry::*list,
+                        SchoolApi::Industry*& target)
+{
+    Reply reply(request);
+    target = nullptr;
+    if (!reply.ok)
+        return reply.code;
+    if (RefPtr<SchoolApi::Industry> industry = FindIndustry(reply.api, reply.node, secondLevel)) {
+        LoadReplace(reply.node, "stock", industry.Get()->*list);
+        target = industry.Get();
+    }
+    return reply.code;
+}
+
 } // namespace
 
 void SchoolApi::OnSubIndustryStocks(HTTPRequest* request)
 {
-    Reply reply(request);
     Industry* target = nullptr;
-    if (reply.ok) {
-        if (RefPtr<Industry> industry = FindIndustry(reply.api, reply.node, true)) {
-            LoadReplace(reply.node, "stock", industry->stocks);
-            target = industry.Get();
-        }
-    }
-    PostTo(request, kMsgSubIndustryStocks, reply.code, reinterpret_cast<intptr_t>(target));
+    const int code = ReplaceIndustryList(request, true, &Industry::stocks, target);
+    PostTo(request, kMsgSubIndustryStocks, code, reinterpret_cast<intptr_t>(target));
 }
 
 void SchoolApi::OnIndustryCandles(HTTPRequest* request)
 {
-    Reply reply(request);
     Industry* target = nullptr;
-    if (reply.ok) {
-        if (RefPtr<Industry> industry = FindIndustry(reply.api, reply.node, false)) {
-            LoadReplace(reply.node, "stock", industry->candles);
-            target = industry.Get();
-        }
-    }
-    PostTo(request, kMsgIndustryCandles, reply.code, reinterpret_cast<intptr_t>(target));
+    const int code = ReplaceIndustryList(request, false, &Industry::candles, target);
+    PostTo(request, kMsgIndustryCandles, code, reinterpret_cast<intptr_t>(target));
 }
 
 void SchoolApi::OnSubIndustryCandles(HTTPRequest* request)
 {
-    Reply reply(request);
     Industry* target = nullptr;
-    if (reply.ok) {
-        if (RefPtr<Industry> industry = FindIndustry(reply.api, reply.node, true)) {
-            LoadReplace(reply.node, "stock", industry->candles);
-            target = industry.Get();
-        }
-    }
-    PostTo(request, kMsgSubIndustryCandles, reply.code, reinterpret_cast<intptr_t>(target));
+    const int code = ReplaceIndustryList(request, true, &Industry::candles, target);
+    PostTo(request, kMsgSubIndustryCandles, code, reinterpret_cast<intptr_t>(target));
 }
 
 void SchoolApi::OnWarningStocks(HTTPRequest* request)
 {
-    Reply reply(request);
-    if (reply.ok)
-        LoadReplace(reply.node, "warningList", reply.api->warningStocks);
-    PostTo(request, kMsgWarningStocks, reply.code, 0);
+    PostTo(request, kMsgWarningStocks, ReplaceList(request, "warningList", &SchoolApi::warningStocks), 0);
 }
 
 void SchoolApi::OnTypeIdSent(HTTPRequest* request)
@@ -577,18 +591,12 @@ void SchoolApi::OnTypeIdSent(HTTPRequest* request)
 
 void SchoolApi::OnMedia(HTTPRequest* request)
 {
-    Reply reply(request);
-    if (reply.ok)
-        LoadReplace(reply.node, "media", reply.api->mediaList);
-    PostTo(request, kMsgMedia, reply.code, 0);
+    PostTo(request, kMsgMedia, ReplaceList(request, "media", &SchoolApi::mediaList), 0);
 }
 
 void SchoolApi::OnStockIndustries(HTTPRequest* request)
 {
-    Reply reply(request);
-    if (reply.ok)
-        LoadReplace(reply.node, "stocks", reply.api->stockIndustries);
-    PostTo(request, kMsgStockIndustries, reply.code, 0);
+    PostTo(request, kMsgStockIndustries, ReplaceList(request, "stocks", &SchoolApi::stockIndustries), 0);
 }
 
 void SchoolApi::OnPoolGroups(HTTPRequest* request)
@@ -633,12 +641,7 @@ void SchoolApi::OnNotes(HTTPRequest* request)
 {
     Reply reply(request);
     int page = 0;
-    if (reply.ok) {
-        page = ReadInt(reply.node, "page");
-        int pageSize = ReadInt(reply.node, "pageSize");
-        GCArray<Note>::Allocator allocator;
-        reply.api->notes.LoadFromJson(reply.node, "notes", true, allocator);
-        SortAndStamp(reply.api->notes, page, pageSize);
-    }
+    if (reply.ok)
+        page = MergePage(reply.node, "notes", reply.api->notes);
     PostTo(request, kMsgNotes, reply.code, page);
 }

@@ -2,46 +2,16 @@
 // the stock pools, writes back.
 #include "source/net/schoolapi.h"
 
-#include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodefields.h"
 
 #include <cstdio>
 
 namespace {
 
-void ReadText(MarkupNode& node, const char* name, std::string& out)
-{
-    if (MarkupNode* child = node.FindChild(name))
-        out = child->Value();
-}
-
-// The first name when present, else the second.
-void ReadText(MarkupNode& node, const char* name, const char* alternative, std::string& out)
-{
-    if (MarkupNode* child = node.FindChild(name))
-        out = child->Value();
-    else if (MarkupNode* other = node.FindChild(alternative))
-        out = other->Value();
-}
-
-template <class T>
-void ReadNumber(MarkupNode& node, const char* name, T& out)
-{
-    MarkupNode* child = node.FindChild(name);
-    if (!child)
-        return;
-    T value{};
-    ParseValue<T>(child->Value(), &value);
-    out = value;
-}
-
-void SetChild(MarkupNode& node, const char* name, const std::string& value)
-{
-    if (MarkupNode* child = node.FindChild(name))
-        child->SetValue(value);
-    else
-        node.AddChild(name, value);
-}
+using NodeFields::ReadText;
+using NodeFields::ReadValue;
+using NodeFields::SetText;
 
 // Nested lists are replaced only when the reply carries their member.
 template <class T>
@@ -59,14 +29,14 @@ void SchoolApi::StockInfo::FromJson(MarkupNode& node)
 {
     ReadText(node, "id", "stockNo", stockNo);
     ReadText(node, "title", "stockName", stockName);
-    ReadNumber(node, "fraction", fraction);
+    ReadValue(node, "fraction", fraction);
 }
 
 void SchoolApi::StockInfo::ToJson(MarkupNode& node) const
 {
-    SetChild(node, "stockNo", stockNo);
+    SetText(node, "stockNo", stockNo);
     if (!stockName.empty())
-        SetChild(node, "stockName", stockName);
+        SetText(node, "stockName", stockName);
 }
 
 void SchoolApi::StockIndustryInfo::FromJson(MarkupNode& node)
@@ -80,18 +50,18 @@ void SchoolApi::StockIndustryInfo::ToJson(MarkupNode& node) const
 {
     StockInfo::ToJson(node);
     if (!industryId.empty())
-        SetChild(node, "industryId", industryId);
+        SetText(node, "industryId", industryId);
     if (!industryName.empty())
-        SetChild(node, "industryName", industryName);
+        SetText(node, "industryName", industryName);
 }
 
 void SchoolApi::Candle::FromJson(MarkupNode& node)
 {
     ReadText(node, "tradingDate", tradingDate);
-    ReadNumber(node, "openPrice", openPrice);
-    ReadNumber(node, "highPrice", highPrice);
-    ReadNumber(node, "lowPrice", lowPrice);
-    ReadNumber(node, "closePrice", closePrice);
+    ReadValue(node, "openPrice", openPrice);
+    ReadValue(node, "highPrice", highPrice);
+    ReadValue(node, "lowPrice", lowPrice);
+    ReadValue(node, "closePrice", closePrice);
 }
 
 void SchoolApi::ResearchReport::FromJson(MarkupNode& node)
@@ -120,10 +90,10 @@ void SchoolApi::DailyReport::FromJson(MarkupNode& node)
             images.push_back(child->Value());
     }
     ReadText(node, "releaseTime", releaseTime);
-    ReadNumber(node, "rebot_type", rebot_type);
-    ReadNumber(node, "type", type);
-    ReadNumber(node, "point", point);
-    ReadNumber(node, "isBuy", isBuy);
+    ReadValue(node, "rebot_type", rebot_type);
+    ReadValue(node, "type", type);
+    ReadValue(node, "point", point);
+    ReadValue(node, "isBuy", isBuy);
     ReadText(node, "stock", stock);
 }
 
@@ -134,8 +104,8 @@ void SchoolApi::Media::FromJson(MarkupNode& node)
     ReadText(node, "mediaLink", mediaLink);
     ReadText(node, "originalLink", originalLink);
     ReadText(node, "releaseTime", releaseTime);
-    ReadNumber(node, "point", point);
-    ReadNumber(node, "isBuy", isBuy);
+    ReadValue(node, "point", point);
+    ReadValue(node, "isBuy", isBuy);
 }
 
 void SchoolApi::Note::FromJson(MarkupNode& node)
@@ -143,9 +113,9 @@ void SchoolApi::Note::FromJson(MarkupNode& node)
     ReadText(node, "id", id);
     ReadText(node, "title", title);
     ReadText(node, "stockNo", stockNo);
-    ReadNumber(node, "category", category);
-    ReadNumber(node, "type", type);
-    ReadNumber(node, "icon", icon);
+    ReadValue(node, "category", category);
+    ReadValue(node, "type", type);
+    ReadValue(node, "icon", icon);
     ReadText(node, "content", content);
     ReadText(node, "images", images[0]);
     ReadText(node, "images1", images[1]);
@@ -157,8 +127,8 @@ void SchoolApi::Industry::FromJson(MarkupNode& node)
 {
     ReadText(node, "first_id", "second_id", id);
     ReadText(node, "title", "first_title", title);
-    ReadNumber(node, "history", history);
-    ReadNumber(node, "real_time", real_time);
+    ReadValue(node, "history", history);
+    ReadValue(node, "real_time", real_time);
     LoadNested(node, "industrySecond", subIndustries);
 }
 
@@ -173,8 +143,8 @@ void SchoolApi::StockGroup::FromJson(MarkupNode& node)
 
 void SchoolApi::StockGroup::ToJson(MarkupNode& node) const
 {
-    SetChild(node, "groupId", groupId);
-    SetChild(node, "groupName", groupName);
+    SetText(node, "groupId", groupId);
+    SetText(node, "groupName", groupName);
     stocks.ToJson(node, "stocks");
 }
 
@@ -182,7 +152,7 @@ void SchoolApi::WarningStock::FromJson(MarkupNode& node)
 {
     ReadText(node, "stockNo", stockNo);
     ReadText(node, "stockName", stockName);
-    ReadNumber(node, "type", type);
+    ReadValue(node, "type", type);
     ReadText(node, "content", content);
 }
 
@@ -192,7 +162,7 @@ void SchoolApi::StockTradeLog::FromJson(MarkupNode& node)
     ReadText(node, "date", date);
     ReadText(node, "time", time);
     dateTime = date + time;
-    ReadNumber(node, "type", type);
-    ReadNumber(node, "price", price);
-    ReadNumber(node, "volume", volume);
+    ReadValue(node, "type", type);
+    ReadValue(node, "price", price);
+    ReadValue(node, "volume", volume);
 }

@@ -5,28 +5,15 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodefields.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-void ReadText(MarkupNode& node, const char* name, std::string& out)
-{
-    if (MarkupNode* child = node.FindChild(name))
-        out = child->Value();
-}
-
-template <class T>
-void ReadNumber(MarkupNode& node, const char* name, T& out)
-{
-    MarkupNode* child = node.FindChild(name);
-    if (!child)
-        return;
-    T value{};
-    ParseValue<T>(child->Value(), &value);
-    out = value;
-}
+using NodeFields::ReadText;
+using NodeFields::ReadValue;
 
 bool ParseJson(const std::string& body, MarkupNode& root)
 {
@@ -81,22 +68,22 @@ bool NewerFirst(const RefPtr<SchoolStomp::PoolItem>& a, const RefPtr<SchoolStomp
 void SchoolStomp::BatteryWatchItem::FromJson(MarkupNode& node)
 {
     ReadText(node, "time", time);
-    ReadNumber(node, "battery", battery);
-    ReadNumber(node, "codeTable", codeTable);
+    ReadValue(node, "battery", battery);
+    ReadValue(node, "codeTable", codeTable);
 }
 
 void SchoolStomp::MarketUpDownData::FromJson(MarkupNode& node)
 {
-    ReadNumber(node, "UpCount", UpCount);
-    ReadNumber(node, "DownCount", DownCount);
-    ReadNumber(node, "HCount", HCount);
-    ReadNumber(node, "LCount", LCount);
+    ReadValue(node, "UpCount", UpCount);
+    ReadValue(node, "DownCount", DownCount);
+    ReadValue(node, "HCount", HCount);
+    ReadValue(node, "LCount", LCount);
 }
 
 void SchoolStomp::Notification::FromJson(MarkupNode& node)
 {
     ReadText(node, "id", id);
-    ReadNumber(node, "type", type);
+    ReadValue(node, "type", type);
     ReadText(node, "content", content);
     ReadText(node, "time", time);
 }
@@ -105,40 +92,30 @@ void SchoolStomp::PoolItem::FromJson(MarkupNode& node)
 {
     ReadText(node, "stockNo", stockNo);
     ReadText(node, "stockName", stockName);
-    if (MarkupNode* child = node.FindChild("time")) {
-        tm value{};
-        ParseValue<tm>(child->Value(), &value);
-        time = value;
-    }
-    ReadNumber(node, "price", price);
-    ReadNumber(node, "pxSpread", pxSpread);
-    ReadNumber(node, "pxSpreadRate", pxSpreadRate);
+    ReadValue(node, "time", time);
+    ReadValue(node, "price", price);
+    ReadValue(node, "pxSpread", pxSpread);
+    ReadValue(node, "pxSpreadRate", pxSpreadRate);
     ReadText(node, "spreadType", spreadType);
 }
 
 void SchoolStomp::StockItem::FromJson(MarkupNode& node)
 {
-    if (MarkupNode* child = node.FindChild("stockNo"))
-        stockNo = child->Value();
-    else
-        ReadText(node, "id", stockNo);
-    if (MarkupNode* child = node.FindChild("stockName"))
-        stockName = child->Value();
-    else
-        ReadText(node, "name", stockName);
+    ReadText(node, "stockNo", "id", stockNo);
+    ReadText(node, "stockName", "name", stockName);
 }
 
 void SchoolStomp::StockBatteryWatchItem::FromJson(MarkupNode& node)
 {
     StockItem::FromJson(node);
-    ReadNumber(node, "battery", battery);
-    ReadNumber(node, "codeTable", codeTable);
+    ReadValue(node, "battery", battery);
+    ReadValue(node, "codeTable", codeTable);
 }
 
 void SchoolStomp::StockWind::FromJson(MarkupNode& node)
 {
     ReadText(node, "stockNo", stockNo);
-    ReadNumber(node, "wind", wind);
+    ReadValue(node, "wind", wind);
 }
 
 void SchoolStomp::WarningItem::FromJson(MarkupNode& node)
@@ -151,7 +128,7 @@ void SchoolStomp::WarningItem::FromJson(MarkupNode& node)
 
 void SchoolStomp::StockBatteryWatchAllInOne::FromJson(MarkupNode& node)
 {
-#define READ(field) ReadNumber(node, #field, field)
+#define READ(field) ReadValue(node, #field, field)
     ReadText(node, "stockNo", stockNo);
     READ(battery); READ(codeTable);
     READ(deathCrossKeyMKVal); READ(deathCrossKeyVal); READ(MA5); READ(MA3); READ(major); READ(average);
@@ -183,7 +160,7 @@ void SchoolStomp::SubPool::ParseContent(const std::string& body)
     MarkupNode root;
     if (!ParseJson(body, root))
         return;
-    ReadNumber(root, "result", result);
+    ReadValue(root, "result", result);
     Replace(root, "stocks", items);
     if (sorted)
         SortItems();
@@ -224,7 +201,7 @@ void SchoolStomp::SubPoolBatteryWatch::ParseContent(const std::string& body)
     MarkupNode root;
     if (!ParseJson(body, root))
         return;
-    ReadNumber(root, "result", result);
+    ReadValue(root, "result", result);
     Replace(root, listKey.c_str(), items);
 }
 
@@ -241,19 +218,19 @@ void SchoolStomp::SubOHLC::ParseContent(const std::string& body)
     MarkupNode root;
     if (!ParseJson(body, root))
         return;
-    ReadNumber(root, "mv3", mv3);
-    ReadNumber(root, "mv5", mv5);
-    ReadNumber(root, "mv15", mv15);
-    ReadNumber(root, "mv30", mv30);
-    ReadNumber(root, "mv60", mv60);
-    ReadNumber(root, "mvDay", mvDay);
-    ReadNumber(root, "mv3Count", mv3Count);
-    ReadNumber(root, "mv5Count", mv5Count);
-    ReadNumber(root, "mv15Count", mv15Count);
-    ReadNumber(root, "mv30Count", mv30Count);
-    ReadNumber(root, "mv60Count", mv60Count);
-    ReadNumber(root, "mvDayCount", mvDayCount);
-    ReadNumber(root, "result", result);
+    ReadValue(root, "mv3", mv3);
+    ReadValue(root, "mv5", mv5);
+    ReadValue(root, "mv15", mv15);
+    ReadValue(root, "mv30", mv30);
+    ReadValue(root, "mv60", mv60);
+    ReadValue(root, "mvDay", mvDay);
+    ReadValue(root, "mv3Count", mv3Count);
+    ReadValue(root, "mv5Count", mv5Count);
+    ReadValue(root, "mv15Count", mv15Count);
+    ReadValue(root, "mv30Count", mv30Count);
+    ReadValue(root, "mv60Count", mv60Count);
+    ReadValue(root, "mvDayCount", mvDayCount);
+    ReadValue(root, "result", result);
 }
 
 void SchoolStomp::SubStockMatchFive::ParseContent(const std::string& body)
@@ -278,9 +255,9 @@ void SchoolStomp::SubDeathCross::ParseContent(const std::string& body)
     MarkupNode root;
     if (!ParseJson(body, root))
         return;
-    ReadNumber(root, "deathCross", deathCross);
-    ReadNumber(root, "triggerLong", triggerLong);
-    ReadNumber(root, "triggerShort", triggerShort);
+    ReadValue(root, "deathCross", deathCross);
+    ReadValue(root, "triggerLong", triggerLong);
+    ReadValue(root, "triggerShort", triggerShort);
 }
 
 void SchoolStomp::SubNotification::ParseContent(const std::string& body)

@@ -3,9 +3,11 @@
 #include "Vexo/base/asynctask.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/base/timeutil.h"
+#include "Vexo/display/shapefontwin32.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
 #include "platform/gameform.h"
+#include "platform/httpexchange.h"
 #include "platform/shellopen.h"
 #include "platform/winform.h"
 #include "source/market/brokerpreset.h"
@@ -21,12 +23,17 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
+#include "source/net/brisvanefuturestomp.h"
+#include "source/net/brisvanestockminutekbarstomp.h"
+#include "source/net/brisvanestockstomp.h"
 #include "source/net/downloadmanager.h"
 #include "source/net/httpconnection.h"
 #include "source/net/imagecache.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/kezstockstompclient.h"
 #include "source/net/kezwarrantstompclient.h"
+#include "source/net/schoolapi.h"
+#include "source/net/schoolstomp.h"
 #include "source/shell/appengine.h"
 #include "source/shell/customui.h"
 #include "source/shell/customuimanager.h"
@@ -34,6 +41,7 @@
 #include "source/shell/updateui.h"
 #include "source/shell/userprofile.h"
 
+#include <thread>
 #include <utility>
 
 namespace {
@@ -58,6 +66,7 @@ struct AppState {
     std::unique_ptr<TaskScheduler> scheduler;
     std::unique_ptr<UserProfile> profile;
     std::unique_ptr<GameCenter> gameCenter;
+    std::unique_ptr<SchoolApi> schoolApi;
     std::unique_ptr<HTTPConnection> connection;
     std::vector<std::unique_ptr<KezStompClient>> feedClients;
     tm resetReference{};
@@ -65,7 +74,8 @@ struct AppState {
     uint32_t lastUpdateMs = 0;
     bool updatedOnce = false;
     std::vector<SecondWindow> secondWindows;
-    int refreshChecksSeen = 0;
+    std::thread preload;
+    bool preloaded = false;
 
     std::function<CustomUI*()> mainFrameFactory;
     std::function<CustomUI*()> firstScreenFactory;
@@ -88,17 +98,23 @@ void Step(const char* name)
         State().observer(name);
 }
 
-std::vector<std::unique_ptr<KezStompClient>> DefaultFeedClients()
+// The seven feed clients, in the order they are ticked and disconnected.
+std::vector<std::unique_ptr<KezStompClient>> DefaultFeedClients(HTTPConnection* connection)
 {
-    // The futures, stock-quote, minute-bar and School feeds join this list,
-    // in the order futures, stock, minute bars before these and School after,
-    // as their clients arrive.
     std::vector<std::unique_ptr<KezStompClient>> clients;
+    clients.push_back(std::make_unique<BrisvaneFutureStomp>());
+    clients.push_back(std::make_unique<BrisvaneStockStomp>());
+    clients.push_back(std::make_unique<BrisvaneStockMinuteKBarStomp>());
     clients.push_back(std::make_unique<KezExponentStompClient>());
     clients.push_back(std::make_unique<KezStockStompClient>());
     clients.push_back(std::make_unique<KezWarrantStompClient>());
+    clients.push_back(std::make_unique<SchoolStomp>(connection));
     return clients;
 }
+
+// The data service's periodic reference-data check runs the refresh chain,
+// whose library sits above the data service's.
+void RunPresetRefresh(GameCenter& center) { PresetRefresh::RefreshStockPresets(center); }
 
 // Replaces a downloaded stock table that has lost columns or rows by the
 // packaged one and forgets that it was downloaded.
@@ -145,7 +161,10 @@ void App::Init(int width, int height, const std::string& currentDirectory, const
     if (IFileSystem* files = FileSystem::Get())
         files->SetCurrentDirectory(currentDirectory.c_str());
 
-    LoadPresets();
+    FinishPreload();
+    if (!s.preloaded)
+        LoadPresets();
+    s.preloaded = false;
 
     if (s.engine) {
         Step("engine");
@@ -177,14 +196,16 @@ void App::Init(int width, int height, const std::string& currentDirectory, const
     Step("gamecenter");
     s.gameCenter = std::make_unique<GameCenter>(s.connection.get());
     GameCenter::SetMain(s.gameCenter.get());
-    s.refreshChecksSeen = s.gameCenter->RefreshCheckCount();
+    GameCenter::SetRefreshHandler(&RunPresetRefresh);
 
-    // The School service's client is made here, after the data service, once
-    // it arrives.
+    Step("schoolapi");
+    s.schoolApi = std::make_unique<SchoolApi>(s.connection.get());
 
     Step("feeds");
+    // The quote feeds present the data centre's token when their session opens.
+    KezStompClient::SetBearerTokenSource(&GameCenter::GetToken);
     s.feedClients.clear();
-    s.feedClients = s.feedFactory ? s.feedFactory() : DefaultFeedClients();
+    s.feedClients = s.feedFactory ? s.feedFactory() : DefaultFeedClients(s.connection.get());
 
     Step("reset-reference");
     TimeUtil::NowTaiwan(s.resetReference);
@@ -196,6 +217,29 @@ void App::Init(int width, int height, const std::string& currentDirectory, const
     // A screen that does not open closes itself; its manager deletes it.
     if (first)
         first->Open(true);
+}
+
+void App::PreloadPresets()
+{
+    AppState& s = State();
+    if (s.initialised || s.preload.joinable())
+        return;
+    s.preloaded = true;
+    s.preload = std::thread([]() {
+        // The HTTP library first: the dynamic loader opens one library at a
+        // time, and the window's GL driver is the next one it will be asked
+        // for, a moment from now.
+        HttpExchange::GlobalInit();
+        LoadPresets();
+        ShapeFontWin32::PrepareFontConfiguration();
+    });
+}
+
+void App::FinishPreload()
+{
+    AppState& s = State();
+    if (s.preload.joinable())
+        s.preload.join();
 }
 
 void App::LoadPresets()
@@ -230,17 +274,10 @@ void App::Update()
     }
     float dt = static_cast<float>(static_cast<uint32_t>(now - s.lastUpdateMs)) / 1000.0f;
     s.lastUpdateMs = now;
-    if (s.gameCenter) {
+    if (s.gameCenter)
         s.gameCenter->Update(dt);
-        // Each periodic reference-data check of the data service runs the
-        // refresh decision (and, when due, its chain).
-        const int checks = s.gameCenter->RefreshCheckCount();
-        if (checks != s.refreshChecksSeen) {
-            s.refreshChecksSeen = checks;
-            PresetRefresh::RefreshStockPresets(*s.gameCenter);
-        }
-    }
-    // The School service's update runs here once its client arrives.
+    if (s.schoolApi)
+        s.schoolApi->Update(dt);
     for (auto& client : s.feedClients)
         client->Tick(dt);
     CheckDailyReset();
@@ -288,10 +325,14 @@ bool App::CheckDailyReset()
 
 void App::DailyReset()
 {
-    // The day's market-wide calendar, corporate-data and value lists are
-    // emptied here once the data service keeps them.
+    GameCenter* center = GameCenter::Get();
+    // Yesterday's market calendar, institutional figures and constituents go,
+    // each under the lock its request's completion fills it under.
+    Step("reset.market-lists");
+    if (center)
+        center->ClearMarketDataOnLogout();
     Step("reset.token");
-    if (GameCenter* center = GameCenter::Get())
+    if (center)
         center->ResetToken();
     Step("reset.feeds");
     StopFeeds();
@@ -321,6 +362,10 @@ void App::Shutdown()
     Step("shutdown.feeds");
     StopFeeds();
     Step("shutdown.scheduler-stop");
+    // A transfer the server never answers would hold its worker, and so the
+    // join, until its time-out: live requests are told to stop first.
+    if (s.connection)
+        s.connection->CancelAll();
     if (s.scheduler)
         s.scheduler->Stop();
     Step("shutdown.cancel-requests");
@@ -339,11 +384,12 @@ void App::Shutdown()
     Step("shutdown.delete-profile");
     s.profile.reset();
     Step("shutdown.delete-gamecenter");
+    GameCenter::SetRefreshHandler(nullptr);
     if (GameCenter::GetMain() == s.gameCenter.get())
         GameCenter::SetMain(nullptr);
     s.gameCenter.reset();
-    // The School service's client goes here, between the data service and
-    // the connection.
+    Step("shutdown.delete-schoolapi");
+    s.schoolApi.reset();
     Step("shutdown.delete-connection");
     // Nothing may still point at the connection once it is gone.
     DownloadManager::Instance()->Init(nullptr, s.dataFolder);
@@ -351,6 +397,7 @@ void App::Shutdown()
     s.connection.reset();
     Step("shutdown.delete-feeds");
     s.feedClients.clear();
+    KezStompClient::SetBearerTokenSource(nullptr);
     Step("shutdown.presets");
     BrokerPreset::Table().Clear();
     FuturePreset::Table().Clear();
@@ -449,6 +496,7 @@ void App::Resume()
 
 UserProfile* App::GetProfile() { return State().profile.get(); }
 GameCenter* App::GetGameCenter() { return State().gameCenter.get(); }
+SchoolApi* App::GetSchoolApi() { return State().schoolApi.get(); }
 HTTPConnection* App::GetConnection() { return State().connection.get(); }
 TaskScheduler* App::GetScheduler() { return State().scheduler.get(); }
 const std::vector<std::unique_ptr<KezStompClient>>& App::GetFeedClients() { return State().feedClients; }

@@ -12,15 +12,16 @@ class GameCenter;
 class HTTPConnection;
 class KezStompClient;
 class RTContext;
+class SchoolApi;
 class TaskScheduler;
 class UserProfile;
 
 // The process-wide services and their life: made in one fixed order when the
 // main window opens (reference tables, the 3-D engine, the HTTP connection,
 // the image cache, the user profile with the downloaded tables it records,
-// the download manager, the task scheduler, the data service, the feed
-// clients, the first screen), run once per loop turn of the main window, and
-// torn down in one fixed order when it closes. It also resets the market
+// the download manager, the task scheduler, the data service, the School
+// service's client, the feed clients, the first screen), run once per loop
+// turn of the main window, and torn down in one fixed order when it closes. It also resets the market
 // day's cached data each morning and offers a few small services (second
 // window, shell open, quit, data folder).
 //
@@ -36,6 +37,15 @@ public:
                      void* window);
     // The reference tables in their fixed order, then the palette.
     static void LoadPresets();
+    // Starts LoadPresets on a thread of its own (with the HTTP library and
+    // the font configuration), so that they load while the window and its
+    // GL driver come up (the longest wait of start-up); Init then waits for
+    // it instead of loading the tables again. The file system must be
+    // mounted first, and nothing may read the tables until FinishPreload or
+    // Init.
+    static void PreloadPresets();
+    // Waits for a preload in flight (Init does; so must an exit without Init).
+    static void FinishPreload();
     // Per loop turn of the main window.
     static void Update();
     // The market-day reset: the day's lists emptied, a new data-centre token,
@@ -68,6 +78,7 @@ public:
     // The services while they exist (null before Init and after Shutdown).
     static UserProfile* GetProfile();
     static GameCenter* GetGameCenter();
+    static SchoolApi* GetSchoolApi();
     static HTTPConnection* GetConnection();
     static TaskScheduler* GetScheduler();
     static const std::vector<std::unique_ptr<KezStompClient>>& GetFeedClients();

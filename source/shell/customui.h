@@ -120,6 +120,8 @@ public:
 protected:
     // The window's layout scale (client width / 1920), 1 without a context.
     static float ContextScale();
+    // The size the layout is fitted from (the "BasePanel" size by default).
+    void SetDesignSize(int width, int height) { designSize_ = Point(width, height); }
 
 private:
     struct WheelPanel {

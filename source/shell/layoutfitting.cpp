@@ -311,6 +311,30 @@ void KeepLayoutProperties(YRObject* object, bool keepFonts)
                      properties.end());
 }
 
+namespace {
+
+// Moves a control along one axis by the layout's margin on it: anchor 1
+// towards the start, 2 towards the end, 3 stretched across both margins.
+void AnchorAlongAxis(int anchor, double margin, int& position, int& extent)
+{
+    switch (anchor) {
+    case 1:
+        position = ClampToLayout(static_cast<double>(position) - margin);
+        break;
+    case 2:
+        position = ClampToLayout(static_cast<double>(position) + margin);
+        break;
+    case 3:
+        position = ClampToLayout(static_cast<double>(position) - margin);
+        extent = ClampToLayout(static_cast<double>(extent) + 2.0 * margin);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void FitLayoutObject(YRObject& object, const LayoutScale& s, const float* indexPadding)
 {
     Control* control = object.GetControl();
@@ -322,34 +346,9 @@ void FitLayoutObject(YRObject& object, const LayoutScale& s, const float* indexP
     c.Width = ScaleMetric(c.Width, s.sx);
     c.Height = ScaleMetric(c.Height, s.sy);
 
-    switch (c.GroupId & 3) {
-    case 1:
-        c.Top = ClampToLayout(static_cast<double>(c.Top) - s.dy);
-        break;
-    case 2:
-        c.Top = ClampToLayout(static_cast<double>(c.Top) + s.dy);
-        break;
-    case 3:
-        c.Top = ClampToLayout(static_cast<double>(c.Top) - s.dy);
-        c.Height = ClampToLayout(static_cast<double>(c.Height) + 2.0 * s.dy);
-        break;
-    default:
-        break;
-    }
-    switch ((c.GroupId >> 2) & 3) {
-    case 1:
-        c.Left = ClampToLayout(static_cast<double>(c.Left) - s.dx);
-        break;
-    case 2:
-        c.Left = ClampToLayout(static_cast<double>(c.Left) + s.dx);
-        break;
-    case 3:
-        c.Left = ClampToLayout(static_cast<double>(c.Left) - s.dx);
-        c.Width = ClampToLayout(static_cast<double>(c.Width) + 2.0 * s.dx);
-        break;
-    default:
-        break;
-    }
+    // Bits 0-1 anchor the control vertically, bits 2-3 horizontally.
+    AnchorAlongAxis(c.GroupId & 3, s.dy, c.Top, c.Height);
+    AnchorAlongAxis((c.GroupId >> 2) & 3, s.dx, c.Left, c.Width);
 
     const int type = object.GetType();
     for (const TypeFit& fit : kTypeFits) {

@@ -13,6 +13,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
 #include "source/shell/cmessageboxui.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/userprofile.h"
 
 #include <cstdio>
@@ -37,16 +38,6 @@ void SetChecked(Control* box, bool checked)
 }
 
 bool HasText(const Edit* edit) { return edit && !edit->GetText().empty(); }
-
-void SetShown(Control* control, bool shown)
-{
-    if (!control)
-        return;
-    if (shown)
-        control->Show();
-    else
-        control->Hide();
-}
 
 } // namespace
 

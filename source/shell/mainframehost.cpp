@@ -1,10 +1,13 @@
 #include "source/shell/mainframehost.h"
 
+#include "source/shell/rtcontext.h"
+
 #include <atomic>
 
 namespace {
 
-std::atomic<MainFrameHost*>& CurrentFrame()
+// The frame of a screen manager that runs without a window context (tests).
+std::atomic<MainFrameHost*>& ContextlessFrame()
 {
     static std::atomic<MainFrameHost*> frame{nullptr};
     return frame;
@@ -14,10 +17,18 @@ std::atomic<MainFrameHost*>& CurrentFrame()
 
 MainFrameHost* MainFrameHost::Current()
 {
-    return CurrentFrame().load(std::memory_order_acquire);
+    // Each window has its own frame: a second window's never stands in for
+    // the main window's.
+    if (RTContext* context = RTContext::Current())
+        return context->GetMainFrame();
+    return ContextlessFrame().load(std::memory_order_acquire);
 }
 
 void MainFrameHost::SetCurrent(MainFrameHost* frame)
 {
-    CurrentFrame().store(frame, std::memory_order_release);
+    if (RTContext* context = RTContext::Current()) {
+        context->SetMainFrame(frame);
+        return;
+    }
+    ContextlessFrame().store(frame, std::memory_order_release);
 }

@@ -16,7 +16,15 @@ public:
     virtual ShapeRect GetContentRect() const = 0;
     virtual void ReshowActivePage() = 0;
 
-    // The current window's frame, or null.
+    // The current window context's frame, or null (without a current
+    // context: the one frame set without a context).
     static MainFrameHost* Current();
+    // Registers the frame with the current window context.
     static void SetCurrent(MainFrameHost* frame);
+    // Like SetCurrent(nullptr), but only while the frame is the registered one.
+    static void Leave(MainFrameHost* frame)
+    {
+        if (Current() == frame)
+            SetCurrent(nullptr);
+    }
 };

@@ -19,13 +19,16 @@
 #include "platform/gameform.h"
 #include "source/shell/clipboardmenuscreen.h"
 #include "source/shell/cmessageboxui.h"
+#include "source/shell/customui.h"
 #include "source/shell/customuimanager.h"
 #include "source/shell/loadingui.h"
+#include "source/shell/mainframehost.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/softkeyboardimp.h"
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -49,6 +52,16 @@ std::atomic<RTContext*>& CurrentContext()
 {
     static std::atomic<RTContext*> current{nullptr};
     return current;
+}
+
+// Every context between its construction and its destruction, under the
+// context lock, so that a dying data-service instance can clear itself from
+// them without touching a context that is already gone.
+std::vector<RTContext*>& LiveContexts()
+{
+    // Never destroyed: contexts held by other statics end after this file's.
+    static auto* live = new std::vector<RTContext*>;
+    return *live;
 }
 
 std::atomic<int> g_dragThreshold{static_cast<int>(kDragThresholdPixels)};
@@ -109,6 +122,10 @@ struct RTContext::Parts {
 
 RTContext::RTContext()
 {
+    {
+        CS_Lock::Guard guard(ContextLock());
+        LiveContexts().push_back(this);
+    }
     display_ = std::make_unique<glesDisplay>();
     textureCache_ = std::make_unique<TextureCache>();
     textureCache_->SetImageCallback(&RTContext::OnImageLoaded);
@@ -145,6 +162,8 @@ RTContext::~RTContext()
         CS_Lock::Guard guard(ContextLock());
         RTContext* self = this;
         CurrentContext().compare_exchange_strong(self, nullptr);
+        auto& live = LiveContexts();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
     }
     std::unique_ptr<Parts> parts = TakeParts();
     if (std::this_thread::get_id() == thread_ || parts->IsEmpty())
@@ -225,6 +244,31 @@ void RTContext::Resize(int width, int height, bool force)
     display_->SetSize(width, height);
     display_->Resize(nullptr);
     uiManager_->SetScreenSize(width, height);
+    if (mainFrame_)
+        if (CustomUI* frame = mainFrame_->GetFrameScreen())
+            frame->Relayout();
+}
+
+GameCenter* RTContext::GetGameCenter() const
+{
+    CS_Lock::Guard guard(ContextLock());
+    return gameCenter_;
+}
+
+void RTContext::SetGameCenter(GameCenter* center)
+{
+    CS_Lock::Guard guard(ContextLock());
+    gameCenter_ = center;
+}
+
+void RTContext::ForgetGameCenter(const GameCenter* center)
+{
+    if (!center)
+        return;
+    CS_Lock::Guard guard(ContextLock());
+    for (RTContext* context : LiveContexts())
+        if (context->gameCenter_ == center)
+            context->gameCenter_ = nullptr;
 }
 
 void RTContext::RebuildFonts()

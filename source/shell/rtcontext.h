@@ -13,7 +13,9 @@
 
 class Clipboard;
 class Control;
+class GameCenter;
 class Image;
+class MainFrameHost;
 class TextureCache;
 class UIManager;
 class glesDisplay;
@@ -87,7 +89,8 @@ public:
     static void SetClipboardMenuMaker(std::function<void()> maker);
     // scale = width / 1920 on both axes; a new scale (or force) drops every
     // texture (each is rebuilt, rescaled, at its next draw) and rebuilds the
-    // fonts; then the display and the screens take the new size.
+    // fonts; then the display and the screens take the new size, and last
+    // the main frame places its strip and its active page again.
     void Resize(int width, int height, bool force);
     // Fonts of the program's face at the current scale: 256 x 256 glyph
     // surfaces, 500 cached texts.
@@ -184,6 +187,17 @@ public:
     float GetFps() const { return fps_; }
     // The GameForm showing this context, while it shows it.
     GameForm* GetForm() const { return form_; }
+    // The window's main frame while it exists; the frame registers itself
+    // when it is created and leaves when it unloads.
+    MainFrameHost* GetMainFrame() const { return mainFrame_; }
+    void SetMainFrame(MainFrameHost* frame) { mainFrame_ = frame; }
+    // The data-service instance made for this window, or null. The instance
+    // stores itself here when it is made; whoever owns it (the application
+    // core) deletes it, and its destructor calls ForgetGameCenter, which
+    // clears it from every live context (a context may be gone first).
+    GameCenter* GetGameCenter() const;
+    void SetGameCenter(GameCenter* center);
+    static void ForgetGameCenter(const GameCenter* center);
 
     // WindowEventSink: the form's frames, input and close.
     void OnMakeCurrent(GameForm& form) override;
@@ -218,6 +232,10 @@ private:
     uint32_t lastTick_ = 0;
     void* window_ = nullptr;
     GameForm* form_ = nullptr;
+    MainFrameHost* mainFrame_ = nullptr;
+    // Written and read under the context lock: a data-service instance may
+    // go away on any thread.
+    GameCenter* gameCenter_ = nullptr;
     RefPtr<Control> focusedText_;
     float seconds_ = 0.0f;
     int frames_ = 0;

@@ -13,6 +13,7 @@
 #include "source/net/downloadmanager.h"
 #include "source/shell/app.h"
 #include "source/shell/cmessageboxui.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/loginui.h"
 
@@ -36,16 +37,6 @@ void SetCaption(Control* control, const std::string& text)
 {
     if (auto* label = dynamic_cast<Label*>(control))
         label->Caption = text;
-}
-
-void SetShown(Control* control, bool shown)
-{
-    if (!control)
-        return;
-    if (shown)
-        control->Show();
-    else
-        control->Hide();
 }
 
 // Release notes are plain text from a server: shown as they stand, one

@@ -18,6 +18,8 @@
 #include "source/shell/appconfig.h"
 #include "source/shell/appengineimp.h"
 #include "source/shell/crashupload.h"
+#include "source/shell/gamecenterpagedata.h"
+#include "source/shell/mainframeui.h"
 #include "source/shell/mainloop.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/mainwindowsink.h"
@@ -161,13 +163,23 @@ int WinMainBody(int argc, char** argv)
     ClipboardX11::Install();
     // Every window makes its clipboard menu as its context starts.
     RTContext::SetClipboardMenuMaker([]() { ClipboardMenuUI::CreateForWindow(); });
+    // After sign-in every window gets a main frame; its page frames ask the
+    // window's data service.
+    App::SetMainFrameFactory([]() -> CustomUI* { return new MainFrameUI; });
+    static GameCenterPageData pageData;
+    ViewPageframeUI::SetDataService(&pageData);
     RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    // The archive first, so the reference tables can load while the window
+    // and its GL driver come up.
+    MountMedia(folder);
+    App::PreloadPresets();
     // The main window's frames and close also run the application core.
     MainWindowSink sink(context.Get());
     ScreenshotTrail trail(options.screenshots);
     if (!options.screenshots.empty())
         sink.SetScreenshotTrail(&trail);
     RefPtr<GameForm> form = RefPtr<GameForm>::Adopt(new GameForm(true, &sink));
+    App::FinishPreload();
     int status = 0;
     if (!form->Handle()) {
         const char* display = std::getenv("DISPLAY");
@@ -180,7 +192,6 @@ int WinMainBody(int argc, char** argv)
     }
     if (status == 0) {
         KeepGlDriverMapped();
-        MountMedia(folder);
         int width = 0, height = 0;
         form->GetClientSize(width, height);
         form->MakeCurrent();
@@ -200,6 +211,7 @@ int WinMainBody(int argc, char** argv)
     form.Reset();
     context.Reset();
     RTContext::SetClipboardMenuMaker(nullptr);
+    ViewPageframeUI::SetDataService(nullptr);
     MainThreadQueue::DrainAll();
     X11Connection::Close();
     instance.Release();

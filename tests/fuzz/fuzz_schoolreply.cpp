@@ -2,17 +2,12 @@
 // plaintext sealed with the call's key (bit set), through the reply check and
 // the completion handler of one call, which fills the client's lists.
 // Input: byte 0 the mode and the call, then the body or the plaintext.
-#include "fuzzcheck.h"
-#include "Vexo/crypto/base64.h"
-#include "Vexo/crypto/crijndael.h"
-#include "Vexo/crypto/sha256.h"
+#include "fuzzreply.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/net/httprequest.h"
 #include "source/net/schoolapi.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -32,21 +27,6 @@ const Call kCalls[] = {
     {"SCHOOL_O_00", SchoolApi::OnWarningStocks},    {"SCHOOL_O_53", SchoolApi::OnPoolGroups},
 };
 
-std::string Seal(const char* code, const std::string& plain)
-{
-    const std::string hex = Sha256Hex(code);
-    CRijndael aes;
-    aes.MakeKey(hex.data(), hex.data() + 48, 16, 16);
-    std::string text = plain.substr(0, plain.find('\0'));
-    uint32_t room = uint32_t((text.size() + 15) / 16 * 16);
-    if (room == 0)
-        room = 16;
-    std::vector<uint8_t> out(room + 16, 0);
-    uint32_t n = aes.Encrypt(text.c_str(), out.data(), room, CRijndael::CBC);
-    Check(n != CRijndael::kFailed);
-    return "{\"response_data\":\"" + Base64UrlEncode(out.data(), n) + "\"}";
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,18 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static SchoolApi* api = new SchoolApi(nullptr);
     const Call& call = kCalls[(data[0] >> 1) % (sizeof kCalls / sizeof kCalls[0])];
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string body = (data[0] & 1) ? Seal(call.code, input) : input;
+    const std::string body = (data[0] & 1) ? SealReply(call.code, input) : input;
 
-    auto request = RefPtr<HTTPRequest>::Adopt(new HTTPRequest("https://h/schoolApi/dataTrans.do", 0, false, false));
+    RefPtr<HTTPRequest> request = FinishedRequest("https://h/schoolApi/dataTrans.do", body);
     SchoolApi::AddField(request.Get(), "id", "1,2,3", false);
     request->AddParameter("txid", call.code, false);
     request->userText = std::to_string(data[0] % 7);
-    request->state = HTTPRequest::kDone;
-    request->status = 200;
-    request->resultKind = HTTPRequest::kText;
-    request->result.assign(body.begin(), body.end());
-    request->result.push_back(0);
-    request->resultSize = int32_t(body.size());
 
     MarkupNode reply;
     int code = -12345;

@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -122,6 +124,31 @@ protected:
         edit->SetText("abc");
         context->GetUIManager()->GetControlManager().AddControl(edit.Get());
         return edit;
+    }
+
+    // Runs the screens (16 ms a frame, 5 ms sleeps, so worker replies can
+    // arrive) until count events of that id were seen; false after rounds.
+    bool WaitForEvent(int id, int count = 1, int rounds = 4000)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            context->GetUIManager()->Update(0.016f);
+            int n = 0;
+            for (const SeenEvent& e : seen)
+                n += e.id == id;
+            if (n >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // The latest event of that id seen, or null.
+    const SeenEvent* Last(int id) const
+    {
+        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+            if (it->id == id)
+                return &*it;
+        return nullptr;
     }
 
     static WindowEvent Key(WindowEvent::Type type, int key)

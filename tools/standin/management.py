@@ -125,6 +125,42 @@ def decrypt(txid, text):
     return unpadder.update(padded) + unpadder.finalize()
 
 
+def open_envelope(request):
+    """Reads a POSTed call: (txid, call, params, sent), or a Reply refusing a
+    request that is not one. call is the record the log keeps (txid, params,
+    plain, checksum_ok False, result None, and error when the envelope does
+    not decode); params the (key, text) pairs without the checksum, None when
+    the envelope does not decode; sent the checksum values it carried."""
+    if request.method != "POST":
+        return Reply(405, "only POST\n", [("Allow", "POST"), ("Content-Type", "text/plain")])
+    form = urllib.parse.parse_qs(request.body.decode("latin-1"), keep_blank_values=True)
+    txid = form.get("txid", [""])[0]
+    data = form.get("data", [""])[0]
+    if not txid:
+        return Reply(400, "no txid\n", [("Content-Type", "text/plain")])
+    call = {"txid": txid, "params": [], "plain": None, "checksum_ok": False, "result": None}
+    try:
+        plain = decrypt(txid, data).decode("utf-8")
+        call["plain"] = plain
+        members = json.loads(plain, object_pairs_hook=list)
+        if not isinstance(members, list):
+            raise ValueError("the envelope is not an object")
+    except (ValueError, UnicodeDecodeError) as error:
+        call["error"] = str(error)
+        return txid, call, None, []
+    params = [(k, v if isinstance(v, str) else json.dumps(v)) for k, v in members if k != "checksum"]
+    sent = [v for k, v in members if k == "checksum"]
+    call["params"] = [list(p) for p in params]
+    return txid, call, params, sent
+
+
+def take_special(lock, queue, txid):
+    """The next special answer queued for a function code, or None."""
+    with lock:
+        special = queue.get(txid, [])
+        return special.pop(0) if special else None
+
+
 def _json(data, status=200):
     return Reply(status, json.dumps(data, ensure_ascii=False).encode("utf-8"),
                  [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
@@ -167,30 +203,12 @@ class ManagementService:
     # ---- the management call ----
 
     def handle(self, request, connection):
-        if request.method != "POST":
-            return Reply(405, "only POST\n", [("Allow", "POST"), ("Content-Type", "text/plain")])
-        form = urllib.parse.parse_qs(request.body.decode("latin-1"), keep_blank_values=True)
-        txid = form.get("txid", [""])[0]
-        data = form.get("data", [""])[0]
-        if not txid:
-            return Reply(400, "no txid\n", [("Content-Type", "text/plain")])
-        with self.lock:
-            special = self.queue.get(txid, [])
-            special = special.pop(0) if special else None
-        call = {"txid": txid, "params": [], "plain": None, "checksum_ok": False, "result": None}
-        try:
-            plain = decrypt(txid, data).decode("utf-8")
-            call["plain"] = plain
-            members = json.loads(plain, object_pairs_hook=list)
-            if not isinstance(members, list):
-                raise ValueError("the envelope is not an object")
-        except (ValueError, UnicodeDecodeError) as error:
-            call["error"] = str(error)
-            members = None
-        if members is not None:
-            params = [(k, v if isinstance(v, str) else json.dumps(v)) for k, v in members if k != "checksum"]
-            sent = [v for k, v in members if k == "checksum"]
-            call["params"] = [list(p) for p in params]
+        opened = open_envelope(request)
+        if isinstance(opened, Reply):
+            return opened
+        txid, call, params, sent = opened
+        special = take_special(self.lock, self.queue, txid)
+        if params is not None:
             # Every triple of the client's calls takes part in the checksum.
             salt, _, _ = key_material(txid)
             expected = hashlib.md5(("".join(v for _, v in params) + salt).encode("utf-8")).hexdigest()
@@ -199,7 +217,7 @@ class ManagementService:
             with self.lock:
                 self.calls.append(call)
             return self._special_answer(txid, special)
-        if members is None:
+        if params is None:
             reply = {"result": RESULT_BAD_CHECKSUM, "message": "the envelope does not decode"}
         elif not call["checksum_ok"]:
             reply = {"result": RESULT_BAD_CHECKSUM, "message": "checksum mismatch"}

@@ -47,10 +47,9 @@ import json
 import random
 import threading
 import time
-import urllib.parse
 
 from httpwire import Reply
-from management import decrypt, encrypt, key_material
+from management import encrypt, key_material, open_envelope, take_special
 
 SCHOOL_PATH = "/schoolApi/dataTrans.do"
 FEED_HTTP_PREFIX = "/schoolWebSocket/"
@@ -173,32 +172,13 @@ class SchoolService:
         return [flags.get(k, "0") for k, _ in members]
 
     def handle(self, request, connection):
-        if request.method != "POST":
-            return Reply(405, "only POST\n", [("Allow", "POST"), ("Content-Type", "text/plain")])
-        form = urllib.parse.parse_qs(request.body.decode("latin-1"), keep_blank_values=True)
-        txid = form.get("txid", [""])[0]
-        data = form.get("data", [""])[0]
-        if not txid:
-            return Reply(400, "no txid\n", [("Content-Type", "text/plain")])
-        with self.lock:
-            special = self.queue.get(txid, [])
-            special = special.pop(0) if special else None
-        call = {"txid": txid, "params": [], "plain": None, "checksum_ok": False, "order_ok": False,
-                "result": None}
-        members = None
-        try:
-            plain = decrypt(txid, data).decode("utf-8")
-            call["plain"] = plain
-            members = json.loads(plain, object_pairs_hook=list)
-            if not isinstance(members, list):
-                raise ValueError("the envelope is not an object")
-        except (ValueError, UnicodeDecodeError) as error:
-            call["error"] = str(error)
-            members = None
-        if members is not None:
-            params = [(k, v if isinstance(v, str) else json.dumps(v)) for k, v in members if k != "checksum"]
-            sent = [v for k, v in members if k == "checksum"]
-            call["params"] = [list(p) for p in params]
+        opened = open_envelope(request)
+        if isinstance(opened, Reply):
+            return opened
+        txid, call, params, sent = opened
+        call["order_ok"] = False
+        special = take_special(self.lock, self.queue, txid)
+        if params is not None:
             salt, _, _ = key_material(txid)
             flags = self._flags(txid, params)
             source = "".join(v for (_, v), f in zip(params, flags) if f == "1")
@@ -212,7 +192,7 @@ class SchoolService:
             with self.lock:
                 self.calls.append(call)
             return self._special_answer(txid, special)
-        if members is None or not call["checksum_ok"] or not call["order_ok"]:
+        if params is None or not call["checksum_ok"] or not call["order_ok"]:
             reply = {"result": RESULT_BAD_ENVELOPE, "message": call.get("error") or "checksum mismatch"}
         else:
             with self.lock:

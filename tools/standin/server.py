@@ -66,8 +66,10 @@ SERVICE_MODULES = (
     "feeds",
     "management",
     "refdata",
+    "fundamentals",
     "school",
     "stockdata",
+    "candles",
 )
 
 JOIN_TIMEOUT = 3.0

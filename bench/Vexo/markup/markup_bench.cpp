@@ -103,6 +103,7 @@ size_t TreeBytes(const MarkupNode& node)
     size_t bytes = node.Children().capacity() * sizeof(MarkupNode);
     for (const std::string* s : {&node.Name(), &node.Value(), &node.Comment()})
         if (s->capacity() > 15) bytes += s->capacity() + 1;
+    if (!node.Comment().empty()) bytes += sizeof(std::string);
     for (const MarkupNode& child : node.Children()) bytes += TreeBytes(child);
     return bytes;
 }
@@ -216,17 +217,16 @@ void BM_JsonShape_MarkupNode(benchmark::State& state)
 {
     const std::string& text = ShapeReply(static_cast<int>(state.range(0)));
     state.SetLabel(ShapeName(static_cast<int>(state.range(0))));
-    size_t bytes = 0, nodes = 0;
     for (auto _ : state) {
         MarkupNode root;
         const bool ok = JsonDocument(&root).Parse(text);
         benchmark::DoNotOptimize(ok);
         if (!ok || root.ChildCount() == 0) state.SkipWithError("reply did not parse");
-        if (bytes == 0) {
-            bytes = TreeBytes(root);
-            nodes = NodeCount(root);
-        }
     }
+    // Measured outside the timed loop, so the walk does not count.
+    MarkupNode tree;
+    JsonDocument(&tree).Parse(text);
+    const size_t bytes = TreeBytes(tree), nodes = NodeCount(tree);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
     state.counters["tree_MB"] = static_cast<double>(bytes) / 1e6;

@@ -121,6 +121,39 @@ TEST(MarkupNode, CopyIsDeepAndKeepsTheCursor)
     EXPECT_EQ(copy.Cursor(), 1);
     copy.ChildAt(0).ChildAt(0).SetValue("changed");
     EXPECT_EQ(root.ChildAt(0).ChildAt(0).Value(), "1");
+    copy.SetComment("other");
+    EXPECT_EQ(root.Comment(), "c") << "comments are copied, not shared";
+}
+
+TEST(MarkupNode, AssignmentCopiesAndMovesCommentsAndAcceptsItsOwnDescendant)
+{
+    MarkupNode root("r");
+    root.SetComment("top");
+    MarkupNode& a = root.AddChild("a", "1");
+    a.SetComment("on a");
+    a.AddChild("b", "2").SetComment("on b");
+
+    MarkupNode assigned("x");
+    assigned.SetComment("old");
+    assigned = root;
+    EXPECT_EQ(DumpTree(assigned), DumpTree(root));
+
+    MarkupNode moved(std::move(assigned));
+    EXPECT_EQ(DumpTree(moved), DumpTree(root));
+
+    // A node given a copy of its own child: the child is read before the
+    // node lets go of it.
+    moved = moved.ChildAt(0);
+    EXPECT_EQ(moved.Name(), "a");
+    EXPECT_EQ(moved.Comment(), "on a");
+    ASSERT_EQ(moved.ChildCount(), 1u);
+    EXPECT_EQ(moved.ChildAt(0).Comment(), "on b");
+
+    // An emptied comment and a cleared node read as having none.
+    moved.SetComment("");
+    EXPECT_EQ(moved.Comment(), "");
+    moved.ChildAt(0).Clear();
+    EXPECT_EQ(moved.ChildAt(0).Comment(), "");
 }
 
 // ---- XML -------------------------------------------------------------------

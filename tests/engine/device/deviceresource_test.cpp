@@ -183,6 +183,46 @@ TEST(DebugOutputTest, CaptureTakesLinesVerbatim)
     EXPECT_TRUE(outer.Contains("render texture"));
 }
 
+// The colour and the alpha combiner of a stage are kept apart: setting one
+// leaves the other, and each reads back all three values.
+TEST(RecordingDxDeviceTest, ColorAndAlphaCombinersAreKeptApart)
+{
+    struct Combiner {
+        const char* name;
+        bool (DxDevice::*set)(int, int, int, int);
+        bool (DxDevice::*get)(int, int*, int*, int*) const;
+    };
+    const Combiner combiners[] = {
+        {"colour", &DxDevice::SetTextureColorOp, &DxDevice::GetTextureColorOp},
+        {"alpha", &DxDevice::SetTextureAlphaOp, &DxDevice::GetTextureAlphaOp},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const Combiner& c = combiners[i];
+        const Combiner& other = combiners[1 - i];
+        SCOPED_TRACE(c.name);
+        RecordingDxDevice device;
+        ASSERT_TRUE(device.Init(nullptr));
+        int before[3] = {0, 0, 0};
+        ASSERT_TRUE((device.*other.get)(1, &before[0], &before[1], &before[2]));
+
+        EXPECT_TRUE((device.*c.set)(1, kTopModulate, kTaTexture, kTaCurrent));
+        int op = -1, a1 = -1, a2 = -1;
+        EXPECT_TRUE((device.*c.get)(1, &op, &a1, &a2));
+        EXPECT_EQ(op, kTopModulate);
+        EXPECT_EQ(a1, kTaTexture);
+        EXPECT_EQ(a2, kTaCurrent);
+        EXPECT_TRUE((device.*c.get)(1, nullptr, nullptr, &a2)) << "null outputs are skipped";
+
+        int after[3] = {-1, -1, -1};
+        ASSERT_TRUE((device.*other.get)(1, &after[0], &after[1], &after[2]));
+        EXPECT_EQ(std::vector<int>(after, after + 3), std::vector<int>(before, before + 3));
+
+        EXPECT_FALSE((device.*c.set)(-1, kTopModulate, kTaTexture, kTaCurrent));
+        EXPECT_FALSE((device.*c.set)(8, kTopModulate, kTaTexture, kTaCurrent));
+        EXPECT_FALSE((device.*c.get)(8, &op, &a1, &a2));
+    }
+}
+
 TEST(RecordingDxDeviceTest, RecordsCallsAndKeepsTheCache)
 {
     RecordingDxDevice device;

@@ -6,14 +6,15 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "httptesting.h"
-#include "platform/appnotification.h"
-#include "platform/internetstate.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
 #include "source/shell/appconfig.h"
+#include "support/envelopecall.h"
+#include "support/fakedevice.h"
+#include "support/fakeinternet.h"
 #include "support/standinserver.h"
 #include "tempfolder.h"
 
@@ -36,59 +37,8 @@ const char kManagementPath[] = "/VorlexApi/dataTrans.do";
 const char kAuthPath[] = "/kez2-api/auth";
 const char kTradingDayPath[] = "/kez2-api/api/isTradingDay";
 
-class FakeDevice : public AppNotification {
-public:
-    bool ShowNotification(const std::string&, const std::string&) override { return false; }
-    bool ScheduleNotification(const std::string&, const std::string&, int) override { return false; }
-    bool CancelNotification(int) override { return false; }
-    bool SetBadgeNumber(int) override { return false; }
-    bool GetPlatformName(std::string& name) override
-    {
-        name = "PC";
-        return true;
-    }
-    bool GetOSVersion(std::string& version) override
-    {
-        version = "6.1";
-        return true;
-    }
-    bool GetDeviceId(std::string& id) override
-    {
-        id = kDeviceId;
-        return true;
-    }
-    bool RegisterPushToken(const std::string&) override { return false; }
-};
-
-class FakeInternet : public InternetState {
-public:
-    bool IsConnected() override { return online.load(); }
-    bool IsWifiConnected() override { return online.load(); }
-    std::atomic<bool> online{true};
-};
-
 // One decoded management call as the stand-in logged it.
-struct Call {
-    std::string txid;
-    std::vector<std::pair<std::string, std::string>> params;
-    bool checksumOk = false;
-    std::string plain;
-
-    std::vector<std::string> Keys() const
-    {
-        std::vector<std::string> keys;
-        for (const auto& p : params)
-            keys.push_back(p.first);
-        return keys;
-    }
-    std::string Value(const std::string& key) const
-    {
-        for (const auto& p : params)
-            if (p.first == key)
-                return p.second;
-        return "<absent>";
-    }
-};
+using Call = EnvelopeCall;
 
 StandinServer* g_services = nullptr;
 TempFolder* g_files = nullptr;
@@ -180,19 +130,7 @@ protected:
     {
         std::vector<Call> calls;
         for (int attempt = 0; attempt < 400; ++attempt) {
-            MarkupNode root;
-            JsonDocument(&root).Parse(Management("log", "", "GET"));
-            calls.clear();
-            for (MarkupNode* c = root.FindChild("calls"); c; c = root.FindNextChild()) {
-                Call call;
-                call.txid = c->Child("txid")->Value();
-                call.checksumOk = c->Child("checksum_ok")->Value() == "true";
-                call.plain = c->Child("plain")->Value();
-                for (MarkupNode* p = c->FindChild("params"); p; p = c->FindNextChild())
-                    if (p->ChildCount() == 2)
-                        call.params.emplace_back(p->ChildAt(0).Value(), p->ChildAt(1).Value());
-                calls.push_back(call);
-            }
+            calls = ReadEnvelopeCalls(Management("log", "", "GET"));
             if (calls.size() >= atLeast)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -216,20 +154,6 @@ protected:
     // Frames until an event of that id has arrived (20 s at most).
     // rounds of about 5 ms each; the sanitizer builds are many times slower
     // with big replies, so those tests ask for more.
-    bool WaitForEvent(int id, int count = 1, int rounds = 4000)
-    {
-        for (int i = 0; i < rounds; ++i) {
-            context->GetUIManager()->Update(0.016f);
-            int seenCount = 0;
-            for (const SeenEvent& e : seen)
-                seenCount += e.id == id;
-            if (seenCount >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
     template <class Condition>
     bool PumpUntil(Condition condition)
     {
@@ -280,7 +204,7 @@ protected:
         }));
     }
 
-    FakeDevice device;
+    FakeDevice device{kDeviceId};
     FakeInternet internet;
     std::unique_ptr<TaskScheduler> scheduler;
     std::unique_ptr<HTTPConnection> connection;

@@ -9,8 +9,6 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "platform/appnotification.h"
-#include "platform/internetstate.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -23,6 +21,8 @@
 #include "source/net/httpconnection.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/userprofile.h"
+#include "support/fakedevice.h"
+#include "support/fakeinternet.h"
 #include "support/standinserver.h"
 #include "tempfolder.h"
 
@@ -42,36 +42,6 @@
 namespace {
 
 const char kDataPrefix[] = "/kez2-api/api/";
-
-class Online : public InternetState {
-public:
-    bool IsConnected() override { return true; }
-    bool IsWifiConnected() override { return true; }
-};
-
-class Device : public AppNotification {
-public:
-    bool ShowNotification(const std::string&, const std::string&) override { return false; }
-    bool ScheduleNotification(const std::string&, const std::string&, int) override { return false; }
-    bool CancelNotification(int) override { return false; }
-    bool SetBadgeNumber(int) override { return false; }
-    bool GetPlatformName(std::string& name) override
-    {
-        name = "PC";
-        return true;
-    }
-    bool GetOSVersion(std::string& version) override
-    {
-        version = "6.1";
-        return true;
-    }
-    bool GetDeviceId(std::string& id) override
-    {
-        id = "0c9e2f44-1a7b-4d3e-8f60-5b2a9d7c1e38";
-        return true;
-    }
-    bool RegisterPushToken(const std::string&) override { return false; }
-};
 
 StandinServer* g_services = nullptr;
 
@@ -247,8 +217,8 @@ protected:
     }
 
     std::string savedDir_;
-    Online online;
-    Device device;
+    FakeInternet online;
+    FakeDevice device{"0c9e2f44-1a7b-4d3e-8f60-5b2a9d7c1e38"};
     TempFolder userFolder;
     std::unique_ptr<TaskScheduler> scheduler;
     std::unique_ptr<HTTPConnection> connection;

@@ -11,6 +11,8 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfiveprice.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -428,6 +430,45 @@ TEST_F(KezFeedTest, WarrantFeedStaysIdleUntilUsed)
     ASSERT_TRUE(SendMessage("/topic/fivePrice.03001P", R"({"depthBuy":"1,2"})", kWarrant));
     ASSERT_TRUE(TickUntil(client, [&] { return events.Count(65) == 1; }));
     EXPECT_NE(client.FindSubscription("03001P"), nullptr);
+}
+
+// Both five-level feeds share one message path: each keeps the book under
+// the code and announces it with its own events.
+TEST(KezFivePriceFeeds, EachAnnouncesItsOwnEvents)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<KezFivePriceStompClient>()> make;
+        void (*onError)(WsClient::WebSocket*, const WsClient::Error&);
+        int dataEvent;
+        int errorEvent;
+    };
+    const Case cases[] = {
+        {"stock", [] { return std::make_unique<KezStockStompClient>(); }, &KezStockStompClient::OnSocketError, 63, 64},
+        {"warrant", [] { return std::make_unique<KezWarrantStompClient>(); }, &KezWarrantStompClient::OnSocketError,
+         65, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventLog events;
+        auto client = c.make();
+        client->OnMessage("sub", "", Envelope(R"({"depthBuy":"1,2"})"));
+        EXPECT_TRUE(events.Events().empty()) << "an id without a code is dropped";
+
+        client->OnMessage("sub-2330", "/topic/fivePrice.2330", Envelope(R"({"depthBuy":"1,2"})"));
+        client->OnMessage("sub-2330", "/topic/fivePrice.2330", Envelope(R"({"depthBuy":"3,4"})"));
+        auto* book = static_cast<SubscribedFivePrice*>(client->FindSubscription("2330"));
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(book->Key(), "sub-2330");
+        const auto seen = events.Events();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], std::make_pair(c.dataEvent, std::string("sub-2330")));
+
+        events.Clear();
+        c.onError(nullptr, WsClient::Error{});
+        EXPECT_EQ(events.Count(c.errorEvent), 1);
+        EXPECT_EQ(events.Events().size(), 1u);
+    }
 }
 
 TEST_F(KezFeedTest, DestroyedWhileConnecting)

@@ -7,11 +7,13 @@
 #include "Vexo/markup/markupnode.h"
 #include "httptesting.h"
 #include "loopbackport.h"
-#include "platform/appnotification.h"
-#include "platform/internetstate.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
 #include "source/net/schoolapi.h"
+#include "support/envelopecall.h"
+#include "support/fakedevice.h"
+#include "support/sharedstandin.h"
+#include "support/fakeinternet.h"
 #include "support/standinserver.h"
 
 #include <gtest/gtest.h>
@@ -30,81 +32,16 @@ namespace {
 
 const char kDeviceId[] = "test-uuid";
 
-class FakeDevice : public AppNotification {
-public:
-    bool ShowNotification(const std::string&, const std::string&) override { return false; }
-    bool ScheduleNotification(const std::string&, const std::string&, int) override { return false; }
-    bool CancelNotification(int) override { return false; }
-    bool SetBadgeNumber(int) override { return false; }
-    bool GetPlatformName(std::string& name) override
-    {
-        name = "PC";
-        return true;
-    }
-    bool GetOSVersion(std::string& version) override
-    {
-        version = "6.1";
-        return true;
-    }
-    bool GetDeviceId(std::string& id) override
-    {
-        id = kDeviceId;
-        return true;
-    }
-    bool RegisterPushToken(const std::string&) override { return false; }
-};
+using Call = EnvelopeCall;
 
-class FakeInternet : public InternetState {
-public:
-    bool IsConnected() override { return online.load(); }
-    bool IsWifiConnected() override { return online.load(); }
-    std::atomic<bool> online{true};
-};
-
-struct Call {
-    std::string txid;
-    std::vector<std::pair<std::string, std::string>> params;
-    bool checksumOk = false;
-    bool orderOk = false;
-    std::string error;
-
-    std::vector<std::string> Keys() const
-    {
-        std::vector<std::string> keys;
-        for (const auto& p : params)
-            keys.push_back(p.first);
-        return keys;
-    }
-    std::string Value(const std::string& key) const
-    {
-        for (const auto& p : params)
-            if (p.first == key)
-                return p.second;
-        return "<absent>";
-    }
-};
-
-StandinServer* g_services = nullptr;
-
-class SchoolApiTest : public RTContextTest {
+class SchoolApiTest : public SharedStandin<RTContextTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_services = new StandinServer;
-        ASSERT_TRUE(g_services->Start()) << g_services->Log();
-    }
-    static void TearDownTestSuite()
-    {
-        delete g_services;
-        g_services = nullptr;
-    }
-
     void SetUp() override
     {
         RTContextTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(g_services && g_services->IsRunning());
+        ASSERT_TRUE(services && services->IsRunning());
         School("reset", "{}");
         SchoolApi::SetPlatformServices(&internet, &device);
         scheduler = StartScheduler(4);
@@ -126,7 +63,7 @@ protected:
     std::string School(const std::string& name, const std::string& body, const char* method = "POST")
     {
         std::string reply;
-        EXPECT_EQ(g_services->Control(method, "school/" + name, body, reply), 200) << name << ": " << reply;
+        EXPECT_EQ(services->Control(method, "school/" + name, body, reply), 200) << name << ": " << reply;
         return reply;
     }
 
@@ -135,25 +72,7 @@ protected:
         School("queue", "{\"txid\":\"" + txid + "\"," + what + "}");
     }
 
-    std::vector<Call> Calls()
-    {
-        MarkupNode root;
-        JsonDocument(&root).Parse(School("log", "", "GET"));
-        std::vector<Call> calls;
-        for (MarkupNode* c = root.FindChild("calls"); c; c = root.FindNextChild()) {
-            Call call;
-            call.txid = c->Child("txid")->Value();
-            call.checksumOk = c->Child("checksum_ok")->Value() == "true";
-            call.orderOk = c->Child("order_ok")->Value() == "true";
-            if (MarkupNode* e = c->FindChild("error"))
-                call.error = e->Value();
-            for (MarkupNode* p = c->FindChild("params"); p; p = c->FindNextChild())
-                if (p->ChildCount() == 2)
-                    call.params.emplace_back(p->ChildAt(0).Value(), p->ChildAt(1).Value());
-            calls.push_back(call);
-        }
-        return calls;
-    }
+    std::vector<Call> Calls() { return ReadEnvelopeCalls(School("log", "", "GET")); }
 
     Call LastCall(const std::string& txid)
     {
@@ -165,28 +84,6 @@ protected:
     }
 
     // Frames until `count` events of that id have arrived (20 s at most).
-    bool WaitForEvent(int id, int count = 1)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            context->GetUIManager()->Update(0.016f);
-            int n = 0;
-            for (const SeenEvent& e : seen)
-                n += e.id == id;
-            if (n >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-    const SeenEvent* Last(int id) const
-    {
-        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-            if (it->id == id)
-                return &*it;
-        return nullptr;
-    }
-
     template <class T>
     std::vector<std::string> Keys(GCArray<T>& list)
     {
@@ -200,7 +97,7 @@ protected:
         return keys;
     }
 
-    FakeDevice device;
+    FakeDevice device{kDeviceId};
     FakeInternet internet;
     std::unique_ptr<TaskScheduler> scheduler;
     std::unique_ptr<HTTPConnection> connection;

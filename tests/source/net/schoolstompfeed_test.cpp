@@ -7,9 +7,10 @@
 #include "feedtesting.h"
 #include "httptesting.h"
 #include "loopbackport.h"
-#include "platform/internetstate.h"
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
+#include "support/fakeinternet.h"
+#include "support/sharedstandin.h"
 
 #include <gtest/gtest.h>
 
@@ -23,37 +24,17 @@ namespace {
 
 const std::string kSchoolFeed = "/schoolWebSocket/chat/websocket";
 
-class FakeInternet : public InternetState {
-public:
-    bool IsConnected() override { return online.load(); }
-    bool IsWifiConnected() override { return online.load(); }
-    std::atomic<bool> online{true};
-};
-
-StandinServer* g_server = nullptr;
-
-class SchoolFeedTest : public RTContextTest {
+class SchoolFeedTest : public SharedStandin<RTContextTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_server = new StandinServer;
-        ASSERT_TRUE(g_server->Start()) << g_server->Log();
-    }
-    static void TearDownTestSuite()
-    {
-        delete g_server;
-        g_server = nullptr;
-    }
-
     void SetUp() override
     {
         RTContextTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(g_server->Clear());
+        ASSERT_TRUE(services->Clear());
         ASSERT_TRUE(feed.Post("reset", "{}"));
         std::string reply;
-        ASSERT_EQ(g_server->Control("POST", "school/reset", "{}", reply), 200);
+        ASSERT_EQ(services->Control("POST", "school/reset", "{}", reply), 200);
         SchoolStomp::SetInternetState(&internet);
         scheduler = StartScheduler(4);
         connection.reset(HTTPConnection::Create());
@@ -78,29 +59,7 @@ protected:
     void QueueHttp(const std::string& json)
     {
         std::string reply;
-        EXPECT_EQ(g_server->Control("POST", "school/feedhttp", json, reply), 200) << reply;
-    }
-
-    bool WaitForEvent(int id, int count = 1)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            context->GetUIManager()->Update(0.016f);
-            int n = 0;
-            for (const SeenEvent& e : seen)
-                n += e.id == id;
-            if (n >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-    const SeenEvent* Last(int id) const
-    {
-        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-            if (it->id == id)
-                return &*it;
-        return nullptr;
+        EXPECT_EQ(services->Control("POST", "school/feedhttp", json, reply), 200) << reply;
     }
 
     FakeInternet internet;
@@ -108,7 +67,7 @@ protected:
     std::unique_ptr<HTTPConnection> connection;
     std::unique_ptr<SchoolStomp> client;
     TestUI* recorder = nullptr;
-    FeedControl feed{g_server};
+    FeedControl feed{services};
     EventLog events;
 };
 

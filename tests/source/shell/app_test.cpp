@@ -19,6 +19,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/kezstompclient.h"
+#include "source/net/schoolapi.h"
 #include "platform/shellopen.h"
 #include "source/shell/app.h"
 #include "source/shell/appengine.h"
@@ -224,7 +225,7 @@ TEST_F(AppTest, StartsInItsFixedOrderAndOpensTheUpdateCheck)
     Init();
     EXPECT_EQ(TakeSteps(), (Log{"presets.string", "presets.broker", "presets.future", "presets.stock",
                                 "presets.stocksign", "presets.eventtag", "presets.emoji", "presets.palette", "engine",
-                                "connection", "imagecache", "profile", "downloads", "scheduler", "gamecenter", "feeds",
+                                "connection", "imagecache", "profile", "downloads", "scheduler", "gamecenter", "schoolapi", "feeds",
                                 "reset-reference", "first-screen"}));
     EXPECT_EQ(*events, (Log{"engine init 96x64"}));
 
@@ -245,6 +246,8 @@ TEST_F(AppTest, StartsInItsFixedOrderAndOpensTheUpdateCheck)
     EXPECT_EQ(TaskScheduler::Get(), App::GetScheduler());
     EXPECT_EQ(GameCenter::GetMain(), App::GetGameCenter());
     EXPECT_EQ(GameCenter::Get(), App::GetGameCenter());
+    EXPECT_NE(App::GetSchoolApi(), nullptr);
+    EXPECT_EQ(SchoolApi::Instance(), App::GetSchoolApi());
     EXPECT_EQ(App::GetFeedClients().size(), 3u);
     EXPECT_EQ(App::DataPath(), userFolder.Path());
 
@@ -257,6 +260,31 @@ TEST_F(AppTest, StartsInItsFixedOrderAndOpensTheUpdateCheck)
     // A second Init changes nothing.
     Init();
     EXPECT_TRUE(TakeSteps().empty());
+}
+
+TEST_F(AppTest, TablesPreloadedWhileTheWindowComesUpAreLoadedOnceInTheirOrder)
+{
+    App::PreloadPresets();
+    // A second call while one is in flight starts nothing more.
+    App::PreloadPresets();
+    Init();
+    EXPECT_EQ(TakeSteps(), (Log{"presets.string", "presets.broker", "presets.future", "presets.stock",
+                                "presets.stocksign", "presets.eventtag", "presets.emoji", "presets.palette",
+                                "connection", "imagecache", "profile", "downloads", "scheduler", "gamecenter",
+                                "schoolapi", "feeds", "reset-reference", "first-screen"}));
+    EXPECT_GE(StockPreset::Table().Count(), 2000);
+    EXPECT_EQ(GetPaletteColorText(0), StringPreset::GetString(7001));
+    // Once running, a preload is refused; after a restart Init loads again.
+    App::PreloadPresets();
+    App::FinishPreload();
+    EXPECT_TRUE(TakeSteps().empty());
+    App::Shutdown();
+    TakeSteps();
+    Init();
+    Log again = TakeSteps();
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front(), "presets.string");
+    EXPECT_GE(StockPreset::Table().Count(), 2000);
 }
 
 TEST_F(AppTest, ShutsDownInItsFixedOrderWithEachStepFindingThePreviousDone)
@@ -276,7 +304,8 @@ TEST_F(AppTest, ShutsDownInItsFixedOrderWithEachStepFindingThePreviousDone)
             found.push_back(std::string("scheduler gone: ") + (TaskScheduler::Get() ? "no" : "yes"));
         if (s == "shutdown.delete-connection")
             found.push_back(std::string("data service gone: ") + (GameCenter::GetMain() ? "no" : "yes") +
-                            ", profile gone: " + (UserProfile::Get() ? "no" : "yes"));
+                            ", profile gone: " + (UserProfile::Get() ? "no" : "yes") +
+                            ", school gone: " + (SchoolApi::Instance() ? "no" : "yes"));
         if (s == "shutdown.presets")
             found.push_back("strings still there: " + std::to_string(StringPreset::Table().Count() > 0));
     });
@@ -285,10 +314,11 @@ TEST_F(AppTest, ShutsDownInItsFixedOrderWithEachStepFindingThePreviousDone)
     EXPECT_EQ(TakeSteps(),
               (Log{"shutdown.feeds", "shutdown.scheduler-stop", "shutdown.cancel-requests", "shutdown.scene",
                    "shutdown.texture-manager", "shutdown.device", "shutdown.delete-scheduler",
-                   "shutdown.delete-profile", "shutdown.delete-gamecenter", "shutdown.delete-connection",
+                   "shutdown.delete-profile", "shutdown.delete-gamecenter", "shutdown.delete-schoolapi",
+                   "shutdown.delete-connection",
                    "shutdown.delete-feeds", "shutdown.presets", "shutdown.filesystem"}));
-    EXPECT_EQ(found, (Log{"feeds disconnected: 3", "scheduler gone: yes", "data service gone: yes, profile gone: yes",
-                          "strings still there: 1"}));
+    EXPECT_EQ(found, (Log{"feeds disconnected: 3", "scheduler gone: yes",
+                          "data service gone: yes, profile gone: yes, school gone: yes", "strings still there: 1"}));
     EXPECT_EQ(*events, (Log{"disconnect exponent", "disconnect stock", "disconnect warrant", "engine scene",
                             "engine textures", "engine device", "delete exponent", "delete stock",
                             "delete warrant"}));
@@ -472,7 +502,7 @@ TEST_F(AppTest, ADailyResetRenewsTheTokenThenStopsTheFeedsThenTellsEveryWindow)
     Init();
     TakeSteps();
     App::DailyReset();
-    EXPECT_EQ(TakeSteps(), (Log{"reset.token", "reset.feeds", "reset.broadcast"}));
+    EXPECT_EQ(TakeSteps(), (Log{"reset.market-lists", "reset.token", "reset.feeds", "reset.broadcast"}));
     EXPECT_TRUE(GameCenter::GetToken().empty());
 }
 

@@ -4,9 +4,7 @@
 // program's media folder current, the string table, the data service on a
 // real HTTP connection and scheduler, the download manager and a user
 // profile in a scratch folder, and the core's quit and shell-open recorded.
-#include "platform/appnotification.h"
 #include "platform/headlessgl.h"
-#include "platform/internetstate.h"
 #include "Vexo/base/asynctask.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
@@ -26,6 +24,8 @@
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/userprofile.h"
+#include "support/fakedevice.h"
+#include "support/fakeinternet.h"
 #include "support/standinserver.h"
 #include "support/tempfolder.h"
 
@@ -38,37 +38,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-class SignInDevice : public AppNotification {
-public:
-    bool ShowNotification(const std::string&, const std::string&) override { return false; }
-    bool ScheduleNotification(const std::string&, const std::string&, int) override { return false; }
-    bool CancelNotification(int) override { return false; }
-    bool SetBadgeNumber(int) override { return false; }
-    bool GetPlatformName(std::string& name) override
-    {
-        name = "PC";
-        return true;
-    }
-    bool GetOSVersion(std::string& version) override
-    {
-        version = "6.1";
-        return true;
-    }
-    bool GetDeviceId(std::string& id) override
-    {
-        id = "5b1d7e0a-2c4f-4e8b-9a61-3d0f7c2e9b84";
-        return true;
-    }
-    bool RegisterPushToken(const std::string&) override { return false; }
-};
-
-class SignInInternet : public InternetState {
-public:
-    bool IsConnected() override { return online.load(); }
-    bool IsWifiConnected() override { return online.load(); }
-    std::atomic<bool> online{true};
-};
 
 class SignInTest : public ::testing::Test {
 protected:
@@ -229,8 +198,8 @@ protected:
 
     HeadlessGL gl;
     RefPtr<RTContext> context;
-    SignInInternet internet;
-    SignInDevice device;
+    FakeInternet internet;
+    FakeDevice device{"5b1d7e0a-2c4f-4e8b-9a61-3d0f7c2e9b84"};
     std::unique_ptr<TaskScheduler> scheduler;
     std::unique_ptr<HTTPConnection> connection;
     std::unique_ptr<GameCenter> center;

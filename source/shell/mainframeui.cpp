@@ -1,0 +1,610 @@
+#include "source/shell/mainframeui.h"
+
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitbutton.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "source/market/gamecenter.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/app.h"
+#include "source/shell/customuimanager.h"
+#include "source/shell/loginui.h"
+#include "source/shell/mainui.h"
+#include "source/shell/pagefactory.h"
+#include "source/shell/pageoperations.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/userprofile.h"
+#include "source/shell/viewpageframeliteui.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kStringLogoutQuestion = 1013;
+constexpr int kStringSecondWindowTitle = 1101;
+constexpr int kEventDailyReset = 26;
+
+// The page registry, in the order the frame builds it: the menu button that
+// shows the page (-1: a private key), the class, its constructor argument and
+// whether the strip's pool boards are expanded while it is active.
+struct RegistryRow {
+    int menu;
+    const char* className;
+    int argument;
+    bool expandBoards;
+};
+
+constexpr RegistryRow kRegistry[] = {
+    {0, "CustomStockFrameUI", 0, true},   {1, "MarketPageframeUI", 0, true},
+    {2, "IndustryPageframeUI", 0, true},  {3, "ChoiceStockFrameUI", 0, false},
+    {4, "BrokerPageframeUI", 0, true},    {5, "CustomStockFrameUI", 1, true},
+    {6, "PoolPageFrameUI", 0, false},     {7, "NewsUI", 0, true},
+    {8, "NoteListUI", 0, true},           {9, "SettingPageframeUI", 0, true},
+    {10, "TopLegalUI", 0, true},          {-1, "ViewBlockUI", 0, false},
+    {-1, "IndustryListUI", 0, true},      {-1, "RiseFallUI", 0, true},
+    {-1, "StockRankingUI", 0, true},      {-1, "NewHighLowListUI", 0, true},
+    {-1, "ViewBrowseUI", 0, false},       {-1, "WarrantFlowRankingUI", 0, true},
+    {-1, "ViewPageframeLiteUI", 0, false},
+};
+
+void SetDown(Control* control, bool down)
+{
+    if (auto* button = dynamic_cast<Button*>(control))
+        button->Down = down;
+}
+
+PageOperations* OperationsOf(CustomUI* page) { return dynamic_cast<PageOperations*>(page); }
+
+void HideWithChildren(UI* ui)
+{
+    for (UI* child : ui->GetChildren().Snapshot()) {
+        HideWithChildren(child);
+        child->SetVisible(false);
+    }
+}
+
+} // namespace
+
+CustomUI* MainFrameUI::PageEntry::GetUI()
+{
+    if (page && !page->IsLoaded() && !page->IsClosing())
+        if (!page->Open(false))
+            page = nullptr;  // closed itself; its manager deletes it
+    return page;
+}
+
+MainFrameUI::MainFrameUI() : CustomUI("MainFrameUI") {}
+
+MainFrameUI::~MainFrameUI() { MainFrameHost::Leave(this); }
+
+MainFrameUI* MainFrameUI::Current() { return dynamic_cast<MainFrameUI*>(MainFrameHost::Current()); }
+
+std::unique_ptr<UI> MainFrameUI::CreateInstance() const { return std::make_unique<MainFrameUI>(); }
+
+Control* MainFrameUI::Bound(const char* name) const
+{
+    const YRObject* object = GetProject().FindObject(name);
+    return object ? object->GetControl() : nullptr;
+}
+
+void MainFrameUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    topPanel_ = Bound("TopPanel");
+    titleLabel_ = Bound("TitleLabel");
+    fpsLabel_ = Bound("FpsLabel");
+    browseButton_ = Bound("BrowseButton");
+    logoutButton_ = Bound("LogoutButton");
+    searchButton_ = Bound("SearchButton");
+    eyeButton_ = Bound("EyeButton");
+    if (titleLabel_)
+        titleLabel_->Hide();
+    for (int i = 0; i < kMenuButtons; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "MenuButton%d", i);
+        menuButtons_[i] = Bound(name);
+    }
+    const struct {
+        Control* control;
+        void (MainFrameUI::*handler)(Control*);
+    } clicks[] = {
+        {logoutButton_, &MainFrameUI::OnLogoutClick},
+        {searchButton_, &MainFrameUI::OnSearchClick},
+        {eyeButton_, &MainFrameUI::OnEyeClick},
+    };
+    for (const auto& click : clicks) {
+        if (!click.control)
+            continue;
+        click.control->handlers.listener = this;
+        click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
+    }
+    for (Control* button : menuButtons_) {
+        if (!button)
+            continue;
+        button->handlers.listener = this;
+        button->handlers.onClick = ControlHandlers::Bind(this, &MainFrameUI::OnMenuButton);
+    }
+    for (Control* control : {topPanel_, titleLabel_, fpsLabel_, browseButton_})
+        if (control)
+            control->handlers.listener = this;
+
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+    SetStyle(kStyleTopmost, true);
+    MainFrameHost::SetCurrent(this);
+
+    for (const RegistryRow& row : kRegistry) {
+        Control* key = nullptr;
+        if (row.menu >= 0) {
+            key = menuButtons_[row.menu];
+        } else {
+            privateKeys_.push_back(RefPtr<Control>::Adopt(new BitButton));
+            key = privateKeys_.back().Get();
+        }
+        AddPage(key, row.className, row.argument, row.expandBoards);
+    }
+
+    CustomUI* notes = PageFactory::Create("NotePopupUI");
+    if (notes->Open(false))
+        GetChildren().Add(notes);
+}
+
+void MainFrameUI::AddPage(Control* key, const char* className, int argument, bool expandBoards)
+{
+    PageEntry entry;
+    entry.key = key;
+    entry.expandBoards = expandBoards;
+    if (std::string(className) == "ViewPageframeLiteUI")
+        entry.page = new ViewPageframeLiteUI;
+    else
+        entry.page = PageFactory::Create(className, PageFactory::Args{nullptr, argument});
+    pages_.push_back(entry);
+}
+
+void MainFrameUI::OnUnload()
+{
+    UIManager* manager = GetManager();
+    for (PageEntry& entry : pages_) {
+        // A page the manager already ended (it ends every screen it made
+        // when it goes) is not touched again.
+        if (entry.page && manager && manager->IsLive(entry.page) && !entry.page->IsClosing())
+            entry.page->Close();
+        entry.page = nullptr;
+    }
+    pages_.clear();
+    privateKeys_.clear();
+    currentMenuKey_ = nullptr;
+    MainFrameHost::Leave(this);
+    CustomUI::OnUnload();
+}
+
+Control* MainFrameUI::GetMenuButton(int index) const
+{
+    return index >= 0 && index < kMenuButtons ? menuButtons_[index] : nullptr;
+}
+
+bool MainFrameUI::IsMenuButton(const Control* control) const
+{
+    if (!control)
+        return false;
+    for (Control* button : menuButtons_)
+        if (button == control)
+            return true;
+    return false;
+}
+
+MainFrameUI::PageEntry* MainFrameUI::FindPage(const std::string& className)
+{
+    for (PageEntry& entry : pages_)
+        if (entry.page && className == entry.page->GetClassName())
+            return &entry;
+    return nullptr;
+}
+
+CustomUI* MainFrameUI::GetActivePage() const
+{
+    for (const PageEntry& entry : pages_)
+        if (entry.active)
+            return entry.page;
+    return nullptr;
+}
+
+CustomUI* MainFrameUI::GetIndexStrip() const
+{
+    return indexStrip_ && GetChildren().Contains(indexStrip_) ? indexStrip_ : nullptr;
+}
+
+CustomUI* MainFrameUI::GetSearchDialog() const
+{
+    return searchDialog_ && GetChildren().Contains(searchDialog_) ? searchDialog_ : nullptr;
+}
+
+CustomUI* MainFrameUI::IndexStrip()
+{
+    if (CustomUI* strip = GetIndexStrip())
+        return strip;
+    indexStrip_ = nullptr;
+    CustomUI* strip = PageFactory::Create("ViewExponentUI");
+    if (!strip->Open(false))
+        return nullptr;
+    GetChildren().Add(strip);
+    indexStrip_ = strip;
+    return strip;
+}
+
+CustomUI* MainFrameUI::SearchDialog()
+{
+    if (CustomUI* dialog = GetSearchDialog())
+        return dialog;
+    searchDialog_ = nullptr;
+    CustomUI* dialog = PageFactory::Create("SearchUI");
+    if (!dialog->Open(false))
+        return nullptr;
+    GetChildren().Add(dialog);
+    searchDialog_ = dialog;
+    return dialog;
+}
+
+void MainFrameUI::ActivatePage(Control* key)
+{
+    for (int i = 0; i < kMenuButtons; ++i) {
+        const bool down = key && menuButtons_[i] == key;
+        SetDown(menuButtons_[i], down);
+        if (down)
+            currentMenuIndex_ = i;
+    }
+    PageEntry* target = nullptr;
+    for (PageEntry& entry : pages_) {
+        if (key && entry.key == key) {
+            target = &entry;  // the last matching key wins
+            continue;
+        }
+        entry.active = false;
+        if (entry.page && entry.page->IsLoaded()) {
+            entry.page->SetVisible(false);
+            HideWithChildren(entry.page);
+        }
+    }
+    if (!target)
+        return;
+    if (CustomUI* strip = IndexStrip()) {
+        const bool settings = target->page && std::string(target->page->GetClassName()) == "SettingPageframeUI";
+        if (IsVisible() && !settings && topPanel_) {
+            strip->MoveTo(topPanel_->Left, topPanel_->Top + topPanel_->Height);
+            strip->SetVisible(true);
+        } else {
+            strip->SetVisible(false);
+        }
+        if (PageOperations* operations = OperationsOf(strip))
+            operations->Expand(target->expandBoards);
+    }
+    if (!target->active) {
+        target->active = true;
+        if (CustomUI* page = target->GetUI())
+            page->SetActive(true);
+    }
+    Relayout();
+}
+
+void MainFrameUI::OnMenuButton(Control* sender)
+{
+    int index = -1;
+    for (int i = 0; i < kMenuButtons; ++i) {
+        SetDown(menuButtons_[i], menuButtons_[i] == sender);
+        if (menuButtons_[i] == sender)
+            index = i;
+    }
+    if (index == currentMenuIndex_)
+        return;
+    ActivatePage(sender);
+}
+
+void MainFrameUI::ShowPage(Control* key, bool reset)
+{
+    if (reset) {
+        currentMenuIndex_ = -1;
+        ActivatePage(nullptr);
+    }
+    if (IsMenuButton(key)) {
+        OnMenuButton(key);
+        currentMenuKey_ = key;
+        return;
+    }
+    currentMenuIndex_ = -1;
+    ActivatePage(key);
+}
+
+void MainFrameUI::ShowPageByName(const std::string& className, bool reset)
+{
+    if (PageEntry* entry = FindPage(className))
+        ShowPage(entry->key, reset);
+}
+
+void MainFrameUI::ShowCurrentPage(bool reset)
+{
+    if (currentMenuKey_)
+        ShowPage(currentMenuKey_, reset);
+}
+
+void MainFrameUI::ShowFirstMenuPage() { ShowPage(menuButtons_[0], false); }
+
+void MainFrameUI::ReshowActivePage()
+{
+    for (const PageEntry& entry : pages_) {
+        if (entry.active) {
+            ShowPage(entry.key, false);
+            return;
+        }
+    }
+}
+
+void MainFrameUI::ShowStock(const std::string& code, bool lite)
+{
+    if (code.empty())
+        return;
+    rememberedSymbol_ = code;
+    currentMenuIndex_ = -1;
+    if (lite) {
+        ShowPageByName("ViewPageframeLiteUI", false);
+        return;
+    }
+    if (!IsVisible())
+        return;
+    if (PageEntry* entry = FindPage("CustomStockFrameUI"))
+        if (PageOperations* operations = OperationsOf(entry->GetUI()))
+            operations->ShowStock(rememberedSymbol_);
+    ShowPage(menuButtons_[0], false);
+}
+
+void MainFrameUI::ShowBrowse(const std::string& code, const std::vector<std::string>& codes)
+{
+    if (code.empty() && codes.empty())
+        return;
+    PageEntry* entry = FindPage("ViewBrowseUI");
+    if (!entry)
+        return;
+    if (PageOperations* operations = OperationsOf(entry->GetUI())) {
+        operations->SelectStock(code);
+        operations->SetBrowseList(codes);
+    }
+    ShowPage(entry->key, false);
+}
+
+void MainFrameUI::ShowMarketTab(int tab)
+{
+    PageEntry* entry = FindPage("MarketPageframeUI");
+    if (!entry)
+        return;
+    if (PageOperations* operations = OperationsOf(entry->GetUI()))
+        operations->SetPage(tab);
+    ShowPage(entry->key, true);
+}
+
+void MainFrameUI::ShowNewHighLow(int groupId)
+{
+    PageEntry* entry = FindPage("NewHighLowListUI");
+    if (!entry)
+        return;
+    if (PageOperations* operations = OperationsOf(entry->GetUI()))
+        operations->SelectGroupById(groupId);
+    ShowPage(entry->key, true);
+}
+
+void MainFrameUI::ShowRiseFall(const std::string& groupName)
+{
+    PageEntry* entry = FindPage("RiseFallUI");
+    if (!entry)
+        return;
+    if (PageOperations* operations = OperationsOf(entry->GetUI()))
+        operations->SelectGroupByName(groupName);
+    ShowPage(entry->key, true);
+}
+
+void MainFrameUI::ShowTopLegal(int tab)
+{
+    PageEntry* entry = FindPage("TopLegalUI");
+    if (!entry)
+        return;
+    if (PageOperations* operations = OperationsOf(entry->GetUI()))
+        operations->ShowPage(tab, true);
+    ShowPage(entry->key, true);
+}
+
+void MainFrameUI::ShowIndustry(const std::string& industryName)
+{
+    if (industryName.empty() || !IsVisible())
+        return;
+    industryName_ = industryName;
+    classification_.clear();
+    ShowPage(menuButtons_[2], true);
+}
+
+void MainFrameUI::ShowIndustryOfStock(const std::string& code)
+{
+    if (!IsVisible())
+        return;
+    StockPreset* stock = StockPreset::Find(code);
+    if (!stock)
+        return;
+    rememberedSymbol_ = code;
+    industryName_ = stock->IndustryName;
+    classification_ = stock->Classification;
+    ShowPage(menuButtons_[2], true);
+}
+
+void MainFrameUI::ShowClassification(const std::string& classification)
+{
+    if (classification.empty() || !IsVisible())
+        return;
+    industryName_.clear();
+    classification_ = classification;
+    ShowPage(menuButtons_[2], true);
+}
+
+ShapeRect MainFrameUI::GetContentRect() const
+{
+    ShapeRect rect;
+    if (!topPanel_)
+        return rect;
+    rect.left = topPanel_->Left;
+    rect.right = topPanel_->Left + topPanel_->Width;
+    rect.top = IsVisible() ? topPanel_->Top + topPanel_->Height : topPanel_->Top;
+    const YRObject* base = GetProject().FindObject("BasePanel");
+    const Control* basePanel = base ? base->GetControl() : nullptr;
+    rect.bottom = basePanel ? basePanel->Top + basePanel->Height : rect.top;
+    // The strip is made (hidden) here when missing, so the content area is
+    // the same before and after the first page shows.
+    CustomUI* strip = const_cast<MainFrameUI*>(this)->IndexStrip();
+    if (strip && strip->IsVisible())
+        rect.top += strip->GetClientSize().y;
+    return rect;
+}
+
+void MainFrameUI::Relayout()
+{
+    if (!topPanel_)
+        return;
+    const ShapeRect rect = GetContentRect();
+    int y = topPanel_->Top + (IsVisible() ? topPanel_->Height : 0);
+    CustomUI* strip = GetIndexStrip();
+    if (strip && strip->IsVisible()) {
+        strip->MoveTo(rect.left, y);
+        y += strip->GetClientSize().y;
+    }
+    for (PageEntry& entry : pages_) {
+        if (!entry.active)
+            continue;
+        CustomUI* page = entry.GetUI();
+        if (!page)
+            return;
+        page->ResizeTo(rect.right - rect.left, rect.bottom - y);
+        page->MoveToAndRemember(rect.left, y);
+        page->Relayout();
+        return;
+    }
+}
+
+void MainFrameUI::OnLogoutClick(Control*)
+{
+    ShowMessageBox(StringPreset::GetString(kStringLogoutQuestion), "log_out", 1, 0, true);
+}
+
+void MainFrameUI::OnMessageBoxResult(const MessageBoxRequest& request, int result)
+{
+    if ((request.tag == "log_out" && result == kResultOk) || request.tag == "kick_out")
+        Logout();
+}
+
+void MainFrameUI::Logout()
+{
+    App::CloseOtherWindows();
+    App::StopFeeds();
+    if (GameCenter* center = GameCenter::Get())
+        center->Logout();
+    if (UserProfile* profile = UserProfile::Get())
+        profile->ClearUpdateTimes();
+    logoutTimer_ = kLogoutDelay;
+}
+
+void MainFrameUI::Update(float dt)
+{
+    CustomUI::Update(dt);
+    if (logoutTimer_ <= 0.0f)
+        return;
+    logoutTimer_ -= dt;
+    if (logoutTimer_ > 0.0f)
+        return;
+    Close();
+    auto* login = new LoginUI;
+    if (login->Open(true))
+        login->SetVisible(true);
+}
+
+void MainFrameUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible || !firstShowPending_)
+        return;
+    firstShowPending_ = false;
+    logoutTimer_ = 0.0f;
+    currentMenuKey_ = nullptr;
+    auto* controller = new MainUI;
+    if (controller->Open(true))
+        controller->SetVisible(true);
+}
+
+void MainFrameUI::OnSearchClick(Control*)
+{
+    if (SendEvent(kEventSearch, 0, 0))
+        return;
+    if (CustomUI* dialog = SearchDialog())
+        dialog->ShowModal(true);
+}
+
+void MainFrameUI::OpenSearch()
+{
+    if (CustomUI* dialog = SearchDialog())
+        dialog->ShowModal(true);
+}
+
+void MainFrameUI::OnChildClosed(UI* child, int result)
+{
+    CustomUI::OnChildClosed(child, result);
+    if (!child || child != GetSearchDialog() || result != kResultOk)
+        return;
+    PageOperations* operations = OperationsOf(searchDialog_);
+    if (!operations)
+        return;
+    const std::string line = operations->GetChosenLine();
+    ShowStock(line.substr(0, line.find(' ')), false);
+}
+
+void MainFrameUI::OnEyeClick(Control*)
+{
+    const YRObject* object = GetProject().FindObject("BasePanel");
+    const Control* base = object ? object->GetControl() : nullptr;
+    const int width = base ? base->Width : 1280;
+    const int height = base ? base->Height : 720;
+    RTContext* previous = App::OpenSecondWindow(width, height, StringPreset::GetString(kStringSecondWindowTitle));
+    if (MainFrameUI* frame = Current())
+        frame->ShowPageByName("ViewBlockUI", true);
+    if (previous)
+        previous->MakeCurrent();
+}
+
+void MainFrameUI::RestartFeeds()
+{
+    if (!IsVisible())
+        return;
+    App::StopFeeds();
+    if (PageOperations* operations = OperationsOf(GetIndexStrip()))
+        operations->SubscribePools();
+    CustomUIManager::BroadcastEvent(kEventDailyReset, 0, 0, dynamic_cast<CustomUIManager*>(GetManager()));
+}
+
+void MainFrameUI::ShowTitle(const std::string& text)
+{
+    auto* label = dynamic_cast<Label*>(titleLabel_);
+    if (!label)
+        return;
+    label->Caption = text;
+    label->Show();
+}
+
+void MainFrameUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (IsVisible() && event.id == kEventForcedSignOut) {
+        if (event.text.empty())
+            Logout();
+        else
+            ShowMessageBox(event.text, "kick_out", 0, 0, true);
+        if (handled)
+            *handled = true;
+        return;
+    }
+    CustomUI::OnEvent(event, handled);
+}

@@ -1,0 +1,68 @@
+"""The data centre's price history and quote details of one instrument."""
+
+import json
+import unittest
+
+from standin_case import ServerCase
+
+
+class CandlesTest(ServerCase):
+    def token(self):
+        status, _, body = self.fetch("POST", "/kez2-api/auth",
+                                     body="appId=41586617925846271&appSecret=0a1e5c7b84f6093e1d5b6a0c8e4f7a12",
+                                     headers={"Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status, 200)
+        return json.loads(body)["token"]
+
+    def call(self, method, path, token, body=None):
+        status, _, reply = self.fetch(method, "/kez2-api/" + path, body=body,
+                                      headers={"Authorization": "Bearer " + token})
+        return status, reply
+
+    def test_candle_rows_have_their_layouts_widths(self):
+        token = self.token()
+        cases = [("api/data/BU1-10001a/2330/999", 999, 53, 0), ("api/data/BU1-12181a/2330/20", 20, 38, 0),
+                 ("api/data/BU1-12179a/2330/20", 20, 39, 1), ("api/data/BU25-304988a/TX202505/5", 5, 13, 0),
+                 ("api/data/BU25-304989a/ZTXA/5", 5, 14, 0), ("api/data/BU1-10026a/TX/5", 5, 11, 0)]
+        for path, count, width, key in cases:
+            with self.subTest(path=path):
+                status, body = self.call("GET", path, token)
+                self.assertEqual(status, 200)
+                rows = json.loads(body)["Data"]
+                self.assertEqual(len(rows), count)
+                self.assertTrue(all(len(r) == width for r in rows))
+                keys = [r[key] for r in rows]
+                self.assertEqual(keys, sorted(keys))
+                self.assertEqual(keys[-1], "20261211")
+        self.assertEqual(self.fetch("GET", "/kez2-api/api/data/BU1-10001a/2330/9")[0], 401)
+        self.assertEqual(self.call("GET", "api/data/BU1-10001a/2330/x", token)[0], 400)
+
+    def test_warrant_candles_come_newest_first(self):
+        token = self.token()
+        rows = json.loads(self.call("GET", "api/data/BU1-10041a/712345/30", token)[1])["Data"]
+        self.assertEqual(len(rows), 30)
+        self.assertTrue(all(len(r) == 10 for r in rows))
+        keys = [r[0] for r in rows]
+        self.assertEqual(keys, sorted(keys, reverse=True))
+
+    def test_minute_history_and_symbol_lists(self):
+        token = self.token()
+        for path in ("api/stock/mkHistory/5/2330", "api/stock/mkRecently/1/2330/2", "api/stock/mk/2330",
+                     "api/futures/txfMkHistory/15", "api/futures/txfMkAfterHoursHistory/60"):
+            with self.subTest(path=path):
+                status, body = self.call("GET", path, token)
+                self.assertEqual(status, 200)
+                bars = json.loads(body)
+                self.assertTrue(bars)
+                self.assertTrue(all(len(b["date"]) == 8 and len(b["hhmm"]) == 4 for b in bars))
+        status, body = self.call("POST", "api/stock/match", token, body='{"symbols":["2330","2317"]}')
+        self.assertEqual(status, 200)
+        self.assertEqual([q["symbol"] for q in json.loads(body)["data"]], ["2330", "2317"])
+        self.assertEqual(self.call("POST", "api/stock/match", token, body="nope")[0], 400)
+        self.assertEqual(self.call("GET", "api/stock/match", token)[0], 405)
+        # The per-stock sell/buy reply stays with its own service.
+        self.assertEqual(self.call("GET", "api/stock/sellBuy/2330", token)[0], 200)
+
+
+if __name__ == "__main__":
+    unittest.main()

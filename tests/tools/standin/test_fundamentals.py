@@ -1,0 +1,119 @@
+"""The company, broker and market-wide data sets: every path, its token rule and the
+row shapes the client reads (the column catalogue's minimum widths)."""
+
+import json
+import os
+import sys
+import unittest
+
+from standin_case import ServerCase
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "standin"))
+import fundamentals  # noqa: E402
+
+COMPANY = [
+    ("api/data/BU25-14681a/2330/1", "BU25-14681a"), ("api/data/BU25-15026a/2330/999", "BU25-15026a"),
+    ("api/data/BU25-15027a/2330/999", "BU25-15027a"), ("api/data/BU25-15031a/2330/20", "BU25-15031a"),
+    ("api/data/BU1-10011a/2330/10", "BU1-10011a"), ("api/data/BU1-10028a/0050/120", "BU1-10028a"),
+    ("api/data/BU1-10002a/2330/999", "BU1-10002a"), ("api/data/BU1-12189a/2330/999", "BU1-12189a"),
+    ("api/data/BU1-10013a/2330/999", "BU1-10013a"), ("api/data/BU25-15030a/2330/999", "BU25-15030a"),
+    ("api/data/BU1-10035a/2330/999", "BU1-10035a"), ("api/data/BU1-10016a/2330/10", "BU1-10016a"),
+    ("api/data/BU1-10020a/2330/10", "BU1-10020a"), ("api/data/BU1-10033a/2330/999", "BU1-10033a"),
+    ("api/data/D7-14600b/2330", "D7-14600b"), ("api/data/D7-14600b/", "D7-14600b"),
+    ("api/data/BU1-10030b/2330", "BU1-10030b"), ("api/data/BU1-10029b/2330", "BU1-10029b"),
+    ("api/news/all/300", "news"), ("api/data/BU1-10005b", "BU1-10005b"),
+    ("api/data/BU1-10003a/2330/7", "BU1-10003a"), ("api/data/BU1-10012a/TXF/60", "BU1-10012a"),
+    ("api/data/BU1-10010a/0050/1", "BU1-10010a"), ("api/data/BU1-10004b", "BU1-10004b"),
+    ("api/data/BU1-14399b", "BU1-14399b"), ("api/strategy/KEZS-10024b", "KEZS-1002xb"),
+    ("api/strategy/KEZS-10025b", "KEZS-1002xb"),
+]
+
+NAMED = [
+    "api/realtime/transactionRanking", "api/realtime/moneyFlowRanking", "api/realtime/moneyFlow",
+    "api/realtime/mainSectorSummary", "api/realtime/sectorLongRanking", "api/realtime/groupSharesShortRanking",
+    "api/realtime/conceptSummary", "api/realtime/mainSectorStock/S01", "api/sc/conceptSymbol/A%20B",
+    "api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline",
+    "api/stock/preOpenUpPercentageRanking", "api/stock/preOpenDownPercentageRanking",
+    "api/stock/preOpenVolumeRanking",
+]
+
+
+class FundamentalsTest(ServerCase):
+    def token(self):
+        status, _, body = self.fetch("POST", "/kez2-api/auth",
+                                     body="appId=41586617925846271&appSecret=0a1e5c7b84f6093e1d5b6a0c8e4f7a12",
+                                     headers={"Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status, 200)
+        return json.loads(body)["token"]
+
+    def get(self, path, token, method="GET"):
+        status, _, body = self.fetch(method, "/kez2-api/" + path, headers={"Authorization": "Bearer " + token})
+        return status, (json.loads(body) if status == 200 else None)
+
+    def test_positional_sets_meet_their_minimum_widths(self):
+        token = self.token()
+        for path, name in COMPANY:
+            with self.subTest(path=path):
+                self.assertEqual(self.fetch("GET", "/kez2-api/" + path)[0], 401)
+                status, reply = self.get(path, token)
+                self.assertEqual(status, 200)
+                rows = reply["Data"]
+                self.assertTrue(rows)
+                self.assertTrue(all(len(row) >= fundamentals.COLUMNS[name]["min"] for row in rows))
+                self.assertTrue(all(isinstance(cell, str) for row in rows for cell in row))
+
+    def test_named_sets_answer_with_a_token(self):
+        token = self.token()
+        for path in NAMED:
+            with self.subTest(path=path):
+                self.assertEqual(self.fetch("GET", "/kez2-api/" + path)[0], 401)
+                self.assertEqual(self.get(path, token)[0], 200)
+        # The futures volume ranking is also served without a token.
+        status, _, body = self.fetch("GET", "/kez2-api/api/kestrova/stockFuturesVolumeRanking",
+                                     headers={"Authorization": "Bearer "})
+        self.assertEqual(status, 200)
+        self.assertTrue(all({"symbol", "stock", "volume"} <= set(e) for e in json.loads(body)["data"]))
+
+    def test_rise_fall_tables_have_24_entries_and_signed_labels(self):
+        token = self.token()
+        for kind in ("Count", "List", "Trendline"):
+            with self.subTest(kind=kind):
+                _, entries = self.get("api/realtime/upDown" + kind, token)
+                self.assertEqual(len(entries), 24)
+                self.assertTrue(all(label[0] in "+-" for label in entries[:12]))
+
+    def test_top_lists_name_known_cells(self):
+        _, reply = self.get("api/data/BU1-10004b", self.token())
+        for row in reply["Data"]:
+            self.assertIn(row[6], fundamentals.TOP_CATEGORIES)
+            self.assertIn(row[4], ("B", "S"))
+            self.assertIn(row[5], fundamentals.TOP_PERIODS)
+
+    def test_the_market_calendar_and_the_chip_key(self):
+        token = self.token()
+        _, market = self.get("api/data/D7-14600b/", token)
+        self.assertTrue(all(row[0] == "" for row in market["Data"]))
+        _, chips = self.get("api/data/BU1-10030b/2330", token)
+        self.assertEqual(chips["Data"][0][0], "2330")
+
+    def test_broker_sets(self):
+        token = self.token()
+        status, top = self.get("api/broker/latestTop10?brokerId=9A00%20X", token, "POST")
+        self.assertEqual(status, 200)
+        self.assertEqual((len(top["buyTop10"]), len(top["sellTop10"])), (10, 10))
+        status, daily = self.get("api/broker/dailyByBroker/2330?brokerId=9A00", token, "POST")
+        self.assertEqual(status, 200)
+        self.assertTrue(all(row["broker_id"] == "9A00" for row in daily))
+        status, top15 = self.get("api/broker/buysellTop15/2330?days=5", token, "POST")
+        self.assertEqual(status, 200)
+        self.assertEqual(len(top15["buyTop15"]), 15)
+        self.assertEqual(self.get("api/broker/latestTop10", token, "POST")[0], 400)
+
+    def test_the_catalogue_is_served(self):
+        status, _, body = self.fetch("GET", "/_standin/fundamentals/columns")
+        self.assertEqual(status, 200)
+        self.assertIn("BU1-10002a", json.loads(body))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,303 @@
+"""The data centre's price history and quote details of one instrument, with synthetic
+rows shaped as the client reads them:
+
+    GET  /kez2-api/api/data/BU1-10001a/<symbol>/<n>    daily candles, 53 columns per row
+    GET  /kez2-api/api/data/BU1-12181a/<symbol>/<n>    weekly candles, 38 columns
+    GET  /kez2-api/api/data/BU1-12179a/<symbol>/<n>    monthly candles, 39 columns (key in column 1)
+    GET  /kez2-api/api/data/BU25-304988a/TX<yyyymm>/<n>  index futures daily, 13 columns
+    GET  /kez2-api/api/data/BU25-304989a/ZTXA/<n>      index futures weekly, 14 columns
+    GET  /kez2-api/api/data/BU25-304990a/ZTXA/<n>      index futures monthly, 14 columns
+    GET  /kez2-api/api/data/BU1-1002[567]a/TX/<n>      after-hours futures day/week/month, 11 columns
+    GET  /kez2-api/api/data/BU1-10041a/<symbol>/<n>    warrant candles, 10 columns, newest first
+        all {"Data": [[...], ...]}, oldest first unless said
+    GET  /kez2-api/api/stock/mkHistory/<interval>/<symbol>
+    GET  /kez2-api/api/stock/mkRecently/<interval>/<symbol>/<days>
+    GET  /kez2-api/api/futures/txfMkHistory/<interval>
+    GET  /kez2-api/api/futures/txfMkAfterHoursHistory/<interval>
+    GET  /kez2-api/api/stock/mk/<symbol>
+        K-bars: a JSON array of {"date", "hhmm", "open", "high", "low", "close", "volume",
+        "price", "avgPrice"}
+    GET  /kez2-api/api/kestrova/sellBuyMinutes/<symbol>
+        {"data": [{"date", "hhmm", <string 68>, <string 69>}, ...]}
+    POST /kez2-api/api/stock/match               {"symbols": [...]} -> {"data": [quote, ...]}
+    POST /kez2-api/api/stock/sellBuy             {"symbols": [...]} -> {"data": [{symbol, sell, buy}]}
+    POST /kez2-api/api/sc/disposalNoticeMatch    {"symbols": [...]} -> {"data": [notice, ...]}
+    POST /kez2-api/api/futures/stockFuturesMatch {"codes": [...]}   -> {"data": [quote, ...]}
+    GET  /kez2-api/api/realtime/priceVolumeSum/<symbol>
+        {"current": {"price": [...], "volume": [...]}, "pre2Sum": ..., ... "pre239Sum": ...}
+    GET  /kez2-api/api/realtime/gow/sellBuyGroup/<symbol>
+        {<string 161>: [rows], <162>: [...], <163>: [...], <168>: [...], <167>: [...]},
+        rows {"date", "hhmm", "buy", "sell"}
+    GET  /kez2-api/api/warrant/iss/symbol/<symbol>   {"data": [warrant, ...]}
+    GET  /kez2-api/api/realtime/warrantMoneyFlowAll  {"data": [{"symbol", <2131>, <2132>}]}
+
+Every call wants "Authorization: Bearer <token>" (401 otherwise). Rows are made from a
+random generator seeded with the symbol and the path, so a reply is the same every time.
+"""
+
+import datetime
+import json
+import random
+import urllib.parse
+
+from httpwire import Reply
+import refdata
+
+API = "/kez2-api/"
+MAX_ROWS = 2000
+
+# Data set -> (columns, key column, open column, reversed)
+CANDLE_SETS = {
+    "BU1-10001a": (53, 0, 3, False),
+    "BU1-12181a": (38, 0, 3, False),
+    "BU1-12179a": (39, 1, 4, False),
+    "BU25-304988a": (13, 0, 4, False),
+    "BU25-304989a": (14, 0, 5, False),
+    "BU25-304990a": (14, 0, 5, False),
+    "BU1-10025a": (11, 0, 3, False),
+    "BU1-10026a": (11, 0, 3, False),
+    "BU1-10027a": (11, 0, 3, False),
+    "BU1-10041a": (10, 0, 3, True),
+}
+# Where the volume and amount sit in each layout (column numbers).
+VOLUME_COLUMN = {"BU1-10001a": 7, "BU1-12181a": 7, "BU1-12179a": 8, "BU25-304988a": 10, "BU25-304989a": 11,
+                 "BU25-304990a": 11, "BU1-10025a": 10, "BU1-10026a": 10, "BU1-10027a": 10, "BU1-10041a": 9}
+AMOUNT_COLUMN = {"BU1-10001a": 22, "BU1-12181a": 31, "BU1-12179a": 32}
+SPANS = ("current", "pre2Sum", "pre4Sum", "pre9Sum", "pre19Sum", "pre59Sum", "pre119Sum", "pre239Sum")
+
+
+def _json(data, status=200):
+    return Reply(status, json.dumps(data, ensure_ascii=False).encode("utf-8"),
+                 [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
+
+
+def _day(back):
+    day = datetime.date(2026, 12, 11) - datetime.timedelta(days=back)
+    return day.strftime("%Y%m%d")
+
+
+def candle_rows(name, symbol, count):
+    columns, key_column, open_column, newest_first = CANDLE_SETS[name]
+    rng = random.Random("%s/%s" % (name, symbol))
+    price = 20.0 + rng.random() * 400.0
+    rows = []
+    for i in range(count):
+        row = [str(round(rng.uniform(0, 100), 2)) for _ in range(columns)]
+        open_ = price
+        price = max(1.0, round(price * (1 + rng.uniform(-0.03, 0.03)), 2))
+        high = round(max(open_, price) * (1 + rng.random() * 0.01), 2)
+        low = round(min(open_, price) * (1 - rng.random() * 0.01), 2)
+        row[key_column] = _day(count - 1 - i)
+        row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, price)]
+        volume = rng.randint(100, 90000)
+        row[VOLUME_COLUMN[name]] = str(volume)
+        if name in AMOUNT_COLUMN:
+            row[AMOUNT_COLUMN[name]] = "%.0f" % (volume * price * 1000)
+        if key_column == 1:
+            row[0] = symbol
+        rows.append(row)
+    if newest_first:
+        rows.reverse()
+    return rows
+
+
+def kbars(seed, interval, days):
+    rng = random.Random(seed)
+    price = 20.0 + rng.random() * 400.0
+    out = []
+    for back in range(days - 1, -1, -1):
+        minute = 9 * 60
+        while minute < 13 * 60 + 30:
+            minute = min(minute + interval, 13 * 60 + 30)
+            open_ = price
+            price = max(1.0, round(price * (1 + rng.uniform(-0.004, 0.004)), 2))
+            volume = rng.randint(1, 900)
+            out.append({"date": _day(back), "hhmm": "%02d%02d" % (minute // 60, minute % 60),
+                        "open": "%.2f" % open_, "high": "%.2f" % max(open_, price), "low": "%.2f" % min(open_, price),
+                        "close": "%.2f" % price, "volume": str(volume), "price": "%.0f" % (volume * price * 1000),
+                        "avgPrice": "%.2f" % ((open_ + price) / 2)})
+    return out
+
+
+class CandleService:
+    def __init__(self, state):
+        self.state = state
+        self.strings = refdata.read_strings({68, 69, 161, 162, 163, 167, 168, 2131, 2132})
+
+    def _token_ok(self, request):
+        header = request.header("Authorization", "") or ""
+        if not header.startswith("Bearer ") or not header[len("Bearer "):].strip():
+            return False
+        management = getattr(self.state, "management", None)
+        if management is None:
+            return True
+        with management.lock:
+            return header[len("Bearer "):].strip() in management.bearer_tokens
+
+    def _parts(self, request, prefix):
+        rest = request.path[len(API + prefix):]
+        return [urllib.parse.unquote(p) for p in rest.split("/")]
+
+    def _guard(self, request, method="GET"):
+        if request.method != method:
+            return Reply(405, "only %s\n" % method, [("Allow", method), ("Content-Type", "text/plain")])
+        if not self._token_ok(request):
+            return _json({"error": "token not accepted"}, 401)
+        return None
+
+    def candles(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        name, _, rest = request.path[len(API + "api/data/"):].partition("/")
+        symbol, _, count = rest.rpartition("/")
+        try:
+            count = max(0, min(MAX_ROWS, int(count)))
+        except ValueError:
+            return _json({"error": "count is not a number"}, 400)
+        if name not in CANDLE_SETS:
+            return _json({"error": "no such data set"}, 404)
+        return _json({"Data": candle_rows(name, urllib.parse.unquote(symbol), count)})
+
+    def minute_history(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        path = request.path[len(API):]
+        parts = [urllib.parse.unquote(p) for p in path.split("/")]
+        try:
+            if path.startswith("api/stock/mk/"):
+                return _json(kbars("mk/" + parts[3], 1, 1))
+            if path.startswith("api/stock/mkRecently/"):
+                interval, symbol, days = int(parts[3]), parts[4], int(parts[5])
+                return _json(kbars("%s/%d" % (symbol, interval), interval, max(1, min(days, 60))))
+            if path.startswith("api/stock/mkHistory/"):
+                interval, symbol = int(parts[3]), parts[4]
+                return _json(kbars("%s/%d" % (symbol, interval), interval, 5))
+            interval = int(parts[3])
+            return _json(kbars("%s/%d" % (parts[2], interval), interval, 3))
+        except (ValueError, IndexError):
+            return _json({"error": "bad path"}, 400)
+
+    def sell_buy_minutes(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        symbol = self._parts(request, "api/kestrova/sellBuyMinutes/")[0]
+        rng = random.Random("flow/" + symbol)
+        rows = []
+        for minute in range(9 * 60, 9 * 60 + 30):
+            rows.append({"date": _day(0), "hhmm": "%02d%02d" % (minute // 60, minute % 60),
+                         self.strings.get(68, "68"): "%.2f" % rng.uniform(-5, 5),
+                         self.strings.get(69, "69"): "%.0f" % rng.uniform(-1e8, 1e8)})
+        return _json({"data": rows})
+
+    def _symbols(self, request, member):
+        try:
+            body = json.loads(request.body.decode("utf-8"))
+            values = body[member]
+        except (UnicodeDecodeError, ValueError, KeyError, TypeError):
+            return None
+        return [str(v) for v in values] if isinstance(values, list) else None
+
+    def symbol_lists(self, request, connection):
+        refused = self._guard(request, "POST")
+        if refused:
+            return refused
+        path = request.path[len(API):]
+        member = "codes" if path == "api/futures/stockFuturesMatch" else "symbols"
+        symbols = self._symbols(request, member)
+        if symbols is None:
+            return _json({"error": "a JSON body with %s is expected" % member}, 400)
+        out = []
+        for s in symbols:
+            rng = random.Random("%s/%s" % (path, s))
+            ref = round(20 + rng.random() * 400, 2)
+            last = round(ref * (1 + rng.uniform(-0.05, 0.05)), 2)
+            if path == "api/stock/match":
+                out.append({"symbol": s, "exchange": "TWSE", "tradingSession": 0, "seq": rng.randint(1, 999),
+                            "bullBearRefPx": "%.2f,%.2f,%.2f" % (ref * 1.1, ref * 0.9, ref),
+                            "dayHighLow": "%.2f,%.2f" % (max(ref, last), min(ref, last)),
+                            "match": "%.2f,%d,%d,%.2f,%s100000,%.2f,%.2f" % (
+                                last, rng.randint(1, 50), rng.randint(100, 9999), last, _day(0), last - 0.05,
+                                last + 0.05)})
+            elif path == "api/stock/sellBuy":
+                out.append({"symbol": s, "sell": rng.randint(0, 9000), "buy": rng.randint(0, 9000)})
+            elif path == "api/sc/disposalNoticeMatch":
+                out.append({"id": "D" + s, "stock_code": s, "stock_name": "Stock " + s,
+                            "start_time": "2026/12/11 09:00:00", "type": 1, "subject": "Disposal " + s,
+                            "content": "Matched every 5 minutes.", "image1": "https://example.invalid/%s.png" % s})
+            else:
+                out.append({"symbol": s + "L6", "price": "%.2f" % last, "reference": "%.2f" % ref,
+                            "volume": rng.randint(1, 999)})
+        return _json({"data": out})
+
+    def price_volume(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        symbol = self._parts(request, "api/realtime/priceVolumeSum/")[0]
+        rng = random.Random("pv/" + symbol)
+        base = 20 + rng.random() * 400
+        out = {}
+        for span in SPANS:
+            prices = [round(base + i * 0.5, 2) for i in range(10)]
+            out[span] = {"price": ["%.2f" % p for p in prices],
+                         "volume": [str(rng.randint(0, 900)) for _ in prices]}
+        return _json(out)
+
+    def sell_buy_group(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        symbol = self._parts(request, "api/realtime/gow/sellBuyGroup/")[0]
+        rng = random.Random("groups/" + symbol)
+        out = {}
+        for sid in (161, 162, 163, 168, 167):
+            out[self.strings.get(sid, str(sid))] = [
+                {"date": _day(0), "hhmm": "%d" % (900 + m), "buy": rng.randint(0, 500), "sell": rng.randint(0, 500)}
+                for m in range(0, 20)]
+        return _json(out)
+
+    def warrant_issues(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        symbol = self._parts(request, "api/warrant/iss/symbol/")[0]
+        rng = random.Random("warrants/" + symbol)
+        out = []
+        for i in range(5):
+            out.append({"coid": "7%05d" % rng.randint(0, 99999), "tsenm_c": "%s W%d" % (symbol, i + 1),
+                        "wartp_type": "C" if i % 2 == 0 else "P", "lst_d": "2026/06/01", "zltrade_d": "2027/05/28",
+                        "mat_d": "2027/06/01", "iss_size": rng.randint(1000, 20000),
+                        "outstand_ratio": "%.2f" % rng.uniform(0, 100), "l_ex_prc1": "%.2f" % rng.uniform(10, 900),
+                        "share1": "%.3f" % rng.uniform(0.01, 1), "aivolt": "%.2f" % rng.uniform(10, 90),
+                        "delta": "%.3f" % rng.uniform(-1, 1), "theta": "%.3f" % rng.uniform(-1, 0),
+                        "rtime": rng.randint(1, 365), "iaonm_c": "Broker %d" % i,
+                        "gearing": "%.2f" % rng.uniform(1, 20)})
+        return _json({"data": out})
+
+    def warrant_money_flow(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        rng = random.Random("warrant-flow")
+        return _json({"data": [{"symbol": "7%05d" % i, self.strings.get(2131, "in"): "%.2f" % rng.uniform(0, 1e6),
+                                self.strings.get(2132, "out"): "%.2f" % rng.uniform(0, 1e6)} for i in range(30)]})
+
+
+def register(table, state):
+    service = CandleService(state)
+    for name in CANDLE_SETS:
+        table.add(API + "api/data/" + name + "/", service.candles)
+    for prefix in ("api/stock/mkHistory/", "api/stock/mkRecently/", "api/stock/mk/", "api/futures/txfMkHistory/",
+                   "api/futures/txfMkAfterHoursHistory/"):
+        table.add(API + prefix, service.minute_history)
+    table.add(API + "api/kestrova/sellBuyMinutes/", service.sell_buy_minutes)
+    for path in ("api/stock/match", "api/stock/sellBuy", "api/sc/disposalNoticeMatch",
+                 "api/futures/stockFuturesMatch"):
+        table.add(API + path, service.symbol_lists)
+    table.add(API + "api/realtime/priceVolumeSum/", service.price_volume)
+    table.add(API + "api/realtime/gow/sellBuyGroup/", service.sell_buy_group)
+    table.add(API + "api/warrant/iss/symbol/", service.warrant_issues)
+    table.add(API + "api/realtime/warrantMoneyFlowAll", service.warrant_money_flow)

@@ -1,0 +1,486 @@
+"""The data centre's company, broker and market-wide data sets, with synthetic rows.
+
+Every data set answers with rows shaped as the client reads them: positional rows
+(JSON arrays) under "Data" for the "api/data/" and "api/strategy/" sets, named objects
+under "data" (or a bare array) for the sector, ranking, futures and pre-open sets, and
+the 24-entry rise/fall tables. What each column means, as far as the client's screens
+show it, is in COLUMNS below: the one catalogue the generator builds its rows from.
+
+    GET  /kez2-api/api/data/<set>/<symbol>/<count>   a company's data set (COLUMNS)
+    GET  /kez2-api/api/data/D7-14600b/<symbol>       event calendar ("" = the market's)
+    GET  /kez2-api/api/data/BU1-10030b/<symbol>      chip figures, then BU1-10029b
+    GET  /kez2-api/api/news/<symbol>/<count>         news rows (symbol "all": market news)
+    GET  /kez2-api/api/data/BU1-10005b               institutional market totals
+    GET  /kez2-api/api/data/BU1-10003a/<symbol>/<n>  institutional history of a symbol
+    GET  /kez2-api/api/data/BU1-10012a/TXF/<n>       index-futures chips
+    GET  /kez2-api/api/data/BU1-10010a/0050/1        basket constituents
+    GET  /kez2-api/api/data/BU1-10004b               institutional top lists
+    GET  /kez2-api/api/data/BU1-14399b               today's convertible bonds
+    GET  /kez2-api/api/strategy/KEZS-1002[45]b       net buying (B) and selling (S) rows
+    GET  /kez2-api/api/realtime/<ranking|sector|moneyFlow|upDown...>
+    GET  /kez2-api/api/realtime/mainSectorStock/<id>, sectorStock/<id>,
+         /kez2-api/api/sc/groupSharesSymbol/<id>, conceptSymbol/<id>   sector members
+    GET  /kez2-api/api/kestrova/stockFuturesVolumeRanking
+    GET  /kez2-api/api/stock/preOpen{Up,Down}PercentageRanking, preOpenVolumeRanking
+    POST /kez2-api/api/broker/latestTop10?brokerId=<id>
+    POST /kez2-api/api/broker/dailyByBroker/<symbol>?brokerId=<id>
+    POST /kez2-api/api/broker/buysellTop15/<symbol>?days=<n>[&startDate=..][&endDate=..]
+
+Every path wants "Authorization: Bearer <token>" with a token the management service
+handed out (any non-empty one without that service), else 401; the futures volume
+ranking is also answered without one. Rows are made from a seed of the path, so the
+same request gets the same rows. Scripted replies (scripts.py) make faults.
+"""
+
+import json
+import random
+import urllib.parse
+import zlib
+
+from httpwire import Reply
+import refdata
+
+API = "/kez2-api/"
+
+# ---- the column catalogue ----
+#
+# Per data set: the fewest columns a row needs, the rows a request gets when it does
+# not say, and the columns whose meaning the screens show, as (kind, meaning). Kinds
+# drive the generator: key (the row's key, see the set), date (YYYYMMDD), quarter
+# (YYYYQQ), month (YYYYMM), year (YYYY), symbol, name, text, int, float, money
+# (a float in thousands), pct, nullable (an int or "null"), placeholder (an int or
+# string 806), signed (an int that may be negative). Columns not listed are ints.
+COLUMNS = {
+    "BU25-14681a": {"title": "company profile", "min": 22, "rows": 1, "columns": {
+        0: ("symbol", "stock symbol"), 1: ("name", "short name"), 4: ("text", "chairman"),
+        5: ("text", "general manager"), 6: ("float", "paid-in capital, shown times 1000"),
+        7: ("date", "date founded"), 8: ("date", "date listed (may be empty)"),
+        9: ("date", "date listed over the counter, shown when 8 is empty"),
+        10: ("text", "telephone"), 11: ("text", "address"), 12: ("text", "web site"),
+        13: ("text", "main business"), 17: ("text", "industry"), 19: ("text", "auditor"),
+        20: ("text", "transfer agent"), 21: ("text", "spokesman")}},
+    "BU25-15026a": {"title": "financial performance by quarter", "min": 48, "rows": 12, "columns": dict(
+        [(0, ("quarter", "year and quarter, YYYYQQ, newest first"))] +
+        [(n, ("float", "figure %d (double)" % n)) for n in list(range(1, 9)) + list(range(13, 22)) +
+         list(range(32, 41)) + [43, 44, 45, 47]] +
+        [(n, ("float", "figure %d (single)" % n)) for n in list(range(9, 13)) + list(range(22, 32)) +
+         [41, 42, 46]] +
+        [(9, ("float", "earnings per share of the quarter")),
+         (10, ("float", "earnings per share (report table)")),
+         (12, ("float", "book value per share"))])},
+    "BU25-15027a": {"title": "monthly revenue", "min": 6, "rows": 24, "columns": {
+        0: ("month", "year and month"), 1: ("money", "revenue of the month"),
+        2: ("money", "revenue of the year so far"), 3: ("pct", "change on the month before"),
+        4: ("pct", "change on the year before"), 5: ("pct", "year-to-date change")}},
+    "BU25-15031a": {"title": "capital expenditure by year", "min": 2, "rows": 20, "columns": {
+        0: ("year", "year, newest first"), 1: ("money", "capital expenditure")}},
+    "BU1-10011a": {"title": "dividends by quarter", "min": 33, "rows": 10, "columns": dict(
+        [(0, ("year", "year"))] +
+        [item for q in range(4) for item in (
+            (1 + 8 * q, ("text", "quarter %d: label" % (q + 1))),
+            (2 + 8 * q, ("date", "quarter %d: ex-dividend date" % (q + 1))),
+            (3 + 8 * q, ("date", "quarter %d: payment date" % (q + 1))),
+            (4 + 8 * q, ("float", "quarter %d: cash amount" % (q + 1))),
+            (5 + 8 * q, ("float", "quarter %d: stock amount" % (q + 1))),
+            (6 + 8 * q, ("float", "quarter %d: price" % (q + 1))),
+            (7 + 8 * q, ("nullable", "quarter %d: days to fill the gap, or null" % (q + 1))),
+            (8 + 8 * q, ("pct", "quarter %d: yield" % (q + 1))))])},
+    "BU1-10028a": {"title": "ETF distributions", "min": 8, "rows": 12, "columns": {
+        0: ("year", "year"), 1: ("date", "ex-dividend date"), 2: ("text", "not read"),
+        3: ("date", "payment date"), 4: ("float", "cash amount"), 5: ("pct", "yield"),
+        6: ("float", "price"), 7: ("int", "days to fill the gap (text)")}},
+    "BU1-10002a": {"title": "institutional investors by day", "min": 41, "rows": 60, "columns": {
+        0: ("date", "trading day, newest first"), 1: ("symbol", "not read"), 2: ("name", "not read"),
+        5: ("signed", "foreign investors' net (lots)"), 8: ("float", "foreign net amount (thousands)"),
+        12: ("signed", "investment trusts' net (lots)"), 15: ("float", "trust net amount (thousands)"),
+        19: ("signed", "dealers' net (lots)"), 22: ("float", "dealer net amount (thousands)"),
+        24: ("text", "not read"), 26: ("int", "margin balance"), 27: ("signed", "margin change"),
+        29: ("int", "short balance"), 30: ("signed", "short change"), 32: ("int", "ratio numerator"),
+        33: ("float", "margin amount"), 37: ("int", "ratio denominator"), 39: ("int", "day trades"),
+        40: ("float", "day-trade amount")}},
+    "BU1-12189a": {"title": "main-force indicators by day", "min": 32, "rows": 60, "columns": dict(
+        [(0, ("date", "trading day")), (3, ("text", "label")), (4, ("text", "label"))] +
+        [(c, ("signed", "main force net, periods 1..100 days")) for c in [6] + list(range(15, 22)) + [30]] +
+        [(c, ("float", "main force ratio, periods 1..100 days")) for c in (7, 11, 12, 13, 8, 9, 10, 14, 29)] +
+        [(c, ("signed", "buyer-seller difference, periods 1..100 days")) for c in [5] + list(range(22, 29)) + [31]] +
+        [(5, ("signed", "credit value")), (6, ("signed", "self value")), (8, ("float", "foreign value 1")),
+         (10, ("float", "foreign value 2"))])},
+    "BU1-10013a": {"title": "holding distribution by week", "min": 51, "rows": 8, "columns": dict(
+        [(0, ("date", "week's date")), (3, ("int", "number of holders")), (4, ("int", "total shares"))] +
+        [item for k in range(15) for item in (
+            (5 + 3 * k, ("int", "level %d: holders" % k)), (6 + 3 * k, ("int", "level %d: shares" % k)),
+            (7 + 3 * k, ("pct", "level %d: percentage" % k)))])},
+    "BU25-15030a": {"title": "insiders' holdings", "min": 6, "rows": 12, "columns": {
+        0: ("month", "month"), 1: ("int", "category 1 (listed, not drawn)"), 2: ("int", "directors"),
+        3: ("int", "supervisors"), 4: ("int", "managers"), 5: ("int", "total shares")}},
+    "BU1-10035a": {"title": "directors' and supervisors' holding details", "min": 9, "rows": 20, "columns": {
+        0: ("month", "year and month (first six characters)"), 1: ("text", "title"), 2: ("name", "name"),
+        3: ("int", "shares held"), 4: ("pct", "holding ratio"), 5: ("int", "pledged shares"),
+        6: ("pct", "pledge ratio"), 7: ("placeholder", "change, or string 806 for a new holder"),
+        8: ("signed", "change of pledged shares")}},
+    "BU1-10016a": {"title": "top holders, set B", "min": 7, "rows": 10, "columns": {
+        0: ("date", "date"), 1: ("name", "holder"), 2: ("key", "rank (the record's key)"),
+        3: ("int", "shares"), 4: ("text", "set B text 4"), 5: ("pct", "ratio"), 6: ("text", "set B text 6")}},
+    "BU1-10020a": {"title": "top holders, set A", "min": 7, "rows": 10, "columns": {
+        0: ("date", "date"), 1: ("name", "holder"), 2: ("key", "rank (the record's key)"),
+        3: ("int", "shares"), 4: ("text", "set A text 4"), 5: ("pct", "ratio"), 6: ("text", "set A text 6")}},
+    "BU1-10033a": {"title": "disposal notices", "min": 10, "rows": 3, "columns": {
+        0: ("date", "date of the notice"), 1: ("symbol", "stock symbol"), 2: ("name", "stock name"),
+        3: ("text", "event tag searched in the event-tag table"), 4: ("date", "from"), 5: ("date", "to"),
+        6: ("text", "reason"), 7: ("text", "measure"), 8: ("int", "minutes between matches"),
+        9: ("text", "note")}},
+    "D7-14600b": {"title": "event calendar", "min": 6, "rows": 8, "columns": {
+        0: ("symbol", "stock symbol (market events: empty)"), 1: ("text", "event type"),
+        2: ("date", "event day"), 3: ("text", "event text shown for the day"),
+        4: ("text", "end date, YYYY-MM-DD"), 5: ("text", "note")}},
+    "BU1-10030b": {"title": "chip figures", "min": 12, "rows": 1, "columns": {
+        0: ("symbol", "stock symbol (the record's key)"), 1: ("date", "date"), 2: ("text", "caption text"),
+        3: ("signed", "foreign net"), 4: ("signed", "trust net"), 5: ("signed", "dealer net"),
+        6: ("signed", "main force net"), 7: ("signed", "margin change"), 8: ("signed", "short change"),
+        9: ("signed", "big holders' net"), 10: ("signed", "retail net"), 11: ("int", "day trades")}},
+    "BU1-10029b": {"title": "chip figures, second set", "min": 11, "rows": 1, "columns": {
+        0: ("symbol", "stock symbol"), 1: ("date", "date"), 2: ("text", "caption text"),
+        7: ("int", "second figure"), 10: ("int", "day-trade volume, shown with its percentage")}},
+    "news": {"title": "news", "min": 5, "rows": 30, "columns": {
+        0: ("symbol", "stock symbol or category"), 1: ("text", "headline"), 2: ("text", "article id"),
+        3: ("text", "source"), 4: ("text", "publication time, YYYY-MM-DDThh:mm:ss+08:00")}},
+    "BU1-10005b": {"title": "institutional market totals", "min": 7, "rows": 3, "columns": {
+        0: ("key", "investor group: X9999 trusts, Y9999 foreign, Z9999 dealers"), 1: ("text", "not read"),
+        2: ("text", "not read"), 3: ("float", "buy amount"), 4: ("float", "sell amount"),
+        5: ("float", "net amount (millions)"), 6: ("float", "total")}},
+    "BU1-10003a": {"title": "institutional history of a symbol", "min": 7, "rows": 7, "columns": {
+        0: ("date", "date"), 1: ("key", "symbol (the record's key)"), 2: ("text", "not read"),
+        3: ("float", "buy"), 4: ("float", "sell"), 5: ("float", "net (the screens' figure)"),
+        6: ("float", "balance")}},
+    "BU1-10012a": {"title": "index-futures chips", "min": 17, "rows": 60, "columns": dict(
+        [(0, ("date", "date, newest first"))] +
+        [(c, ("signed", "open-interest figure %d" % c)) for c in range(5, 13)] +
+        [(13, ("pct", "chip ratio")), (15, ("signed", "retail long")), (16, ("signed", "retail short"))])},
+    "BU1-10010a": {"title": "basket constituents", "min": 3, "rows": 50, "columns": {
+        0: ("date", "date"), 1: ("text", "basket"), 2: ("symbol", "member symbol")}},
+    "BU1-10004b": {"title": "institutional top lists", "min": 7, "rows": 0, "columns": {
+        0: ("symbol", "stock symbol"), 1: ("name", "not read"), 2: ("date", "date of the list"),
+        3: ("signed", "net lots"), 4: ("text", "side: B or S"), 5: ("text", "period: 1 2 3 5 10 20 60"),
+        6: ("text", "category: q f d t")}},
+    "BU1-14399b": {"title": "today's convertible bonds", "min": 22, "rows": 0, "columns": {
+        0: ("key", "bond code"), 1: ("name", "bond name"), 2: ("symbol", "stock symbol"),
+        3: ("name", "stock name"), 4: ("float", "conversion price"), 5: ("float", "bond price"),
+        6: ("int", "outstanding"), 7: ("date", "maturity date"), 8: ("date", "issue date"),
+        9: ("text", "not read"), 10: ("float", "figure"), 11: ("float", "premium"),
+        12: ("float", "parity"), 13: ("float", "yield"), 14: ("float", "figure"), 15: ("int", "figure"),
+        16: ("int", "figure"), 17: ("int", "figure"), 18: ("float", "stock price"), 19: ("text", "note"),
+        20: ("float", "amount"), 21: ("text", "note")}},
+    "KEZS-1002xb": {"title": "net buying and selling", "min": 9, "rows": 0, "columns": {
+        0: ("symbol", "stock symbol"), 1: ("name", "not read"), 2: ("date", "date (the record's key)"),
+        3: ("text", "side: B or S"), 4: ("signed", "net value"), 5: ("pct", "first rate"),
+        6: ("int", "first count"), 7: ("int", "second count"), 8: ("pct", "second rate")}},
+    "preOpen": {"title": "pre-open rankings", "min": 2, "rows": 20, "columns": {
+        0: ("symbol", "stock symbol"), 1: ("pct", "percentage or volume")}},
+}
+
+FUNDAMENTAL_SETS = ["BU25-14681a", "BU25-15026a", "BU25-15027a", "BU25-15031a", "BU1-10011a", "BU1-10028a",
+                    "BU1-10002a", "BU1-12189a", "BU1-10013a", "BU25-15030a", "BU1-10035a", "BU1-10016a",
+                    "BU1-10020a", "BU1-10033a", "BU1-10003a", "BU1-10012a", "BU1-10010a"]
+SYMBOL_SETS = ["D7-14600b", "BU1-10030b", "BU1-10029b"]
+SECTOR_WORDS = ["mainSector", "sector", "groupShares", "concept"]
+MEMBER_PATHS = ["api/realtime/mainSectorStock/", "api/realtime/sectorStock/", "api/sc/groupSharesSymbol/",
+                "api/sc/conceptSymbol/"]
+UPDOWN_LABELS = ["-8", "-6", "-4", "-2", "-1", "-0", "+0", "+1", "+2", "+4", "+6", "+8"]
+TOP_CATEGORIES = ["q", "f", "d", "t"]
+TOP_PERIODS = ["1", "2", "3", "5", "10", "20", "60"]
+
+
+def _json(data, status=200):
+    return Reply(status, json.dumps(data, ensure_ascii=False).encode("utf-8"),
+                 [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
+
+
+def _seed(*parts):
+    return zlib.crc32("|".join(str(p) for p in parts).encode("utf-8"))
+
+
+def _date(offset):
+    """A trading-day text, `offset` steps back from 2026-12-11."""
+    day = 11 - offset % 11
+    month = 12 - (offset // 11) % 12
+    year = 2026 - offset // 132
+    return "%04d%02d%02d" % (year, month, max(day, 1))
+
+
+class FundamentalsService:
+    def __init__(self, state):
+        self.state = state
+        self.stocks = [s for s in refdata.read_table("stock.txt") if s.get("IsListed") in ("1", "2", "3")]
+        self.brokers = refdata.read_table("broker.txt")
+        self.strings = refdata.read_strings({60, 68, 152, 160, 806, 2101, 2102, 2103, 2111, 2112, 2113, 35, 36})
+
+    # ---- helpers ----
+
+    def _token_ok(self, request):
+        header = request.header("Authorization", "") or ""
+        if not header.startswith("Bearer "):
+            return False
+        token = header[len("Bearer "):].strip()
+        if not token:
+            return False
+        management = getattr(self.state, "management", None)
+        if management is None:
+            return True
+        with management.lock:
+            return token in management.bearer_tokens
+
+    def _stock(self, rng):
+        return rng.choice(self.stocks) if self.stocks else {"StockNo": "2330", "Name": "Stock"}
+
+    def _cell(self, kind, rng, symbol, row_index, column):
+        if kind == "date":
+            return _date(row_index)
+        if kind == "quarter":
+            return "%04d%02d" % (2026 - row_index // 4, 4 - row_index % 4)
+        if kind == "month":
+            return "%04d%02d" % (2026 - row_index // 12, 12 - row_index % 12)
+        if kind == "year":
+            return "%04d" % (2026 - row_index)
+        if kind == "symbol":
+            return symbol
+        if kind == "name":
+            return "%s-%d" % (symbol, column)
+        if kind == "text":
+            return "text %d-%d" % (row_index, column)
+        if kind == "key":
+            return str(row_index + 1)
+        if kind == "float":
+            return "%.2f" % rng.uniform(1, 999)
+        if kind == "money":
+            return "%.0f" % rng.uniform(1000, 9999999)
+        if kind == "pct":
+            return "%.2f" % rng.uniform(-10, 10)
+        if kind == "nullable":
+            return "null" if rng.random() < 0.2 else str(rng.randint(1, 90))
+        if kind == "placeholder":
+            return self.strings.get(806, "--") if rng.random() < 0.2 else str(rng.randint(-9999, 9999))
+        if kind == "signed":
+            return str(rng.randint(-99999, 99999))
+        return str(rng.randint(0, 99999))
+
+    def rows(self, name, symbol, count, seed_extra=""):
+        spec = COLUMNS[name]
+        rng = random.Random(_seed(name, symbol, count, seed_extra))
+        width = max(spec["min"], max(spec["columns"]) + 1)
+        out = []
+        for r in range(count):
+            out.append([self._cell(spec["columns"].get(c, ("int", ""))[0], rng, symbol, r, c) for c in range(width)])
+        return out
+
+    def _guard(self, request, need_token=True):
+        if need_token and not self._token_ok(request):
+            return _json({"error": "token not accepted"}, 401)
+        return None
+
+    # ---- company data sets ----
+
+    def company(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        rest = request.path[len(API + "api/data/"):]
+        parts = [urllib.parse.unquote(p) for p in rest.split("/")]
+        name = parts[0]
+        symbol = parts[1] if len(parts) > 1 else ""
+        count = COLUMNS.get(name, {}).get("rows", 1)
+        if len(parts) > 2 and parts[2].lstrip("-").isdigit():
+            count = max(0, min(int(parts[2]), 999, max(count, 1) * 4))
+        if name not in COLUMNS:
+            return _json({"error": "no such data set"}, 404)
+        if name in ("BU1-10016a", "BU1-10020a") and not symbol:
+            return _json({"Data": []})
+        rows = self.rows(name, symbol, count)
+        if name == "D7-14600b":
+            for i, row in enumerate(rows):
+                row[0] = symbol
+                row[4] = "%s-%s-%s" % (row[2][:4], row[2][4:6], row[2][6:])
+        if name == "BU1-10010a":
+            rng = random.Random(_seed("0050"))
+            rows = [[_date(0), "0050", s["StockNo"]] for s in rng.sample(self.stocks, min(50, len(self.stocks)))]
+        if name == "BU1-10003a":
+            for row in rows:
+                row[1] = symbol
+        return _json({"Data": rows})
+
+    def news(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        parts = [urllib.parse.unquote(p) for p in request.path[len(API + "api/news/"):].split("/")]
+        symbol = parts[0]
+        count = int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else 30
+        count = min(count, 300)
+        rows = []
+        for i in range(count):
+            day = _date(i // 5)
+            rows.append([symbol, "Headline %d about %s" % (i + 1, symbol), "N%06d" % (_seed(symbol, i) % 1000000),
+                         "Morvanteska wire", "%s-%s-%sT%02d:%02d:00+08:00" % (day[:4], day[4:6], day[6:],
+                                                                              8 + i % 10, (i * 7) % 60)])
+        return _json({"Data": rows})
+
+    # ---- market-wide sets ----
+
+    def market(self, request, connection):
+        path = request.path[len(API):]
+        futures_volume = path == "api/kestrova/stockFuturesVolumeRanking"
+        refused = self._guard(request, need_token=not futures_volume)
+        if refused:
+            return refused
+        rng = random.Random(_seed(path))
+        if path == "api/data/BU1-10005b":
+            rows = []
+            for key in ("X9999", "Y9999", "Z9999"):
+                rows.append([key, "", ""] + ["%.2f" % rng.uniform(-500, 500) for _ in range(4)])
+            return _json({"Data": rows})
+        if path == "api/data/BU1-10004b":
+            return _json({"Data": self.top_lists(rng)})
+        if path == "api/data/BU1-14399b":
+            return _json({"Data": self.rows("BU1-14399b", "", 40)})
+        if path.startswith("api/strategy/"):
+            rows = self.rows("KEZS-1002xb", path, 40)
+            for i, row in enumerate(rows):
+                stock = self._stock(rng)
+                row[0] = stock["StockNo"]
+                row[3] = "B" if i % 2 == 0 else "S"
+            return _json({"Data": rows})
+        if path in ("api/realtime/transactionRanking", "api/realtime/moneyFlowRanking"):
+            return _json({name: self.ranking(rng, 20) for name in ("tse", "otc", "tseSell", "otcSell")})
+        if path == "api/realtime/moneyFlow":
+            return _json({self.strings.get(i, str(i)): "%.2f" % rng.uniform(-300, 300) for i in (2101, 2102, 2103)})
+        if path.startswith("api/realtime/") and path.endswith("Summary"):
+            return _json({"data": [{"days": days, "summary": self.sectors(random.Random(_seed(path, days)), 12)}
+                                   for days in (3, 5, 10, 20)]})
+        if any(path == "api/realtime/" + word + suffix for word in SECTOR_WORDS
+               for suffix in ("LongRanking", "ShortRanking")):
+            return _json({"data": self.sectors(rng, 20)})
+        if futures_volume:
+            return _json({"data": [{"symbol": "%sF" % s["StockNo"], "stock": s["StockNo"],
+                                    "volume": rng.randint(1, 99999)} for s in rng.sample(self.stocks, 20)]})
+        if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
+            return _json(self.up_down(path, rng))
+        if path.startswith("api/stock/preOpen"):
+            return _json({"data": [[s["StockNo"], "%.2f" % rng.uniform(-10, 10)] for s in rng.sample(self.stocks, 20)]})
+        return _json({"error": "no such data set"}, 404)
+
+    def ranking(self, rng, count):
+        out = []
+        for s in rng.sample(self.stocks, count):
+            out.append({"symbol": s["StockNo"], "date": _date(0), self.strings.get(2111, "name"): s["Name"],
+                        self.strings.get(2112, "rise"): "%.2f" % rng.uniform(-10, 10),
+                        self.strings.get(2113, "industry"): s.get("IndustryName", "")})
+        return out
+
+    def sectors(self, rng, count):
+        out = []
+        for i in range(count):
+            amount = "%.2f%s" % (rng.uniform(1, 99), self.strings.get(36 if i % 2 else 35, ""))
+            out.append({"name": "Sector %02d" % (i + 1), "id": "S%02d" % (i + 1),
+                        self.strings.get(60, "net"): amount,
+                        self.strings.get(68, "pct"): "%.2f" % rng.uniform(-5, 5),
+                        self.strings.get(152, "volume"): str(rng.randint(1, 999999)),
+                        self.strings.get(160, "share"): "%.2f" % rng.uniform(0, 30)})
+        return out
+
+    def members(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        sector_id = urllib.parse.unquote(request.path.rsplit("/", 1)[-1])
+        rng = random.Random(_seed(request.path))
+        return _json({"data": [{"symbol": s["StockNo"], "name": s["Name"], "sector": sector_id}
+                               for s in rng.sample(self.stocks, 15)]})
+
+    def up_down(self, path, rng):
+        entries = list(UPDOWN_LABELS)
+        for i in range(12):
+            if path.endswith("Count"):
+                entries.append(str(rng.randint(0, 400)))
+            elif path.endswith("List"):
+                entries.append([{"symbol": s["StockNo"]} for s in rng.sample(self.stocks, 5)])
+            else:
+                points = []
+                for minute in range(0, 271, 5):
+                    hhmm = (9 + minute // 60) * 100 + minute % 60
+                    points.append([hhmm, rng.randint(0, 400)])
+                entries.append(points)
+        # A bare array: the 24 entries in order, lists kept whole.
+        return entries
+
+    def top_lists(self, rng):
+        rows = []
+        for category in TOP_CATEGORIES:
+            for side in ("B", "S"):
+                for period in TOP_PERIODS:
+                    for s in rng.sample(self.stocks, 10):
+                        value = rng.randint(1, 99999) * (1 if side == "B" else -1)
+                        rows.append([s["StockNo"], s["Name"], _date(0), str(value), side, period, category])
+        return rows
+
+    # ---- broker analysis ----
+
+    def broker(self, request, connection):
+        refused = self._guard(request)
+        if refused:
+            return refused
+        params = dict(request.query_params())
+        path = request.path[len(API + "api/broker/"):]
+        rng = random.Random(_seed(request.target))
+        if path == "latestTop10":
+            if not params.get("brokerId"):
+                return _json({"error": "brokerId wanted"}, 400)
+            picks = rng.sample(self.stocks, 20)
+            return _json({"buyTop10": [{"symbol": s["StockNo"], "total": rng.randint(1, 9999)} for s in picks[:10]],
+                          "sellTop10": [{"symbol": s["StockNo"], "total": -rng.randint(1, 9999)}
+                                        for s in picks[10:]]})
+        if path.startswith("dailyByBroker/"):
+            symbol = urllib.parse.unquote(path[len("dailyByBroker/"):])
+            broker = params.get("brokerId", "")
+            return _json([self.trade_row(rng, i, broker, symbol, _date(i)) for i in range(20)])
+        if path.startswith("buysellTop15/"):
+            symbol = urllib.parse.unquote(path[len("buysellTop15/"):])
+            picks = rng.sample(self.brokers, min(30, len(self.brokers)))
+            rows = [self.trade_row(rng, i, b.get("CodeNo", ""), symbol, _date(0), b.get("Name", ""))
+                    for i, b in enumerate(picks)]
+            return _json({"buyTop15": rows[:15], "sellTop15": rows[15:]})
+        return _json({"error": "no such data set"}, 404)
+
+    @staticmethod
+    def trade_row(rng, i, broker, symbol, date, broker_name=""):
+        buy = rng.randint(0, 9999)
+        sell = rng.randint(0, 9999)
+        price = rng.uniform(10, 900)
+        return {"rownum": i + 1, "broker_id": broker, "date": date, "broker_name": broker_name or broker,
+                "buy_volume": buy, "sell_volume": sell, "total": buy - sell,
+                "buy_amount": round(buy * price, 2), "sell_amount": round(sell * price, 2),
+                "amount": round((buy + sell) * price, 2), "volume": buy + sell,
+                "avg_price": round(price, 2), "buy_avg_price": round(price * 0.99, 2),
+                "sell_avg_price": round(price * 1.01, 2), "symbol": symbol}
+
+    def catalogue(self, request, connection):
+        return _json(COLUMNS)
+
+
+def register(table, state):
+    service = FundamentalsService(state)
+    for name in FUNDAMENTAL_SETS + SYMBOL_SETS:
+        table.add(API + "api/data/" + name + "/", service.company)
+    table.add(API + "api/news/", service.news)
+    for path in ("api/data/BU1-10005b", "api/data/BU1-10004b", "api/data/BU1-14399b",
+                 "api/strategy/KEZS-10024b", "api/strategy/KEZS-10025b",
+                 "api/realtime/transactionRanking", "api/realtime/moneyFlowRanking", "api/realtime/moneyFlow",
+                 "api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline",
+                 "api/kestrova/stockFuturesVolumeRanking", "api/stock/preOpenUpPercentageRanking",
+                 "api/stock/preOpenDownPercentageRanking", "api/stock/preOpenVolumeRanking"):
+        table.add(API + path, service.market)
+    for word in SECTOR_WORDS:
+        for suffix in ("Summary", "LongRanking", "ShortRanking"):
+            table.add(API + "api/realtime/" + word + suffix, service.market)
+    for path in MEMBER_PATHS:
+        table.add(API + path, service.members)
+    table.add(API + "api/broker/", service.broker)
+    table.add("/_standin/fundamentals/columns", service.catalogue)
