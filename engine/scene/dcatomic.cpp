@@ -12,6 +12,7 @@ void DcAtomic::Destroy()
     SetGeometry(nullptr);
     skin_.reset();
     morph_.reset();
+    outline_.reset();
 }
 
 void DcAtomic::SetGeometry(DcGeometry* geometry)

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/device/boundingbox.h"
 #include "engine/device/boundingsphere.h"
 #include "engine/device/dcgeometry.h"
+#include "engine/device/matrix.h"
+#include "engine/device/navedge2d.h"
 #include "engine/scene/skinstate.h"
 
 class DcClump;
@@ -40,6 +43,29 @@ public:
     void GetWorldBoundingSphere(BoundingSphere& sphere) const;
     bool Render();
 
+    // Triangle queries in world space. The callback gets the three corners
+    // and the unit normal; its answer is ignored. Each returns whether any
+    // triangle was reported.
+    using TriangleCallback = bool (*)(const Vec3* points, const Vec3& normal, void* user);
+    bool ForEachTriangleInBox(const Vec3& min, const Vec3& max, TriangleCallback fn, void* user) const;
+    bool ForEachTriangleOnRay(const Vec3& start, const Vec3& end, TriangleCallback fn, void* user) const;
+    bool ForEachTriangleInSphere(const Vec3& centre, float radius, TriangleCallback fn, void* user) const;
+    // Distance from start to the nearest hit, FLT_MAX for none; triangle
+    // (optional, three corners) receives the hit face in world space.
+    float IntersectRay(const Vec3& start, const Vec3& end, Vec3* triangle) const;
+    // The same against the mesh skinned with these bone matrices.
+    float IntersectRayDeformed(const Matrix* const* bones, const Vec3& start, const Vec3& end, Vec3* triangle) const;
+
+    // Walk tests in the ground plane. The outline (the mesh's open edges in
+    // world space) is a snapshot taken at first use.
+    bool BuildOutline();
+    const std::vector<NavEdge2D>* GetOutline() const { return outline_.get(); }
+    // Appends where start -> end crosses the outline, kept sorted by the
+    // distance from start; returns how many were added.
+    int CollectEdgeCrossings(const Vec3& start, const Vec3& end, std::vector<PointXZ>& list);
+    enum SegmentXZFlags { kSegmentTouches = 1, kStartInside = 2, kEndInside = 4 };
+    int IntersectSegmentXZ(const Vec3& start, const Vec3& end) const;
+
     DcGeometry* GetGeometry() const { return geometry_; }
     DcFrame* GetFrame() const { return frame_; }
     DcClump* GetClump() const { return clump_; }
@@ -53,4 +79,5 @@ private:
     DcClump* clump_ = nullptr;
     std::unique_ptr<MorphState> morph_;
     std::unique_ptr<SkinState> skin_;
+    std::unique_ptr<std::vector<NavEdge2D>> outline_;
 };

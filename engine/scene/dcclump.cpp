@@ -1,6 +1,7 @@
 #include "engine/scene/dcclump.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "engine/device/dctexture.h"
 #include "engine/device/meshmaterial.h"
@@ -163,4 +164,68 @@ void DcClump::GetRenderStats(int32_t out[4]) const
     for (DcTexture* t : textures)
         if (t)
             out[0] += t->GetMemorySize();
+}
+
+namespace {
+
+BoundingSphere WorldSphere(const DcAtomic* atomic)
+{
+    BoundingSphere sphere;
+    atomic->GetWorldBoundingSphere(sphere);
+    return sphere;
+}
+
+}  // namespace
+
+float DcClump::IntersectRay(const Vec3& start, const Vec3& end, Vec3* triangle) const
+{
+    float best = FLT_MAX;
+    for (const DcAtomic* atomic : atomics_) {
+        const BoundingSphere sphere = WorldSphere(atomic);
+        if (sphere.IsEmpty() || !sphere.IntersectSegment(start, end, nullptr))
+            continue;
+        Vec3 corners[3];
+        const float d = atomic->IntersectRay(start, end, corners);
+        if (d < best) {
+            best = d;
+            if (triangle)
+                std::copy(corners, corners + 3, triangle);
+        }
+    }
+    return best;
+}
+
+bool DcClump::ForEachTriangleInBox(const Vec3& min, const Vec3& max, DcAtomic::TriangleCallback fn, void* user) const
+{
+    const BoundingBox box(min, max);
+    bool found = false;
+    for (const DcAtomic* atomic : atomics_) {
+        const BoundingSphere sphere = WorldSphere(atomic);
+        if (!sphere.IsEmpty() && box.IntersectsSphere(sphere.Centre(), sphere.Radius()))
+            found |= atomic->ForEachTriangleInBox(min, max, fn, user);
+    }
+    return found;
+}
+
+bool DcClump::ForEachTriangleOnRay(const Vec3& start, const Vec3& end, DcAtomic::TriangleCallback fn, void* user) const
+{
+    bool found = false;
+    for (const DcAtomic* atomic : atomics_) {
+        const BoundingSphere sphere = WorldSphere(atomic);
+        if (!sphere.IsEmpty() && sphere.IntersectSegment(start, end, nullptr))
+            found |= atomic->ForEachTriangleOnRay(start, end, fn, user);
+    }
+    return found;
+}
+
+bool DcClump::ForEachTriangleInSphere(const Vec3& centre, float radius, DcAtomic::TriangleCallback fn,
+                                      void* user) const
+{
+    bool found = false;
+    for (const DcAtomic* atomic : atomics_) {
+        const BoundingSphere sphere = WorldSphere(atomic);
+        if (!sphere.IsEmpty() && sphere.IntersectsSphere(centre, radius))
+            found |= atomic->ForEachTriangleInSphere(centre, radius, fn, user);
+    }
+    return found;
 }

@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-class DcAtomic;
+#include "engine/scene/dcatomic.h"
+
 class DcFrame;
 class DcUVAnimation;
 
@@ -31,6 +32,13 @@ public:
     // out[0] texture bytes, out[1] vertex bytes, out[2] index bytes,
     // out[3] face, bone-combination and bone table bytes.
     void GetRenderStats(int32_t out[4]) const;
+
+    // Whole-model triangle queries: atomics whose world bounding sphere
+    // misses the region are skipped. True when any triangle was reported.
+    float IntersectRay(const Vec3& start, const Vec3& end, Vec3* triangle) const;
+    bool ForEachTriangleInBox(const Vec3& min, const Vec3& max, DcAtomic::TriangleCallback fn, void* user) const;
+    bool ForEachTriangleOnRay(const Vec3& start, const Vec3& end, DcAtomic::TriangleCallback fn, void* user) const;
+    bool ForEachTriangleInSphere(const Vec3& centre, float radius, DcAtomic::TriangleCallback fn, void* user) const;
 
 private:
     // Sets the texture matrices of the UV animation's stages.

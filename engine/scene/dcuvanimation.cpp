@@ -6,7 +6,7 @@
 
 void DcUVAnimation::Bind(DcUVAnimData* data)
 {
-    if (data == data_)
+    if (data_ == data)
         return;
     data_ = data;
     time_ = 0;
@@ -43,7 +43,7 @@ float DcUVAnimation::SetTime(float time, bool wrap)
 void DcUVAnimation::Clear()
 {
     states_.clear();
-    data_ = nullptr;
+    data_.Reset();
     time_ = 0;
 }
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Vexo/base/refcountable.h"
 #include "engine/device/quaternion.h"
-
-class DcUVAnimData;
+#include "engine/scene/dcuvanimdata.h"
 
 // The sampled state of one UV track: which texture stage of which material
 // of which atomic it moves, and how.
@@ -17,7 +17,9 @@ struct UVTrackState {
     float offset[2] = {0, 0};
 };
 
-// The UV animation of one clump, bound to shared track data.
+// The UV animation of one clump, bound to shared track data. It holds a
+// reference to the data while bound, so the data outlives every handle to
+// its file for as long as a clump still samples it.
 class DcUVAnimation {
 public:
     void Bind(DcUVAnimData* data);
@@ -26,11 +28,11 @@ public:
     int GetTrackCount() const { return static_cast<int>(states_.size()); }
     void Clear();
     bool CopyFrom(const DcUVAnimation& other);
-    DcUVAnimData* GetData() const { return data_; }
+    DcUVAnimData* GetData() const { return data_.Get(); }
     float GetTime() const { return time_; }
 
 private:
     std::vector<UVTrackState> states_;
-    DcUVAnimData* data_ = nullptr;
+    RefPtr<DcUVAnimData> data_;
     float time_ = 0;
 };

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "Vexo/files/filesystem.h"
 #include "engine/device/boundingsphere.h"
 #include "engine/device/dxdevice.h"
 #include "engine/device/meshmaterial.h"
 #include "engine/scene/dccamera.h"
 #include "engine/scene/lightstate.h"
+#include "engine/world/dcworldserializer.h"
 
 namespace {
 
@@ -407,15 +409,32 @@ bool DcWorld::Create(const Vec3& min, const Vec3& max)
     return true;
 }
 
-bool DcWorld::Load(const std::string&)
+bool DcWorld::Load(const std::string& path)
 {
     Clear();
-    return false;
+    if (path.empty())
+        return false;
+    // Texture names in the file are relative to the file's own directory.
+    FileSystem::PushDirectory();
+    const std::string file = FileSystem::EnterFileDirectory(path);
+    Name = file;
+    MakeRoot();
+    DcWorldSerializer reader(this);
+    const bool ok = reader.Load(file);
+    if (ok)
+        Name = FileSystem::GetCurrentDirectory() + file;
+    FileSystem::PopDirectory();
+    if (ok)
+        Register(true);
+    return ok;
 }
 
-bool DcWorld::Save(const std::string&)
+bool DcWorld::Save(const std::string& path)
 {
-    return false;
+    if (path.empty())
+        return false;
+    DcWorldSerializer writer(this);
+    return writer.Save(path);
 }
 
 void DcWorld::Clear()

@@ -142,7 +142,7 @@ public:
     void OnLost() override;
     void OnRestore() override;
     bool Create(const Vec3& min, const Vec3& max) override;
-    // The world file arrives with the world-file reader; until then nothing loads.
+    // Clears the world and reads a world file; on failure what was read stays.
     bool Load(const std::string& path) override;
     void Clear() override;
     bool Save(const std::string& path) override;

@@ -440,6 +440,12 @@ public:
     void ClearTopLegalData();
     // Sign-out's share of this data: the market lists that belong to a member.
     void ClearMarketDataOnLogout();
+    // A new stock's share of the per-stock data the pages show: its news
+    // rows, the stored minute histories of every interval and the
+    // price-volume lists of every span (each under its own lock).
+    void ClearNews();
+    void ClearKLineHistories();
+    void ClearPriceVolumes();
 
 private:
     // A data-centre request for base URL + path with the bearer header, or

@@ -295,6 +295,15 @@ std::string GameCenter::GetKLineHistory(int interval, std::string* symbol) const
     return klineHistory_[index];
 }
 
+void GameCenter::ClearKLineHistories()
+{
+    std::lock_guard<std::mutex> guard(chartLock_);
+    for (std::string& text : klineHistory_)
+        text.clear();
+    for (std::string& symbol : klineHistorySymbols_)
+        symbol.clear();
+}
+
 // ---- candles ----
 
 bool GameCenter::RequestCandles(const std::string& symbol, int count, bool showBusy, bool handOver)

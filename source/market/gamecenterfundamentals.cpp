@@ -267,6 +267,12 @@ std::vector<GameCenter::NewsItem> GameCenter::GetNews() const
     return news_;
 }
 
+void GameCenter::ClearNews()
+{
+    std::lock_guard<std::mutex> guard(resultLock_);
+    news_.clear();
+}
+
 // ---- chip figures: one record per symbol, two data sets ----
 
 namespace {

@@ -458,6 +458,13 @@ std::vector<GameCenter::PriceVolume> GameCenter::GetPriceVolumes(int span) const
     return priceVolumes_[span];
 }
 
+void GameCenter::ClearPriceVolumes()
+{
+    std::lock_guard<std::mutex> guard(chartLock_);
+    for (std::vector<PriceVolume>& list : priceVolumes_)
+        list.clear();
+}
+
 void GameCenter::OnPriceVolumeSum(HTTPRequest* request)
 {
     GameCenter* instance = InstanceOf(request);

@@ -2,6 +2,7 @@
 
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodefields.h"
 
 #include <cstdio>
 #include <sstream>
@@ -10,8 +11,9 @@ namespace {
 
 constexpr int64_t kTaiwanOffsetSeconds = 8 * 3600;
 
-// Reads a whole number into value only when one is there: a text that holds
-// no number leaves the field as it was.
+// Reads a number into value only when one is there: unlike
+// NodeFields::ReadValue, a text that holds no number leaves the field as it
+// was (a bar's "n/a" must not zero a price it already had).
 template <class T>
 void ReadNumber(MarkupNode& node, const char* name, T& value)
 {
@@ -23,12 +25,6 @@ void ReadNumber(MarkupNode& node, const char* name, T& value)
     in.imbue(std::locale::classic());
     if (in >> read)
         value = read;
-}
-
-void ReadText(MarkupNode& node, const char* name, std::string& value)
-{
-    if (MarkupNode* member = node.FindChild(name))
-        value = member->Value();
 }
 
 std::string DateText(const tm& t)
@@ -46,6 +42,8 @@ std::string HhmmText(const tm& t)
 }
 
 }  // namespace
+
+using NodeFields::ReadText;
 
 int64_t KBar::TaiwanSeconds(tm& t)
 {

@@ -5,6 +5,7 @@
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodefields.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,13 +45,9 @@ bool MatchOrder(const MatchRow& a, const MatchRow& b)
     return a.time < b.time;
 }
 
-void ReadText(MarkupNode& root, const char* name, std::string& value)
-{
-    if (MarkupNode* member = root.FindChild(name))
-        value = member->Value();
-}
-
 }  // namespace
+
+using NodeFields::ReadText;
 
 BrisvaneStock::BrisvaneStock() = default;
 

@@ -6,6 +6,7 @@
 #include "engine/scene/area.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/dummy.h"
+#include "engine/scene/emitter.h"
 #include "engine/scene/halo.h"
 #include "engine/scene/label3d.h"
 #include "engine/scene/light.h"
@@ -66,6 +67,7 @@ void AppEngineImp::Init(int width, int height, void* window, const std::string& 
     RegisterPrototype(new Radiance());
     RegisterPrototype(new Halo());
     RegisterPrototype(new Area());
+    RegisterPrototype(new Emitter(100));
     RegisterPrototype(new Label3D());
     // 5. The global scene with an empty world.
     scene_ = new Area();

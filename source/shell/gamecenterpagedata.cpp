@@ -72,6 +72,9 @@ void GameCenterPageData::ClearStockLists()
     center->StockCalendarList().Clear();
     center->StockChipList().Clear();
     center->LargeTradingList().Clear();
+    center->ClearNews();
+    center->ClearKLineHistories();
+    center->ClearPriceVolumes();
 }
 
 std::vector<ViewPageframeUI::LargeTradeRow> GameCenterPageData::GetLargeTrades()

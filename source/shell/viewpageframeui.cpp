@@ -15,6 +15,7 @@
 #include "Vexo/widgets/button.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
@@ -350,12 +351,13 @@ void ViewPageframeUI::LayoutPageButtons()
 void ViewPageframeUI::SetPageKind()
 {
     int kind = 0;
-    if (stock_) {
-        if (stock_->marketType == kMarketOes)
+    if (stock_ && stock_->preset) {
+        const StockPreset& preset = *stock_->preset;
+        if (preset.IsListed == kMarketOes)
             kind = 1;
-        else if (stock_->isEtf)
+        else if (preset.IsETF)
             kind = 2;
-        else if (!stock_->cbCode.empty())
+        else if (!preset.CBCode.empty())
             kind = 3;
     }
     pageKind_ = kind;
@@ -392,14 +394,12 @@ void ViewPageframeUI::SelectStock(const std::string& code)
     DeleteStock();
     selectedCode_.clear();
     feedCode_.clear();
-    if (StockPreset* preset = StockPreset::Find(code)) {
-        stock_ = std::make_unique<StockState>();
-        stock_->code = preset->StockNo;
-        stock_->name = preset->Name;
-        stock_->classification = preset->Classification;
-        stock_->marketType = preset->IsListed;
-        stock_->isEtf = preset->IsETF;
-        stock_->cbCode = preset->CBCode;
+    stock_ = std::make_unique<StockInfo>(code);
+    if (!stock_->preset) {
+        stock_.reset();
+    } else {
+        quoteWaitTime_ = 0.0f;
+        stock_->Refresh();
     }
     if (stock_) {
         feedCode_ = stock_->code;
@@ -451,72 +451,29 @@ BrisvaneStock* ViewPageframeUI::GetSubscription() const
     return dynamic_cast<BrisvaneStock*>(feed->FindSubscription(feedCode_));
 }
 
-std::string ViewPageframeUI::QuoteExchange() const
-{
-    std::string exchange;
-    if (BrisvaneStock* stock = GetSubscription())
-        stock->GetExchange(exchange);
-    return exchange;
-}
+std::string ViewPageframeUI::QuoteExchange() const { return stock_ ? stock_->exchange : std::string(); }
 
-std::string ViewPageframeUI::QuoteMatchTime() const
-{
-    BrisvaneStock* stock = GetSubscription();
-    if (!stock_ || !stock)
-        return std::string();
-    double price = 0, price3 = 0, quote1 = 0, quote2 = 0;
-    int volume = 0, secondVolume = 0;
-    std::string time;
-    if (!stock->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2))
-        return std::string();
-    return time;
-}
+std::string ViewPageframeUI::QuoteMatchTime() const { return stock_ ? stock_->matchTime : std::string(); }
 
 double ViewPageframeUI::QuotePrice() const
 {
-    BrisvaneStock* stock = GetSubscription();
-    double price = 0, price3 = 0, quote1 = 0, quote2 = 0;
-    int volume = 0, secondVolume = 0;
-    std::string time;
-    if (stock)
-        stock->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2);
-    return std::isfinite(price) ? price : 0.0;
+    return stock_ && std::isfinite(stock_->lastPrice) ? stock_->lastPrice : 0.0;
 }
 
 double ViewPageframeUI::QuoteDayLow() const
 {
-    double high = 0, low = 0;
-    if (BrisvaneStock* stock = GetSubscription())
-        stock->GetDayHighLow(high, low);
-    return std::isfinite(low) ? low : 0.0;
+    return stock_ && std::isfinite(stock_->dayLow) ? stock_->dayLow : 0.0;
 }
 
-bool ViewPageframeUI::QuoteIsPreOpen() const
-{
-    BrisvaneStock* stock = GetSubscription();
-    return stock && stock->PreOpen();
-}
+bool ViewPageframeUI::QuoteIsPreOpen() const { return stock_ && stock_->IsPreOpenQuote(); }
 
-bool ViewPageframeUI::QuoteReceived() const
-{
-    BrisvaneStock* stock = GetSubscription();
-    return stock && (!stock->Match().empty() || !stock->Exchange().empty());
-}
+bool ViewPageframeUI::QuoteReceived() const { return stock_ && stock_->refreshed; }
 
-float ViewPageframeUI::GetQuoteWaitTime() const { return stock_ ? stock_->waitTime : 0.0f; }
+float ViewPageframeUI::GetQuoteWaitTime() const { return stock_ ? quoteWaitTime_ : 0.0f; }
 
-int ViewPageframeUI::SessionLength() const
-{
-    return stock_ && stock_->marketType == kMarketOes ? kOesSessionSeconds : kSessionSeconds;
-}
+int ViewPageframeUI::SessionLength() const { return stock_ ? stock_->tradingSeconds : kSessionSeconds; }
 
-bool ViewPageframeUI::IsTradingTime() const
-{
-    tm now{};
-    TimeUtil::NowTaiwan(now);
-    const int seconds = (now.tm_hour - kOpenHour) * 3600 + now.tm_min * 60 + now.tm_sec;
-    return now.tm_wday != 0 && now.tm_wday != 6 && seconds >= 0 && seconds <= SessionLength();
-}
+int ViewPageframeUI::MarketType() const { return stock_ && stock_->preset ? stock_->preset->IsListed : 0; }
 
 int64_t ViewPageframeUI::GetQuoteDateTime() const
 {
@@ -545,7 +502,7 @@ std::string ViewPageframeUI::GetQuoteDate() const { return stock_ ? QuoteMatchTi
 
 bool ViewPageframeUI::IsSelectedPlainStock() const
 {
-    return stock_ && StockPreset::Find(stock_->code) && stock_->isEtf == 0 && stock_->marketType != kMarketWarrant;
+    return stock_ && stock_->preset && stock_->preset->IsETF == 0 && stock_->preset->IsListed != kMarketWarrant;
 }
 
 // ---- the description ----
@@ -556,6 +513,7 @@ void ViewPageframeUI::UpdateDescription()
         return;
     descriptionViewer_->Document.Clear();
     if (stock_) {
+        stock_->Refresh();
         noData_ = false;
         if (QuoteIsPreOpen()) {
             ShowPreOpenDescription();
@@ -570,19 +528,7 @@ void ViewPageframeUI::UpdateDescription()
         lines.Add(StringPreset::GetString(kStringCodeAndName, stock_->code, stock_->name, stock_->code));
         if (exactClass_)
             lines.Add(StringPreset::GetString(kStringClassification, stock_->code, stock_->classification));
-        if (BrisvaneStock* feed = GetSubscription()) {
-            double price = 0, price3 = 0, quote1 = 0, quote2 = 0, bull = 0, bear = 0, reference = 0;
-            int volume = 0, secondVolume = 0;
-            std::string time;
-            if (feed->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2)) {
-                feed->GetBullBearRef(bull, bear, reference);
-                const char* colour = price > reference ? "#ff4040" : price < reference ? "#20c060" : "#ffffff";
-                char priceText[32];
-                std::snprintf(priceText, sizeof priceText, "%.2f", price);
-                lines.Add(StringPreset::GetString(kStringColoured, colour, priceText) + " " +
-                          std::to_string(secondVolume));
-            }
-        }
+        lines.Add(stock_->changeText + " " + stock_->volumeText);
         lines.Add("</b>");
     }
     descriptionViewer_->LoadDocument();
@@ -630,14 +576,10 @@ void ViewPageframeUI::DrawFillArea(Control*)
 {
     if (!stock_ || !descriptionViewer_ || fillRect_.left >= fillRect_.right || fillRect_.top >= fillRect_.bottom)
         return;
-    BrisvaneStock* feed = GetSubscription();
-    double bull = 0, bear = 0, reference = 0;
-    if (feed)
-        feed->GetBullBearRef(bull, bear, reference);
-    const double price = QuotePrice();
-    const Color colour = price > reference ? Color(1.0f, 0.25f, 0.25f, 1.0f)
-                         : price < reference ? Color(0.125f, 0.75f, 0.375f, 1.0f)
-                                             : Color(1.0f, 1.0f, 1.0f, 1.0f);
+    // The change colour, packed red in the low byte; drawn opaque.
+    const uint32_t packed = stock_->color;
+    const Color colour((packed & 0xFF) / 255.0f, ((packed >> 8) & 0xFF) / 255.0f, ((packed >> 16) & 0xFF) / 255.0f,
+                       1.0f);
     Canvas canvas(descriptionViewer_);
     canvas.SetPenColor(colour);
     canvas.MoveTo(fillRect_.left, fillRect_.top);
@@ -722,14 +664,14 @@ void ViewPageframeUI::Update(float dt)
         return;
     BrisvaneStockStomp* client = BrisvaneStockStomp::Instance();
     if (client && client->Subscribe(selectedCode_, subscriptionId_) && stock_)
-        stock_->waitTime = 0.0f;
+        quoteWaitTime_ = 0.0f;
     if (!stock_)
         return;
     const std::string exchange = QuoteExchange();
     if (!exchange.empty()) {
         if (CountDown(kbarTimer_, dt)) {
-            if (!(barsLoaded_ && !IsTradingTime())) {
-                if (stock_->marketType == kMarketWarrant) {
+            if (!(barsLoaded_ && !stock_->IsTradingTime(true))) {
+                if (MarketType() == kMarketWarrant) {
                     LoadKBars();
                     matchDetailsTimer_ = kFirstTimer;
                 } else if (g_dataService) {
@@ -746,8 +688,8 @@ void ViewPageframeUI::Update(float dt)
             g_dataService->RequestSellBuyGroup(feedCode_);
     }
     if (!QuoteReceived()) {
-        stock_->waitTime += dt;
-        if (stock_->waitTime > kQuoteWait) {
+        quoteWaitTime_ += dt;
+        if (quoteWaitTime_ > kQuoteWait) {
             // The next frame subscribes again.
             subscriptionId_.clear();
         }
@@ -770,12 +712,13 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
         matchPending_ = false;
         firstFrameDone_ = false;
         if (stock_) {
+            stock_->Clear(false);
             Refresh();
             subscriptionId_.clear();
         }
         break;
     case kEventMatchesMerged:
-        if (stock_ && stock_->marketType == kMarketWarrant)
+        if (MarketType() == kMarketWarrant)
             LoadKBars();
         break;
     case kEventQuote:
@@ -794,7 +737,8 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
         mark();
         return;
     case kEventSellBuyTotals:
-        // The quote is read from the feed as it stands: nothing to copy.
+        if (ours && stock_)
+            stock_->Refresh();
         break;
     case kEventMinuteBars:
         if (ours && stock_)

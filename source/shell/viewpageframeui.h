@@ -10,6 +10,7 @@
 
 class BrisvaneStock;
 class Control;
+class StockInfo;
 class HTMLViewer;
 
 // The screen that shows one stock at a time: a stock list view on the left,
@@ -135,6 +136,8 @@ public:
     const std::string& GetFeedCode() const { return feedCode_; }
     const std::string& GetSubscriptionId() const { return subscriptionId_; }
     bool HasStock() const { return stock_ != nullptr; }
+    // The quote model of the selected stock, or null.
+    StockInfo* GetStock() const { return stock_.get(); }
     bool IsNoData() const { return noData_; }
     const std::vector<KBarEntry>& GetBars() const { return bars_; }
     bool AreBarsLoaded() const { return barsLoaded_; }
@@ -183,17 +186,6 @@ protected:
         Control* button = nullptr;
         int page = -1;
     };
-    // What the frame knows of the selected stock beyond its feed.
-    struct StockState {
-        std::string code;
-        std::string name;
-        std::string classification;
-        int marketType = 0;
-        int isEtf = 0;
-        std::string cbCode;
-        float waitTime = 0.0f;
-    };
-
     void ShowPage(Control* button);
     void LayoutPageButtons();
     void SetPageKind();
@@ -203,7 +195,7 @@ protected:
     bool IsExactClass() const { return exactClass_; }
     void SetExactClass(bool exact) { exactClass_ = exact; }
 
-    // The quote's pieces, read from the feed (empty or false without one).
+    // The quote model's pieces (empty, 0 or false without a selection).
     std::string QuoteExchange() const;
     std::string QuoteMatchTime() const;
     double QuotePrice() const;
@@ -211,7 +203,7 @@ protected:
     bool QuoteIsPreOpen() const;
     bool QuoteReceived() const;
     int SessionLength() const;
-    bool IsTradingTime() const;
+    int MarketType() const;
 
 private:
     void OnPageButton(Control* sender);
@@ -242,7 +234,9 @@ private:
     std::string subscriptionId_;
     int nextMatchOffset_ = 0;
     float kbarTimer_ = 0.0f;
-    std::unique_ptr<StockState> stock_;
+    std::unique_ptr<StockInfo> stock_;
+    // Seconds the selected stock has waited for its first quote.
+    float quoteWaitTime_ = 0.0f;
     std::string selectedCode_;
     bool noData_ = false;
     std::vector<ButtonSlot> pageButtonIndex_;

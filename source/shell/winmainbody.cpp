@@ -8,6 +8,7 @@
 #include "platform/clipboardx11.h"
 #include "platform/crashreport.h"
 #include "platform/gameform.h"
+#include "platform/keepgldriver.h"
 #include "platform/processentry.h"
 #include "platform/singleinstance.h"
 #include "platform/x11connection.h"
@@ -28,8 +29,6 @@
 
 #include <climits>
 #include <memory>
-#include <dlfcn.h>
-#include <link.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -102,24 +101,6 @@ void MountMedia(const std::string& perUserFolder)
     std::string folder = ExecutableFolder();
     if (!folder.empty())
         ZipFileSystem::Mount((folder + "/" + kMediaArchive).c_str(), kMediaPrefix, perUserFolder.c_str());
-}
-
-// The GL driver stays mapped until the process ends: it loses a little
-// memory when its window context goes, and a driver unloaded before exit
-// would leave leak reports that cannot name it.
-void KeepGlDriverMapped()
-{
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &drivers);
-    // Already loaded: this only marks each as never to be unloaded.
-    for (const std::string& driver : drivers)
-        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // Turns of the main loop until the window closes; a stop signal or the

@@ -1,24 +1,7 @@
 #include "keepgldriver.h"
 
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
-#include <string>
-#include <vector>
+#include "platform/keepgldriver.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:_dri.so\n"; }
 
-void KeepGlDriverLoaded()
-{
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &drivers);
-    // Already loaded: this only marks the driver as never to be unloaded.
-    for (const std::string& driver : drivers)
-        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
+void KeepGlDriverLoaded() { KeepGlDriverMapped(); }

@@ -5,8 +5,9 @@ checked against files the program did not make.
 
 Formats so far: the chunk container every engine file uses (root chunk with
 its version text, nested chunks), the legacy PVR texture file (52-byte
-header, PVRTC levels filled with counting bytes) and model files (a textured
-cube with two materials and two morph targets, a two-bone skinned strip).
+header, PVRTC levels filled with counting bytes), model files (a textured
+cube with two materials and two morph targets, a two-bone skinned strip) and
+world files (a floor of two vertex tanks in a three-sector tree).
 
     make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
     make_engine_fixtures.py --check   exit 1 when a checked-in file differs from a fresh run
@@ -321,6 +322,149 @@ def model_files():
     }
 
 
+# ------------------------------------------------------------------ worlds
+# World files (root 0x4001, "1.0"): a world chunk 0x4002 holding the material
+# set (model-file material chunks), the vertex-tank set 0x4004 (u16 count, u16
+# format flags; tanks 0x4005: u16 vertex count, u16 material, positions,
+# normals 0x02, u32 colours 0x01, uv#0 0x10|0x20, uv#1 0x20) and the root
+# sector 0x4003 (u8 split axis, u8 child flags, box 0x4008, face-tank set
+# 0x4006 of face tanks 0x4007: u16 tank, u16 face count, u16 indices; then
+# the child sectors nested inside).
+
+WORLD_FLAGS = 0x01 | 0x02 | 0x10
+
+
+def world_tank(material_index, positions, flags=WORLD_FLAGS, size=None):
+    n = len(positions)
+    body = struct.pack("<HH", n, material_index) + b"".join(struct.pack("<3f", *p) for p in positions)
+    if flags & 0x02:
+        body += struct.pack("<3f", 0, 1, 0) * n
+    if flags & 0x01:
+        body += b"".join(struct.pack("<I", 0xFF000000 | (i * 0x10101)) for i in range(n))
+    if flags & 0x30:
+        body += b"".join(struct.pack("<2f", p[0] / 10, p[2] / 10) for p in positions)
+    if flags & 0x20:
+        body += b"".join(struct.pack("<2f", p[2] / 10, p[0] / 10) for p in positions)
+    return chunk(0x4005, body, size)
+
+
+def world_tank_set(tanks, flags=WORLD_FLAGS):
+    return chunk(0x4004, struct.pack("<HH", len(tanks), flags) + b"".join(tanks))
+
+
+def face_tank(tank_index, triangles):
+    flat = [i for t in triangles for i in t]
+    return chunk(0x4007, struct.pack("<HH", tank_index, len(triangles)) + struct.pack("<%dH" % len(flat), *flat))
+
+
+def sector(axis, lo, hi, face_tanks, first=b"", second=b""):
+    flags = (1 if first else 0) | (2 if second else 0)
+    box = chunk(0x4008, struct.pack("<6f", *lo, *hi))
+    faces = chunk(0x4006, struct.pack("<H", len(face_tanks)) + b"".join(face_tanks))
+    return chunk(0x4003, bytes([axis, flags]) + box + faces + first + second)
+
+
+def world_file(parts):
+    return root(ROOT_WORLD, "1.0") + chunk(0x4002, b"".join(parts))
+
+
+# A floor of 10 x 10 on y = 0 in two tanks, split along z at 5: the first
+# child holds the near half (tank 0), the second the far half (tank 1, and one
+# triangle of tank 0 that reaches across). Materials: plain red; "cube_green"
+# moved by half a texture along u; a dual material of three maps; an
+# environment-mapped one without bump map. Address modes belong to the
+# texture, so every use of one texture names the same modes.
+def world_materials():
+    return material_set([
+        material((1, 0, 0, 1)),
+        material((1, 1, 1, 1), maps=diffuse_map("cube_green", u=1, v=0, transform=(1, 0, 0, 1, 0.5, 0))),
+        material((1, 1, 1, 0.5), maps=diffuse_map("cube_green", u=1, v=0)
+                 + diffuse_map("world_blue", u=0, v=2, tex_set=1) + diffuse_map("cube_green", u=1, v=0, tex_set=1),
+                 specular=(0.5, 0.5, 0.5), power=8),
+        material((0.5, 0.5, 0.5, 1), maps=chunk(0x1016, string("cube_green") + string("")),
+                 ambient=(0.2, 0.2, 0.2), emissive=(0.1, 0, 0)),
+    ])
+
+
+NEAR = [(0, 0, 0), (10, 0, 0), (10, 0, 5), (0, 0, 5)]
+FAR = [(0, 0, 5), (10, 0, 5), (10, 0, 10), (0, 0, 10)]
+
+
+def world_tree():
+    near = sector(0, (0, 0, 0), (10, 0, 5), [face_tank(0, [(0, 3, 2), (0, 2, 1)])])
+    far = sector(0, (0, 0, 5), (10, 0, 10), [face_tank(1, [(0, 3, 2), (0, 2, 1)]), face_tank(0, [(3, 2, 1)])])
+    return sector(2, (0, 0, 0), (10, 0, 10), [], near, far)
+
+
+def world_files():
+    tanks = world_tank_set([world_tank(0, NEAR), world_tank(1, FAR)])
+    unknown = chunk(0x4999, b"a newer writer's chunk")
+    # Declared to end inside the colours: positions and normals fit.
+    short = world_tank_set([world_tank(0, NEAR, size=4 + 4 * 12 + 4 * 12 + 8)])
+    return {
+        "world_floor.wld": world_file([world_materials(), tanks, world_tree()]),
+        "world_unknown_chunk.wld": world_file([world_materials(), unknown, tanks, world_tree()]),
+        "world_tank_short.wld": world_file([world_materials(), short]),
+        "world_blue.png": png(2, 2, [[(0, 0, 255, 255)] * 2] * 2),
+    }
+
+
+# ------------------------------------------------------------------ animations
+# Skeleton file: root 0x2001 "1.1", chunk 0x2002 (f32 duration, u16 tracks),
+# tracks 0x2003 (string bone name, u16 bone id, u32 keys, 44-byte keys:
+# time, rotation xyzw, scale xyz, translation xyz).
+# UV file: root 0x3001 "1.2", chunk 0x3002 (f32 duration, u16 tracks),
+# tracks 0x3003 (u16 atomic, u16 material, u8 stage, u8 hold, u32 keys,
+# 36-byte keys: time, rotation xyzw, scale uv, offset uv).
+
+def skeleton_track(name, bone_id, keys, count=None):
+    body = string(name) + struct.pack("<HI", bone_id, len(keys) if count is None else count)
+    for time, rotation, scale, move in keys:
+        body += struct.pack("<11f", time, *rotation, *scale, *move)
+    return chunk(0x2003, body)
+
+
+def skeleton_file(duration, tracks):
+    return root(ROOT_SKELETON, "1.1") + chunk(0x2002, struct.pack("<fH", duration, len(tracks)) + b"".join(tracks))
+
+
+def uv_track(atomic_index, material_index, stage, hold, keys):
+    body = struct.pack("<HHBBI", atomic_index, material_index, stage, hold, len(keys))
+    for time, rotation, scale, offset in keys:
+        body += struct.pack("<9f", time, *rotation, *scale, *offset)
+    return chunk(0x3003, body)
+
+
+def uv_file(duration, tracks):
+    return root(ROOT_UV, "1.2") + chunk(0x3002, struct.pack("<fH", duration, len(tracks)) + b"".join(tracks))
+
+
+TURN = (0, 0.7071067690849304, 0, 0.7071067690849304)
+STILL = (0, 0, 0, 1)
+
+
+def walk_tracks():
+    hip = skeleton_track("Hip", 1, [(0, STILL, (1, 1, 1), (0, 1, 0)),
+                                     (0.5, TURN, (1, 1, 1), (0, 1.25, 0.5)),
+                                     (1, STILL, (1, 1, 1), (0, 1, 1))])
+    knee = skeleton_track("Knee", 2, [(0, STILL, (1, 1, 1), (0, -0.5, 0)),
+                                       (1, TURN, (1, 2, 1), (0, -0.5, 0))])
+    return hip, knee
+
+
+def animation_files():
+    hip, knee = walk_tracks()
+    scroll = uv_track(0, 0, 0, 0, [(0, STILL, (1, 1), (0, 0)), (2, STILL, (1, 1), (1, 0.5))])
+    blink = uv_track(1, 2, 1, 1, [(0, STILL, (2, 2), (0, 0)), (1, STILL, (2, 2), (0.5, 0))])
+    return {
+        "anim_walk.ska": skeleton_file(1, [hip, knee]),
+        # The knee's track has no keys: it stays empty, the hip loads.
+        "anim_zero_keys.ska": skeleton_file(1, [hip, skeleton_track("Knee", 2, [])]),
+        "anim_zero_duration.ska": skeleton_file(0, [hip]),
+        "anim_scroll.uva": uv_file(2, [scroll, blink]),
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -338,6 +482,13 @@ def outputs():
         files[os.path.join(CORPUS, "fuzz_pvr", name)] = pvr_files()[name]
     for name in ("model_cube.mdl", "model_strip.mdl"):
         files[os.path.join(CORPUS, "fuzz_modelfile", name)] = model_files()[name]
+    for name, data in animation_files().items():
+        files[os.path.join(FIXTURES, name)] = data
+        files[os.path.join(CORPUS, "fuzz_animfile", name)] = data
+    for name, data in world_files().items():
+        files[os.path.join(FIXTURES, name)] = data
+        if name.endswith(".wld"):
+            files[os.path.join(CORPUS, "fuzz_worldfile", name)] = data
     return files
 
 

@@ -13,6 +13,7 @@
 #include "platform/xvfbserver.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/rtcontext.h"
+#include "programspawn.h"
 
 #include <GLES/gl.h>
 
@@ -25,8 +26,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -95,24 +94,9 @@ public:
         RunResult result;
         std::string framesText = std::to_string(frames);
         std::vector<std::string> args = {MORVANTESKA_EXE, "--frames", framesText};
-        std::vector<std::string> env = {"DISPLAY=" + server_.DisplayName(), "TEMP=" + scratch_,
-                                        "HOME=" + scratch_, "XDG_CONFIG_HOME=" + scratch_ + "/config"};
-        for (char** e = environ; *e; ++e) {
-            std::string entry(*e);
-            // The off-screen benchmarks' EGL_PLATFORM would not matter, but is not the user's.
-            bool replaced = false;
-            for (const char* name : {"DISPLAY=", "TEMP=", "HOME=", "XDG_CONFIG_HOME=", "EGL_PLATFORM="})
-                replaced = replaced || entry.rfind(name, 0) == 0;
-            if (!replaced)
-                env.push_back(entry);
-        }
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
+        std::vector<std::string> env = ProgramEnvironment(server_.DisplayName(), scratch_);
+        std::vector<char*> argv = SpawnList(args);
+        std::vector<char*> envp = SpawnList(env);
         auto start = std::chrono::steady_clock::now();
         pid_t pid = -1;
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)

@@ -12,6 +12,7 @@
 
 #include "platform/x11connection.h"
 #include "platform/xvfbserver.h"
+#include "programspawn.h"
 #include "support/standinserver.h"
 
 #include <X11/Xlib.h>
@@ -30,8 +31,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -48,23 +47,9 @@ public:
             return false;
         std::vector<std::string> args = {MORVANTESKA_EXE, "--screenshots", scratch + "/shots"};
         std::filesystem::create_directories(scratch + "/shots");
-        std::vector<std::string> env = {"DISPLAY=" + display, "TEMP=" + scratch, "HOME=" + scratch,
-                                        "XDG_CONFIG_HOME=" + scratch + "/config"};
-        for (char** e = environ; *e; ++e) {
-            std::string entry(*e);
-            bool replaced = false;
-            for (const char* name : {"DISPLAY=", "TEMP=", "HOME=", "XDG_CONFIG_HOME=", "EGL_PLATFORM="})
-                replaced = replaced || entry.rfind(name, 0) == 0;
-            if (!replaced)
-                env.push_back(entry);
-        }
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
+        std::vector<std::string> env = ProgramEnvironment(display, scratch);
+        std::vector<char*> argv = SpawnList(args);
+        std::vector<char*> envp = SpawnList(env);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);

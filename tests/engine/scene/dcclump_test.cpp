@@ -87,7 +87,9 @@ TEST_F(DcClumpTest, CloneHangsAtomicsByRootNameOrId)
 {
     std::unique_ptr<DcClump> clump(Model());
     clump->SetUVAnimation(new DcUVAnimation());
-    DcUVAnimData data;
+    // Heap data: the clump keeps a reference to it while bound.
+    RefPtr<DcUVAnimData> owned = RefPtr<DcUVAnimData>::Adopt(new DcUVAnimData());
+    DcUVAnimData& data = *owned;
     data.AllocateTracks(2, 1);
     clump->GetUVAnimation()->Bind(&data);
     ASSERT_EQ(clump->GetUVAnimation()->GetTrackCount(), 2);
@@ -165,7 +167,9 @@ TEST_F(DcClumpTest, MorphBoundsBlendBetweenTargets)
 TEST_F(DcClumpTest, UVTrackSetsTheStageMatrix)
 {
     std::unique_ptr<DcClump> clump(Model());
-    DcUVAnimData data;
+    // Heap data: the clump keeps a reference to it while bound.
+    RefPtr<DcUVAnimData> owned = RefPtr<DcUVAnimData>::Adopt(new DcUVAnimData());
+    DcUVAnimData& data = *owned;
     data.AllocateTracks(2, 1);
     data.GetTrack(0)->Init(1, 0, 0, 1);  // atomic 1, material 0, stage 0
     UVKey* key = data.GetTrack(0)->GetKey(0);

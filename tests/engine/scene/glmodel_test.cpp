@@ -271,7 +271,9 @@ TEST_F(GlModelTest, UVTrackShiftsTexels)
     View(-1, 1, -1, 1);
     ASSERT_TRUE(device->SetRenderState(kRsLighting, false));
 
-    DcUVAnimData data;
+    // Heap data: the clump keeps a reference to it while bound.
+    RefPtr<DcUVAnimData> owned = RefPtr<DcUVAnimData>::Adopt(new DcUVAnimData());
+    DcUVAnimData& data = *owned;
     data.AllocateTracks(1, 1);
     data.GetTrack(0)->Init(0, 0, 0, 1);
     UVKey* key = data.GetTrack(0)->GetKey(0);

@@ -293,8 +293,9 @@ TEST_F(DcWorldTest, FormatFlagsDecideArrays)
         EXPECT_EQ(tank->GetTexCoords(0) != nullptr, c.tex0) << c.flags;
         EXPECT_EQ(tank->GetTexCoords(1) != nullptr, c.tex1) << c.flags;
         EXPECT_EQ(tank->GetTexCoords(2), nullptr);
-        if (c.tex1)
+        if (c.tex1) {
             EXPECT_EQ(tank->GetTexCoords(1)[7], 0.0f);
+        }
         ASSERT_TRUE(tank->Lock());
         EXPECT_FALSE(tank->Lock()) << "already locked";
         tank->Unlock();

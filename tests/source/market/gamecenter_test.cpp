@@ -16,6 +16,7 @@
 #include "support/fakedevice.h"
 #include "support/fakeinternet.h"
 #include "support/standinserver.h"
+#include "support/stringtable.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +71,7 @@ protected:
         std::ofstream(*g_files / "notes/2.0.10.txt") << "Release 2.0.10\nFaster charts.\n";
         g_services = new StandinServer;
         ASSERT_TRUE(g_services->Start(g_files->Path())) << g_services->Log();
-        PresetDB& strings = StringPreset::Table();
-        strings.Clear();
-        strings.RegisterPrototype(new StringPreset);
-        strings.LoadFromFile(std::string(MORV_SOURCE_DIR) + "/media/string.txt", true);
+        ASSERT_TRUE(LoadMediaStrings());
     }
     static void TearDownTestSuite()
     {
@@ -253,8 +251,9 @@ TEST_F(GameCenterTest, DataReplyBodiesAreWrappedOrRefusedAsTheyCome)
         size_t rows = 0;
         for (MarkupNode* row = reply.FindChild("data"); row; row = reply.FindNextChild())
             rows += !row->Value().empty() || row->ChildCount() > 0;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(rows, c.dataRows);
+        }
     }
     // Each check posted the end of the busy indicator first.
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBusy, 7));
@@ -745,8 +744,9 @@ TEST_F(GameCenterTest, ForcedSignOutPostsMessage2WithItsOwnTextFirst)
                                                          "67/" + std::to_string(result), "69/5"}));
         ASSERT_FALSE(seen.empty());
         for (const SeenEvent& e : seen)
-            if (e.id == GameCenter::kMsgForcedSignOut)
+            if (e.id == GameCenter::kMsgForcedSignOut) {
                 EXPECT_EQ(e.text, "signed in elsewhere");
+            }
         EXPECT_EQ(GameCenter::GetLoginState(), 0);
     }
 }
@@ -775,8 +775,9 @@ TEST_F(GameCenterTest, VersionCheckFlagsAndReleaseNotes)
         ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCheckVersion, n));
         ASSERT_TRUE(WaitForEvent(GameCenter::kMsgVersionNotes, n));
         for (const SeenEvent& e : seen)
-            if (e.id == GameCenter::kMsgCheckVersion)
+            if (e.id == GameCenter::kMsgCheckVersion) {
                 EXPECT_EQ(e.value, 0);
+            }
         const SeenEvent* version = nullptr;
         const SeenEvent* notes = nullptr;
         for (const SeenEvent& e : seen) {
@@ -789,8 +790,9 @@ TEST_F(GameCenterTest, VersionCheckFlagsAndReleaseNotes)
         EXPECT_EQ(version->data, c.flags);
         EXPECT_EQ(notes->value, std::string(c.current) == "2.0.1" ? -1 : 0);
         // A failed fetch keeps the previous notes.
-        if (std::string(c.current) == "2.0.1")
+        if (std::string(c.current) == "2.0.1") {
             EXPECT_EQ(center->GetVersionNotes(), "Release 2.0.10\n");
+        }
     }
     EXPECT_EQ(center->GetVersionNotes(), "Release 3.0\n");
     auto fetched = g_services->Requests("/files/notes/*");

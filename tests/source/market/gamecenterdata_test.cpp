@@ -9,7 +9,9 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
+#include "support/sharedstandin.h"
 #include "support/standinserver.h"
+#include "support/stringtable.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,6 @@
 namespace {
 
 const std::string kApi = "/kez2-api/";
-StandinServer* g_services = nullptr;
 
 template <class T>
 std::vector<std::string> Keys(GCArray<T>& list)
@@ -37,31 +38,26 @@ std::vector<std::string> Keys(GCArray<T>& list)
     return keys;
 }
 
-class GameCenterDataTest : public RTContextTest {
+class GameCenterDataTest : public SharedStandin<RTContextTest> {
 protected:
     static void SetUpTestSuite()
     {
-        g_services = new StandinServer;
-        ASSERT_TRUE(g_services->Start()) << g_services->Log();
-        PresetDB& strings = StringPreset::Table();
-        strings.Clear();
-        strings.RegisterPrototype(new StringPreset);
-        strings.LoadFromFile(std::string(MORV_SOURCE_DIR) + "/media/string.txt", true);
+        SharedStandin::SetUpTestSuite();
+        ASSERT_TRUE(LoadMediaStrings());
     }
     static void TearDownTestSuite()
     {
-        delete g_services;
-        g_services = nullptr;
         StringPreset::Table().Clear();
+        SharedStandin::TearDownTestSuite();
     }
 
     void SetUp() override
     {
-        RTContextTest::SetUp();
+        SharedStandin::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(g_services && g_services->IsRunning());
-        ASSERT_TRUE(g_services->Clear());
+        ASSERT_TRUE(services && services->IsRunning());
+        ASSERT_TRUE(services->Clear());
         GameCenter::ResetProcessState();
         scheduler = StartScheduler(4);
         connection.reset(HTTPConnection::Create());
@@ -78,16 +74,16 @@ protected:
         GameCenter::SetMain(nullptr);
         center.reset();
         GameCenter::ResetProcessState();
-        RTContextTest::TearDown();
+        SharedStandin::TearDown();
     }
 
     void FetchToken()
     {
         ASSERT_TRUE(center->RequestToken(false));
         ASSERT_TRUE(PumpUntil([] { return !GameCenter::GetToken().empty(); }));
-        ASSERT_TRUE(WaitFor(GameCenter::kMsgToken));
+        ASSERT_TRUE(WaitForEvent(GameCenter::kMsgToken));
         seen.clear();
-        ASSERT_TRUE(g_services->Clear());
+        ASSERT_TRUE(services->Clear());
     }
 
     template <class Condition>
@@ -110,31 +106,17 @@ protected:
         return n;
     }
 
-    bool WaitFor(int id, int count = 1)
-    {
-        return PumpUntil([&] { return Count(id) >= count; });
-    }
-
-    // The latest event of that id.
-    SeenEvent Last(int id) const
-    {
-        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-            if (it->id == id)
-                return *it;
-        return SeenEvent();
-    }
-
     // A reply scripted for one path, kept until replaced.
     void Script(const std::string& path, const std::string& json, int status = 200)
     {
-        ASSERT_TRUE(g_services->ScriptReply(
+        ASSERT_TRUE(services->ScriptReply(
             kApi + path, "{\"status\":" + std::to_string(status) + ",\"json\":" + json + "}"));
     }
 
     std::vector<std::string> Targets(const std::string& prefix, int minimum = 0)
     {
         std::vector<std::string> out;
-        for (const auto& record : g_services->Requests(kApi + prefix + "*", minimum ? 10.0 : 0.0, minimum))
+        for (const auto& record : services->Requests(kApi + prefix + "*", minimum ? 10.0 : 0.0, minimum))
             out.push_back(record.target);
         return out;
     }
@@ -166,13 +148,13 @@ TEST_F(GameCenterDataTest, NothingIsSentWithoutATokenButTheFuturesVolumeRanking)
     for (const auto& b : builders)
         EXPECT_FALSE(b.second()) << b.first;
     EXPECT_TRUE(center->RequestFuturesVolumeRanking(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgFuturesVolumeRanking));
-    auto records = g_services->Requests(kApi + "api/kestrova/stockFuturesVolumeRanking", 5.0, 1);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgFuturesVolumeRanking));
+    auto records = services->Requests(kApi + "api/kestrova/stockFuturesVolumeRanking", 5.0, 1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Header("Authorization"), "Bearer");
-    EXPECT_EQ(Last(GameCenter::kMsgFuturesVolumeRanking).value, 0) << "answered without a token";
+    EXPECT_EQ(Last(GameCenter::kMsgFuturesVolumeRanking)->value, 0) << "answered without a token";
     EXPECT_GT(center->FuturesVolumeList().Count(), 0);
-    EXPECT_EQ(g_services->Requests().size(), 1u) << "nothing else went out";
+    EXPECT_EQ(services->Requests().size(), 1u) << "nothing else went out";
 }
 
 TEST_F(GameCenterDataTest, EmptyGuardsAndKindsOutOfRangeRefuse)
@@ -199,7 +181,7 @@ TEST_F(GameCenterDataTest, EmptyGuardsAndKindsOutOfRangeRefuse)
     EXPECT_EQ(center->SectorSummaryList(0, 7), nullptr);
     EXPECT_EQ(center->SectorLongRankingList(-1), nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(g_services->Requests().empty());
+    EXPECT_TRUE(services->Requests().empty());
     EXPECT_TRUE(seen.empty());
 }
 
@@ -246,10 +228,10 @@ TEST_F(GameCenterDataTest, EveryCompanyDataSetFillsItsListFromTheServices)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.path);
         ASSERT_TRUE(k.send());
-        ASSERT_TRUE(WaitFor(k.message));
-        EXPECT_EQ(Last(k.message).value, 0);
+        ASSERT_TRUE(WaitForEvent(k.message));
+        EXPECT_EQ(Last(k.message)->value, 0);
         EXPECT_GT(k.count(), 0);
-        auto records = g_services->Requests(kApi + k.path, 5.0, 1);
+        auto records = services->Requests(kApi + k.path, 5.0, 1);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].method, "GET");
         EXPECT_EQ(records[0].Header("Authorization"), "Bearer " + GameCenter::GetToken());
@@ -258,6 +240,11 @@ TEST_F(GameCenterDataTest, EveryCompanyDataSetFillsItsListFromTheServices)
     EXPECT_FALSE(center->BasicDataList().Get(0)->key.empty());
     EXPECT_FALSE(center->PerformanceList().Get(0)->key.empty());
     EXPECT_EQ(center->GetNews()[0].text0, "all");
+    // A new stock drops the previous one's news rows and nothing else.
+    const int basic = center->BasicDataList().Count();
+    center->ClearNews();
+    EXPECT_TRUE(center->GetNews().empty());
+    EXPECT_EQ(center->BasicDataList().Count(), basic);
 }
 
 TEST_F(GameCenterDataTest, ShareholdersBThenACompleteOneRecord)
@@ -271,11 +258,11 @@ TEST_F(GameCenterDataTest, ShareholdersBThenACompleteOneRecord)
            R"({"Data":[["d","Holder One","1","500","a4-one","12.5","a6-one"],
                        ["d","Holder Three","3","300","a4-three","9.0","a6-three"]]})");
     ASSERT_TRUE(center->RequestShareHoldersB("2330", true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgShareHolders));
-    EXPECT_EQ(Last(GameCenter::kMsgShareHolders).data, 1);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgShareHolders));
+    EXPECT_EQ(Last(GameCenter::kMsgShareHolders)->data, 1);
     ASSERT_TRUE(center->RequestShareHoldersA("2330", true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgShareHolders, 2));
-    EXPECT_EQ(Last(GameCenter::kMsgShareHolders).data, 2);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgShareHolders, 2));
+    EXPECT_EQ(Last(GameCenter::kMsgShareHolders)->data, 2);
 
     GCArray<GameCenter::ShareHolder>& list = center->ShareHolderList();
     EXPECT_EQ(Keys(list), (std::vector<std::string>{"1", "2", "3"}));
@@ -291,7 +278,7 @@ TEST_F(GameCenterDataTest, ShareholdersBThenACompleteOneRecord)
 
     // A new B reply starts the list over.
     ASSERT_TRUE(center->RequestShareHoldersB("2330", true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgShareHolders, 3));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgShareHolders, 3));
     EXPECT_EQ(Keys(list), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(list.FindByKey("1")->textA4, "");
 }
@@ -311,12 +298,12 @@ TEST_F(GameCenterDataTest, ChipFiguresCollectOneRecordPerSymbolAndFollowUpOnce)
     Script("api/data/BU1-10029b/Y", R"({"Data":[[]]})");
 
     ASSERT_TRUE(center->RequestStockChipData("X"));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgStockChips, 2)) << "once per data set";
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockChips, 2)) << "once per data set";
     ASSERT_TRUE(center->RequestStockChipData("Y"));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgStockChips, 4));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockChips, 4));
     Script("api/data/BU1-10030b/X", "{\"Data\":[" + chipRow("X", 300) + "]}");
     ASSERT_TRUE(center->RequestStockChipData("X"));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgStockChips, 6));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockChips, 6));
 
     GCArray<GameCenter::StockChipData>& list = center->StockChipList();
     EXPECT_EQ(Keys(list), (std::vector<std::string>{"X", "Y"}));
@@ -328,11 +315,11 @@ TEST_F(GameCenterDataTest, ChipFiguresCollectOneRecordPerSymbolAndFollowUpOnce)
     EXPECT_EQ(Targets("api/data/BU1-10029b/").size(), 3u) << "each usable first reply asks for the second set";
 
     // An unusable first reply sends no second request.
-    ASSERT_TRUE(g_services->Clear());
+    ASSERT_TRUE(services->Clear());
     Script("api/data/BU1-10030b/Z", "{}", 500);
     ASSERT_TRUE(center->RequestStockChipData("Z"));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgStockChips, 7));
-    EXPECT_EQ(Last(GameCenter::kMsgStockChips).value, 500);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockChips, 7));
+    EXPECT_EQ(Last(GameCenter::kMsgStockChips)->value, 500);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(Targets("api/data/BU1-10029b/").empty());
 }
@@ -345,31 +332,31 @@ TEST_F(GameCenterDataTest, CalendarAndDisposalListsComeOutReversed)
     Script("api/data/D7-14600b/", rows);
     Script("api/data/D7-14600b/2330", R"({"Data":[["s1","t","d","x","",""]]})");
     ASSERT_TRUE(center->RequestCalendar("", true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgCalendar));
-    EXPECT_EQ(Last(GameCenter::kMsgCalendar).data, 1) << "the market calendar";
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCalendar));
+    EXPECT_EQ(Last(GameCenter::kMsgCalendar)->data, 1) << "the market calendar";
     EXPECT_EQ(Keys(center->MarketCalendarList()), (std::vector<std::string>{"", "c", "b", "a"}))
         << "a short row is still a record, with empty texts";
     EXPECT_EQ(center->StockCalendarList().Count(), 0);
 
     ASSERT_TRUE(center->RequestCalendar("2330", true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgCalendar, 2));
-    EXPECT_EQ(Last(GameCenter::kMsgCalendar).data, 0);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCalendar, 2));
+    EXPECT_EQ(Last(GameCenter::kMsgCalendar)->data, 0);
     EXPECT_EQ(Keys(center->StockCalendarList()), (std::vector<std::string>{"s1"}));
     EXPECT_EQ(center->MarketCalendarList().Count(), 4);
 
     Script("api/data/BU1-10033a//999",
            R"({"Data":[["r1","","","","","","","","5",""],["r2","","","","","","","","",""]]})");
     ASSERT_TRUE(center->RequestPunishData("", true)) << "the disposal notices need no symbol";
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgPunishData));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgPunishData));
     EXPECT_EQ(Keys(center->PunishList()), (std::vector<std::string>{"r2", "r1"}));
 
     // An unusable reply keeps the list and still posts its code; a sign-out
     // empties the market calendar.
     Script("api/data/D7-14600b/", "{}", 404);
     ASSERT_TRUE(center->RequestCalendar("", true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgCalendar, 3));
-    EXPECT_EQ(Last(GameCenter::kMsgCalendar).value, 404);
-    EXPECT_EQ(Last(GameCenter::kMsgCalendar).data, 1);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCalendar, 3));
+    EXPECT_EQ(Last(GameCenter::kMsgCalendar)->value, 404);
+    EXPECT_EQ(Last(GameCenter::kMsgCalendar)->data, 1);
     EXPECT_EQ(center->MarketCalendarList().Count(), 4);
     center->Logout();
     EXPECT_EQ(center->MarketCalendarList().Count(), 0);
@@ -382,14 +369,14 @@ TEST_F(GameCenterDataTest, BrokerRequestsEncodeTheBrokerAndFillTheirBlocks)
 {
     FetchToken();
     ASSERT_TRUE(center->RequestBrokerLatestTop10("9A00 X&y", true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgBrokerLatestTop10));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBrokerLatestTop10));
     ASSERT_TRUE(center->RequestBrokerDaily("9A00 X", "2330", true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgBrokerDaily));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBrokerDaily));
     std::vector<std::string> targets = Targets("api/broker/", 2);
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(targets[0], kApi + "api/broker/latestTop10?brokerId=9A00%20X%26y");
     EXPECT_EQ(targets[1], kApi + "api/broker/dailyByBroker/2330?brokerId=9A00%20X");
-    for (const auto& r : g_services->Requests(kApi + "api/broker/*"))
+    for (const auto& r : services->Requests(kApi + "api/broker/*"))
         EXPECT_EQ(r.method, "POST");
 
     GameCenter::BrokerTopLists tops = center->GetBrokerTopLists();
@@ -417,8 +404,8 @@ TEST_F(GameCenterDataTest, TopFifteenRepliesFillThePairOfTheirDays)
     int n = 0;
     for (const Case& c : cases) {
         ASSERT_TRUE(center->RequestBuySellTop15(c.args));
-        ASSERT_TRUE(WaitFor(GameCenter::kMsgBuySellTop15, ++n));
-        EXPECT_EQ(Last(GameCenter::kMsgBuySellTop15).value, 0);
+        ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBuySellTop15, ++n));
+        EXPECT_EQ(Last(GameCenter::kMsgBuySellTop15)->value, 0);
     }
     std::vector<std::string> targets = Targets("api/broker/", 3);
     ASSERT_EQ(targets.size(), 3u);
@@ -448,16 +435,16 @@ TEST_F(GameCenterDataTest, BucketKeysFollowTheLabelsAndShortTablesChangeNothing)
     FetchToken();
     // Before any count reply a member list finds no bucket.
     ASSERT_TRUE(center->RequestUpDownList(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgUpDownList));
-    EXPECT_EQ(Last(GameCenter::kMsgUpDownList).value, 0);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgUpDownList));
+    EXPECT_EQ(Last(GameCenter::kMsgUpDownList)->value, 0);
     EXPECT_EQ(center->UpDownList().Count(), 0);
 
     Script("api/realtime/upDownCount",
            R"(["+8","-0","+10","5x","-8","-6","-4","-2","-1","+1","+2","+4",
                "11","12","13","14","15","16","17","18","19","20","21","22"])");
     ASSERT_TRUE(center->RequestUpDownCount(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgUpDownCount));
-    EXPECT_EQ(Last(GameCenter::kMsgUpDownCount).value, 0);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgUpDownCount));
+    EXPECT_EQ(Last(GameCenter::kMsgUpDownCount)->value, 0);
     EXPECT_EQ(Keys(center->UpDownList()), (std::vector<std::string>{"up8", "down0", "up1", "", "down8", "down6",
                                                                      "down4", "down2", "down1", "up1", "up2", "up4"}));
     EXPECT_EQ(center->UpDownList().FindByKey("down0")->count, 12);
@@ -467,12 +454,12 @@ TEST_F(GameCenterDataTest, BucketKeysFollowTheLabelsAndShortTablesChangeNothing)
            R"(["+8","-0","+10","5x","-8","-6","-4","-2","-1","+1","+2","+4",
                [{"symbol":"2330"},{"name":"no symbol"},{"symbol":"2317"}],[],[],[],[],[],[],[],[],[],[],[]])");
     ASSERT_TRUE(center->RequestUpDownList(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgUpDownList, 2));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgUpDownList, 2));
     Script("api/realtime/upDownTrendline",
            R"(["+8","-0","+10","5x","-8","-6","-4","-2","-1","+1","+2","+4",
                [[900,1],[901,3]],[],[],[],[],[],[],[],[],[],[],[]])");
     ASSERT_TRUE(center->RequestUpDownTrendline(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgUpDownTrendline));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgUpDownTrendline));
     {
         auto up8 = center->UpDownList().FindByKey("up8");
         CS_Lock::Guard guard(center->UpDownList().Lock());
@@ -485,13 +472,13 @@ TEST_F(GameCenterDataTest, BucketKeysFollowTheLabelsAndShortTablesChangeNothing)
     // Fewer than 24 entries: a clear error, and the buckets stay.
     Script("api/realtime/upDownCount", R"(["+8","-0","1","2"])");
     ASSERT_TRUE(center->RequestUpDownCount(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgUpDownCount, 2));
-    EXPECT_EQ(Last(GameCenter::kMsgUpDownCount).value, GameCenter::kErrorUnusableReply);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgUpDownCount, 2));
+    EXPECT_EQ(Last(GameCenter::kMsgUpDownCount)->value, GameCenter::kErrorUnusableReply);
     EXPECT_EQ(center->UpDownList().Count(), 12);
     Script("api/realtime/upDownTrendline", R"(["+8"])");
     ASSERT_TRUE(center->RequestUpDownTrendline(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgUpDownTrendline, 2));
-    EXPECT_EQ(Last(GameCenter::kMsgUpDownTrendline).value, GameCenter::kErrorUnusableReply);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgUpDownTrendline, 2));
+    EXPECT_EQ(Last(GameCenter::kMsgUpDownTrendline)->value, GameCenter::kErrorUnusableReply);
     CS_Lock::Guard guard(center->UpDownList().Lock());
     EXPECT_EQ(center->UpDownList().FindByKey("up8")->points.size(), 2u);
 }
@@ -505,8 +492,8 @@ TEST_F(GameCenterDataTest, TopListsAreAskedForOncePerTaiwanDay)
                                               ["1101","n","20261211","7","S","60","x"],
                                               ["1102","n"]]})");
     ASSERT_TRUE(center->RequestTopLegalData(true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgTopLegal));
-    EXPECT_EQ(Last(GameCenter::kMsgTopLegal).value, 0);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgTopLegal));
+    EXPECT_EQ(Last(GameCenter::kMsgTopLegal)->value, 0);
     GameCenter::TopLegalData table = center->GetTopLegalData();
     EXPECT_FALSE(table.updated.empty());
     EXPECT_EQ(table.cells[0].items, (std::vector<std::string>{"2330", "15"}));
@@ -518,21 +505,21 @@ TEST_F(GameCenterDataTest, TopListsAreAskedForOncePerTaiwanDay)
     EXPECT_EQ(items, 6u) << "unknown codes and a short row add nothing";
 
     // The same day: nothing sent, 89 at once.
-    ASSERT_TRUE(g_services->Clear());
+    ASSERT_TRUE(services->Clear());
     seen.clear();
     ASSERT_TRUE(center->RequestTopLegalData(true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgTopLegal));
-    EXPECT_EQ(Last(GameCenter::kMsgTopLegal).value, 0);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgTopLegal));
+    EXPECT_EQ(Last(GameCenter::kMsgTopLegal)->value, 0);
     EXPECT_EQ(Count(GameCenter::kMsgBusy), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(g_services->Requests().empty());
+    EXPECT_TRUE(services->Requests().empty());
 
     // Cleared, the table is asked for again; rows add to what cells hold.
     center->ClearTopLegalData();
     EXPECT_TRUE(center->GetTopLegalData().updated.empty());
     ASSERT_TRUE(center->RequestTopLegalData(true));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgTopLegal, 2));
-    EXPECT_EQ(g_services->Requests(kApi + "api/data/BU1-10004b", 5.0, 1).size(), 1u);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgTopLegal, 2));
+    EXPECT_EQ(services->Requests(kApi + "api/data/BU1-10004b", 5.0, 1).size(), 1u);
 }
 
 TEST_F(GameCenterDataTest, MoneyFlowValuesTravelInTheirMessages)
@@ -542,23 +529,23 @@ TEST_F(GameCenterDataTest, MoneyFlowValuesTravelInTheirMessages)
     const std::string third = StringPreset::GetString(2103);
     Script("api/realtime/moneyFlow", "{\"" + first + "\":\"12.5\",\"" + third + "\":\"-3.25\"}");
     ASSERT_TRUE(center->RequestMoneyFlow(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgMoneyFlow));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgMoneyFlow));
     std::vector<int> order;
     for (const SeenEvent& e : seen)
         if (e.id >= GameCenter::kMsgMoneyFlow && e.id <= GameCenter::kMsgMoneyFlowValue3)
             order.push_back(e.id);
     EXPECT_EQ(order, (std::vector<int>{86, 87, 88, 85}));
-    EXPECT_FLOAT_EQ(GameCenter::MoneyFlowFromMessage(Last(86).value), 12.5f);
-    EXPECT_FLOAT_EQ(GameCenter::MoneyFlowFromMessage(Last(87).value), 0.0f);
-    EXPECT_FLOAT_EQ(GameCenter::MoneyFlowFromMessage(Last(88).value), -3.25f);
+    EXPECT_FLOAT_EQ(GameCenter::MoneyFlowFromMessage(Last(86)->value), 12.5f);
+    EXPECT_FLOAT_EQ(GameCenter::MoneyFlowFromMessage(Last(87)->value), 0.0f);
+    EXPECT_FLOAT_EQ(GameCenter::MoneyFlowFromMessage(Last(88)->value), -3.25f);
     EXPECT_FLOAT_EQ(center->GetMoneyFlow(2), -3.25f);
     EXPECT_FLOAT_EQ(center->GetMoneyFlow(3), 0.0f);
-    EXPECT_EQ(Last(GameCenter::kMsgMoneyFlow).value, 0);
+    EXPECT_EQ(Last(GameCenter::kMsgMoneyFlow)->value, 0);
 
     Script("api/realtime/moneyFlow", "{}", 401);
     ASSERT_TRUE(center->RequestMoneyFlow(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgMoneyFlow, 2));
-    EXPECT_EQ(Last(GameCenter::kMsgMoneyFlow).value, 401);
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgMoneyFlow, 2));
+    EXPECT_EQ(Last(GameCenter::kMsgMoneyFlow)->value, 401);
     EXPECT_EQ(Count(86), 1) << "no values after a failed reply";
     EXPECT_FLOAT_EQ(center->GetMoneyFlow(0), 12.5f);
 }
@@ -580,14 +567,14 @@ TEST_F(GameCenterDataTest, MarketListsFromTheServices)
     ASSERT_TRUE(c.RequestPreOpenVolumeRanking());
     ASSERT_TRUE(c.RequestTodayCB());
     for (int id : {129, 130, 181, 117, 116, 115, 113, 84, 183, 155, 156, 158}) {
-        ASSERT_TRUE(WaitFor(id)) << id;
-        EXPECT_EQ(Last(id).value, 0) << id;
+        ASSERT_TRUE(WaitForEvent(id)) << id;
+        EXPECT_EQ(Last(id)->value, 0) << id;
     }
     EXPECT_EQ(Keys(c.MarketCorporateList()), (std::vector<std::string>{"X9999", "Y9999", "Z9999"}));
     EXPECT_EQ(c.MarketCorporateHistoryList().Get(0)->key, "2330") << "history rows key on column 1";
     EXPECT_GT(c.TXFChipsList().Count(), 0);
     EXPECT_EQ(c.GetConstituents().size(), 50u);
-    EXPECT_EQ(Last(116).data, 1);
+    EXPECT_EQ(Last(116)->data, 1);
     EXPECT_EQ(c.RankingItems(GameCenter::kRankingOtcSell).Count(), 20);
     for (int days : {3, 5, 10, 20})
         EXPECT_EQ(c.SectorSummaryList(1, days)->Count(), 12) << days;
@@ -596,7 +583,7 @@ TEST_F(GameCenterDataTest, MarketListsFromTheServices)
     EXPECT_GT(c.SectorLongRankingList(2)->Get(0)->stat60, 0.0f);
     EXPECT_EQ(c.SectorStockList().Get(0)->sector, "A B");
     EXPECT_EQ(c.Strategy10024List(true).Count() + c.Strategy10024List(false).Count(), 40);
-    EXPECT_EQ(Last(155).data, 0);
+    EXPECT_EQ(Last(155)->data, 0);
     EXPECT_EQ(c.PreOpenPercentList(false).Count(), 20);
     EXPECT_EQ(c.PreOpenPercentList(true).Count(), 0);
     EXPECT_EQ(c.TodayCBList().Count(), 40);
@@ -605,7 +592,7 @@ TEST_F(GameCenterDataTest, MarketListsFromTheServices)
     // The history only grows; the institutional totals and constituents go
     // with a sign-out.
     ASSERT_TRUE(c.RequestMarketCorporateHistory("2330", 7, true));
-    ASSERT_TRUE(WaitFor(130, 2));
+    ASSERT_TRUE(WaitForEvent(130, 2));
     EXPECT_EQ(c.MarketCorporateHistoryList().Count(), 14);
     c.Logout();
     EXPECT_EQ(c.MarketCorporateList().Count(), 0);
@@ -626,14 +613,14 @@ TEST_F(GameCenterDataTest, StrategyAndConstituentRowsAreSortedAndCut)
     ASSERT_TRUE(center->RequestStrategy10025(false));
     ASSERT_TRUE(center->RequestBU1_10010(false));
     ASSERT_TRUE(center->RequestPreOpenPercentRanking(true));
-    ASSERT_TRUE(WaitFor(184));
-    ASSERT_TRUE(WaitFor(117));
-    ASSERT_TRUE(WaitFor(155));
+    ASSERT_TRUE(WaitForEvent(184));
+    ASSERT_TRUE(WaitForEvent(117));
+    ASSERT_TRUE(WaitForEvent(155));
     EXPECT_EQ(Keys(center->Strategy10025List(true)), (std::vector<std::string>{"d1", "d4"}));
     EXPECT_EQ(Keys(center->Strategy10025List(false)), (std::vector<std::string>{"d2"}));
     EXPECT_EQ(center->GetConstituents(), (std::vector<std::string>{"2330", "2317"}));
-    EXPECT_EQ(Last(155).value, 401);
-    EXPECT_EQ(Last(155).data, 0);
+    EXPECT_EQ(Last(155)->value, 401);
+    EXPECT_EQ(Last(155)->data, 0);
 }
 
 // The main thread keeps reading every published block and list while the
@@ -643,7 +630,7 @@ TEST_F(GameCenterDataTest, ScreensReadWhileWorkersFill)
     FetchToken();
     GameCenter& c = *center;
     ASSERT_TRUE(c.RequestUpDownCount(false));
-    ASSERT_TRUE(WaitFor(GameCenter::kMsgUpDownCount));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgUpDownCount));
     seen.clear();
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(c.RequestNews("all", 300, false));

@@ -21,7 +21,9 @@
 #include "source/shell/appconfig.h"
 #include "support/fakedevice.h"
 #include "support/fakeinternet.h"
+#include "support/sharedstandin.h"
 #include "support/standinserver.h"
+#include "support/stringtable.h"
 
 #include <gtest/gtest.h>
 
@@ -38,40 +40,33 @@ namespace {
 const char kDeviceId[] = "3f2a9c1e-77b4-4d0a-9e51-0c6b2d8f4a10";
 const char kApi[] = "/kez2-api/";
 
-StandinServer* g_services = nullptr;
-
 struct FeedEvent {
     int id;
     std::string text;
 };
 
-class GameCenterQuotesTest : public RTContextTest {
+class GameCenterQuotesTest : public SharedStandin<RTContextTest> {
 protected:
     static void SetUpTestSuite()
     {
-        g_services = new StandinServer;
-        ASSERT_TRUE(g_services->Start()) << g_services->Log();
-        PresetDB& strings = StringPreset::Table();
-        strings.Clear();
-        strings.RegisterPrototype(new StringPreset);
-        strings.LoadFromFile(std::string(MORV_SOURCE_DIR) + "/media/string.txt", true);
+        SharedStandin::SetUpTestSuite();
+        ASSERT_TRUE(LoadMediaStrings());
     }
     static void TearDownTestSuite()
     {
-        delete g_services;
-        g_services = nullptr;
         StringPreset::Table().Clear();
+        SharedStandin::TearDownTestSuite();
     }
 
     void SetUp() override
     {
-        RTContextTest::SetUp();
+        SharedStandin::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(g_services && g_services->IsRunning());
-        ASSERT_TRUE(g_services->Clear());
+        ASSERT_TRUE(services && services->IsRunning());
+        ASSERT_TRUE(services->Clear());
         std::string reply;
-        g_services->Control("POST", "management/reset", "{}", reply);
+        services->Control("POST", "management/reset", "{}", reply);
         GameCenter::SetPlatformServices(&internet, &device);
         GameCenter::ResetProcessState();
         scheduler = StartScheduler(4);
@@ -100,7 +95,7 @@ protected:
         center.reset();
         GameCenter::SetPlatformServices(nullptr, nullptr);
         GameCenter::ResetProcessState();
-        RTContextTest::TearDown();
+        SharedStandin::TearDown();
     }
 
     // Signs in and waits for the data-centre token.
@@ -136,16 +131,11 @@ protected:
             n += e.id == id;
         return n;
     }
+    // Unlike the context's own wait, this one also ticks the feeds, which
+    // some replies are handed to.
     bool WaitForEvent(int id, int count = 1)
     {
         return PumpUntil([&] { return Count(id) >= count; });
-    }
-    const SeenEvent* Last(int id)
-    {
-        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-            if (it->id == id)
-                return &*it;
-        return nullptr;
     }
     bool WaitForFeedEvent(int id, const std::string& text)
     {
@@ -164,7 +154,7 @@ protected:
     // The recorded requests of that path under the data-centre base (waits for one).
     std::vector<StandinServer::Record> Requests(const std::string& path, int minimum = 1)
     {
-        return g_services->Requests(kApi + path, 20.0, minimum);
+        return services->Requests(kApi + path, 20.0, minimum);
     }
 
     FakeDevice device{kDeviceId};
@@ -240,8 +230,9 @@ TEST_F(GameCenterQuotesTest, CandlePathsBySymbolAndPeriod)
     }
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCandles, sent));
     for (const SeenEvent& e : seen)
-        if (e.id == GameCenter::kMsgCandles)
+        if (e.id == GameCenter::kMsgCandles) {
             EXPECT_EQ(e.value, 0);
+        }
     // Futures rows are read with their own layouts: every candle has its prices.
     RefPtr<GameCenter::CandleChartData> first = center->CandleList(GameCenter::kCandleMonth).Get(0);
     ASSERT_TRUE(first);
@@ -285,7 +276,7 @@ TEST_F(GameCenterQuotesTest, FailedCandlesKeepTheList)
 {
     ASSERT_TRUE(center->RequestCandles("2330", 5, false, false));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCandles));
-    ASSERT_TRUE(g_services->ScriptReply(std::string(kApi) + "api/data/BU1-10001a/2317/999",
+    ASSERT_TRUE(services->ScriptReply(std::string(kApi) + "api/data/BU1-10001a/2317/999",
                                         R"({"status": 500, "body": "{}"})"));
     ASSERT_TRUE(center->RequestCandles("2317", 999, false, false));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCandles, 2));
@@ -294,7 +285,7 @@ TEST_F(GameCenterQuotesTest, FailedCandlesKeepTheList)
     EXPECT_EQ(center->CandleSymbol(GameCenter::kCandleDay), "2330");
 
     // A reply that is not JSON.
-    ASSERT_TRUE(g_services->ScriptReply(std::string(kApi) + "api/data/BU1-10001a/2317/999",
+    ASSERT_TRUE(services->ScriptReply(std::string(kApi) + "api/data/BU1-10001a/2317/999",
                                         R"({"status": 200, "body": "<html>"})"));
     ASSERT_TRUE(center->RequestCandles("2317", 999, false, false));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCandles, 3));
@@ -355,6 +346,31 @@ TEST_F(GameCenterQuotesTest, KLineHistoryKeptPerIntervalWithItsSymbol)
     EXPECT_TRUE(center->GetKLineHistory(5).empty());
 }
 
+TEST_F(GameCenterQuotesTest, ClearingDropsEveryStoredHistoryAndPriceVolumeList)
+{
+    for (int interval : {5, 15})
+        ASSERT_TRUE(center->RequestKLineHistory(interval, "2330", 0, false));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgKLineHistory, 2));
+    ASSERT_TRUE(center->RequestPriceVolumeSum("2330", false));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgPriceVolumeSum));
+    ASSERT_FALSE(center->GetKLineHistory(5).empty());
+    ASSERT_FALSE(center->GetKLineHistory(15).empty());
+    bool anyPriceVolume = false;
+    for (int span = 0; span < GameCenter::kPriceVolumeSpans; ++span)
+        anyPriceVolume = anyPriceVolume || !center->GetPriceVolumes(span).empty();
+    ASSERT_TRUE(anyPriceVolume);
+
+    center->ClearKLineHistories();
+    center->ClearPriceVolumes();
+    for (int interval : {1, 3, 5, 15, 30, 60}) {
+        std::string symbol = "unset";
+        EXPECT_TRUE(center->GetKLineHistory(interval, &symbol).empty()) << interval;
+        EXPECT_TRUE(symbol.empty()) << interval;
+    }
+    for (int span = 0; span < GameCenter::kPriceVolumeSpans; ++span)
+        EXPECT_TRUE(center->GetPriceVolumes(span).empty()) << span;
+}
+
 TEST_F(GameCenterQuotesTest, MinuteKBarsGoToTheFeedOrReportTheFailure)
 {
     ASSERT_TRUE(center->RequestMinuteKBars("2330", false));
@@ -362,7 +378,7 @@ TEST_F(GameCenterQuotesTest, MinuteKBarsGoToTheFeedOrReportTheFailure)
     EXPECT_EQ(Stock("2330")->MinuteKBarsText().rfind("{\"kbars\":[", 0), 0u);
     EXPECT_EQ(Count(GameCenter::kMsgMinuteKBarsFailed), 0);
 
-    ASSERT_TRUE(g_services->ScriptReply(std::string(kApi) + "api/stock/mk/2317", R"({"status": 404, "body": ""})"));
+    ASSERT_TRUE(services->ScriptReply(std::string(kApi) + "api/stock/mk/2317", R"({"status": 404, "body": ""})"));
     ASSERT_TRUE(center->RequestMinuteKBars("2317", false));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgMinuteKBarsFailed));
     EXPECT_EQ(Last(GameCenter::kMsgMinuteKBarsFailed)->value, 404);
@@ -440,7 +456,7 @@ TEST_F(GameCenterQuotesTest, MatchDetailsReachTheStockFeed)
     EXPECT_NE(root.FindChild("match"), nullptr);
 
     // The feed finds the stock by the reply's "symbol" member, written compactly.
-    ASSERT_TRUE(g_services->ScriptReply(
+    ASSERT_TRUE(services->ScriptReply(
         std::string(kApi) + "api/stock/sellBuy/2317",
         R"({"status": 200, "body": "{\"symbol\":\"2317\",\"sell\":10,\"buy\":30,\"total\":40}"})"));
     ASSERT_TRUE(center->RequestStockSellBuyDetail("2317", false));
@@ -452,7 +468,7 @@ TEST_F(GameCenterQuotesTest, MatchDetailsReachTheStockFeed)
     EXPECT_FALSE(Stock("2303")->AuxText().empty());
 
     // Failure: 163 with the code, nothing handed over.
-    ASSERT_TRUE(g_services->ScriptReply(std::string(kApi) + "api/stock/matchDetails/1101",
+    ASSERT_TRUE(services->ScriptReply(std::string(kApi) + "api/stock/matchDetails/1101",
                                         R"({"status": 401, "body": "{}"})"));
     ASSERT_TRUE(center->RequestMatchDetails("1101", "TWSE", false));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgMatchDetailsFailed));
@@ -527,7 +543,7 @@ TEST_F(GameCenterQuotesTest, WarrantCandlesArriveReversed)
 
     // An empty symbol is sent as it is.
     ASSERT_TRUE(center->RequestWarrantCandles("", 10));
-    EXPECT_EQ(g_services->Requests(std::string(kApi) + "api/data/BU1-10041a//10", 20.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(std::string(kApi) + "api/data/BU1-10041a//10", 20.0, 1).size(), 1u);
 }
 
 TEST_F(GameCenterQuotesTest, WarrantIssuesEnterTheStockTable)
@@ -568,7 +584,7 @@ namespace {
 // three-character code, minutes without "hhmm".
 TEST_F(GameCenterQuotesTest, RowsWithoutTheirKeysAreSkipped)
 {
-    ASSERT_TRUE(g_services->ScriptReply(
+    ASSERT_TRUE(services->ScriptReply(
         std::string(kApi) + "api/futures/stockFuturesMatch",
         R"({"status": 200, "body": "{\"data\":[{\"price\":\"1\"},{\"symbol\":\"CD\"},{\"symbol\":\"QAAF6\"}]}"})"));
     ASSERT_TRUE(center->RequestStockFuturesMatch({"QAA"}, false));
@@ -591,7 +607,7 @@ TEST_F(GameCenterQuotesTest, RowsWithoutTheirKeysAreSkipped)
                        "{\\\"date\\\":\\\"20261211\\\",\\\"buy\\\":7}],\\\"" + g5 +
                        "\\\":[{\\\"date\\\":\\\"20261211\\\",\\\"buy\\\":100},"
                        "{\\\"date\\\":\\\"20261211\\\",\\\"hhmm\\\":\\\"930\\\",\\\"buy\\\":2}]}";
-    ASSERT_TRUE(g_services->ScriptReply(std::string(kApi) + "api/realtime/gow/sellBuyGroup/2330",
+    ASSERT_TRUE(services->ScriptReply(std::string(kApi) + "api/realtime/gow/sellBuyGroup/2330",
                                         "{\"status\": 200, \"body\": \"" + body + "\"}"));
     ASSERT_TRUE(center->RequestSellBuyGroup("2330", false));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgSellBuyGroup));
@@ -601,7 +617,7 @@ TEST_F(GameCenterQuotesTest, RowsWithoutTheirKeysAreSkipped)
     EXPECT_EQ(minute->buy[0], 7);  // 5 of its own group, 2 added from the other
     stocks.Clear();
 
-    ASSERT_TRUE(g_services->ScriptReply(
+    ASSERT_TRUE(services->ScriptReply(
         std::string(kApi) + "api/kestrova/sellBuyMinutes/2330",
         R"({"status": 200, "body": "{\"data\":[{\"date\":\"20261211\"},{\"date\":\"20261211\",\"hhmm\":\"1000\"}]}"})"));
     ASSERT_TRUE(center->RequestSellBuyMinutes("2330"));

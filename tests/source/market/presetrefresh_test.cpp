@@ -23,6 +23,7 @@
 #include "source/shell/userprofile.h"
 #include "support/fakedevice.h"
 #include "support/fakeinternet.h"
+#include "support/sharedstandin.h"
 #include "support/standinserver.h"
 #include "tempfolder.h"
 
@@ -42,8 +43,6 @@
 namespace {
 
 const char kDataPrefix[] = "/kez2-api/api/";
-
-StandinServer* g_services = nullptr;
 
 tm At(int year, int month, int day, int hour, int minute, int second)
 {
@@ -75,18 +74,8 @@ std::map<std::string, std::string> Rows(PresetDB& table)
     return rows;
 }
 
-class PresetRefreshTest : public RTContextTest {
+class PresetRefreshTest : public SharedStandin<RTContextTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_services = new StandinServer;
-        ASSERT_TRUE(g_services->Start()) << g_services->Log();
-    }
-    static void TearDownTestSuite()
-    {
-        delete g_services;
-        g_services = nullptr;
-    }
 
     void SetUp() override
     {
@@ -94,12 +83,12 @@ protected:
         if (getcwd(buffer, sizeof buffer))
             savedDir_ = buffer;
         ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        RTContextTest::SetUp();
+        SharedStandin::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(g_services->Clear());
+        ASSERT_TRUE(services->Clear());
         std::string reply;
-        g_services->Control("POST", "management/reset", "{}", reply);
+        services->Control("POST", "management/reset", "{}", reply);
         ASSERT_TRUE(LoadStringPresets());
         ASSERT_TRUE(LoadBrokerPresets());
         ASSERT_TRUE(LoadFuturePresets());
@@ -136,7 +125,7 @@ protected:
         GameCenter::ResetProcessState();
         PresetRefresh::Reset();
         ClearPresetTables();
-        RTContextTest::TearDown();
+        SharedStandin::TearDown();
         if (!savedDir_.empty())
             (void)chdir(savedDir_.c_str());
     }
@@ -183,7 +172,7 @@ protected:
     std::vector<std::string> Asked()
     {
         std::vector<std::string> paths;
-        for (const StandinServer::Record& r : g_services->Requests(std::string(kDataPrefix) + "*")) {
+        for (const StandinServer::Record& r : services->Requests(std::string(kDataPrefix) + "*")) {
             if (r.path.find("isTradingDay") != std::string::npos)
                 continue;
             paths.push_back(r.path.substr(std::strlen("/kez2-api/")));
@@ -195,7 +184,7 @@ protected:
     std::vector<std::vector<std::string>> Served(int step)
     {
         std::string reply;
-        EXPECT_EQ(g_services->Control("GET", "refdata/" + std::to_string(step), "", reply), 200);
+        EXPECT_EQ(services->Control("GET", "refdata/" + std::to_string(step), "", reply), 200);
         MarkupNode root;
         JsonDocument(&root).Parse(reply);
         std::vector<std::vector<std::string>> items;
@@ -236,7 +225,7 @@ TEST_F(PresetRefreshTest, TheWholeChainLeavesTheTablesAsServedAndSavesThem)
     EXPECT_EQ(Count(PresetRefresh::kMsgStocksEmpty), 0);
     EXPECT_TRUE(PresetRefresh::IsDone());
     EXPECT_EQ(Asked(), AllPaths(13));
-    for (const StandinServer::Record& r : g_services->Requests(std::string(kDataPrefix) + "data/*")) {
+    for (const StandinServer::Record& r : services->Requests(std::string(kDataPrefix) + "data/*")) {
         EXPECT_EQ(r.method, "GET");
         EXPECT_EQ(r.Header("Authorization"), "Bearer " + GameCenter::GetToken());
     }
@@ -380,7 +369,7 @@ TEST_F(PresetRefreshTest, EachStockGetsItsRunningBondWithTheLatestReceiveDate)
 
 TEST_F(PresetRefreshTest, AFailureAtStepFiveEndsTheRunAndSavesNothing)
 {
-    ASSERT_TRUE(g_services->ScriptReply("/kez2-api/api/data/BU1-12995b", R"({"status": 500, "body": "down"})"));
+    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU1-12995b", R"({"status": 500, "body": "down"})"));
     ASSERT_TRUE(PresetRefresh::RefreshStockPresets(*center));
     ASSERT_TRUE(Pump([this] { return Asked().size() >= 5 && MainThreadQueue::PendingCount() == 0; }));
     Settle();
@@ -401,7 +390,7 @@ TEST_F(PresetRefreshTest, AFailureAtStepFiveEndsTheRunAndSavesNothing)
 TEST_F(PresetRefreshTest, A401AtStepOneEmptiesTheTokenAndAnEmptyTableSays160)
 {
     StockPreset::Table().Clear();
-    ASSERT_TRUE(g_services->ScriptReply("/kez2-api/api/data/BU25-14693b", R"({"status": 401, "body": "{}"})"));
+    ASSERT_TRUE(services->ScriptReply("/kez2-api/api/data/BU25-14693b", R"({"status": 401, "body": "{}"})"));
     ASSERT_TRUE(PresetRefresh::RefreshStockPresets(*center));
     ASSERT_TRUE(Pump([this] { return Count(PresetRefresh::kMsgStocksEmpty) > 0; }));
     EXPECT_EQ(Value(PresetRefresh::kMsgStocksEmpty), -1);

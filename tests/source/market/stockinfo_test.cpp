@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/taiwantime.h"
+
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -22,18 +24,6 @@
 #include <string>
 
 namespace {
-
-int64_t TaiwanTime(int year, int month, int day, int hour, int minute, int second)
-{
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<int64_t>(timegm(&t)) - 8 * 3600;
-}
 
 std::string ReadFile(const std::string& path)
 {
@@ -105,7 +95,7 @@ protected:
 
     static void SetClock(int hour, int minute, int second, int day = 14)
     {
-        Clock::SetUtcSeconds(TaiwanTime(2026, 12, day, hour, minute, second));
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, day, hour, minute, second));
     }
 
     // A live quote of the stock as the feed delivers it.

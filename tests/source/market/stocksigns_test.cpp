@@ -7,24 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/taiwantime.h"
+
 #include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Seconds since 1970 of a Taiwan wall-clock time (UTC + 8 h).
-int64_t TaiwanTime(int year, int month, int day, int hour, int minute, int second)
-{
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<int64_t>(timegm(&t)) - 8 * 3600;
-}
 
 class StockSignsTest : public ::testing::Test {
 protected:
@@ -63,7 +52,7 @@ protected:
 
     static void SetClock(int hour, int minute, int second)
     {
-        Clock::SetUtcSeconds(TaiwanTime(2026, 12, 14, hour, minute, second));
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 14, hour, minute, second));
     }
 
     static std::vector<int> Signs(const StockPreset& stock)

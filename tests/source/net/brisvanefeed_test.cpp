@@ -11,6 +11,7 @@
 #include "source/net/brisvanestockminutekbarstomp.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/subscribedfuture.h"
+#include "support/sharedstandin.h"
 
 #include <string>
 
@@ -21,13 +22,12 @@ const std::string kTaifex = "/kez2-taifex/portfolio/websocket";
 
 std::string Quoted(const std::string& text) { return "\"" + JsonEscape(text) + "\""; }
 
-class BrisvaneFeedTest : public ::testing::Test {
+class BrisvaneFeedTest : public SharedStandin<::testing::Test> {
 protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(LoadStringTable());
-        server = new StandinServer;
-        ASSERT_TRUE(server->Start()) << server->Log();
+        SharedStandin::SetUpTestSuite();
         scheduler = new TaskScheduler;
         ASSERT_TRUE(scheduler->Start(2));
     }
@@ -36,12 +36,11 @@ protected:
         scheduler->Stop();
         delete scheduler;
         scheduler = nullptr;
-        delete server;
-        server = nullptr;
+        SharedStandin::TearDownTestSuite();
     }
     void SetUp() override
     {
-        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(services->Clear());
         ASSERT_TRUE(feed.Post("reset", "{}"));
     }
     void TearDown() override { feed.Post("reset", "{}"); }
@@ -58,9 +57,8 @@ protected:
         });
     }
 
-    static inline StandinServer* server = nullptr;
     static inline TaskScheduler* scheduler = nullptr;
-    FeedControl feed{server};
+    FeedControl feed{services};
     EventLog events;
 };
 

@@ -3,6 +3,8 @@
 // and the K-bar subscription that reads "kbars" texts.
 #include <gtest/gtest.h>
 
+#include "support/taiwantime.h"
+
 #include "Vexo/base/clock.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
@@ -50,13 +52,7 @@ public:
     TaiwanClock(int year, int month, int day, int hour, int minute)
     {
         Clock::SetManual(true);
-        tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        Clock::SetUtcSeconds(static_cast<int64_t>(timegm(&t)) - 8 * 3600);
+        Clock::SetUtcSeconds(TaiwanSeconds(year, month, day, hour, minute));
     }
     ~TaiwanClock() { Clock::SetManual(false); }
 };

@@ -5,7 +5,6 @@
 
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/ui/uievent.h"
-#include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanekbars.h"
@@ -14,6 +13,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/subscribedfuture.h"
+#include "support/stringtable.h"
 
 #include <atomic>
 #include <mutex>
@@ -64,11 +64,7 @@ class BrisvaneStompTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool loaded = [] {
-            PresetDB& table = StringPreset::Table();
-            table.RegisterPrototype(new StringPreset);
-            return table.LoadFromFile(MORV_SOURCE_DIR "/media/string.txt", true);
-        }();
+        static bool loaded = LoadMediaStrings();
         ASSERT_TRUE(loaded);
     }
     Events events;

@@ -5,10 +5,10 @@
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
 #include "source/net/feedbroadcast.h"
-#include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/kezstompclient.h"
 #include "support/standinserver.h"
+#include "support/stringtable.h"
 
 #include <chrono>
 #include <functional>
@@ -192,11 +192,7 @@ inline std::vector<FeedConnectionState> SettledState(FeedControl& feed, KezStomp
 // The string table from media/ (the feed destinations), once per process.
 inline bool LoadStringTable()
 {
-    static bool loaded = [] {
-        PresetDB& table = StringPreset::Table();
-        table.RegisterPrototype(new StringPreset);
-        return table.LoadFromFile(MORV_SOURCE_DIR "/media/string.txt", true);
-    }();
+    static bool loaded = LoadMediaStrings();
     return loaded;
 }
 

@@ -190,8 +190,9 @@ TEST(SchoolEnvelope, OpeningReplies)
         RefPtr<HTTPRequest> request = RequestFor(c.requestTxid);
         MarkupNode node;
         EXPECT_EQ(SchoolApi::DecodeResponseData(request.Get(), c.encoded, node, true, 16), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(node.Child("result")->Value(), "0");
+        }
     }
     // Line breaks survive into the values.
     RefPtr<HTTPRequest> request = RequestFor(txid);

@@ -360,8 +360,9 @@ TEST(SchoolStompThreads, WorkerDeliveriesRaceDisconnect)
     for (int i = 0; i < 3000 || delivered.load() < 50; ++i) {
         client.Disconnect();
         client.Tick(0.0f);  // frees what the disconnect handed over
-        if (SchoolStomp::SubPool* pool = client.GetPoolHistoryDailyV5("1", false))
+        if (SchoolStomp::SubPool* pool = client.GetPoolHistoryDailyV5("1", false)) {
             EXPECT_EQ(pool->items.Count(), 300);
+        }
     }
     stop = true;
     for (std::thread& t : workers)

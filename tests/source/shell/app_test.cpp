@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/taiwantime.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -95,19 +97,6 @@ private:
     std::shared_ptr<Log> log_;
     bool device_ = false;
 };
-
-// Seconds since 1970 of a Taiwan wall-clock time.
-int64_t TaiwanSeconds(int year, int month, int day, int hour, int minute, int second)
-{
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<int64_t>(timegm(&t)) - 8 * 3600;
-}
 
 std::string ClockText(const tm& t)
 {

@@ -66,7 +66,7 @@ TEST_F(AppEngineTest, StartUpInOrderWithItsValues)
     EXPECT_EQ(engine.GetTextureManager()->GetRootFolder(), root);
 
     const std::vector<std::string> types = {"Light",    "Camera", "Group", "Dummy",  "TexEffect", "PrtSystem",
-                                            "Sprite",   "Radiance", "Halo", "Area",  "Label"};
+                                            "Sprite",   "Radiance", "Halo", "Area",  "Emitter", "Label"};
     ASSERT_EQ(GetPrototypeCount(), static_cast<int>(types.size()));
     for (int i = 0; i < GetPrototypeCount(); ++i)
         EXPECT_EQ(GetPrototypeAt(i)->GetTypeName(), types[i]);

@@ -5,6 +5,7 @@
 // service's periodic check running the reference-data refresh, and none of it
 // left behind after shut-down.
 #include "support/rtcontextfixture.h"
+#include "support/sharedstandin.h"
 #include "support/standinserver.h"
 #include "support/tempfolder.h"
 // The stand-in's feed state, from the feed clients' own tests.
@@ -41,18 +42,8 @@ namespace {
 
 const std::string kRealtime = "/kez2-realtime/portfolio/websocket";
 
-class AppServicesTest : public RTContextTest {
+class AppServicesTest : public SharedStandin<RTContextTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new StandinServer;
-        ASSERT_TRUE(server->Start()) << server->Log();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
 
     void SetUp() override
     {
@@ -60,11 +51,11 @@ protected:
         if (getcwd(buffer, sizeof buffer))
             savedDir_ = buffer;
         ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        RTContextTest::SetUp();
+        SharedStandin::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(server && server->IsRunning());
-        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(services && services->IsRunning());
+        ASSERT_TRUE(services->Clear());
         ASSERT_TRUE(feed.Post("reset", "{}"));
         GameCenter::ResetProcessState();
         PresetRefresh::Reset();
@@ -80,7 +71,7 @@ protected:
         App::SetFirstScreenFactory(nullptr);
         GameCenter::ResetProcessState();
         PresetRefresh::Reset();
-        RTContextTest::TearDown();
+        SharedStandin::TearDown();
         if (!savedDir_.empty())
             (void)chdir(savedDir_.c_str());
     }
@@ -122,8 +113,7 @@ protected:
         return nullptr;
     }
 
-    static inline StandinServer* server = nullptr;
-    FeedControl feed{server};
+    FeedControl feed{services};
     TempFolder userFolder;
     std::string savedDir_;
 };
@@ -153,7 +143,7 @@ TEST_F(AppServicesTest, TheSchoolClientAndTheSevenFeedsExistFromStartUpToShutDow
     EXPECT_EQ(BrisvaneFutureStomp::Instance(), FeedOf<BrisvaneFutureStomp>());
     // Turns of the loop tick them without connecting anything.
     PumpUntil([] { return false; }, 0.5);
-    EXPECT_TRUE(server->Requests("/kez2-realtime/*").empty());
+    EXPECT_TRUE(services->Requests("/kez2-realtime/*").empty());
     for (const auto& client : clients)
         EXPECT_EQ(client->GetState(), KezStompClient::kIdle);
 
@@ -222,7 +212,7 @@ TEST_F(AppServicesTest, TheDailyResetEmptiesTheDaysMarketLists)
          R"({"json": {"Data": [["0050", "x", "2330"], ["0050", "x", "2317"], ["0050", "x", "2454"]]}})"},
     };
     for (const MarketListCase& c : cases)
-        ASSERT_TRUE(server->ScriptReply(c.path, c.reply)) << c.path;
+        ASSERT_TRUE(services->ScriptReply(c.path, c.reply)) << c.path;
 
     GameCenter* center = App::GetGameCenter();
     ASSERT_TRUE(center->RequestMarketCorporateData(false));
@@ -248,15 +238,15 @@ TEST_F(AppServicesTest, TheDataServicesPeriodicCheckRunsTheReferenceDataRefresh)
 {
     const std::string stockList = std::string("/kez2-api/") + PresetRefresh::PathOfStep(1);
     // Hold the reply back: the chain's first step is all this looks at.
-    ASSERT_TRUE(server->ScriptReply(stockList, R"({"action": "no_answer"})"));
+    ASSERT_TRUE(services->ScriptReply(stockList, R"({"action": "no_answer"})"));
     // Without a token the check sends nothing.
     App::GetGameCenter()->RefreshStockPresets();
     PumpUntil([] { return false; }, 0.5);
-    EXPECT_TRUE(server->Requests(stockList).empty());
+    EXPECT_TRUE(services->Requests(stockList).empty());
 
     ASSERT_FALSE(FetchToken().empty());
     App::GetGameCenter()->RefreshStockPresets();
-    auto sent = server->Requests(stockList, 10.0, 1);
+    auto sent = services->Requests(stockList, 10.0, 1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "GET");
     EXPECT_EQ(sent[0].Header("Authorization"), "Bearer " + GameCenter::GetToken());
@@ -265,8 +255,8 @@ TEST_F(AppServicesTest, TheDataServicesPeriodicCheckRunsTheReferenceDataRefresh)
     // there) runs no chain of the core's.
     App::Shutdown();
     ASSERT_FALSE(GameCenter::GetToken().empty());
-    ASSERT_TRUE(server->Clear());
-    ASSERT_TRUE(server->ScriptReply(stockList, R"({"action": "no_answer"})"));
+    ASSERT_TRUE(services->Clear());
+    ASSERT_TRUE(services->ScriptReply(stockList, R"({"action": "no_answer"})"));
     TaskScheduler scheduler;
     ASSERT_TRUE(scheduler.Start(2));
     std::unique_ptr<HTTPConnection> connection(HTTPConnection::Create());
@@ -275,7 +265,7 @@ TEST_F(AppServicesTest, TheDataServicesPeriodicCheckRunsTheReferenceDataRefresh)
         other.RefreshStockPresets();
         EXPECT_EQ(other.RefreshCheckCount(), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_TRUE(server->Requests(stockList).empty());
+        EXPECT_TRUE(services->Requests(stockList).empty());
         connection->CancelAll();
     }
     scheduler.Stop();
@@ -286,9 +276,9 @@ TEST_F(AppServicesTest, ShutDownDoesNotWaitForARequestTheServerNeverAnswers)
     // The transfer would hold its worker until the connection's stall
     // time-out (30 s) had shut-down joined the workers first.
     const std::string path = "/kez2-api/auth";
-    ASSERT_TRUE(server->ScriptReply(path, R"({"action": "no_answer"})"));
+    ASSERT_TRUE(services->ScriptReply(path, R"({"action": "no_answer"})"));
     ASSERT_TRUE(App::GetGameCenter()->RequestToken(false));
-    ASSERT_EQ(server->Requests(path, 10.0, 1).size(), 1u);
+    ASSERT_EQ(services->Requests(path, 10.0, 1).size(), 1u);
     const auto start = std::chrono::steady_clock::now();
     App::Shutdown();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -7,6 +7,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/market/stockinfo.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/shell/viewpageframeliteui.h"
@@ -108,6 +109,12 @@ protected:
     BrisvaneStock* Quote(const std::string& code, const std::string& exchange, double low, double price,
                          const std::string& time)
     {
+        return Quote(code, exchange, low, price, time, price, price * 1.1);
+    }
+    // The same against a reference price and a limit-up price of its own.
+    BrisvaneStock* Quote(const std::string& code, const std::string& exchange, double low, double price,
+                         const std::string& time, double reference, double limitUp)
+    {
         if (!feed)
             feed = std::make_unique<BrisvaneStockStomp>();
         auto* stock = dynamic_cast<BrisvaneStock*>(feed->FindSubscription(code));
@@ -121,7 +128,7 @@ protected:
         std::snprintf(body, sizeof body,
                       "{\"exchange\":\"%s\",\"dayHighLow\":\"%.2f,%.2f\",\"bullBearRefPx\":\"%.2f,%.2f,%.2f\","
                       "\"match\":\"%s\"}",
-                      exchange.c_str(), price + 10, low, price * 1.1, price * 0.9, price,
+                      exchange.c_str(), price + 10, low, limitUp, reference * 0.9, reference,
                       MatchCsv(price, 3, time, 99).c_str());
         EXPECT_TRUE(stock->ParseBody(body));
         return stock;
@@ -142,6 +149,22 @@ protected:
         UIEvent event(id, 0, data, nullptr);
         event.text = "sub-" + code;
         manager->SendEvent(event);
+    }
+
+    // The feed's quote event for a quote that came after the selection: the
+    // frame copies it into its quote model (a frame subscribes first).
+    void Announce(const std::string& code)
+    {
+        manager->Update(0.0f);
+        SendFeedEvent(ViewPageframeUI::kEventQuote, code);
+    }
+
+    static std::string DescriptionText(ViewPageframeUI* frame)
+    {
+        std::string text;
+        for (const std::string& line : frame->GetDescriptionViewer()->Document.Lines())
+            text += line;
+        return text;
     }
 
     static std::set<int> HiddenPages(ViewPageframeUI* frame)
@@ -326,14 +349,111 @@ TEST_F(PageFrameTest, TheDescriptionNamesTheStockAndItsClassification)
     manager->Update(0.0f);
     Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
     frame->SelectStock(kListed);
-    std::string text;
-    for (const std::string& line : frame->GetDescriptionViewer()->Document.Lines())
-        text += line;
+    const std::string text = DescriptionText(frame);
     EXPECT_NE(text.find(kListed), std::string::npos) << text;
     EXPECT_NE(text.find("晶元電"), std::string::npos) << text;
     EXPECT_NE(text.find("晶圓代工"), std::string::npos) << text;
-    EXPECT_NE(text.find("600.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("600"), std::string::npos) << text;
     EXPECT_EQ(frame->GetQuoteDateKey(), "20261211");
+}
+
+TEST_F(PageFrameTest, TheDescriptionsPriceIsColouredByItsChangeFromTheReference)
+{
+    struct Case {
+        const char* name;
+        double price;
+        double reference;
+        double limitUp;
+        const char* colour;   // the tag around the price
+        const char* absent;   // a colour that must not be there
+        const char* arrow;    // "" none
+    };
+    const Case cases[] = {
+        {"up", 610, 600, 660, "#ff3e27", "#31a931", "▲"},
+        {"down", 590, 600, 660, "#31a931", "#ff3e27", "▼"},
+        {"unchanged", 600, 600, 660, "#ffffff", "#ff3e27", ""},
+        // At the limit the limit wrap replaces the change colour.
+        {"limit up", 660, 600, 660, "#ffff00", "#ff3e27", "▲"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewPageframeUI* frame = OpenPageFrame();
+        Quote(kListed, "TSE", 580, c.price, MatchTime(10, 0, 0), c.reference, c.limitUp);
+        frame->SelectStock(kListed);
+        const std::string text = DescriptionText(frame);
+        EXPECT_NE(text.find(c.colour), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+        if (*c.arrow) {
+            EXPECT_NE(text.find(c.arrow), std::string::npos) << text;
+        }
+        ASSERT_NE(frame->GetStock(), nullptr);
+        EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, c.price);
+        EXPECT_DOUBLE_EQ(frame->GetStock()->referencePrice, c.reference);
+        frame->Close();
+        manager->Update(0.0f);
+        feed = std::make_unique<BrisvaneStockStomp>();
+    }
+}
+
+TEST_F(PageFrameTest, TheQuoteModelFollowsOnlyItsOwnSubscriptionsEvents)
+{
+    ViewPageframeUI* frame = OpenPageFrame();
+    manager->Update(0.0f);
+    frame->SelectStock(kListed);
+    manager->Update(0.0f);
+    ASSERT_NE(frame->GetStock(), nullptr);
+    // The quote came after the selection: nothing copied yet.
+    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+    EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, 0.0);
+    EXPECT_FALSE(frame->GetStock()->refreshed);
+
+    struct Step {
+        int id;
+        const char* code;
+        double price;  // the feed's price before the event
+        double seen;   // the model's afterwards
+    };
+    const Step steps[] = {
+        {ViewPageframeUI::kEventSellBuyTotals, kEtf, 600, 0},     // another stock's totals
+        {ViewPageframeUI::kEventSellBuyTotals, kListed, 600, 600}, // totals refresh the quote
+        {ViewPageframeUI::kEventQuote, kEtf, 610, 600},
+        {ViewPageframeUI::kEventQuote, kListed, 610, 610},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.id) + " " + step.code);
+        Quote(kListed, "TSE", 590, step.price, MatchTime(10, 0, 1));
+        SendFeedEvent(step.id, step.code);
+        EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, step.seen);
+    }
+    EXPECT_TRUE(frame->GetStock()->refreshed);
+    EXPECT_NE(DescriptionText(frame).find("610"), std::string::npos) << DescriptionText(frame);
+}
+
+TEST_F(PageFrameTest, ADailyResetStopsTheRequestsUntilTheNextQuote)
+{
+    ViewPageframeUI* frame = OpenPageFrame();
+    manager->Update(0.0f);
+    frame->SelectStock(kListed);
+    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+    Announce(kListed);
+    Frames(0.1, 0.01f);
+    ASSERT_EQ(service.Count("match-details"), 1);
+    ASSERT_EQ(frame->GetStock()->exchange, "TSE");
+
+    manager->SendEvent(UIEvent(ViewPageframeUI::kEventReset, 0, 0, nullptr));
+    EXPECT_TRUE(frame->GetStock()->exchange.empty());
+    EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, 0.0);
+    EXPECT_TRUE(frame->GetSubscriptionId().empty());
+    EXPECT_EQ(frame->GetSelectedCode(), kListed);
+    // No exchange known: the timers wait, however long.
+    const size_t asked = service.calls.size();
+    Frames(2.0, 0.1f);
+    EXPECT_EQ(service.calls.size(), asked);
+    // The feed's next quote starts them again at once.
+    Announce(kListed);
+    Frames(0.05, 0.01f);
+    EXPECT_EQ(service.Count("match-details"), 2);
+    EXPECT_EQ(service.Count("minute-bars"), 2);
 }
 
 TEST_F(PageFrameTest, TimersFireOnlyOnceAnExchangeIsKnown)
@@ -348,6 +468,10 @@ TEST_F(PageFrameTest, TimersFireOnlyOnceAnExchangeIsKnown)
     EXPECT_EQ(frame->GetSubscriptionId(), "sub-2330");
 
     Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+    // The feed has the exchange, but the frame acts on what it was told.
+    Frames(0.1, dt);
+    EXPECT_TRUE(service.calls.empty());
+    Announce(kListed);
     const double start = service.now;
     Frames(0.05, dt);
     struct Timer {
@@ -379,6 +503,7 @@ TEST_F(PageFrameTest, RepliesReArmTheTimersAndAskForTokens)
     manager->Update(0.0f);
     frame->SelectStock(kListed);
     Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+    Announce(kListed);
     Frames(0.1, 0.01f);
     ASSERT_EQ(service.Count("match-details"), 1);
 
@@ -425,21 +550,41 @@ TEST_F(PageFrameTest, RepliesReArmTheTimersAndAskForTokens)
 
 TEST_F(PageFrameTest, WithoutAQuoteTheSubscriptionIsAskedForAgainAfterThreeSeconds)
 {
-    ViewPageframeUI* frame = OpenPageFrame();
-    manager->Update(0.0f);
-    frame->SelectStock(kListed);
-    double clearedAt = -1.0;
-    for (double t = 0.0; t < 4.0 && clearedAt < 0.0; t += 0.1) {
-        manager->Update(0.1f);
-        if (frame->GetSubscriptionId().empty())
-            clearedAt = t + 0.1;
+    struct Case {
+        const char* name;
+        double quoteAt;  // when the feed tells of a quote, -1 never
+        bool cleared;    // the id dropped within 4 s
+    };
+    const Case cases[] = {
+        {"no quote", -1.0, true},
+        {"a quote after 1 s", 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewPageframeUI* frame = OpenPageFrame();
+        manager->Update(0.0f);
+        frame->SelectStock(kListed);
+        double clearedAt = -1.0;
+        for (double t = 0.0; t < 4.0 && clearedAt < 0.0; t += 0.1) {
+            if (c.quoteAt >= 0 && std::fabs(t - c.quoteAt) < 0.05) {
+                Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+                SendFeedEvent(ViewPageframeUI::kEventQuote, kListed);
+            }
+            manager->Update(0.1f);
+            if (frame->GetSubscriptionId().empty())
+                clearedAt = t + 0.1;
+        }
+        if (c.cleared) {
+            EXPECT_GT(clearedAt, ViewPageframeUI::kQuoteWait - 0.05);
+            EXPECT_LT(clearedAt, ViewPageframeUI::kQuoteWait + 0.25);
+        } else {
+            EXPECT_LT(clearedAt, 0.0);
+            EXPECT_EQ(frame->GetSubscriptionId(), "sub-2330");
+        }
+        frame->Close();
+        manager->Update(0.0f);
+        feed = std::make_unique<BrisvaneStockStomp>();
     }
-    EXPECT_GT(clearedAt, ViewPageframeUI::kQuoteWait - 0.05);
-    EXPECT_LT(clearedAt, ViewPageframeUI::kQuoteWait + 0.25);
-    // Once a quote has come, the next frame's subscription keeps its id.
-    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-    manager->Update(0.1f);
-    EXPECT_EQ(frame->GetSubscriptionId(), "sub-2330");
 }
 
 TEST_F(PageFrameTest, FullMatchPagesAreAskedForAgainUntilTheHistoryIsComplete)
@@ -448,6 +593,7 @@ TEST_F(PageFrameTest, FullMatchPagesAreAskedForAgainUntilTheHistoryIsComplete)
     manager->Update(0.0f);
     frame->SelectStock(kListed);
     BrisvaneStock* stock = Quote(kListed, "TSE", 590, 600, MatchTime(13, 0, 0));
+    Announce(kListed);
     Frames(0.1, 0.01f);
     ASSERT_EQ(service.Count("match-details"), 1);
 
@@ -491,6 +637,7 @@ TEST_F(PageFrameTest, AnEmptyCompleteHistoryMeansNoData)
     manager->Update(0.0f);
     frame->SelectStock(kListed);
     BrisvaneStock* stock = Quote(kListed, "TSE", 590, 600, MatchTime(13, 0, 0));
+    Announce(kListed);
     manager->Update(0.01f);
     stock->SetMatchPayload("{\"match\":[]}");
     SendFeedEvent(ViewPageframeUI::kEventMatchPayload, kListed);

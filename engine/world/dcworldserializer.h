@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/device/dcserializer.h"
+
+class BoundingBox;
+class DcWorld;
+class DcWorldFaceTank;
+class DcWorldSector;
+class DcWorldVertexTank;
+class MeshMaterial;
+
+// Reads and writes a world file (root 0x4001, "1.0"): one world chunk with
+// the material set, the vertex tanks and the sector tree. Reading fills the
+// world in place; the caller clears it and gives it an empty root first.
+class DcWorldSerializer : public DcSerializer {
+public:
+    enum ChunkId : uint16_t {
+        kRoot = 0x4001,
+        kWorld = 0x4002,
+        kSector = 0x4003,
+        kVertexTankSet = 0x4004,
+        kVertexTank = 0x4005,
+        kFaceTankSet = 0x4006,
+        kFaceTank = 0x4007,
+        kBox = 0x4008,
+        kMaterialSet = 0x1005,
+        kMaterial = 0x1006,
+        kDiffuseMap = 0x1015,
+        kBumpEnvMap = 0x1016,
+    };
+    // Sectors nest inside their parents' chunks; deeper trees are refused
+    // rather than read by unbounded recursion.
+    static constexpr int kMaxSectorDepth = 1024;
+
+    explicit DcWorldSerializer(DcWorld* world) : world_(world) {}
+
+    uint16_t FileTypeId() const override { return kRoot; }
+    std::string VersionString() const override { return "1.0"; }
+    bool ReadBody() override { return ReadWorld(); }
+    bool WriteBody() override { return WriteWorld(); }
+
+    bool ReadWorld();
+    bool WriteWorld();
+
+    bool ReadMaterialSet();
+    // Takes the material; answers the material that holds what was read (an
+    // upgraded kind, or the same one), or null after a failure.
+    MeshMaterial* ReadMaterial(MeshMaterial* material);
+    bool ReadDiffuseMap(MeshMaterial* material, int index);
+    bool ReadBumpEnvMap(MeshMaterial* material);
+    bool ReadVertexTankSet();
+    bool ReadVertexTank(DcWorldVertexTank* tank);
+    bool ReadSector(DcWorldSector* sector, int depth = 0);
+    bool ReadBox(BoundingBox& box);
+    bool ReadFaceTankSet(DcWorldSector* sector);
+    bool ReadFaceTank(DcWorldFaceTank* faces);
+
+    bool WriteMaterialSet();
+    bool WriteMaterial(const MeshMaterial* material);
+    bool WriteDiffuseMap(const MeshMaterial* material, int index);
+    bool WriteBumpEnvMap(const MeshMaterial* material);
+    bool WriteVertexTankSet();
+    bool WriteVertexTank(DcWorldVertexTank* tank);
+    bool WriteSector(const DcWorldSector* sector);
+    bool WriteBox(const BoundingBox& box);
+    bool WriteFaceTankSet(const DcWorldSector* sector);
+    bool WriteFaceTank(const DcWorldFaceTank* faces);
+
+private:
+    // Reads the next chunk header when its id is the expected one; on a wrong
+    // id prints the line and fails. end receives the chunk's end.
+    bool EnterExpected(uint16_t expected, const char* failure, int* end);
+    // Bytes left before the innermost chunk's end.
+    size_t Remaining() const;
+    // Skips the next chunk whole; false when no header can be read.
+    bool SkipChunk();
+    // Every face index below its tank's vertex count.
+    bool FacesInRange(const DcWorldSector* sector, int depth) const;
+
+    DcWorld* world_;
+};
