@@ -427,6 +427,12 @@ bool PresetDB::SaveToFile(const std::string& fileName, bool writeHeader, bool wi
             text += "\r\n";
         }
     }
+    // A file whose first bytes look like a byte-order mark would be read
+    // back in that encoding (an empty first column name followed by bytes
+    // FF FE reads as UTF-16): such a table is written with the UTF-8 mark.
+    auto startsWith = [&text](const char* mark, size_t length) { return text.compare(0, length, mark) == 0; };
+    if (!withBom && (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2) || startsWith("\xEF\xBB\xBF", 3)))
+        withBom = true;
     if (withBom) {
         // Cells that are not valid UTF-8 are written as U+FFFD, so the file
         // always reads back.

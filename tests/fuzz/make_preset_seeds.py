@@ -49,6 +49,8 @@ PRESET_SEEDS = {
     "nul.txt": table(1, HEADER + b"1\t104\ta\0b\tc\n2\t104\td\te\tf\n"),
     "empty-header.txt": table(1 | 8, b"\tid\t\ttype\tText\t\n1\t104\tx\n"),
     "no-header.txt": table(0, b"1\t104\tx\n2\t3\ty\n"),
+    # An empty first column name: the saved file begins with the next name's bytes.
+    "mark-like-header.txt": table(1, b"\t\xff\xfe\t\x0b\xfe\tx\n0\t3\t\xf9\t10\x0c\tyTe"),
     "sign.txt": table(1, b"id\ttype\tText\tColor\tRefWidth\n1\t107\ta\t#FFaa00\t24\n2\t107\tb\t#\tx\n"),
 }
 

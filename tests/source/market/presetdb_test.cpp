@@ -412,6 +412,35 @@ TEST_F(PresetDBTest, SaveThenLoadKeepsIdsKeysAndFields)
     EXPECT_FALSE(table_.SaveToFile(folder_ / "no/such/folder/t.txt", true, true));
 }
 
+TEST_F(PresetDBTest, AHeaderThatBeginsLikeAByteOrderMarkReadsBackAsWritten)
+{
+    // An empty first column name puts the second one's bytes at the start of
+    // the saved file; they must not be taken for a mark of another encoding.
+    struct Case {
+        const char* name;
+        std::string firstNames;
+    };
+    const Case cases[] = {
+        {"UTF-16 little-endian mark", "\t\xFF\xFE"},
+        {"UTF-16 big-endian mark", "\t\xFE\xFF"},
+        {"UTF-8 mark", "\t\xEF\xBB\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetDB table;
+        table.RegisterPrototype(new NotePreset);
+        table.LoadFromText(c.firstNames + "\tName\n0\t5\tzero\n7\t5\tseven\n", true);
+        ASSERT_EQ(table.Count(), 2);
+        const std::string path = folder_ / "marks.txt";
+        ASSERT_TRUE(table.SaveToFile(path, true, false));
+        PresetDB back;
+        back.RegisterPrototype(new NotePreset);
+        ASSERT_TRUE(back.LoadFromFile(path, true));
+        EXPECT_EQ(back.Count(), table.Count());
+        EXPECT_EQ(back.ColumnCount(), table.ColumnCount());
+    }
+}
+
 TEST_F(PresetDBTest, TableWithoutColumnsSavesEmptyLines)
 {
     PresetDB bare;
