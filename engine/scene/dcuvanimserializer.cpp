@@ -39,7 +39,10 @@ bool DcUVAnimSerializer::ReadAnimation()
         return false;
     }
     uint16_t count = 0;
-    if (!ReadU16Array(&count, 1) || count == 0) {
+    // Every track is a chunk of its own: a count whose chunk headers alone
+    // cannot fit in what is left of the animation chunk is not believed.
+    constexpr int kChunkHeaderBytes = 6;
+    if (!ReadU16Array(&count, 1) || count == 0 || count > (end - Tell()) / kChunkHeaderBytes) {
         Say("DcUVAnimSerializer: Read animationt failed(invalid track count).\n");
         LeaveChunk(end);
         return false;
