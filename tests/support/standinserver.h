@@ -45,7 +45,7 @@ public:
     // and waits until it answers; false, with the server's log in Log(), when
     // it does not come up within the timeout.
     bool Start(const std::string& filesDir = std::string(), const std::vector<std::string>& extraArgs = {},
-               int timeoutMs = 20000);
+               int timeoutMs = 60000);
     // SIGTERM and wait; restores the environment. Safe to call twice.
     void Stop();
     bool IsRunning() const { return pid_ > 0; }

@@ -135,8 +135,11 @@ class Standin(StandinControl):
     """A server started as a child process on an ephemeral port, with its own state folder."""
 
     def __init__(self, files=None, scripts=(), args=(), plain=False, state_dir=None,
-                 detach=False, timeout=10.0):
+                 detach=False, timeout=10.0, start_timeout=60.0):
         super().__init__(0, None, timeout)
+        # Starting makes a test CA and imports the crypto library: on a machine
+        # loaded many times over that alone can take tens of seconds.
+        self.start_timeout = start_timeout
         self.files = files
         self.scripts = list(scripts)
         self.args = list(args)
@@ -180,7 +183,7 @@ class Standin(StandinControl):
                 start_new_session=self.detach)
         with open(self._path("pid"), "w") as handle:
             handle.write("%d\n" % self.process.pid)
-        deadline = time.monotonic() + self.timeout
+        deadline = time.monotonic() + self.start_timeout
         while not os.path.exists(self._path("port")):
             if self.process.poll() is not None or time.monotonic() > deadline:
                 self._give_up()

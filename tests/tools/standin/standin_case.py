@@ -19,6 +19,9 @@ import client  # noqa: E402  (found through the path set above)
 
 # A client that waits longer than this for a reply the test expects has a fault.
 CLIENT_TIMEOUT = 5.0
+# How long a server may take to start (it makes its test CA first); only a
+# deadline, a loaded machine needs it.
+START_TIMEOUT = 60.0
 # How long a client waits for a reply that must not come (only ever set once the
 # request is out, so a slow handshake cannot pass for it).
 SHORT_TIMEOUT = 0.25

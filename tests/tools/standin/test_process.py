@@ -13,7 +13,7 @@ import unittest
 
 from cryptography import x509
 
-from standin_case import CLIENT_TIMEOUT, client
+from standin_case import CLIENT_TIMEOUT, START_TIMEOUT, client
 
 PYTHON = client.PYTHON
 SERVER = client.SERVER
@@ -163,7 +163,7 @@ class LifecycleTest(unittest.TestCase):
                     "p = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE)\n"
                     "print(p.pid, p.stdout.readline().decode().strip(), flush=True)\n")
         out = subprocess.run([PYTHON, "-c", launcher, PYTHON, SERVER, "--watch-parent"],
-                             stdout=subprocess.PIPE, timeout=CLIENT_TIMEOUT * 2, check=True)
+                             stdout=subprocess.PIPE, timeout=START_TIMEOUT, check=True)
         pid, port = (int(v) for v in out.stdout.split())
         self.assertGreater(port, 0)
         deadline = time.monotonic() + CLIENT_TIMEOUT * 2
