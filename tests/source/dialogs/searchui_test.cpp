@@ -8,6 +8,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/dialogs/addstockbatchui.h"
 #include "source/dialogs/addstockui.h"
 #include "source/dialogs/dialogpages.h"
 #include "source/dialogs/searchui.h"
@@ -267,7 +268,40 @@ TEST_F(SearchTest, TheMainFrameOpensTheChosenStockThroughTheRegisteredDialog)
     PlaceholderPageUI* page = Placeholder(entry->page);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetCalls(), std::vector<std::string>{"ShowStock 2317"});
-    for (const char* name : {"SearchUI", "AddStockUI"})
+    for (const char* name : {"SearchUI", "AddStockUI", "AddStockBatchUI"})
+        PageFactory::Register(name, nullptr);
+}
+
+TEST_F(SearchTest, ThePageFrameOpensTheRegisteredGroupDialogs)
+{
+    RegisterDialogPages();
+    AddGroup("A", "Alpha", 0, {kListed});
+    auto* frame = new ViewPageframeUI;
+    ASSERT_TRUE(frame->Open(true));
+    frame->SetVisible(true);
+    manager->Update(0.0f);
+    frame->SelectStock(kListed);
+    Click(frame->GetPlusButton());
+    AddStockUI* add = nullptr;
+    AddStockBatchUI* batch = nullptr;
+    for (UI* child : frame->GetChildren().Snapshot()) {
+        add = add ? add : dynamic_cast<AddStockUI*>(child);
+        batch = batch ? batch : dynamic_cast<AddStockBatchUI*>(child);
+    }
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->IsVisible());
+    EXPECT_TRUE(add->IsModal());
+    EXPECT_EQ(add->GetStock(), kListed);
+    ASSERT_EQ(add->GetRows().size(), 1u);
+    EXPECT_TRUE(add->GetRows()[0]->checked);
+    add->OnCancelButton(nullptr);
+    Click(Named(frame, "AddButton"));
+    for (UI* child : frame->GetChildren().Snapshot())
+        batch = batch ? batch : dynamic_cast<AddStockBatchUI*>(child);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(batch->IsVisible());
+    EXPECT_EQ(batch->GetGroupRows().size(), 1u);
+    for (const char* name : {"SearchUI", "AddStockUI", "AddStockBatchUI"})
         PageFactory::Register(name, nullptr);
 }
 
