@@ -229,4 +229,21 @@ TEST_F(AddStockTest, ASuccessfulSaveIsAnnouncedConfirmedAndClosesWithResultOne)
     other.Update(0.0f);
 }
 
+TEST_F(AddStockTest, GroupsChangingElsewhereWhileOpenLoseNothingTheUserMarked)
+{
+    AddGroup("A", "Alpha", 0, {"2317"});
+    Show(kListed);
+    ClickRow(0);
+    // Another window saved meanwhile: the member's list is replaced.
+    GameCenter::StockGroups().Clear();
+    AddGroup("Z", "Other", 0, {});
+    bool handled = false;
+    dialog->OnEvent(UIEvent(AddStockUI::kEventGroupsChanged, 0, 0, nullptr), &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(Marks(), (std::vector<bool>{true}));
+    Click(Named(dialog, "OkButton"));
+    EXPECT_EQ(Sent(), (std::vector<SentGroup>{{"A", "Alpha", "0", {"2330:0", "2317:1"}}}));
+}
+
 } // namespace
