@@ -220,16 +220,20 @@ void AddStockUI::OnOkButton(Control*)
             group->sort = row->group->sort;
             group->stockList.CopyFrom(row->group->stockList);
         }
-        CS_Lock::Guard guard(group->stockList.Lock());
-        if (!row->full && row->checked && !group->stockList.FindByKey(code_)) {
-            auto* stock = new GameCenter::Stock;
-            stock->stock_no = code_;
-            group->stockList.Insert(0, stock);
-        } else if (!row->full && !row->checked) {
-            RefPtr<GameCenter::Stock> removed = group->stockList.RemoveByKey(code_);
-            GCArray<GameCenter::Stock>::ReleaseListReference(removed);
+        {
+            // Released before the list's lock is taken: saving takes the two
+            // the other way round.
+            CS_Lock::Guard guard(group->stockList.Lock());
+            if (!row->full && row->checked && !group->stockList.FindByKey(code_)) {
+                auto* stock = new GameCenter::Stock;
+                stock->stock_no = code_;
+                group->stockList.Insert(0, stock);
+            } else if (!row->full && !row->checked) {
+                RefPtr<GameCenter::Stock> removed = group->stockList.RemoveByKey(code_);
+                GCArray<GameCenter::Stock>::ReleaseListReference(removed);
+            }
+            group->Renumber();
         }
-        group->Renumber();
         groups.Append(group);
     }
     if (GameCenter* center = GameCenter::Get())
