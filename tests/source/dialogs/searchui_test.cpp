@@ -305,4 +305,21 @@ TEST_F(SearchTest, ThePageFrameOpensTheRegisteredGroupDialogs)
         PageFactory::Register(name, nullptr);
 }
 
+TEST_F(SearchTest, APressOnTheDropDownTakesThatRow)
+{
+    dialog->ShowModal(true);
+    Type("23");
+    ListBox* list = Drop();
+    list->Update();
+    list->OnMouseDown(0, 10, list->ItemHeight + list->ItemHeight / 2);
+    EXPECT_EQ(dialog->GetEdit()->GetText(), "2317 鴻精密");
+    EXPECT_FALSE(list->Visible);
+    // Below the rows: nothing is selected and several rows only select the first.
+    Type("23");
+    list->RowIndex = -1;
+    list->handlers.onMouseDown(list, 0, 10, 5);
+    EXPECT_EQ(list->RowIndex, 0);
+    EXPECT_EQ(dialog->GetEdit()->GetText(), "23");
+}
+
 } // namespace
