@@ -327,10 +327,7 @@ void AddStockBatchUI::Drop(std::vector<std::unique_ptr<R>>& rows, R* dragged, in
             before.push_back(std::move(row));
         }
     }
-    rows.clear();
-    for (auto* part : {&before})
-        for (auto& row : *part)
-            rows.push_back(std::move(row));
+    rows = std::move(before);
     if (moved)
         rows.push_back(std::move(moved));
     for (auto* part : {&after, &removed})
