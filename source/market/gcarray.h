@@ -173,6 +173,17 @@ public:
         slots_.emplace_back(created);
     }
 
+    // Inserts a new record (count 1) before the item at index, or at the end
+    // when index is not below Count; the references pass as in Append.
+    void Insert(uint32_t index, T* created)
+    {
+        if (!created)
+            return;
+        CS_Lock::Guard guard(lock_);
+        auto at = index < slots_.size() ? slots_.begin() + index : slots_.end();
+        slots_.emplace(at, created);
+    }
+
     // For callers that hold the lock around several operations, or sort.
     const CS_Lock& Lock() const { return lock_; }
     // The slots, for code holding the lock (sorting a group's stocks).

@@ -317,3 +317,14 @@ bool CopyAlphaChannel(Image* destination, Image* source, int channel)
         return false;
     return destination->CreateTexture();
 }
+
+void PaintControlMoved(Control* control, int dx, int dy)
+{
+    if (!control)
+        return;
+    control->Left += dx;
+    control->Top += dy;
+    control->Paint();
+    control->Left -= dx;
+    control->Top -= dy;
+}

@@ -58,6 +58,9 @@ void DrawRoundRect(int x, int y, int w, int h, float radius, const Color* fill, 
 // the area's Height.
 void DrawCandle(Control* area, float x, float bodyWidth, float open, float high, float low, float close,
                 float topPrice, float bottomPrice, float offsetX, float offsetY, float height);
+// Paints a template control as a stamp: moved by (dx, dy), painted (even
+// while hidden) and put back. Null paints nothing.
+void PaintControlMoved(Control* control, int dx, int dy);
 // The destination's alpha becomes the source's byte at channel (0 red, 1
 // green, 2 blue, 3 alpha); false when either image has no pixels.
 bool CopyAlphaChannel(Image* destination, Image* source, int channel);

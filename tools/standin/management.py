@@ -52,6 +52,7 @@ from cryptography.hazmat.primitives import padding
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 from httpwire import Reply
+import watchlists
 
 MANAGEMENT_PATH = "/VorlexApi/dataTrans.do"
 AUTH_PATH = "/kez2-api/auth"
@@ -167,7 +168,7 @@ def _json(data, status=200):
 
 
 def _start_state():
-    return {
+    state = {
         "accounts": {
             "demo01": {"pwd": "secret88", "memberId": "M0000000001", "mobile": "0912000001",
                        "nickname": "Demo", "email": "demo01@example.test", "broker": "9A00",
@@ -185,6 +186,8 @@ def _start_state():
         "appId": APP_ID,
         "appSecret": APP_SECRET,
     }
+    watchlists.add_member(state)
+    return state
 
 
 class ManagementService:

@@ -183,3 +183,36 @@ TEST_F(GCArrayTest, ToJsonWritesAnArrayEvenForOneItemAndNothingWhenEmpty)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GCArrayTest, InsertPlacesANewRecordBeforeTheIndexOrAtTheEnd)
+{
+    struct Case {
+        uint32_t index;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {0, {"n=", "a=", "b="}},
+        {1, {"a=", "n=", "b="}},
+        {2, {"a=", "b=", "n="}},
+        {7, {"a=", "b=", "n="}},
+        {0xFFFFFFFFu, {"a=", "b=", "n="}},  // a negative int made unsigned
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        {
+            GCArray<Row> local;
+            local.Append(NewRow("a"));
+            local.Append(NewRow("b"));
+            Row* inserted = NewRow("n");
+            local.Insert(c.index, inserted);
+            local.Insert(0, nullptr);
+            EXPECT_EQ(Keys(local), c.keys);
+            // The same two references as an appended record.
+            EXPECT_EQ(inserted->RefCount(), 2);
+        }
+        EXPECT_EQ(g_live.load(), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+#include "source/dialogs/dialogpages.h"
+
+#include "source/dialogs/addstockbatchui.h"
+#include "source/dialogs/addstockui.h"
+#include "source/dialogs/searchui.h"
+#include "source/shell/pagefactory.h"
+
+void RegisterDialogPages()
+{
+    PageFactory::Register("SearchUI", [](const PageFactory::Args&) -> CustomUI* { return new SearchUI; });
+    PageFactory::Register("AddStockUI", [](const PageFactory::Args&) -> CustomUI* { return new AddStockUI; });
+    PageFactory::Register("AddStockBatchUI",
+                          [](const PageFactory::Args&) -> CustomUI* { return new AddStockBatchUI; });
+}

@@ -1,0 +1,314 @@
+#include "source/dialogs/searchui.h"
+
+#include "Vexo/base/cslock.h"
+#include "Vexo/files/stringsplitter.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/stockmatch.h"
+#include "source/market/stockpreset.h"
+#include "source/shell/screendrawing.h"
+#include "source/shell/userprofile.h"
+
+#include <algorithm>
+#include <cstdint>
+
+SearchUI::SearchUI() : CustomUI("SearchUI") {}
+
+SearchUI::~SearchUI() = default;
+
+std::unique_ptr<UI> SearchUI::CreateInstance() const { return std::make_unique<SearchUI>(); }
+
+Control* SearchUI::Bound(const char* name)
+{
+    const YRObject* object = GetProject().FindObject(name);
+    Control* control = object ? object->GetControl() : nullptr;
+    if (control)
+        control->handlers.listener = this;
+    return control;
+}
+
+void SearchUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    base_ = Bound("BasePanel");
+    board_ = Bound("BoardPanel");
+    addPanel_ = Bound("AddPanel");
+    deletePanel_ = Bound("DeletePanel");
+    nameLabel_ = dynamic_cast<Label*>(Bound("NameLabel"));
+    linePanel_ = Bound("LinePanel");
+    historyList_ = Bound("StockListPanel");
+    edit_ = dynamic_cast<Edit*>(Bound("StockEdit"));
+    suggestions_ = dynamic_cast<ListBox*>(Bound("SearchListBox"));
+    ok_ = Bound("OkButton");
+    cancel_ = Bound("CancelButton");
+    scrollBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar"));
+    if (base_)
+        base_->handlers.onMouseDown = [this](Control* sender, int, int, int) { OnCancelButton(sender); };
+    if (deletePanel_)
+        deletePanel_->handlers.onMouseDown = [this](Control*, int, int, int) { ClearSearch(); };
+    if (historyList_) {
+        historyList_->handlers.onMouseDown = ControlHandlers::Bind(this, &SearchUI::OnHistoryMouseDown);
+        historyList_->handlers.onMouseUp = ControlHandlers::Bind(this, &SearchUI::OnHistoryMouseUp);
+        historyList_->handlers.onDoubleClick = [this](Control*, int, int, int) { Confirm(); };
+        historyList_->handlers.onPaint = ControlHandlers::Bind(this, &SearchUI::OnHistoryPaint);
+    }
+    if (edit_) {
+        edit_->handlers.onKeyDown = ControlHandlers::Bind(this, &SearchUI::OnEditKeyDown);
+        edit_->handlers.onChange = [this](Control*) { RunSearch(); };
+    }
+    if (suggestions_)
+        suggestions_->handlers.onMouseDown = [this](Control*, int, int, int) { PickSuggestion(); };
+    if (ok_)
+        ok_->handlers.onClick = [this](Control*) { Confirm(); };
+    if (cancel_)
+        cancel_->handlers.onClick = ControlHandlers::Bind(this, &SearchUI::OnCancelButton);
+    for (Control* hidden : {addPanel_, static_cast<Control*>(nameLabel_), linePanel_,
+                            static_cast<Control*>(suggestions_)})
+        if (hidden)
+            hidden->Hide();
+    if (context)
+        context->Anchor = GetProject().FindObject("BasePanel");
+    if (suggestions_)
+        RegisterWheelPanel(suggestions_, suggestions_->GetVScrollBar());
+    if (historyList_)
+        RegisterWheelPanel(historyList_, scrollBar_);
+}
+
+void SearchUI::OnActivate(bool) {}
+
+void SearchUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    chosen_.clear();
+    ClearSearch();
+    RebuildHistory();
+}
+
+void SearchUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    CustomUI::OnEvent(event, handled);
+}
+
+void SearchUI::OnCancelButton(Control*)
+{
+    SetResult(kResultCancel);
+    SetVisible(false);
+}
+
+void SearchUI::ClearSearch()
+{
+    if (edit_) {
+        edit_->SetText(std::string());
+        edit_->SetFocus();
+    }
+    if (suggestions_) {
+        suggestions_->Items.clear();
+        suggestions_->RowIndex = -1;
+        suggestions_->Hide();
+    }
+}
+
+void SearchUI::RunSearch()
+{
+    if (!edit_ || !suggestions_ || edit_->GetText().empty())
+        return;
+    suggestions_->Items = StockMatch::Find(edit_->GetText());
+    suggestions_->RowIndex = -1;
+    if (suggestions_->Items.empty()) {
+        suggestions_->Hide();
+        return;
+    }
+    const int64_t wanted = int64_t(suggestions_->Items.size()) * suggestions_->ItemHeight;
+    const int64_t room = historyList_ ? historyList_->Height : wanted;
+    suggestions_->Height = static_cast<int32_t>(std::max<int64_t>(0, std::min(wanted, room)));
+    suggestions_->Show();
+}
+
+void SearchUI::OnEditKeyDown(Control*, int key)
+{
+    if (!suggestions_)
+        return;
+    if (key == kKeyReturn) {
+        if (suggestions_->Visible)
+            PickSuggestion();
+        else
+            Confirm();
+    } else if (key == kKeyUp || key == kKeyDown) {
+        const int last = suggestions_->GetRowCount() - 1;
+        const int row = suggestions_->RowIndex + (key == kKeyUp ? -1 : 1);
+        suggestions_->RowIndex = std::max(0, std::min(row, last));
+    }
+    if (suggestions_->RowIndex < 0)
+        return;
+    // Keeps the selected row in view.
+    ScrollBar* bar = suggestions_->GetVScrollBar();
+    if (!bar)
+        return;
+    const int top = suggestions_->RowIndex * suggestions_->ItemHeight;
+    const int bottom = top + suggestions_->ItemHeight;
+    if (bottom - bar->Position > suggestions_->Height)
+        bar->Position = bottom - suggestions_->Height;
+    else if (top - bar->Position < 0)
+        bar->Position = top;
+}
+
+void SearchUI::PickSuggestion()
+{
+    if (!suggestions_)
+        return;
+    const int rows = suggestions_->GetRowCount();
+    std::string entry;
+    if (suggestions_->RowIndex >= 0) {
+        if (size_t(suggestions_->RowIndex) < suggestions_->Items.size())
+            entry = suggestions_->Items[size_t(suggestions_->RowIndex)];
+    } else if (rows == 1) {
+        entry = suggestions_->Items[0];
+    } else if (rows > 1) {
+        suggestions_->RowIndex = 0;
+    }
+    if (entry.empty())
+        return;
+    PutIntoEdit(entry);
+    suggestions_->Hide();
+}
+
+void SearchUI::PutIntoEdit(const std::string& text)
+{
+    if (!edit_)
+        return;
+    edit_->SetText(text);
+    edit_->SetCaretFromX(edit_->Width);
+}
+
+void SearchUI::Confirm()
+{
+    if (!edit_)
+        return;
+    StringSplitter<> pieces(edit_->GetText(), ' ');
+    if (pieces.Count() == 0)
+        return;
+    const std::string code = pieces[0];
+    const StockPreset* stock = StockPreset::Find(code);
+    if (!stock || !stock->IsTradable())
+        return;
+    if (UserProfile* profile = UserProfile::Get()) {
+        {
+            CS_Lock::Guard guard(profile->lock);
+            std::vector<std::string>& history = profile->SearchHistory;
+            auto same = std::find(history.begin(), history.end(), code);
+            if (same != history.end())
+                history.erase(same);
+            history.push_back(code);
+            if (history.size() > kHistorySize)
+                history.erase(history.begin(), history.end() - kHistorySize);
+        }
+        profile->Save();
+    }
+    chosen_ = code;
+    SetResult(kResultOk);
+    SetVisible(false);
+}
+
+void SearchUI::RebuildHistory()
+{
+    rows_.clear();
+    pressed_ = nullptr;
+    std::vector<std::string> history;
+    if (UserProfile* profile = UserProfile::Get()) {
+        CS_Lock::Guard guard(profile->lock);
+        history = profile->SearchHistory;
+    }
+    const size_t shown = std::min(history.size(), kHistorySize);
+    for (size_t i = 0; i < shown; ++i) {
+        const std::string& code = history[history.size() - 1 - i];
+        const StockPreset* stock = StockPreset::Find(code);
+        if (!stock)
+            continue;
+        HistoryRow row;
+        row.code = code;
+        row.name = stock->Name;
+        rows_.push_back(std::move(row));
+    }
+    LayoutHistory();
+}
+
+void SearchUI::LayoutHistory()
+{
+    if (!historyList_ || !linePanel_)
+        return;
+    const int height = linePanel_->Top - historyList_->Top;
+    int y = 0;
+    for (HistoryRow& row : rows_) {
+        row.y = y;
+        row.height = height;
+        y += height;
+    }
+    if (!scrollBar_)
+        return;
+    scrollBar_->Max = std::max(y, historyList_->Height) - historyList_->Height;
+    scrollBar_->Position = std::min(scrollBar_->Position, scrollBar_->Max);
+    scrollBar_->AutoDragSize = false;
+    scrollBar_->Position = 0;
+}
+
+const SearchUI::HistoryRow* SearchUI::RowAt(int x, int y) const
+{
+    if (!historyList_)
+        return nullptr;
+    const int position = scrollBar_ ? scrollBar_->Position : 0;
+    for (const HistoryRow& row : rows_) {
+        const int top = row.y - position;
+        if (x > 0 && x < historyList_->Width && y > top && y < top + row.height)
+            return &row;
+    }
+    return nullptr;
+}
+
+void SearchUI::OnHistoryMouseDown(Control*, int, int x, int y) { pressed_ = RowAt(x, y); }
+
+void SearchUI::OnHistoryMouseUp(Control*, int, int x, int y)
+{
+    const HistoryRow* row = RowAt(x, y);
+    if (!row || row != pressed_)
+        return;
+    // Copied: opening the add dialog may lead to the rows being rebuilt.
+    const std::string code = row->code;
+    const std::string line = row->code + " " + row->name;
+    if (addPanel_ && historyList_ && x > addPanel_->Left - historyList_->Left) {
+        if (AddStockUI* dialog = addStock_.Get(*this)) {
+            dialog->SetStock(code);
+            dialog->ShowModal(true);
+        }
+        return;
+    }
+    PutIntoEdit(line);
+}
+
+void SearchUI::OnHistoryPaint(Control*)
+{
+    if (!historyList_)
+        return;
+    const int position = scrollBar_ ? scrollBar_->Position : 0;
+    for (const HistoryRow& row : rows_) {
+        const int top = row.y - position;
+        if (top >= historyList_->Height || top + row.height <= 0)
+            continue;
+        if (nameLabel_) {
+            nameLabel_->Caption = row.code + " " + row.name;
+            PaintControlMoved(nameLabel_, 0, top);
+        }
+        PaintControlMoved(addPanel_, 0, top);
+        PaintControlMoved(linePanel_, 0, top);
+    }
+}

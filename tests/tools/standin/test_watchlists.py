@@ -1,0 +1,66 @@
+"""The member with twenty groups, one of them full, and its saves."""
+
+import json
+import unittest
+import urllib.parse
+
+from standin_case import ServerCase, tool
+
+PATH = "/VorlexApi/dataTrans.do"
+FORM = {"Content-Type": "application/x-www-form-urlencoded"}
+
+
+class WatchListMemberTest(ServerCase):
+    def setUp(self):
+        super().setUp()
+        self.control("reset", {})
+
+    def control(self, name, body):
+        status, _, reply = self.fetch("POST", "/_standin/management/" + name, json.dumps(body).encode())
+        self.assertEqual(status, 200, reply)
+        return json.loads(reply)
+
+    def call(self, txid, params):
+        management = tool("management")
+        triples = [(k, v, "1") for k, v in params]
+        data = management.encrypt(txid, management.envelope_text(txid, triples).encode())
+        body = urllib.parse.urlencode({"txid": txid, "data": data}).encode()
+        status, _, reply = self.fetch("POST", PATH, body, FORM)
+        self.assertEqual(status, 200)
+        return json.loads(management.decrypt(txid, json.loads(reply)["response_data"]))
+
+    def sign_in(self):
+        watchlists = tool("watchlists")
+        reply = self.call("ZRT_O_01", [("account", watchlists.ACCOUNT), ("pwd", watchlists.PASSWORD)])
+        self.assertEqual(reply["result"], 0)
+        return reply["memberToken"]
+
+    def test_twenty_groups_the_first_full_of_distinct_tradable_stocks(self):
+        token = self.sign_in()
+        groups = self.call("ZRT_O_25", [("memberToken", token), ("isGzip", "")])["groupList"]
+        self.assertEqual(len(groups), 20)
+        self.assertEqual([g["sort"] for g in groups], [str(n) for n in range(1, 21)])
+        first = [s["stock_no"] for s in groups[0]["stockList"]]
+        self.assertEqual(len(first), 50)
+        self.assertEqual(len(set(first)), 50)
+        self.assertTrue(all(len(g["stockList"]) == 1 for g in groups[1:]))
+
+    def test_a_save_is_logged_with_its_json_and_a_scripted_failure_keeps_the_groups(self):
+        token = self.sign_in()
+        self.control("queue", {"txid": "ZRT_O_27", "reply": {"result": 1008, "message": "refused"}})
+        refused = self.call("ZRT_O_27", [("memberToken", token), ("jsonData", "[]")])
+        self.assertEqual(refused["result"], 1008)
+        self.assertEqual(len(self.call("ZRT_O_25", [("memberToken", token)])["groupList"]), 20)
+        saved = [{"id": "g01", "name": "Only", "sort": "1", "stockList": []}]
+        self.assertEqual(self.call("ZRT_O_27", [("memberToken", token), ("jsonData", json.dumps(saved))])["result"], 0)
+        calls = [c for c in self.control("log", {})["calls"] if c["txid"] == "ZRT_O_27"]
+        self.assertEqual(dict(calls[-1]["params"])["jsonData"], json.dumps(saved))
+        self.assertEqual(self.call("ZRT_O_25", [("memberToken", token)])["groupList"], saved)
+        # A reset brings the member's twenty groups back.
+        self.control("reset", {})
+        token = self.sign_in()
+        self.assertEqual(len(self.call("ZRT_O_25", [("memberToken", token)])["groupList"]), 20)
+
+
+if __name__ == "__main__":
+    unittest.main()
