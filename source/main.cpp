@@ -1,3 +1,8 @@
+#include "source/lists/listpages.h"
 #include "source/shell/winmainbody.h"
 
-int main(int argc, char** argv) { return WinMainBody(argc, argv); }
+int main(int argc, char** argv)
+{
+    RegisterListPages();
+    return WinMainBody(argc, argv);
+}
