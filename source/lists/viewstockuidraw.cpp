@@ -390,8 +390,16 @@ void ViewStockUI::DrawMiniChart(Control* panel, MyStockInfo& row)
     };
     const float xScale = row.tradingSeconds > 0 ? w / static_cast<float>(row.tradingSeconds) : 0.0f;
 
+    // Segments are collected and drawn in one call each: a day has hundreds
+    // of bars and a list a screenful of charts.
     std::vector<ColoredVertex> strip;
+    std::vector<ColoredVertex> line;
     strip.reserve(bars.size() * 4);
+    line.reserve(bars.size() * 4);
+    auto segment = [&line, x0, y0](float xa, float ya, float xb, float yb, const Color& color) {
+        line.push_back(MakeColoredVertex(x0 + xa, y0 + ya, color));
+        line.push_back(MakeColoredVertex(x0 + xb, y0 + yb, color));
+    };
     float prevX = 0;
     float prevY = mid;
     for (size_t i = 0; i < bars.size(); ++i) {
@@ -404,14 +412,11 @@ void ViewStockUI::DrawMiniChart(Control* panel, MyStockInfo& row)
                 Color color = PriceColor(ref, close);
                 if (close == ref)
                     color = prevY > mid ? kFall : prevY < mid ? kRise : PriceColor(ref, ref);
-                SetDrawColor(&color);
-                DrawLine(x0 + prevX, y0 + prevY, x0 + x, y0 + y, 1.0f);
+                segment(prevX, prevY, x, y, color);
             } else {
                 const float xc = prevX + (x - prevX) * (mid - prevY) / (y - prevY);
-                SetDrawColor(above ? &kFall : &kRise);
-                DrawLine(x0 + prevX, y0 + prevY, x0 + xc, y0 + mid, 1.0f);
-                SetDrawColor(above ? &kRise : &kFall);
-                DrawLine(x0 + xc, y0 + mid, x0 + x, y0 + y, 1.0f);
+                segment(prevX, prevY, xc, mid, above ? kFall : kRise);
+                segment(xc, mid, x, y, above ? kRise : kFall);
                 strip.push_back(Vertex(x0 + xc, y0 + mid, above ? kFall : kRise, 0));
                 strip.push_back(Vertex(x0 + xc, y0 + mid, above ? kRise : kFall, 0));
             }
@@ -423,6 +428,8 @@ void ViewStockUI::DrawMiniChart(Control* panel, MyStockInfo& row)
         prevX = x;
         prevY = y;
     }
+    if (!line.empty())
+        DrawColoredLines(line, 1.0f);
     if (!strip.empty())
         DrawColoredArrays(strip.data(), static_cast<int>(strip.size()), 5);
 
@@ -437,12 +444,17 @@ void ViewStockUI::DrawMiniChart(Control* panel, MyStockInfo& row)
         DrawLine(x0, y0 + peakY, x0 + w, y0 + peakY, 1.0f);
     }
 
-    SetDrawColor(&kWhite);
+    std::vector<float> average;
+    average.reserve(bars.size() * 4);
     for (size_t i = 1; i < bars.size(); ++i) {
         const float x = static_cast<float>(bars[i].time) * xScale;
         if (x < 0)
             continue;
         const float px = static_cast<float>(bars[i - 1].time) * xScale;
-        DrawLine(x0 + px, y0 + yOf(bars[i - 1].avgPrice), x0 + x, y0 + yOf(bars[i].avgPrice), 1.0f);
+        average.insert(average.end(), {x0 + px, y0 + yOf(bars[i - 1].avgPrice), x0 + x, y0 + yOf(bars[i].avgPrice)});
+    }
+    if (!average.empty()) {
+        SetDrawColor(&kWhite);
+        DrawLines(average, 1.0f);
     }
 }
