@@ -46,7 +46,9 @@ void SignalSources::Collect()
                     [this, side](const RefPtr<SchoolStomp::PoolItem>& record) { ++poolHistory_[side][record->stockNo]; });
         for (int kind = 0; kind < 4; ++kind)
             ForEach(school->warningLists[kind],
-                    [this, kind](const RefPtr<SchoolStomp::WarningItem>& record) { ++warnings_[kind][record->stockNo]; });
+                    [this, kind](const RefPtr<SchoolStomp::WarningItem>& record) {
+                        warnings_[kind][record->stockNo] += static_cast<int>(record->data.size());
+                    });
     }
     if (GameCenter* center = GameCenter::Get()) {
         ForEach(center->StockChipList(), [this](const RefPtr<GameCenter::StockChipData>& record) {

@@ -27,7 +27,7 @@ public:
     RefPtr<SchoolStomp::StockBatteryWatchAllInOne> AllInOne(const std::string& code) const;
     RefPtr<SchoolStomp::StockWind> Wind(const std::string& code) const;
     bool InPoolHistory(const std::string& code, bool shortSide) const;
-    // Entries of the code in warning list kind (0..3); 0 without.
+    // The code's entries (its items' data) in warning list kind (0..3); 0 without.
     int WarningCount(const std::string& code, int kind) const;
     const Chips* ChipsOf(const std::string& code) const;
 

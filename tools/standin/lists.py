@@ -22,7 +22,7 @@ CONTROL_PREFIX = "/_standin/lists/"
 FEED_HTTP_PREFIX = "/schoolWebSocket/"
 
 # One row per code: the all-in-one record's values, the wind, the pool histories the
-# code is in, and its entries in each warning list (getWarningV5, getWarningEmptyV5,
+# code is in, and the number of entries of its item in each warning list (getWarningV5, getWarningEmptyV5,
 # getTurnV5, getTurnEmptyV5).
 ROWS = [
     {"codeTable": -5, "battery": 12, "HL2Val": 0.7, "MA5Val": 2.9, "beforeVolume": 1000,
@@ -68,9 +68,9 @@ class ListScenario:
             return {"result": "0", "stocks": stocks}
         if name in WARNING_LISTS:
             kind = WARNING_LISTS.index(name)
-            entries = []
-            for code, row in rows:
-                entries += [{"stockNo": code, "data": [name, str(n)]} for n in range(row["warnings"][kind])]
+            # One item per code, holding that many entries.
+            entries = [{"stockNo": code, "data": ["%s %d" % (name, n) for n in range(row["warnings"][kind])]}
+                       for code, row in rows if row["warnings"][kind]]
             return {"result": "0", "stocks": json.dumps(entries)}
         return None
 

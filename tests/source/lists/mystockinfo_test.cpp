@@ -32,13 +32,15 @@ protected:
         school->allInOneList.Append(record);
         return *record;
     }
+    // The stock's item of a warning list, holding count entries.
     void Warnings(int kind, int count, const std::string& code = "2330")
     {
-        for (int i = 0; i < count; ++i) {
-            auto* item = new SchoolStomp::WarningItem;
-            item->stockNo = code;
-            school->warningLists[kind].Append(item);
-        }
+        if (count == 0)
+            return;
+        auto* item = new SchoolStomp::WarningItem;
+        item->stockNo = code;
+        item->data.assign(static_cast<size_t>(count), "entry");
+        school->warningLists[kind].Append(item);
     }
     void Chips(int flow0, int flow5, int holding, const std::string& code = "2330")
     {

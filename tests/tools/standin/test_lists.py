@@ -37,7 +37,7 @@ class ListScenarioTest(ServerCase):
         counts = {}
         for name in ("getWarningV5", "getWarningEmptyV5", "getTurnV5", "getTurnEmptyV5"):
             for row in json.loads(self.data_set(name)["stocks"]):
-                counts[(row["stockNo"], name)] = counts.get((row["stockNo"], name), 0) + 1
+                counts[(row["stockNo"], name)] = len(row["data"])
         self.assertEqual(counts[("1101", "getWarningV5")], 3)
         self.assertEqual(counts[("1103", "getTurnV5")] + counts[("1103", "getTurnEmptyV5")], 7)
         self.assertNotIn(("1104", "getWarningV5"), counts)
