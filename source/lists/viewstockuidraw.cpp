@@ -405,6 +405,9 @@ void ViewStockUI::DrawMiniChart(Control* panel, MyStockInfo& row)
     for (size_t i = 0; i < bars.size(); ++i) {
         const float close = bars[i].close;
         const float x = static_cast<float>(bars[i].time) * xScale;
+        // Bars come in time order; one past the session lies outside the chart.
+        if (x > w)
+            break;
         const float y = yOf(close);
         const bool above = close > ref;
         if (i > 0 && x >= 0) {
@@ -448,6 +451,8 @@ void ViewStockUI::DrawMiniChart(Control* panel, MyStockInfo& row)
     average.reserve(bars.size() * 4);
     for (size_t i = 1; i < bars.size(); ++i) {
         const float x = static_cast<float>(bars[i].time) * xScale;
+        if (x > w)
+            break;
         if (x < 0)
             continue;
         const float px = static_cast<float>(bars[i - 1].time) * xScale;

@@ -253,6 +253,15 @@ TEST_F(MyStockInfoTest, ChipCellsAtTheBandEdges)
     EXPECT_TRUE(SameColor(Rebuilt().chipCells[0].fillColor, Color(0, 0, 0, 1)));
 }
 
+TEST_F(MyStockInfoTest, AChangeTextShorterThanThePriceLeavesNoChangePart)
+{
+    row = std::make_unique<ViewStockUI::MyStockInfo>("2330");
+    row->priceText = "1234567.00 and more";  // no quote: the text stays as it is
+    row->Rebuild(sources);
+    EXPECT_EQ(row->changePart, "");
+    EXPECT_EQ(row->changePart2, "");
+}
+
 TEST_F(MyStockInfoTest, ChangeTextIsWhatFollowsThePrice)
 {
     Quote("2330", 100, 101, 110, 90);

@@ -236,8 +236,37 @@ TEST_F(RowDrawingTest, AFlatDayAndAPanelWithoutHeightDrawAtMidHeight)
         lit += Pixel(8 + 50, y) != kBlack ? 1 : 0;
     EXPECT_GT(lit, 0);
     EXPECT_EQ(Pixel(8 + 50, 8 + 5), kBlack);
+    // A bar past the session draws nothing beyond the chart.
+    display.Clear(kBlack);
+    Bars({{0, 101.0f}, {16200, 101.0f}, {20000, 99.0f}}, 101.0f, 101.0f);
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    for (int x = 8 + 102; x < kCanvas; ++x)
+        for (int y = 8; y < 8 + 40; ++y)
+            ASSERT_EQ(Pixel(x, y), kBlack) << x << "," << y;
     Template(ViewStockUI::kChartPanel)->Height = 0;
     list->DrawRow(list->GetListPanel(), *row, 0, 0);
+}
+
+TEST_F(RowDrawingTest, TheVolumePeakFollowsTheFirstLargestVolume)
+{
+    ViewStockUI::ShowVolumePeak = true;
+    Limits(100);
+    // Closes 101 (y 0), 100.5 (y 10) and 99 (y 40) with volumes 5, 9, 9: the
+    // peak line lies at the second bar's close.
+    Bars({{0, 101.0f}, {8100, 100.5f}, {16200, 99.0f}}, 101.0f, 101.0f);
+    row->bars[0].volume = 5;
+    row->bars[1].volume = 9;
+    row->bars[2].volume = 9;
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    const uint32_t peak = Rgb(0xf0, 0xc0, 0x40);
+    int atPeak = 0;
+    int atLast = 0;
+    for (int x = 8 + 60; x < 8 + 100; ++x) {
+        atPeak += Near(Pixel(x, 8 + 10), peak, 8) || Near(Pixel(x, 8 + 9), peak, 8) ? 1 : 0;
+        atLast += Near(Pixel(x, 8 + 39), peak, 8) ? 1 : 0;
+    }
+    EXPECT_GT(atPeak, 30);
+    EXPECT_EQ(atLast, 0);
 }
 
 TEST_F(RowDrawingTest, TheSelectedRowGetsItsBackgroundAndAShine)
