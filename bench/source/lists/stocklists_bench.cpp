@@ -30,6 +30,7 @@
 #include <GLES/gl.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -159,6 +160,10 @@ void BM_ListPageFrameFrame(benchmark::State& state)
                 int index = 0;
                 for (const auto& row : list->GetRows())
                     FillDay(*row, index++);
+                if (const char* shot = std::getenv("STOCKLISTS_BENCH_PNG")) {
+                    context->Tick();
+                    context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+                }
                 for (auto _ : state) {
                     context->Tick();
                     glFinish();
