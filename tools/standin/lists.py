@@ -1,7 +1,8 @@
 """The stock lists' scenario: School data sets that put the rows of a signal list at
 the thresholds the list shows (watch and battery digits at their clamps, HL2 and 5MA
 either side of 0, winds at the colour bands, pool histories on either side, warning
-and turn counts that give each letter rule), for the codes a test names.
+and turn counts that give each letter rule), and chip rows whose flows lie on the
+edges of the chip cells' colour bands, for the codes a test names.
 
     POST /_standin/lists/scenario   {"codes": [c0, c1, c2]} installs the scenario
     POST /_standin/lists/reset      back to the ordinary synthetic data sets
@@ -9,8 +10,10 @@ and turn counts that give each letter rule), for the codes a test names.
 
 While installed, the School feed host (school.py's GET /schoolWebSocket/<name>.do)
 answers getBattery, getWind, poolHistoryV5, shortPoolHistoryV5 and the four warning
-lists from the scenario. Row i of ROWS belongs to codes[i]; codes beyond the table
-get no records, so a list also shows a row without any School data.
+lists from the scenario, and the data centre (fundamentals.py) answers the chip data
+sets BU1-10030b and BU1-10029b of those codes with CHIPS. Row i of ROWS and CHIPS
+belongs to codes[i]; codes beyond the table get no records, so a list also shows a
+row without any School data.
 """
 
 import json
@@ -33,6 +36,16 @@ ROWS = [
      "deathCrossKeyVal": 0, "wind": 0, "pools": [], "warnings": [0, 0, 4, 3]},
 ]
 WARNING_LISTS = ["getWarningV5", "getWarningEmptyV5", "getTurnV5", "getTurnEmptyV5"]
+API_DATA = "/kez2-api/api/data/"
+# Chip rows: columns 3 to 10 of BU1-10030b (the list's cells take 3, 4, 5, 6 and 8, then
+# 9 and 10 negated) and column 10 of BU1-10029b, against the previous day's volumes of
+# ROWS (1000, 0 and 500): +20 %, +10 %, +5 %, +4.9 %, -5 %, -10 %, -20.1 % and a
+# holding of 80 % for the first code.
+CHIPS = [
+    {"flows": [200, 100, 50, 49, 0, -50, 100, 201], "holding": 800},
+    {"flows": [10, 10, 10, 10, 0, 10, 10, 10], "holding": 10},
+    {"flows": [0, 0, 0, 0, 0, 0, 0, 0], "holding": 99},
+]
 
 
 def _json(data, status=200):
@@ -74,6 +87,17 @@ class ListScenario:
             return {"result": "0", "stocks": json.dumps(entries)}
         return None
 
+    def chip_rows(self, name, symbol):
+        """The scenario's rows of a chip data set for symbol, or None."""
+        for code, chips in zip([c for c, _ in self.rows()], CHIPS):
+            if code != symbol:
+                continue
+            if name == "BU1-10030b":
+                return [[symbol, "20261211", "chips"] + [str(v) for v in chips["flows"]] + ["0"]]
+            if name == "BU1-10029b":
+                return [[symbol, "20261211", "chips", "0", "0", "0", "0", "0", "0", "0", str(chips["holding"])]]
+        return None
+
     def control(self, request, connection):
         what = request.path[len(CONTROL_PREFIX):]
         if what == "scenario" and request.method == "GET":
@@ -105,12 +129,21 @@ def register(table, state):
     table.add(CONTROL_PREFIX, scenario.control)
     # The School feed host answers through its _answer; the scenario goes first.
     host = getattr(table.find(FEED_HTTP_PREFIX), "__self__", None)
-    if host is None:
-        return
-    ordinary = host._answer
+    if host is not None:
+        ordinary_answer = host._answer
 
-    def answer(name, query):
-        body = scenario.answer(name)
-        return ordinary(name, query) if body is None else body
+        def answer(name, query):
+            body = scenario.answer(name)
+            return ordinary_answer(name, query) if body is None else body
 
-    host._answer = answer
+        host._answer = answer
+    # The data centre's company data sets are made by its rows(); chip sets go first.
+    data = getattr(table.find(API_DATA + "BU1-10030b/"), "__self__", None)
+    if data is not None:
+        ordinary_rows = data.rows
+
+        def rows(name, symbol, count, seed_extra=""):
+            chips = scenario.chip_rows(name, symbol)
+            return ordinary_rows(name, symbol, count, seed_extra) if chips is None else chips
+
+        data.rows = rows

@@ -6,6 +6,7 @@
 
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
+#include "source/market/markethelpers.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
@@ -222,6 +223,24 @@ TEST_F(ListServicesTest, TheSchoolChainFillsTheRowsFromTheScenario)
         EXPECT_EQ(r.signalCells[ViewStockUI::MyStockInfo::kHL2].text, expected[i].hl2);
     }
     EXPECT_EQ(row(three[0]).signalCells[ViewStockUI::MyStockInfo::kWind].text, "20%");
+
+    // Chip rows on the band edges against the first code's previous volume.
+    ASSERT_TRUE(center->RequestStockChipData(three[0]));
+    ASSERT_TRUE(PumpUntil([&] { return row(three[0]).hasChipData && row(three[0]).chipCells[7].fillColor.b > 0.5f; }));
+    auto colour = [](int id) { return ParseHexColor(StringPreset::GetString(id)); };
+    // Cells 0..6 are columns 3, 4, 5, 6 and 8, then 9 and 10 negated; cell 7 the holding.
+    const int fills[8] = {11031, 11032, 11033, 11034, 11034, 11035, 11037, 11041};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const Color expected = colour(fills[i]);
+        const Color& got = row(three[0]).chipCells[i].fillColor;
+        EXPECT_NEAR(got.r, expected.r, 0.002f);
+        EXPECT_NEAR(got.g, expected.g, 0.002f);
+        EXPECT_NEAR(got.b, expected.b, 0.002f);
+    }
+    // -5 % takes the falling text colour.
+    EXPECT_NEAR(row(three[0]).chipCells[4].textColor.g, colour(11039).g, 0.002f);
+    EXPECT_NEAR(row(three[0]).chipCells[3].textColor.g, colour(11038).g, 0.002f);
 }
 
 } // namespace

@@ -4,10 +4,14 @@ the ordinary answers before and after it, and bad control bodies."""
 import json
 import unittest
 
+import test_fundamentals
 from standin_case import ServerCase
 
 
 class ListScenarioTest(ServerCase):
+    # The data centre's token, as the data-set tests take it.
+    token = test_fundamentals.FundamentalsTest.token
+
     def set_scenario(self, body):
         status, _, reply = self.fetch("POST", "/_standin/lists/scenario", json.dumps(body).encode("utf-8"))
         return status, json.loads(reply)
@@ -45,6 +49,24 @@ class ListScenarioTest(ServerCase):
         self.assertEqual(self.data_set("market")["result"], "0")
         self.fetch("POST", "/_standin/lists/reset", b"{}")
         self.assertEqual(self.data_set("getBattery"), ordinary)
+
+    def test_chip_rows_on_the_band_edges(self):
+        self.set_scenario({"codes": ["1101", "1102"]})
+        token = self.token()
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10030b/1101",
+                                     headers={"Authorization": "Bearer " + token})
+        self.assertEqual(status, 200)
+        row = json.loads(body)["Data"][0]
+        self.assertEqual(row[0], "1101")
+        self.assertEqual(row[3:11], ["200", "100", "50", "49", "0", "-50", "100", "201"])
+        self.assertGreaterEqual(len(row), 12)
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10029b/1101",
+                                     headers={"Authorization": "Bearer " + token})
+        self.assertEqual(json.loads(body)["Data"][0][10], "800")
+        # Other codes keep their synthetic rows.
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10030b/2330",
+                                     headers={"Authorization": "Bearer " + token})
+        self.assertEqual(json.loads(body)["Data"][0][0], "2330")
 
     def test_bad_bodies_are_refused(self):
         for body in ({}, {"codes": "1101"}, {"codes": [1101]}, {"codes": [""]}):
