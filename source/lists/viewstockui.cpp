@@ -179,7 +179,6 @@ void ViewStockUI::OnCreate(CreateContext* context)
     CustomViewStockUI::OnCreate(context);
     if (Control* panel = GetListPanel()) {
         panel->handlers.onMouseDown = ControlHandlers::Bind(this, &ViewStockUI::OnListPress);
-        panel->handlers.onDrag = ControlHandlers::Bind(this, &ViewStockUI::OnListDrag);
         panel->handlers.onMouseMove = ControlHandlers::Bind(this, &ViewStockUI::OnListDrag);
         panel->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewStockUI::OnListRelease);
         panel->handlers.onPaint = ControlHandlers::Bind(this, &ViewStockUI::PaintRows);

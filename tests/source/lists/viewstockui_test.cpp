@@ -29,7 +29,8 @@ TEST_F(ViewStockTest, LayoutHasEveryBoundNameWithItsType)
     };
     for (const char* name : {"BgPanel", "StockListPanel", "StockShinePanel", "NoDataPanel", "VPButton"})
         EXPECT_NE(named(name), nullptr) << name;
-    EXPECT_NE(dynamic_cast<ScrollBar*>(named("ScrollBar")), nullptr);
+    ASSERT_NE(dynamic_cast<ScrollBar*>(named("ScrollBar")), nullptr);
+    EXPECT_EQ(dynamic_cast<ScrollBar*>(named("ScrollBar"))->Orientation, ScrollBar::VERTICAL);
     EXPECT_NE(dynamic_cast<Label*>(named("NoDataLabel")), nullptr);
     EXPECT_NE(dynamic_cast<Button*>(named("VPButton")), nullptr);
     for (int i = 0; i < ViewStockUI::kRankColumns; ++i) {
@@ -243,6 +244,32 @@ TEST_F(ViewStockTest, TheSchoolChainRunsStepsApartEveryMinute)
     EXPECT_EQ(services.Count("pool long"), 1);
     Frames(list, 1.0, 0.5f);
     EXPECT_EQ(services.Count("pool long"), 2);
+}
+
+TEST_F(ViewStockTest, ATapSelectsTheRowUnderItAndADragDoesNot)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330", "2317", "0050"}, true);
+    ASSERT_EQ(list->GetSelectedRow()->code, "2330");
+    Control* panel = list->GetListPanel();
+    const int h = list->RowHeight();
+    const int y = h + h / 2;  // inside the second row
+    panel->OnMouseDown(0, 20, y);
+    EXPECT_EQ(list->GetPressedRow(), list->FindRow("2317"));
+    panel->OnMouseUp(0, 20, y, false);
+    EXPECT_EQ(list->GetSelectedRow()->code, "2317");
+    EXPECT_EQ(list->GetPressedRow(), nullptr);
+
+    // Pressed on a row, dragged away and back: a scroll, not a tap.
+    const int third = 2 * h + h / 2;
+    panel->OnMouseDown(0, 20, third);
+    for (int step = 1; step <= 6; ++step)
+        panel->OnMouseMove(20, third + 10 * step);
+    for (int step = 5; step >= 0; --step)
+        panel->OnMouseMove(20, third + 10 * step);
+    panel->OnMouseUp(0, 20, third, false);
+    EXPECT_EQ(list->GetSelectedRow()->code, "2317");
 }
 
 TEST_F(ViewStockTest, ColumnsCycleThroughDescendingAscendingAndListOrder)
