@@ -1,8 +1,12 @@
+// Each screen area registers the pages the frames open by class name, then
+// the program starts.
 #include "source/dialogs/dialogpages.h"
+#include "source/lists/listpages.h"
 #include "source/shell/winmainbody.h"
 
 int main(int argc, char** argv)
 {
     RegisterDialogPages();
+    RegisterListPages();
     return WinMainBody(argc, argv);
 }

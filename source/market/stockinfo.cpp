@@ -92,6 +92,16 @@ void StockInfo::Clear(bool keepTexts)
     exchangeNote.clear();
     exchange.clear();
     priceStep1 = priceStep2 = priceStep3 = 0.1f;
+    feedKey.clear();
+    sellBuyTimer = minuteBarTimer = kFirstRequestDelay;
+    noQuoteTime = 0;
+}
+
+double StockInfo::DayOpen() const
+{
+    if (!barsLoaded || bars.empty())
+        return 0;
+    return bars.front().open;
 }
 
 bool StockInfo::LevelDecimals() const

@@ -22,7 +22,8 @@ public:
 
     // Zeroes prices, volumes and amounts, drops the bars and empties the
     // texts; keepTexts shows "- -" as the price, otherwise the quote's
-    // exchange and the refresh flags are reset too.
+    // exchange, the refresh flags, the feed key and the row timers are
+    // reset too, so a list subscribes the row again.
     void Clear(bool keepTexts);
     // Copies the stock's live quote from the stock feed; nothing changes
     // when the feed has no parsed quote for it.
@@ -86,9 +87,31 @@ public:
     bool reserved3 = false;
     bool outerSide = false;
 
+    // Place and state of the stock as a row of a stock list. The list lays
+    // the shown rows out top to bottom (y, height from the first shown
+    // row's top); listIndex is the code's place in the list it was given.
+    int32_t y = 0;
+    int32_t height = 0;
+    uint8_t shown = 1;
+    int32_t listIndex = 0;
+    // Set when a list drew the row; per-row work starts only then.
+    bool drawn = false;
+    // The row's stock-feed subscription id; empty until subscribed.
+    std::string feedKey;
+    // Row timers of the signal lists, in seconds: the next sell/buy and
+    // minute-bar requests, and how long the row has waited for a quote.
+    float sellBuyTimer = kFirstRequestDelay;
+    float minuteBarTimer = kFirstRequestDelay;
+    float noQuoteTime = 0;
+    static constexpr float kFirstRequestDelay = 0.1f;
+
+    // The day's open: the first bar's open once the bars are loaded, else 0.
+    double DayOpen() const;
+
     // White with alpha 0: no change colour yet.
     static constexpr uint32_t kClearColor = 0x00FFFFFFu;
 
-private:
+protected:
+    // Prices of ordinary stocks show decimals by their tick.
     bool LevelDecimals() const;
 };

@@ -70,6 +70,7 @@ SERVICE_MODULES = (
     "school",
     "stockdata",
     "candles",
+    "lists",
 )
 
 JOIN_TIMEOUT = 3.0

@@ -1,0 +1,244 @@
+// The signal stock list:
+//   ListPageFrameFrame  one frame of the main frame with a page frame whose
+//                       signal list shows 20 rows in mode 0, each with 270
+//                       minute bars, at 1920 x 1080, including llvmpipe's
+//                       work (glFinish). Real time is the frame; CPU time is
+//                       this thread's share.
+//   RefreshAndUpdate    one School message and the frame that follows for a
+//                       list of 200 rows against School lists of 2,000
+//                       records each: the rebuild of every row and the
+//                       per-frame work.
+#include <benchmark/benchmark.h>
+
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
+#include "platform/headlessgl.h"
+#include "source/lists/listpages.h"
+#include "source/lists/viewstockui.h"
+#include "source/market/presettables.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/mainframeui.h"
+#include "source/shell/mainthreadqueue.h"
+#include "source/shell/mainui.h"
+#include "source/shell/pagefactory.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/viewpageframeui.h"
+
+#include <GLES/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Asks nothing of the network.
+class QuietServices : public ViewStockUI::Services {
+public:
+    bool SubscribeQuote(const std::string& code, std::string& key) override
+    {
+        key = "sub-" + code;
+        return false;
+    }
+    bool SubscribeSchool(const std::string&) override { return true; }
+    void RequestSellBuy(const std::vector<std::string>&) override {}
+    void RequestMinuteKBars(const std::string&) override {}
+    void RequestStockChipData(const std::string&) override {}
+    void RequestPoolHistoryV5(bool) override {}
+    void RequestWarningsV5(int) override {}
+    void RequestToken() override {}
+    void ApplySellBuy(const std::string&, int, int) override {}
+};
+
+// The browse page: a page frame that hands its list to its list view.
+class BenchBrowseUI : public ViewPageframeUI {
+public:
+    const char* GetClassName() const override { return "ViewBrowseUI"; }
+    std::unique_ptr<UI> CreateInstance() const override { return std::make_unique<BenchBrowseUI>(); }
+    void SetBrowseList(const std::vector<std::string>& codes) override
+    {
+        if (auto* list = dynamic_cast<CustomViewStockUI*>(GetListView()))
+            list->SetSymbols(codes, false);
+    }
+};
+
+// The first listed stocks of the table.
+std::vector<std::string> ListedCodes(int count)
+{
+    std::vector<std::string> codes;
+    for (int n = 1000; n < 10000 && static_cast<int>(codes.size()) < count; ++n) {
+        const StockPreset* preset = StockPreset::Find(std::to_string(n));
+        if (preset && preset->IsETF == 0 && preset->IsListed == 1)
+            codes.push_back(preset->StockNo);
+    }
+    return codes;
+}
+
+// A day of 270 bars around a reference of 100 that crosses it now and then.
+void FillDay(StockInfo& row, int index)
+{
+    row.referencePrice = 100;
+    row.limitUpPrice = 110;
+    row.limitDownPrice = 90;
+    row.lastPrice = 100 + (index % 5) - 2;
+    row.dayHigh = 104;
+    row.dayLow = 96;
+    row.bars.clear();
+    for (int i = 0; i < 270; ++i) {
+        KLineBar bar;
+        bar.time = 60 * (i + 1);
+        bar.open = 100;
+        bar.close = static_cast<float>(100.0 + 3.0 * std::sin((i + index * 7) * 0.05));
+        bar.avgPrice = static_cast<float>(100.0 + std::sin((i + index) * 0.02));
+        bar.volume = 100 + (i * 37) % 900;
+        row.bars.push_back(bar);
+    }
+    row.barsLoaded = true;
+}
+
+struct MediaFolder {
+    MediaFolder()
+    {
+        ok = getcwd(saved, sizeof saved) && chdir(MORV_SOURCE_DIR "/media") == 0;
+        if (!ok)
+            return;
+        LoadStringPresets();
+        LoadStockPresets();
+    }
+    ~MediaFolder()
+    {
+        StockPreset::Table().Clear();
+        StringPreset::Table().Clear();
+        if (ok)
+            (void)chdir(saved);
+    }
+    char saved[4096] = {};
+    bool ok = false;
+};
+
+void BM_ListPageFrameFrame(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    ViewStockUI::CurrentMode = 0;
+    RegisterListPages();
+    PageFactory::Register("ViewBrowseUI", [](const PageFactory::Args&) -> CustomUI* { return new BenchBrowseUI; });
+    MainUI::SetReadyCheck([] { return true; });
+    {
+        HeadlessGL gl;
+        if (!gl.Create(1920, 1080)) {
+            state.SkipWithError(gl.Error().c_str());
+        } else {
+            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+            context->MakeCurrent();
+            context->Init(1920, 1080, nullptr);
+            auto* frame = new MainFrameUI;
+            frame->Open(true);
+            frame->SetVisible(true);
+            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+            for (int i = 0; i < 3; ++i)
+                context->Tick();
+            const std::vector<std::string> codes = ListedCodes(20);
+            frame->ShowBrowse(codes.front(), codes);
+            for (int i = 0; i < 5; ++i)
+                context->Tick();
+            auto* page = dynamic_cast<ViewPageframeUI*>(frame->GetActivePage());
+            auto* list = page ? dynamic_cast<ViewStockUI*>(page->GetListView()) : nullptr;
+            if (!list || list->GetRows().size() != codes.size()) {
+                state.SkipWithError("the signal list is not showing");
+            } else {
+                int index = 0;
+                for (const auto& row : list->GetRows())
+                    FillDay(*row, index++);
+                if (const char* shot = std::getenv("STOCKLISTS_BENCH_PNG")) {
+                    context->Tick();
+                    context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+                }
+                for (auto _ : state) {
+                    context->Tick();
+                    glFinish();
+                }
+            }
+            context->Shutdown();
+            context.Reset();
+            MainThreadQueue::DrainAll();
+        }
+    }
+    MainUI::SetReadyCheck(nullptr);
+    PageFactory::Register("ViewStockUI", nullptr);
+    PageFactory::Register("ViewBrowseUI", nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_ListPageFrameFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshAndUpdate(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    SchoolStomp school(nullptr);
+    // 2,000 records in each School list, the list's codes among them.
+    const std::vector<std::string> all = ListedCodes(2000);
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto* record = new SchoolStomp::StockBatteryWatchAllInOne;
+        record->stockNo = all[all.size() - 1 - i];
+        record->beforeVolume = 1000;
+        record->HL2Val = static_cast<float>(i % 7) - 3;
+        school.allInOneList.Append(record);
+        auto* wind = new SchoolStomp::StockWind;
+        wind->stockNo = record->stockNo;
+        wind->wind = static_cast<float>(i % 50) - 25;
+        school.windList.Append(wind);
+        for (auto& list : school.poolHistoryLists) {
+            auto* item = new SchoolStomp::PoolItem;
+            item->stockNo = record->stockNo;
+            list.Append(item);
+        }
+        for (auto& list : school.warningLists) {
+            auto* item = new SchoolStomp::WarningItem;
+            item->stockNo = record->stockNo;
+            list.Append(item);
+        }
+    }
+    {
+        HeadlessGL gl;
+        if (!gl.Create(64, 64)) {
+            state.SkipWithError(gl.Error().c_str());
+        } else {
+            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+            context->MakeCurrent();
+            context->Init(1920, 1080, nullptr);
+            auto* list = new ViewStockUI(nullptr);
+            list->Open(true);
+            list->SetVisible(true);
+            const std::vector<std::string> codes(all.begin(), all.begin() + std::min<size_t>(200, all.size()));
+            list->SetSymbols(codes, true);
+            for (auto _ : state) {
+                list->OnEvent(UIEvent(ViewStockUI::kEventSchoolData, 0, 0, nullptr), nullptr);
+                list->Update(0.016f);
+            }
+            state.counters["rows"] = static_cast<double>(list->GetRows().size());
+            context->Shutdown();
+            context.Reset();
+            MainThreadQueue::DrainAll();
+        }
+    }
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_RefreshAndUpdate)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,12 @@
+#include "source/lists/listpages.h"
+
+#include "source/lists/viewstockui.h"
+#include "source/shell/pagefactory.h"
+#include "source/shell/viewpageframeui.h"
+
+void RegisterListPages()
+{
+    PageFactory::Register("ViewStockUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new ViewStockUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+}

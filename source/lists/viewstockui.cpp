@@ -1,0 +1,597 @@
+#include "source/lists/viewstockui.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/net/brisvanestock.h"
+#include "source/net/brisvanestockstomp.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/ui_scrollctrl.h"
+#include "source/shell/viewpageframeui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+// ---- the services the list calls ----
+
+bool ViewStockUI::Services::SubscribeQuote(const std::string& code, std::string& feedKey)
+{
+    BrisvaneStockStomp* feed = BrisvaneStockStomp::Instance();
+    if (!feed) {
+        // Still a key, so the row waits for its quote before asking again.
+        feedKey = "sub-" + code;
+        return false;
+    }
+    return feed->Subscribe(code, feedKey);
+}
+
+bool ViewStockUI::Services::SubscribeSchool(const std::string& code)
+{
+    SchoolStomp* school = SchoolStomp::Instance();
+    if (!school)
+        return false;
+    const bool table = school->SubscribeCodeTable(code);
+    const bool battery = school->SubscribeBattery(code, false);
+    const bool cross = school->SubscribeDeathCross(code);
+    return table && battery && cross;
+}
+
+void ViewStockUI::Services::RequestSellBuy(const std::vector<std::string>& codes)
+{
+    if (GameCenter* center = GameCenter::Get())
+        center->RequestSellBuy(codes, false);
+}
+
+void ViewStockUI::Services::RequestMinuteKBars(const std::string& code)
+{
+    if (GameCenter* center = GameCenter::Get())
+        center->RequestMinuteKBars(code, false);
+}
+
+void ViewStockUI::Services::RequestStockChipData(const std::string& code)
+{
+    if (GameCenter* center = GameCenter::Get())
+        center->RequestStockChipData(code);
+}
+
+void ViewStockUI::Services::RequestPoolHistoryV5(bool shortSide)
+{
+    if (SchoolStomp* school = SchoolStomp::Instance())
+        school->RequestPoolHistoryV5(shortSide);
+}
+
+void ViewStockUI::Services::RequestWarningsV5(int kind)
+{
+    if (SchoolStomp* school = SchoolStomp::Instance())
+        school->RequestWarningsV5(kind);
+}
+
+void ViewStockUI::Services::RequestToken()
+{
+    if (GameCenter* center = GameCenter::Get())
+        center->RequestToken(true);
+}
+
+void ViewStockUI::Services::ApplySellBuy(const std::string& code, int sell, int buy)
+{
+    BrisvaneStockStomp* feed = BrisvaneStockStomp::Instance();
+    if (!feed)
+        return;
+    auto* quote = dynamic_cast<BrisvaneStock*>(feed->FindSubscription(code));
+    if (!quote)
+        return;
+    char body[96];
+    std::snprintf(body, sizeof body, "{\"sell\":%d,\"buy\":%d}", sell, buy);
+    quote->SetSellBuy(body);
+}
+
+namespace {
+
+ViewStockUI::Services g_defaultServices;
+ViewStockUI::Services* g_services = nullptr;
+
+// Counts the timer down; true when it passes from above 0 to 0 or below.
+bool CountDown(float& timer, float dt)
+{
+    if (timer <= 0)
+        return false;
+    timer -= dt;
+    return timer <= 0;
+}
+
+} // namespace
+
+void ViewStockUI::SetServices(Services* services) { g_services = services; }
+
+ViewStockUI::Services& ViewStockUI::GetServices() { return g_services ? *g_services : g_defaultServices; }
+
+int ViewStockUI::CurrentMode = 0;
+bool ViewStockUI::ShowVolumePeak = true;
+
+const char* const ViewStockUI::kTemplateNameTable[kTemplateNames] = {
+    "ModePanel", "StatePanel", "StockNoLabel", "StockNameLabel", "IndustryLabel", "SignLabel", "WatchLabel",
+    "BatteryLabel", "H2Label", "L2Label", "HL2Label", "VLabel", "MA5Label", "ForkLabel", "RobotLabel",
+    "WindLabel", "ForkPanel", "RobotPanel", "ChartPanel", "LimitPanel", "PriceLabel", "SpreadLabel", "VolLabel",
+    "TotalLabel", "CellPanel", "BuySellPanel", "KBarPanel",
+};
+
+ViewStockUI::ViewStockUI(ViewPageframeUI* host) : CustomViewStockUI(host) {}
+
+ViewStockUI::~ViewStockUI() { pendingSellBuy_.clear(); }
+
+std::unique_ptr<UI> ViewStockUI::CreateInstance() const { return std::make_unique<ViewStockUI>(GetHost()); }
+
+std::unique_ptr<StockInfo> ViewStockUI::CreateRow(const std::string& code)
+{
+    auto row = std::make_unique<MyStockInfo>(code);
+    if (!row->preset)
+        return nullptr;
+    row->Rebuild(sources_);
+    return row;
+}
+
+int ViewStockUI::RowHeight() const
+{
+    const int mode = std::max(0, std::min(kModes - 1, CurrentMode));
+    const Control* panel = templateSets_[mode + 1][kModePanel];
+    return panel ? panel->Height : 0;
+}
+
+Control* ViewStockUI::GetTemplate(int set, int entry) const
+{
+    if (set < 0 || set >= kTemplateSets || entry < 0 || entry >= kTemplateNames)
+        return nullptr;
+    return templateSets_[set][entry];
+}
+
+void ViewStockUI::RefreshRows()
+{
+    sources_.Collect();
+    for (const auto& row : GetRows())
+        static_cast<MyStockInfo&>(*row).Rebuild(sources_);
+    sortCountdown_ = kRefreshSortDelay;
+}
+
+void ViewStockUI::RebuildRow(MyStockInfo& row) { row.Rebuild(sources_); }
+
+ViewStockUI::MyStockInfo* ViewStockUI::FindRowByFeedKey(const std::string& key) const
+{
+    if (key.empty())
+        return nullptr;
+    for (const auto& row : GetRows())
+        if (row->feedKey == key)
+            return static_cast<MyStockInfo*>(row.get());
+    return nullptr;
+}
+
+// ---- creation and the templates ----
+
+void ViewStockUI::OnCreate(CreateContext* context)
+{
+    CustomViewStockUI::OnCreate(context);
+    if (Control* panel = GetListPanel()) {
+        panel->handlers.onMouseDown = ControlHandlers::Bind(this, &ViewStockUI::OnListPress);
+        panel->handlers.onMouseMove = ControlHandlers::Bind(this, &ViewStockUI::OnListDrag);
+        panel->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewStockUI::OnListRelease);
+        panel->handlers.onPaint = ControlHandlers::Bind(this, &ViewStockUI::PaintRows);
+    }
+    char name[32];
+    for (int i = 0; i < kRankColumns; ++i) {
+        std::snprintf(name, sizeof name, "RankButton%d", i);
+        rankButtons_[i] = BindControl(name);
+        if (rankButtons_[i])
+            rankButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
+        std::snprintf(name, sizeof name, "ArrowLabel%d", i);
+        arrowLabels_[i] = dynamic_cast<Label*>(BindControl(name));
+        if (arrowLabels_[i])
+            arrowLabels_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
+    }
+    for (int i = 0; i < kModes; ++i) {
+        std::snprintf(name, sizeof name, "ModeButton%d", i);
+        modeButtons_[i] = dynamic_cast<Button*>(BindControl(name));
+        if (!modeButtons_[i])
+            continue;
+        modeButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectMode(sender); };
+        modeButtons_[i]->handlers.onPaint = ControlHandlers::Bind(this, &ViewStockUI::PaintModeButton);
+    }
+    vpButton_ = dynamic_cast<Button*>(BindControl("VPButton"));
+    if (vpButton_)
+        vpButton_->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewStockUI::OnVPRelease);
+}
+
+void ViewStockUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    BuildTemplateSets();
+}
+
+void ViewStockUI::BuildTemplateSets()
+{
+    Control* bg = FindControl("BgPanel");
+    Control* list = GetListPanel();
+    if (bg && list) {
+        const int height = bg->Top + bg->Height - list->Top;
+        list->Height = height;
+        if (ScrollBar* bar = GetScrollBar())
+            bar->Height = height;
+        Control* noData = GetNoDataPanel();
+        if (noData) {
+            noData->Top = (list->Height - 2 * noData->Height) / 2 + list->Top;
+            if (Control* label = GetNoDataLabel())
+                label->Top = noData->Top + noData->Height;
+        }
+    }
+    char name[48];
+    Control* base = FindControl("ModePanel0");
+    const int baseY = base ? base->Top : 0;
+    for (int b = 0; b < kTemplateSets; ++b) {
+        Control** set = templateSets_[b];
+        std::snprintf(name, sizeof name, "%s%d", kTemplateNameTable[kModePanel], b);
+        Control* mode = FindControl(name);
+        int dy = 0;
+        if (mode) {
+            mode->handlers.listener = this;
+            mode->Hide();
+            dy = baseY - mode->Top;
+            set[kModePanel] = mode;
+        } else {
+            set[kModePanel] = templateSets_[0][kModePanel];
+        }
+        for (int n = 1; n < kTemplateNames; ++n) {
+            std::snprintf(name, sizeof name, "%s%d", kTemplateNameTable[n], b);
+            Control* control = FindControl(name);
+            if (control) {
+                control->handlers.listener = this;
+                control->Hide();
+                control->Top += dy;
+                set[n] = control;
+            } else {
+                set[n] = templateSets_[0][n];
+            }
+        }
+        if (b == 3) {
+            for (int n : {kH2Label, kL2Label, kMA5Label, kForkPanel, kForkLabel, kRobotPanel, kRobotLabel})
+                set[n] = nullptr;
+        } else if (b == 4) {
+            for (int n : {kH2Label, kL2Label, kVLabel})
+                set[n] = nullptr;
+        }
+        if (mode)
+            mode->Top = baseY;
+    }
+    LayoutRows();
+}
+
+// ---- the per-frame work ----
+
+void ViewStockUI::Update(float dt)
+{
+    CustomUI::Update(dt);
+    SchoolStomp* school = SchoolStomp::Instance();
+    if (school != schoolClient_) {
+        schoolSubscribed_.clear();
+        schoolClient_ = school;
+    }
+    for (const auto& row : GetRows())
+        UpdateRow(static_cast<MyStockInfo&>(*row), dt);
+
+    if (CountDown(sellBuyCountdown_, dt)) {
+        if (!pendingSellBuy_.empty()) {
+            GetServices().RequestSellBuy(std::vector<std::string>(pendingSellBuy_.begin(), pendingSellBuy_.end()));
+            pendingSellBuy_.clear();
+        }
+        sellBuyCountdown_ = kSellBuyPeriod;
+    }
+    if (CountDown(sortCountdown_, dt))
+        ApplySort();
+    if (refreshPending_) {
+        refreshPending_ = false;
+        RefreshRows();
+    }
+    RunSchoolChain(dt);
+}
+
+void ViewStockUI::UpdateRow(MyStockInfo& row, float dt)
+{
+    Services& services = GetServices();
+    if (row.feedKey.empty()) {
+        // The key is kept even when the subscription failed: the no-quote
+        // wait below decides when to try again.
+        if (services.SubscribeQuote(row.code, row.feedKey)) {
+            RebuildRow(row);
+            row.sellBuyTimer = StockInfo::kFirstRequestDelay;
+            row.noQuoteTime = 0;
+        }
+    }
+    if (!schoolSubscribed_.count(row.code) && services.SubscribeSchool(row.code))
+        schoolSubscribed_.insert(row.code);
+    if (CountDown(row.sellBuyTimer, dt)) {
+        pendingSellBuy_.insert(row.code);
+        if (static_cast<int>(pendingSellBuy_.size()) >= kSellBuyBatch)
+            sellBuyCountdown_ = dt;
+    }
+    if (!row.drawn)
+        return;
+    if (!row.exchange.empty() && CountDown(row.minuteBarTimer, dt)) {
+        if (!row.barsLoaded || row.IsTradingTime(true))
+            services.RequestMinuteKBars(row.code);
+        if (row.barsLoaded)
+            RebuildRow(row);
+        row.minuteBarTimer = kMinuteBarPeriod;
+    }
+    if (!row.refreshed) {
+        row.noQuoteTime += dt;
+        if (row.noQuoteTime > kQuoteWait) {
+            // Counted again from 0, so a failing subscription is retried
+            // every few seconds rather than every frame.
+            row.feedKey.clear();
+            row.noQuoteTime = 0;
+        }
+    }
+}
+
+void ViewStockUI::RunSchoolChain(float dt)
+{
+    Services& services = GetServices();
+    for (int i = 0; i < 6; ++i) {
+        if (!CountDown(schoolTimers_[i], dt))
+            continue;
+        switch (i) {
+        case 0:
+            services.RequestPoolHistoryV5(false);
+            schoolTimers_[0] = kSchoolPeriod;
+            schoolTimers_[1] = kSchoolStep;
+            break;
+        case 1:
+            services.RequestPoolHistoryV5(true);
+            schoolTimers_[2] = kSchoolStep;
+            break;
+        default:
+            services.RequestWarningsV5(i - 2);
+            if (i < 5)
+                schoolTimers_[i + 1] = kSchoolStep;
+            break;
+        }
+    }
+}
+
+// ---- sorting and modes ----
+
+void ViewStockUI::OnSortClick(Control* sender)
+{
+    int column = -1;
+    for (int i = 0; i < kRankColumns; ++i)
+        if (sender && rankButtons_[i] == sender)
+            column = i;
+    if (column >= 0) {
+        sortColumn_ = column;
+        int direction = arrowLabels_[column] ? std::atoi(arrowLabels_[column]->Caption.c_str()) + 1 : 1;
+        sortDirection_ = direction >= 3 || direction < 0 ? 0 : direction;
+    }
+    for (int j = 0; j < kRankColumns; ++j)
+        if (arrowLabels_[j])
+            arrowLabels_[j]->Caption = j == column ? std::to_string(sortDirection_) : "0";
+    sortCountdown_ = kSortDelay;
+}
+
+namespace {
+
+// The sort key of a column; false when it is no number (NaN, infinite).
+bool SortKey(const ViewStockUI::MyStockInfo& row, int column, double& key)
+{
+    switch (column) {
+    case 0: key = row.batteryLevel; break;
+    case 1: key = row.watchLevel; break;
+    case 2: key = row.forkValue; break;
+    case 3: key = row.totalVolume; break;
+    case 4: key = row.lastPrice; break;
+    default: key = row.changePercent; break;
+    }
+    return std::isfinite(key);
+}
+
+} // namespace
+
+void ViewStockUI::ApplySort()
+{
+    auto& rows = MutableRows();
+    if (sortDirection_ == 0) {
+        std::sort(rows.begin(), rows.end(),
+                  [](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
+                      return a->listIndex < b->listIndex;
+                  });
+    } else {
+        const int column = sortColumn_;
+        const bool descending = sortDirection_ == 1;
+        // Rows without a usable key go last either way, so the ordering
+        // stays a strict weak one.
+        std::sort(rows.begin(), rows.end(),
+                  [column, descending](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
+                      double ka = 0;
+                      double kb = 0;
+                      const bool fa = SortKey(static_cast<const MyStockInfo&>(*a), column, ka);
+                      const bool fb = SortKey(static_cast<const MyStockInfo&>(*b), column, kb);
+                      if (fa != fb)
+                          return fa;
+                      if (!fa)
+                          return false;
+                      return descending ? ka > kb : ka < kb;
+                  });
+    }
+    LayoutRows();
+}
+
+void ViewStockUI::SelectMode(Control* sender)
+{
+    CurrentMode = 0;
+    for (int i = 0; i < kModes; ++i) {
+        if (!modeButtons_[i])
+            continue;
+        const bool chosen = sender && modeButtons_[i] == sender;
+        if (chosen)
+            CurrentMode = i;
+        modeButtons_[i]->Down = chosen;
+    }
+    LayoutRows();
+    if (UIManager* manager = GetManager())
+        manager->PostMessage(kEventModeChanged, CurrentMode, 0, nullptr);
+}
+
+void ViewStockUI::PaintModeButton(Control* sender)
+{
+    auto* button = dynamic_cast<Button*>(sender);
+    if (!button || !button->Down)
+        return;
+    Canvas& canvas = button->GetCanvas();
+    canvas.SetPenColor(button->DownFont.textColor);
+    canvas.MoveTo(0, button->Height - 2);
+    canvas.FillRect(button->Width, 2);
+}
+
+void ViewStockUI::OnVPRelease(Control*, int, int, int)
+{
+    if (vpButton_)
+        ShowVolumePeak = vpButton_->Down;
+}
+
+// ---- pointer ----
+
+void ViewStockUI::OnListPress(Control* sender, int, int x, int y)
+{
+    if (ScrollBar* bar = GetScrollBar()) {
+        UI_ScrollCtrl* scroller = GetDragScroller();
+        scroller->Attach(bar, false, true);
+        scroller->Press(static_cast<float>(x), static_cast<float>(y));
+    }
+    SetPressedRow(RowAt(x + sender->Left, y + sender->Top));
+}
+
+void ViewStockUI::OnListDrag(Control*, int x, int y)
+{
+    if (!GetScrollBar())
+        return;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (scroller->IsPressed())
+        scroller->Drag(static_cast<float>(x), static_cast<float>(y));
+}
+
+void ViewStockUI::OnListRelease(Control* sender, int, int x, int y)
+{
+    int travelled = 0;
+    if (GetScrollBar()) {
+        UI_ScrollCtrl* scroller = GetDragScroller();
+        scroller->Release(static_cast<float>(x), static_cast<float>(y));
+        travelled = scroller->GetTravelled();
+    }
+    StockInfo* pressed = GetPressedRow();
+    SetPressedRow(nullptr);
+    if (static_cast<float>(travelled) > 10.0f * ContextScale())
+        return;
+    StockInfo* row = RowAt(x + sender->Left, y + sender->Top);
+    if (row && row == pressed)
+        AskHostToSelect(row->code);
+}
+
+// ---- visibility and events ----
+
+void ViewStockUI::OnVisibleChanged(bool visible)
+{
+    CustomViewStockUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    sellBuyCountdown_ = 0.5f;
+    std::fill(std::begin(schoolTimers_), std::end(schoolTimers_), 0.0f);
+    schoolTimers_[0] = 0.01f;
+    sortCountdown_ = 0;
+    refreshPending_ = false;
+    OnSortClick(nullptr);
+    const int mode = std::max(0, std::min(kModes - 1, CurrentMode));
+    SelectMode(modeButtons_[mode]);
+    if (vpButton_)
+        vpButton_->Down = ShowVolumePeak;
+}
+
+void ViewStockUI::OnSellBuyReply()
+{
+    GameCenter* center = GameCenter::Get();
+    if (!center)
+        return;
+    // Copied under the list's lock; the feed and the rows are updated after.
+    std::vector<std::tuple<std::string, int, int>> records;
+    {
+        GCArray<GameCenter::StockSellBuy>& list = center->SellBuyList();
+        CS_Lock::Guard guard(list.Lock());
+        for (uint32_t i = 0;; ++i) {
+            RefPtr<GameCenter::StockSellBuy> record = list.Get(i);
+            if (!record)
+                break;
+            records.emplace_back(record->key, record->sell, record->buy);
+        }
+    }
+    for (const auto& record : records) {
+        GetServices().ApplySellBuy(std::get<0>(record), std::get<1>(record), std::get<2>(record));
+        if (StockInfo* row = FindRow(std::get<0>(record)))
+            RebuildRow(static_cast<MyStockInfo&>(*row));
+    }
+    SendEvent(kEventSellBuyApplied, 0, 0);
+}
+
+void ViewStockUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    bool done = false;
+    switch (event.id) {
+    case kEventQuote:
+        if (MyStockInfo* row = FindRowByFeedKey(event.text)) {
+            RebuildRow(*row);
+            if (event.data != 0)
+                row->sellBuyTimer = StockInfo::kFirstRequestDelay;
+        }
+        break;
+    case kEventSellBuy:
+        if (MyStockInfo* row = FindRowByFeedKey(event.text)) {
+            RebuildRow(*row);
+            done = true;
+        }
+        break;
+    case kEventChipData:
+    case kEventSchoolBattery:
+    case kEventSchoolWarnings:
+    case kEventSchoolPoolHistory:
+    case kEventSchoolWind:
+    case kEventSchoolData:
+        refreshPending_ = true;
+        break;
+    case kEventSellBuyReply:
+        if (event.value == 0)
+            OnSellBuyReply();
+        else if (event.value == 401)
+            GetServices().RequestToken();
+        else
+            ShowErrorCode(event.value);
+        done = true;
+        break;
+    case kEventReset:
+    case kEventSchoolError:
+        // The School client may have dropped its topics; asking again is cheap.
+        schoolSubscribed_.clear();
+        break;
+    default:
+        break;
+    }
+    if (done) {
+        if (handled)
+            *handled = true;
+        return;
+    }
+    CustomViewStockUI::OnEvent(event, handled);
+}

@@ -1,0 +1,465 @@
+// The signal list's rows, drawn by stamping the current mode's template row.
+#include "source/lists/viewstockui.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/screendrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kLotsUnit = 50;
+constexpr int kPeakColour = 10022;
+const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
+const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
+const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const Color kRowLine(64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1.0f);
+const Color kOpenLine(186 / 255.0f, 103 / 255.0f, 53 / 255.0f, 1.0f);
+
+// Moves a control by an offset for the duration of one drawing step.
+class Shifted {
+public:
+    Shifted(Control* control, int dx, int dy) : control_(control), dx_(dx), dy_(dy)
+    {
+        control_->Left += dx_;
+        control_->Top += dy_;
+    }
+    ~Shifted()
+    {
+        control_->Left -= dx_;
+        control_->Top -= dy_;
+    }
+    Shifted(const Shifted&) = delete;
+    Shifted& operator=(const Shifted&) = delete;
+
+private:
+    Control* control_;
+    int dx_;
+    int dy_;
+};
+
+Color Opaque(uint32_t packed)
+{
+    return Color(static_cast<float>(packed & 0xFF) / 255.0f, static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>((packed >> 16) & 0xFF) / 255.0f, 1.0f);
+}
+
+void PaintLabel(Control* control, const std::string& caption, const Color* color)
+{
+    auto* label = dynamic_cast<Label*>(control);
+    if (!label)
+        return;
+    label->Caption = caption;
+    if (color)
+        label->Font.textColor = *color;
+    label->Paint();
+}
+
+// Volumes in lots; a divisor of 0 (a broken table row) shows the raw count.
+int Lots(int volume, int divisor) { return divisor > 0 ? volume / divisor : volume; }
+
+ColoredVertex Vertex(float x, float y, const Color& color, float alpha)
+{
+    ColoredVertex vertex = MakeColoredVertex(x, y, color);
+    const float clamped = std::isfinite(alpha) ? std::max(0.0f, std::min(255.0f, alpha)) : 0.0f;
+    vertex.a = static_cast<uint8_t>(clamped);
+    return vertex;
+}
+
+} // namespace
+
+void ViewStockUI::PaintRows(Control* panel)
+{
+    if (!panel)
+        return;
+    const int position = GetScrollBar() ? GetScrollBar()->Position : 0;
+    StockInfo* selected = GetSelectedRow();
+    auto drawIfInView = [&](StockInfo* row) {
+        if (!row->shown)
+            return;
+        const int top = row->y - position;
+        if (top < panel->Height && top + row->height > 0)
+            DrawRow(panel, static_cast<MyStockInfo&>(*row), 0, top);
+    };
+    for (const auto& row : GetRows())
+        if (row.get() != selected)
+            drawIfInView(row.get());
+    if (selected)
+        drawIfInView(selected);
+}
+
+void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
+{
+    (void)panel;
+    row.drawn = true;
+    const int setIndex = std::max(0, std::min(kModes - 1, CurrentMode)) + 1;
+    Control* const* set = templateSets_[setIndex];
+    const bool selected = GetSelectedRow() == &row;
+    const MyStockInfo::Cell* cells = row.signalCells;
+
+    if (Control* mode = set[kModePanel]) {
+        Shifted at(mode, dx, dy);
+        Canvas& canvas = mode->GetCanvas();
+        if (selected) {
+            if (auto* style = dynamic_cast<Panel*>(templateSets_[0][kModePanel]))
+                canvas.SetPenColor(style->Color);
+            canvas.MoveTo(0, 0);
+            canvas.FillRect(mode->Width, mode->Height);
+        }
+        canvas.SetPenColor(kRowLine);
+        canvas.MoveTo(0, mode->Height - 1);
+        canvas.FillRect(mode->Width, 1);
+    }
+    if (Control* state = set[kStatePanel]) {
+        Shifted at(state, dx, dy);
+        if (!row.stateText.empty()) {
+            Canvas& canvas = state->GetCanvas();
+            if (auto* style = dynamic_cast<Label*>(templateSets_[0][kStockNoLabel]))
+                canvas.SetTextStyle(style->Font);
+            canvas.GetTextStyle().textColor = row.stateColor;
+            canvas.MoveTo(0, 0);
+            canvas.TextOut(row.stateText);
+        } else {
+            DrawSignBadges(state, row);
+        }
+    }
+    auto label = [&](int entry, const std::string& caption, const Color* color) {
+        if (Control* control = set[entry]) {
+            Shifted at(control, dx, dy);
+            PaintLabel(control, caption, color);
+        }
+    };
+    label(kStockNameLabel, row.name, nullptr);
+    label(kStockNoLabel, row.code, nullptr);
+    if (Control* signs = set[kSignLabel]) {
+        Shifted at(signs, dx, dy);
+        DrawSignLetters(signs, row);
+    }
+    label(kWatchLabel, row.watchText, nullptr);
+    label(kBatteryLabel, row.batteryText, nullptr);
+    const int signalLabels[] = {kH2Label, kL2Label, kHL2Label, kVLabel, kMA5Label};
+    for (int i = 0; i < 5; ++i)
+        label(signalLabels[i], cells[i].text, &cells[i].textColor);
+    if (auto* fork = dynamic_cast<BitPanel*>(set[kForkPanel])) {
+        Shifted at(fork, dx, dy);
+        Canvas& canvas = fork->GetCanvas();
+        canvas.MoveTo(0, 0);
+        canvas.SetPenColor(cells[MyStockInfo::kFork].textColor);
+        fork->Glyph.rotation = row.forkValue < 0 ? -90.0f : 0.0f;
+        canvas.DrawGlyph(fork->Glyph, true);
+    }
+    label(kForkLabel, cells[MyStockInfo::kFork].text, &cells[MyStockInfo::kFork].textColor);
+    if (Control* robot = set[kRobotPanel]) {
+        Shifted at(robot, dx, dy);
+        robot->Paint();
+    }
+    label(kRobotLabel, cells[MyStockInfo::kRobot].text, &cells[MyStockInfo::kRobot].textColor);
+    if (Control* wind = set[kWindLabel])
+        label(kWindLabel, wind->Hint + " " + cells[MyStockInfo::kWind].text, &cells[MyStockInfo::kWind].textColor);
+    if (Control* chart = set[kChartPanel]) {
+        Shifted at(chart, dx, dy);
+        DrawMiniChart(chart, row);
+    }
+    label(kIndustryLabel, row.classification, nullptr);
+
+    bool limitMarked = false;
+    Control* limit = set[kLimitPanel];
+    if (limit) {
+        auto* panelLimit = dynamic_cast<Panel*>(limit);
+        if (row.IsLimitUpPrice(row.lastPrice)) {
+            limitMarked = true;
+            if (panelLimit)
+                panelLimit->Color = kRise;
+        } else if (row.IsLimitDownPrice(row.lastPrice)) {
+            limitMarked = true;
+            if (panelLimit)
+                panelLimit->Color = kFall;
+        }
+        if (limitMarked) {
+            Shifted at(limit, dx, dy);
+            limit->Paint();
+        }
+    }
+    const Color changeColor = Opaque(row.color);
+    label(kPriceLabel, row.priceText, limitMarked ? &kWhite : &changeColor);
+    if (Control* spread = set[kSpreadLabel]) {
+        // Both move by the same offset, so the designed places decide.
+        const bool inside = limitMarked && limit && spread->Left >= limit->Left && spread->Top >= limit->Top &&
+                            spread->Left + spread->Width <= limit->Left + limit->Width &&
+                            spread->Top + spread->Height <= limit->Top + limit->Height;
+        const std::string& text = setIndex == 1 ? row.changePart2 : row.changePart;
+        label(kSpreadLabel, text, inside ? &kWhite : &changeColor);
+    }
+
+    int totalWidth = 0;
+    if (auto* total = dynamic_cast<Label*>(set[kTotalLabel])) {
+        Shifted at(total, dx, dy);
+        total->Font.textColor = kWhite;
+        total->Font.hAlign = TextStyle::AlignLeft;
+        total->Caption.clear();
+        if (!total->Hint.empty()) {
+            total->Caption = total->Hint;
+            if (setIndex == 2) {
+                total->Paint();
+                total->Caption.clear();
+                total->Font.hAlign = TextStyle::AlignRight;
+            }
+        }
+        if (!total->Caption.empty())
+            total->Caption += " ";
+        total->Caption += std::to_string(Lots(row.totalVolume, row.volumeDivisor));
+        if (setIndex != 2) {
+            total->Caption += StringPreset::GetString(kLotsUnit);
+            total->Update();
+            Canvas& canvas = total->GetCanvas();
+            canvas.SetTextStyle(total->Font);
+            int h = 0;
+            canvas.TextExtent(total->Caption, totalWidth, h);
+        }
+        total->Paint();
+    }
+    if (auto* vol = dynamic_cast<Label*>(set[kVolLabel])) {
+        Shifted at(vol, dx + totalWidth, dy);
+        vol->Font.textColor = kWhite;
+        vol->Font.hAlign = TextStyle::AlignLeft;
+        const char* format = "(%d)";
+        if (!vol->Hint.empty()) {
+            vol->Caption = vol->Hint;
+            vol->Paint();
+            vol->Font.hAlign = TextStyle::AlignRight;
+            format = "%d";
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, format, Lots(row.tradeVolume, row.volumeDivisor));
+        vol->Caption = text;
+        if (row.tradeVolume != 0)
+            vol->Font.textColor = row.outerSide ? kFall : kRise;
+        vol->Paint();
+    }
+    if (Control* cellPanel = set[kCellPanel]) {
+        Shifted at(cellPanel, dx, dy);
+        DrawChipCells(cellPanel, row);
+    }
+    if (Control* bar = set[kBuySellPanel]) {
+        Shifted at(bar, dx, dy);
+        float percent = row.sellPercent;
+        percent = std::isfinite(percent) ? std::max(0.0f, std::min(100.0f, percent)) : 50.0f;
+        const float w = static_cast<float>(bar->Width);
+        const float s = w * percent / 100.0f;
+        const float x = static_cast<float>(bar->Left);
+        const float y = static_cast<float>(bar->Top);
+        const float h = static_cast<float>(bar->Height);
+        SetDrawColor(&kRise);
+        FillRect(x + s, y, w - s, h);
+        SetDrawColor(&kFall);
+        FillRect(x, y, s, h);
+    }
+    if (Control* candle = set[kKBarPanel]) {
+        const double open = row.DayOpen();
+        if (row.limitUpPrice > row.limitDownPrice && open > 0 && row.dayHigh > 0 && row.dayLow > 0 &&
+            row.lastPrice > 0) {
+            Shifted at(candle, dx, dy);
+            DrawCandle(candle, static_cast<float>(candle->Width / 2), static_cast<float>(candle->Width),
+                       static_cast<float>(open), static_cast<float>(row.dayHigh), static_cast<float>(row.dayLow),
+                       static_cast<float>(row.lastPrice), static_cast<float>(row.limitUpPrice),
+                       static_cast<float>(row.limitDownPrice), 0.0f, 0.0f, static_cast<float>(candle->Height));
+        }
+    }
+    Control* shine = GetShinePanel();
+    if (selected && shine) {
+        Shifted at(shine, dx, dy);
+        const Control* mode = set[kModePanel];
+        shine->Height = static_cast<int>(static_cast<float>(mode ? mode->Height : 0) * 1.2f);
+        shine->Paint();
+    }
+}
+
+void ViewStockUI::DrawSignBadges(Control* panel, MyStockInfo& row)
+{
+    Canvas& canvas = panel->GetCanvas();
+    if (auto* style = dynamic_cast<Label*>(templateSets_[0][kIndustryLabel]))
+        canvas.SetTextStyle(style->Font);
+    const float gap = static_cast<float>(panel->Height) * 0.2f;
+    float x = 0;
+    for (const StockSignPreset* sign : row.signs) {
+        const int width = DrawStockSign(panel, sign, static_cast<int>(x), 0, panel->Height);
+        x += static_cast<float>(width) + gap;
+    }
+}
+
+void ViewStockUI::DrawSignLetters(Control* control, MyStockInfo& row)
+{
+    auto* label = dynamic_cast<Label*>(control);
+    if (!label)
+        return;
+    label->Width = label->Height;
+    const int left = label->Left;
+    for (char letter : row.signLetters) {
+        label->Caption = std::string(1, letter);
+        label->Paint();
+        label->Left += label->Width;
+    }
+    label->Left = left;
+}
+
+void ViewStockUI::DrawChipCells(Control* panel, MyStockInfo& row)
+{
+    const float height = static_cast<float>(panel->Height);
+    const float gap = height * 0.05f;
+    const float cellHeight = (height - gap) * 0.5f;
+    const float cellWidth = (static_cast<float>(panel->Width) - 3.0f * gap) * 0.25f;
+    if (!row.hasChipData && !row.chipRequested) {
+        row.chipRequested = true;
+        GetServices().RequestStockChipData(row.code);
+    }
+    Canvas& canvas = panel->GetCanvas();
+    auto* style = dynamic_cast<Label*>(templateSets_[0][kIndustryLabel]);
+    float x = 0;
+    float y = 0;
+    for (int i = 0; i < MyStockInfo::kChipCells; ++i) {
+        const MyStockInfo::Cell& cell = row.chipCells[i];
+        canvas.MoveTo(static_cast<int>(x), static_cast<int>(y));
+        canvas.SetPenColor(cell.fillColor);
+        canvas.FillRect(static_cast<int>(cellWidth), static_cast<int>(cellHeight));
+        if (style) {
+            style->Caption = cell.text;
+            style->Update();
+            TextStyle text = style->Font;
+            text.textColor = cell.textColor;
+            text.hAlign = TextStyle::AlignCenter;
+            canvas.SetTextStyle(text);
+            canvas.MoveTo(static_cast<int>(x + cellWidth * 0.5f), static_cast<int>(y + cellHeight * 0.5f));
+            canvas.TextOut(style->Caption);
+        }
+        if (i == 3) {
+            x = 0;
+            y += cellHeight + gap;
+        } else {
+            x += cellWidth + gap;
+        }
+    }
+}
+
+void ViewStockUI::DrawMiniChart(Control* panel, MyStockInfo& row)
+{
+    if (!(row.limitUpPrice - row.limitDownPrice > 0))
+        return;
+    const float x0 = static_cast<float>(panel->Left);
+    const float y0 = static_cast<float>(panel->Top);
+    const float w = static_cast<float>(panel->Width);
+    const float h = static_cast<float>(panel->Height);
+    const std::vector<KLineBar>& bars = row.bars;
+
+    float hi = 0;
+    float lo = 999999.0f;
+    int peak = -1;
+    int peakVolume = 0;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        hi = std::max(hi, bars[i].close);
+        lo = std::min(lo, bars[i].close);
+        if (bars[i].volume > peakVolume) {
+            peakVolume = bars[i].volume;
+            peak = static_cast<int>(i);
+        }
+    }
+    const float open = static_cast<float>(row.DayOpen());
+    if (open > hi)
+        hi = open;
+    if (lo > open)
+        lo = open;
+    const float ref = static_cast<float>(row.referencePrice);
+    const float d = std::max(std::fabs(lo - ref), std::fabs(hi - ref));
+    const float top = ref + d;
+    const float range = 2.0f * d;
+    const float mid = h * 0.5f;
+    // A flat day (or a panel without height) has no scale: everything lies
+    // on the reference line at mid height.
+    const bool scaled = range > 0 && std::isfinite(range) && h > 0;
+    auto yOf = [&](float price) {
+        if (!scaled)
+            return mid;
+        const float y = (top - price) * h / range;
+        return std::isfinite(y) ? y : mid;
+    };
+    const float xScale = row.tradingSeconds > 0 ? w / static_cast<float>(row.tradingSeconds) : 0.0f;
+
+    // Segments are collected and drawn in one call each: a day has hundreds
+    // of bars and a list a screenful of charts.
+    std::vector<ColoredVertex> strip;
+    std::vector<ColoredVertex> line;
+    strip.reserve(bars.size() * 4);
+    line.reserve(bars.size() * 4);
+    auto segment = [&line, x0, y0](float xa, float ya, float xb, float yb, const Color& color) {
+        line.push_back(MakeColoredVertex(x0 + xa, y0 + ya, color));
+        line.push_back(MakeColoredVertex(x0 + xb, y0 + yb, color));
+    };
+    float prevX = 0;
+    float prevY = mid;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const float close = bars[i].close;
+        const float x = static_cast<float>(bars[i].time) * xScale;
+        // Bars come in time order; one past the session lies outside the chart.
+        if (x > w)
+            break;
+        const float y = yOf(close);
+        const bool above = close > ref;
+        if (i > 0 && x >= 0) {
+            if ((y - mid) * (prevY - mid) >= 0) {
+                Color color = PriceColor(ref, close);
+                if (close == ref)
+                    color = prevY > mid ? kFall : prevY < mid ? kRise : PriceColor(ref, ref);
+                segment(prevX, prevY, x, y, color);
+            } else {
+                const float xc = prevX + (x - prevX) * (mid - prevY) / (y - prevY);
+                segment(prevX, prevY, xc, mid, above ? kFall : kRise);
+                segment(xc, mid, x, y, above ? kRise : kFall);
+                strip.push_back(Vertex(x0 + xc, y0 + mid, above ? kFall : kRise, 0));
+                strip.push_back(Vertex(x0 + xc, y0 + mid, above ? kRise : kFall, 0));
+            }
+        }
+        const Color& fill = above ? kRise : kFall;
+        const float alpha = h > 0 ? 511.0f * std::fabs(y - mid) / h : 0.0f;
+        strip.push_back(Vertex(x0 + x, y0 + y, fill, alpha));
+        strip.push_back(Vertex(x0 + x, y0 + mid, fill, 0));
+        prevX = x;
+        prevY = y;
+    }
+    if (!line.empty())
+        DrawColoredLines(line, 1.0f);
+    if (!strip.empty())
+        DrawColoredArrays(strip.data(), static_cast<int>(strip.size()), 5);
+
+    const float openY = yOf(open);
+    SetDrawColor(&kOpenLine);
+    DrawDashedLine(x0, y0 + openY, x0 + w, y0 + openY, 1.0f, 10);
+
+    if (peak >= 0 && ShowVolumePeak) {
+        const Color peakColor = ParseHexColor(StringPreset::GetString(kPeakColour));
+        const float peakY = yOf(bars[peak].close);
+        SetDrawColor(&peakColor);
+        DrawLine(x0, y0 + peakY, x0 + w, y0 + peakY, 1.0f);
+    }
+
+    std::vector<float> average;
+    average.reserve(bars.size() * 4);
+    for (size_t i = 1; i < bars.size(); ++i) {
+        const float x = static_cast<float>(bars[i].time) * xScale;
+        if (x > w)
+            break;
+        if (x < 0)
+            continue;
+        const float px = static_cast<float>(bars[i - 1].time) * xScale;
+        average.insert(average.end(), {x0 + px, y0 + yOf(bars[i - 1].avgPrice), x0 + x, y0 + yOf(bars[i].avgPrice)});
+    }
+    if (!average.empty()) {
+        SetDrawColor(&kWhite);
+        DrawLines(average, 1.0f);
+    }
+}

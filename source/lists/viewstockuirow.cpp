@@ -1,0 +1,236 @@
+// The signal list's row: what it shows beside the quote.
+#include "source/lists/viewstockui.h"
+
+#include "source/market/markethelpers.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stringpreset.h"
+#include "source/net/schoolstomp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr int kCellCaption = 11021;
+constexpr int kVolumeColours = 11011;  // 11011..11014: high to low
+constexpr int kForkRise = 11015;
+constexpr int kForkFall = 11016;
+constexpr int kForkFlat = 11017;
+constexpr int kWindWeak = 11018;
+constexpr int kWindFalling = 11019;
+constexpr int kChipFills = 11031;  // 11031..11037 from +20 % down to below -20 %
+constexpr int kChipRiseText = 11038;
+constexpr int kChipFallText = 11039;
+constexpr int kHoldingFills = 11041;  // 11041..11044 from 80 % down
+constexpr int kHoldingLowText = 11045;
+
+const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
+const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
+const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+
+Color StringColor(int id) { return ParseHexColor(StringPreset::GetString(id)); }
+
+// Truncation toward zero that a NaN, an infinity or a huge value cannot
+// make undefined.
+int TruncToInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double limit = static_cast<double>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::max(-limit, std::min(limit, std::trunc(value))));
+}
+
+std::string Printf(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Printf(const char* format, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+Color SignColor(double value) { return value > 0 ? kRise : value < 0 ? kFall : kWhite; }
+
+// Cell fill of a day's flow as a share of the previous day's volume.
+void ColourFlowCell(ViewStockUI::MyStockInfo::Cell& cell, int value, float beforeVolume)
+{
+    cell.textColor = kWhite;
+    if (value == 0) {
+        cell.fillColor = kBlack;
+        return;
+    }
+    const float p = static_cast<float>(value) * 100.0f / beforeVolume;
+    int fill = kChipFills + 6;
+    if (p >= 20)
+        fill = kChipFills;
+    else if (p >= 10)
+        fill = kChipFills + 1;
+    else if (p >= 5)
+        fill = kChipFills + 2;
+    else if (p >= -5) {
+        fill = kChipFills + 3;
+        cell.textColor = StringColor(p > 0 ? kChipRiseText : kChipFallText);
+    } else if (p >= -10)
+        fill = kChipFills + 4;
+    else if (p >= -20)
+        fill = kChipFills + 5;
+    cell.fillColor = StringColor(fill);
+}
+
+void ColourHoldingCell(ViewStockUI::MyStockInfo::Cell& cell, int value, float beforeVolume)
+{
+    cell.textColor = kWhite;
+    if (value <= 0) {
+        cell.fillColor = kBlack;
+        return;
+    }
+    const float p = static_cast<float>(value) * 100.0f / beforeVolume;
+    if (p >= 80)
+        cell.fillColor = StringColor(kHoldingFills);
+    else if (p >= 50)
+        cell.fillColor = StringColor(kHoldingFills + 1);
+    else if (p >= 20)
+        cell.fillColor = StringColor(kHoldingFills + 2);
+    else {
+        cell.fillColor = StringColor(kHoldingFills + 3);
+        cell.textColor = StringColor(kHoldingLowText);
+    }
+}
+
+} // namespace
+
+ViewStockUI::MyStockInfo::MyStockInfo(const std::string& code) : StockInfo(code)
+{
+    for (int i = 0; i < kChipCells; ++i)
+        chipCells[i].text = StringPreset::GetString(kCellCaption + i);
+}
+
+ViewStockUI::MyStockInfo::~MyStockInfo() = default;
+
+void ViewStockUI::MyStockInfo::Rebuild(const SignalSources& sources)
+{
+    if (!preset)
+        return;
+    Refresh();
+
+    // What follows the price in the full price text; a text shorter than
+    // the price (no quote yet) has no change part.
+    const std::string full = FormatPriceChange(static_cast<float>(referencePrice), static_cast<float>(lastPrice),
+                                               true, false, false, LevelDecimals());
+    changePart = full.size() > priceText.size() ? full.substr(priceText.size()) : std::string();
+    changePart2 = changePart;
+    const size_t paren = changePart2.find('(');
+    if (paren != std::string::npos)
+        changePart2.insert(paren, "\n");
+
+    RefPtr<SchoolStomp::StockBatteryWatchAllInOne> all = sources.AllInOne(code);
+    signs = preset->CollectSigns();
+    SchoolStomp* school = SchoolStomp::Instance();
+
+    watchText.clear();
+    const SchoolStomp::SubInteger* codeTable = school ? school->GetCodeTable(code) : nullptr;
+    if (codeTable || all) {
+        watchLevel = codeTable ? codeTable->value : all->codeTable;
+        const long long shifted = static_cast<long long>(watchLevel) + 3;
+        watchText = std::to_string(std::max(0LL, std::min(6LL, shifted)));
+    }
+
+    batteryText.clear();
+    const SchoolStomp::SubInteger* battery = school ? school->GetBattery(code, false) : nullptr;
+    if (battery || all) {
+        batteryLevel = battery ? battery->value : all->battery;
+        batteryText = std::to_string(std::max(0, std::min(8, batteryLevel)));
+    }
+
+    Cell* cells = signalCells;
+    cells[kH2].text = "H";
+    cells[kL2].text = "L";
+    cells[kHL2].text.clear();
+    cells[kH2].textColor = cells[kL2].textColor = cells[kHL2].textColor = kWhite;
+    if (all) {
+        if (all->HL2Val > 0)
+            cells[kH2].textColor = kRise;
+        if (all->HL2Val < 0)
+            cells[kL2].textColor = kFall;
+        cells[kHL2].text = Printf("HL2 %d", TruncToInt(all->HL2Val));
+    }
+
+    float ratio = 0;
+    if (all && all->beforeVolume > 0) {
+        const double divisor = static_cast<double>(volumeDivisor) * all->beforeVolume;
+        ratio = divisor > 0 ? static_cast<float>(static_cast<double>(totalVolume) / divisor) : 0.0f;
+    }
+    cells[kV].text = Printf("V%.1f", static_cast<double>(ratio));
+    cells[kV].textColor = StringColor(ratio >= 2.0f   ? kVolumeColours
+                                      : ratio > 1.0f  ? kVolumeColours + 1
+                                      : ratio > 0.8f  ? kVolumeColours + 2
+                                                      : kVolumeColours + 3);
+
+    const SchoolStomp::SubDeathCross* cross = school ? school->GetDeathCross(code) : nullptr;
+    if (cross)
+        forkValue = cross->deathCross;
+    else if (all)
+        forkValue = all->deathCrossKeyVal;
+    cells[kFork].text = Printf("%.1f", static_cast<double>(std::fabs(forkValue)));
+    cells[kFork].textColor = StringColor(forkValue > 0 ? kForkRise : forkValue < 0 ? kForkFall : kForkFlat);
+
+    const int ma5 = all ? TruncToInt(all->MA5Val) : 0;
+    cells[kMA5].text = Printf("5MA %d", ma5 == std::numeric_limits<int>::min() ? ma5 : std::abs(ma5));
+    cells[kMA5].textColor = SignColor(ma5);
+
+    int trigger = 0;
+    if (cross) {
+        if (cross->triggerLong > cross->triggerShort)
+            trigger = cross->triggerLong;
+        else if (cross->triggerLong < cross->triggerShort)
+            trigger = -cross->triggerShort;
+    }
+    cells[kRobot].text = Printf("%d", trigger == std::numeric_limits<int>::min() ? trigger : std::abs(trigger));
+    cells[kRobot].textColor = SignColor(trigger);
+
+    RefPtr<SchoolStomp::StockWind> wind = sources.Wind(code);
+    if (wind) {
+        const float w = wind->wind;
+        cells[kWind].text = Printf("%d%%", TruncToInt(w));
+        cells[kWind].textColor = StringColor(w >= 20  ? kVolumeColours
+                                             : w > 0  ? kVolumeColours + 1
+                                             : w == 0 ? kVolumeColours + 2
+                                             : w > -20 ? kWindWeak
+                                                       : kWindFalling);
+    } else {
+        cells[kWind].text.clear();
+        cells[kWind].textColor = StringColor(kVolumeColours + 2);
+    }
+
+    signLetters.clear();
+    if (school && school->FindPoolItem(code, false))
+        signLetters += 'a';
+    else if (school && school->FindPoolItem(code, true))
+        signLetters += 'b';
+    if (sources.InPoolHistory(code, false))
+        signLetters += 'c';
+    else if (sources.InPoolHistory(code, true))
+        signLetters += 'd';
+    const int turns = sources.WarningCount(code, 2) + sources.WarningCount(code, 3);
+    const int warnings = sources.WarningCount(code, 0) + sources.WarningCount(code, 1);
+    if (turns > warnings)
+        signLetters += static_cast<char>('0' + std::min(turns, 5));
+    else if (turns < warnings)
+        signLetters += warnings + 5 > 9 ? '0' : static_cast<char>('0' + warnings + 5);
+
+    const SignalSources::Chips* chips = sources.ChipsOf(code);
+    hasChipData = chips != nullptr;
+    if (!chips || !all || !(all->beforeVolume > 0))
+        return;
+    for (int i = 0; i < 7; ++i)
+        ColourFlowCell(chipCells[i], chips->flows[i], all->beforeVolume);
+    ColourHoldingCell(chipCells[7], chips->holding, all->beforeVolume);
+}

@@ -1,0 +1,371 @@
+// The signal stock list: its layout and template rows, the per-frame
+// requests (feed and School subscriptions, sell/buy batches, minute bars,
+// the School chain), the replies it handles, sorting and display modes.
+#include "listfixture.h"
+
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/shell/cmessageboxui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class ViewStockTest : public ListFixture {};
+
+TEST_F(ViewStockTest, LayoutHasEveryBoundNameWithItsType)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetLayoutFile(), "viewstockui.xml");
+    auto named = [&](const std::string& name) {
+        const YRObject* object = list->GetProject().FindObject(name);
+        return object ? object->GetControl() : nullptr;
+    };
+    for (const char* name : {"BgPanel", "StockListPanel", "StockShinePanel", "NoDataPanel", "VPButton"})
+        EXPECT_NE(named(name), nullptr) << name;
+    ASSERT_NE(dynamic_cast<ScrollBar*>(named("ScrollBar")), nullptr);
+    EXPECT_EQ(dynamic_cast<ScrollBar*>(named("ScrollBar"))->Orientation, ScrollBar::VERTICAL);
+    EXPECT_NE(dynamic_cast<Label*>(named("NoDataLabel")), nullptr);
+    EXPECT_NE(dynamic_cast<Button*>(named("VPButton")), nullptr);
+    for (int i = 0; i < ViewStockUI::kRankColumns; ++i) {
+        EXPECT_NE(named("RankButton" + std::to_string(i)), nullptr) << i;
+        EXPECT_NE(dynamic_cast<Label*>(named("ArrowLabel" + std::to_string(i))), nullptr) << i;
+    }
+    for (int i = 0; i < ViewStockUI::kModes; ++i)
+        EXPECT_NE(dynamic_cast<Button*>(named("ModeButton" + std::to_string(i))), nullptr) << i;
+    // Every set has its mode panel; the label templates are labels.
+    for (int b = 0; b < ViewStockUI::kTemplateSets; ++b) {
+        SCOPED_TRACE(b);
+        ASSERT_NE(list->GetTemplate(b, ViewStockUI::kModePanel), nullptr);
+        EXPECT_EQ(list->GetTemplate(b, ViewStockUI::kModePanel)->Top,
+                  list->GetTemplate(0, ViewStockUI::kModePanel)->Top);
+        for (int n : {ViewStockUI::kStockNoLabel, ViewStockUI::kPriceLabel, ViewStockUI::kTotalLabel,
+                      ViewStockUI::kVolLabel, ViewStockUI::kWindLabel})
+            EXPECT_NE(dynamic_cast<Label*>(list->GetTemplate(b, n)), nullptr) << n;
+    }
+    EXPECT_NE(dynamic_cast<BitPanel*>(list->GetTemplate(1, ViewStockUI::kForkPanel)), nullptr);
+    EXPECT_NE(dynamic_cast<Label*>(list->GetTemplate(1, ViewStockUI::kWindLabel))->Hint, "");
+    EXPECT_NE(dynamic_cast<Label*>(list->GetTemplate(2, ViewStockUI::kTotalLabel))->Hint, "");
+    // Sets 3 and 4 drop the controls of their modes.
+    EXPECT_EQ(list->GetTemplate(3, ViewStockUI::kH2Label), nullptr);
+    EXPECT_EQ(list->GetTemplate(3, ViewStockUI::kRobotLabel), nullptr);
+    EXPECT_EQ(list->GetTemplate(4, ViewStockUI::kVLabel), nullptr);
+    EXPECT_NE(list->GetTemplate(4, ViewStockUI::kMA5Label), nullptr);
+}
+
+// A signal list read from a layout of the test's own.
+class LayoutList : public ViewStockUI {
+public:
+    LayoutList(ViewPageframeUI* host, std::string layout) : ViewStockUI(host), layout_(std::move(layout)) {}
+    std::string GetLayoutFile() const override { return layout_; }
+
+private:
+    std::string layout_;
+};
+
+TEST_F(ViewStockTest, MissingTemplatesFallBackToSetZeroAndAListWithoutScrollBarWorks)
+{
+    const std::string layout = Layout("small.xml", {{"BasePanel", 0, 0, 440, 1024},
+                                                    {"BgPanel", 0, 0, 440, 1024},
+                                                    {"StockListPanel", 0, 70, 424, 954},
+                                                    {"ModePanel0", 0, 70, 424, 80},
+                                                    {"StockNoLabel0", 4, 90, 60, 20},
+                                                    {"StockNoLabel2", 4, 300, 60, 20}});
+    auto* list = new LayoutList(nullptr, layout);
+    ASSERT_TRUE(list->Open(false));
+    list->SetVisible(true);
+    for (int b = 1; b < ViewStockUI::kTemplateSets; ++b)
+        EXPECT_EQ(list->GetTemplate(b, ViewStockUI::kModePanel), list->GetTemplate(0, ViewStockUI::kModePanel));
+    EXPECT_EQ(list->GetTemplate(3, ViewStockUI::kStockNoLabel), list->GetTemplate(0, ViewStockUI::kStockNoLabel));
+    // Set 2's own label is kept where it was designed (no mode panel of its
+    // own, so it is not moved).
+    Control* own = list->GetTemplate(2, ViewStockUI::kStockNoLabel);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, list->GetTemplate(0, ViewStockUI::kStockNoLabel));
+    EXPECT_GT(own->Top, list->GetTemplate(0, ViewStockUI::kStockNoLabel)->Top);
+    EXPECT_EQ(list->RowHeight(), list->GetTemplate(0, ViewStockUI::kModePanel)->Height);
+    list->SetSymbols({"2330", "2317"}, true);
+    EXPECT_EQ(list->FindRow("2317")->y, list->RowHeight());
+    list->OnEvent(UIEvent(CustomViewStockUI::kEventKeyDown, CustomViewStockUI::kKeyDown, 0, nullptr), nullptr);
+    Frames(list, 1.0, 0.1f);
+    list->Close();
+}
+
+TEST_F(ViewStockTest, EachRowSubscribesOnceAndTheFeedKeyIsKeptWhenSubscribingFails)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    services.subscribeWorks = false;
+    list->SetSymbols({"2330", "2317"}, true);
+    services.calls.clear();
+    Frames(list, 1.0, 0.1f);
+    EXPECT_EQ(services.Count("quote 2330"), 1);
+    EXPECT_EQ(list->FindRow("2330")->feedKey, "sub-2330");
+    // The School topics are asked once per row: later frames find the code
+    // among those already subscribed.
+    EXPECT_EQ(services.Count("school 2330"), 1);
+    EXPECT_EQ(services.Count("school 2317"), 1);
+    // A reset asks again.
+    list->OnEvent(UIEvent(CustomViewStockUI::kEventReset, 0, 0, nullptr), nullptr);
+    list->Update(0.1f);
+    EXPECT_EQ(services.Count("school 2330"), 2);
+    EXPECT_EQ(services.Count("quote 2330"), 2);
+}
+
+TEST_F(ViewStockTest, SellBuyRequestsGoOutInBatches)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    // Twenty-five rows due in one update: one request in that update.
+    std::vector<std::string> codes = AddStocks(25);
+    list->SetSymbols(codes, true);
+    list->Update(0.05f);  // the visible-change countdown (0.5 s) still runs
+    services.calls.clear();
+    list->Update(0.06f);  // every row's first 0.1 s runs out now
+    ASSERT_EQ(services.Count("sellbuy"), 1);
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), std::string("sellbuy")), 0);
+    EXPECT_TRUE(list->GetPendingSellBuy().empty());
+    EXPECT_FLOAT_EQ(list->GetSellBuyCountdown(), ViewStockUI::kSellBuyPeriod);
+
+    // A few rows due wait for the countdown.
+    services.calls.clear();
+    list->OnEvent(UIEvent(ViewStockUI::kEventQuote, 0, 1, nullptr), nullptr);
+    UIEvent quote(ViewStockUI::kEventQuote, 0, 1, nullptr);
+    quote.text = "sub-" + codes[0];
+    list->OnEvent(quote, nullptr);
+    Frames(list, 1.0, 0.1f);
+    EXPECT_EQ(services.Count("sellbuy"), 0);
+    EXPECT_EQ(list->GetPendingSellBuy().size(), 1u);
+    Frames(list, 14.5, 0.1f);
+    EXPECT_EQ(services.Count("sellbuy " + codes[0]), 1);
+}
+
+TEST_F(ViewStockTest, SellBuyRepliesFeedTheQuotesAndA401AsksForAToken)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330"}, true);
+    for (const char* code : {"2330", "6666"}) {
+        auto* record = new GameCenter::StockSellBuy;
+        record->key = code;
+        record->sell = 12;
+        record->buy = 34;
+        center->SellBuyList().Append(record);
+    }
+    int applied = 0;
+    TestScreen* observer = Open({{"BasePanel", 0, 0, 10, 10}}, "observer.xml");
+    observer->onEvent = [&](const UIEvent& event, bool*) { applied += event.id == 162 ? 1 : 0; };
+
+    bool handled = false;
+    list->OnEvent(UIEvent(ViewStockUI::kEventSellBuyReply, 0, 0, nullptr), &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(services.Count("apply 2330 12 34"), 1);
+    EXPECT_EQ(services.Count("apply 6666 12 34"), 1);  // a code not listed reaches the feed only
+    EXPECT_EQ(applied, 1);
+
+    list->OnEvent(UIEvent(ViewStockUI::kEventSellBuyReply, 401, 0, nullptr), &handled);
+    EXPECT_EQ(services.Count("token"), 1);
+    auto* box = dynamic_cast<CMessageBoxUI*>(list->GetMessageBoxUI());
+    EXPECT_TRUE(box == nullptr || !box->IsVisible());
+    // Any other code shows the error box.
+    list->OnEvent(UIEvent(ViewStockUI::kEventSellBuyReply, 500, 0, nullptr), &handled);
+    box = dynamic_cast<CMessageBoxUI*>(list->GetMessageBoxUI());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(services.Count("token"), 1);
+}
+
+TEST_F(ViewStockTest, MinuteBarsOnlyForDrawnRowsWithAnExchange)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330", "2317", "0050"}, true);
+    StockInfo* drawn = list->FindRow("2330");
+    StockInfo* noExchange = list->FindRow("2317");
+    StockInfo* notDrawn = list->FindRow("0050");
+    for (StockInfo* row : {drawn, noExchange, notDrawn}) {
+        row->exchange = "TSE";
+        row->drawn = true;
+        row->refreshed = true;
+    }
+    noExchange->exchange.clear();
+    notDrawn->drawn = false;
+    services.calls.clear();
+    Frames(list, 0.2, 0.1f);
+    EXPECT_EQ(services.Count("minutebars 2330"), 1);
+    EXPECT_EQ(services.Count("minutebars 2317"), 0);
+    EXPECT_EQ(services.Count("minutebars 0050"), 0);
+    Frames(list, 59.0, 0.5f);
+    EXPECT_EQ(services.Count("minutebars 2330"), 1);
+    Frames(list, 1.5, 0.5f);
+    EXPECT_EQ(services.Count("minutebars 2330"), 2);
+}
+
+TEST_F(ViewStockTest, ARowWithoutAQuoteSubscribesAgainAfterThreeSeconds)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330"}, true);
+    list->FindRow("2330")->drawn = true;
+    services.calls.clear();
+    Frames(list, 3.0, 0.5f);
+    EXPECT_EQ(services.Count("quote 2330"), 1);
+    Frames(list, 1.0, 0.5f);
+    EXPECT_EQ(services.Count("quote 2330"), 2);
+    // A quote stops the retries.
+    Quote("2330", 100, 101, 110, 90);
+    UIEvent quote(ViewStockUI::kEventQuote, 0, 1, nullptr);
+    quote.text = "sub-2330";
+    list->OnEvent(quote, nullptr);
+    EXPECT_TRUE(list->FindRow("2330")->refreshed);
+    Frames(list, 10.0, 0.5f);
+    EXPECT_EQ(services.Count("quote 2330"), 2);
+}
+
+TEST_F(ViewStockTest, TheSchoolChainRunsStepsApartEveryMinute)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    services.calls.clear();
+    Frames(list, 0.6, 0.05f);
+    std::vector<std::string> chain;
+    for (const auto& call : services.calls)
+        if (call.compare(0, 4, "pool") == 0 || call.compare(0, 8, "warnings") == 0)
+            chain.push_back(call);
+    EXPECT_EQ(chain, (std::vector<std::string>{"pool long", "pool short", "warnings 0", "warnings 1", "warnings 2",
+                                               "warnings 3"}));
+    Frames(list, 59.0, 0.5f);
+    EXPECT_EQ(services.Count("pool long"), 1);
+    Frames(list, 1.0, 0.5f);
+    EXPECT_EQ(services.Count("pool long"), 2);
+}
+
+TEST_F(ViewStockTest, ATapSelectsTheRowUnderItAndADragDoesNot)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330", "2317", "0050"}, true);
+    ASSERT_EQ(list->GetSelectedRow()->code, "2330");
+    Control* panel = list->GetListPanel();
+    const int h = list->RowHeight();
+    const int y = h + h / 2;  // inside the second row
+    panel->OnMouseDown(0, 20, y);
+    EXPECT_EQ(list->GetPressedRow(), list->FindRow("2317"));
+    panel->OnMouseUp(0, 20, y, false);
+    EXPECT_EQ(list->GetSelectedRow()->code, "2317");
+    EXPECT_EQ(list->GetPressedRow(), nullptr);
+
+    // Pressed on a row, dragged away and back: a scroll, not a tap.
+    const int third = 2 * h + h / 2;
+    panel->OnMouseDown(0, 20, third);
+    for (int step = 1; step <= 6; ++step)
+        panel->OnMouseMove(20, third + 10 * step);
+    for (int step = 5; step >= 0; --step)
+        panel->OnMouseMove(20, third + 10 * step);
+    panel->OnMouseUp(0, 20, third, false);
+    EXPECT_EQ(list->GetSelectedRow()->code, "2317");
+}
+
+TEST_F(ViewStockTest, ColumnsCycleThroughDescendingAscendingAndListOrder)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330", "2317", "0050"}, true);
+    Row(list, "2330").batteryLevel = 1;
+    Row(list, "2317").batteryLevel = 5;
+    Row(list, "0050").batteryLevel = 3;
+    auto* button = dynamic_cast<Button*>(list->GetProject().FindObject("RankButton0")->GetControl());
+    auto* arrow = dynamic_cast<Label*>(list->GetProject().FindObject("ArrowLabel0")->GetControl());
+    auto* other = dynamic_cast<Label*>(list->GetProject().FindObject("ArrowLabel2")->GetControl());
+    ASSERT_TRUE(button && arrow && other);
+    struct Case {
+        const char* arrow;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"1", {"2317", "0050", "2330"}},
+        {"2", {"2330", "0050", "2317"}},
+        {"0", {"2330", "2317", "0050"}},
+    };
+    for (const Case& c : cases) {
+        list->OnSortClick(button);
+        EXPECT_EQ(arrow->Caption, c.arrow);
+        EXPECT_EQ(other->Caption, "0");
+        list->Update(0.11f);
+        EXPECT_EQ(list->GetSymbols(), c.order);
+    }
+    // Hiding and showing resets the arrows yet sorts again 0.1 s later.
+    list->OnSortClick(button);
+    list->Update(0.11f);
+    list->SetVisible(false);
+    list->SetVisible(true);
+    EXPECT_EQ(arrow->Caption, "0");
+    Row(list, "2330").batteryLevel = 9;
+    list->Update(0.11f);
+    EXPECT_EQ(list->GetSymbols().front(), "2330");
+}
+
+TEST_F(ViewStockTest, KeysThatAreNoNumberSortLast)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> codes = AddStocks(40);
+    list->SetSymbols(codes, true);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        float percent = static_cast<float>(i % 7);
+        if (i % 5 == 0)
+            percent = std::nanf("");
+        if (i % 9 == 0)
+            percent = -std::numeric_limits<float>::infinity();
+        Row(list, codes[i]).changePercent = percent;
+    }
+    auto* button = list->GetProject().FindObject("RankButton5")->GetControl();
+    for (int direction = 1; direction <= 2; ++direction) {
+        list->OnSortClick(button);
+        list->Update(0.11f);
+        bool seenBad = false;
+        float last = direction == 1 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+        for (const std::string& code : list->GetSymbols()) {
+            const float p = Row(list, code).changePercent;
+            if (!std::isfinite(p)) {
+                seenBad = true;
+                continue;
+            }
+            EXPECT_FALSE(seenBad) << "a number after a key that is none";
+            EXPECT_TRUE(direction == 1 ? p <= last : p >= last);
+            last = p;
+        }
+    }
+}
+
+TEST_F(ViewStockTest, AModeButtonChoosesTheTemplateAndPostsTheMode)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330", "2317"}, true);
+    int posted = -1;
+    TestScreen* observer = Open({{"BasePanel", 0, 0, 10, 10}}, "observer.xml");
+    observer->onEvent = [&](const UIEvent& event, bool*) {
+        if (event.id == ViewStockUI::kEventModeChanged)
+            posted = event.value;
+    };
+    auto* mode2 = dynamic_cast<Button*>(list->GetProject().FindObject("ModeButton2")->GetControl());
+    list->SelectMode(mode2);
+    EXPECT_EQ(ViewStockUI::CurrentMode, 2);
+    EXPECT_TRUE(mode2->Down);
+    EXPECT_EQ(list->RowHeight(), list->GetTemplate(3, ViewStockUI::kModePanel)->Height);
+    EXPECT_EQ(list->FindRow("2317")->y, list->RowHeight());
+    manager->Update(0.0f);
+    EXPECT_EQ(posted, 2);
+    // Anything but a mode button chooses mode 0.
+    list->SelectMode(nullptr);
+    EXPECT_EQ(ViewStockUI::CurrentMode, 0);
+    EXPECT_FALSE(mode2->Down);
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+// Rows of the signal list drawn on a headless GL context: the limit panel
+// under a white price, the mini chart's colours at the reference crossing
+// and its fading fill, flat days, the selected row's shine and the chip
+// cells' grid, checked in pixels read back.
+#include "support/glfixture.h"
+
+#include "Vexo/display/shapedisplay.h"
+#include "source/lists/viewstockui.h"
+#include "source/market/presetdb.h"
+#include "source/market/presettables.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/customuimanager.h"
+#include "support/fixedmetricsfont.h"
+#include "support/screenfixture.h"
+#include "support/tempfolder.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kCanvas = 128;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+uint32_t Rgb(int r, int g, int b)
+{
+    return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
+bool Near(uint32_t pixel, uint32_t expected, int tolerance = 3)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF);
+        const int b = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+const uint32_t kRed = Rgb(255, 62, 39);
+const uint32_t kGreen = Rgb(49, 169, 49);
+
+// A signal list on a layout of the test's own, fitted 1:1 into the canvas.
+class DrawnList : public ViewStockUI {
+public:
+    explicit DrawnList(std::string layout) : ViewStockUI(nullptr), layout_(std::move(layout)) {}
+    std::string GetLayoutFile() const override { return layout_; }
+
+private:
+    std::string layout_;
+};
+
+class RowDrawingTest : public GlDisplayTest {
+protected:
+    RowDrawingTest() : GlDisplayTest(kCanvas) {}
+
+    void SetUp() override
+    {
+        GlDisplayTest::SetUp();
+        if (IsSkipped())
+            return;
+        display.ReleaseFonts();
+        display.ClearListeners();
+        display.AddListener(std::make_unique<FixedMetricsFont>());
+        display.InitFonts(256, 256, 100);
+        ShapeDisplay::SetCurrent(&display);
+        char buffer[4096] = {};
+        if (getcwd(buffer, sizeof buffer))
+            savedDir_ = buffer;
+        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
+        ASSERT_TRUE(LoadStringPresets());
+        UIManager::SetCurrent(nullptr);
+        manager = std::make_unique<CustomUIManager>();
+        manager->SetScreenSize(kCanvas, kCanvas);
+        // The program's synthetic stock table; one of its listed stocks.
+        StockPreset::Table().Clear();
+        ASSERT_TRUE(LoadStockPresetFile("stock.txt"));
+        code_ = "1104";
+        ASSERT_NE(StockPreset::Find(code_), nullptr);
+        ViewStockUI::CurrentMode = 0;
+        ViewStockUI::ShowVolumePeak = false;
+        ViewStockUI::SetServices(&services_);
+
+        const std::string layout =
+            folder.Write("rows.xml", LayoutXml({
+                                         {"BasePanel", 0, 0, kCanvas, kCanvas, 3, {{"Color", "00000000"}}},
+                                         {"BgPanel", 0, 0, kCanvas, kCanvas, 3, {{"Color", "00000000"}}},
+                                         {"StockListPanel", 0, 0, kCanvas, kCanvas, 3, {{"Color", "00000000"}}},
+                                         {"ModePanel0", 0, 0, kCanvas, 100, 3, {{"Color", "ff404040"}}},
+                                         {"ChartPanel0", 8, 8, 100, 40, 3, {{"Color", "00000000"}}},
+                                         {"CellPanel0", 8, 52, 102, 40, 3, {{"Color", "00000000"}}},
+                                         {"LimitPanel0", 40, 100, 60, 20, 2, {{"Color", "ff000000"}}},
+                                         {"PriceLabel0", 40, 100, 60, 20, 10},
+                                         {"StockShinePanel", 0, 0, kCanvas, 10, 3, {{"Color", "ff00ffff"}}},
+                                     }));
+        list = new DrawnList(layout);
+        ASSERT_TRUE(list->Open(false));
+        list->SetVisible(true);
+        list->SetSymbols({code_}, true);
+        row = static_cast<ViewStockUI::MyStockInfo*>(list->FindRow(code_));
+        ASSERT_NE(row, nullptr);
+        // Hidden templates are moved and painted by the row drawing alone.
+        display.Clear(kBlack);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            manager.reset();
+            UIManager::SetCurrent(nullptr);
+            StockPreset::Table().Clear();
+            StringPreset::Table().Clear();
+            ShapeDisplay::SetCurrent(nullptr);
+            ViewStockUI::SetServices(nullptr);
+            ViewStockUI::ShowVolumePeak = true;
+            if (!savedDir_.empty())
+                (void)chdir(savedDir_.c_str());
+        }
+        GlDisplayTest::TearDown();
+    }
+
+    // A row with limits 90..110 around a reference of 100.
+    void Limits(double last)
+    {
+        row->referencePrice = 100;
+        row->limitUpPrice = 110;
+        row->limitDownPrice = 90;
+        row->lastPrice = last;
+        row->priceText = "110.00";
+        row->color = 0x00273EFFu;
+    }
+    void Bars(std::initializer_list<std::pair<int, float>> timeAndClose, float open, float average)
+    {
+        row->bars.clear();
+        for (const auto& bar : timeAndClose) {
+            KLineBar made;
+            made.time = bar.first;
+            made.close = bar.second;
+            made.open = open;
+            made.avgPrice = average;
+            row->bars.push_back(made);
+        }
+        row->barsLoaded = true;
+    }
+    Control* Template(int entry) const { return list->GetTemplate(0, entry); }
+
+    class QuietServices : public ViewStockUI::Services {
+    public:
+        bool SubscribeQuote(const std::string&, std::string& key) override
+        {
+            key = "sub";
+            return false;
+        }
+        bool SubscribeSchool(const std::string&) override { return false; }
+        void RequestStockChipData(const std::string&) override { ++chipRequests; }
+        int chipRequests = 0;
+    };
+
+    TempFolder folder;
+    std::unique_ptr<CustomUIManager> manager;
+    DrawnList* list = nullptr;
+    ViewStockUI::MyStockInfo* row = nullptr;
+    QuietServices services_;
+    std::string savedDir_;
+    std::string code_;
+};
+
+TEST_F(RowDrawingTest, ALimitUpRowHasTheRedPanelUnderAWhitePrice)
+{
+    Limits(110);
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    EXPECT_TRUE(row->drawn);
+    // Outside the price's text the panel shows; the text cells are white.
+    EXPECT_EQ(Pixel(98, 118), kRed);
+    int white = 0;
+    for (int x = 40; x < 100; ++x)
+        for (int y = 100; y < 120; ++y)
+            white += Pixel(x, y) == 0xFFFFFFFFu ? 1 : 0;
+    EXPECT_GT(white, 20);
+
+    // Below the limit the panel is not drawn and the price takes the change colour.
+    display.Clear(kBlack);
+    Limits(105);
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    EXPECT_EQ(Pixel(98, 118), kBlack);
+    int red = 0;
+    for (int x = 40; x < 100; ++x)
+        for (int y = 100; y < 120; ++y)
+            red += Near(Pixel(x, y), kRed) ? 1 : 0;
+    EXPECT_GT(red, 20);
+}
+
+TEST_F(RowDrawingTest, TheMiniChartSwitchesColourAtTheCrossingAndItsFillFadesToTheReference)
+{
+    // 101 at x 0 (y 0) to 99 at x 100 (y 40): the reference 100 at y 20 is
+    // crossed at x 50.
+    Limits(99);
+    Bars({{0, 101.0f}, {16200, 99.0f}}, 101.0f, 101.0f);
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    const int x0 = 8;
+    const int y0 = 8;
+    auto columnHas = [&](int x, uint32_t color, int from, int to) {
+        for (int y = from; y < to; ++y)
+            if (Near(Pixel(x0 + x, y0 + y), color))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(columnHas(25, kRed, 8, 13)) << "the line above the reference is red";
+    EXPECT_FALSE(columnHas(25, kGreen, 1, 40));
+    EXPECT_TRUE(columnHas(75, kGreen, 28, 33)) << "the line below the reference is green";
+    EXPECT_FALSE(columnHas(75, kRed, 1, 40));
+    // The colour changes at the crossing, not before.
+    EXPECT_TRUE(columnHas(45, kRed, 15, 20));
+    EXPECT_TRUE(columnHas(55, kGreen, 20, 25));
+    // The fill fades out toward the reference line.
+    for (int x : {15, 30, 70, 85}) {
+        const uint32_t at = Pixel(x0 + x, y0 + 20);
+        EXPECT_TRUE(Near(at, kBlack, 12)) << "x " << x << " " << std::hex << at;
+    }
+    // Between the line and the reference the fill is red and fainter nearer the reference.
+    const uint32_t nearLine = Pixel(x0 + 20, y0 + 10);
+    const uint32_t nearRef = Pixel(x0 + 20, y0 + 18);
+    EXPECT_GT(nearLine & 0xFF, nearRef & 0xFF);
+}
+
+TEST_F(RowDrawingTest, AFlatDayAndAPanelWithoutHeightDrawAtMidHeight)
+{
+    Limits(100);
+    Bars({{0, 100.0f}, {8100, 100.0f}, {16200, 100.0f}}, 100.0f, 100.0f);
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    // The line lies along the middle of the panel (y 20), in white.
+    int lit = 0;
+    for (int y = 8 + 18; y < 8 + 23; ++y)
+        lit += Pixel(8 + 50, y) != kBlack ? 1 : 0;
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(Pixel(8 + 50, 8 + 5), kBlack);
+    // A bar past the session draws nothing beyond the chart.
+    display.Clear(kBlack);
+    Bars({{0, 101.0f}, {16200, 101.0f}, {20000, 99.0f}}, 101.0f, 101.0f);
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    for (int x = 8 + 102; x < kCanvas; ++x)
+        for (int y = 8; y < 8 + 40; ++y)
+            ASSERT_EQ(Pixel(x, y), kBlack) << x << "," << y;
+    Template(ViewStockUI::kChartPanel)->Height = 0;
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+}
+
+TEST_F(RowDrawingTest, TheVolumePeakFollowsTheFirstLargestVolume)
+{
+    ViewStockUI::ShowVolumePeak = true;
+    Limits(100);
+    // Closes 101 (y 0), 100.5 (y 10) and 99 (y 40) with volumes 5, 9, 9: the
+    // peak line lies at the second bar's close.
+    Bars({{0, 101.0f}, {8100, 100.5f}, {16200, 99.0f}}, 101.0f, 101.0f);
+    row->bars[0].volume = 5;
+    row->bars[1].volume = 9;
+    row->bars[2].volume = 9;
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    const uint32_t peak = Rgb(0xf0, 0xc0, 0x40);
+    int atPeak = 0;
+    int atLast = 0;
+    for (int x = 8 + 60; x < 8 + 100; ++x) {
+        atPeak += Near(Pixel(x, 8 + 10), peak, 8) || Near(Pixel(x, 8 + 9), peak, 8) ? 1 : 0;
+        atLast += Near(Pixel(x, 8 + 39), peak, 8) ? 1 : 0;
+    }
+    EXPECT_GT(atPeak, 30);
+    EXPECT_EQ(atLast, 0);
+}
+
+TEST_F(RowDrawingTest, TheSelectedRowGetsItsBackgroundAndAShine)
+{
+    Limits(100);
+    list->SelectSymbol(code_);
+    list->PaintRows(list->GetListPanel());
+    EXPECT_EQ(Template(ViewStockUI::kModePanel)->Height, 100);
+    EXPECT_EQ(list->GetShinePanel()->Height, 120);
+    EXPECT_EQ(Pixel(120, 60), Rgb(255, 255, 0)) << "the shine over the row";
+    // The row's bottom line.
+    list->SelectSymbol("");
+    display.Clear(kBlack);
+    list->PaintRows(list->GetListPanel());
+    EXPECT_EQ(Pixel(120, 99), Rgb(64, 64, 64));
+    EXPECT_EQ(Pixel(120, 60), kBlack);
+}
+
+TEST_F(RowDrawingTest, ChipCellsFillTheCellPanelExactly)
+{
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    EXPECT_EQ(services_.chipRequests, 1);
+    for (auto& cell : row->chipCells)
+        cell.fillColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+    display.Clear(kBlack);
+    list->DrawRow(list->GetListPanel(), *row, 0, 0);
+    EXPECT_EQ(services_.chipRequests, 1) << "asked once per row";
+    const uint32_t blue = Rgb(0, 0, 255);
+    // Panel (8, 52) 102 x 40: cells of 24 x 19 with gaps of 2.
+    EXPECT_EQ(Pixel(8, 52), blue);
+    EXPECT_EQ(Pixel(8 + 101, 52 + 39), blue);
+    EXPECT_EQ(Pixel(8 + 23, 52 + 1), blue);
+    EXPECT_EQ(Pixel(8 + 24, 52 + 1), kBlack) << "the gap";
+    EXPECT_EQ(Pixel(8 + 26, 52 + 1), blue);
+    EXPECT_EQ(Pixel(8 + 1, 52 + 19), kBlack) << "the gap between the lines";
+    EXPECT_EQ(Pixel(8 + 1, 52 + 21), blue);
+    EXPECT_EQ(Pixel(8 + 102, 52 + 10), kBlack) << "nothing past the panel";
+}
+
+} // namespace
