@@ -1,3 +1,8 @@
+#include "source/overview/overviewpages.h"
 #include "source/shell/winmainbody.h"
 
-int main(int argc, char** argv) { return WinMainBody(argc, argv); }
+int main(int argc, char** argv)
+{
+    RegisterOverviewPages();
+    return WinMainBody(argc, argv);
+}
