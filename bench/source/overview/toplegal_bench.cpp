@@ -1,8 +1,8 @@
 // The institutional ranking boards' frame:
-//   TopLegalFrame   one frame of the main frame showing the four institutional
+//   TopLegalFrame/N one frame of the main frame showing the four institutional
 //                   boards of 200 rows each (about 60 drawn), every drawn row
-//                   with a live quote and each of them quoted again ten times
-//                   a second, at 1920 x 1080 including llvmpipe's work
+//                   with a live quote and each of them quoted again N times
+//                   a second (0 and 10), at 1920 x 1080 including llvmpipe's work
 //                   (glFinish). Counters: cpu_ms is this thread's CPU time
 //                   per frame (the screens, the feed client and the GL calls
 //                   made on it).
@@ -115,8 +115,8 @@ void BM_TopLegalFrame(benchmark::State& state)
                     for (const TopLegalRow& row : page->GetRows(b))
                         if (row.drawn)
                             drawn.push_back(row.symbol);
-                // Ten quotes a second for each drawn row, spread over the frames.
-                const double perFrame = drawn.size() * 10.0 * kFrame;
+                // range(0) quotes a second for each drawn row, spread over the frames.
+                const double perFrame = drawn.size() * static_cast<double>(state.range(0)) * kFrame;
                 double owed = 0;
                 size_t next = 0;
                 int serial = 2;
@@ -149,6 +149,6 @@ void BM_TopLegalFrame(benchmark::State& state)
     unsetenv("MORVANTESKA_HOST");
     (void)chdir(cwd);
 }
-BENCHMARK(BM_TopLegalFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopLegalFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
