@@ -8,6 +8,8 @@
 #include "../net/feedtesting.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/presettables.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <string>
 #include <thread>
@@ -278,6 +281,70 @@ TEST_F(TopLegalServiceTest, DrawnRowsKeepLiveQuotesAndASideSwitchStartsAfresh)
         }
         return closed == before.size() && fresh >= drawn.size();
     }));
+}
+
+// Replies the boards cannot use in part: what can be read is listed once,
+// the rest is left out, and nothing breaks.
+TEST_F(TopLegalServiceTest, BadRepliesListWhatTheyCanAndNothingTwice)
+{
+    // 2,000 different stocks in one cell, then rows the table cannot place.
+    std::vector<std::string> symbols;
+    StockPreset::Table().ForEach([&symbols](BasePreset* record) {
+        if (auto* stock = dynamic_cast<StockPreset*>(record))
+            symbols.push_back(stock->StockNo);
+        return symbols.size() < 2000;
+    });
+    ASSERT_EQ(symbols.size(), 2000u);
+    std::string table = "{\"Data\": [";
+    for (size_t i = 0; i < symbols.size(); ++i)
+        table += "[\"" + symbols[i] + "\", \"n\", \"20261211\", \"" + std::to_string(i) + "\", \"B\", \"1\", \"q\"],";
+    table += "[\"" + symbols[0] + "\", \"n\", \"20261211\", \"9\", \"B\", \"1\"],"   // 6 columns
+             "[\"" + symbols[1] + "\", \"n\", \"20261211\", \"9\", \"b\", \"1\", \"q\"],"  // lower case
+             "[\"" + symbols[2] + "\", \"n\", \"20261211\", \"9\", \"B\", \"4\", \"q\"],"  // no such period
+             "[\"" + symbols[3] + "\", \"n\", \"20261211\", \"lots\", \"S\", \"1\", \"f\"],"
+             "[\"XYZ\", \"n\", \"20261211\", \"5\", \"S\", \"1\", \"f\"]]}";
+    auto reply = [](const std::string& body) {
+        std::string escaped;
+        for (char c : body)
+            escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+        return "{\"status\": 200, \"body\": \"" + escaped + "\"}";
+    };
+    ASSERT_TRUE(services->ScriptReply(kTablePath, reply(table)));
+    // Strategy records of five members, an unknown code, and an empty reply.
+    const std::string strategy = "{\"Data\": [[\"" + symbols[4] + "\", \"n\", \"20261211\", \"B\", \"7\"],"
+                                 "[\"ZZZZ\", \"n\", \"20261211\", \"B\", \"7\", \"1.5\", \"2\", \"3\", \"nan\"],"
+                                 "[\"" + symbols[5] + "\", \"n\", \"20261211\", \"B\", \"7\", \"nan\", \"2\", \"3\", \"4.5\"]]}";
+    ASSERT_TRUE(services->ScriptReply(k10024Path, reply(strategy)));
+    ASSERT_TRUE(services->ScriptReply(k10025Path, reply("{}")));
+
+    screen->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
+    EXPECT_EQ(Symbols(0), symbols);
+    EXPECT_EQ(screen->GetRows(0).back().value, 1999);
+    EXPECT_EQ(Symbols(1), std::vector<std::string>()) << "side B of category f is empty";
+    ASSERT_GT(screen->GetBoardScrollBar(0)->Max, 0);
+    Named("PageButton1")->OnClick();
+    EXPECT_EQ(Symbols(1), std::vector<std::string>{symbols[3]});
+    EXPECT_EQ(screen->GetRows(1)[0].value, 0) << "a value that is no number";
+
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1f);
+    ASSERT_TRUE(Pump([this] { return center->Strategy10024List(true).Count() > 0; }));
+    Named("FuncButton1")->OnClick();
+    EXPECT_TRUE(screen->GetRows(4).empty()) << "an empty reply";
+    EXPECT_EQ(Symbols(5), std::vector<std::string>{symbols[5]}) << "short and unknown records are left out";
+    EXPECT_FLOAT_EQ(screen->GetRows(5)[0].rate2, 4.5f);
+    EXPECT_TRUE(std::isfinite(screen->GetRows(5)[0].rate1)) << "a figure that is no number cannot upset sorting";
+    // A strategy board's hint of fewer than four captions leaves the rest empty.
+    Control* board = screen->GetBoard(5);
+    board->Hint = "one,two";
+    context->GetUIManager()->Draw();
+    for (int k = 0; k < 4; ++k) {
+        const YRObject* object = screen->GetProject().FindObject("CaptionLabel" + std::to_string(k));
+        auto* caption = object ? dynamic_cast<Label*>(object->GetControl()) : nullptr;
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->Caption, k == 0 ? "one" : k == 1 ? "two" : "") << k;
+    }
 }
 
 TEST_F(TopLegalServiceTest, ARowWithoutAQuoteSubscribesAgainAfterThreeSeconds)
