@@ -6,6 +6,8 @@
 
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/widgets/panel.h"
+#include "source/net/brisvanestockstomp.h"
+#include "source/net/feedbroadcast.h"
 #include "source/overview/overviewpages.h"
 #include "source/shell/pagefactory.h"
 
@@ -359,20 +361,36 @@ TEST_F(TopLegalFixture, TitlesFollowTheSideThroughTheirHintFormats)
 
 TEST_F(TopLegalFixture, QuoteMessagesRefreshTheFirstMatchingRowOfEachBoard)
 {
+    // Showing starts the feed client afresh; then a quote arrives, handed
+    // over as the feed does.
+    BrisvaneStockStomp feed;
     screen->SetVisible(true);
-    for (int b = 0; b < 6; ++b) {
+    FeedBroadcast::SetSink([](const UIEvent&) {});
+    feed.OnMessage(std::string("sub-") + kListed, std::string("/topic/stock.") + kListed,
+                   QuoteBody("110.00,90.00,100.00", 104.0));
+    feed.Tick(0.0f);
+    FeedBroadcast::SetSink(nullptr);
+    ASSERT_NE(feed.FindSubscription(kListed), nullptr);
+
+    for (int b = 0; b < TopLegalUI::kBoards; ++b) {
         screen->GetRows(b) = {Row(kListed, 1), Row(kListed, 2), Row(kEtf, 3)};
         for (TopLegalRow& row : screen->GetRows(b))
             row.subscriptionId = "sub-" + row.symbol;
     }
-    // Without a feed client nothing is read, but nothing breaks either; the
-    // matching is what is checked, by the rows it reaches.
     UIEvent quote(TopLegalUI::kMsgQuote, 1, 1, nullptr);
     quote.text = std::string("sub-") + kListed;
     manager->SendEvent(quote);
-    UIEvent error(TopLegalUI::kMsgFeedError, 0, 0, nullptr);
-    manager->SendEvent(error);
-    for (int b = 0; b < 6; ++b) {
+    for (int b = 0; b < TopLegalUI::kBoards; ++b) {
+        SCOPED_TRACE("board " + std::to_string(b));
+        const std::vector<TopLegalRow>& rows = screen->GetRows(b);
+        EXPECT_EQ(rows[0].quoteLoaded, b < 6) << "the first row with the id, boards 0 to 5";
+        EXPECT_FALSE(rows[1].quoteLoaded) << "a stock listed twice is refreshed in its first row only";
+        EXPECT_FALSE(rows[2].quoteLoaded);
+    }
+    EXPECT_EQ(screen->GetRows(0)[0].changeText, "+4.00(+4.00%)" + StringPreset::GetString(1));
+    // A feed error makes the institutional rows subscribe again.
+    manager->SendEvent(UIEvent(TopLegalUI::kMsgFeedError, 0, 0, nullptr));
+    for (int b = 0; b < TopLegalUI::kBoards; ++b) {
         for (const TopLegalRow& row : screen->GetRows(b))
             EXPECT_EQ(row.subscriptionId.empty(), b < 4) << "board " << b;
     }
