@@ -205,6 +205,29 @@ TEST_F(TopLegalServiceTest, OneTableRequestAtATimeAndTheListsOnTheirCountdowns)
     EXPECT_EQ(Sent(k10025Path), 1u);
 }
 
+TEST_F(TopLegalServiceTest, AShowingDrawsAHeldTableOnceMoreThenAsksAfresh)
+{
+    screen->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
+    const std::vector<std::string> held = Symbols(0);
+    ASSERT_FALSE(held.empty());
+    screen->SetVisible(false);
+    screen->ClearBoard(0);
+    // Shown again: the page is built from the table still held, then the
+    // table is cleared without a request.
+    screen->SetVisible(true);
+    EXPECT_EQ(Symbols(0), held);
+    EXPECT_TRUE(center->GetTopLegalData().updated.empty());
+    EXPECT_FALSE(screen->IsTableRequestInFlight());
+    EXPECT_EQ(Sent(kTablePath), 1u);
+    // The next choice finds the table empty and asks for it.
+    Named("DateButton5")->OnClick();
+    EXPECT_TRUE(screen->IsTableRequestInFlight());
+    EXPECT_EQ(services->Requests(kTablePath, 5.0, 2).size(), 2u);
+    ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
+    EXPECT_EQ(Symbols(2), Listed(2 * 14 + 5));
+}
+
 TEST_F(TopLegalServiceTest, ErrorsAskForATokenOrShowTheirBox)
 {
     auto boxes = [this] {
