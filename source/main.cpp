@@ -2,11 +2,13 @@
 // the program starts.
 #include "source/dialogs/dialogpages.h"
 #include "source/lists/listpages.h"
+#include "source/overview/overviewpages.h"
 #include "source/shell/winmainbody.h"
 
 int main(int argc, char** argv)
 {
     RegisterDialogPages();
     RegisterListPages();
+    RegisterOverviewPages();
     return WinMainBody(argc, argv);
 }

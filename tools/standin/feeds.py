@@ -35,7 +35,9 @@ Control API (JSON):
                                    trading session and a match text with a serial (every
                                    fifth futures message a K-bar array instead); on the
                                    minute K-bar topics (/topic/mk<n>.<symbol>,
-                                   /topic/securitiesIndex.mk<n>.<symbol>) the current bar
+                                   /topic/securitiesIndex.mk<n>.<symbol>) the current bar;
+                                   "limits": {symbol: "up" | "down"} pins those stocks
+                                   at exactly their limit-up or limit-down price
     POST /_standin/feed/reset      defaults back, history of closed connections dropped
 
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
@@ -292,10 +294,13 @@ class Market:
         self.extremes = {}
         self.thread = None
         self.wake = threading.Event()
+        # Stocks pinned at a limit price: symbol -> "up" or "down".
+        self.limits = {}
 
-    def configure(self, enabled, rate):
+    def configure(self, enabled, rate, limits=None):
         self.enabled = bool(enabled)
         self.rate = max(0.01, float(rate))
+        self.limits = dict(limits or {})
         if self.enabled and self.thread is None:
             self.thread = threading.Thread(target=self._run, name="standin-market", daemon=True)
             self.thread.start()
@@ -374,6 +379,10 @@ class Market:
         if not futures and not (stock and destination.startswith(stock)):
             return None
         rng, price = self._walk(destination, 17000.0 if futures else 100.0)
+        pinned = None if futures else self.limits.get(destination[len(stock):])
+        if pinned in ("up", "down"):
+            # Exactly the limit figure sent in bullBearRefPx below.
+            price = 110.0 if pinned == "up" else 90.0
         serial = self.serials.get(destination, 0) + 1
         self.serials[destination] = serial
         if futures and serial % 5 == 0:
@@ -473,7 +482,10 @@ class FeedHub:
         if name == "send":
             return self._send(body)
         if name == "market":
-            self.market.configure(body.get("enabled", True), body.get("rate", 1.0))
+            limits = body.get("limits", {})
+            if not isinstance(limits, dict):
+                return _json({"error": "limits is an object of symbol: up or down"}, 400)
+            self.market.configure(body.get("enabled", True), body.get("rate", 1.0), limits)
             return _json({"ok": True})
         if name == "reset":
             self.market.configure(False, 1.0)

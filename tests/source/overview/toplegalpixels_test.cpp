@@ -1,0 +1,145 @@
+// The boards drawn on an off-screen GL context at the window's size, with
+// the fixed-metrics font (every glyph a filled cell in the text colour): the
+// limit marker behind the price, the colour of the change text, and rows
+// cut to their board.
+#include "toplegalfixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "platform/headlessgl.h"
+
+#include <functional>
+
+namespace {
+
+uint32_t Rgb(int r, int g, int b)
+{
+    return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
+const uint32_t kRise = Rgb(0xff, 0x3e, 0x27);
+const uint32_t kFall = Rgb(0x31, 0xa9, 0x31);
+const uint32_t kWhite = Rgb(255, 255, 255);
+
+class TopLegalPixels : public TopLegalFixture {
+protected:
+    void SetUp() override
+    {
+        TopLegalFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!gl.Create(kWidth, kHeight))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kWidth, kHeight);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        screen->SetVisible(true);
+    }
+    void TearDown() override
+    {
+        ShapeDisplay::SetCurrent(&display);
+        TopLegalFixture::TearDown();
+    }
+    // Paints a board as the control manager does: the panel, then its hook.
+    void PaintBoard(int board)
+    {
+        ShapeDisplay::SetCurrent(&glDisplay);
+        Control* panel = screen->GetBoard(board);
+        panel->Paint();
+        panel->handlers.onPaint(panel);
+        ShapeDisplay::SetCurrent(&display);
+    }
+    // Pixels of a colour inside a widget moved down by dy.
+    int Count(const Control* control, int dy, uint32_t colour)
+    {
+        int n = 0;
+        for (uint32_t p : gl.ReadRect(control->Left, control->Top + dy, control->Width, control->Height))
+            n += p == colour ? 1 : 0;
+        return n;
+    }
+
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+};
+
+TEST_F(TopLegalPixels, LimitMarkersAndChangeColours)
+{
+    struct Case {
+        const char* name;
+        double price;
+        uint32_t panel;  // 0: no marker
+        uint32_t text;
+    };
+    const Case cases[] = {
+        {"exactly limit up", 110.0, kRise, kWhite},
+        {"exactly limit down", 90.0, kFall, kWhite},
+        {"unchanged", 100.0, 0, kWhite},
+        {"up", 104.0, 0, kRise},
+        {"down", 96.5, 0, kFall},
+    };
+    std::vector<TopLegalRow>& rows = screen->GetRows(0);
+    const int height = Widget("NameLabel")->Height;
+    for (const Case& c : cases) {
+        TopLegalRow row = Row(kListed, 100);
+        row.ApplyQuote(*Quote("110.00,90.00,100.00", c.price));
+        row.height = height;
+        rows.push_back(row);
+    }
+    screen->RestackBoards();
+    PaintBoard(0);
+    const Control* state = Widget("CurrStatePanel");
+    const Control* dif = Widget("DifLabel");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int dy = static_cast<int>(i) * height;
+        EXPECT_TRUE(rows[i].drawn);
+        // The marker's bottom corner lies below the two lines of text.
+        const uint32_t corner = gl.ReadPixel(state->Left + 2, state->Top + dy + state->Height - 3);
+        if (c.panel) {
+            EXPECT_EQ(corner, c.panel);
+        } else {
+            EXPECT_NE(corner, kRise);
+            EXPECT_NE(corner, kFall);
+        }
+        EXPECT_GT(Count(dif, dy, c.text), 20) << "change text in its colour";
+        for (uint32_t other : {kWhite, kRise, kFall}) {
+            if (other != c.text && other != c.panel) {
+                EXPECT_EQ(Count(dif, dy, other), 0);
+            }
+        }
+    }
+}
+
+TEST_F(TopLegalPixels, RowsAreCutToTheirBoardAndOnlyVisibleOnesAreDrawn)
+{
+    Control* panel = screen->GetBoard(0);
+    const int height = Widget("NameLabel")->Height;
+    std::vector<TopLegalRow>& rows = screen->GetRows(0);
+    const int count = panel->Height / height + 5;
+    for (int i = 0; i < count; ++i) {
+        TopLegalRow row = Row(kListed, i + 1);
+        row.ApplyQuote(*Quote("110.00,90.00,100.00", 110.0));
+        rows.push_back(row);
+    }
+    screen->RestackBoards();
+    ScrollBar* bar = screen->GetBoardScrollBar(0);
+    ASSERT_GT(bar->Max, 0);
+    bar->Position = height / 2;
+    PaintBoard(0);
+    int drawn = 0;
+    for (const TopLegalRow& row : rows)
+        drawn += row.drawn ? 1 : 0;
+    EXPECT_EQ(drawn, panel->Height / height + 1) << "half rows at both ends";
+    EXPECT_FALSE(rows.back().drawn);
+    // Nothing red above the board, though the first marker starts above it.
+    int above = 0;
+    for (uint32_t p : gl.ReadRect(panel->Left, panel->Top - 10, panel->Width, 10))
+        above += p == kRise ? 1 : 0;
+    EXPECT_EQ(above, 0);
+    // The first row's marker shows its lower half, below the text.
+    EXPECT_EQ(gl.ReadPixel(Widget("CurrStatePanel")->Left + 2, panel->Top + height / 2 - 3), kRise);
+}
+
+} // namespace
