@@ -108,7 +108,7 @@ bool Emitter::SerializeProperties(MarkupNode& node, bool write)
             emitObject_->Save(element);
         }
         if (meshObject_)
-            scenexml::Write(node, "MeshObject", Path::RelativeToCurrentDirectory(meshObject_->GetModelFile()));
+            node.AddChild("MeshObject").SetValue(Path::RelativeToCurrentDirectory(meshObject_->GetModelFile()));
         MarkupNode& list = node.AddChild("Modifiers");
         for (EmitModifier* m : modifiers_) {
             // Files always say 0 here; the live value is kept.
