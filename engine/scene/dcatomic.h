@@ -69,7 +69,9 @@ public:
     bool BuildOutline();
     const std::vector<NavEdge2D>* GetOutline() const { return outline_.get(); }
     // Appends where start -> end crosses the outline, kept sorted by the
-    // distance from start; returns how many were added.
+    // distance from start; returns how many were added. The list never grows
+    // past kMaxCrossings: crossings beyond it are not added.
+    static constexpr size_t kMaxCrossings = 1 << 16;
     int CollectEdgeCrossings(const Vec3& start, const Vec3& end, std::vector<PointXZ>& list);
     enum SegmentXZFlags { kSegmentTouches = 1, kStartInside = 2, kEndInside = 4 };
     int IntersectSegmentXZ(const Vec3& start, const Vec3& end) const;

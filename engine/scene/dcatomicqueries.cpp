@@ -333,6 +333,8 @@ int DcAtomic::CollectEdgeCrossings(const Vec3& start, const Vec3& end, std::vect
     const float sx = end.x - start.x, sz = end.z - start.z;
     int added = 0;
     for (const NavEdge2D& e : *outline_) {
+        if (list.size() >= kMaxCrossings)
+            break;
         const float g = e.dx * sz - e.dz * sx;
         if (g == 0)
             continue;

@@ -341,26 +341,17 @@ void Emitter::InitParticle(int count, const Vec3& v)
         Particle& slot = particles[static_cast<size_t>(i)];
         if (slot.RemainingLife > 0)
             continue;
-        float life = ParticleRandom() * LifeSpanVar + LifeSpan;
-        if (!(life > 0))
-            life = LifeSpan;
-        if (!(life > 0) || !std::isfinite(life)) {
+        float life = 0;
+        if (!DrawLife(&life)) {
             --count;
             continue;
         }
         Particle p;
         p.RemainingLife = p.LifeSpan = life;
         const float inv = 1.0f / life;
-        p.Alpha = std::min(std::max(ParticleRandom() * AlphaVar + AlphaStart, 0.0f), 1.0f);
+        DrawAlphaAndColour(p, inv);
+        // Alpha and size change linearly over the whole life.
         p.AlphaRate1 = p.AlphaRate2 = (AlphaEnd - AlphaStart) * inv;
-        p.Quad.Color[3] = p.Alpha;
-        const float rc = ParticleRandom();
-        p.Quad.Color[0] = std::min(std::max(rc * ColorVar.x + ColorStart.x, 0.0f), 1.0f);
-        p.Quad.Color[1] = std::min(std::max(rc * ColorVar.y + ColorStart.y, 0.0f), 1.0f);
-        p.Quad.Color[2] = std::min(std::max(rc * ColorVar.z + ColorStart.z, 0.0f), 1.0f);
-        p.ColorRate[0] = (ColorEnd.x - ColorStart.x) * inv;
-        p.ColorRate[1] = (ColorEnd.y - ColorStart.y) * inv;
-        p.ColorRate[2] = (ColorEnd.z - ColorStart.z) * inv;
         const float rs = ParticleRandom();
         p.Quad.Size = {rs * SizeVar.x + SizeStart.x, rs * SizeVar.y + SizeStart.y};
         p.Quad.CenterOffset = {0, 0};

@@ -954,7 +954,7 @@ bool EntityModel::FindVertex(int index, int* atomic, int* local) const
     return false;
 }
 
-bool EntityModel::GetVertexPosition(int index, Vec3* out) const
+bool EntityModel::ReadVertex(int index, bool normal, Vec3* out) const
 {
     int a = 0, v = 0;
     if (!FindVertex(index, &a, &v))
@@ -963,34 +963,22 @@ bool EntityModel::GetVertexPosition(int index, Vec3* out) const
     DcMorphTarget* target = atomic->GetGeometry()->GetMorphTarget(0);
     if (!target || !target->Lock(true))
         return false;
-    const float* positions = target->GetPositions();
-    if (positions) {
-        const Vec3 p(positions[v * 3], positions[v * 3 + 1], positions[v * 3 + 2]);
+    const float* values = normal ? target->GetNormals() : target->GetPositions();
+    if (values) {
+        const Vec3 p(values[v * 3], values[v * 3 + 1], values[v * 3 + 2]);
         const Matrix& world = atomic->GetFrame() ? atomic->GetFrame()->World : IdentityMatrix();
-        world.TransformCoord(*out, p);
+        if (normal)
+            world.TransformNormal(*out, p);
+        else
+            world.TransformCoord(*out, p);
     }
     target->Unlock();
-    return positions != nullptr;
+    return values != nullptr;
 }
 
-bool EntityModel::GetVertexNormal(int index, Vec3* out) const
-{
-    int a = 0, v = 0;
-    if (!FindVertex(index, &a, &v))
-        return false;
-    DcAtomic* atomic = clump_->GetAtomic(static_cast<uint32_t>(a));
-    DcMorphTarget* target = atomic->GetGeometry()->GetMorphTarget(0);
-    if (!target || !target->Lock(true))
-        return false;
-    const float* normals = target->GetNormals();
-    if (normals) {
-        const Vec3 n(normals[v * 3], normals[v * 3 + 1], normals[v * 3 + 2]);
-        const Matrix& world = atomic->GetFrame() ? atomic->GetFrame()->World : IdentityMatrix();
-        world.TransformNormal(*out, n);
-    }
-    target->Unlock();
-    return normals != nullptr;
-}
+bool EntityModel::GetVertexPosition(int index, Vec3* out) const { return ReadVertex(index, false, out); }
+
+bool EntityModel::GetVertexNormal(int index, Vec3* out) const { return ReadVertex(index, true, out); }
 
 // ---------------------------------------------------------------- material overrides
 

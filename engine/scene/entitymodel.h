@@ -140,6 +140,8 @@ public:
 private:
     // The geometry holding the global vertex index, and the index within it.
     bool FindVertex(int index, int* atomic, int* local) const;
+    // Morph target 0's position (or normal) through its atomic's frame.
+    bool ReadVertex(int index, bool normal, Vec3* out) const;
     // Sets the per-material switches shared by Render and ApplyMaterialColors.
     void ApplySettingsToMaterials(uint8_t alphaRef);
     void GatherLights(const Vec3& centre, float radius);

@@ -365,6 +365,12 @@ TEST_F(AtomicQueriesTest, OutlineCrossingsSortedAndAVertexCountedOnce)
     p.frame.World = Translated(50, 0, 50);
     list.clear();
     EXPECT_EQ(p.atomic.CollectEdgeCrossings(Vec3(4, 0, 2), Vec3(0, 0, 2), list), 2);
+
+    // A full list takes no more (instead of growing without bound).
+    list.assign(DcAtomic::kMaxCrossings - 1, PointXZ{9, 9});
+    EXPECT_EQ(p.atomic.CollectEdgeCrossings(Vec3(4, 0, 2), Vec3(0, 0, 2), list), 1);
+    EXPECT_EQ(list.size(), DcAtomic::kMaxCrossings);
+    EXPECT_EQ(p.atomic.CollectEdgeCrossings(Vec3(4, 0, 2), Vec3(0, 0, 2), list), 0);
 }
 
 TEST_F(AtomicQueriesTest, ClumpQueriesTakeTheNearestAtomic)
