@@ -488,6 +488,35 @@ def animation_files():
     }
 
 
+# ------------------------------------------------------------------ emitters
+# Seeds of the emitter fuzz target: u32 length, a model file (written as
+# "m.mdl" beside the document), then an Emitter's XML naming it.
+
+EMITTER_XML = (
+    "<Emitter><EmitRate>40</EmitRate><LifeSpan>1</LifeSpan><Speed>2</Speed>"
+    "<IsBillboardMesh>{billboard}</IsBillboardMesh><UseMeshNormalAsVelocity>{normals}</UseMeshNormalAsVelocity>"
+    "<MeshObject>m.mdl</MeshObject>{extra}<Modifiers>"
+    "<Attractor><Position>0 1 0</Position><InnerRadius>0.5</InnerRadius><Force>2</Force></Attractor>"
+    "<Deflector><PlaneNormal>0 1 0</PlaneNormal><Elasticity>0.5</Elasticity></Deflector>"
+    "<Sprite></Sprite></Modifiers></Emitter>")
+
+
+def emitter_seed(model, billboard=1, normals=1, extra=""):
+    text = EMITTER_XML.format(billboard=billboard, normals=normals, extra=extra).encode()
+    return struct.pack("<I", len(model)) + model + text
+
+
+def emitter_seeds():
+    cube = cube_model()
+    return {
+        "cube_normals.bin": emitter_seed(cube),
+        "cube_cone_objects.bin": emitter_seed(cube, billboard=0, normals=0,
+                                              extra="<EmitObject><Dummy></Dummy></EmitObject>"),
+        "strip.bin": emitter_seed(strip_model()),
+        "no_model.bin": emitter_seed(b""),
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -510,6 +539,8 @@ def outputs():
     for name, data in animation_files().items():
         files[os.path.join(FIXTURES, name)] = data
         files[os.path.join(CORPUS, "fuzz_animfile", name)] = data
+    for name, data in emitter_seeds().items():
+        files[os.path.join(CORPUS, "fuzz_emitter", name)] = data
     for name, data in world_files().items():
         files[os.path.join(FIXTURES, name)] = data
         if name.endswith(".wld"):
