@@ -336,3 +336,31 @@ TEST_F(EntityModelTest, MeshFromTriangles)
     EXPECT_FALSE(bad.IsLoaded());
     EXPECT_FALSE(bad.CreateFromTriangles(points, 4, faces, 0, green, false));
 }
+
+TEST_F(EntityModelTest, SavedModelLoadsAgainAndHidingNeedsAHit)
+{
+    TempFolder folder;
+    EntityModel model;
+    ASSERT_TRUE(model.Load(Fixture("model_cube.mdl")));
+    EXPECT_FALSE(model.SaveModel(""));
+    ASSERT_TRUE(model.SaveModel(folder / "cube.mdl"));
+    EntityModel again;
+    ASSERT_TRUE(again.Load(folder / "cube.mdl"));
+    EXPECT_EQ(again.GetVertexCount(), 24);
+    EXPECT_EQ(again.GetFaceCount(), 12);
+    Vec3 p;
+    ASSERT_TRUE(again.GetVertexPosition(23, &p));
+    Vec3 q;
+    ASSERT_TRUE(model.GetVertexPosition(23, &q));
+    EXPECT_EQ(p, q);
+
+    // One cube behind the other as the camera sees them.
+    LookAlongZ();
+    model.SetPosition(Vec3(0.3f, 0.6f, 40));
+    again.SetPosition(Vec3(0.3f, 0.6f, 20));
+    again.TrianglePickTest = true;
+    EXPECT_TRUE(model.IsHiddenBy(again));
+    EXPECT_FALSE(again.IsHiddenBy(model)) << "the nearer one is not hidden";
+    again.SetPosition(Vec3(30, 0, 20));
+    EXPECT_FALSE(model.IsHiddenBy(again)) << "off the line of sight";
+}
