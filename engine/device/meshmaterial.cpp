@@ -345,7 +345,13 @@ int MeshMaterial::AddColorFactorStage(int s)
         c[i] = ColorFactor[i] * Colors.diffuse[i];
     if (!ExplicitColor || (c[0] >= 1 && c[1] >= 1 && c[2] >= 1 && c[3] >= 1))
         return s;
-    DxDevice::Get()->SetTextureFactor(s, c);
+    // Untextured, lit and without vertex colours, the lighting material
+    // already carries factor x diffuse (ApplyColors): a second product would
+    // square the tint and the opacity.
+    DxDevice* device = DxDevice::Get();
+    if (!Textures[0] && device->GetRenderState(kRsLighting) && !device->GetRenderState(kRsColorMaterial))
+        return s;
+    device->SetTextureFactor(s, c);
     ColorOp(s, kTopModulate, kTaFactor, kTaCurrent);
     AlphaOp(s, kTopModulate, kTaFactor, kTaCurrent);
     return s + 1;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/dcframe.h"
+#include "engine/world/dcworld.h"
 
 DcAtomic::DcAtomic() = default;
 DcAtomic::~DcAtomic() { Destroy(); }
@@ -13,6 +14,7 @@ void DcAtomic::Destroy()
     skin_.reset();
     morph_.reset();
     outline_.reset();
+    collision_ = nullptr;
 }
 
 void DcAtomic::SetGeometry(DcGeometry* geometry)

@@ -12,6 +12,7 @@
 
 class DcClump;
 class DcFrame;
+class DcWorld;
 
 // A geometry instance of a clump, hung on one of the clump's frames, with
 // its morph blend and, on a frame tree of more than one frame, a skin state.
@@ -56,12 +57,21 @@ public:
     // The same against the mesh skinned with these bone matrices.
     float IntersectRayDeformed(const Matrix* const* bones, const Vec3& start, const Vec3& end, Vec3* triangle) const;
 
+    // A sector tree over the mesh in world space as it is now (moving the
+    // frame later does not move the tree); the queries above use it instead
+    // of walking every face. Replaces an earlier tree; false (and no tree)
+    // when the mesh cannot be read or the tree not made.
+    bool BuildCollisionTree();
+    DcWorld* GetCollisionTree() const { return collision_.Get(); }
+
     // Walk tests in the ground plane. The outline (the mesh's open edges in
     // world space) is a snapshot taken at first use.
     bool BuildOutline();
     const std::vector<NavEdge2D>* GetOutline() const { return outline_.get(); }
     // Appends where start -> end crosses the outline, kept sorted by the
-    // distance from start; returns how many were added.
+    // distance from start; returns how many were added. The list never grows
+    // past kMaxCrossings: crossings beyond it are not added.
+    static constexpr size_t kMaxCrossings = 1 << 16;
     int CollectEdgeCrossings(const Vec3& start, const Vec3& end, std::vector<PointXZ>& list);
     enum SegmentXZFlags { kSegmentTouches = 1, kStartInside = 2, kEndInside = 4 };
     int IntersectSegmentXZ(const Vec3& start, const Vec3& end) const;
@@ -80,4 +90,5 @@ private:
     std::unique_ptr<MorphState> morph_;
     std::unique_ptr<SkinState> skin_;
     std::unique_ptr<std::vector<NavEdge2D>> outline_;
+    RefPtr<DcWorld> collision_;
 };

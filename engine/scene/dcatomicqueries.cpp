@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "engine/device/boundingbox.h"
 #include "engine/device/boundingsphere.h"
@@ -11,6 +12,9 @@
 #include "engine/device/trianglequeries.h"
 #include "engine/scene/dcatomic.h"
 #include "engine/scene/dcframe.h"
+#include "engine/world/bspbuilder.h"
+#include "engine/world/dcworld.h"
+#include "engine/world/dcworldserializer.h"
 
 namespace {
 
@@ -108,8 +112,48 @@ void ToWorld(const Matrix& world, Vec3 t[3])
 
 }  // namespace
 
+bool DcAtomic::BuildCollisionTree()
+{
+    collision_ = nullptr;
+    if (!geometry_ || !frame_ || !geometry_->GetMesh())
+        return false;
+    MeshView view(geometry_->GetMesh());
+    if (!view.Ok())
+        return false;
+    const SysMemMesh* source = geometry_->GetMesh();
+    auto mesh = std::make_unique<BspBuildMesh>();
+    if (!mesh->Init(static_cast<uint32_t>(source->GetVertexCount()), static_cast<uint32_t>(view.FaceCount()), 0))
+        return false;
+    for (uint32_t v = 0; v < mesh->VertexCount; ++v)
+        frame_->World.TransformCoord(mesh->Positions[v], view.Position(v));
+    for (int f = 0; f < view.FaceCount(); ++f) {
+        uint32_t corners[3];
+        // A face naming a missing vertex keeps an out-of-range corner, which
+        // the builder leaves out.
+        if (!view.Face(f, corners))
+            corners[0] = corners[1] = corners[2] = mesh->VertexCount;
+        std::copy(corners, corners + 3, &mesh->FaceIndices[static_cast<size_t>(f) * 3]);
+    }
+    mesh->Materials.emplace_back();
+    BspBuilder builder(0);
+    builder.AddMesh(std::move(mesh));
+    builder.Build(100);
+    DcSerializer::OutputStream bytes;
+    if (!builder.WriteToStream(bytes))
+        return false;
+    auto world = RefPtr<DcWorld>::Adopt(new DcWorld());
+    world->Create(Vec3(0, 0, 0), Vec3(0, 0, 0));
+    DcWorldSerializer reader(world.Get());
+    if (!reader.ReadFromMemory(bytes.Bytes().data(), bytes.Bytes().size()))
+        return false;
+    collision_ = world;
+    return true;
+}
+
 bool DcAtomic::ForEachTriangleInBox(const Vec3& min, const Vec3& max, TriangleCallback fn, void* user) const
 {
+    if (collision_ && collision_->GetRoot())
+        return collision_->GetRoot()->ForEachTriangleInBox(min, max, fn, user);
     if (!geometry_ || !frame_ || !geometry_->GetMesh())
         return false;
     MeshView mesh(geometry_->GetMesh());
@@ -130,6 +174,8 @@ bool DcAtomic::ForEachTriangleInBox(const Vec3& min, const Vec3& max, TriangleCa
 
 bool DcAtomic::ForEachTriangleOnRay(const Vec3& start, const Vec3& end, TriangleCallback fn, void* user) const
 {
+    if (collision_ && collision_->GetRoot())
+        return collision_->GetRoot()->ForEachTriangleOnRay(start, end, fn, user);
     if (!geometry_ || !frame_ || !geometry_->GetMesh())
         return false;
     MeshView mesh(geometry_->GetMesh());
@@ -155,6 +201,8 @@ bool DcAtomic::ForEachTriangleOnRay(const Vec3& start, const Vec3& end, Triangle
 
 bool DcAtomic::ForEachTriangleInSphere(const Vec3& centre, float radius, TriangleCallback fn, void* user) const
 {
+    if (collision_ && collision_->GetRoot())
+        return collision_->GetRoot()->ForEachTriangleInSphere(centre, radius, fn, user);
     if (!geometry_ || !frame_ || !geometry_->GetMesh())
         return false;
     MeshView mesh(geometry_->GetMesh());
@@ -184,6 +232,8 @@ bool DcAtomic::ForEachTriangleInSphere(const Vec3& centre, float radius, Triangl
 
 float DcAtomic::IntersectRay(const Vec3& start, const Vec3& end, Vec3* triangle) const
 {
+    if (collision_ && collision_->GetRoot())
+        return collision_->GetRoot()->IntersectRay(start, end, triangle);
     if (!geometry_ || !frame_ || !geometry_->GetMesh())
         return FLT_MAX;
     MeshView mesh(geometry_->GetMesh());
@@ -283,6 +333,8 @@ int DcAtomic::CollectEdgeCrossings(const Vec3& start, const Vec3& end, std::vect
     const float sx = end.x - start.x, sz = end.z - start.z;
     int added = 0;
     for (const NavEdge2D& e : *outline_) {
+        if (list.size() >= kMaxCrossings)
+            break;
         const float g = e.dx * sz - e.dz * sx;
         if (g == 0)
             continue;

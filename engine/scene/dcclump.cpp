@@ -177,6 +177,21 @@ BoundingSphere WorldSphere(const DcAtomic* atomic)
 
 }  // namespace
 
+int DcClump::BuildCollisionTrees(uint32_t faceLimit, bool force)
+{
+    int built = 0;
+    for (DcAtomic* atomic : atomics_) {
+        DcGeometry* geometry = atomic->GetGeometry();
+        if (!geometry || static_cast<uint32_t>(std::max(geometry->GetFaceCount(), 0)) <= faceLimit)
+            continue;
+        if (!force && atomic->GetCollisionTree())
+            continue;
+        if (atomic->BuildCollisionTree())
+            ++built;
+    }
+    return built;
+}
+
 float DcClump::IntersectRay(const Vec3& start, const Vec3& end, Vec3* triangle) const
 {
     float best = FLT_MAX;

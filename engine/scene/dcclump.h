@@ -33,6 +33,10 @@ public:
     // out[3] face, bone-combination and bone table bytes.
     void GetRenderStats(int32_t out[4]) const;
 
+    // Builds the collision tree of every atomic with more than faceLimit
+    // faces (and, unless forced, none yet); answers how many were built.
+    int BuildCollisionTrees(uint32_t faceLimit, bool force);
+
     // Whole-model triangle queries: atomics whose world bounding sphere
     // misses the region are skipped. True when any triangle was reported.
     float IntersectRay(const Vec3& start, const Vec3& end, Vec3* triangle) const;

@@ -4,9 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "Vexo/base/random15.h"
 #include "Vexo/base/valuetext.h"
+#include "Vexo/files/path.h"
 #include "Vexo/markup/markupnode.h"
+#include "engine/scene/dccamera.h"
+#include "engine/scene/dcclump.h"
 #include "engine/scene/emitmodifier.h"
+#include "engine/scene/entitymodel.h"
 #include "engine/scene/fxvec.h"
 #include "engine/scene/scenexml.h"
 
@@ -102,6 +107,8 @@ bool Emitter::SerializeProperties(MarkupNode& node, bool write)
             MarkupNode& element = holder.AddChild(emitObject_->GetTypeName());
             emitObject_->Save(element);
         }
+        if (meshObject_)
+            node.AddChild("MeshObject").SetValue(Path::RelativeToCurrentDirectory(meshObject_->GetModelFile()));
         MarkupNode& list = node.AddChild("Modifiers");
         for (EmitModifier* m : modifiers_) {
             // Files always say 0 here; the live value is kept.
@@ -126,6 +133,12 @@ bool Emitter::SerializeProperties(MarkupNode& node, bool write)
                 object->Release();
             }
         }
+    }
+    if (MarkupNode* mesh = node.FindChild("MeshObject")) {
+        // A model that fails to load keeps the one there was.
+        auto model = std::make_unique<EntityModel>();
+        if (model->Load(mesh->Value()))
+            SetMeshObject(std::move(model));
     }
     if (MarkupNode* list = node.FindChild("Modifiers")) {
         for (size_t i = 0; i < list->ChildCount(); ++i) {
@@ -270,6 +283,8 @@ PxObject* Emitter::Clone() const
         copy->AddModifier(modifier);
         modifier->Release();
     }
+    if (meshObject_)
+        copy->SetMeshObject(std::make_unique<EntityModel>(*meshObject_));
     copy->previous_ = copy->WorldTransform;
     return copy;
 }
@@ -279,6 +294,95 @@ void Emitter::GetRenderStats(int32_t counters[4]) const
     PrtSystem::GetRenderStats(counters);
     if (emitObject_)
         emitObject_->GetRenderStats(counters);
+    if (meshObject_ && meshObject_->GetClump()) {
+        int32_t mesh[4] = {0, 0, 0, 0};
+        meshObject_->GetClump()->GetRenderStats(mesh);
+        for (int i = 0; i < 4; ++i)
+            counters[i] += mesh[i];
+    }
+}
+
+void Emitter::SetMeshObject(std::unique_ptr<EntityModel> model)
+{
+    meshObject_ = std::move(model);
+    if (meshObject_)
+        meshObject_->SetTransform(Matrix());
+}
+
+void Emitter::InitParticle(int count, const Vec3& v)
+{
+    if (!meshObject_ || !IsEmitFromMeshVertex) {
+        PrtSystem::InitParticle(count, v);
+        return;
+    }
+    std::vector<Particle>& particles = Particles();
+    if (count < 1 || particles.empty())
+        return;
+    const int vertexCount = meshObject_->GetVertexCount();
+    Matrix W = WorldTransform;
+    if (DcCamera* camera = IsBillboardMesh ? DcCamera::Active() : nullptr) {
+        // The mesh turned to face the camera, keeping the emitter's scale.
+        const Matrix& c = camera->WorldMatrix;
+        const float l0 = Length(Row(W, 0)), l1 = Length(Row(W, 1)), l2 = Length(Row(W, 2));
+        SetRow(W, 0, Mul(Row(c, 0), -l0));
+        SetRow(W, 1, Mul(Row(c, 1), l1));
+        SetRow(W, 2, Mul(Row(c, 2), -l2));
+    }
+    const Vec3 pathStep = Mul(Sub(Row(W, 3), lastPosition_), 1.0f / static_cast<float>(count));
+    Vec3 running = lastPosition_;
+    const Vec3 axis = TransformDir(W, EmitDir);
+    const float axisLength = Length(axis);
+    const Vec3 d = axisLength > 0 ? Mul(axis, 1.0f / axisLength) : Vec3(0, 1, 0);
+    const Vec3 X = Cross(d, Vec3(d.y, d.z, -d.x));
+    const Vec3 Y = d;
+    const Vec3 Z = Cross(X, d);
+    const int slots = static_cast<int>(particles.size());
+    for (int i = 0; count > 0 && i < slots && i < MaxParticles; ++i) {
+        Particle& slot = particles[static_cast<size_t>(i)];
+        if (slot.RemainingLife > 0)
+            continue;
+        float life = 0;
+        if (!DrawLife(&life)) {
+            --count;
+            continue;
+        }
+        Particle p;
+        p.RemainingLife = p.LifeSpan = life;
+        const float inv = 1.0f / life;
+        DrawAlphaAndColour(p, inv);
+        // Alpha and size change linearly over the whole life.
+        p.AlphaRate1 = p.AlphaRate2 = (AlphaEnd - AlphaStart) * inv;
+        const float rs = ParticleRandom();
+        p.Quad.Size = {rs * SizeVar.x + SizeStart.x, rs * SizeVar.y + SizeStart.y};
+        p.Quad.CenterOffset = {0, 0};
+        p.SizeRate1 = p.SizeRate2 = {(SizeEnd.x - SizeStart.x) * inv, (SizeEnd.y - SizeStart.y) * inv};
+        p.Jitter = SpeedVar;
+        const int vertex = static_cast<int>(static_cast<float>(Random15::Rand()) * vertexCount / 32767.0f);
+        Vec3 normal;
+        if (UseMeshNormalAsVelocity && meshObject_->GetVertexNormal(vertex, &normal)) {
+            p.Velocity = Add(Mul(TransformDir(W, normal), Speed), v);
+        } else {
+            const float phi = ParticleRandom() * 2 * kPi;
+            const float theta = ParticleRandom() * ConeAngle * kPi / 180.0f;
+            const Vec3 local(std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta));
+            const Vec3 dir = Normalize(Add(Add(Mul(X, local.x), Mul(Y, local.y)), Mul(Z, local.z)));
+            p.Velocity = Add(Mul(dir, Speed), v);
+        }
+        Vec3 at;
+        // The index equal to the count reads nothing: the slot stays free.
+        if (!meshObject_->GetVertexPosition(vertex, &at))
+            continue;
+        p.Quad.Position = Add(TransformDir(W, at), running);
+        p.PreviousPosition = p.Quad.Position;
+        running = Add(running, pathStep);
+        p.Acceleration = GravityStart;
+        p.AccelerationRate = Mul(Sub(GravityEnd, GravityStart), inv);
+        p.Spin = ParticleRandom() * SpinVar + SpinStart;
+        p.SpinRate = (SpinEnd - SpinStart) * inv;
+        --count;
+        slot = p;
+        OnParticleInit(slot);
+    }
 }
 
 void Emitter::Reset()

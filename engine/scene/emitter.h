@@ -1,13 +1,15 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/scene/prtsystem.h"
 
 class EmitModifier;
+class EntityModel;
 
 // A particle system whose particles can carry clones of a prototype object
-// (drawn instead of the quads), and whose live particles are acted on by a
-// list of modifiers every frame.
+// (drawn instead of the quads), can be born on the vertices of a model,
+// and whose live particles are acted on by a list of modifiers every frame.
 class Emitter : public PrtSystem {
 public:
     static constexpr PxTypeId kTypeId{48, 34};
@@ -15,7 +17,8 @@ public:
     explicit Emitter(int maxParticles = 100);
     ~Emitter() override;
 
-    // PrtSystem keys, the four flags, "EmitObject" (when set) and "Modifiers".
+    // PrtSystem keys, the four flags, "EmitObject" and "MeshObject" (when
+    // set) and "Modifiers".
     bool SerializeProperties(MarkupNode& node, bool write) override;
     void Update(float dt) override;
     void Render() override;
@@ -28,6 +31,9 @@ public:
     // Frees the particles and the objects they carry.
     void Reset() override;
     void OnParticleInit(Particle& particle) override;
+    // Births on the mesh model's vertices when it is set and
+    // IsEmitFromMeshVertex; the box births of PrtSystem otherwise.
+    void InitParticle(int count, const Vec3& v) override;
 
     // Takes a reference; false when it is already in the list.
     bool AddModifier(EmitModifier* modifier);
@@ -42,6 +48,10 @@ public:
     // Replaces the prototype (a reference is taken; null clears it).
     void SetEmitObject(PxObject* prototype);
     PxObject* GetEmitObject() const { return emitObject_; }
+    // Takes the model and keeps it at the identity root transform; null
+    // removes it.
+    void SetMeshObject(std::unique_ptr<EntityModel> model);
+    EntityModel* GetMeshObject() const { return meshObject_.get(); }
     // The object the particle in slot i carries, or null.
     PxObject* GetCarriedObject(int i) const;
     bool HasCarriedObjects() const { return !carried_.empty(); }
@@ -58,5 +68,6 @@ private:
     PxObject* emitObject_ = nullptr;
     std::vector<PxObject*> carried_;
     std::vector<EmitModifier*> modifiers_;
+    std::unique_ptr<EntityModel> meshObject_;
     Matrix previous_;
 };

@@ -306,6 +306,29 @@ void PrtSystem::Step(float dt)
     lastPosition_ = position;
 }
 
+bool PrtSystem::DrawLife(float* life) const
+{
+    *life = ParticleRandom() * LifeSpanVar + LifeSpan;
+    if (!(*life > 0))
+        *life = LifeSpan;
+    // No life to live: the birth is skipped (its rates would divide by zero)
+    // and the slot stays free.
+    return *life > 0 && std::isfinite(*life);
+}
+
+void PrtSystem::DrawAlphaAndColour(Particle& p, float inv) const
+{
+    p.Alpha = Clamp01(ParticleRandom() * AlphaVar + AlphaStart);
+    p.Quad.Color[3] = p.Alpha;
+    const float rc = ParticleRandom();
+    p.Quad.Color[0] = Clamp01(rc * ColorVar.x + ColorStart.x);
+    p.Quad.Color[1] = Clamp01(rc * ColorVar.y + ColorStart.y);
+    p.Quad.Color[2] = Clamp01(rc * ColorVar.z + ColorStart.z);
+    p.ColorRate[0] = (ColorEnd.x - ColorStart.x) * inv;
+    p.ColorRate[1] = (ColorEnd.y - ColorStart.y) * inv;
+    p.ColorRate[2] = (ColorEnd.z - ColorStart.z) * inv;
+}
+
 void PrtSystem::InitParticle(int count, const Vec3& v)
 {
     if (count < 1 || particles_.empty())
@@ -326,33 +349,21 @@ void PrtSystem::InitParticle(int count, const Vec3& v)
         Particle& p = particles_[static_cast<size_t>(i)];
         if (p.RemainingLife > 0)
             continue;
-        float life = ParticleRandom() * LifeSpanVar + LifeSpan;
-        if (!(life > 0))
-            life = LifeSpan;
-        if (!(life > 0) || !std::isfinite(life)) {
-            // No life to live: the birth is skipped (its rates would divide
-            // by zero) and the slot stays free.
+        float life = 0;
+        if (!DrawLife(&life)) {
             --count;
             continue;
         }
         p = Particle();
         p.RemainingLife = p.LifeSpan = life;
         const float inv = 1.0f / life;
-        p.Alpha = Clamp01(ParticleRandom() * AlphaVar + AlphaStart);
+        DrawAlphaAndColour(p, inv);
         if (AlphaMiddle < 0) {
             p.AlphaRate1 = p.AlphaRate2 = (AlphaEnd - AlphaStart) * inv;
         } else {
             p.AlphaRate1 = 2 * (AlphaMiddle - AlphaStart) * inv;
             p.AlphaRate2 = 2 * (AlphaEnd - AlphaMiddle) * inv;
         }
-        p.Quad.Color[3] = p.Alpha;
-        const float rc = ParticleRandom();
-        p.Quad.Color[0] = Clamp01(rc * ColorVar.x + ColorStart.x);
-        p.Quad.Color[1] = Clamp01(rc * ColorVar.y + ColorStart.y);
-        p.Quad.Color[2] = Clamp01(rc * ColorVar.z + ColorStart.z);
-        p.ColorRate[0] = (ColorEnd.x - ColorStart.x) * inv;
-        p.ColorRate[1] = (ColorEnd.y - ColorStart.y) * inv;
-        p.ColorRate[2] = (ColorEnd.z - ColorStart.z) * inv;
         const float rs = ParticleRandom();
         p.Quad.Size = {(rs * SizeVar.x + SizeStart.x) * scale, (rs * SizeVar.y + SizeStart.y) * scale};
         p.Quad.CenterOffset = {0, 0};

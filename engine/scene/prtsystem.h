@@ -123,6 +123,12 @@ public:
     bool AlignToVelocity = false;
 
 protected:
+    // The first draws of every kind of birth: the life (false when there is
+    // none to live), then the birth alpha and the colour with its rates.
+    // The alpha rates are the caller's.
+    bool DrawLife(float* life) const;
+    void DrawAlphaAndColour(Particle& p, float inv) const;
+
     int MaxParticles = 100;
     Vec3 lastPosition_{0, 0, 0};
 

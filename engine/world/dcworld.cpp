@@ -9,6 +9,7 @@
 #include "engine/device/boundingsphere.h"
 #include "engine/device/dxdevice.h"
 #include "engine/device/meshmaterial.h"
+#include "engine/device/trianglequeries.h"
 #include "engine/scene/dccamera.h"
 #include "engine/scene/lightstate.h"
 #include "engine/world/dcworldserializer.h"
@@ -37,29 +38,24 @@ void CopyStrided(uint8_t* dst, int stride, const void* src, int size, int n)
         std::memcpy(dst + static_cast<size_t>(i) * stride, s + static_cast<size_t>(i) * size, size);
 }
 
+// The box test counts only faces a segment enters, but a segment ending on
+// a face (a floor's own plane, say) still hits what lies there.
+bool SegmentReachesBox(const BoundingBox& box, const Vec3& start, const Vec3& end)
+{
+    return box.IntersectsSegment(start, end) || box.IntersectsSegment(end, start);
+}
+
 }  // namespace
 
 float IntersectSegmentTriangle(const Vec3& start, const Vec3& end, const Vec3* p)
 {
-    const Vec3 n = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
-    const float d = -Dot(n, p[0]);
-    const Vec3 dir = Sub(end, start);
-    const float denominator = Dot(n, dir);
-    if (denominator == 0.0f)
+    // The test the models' meshes use, so that a collision tree answers
+    // exactly as the mesh it was built from.
+    Vec3 hit;
+    if (!TriangleQueries::SegmentHitsTriangle(p, start, end, &hit))
         return -1.0f;
-    const float t = -(Dot(n, start) + d) / denominator;
-    if (!(t >= 0.0f && t <= 1.0f))
-        return -1.0f;
-    const Vec3 point = Add(start, Scale(dir, t));
-    for (int e = 0; e < 3; ++e) {
-        const Vec3& a = p[e];
-        const Vec3& b = p[(e + 1) % 3];
-        const Vec3 m = Cross(Sub(b, a), n);
-        if (!(Dot(m, point) - Dot(m, a) < 0.0f))
-            return -1.0f;
-    }
-    const Vec3 along = Sub(point, start);
-    return std::sqrt(Dot(along, along));
+    const float x = start.x - hit.x, y = start.y - hit.y, z = start.z - hit.z;
+    return std::sqrt(x * x + y * y + z * z);
 }
 
 // ---------------------------------------------------------------- face tanks
@@ -309,7 +305,7 @@ void DcWorldSector::DrawVisible()
 
 float DcWorldSector::IntersectRay(const Vec3& start, const Vec3& end, Vec3* hit) const
 {
-    if (!Box.IntersectsSegment(start, end))
+    if (!SegmentReachesBox(Box, start, end))
         return FLT_MAX;
     float best = FLT_MAX;
     ForEachFace([&](const Vec3* corners) {
@@ -357,7 +353,7 @@ bool DcWorldSector::ReportTriangles(const ReachesBox& reaches, const TouchesFace
 bool DcWorldSector::ForEachTriangleOnRay(const Vec3& start, const Vec3& end, WorldBase::TriangleCallback callback,
                                          void* user) const
 {
-    return ReportTriangles([&](const BoundingBox& box) { return box.IntersectsSegment(start, end); },
+    return ReportTriangles([&](const BoundingBox& box) { return SegmentReachesBox(box, start, end); },
                            [&](const Vec3* corners) { return !(IntersectSegmentTriangle(start, end, corners) < 0.0f); },
                            callback, user);
 }

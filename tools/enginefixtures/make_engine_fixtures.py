@@ -6,7 +6,8 @@ checked against files the program did not make.
 Formats so far: the chunk container every engine file uses (root chunk with
 its version text, nested chunks), the legacy PVR texture file (52-byte
 header, PVRTC levels filled with counting bytes), model files (a textured
-cube with two materials and two morph targets, a two-bone skinned strip) and
+cube with two materials and two morph targets, a two-bone skinned strip,
+quads with vertex alpha or three and four morph targets) and
 world files (a floor of two vertex tanks in a three-sector tree).
 
     make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
@@ -314,10 +315,32 @@ def png(width, height, rgba_rows):
             + png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
 
 
+# The quad: (-1, -1) to (1, 1) at z = 0 facing -z, two triangles, one
+# opaque white material. With colours, every vertex is opaque white but the
+# last, whose alpha byte is 0xFE; the morph variants carry 3 or 4 targets,
+# target k the quad scaled by k + 1.
+QUAD = [(-1, -1, 0), (-1, 1, 0), (1, 1, 0), (1, -1, 0)]
+QUAD_CORNERS = [(0, 1, 2), (0, 2, 3)]
+
+
+def quad_model(colors=None, targets=1):
+    normals = [(0, 0, -1)] * 4
+    flags = 0x2 | (0x1 if colors else 0)
+    parts = [material_set([material((1, 1, 1, 1))]), faces([0, 0], QUAD_CORNERS)]
+    if colors:
+        parts.append(chunk(0x1009, struct.pack("<4I", *colors)))
+    scaled = [[(x * (k + 1), y * (k + 1), z) for x, y, z in QUAD] for k in range(targets)]
+    parts.append(morph_target_set([morph_target(p, normals) for p in scaled]))
+    return model_file(frame(0, "Quad"), [atomic("Quad", geometry(4, 2, flags, parts))])
+
+
 def model_files():
     return {
         "model_cube.mdl": cube_model(),
         "model_strip.mdl": strip_model(),
+        "model_quad_alpha.mdl": quad_model(colors=[0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFEFFFFFF]),
+        "model_quad_morph3.mdl": quad_model(targets=3),
+        "model_quad_morph4.mdl": quad_model(targets=4),
         "cube_green.png": png(2, 2, [[(0, 255, 0, 255)] * 2] * 2),
     }
 
@@ -465,6 +488,35 @@ def animation_files():
     }
 
 
+# ------------------------------------------------------------------ emitters
+# Seeds of the emitter fuzz target: u32 length, a model file (written as
+# "m.mdl" beside the document), then an Emitter's XML naming it.
+
+EMITTER_XML = (
+    "<Emitter><EmitRate>40</EmitRate><LifeSpan>1</LifeSpan><Speed>2</Speed>"
+    "<IsBillboardMesh>{billboard}</IsBillboardMesh><UseMeshNormalAsVelocity>{normals}</UseMeshNormalAsVelocity>"
+    "<MeshObject>m.mdl</MeshObject>{extra}<Modifiers>"
+    "<Attractor><Position>0 1 0</Position><InnerRadius>0.5</InnerRadius><Force>2</Force></Attractor>"
+    "<Deflector><PlaneNormal>0 1 0</PlaneNormal><Elasticity>0.5</Elasticity></Deflector>"
+    "<Sprite></Sprite></Modifiers></Emitter>")
+
+
+def emitter_seed(model, billboard=1, normals=1, extra=""):
+    text = EMITTER_XML.format(billboard=billboard, normals=normals, extra=extra).encode()
+    return struct.pack("<I", len(model)) + model + text
+
+
+def emitter_seeds():
+    cube = cube_model()
+    return {
+        "cube_normals.bin": emitter_seed(cube),
+        "cube_cone_objects.bin": emitter_seed(cube, billboard=0, normals=0,
+                                              extra="<EmitObject><Dummy></Dummy></EmitObject>"),
+        "strip.bin": emitter_seed(strip_model()),
+        "no_model.bin": emitter_seed(b""),
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -482,9 +534,13 @@ def outputs():
         files[os.path.join(CORPUS, "fuzz_pvr", name)] = pvr_files()[name]
     for name in ("model_cube.mdl", "model_strip.mdl"):
         files[os.path.join(CORPUS, "fuzz_modelfile", name)] = model_files()[name]
+    for name in ("model_cube.mdl", "model_strip.mdl", "model_quad_alpha.mdl", "model_quad_morph3.mdl"):
+        files[os.path.join(CORPUS, "fuzz_entitymodel", name)] = model_files()[name]
     for name, data in animation_files().items():
         files[os.path.join(FIXTURES, name)] = data
         files[os.path.join(CORPUS, "fuzz_animfile", name)] = data
+    for name, data in emitter_seeds().items():
+        files[os.path.join(CORPUS, "fuzz_emitter", name)] = data
     for name, data in world_files().items():
         files[os.path.join(FIXTURES, name)] = data
         if name.endswith(".wld"):

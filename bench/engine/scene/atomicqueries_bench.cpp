@@ -1,5 +1,6 @@
 // Triangle queries on a 20,000-face atomic walked face by face: time per
-// nearest-hit ray, per box query and per ground-plane walk test.
+// nearest-hit ray, per box query and per ground-plane walk test; the same
+// ray and box through the atomic's collision tree.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,6 +72,21 @@ void BM_IntersectRayPlainMesh(benchmark::State& state)
 }
 BENCHMARK(BM_IntersectRayPlainMesh)->Unit(benchmark::kMicrosecond);
 
+void BM_IntersectRayCollisionTree(benchmark::State& state)
+{
+    GridAtomic grid;
+    if (!grid.atomic.BuildCollisionTree()) {
+        state.SkipWithError("no collision tree");
+        return;
+    }
+    float x = 10;
+    for (auto _ : state) {
+        x = x > 90 ? 10 : x + 0.37f;
+        benchmark::DoNotOptimize(grid.atomic.IntersectRay(Vec3(x, 5, 40.3f), Vec3(x + 3, -5, 42.1f), nullptr));
+    }
+}
+BENCHMARK(BM_IntersectRayCollisionTree)->Unit(benchmark::kMicrosecond);
+
 void BM_ForEachTriangleInBox(benchmark::State& state)
 {
     GridAtomic grid;
@@ -80,6 +96,20 @@ void BM_ForEachTriangleInBox(benchmark::State& state)
     benchmark::DoNotOptimize(found);
 }
 BENCHMARK(BM_ForEachTriangleInBox)->Unit(benchmark::kMicrosecond);
+
+void BM_ForEachTriangleInBoxCollisionTree(benchmark::State& state)
+{
+    GridAtomic grid;
+    if (!grid.atomic.BuildCollisionTree()) {
+        state.SkipWithError("no collision tree");
+        return;
+    }
+    int found = 0;
+    for (auto _ : state)
+        grid.atomic.ForEachTriangleInBox(Vec3(40, -1, 40), Vec3(42, 1, 42), Count, &found);
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_ForEachTriangleInBoxCollisionTree)->Unit(benchmark::kMicrosecond);
 
 void BM_IntersectSegmentXZ(benchmark::State& state)
 {

@@ -263,3 +263,29 @@ TEST_F(MeshMaterialTest, EffectNeverApplies)
 }
 
 }  // namespace
+
+TEST_F(MeshMaterialTest, UntexturedLitTintIsAppliedOnce)
+{
+    // The lighting material already carries factor x diffuse; a constant
+    // stage on top would square the opacity. Without lighting, or with
+    // vertex colours feeding the lighting, the stage is the only tint.
+    struct Case {
+        bool lighting, colorMaterial, textured, stage;
+    } cases[] = {
+        {true, false, false, false},
+        {false, false, false, true},
+        {true, true, false, true},
+        {true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        MeshMaterial m;
+        m.ColorFactor[3] = 0.5f;
+        if (c.textured)
+            m.Textures[0] = MakeTexture("t");
+        device.SetRenderState(kRsLighting, c.lighting);
+        device.SetRenderState(kRsColorMaterial, c.colorMaterial);
+        Apply(m);
+        EXPECT_EQ(device.Called("SetTextureFactor"), c.stage)
+            << c.lighting << c.colorMaterial << c.textured;
+    }
+}

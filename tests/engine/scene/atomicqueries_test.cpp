@@ -2,6 +2,7 @@
 // segment walks in world space, the ground-plane outline and walk tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <random>
@@ -364,6 +365,12 @@ TEST_F(AtomicQueriesTest, OutlineCrossingsSortedAndAVertexCountedOnce)
     p.frame.World = Translated(50, 0, 50);
     list.clear();
     EXPECT_EQ(p.atomic.CollectEdgeCrossings(Vec3(4, 0, 2), Vec3(0, 0, 2), list), 2);
+
+    // A full list takes no more (instead of growing without bound).
+    list.assign(DcAtomic::kMaxCrossings - 1, PointXZ{9, 9});
+    EXPECT_EQ(p.atomic.CollectEdgeCrossings(Vec3(4, 0, 2), Vec3(0, 0, 2), list), 1);
+    EXPECT_EQ(list.size(), DcAtomic::kMaxCrossings);
+    EXPECT_EQ(p.atomic.CollectEdgeCrossings(Vec3(4, 0, 2), Vec3(0, 0, 2), list), 0);
 }
 
 TEST_F(AtomicQueriesTest, ClumpQueriesTakeTheNearestAtomic)
@@ -433,4 +440,158 @@ TEST(TriangleQueries, GroundPlaneCrossingTable)
         EXPECT_EQ(TriangleQueries::PointInTriangleXZ(t, c.x0, c.z0), c.startInside);
         EXPECT_EQ(TriangleQueries::PointInTriangleXZ(t, c.x1, c.z1), c.endInside);
     }
+}
+
+// ---- Collision trees -------------------------------------------------------
+
+namespace {
+
+// A bumpy grid of cells x cells squares (two faces each) from a seed, with
+// the first `duplicates` faces repeated with their corners turned, so that
+// some hits tie at equal distances.
+Mesh BumpyGrid(int cells, unsigned seed, int duplicates = 0)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> height(-0.5f, 0.5f);
+    Mesh grid;
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            grid.xyz.insert(grid.xyz.end(), {float(x), height(random), float(z)});
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            const uint32_t a = z * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+            grid.faces.insert(grid.faces.end(), {a, d, b, a, c, d});
+        }
+    for (int f = 0; f < duplicates; ++f)
+        grid.faces.insert(grid.faces.end(), {grid.faces[f * 3 + 1], grid.faces[f * 3 + 2], grid.faces[f * 3]});
+    return grid;
+}
+
+// n faces: the first n of a grid big enough.
+Mesh Faces(int n)
+{
+    Mesh m = BumpyGrid(23, 1);
+    m.faces.resize(static_cast<size_t>(n) * 3);
+    return m;
+}
+
+using Triangles = std::vector<std::vector<float>>;
+
+bool CollectSorted(const Vec3* points, const Vec3&, void* user)
+{
+    auto* all = static_cast<Triangles*>(user);
+    all->push_back({points[0].x, points[0].y, points[0].z, points[1].x, points[1].y, points[1].z, points[2].x,
+                    points[2].y, points[2].z});
+    return true;
+}
+
+Triangles Sorted(Triangles t)
+{
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+}  // namespace
+
+TEST_F(AtomicQueriesTest, CollisionTreesOnlyAboveTheFaceLimit)
+{
+    DcClump clump;
+    auto* root = new DcFrame();
+    clump.SetFrameHierarchy(root);
+    for (int faces : {999, 1000, 1001}) {
+        DcGeometry* g = MakeGeometry(Faces(faces));
+        auto* atomic = new DcAtomic();
+        atomic->SetGeometry(g);
+        g->Release();
+        atomic->SetFrame(root);
+        ASSERT_TRUE(clump.AddAtomic(atomic));
+    }
+    EXPECT_EQ(clump.BuildCollisionTrees(1000, false), 1);
+    EXPECT_EQ(clump.GetAtomic(0)->GetCollisionTree(), nullptr);
+    EXPECT_EQ(clump.GetAtomic(1)->GetCollisionTree(), nullptr);
+    ASSERT_NE(clump.GetAtomic(2)->GetCollisionTree(), nullptr);
+    EXPECT_EQ(clump.BuildCollisionTrees(1000, false), 0) << "a tree is built once";
+    EXPECT_EQ(clump.BuildCollisionTrees(1000, true), 1) << "force rebuilds it";
+    ASSERT_NE(clump.GetAtomic(2)->GetCollisionTree(), nullptr);
+    EXPECT_EQ(clump.BuildCollisionTrees(0, false), 2);
+    clump.GetAtomic(2)->Destroy();
+    EXPECT_EQ(clump.GetAtomic(2)->GetCollisionTree(), nullptr) << "destroying the atomic drops its tree";
+    EXPECT_FALSE(clump.GetAtomic(2)->BuildCollisionTree()) << "no geometry, no tree";
+}
+
+TEST_F(AtomicQueriesTest, TreeQueriesEqualMeshQueries)
+{
+    // 1,800 faces, 200 of them doubled with their corners turned (ties).
+    const Mesh grid = BumpyGrid(30, 62, 200);
+    Placed plain(grid), treed(grid);
+    ASSERT_TRUE(treed.atomic.BuildCollisionTree());
+    std::mt19937 random(116);
+    std::uniform_real_distribution<float> coordinate(-3, 33);
+    std::uniform_real_distribution<float> height(-2, 2);
+    std::uniform_real_distribution<float> size(0.05f, 4);
+    int hits = 0, ties = 0;
+    for (int i = 0; i < 1000; ++i) {
+        Vec3 start(coordinate(random), height(random), coordinate(random));
+        Vec3 end(coordinate(random), height(random), coordinate(random));
+        if (i % 4 == 0) {
+            // Straight down onto a vertex's cell, ending on the surface's
+            // lowest point or starting on the highest: ends count.
+            end = Vec3(start.x, -0.5f, start.z);
+            start.y = 0.5f;
+        }
+        Vec3 a[3] = {}, b[3] = {};
+        const float expected = plain.atomic.IntersectRay(start, end, a);
+        const float got = treed.atomic.IntersectRay(start, end, b);
+        ASSERT_EQ(got, expected) << i;
+        if (expected < FLT_MAX) {
+            ++hits;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a[k], b[k]) << "the same face wins, ties included: " << i;
+        }
+        Triangles onRayPlain, onRayTree;
+        EXPECT_EQ(plain.atomic.ForEachTriangleOnRay(start, end, CollectSorted, &onRayPlain),
+                  treed.atomic.ForEachTriangleOnRay(start, end, CollectSorted, &onRayTree));
+        EXPECT_EQ(Sorted(onRayPlain), Sorted(onRayTree)) << i;
+        ties += onRayPlain.size() > 1;
+
+        const Vec3 lo(std::min(start.x, end.x), -size(random), std::min(start.z, end.z));
+        const float s = size(random);
+        const Vec3 hi(lo.x + s, lo.y + s, lo.z + s);
+        Triangles inBoxPlain, inBoxTree;
+        plain.atomic.ForEachTriangleInBox(lo, hi, CollectSorted, &inBoxPlain);
+        treed.atomic.ForEachTriangleInBox(lo, hi, CollectSorted, &inBoxTree);
+        EXPECT_EQ(Sorted(inBoxPlain), Sorted(inBoxTree)) << i;
+
+        Triangles inSpherePlain, inSphereTree;
+        plain.atomic.ForEachTriangleInSphere(start, s, CollectSorted, &inSpherePlain);
+        treed.atomic.ForEachTriangleInSphere(start, s, CollectSorted, &inSphereTree);
+        EXPECT_EQ(Sorted(inSpherePlain), Sorted(inSphereTree)) << i;
+    }
+    EXPECT_GT(hits, 200);
+    EXPECT_GT(ties, 20);
+}
+
+TEST_F(AtomicQueriesTest, TreeIsAWorldSnapshotAndEndsOnTheFloorCount)
+{
+    // A flat floor at y = 0 of 1,250 faces, moved by x + 100 when built.
+    Mesh floor = BumpyGrid(25, 3);
+    for (size_t v = 1; v < floor.xyz.size(); v += 3)
+        floor.xyz[v] = 0;
+    Placed p(floor, Translated(100, 0, 0));
+    ASSERT_TRUE(p.atomic.BuildCollisionTree());
+    struct Case {
+        Vec3 start, end;
+        float distance;
+    } cases[] = {
+        {{100.3f, 1, 0.6f}, {100.3f, 0, 0.6f}, 1},   // ending on the floor
+        {{100.3f, 0, 0.6f}, {100.3f, -1, 0.6f}, 0},  // starting on it
+        {{100.3f, 2, 0.6f}, {100.3f, 1, 0.6f}, FLT_MAX},
+        {{0.3f, 1, 0.6f}, {0.3f, -1, 0.6f}, FLT_MAX},  // where the mesh is in its own space
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p.atomic.IntersectRay(c.start, c.end, nullptr), c.distance) << c.start.x << " " << c.start.y;
+    // Moving the frame later leaves the tree where it was built.
+    p.frame.World = Matrix();
+    EXPECT_EQ(p.atomic.IntersectRay(Vec3(100.3f, 1, 0.6f), Vec3(100.3f, -1, 0.6f), nullptr), 1);
+    EXPECT_EQ(p.atomic.IntersectRay(Vec3(0.3f, 1, 0.6f), Vec3(0.3f, -1, 0.6f), nullptr), FLT_MAX);
 }

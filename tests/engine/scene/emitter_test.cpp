@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "engine/scene/deflector.h"
 #include "engine/scene/dummy.h"
 #include "engine/scene/emitmodifier.h"
+#include "engine/device/debugoutput.h"
 #include "engine/scene/emitter.h"
+#include "engine/scene/entitymodel.h"
 #include "engine/scene/fxvec.h"
 #include "engine/scene/prtsystem.h"
 #include "engine/scene/sprite.h"
@@ -334,4 +337,125 @@ TEST_F(EmitterTest, OwnedModifiersMoveWithTheEmitterOthersStay)
     e.SetTransform(At(5, 0, 0));
     // Read from the list, it has no owner entity: it stays.
     EXPECT_EQ(fxvec::Row(d->GetTransform(), 3), Vec3(0, 2, 0));
+}
+
+namespace {
+
+std::string ModelFixture(const std::string& name)
+{
+    return std::string(MORV_SOURCE_DIR) + "/tests/engine/fixtures/" + name;
+}
+
+std::unique_ptr<EntityModel> Cube()
+{
+    auto model = std::make_unique<EntityModel>();
+    EXPECT_TRUE(model->Load(ModelFixture("model_cube.mdl")));
+    return model;
+}
+
+}  // namespace
+
+TEST_F(EmitterTest, MeshBirthsSitOnTheModelsVertices)
+{
+    struct Case {
+        bool normals;
+        Matrix placement;
+        Vec3 offset;
+    } cases[] = {
+        {true, At(10, 0, 0), Vec3(10, 0, 0)},
+        {false, At(0, 5, 0), Vec3(0, 5, 0)},
+    };
+    for (const Case& c : cases) {
+        Random15::SeedGlobal(115);
+        Emitter e(64);
+        Configure(e);
+        e.SpeedVar = 0;  // no jitter, so velocities stay as born
+        e.GravityStart = Vec3(0, 0, 0);
+        e.IsBillboardMesh = false;
+        e.UseMeshNormalAsVelocity = c.normals;
+        e.SetTransform(c.placement);
+        e.SetMeshObject(Cube());
+        e.Reset();
+        e.Step(0);  // makes the slots, emits nothing
+        e.InitParticle(40, Vec3(0, 0, 0));
+        int born = 0;
+        for (const Particle& p : e.Particles()) {
+            if (!(p.RemainingLife > 0))
+                continue;
+            ++born;
+            const Vec3 local = fxvec::Sub(p.Quad.Position, c.offset);
+            EXPECT_FLOAT_EQ(std::fabs(local.x), 1) << "on a corner of the cube";
+            EXPECT_FLOAT_EQ(std::fabs(local.y), 1);
+            EXPECT_FLOAT_EQ(std::fabs(local.z), 1);
+            EXPECT_EQ(p.PreviousPosition, p.Quad.Position);
+            EXPECT_NEAR(fxvec::Length(p.Velocity), e.Speed, 1e-4);
+            if (c.normals) {
+                // Along the normal of a face the corner belongs to.
+                const int axes = (p.Velocity.x != 0) + (p.Velocity.y != 0) + (p.Velocity.z != 0);
+                EXPECT_EQ(axes, 1);
+                const float along = fxvec::Dot(p.Velocity, local);
+                EXPECT_FLOAT_EQ(along, e.Speed);
+            }
+        }
+        // Births whose draw lands on the vertex count find no vertex and leave
+        // the slot free; all others are born.
+        EXPECT_GE(born, 38);
+        EXPECT_LE(born, 40);
+    }
+
+    // Without the flag (or the model) the box births of the particle system.
+    Random15::SeedGlobal(115);
+    Emitter off(64);
+    Configure(off);
+    off.IsEmitFromMeshVertex = false;
+    off.SetMeshObject(Cube());
+    off.Reset();
+    off.Step(0);
+    off.InitParticle(10, Vec3(0, 0, 0));
+    Random15::SeedGlobal(115);
+    PrtSystem plain(64);
+    Configure(plain);
+    plain.Reset();
+    plain.Step(0);
+    plain.InitParticle(10, Vec3(0, 0, 0));
+    ASSERT_EQ(plain.GetLiveCount(), 10);
+    for (size_t i = 0; i < plain.Particles().size(); ++i)
+        EXPECT_EQ(off.Particles()[i].Quad.Position, plain.Particles()[i].Quad.Position);
+}
+
+TEST_F(EmitterTest, MeshObjectReadWrittenAndCloned)
+{
+    RegisterPrototype(new Emitter(100));
+    Emitter e(20);
+    e.SetMeshObject(Cube());
+    MarkupNode saved("Emitter");
+    ASSERT_TRUE(e.Save(saved));
+    MarkupNode* key = saved.FindChild("MeshObject");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->Value().find(MORV_SOURCE_DIR), std::string::npos) << "written relative to the current directory";
+
+    Emitter back(20);
+    ASSERT_TRUE(back.Load(saved));
+    ASSERT_NE(back.GetMeshObject(), nullptr);
+    EXPECT_EQ(back.GetMeshObject()->GetVertexCount(), 24);
+    EXPECT_EQ(back.GetMeshObject()->GetTransform(), Matrix()) << "kept at the identity";
+
+    // A model that fails to load keeps the one there was.
+    EntityModel* kept = back.GetMeshObject();
+    key->SetValue("no/such/model.mdl");
+    {
+        DebugOutput::Capture quiet;
+        ASSERT_TRUE(back.Load(saved));
+    }
+    EXPECT_EQ(back.GetMeshObject(), kept);
+
+    PxObject* clone = back.Clone();
+    auto* copy = static_cast<Emitter*>(clone);
+    ASSERT_NE(copy->GetMeshObject(), nullptr);
+    EXPECT_NE(copy->GetMeshObject(), kept);
+    EXPECT_EQ(copy->GetMeshObject()->GetVertexCount(), 24);
+    int32_t counters[4] = {0, 0, 0, 0};
+    copy->GetRenderStats(counters);
+    EXPECT_GT(counters[1], 0) << "the model's vertex bytes are counted";
+    clone->Release();
 }

@@ -19,6 +19,7 @@
 #include "engine/scene/dcmeshserializer.h"
 #include "engine/scene/dcuvanimation.h"
 #include "engine/scene/dcuvanimdata.h"
+#include "engine/scene/entitymodel.h"
 #include "support/glesdevicefixture.h"
 
 namespace {
@@ -301,5 +302,30 @@ TEST_F(GlModelTest, UVTrackShiftsTexels)
         SCOPED_TRACE(testing::Message() << "offset " << c.offset);
         EXPECT_TRUE(Near(left, c.leftRed ? 255 : 0, 0, c.leftRed ? 0 : 255, 255, 4)) << std::hex << left;
         EXPECT_TRUE(Near(right, c.leftRed ? 0 : 255, 0, c.leftRed ? 255 : 0, 255, 4)) << std::hex << right;
+    }
+}
+
+TEST_F(GlModelTest, EntityModelOpacityBlendsOverWhatIsThere)
+{
+    View(-2, 2, -2, 2);
+    LightIntoTheScreen();
+    EntityModel model;
+    ASSERT_TRUE(model.Load(FixturePath("model_cube.mdl")));
+    model.EnableViewTest = false;
+    model.SetPosition(Vec3(0, 0, 5));  // the red -z face towards the viewer
+    struct Case {
+        float opacity;
+        uint8_t r, b, a;  // alpha blends too: a x a + (1 - a) over the opaque clear
+    } cases[] = {{1.0f, 255, 0, 255}, {0.5f, 128, 128, 191}, {0.25f, 64, 191, 207}};
+    for (const Case& c : cases) {
+        const uint8_t blue[4] = {0, 0, 255, 255};
+        ASSERT_TRUE(device->Clear(kClearTarget | kClearDepth, blue, 1.0f, 0));
+        model.Opacity = c.opacity;
+        ASSERT_TRUE(device->BeginScene());
+        model.Render();
+        device->EndScene();
+        const uint32_t centre = At(0.1f, 0.3f);
+        EXPECT_TRUE(Near(centre, c.r, 0, c.b, c.a, 8)) << c.opacity << " " << std::hex << centre;
+        EXPECT_TRUE(Near(At(1.5f, 1.5f), 0, 0, 255, 255, 2)) << "outside the cube the clear colour stays";
     }
 }

@@ -323,3 +323,30 @@ TEST_F(DcWorldTest, MaterialSlots)
 }
 
 }  // namespace
+
+TEST_F(DcWorldTest, SegmentEndingOnAFloorHitsIt)
+{
+    // A floor at y = 0 in a sector whose box is as flat as the floor: the
+    // segment's end on it counts, as the triangle test has it.
+    DcWorld world;
+    world.Create(Vec3(0, 0, 0), Vec3(10, 0, 10));
+    world.AddMaterials(1);
+    const int tank = WorldBuilder::AddTank(world, {Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(10, 0, 0)});
+    WorldBuilder::AddFaces(world.GetRoot(), tank, {0, 1, 2});
+    struct Case {
+        Vec3 start, end;
+        float distance;
+        int onRay;
+    } cases[] = {
+        {{2, 3, 2}, {2, 0, 2}, 3, 1},         // ends on the floor
+        {{2, 0, 2}, {2, 4, 2}, 0, 1},         // starts on it
+        {{2, 3, 2}, {2, -1, 2}, 3, 1},        // goes through
+        {{2, 3, 2}, {2, 0.5f, 2}, FLT_MAX, 0},  // stops short
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(world.IntersectRay(c.start, c.end, nullptr), c.distance) << c.start.y << " " << c.end.y;
+        int calls = 0;
+        world.ForEachTriangleOnRay(c.start, c.end, CountTriangle, &calls);
+        EXPECT_EQ(calls, c.onRay) << c.start.y << " " << c.end.y;
+    }
+}
