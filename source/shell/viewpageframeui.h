@@ -25,6 +25,9 @@ class HTMLViewer;
 // Page frames of the screen subsystems derive from it. Main thread only.
 class ViewPageframeUI : public CustomUI, public PageOperations {
 public:
+    // The frame's own ShowPage(Control*) below shows the page of a button;
+    // the tab form stays reachable beside it.
+    using PageOperations::ShowPage;
     static constexpr int kPageButtons = 18;
     static constexpr int kPageCount = 21;
     static constexpr int kHistogramBuckets = 1000;

@@ -132,8 +132,10 @@ TEST_F(AppServicesTest, TheSchoolClientAndTheSevenFeedsExistFromStartUpToShutDow
         typeid(SchoolStomp).name(),
     };
     std::vector<std::string> made;
-    for (const auto& client : clients)
-        made.push_back(typeid(*client).name());
+    for (const auto& client : clients) {
+        const auto& made_client = *client;
+        made.push_back(typeid(made_client).name());
+    }
     EXPECT_EQ(made, expected);
     // None connected yet, and each the one its screens find.
     for (const auto& client : clients)
