@@ -1,3 +1,8 @@
+#include "source/dialogs/dialogpages.h"
 #include "source/shell/winmainbody.h"
 
-int main(int argc, char** argv) { return WinMainBody(argc, argv); }
+int main(int argc, char** argv)
+{
+    RegisterDialogPages();
+    return WinMainBody(argc, argv);
+}
