@@ -8,6 +8,7 @@
 #include "source/dialogs/dialoghelpers.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
+#include "source/market/stringids.h"
 #include "source/shell/appconfig.h"
 
 namespace {
@@ -54,8 +55,11 @@ std::string MailUI::GetDefaultSubject() const
 {
     if (!subjectEdit_)
         return std::string();
+    std::string title = StringPreset::GetString(StringId::kAppTitle);
+    if (title.empty())
+        title = AppConfig::GetAppTitle();
     // The Hint is layout text: it goes through the checked formatter, never printf.
-    return CutToBytes(FormatText(subjectEdit_->Hint, AppConfig::GetAppTitle()), kMaxSubjectBytes);
+    return CutToBytes(FormatText(subjectEdit_->Hint, title), kMaxSubjectBytes);
 }
 
 std::string MailUI::GetContent() const
