@@ -5,6 +5,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/customui.h"
 
 #include <string>
 
@@ -35,4 +36,15 @@ void BindClick(Control* control, L* listener, void (L::*method)(Control*))
 inline bool ShowStringBox(UI& ui, int stringId, const std::string& tag)
 {
     return ui.ShowMessageBox(StringPreset::GetString(stringId), tag, MessageBoxRequest::kOk, 0, true);
+}
+
+// A service completion's answer: for result 0 the success string in a box
+// with its tag, else the standard error box (silent for the codes that show
+// nothing).
+inline void ShowOutcome(CustomUI& ui, int code, int successStringId, const std::string& tag)
+{
+    if (code == 0)
+        ShowStringBox(ui, successStringId, tag);
+    else
+        ui.ShowErrorCode(code);
 }

@@ -121,19 +121,16 @@ void MailUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEventBack) {
-        GoBack();
-    } else if (event.id == kEventFeedbackMail) {
-        if (event.value == 0)
-            ShowStringBox(*this, kSentStringId, kSucceedTag);
-        else
-            ShowErrorCode(event.value);
-    } else {
+    if (event.id != kEventBack && event.id != kEventFeedbackMail) {
         CustomUI::OnEvent(event, handled);
         return;
     }
     if (handled)
         *handled = true;
+    if (event.id == kEventBack)
+        GoBack();
+    else
+        ShowOutcome(*this, event.value, kSentStringId, kSucceedTag);  // a failure is shown, not swallowed
 }
 
 void MailUI::OnMessageBoxResult(const MessageBoxRequest& request, int result)

@@ -120,12 +120,8 @@ void RegisterUI::OnEvent(const UIEvent& event, bool* handled)
             nameEdit_->SetText(std::string());
         break;
     case kEventSignUp:
-        if (event.value == 0) {
-            ShowStringBox(*this, kRegisteredStringId, kSuccessTag);
-            break;
-        }
-        ShowErrorCode(event.value);
-        if (!KeepsVerification(event.value))
+        ShowOutcome(*this, event.value, kRegisteredStringId, kSuccessTag);
+        if (event.value != 0 && !KeepsVerification(event.value))
             if (VerifyUI* verify = verifyDialog_.Peek(*this))
                 verify->SetVisible(false);
         break;

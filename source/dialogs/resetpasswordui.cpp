@@ -64,14 +64,14 @@ void ResetPasswordUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEventBack) {
+    switch (event.id) {
+    case kEventBack:
         GoBack();
-    } else if (event.id == kEventPasswordReset) {
-        if (event.value == 0)
-            ShowStringBox(*this, kResetStartedStringId, kResetTag);
-        else
-            ShowErrorCode(event.value);
-    } else {
+        break;
+    case kEventPasswordReset:
+        ShowOutcome(*this, event.value, kResetStartedStringId, kResetTag);
+        break;
+    default:
         CustomUI::OnEvent(event, handled);
         return;
     }

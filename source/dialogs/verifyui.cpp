@@ -101,10 +101,7 @@ void VerifyUI::OnEvent(const UIEvent& event, bool* handled)
         CustomUI::OnEvent(event, handled);
         return;
     }
-    if (event.value == 0)
-        ShowStringBox(*this, kResentStringId, "resent");
-    else
-        ShowErrorCode(event.value);
+    ShowOutcome(*this, event.value, kResentStringId, "resent");
     if (handled)
         *handled = true;
 }
