@@ -8,6 +8,7 @@
 #include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/richedit.h"
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/changepasswordui.h"
@@ -141,21 +142,35 @@ TEST_F(SignInLayoutsTest, TheAccountAndSettingsDialogsBindEveryWidget)
 
 TEST_F(SignInLayoutsTest, TheDialogLayoutsKeepTheirDesignPromises)
 {
-    // Passwords are masked wherever they are typed.
+    // Passwords are masked wherever they are typed, and never longer than
+    // the sign-in field takes; the dialogs' own backgrounds let the screen
+    // behind them show.
+    auto* login = new LoginUI;
+    ASSERT_TRUE(login->Open(false));
+    const int signInLength = login->GetPasswordEdit()->MaxLength;
+    ASSERT_GT(signInLength, 0);
     const struct {
         std::function<CustomUI*()> make;
         std::vector<const char*> masked;
     } forms[] = {
         {[] { return new RegisterUI; }, {"PasswordEdit", "ConfirmEdit"}},
         {[] { return new ChangePasswordUI; }, {"NewCodeEdit", "CheckCodeEdit"}},
+        {[] { return new VerifyUI; }, {}},
+        {[] { return new ResetPasswordUI; }, {}},
+        {[] { return new MailUI; }, {}},
     };
     for (const auto& form : forms) {
         CustomUI* screen = form.make();
         ASSERT_TRUE(screen->Open(false));
         SCOPED_TRACE(screen->GetClassName());
-        for (const char* name : form.masked)
-            EXPECT_EQ(dynamic_cast<Edit*>(screen->GetProject().FindObject(name)->GetControl())->PasswordChar, "*")
-                << name;
+        for (const char* name : form.masked) {
+            auto* edit = dynamic_cast<Edit*>(screen->GetProject().FindObject(name)->GetControl());
+            EXPECT_EQ(edit->PasswordChar, "*") << name;
+            EXPECT_EQ(edit->MaxLength, signInLength) << name;
+        }
+        auto* base = dynamic_cast<Panel*>(screen->GetProject().FindObject("BasePanel")->GetControl());
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->Color.a, 0.0f);
         screen->Close();
         manager->Update(0.0f);
     }
