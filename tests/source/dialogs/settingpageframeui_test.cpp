@@ -15,6 +15,8 @@
 #include "source/dialogs/settingmailui.h"
 #include "source/dialogs/settingpageframeui.h"
 #include "source/dialogs/settingui.h"
+#include "source/shell/mainframeui.h"
+#include "source/shell/mainui.h"
 #include "source/shell/pagefactory.h"
 
 namespace {
@@ -98,6 +100,37 @@ TEST_F(SettingPageframeUITest, TheFactoryMakesTheFrameWhichOpensOnTheSettingsTab
     // The other pages load on their first selection only.
     EXPECT_FALSE(PageOf<HelpUI>(frame, 1)->IsLoaded());
     EXPECT_FALSE(PageOf<SettingMailUI>(frame, 2)->IsLoaded());
+}
+
+TEST_F(SettingPageframeUITest, TheMainFramesSettingsMenuShowsTheRealPageOverItsContentArea)
+{
+    RegisterDialogPages();
+    MainUI::SetReadyCheck([] { return true; });
+    auto* main = new MainFrameUI;
+    ASSERT_TRUE(main->Open(true));
+    main->SetVisible(true);
+    Run(0.1f);
+    main->ShowPageByName("SettingPageframeUI", true);
+    auto* frame = dynamic_cast<SettingPageframeUI*>(main->GetActivePage());
+    ASSERT_NE(frame, nullptr) << "not a placeholder";
+    EXPECT_TRUE(frame->IsVisible());
+    CustomUI* settings = frame->GetShownPage();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_STREQ(settings->GetClassName(), "SettingUI");
+    // Placed by the main frame, the frame lays its page over its content area.
+    Control* content = Named(frame, "BgBasePanel");
+    Control* bg = Named(frame, "BgPanel");
+    EXPECT_EQ(content->Left + content->Width, bg->Left + bg->Width);
+    EXPECT_EQ(content->Top + content->Height, bg->Top + bg->Height);
+    EXPECT_EQ(settings->GetPosition().y, content->Top);
+    EXPECT_EQ(settings->GetClientSize().y, content->Height);
+    // Another menu page hides the settings and the page it showed.
+    main->ShowPageByName("NoteListUI", true);
+    EXPECT_FALSE(frame->IsVisible());
+    EXPECT_FALSE(settings->IsVisible());
+    main->Close();
+    Run(0.1f);
+    MainUI::SetReadyCheck(nullptr);
 }
 
 TEST_F(SettingPageframeUITest, TabsSwitchPagesAndHideTheOthersWithTheirDialogs)
