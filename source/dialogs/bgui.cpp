@@ -2,6 +2,7 @@
 
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
@@ -35,6 +36,16 @@ void BgUI::SetTitle(const std::string& text)
 {
     if (auto* label = dynamic_cast<Label*>(title_))
         label->Caption = text;
+}
+
+bool BgUI::SendTitle(UI& sender, const std::string& text)
+{
+    UIManager* manager = sender.GetManager();
+    if (!manager || !sender.IsLoaded())
+        return false;
+    UIEvent event(kEventTitle, 0, 1, &sender);
+    event.text = text;
+    return manager->SendEvent(event);
 }
 
 std::string BgUI::GetTitle() const

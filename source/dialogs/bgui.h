@@ -23,6 +23,10 @@ public:
     std::string GetLayoutFile() const override { return "bgui.xml"; }
 
     void SetTitle(const std::string& text);
+    // Sends the title at once from a loaded screen (event 32 with the text),
+    // for the background to show while it is visible; false when nothing
+    // took it.
+    static bool SendTitle(UI& sender, const std::string& text);
     std::string GetTitle() const;
     std::string GetVersionText() const;
 

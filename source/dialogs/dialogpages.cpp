@@ -3,6 +3,7 @@
 #include "source/dialogs/addstockbatchui.h"
 #include "source/dialogs/addstockui.h"
 #include "source/dialogs/searchui.h"
+#include "source/dialogs/settingpageframeui.h"
 #include "source/shell/pagefactory.h"
 
 void RegisterDialogPages()
@@ -11,4 +12,6 @@ void RegisterDialogPages()
     PageFactory::Register("AddStockUI", [](const PageFactory::Args&) -> CustomUI* { return new AddStockUI; });
     PageFactory::Register("AddStockBatchUI",
                           [](const PageFactory::Args&) -> CustomUI* { return new AddStockBatchUI; });
+    PageFactory::Register("SettingPageframeUI",
+                          [](const PageFactory::Args&) -> CustomUI* { return new SettingPageframeUI; });
 }

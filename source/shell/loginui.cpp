@@ -9,6 +9,9 @@
 #include "Vexo/widgets/edit.h"
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/eula_ui.h"
+#include "source/dialogs/mailui.h"
+#include "source/dialogs/registerui.h"
+#include "source/dialogs/resetpasswordui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
@@ -289,7 +292,7 @@ void LoginUI::OnChildClosed(UI* child, int result)
     if (!child || child != agreementDialog_.Peek(*this))
         return;
     if (result == kResultOk) {
-        if (CustomUI* registration = registerDialog_.Get(*this)) {
+        if (RegisterUI* registration = registerDialog_.Get(*this)) {
             ShowControls(true);
             OpenDialog(registration);
             return;

@@ -10,6 +10,9 @@ class Control;
 class CustomUI;
 class EULA_UI;
 class Edit;
+class MailUI;
+class RegisterUI;
+class ResetPasswordUI;
 
 // The sign-in screen, shown after the update check and after every sign-out:
 // an account (a phone number) and a password, check boxes to remember them,
@@ -75,10 +78,9 @@ private:
     Control* eyeButton_ = nullptr;
     Control* registerButton_ = nullptr;
     Control* resetButton_ = nullptr;
-    // The account dialogs register their classes when they arrive.
-    ChildUISlot<CustomUI> registerDialog_{"RegisterUI"};
-    ChildUISlot<CustomUI> mailDialog_{"MailUI"};
-    ChildUISlot<CustomUI> resetDialog_{"ResetPasswordUI"};
+    ChildUISlot<RegisterUI> registerDialog_;
+    ChildUISlot<MailUI> mailDialog_;
+    ChildUISlot<ResetPasswordUI> resetDialog_;
     ChildUISlot<EULA_UI> agreementDialog_;
     BgUI* background_ = nullptr;
     bool signedIn_ = false;

@@ -326,7 +326,7 @@ void UpdateUI::OnDownloaded()
         App::Quit();
         return;
     }
-    ShowMessageBox(StringPreset::GetString(9102, CMessageBoxUI::EscapeMarkup(path)), "saved",
+    ShowMessageBox(StringPreset::GetString(9104, CMessageBoxUI::EscapeMarkup(path)), "saved",
                    MessageBoxRequest::kOk, 0, true);
 }
 

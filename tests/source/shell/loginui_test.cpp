@@ -12,6 +12,7 @@
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/clipboardmenuui.h"
 #include "source/dialogs/eula_ui.h"
+#include "source/dialogs/registerui.h"
 #include "source/shell/customui.h"
 #include "source/shell/loginui.h"
 #include "support/screenfixture.h"
@@ -277,7 +278,6 @@ TEST_F(LoginUITest, KeysMoveTheFocusAndClearButtonsEmptyTheirField)
 
 TEST_F(LoginUITest, TheAgreementComesFirstAndOnlyAcceptingOpensRegistration)
 {
-    UI::RegisterClass(std::make_unique<StandInScreen>("RegisterUI", standInLayout));
     LoginUI* login = OpenLogin();
     login->GetControl("RegisterButton")->OnClick();
     EULA_UI* agreement = login->GetAgreement();
@@ -299,9 +299,36 @@ TEST_F(LoginUITest, TheAgreementComesFirstAndOnlyAcceptingOpensRegistration)
     Run(0.05f);
     EXPECT_EQ(agreement->GetResult(), UI::kResultOk);
     EXPECT_FALSE(login->IsVisible());
-    UI* registration = login->GetChildren().FindByName("RegisterUI");
+    auto* registration = dynamic_cast<RegisterUI*>(login->GetChildren().FindByName("RegisterUI"));
     ASSERT_NE(registration, nullptr);
     EXPECT_TRUE(registration->IsVisible());
+    EXPECT_EQ(login->GetBackground()->GetTitle(), StringPreset::GetString(10002));
+}
+
+TEST_F(LoginUITest, TheResetAndMailButtonsOpenTheirFormsInPlaceOfTheSignIn)
+{
+    const struct {
+        const char* button;
+        const char* screen;
+        int title;
+    } cases[] = {{"ResetButton", "ResetPasswordUI", 10003}, {"ServiceButton", "MailUI", 10004}};
+    LoginUI* login = OpenLogin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        login->GetControl(c.button)->OnClick();
+        UI* form = login->GetChildren().FindByName(c.screen);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(std::string(form->GetClassName()), c.screen);
+        EXPECT_TRUE(form->IsVisible());
+        EXPECT_FALSE(login->IsVisible());
+        EXPECT_EQ(login->GetBackground()->GetTitle(), StringPreset::GetString(c.title));
+        // Escape goes back to the sign-in screen, which takes its title back.
+        EXPECT_TRUE(context->GetUIManager()->SendEvent(UIEvent(RTContext::kEventBack, 0, 0, nullptr)));
+        Run(1.0f);
+        EXPECT_FALSE(form->IsVisible());
+        EXPECT_TRUE(login->IsVisible());
+        EXPECT_EQ(login->GetBackground()->GetTitle(), StringPreset::GetString(10001));
+    }
 }
 
 TEST_F(LoginUITest, ARightClickInAFieldShowsTheClipboardMenuForIt)

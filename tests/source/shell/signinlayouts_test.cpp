@@ -8,9 +8,20 @@
 #include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/panel.h"
+#include "Vexo/widgets/richedit.h"
 #include "source/dialogs/bgui.h"
+#include "source/dialogs/changepasswordui.h"
 #include "source/dialogs/clipboardmenuui.h"
 #include "source/dialogs/eula_ui.h"
+#include "source/dialogs/helpui.h"
+#include "source/dialogs/mailui.h"
+#include "source/dialogs/registerui.h"
+#include "source/dialogs/resetpasswordui.h"
+#include "source/dialogs/settingmailui.h"
+#include "source/dialogs/settingpageframeui.h"
+#include "source/dialogs/settingui.h"
+#include "source/dialogs/verifyui.h"
 #include "source/dialogs/warningui.h"
 #include "source/shell/loginui.h"
 #include "source/shell/updateui.h"
@@ -19,7 +30,7 @@
 
 namespace {
 
-enum class Kind { Any, Label, Edit, Button, CheckBox, Html };
+enum class Kind { Any, Label, Edit, Button, CheckBox, Html, RichEdit };
 
 bool IsKind(Control* control, Kind kind)
 {
@@ -30,6 +41,7 @@ bool IsKind(Control* control, Kind kind)
     case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
     case Kind::CheckBox: return dynamic_cast<CheckBox*>(control) != nullptr;
     case Kind::Html: return dynamic_cast<HTMLViewer*>(control) != nullptr;
+    case Kind::RichEdit: return dynamic_cast<RichEdit*>(control) != nullptr;
     }
     return false;
 }
@@ -40,7 +52,26 @@ struct LayoutCase {
     std::vector<std::pair<const char*, Kind>> names;
 };
 
-class SignInLayoutsTest : public ScreensTest {};
+class SignInLayoutsTest : public ScreensTest {
+protected:
+    template <size_t N>
+    void CheckLayouts(const LayoutCase (&cases)[N])
+    {
+        for (const LayoutCase& c : cases) {
+            SCOPED_TRACE(c.layout);
+            CustomUI* screen = c.make();
+            EXPECT_EQ(screen->GetLayoutFile(), c.layout);
+            ASSERT_TRUE(screen->Open(false));
+            for (const auto& name : c.names) {
+                const YRObject* object = screen->GetProject().FindObject(name.first);
+                ASSERT_NE(object, nullptr) << name.first;
+                EXPECT_TRUE(IsKind(object->GetControl(), name.second)) << name.first;
+            }
+            screen->Close();
+            manager->Update(0.0f);
+        }
+    }
+};
 
 TEST_F(SignInLayoutsTest, EveryBoundWidgetIsThereWithItsType)
 {
@@ -67,18 +98,104 @@ TEST_F(SignInLayoutsTest, EveryBoundWidgetIsThereWithItsType)
          {{"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"PasteButton", Kind::Button},
           {"SelectButton", Kind::Button}, {"CopyButton", Kind::Button}, {"CutButton", Kind::Button}}},
     };
-    for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.layout);
-        CustomUI* screen = c.make();
-        EXPECT_EQ(screen->GetLayoutFile(), c.layout);
+    CheckLayouts(cases);
+}
+
+TEST_F(SignInLayoutsTest, TheAccountAndSettingsDialogsBindEveryWidget)
+{
+    const std::vector<std::pair<const char*, Kind>> stacked = {
+        {"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"BoardPanel", Kind::Any},
+        {"BottomPanel", Kind::Any}, {"OkButton", Kind::Button}, {"CancelButton", Kind::Button}};
+    auto with = [&stacked](std::vector<std::pair<const char*, Kind>> names) {
+        names.insert(names.begin(), stacked.begin(), stacked.end());
+        return names;
+    };
+    const std::vector<std::pair<const char*, Kind>> mail = {
+        {"BasePanel", Kind::Any},        {"BgPanel", Kind::Any},          {"ReceiverEdit", Kind::Edit},
+        {"SubjectEdit", Kind::Edit},     {"ContentEdit", Kind::RichEdit}, {"OkButton", Kind::Button},
+        {"CancelButton", Kind::Button}};
+    const LayoutCase cases[] = {
+        {"registerui.xml", [] { return new RegisterUI; },
+         with({{"NameEdit", Kind::Edit}, {"PasswordEdit", Kind::Edit}, {"ConfirmEdit", Kind::Edit},
+               {"VerifyLabel", Kind::Any}, {"ConfirmButton", Kind::Button}})},
+        {"verifyui.xml", [] { return new VerifyUI; },
+         with({{"OtpCodeEdit", Kind::Edit}, {"PhoneEdit", Kind::Edit}, {"ResendButton", Kind::Button},
+               {"VerifyLabel", Kind::Any}})},
+        {"resetpasswordui.xml", [] { return new ResetPasswordUI; }, with({{"NameEdit", Kind::Edit}})},
+        {"changepasswordui.xml", [] { return new ChangePasswordUI; },
+         with({{"NewCodeEdit", Kind::Edit}, {"CheckCodeEdit", Kind::Edit}})},
+        {"mailui.xml", [] { return new MailUI; }, mail},
+        {"settingmailui.xml", [] { return new SettingMailUI; }, mail},
+        {"settingpageframeui.xml", [] { return new SettingPageframeUI; },
+         {{"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"BgBasePanel", Kind::Any},
+          {"FuncButton0", Kind::Button}, {"FuncButton2", Kind::Button}, {"FuncButton3", Kind::Button},
+          {"VersionLabel", Kind::Label}, {"AccountLabel", Kind::Label}, {"SocialButton", Kind::Button}}},
+        {"settingui.xml", [] { return new SettingUI; },
+         {{"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"NotifCheckBox", Kind::CheckBox},
+          {"FxCheckBox", Kind::CheckBox}, {"ChangePwdButton", Kind::Button}}},
+        {"helpui.xml", [] { return new HelpUI; },
+         {{"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"ItemPanel", Kind::Any}, {"LinePanel", Kind::Any},
+          {"RightPanel", Kind::Any}, {"ViewHTML", Kind::Html}, {"NameLabel", Kind::Label}}},
+    };
+    CheckLayouts(cases);
+}
+
+TEST_F(SignInLayoutsTest, TheDialogLayoutsKeepTheirDesignPromises)
+{
+    // Passwords are masked wherever they are typed, and never longer than
+    // the sign-in field takes; the dialogs' own backgrounds let the screen
+    // behind them show.
+    auto* login = new LoginUI;
+    ASSERT_TRUE(login->Open(false));
+    const int signInLength = login->GetPasswordEdit()->MaxLength;
+    ASSERT_GT(signInLength, 0);
+    const struct {
+        std::function<CustomUI*()> make;
+        std::vector<const char*> masked;
+    } forms[] = {
+        {[] { return new RegisterUI; }, {"PasswordEdit", "ConfirmEdit"}},
+        {[] { return new ChangePasswordUI; }, {"NewCodeEdit", "CheckCodeEdit"}},
+        {[] { return new VerifyUI; }, {}},
+        {[] { return new ResetPasswordUI; }, {}},
+        {[] { return new MailUI; }, {}},
+    };
+    for (const auto& form : forms) {
+        CustomUI* screen = form.make();
         ASSERT_TRUE(screen->Open(false));
-        for (const auto& name : c.names) {
-            const YRObject* object = screen->GetProject().FindObject(name.first);
-            ASSERT_NE(object, nullptr) << name.first;
-            EXPECT_TRUE(IsKind(object->GetControl(), name.second)) << name.first;
+        SCOPED_TRACE(screen->GetClassName());
+        for (const char* name : form.masked) {
+            auto* edit = dynamic_cast<Edit*>(screen->GetProject().FindObject(name)->GetControl());
+            EXPECT_EQ(edit->PasswordChar, "*") << name;
+            EXPECT_EQ(edit->MaxLength, signInLength) << name;
         }
+        auto* base = dynamic_cast<Panel*>(screen->GetProject().FindObject("BasePanel")->GetControl());
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->Color.a, 0.0f);
         screen->Close();
         manager->Update(0.0f);
+    }
+    // The subject's Hint is a format with exactly one text placeholder.
+    for (CustomUI* screen : std::initializer_list<CustomUI*>{new MailUI, new SettingMailUI}) {
+        ASSERT_TRUE(screen->Open(false));
+        const std::string hint = screen->GetProject().FindObject("SubjectEdit")->GetControl()->Hint;
+        const size_t first = hint.find("%s");
+        EXPECT_NE(first, std::string::npos) << hint;
+        EXPECT_EQ(hint.find('%', first + 1), std::string::npos) << hint;
+        screen->Close();
+        manager->Update(0.0f);
+    }
+    // The settings tabs are numbered 0, 2 and 3: there is no tab 1.
+    auto* frame = new SettingPageframeUI;
+    ASSERT_TRUE(frame->Open(false));
+    EXPECT_EQ(frame->GetProject().FindObject("FuncButton1"), nullptr);
+    // The help stamps stand at the first row of the list.
+    auto* help = new HelpUI;
+    ASSERT_TRUE(help->Open(false));
+    Control* list = help->GetProject().FindObject("ItemPanel")->GetControl();
+    for (const char* stamp : {"LinePanel", "RightPanel", "NameLabel"}) {
+        Control* control = help->GetProject().FindObject(stamp)->GetControl();
+        EXPECT_EQ(control->Top, list->Top) << stamp;
+        EXPECT_FALSE(control->Visible) << stamp;
     }
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/controlhandlers.h"
+#include "Vexo/ui/ui.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/customui.h"
+
+#include <string>
+
+// Small pieces the account and settings dialogs share.
+
+// The widget a screen's layout made for the object of that name, as the
+// type the screen expects; null when the layout has no such object or it is
+// of another type.
+template <class T = Control>
+T* BoundControl(const UI& ui, const char* name)
+{
+    const YRObject* object = ui.GetProject().FindObject(name);
+    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
+}
+
+// Makes the screen the control's listener and its click call the method.
+template <class L>
+void BindClick(Control* control, L* listener, void (L::*method)(Control*))
+{
+    if (!control)
+        return;
+    control->handlers.listener = listener;
+    control->handlers.onClick = ControlHandlers::Bind(listener, method);
+}
+
+// The dialogs' message box: the string's text, one OK button, user value 0,
+// the animated entrance.
+inline bool ShowStringBox(UI& ui, int stringId, const std::string& tag)
+{
+    return ui.ShowMessageBox(StringPreset::GetString(stringId), tag, MessageBoxRequest::kOk, 0, true);
+}
+
+// A service completion's answer: for result 0 the success string in a box
+// with its tag, else the standard error box (silent for the codes that show
+// nothing).
+inline void ShowOutcome(CustomUI& ui, int code, int successStringId, const std::string& tag)
+{
+    if (code == 0)
+        ShowStringBox(ui, successStringId, tag);
+    else
+        ui.ShowErrorCode(code);
+}

@@ -1,0 +1,141 @@
+#include "source/dialogs/mailui.h"
+
+#include "Vexo/base/textutil.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/richedit.h"
+#include "source/dialogs/bgui.h"
+#include "source/dialogs/dialoghelpers.h"
+#include "source/market/formattext.h"
+#include "source/market/gamecenter.h"
+#include "source/market/stringids.h"
+#include "source/shell/appconfig.h"
+
+namespace {
+
+constexpr int kTitleStringId = 10004;
+constexpr int kNoReceiverStringId = 1009;
+constexpr int kSentStringId = 1046;
+constexpr int kNoContentStringId = 1047;
+
+} // namespace
+
+MailUI::MailUI() : CustomUI("MailUI") {}
+
+MailUI::~MailUI() = default;
+
+std::unique_ptr<UI> MailUI::CreateInstance() const { return std::make_unique<MailUI>(); }
+
+std::string MailUI::CutToBytes(const std::string& text, size_t maxBytes)
+{
+    size_t end = 0;
+    while (end < text.size()) {
+        const int length = TextUtil::CharLength(text, static_cast<int>(end));
+        if (length <= 0 || end + static_cast<size_t>(length) > maxBytes)
+            break;
+        end += static_cast<size_t>(length);
+    }
+    return text.substr(0, end);
+}
+
+void MailUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    background_ = BoundControl(*this, "BgPanel");
+    receiverEdit_ = BoundControl<Edit>(*this, "ReceiverEdit");
+    subjectEdit_ = BoundControl<Edit>(*this, "SubjectEdit");
+    contentEdit_ = BoundControl<RichEdit>(*this, "ContentEdit");
+    okButton_ = BoundControl(*this, "OkButton");
+    cancelButton_ = BoundControl(*this, "CancelButton");
+    BindClick(okButton_, this, &MailUI::OnOkButton);
+    BindClick(cancelButton_, this, &MailUI::OnCancelButton);
+}
+
+std::string MailUI::GetDefaultSubject() const
+{
+    if (!subjectEdit_)
+        return std::string();
+    std::string title = StringPreset::GetString(StringId::kAppTitle);
+    if (title.empty())
+        title = AppConfig::GetAppTitle();
+    // The Hint is layout text: it goes through the checked formatter, never printf.
+    return CutToBytes(FormatText(subjectEdit_->Hint, title), kMaxSubjectBytes);
+}
+
+std::string MailUI::GetContent() const
+{
+    std::string content;
+    if (!contentEdit_)
+        return content;
+    for (const std::string& line : contentEdit_->Lines.Lines()) {
+        const size_t feed = line.find('\n');
+        if (feed == std::string::npos) {
+            content += line;
+            continue;
+        }
+        content.append(line, 0, feed);
+        content += "\r\n";
+        content.append(line, feed + 1, std::string::npos);
+    }
+    return content;
+}
+
+void MailUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    if (receiverEdit_)
+        receiverEdit_->SetText(GameCenter::GetMemberInfo().email);
+    if (subjectEdit_)
+        subjectEdit_->SetText(GetDefaultSubject());
+    if (contentEdit_)
+        contentEdit_->Clear();
+    BgUI::SendTitle(*this, StringPreset::GetString(kTitleStringId));
+}
+
+void MailUI::OnOkButton(Control*)
+{
+    if (!receiverEdit_ || !subjectEdit_ || !contentEdit_)
+        return;
+    const std::string receiver = receiverEdit_->GetText();
+    if (receiver.empty() && GameCenter::GetMemberInfo().email.empty()) {
+        ShowStringBox(*this, kNoReceiverStringId, "err");
+        return;
+    }
+    // An emptied subject takes the default the form showed, not the raw format.
+    std::string subject = subjectEdit_->GetText();
+    if (subject.empty())
+        subject = GetDefaultSubject();
+    if (contentEdit_->IsEmpty()) {
+        ShowStringBox(*this, kNoContentStringId, "err");
+        return;
+    }
+    if (GameCenter* center = GameCenter::Get())
+        center->SendFeedbackMail(kMailTypeFeedback, GetContent(), receiver, subject);
+}
+
+void MailUI::OnCancelButton(Control*) { GoBack(); }
+
+void MailUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    if (event.id != kEventBack && event.id != kEventFeedbackMail) {
+        CustomUI::OnEvent(event, handled);
+        return;
+    }
+    if (handled)
+        *handled = true;
+    if (event.id == kEventBack)
+        GoBack();
+    else
+        ShowOutcome(*this, event.value, kSentStringId, kSucceedTag);  // a failure is shown, not swallowed
+}
+
+void MailUI::OnMessageBoxResult(const MessageBoxRequest& request, int result)
+{
+    CustomUI::OnMessageBoxResult(request, result);
+    if (request.tag == kSucceedTag)
+        GoBack();
+}

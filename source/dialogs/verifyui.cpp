@@ -1,0 +1,107 @@
+#include "source/dialogs/verifyui.h"
+
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/edit.h"
+#include "source/dialogs/bgui.h"
+#include "source/dialogs/dialoghelpers.h"
+#include "source/dialogs/registerui.h"
+#include "source/market/gamecenter.h"
+
+namespace {
+
+constexpr int kTitleStringId = 10005;
+constexpr int kNoPhoneStringId = 1002;
+constexpr int kNoCodeStringId = 1003;
+constexpr int kResentStringId = 1004;
+
+} // namespace
+
+VerifyUI::VerifyUI() : CustomUI("VerifyUI") {}
+
+VerifyUI::~VerifyUI() = default;
+
+std::unique_ptr<UI> VerifyUI::CreateInstance() const { return std::make_unique<VerifyUI>(); }
+
+std::string VerifyUI::GetCode() const { return codeEdit_ ? codeEdit_->GetText() : std::string(); }
+
+std::string VerifyUI::GetPhone() const { return phoneEdit_ ? phoneEdit_->GetText() : std::string(); }
+
+void VerifyUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    background_ = BoundControl(*this, "BgPanel");
+    codeEdit_ = BoundControl<Edit>(*this, "OtpCodeEdit");
+    phoneEdit_ = BoundControl<Edit>(*this, "PhoneEdit");
+    okButton_ = BoundControl(*this, "OkButton");
+    cancelButton_ = BoundControl(*this, "CancelButton");
+    resendButton_ = BoundControl(*this, "ResendButton");
+    verifyLabel_ = BoundControl(*this, "VerifyLabel");
+    BindClick(okButton_, this, &VerifyUI::OnOkButton);
+    BindClick(resendButton_, this, &VerifyUI::OnResendButton);
+    BindClick(cancelButton_, this, &VerifyUI::OnCancelButton);
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+}
+
+void VerifyUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    for (Edit* edit : {phoneEdit_, codeEdit_})
+        if (edit)
+            edit->SetText(std::string());
+    if (verifyLabel_)
+        verifyLabel_->Hide();
+    BgUI::SendTitle(*this, StringPreset::GetString(kTitleStringId));
+}
+
+void VerifyUI::OnResendButton(Control*)
+{
+    if (GetPhone().empty()) {
+        ShowStringBox(*this, kNoPhoneStringId, "");
+        return;
+    }
+    if (GameCenter* center = GameCenter::Get())
+        center->RequestSmsCode(GetPhone(), kSmsTypeRegistration);
+}
+
+void VerifyUI::OnOkButton(Control*)
+{
+    if (GetPhone().empty()) {
+        ShowStringBox(*this, kNoPhoneStringId, "");
+        return;
+    }
+    if (GetCode().empty()) {
+        ShowStringBox(*this, kNoCodeStringId, "");
+        return;
+    }
+    auto* registration = dynamic_cast<RegisterUI*>(GetParent());
+    if (!registration) {
+        OnCancelButton(nullptr);
+        return;
+    }
+    // The password goes twice: the service compares the two it is sent.
+    const std::string password = registration->GetPassword();
+    if (GameCenter* center = GameCenter::Get())
+        center->SignUp(registration->GetAccount(), GetPhone(), password, password, GetCode());
+}
+
+void VerifyUI::OnCancelButton(Control*)
+{
+    SetResult(kResultCancel);
+    SetVisible(false);
+}
+
+void VerifyUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    if (event.id != kEventSmsCode) {
+        CustomUI::OnEvent(event, handled);
+        return;
+    }
+    ShowOutcome(*this, event.value, kResentStringId, "resent");
+    if (handled)
+        *handled = true;
+}
