@@ -412,10 +412,16 @@ void FivePriceViewUI::RebuildDetails()
                           SameRow(rows[built_.rows - 1], built_.last) &&
                           detailList_->Items.size() == built_.rows * kColumns;
     const size_t from = sameList ? built_.rows : 0;
+    if (sameList && from == rows.size()) {
+        GetDragScroller()->Attach(detailList_->GetVScrollBar(), false, true);
+        return;
+    }
     std::vector<std::string> items;
     items.reserve(rows.size() * kColumns);
+    CellTexts texts;
+    texts.noQuote = "0n" + StringPreset::GetString(kNoQuoteStringId);
     for (size_t i = rows.size(); i-- > from;)
-        AppendRowCells(rows[i], i == 0, unit, items);
+        AppendRowCells(rows[i], i == 0, unit, texts, items);
     if (sameList)
         std::move(detailList_->Items.begin(), detailList_->Items.end(), std::back_inserter(items));
     detailList_->SetItems(std::move(items));
@@ -452,19 +458,28 @@ std::string FivePriceViewUI::PricePrefix(double price) const
     return prefix;
 }
 
-void FivePriceViewUI::AppendRowCells(const MatchRow& row, bool oldest, int unit, std::vector<std::string>& out) const
+const std::string& FivePriceViewUI::PriceCell(double price, CellTexts& texts) const
+{
+    auto found = texts.prices.find(price);
+    if (found != texts.prices.end())
+        return found->second;
+    return texts.prices.emplace(price, PricePrefix(price) + PriceText(price)).first->second;
+}
+
+void FivePriceViewUI::AppendRowCells(const MatchRow& row, bool oldest, int unit, CellTexts& texts,
+                                     std::vector<std::string>& out) const
 {
     // "YYYY/MM/DD HH:MM:SS": the clock part only; a short time has none.
     out.push_back(row.time.size() >= 12 ? row.time.substr(11) : std::string());
     for (double quote : {row.quote1, row.quote2}) {
         if (quote > 0)
-            out.push_back(PricePrefix(quote) + PriceText(quote));
+            out.push_back(PriceCell(quote, texts));
         else if (quote < 0)
             out.push_back("0n- -");
         else
-            out.push_back("0n" + StringPreset::GetString(kNoQuoteStringId));
+            out.push_back(texts.noQuote);
     }
-    out.push_back(PricePrefix(row.price) + PriceText(row.price));
+    out.push_back(PriceCell(row.price, texts));
     const bool outer = row.IsOuterSide(quote_ ? quote_->referencePrice : 0.0, oldest);
     const int64_t volume = row.volume;
     if (unit > 0 && volume >= 2 * static_cast<int64_t>(unit))
@@ -473,7 +488,10 @@ void FivePriceViewUI::AppendRowCells(const MatchRow& row, bool oldest, int unit,
         out.push_back(outer ? "2" : "1");
     else
         out.emplace_back();
-    out.push_back((outer ? "0g" : "0r") + FormatLots(row.volume, quote_ ? quote_->volumeDivisor : 1));
+    auto lots = texts.lots.find(row.volume);
+    if (lots == texts.lots.end())
+        lots = texts.lots.emplace(row.volume, FormatLots(row.volume, quote_ ? quote_->volumeDivisor : 1)).first;
+    out.push_back((outer ? "0g" : "0r") + lots->second);
 }
 
 std::pair<FireFrameScene*, FireFrameScene*> FivePriceViewUI::EffectOrder() const

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,11 +122,21 @@ private:
         MatchRow last;  // the newest row listed
     };
 
+    // Cell texts made once per rebuild: a day's trades repeat few prices
+    // and volumes.
+    struct CellTexts {
+        std::unordered_map<double, std::string> prices;  // prefix and price
+        std::unordered_map<int, std::string> lots;
+        std::string noQuote;                             // "0n" and its text
+    };
+
     void BindWidgets();
     void StopEffects();
     void SetNoDataCaption(int stringId);
     // Six cells of a row, appended to out.
-    void AppendRowCells(const MatchRow& row, bool oldest, int unit, std::vector<std::string>& out) const;
+    void AppendRowCells(const MatchRow& row, bool oldest, int unit, CellTexts& texts,
+                        std::vector<std::string>& out) const;
+    const std::string& PriceCell(double price, CellTexts& texts) const;
     std::string PriceText(double price) const;
     // Two letters: limit flag ("1" at a limit price) and side ("r", "g", "n").
     std::string PricePrefix(double price) const;
