@@ -8,6 +8,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/shell/layoutfitting.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
@@ -20,25 +21,7 @@ namespace {
 
 // Products of item counts and widths can pass the int range; the geometry
 // is worked out in 64 bits and held to int where it lands in a widget.
-int ToInt(int64_t v)
-{
-    if (v > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
-int TruncToInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
+int ToInt(int64_t v) { return ClampToInt(static_cast<double>(v)); }
 
 Control* BoundControl(ScalableViewUI* screen, const char* name)
 {
@@ -90,7 +73,7 @@ void ScalableViewUI::OnEvent(const UIEvent& event, bool* handled)
     Control* under = manager->GetControlManager().ControlAtPoint(p.x, p.y);
     if (!under || !ContainsControl(under))
         return;
-    const int steps = TruncToInt(static_cast<double>(event.data) / -50.0);
+    const int steps = ClampToInt(static_cast<double>(event.data) / -50.0);
     zoomBar_->Position = ClampInt(ToInt(static_cast<int64_t>(zoomBar_->Position) - steps), zoomBar_->Min, zoomBar_->Max);
     OnZoomScroll(zoomBar_);
     *handled = true;
@@ -178,10 +161,10 @@ int ScalableViewUI::SetVisibleCount(int count, bool snapToEdge)
         moveBar_->Min = 0;
         moveBar_->Max = ToInt(cw - w);
         moveBar_->PageSize = moveBar_->Max / 20 + 1;
-        moveBar_->Position = ClampInt(-TruncToInt(offset), 0, moveBar_->Max);
+        moveBar_->Position = ClampInt(-ClampToInt(offset), 0, moveBar_->Max);
         scrollOffset_ = -static_cast<float>(moveBar_->Position);
     } else {
-        scrollOffset_ = static_cast<float>(TruncToInt(offset));
+        scrollOffset_ = static_cast<float>(ClampToInt(offset));
     }
 
     if (zoomBar_) {
@@ -196,7 +179,7 @@ int ScalableViewUI::SetVisibleCount(int count, bool snapToEdge)
         } else {
             const double span = static_cast<double>(zoomBar_->Max - zoomBar_->Min);
             zoomBar_->Position =
-                TruncToInt(span * static_cast<double>(cw - w) / static_cast<double>(range) + zoomBar_->Min + 0.5);
+                ClampToInt(span * static_cast<double>(cw - w) / static_cast<double>(range) + zoomBar_->Min + 0.5);
         }
     }
 

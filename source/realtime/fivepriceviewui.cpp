@@ -21,6 +21,7 @@
 #include "source/net/kezstockstompclient.h"
 #include "source/net/subscribedfiveprice.h"
 #include "source/shell/fireframescene.h"
+#include "source/shell/layoutfitting.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/ui_scrollctrl.h"
 
@@ -44,17 +45,6 @@ const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kTotalLine{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
-
-int ClampToInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 // Volumes arrive as floats: bid maxima take the whole part, everything else
 // the nearest whole number.

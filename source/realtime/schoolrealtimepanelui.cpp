@@ -18,6 +18,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/minuterow.h"
 #include "source/net/schoolstomp.h"
+#include "source/shell/layoutfitting.h"
 #include "source/shell/panelexpander.h"
 
 #include <cmath>
@@ -40,17 +41,6 @@ const Color kFall{0.1922f, 0.6627f, 0.1922f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 const Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-
-int ClampToInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
 
 std::string Signed(int value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
