@@ -60,6 +60,13 @@ struct World {
         center = std::make_unique<GameCenter>(connection.get());
         GameCenter::SetMain(center.get());
         school = std::make_unique<SchoolStomp>(connection.get());
+        // The views stay open across inputs, as a host keeps them.
+        view = new FivePriceViewUI;
+        Check(view->Open(false));
+        view->ResizeTo(480, 960);
+        panel = new SchoolRealtimePanelUI;
+        Check(panel->Open(false));
+        panel->ResizeTo(480, 420);
     }
 
     RecordingDisplay display{1920, 1080};
@@ -69,6 +76,8 @@ struct World {
     std::unique_ptr<SchoolStomp> school;
     KezStockStompClient books;
     BrisvaneStockStomp stocks;
+    FivePriceViewUI* view = nullptr;
+    SchoolRealtimePanelUI* panel = nullptr;
 };
 
 std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t count)
@@ -108,10 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     book->ParseBody("{\"depthBuy\":\"" + f[0] + "\",\"depthSell\":\"" + f[1] + "\"}");
     book->ParseBody(f[0]);
     world->books.AddSubscription(code, std::move(book));
-    auto stock = std::make_unique<BrisvaneStock>();
-    BrisvaneStock* quote = stock.get();
-    stock->SetKey("sub-" + code);
-    world->stocks.AddSubscription(code, std::move(stock));
+    // One stock object per code for every input: its room for a day's
+    // trades is made once, as in the program.
+    auto* quote = static_cast<BrisvaneStock*>(world->stocks.FindSubscription(code));
+    if (!quote) {
+        auto stock = std::make_unique<BrisvaneStock>();
+        quote = stock.get();
+        stock->SetKey("sub-" + code);
+        world->stocks.AddSubscription(code, std::move(stock));
+    }
     quote->ParseBody(f[2]);
     quote->SetMatchPayload(f[3]);
     quote->MergeMatches();
@@ -139,15 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         world->school->allInOneList.Append(battery);
     }
 
-    auto* view = new FivePriceViewUI;
-    Check(view->Open(false));
-    view->ResizeTo(480, 960);
+    FivePriceViewUI* view = world->view;
+    SchoolRealtimePanelUI* panel = world->panel;
     view->SetVisible((flags & 0x01) != 0);
     view->SetMode(flags >> 1 & 0x03);
+    view->SetStock("");
     view->SetStock(code);
-    auto* panel = new SchoolRealtimePanelUI;
-    Check(panel->Open(false));
-    panel->ResizeTo(480, 420);
     panel->SetVisible(true);
     panel->SelectSection((flags & 0x04) == 0);
     panel->SetStock(code);
@@ -167,15 +178,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(cells == 0);
     Check(panel->GetInfoRow(0).text.empty() == ((flags & 0x08) == 0));
 
-    view->Close();
-    panel->Close();
-    world->manager->Update(0.0f);
+    // The feeds' objects go; the views let go of what they read first.
+    view->SetStock("");
+    panel->SetStock("");
     world->books.ClearSubscriptions();
-    world->stocks.ClearSubscriptions();
+    quote->ClearHistory();
+    quote->Reset();
     world->school->ClearSubscriptions();
     world->center->StockChipList().Clear();
     world->school->allInOneList.Clear();
     world->books.Tick(0);
-    world->stocks.Tick(0);
+    world->school->Tick(0);
+    world->display.ClearCalls();
     return 0;
 }
