@@ -70,6 +70,7 @@ SERVICE_MODULES = (
     "school",
     "stockdata",
     "candles",
+    "realtimefixture",
 )
 
 JOIN_TIMEOUT = 3.0
