@@ -71,6 +71,7 @@ SERVICE_MODULES = (
     "stockdata",
     "candles",
     "lists",
+    "realtimefixture",
 )
 
 JOIN_TIMEOUT = 3.0

@@ -1,0 +1,209 @@
+// The real-time views' costs:
+//   RebuildDetails/N          the order book's trade list of N trades built
+//                             afresh (a new stock, then this one again).
+//   RebuildDetailsSame/N      the same list rebuilt with no new trade (the
+//                             host's refresh events): the listed rows stay.
+//   OrderBookFrame            one frame of a 1920 x 1080 window showing the
+//                             order book (five levels a side, 20,000 trades)
+//                             on llvmpipe, glFinish included; counter
+//                             cpu_ms: this thread's CPU time per frame.
+//   SchoolPanelFrame          the same with the School panel beside it.
+#include <benchmark/benchmark.h>
+
+#include "Vexo/base/clock.h"
+#include "platform/headlessgl.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/market/presetdb.h"
+#include "source/market/presettables.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/net/brisvanestock.h"
+#include "source/net/brisvanestockstomp.h"
+#include "source/net/feedbroadcast.h"
+#include "source/net/httpconnection.h"
+#include "source/net/kezstockstompclient.h"
+#include "source/net/schoolstomp.h"
+#include "source/net/subscribedfiveprice.h"
+#include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/schoolrealtimepanelui.h"
+#include "source/shell/customuimanager.h"
+#include "source/shell/mainthreadqueue.h"
+#include "source/shell/rtcontext.h"
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char* const kCode = "2330";
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The day's trades of the stock as the data service hands them over.
+std::string MatchList(int count)
+{
+    std::string list = "{\"exchange\":\"TWSE\",\"symbol\":\"2330\",\"match\":[";
+    char row[160];
+    for (int i = 0; i < count; ++i) {
+        const int second = i % 16200;
+        const double price = 100.0 + (i % 13) * 0.5;
+        std::snprintf(row, sizeof row, "%s\"%.2f,%d,%d,%.2f,20261211%02d%02d%02d,%.2f,%.2f,%d\"", i ? "," : "", price,
+                      1 + i % 37, 1 + i % 37, price, 9 + second / 3600, second / 60 % 60, second % 60,
+                      price - (i % 2) * 0.5, price + 0.5, i + 1);
+        list += row;
+    }
+    return list + "]}";
+}
+
+// The program's layouts and tables, the feed clients with one stock's book
+// and trades, and the data service's chip data, from the media folder.
+struct Market {
+    explicit Market(int trades)
+    {
+        if (!getcwd(saved, sizeof saved) || chdir(MORV_SOURCE_DIR "/media") != 0)
+            return;
+        FeedBroadcast::SetSink([](const UIEvent&) {});
+        Clock::SetManual(true);
+        Clock::SetUtcSeconds(1796954400);  // 2026-12-11 10:00 in Taiwan
+        LoadStringPresets();
+        StockPreset::Table().Clear();
+        LoadStockPresetFile("stock.txt");
+        auto made = std::make_unique<SubscribedFivePrice>();
+        made->ParseBody(R"({"depthBuy":"100.5,120,100,300,99.5,40,99,55,98.5,12","depthSell":"101,80,101.5,200,102,51,102.5,70,103,9"})");
+        books.AddSubscription(kCode, std::move(made));
+        auto stock = std::make_unique<BrisvaneStock>();
+        stock->SetKey(std::string("sub-") + kCode);
+        stock->ParseBody(R"({"exchange":"TWSE","tradingSession":2,"bullBearRefPx":"110,90,100","match":"101,5,5,101,20261211095959,100.5,101,999999"})");
+        stock->SetMatchPayload(MatchList(trades));
+        stock->MergeMatches();
+        stock->SetAuxText("2.3");
+        stock->SetSellBuy(R"({"sell":"600","buy":"1000","total":"1600"})");
+        stocks.AddSubscription(kCode, std::move(stock));
+        connection.reset(HTTPConnection::Create());
+        center = std::make_unique<GameCenter>(connection.get());
+        GameCenter::SetMain(center.get());
+        school = std::make_unique<SchoolStomp>(connection.get());
+        auto* chip = new GameCenter::StockChipData;
+        chip->key = kCode;
+        chip->value5 = 12;
+        chip->value11 = -3;
+        chip->valueB10 = 1500;
+        center->StockChipList().Append(chip);
+        ready = true;
+    }
+    ~Market()
+    {
+        school.reset();
+        GameCenter::SetMain(nullptr);
+        center.reset();
+        connection.reset();
+        StringPreset::Table().Clear();
+        StockPreset::Table().Clear();
+        Clock::SetManual(false);
+        if (saved[0])
+            (void)chdir(saved);
+    }
+
+    char saved[4096] = {};
+    bool ready = false;
+    KezStockStompClient books;
+    BrisvaneStockStomp stocks;
+    std::unique_ptr<HTTPConnection> connection;
+    std::unique_ptr<GameCenter> center;
+    std::unique_ptr<SchoolStomp> school;
+};
+
+void RebuildBench(benchmark::State& state, bool fresh)
+{
+    Market market(static_cast<int>(state.range(0)));
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    UIManager::SetCurrent(nullptr);
+    auto manager = std::make_unique<CustomUIManager>();
+    manager->SetScreenSize(1920, 1080);
+    auto* view = new FivePriceViewUI;
+    view->Open(false);
+    view->SetVisible(true);
+    view->SetStock(kCode);
+    for (auto _ : state) {
+        if (fresh)
+            view->SetStock("");
+        view->SetStock(kCode);
+    }
+    state.counters["rows"] = static_cast<double>(view->GetDetailList()->Items.size() / FivePriceViewUI::kColumns);
+    manager.reset();
+    UIManager::SetCurrent(nullptr);
+}
+
+void BM_RebuildDetails(benchmark::State& state) { RebuildBench(state, true); }
+BENCHMARK(BM_RebuildDetails)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+void BM_RebuildDetailsSame(benchmark::State& state) { RebuildBench(state, false); }
+BENCHMARK(BM_RebuildDetailsSame)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void FrameBench(benchmark::State& state, bool withPanel)
+{
+    Market market(20000);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    {
+        HeadlessGL gl;
+        if (!gl.Create(1920, 1080)) {
+            state.SkipWithError(gl.Error().c_str());
+            return;
+        }
+        RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+        context->MakeCurrent();
+        context->Init(1920, 1080, nullptr);
+        auto* view = new FivePriceViewUI;
+        view->Open(false);
+        view->ResizeTo(480, 960);
+        view->SetVisible(true);
+        view->SetStock(kCode);
+        if (withPanel) {
+            auto* panel = new SchoolRealtimePanelUI;
+            panel->Open(false);
+            panel->ResizeTo(480, 420);
+            panel->MoveTo(500, 0);
+            panel->SetVisible(true);
+            panel->SetStock(kCode);
+        }
+        for (int i = 0; i < 5; ++i)
+            context->Tick();
+        glFinish();
+        double cpu = 0;
+        for (auto _ : state) {
+            const double start = ThreadCpuSeconds();
+            context->Tick();
+            cpu += ThreadCpuSeconds() - start;
+            glFinish();
+        }
+        state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+        context->Shutdown();
+        context.Reset();
+        MainThreadQueue::DrainAll();
+    }
+}
+
+void BM_OrderBookFrame(benchmark::State& state) { FrameBench(state, false); }
+BENCHMARK(BM_OrderBookFrame)->Unit(benchmark::kMillisecond);
+void BM_SchoolPanelFrame(benchmark::State& state) { FrameBench(state, true); }
+BENCHMARK(BM_SchoolPanelFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""Writes the seed inputs of fuzz_realtime into corpus/.
+
+Run from anywhere: /usr/bin/python3 tests/fuzz/make_realtime_seeds.py
+fuzz_realtime reads: byte 0 the views' state (bit 0 the order book shown,
+bits 1-2 its mode, bit 3 chip data present, bit 2 also the panel's section,
+bits 4-5 the stock), then eight texts separated by 0x1F: the book's bid and
+ask texts, a live quote, a match list, the auxiliary quote, the buy/sell
+hand-over, an OHLC body, and eleven chip values with "beforeVolume".
+"""
+import json
+
+from seedfiles import write_seeds
+
+DAY = "20261211"
+
+
+def match(serial, hhmmss, price=100.5, volume=3, quote1=100.0, quote2=100.5):
+    return "%.2f,%d,%d,%.2f,%s%s,%.2f,%.2f,%d" % (price, volume, volume, price, DAY, hhmmss, quote1, quote2, serial)
+
+
+def seed(flags, texts):
+    return bytes([flags]) + b"\x1f".join(t.encode("utf-8") for t in texts)
+
+
+TRADES = [match(1, "090000"), match(2, "090510", 101, 25, 101, 101.5), match(3, "090520", 99, 12, 98.5, 99),
+          match(4, "090600", 110, 5, 0, -1), match(5, "095901", 101, 40, 101, 101.5)]
+QUOTE = json.dumps({"bullBearRefPx": "110,90,100", "dayHighLow": "110,98", "tradingSession": 2,
+                    "exchange": "TWSE", "match": TRADES[-1]})
+LIST = json.dumps({"exchange": "TWSE", "symbol": "2330", "match": TRADES})
+OHLC = json.dumps({"mv3": 200, "mv3Count": 2, "mv5": 400, "mv5Count": 4, "mv15": 1000, "mv15Count": 9,
+                   "mv30": 3000, "mv30Count": 29, "mv60": 0, "mv60Count": -1, "mvDay": 95, "mvDayCount": 1})
+SELLBUY = json.dumps({"sell": "6", "buy": "10", "total": "16"})
+CHIPS = "5 -7 12 0 1 8 9 10 -3 1500 2 1000"
+
+SEEDS = {
+    "book-and-trades": seed(0x0D, ["100.5,12,100,30,99.5,0.4", "101,8,101.5,20,0,5,102.5,7,103,9",
+                                   QUOTE, LIST, "2.3", SELLBUY, OHLC, CHIPS]),
+    "list-mode-second-section": seed(0x03 | 0x04 | 0x08, ["100,1", "101,1", QUOTE, LIST, "2.3", SELLBUY, OHLC,
+                                                          CHIPS]),
+    "no-chips-hidden": seed(0x00, ["", "", QUOTE, LIST, "0", "", OHLC, ""]),
+    "odd-depth-texts": seed(0x09, ["abc,,1.5,x,nan,inf", "-1,-2,1e40,1e40", QUOTE, LIST, "1e30", SELLBUY,
+                                   OHLC, "1 2 3 4 5 6 7 8 9 10 11 0.000001"]),
+    "short-rows": seed(0x19, ["100,1", "101", QUOTE,
+                              json.dumps({"match": ["1,2,3", "", "1,2,3,4,2026121109,5,6,7", TRADES[0]]}),
+                              "2.3", SELLBUY, json.dumps({"mv3Count": -1, "mvDayCount": -1}), "-2147483648"]),
+    "emerging-stock": seed(0x1D, ["50,2000,49.5,1000", "50.5,3000", QUOTE.replace("TWSE", "OES"), LIST, "900",
+                                  SELLBUY, OHLC, CHIPS]),
+    "unknown-stock": seed(0x3D, ["100,1", "101,1", QUOTE, LIST, "2.3", SELLBUY, OHLC, CHIPS]),
+    "list-open": seed(0x0D, ["", "", QUOTE, LIST[:-1], "2.3", SELLBUY, OHLC[:-5], CHIPS]),
+}
+
+if __name__ == "__main__":
+    write_seeds("fuzz_realtime", SEEDS)
