@@ -11,6 +11,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/screendrawing.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -118,6 +119,13 @@ void TimePickUI::SetDateRange(const std::vector<KLineBar>& bars)
 {
     if (&bars != &bars_)
         bars_ = bars;
+    // Every month built looks up each of its days: the bars' dates sorted once.
+    barDays_.clear();
+    barDays_.reserve(bars_.size());
+    for (const KLineBar& bar : bars_)
+        barDays_.push_back(bar.texts[0].substr(0, 8));
+    std::sort(barDays_.begin(), barDays_.end());
+    barDays_.erase(std::unique(barDays_.begin(), barDays_.end()), barDays_.end());
     if (currStartLabel_)
         currStartLabel_->Caption = currStartLabel_->Hint;
     if (currEndLabel_)
@@ -143,11 +151,7 @@ void TimePickUI::SetDateRange(const std::vector<KLineBar>& bars)
 
 bool TimePickUI::HasBarOn(const std::string& date) const
 {
-    for (const KLineBar& bar : bars_) {
-        if (bar.texts[0].compare(0, 8, date) == 0)
-            return true;
-    }
-    return false;
+    return std::binary_search(barDays_.begin(), barDays_.end(), date);
 }
 
 void TimePickUI::BuildCalendar(Side side)

@@ -51,7 +51,7 @@ public:
 
     // Lays one side's month out in a Sunday-first grid of template-sized cells.
     void BuildCalendar(Side side);
-    // Whether a bar's date key starts with the date text.
+    // Whether some bar's date key, cut to eight characters, is the date text.
     bool HasBarOn(const std::string& date) const;
 
     void PaintDays(Control* panel);
@@ -88,6 +88,8 @@ private:
     std::vector<DayCell> startCells_;
     std::vector<DayCell> endCells_;
     std::vector<KLineBar> bars_;
+    // The first eight characters of every bar's date key, sorted, unique.
+    std::vector<std::string> barDays_;
     // False when the bars gave no month to open on: no day can be picked.
     bool datesKnown_ = false;
     int startYear_ = 0;
