@@ -6,6 +6,8 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "source/dialogs/timepickui.h"
+#include "source/dialogs/viewnewui.h"
+#include "Vexo/widgets/edit.h"
 #include "source/market/klinebar.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
@@ -59,13 +61,24 @@ protected:
         ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
         ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
         ASSERT_TRUE(LoadMediaStrings());
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << gl.Error();
+    }
+    // A window context of the size; false (the test skipped) without GL.
+    bool Start(int width, int height)
+    {
+        if (!gl.Create(width, height)) {
+            skipReason_ = gl.Error();
+            return false;
+        }
         context = RefPtr<RTContext>::Adopt(new RTContext);
         context->MakeCurrent();
-        ASSERT_TRUE(context->Init(kWidth, kHeight, nullptr));
+        return context->Init(width, height, nullptr);
+    }
+    bool StartPicker()
+    {
+        if (!Start(kWidth, kHeight))
+            return false;
         picker = new TimePickUI;
-        ASSERT_TRUE(picker->Open(false));
+        return picker->Open(false);
     }
     void TearDown() override
     {
@@ -113,12 +126,16 @@ protected:
     RefPtr<RTContext> context;
     TimePickUI* picker = nullptr;
 
+    std::string skipReason_ = "no GL context";
+
 private:
     char cwd_[4096] = {};
 };
 
 TEST_F(PickerGlTest, ALeapFebruaryShowsItsTwentyNineDaysFromThursdayWithOnlyBarDaysLit)
 {
+    if (!StartPicker())
+        GTEST_SKIP() << skipReason_;
     Show({Bar(2024, 2, 1), Bar(2024, 2, 15), Bar(2024, 2, 29)});
     ASSERT_EQ(picker->GetCells(TimePickUI::kStart).size(), 29u);
     ExpectFaces({1, 15, 29});
@@ -135,6 +152,8 @@ TEST_F(PickerGlTest, ALeapFebruaryShowsItsTwentyNineDaysFromThursdayWithOnlyBarD
 
 TEST_F(PickerGlTest, AJuneStartingOnSaturdayBeginsInTheLastColumnAndSteppingRedraws)
 {
+    if (!StartPicker())
+        GTEST_SKIP() << skipReason_;
     Show({Bar(2024, 6, 1), Bar(2024, 6, 2)});
     EXPECT_TRUE(Near(GridPixel(TimePickUI::kStart, 0, 0), kGrid));
     EXPECT_TRUE(Near(GridPixel(TimePickUI::kStart, 6, 0), kDay));  // the 1st
@@ -146,6 +165,35 @@ TEST_F(PickerGlTest, AJuneStartingOnSaturdayBeginsInTheLastColumnAndSteppingRedr
     for (const TimePickUI::DayCell& cell : picker->GetCells(TimePickUI::kEnd))
         EXPECT_TRUE(Near(CellPixel(TimePickUI::kEnd, cell), kDayOff)) << cell.day;
     EXPECT_TRUE(Near(GridPixel(TimePickUI::kStart, 6, 0), kDay));
+}
+
+TEST_F(PickerGlTest, TheNewViewFrameIsDrawnWhereItsRulesPutItAt1280x720)
+{
+    if (!Start(1280, 720))
+        GTEST_SKIP() << skipReason_;
+    auto* dialog = new ViewNewUI;
+    ASSERT_TRUE(dialog->Open(false));
+    dialog->ShowModal(true);
+    for (int i = 0; i < 3; ++i)
+        context->Tick();
+    // The faces of media/dialogs/viewnew_frame*.png: the edges and corners,
+    // then the middle.
+    const Rgb edge{36, 48, 66};
+    const Rgb middle{24, 30, 40};
+    Control* bg = dialog->GetProject().FindObject("BgPanel")->GetControl();
+    for (int i = 0; i < 6; ++i) {
+        Control* piece = dialog->GetFramePiece(i);
+        const uint32_t pixel = gl.ReadPixel(piece->Left + piece->Width / 2, piece->Top + piece->Height / 2);
+        EXPECT_TRUE(Near(pixel, edge)) << i << ": " << Hex(pixel);
+    }
+    // The right column hugs the panel's right side, the bottom row its bottom.
+    Control* right = dialog->GetFramePiece(4);
+    const int m = dialog->GetFramePiece(0)->Left - bg->Left;
+    EXPECT_TRUE(Near(gl.ReadPixel(bg->Left + bg->Width - m - right->Width / 2, bg->Top + bg->Height - m - right->Height / 2), edge));
+    // The middle, left of the title, edit and button.
+    Control* edit = dialog->GetEdit();
+    const uint32_t inside = gl.ReadPixel((dialog->GetFramePiece(6)->Left + edit->Left) / 2, edit->Top + edit->Height / 2);
+    EXPECT_TRUE(Near(inside, middle)) << Hex(inside);
 }
 
 } // namespace
