@@ -7,56 +7,26 @@
 //                             matches, at 1920 x 1080, glFinish included
 //   BatchDragFrame            one frame of the batch dialog while a group row
 //                             is dragged among 20 groups, with 200 stocks
-#include <benchmark/benchmark.h>
+#include "dialogsbench.h"
 
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
-#include "platform/headlessgl.h"
 #include "source/dialogs/addstockbatchui.h"
 #include "source/dialogs/searchui.h"
 #include "source/market/gamecenter.h"
-#include "source/market/presettables.h"
 #include "source/market/stockmatch.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
 
 #include <GLES/gl.h>
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// The media folder as the current folder for one benchmark.
-class InMedia {
-public:
-    explicit InMedia(benchmark::State& state)
-    {
-        if (!getcwd(cwd_, sizeof cwd_) || chdir(MORV_SOURCE_DIR "/media") != 0) {
-            state.SkipWithError("no media folder");
-            return;
-        }
-        ok_ = LoadStringPresets();
-    }
-    ~InMedia()
-    {
-        StockPreset::Table().Clear();
-        StringPreset::Table().Clear();
-        if (cwd_[0])
-            (void)chdir(cwd_);
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    char cwd_[4096] = {};
-    bool ok_ = false;
-};
 
 void AddStocks(int first, int count, const std::string& prefix)
 {
@@ -104,24 +74,6 @@ void BM_SearchKeystroke30000(benchmark::State& state)
     StockPreset::Table().Clear();
 }
 BENCHMARK(BM_SearchKeystroke30000)->Unit(benchmark::kMillisecond);
-
-// A window context of 1920 x 1080 over a pbuffer for one benchmark.
-template <class Body>
-void InWindow(benchmark::State& state, Body body)
-{
-    HeadlessGL gl;
-    if (!gl.Create(1920, 1080)) {
-        state.SkipWithError(gl.Error().c_str());
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    body(*context);
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
-}
 
 void BM_SearchFrame2000(benchmark::State& state)
 {

@@ -1,0 +1,160 @@
+#include "source/dialogs/viewnewui.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/dialogs/viewblockhost.h"
+#include "source/market/stockmatch.h"
+
+#include <algorithm>
+
+ViewNewUI::ViewNewUI() : CustomUI("ViewNewUI") {}
+
+ViewNewUI::~ViewNewUI() = default;
+
+std::unique_ptr<UI> ViewNewUI::CreateInstance() const { return std::make_unique<ViewNewUI>(); }
+
+void ViewNewUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    YRProject& project = GetProject();
+    auto bind = [this, &project](const std::string& name) -> Control* {
+        const YRObject* object = project.FindObject(name);
+        Control* control = object ? object->GetControl() : nullptr;
+        if (control)
+            control->handlers.listener = this;
+        return control;
+    };
+    background_ = bind("BgPanel");
+    if (background_)
+        SetDesignSize(background_->Width, background_->Height);
+    minPanel_ = bind("MinPanel");
+    for (int i = 0; i < kFramePieces; ++i)
+        frame_[i] = bind("MainPanel" + std::to_string(i));
+    title_ = dynamic_cast<Label*>(bind("TitleLabel"));
+    list_ = dynamic_cast<ListBox*>(bind("StockListBox"));
+    if (list_) {
+        list_->Hide();
+        list_->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewNewUI::OnStockListRelease);
+    }
+    edit_ = dynamic_cast<Edit*>(bind("StockEdit"));
+    if (edit_) {
+        edit_->handlers.onChange = ControlHandlers::Bind(this, &ViewNewUI::OnStockTextChanged);
+        edit_->handlers.onMouseDown = ControlHandlers::Bind(this, &ViewNewUI::OnStockEditPress);
+    }
+    ok_ = bind("OkButton");
+    if (ok_)
+        ok_->handlers.onClick = ControlHandlers::Bind(this, &ViewNewUI::OnOkButton);
+    if (context)
+        context->Anchor = project.FindObject("BgPanel");
+    if (list_)
+        RegisterWheelPanel(list_, list_->GetVScrollBar());
+}
+
+void ViewNewUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (visible && background_)
+        SetClientSize(background_->Width, background_->Height);
+}
+
+void ViewNewUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    CustomUI::OnEvent(event, handled);
+}
+
+void ViewNewUI::OnSize(int width, int height)
+{
+    const Point design = GetDesignSize();
+    CustomUI::OnSize(std::max(width, design.x), std::max(height, design.y));
+    Control* b = background_;
+    Control** p = frame_;
+    if (!b || !title_ || !edit_ || !ok_ || !list_ || std::any_of(p, p + kFramePieces, [](Control* c) { return !c; }))
+        return;
+    const int m = p[0]->Left - b->Left;
+    // The right column, the top and bottom edges, the bottom row, the middle.
+    p[1]->Left = p[4]->Left = b->Left + b->Width - p[1]->Width - m;
+    p[2]->Width = p[5]->Width = p[1]->Left - p[2]->Left + m;
+    p[3]->Top = p[4]->Top = p[5]->Top = b->Top + b->Height - p[3]->Height - m;
+    p[6]->Height = p[5]->Top - p[6]->Top + m;
+    p[6]->Width = b->Left + b->Width - p[6]->Left - m;
+    // Title, a gap of one title height, edit, a gap, OK: a centred block.
+    title_->Left = edit_->Left = b->Left + (b->Width - title_->Width) / 2;
+    ok_->Left = b->Left + (b->Width - ok_->Width) / 2;
+    title_->Top = (b->Height - 3 * title_->Height - edit_->Height - ok_->Height) / 2;
+    edit_->Top = title_->Top + 2 * title_->Height;
+    ok_->Top = edit_->Top + edit_->Height + title_->Height;
+    // The drop-down hangs under the edit.
+    list_->Left = edit_->Left;
+    list_->Top = edit_->Top + edit_->Height;
+    if (list_->Top < 0) {
+        list_->Top = 0;
+        // Only ever the case when the edit's top is above the window too.
+        list_->Height = std::max(0, edit_->Top);
+    }
+    if (ScrollBar* bar = list_->GetVScrollBar())
+        bar->PageSize = list_->Height;
+}
+
+void ViewNewUI::OnStockTextChanged(Control*)
+{
+    // Filling the edit with the single match reports a change of its own.
+    if (filling_ || !edit_ || !list_)
+        return;
+    const std::string text = edit_->GetText();
+    if (text.empty()) {
+        list_->Hide();
+        return;
+    }
+    list_->Items = StockMatch::Find(text);
+    list_->RowIndex = -1;
+    list_->Show();
+    if (list_->Items.size() != 1)
+        return;
+    const std::string only = list_->Items[0];
+    PutIntoEdit(only);
+    list_->Hide();
+}
+
+void ViewNewUI::PutIntoEdit(const std::string& text)
+{
+    if (!edit_)
+        return;
+    filling_ = true;
+    edit_->SetText(text);
+    filling_ = false;
+}
+
+void ViewNewUI::OnStockEditPress(Control*, int, int, int)
+{
+    if (edit_)
+        PutIntoEdit(std::string());
+    if (list_)
+        list_->Hide();
+}
+
+void ViewNewUI::OnStockListRelease(Control*, int, int, int)
+{
+    if (!list_ || list_->RowIndex < 0 || size_t(list_->RowIndex) >= list_->Items.size())
+        return;
+    const std::string row = list_->Items[size_t(list_->RowIndex)];
+    PutIntoEdit(row);
+    list_->Hide();
+}
+
+void ViewNewUI::OnOkButton(Control*)
+{
+    auto* wall = dynamic_cast<ViewBlockHost*>(GetParent());
+    if (!wall || !edit_)
+        return;
+    const std::string& text = edit_->GetText();
+    wall->AddStock(text.substr(0, text.find(' ')));
+}
