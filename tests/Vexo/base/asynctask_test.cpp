@@ -128,18 +128,20 @@ TEST_F(SchedulerTest, RepeatingTaskFallsDueFromWhenItLastBecameDue)
                 std::lock_guard<std::mutex> g(m);
                 starts.push_back(Clock::TickMs());
             }
-            std::this_thread::sleep_for(300ms);
+            // A run much longer than the scheduling jitter of a loaded
+            // machine, so that a period which included it would show.
+            std::this_thread::sleep_for(700ms);
             return true;
         },
         1.0f, 3);
     ASSERT_TRUE(sched.Add(t.Get()));
-    ASSERT_TRUE(WaitFor([&] { return t->runs == 3 && !t->IsQueued(); }, 8s));
+    ASSERT_TRUE(WaitFor([&] { return t->runs == 3 && !t->IsQueued(); }, 30s));
     std::lock_guard<std::mutex> g(m);
     ASSERT_EQ(starts.size(), 3u);
     for (int i = 1; i < 3; ++i) {
         uint32_t gap = starts[i] - starts[i - 1];
         EXPECT_GE(gap, 950u);
-        EXPECT_LT(gap, 1200u) << "the run time must not add to the period";
+        EXPECT_LT(gap, 1600u) << "the run time must not add to the period";
     }
 }
 

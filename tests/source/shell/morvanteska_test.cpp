@@ -29,6 +29,11 @@ namespace {
 // The sign-in background's colour (media/bgui.xml), as R G B.
 constexpr uint32_t kSignInBackground = 0x26344Au;
 
+// How long a copy of the program may take to start, draw or end: only a
+// deadline, so a machine loaded many times over (and the sanitizer builds)
+// never fails a test that the program passes.
+constexpr int kProgramDeadlineMs = 120000;
+
 class ProgramTest : public XSession {
 protected:
     void SetUp() override
@@ -42,7 +47,8 @@ protected:
     // Waits until a window of the program's class is shown; its id, or 0.
     unsigned long WaitForWindow(ChildProcess& program)
     {
-        for (int i = 0; i < 1000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgramDeadlineMs);
+        while (std::chrono::steady_clock::now() < deadline) {
             XSync(driver, False);
             unsigned long window = X11Connection::FindWindowByClass(driver, "Morvanteska");
             XWindowAttributes attributes{};
@@ -59,7 +65,8 @@ protected:
     uint32_t WaitForPixel(unsigned long window, int x, int y, uint32_t wanted)
     {
         uint32_t pixel = 0;
-        for (int i = 0; i < 500; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgramDeadlineMs);
+        while (std::chrono::steady_clock::now() < deadline) {
             XImage* image = XGetImage(driver, window, x, y, 1, 1, AllPlanes, ZPixmap);
             if (image) {
                 pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
@@ -114,7 +121,7 @@ TEST_F(ProgramTest, ShowsItsWindowAndEndsCleanlyWhenItCloses)
               kSignInBackground);
 
     SendClose(window);
-    ASSERT_TRUE(program.Wait(20000)) << "the program did not end after its window closed";
+    ASSERT_TRUE(program.Wait(kProgramDeadlineMs)) << "the program did not end after its window closed";
     ASSERT_TRUE(program.Exited()) << "ended by signal " << program.Signal();
     // Under the sanitizers a leak would make this non-zero.
     EXPECT_EQ(program.ExitCode(), 0);
@@ -138,7 +145,7 @@ TEST_F(ProgramTest, ASecondStartRaisesTheFirstAndEndsAtOnce)
 
     ChildProcess second;
     ASSERT_TRUE(second.Start({MORVANTESKA_EXE}));
-    ASSERT_TRUE(second.Wait(10000)) << "the second copy did not end by itself";
+    ASSERT_TRUE(second.Wait(kProgramDeadlineMs)) << "the second copy did not end by itself";
     ASSERT_TRUE(second.Exited());
     EXPECT_EQ(second.ExitCode(), 0);
     XSync(driver, False);
@@ -158,7 +165,7 @@ TEST_F(ProgramTest, ASecondStartRaisesTheFirstAndEndsAtOnce)
     EXPECT_EQ(focus, window);
 
     kill(first.Pid(), SIGTERM);  // a polite stop closes the window like the user
-    ASSERT_TRUE(first.Wait(20000));
+    ASSERT_TRUE(first.Wait(kProgramDeadlineMs));
     ASSERT_TRUE(first.Exited());
     EXPECT_EQ(first.ExitCode(), 0);
 }
@@ -167,7 +174,7 @@ TEST_F(ProgramTest, EndsByItselfAfterTheFramesItWasAskedFor)
 {
     ChildProcess program;
     ASSERT_TRUE(program.Start({MORVANTESKA_EXE, "--frames", "5"}));
-    ASSERT_TRUE(program.Wait(20000));
+    ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
     ASSERT_TRUE(program.Exited());
     EXPECT_EQ(program.ExitCode(), 0);
 }
@@ -186,7 +193,7 @@ TEST_F(ProgramTest, ACrashedRunsReportIsSentAtTheNextStartAndKeptUntilTheService
     auto startAndEnd = [](const std::vector<std::string>& env) {
         ChildProcess program;
         ASSERT_TRUE(program.Start({MORVANTESKA_EXE, "--frames", "2"}, env));
-        ASSERT_TRUE(program.Wait(30000));
+        ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
         ASSERT_TRUE(program.Exited()) << "ended by signal " << program.Signal();
         EXPECT_EQ(program.ExitCode(), 0);
     };
@@ -294,7 +301,7 @@ TEST_F(ProgramTest, TheDemoAccountSignsInFromTheKeyboardAndEveryScreenIsPictured
     EXPECT_EQ(access((perUserFolder + "/broker.txt").c_str(), F_OK), 0);
 
     SendClose(window);
-    ASSERT_TRUE(program.Wait(20000));
+    ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
     ASSERT_TRUE(program.Exited()) << "ended by signal " << program.Signal();
     EXPECT_EQ(program.ExitCode(), 0);
 }
@@ -316,7 +323,7 @@ TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)
         ChildProcess program;
         ASSERT_TRUE(program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' 2>'" + errors + "'"},
                                   {c.environment}));
-        ASSERT_TRUE(program.Wait(20000));
+        ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
         ASSERT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
         EXPECT_EQ(program.ExitCode(), 1);
         EXPECT_NE(TempFolder::Read(errors).find(c.message), std::string::npos) << TempFolder::Read(errors);
@@ -326,7 +333,7 @@ TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)
     // A bad command line.
     ChildProcess program;
     ASSERT_TRUE(program.Start({MORVANTESKA_EXE, "--frames", "zero"}));
-    ASSERT_TRUE(program.Wait(20000));
+    ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
     EXPECT_EQ(program.ExitCode(), 2);
 }
 
