@@ -424,12 +424,16 @@ void AnalyseCalendarUI::RequestNewsAgain()
 
 void AnalyseCalendarUI::BuildNews()
 {
-    std::vector<std::string> items;
-    newsUrls_.clear();
     GameCenter* center = GameCenter::Get();
     // A copy taken under the data service's lock: a reply arriving on a
     // worker replaces the rows, never the copy.
-    const std::vector<GameCenter::NewsItem> rows = center ? center->GetNews() : std::vector<GameCenter::NewsItem>();
+    ShowNews(center ? center->GetNews() : std::vector<GameCenter::NewsItem>());
+}
+
+void AnalyseCalendarUI::ShowNews(const std::vector<GameCenter::NewsItem>& rows)
+{
+    std::vector<std::string> items;
+    newsUrls_.clear();
     const std::string symbol = Symbol();
     const bool ours = !rows.empty() && rows.front().symbol == symbol;
     if (ours) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
 #include "source/shell/customui.h"
 
 #include <memory>
@@ -58,6 +60,9 @@ public:
     void BuildEvents();
     // The news list from the data service's rows of the stock on show.
     void BuildNews();
+    // The news list from rows read before: shown when they were fetched
+    // for the stock on show, else asked for again.
+    void ShowNews(const std::vector<GameCenter::NewsItem>& rows);
     // Row places and the timeline's scroll range.
     void LayoutEvents();
     void ClearEvents();
