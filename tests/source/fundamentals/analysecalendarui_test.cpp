@@ -100,6 +100,7 @@ TEST_F(CalendarFixture, TheHighlightIsTheFirstServedFutureEventFromTheEnd)
          "<b><p align=\"right\">" + w172 + "X <font color=\"#ffff00\">20261211</font></p></b>"},
         {"past rows never qualify", {{kYesterday, w171}, {kTomorrow, "plain"}}, ""},
         {"rows but none qualifying", {{kTomorrow, "plain"}}, ""},
+        {"an empty title is no served event", {{kTomorrow, ""}}, ""},
         {"no events", {}, StringPreset::GetString(88)},
         {"texts are escaped", {{kTomorrow, w171 + "<i>&"}},
          "<b><p align=\"right\">" + w171 + "&lt;i&gt;&amp; <font color=\"#ffff00\">20261212</font></p></b>"},
@@ -266,6 +267,49 @@ TEST_F(CalendarFixture, BadRowsAndManyEventsLoseNothing)
     page->BuildEvents();
     EXPECT_EQ(page->GetEvents().size(), 5000u);
     EXPECT_EQ(page->GetEvents().back().Top, 4999 * Widget("TimeLabel")->Height);
+}
+
+TEST_F(CalendarFixture, NewsRowsShowOnlyForTheStockOnShow)
+{
+    std::vector<GameCenter::NewsItem> rows(300);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].symbol = kListed;
+        rows[i].text1 = i % 3 ? std::string(2048, 'x') : std::string();
+        rows[i].text2 = "https://news.example/" + std::to_string(i);
+        rows[i].text4 = "2026-12-11T20:00:00+00:00";
+    }
+    page->ShowNews(rows);
+    auto* list = Widget<ListBox>("NewsListBox");
+    ASSERT_EQ(list->Items.size(), 600u);
+    EXPECT_EQ(list->Items[0], "2026/12/12");
+    EXPECT_EQ(list->Items[1], "");
+    EXPECT_EQ(list->Items[3].size(), 2048u);
+    ASSERT_EQ(page->GetNewsUrls().size(), 300u);
+    EXPECT_EQ(page->GetNewsUrls()[299], "https://news.example/299");
+    // The market's rows, or another stock's, are not this stock's news.
+    for (const char* other : {"all", "2317", ""}) {
+        for (auto& row : rows)
+            row.symbol = other;
+        page->ShowNews(rows);
+        EXPECT_TRUE(list->Items.empty()) << other;
+        EXPECT_TRUE(page->GetNewsUrls().empty()) << other;
+    }
+}
+
+TEST_F(CalendarFixture, ErrorRepliesAreTakenAndLoseNothing)
+{
+    FillCalendar({{kTomorrow, "a"}});
+    page->SetVisible(true);
+    page->Update(0.016f);
+    ASSERT_EQ(page->GetEvents().size(), 1u);
+    for (int id : {static_cast<int>(GameCenter::kMsgCalendar), static_cast<int>(GameCenter::kMsgNews)}) {
+        for (int code : {9038, 9049, 500}) {
+            bool handled = false;
+            page->OnEvent(UIEvent(id, code, 0, nullptr), &handled);
+            EXPECT_TRUE(handled) << id << " " << code;
+            EXPECT_EQ(page->GetEvents().size(), 1u);
+        }
+    }
 }
 
 } // namespace
