@@ -302,4 +302,7 @@ struct GameCenter::NewsItem {
     std::string text2;  // the article's id
     std::string text3;
     std::string text4;  // publication time, "yyyy-mm-ddThh:mm:ss+hh:mm"
+    // The symbol the rows were asked for ("all" for the market's news), so
+    // a page never shows another stock's rows as its own.
+    std::string symbol;
 };

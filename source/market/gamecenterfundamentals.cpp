@@ -250,11 +250,12 @@ bool GameCenter::RequestCalendar(const std::string& symbol, bool showBusy)
 bool GameCenter::RequestNews(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/news/%s/%d", symbol, count, showBusy, kMsgNews,
-                            [](GameCenter& self, MarkupNode& reply) {
+                            [symbol](GameCenter& self, MarkupNode& reply) {
                                 std::vector<NewsItem> items;
                                 for (MarkupNode* row = reply.FindChild("Data"); row; row = reply.FindNextChild()) {
                                     items.emplace_back();
                                     items.back().FromJson(*row);
+                                    items.back().symbol = symbol;
                                 }
                                 std::lock_guard<std::mutex> guard(self.resultLock_);
                                 self.news_.swap(items);

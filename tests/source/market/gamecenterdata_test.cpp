@@ -240,6 +240,8 @@ TEST_F(GameCenterDataTest, EveryCompanyDataSetFillsItsListFromTheServices)
     EXPECT_FALSE(center->BasicDataList().Get(0)->key.empty());
     EXPECT_FALSE(center->PerformanceList().Get(0)->key.empty());
     EXPECT_EQ(center->GetNews()[0].text0, "all");
+    // The rows remember what they were asked for, whatever the server wrote.
+    EXPECT_EQ(center->GetNews()[0].symbol, "all");
     // A new stock drops the previous one's news rows and nothing else.
     const int basic = center->BasicDataList().Count();
     center->ClearNews();

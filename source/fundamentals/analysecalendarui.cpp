@@ -1,0 +1,497 @@
+#include "source/fundamentals/analysecalendarui.h"
+
+#include "Vexo/base/timeutil.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "Vexo/widgets/panel.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/cmessageboxui.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/screendrawing.h"
+#include "source/shell/ui_scrollctrl.h"
+#include "source/shell/viewpageframeui.h"
+#include "source/shell/webviewdialogimp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kNoEventsStringId = 88;
+constexpr int kServedEventStringIds[] = {171, 172, 173};
+const Color kCellRuleColor{0.3f, 0.3f, 0.3f, 1.0f};
+
+template <class T = Control>
+T* Find(const UI& ui, const char* name)
+{
+    const YRObject* object = ui.GetProject().FindObject(name);
+    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size())
+            return false;
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Only web addresses leave for the browser.
+bool IsWebLink(const std::string& link)
+{
+    return StartsWithNoCase(link, "http://") || StartsWithNoCase(link, "https://");
+}
+
+} // namespace
+
+AnalyseCalendarUI::AnalyseCalendarUI(ViewPageframeUI* host) : CustomUI("AnalyseCalendarUI"), host_(host) {}
+
+AnalyseCalendarUI::~AnalyseCalendarUI() = default;
+
+std::unique_ptr<UI> AnalyseCalendarUI::CreateInstance() const
+{
+    return std::make_unique<AnalyseCalendarUI>(host_);
+}
+
+std::string AnalyseCalendarUI::Symbol() const { return host_ ? host_->GetSelectedCode() : std::string(); }
+
+// ---- creation and layout ----
+
+void AnalyseCalendarUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    bgPanel_ = Find(*this, "BgPanel");
+    newsBase_ = Find(*this, "NewsBasePanel");
+    calendarBase_ = Find(*this, "CalendarBasePanel");
+    itemList_ = Find(*this, "ItemListPanel");
+    scrollBar_ = Find<ScrollBar>(*this, "ScrollBar");
+    dotPanel_ = Find(*this, "DotPanel");
+    linePanel_ = Find<Panel>(*this, "LinePanel");
+    timeLabel_ = Find<Label>(*this, "TimeLabel");
+    eventLabel_ = Find<Label>(*this, "EventLabel");
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "DownLabel" + std::to_string(i);
+        downLabels_[i] = Find<Label>(*this, name.c_str());
+    }
+    nonePanel_ = Find(*this, "NonePanel");
+    noneLabel_ = Find(*this, "NoneLabel");
+    latestLabel_ = Find<HTMLViewer>(*this, "LatestLabel");
+    newsList_ = Find<ListBox>(*this, "NewsListBox");
+
+    std::vector<Control*> bound = {bgPanel_,   newsBase_,   calendarBase_, itemList_,    scrollBar_,
+                                   dotPanel_,  linePanel_,  timeLabel_,    eventLabel_,  nonePanel_,
+                                   noneLabel_, latestLabel_, newsList_};
+    bound.insert(bound.end(), std::begin(downLabels_), std::end(downLabels_));
+    for (Control* control : bound)
+        if (control)
+            control->handlers.listener = this;
+    if (itemList_)
+        itemList_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseCalendarUI::PaintEvents);
+    if (newsList_) {
+        newsList_->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseCalendarUI::OnNewsPress);
+        newsList_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseCalendarUI::OnNewsDrag);
+        newsList_->handlers.onMouseUp = ControlHandlers::Bind(this, &AnalyseCalendarUI::OnNewsRelease);
+        newsList_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseCalendarUI::DrawNewsCell);
+    }
+    // Templates and colour sources are stamps, never shown themselves.
+    std::vector<Control*> hidden = {dotPanel_, linePanel_, nonePanel_, noneLabel_, timeLabel_, eventLabel_};
+    hidden.insert(hidden.end(), std::begin(downLabels_), std::end(downLabels_));
+    for (Control* control : hidden)
+        if (control)
+            control->Hide();
+    if (bgPanel_)
+        SetDesignSize(bgPanel_->Width, bgPanel_->Height);
+    if (newsList_)
+        RegisterWheelPanel(newsList_, newsList_->GetVScrollBar());
+    if (itemList_ && scrollBar_)
+        RegisterWheelPanel(itemList_, scrollBar_);
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+}
+
+void AnalyseCalendarUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    if (bgPanel_) {
+        const int bottom = bgPanel_->Top + bgPanel_->Height;
+        for (Control* control : {newsBase_, calendarBase_, itemList_, static_cast<Control*>(scrollBar_),
+                                 static_cast<Control*>(newsList_)})
+            if (control)
+                control->Height = bottom - control->Top;
+    }
+    // The date column takes a fifth of the news list, the title the rest.
+    if (newsList_ && newsList_->GetColumnCount() == 2) {
+        newsList_->ColumnWidths() = {newsList_->Width / 5, newsList_->Width - newsList_->Width / 5};
+    }
+    LayoutEvents();
+}
+
+void AnalyseCalendarUI::OnUnload()
+{
+    ClearEvents();
+    CustomUI::OnUnload();
+}
+
+void AnalyseCalendarUI::ShowLatest(const std::string& line)
+{
+    if (!latestLabel_)
+        return;
+    latestLabel_->Document.Clear();
+    if (!line.empty())
+        latestLabel_->Document.Add(line);
+    latestLabel_->LoadDocument();
+}
+
+void AnalyseCalendarUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    ShowLatest(std::string());
+    requested_ = false;
+    reloadDelay_ = 0.0f;
+    newsRetries_ = 0;
+}
+
+// ---- per frame and events ----
+
+void AnalyseCalendarUI::Update(float dt)
+{
+    CustomUI::Update(dt);
+    if (reloadDelay_ > 0.0f) {
+        reloadDelay_ -= dt;
+        if (reloadDelay_ > 0.0f)
+            return;
+        reloadDelay_ = 0.0f;
+        ClearEvents();
+        LayoutEvents();
+        ShowLatest(std::string());
+        requested_ = false;
+        return;
+    }
+    if (requested_)
+        return;
+    requested_ = true;
+    GameCenter* center = GameCenter::Get();
+    const std::string symbol = Symbol();
+    if (center && !symbol.empty() && center->StockCalendarList().Count() == 0)
+        center->RequestCalendar(symbol, true);
+    else
+        BuildEvents();
+    bool newsHeld = false;
+    if (center && !symbol.empty()) {
+        const std::vector<GameCenter::NewsItem> rows = center->GetNews();
+        newsHeld = !rows.empty() && rows.front().symbol == symbol;
+    }
+    if (center && !symbol.empty() && !newsHeld)
+        center->RequestNews(symbol, kNewsRows, true);
+    else
+        BuildNews();
+}
+
+void AnalyseCalendarUI::HandleReply(int code, void (AnalyseCalendarUI::*build)())
+{
+    if (code == 0) {
+        (this->*build)();
+        return;
+    }
+    if (code == 401) {
+        if (GameCenter* center = GameCenter::Get())
+            center->RequestToken(true);
+        return;
+    }
+    ShowErrorCode(code);
+}
+
+void AnalyseCalendarUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    // A hidden page leaves every event to others.
+    if (!IsVisible()) {
+        CustomUI::OnEvent(event, handled);
+        return;
+    }
+    switch (event.id) {
+    case kEventReset:
+        reloadDelay_ = kReloadDelay;
+        break;
+    case kEventStockSelected:
+        OnVisibleChanged(true);
+        break;
+    case kEventTokenReply:
+        if (event.value == 0)
+            requested_ = false;
+        break;
+    case GameCenter::kMsgCalendar:
+        // Data 1 is the market's calendar, another page's.
+        if (event.data != 0)
+            break;
+        HandleReply(event.value, &AnalyseCalendarUI::BuildEvents);
+        if (handled)
+            *handled = true;
+        return;
+    case GameCenter::kMsgNews:
+        HandleReply(event.value, &AnalyseCalendarUI::BuildNews);
+        if (handled)
+            *handled = true;
+        return;
+    default:
+        break;
+    }
+    CustomUI::OnEvent(event, handled);
+}
+
+// ---- the timeline ----
+
+void AnalyseCalendarUI::ClearEvents() { events_.clear(); }
+
+std::string AnalyseCalendarUI::TodayKey()
+{
+    tm now{};
+    TimeUtil::NowTaiwan(now);
+    char key[32];
+    std::snprintf(key, sizeof key, "%04d%02d%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    return key;
+}
+
+std::string AnalyseCalendarUI::LatestMarkup(const std::string& title, const std::string& dateKey)
+{
+    return "<b><p align=\"right\">" + CMessageBoxUI::EscapeMarkup(title) + " <font color=\"#ffff00\">" +
+           CMessageBoxUI::EscapeMarkup(dateKey) + "</font></p></b>";
+}
+
+void AnalyseCalendarUI::BuildEvents()
+{
+    ClearEvents();
+    const std::string today = TodayKey();
+    if (GameCenter* center = GameCenter::Get()) {
+        GCArray<GameCenter::CalendarData>& list = center->StockCalendarList();
+        for (uint32_t i = 0;; ++i) {
+            // One record at a time under the list's lock; a reply replacing
+            // the list in between ends the walk (a null record).
+            RefPtr<GameCenter::CalendarData> record = list.Get(i);
+            if (!record)
+                break;
+            CalendarItem item;
+            item.DateKey = record->text2;
+            item.Title = record->text3;
+            item.Past = item.DateKey < today;
+            events_.push_back(std::move(item));
+        }
+    }
+    LayoutEvents();
+    if (events_.empty()) {
+        ShowLatest(StringPreset::GetString(kNoEventsStringId));
+        return;
+    }
+    std::vector<std::string> words;
+    for (int id : kServedEventStringIds)
+        words.push_back(StringPreset::GetString(id));
+    for (auto row = events_.rbegin(); row != events_.rend(); ++row) {
+        if (row->Past)
+            continue;
+        const bool served = std::any_of(words.begin(), words.end(), [&row](const std::string& word) {
+            return row->Title.find(word) != std::string::npos;
+        });
+        if (!served)
+            continue;
+        ShowLatest(LatestMarkup(row->Title, row->DateKey));
+        return;
+    }
+}
+
+void AnalyseCalendarUI::LayoutEvents()
+{
+    const int height = timeLabel_ ? timeLabel_->Height : 0;
+    int top = 0;
+    for (CalendarItem& item : events_) {
+        item.Top = top;
+        item.Height = height;
+        top += height;
+    }
+    if (!scrollBar_)
+        return;
+    const int panelHeight = itemList_ ? itemList_->Height : 0;
+    scrollBar_->Max = std::max(0, top - panelHeight);
+    scrollBar_->Position = std::min(scrollBar_->Position, scrollBar_->Max);
+    scrollBar_->AutoDragSize = false;
+}
+
+void AnalyseCalendarUI::PaintEvents(Control* panel)
+{
+    if (!panel || events_.empty())
+        return;
+    const int position = scrollBar_ ? scrollBar_->Position : 0;
+    const Color textColour = downLabels_[1] ? downLabels_[1]->Font.textColor : Color{1.0f, 1.0f, 1.0f, 1.0f};
+    const Color markColour = downLabels_[2] ? downLabels_[2]->Font.textColor : textColour;
+    const Color pastColour = downLabels_[0] ? downLabels_[0]->Font.textColor : textColour;
+    // Rows partly in view are cut at the panel's edges.
+    const ShapeRect clip(0, 0, panel->Width, panel->Height);
+    panel->GetCanvas().SetClipRect(&clip);
+    const size_t last = events_.size() - 1;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const CalendarItem& row = events_[i];
+        const int y = row.Top - position;
+        if (y >= panel->Height || y + row.Height <= 0)
+            continue;
+        const Color& text = row.Past ? pastColour : textColour;
+        const Color& mark = row.Past ? pastColour : markColour;
+        if (linePanel_ && i != last) {
+            linePanel_->Color = mark;
+            PaintControlMoved(linePanel_, 0, y);
+        }
+        if (auto* dot = dynamic_cast<BitPanel*>(dotPanel_)) {
+            Canvas& canvas = dot->GetCanvas();
+            canvas.SetPenColor(mark);
+            canvas.MoveTo(0, y);
+            canvas.DrawGlyph(dot->Glyph, true);
+        }
+        if (timeLabel_) {
+            // Month and day; a key too short to hold them shows nothing.
+            timeLabel_->Caption = row.DateKey.size() >= 8 ? row.DateKey.substr(4) : std::string();
+            timeLabel_->Font.textColor = text;
+            PaintControlMoved(timeLabel_, 0, y);
+        }
+        if (eventLabel_) {
+            eventLabel_->Caption = row.Title;
+            eventLabel_->Font.textColor = text;
+            PaintControlMoved(eventLabel_, 0, y);
+        }
+    }
+    panel->GetCanvas().SetClipRect(nullptr);
+}
+
+// ---- the news ----
+
+std::string AnalyseCalendarUI::NewsDate(const std::string& time)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, offsetHours = 0, offsetMinutes = 0;
+    char sign = 0;
+    if (std::sscanf(time.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &year, &month, &day, &hour, &minute,
+                    &second, &sign, &offsetHours, &offsetMinutes) != 9)
+        return "-";
+    if ((sign != '+' && sign != '-') || year < 1900 || month < 1 || month > 12 || day < 1 ||
+        day > TimeUtil::DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 60 || offsetHours < 0 || offsetHours > 14 || offsetMinutes < 0 || offsetMinutes > 59)
+        return "-";
+    char out[32];
+    if (sign == '+' && offsetHours == 8 && offsetMinutes == 0) {
+        std::snprintf(out, sizeof out, "%04d/%02d/%02d", year, month, day);
+        return out;
+    }
+    // Another zone: the same instant on Taiwan's calendar (UTC + 8 h).
+    tm written{};
+    written.tm_year = year - 1900;
+    written.tm_mon = month - 1;
+    written.tm_mday = day;
+    written.tm_hour = hour;
+    written.tm_min = minute;
+    written.tm_sec = second;
+    const long long offset = (sign == '-' ? -1LL : 1LL) * (offsetHours * 3600LL + offsetMinutes * 60LL);
+    const time_t taiwan = static_cast<time_t>(static_cast<long long>(timegm(&written)) - offset + 8 * 3600LL);
+    tm shown{};
+    if (!gmtime_r(&taiwan, &shown))
+        return "-";
+    std::snprintf(out, sizeof out, "%04d/%02d/%02d", shown.tm_year + 1900, shown.tm_mon + 1, shown.tm_mday);
+    return out;
+}
+
+void AnalyseCalendarUI::RequestNewsAgain()
+{
+    const std::string symbol = Symbol();
+    GameCenter* center = GameCenter::Get();
+    if (!center || symbol.empty() || newsRetries_ >= kNewsRetries)
+        return;
+    ++newsRetries_;
+    center->RequestNews(symbol, kNewsRows, true);
+}
+
+void AnalyseCalendarUI::BuildNews()
+{
+    GameCenter* center = GameCenter::Get();
+    // A copy taken under the data service's lock: a reply arriving on a
+    // worker replaces the rows, never the copy.
+    ShowNews(center ? center->GetNews() : std::vector<GameCenter::NewsItem>());
+}
+
+void AnalyseCalendarUI::ShowNews(const std::vector<GameCenter::NewsItem>& rows)
+{
+    std::vector<std::string> items;
+    newsUrls_.clear();
+    const std::string symbol = Symbol();
+    const bool ours = !rows.empty() && rows.front().symbol == symbol;
+    if (ours) {
+        newsRetries_ = 0;
+        items.reserve(rows.size() * 2);
+        newsUrls_.reserve(rows.size());
+        for (const GameCenter::NewsItem& row : rows) {
+            items.push_back(NewsDate(row.text4));
+            items.push_back(row.text1);
+            newsUrls_.push_back(row.text2);
+        }
+    } else if (!rows.empty()) {
+        // Another stock's news, or the market's: not shown under this one.
+        RequestNewsAgain();
+    }
+    if (newsList_) {
+        newsList_->SetItems(std::move(items));
+        newsList_->RowIndex = -1;
+        GetDragScroller()->Attach(newsList_->GetVScrollBar(), false, true);
+    }
+}
+
+void AnalyseCalendarUI::OnNewsPress(Control*, int, int x, int y)
+{
+    GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
+}
+
+void AnalyseCalendarUI::OnNewsDrag(Control*, int x, int y)
+{
+    GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
+}
+
+void AnalyseCalendarUI::OnNewsRelease(Control*, int, int x, int y)
+{
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    scroller->Release(static_cast<float>(x), static_cast<float>(y));
+    if (!newsList_ || scroller->GetTravelled() > RTContext::DragThresholdY())
+        return;
+    const int row = newsList_->RowIndex;
+    if (row < 0 || static_cast<size_t>(row) >= newsUrls_.size())
+        return;
+    const std::string link = newsUrls_[static_cast<size_t>(row)];
+    if (IsWebLink(link))
+        WebViewDialogImp::Instance().OpenExternal(link);
+}
+
+bool AnalyseCalendarUI::DrawNewsCell(Control* list, int item, const ShapeRect& rect)
+{
+    auto* news = dynamic_cast<ListBox*>(list);
+    if (!news)
+        return false;
+    Canvas& canvas = news->GetCanvas();
+    if (item >= 0 && static_cast<size_t>(item) < news->Items.size())
+        canvas.TextOut(news->Items[static_cast<size_t>(item)]);
+    const Color pen = canvas.GetPenColor();
+    canvas.SetPenColor(kCellRuleColor);
+    canvas.MoveTo(rect.left, rect.bottom - 1);
+    canvas.LineTo(rect.right, rect.bottom - 1);
+    canvas.SetPenColor(pen);
+    return true;
+}

@@ -1,0 +1,12 @@
+#include "source/fundamentals/fundamentalspages.h"
+
+#include "source/fundamentals/analysecalendarui.h"
+#include "source/shell/pagefactory.h"
+#include "source/shell/viewpageframeui.h"
+
+void RegisterFundamentalsPages()
+{
+    PageFactory::Register("AnalyseCalendarUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseCalendarUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+}

@@ -1,0 +1,93 @@
+// The timeline drawn on an off-screen GL context at the window's size, with
+// the fixed-metrics font (every glyph a filled cell in the text colour): past
+// rows in the past colour, other rows' text and line in their own colours,
+// and no line below the last row.
+#include "calendarfixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/widgets/label.h"
+#include "platform/headlessgl.h"
+
+namespace {
+
+uint32_t Packed(const Color& c)
+{
+    auto byte = [](float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); };
+    return 0xFF000000u | byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16);
+}
+
+class CalendarPixels : public CalendarFixture {
+protected:
+    void SetUp() override
+    {
+        CalendarFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!gl.Create(kWidth, kHeight))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kWidth, kHeight);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        page->SetVisible(true);
+    }
+    void TearDown() override
+    {
+        ShapeDisplay::SetCurrent(&display);
+        CalendarFixture::TearDown();
+    }
+    void PaintTimeline()
+    {
+        ShapeDisplay::SetCurrent(&glDisplay);
+        Control* panel = Widget("ItemListPanel");
+        panel->Paint();
+        panel->handlers.onPaint(panel);
+        ShapeDisplay::SetCurrent(&display);
+    }
+    int Count(int left, int top, int width, int height, uint32_t colour)
+    {
+        int n = 0;
+        for (uint32_t p : gl.ReadRect(left, top, width, height))
+            n += p == colour ? 1 : 0;
+        return n;
+    }
+    int CountIn(const Control* control, int dy, uint32_t colour)
+    {
+        return Count(control->Left, control->Top + dy, control->Width, control->Height, colour);
+    }
+
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+};
+
+TEST_F(CalendarPixels, PastRowsTheirLinesAndTheLastRowWithoutOne)
+{
+    FillCalendar({{kYesterday, "past"}, {kToday, "today"}, {kTomorrow, "later"}});
+    page->BuildEvents();
+    PaintTimeline();
+    const uint32_t past = Packed(Widget<Label>("DownLabel0")->Font.textColor);
+    const uint32_t text = Packed(Widget<Label>("DownLabel1")->Font.textColor);
+    const uint32_t mark = Packed(Widget<Label>("DownLabel2")->Font.textColor);
+    const Control* time = Widget("TimeLabel");
+    const Control* line = Widget("LinePanel");
+    const int h = time->Height;
+    // Yesterday: its text and line in the past colour only.
+    EXPECT_GT(CountIn(time, 0, past), 0);
+    EXPECT_EQ(CountIn(time, 0, text), 0);
+    EXPECT_GT(Count(line->Left, line->Top, line->Width, h / 2, past), 0);
+    EXPECT_EQ(Count(line->Left, line->Top, line->Width, h / 2, mark), 0);
+    // Today is not past: text and line in their own colours.
+    EXPECT_GT(CountIn(time, h, text), 0);
+    EXPECT_EQ(CountIn(time, h, past), 0);
+    EXPECT_GT(Count(line->Left, line->Top + h, line->Width, h / 2, mark), 0);
+    // The last row: no line in the lower part of its row, below the dot.
+    const int rowTop = time->Top + 2 * h;
+    const Control* dot = Widget("DotPanel");
+    const int belowDot = dot->Top + 2 * h + dot->Height + 1;
+    EXPECT_EQ(Count(line->Left, belowDot, line->Width, rowTop + h - belowDot, mark), 0);
+    EXPECT_GT(Count(line->Left, belowDot - h, line->Width, rowTop - (belowDot - h), mark), 0)
+        << "the row before has its line there";
+}
+
+} // namespace

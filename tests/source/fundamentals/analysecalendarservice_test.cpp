@@ -1,0 +1,266 @@
+// The event calendar page against the local stand-in services, as page 10 of
+// a stock page frame with the program's data service: what a showing asks
+// for, the timeline and news built from the replies around the market's day
+// (the clock pinned to it), news rows of another stock, news links opening
+// in the (recorded) browser, and the completion errors.
+#include "support/rtcontextfixture.h"
+
+#include "Vexo/base/clock.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/listbox.h"
+#include "platform/shellopen.h"
+#include "source/fundamentals/analysecalendarui.h"
+#include "source/fundamentals/fundamentalspages.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "source/market/presettables.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/net/httpconnection.h"
+#include "source/shell/pagefactory.h"
+#include "source/shell/viewpageframeui.h"
+#include "support/httptesting.h"
+#include "support/sharedstandin.h"
+#include "support/stringtable.h"
+#include "support/taiwantime.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const kStock = "9800";
+const std::string kCalendarPath = "/kez2-api/api/data/D7-14600b/9800";
+const std::string kNewsPath = "/kez2-api/api/news/9800/300";
+
+class CalendarServiceTest : public SharedStandin<RTContextTest> {
+protected:
+    static void SetUpTestSuite()
+    {
+        SharedStandin::SetUpTestSuite();
+        ASSERT_TRUE(LoadMediaStrings());
+    }
+    static void TearDownTestSuite()
+    {
+        StringPreset::Table().Clear();
+        SharedStandin::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        char cwd[4096] = {};
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedDir_ = cwd;
+        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
+        SharedStandin::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(services && services->IsRunning());
+        ASSERT_TRUE(services->Clear());
+        ASSERT_TRUE(LoadStockPresets());
+        ShellOpen::SetLauncher([this](const std::string& target) {
+            launched.push_back(target);
+            return true;
+        });
+        // The stand-in's market trades on 2026-12-11; evening in Taiwan.
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 21, 0));
+        GameCenter::ResetProcessState();
+        scheduler = StartScheduler(4);
+        connection.reset(HTTPConnection::Create());
+        center = std::make_unique<GameCenter>(connection.get());
+        GameCenter::SetMain(center.get());
+        ASSERT_TRUE(center->RequestToken(false));
+        ASSERT_TRUE(Pump([] { return !GameCenter::GetToken().empty(); }));
+        RegisterFundamentalsPages();
+        frame = new ViewPageframeUI;
+        ASSERT_TRUE(frame->Open(false));
+        frame->SelectStock(kStock);
+        ASSERT_EQ(frame->GetSelectedCode(), kStock);
+        page = dynamic_cast<AnalyseCalendarUI*>(frame->GetPage(10));
+        ASSERT_NE(page, nullptr);
+        if (!page->IsLoaded()) {
+            ASSERT_TRUE(page->Open(false));
+        }
+        ASSERT_TRUE(services->Clear());
+    }
+
+    void TearDown() override
+    {
+        if (context)
+            context->Shutdown();
+        if (connection)
+            connection->CancelAll();
+        connection.reset();
+        scheduler.reset();
+        GameCenter::SetMain(nullptr);
+        center.reset();
+        GameCenter::ResetProcessState();
+        PageFactory::Register("AnalyseCalendarUI", nullptr);
+        ShellOpen::SetLauncher(nullptr);
+        StockPreset::Table().Clear();
+        Clock::SetManual(false);
+        if (!savedDir_.empty())
+            (void)chdir(savedDir_.c_str());
+        SharedStandin::TearDown();
+    }
+
+    void Frame(float dt)
+    {
+        context->GetUIManager()->Update(dt);
+        context->GetUIManager()->Draw();
+    }
+    template <class Condition>
+    bool Pump(Condition condition)
+    {
+        for (int i = 0; i < 4000; ++i) {
+            Frame(0.0f);
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    size_t Sent(const std::string& path) { return services->Requests(path).size(); }
+    template <class T = Control>
+    T* Widget(const char* name) const
+    {
+        const YRObject* object = page->GetProject().FindObject(name);
+        return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
+    }
+    ListBox* News() const { return Widget<ListBox>("NewsListBox"); }
+    std::string Latest() const { return Widget<HTMLViewer>("LatestLabel")->Document.GetText(false); }
+    size_t Boxes() const
+    {
+        size_t n = 0;
+        for (UI* ui : context->GetUIManager()->Snapshot())
+            n += !ui->IsClosing() && ui->IsVisible() && std::string(ui->GetClassName()) == "CMessageBoxUI";
+        return n;
+    }
+    // Shows the page and waits for both lists to be built.
+    void ShowAndLoad()
+    {
+        page->SetVisible(true);
+        ASSERT_TRUE(Pump([this] { return !page->GetEvents().empty() && !page->GetNewsUrls().empty(); }));
+    }
+
+    std::unique_ptr<TaskScheduler> scheduler;
+    std::unique_ptr<HTTPConnection> connection;
+    std::unique_ptr<GameCenter> center;
+    ViewPageframeUI* frame = nullptr;
+    AnalyseCalendarUI* page = nullptr;
+    std::vector<std::string> launched;
+
+private:
+    std::string savedDir_;
+};
+
+TEST_F(CalendarServiceTest, AShowingAsksOnlyForWhatIsMissingAndBuildsTheReplies)
+{
+    Clock::SetManual(true);
+    Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 21, 0));
+    ShowAndLoad();
+    EXPECT_EQ(services->Requests(kCalendarPath, 5.0, 1).size(), 1u);
+    EXPECT_EQ(services->Requests(kNewsPath, 5.0, 1).size(), 1u);
+
+    // The timeline in the list's order (oldest first), past around today.
+    std::vector<std::string> days;
+    std::vector<bool> past;
+    for (const auto& item : page->GetEvents()) {
+        days.push_back(item.DateKey);
+        past.push_back(item.Past);
+    }
+    EXPECT_EQ(days, (std::vector<std::string>{"20261208", "20261210", "20261211", "20261215", "20261222",
+                                              "20261230"}));
+    EXPECT_EQ(past, (std::vector<bool>{true, true, false, false, false, false}));
+    // The last served event, its markup escaped.
+    EXPECT_EQ(Latest(), "<b><p align=\"right\">Year-end " + StringPreset::GetString(171) +
+                            " &lt;notice&gt; &amp; more <font color=\"#ffff00\">20261230</font></p></b>");
+
+    // News: Taiwan dates, a time that does not scan shows "-".
+    const std::vector<std::string>& items = News()->Items;
+    ASSERT_EQ(items.size(), 8u);
+    EXPECT_EQ(items[0], "2026/12/11");
+    EXPECT_EQ(items[1], "Headline 1 about 9800");
+    EXPECT_EQ(items[2], "2026/12/11") << "20:00 UTC is the next day in Taiwan";
+    EXPECT_EQ(items[4], "-");
+    EXPECT_EQ(items[6], "2026/12/09");
+    ASSERT_EQ(page->GetNewsUrls().size(), 4u);
+
+    // Shown again with both lists held: nothing is asked.
+    page->SetVisible(false);
+    page->SetVisible(true);
+    for (int i = 0; i < 3; ++i)
+        Frame(0.016f);
+    EXPECT_EQ(Sent(kCalendarPath), 1u);
+    EXPECT_EQ(Sent(kNewsPath), 1u);
+    EXPECT_EQ(page->GetEvents().size(), 6u);
+    // With the news gone only the news is asked for.
+    center->ClearNews();
+    page->SetVisible(false);
+    page->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return services->Requests(kNewsPath).size() == 2u && !page->GetNewsUrls().empty(); }));
+    EXPECT_EQ(Sent(kCalendarPath), 1u);
+}
+
+TEST_F(CalendarServiceTest, AnotherStocksNewsIsNotShownButAskedForAgain)
+{
+    // The market's news arrives while the page is on its stock.
+    ASSERT_TRUE(center->RequestNews("all", 30, false));
+    ASSERT_TRUE(Pump([this] { return !center->GetNews().empty(); }));
+    ASSERT_TRUE(services->Clear());
+    ShowAndLoad();
+    EXPECT_EQ(services->Requests(kNewsPath, 5.0, 1).size(), 1u);
+    for (const std::string& url : page->GetNewsUrls())
+        EXPECT_NE(url.find("9800"), std::string::npos) << url;
+    // A market news reply while shown: not taken as this stock's.
+    ASSERT_TRUE(center->RequestNews("all", 30, false));
+    ASSERT_TRUE(Pump([this] { return services->Requests(kNewsPath).size() == 2u; }));
+    ASSERT_TRUE(Pump([this] { return !page->GetNewsUrls().empty(); }));
+    EXPECT_EQ(News()->Items[1], "Headline 1 about 9800");
+}
+
+TEST_F(CalendarServiceTest, AClickOpensTheRowsLinkAndADragOnlyScrolls)
+{
+    ShowAndLoad();
+    ListBox* list = News();
+    const int y = list->ItemHeight / 2;
+    // A click on row 1.
+    list->OnMouseDown(0, 10, list->ItemHeight + y);
+    list->handlers.onMouseDown(list, 0, 10, list->ItemHeight + y);
+    list->handlers.onMouseUp(list, 0, 10, list->ItemHeight + y);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], page->GetNewsUrls()[1]);
+    // A drag past the threshold from row 0.
+    list->OnMouseDown(0, 10, y);
+    list->handlers.onMouseDown(list, 0, 10, y);
+    list->handlers.onMouseMove(list, 10, y + 200);
+    list->handlers.onMouseUp(list, 0, 10, y + 200);
+    EXPECT_EQ(launched.size(), 1u);
+}
+
+TEST_F(CalendarServiceTest, ErrorsAskForATokenOrShowTheirBox)
+{
+    ASSERT_TRUE(services->ScriptReply(kCalendarPath, R"({"status": 401, "body": "{}"})"));
+    const size_t tokens = Sent("/kez2-api/auth");
+    page->SetVisible(true);
+    ASSERT_TRUE(Pump([&] { return Sent("/kez2-api/auth") == tokens + 1; }));
+    ASSERT_TRUE(Pump([this] { return !page->GetNewsUrls().empty(); }));
+    EXPECT_TRUE(page->GetEvents().empty());
+    EXPECT_EQ(Boxes(), 0u);
+    // The token's arrival asks again for what is missing: the calendar alone.
+    ASSERT_TRUE(services->ScriptReply(kCalendarPath, R"({"status": 500, "body": "{}"})"));
+    ASSERT_TRUE(Pump([this] { return Sent(kCalendarPath) == 2u; }));
+    ASSERT_TRUE(Pump([this] { return Boxes() == 1u; }));
+    EXPECT_EQ(Sent(kNewsPath), 1u);
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The event calendar page: its layout, its place in the stock page frame,
+// the timeline built from the stock calendar list around a pinned today,
+// the highlighted event, the scroll range, news dates and the events it
+// answers while shown (and ignores while hidden).
+#include "calendarfixture.h"
+
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/panel.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/stringpreset.h"
+
+#include <unistd.h>
+
+namespace {
+
+TEST_F(CalendarFixture, TheLayoutHoldsEveryBoundWidgetWithItsPromises)
+{
+    enum class Kind { Panel, BitPanel, Label, Scroll, List, Html };
+    const std::vector<std::pair<const char*, Kind>> names = {
+        {"BgPanel", Kind::Panel},      {"NewsBasePanel", Kind::Panel}, {"CalendarBasePanel", Kind::Panel},
+        {"ItemListPanel", Kind::Panel}, {"ScrollBar", Kind::Scroll},   {"DotPanel", Kind::BitPanel},
+        {"LinePanel", Kind::Panel},    {"TimeLabel", Kind::Label},     {"EventLabel", Kind::Label},
+        {"DownLabel0", Kind::Label},   {"DownLabel1", Kind::Label},    {"DownLabel2", Kind::Label},
+        {"NonePanel", Kind::Panel},    {"NoneLabel", Kind::Label},     {"LatestLabel", Kind::Html},
+        {"NewsListBox", Kind::List},
+    };
+    EXPECT_EQ(page->GetLayoutFile(), "analysecalendarui.xml");
+    for (const auto& name : names) {
+        Control* control = Named(page, name.first);
+        ASSERT_NE(control, nullptr) << name.first;
+        bool typed = false;
+        switch (name.second) {
+        case Kind::Panel: typed = dynamic_cast<Panel*>(control) != nullptr; break;
+        case Kind::BitPanel: typed = dynamic_cast<BitPanel*>(control) != nullptr; break;
+        case Kind::Label: typed = dynamic_cast<Label*>(control) != nullptr; break;
+        case Kind::Scroll: typed = dynamic_cast<ScrollBar*>(control) != nullptr; break;
+        case Kind::List: typed = dynamic_cast<ListBox*>(control) != nullptr; break;
+        case Kind::Html: typed = dynamic_cast<HTMLViewer*>(control) != nullptr; break;
+        }
+        EXPECT_TRUE(typed) << name.first;
+    }
+    // Three distinct colour sources; the dot has an image to tint.
+    const Color c0 = Widget<Label>("DownLabel0")->Font.textColor;
+    const Color c1 = Widget<Label>("DownLabel1")->Font.textColor;
+    const Color c2 = Widget<Label>("DownLabel2")->Font.textColor;
+    auto same = [](const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    EXPECT_FALSE(same(c0, c1));
+    EXPECT_FALSE(same(c0, c2));
+    EXPECT_FALSE(same(c1, c2));
+    EXPECT_EQ(access(MORV_SOURCE_DIR "/media/fundamentals/calendardot.png", R_OK), 0);
+    EXPECT_GT(Widget("TimeLabel")->Height, 0);
+    EXPECT_EQ(Widget<ListBox>("NewsListBox")->GetColumnCount(), 2);
+    // Templates and colour sources are hidden; the timeline and news are not.
+    for (const char* hidden : {"DotPanel", "LinePanel", "TimeLabel", "EventLabel", "DownLabel0", "DownLabel1",
+                               "DownLabel2", "NonePanel", "NoneLabel"})
+        EXPECT_FALSE(Widget(hidden)->Visible) << hidden;
+    EXPECT_FALSE(Widget<ScrollBar>("ScrollBar")->AutoDragSize);
+}
+
+TEST_F(CalendarFixture, ThePageFrameMakesTheCalendarAsPageTenWithItselfAsHost)
+{
+    EXPECT_EQ(page->GetHost(), frame);
+    EXPECT_EQ(std::string(page->GetClassName()), "AnalyseCalendarUI");
+    auto copy = page->CreateInstance();
+    EXPECT_EQ(dynamic_cast<AnalyseCalendarUI*>(copy.get())->GetHost(), frame);
+}
+
+TEST_F(CalendarFixture, PastIsTheDateKeyBeforeTodayInTaiwanTime)
+{
+    FillCalendar({{kYesterday, "a"}, {kToday, "b"}, {kTomorrow, "c"}, {"", "d"}, {"2026121", "e"},
+                  {"202612110", "f"}, {"99999999", "g"}});
+    page->BuildEvents();
+    EXPECT_EQ(PastFlags(), (std::vector<bool>{true, false, false, true, true, false, false}));
+    // One hour later it is the 12th in Taiwan (16:30 UTC): today's event is past.
+    Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 12, 0, 30));
+    page->BuildEvents();
+    EXPECT_EQ(PastFlags(), (std::vector<bool>{true, true, false, true, true, true, false}));
+}
+
+TEST_F(CalendarFixture, TheHighlightIsTheFirstServedFutureEventFromTheEnd)
+{
+    const std::string w171 = StringPreset::GetString(171);
+    const std::string w172 = StringPreset::GetString(172);
+    const std::string w173 = StringPreset::GetString(173);
+    ASSERT_FALSE(w171.empty());
+    ASSERT_FALSE(w172.empty());
+    ASSERT_FALSE(w173.empty());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> rows;
+        std::string latest;
+    };
+    const Case cases[] = {
+        {"last qualifying row wins", {{kToday, "A" + w171}, {kTomorrow, "B" + w173}, {kTomorrow, "plain"}},
+         "<b><p align=\"right\">B" + w173 + " <font color=\"#ffff00\">20261212</font></p></b>"},
+        {"today qualifies", {{kToday, w172 + "X"}}, 
+         "<b><p align=\"right\">" + w172 + "X <font color=\"#ffff00\">20261211</font></p></b>"},
+        {"past rows never qualify", {{kYesterday, w171}, {kTomorrow, "plain"}}, ""},
+        {"rows but none qualifying", {{kTomorrow, "plain"}}, ""},
+        {"an empty title is no served event", {{kTomorrow, ""}}, ""},
+        {"no events", {}, StringPreset::GetString(88)},
+        {"texts are escaped", {{kTomorrow, w171 + "<i>&"}},
+         "<b><p align=\"right\">" + w171 + "&lt;i&gt;&amp; <font color=\"#ffff00\">20261212</font></p></b>"},
+    };
+    ASSERT_FALSE(StringPreset::GetString(88).empty());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        page->SetVisible(true);
+        EXPECT_EQ(Latest(), "") << "showing empties the label";
+        if (k.rows.empty())
+            center->StockCalendarList().Clear();
+        else
+            FillCalendar(k.rows);
+        page->BuildEvents();
+        EXPECT_EQ(Latest(), k.latest);
+        page->SetVisible(false);
+    }
+}
+
+TEST_F(CalendarFixture, RowsStackByTheTimeLabelHeightAndTheScrollRangeFollows)
+{
+    const int h = Widget("TimeLabel")->Height;
+    const int panel = Widget("ItemListPanel")->Height;
+    ASSERT_GT(h, 0);
+    auto* bar = Widget<ScrollBar>("ScrollBar");
+    const int many = panel / h + 5;
+    std::vector<std::pair<std::string, std::string>> rows(many, {kTomorrow, "e"});
+    FillCalendar(rows);
+    page->BuildEvents();
+    ASSERT_EQ(page->GetEvents().size(), static_cast<size_t>(many));
+    for (int i = 0; i < many; ++i) {
+        EXPECT_EQ(page->GetEvents()[i].Top, i * h);
+        EXPECT_EQ(page->GetEvents()[i].Height, h);
+    }
+    EXPECT_EQ(bar->Max, many * h - panel);
+    bar->Position = bar->Max;
+    // Fewer rows than fit: range and position 0.
+    FillCalendar({{kTomorrow, "a"}, {kToday, "b"}});
+    page->BuildEvents();
+    EXPECT_EQ(bar->Max, 0);
+    EXPECT_EQ(bar->Position, 0);
+    EXPECT_FALSE(bar->AutoDragSize);
+}
+
+TEST_F(CalendarFixture, TheTimelineKeepsTheListsOrder)
+{
+    FillCalendar({{kTomorrow, "first"}, {kYesterday, "second"}, {kToday, "third"}});
+    page->BuildEvents();
+    std::vector<std::string> titles;
+    for (const auto& item : page->GetEvents())
+        titles.push_back(item.Title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(CalendarFixture, NewsTimesBecomeTaiwanDates)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-12-11T09:30:00+08:00", "2026/12/11"},
+        {"2026-12-11T20:00:00+00:00", "2026/12/12"},
+        {"2026-12-11T15:59:59+00:00", "2026/12/11"},
+        {"2026-12-31T20:00:00+00:00", "2027/01/01"},
+        {"2026-12-11T01:00:00+09:00", "2026/12/11"},
+        {"2026-12-11T23:00:00-05:00", "2026/12/12"},
+        {"2026-12-11T23:00:00+08:30", "2026/12/11"},
+        {"2026-12-11 09:30:00", "-"},
+        {"yesterday", "-"},
+        {"", "-"},
+        {"2026-13-11T09:30:00+08:00", "-"},
+        {"2026-02-30T09:30:00+08:00", "-"},
+        {"2026-12-11T25:30:00+08:00", "-"},
+        {"2026-12-11T09:30:00+99:00", "-"},
+        {"99999999999-12-11T09:30:00+08:00", "-"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(AnalyseCalendarUI::NewsDate(k.first), k.second) << k.first;
+}
+
+TEST_F(CalendarFixture, AHiddenPageIgnoresEveryEvent)
+{
+    FillCalendar({{kTomorrow, "a"}});
+    page->SetVisible(false);
+    for (int id : {26, 35, 159, static_cast<int>(GameCenter::kMsgCalendar), static_cast<int>(GameCenter::kMsgNews)}) {
+        bool handled = false;
+        page->OnEvent(UIEvent(id, 0, 0, nullptr), &handled);
+        EXPECT_FALSE(handled) << id;
+    }
+    EXPECT_TRUE(page->GetEvents().empty());
+    EXPECT_EQ(page->GetReloadDelay(), 0.0f);
+}
+
+TEST_F(CalendarFixture, EventsWhileShown)
+{
+    FillCalendar({{kTomorrow, "a"}, {kToday, "b"}});
+    page->SetVisible(true);
+    EXPECT_FALSE(page->IsRequested());
+    page->Update(0.016f);
+    EXPECT_TRUE(page->IsRequested()) << "a held list builds on the first frame";
+    EXPECT_EQ(page->GetEvents().size(), 2u);
+
+    // The market calendar is not this page's.
+    center->StockCalendarList().Clear();
+    bool handled = false;
+    page->OnEvent(UIEvent(GameCenter::kMsgCalendar, 0, 1, nullptr), &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(page->GetEvents().size(), 2u);
+    // The stock's calendar reply builds (here from an emptied list).
+    handled = false;
+    page->OnEvent(UIEvent(GameCenter::kMsgCalendar, 0, 0, nullptr), &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(page->GetEvents().empty());
+    EXPECT_EQ(Latest(), StringPreset::GetString(88));
+
+    // A token clears Requested without being taken; 159 with an error does not.
+    handled = false;
+    page->OnEvent(UIEvent(159, 7, 0, nullptr), &handled);
+    EXPECT_TRUE(page->IsRequested());
+    page->OnEvent(UIEvent(159, 0, 0, nullptr), &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(page->IsRequested());
+
+    // A stock selection runs the showing reset.
+    FillCalendar({{kTomorrow, "a"}});
+    page->Update(0.016f);
+    ASSERT_TRUE(page->IsRequested());
+    handled = false;
+    page->OnEvent(UIEvent(35, 0, 0, nullptr), &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(page->IsRequested());
+    EXPECT_EQ(Latest(), "");
+
+    // A daily reset: cleared 0.01 s later, rebuilt the frame after.
+    page->Update(0.016f);
+    ASSERT_EQ(page->GetEvents().size(), 1u);
+    page->OnEvent(UIEvent(26, 0, 0, nullptr), &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FLOAT_EQ(page->GetReloadDelay(), 0.01f);
+    page->Update(0.004f);
+    EXPECT_EQ(page->GetEvents().size(), 1u);
+    EXPECT_TRUE(page->IsRequested());
+    page->Update(0.008f);
+    EXPECT_TRUE(page->GetEvents().empty());
+    EXPECT_FALSE(page->IsRequested());
+    page->Update(0.016f);
+    EXPECT_EQ(page->GetEvents().size(), 1u);
+    EXPECT_TRUE(page->IsRequested());
+}
+
+TEST_F(CalendarFixture, BadRowsAndManyEventsLoseNothing)
+{
+    // Short rows are not read past their end: their texts stay empty.
+    MarkupNode root;
+    ASSERT_TRUE(JsonDocument(&root).Parse(R"({"Data":[["2330","t"],["2330"],[],["2330","t","20261212","ok","",""]]})"));
+    GCArray<GameCenter::CalendarData>& list = center->StockCalendarList();
+    for (MarkupNode* row = root.FindChild("Data"); row; row = root.FindNextChild()) {
+        auto* record = new GameCenter::CalendarData;
+        record->FromJson(*row);
+        list.Append(record);
+    }
+    page->BuildEvents();
+    ASSERT_EQ(page->GetEvents().size(), 4u);
+    EXPECT_EQ(page->GetEvents()[3].Title, "ok");
+    std::vector<std::pair<std::string, std::string>> rows(5000, {kTomorrow, std::string(300, 'x')});
+    FillCalendar(rows);
+    page->BuildEvents();
+    EXPECT_EQ(page->GetEvents().size(), 5000u);
+    EXPECT_EQ(page->GetEvents().back().Top, 4999 * Widget("TimeLabel")->Height);
+}
+
+TEST_F(CalendarFixture, NewsRowsShowOnlyForTheStockOnShow)
+{
+    std::vector<GameCenter::NewsItem> rows(300);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].symbol = kListed;
+        rows[i].text1 = i % 3 ? std::string(2048, 'x') : std::string();
+        rows[i].text2 = "https://news.example/" + std::to_string(i);
+        rows[i].text4 = "2026-12-11T20:00:00+00:00";
+    }
+    page->ShowNews(rows);
+    auto* list = Widget<ListBox>("NewsListBox");
+    ASSERT_EQ(list->Items.size(), 600u);
+    EXPECT_EQ(list->Items[0], "2026/12/12");
+    EXPECT_EQ(list->Items[1], "");
+    EXPECT_EQ(list->Items[3].size(), 2048u);
+    ASSERT_EQ(page->GetNewsUrls().size(), 300u);
+    EXPECT_EQ(page->GetNewsUrls()[299], "https://news.example/299");
+    // The market's rows, or another stock's, are not this stock's news.
+    for (const char* other : {"all", "2317", ""}) {
+        for (auto& row : rows)
+            row.symbol = other;
+        page->ShowNews(rows);
+        EXPECT_TRUE(list->Items.empty()) << other;
+        EXPECT_TRUE(page->GetNewsUrls().empty()) << other;
+    }
+}
+
+TEST_F(CalendarFixture, ErrorRepliesAreTakenAndLoseNothing)
+{
+    FillCalendar({{kTomorrow, "a"}});
+    page->SetVisible(true);
+    page->Update(0.016f);
+    ASSERT_EQ(page->GetEvents().size(), 1u);
+    for (int id : {static_cast<int>(GameCenter::kMsgCalendar), static_cast<int>(GameCenter::kMsgNews)}) {
+        for (int code : {9038, 9049, 500}) {
+            bool handled = false;
+            page->OnEvent(UIEvent(id, code, 0, nullptr), &handled);
+            EXPECT_TRUE(handled) << id << " " << code;
+            EXPECT_EQ(page->GetEvents().size(), 1u);
+        }
+    }
+}
+
+} // namespace
