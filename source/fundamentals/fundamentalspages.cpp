@@ -1,0 +1,12 @@
+#include "source/fundamentals/fundamentalspages.h"
+
+#include "source/fundamentals/analysereportui.h"
+#include "source/shell/pagefactory.h"
+#include "source/shell/viewpageframeui.h"
+
+void RegisterFundamentalsPages()
+{
+    PageFactory::Register("AnalyseReportUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseReportUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+}
