@@ -602,14 +602,36 @@ const std::vector<ReportRow>* AnalyseReportUI::GetShownRows(int side) const
 void AnalyseReportUI::RefreshTab()
 {
     switch (CurrentTab) {
-    case 0: BuildEpsRows(); break;
-    case 3: BuildContractRows(); break;
+    case 0:
+        BuildIncomeRows();
+        BuildEpsRows();
+        break;
+    case 1:
+        if (IsEtf())
+            BuildEtfDividendRows();
+        else
+            BuildDividendRows();
+        break;
+    case 2:
+        BuildLossRows();
+        BuildProfitRows();
+        break;
+    case 3:
+        BuildFinanceRows();
+        BuildContractRows();
+        break;
+    case 4:
+        BuildExpendRows();
+        BuildManageRows();
+        break;
     case 5:
         BuildAssetsRows();
         BuildCashRows();
         break;
-    case 6: BuildDebtsRows(); break;
-    default: break;
+    default:
+        BuildDebtsRows();
+        BuildNetvalueRows();
+        break;
     }
     Button* const* buttons[2] = {seasonL_, seasonR_};
     for (int side = 0; side < 2; ++side) {

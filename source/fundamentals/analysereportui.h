@@ -116,13 +116,22 @@ public:
     // Axis ranges, axis labels and summary labels of the current tab.
     void UpdateSummaries();
 
-    // Row builders of the quarterly performance list; each rebuilds its
-    // tables from the list as it is now.
+    // Row builders, one pair per tab; each rebuilds its tables from the
+    // lists as they are now.
+    void BuildIncomeRows();
     void BuildEpsRows();
+    void BuildDividendRows();
+    void BuildEtfDividendRows();
+    void BuildLossRows();
+    void BuildProfitRows();
+    void BuildFinanceRows();
     void BuildContractRows();
     void BuildAssetsRows();
     void BuildCashRows();
     void BuildDebtsRows();
+    void BuildExpendRows();
+    void BuildManageRows();
+    void BuildNetvalueRows();
 
     // Summary steps per tab and side.
     void UpdateIncomeSummary();

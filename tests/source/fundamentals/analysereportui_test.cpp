@@ -260,19 +260,22 @@ TEST_F(AnalyseReportFixture, TabsShowTheirControlsAndQuarterButtonsChooseTheVari
     EXPECT_TRUE(Widget<Button>("SeasonLButton0")->Down);
     EXPECT_TRUE(Widget<Button>("SeasonRButton0")->Down);
 
-    screen->ReportRows[7] = {ReportRow{}};
-    screen->ReportRows[8] = {ReportRow{}, ReportRow{}, ReportRow{}};
+    // Six quarters: six quarter rows, three four-quarter rows.
+    AddSeries(6, 14);
+    screen->SelectTab(Widget("FuncButton2"));
+    EXPECT_EQ(screen->GetRows(6).size(), 6u);
+    EXPECT_EQ(Items(AnalyseReportUI::kLoss).size(), 6u * 6);
     Click(Widget("SeasonLButton1"));
     EXPECT_FALSE(Widget<Button>("SeasonLButton0")->Down);
     EXPECT_TRUE(Widget<Button>("SeasonLButton1")->Down);
     EXPECT_EQ(screen->GetRows(6).size(), 3u) << "the left chart shows the second variant";
+    EXPECT_EQ(Items(AnalyseReportUI::kLoss).size(), 3u * 6) << "the loss table follows it";
     screen->SelectTab(Widget("FuncButton2"));
     EXPECT_TRUE(Widget<Button>("SeasonLButton0")->Down);
     EXPECT_TRUE(Widget<Button>("SeasonRButton0")->Down);
-    EXPECT_EQ(screen->GetRows(6).size(), 1u);
+    EXPECT_EQ(screen->GetRows(6).size(), 6u);
 
     // Tab 5: the cash table follows the right quarter buttons.
-    AddSeries(6, 21);
     screen->SelectTab(Widget("FuncButton5"));
     EXPECT_EQ(screen->GetRows(10).size(), 6u);
     EXPECT_EQ(Items(AnalyseReportUI::kCash).size(), 6u * 5);
