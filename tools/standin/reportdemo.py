@@ -1,11 +1,11 @@
 """Seeded companies for the financial-report page, answered in place of the generic
 company rows (fundamentals.py) for their codes only:
 
-    9951   a stock: 30 quarters with empty cells, EPS sign changes and a zero share
+    9902   a stock: 30 quarters with empty cells, EPS sign changes and a zero share
            capital, 10 dividend years with a "null" day count and a future event,
            24 months of revenue, 10 years of capital expenditure
     00951  an ETF: 120 distributions over 12 years
-    0951   a code starting with 0: the stock's rows under its own code
+    030865 a code starting with 0: the stock's rows under its own code
 
     GET  /kez2-api/api/data/<set>/<code>/<count>
 
@@ -19,9 +19,9 @@ from httpwire import Reply
 import fundamentals
 
 API = "/kez2-api/api/data/"
-STOCK = "9951"
+STOCK = "9902"
 ETF = "00951"
-ZERO = "0951"
+ZERO = "030865"
 QUARTERS = 30
 
 

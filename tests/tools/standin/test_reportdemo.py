@@ -45,9 +45,9 @@ class ReportDemoServerTest(ServerCase):
 
     def test_the_seeded_codes_answer_their_rows_with_a_token_only(self):
         token = self.token()
-        for path, count in (("BU25-15026a/9951/999", 30), ("BU1-10011a/0951/10", 10),
-                            ("BU1-10028a/00951/120", 120), ("BU25-15027a/9951/999", 24),
-                            ("BU25-15031a/9951/20", 10)):
+        for path, count in (("BU25-15026a/9902/999", 30), ("BU1-10011a/030865/10", 10),
+                            ("BU1-10028a/00951/120", 120), ("BU25-15027a/9902/999", 24),
+                            ("BU25-15031a/9902/20", 10)):
             with self.subTest(path=path):
                 self.assertEqual(self.fetch("GET", "/kez2-api/api/data/" + path)[0], 401)
                 status, _, body = self.fetch("GET", "/kez2-api/api/data/" + path,
