@@ -323,3 +323,27 @@ TEST_F(AnalyseReportRowsFixture, ProfitAndLossFourQuarterRows)
     // Slot 0 of a profit four-quarter row is the quarter average.
     EXPECT_FLOAT_EQ(static_cast<float>(screen->GetRows(14)[0].Values[0]), 1.0f);
 }
+
+TEST_F(AnalyseReportRowsFixture, EventDaysAreJudgedOnTaiwanTimeForStocksAndEtfs)
+{
+    // 2024-07-01 04:00 in Taiwan is still 2024-06-30 in UTC: an event on
+    // 07-01 has come in Taiwan whatever the machine's zone.
+    Clock::SetUtcSeconds(TaiwanSeconds(2024, 7, 1, 4));
+    Select(kEtf);
+    Show();
+    AddDistribution("2024", "20240701", 0.5f, "12");
+    AddDistribution("2024", "20240702", 0.5f, "12");
+    screen->BuildEtfDividendRows();
+    const std::vector<std::string> events = Items(AnalyseReportUI::kSeasonDivid);
+    ASSERT_EQ(events.size(), 2u * 6);
+    EXPECT_EQ(events[4], StringPreset::GetString(16, 12)) << "the day has come";
+    EXPECT_EQ(events[10], Text(8180)) << "tomorrow is still to come";
+
+    AddCandle("20240628", 100);
+    AddDividendYear("2024", {{"20240701", 1, 50, 12, false, 1}, {"20240702", 1, 50, 12, false, 1}});
+    screen->BuildDividendRows();
+    const std::vector<std::string> stock = Items(AnalyseReportUI::kSeasonDivid);
+    ASSERT_EQ(stock.size(), 2u * 6) << "a code starting with 0 lists every slot";
+    EXPECT_EQ(stock[4], Text(8180)) << "slot 2 first: 07-02";
+    EXPECT_EQ(stock[10], StringPreset::GetString(16, 12));
+}
