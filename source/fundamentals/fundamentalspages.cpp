@@ -1,6 +1,7 @@
 #include "source/fundamentals/fundamentalspages.h"
 
 #include "source/fundamentals/analysecalendarui.h"
+#include "source/fundamentals/analysereportui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -8,5 +9,8 @@ void RegisterFundamentalsPages()
 {
     PageFactory::Register("AnalyseCalendarUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseCalendarUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalyseReportUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseReportUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
 }

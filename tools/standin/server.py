@@ -68,6 +68,7 @@ SERVICE_MODULES = (
     "refdata",
     "fundamentals",
     "eventcalendar",
+    "reportdemo",
     "school",
     "stockdata",
     "candles",

@@ -1,0 +1,161 @@
+// The financial-report page:
+//   RefreshTab/T   one refresh of tab T (builders, variant copy, columns,
+//                  summaries) with 100 quarters, 999 daily candles, 10
+//                  dividend years, 120 ETF distributions, 24 months and 10
+//                  years of capital expenditure.
+//   ReportFrame/T  one frame of the page showing tab T at 1920 x 1080,
+//                  llvmpipe's work included (glFinish). Counter cpu_ms: this
+//                  thread's CPU time per frame.
+#include <benchmark/benchmark.h>
+
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "source/market/presetdb.h"
+#include "platform/headlessgl.h"
+#include "source/fundamentals/analysereportui.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/presettables.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/mainthreadqueue.h"
+#include "source/shell/rtcontext.h"
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void FillLists(GameCenter& center)
+{
+    for (int i = 0; i < 100; ++i) {
+        auto* record = new GameCenter::PerformanceData;
+        char key[16];
+        std::snprintf(key, sizeof key, "%04d%02d", 2026 - i / 4, 4 - i % 4);
+        record->key = key;
+        for (int c = 0; c < GameCenter::PerformanceData::kCells; ++c)
+            record->cells[c].value = 1000.0 + 13.0 * i + c;
+        center.PerformanceList().Append(record);
+    }
+    for (int i = 0; i < 999; ++i) {
+        auto* candle = new GameCenter::CandleChartData;
+        char key[16];
+        std::snprintf(key, sizeof key, "%04d%02d%02d", 2023 + i / 336, 1 + i / 28 % 12, 1 + i % 28);
+        candle->key = key;
+        candle->close = 100.0f + static_cast<float>(i % 50);
+        center.CandleList(GameCenter::kCandleDay).Append(candle);
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto* record = new GameCenter::SeasonDividendData;
+        record->key = std::to_string(2026 - i);
+        for (int g = 0; g < 4; ++g) {
+            record->groupText1[g] = record->key + "0" + std::to_string(3 * g + 1) + "15";
+            record->groupValue3[g] = 0.5f;
+            record->groupValue5[g] = 50;
+            record->groupValue6[g] = 20;
+            record->groupValue7[g] = 1;
+        }
+        center.SeasonDividendList().Append(record);
+    }
+    for (int i = 0; i < 24; ++i) {
+        auto* record = new GameCenter::MonthlyRevenue;
+        record->key = std::to_string(202612 - i);
+        record->value1 = 2500000 + i;
+        center.MonthlyRevenueList().Append(record);
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto* record = new GameCenter::CapitalExpenditure;
+        record->key = std::to_string(2026 - i);
+        record->value1 = -500000.0f - i;
+        center.CapitalExpenditureList().Append(record);
+    }
+}
+
+// A window context at 1920 x 1080 with the page open and shown, its lists
+// filled; runs body with the page, then takes everything down.
+void WithPage(benchmark::State& state, const std::function<void(RTContext&, AnalyseReportUI&)>& body)
+{
+    char cwd[4096] = {};
+    if (!getcwd(cwd, sizeof cwd) || chdir(MORV_SOURCE_DIR "/media") != 0) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    LoadStringPresets();
+    {
+        HeadlessGL gl;
+        if (!gl.Create(1920, 1080)) {
+            state.SkipWithError(gl.Error().c_str());
+        } else {
+            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+            context->MakeCurrent();
+            context->Init(1920, 1080, nullptr);
+            GameCenter center(nullptr);
+            GameCenter::SetMain(&center);
+            FillLists(center);
+            auto* page = new AnalyseReportUI;
+            page->Open(true);
+            page->SetVisible(true);
+            for (int i = 0; i < 3; ++i)
+                context->Tick();
+            body(*context, *page);
+            page->Close();
+            context->Tick();
+            GameCenter::SetMain(nullptr);
+            context->Shutdown();
+            context.Reset();
+            MainThreadQueue::DrainAll();
+        }
+    }
+    StringPreset::Table().Clear();
+    (void)chdir(cwd);
+}
+
+Control* TabButton(AnalyseReportUI& page, int tab)
+{
+    const YRObject* object = page.GetProject().FindObject("FuncButton" + std::to_string(tab));
+    return object ? object->GetControl() : nullptr;
+}
+
+void BM_RefreshTab(benchmark::State& state)
+{
+    WithPage(state, [&state](RTContext&, AnalyseReportUI& page) {
+        page.SelectTab(TabButton(page, static_cast<int>(state.range(0))));
+        for (auto _ : state)
+            page.RefreshTab();
+        state.counters["rows"] = static_cast<double>(page.GetShownRows(0) ? page.GetShownRows(0)->size() : 0);
+    });
+}
+BENCHMARK(BM_RefreshTab)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+void BM_ReportFrame(benchmark::State& state)
+{
+    WithPage(state, [&state](RTContext& context, AnalyseReportUI& page) {
+        page.SelectTab(TabButton(page, static_cast<int>(state.range(0))));
+        context.Tick();
+        double cpu = 0;
+        for (auto _ : state) {
+            const double start = ThreadCpuMs();
+            context.Tick();
+            cpu += ThreadCpuMs() - start;
+            glFinish();
+        }
+        state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    });
+}
+BENCHMARK(BM_ReportFrame)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

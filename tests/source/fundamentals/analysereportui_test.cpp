@@ -1,0 +1,443 @@
+#include "analysereportfixture.h"
+
+#include "Vexo/widgets/checkbox.h"
+#include "source/fundamentals/fundamentalspages.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/pagefactory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Number(double value) { return StringPreset::GetString(9, value); }
+
+}  // namespace
+
+// ---- layout ----
+
+TEST_F(AnalyseReportFixture, TheLayoutHoldsEveryBoundObjectWithTheHeadersOfItsTable)
+{
+    EXPECT_EQ(screen->GetLayoutFile(), "analysereportui.xml");
+    enum class Kind { Panel, Label, Button, Scroll, Check, List };
+    std::vector<std::pair<std::string, Kind>> names = {
+        {"BgPanel", Kind::Panel},         {"LeftBasePanel", Kind::Panel}, {"RightBasePanel", Kind::Panel},
+        {"LeftTitleLabel", Kind::Label},  {"RightTitleLabel", Kind::Label}, {"TopPanel", Kind::Panel},
+        {"LNumLabel", Kind::Label},       {"LTitleLabel", Kind::Label},   {"RTitleLabel", Kind::Label},
+        {"DateLabel", Kind::Label},       {"RNumLabel", Kind::Label},     {"XPanel", Kind::Panel},
+        {"XLabel", Kind::Label},          {"YPanel", Kind::Panel},        {"YLabel", Kind::Label},
+        {"Description", Kind::Panel},
+    };
+    auto family = [&](const char* prefix, int count, Kind kind) {
+        for (int i = 0; i < count; ++i)
+            names.push_back({prefix + std::to_string(i), kind});
+    };
+    for (const char* chart : {"ChartPanel", "ChartLPanel", "RChartPanel", "RChartLPanel"})
+        family(chart, 2, Kind::Panel);
+    family("ButtonPanel", 3, Kind::Panel);
+    family("SeperatePanel", 4, Kind::Panel);
+    family("Title0Label", 4, Kind::Label);
+    family("Data0Label", 3, Kind::Label);
+    for (const char* row : {"Title1Label", "Data1Label", "Title2Label", "Data2Label"})
+        family(row, 2, Kind::Label);
+    family("SeasonLButton", 2, Kind::Button);
+    family("SeasonRButton", 2, Kind::Button);
+    family("ScrollBar", 2, Kind::Scroll);
+    family("FuncButton", 7, Kind::Button);
+    family("BitCheckBox", 5, Kind::Check);
+    family("RCheckBox", 5, Kind::Check);
+    family("BtnLabel", 3, Kind::Label);
+    for (const auto& name : names) {
+        Control* control = Named(screen, name.first.c_str());
+        ASSERT_NE(control, nullptr) << name.first;
+        switch (name.second) {
+        case Kind::Label: EXPECT_NE(dynamic_cast<Label*>(control), nullptr) << name.first; break;
+        case Kind::Button: EXPECT_NE(dynamic_cast<Button*>(control), nullptr) << name.first; break;
+        case Kind::Scroll: EXPECT_NE(dynamic_cast<ScrollBar*>(control), nullptr) << name.first; break;
+        case Kind::Check: EXPECT_NE(dynamic_cast<CheckBox*>(control), nullptr) << name.first; break;
+        case Kind::List: EXPECT_NE(dynamic_cast<ListBox*>(control), nullptr) << name.first; break;
+        case Kind::Panel: break;
+        }
+    }
+    const std::pair<const char*, size_t> headers[] = {
+        {"IncomeListBox", 5}, {"EpsListBox", 5},     {"YearDividListBox", 6}, {"SeasonDividListBox", 6},
+        {"LossListBox", 6},   {"ProfitListBox", 7},  {"FinanceListBox", 4},   {"ContractListBox", 4},
+        {"ExpendListBox", 4}, {"ManageListBox", 6},  {"AssetsListBox", 6},    {"CashListBox", 5},
+        {"DebtsListBox", 4},  {"NetvalueListBox", 3},
+    };
+    for (int id = 0; id < AnalyseReportUI::kListBoxes; ++id) {
+        auto* list = Widget<ListBox>(headers[id].first);
+        ASSERT_NE(list, nullptr) << headers[id].first;
+        EXPECT_EQ(list, screen->GetListBox(id)) << headers[id].first;
+        EXPECT_EQ(list->Headers.size(), headers[id].second) << headers[id].first;
+    }
+}
+
+TEST_F(AnalyseReportFixture, TheStockFrameMakesTheReportPageInPlaceOfItsPlaceholder)
+{
+    RegisterFundamentalsPages();
+    EXPECT_TRUE(PageFactory::IsRegistered("AnalyseReportUI"));
+    CustomUI* page = PageFactory::Create("AnalyseReportUI", PageFactory::Args{frame, 0});
+    auto* report = dynamic_cast<AnalyseReportUI*>(page);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetHost(), frame);
+    delete page;
+}
+
+// ---- the request chain ----
+
+TEST_F(AnalyseReportFixture, ShowingAsksForEachListAfterThePreviousCompletion)
+{
+    Select(kListed);
+    Show();
+    Frames(1, 0.05f);
+    EXPECT_TRUE(services.calls.empty()) << "the candles wait 0.1 s";
+    Frames(1, 0.06f);
+    ASSERT_EQ(services.calls, std::vector<std::string>{"candles 2330"});
+    Frames(20, 0.05f);
+    EXPECT_EQ(services.calls.size(), 1u) << "nothing more until the candles arrive";
+
+    const struct {
+        int event;
+        const char* next;
+    } steps[] = {
+        {AnalyseReportUI::kMsgCandles, "performance 2330"},
+        {AnalyseReportUI::kMsgPerformance, "dividends 2330"},
+        {AnalyseReportUI::kMsgSeasonDividends, "revenue 2330"},
+        {AnalyseReportUI::kMsgMonthlyRevenue, "capex 2330"},
+    };
+    for (const auto& step : steps) {
+        services.calls.clear();
+        EXPECT_TRUE(Send(step.event, 0, step.event == AnalyseReportUI::kMsgCandles ? GameCenter::kCandleDay : 0));
+        Frames(1, 0.005f);
+        EXPECT_TRUE(services.calls.empty()) << step.next << " waits 0.01 s";
+        Frames(1, 0.006f);
+        EXPECT_EQ(services.calls, std::vector<std::string>{step.next});
+    }
+    services.calls.clear();
+    EXPECT_TRUE(Send(AnalyseReportUI::kMsgCapitalExpenditure, 0));
+    Frames(10, 0.05f);
+    EXPECT_TRUE(services.calls.empty()) << "the chain ends with the capital expenditure";
+}
+
+TEST_F(AnalyseReportFixture, AnEtfAsksForItsDistributionsAndShowsTheDividendTabOnly)
+{
+    Select(kEtf);
+    Show();
+    EXPECT_EQ(screen->GetCurrentTab(), 1);
+    for (int i = 0; i < AnalyseReportUI::kTabs; ++i)
+        EXPECT_EQ(Widget("FuncButton" + std::to_string(i))->Visible, i == 1) << i;
+    EXPECT_EQ(Widget("FuncButton1")->Left, Widget("FuncButton0")->Left);
+    Frames(1, 0.11f);
+    Send(AnalyseReportUI::kMsgCandles, 0, GameCenter::kCandleDay);
+    Frames(1, 0.011f);
+    Send(AnalyseReportUI::kMsgPerformance, 0);
+    Frames(1, 0.011f);
+    ASSERT_FALSE(services.calls.empty());
+    EXPECT_EQ(services.calls.back(), "etfdividends 0050");
+
+    // A plain stock puts the buttons back.
+    Select(kListed);
+    screen->SelectTab(Widget("FuncButton0"));
+    for (int i = 0; i < AnalyseReportUI::kTabs; ++i)
+        EXPECT_TRUE(Widget("FuncButton" + std::to_string(i))->Visible) << i;
+    EXPECT_EQ(Widget("FuncButton1")->Left, Widget("FuncButton0")->Left + Widget("FuncButton0")->Width);
+}
+
+TEST_F(AnalyseReportFixture, WithoutASymbolOrWithHeldListsNothingIsSent)
+{
+    Show();
+    Frames(1, 0.11f);
+    EXPECT_TRUE(services.calls.empty()) << "no symbol: all five steps pass in one frame";
+    EXPECT_LE(screen->CapexDelay, 0.0f);
+
+    Select(kListed);
+    AddSeries(5, 10);
+    auto* revenue = new GameCenter::MonthlyRevenue;
+    revenue->key = "202312";
+    center->MonthlyRevenueList().Append(revenue);
+    auto* dividends = new GameCenter::SeasonDividendData;
+    dividends->key = "2023";
+    center->SeasonDividendList().Append(dividends);
+    auto* capex = new GameCenter::CapitalExpenditure;
+    capex->key = "2023";
+    center->CapitalExpenditureList().Append(capex);
+    screen->PerformanceDelay = 0.01f;
+    Frames(1, 0.02f);
+    EXPECT_TRUE(services.calls.empty()) << "held lists pass on in the same frame";
+}
+
+TEST_F(AnalyseReportFixture, CompletionFailuresAskForATokenOrStopTheChain)
+{
+    Select(kListed);
+    Show();
+    Frames(1, 0.11f);
+    services.calls.clear();
+
+    // 401: a token, no box; the token restarts from the candles.
+    EXPECT_TRUE(Send(AnalyseReportUI::kMsgPerformance, 401));
+    EXPECT_EQ(services.calls, std::vector<std::string>{"token"});
+    Send(AnalyseReportUI::kMsgToken, 0);
+    Frames(1, 0.11f);
+    EXPECT_EQ(services.calls.back(), "candles 2330");
+
+    // A service that answers 401 for ever: three tokens in a row (the first
+    // above), then the chain rests until the next showing.
+    services.calls.clear();
+    for (int i = 0; i < 6; ++i)
+        Send(AnalyseReportUI::kMsgCandles, 401, GameCenter::kCandleDay);
+    EXPECT_EQ(services.calls.size(), static_cast<size_t>(AnalyseReportUI::kMaxTokenRetries - 1));
+    screen->SetVisible(false);
+    Show();
+    Send(AnalyseReportUI::kMsgCandles, 401, GameCenter::kCandleDay);
+    EXPECT_EQ(services.calls, std::vector<std::string>{"token"});
+
+    // 500: the chain stops at that step.
+    screen->SetVisible(false);
+    Show();
+    Frames(1, 0.11f);
+    services.calls.clear();
+    EXPECT_TRUE(Send(AnalyseReportUI::kMsgCandles, 500, GameCenter::kCandleDay));
+    Frames(20, 0.05f);
+    EXPECT_TRUE(services.calls.empty());
+
+    // A hidden page ignores every event.
+    screen->SetVisible(false);
+    EXPECT_FALSE(Send(AnalyseReportUI::kMsgCandles, 0, GameCenter::kCandleDay));
+    EXPECT_FALSE(Send(AnalyseReportUI::kMsgCandles, 401, GameCenter::kCandleDay));
+    EXPECT_TRUE(services.calls.empty());
+}
+
+TEST_F(AnalyseReportFixture, ADailyResetClearsTheTabAreaAfterItsDelay)
+{
+    Select(kListed);
+    Show();
+    AddSeries(5, 10);
+    screen->SelectTab(Widget("FuncButton0"));
+    ASSERT_TRUE(Widget("EpsListBox")->Visible);
+    Send(AnalyseReportUI::kMsgDailyReset, 0);
+    Frames(1, 0.05f);
+    EXPECT_TRUE(Widget("EpsListBox")->Visible) << "0.1 s first";
+    Frames(1, 0.06f);
+    EXPECT_FALSE(Widget("EpsListBox")->Visible);
+    EXPECT_TRUE(screen->GetRows(1).empty());
+    EXPECT_FLOAT_EQ(screen->CandleDelay, AnalyseReportUI::kStartDelay);
+}
+
+// ---- tabs and columns ----
+
+TEST_F(AnalyseReportFixture, ChartColumnsFollowTheRowCount)
+{
+    Select(kListed);
+    Show();
+    const struct {
+        int rows;
+        int visible;
+        int max;
+    } cases[] = {{7, 7, 0}, {25, 10, 15}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        center->PerformanceList().Clear();
+        AddSeries(c.rows, 29);
+        screen->SelectTab(Widget("FuncButton6"));
+        auto* bar = Widget<ScrollBar>("ScrollBar0");
+        EXPECT_EQ(screen->LeftVisible, c.visible) << c.rows;
+        EXPECT_EQ(bar->Max, c.max) << c.rows;
+        EXPECT_EQ(bar->Position, c.max) << c.rows;
+        const float width = static_cast<float>(Widget("RChartLPanel0")->Width);
+        EXPECT_FLOAT_EQ(screen->LeftStep, c.visible ? width / static_cast<float>(c.visible) : 0.0f) << c.rows;
+    }
+}
+
+TEST_F(AnalyseReportFixture, TabsShowTheirControlsAndQuarterButtonsChooseTheVariant)
+{
+    Select(kListed);
+    Show();
+    screen->SelectTab(Widget("FuncButton1"));
+    EXPECT_FALSE(Widget("ScrollBar1")->Visible);
+    EXPECT_TRUE(Widget("YearDividListBox")->Visible);
+    EXPECT_FALSE(Widget("EpsListBox")->Visible);
+    screen->SelectTab(Widget("FuncButton2"));
+    EXPECT_TRUE(Widget("ScrollBar1")->Visible);
+    EXPECT_TRUE(Widget<Button>("SeasonLButton0")->Down);
+    EXPECT_TRUE(Widget<Button>("SeasonRButton0")->Down);
+
+    // Six quarters: six quarter rows, three four-quarter rows.
+    AddSeries(6, 14);
+    screen->SelectTab(Widget("FuncButton2"));
+    EXPECT_EQ(screen->GetRows(6).size(), 6u);
+    EXPECT_EQ(Items(AnalyseReportUI::kLoss).size(), 6u * 6);
+    Click(Widget("SeasonLButton1"));
+    EXPECT_FALSE(Widget<Button>("SeasonLButton0")->Down);
+    EXPECT_TRUE(Widget<Button>("SeasonLButton1")->Down);
+    EXPECT_EQ(screen->GetRows(6).size(), 3u) << "the left chart shows the second variant";
+    EXPECT_EQ(Items(AnalyseReportUI::kLoss).size(), 3u * 6) << "the loss table follows it";
+    screen->SelectTab(Widget("FuncButton2"));
+    EXPECT_TRUE(Widget<Button>("SeasonLButton0")->Down);
+    EXPECT_TRUE(Widget<Button>("SeasonRButton0")->Down);
+    EXPECT_EQ(screen->GetRows(6).size(), 6u);
+
+    // Tab 5: the cash table follows the right quarter buttons.
+    screen->SelectTab(Widget("FuncButton5"));
+    EXPECT_EQ(screen->GetRows(10).size(), 6u);
+    EXPECT_EQ(Items(AnalyseReportUI::kCash).size(), 6u * 5);
+    Click(Widget("SeasonRButton1"));
+    EXPECT_EQ(screen->GetRows(10).size(), 3u);
+    EXPECT_EQ(Items(AnalyseReportUI::kCash).size(), 3u * 5);
+}
+
+TEST_F(AnalyseReportFixture, TheLegendTakesTheTabsEntriesAndPaletteColours)
+{
+    Select(kListed);
+    Show();
+    screen->SelectTab(Widget("FuncButton2"));
+    auto* first = Widget<CheckBox>("BitCheckBox0");
+    auto* second = Widget<CheckBox>("BitCheckBox1");
+    EXPECT_TRUE(first->Visible);
+    EXPECT_TRUE(first->Checked);
+    EXPECT_EQ(first->Caption, StringPreset::GetString(322 + 12).substr(1, first->Caption.size()));
+    EXPECT_GT(second->Left, first->Left);
+    ASSERT_FALSE(screen->LeftColors.empty());
+    EXPECT_FLOAT_EQ(screen->LeftColors[0].r, 1.0f);
+}
+
+// ---- builders ----
+
+TEST_F(AnalyseReportFixture, PerformanceBuildersMakeOneRowPerQuarter)
+{
+    Select(kListed);
+    Show();
+    const struct {
+        int n;
+        size_t fourQuarter;
+    } cases[] = {{5, 2}, {3, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        center->PerformanceList().Clear();
+        AddSeries(c.n, 10);
+        screen->BuildEpsRows();
+        screen->BuildAssetsRows();
+        screen->BuildCashRows();
+        screen->BuildDebtsRows();
+        screen->BuildContractRows();
+        for (int table : {1, 9, 11, 16, 21})
+            EXPECT_EQ(screen->GetRows(table).size(), static_cast<size_t>(c.n)) << "n " << c.n << " table " << table;
+        EXPECT_EQ(screen->GetRows(12).size(), c.fourQuarter) << c.n;
+    }
+}
+
+TEST_F(AnalyseReportFixture, EpsCellsSplitTheKeyAndMarkSignChanges)
+{
+    Select(kListed);
+    Show();
+    // c10 now and a year before: positive after negative, negative after
+    // positive, negative after negative.
+    AddSeries(8, 10, {1.5, -0.2, -0.4, 0.3, -1.0, 0.7, -0.1, 0.2});
+    screen->BuildEpsRows();
+    const std::vector<std::string> cells = Items(AnalyseReportUI::kEps);
+    ASSERT_EQ(cells.size(), 8u * 5);
+    EXPECT_EQ(cells[0], "2023");
+    EXPECT_EQ(cells[1], "04");
+    EXPECT_EQ(cells[4], StringPreset::GetString(2301));
+    EXPECT_EQ(cells[9], StringPreset::GetString(2302));
+    EXPECT_EQ(cells[14], StringPreset::GetString(2303));
+    EXPECT_EQ(cells[19], Number(0) + "%") << "positive after positive shows growth";
+    EXPECT_EQ(cells[39], Number(0) + "%") << "no year before";
+    const std::vector<ReportRow>& rows = screen->GetRows(1);
+    EXPECT_DOUBLE_EQ(rows[0].Values[1], 1.5 - 0.2 - 0.4 + 0.3);
+    EXPECT_DOUBLE_EQ(rows[5].Values[1], 0.0) << "fewer than four quarters";
+    EXPECT_EQ(AnalyseReportUI::QuarterLabel("202304"), "4Q23");
+    EXPECT_EQ(AnalyseReportUI::QuarterLabel("2023"), "-") << "a short key is not read past its end";
+
+    // An emptied list keeps the cells.
+    center->PerformanceList().Clear();
+    screen->BuildEpsRows();
+    EXPECT_EQ(Items(AnalyseReportUI::kEps).size(), 8u * 5);
+    EXPECT_TRUE(screen->GetRows(1).empty());
+}
+
+TEST_F(AnalyseReportFixture, ContractGrowthIsMissingWithoutAYearBeforeOrWithAZeroOne)
+{
+    Select(kListed);
+    Show();
+    std::vector<AnalyseReportFixture::Quarter> quarters;
+    const double c8[] = {300000, 250000, 200000, 100000, 150000, 0, 100000, 50000};
+    for (int i = 0; i < 8; ++i)
+        quarters.push_back({KeyOf(i), {{8, c8[i]}, {33, 1000000}}, {}});
+    quarters[2].empty = {33};
+    AddQuarters(quarters);
+    screen->BuildContractRows();
+    const std::vector<std::string> cells = Items(AnalyseReportUI::kContract);
+    ASSERT_EQ(cells.size(), 8u * 4);
+    EXPECT_EQ(cells[0], "4Q23");
+    EXPECT_EQ(cells[2], Number(100.0));
+    EXPECT_EQ(cells[3], Number(30.0));
+    EXPECT_EQ(cells[6], "- -") << "a previous c8 of 0";
+    EXPECT_EQ(cells[9], Number(2.0)) << "an empty c33 still shows its own c8";
+    EXPECT_EQ(cells[10], "- -");
+    EXPECT_EQ(cells[11], "- -");
+    for (int row = 4; row < 8; ++row)
+        EXPECT_EQ(cells[row * 4 + 2], "- -") << "oldest four rows, row " << row;
+    EXPECT_EQ(screen->GetRows(21)[2].Empty[0], 1);
+}
+
+TEST_F(AnalyseReportFixture, FourQuarterCashSumsAreKeptInSinglePrecision)
+{
+    Select(kListed);
+    Show();
+    std::vector<AnalyseReportFixture::Quarter> quarters;
+    for (int i = 0; i < 4; ++i)
+        quarters.push_back({KeyOf(i), {{21, 16777217.0 + i}, {18, 0.1}}, {}});
+    quarters[3].empty = {19};
+    AddQuarters(quarters);
+    screen->BuildCashRows();
+    ASSERT_EQ(screen->GetRows(12).size(), 1u);
+    const ReportRow& row = screen->GetRows(12)[0];
+    float sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum = sum + static_cast<float>(16777217.0 + i);
+    EXPECT_DOUBLE_EQ(row.Values[0], static_cast<double>(sum / 100000.0f));
+    EXPECT_NE(row.Values[0], (4 * 16777217.0 + 6) / 100000.0) << "a double sum differs";
+    EXPECT_EQ(row.Empty[2], 1) << "one empty quarter marks the four-quarter row";
+    EXPECT_EQ(row.Period, "4Q23");
+}
+
+// ---- summaries ----
+
+TEST_F(AnalyseReportFixture, EpsGrowthLabel)
+{
+    Select(kListed);
+    Show();
+    screen->SelectTab(Widget("FuncButton0"));
+    const struct {
+        std::vector<double> values;
+        std::string expected;
+    } cases[] = {
+        {{1.2, 0, 0, 0, 0.8}, "50.00%"},
+        {{-0.3, 0, 0, 0, 0.5}, StringPreset::GetString(2302)},
+        {{0.5, 0, 0, 0, -0.3}, StringPreset::GetString(2301)},
+        {{-0.5, 0, 0, 0, -0.3}, StringPreset::GetString(2303)},
+        {{1.2, 0, 0, 0}, "-"},
+        {{0, 0, 0, 0, 0}, "-"},
+    };
+    for (const auto& c : cases) {
+        screen->ReportRows[1].clear();
+        for (double value : c.values) {
+            ReportRow row;
+            row.Values[0] = value;
+            screen->ReportRows[1].push_back(row);
+        }
+        screen->UpdateEpsSummary();
+        EXPECT_EQ(Widget<Label>("Data1Label1")->Caption, c.expected) << c.values.size();
+    }
+}
+
+TEST_F(AnalyseReportFixture, SignColoursOfTheSummaryLabels)
+{
+    const Color rise = AnalyseReportUI::SignColor(1);
+    const Color fall = AnalyseReportUI::SignColor(-1);
+    const Color zero = AnalyseReportUI::SignColor(0);
+    EXPECT_EQ(static_cast<int>(rise.g * 255 + 0.5f), 62);
+    EXPECT_EQ(static_cast<int>(rise.b * 255 + 0.5f), 39);
+    EXPECT_EQ(static_cast<int>(fall.g * 255 + 0.5f), 169);
+    EXPECT_FLOAT_EQ(zero.r, 1.0f);
+    EXPECT_FLOAT_EQ(zero.g, 1.0f);
+    EXPECT_FLOAT_EQ(zero.b, 1.0f);
+}
