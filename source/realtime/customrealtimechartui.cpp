@@ -792,7 +792,8 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     // to place the line by.
     if (volumeScale_ == 0 || !(span > 0.0) || !std::isfinite(span))
         return;
-    const ShapeRect clip(panel->Left, panel->Top, panel->Left + panel->Width, panel->Top + panel->Height);
+    // The canvas's clip is in the panel's own pixels.
+    const ShapeRect clip(0, 0, panel->Width, panel->Height);
     panel->GetCanvas().SetClipRect(&clip);
     const int bodyWidth = ClampToInt(std::trunc(static_cast<double>(itemWidth_) * 0.5));
     const int signSide = std::max(ClampToInt(std::trunc(1.5 * bodyWidth)), signSize_);
