@@ -736,6 +736,8 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     const float top = static_cast<float>(panel->Top);
     const float W = static_cast<float>(panel->Width);
     const float H = static_cast<float>(panel->Height);
+    // Axis and time labels reach outside the panel: no clip until the series.
+    panel->GetCanvas().SetClipRect(nullptr);
 
     for (const AxisLabel& label : priceLabels_) {
         if (label.text.empty())
@@ -897,6 +899,8 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     if (lowestIndex_ >= 0 && lowestIndex_ < count)
         PaintMarkLabel(records_[static_cast<size_t>(lowestIndex_)], false, signs);
     DrawReferenceLines(panel);
+    // The cursor's time sits below the panel.
+    panel->GetCanvas().SetClipRect(nullptr);
 
     if (IsLocked() && cursorPixelX_ >= 0 && cursorPixelY_ >= 0) {
         const float cx = static_cast<float>(cursorPixelX_);
@@ -918,7 +922,6 @@ void CustomRealtimeChartUI::PaintChart(Control*)
             if (c)
                 PaintControlMoved(c, 0, ClampToInt(static_cast<double>(top + cy) - c->Height / 2.0) - c->Top);
     }
-    panel->GetCanvas().SetClipRect(nullptr);
 }
 
 void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, const std::vector<ShapeRect>& signs)

@@ -6,6 +6,8 @@
 #include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/warrantrealtimechartui.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "support/fixedmetricsfont.h"
 
 #include <algorithm>
@@ -68,14 +70,14 @@ protected:
         return std::any_of(pixels.begin(), pixels.end(), [colour](uint32_t p) { return Near(p, colour); });
     }
 
-    // A day that starts at 610 and falls by 0.5 a minute to 590 (crossing the
-    // close of 600 at minute 20).
-    PlainIntradayChart* FallingDay(int volume)
+    // A day that starts at 590 and rises by 0.5 a minute to 610 (crossing the
+    // close of 600 at minute 20), right of the price labels.
+    PlainIntradayChart* RisingDay(int volume)
     {
         Quote q;
         q.dayHigh = 610;
         q.dayLow = 590;
-        OpenFrame(kListed, q, Walk(41, 610, -0.5f, volume));
+        OpenFrame(kListed, q, Walk(41, 590, 0.5f, volume));
         return OpenChart();
     }
 
@@ -87,7 +89,7 @@ protected:
 
 TEST_F(IntradayPixelsTest, TheLineIsRedAboveTheCloseAndGreenBelowAndTheShadeFadesToIt)
 {
-    PlainIntradayChart* chart = FallingDay(10);
+    PlainIntradayChart* chart = RisingDay(10);
     Draw(chart);
     Control* panel = chart->GetChartPanel();
     const float w = chart->GetItemWidth();
@@ -95,7 +97,7 @@ TEST_F(IntradayPixelsTest, TheLineIsRedAboveTheCloseAndGreenBelowAndTheShadeFade
         int minute;
         bool red;
     };
-    for (const Case& c : {Case{4, true}, Case{12, true}, Case{28, false}, Case{36, false}}) {
+    for (const Case& c : {Case{4, false}, Case{12, false}, Case{28, true}, Case{36, true}}) {
         SCOPED_TRACE(c.minute);
         // The middle of the segment that ends at this minute.
         const int x = static_cast<int>((c.minute - 0.5f) * w);
@@ -106,7 +108,7 @@ TEST_F(IntradayPixelsTest, TheLineIsRedAboveTheCloseAndGreenBelowAndTheShadeFade
     // line it is clearly red.
     const int refY = static_cast<int>(panel->Height * (chart->GetTopPrice() - 600) /
                                       (chart->GetTopPrice() - chart->GetBottomPrice()));
-    const int x = static_cast<int>(4 * w);
+    const int x = static_cast<int>(36 * w);
     EXPECT_LE(Distance(gl.ReadPixel(panel->Left + x, panel->Top + refY - 2), kChartBg), 4)
         << std::hex << gl.ReadPixel(panel->Left + x, panel->Top + refY - 2);
     const int lineY = static_cast<int>(panel->Height * (chart->GetTopPrice() - 608) /
@@ -117,7 +119,7 @@ TEST_F(IntradayPixelsTest, TheLineIsRedAboveTheCloseAndGreenBelowAndTheShadeFade
 
 TEST_F(IntradayPixelsTest, VolumeBarsAreBlueAndADayWithoutVolumeDrawsNoLine)
 {
-    PlainIntradayChart* chart = FallingDay(10);
+    PlainIntradayChart* chart = RisingDay(10);
     Draw(chart);
     Control* volume = chart->GetVolumePanel();
     const int x = static_cast<int>(10 * chart->GetItemWidth());
@@ -126,10 +128,10 @@ TEST_F(IntradayPixelsTest, VolumeBarsAreBlueAndADayWithoutVolumeDrawsNoLine)
     chart->Close();
     frame->Close();
 
-    chart = FallingDay(0);
+    chart = RisingDay(0);
     Draw(chart);
     Control* panel = chart->GetChartPanel();
-    const int lineX = static_cast<int>(3.5f * chart->GetItemWidth());
+    const int lineX = static_cast<int>(30.5f * chart->GetItemWidth());
     EXPECT_FALSE(ColumnShows(panel, lineX, kRed));
     EXPECT_FALSE(ColumnShows(chart->GetVolumePanel(), lineX, kVolume));
 }
@@ -166,6 +168,60 @@ TEST_F(IntradayPixelsTest, TheHaloShowsOnTheLastMinuteOnlyInSession)
         // Right of the last point, clear of the line, inside the halo.
         const uint32_t p = gl.ReadPixel(panel->Left + x + 6, panel->Top + y - 6);
         EXPECT_EQ(Near(p, kRed), c.halo) << std::hex << p;
+        chart->Close();
+        frame->Close();
+    }
+}
+
+TEST_F(IntradayPixelsTest, AWarrantVpOffTheChartShowsItsTagAtTheEdgeButNoLine)
+{
+    constexpr uint32_t kVp = 0xFF40C0F0u;  // text 10022, #f0c040
+    struct Case {
+        const char* what;
+        float heavyClose;
+        bool line;
+    };
+    const Case cases[] = {
+        {"inside the range", 605, true},
+        {"above the range", 700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Minute> minutes = Walk(30, 600, 0.5f, 10);
+        // The heaviest minute's close alone, so the range keeps to the others.
+        minutes[10].volume = 90;
+        minutes[10].close = c.heavyClose;
+        OpenFrame(kListed, Quote{}, minutes);
+        auto* chart = new WarrantRealtimeChartUI(frame);
+        ASSERT_TRUE(chart->Open(false));
+        chart->ResizeTo(kW, kH);
+        chart->SetVisible(true);
+        chart->Update(0.02f);
+        if (!c.line) {
+            // Zoomed to the minutes after the heavy one: its close is out of view.
+            chart->SetVisibleCount(30, false);
+            chart->GetMoveBar()->Position = static_cast<int>(12 * chart->GetItemWidth());
+            chart->OnMoveScroll(chart->GetMoveBar());
+        }
+        ASSERT_FLOAT_EQ(chart->GetVpValue(), c.heavyClose);
+        frame->SetVisible(false);
+        if (FivePriceViewUI* book = chart->GetFivePrice())
+            book->SetVisible(false);
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        manager->Draw();
+        glDisplay.End2D();
+        Control* panel = chart->GetChartPanel();
+        Control* tag = Named(chart, "NumLabel");
+        // A row of the chart far right of every point shows the line or not.
+        const std::vector<uint32_t> column = gl.ReadRect(panel->Left + panel->Width - 3, panel->Top, 1, panel->Height);
+        const bool line = std::any_of(column.begin(), column.end(), [](uint32_t p) { return Near(p, kVp); });
+        EXPECT_EQ(line, c.line);
+        if (!c.line) {
+            // The tag sits on the top edge, in the VP colour.
+            const uint32_t p = gl.ReadPixel(tag->Left + 1, panel->Top + 2);
+            EXPECT_TRUE(Near(p, kVp)) << std::hex << p;
+        }
         chart->Close();
         frame->Close();
     }
