@@ -4,6 +4,8 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
@@ -93,4 +95,42 @@ TEST_F(IntradayChartTest, WarrantViewButtonsChooseTheBookMode)
         EXPECT_EQ(chart->GetFivePrice()->GetClientSize().x, area->Width);
         chart->Close();
     }
+}
+
+TEST_F(IntradayChartTest, TheWarrantLayoutHoldsEveryBoundWidget)
+{
+    enum class Kind { Any, Label, Button, Html, Bar };
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"BgPanel", Kind::Any},        {"XPanel", Kind::Any},           {"YPanel", Kind::Any},
+        {"RealTimePanel", Kind::Any},  {"ShinePanel", Kind::Any},       {"ShineCenterPanel", Kind::Any},
+        {"NumLabel", Kind::Label},     {"DateLabel", Kind::Label},      {"MarkLabel", Kind::Label},
+        {"XLabel", Kind::Label},       {"YLabel", Kind::Label},         {"RealTimeVolumePanel", Kind::Any},
+        {"FivePricePanel", Kind::Any}, {"NoDataLabel", Kind::Label},    {"Description", Kind::Html},
+        {"LockButton", Kind::Button},  {"ModeButton", Kind::Button},    {"ExpandButton", Kind::Button},
+        {"TopPanel", Kind::Any},       {"BottomPanel", Kind::Any},      {"SignLabel", Kind::Label},
+        {"MoveScrollBar", Kind::Bar},  {"ZoomScrollBar", Kind::Bar},    {"ZoomLabel", Kind::Label},
+        {"ViewButton0", Kind::Button}, {"ViewButton1", Kind::Button},
+    };
+    OpenFrame(kListed, Quote{}, Walk(5, 600, 0.5f));
+    auto* chart = OpenChart<WarrantRealtimeChartUI>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Control* control = Named(chart, c.name);
+        ASSERT_NE(control, nullptr);
+        switch (c.kind) {
+        case Kind::Label: EXPECT_NE(dynamic_cast<Label*>(control), nullptr); break;
+        case Kind::Button: EXPECT_NE(dynamic_cast<Button*>(control), nullptr); break;
+        case Kind::Html: EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr); break;
+        case Kind::Bar: EXPECT_NE(dynamic_cast<ScrollBar*>(control), nullptr); break;
+        case Kind::Any: break;
+        }
+    }
+    // The expand button straddles the top panel's lower edge.
+    Control* expand = Named(chart, "ExpandButton");
+    Control* top = Named(chart, "TopPanel");
+    EXPECT_EQ(expand->Top, top->Top + top->Height - expand->Height / 2);
 }
