@@ -531,10 +531,8 @@ void CustomRealtimeChartUI::ReadSchoolSignals()
 
 void CustomRealtimeChartUI::HitTestCursor()
 {
-    if (records_.empty() || pointerX_ < 0 || pointerY_ < 0) {
-        UpdateCursorInfo();
+    if (records_.empty() || pointerX_ < 0 || pointerY_ < 0)
         return;
-    }
     const float w = static_cast<float>(GetViewportWidth());
     const float half = itemWidth_ * 0.25f;
     const float px = static_cast<float>(pointerX_);
