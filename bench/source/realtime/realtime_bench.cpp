@@ -8,6 +8,11 @@
 //                             on llvmpipe, glFinish included; counter
 //                             cpu_ms: this thread's CPU time per frame.
 //   SchoolPanelFrame          the same with the School panel beside it.
+//   IntradayLoadData          the intraday chart's LoadData over 270 minute
+//                             bars with 2,000 School pool-history items.
+//   WarrantChartFrame         one frame of the warrant intraday chart at
+//                             1920 x 1080 with its order book of 20,000
+//                             trades; counter cpu_ms as above.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
@@ -29,6 +34,8 @@
 #include "source/net/subscribedfiveprice.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/realtime/warrantrealtimechartui.h"
+#include "source/shell/viewpageframeui.h"
 #include "source/shell/customuimanager.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/rtcontext.h"
@@ -205,5 +212,107 @@ void BM_OrderBookFrame(benchmark::State& state) { FrameBench(state, false); }
 BENCHMARK(BM_OrderBookFrame)->Unit(benchmark::kMillisecond);
 void BM_SchoolPanelFrame(benchmark::State& state) { FrameBench(state, true); }
 BENCHMARK(BM_SchoolPanelFrame)->Unit(benchmark::kMillisecond);
+
+// The day's minute bars as the minute-bar feed names them (one minute late).
+std::string MinuteBars(int count)
+{
+    std::string text = "{\"kbars\":[";
+    char row[256];
+    for (int i = 0; i < count; ++i) {
+        const int late = 9 * 60 + i + 1;
+        const double close = 100.0 + (i % 17) * 0.5;
+        std::snprintf(row, sizeof row,
+                      "%s{\"date\":\"20261211\",\"hhmm\":\"%02d%02d\",\"open\":%.2f,\"high\":%.2f,"
+                      "\"low\":%.2f,\"close\":%.2f,\"volume\":%d,\"avgPrice\":%.2f}",
+                      i ? "," : "", late / 60, late % 60, close, close + 0.5, close - 0.5, close, 10 + i % 50, close);
+        text += row;
+    }
+    return text + "]}";
+}
+
+// A page frame holding the stock with a whole day of minute bars and the
+// School lists holding pool items of it and of other stocks.
+ViewPageframeUI* OpenDay(Market& market, int poolItems)
+{
+    auto* frame = new ViewPageframeUI;
+    frame->Open(false);
+    frame->SelectStock(kCode);
+    if (auto* stock = dynamic_cast<BrisvaneStock*>(market.stocks.FindSubscription(kCode)))
+        stock->SetMinuteKBarsText(MinuteBars(270));
+    frame->LoadKBars();
+    for (int i = 0; i < poolItems; ++i) {
+        auto* item = new SchoolStomp::PoolItem;
+        item->stockNo = i % 4 == 0 ? kCode : std::to_string(1100 + i % 500);
+        item->time.tm_year = 126;
+        item->time.tm_mon = 11;
+        item->time.tm_mday = 11;
+        item->time.tm_hour = 9 + (i % 270) / 60;
+        item->time.tm_min = (i % 270) % 60;
+        item->spreadType = i % 2 ? "1" : "0";
+        market.school->poolHistoryLists[i % 2].Append(item);
+    }
+    return frame;
+}
+
+void BM_IntradayLoadData(benchmark::State& state)
+{
+    Market market(2000);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    UIManager::SetCurrent(nullptr);
+    auto manager = std::make_unique<CustomUIManager>();
+    manager->SetScreenSize(1920, 1080);
+    ViewPageframeUI* frame = OpenDay(market, 2000);
+    auto* chart = new WarrantRealtimeChartUI(frame);
+    chart->Open(false);
+    chart->ResizeTo(1920, 1080);
+    chart->SetVisible(true);
+    for (auto _ : state)
+        chart->LoadData();
+    state.counters["records"] = static_cast<double>(chart->GetRecords().size());
+    manager.reset();
+    UIManager::SetCurrent(nullptr);
+}
+BENCHMARK(BM_IntradayLoadData)->Unit(benchmark::kMicrosecond);
+
+void BM_WarrantChartFrame(benchmark::State& state)
+{
+    Market market(20000);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    HeadlessGL gl;
+    if (!gl.Create(1920, 1080)) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    ViewPageframeUI* frame = OpenDay(market, 2000);
+    auto* chart = new WarrantRealtimeChartUI(frame);
+    chart->Open(false);
+    chart->ResizeTo(1920, 1080);
+    chart->SetVisible(true);
+    for (int i = 0; i < 5; ++i)
+        context->Tick();
+    glFinish();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        context->Tick();
+        cpu += ThreadCpuSeconds() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["records"] = static_cast<double>(chart->GetRecords().size());
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+}
+BENCHMARK(BM_WarrantChartFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,1027 @@
+#include "source/realtime/customrealtimechartui.h"
+
+#include "Vexo/base/color.h"
+#include "Vexo/base/valuetext.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenter.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stockinfo.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stringpreset.h"
+#include "source/net/schoolstomp.h"
+#include "source/realtime/fivepriceviewui.h"
+#include "source/shell/layoutfitting.h"
+#include "source/shell/panelexpander.h"
+#include "source/shell/screendrawing.h"
+#include "source/shell/ui_scrollctrl.h"
+#include "source/shell/viewpageframeui.h"
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr int kNoDataStringId = 87;
+constexpr int kStockNoDataStringId = 88;
+constexpr int kDayLineStringId = 123;
+constexpr int kMinuteLineStringId = 124;
+constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
+
+const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
+const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kReferenceBox{0.0745f, 0.196f, 0.961f, 1.0f};
+const Color kOpenBox{0.729f, 0.404f, 0.208f, 1.0f};
+const Color kGrid{0.5f, 0.5f, 0.5f, 0.25f};
+const Color kTick{0.3f, 0.3f, 0.3f, 1.0f};
+const Color kVolume{0x77 / 255.0f, 0x7a / 255.0f, 0xff / 255.0f, 1.0f};
+const Color kAreaRise{0xff / 255.0f, 0x3e / 255.0f, 0x27 / 255.0f, 1.0f};
+const Color kAreaFall{0x31 / 255.0f, 0xa9 / 255.0f, 0x31 / 255.0f, 1.0f};
+
+std::string FormatPrice(const std::string& format, double value)
+{
+    char text[64];
+    // The format is one of ours ("%.0Nf"), never data.
+    std::snprintf(text, sizeof text, format.c_str(), value);
+    return text;
+}
+
+Color WithAlpha(Color color, float alpha)
+{
+    color.a = std::max(0.0f, std::min(1.0f, alpha));
+    return color;
+}
+
+bool Overlaps(const ShapeRect& a, const ShapeRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// "HH:MM" of a record's time text, or empty when the text is too short.
+std::string MinuteText(const std::string& time)
+{
+    return time.size() >= 16 ? time.substr(11, 5) : std::string();
+}
+
+}  // namespace
+
+CustomRealtimeChartUI::CustomRealtimeChartUI(ViewPageframeUI* pageFrame) : pageFrame_(pageFrame) {}
+
+CustomRealtimeChartUI::~CustomRealtimeChartUI() = default;
+
+bool CustomRealtimeChartUI::IsLocked() const { return lockButton_ && lockButton_->Visible; }
+
+FivePriceViewUI* CustomRealtimeChartUI::GetFivePrice() const { return fivePrice_.Peek(*this); }
+
+float CustomRealtimeChartUI::RecordX(const MinuteRecord& record) const
+{
+    return static_cast<float>(record.seconds) * itemWidth_ / 60.0f + scrollOffset_;
+}
+
+float CustomRealtimeChartUI::PriceY(double price, float height) const
+{
+    const double span = topPrice_ - bottomPrice_;
+    if (!(span > 0.0) || !std::isfinite(span))
+        return 0.0f;
+    return static_cast<float>((topPrice_ - price) * height / span);
+}
+
+int CustomRealtimeChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }
+
+void CustomRealtimeChartUI::OnCreate(CreateContext* context)
+{
+    ScalableViewUI::OnCreate(context);
+    auto bind = [this](const char* name) -> Control* {
+        YRObject* object = GetProject().FindObject(name);
+        Control* control = object ? object->GetControl() : nullptr;
+        if (control)
+            control->handlers.listener = this;
+        return control;
+    };
+    auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
+    auto button = [&bind](const char* name) { return dynamic_cast<Button*>(bind(name)); };
+    bgPanel_ = bind("BgPanel");
+    xPanel_ = bind("XPanel");
+    yPanel_ = bind("YPanel");
+    chartPanel_ = bind("RealTimePanel");
+    shinePanel_ = bind("ShinePanel");
+    shineCenterPanel_ = bind("ShineCenterPanel");
+    numLabel_ = label("NumLabel");
+    dateLabel_ = label("DateLabel");
+    markLabel_ = label("MarkLabel");
+    xLabel_ = label("XLabel");
+    yLabel_ = label("YLabel");
+    volumePanel_ = bind("RealTimeVolumePanel");
+    fivePricePanel_ = bind("FivePricePanel");
+    noDataLabel_ = label("NoDataLabel");
+    description_ = dynamic_cast<HTMLViewer*>(bind("Description"));
+    lockButton_ = button("LockButton");
+    modeButton_ = button("ModeButton");
+    expandButton_ = button("ExpandButton");
+    topPanel_ = bind("TopPanel");
+    bottomPanel_ = bind("BottomPanel");
+    signLabel_ = label("SignLabel");
+    for (Control* c : {xPanel_, yPanel_, shinePanel_, shineCenterPanel_, static_cast<Control*>(numLabel_),
+                       static_cast<Control*>(dateLabel_), static_cast<Control*>(markLabel_),
+                       static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
+                       static_cast<Control*>(noDataLabel_), static_cast<Control*>(lockButton_),
+                       static_cast<Control*>(signLabel_)})
+        if (c)
+            c->Hide();
+    if (chartPanel_) {
+        ControlHandlers& h = chartPanel_->handlers;
+        h.onDoubleClick = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartDoubleClick);
+        h.onMouseDown = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseDown);
+        h.onMouseMove = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseMove);
+        h.onMouseUp = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseUp);
+        h.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintChart);
+    }
+    if (volumePanel_)
+        volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintVolume);
+    if (lockButton_)
+        lockButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnLockClick);
+    if (modeButton_)
+        modeButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnModeClick);
+    if (expandButton_)
+        expandButton_->handlers.onClick = [this](Control*) { ApplyExpandState(); };
+    if (bgPanel_)
+        SetDesignSize(bgPanel_->Width, bgPanel_->Height);
+}
+
+void CustomRealtimeChartUI::OnUnload()
+{
+    for (auto* expander : {&topExpander_, &bottomExpander_}) {
+        if (*expander)
+            (*expander)->Release();
+        expander->reset();
+    }
+    ScalableViewUI::OnUnload();
+}
+
+void CustomRealtimeChartUI::OnSize(int width, int height)
+{
+    for (auto* expander : {&topExpander_, &bottomExpander_}) {
+        if (*expander)
+            (*expander)->Release();
+        expander->reset();
+    }
+    ScalableViewUI::OnSize(width, height);
+    if (YRObject* panel = GetProject().FindObject("TopPanel"); panel && topPanel_)
+        topExpander_ = std::make_unique<PanelExpander>(this, panel, topPanel_->Height, false);
+    if (YRObject* panel = GetProject().FindObject("BottomPanel"); panel && bottomPanel_)
+        bottomExpander_ = std::make_unique<PanelExpander>(this, panel, bottomPanel_->Height, false);
+    if (modeButton_) {
+        const int side = std::min(modeButton_->Width, modeButton_->Height);
+        modeButton_->Width = side;
+        modeButton_->Height = side;
+    }
+    if (signLabel_) {
+        signSize_ = (signLabel_->Width + signLabel_->Height) / 2;
+        signLabel_->Width = signSize_;
+        signLabel_->Height = signSize_;
+    }
+}
+
+void CustomRealtimeChartUI::ApplyExpandState()
+{
+    if (!expandButton_)
+        return;
+    const int d = bottomExpander_ ? bottomExpander_->SetExpanded(!expandButton_->Down) : 0;
+    if (d != 0 && topPanel_) {
+        topPanel_->Height -= d;
+        if (chartPanel_)
+            chartPanel_->Height -= d;
+        if (volumePanel_)
+            volumePanel_->Top -= d;
+        if (topExpander_)
+            topExpander_->SetHeight(topPanel_->Height, true);
+        expandButton_->BringToFront();
+        Redraw();
+    }
+    if (topPanel_)
+        expandButton_->Top = topPanel_->Top + topPanel_->Height - expandButton_->Height / 2;
+}
+
+void CustomRealtimeChartUI::Relayout()
+{
+    ApplyExpandState();
+    Redraw();
+    UpdateCursorInfo();
+}
+
+void CustomRealtimeChartUI::OnVisibleChanged(bool visible)
+{
+    ScalableViewUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    Relayout();
+    Reload();
+}
+
+void CustomRealtimeChartUI::SetSession(bool longSession)
+{
+    startHour_ = 9;
+    startMinute_ = 0;
+    endHour_ = longSession ? 15 : 13;
+    endMinute_ = longSession ? 0 : 30;
+    sessionSeconds_ = longSession ? kLongSession : kShortSession;
+    hourTicks_.clear();
+    for (int h = startHour_; h <= endHour_; ++h) {
+        const int e = ((h - startHour_) * 60 - startMinute_) * 60;
+        if (e < 0)
+            continue;
+        AxisLabel tick;
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:00", h % 24);
+        tick.text = text;
+        tick.position = static_cast<float>(e) / static_cast<float>(sessionSeconds_);
+        hourTicks_.push_back(tick);
+    }
+}
+
+void CustomRealtimeChartUI::Reload()
+{
+    stockCode_ = pageFrame_ ? pageFrame_->GetSelectedCode() : std::string();
+    ClearData();
+    if (FivePriceViewUI* five = fivePrice_.Get(*this)) {
+        five->SetStock(stockCode_);
+        five->SetVisible(true);
+    }
+    const StockPreset* preset = stockCode_.empty() ? nullptr : StockPreset::Find(stockCode_);
+    SetSession(preset && preset->IsListed == 3);
+    if (expandButton_ && preset) {
+        if (HasFivePrice()) {
+            expandButton_->Show();
+        } else {
+            expandButton_->Hide();
+            expandButton_->Down = true;
+        }
+        ApplyExpandState();
+    }
+    SetVisibleCount(GetMaxVisible(), true);
+    requestCountdown_ = 0.01f;
+    reloadPending_ = true;
+}
+
+void CustomRealtimeChartUI::ClearData()
+{
+    if (lockButton_)
+        lockButton_->Hide();
+    cursorPixelX_ = -1;
+    cursorPixelY_ = -1;
+    records_.clear();
+    requestCountdown_ = 0.0f;
+    volumeScale_ = 0;
+    highestIndex_ = 0;
+    lowestIndex_ = 0;
+}
+
+void CustomRealtimeChartUI::Update(float dt)
+{
+    ScalableViewUI::Update(dt);
+    blinkPhase_ += dt;
+    if (blinkPhase_ >= 2.0f || !std::isfinite(blinkPhase_))
+        blinkPhase_ = std::isfinite(blinkPhase_) ? std::fmod(blinkPhase_, 2.0f) : 0.0f;
+    if (requestCountdown_ > 0.0f) {
+        requestCountdown_ -= dt;
+        if (requestCountdown_ <= 0.0f && !stockCode_.empty())
+            if (GameCenter* center = GameCenter::Get())
+                if (center->CandleList(GameCenter::kCandleDay).Count() == 0)
+                    center->RequestCandles(stockCode_, 999, false, false);
+    }
+    if (reloadPending_) {
+        LoadData();
+        reloadPending_ = false;
+    }
+}
+
+void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsLoaded()) {
+        ScalableViewUI::OnEvent(event, handled);
+        return;
+    }
+    switch (event.id) {
+    case kEventKeyDown:
+        if (!IsLocked())
+            break;
+        *handled = true;
+        if (records_.empty())
+            return;
+        if (event.value == kKeyLeft) {
+            cursorIndex_ = std::max(0, cursorIndex_ - 1);
+            UpdateCursorInfo();
+        } else if (event.value == kKeyRight) {
+            cursorIndex_ = std::min(static_cast<int>(records_.size()) - 1, cursorIndex_ + 1);
+            UpdateCursorInfo();
+        } else if (event.value == kKeyUp || event.value == kKeyDown) {
+            cursorPixelY_ += event.value == kKeyUp ? -1 : 1;
+            const int h = chartPanel_ ? chartPanel_->Height : 0;
+            if (h > 0 && yLabel_) {
+                const double price = topPrice_ - (topPrice_ - bottomPrice_) * cursorPixelY_ / h;
+                const bool plain = pageFrame_ && pageFrame_->IsSelectedPlainStock();
+                yLabel_->Caption = FormatPriceChange(static_cast<float>(price), static_cast<float>(price), false,
+                                                     false, false, plain);
+            }
+        }
+        return;
+    case kEventReset:
+    case kEventStockChanged:
+        Reload();
+        break;
+    case kEventQuoteRefreshed:
+    case kEventBarsRebuilt:
+        reloadPending_ = true;
+        break;
+    case kEventNoData:
+        ClearData();
+        break;
+    case kEventCandles:
+        UpdateCursorInfo();
+        break;
+    default:
+        break;
+    }
+    if (!*handled)
+        ScalableViewUI::OnEvent(event, handled);
+}
+
+void CustomRealtimeChartUI::OnChartDoubleClick(Control*, int, int x, int y)
+{
+    if (!lockButton_)
+        return;
+    if (IsLocked()) {
+        lockButton_->Hide();
+        UpdateCursorInfo();
+        return;
+    }
+    lockButton_->Show();
+    pointerX_ = x;
+    pointerY_ = y;
+    HitTestCursor();
+}
+
+void CustomRealtimeChartUI::OnChartMouseDown(Control*, int, int x, int y)
+{
+    if (IsLocked() || !moveBar_)
+        return;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    scroller->Attach(moveBar_, false, false);
+    scroller->Press(static_cast<float>(x), static_cast<float>(y));
+}
+
+void CustomRealtimeChartUI::OnChartMouseMove(Control*, int x, int y)
+{
+    if (IsLocked()) {
+        pointerX_ = x;
+        pointerY_ = y;
+        HitTestCursor();
+        return;
+    }
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (!scroller->IsPressed())
+        return;
+    scroller->Drag(static_cast<float>(x), static_cast<float>(y));
+    OnMoveScroll(moveBar_);
+}
+
+void CustomRealtimeChartUI::OnChartMouseUp(Control*, int, int x, int y)
+{
+    if (IsLocked())
+        return;
+    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
+}
+
+void CustomRealtimeChartUI::OnLockClick(Control*)
+{
+    if (lockButton_)
+        lockButton_->Hide();
+    UpdateCursorInfo();
+}
+
+void CustomRealtimeChartUI::ApplyMode()
+{
+    const bool limits = modeButton_ && modeButton_->Down && limitUp_ != limitDown_;
+    if (limits || autoTop_ == autoBottom_) {
+        topPrice_ = limitUp_;
+        bottomPrice_ = limitDown_;
+    } else {
+        topPrice_ = autoTop_;
+        bottomPrice_ = autoBottom_;
+    }
+}
+
+void CustomRealtimeChartUI::OnModeClick(Control*) { Redraw(); }
+
+void CustomRealtimeChartUI::BuildLimits()
+{
+    const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr;
+    if (!q)
+        return;
+    const double reference = q->referencePrice;
+    limitUp_ = q->limitUpPrice;
+    limitDown_ = q->limitDownPrice;
+    if (limitUp_ >= 9990.0) {
+        limitUp_ = reference * static_cast<double>(1.1f);
+        limitDown_ = reference * static_cast<double>(0.9f);
+        if (q->dayHigh > limitUp_ || (q->dayLow > 0.0 && q->dayLow < limitDown_)) {
+            limitUp_ = 0.0;
+            limitDown_ = 0.0;
+        }
+    }
+    referencePrice_ = reference;
+    // A quote without a previous close has no scale to measure a day's move by.
+    if (!(reference > 0.0)) {
+        autoTop_ = autoBottom_ = 0.0;
+        return;
+    }
+    double e = std::max(std::fabs(q->dayHigh - reference), std::fabs(q->dayLow - reference)) / reference;
+    if (!std::isfinite(e))
+        e = 0.0;
+    e = std::trunc(e * 100.0 + 1.0) / 100.0;
+    e = std::min(e, 0.1);
+    autoTop_ = (1.0 + e) * reference;
+    autoBottom_ = (1.0 - e) * reference;
+}
+
+void CustomRealtimeChartUI::LoadData()
+{
+    const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr;
+    if (!q || pageFrame_->IsNoData()) {
+        if (noDataLabel_)
+            noDataLabel_->Caption = StringPreset::GetString(kStockNoDataStringId);
+        noData_ = true;
+        UpdateCursorInfo();
+        return;
+    }
+    if (noDataLabel_)
+        noDataLabel_->Caption = StringPreset::GetString(kNoDataStringId);
+    noData_ = false;
+    BuildLimits();
+    records_.clear();
+    ApplyMode();
+    int cumulative = 0;
+    for (const ViewPageframeUI::KBarEntry& bar : pageFrame_->GetBars()) {
+        // Bars arrive oldest first; one out of order would break every
+        // position search, so it is left out.
+        if (!records_.empty() && bar.offset < records_.back().seconds)
+            continue;
+        MinuteRecord r;
+        r.time = bar.time;
+        r.seconds = std::max(0, static_cast<int>(bar.offset));
+        r.open = bar.open;
+        r.close = bar.close;
+        r.high = bar.high;
+        r.low = bar.low;
+        r.volume = bar.volume;
+        r.averagePrice = bar.avgPrice;
+        cumulative = ClampToInt(static_cast<double>(cumulative) + bar.volume);
+        r.cumulativeVolume = cumulative;
+        records_.push_back(std::move(r));
+    }
+    ReadSchoolSignals();
+    if (!records_.empty())
+        Redraw();
+    else
+        noData_ = true;
+    if (IsLocked())
+        HitTestCursor();
+    UpdateCursorInfo();
+}
+
+void CustomRealtimeChartUI::ReadSchoolSignals()
+{
+    SchoolStomp* school = SchoolStomp::Instance();
+    if (!school || records_.empty())
+        return;
+    for (GCArray<SchoolStomp::PoolItem>& list : school->poolHistoryLists) {
+        const int32_t count = list.Count();
+        for (int32_t i = 0; i < count; ++i) {
+            RefPtr<SchoolStomp::PoolItem> item = list.Get(static_cast<uint32_t>(i));
+            if (!item || item->stockNo != stockCode_)
+                continue;
+            char text[64];
+            const tm& t = item->time;
+            std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                          t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+            const std::string key(text);
+            if (key.size() < 16)
+                continue;
+            for (MinuteRecord& r : records_) {
+                if (r.time.size() < 16 || r.time.compare(0, 16, key, 0, 16) != 0)
+                    continue;
+                r.signal = std::atoi(item->spreadType.c_str());
+                break;
+            }
+        }
+    }
+}
+
+void CustomRealtimeChartUI::HitTestCursor()
+{
+    if (records_.empty() || pointerX_ < 0 || pointerY_ < 0)
+        return;
+    const float w = static_cast<float>(GetViewportWidth());
+    const float half = itemWidth_ * 0.25f;
+    const float px = static_cast<float>(pointerX_);
+    bool matched = false;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const float x = RecordX(records_[i]);
+        if (x < 0.0f || x > w)
+            continue;
+        if (px >= x - half && px <= x + half) {
+            cursorIndex_ = static_cast<int>(i);
+            matched = true;
+            break;
+        }
+        if (px < x - half) {
+            cursorIndex_ = i == 0 ? 0 : static_cast<int>(i) - 1;
+            matched = true;
+            break;
+        }
+    }
+    if (!matched && RecordX(records_.back()) < px)
+        cursorIndex_ = static_cast<int>(records_.size()) - 1;
+    UpdateCursorInfo();
+}
+
+void CustomRealtimeChartUI::UpdateCursorInfo()
+{
+    if (description_)
+        description_->Document.Clear();
+    if (!records_.empty()) {
+        cursorIndex_ = ClampInt(cursorIndex_, 0, static_cast<int>(records_.size()) - 1);
+        const MinuteRecord& r = IsLocked() ? records_[static_cast<size_t>(cursorIndex_)] : records_.back();
+        const float h = chartPanel_ ? static_cast<float>(chartPanel_->Height) : 0.0f;
+        cursorPixelX_ = ClampToInt(std::trunc(static_cast<double>(RecordX(r))));
+        cursorPixelY_ = ClampToInt(std::trunc(static_cast<double>(PriceY(r.close, h))));
+        const bool plain = pageFrame_ && pageFrame_->IsSelectedPlainStock();
+        const std::string minute = MinuteText(r.time);
+        if (xLabel_)
+            xLabel_->Caption = minute;
+        if (yLabel_)
+            yLabel_->Caption = FormatPriceChange(r.close, r.close, false, false, false, plain);
+        const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr;
+        if (q && description_) {
+            const float ref = static_cast<float>(q->referencePrice);
+            const int divisor = q->volumeDivisor > 0 ? q->volumeDivisor : 1;
+            description_->Document.Add(StringPreset::GetString(
+                kMinuteLineStringId, minute, FormatPriceChange(ref, r.close, true, true, true, false),
+                FormatPriceChange(ref, r.averagePrice, false, false, true, false), FormatLots(r.volume, divisor)));
+            description_->Document.Add("<br>");
+            description_->Document.Add(StringPreset::GetString(
+                kDayLineStringId, FormatPriceChange(ref, static_cast<float>(q->DayOpen()), false, false, true, false),
+                FormatPriceChange(ref, static_cast<float>(q->dayHigh), false, false, true, false),
+                FormatPriceChange(ref, static_cast<float>(q->dayLow), false, false, true, false),
+                FormatLots(q->totalVolume, divisor)));
+        }
+        if (IsLocked() && r.time.size() > 11)
+            if (FivePriceViewUI* five = GetFivePrice())
+                five->ScrollDetailsTo(r.time.substr(11));
+    }
+    if (description_)
+        description_->LoadDocument();
+}
+
+// ---- drawing ----
+
+void CustomRealtimeChartUI::Redraw()
+{
+    if (records_.empty()) {
+        priceLabels_.clear();
+        return;
+    }
+    SetVisibleCount(visibleCount_, false);
+    const float w = static_cast<float>(GetViewportWidth());
+    double low = 999999.0, high = 0.0;
+    int maxVolume = 0;
+    double sign0Close = 0.0, sign1Close = 0.0;
+    bool hasSign0 = false, hasSign1 = false;
+    double highest = 0.0, lowest = 0.0;
+    bool anyVisible = false;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const MinuteRecord& r = records_[i];
+        const float x = RecordX(r);
+        if (x < 0.0f || x > w)
+            continue;
+        low = std::min(low, static_cast<double>(r.low));
+        high = std::max(high, static_cast<double>(r.high));
+        if (r.averagePrice > 0.0f) {
+            low = std::min(low, static_cast<double>(r.averagePrice));
+            high = std::max(high, static_cast<double>(r.averagePrice));
+        }
+        maxVolume = std::max(maxVolume, r.volume);
+        if (!anyVisible || r.high > highest) {
+            highest = r.high;
+            highestIndex_ = static_cast<int>(i);
+        }
+        if (!anyVisible || r.low < lowest) {
+            lowest = r.low;
+            lowestIndex_ = static_cast<int>(i);
+        }
+        anyVisible = true;
+        if (r.signal == 0 && (!hasSign0 || r.close < sign0Close)) {
+            sign0Close = r.close;
+            hasSign0 = true;
+        }
+        if (r.signal == 1 && (!hasSign1 || r.close > sign1Close)) {
+            sign1Close = r.close;
+            hasSign1 = true;
+        }
+    }
+    const double visibleHigh = high;
+    ExtendPriceRange(low, high);
+    double highPrime = high;
+    if (high < low) {
+        autoTop_ = limitUp_;
+        autoBottom_ = limitDown_;
+    } else {
+        const double ref = referencePrice_;
+        double lowPrime = low;
+        if (GetMinVisible() * 3 < visibleCount_ || high == low) {
+            const double d = std::max(std::fabs(low - ref), std::fabs(high - ref));
+            highPrime = ref + d;
+            lowPrime = ref - d;
+        } else if (limitUp_ <= limitDown_) {
+            highPrime = high + 0.1 * (high - low);
+            lowPrime = low - 0.2 * (highPrime - low);
+        } else {
+            highPrime = std::min(std::max(high + 0.1 * (high - low), limitDown_), limitUp_);
+            lowPrime = std::min(std::max(low - 0.2 * (highPrime - low), limitDown_), limitUp_);
+        }
+        const double h = chartPanel_ && chartPanel_->Height > 0 ? chartPanel_->Height : 0.0;
+        if (h > 0.0) {
+            const double s = (signLabel_ ? signLabel_->Height : 0) * (highPrime - lowPrime) / h;
+            if (hasSign1)
+                highPrime = std::max(highPrime, sign1Close + s);
+            if (hasSign0)
+                lowPrime = std::min(lowPrime, sign0Close - s);
+            const double m = (markLabel_ ? markLabel_->Height : 0) * (highPrime - lowPrime) / h;
+            autoTop_ = highPrime + m;
+            autoBottom_ = lowPrime - m;
+        } else {
+            autoTop_ = highPrime;
+            autoBottom_ = lowPrime;
+        }
+    }
+    ApplyMode();
+
+    const double span = topPrice_ - bottomPrice_;
+    if (span > 0.0 && std::isfinite(span)) {
+        priceLabels_.clear();
+        priceFormat_ = "%.02f";
+        if (pageFrame_ && pageFrame_->IsSelectedPlainStock()) {
+            std::string format;
+            ChooseAxisFormat(static_cast<float>(high < low ? visibleHigh : highPrime), format);
+            if (!format.empty())
+                priceFormat_ = format;
+        }
+        const double step = span / 10.0;
+        for (int i = 0; i <= 10; ++i) {
+            AxisLabel label;
+            label.text = FormatPrice(priceFormat_, topPrice_ - i * step);
+            if (!priceLabels_.empty() && priceLabels_.back().text == label.text)
+                continue;
+            const double value = std::atof(label.text.c_str());
+            label.position = static_cast<float>((topPrice_ - value) / span);
+            label.gridLine = true;
+            if (NearlyEqual(value, referencePrice_)) {
+                label.textColor = kWhite;
+                label.boxColor = kReferenceBox;
+            } else if (NearlyEqual(value, limitUp_)) {
+                label.textColor = kWhite;
+                label.boxColor = kRise;
+            } else if (NearlyEqual(value, limitDown_)) {
+                label.textColor = kWhite;
+                label.boxColor = kFall;
+            } else {
+                label.textColor = value <= referencePrice_ ? kFall : kRise;
+            }
+            priceLabels_.push_back(std::move(label));
+        }
+        if (const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr) {
+            AxisLabel open;
+            open.text = FormatPrice(priceFormat_, q->DayOpen());
+            const double value = std::atof(open.text.c_str());
+            open.position = static_cast<float>((topPrice_ - value) / span);
+            open.textColor = kWhite;
+            open.boxColor = kOpenBox;
+            if (open.position >= 0.0f && open.position <= 1.0f)
+                priceLabels_.push_back(std::move(open));
+        }
+    }
+    volumeScale_ = maxVolume > 0 ? ClampToInt((static_cast<double>(maxVolume) + 9.0) / 10.0) * 10 : 0;
+}
+
+void CustomRealtimeChartUI::PaintChart(Control*)
+{
+    Control* panel = chartPanel_;
+    if (!panel)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    // Axis and time labels reach outside the panel: no clip until the series.
+    panel->GetCanvas().SetClipRect(nullptr);
+
+    for (const AxisLabel& label : priceLabels_) {
+        if (label.text.empty())
+            continue;
+        const float y = H * label.position;
+        if (label.gridLine) {
+            SetDrawColor(&kGrid);
+            DrawLine(left, top + y, left + W, top + y, 1.0f);
+        }
+        if (!numLabel_)
+            continue;
+        const int labelTop = ClampToInt(static_cast<double>(top + y) - numLabel_->Height / 2.0);
+        if (label.boxColor.a > 0.0f) {
+            SetDrawColor(&label.boxColor);
+            FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop),
+                     static_cast<float>(numLabel_->Width), static_cast<float>(numLabel_->Height));
+        }
+        numLabel_->Caption = label.text;
+        numLabel_->Font.textColor = label.textColor;
+        PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
+    }
+    for (const AxisLabel& tick : hourTicks_) {
+        const float x = tick.position * contentWidth_ + scrollOffset_;
+        if (x < 0.0f || x > W)
+            continue;
+        SetDrawColor(&kTick);
+        DrawLine(left + x, top, left + x, top + H, 1.0f);
+        if (dateLabel_) {
+            const float width = static_cast<float>(dateLabel_->Width);
+            const float labelX = std::min(std::max(x - width / 2.0f, -width / 2.0f), W - width);
+            dateLabel_->Caption = tick.text;
+            PaintControlMoved(dateLabel_, ClampToInt(static_cast<double>(left + labelX)) - dateLabel_->Left,
+                              panel->Top + panel->Height - dateLabel_->Top);
+        }
+    }
+    if (records_.empty()) {
+        if (noDataLabel_) {
+            const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
+                                 noDataLabel_->Top + noDataLabel_->Height);
+            noDataLabel_->Left = panel->Left;
+            noDataLabel_->Top = panel->Top;
+            noDataLabel_->Width = panel->Width;
+            noDataLabel_->Height = panel->Height;
+            PaintControlMoved(noDataLabel_, 0, 0);
+            noDataLabel_->Left = keep.left;
+            noDataLabel_->Top = keep.top;
+            noDataLabel_->Width = keep.Width();
+            noDataLabel_->Height = keep.Height();
+        }
+        return;
+    }
+    const double span = topPrice_ - bottomPrice_;
+    // No volume, or a range of no height (no limits on a flat day): nothing
+    // to place the line by.
+    if (volumeScale_ == 0 || !(span > 0.0) || !std::isfinite(span))
+        return;
+    // The canvas's clip is in the panel's own pixels.
+    const ShapeRect clip(0, 0, panel->Width, panel->Height);
+    panel->GetCanvas().SetClipRect(&clip);
+    const int bodyWidth = ClampToInt(std::trunc(static_cast<double>(itemWidth_) * 0.5));
+    const int signSide = std::max(ClampToInt(std::trunc(1.5 * bodyWidth)), signSize_);
+    const bool candles = GetMinVisible() == visibleCount_;
+    const float refY = PriceY(referencePrice_, H);
+    std::vector<ColoredVertex> area;
+    std::vector<ShapeRect> signs;
+    area.reserve(records_.size() * 4);
+    bool havePrevious = false;
+    float px = 0.0f, py = 0.0f;
+    auto shade = [&](float x, float y) {
+        const bool above = y < refY;
+        float alpha = 0.0f;
+        if (above && refY > 0.0f)
+            alpha = 127.0f * (refY - y) / refY;
+        else if (!above && H - refY > 0.0f)
+            alpha = 127.0f * (y - refY) / (H - refY);
+        area.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(above ? kAreaRise : kAreaFall, alpha / 255.0f)));
+        area.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(above ? kAreaRise : kAreaFall, 0.0f)));
+    };
+    auto segment = [&](float x1, float y1, float x2, float y2, bool onReference) {
+        Color c = y2 < refY || (onReference && y1 < refY) ? kRise : kFall;
+        if (onReference && y1 == refY)
+            c = kWhite;
+        SetDrawColor(&c);
+        DrawLine(left + x1, top + y1, left + x2, top + y2, 1.0f);
+    };
+    for (const MinuteRecord& r : records_) {
+        if (!(r.close > 0.0f))
+            continue;
+        const float x = RecordX(r);
+        const float y = PriceY(r.close, H);
+        if (candles) {
+            DrawCandle(panel, x, static_cast<float>(bodyWidth), r.open, r.high, r.low, r.close,
+                       static_cast<float>(topPrice_), static_cast<float>(bottomPrice_), 0.0f, 0.0f, H);
+        } else if (havePrevious) {
+            const bool crosses = (py < refY && y > refY) || (py > refY && y < refY);
+            if (crosses && y != py) {
+                const float t = (refY - py) / (y - py);
+                const float cx = px + (x - px) * t;
+                segment(px, py, cx, refY, false);
+                SetDrawColor(y < refY ? &kRise : &kFall);
+                DrawLine(left + cx, top + refY, left + x, top + y, 1.0f);
+                area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaRise, 0.0f)));
+                area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaFall, 0.0f)));
+            } else {
+                const bool onReference = NearlyEqual(r.close, referencePrice_);
+                if (onReference) {
+                    const Color c = py > refY ? kFall : (py < refY ? kRise : kWhite);
+                    SetDrawColor(&c);
+                    DrawLine(left + px, top + py, left + x, top + y, 1.0f);
+                } else {
+                    segment(px, py, x, y, false);
+                }
+            }
+        }
+        if (!candles)
+            shade(x, y);
+        px = x;
+        py = y;
+        havePrevious = true;
+        if ((r.signal == 0 || r.signal == 1) && signLabel_) {
+            signLabel_->Width = signSide;
+            signLabel_->Height = signSide;
+            const int sx = ClampToInt(static_cast<double>(left + x) - signSide / 2.0);
+            const int sy = r.signal == 0 ? ClampToInt(static_cast<double>(top + PriceY(r.low, H)))
+                                         : ClampToInt(static_cast<double>(top + PriceY(r.high, H))) - signSide;
+            signLabel_->Caption = r.signal == 0 ? "0" : "1";
+            PaintControlMoved(signLabel_, sx - signLabel_->Left, sy - signLabel_->Top);
+            signs.push_back(ShapeRect(sx, sy, sx + signSide, sy + signSide));
+        }
+    }
+    if (!area.empty())
+        DrawColoredArrays(area.data(), static_cast<int>(area.size()), GL_TRIANGLE_STRIP);
+
+    // The halo over the latest minute while the session runs.
+    const MinuteRecord& last = records_.back();
+    const float lastX = RecordX(last);
+    if (shinePanel_ && IsClockAtOrAfter(startHour_, startMinute_) && IsClockAtOrBefore(endHour_, endMinute_) &&
+        last.seconds < sessionSeconds_ - 60 && lastX >= -shinePanel_->Width / 2.0f &&
+        lastX <= W + shinePanel_->Width / 2.0f) {
+        const float lastY = PriceY(last.close, H);
+        const float a = blinkPhase_ >= 1.0f ? 2.0f - blinkPhase_ : blinkPhase_;
+        const Color c = last.close > referencePrice_ ? kRise : (last.close < referencePrice_ ? kFall : kWhite);
+        const Color halo = WithAlpha(c, a);
+        SetDrawColor(&halo);
+        FillRect(left + lastX - shinePanel_->Width / 2.0f, top + lastY - shinePanel_->Height / 2.0f,
+                 static_cast<float>(shinePanel_->Width), static_cast<float>(shinePanel_->Height));
+        if (shineCenterPanel_) {
+            const Color centre = WithAlpha(kWhite, 0.5f + 0.5f * a);
+            SetDrawColor(&centre);
+            FillRect(left + lastX - shineCenterPanel_->Width / 2.0f, top + lastY - shineCenterPanel_->Height / 2.0f,
+                     static_cast<float>(shineCenterPanel_->Width), static_cast<float>(shineCenterPanel_->Height));
+        }
+    }
+
+    DrawPriceOverlay(panel);
+    const int count = static_cast<int>(records_.size());
+    if (highestIndex_ >= 0 && highestIndex_ < count)
+        PaintMarkLabel(records_[static_cast<size_t>(highestIndex_)], true, signs);
+    if (lowestIndex_ >= 0 && lowestIndex_ < count)
+        PaintMarkLabel(records_[static_cast<size_t>(lowestIndex_)], false, signs);
+    DrawReferenceLines(panel);
+    // The cursor's time sits below the panel.
+    panel->GetCanvas().SetClipRect(nullptr);
+
+    if (IsLocked() && cursorPixelX_ >= 0 && cursorPixelY_ >= 0) {
+        const float cx = static_cast<float>(cursorPixelX_);
+        const float cy = static_cast<float>(cursorPixelY_);
+        SetDrawColor(&kWhite);
+        DrawLine(left + cx, top, left + cx, top + H, 1.0f);
+        DrawLine(left, top + cy, left + W, top + cy, 1.0f);
+        auto centreX = [&](Control* c, int y) {
+            if (!c)
+                return;
+            const float l = std::min(std::max(cx - c->Width / 2.0f, 0.0f), W - c->Width);
+            PaintControlMoved(c, ClampToInt(static_cast<double>(left + l)) - c->Left, y - c->Top);
+        };
+        const int below = panel->Top + panel->Height;
+        centreX(xPanel_, below);
+        if (xLabel_)
+            centreX(xLabel_, below + (xPanel_ ? xPanel_->Height : 0) - xLabel_->Height);
+        for (Control* c : {yPanel_, static_cast<Control*>(yLabel_)})
+            if (c)
+                PaintControlMoved(c, 0, ClampToInt(static_cast<double>(top + cy) - c->Height / 2.0) - c->Top);
+    }
+}
+
+void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, const std::vector<ShapeRect>& signs)
+{
+    Control* panel = chartPanel_;
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    const float x = RecordX(r);
+    if (x < 0.0f || x > W)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float price = high ? r.high : r.low;
+    const float y = PriceY(price, H);
+    const Color& colour = high ? kRise : kFall;
+    if (GetMinVisible() != visibleCount_) {
+        const Color line = PriceColor(static_cast<float>(referencePrice_), r.close);
+        SetDrawColor(&line);
+        DrawLine(left + x, top + PriceY(r.close, H), left + x, top + y, 1.0f);
+    }
+    if (!markLabel_)
+        return;
+    const int mw = markLabel_->Width;
+    const int mh = markLabel_->Height;
+    int lx = ClampToInt(static_cast<double>(x) - mw / 2.0);
+    lx = std::max(0, std::min(lx, panel->Width - mw));
+    int ly = high ? ClampToInt(static_cast<double>(y)) - mh : ClampToInt(static_cast<double>(y));
+    for (const ShapeRect& s : signs) {
+        const ShapeRect mark(panel->Left + lx, panel->Top + ly, panel->Left + lx + mw, panel->Top + ly + mh);
+        if (Overlaps(mark, s))
+            ly = high ? s.top - panel->Top - mh : s.bottom - panel->Top;
+    }
+    ly = std::max(0, std::min(ly, panel->Height - mh));
+    const bool plain = pageFrame_ && pageFrame_->IsSelectedPlainStock();
+    markLabel_->Caption = FormatPriceChange(price, price, false, false, false, plain);
+    PaintControlMoved(markLabel_, panel->Left + lx - markLabel_->Left, panel->Top + ly - markLabel_->Top);
+    SetDrawColor(&colour);
+    DrawRectOutline(static_cast<float>(panel->Left + lx), static_cast<float>(panel->Top + ly), static_cast<float>(mw),
+                    static_cast<float>(mh), 1.0f);
+}
+
+void CustomRealtimeChartUI::PaintVolume(Control*)
+{
+    Control* panel = volumePanel_;
+    if (!panel || records_.empty() || volumeScale_ <= 0)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    const bool bars = itemWidth_ * 0.5f > 2.0f;
+    std::vector<ColoredVertex> vertices;
+    vertices.reserve(records_.size() * (bars ? 6 : 2));
+    for (const MinuteRecord& r : records_) {
+        const float x = RecordX(r);
+        if (x < 0.0f || x > W + 0.5f)
+            continue;
+        const float y = H * static_cast<float>(volumeScale_ - r.volume) / static_cast<float>(volumeScale_);
+        if (bars) {
+            const float l = left + x - itemWidth_ / 4.0f;
+            const float rr = left + x + itemWidth_ / 4.0f;
+            vertices.push_back(MakeColoredVertex(l, top + y, kVolume));
+            vertices.push_back(MakeColoredVertex(rr, top + y, kVolume));
+            vertices.push_back(MakeColoredVertex(l, top + H, kVolume));
+            vertices.push_back(MakeColoredVertex(rr, top + y, kVolume));
+            vertices.push_back(MakeColoredVertex(rr, top + H, kVolume));
+            vertices.push_back(MakeColoredVertex(l, top + H, kVolume));
+        } else {
+            vertices.push_back(MakeColoredVertex(left + x, top + y, kVolume));
+            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolume));
+        }
+    }
+    if (bars)
+        DrawColoredTriangles(vertices);
+    else
+        DrawColoredLines(vertices, 1.0f);
+}
+
+void CustomRealtimeChartUI::DrawAverageLine(Control* panel)
+{
+    if (!panel)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    std::vector<float> points;
+    SetDrawColor(&kWhite);
+    bool started = false;
+    float px = 0.0f, py = 0.0f;
+    for (const MinuteRecord& r : records_) {
+        const float x = RecordX(r);
+        if (x < 0.0f || x > W)
+            continue;
+        const float y = PriceY(r.averagePrice, H);
+        if (started) {
+            points.insert(points.end(), {left + px, top + py, left + x, top + y});
+        }
+        started = true;
+        px = x;
+        py = y;
+    }
+    if (!points.empty())
+        DrawLines(points, 1.0f);
+}

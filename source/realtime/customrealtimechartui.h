@@ -1,0 +1,197 @@
+#pragma once
+#include "source/charts/scalableviewui.h"
+#include "source/realtime/axislabel.h"
+#include "Vexo/display/shaperect.h"
+#include "source/shell/childuislot.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Button;
+class Control;
+class FivePriceViewUI;
+class HTMLViewer;
+class Label;
+class PanelExpander;
+class ViewPageframeUI;
+
+// The base of every one-day, minute-by-minute price chart of a stock: one
+// item per traded minute of the session, a price line (candles when fully
+// zoomed in) against the previous close, a volume chart, the price axis,
+// hour ticks, the day's extremes, School signals, a halo on the latest
+// minute in session and a lockable cross-hair whose minute the embedded
+// order book's trade list follows. Subclasses give the class name, the
+// layout and their own series through the hooks below. Main thread only.
+class CustomRealtimeChartUI : public ScalableViewUI {
+public:
+    enum {
+        kEventKeyDown = 19,
+        kEventReset = 26,
+        kEventStockChanged = 35,
+        kEventQuoteRefreshed = 37,
+        kEventBarsRebuilt = 39,
+        kEventNoData = 40,
+        kEventCandles = 127,
+    };
+    static constexpr int kShortSession = 16200;
+    static constexpr int kLongSession = 21600;
+
+    // One minute bar of the day, oldest first.
+    struct MinuteRecord {
+        std::string time;  // "%d/%02d/%02d %02d:%02d:%02d"
+        int seconds = 0;   // from 09:00:00 of the quote date
+        float open = 0.0f;
+        float close = 0.0f;
+        float high = 0.0f;
+        float low = 0.0f;
+        int cumulativeVolume = 0;
+        int volume = 0;
+        float averagePrice = 0.0f;
+        int signal = -1;  // School signal: -1 none, 0 or 1
+    };
+
+    explicit CustomRealtimeChartUI(ViewPageframeUI* pageFrame);
+    ~CustomRealtimeChartUI() override;
+
+    // Draws the average-price series as a white line over the chart panel;
+    // offered to the subclasses' DrawPriceOverlay.
+    void DrawAverageLine(Control* panel);
+
+    const std::vector<MinuteRecord>& GetRecords() const { return records_; }
+    const std::vector<AxisLabel>& GetPriceLabels() const { return priceLabels_; }
+    const std::vector<AxisLabel>& GetHourTicks() const { return hourTicks_; }
+    double GetTopPrice() const { return topPrice_; }
+    double GetBottomPrice() const { return bottomPrice_; }
+    double GetAutoTop() const { return autoTop_; }
+    double GetAutoBottom() const { return autoBottom_; }
+    double GetLimitUp() const { return limitUp_; }
+    double GetLimitDown() const { return limitDown_; }
+    double GetReferencePrice() const { return referencePrice_; }
+    int GetVolumeScale() const { return volumeScale_; }
+    int GetSessionSeconds() const { return sessionSeconds_; }
+    int GetCursorIndex() const { return cursorIndex_; }
+    int GetCursorPixelX() const { return cursorPixelX_; }
+    int GetCursorPixelY() const { return cursorPixelY_; }
+    int GetHighestIndex() const { return highestIndex_; }
+    int GetLowestIndex() const { return lowestIndex_; }
+    const std::string& GetStockCode() const { return stockCode_; }
+    const std::string& GetPriceFormat() const { return priceFormat_; }
+    bool IsNoData() const { return noData_; }
+    bool IsReloadPending() const { return reloadPending_; }
+    float GetRequestCountdown() const { return requestCountdown_; }
+    bool IsLocked() const;
+    ViewPageframeUI* GetPageFrame() const { return pageFrame_; }
+    FivePriceViewUI* GetFivePrice() const;
+    Control* GetChartPanel() const { return chartPanel_; }
+    Control* GetVolumePanel() const { return volumePanel_; }
+    // x of a record's minute in chart-panel pixels.
+    float RecordX(const MinuteRecord& record) const;
+    // The session's hours as ticks and its length, from the stock's market.
+    void SetSession(bool longSession);
+
+    // Screen slots.
+    void OnCreate(CreateContext* context) override;
+    void OnUnload() override;
+    void Update(float dt) override;
+    void OnVisibleChanged(bool visible) override;
+    void OnEvent(const UIEvent& event, bool* handled) override;
+    void OnSize(int width, int height) override;
+    void Relayout() override;
+    int GetViewportWidth() override;
+    void Redraw() override;
+    int GetMinVisible() override { return 30; }
+    int GetMaxVisible() override { return sessionSeconds_ / 60; }
+    int GetItemCount() override { return sessionSeconds_ / 60; }
+
+    // Intraday slots.
+    virtual void Reload();
+    virtual void ClearData();
+    virtual void LoadData();
+    virtual void HitTestCursor();
+    virtual void UpdateCursorInfo();
+    virtual bool HasFivePrice() { return false; }
+    virtual void DrawPriceOverlay(Control* panel) { (void)panel; }
+    virtual void DrawReferenceLines(Control* panel) { (void)panel; }
+    virtual void ExtendPriceRange(double& low, double& high)
+    {
+        (void)low;
+        (void)high;
+    }
+
+    // Control callbacks.
+    void PaintChart(Control* sender);
+    void PaintVolume(Control* sender);
+    void OnChartDoubleClick(Control* sender, int button, int x, int y);
+    void OnChartMouseDown(Control* sender, int button, int x, int y);
+    void OnChartMouseMove(Control* sender, int x, int y);
+    void OnChartMouseUp(Control* sender, int button, int x, int y);
+    void OnLockClick(Control* sender);
+    void OnModeClick(Control* sender);
+    void ApplyExpandState();
+
+protected:
+    void BuildLimits();
+    void ReadSchoolSignals();
+    void ApplyMode();
+    // y of a price in chart-panel pixels; 0 on a flat range.
+    float PriceY(double price, float height) const;
+    void PaintMarkLabel(const MinuteRecord& record, bool high, const std::vector<ShapeRect>& signs);
+
+    Control* bgPanel_ = nullptr;
+    Control* xPanel_ = nullptr;
+    Control* yPanel_ = nullptr;
+    Control* chartPanel_ = nullptr;
+    Control* shinePanel_ = nullptr;
+    Control* shineCenterPanel_ = nullptr;
+    Label* numLabel_ = nullptr;
+    Label* dateLabel_ = nullptr;
+    Label* markLabel_ = nullptr;
+    Label* xLabel_ = nullptr;
+    Label* yLabel_ = nullptr;
+    Control* volumePanel_ = nullptr;
+    Control* fivePricePanel_ = nullptr;
+    Label* noDataLabel_ = nullptr;
+    HTMLViewer* description_ = nullptr;
+    Button* lockButton_ = nullptr;
+    Button* modeButton_ = nullptr;
+    Button* expandButton_ = nullptr;
+    Control* topPanel_ = nullptr;
+    Control* bottomPanel_ = nullptr;
+    Label* signLabel_ = nullptr;
+
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+    int cursorPixelX_ = -1;
+    int cursorPixelY_ = -1;
+    int cursorIndex_ = 0;
+    float blinkPhase_ = 0.0f;
+    int volumeScale_ = 0;
+    double topPrice_ = 0.0;
+    double bottomPrice_ = 0.0;
+    double limitUp_ = 0.0;
+    double limitDown_ = 0.0;
+    double autoTop_ = 0.0;
+    double autoBottom_ = 0.0;
+    double referencePrice_ = 0.0;
+    int highestIndex_ = 0;
+    int lowestIndex_ = 0;
+    int sessionSeconds_ = kShortSession;
+    int startHour_ = 9;
+    int startMinute_ = 0;
+    int endHour_ = 13;
+    int endMinute_ = 30;
+    std::string stockCode_;
+    std::string priceFormat_ = "%.02f";
+    std::vector<MinuteRecord> records_;
+    bool noData_ = false;
+    bool reloadPending_ = false;
+    float requestCountdown_ = 0.0f;
+    int signSize_ = 0;
+    std::unique_ptr<PanelExpander> topExpander_;
+    std::unique_ptr<PanelExpander> bottomExpander_;
+    std::vector<AxisLabel> priceLabels_;
+    std::vector<AxisLabel> hourTicks_;
+    ViewPageframeUI* pageFrame_ = nullptr;
+    ChildUISlot<FivePriceViewUI> fivePrice_;
+};

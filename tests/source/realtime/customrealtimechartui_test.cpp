@@ -1,0 +1,376 @@
+// The intraday chart base: session and ticks, limits, the displayed range
+// and price labels, the cursor and its keys, School signals and the data
+// events, on the warrant page's layout over a page frame filled by hand.
+#include "intradaychartfixture.h"
+
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/stringpreset.h"
+
+#include <cmath>
+
+namespace {
+
+bool SameColour(const Color& a, const Color& b)
+{
+    return std::fabs(a.r - b.r) < 0.002f && std::fabs(a.g - b.g) < 0.002f && std::fabs(a.b - b.b) < 0.002f &&
+           std::fabs(a.a - b.a) < 0.002f;
+}
+
+}  // namespace
+
+TEST_F(IntradayChartTest, TheSessionFollowsTheMarketAndStartsUnzoomed)
+{
+    struct Case {
+        const char* code;
+        int items;
+        std::vector<std::string> ticks;
+    };
+    const Case cases[] = {
+        {kListed, 270, {"09:00", "10:00", "11:00", "12:00", "13:00"}},
+        {kEmerging, 360, {"09:00", "10:00", "11:00", "12:00", "13:00", "14:00", "15:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        OpenFrame(c.code, Quote{}, Walk(20, 600, 0.5f));
+        PlainIntradayChart* chart = OpenChart();
+        EXPECT_EQ(chart->GetItemCount(), c.items);
+        EXPECT_EQ(chart->GetMaxVisible(), c.items);
+        EXPECT_EQ(chart->GetVisibleCount(), c.items);
+        EXPECT_FLOAT_EQ(chart->GetScrollOffset(), 0.0f);
+        ASSERT_EQ(chart->GetHourTicks().size(), c.ticks.size());
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            EXPECT_EQ(chart->GetHourTicks()[i].text, c.ticks[i]);
+            EXPECT_FLOAT_EQ(chart->GetHourTicks()[i].position, 3600.0f * i / (c.items * 60));
+        }
+        chart->Close();
+        frame->Close();
+    }
+}
+
+TEST_F(IntradayChartTest, LimitsComeFromTheQuoteOrTenPercentOrNone)
+{
+    struct Case {
+        const char* what;
+        double limitUp, limitDown, dayHigh, dayLow;
+        double up, down;
+    };
+    const Case cases[] = {
+        {"the quote's own limits", 650, 550, 610, 595, 650, 550},
+        {"no real limit: ten percent", 9999, 0.01, 610, 595, 600 * static_cast<double>(1.1f),
+         600 * static_cast<double>(0.9f)},
+        {"no real limit, the day above it: none", 9999, 0.01, 700, 595, 0, 0},
+        {"no real limit, the day below it: none", 9990, 0.01, 610, 500, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quote q;
+        q.limitUp = c.limitUp;
+        q.limitDown = c.limitDown;
+        q.dayHigh = c.dayHigh;
+        q.dayLow = c.dayLow;
+        OpenFrame(kListed, q, Walk(20, 600, 0.5f));
+        PlainIntradayChart* chart = OpenChart();
+        EXPECT_NEAR(chart->GetLimitUp(), c.up, 1e-6);
+        EXPECT_NEAR(chart->GetLimitDown(), c.down, 1e-6);
+        // The mode button shows the limit range, unless there are no limits.
+        auto* mode = dynamic_cast<Button*>(Named(chart, "ModeButton"));
+        ASSERT_NE(mode, nullptr);
+        const double autoTop = chart->GetTopPrice();
+        mode->Down = true;
+        chart->OnModeClick(mode);
+        EXPECT_NEAR(chart->GetTopPrice(), c.up > 0 ? c.up : autoTop, 1e-6);
+        mode->Down = false;
+        chart->OnModeClick(mode);
+        EXPECT_NEAR(chart->GetTopPrice(), autoTop, 1e-6);
+        chart->Close();
+        frame->Close();
+    }
+}
+
+TEST_F(IntradayChartTest, TheRangeIsSymmetricWideOrFlatAndTightWhenZoomedIn)
+{
+    // Chart panel height after the bottom panel folds: the mark and sign
+    // labels are 20 pixels.
+    struct Case {
+        const char* what;
+        std::vector<Minute> minutes;
+        int visible;
+        double limitUp, limitDown;
+        double top, bottom;  // before the label margins (checked separately)
+    };
+    const Case cases[] = {
+        {"more than 90 minutes: about the close", Walk(30, 600, 0.5f), 270, 660, 540, 614.5, 585.5},
+        {"a flat day: about the close", Walk(30, 600, 0.0f), 60, 660, 540, 600, 600},
+        {"zoomed in: ten percent over, twenty under", Walk(30, 600, 0.5f), 30, 660, 540, 614.5 + 1.45,
+         600 - 0.2 * (614.5 + 1.45 - 600)},
+        {"zoomed in, held by the limits", Walk(30, 600, 0.5f), 30, 615, 599, 615, 599},
+        {"zoomed in without limits", Walk(30, 600, 0.5f), 30, 0, 0, 614.5 + 1.45, 600 - 0.2 * (614.5 + 1.45 - 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quote q;
+        q.limitUp = c.limitUp;
+        q.limitDown = c.limitDown;
+        OpenFrame(kListed, q, c.minutes);
+        PlainIntradayChart* chart = OpenChart();
+        chart->SetVisibleCount(c.visible, true);
+        chart->Redraw();
+        const double h = chart->GetChartPanel()->Height;
+        const double span = c.top - c.bottom;
+        const double m = 20.0 * span / h;
+        if (span > 0) {
+            EXPECT_NEAR(chart->GetAutoTop(), c.top + m, 1e-3);
+            EXPECT_NEAR(chart->GetAutoBottom(), c.bottom - m, 1e-3);
+            EXPECT_NEAR(chart->GetTopPrice(), c.top + m, 1e-3);
+        } else {
+            // A flat day has no range of its own: the limit range shows.
+            EXPECT_NEAR(chart->GetTopPrice(), c.limitUp, 1e-6);
+            EXPECT_NEAR(chart->GetBottomPrice(), c.limitDown, 1e-6);
+        }
+        chart->Close();
+        frame->Close();
+    }
+}
+
+TEST_F(IntradayChartTest, NothingVisibleFallsBackToTheLimitRange)
+{
+    OpenFrame(kListed, Quote{}, Walk(30, 600, 0.5f));
+    PlainIntradayChart* chart = OpenChart();
+    chart->SetVisibleCount(30, false);
+    // Scrolled to the end of the session: the morning's minutes are left of the view.
+    chart->GetMoveBar()->Position = chart->GetMoveBar()->Max;
+    chart->OnMoveScroll(chart->GetMoveBar());
+    chart->Redraw();
+    EXPECT_DOUBLE_EQ(chart->GetAutoTop(), 660);
+    EXPECT_DOUBLE_EQ(chart->GetAutoBottom(), 540);
+    chart->Close();
+}
+
+TEST_F(IntradayChartTest, PriceLabelsMarkTheCloseTheLimitsAndTheOpenAndDropRepeats)
+{
+    // Symmetric about 600 with a range wide enough to reach the limits.
+    std::vector<Minute> minutes = Walk(100, 600, 0.0f);
+    minutes[10].high = minutes[10].close = 660;
+    minutes[20].low = minutes[20].close = 540;
+    Quote q;
+    q.dayHigh = 660;
+    q.dayLow = 540;
+    OpenFrame(kListed, q, minutes);
+    PlainIntradayChart* chart = OpenChart();
+    auto* mode = dynamic_cast<Button*>(Named(chart, "ModeButton"));
+    mode->Down = true;
+    chart->OnModeClick(mode);
+    const auto& labels = chart->GetPriceLabels();
+    ASSERT_EQ(labels.size(), 12u);
+    const Color box[] = {{1.0f, 0.243f, 0.153f, 1.0f}, {0.0745f, 0.196f, 0.961f, 1.0f}, {0.192f, 0.663f, 0.192f, 1.0f}};
+    EXPECT_DOUBLE_EQ(std::stod(labels[0].text), 660);
+    EXPECT_TRUE(SameColour(labels[0].boxColor, box[0]));
+    EXPECT_DOUBLE_EQ(std::stod(labels[5].text), 600);
+    EXPECT_TRUE(SameColour(labels[5].boxColor, box[1]));
+    EXPECT_FLOAT_EQ(labels[5].position, 0.5f);
+    EXPECT_DOUBLE_EQ(std::stod(labels[10].text), 540);
+    EXPECT_TRUE(SameColour(labels[10].boxColor, box[2]));
+    EXPECT_EQ(labels[3].boxColor.a, 0.0f);
+    EXPECT_TRUE(SameColour(labels[3].textColor, box[0]));
+    EXPECT_TRUE(SameColour(labels[7].textColor, box[2]));
+    for (size_t i = 0; i < 11; ++i)
+        EXPECT_TRUE(labels[i].gridLine);
+    // The day's open, boxed, without a grid line.
+    EXPECT_FALSE(labels[11].gridLine);
+    EXPECT_TRUE(SameColour(labels[11].boxColor, {0.729f, 0.404f, 0.208f, 1.0f}));
+
+    // A range finer than the format repeats texts: only distinct ones stay.
+    OpenFrame(kListed, Quote{600, 600.02, 599.98, 600, 600, 600}, Walk(100, 600, 0.0f));
+    chart = OpenChart();
+    mode = dynamic_cast<Button*>(Named(chart, "ModeButton"));
+    mode->Down = true;
+    chart->OnModeClick(mode);
+    const auto& fine = chart->GetPriceLabels();
+    ASSERT_GE(fine.size(), 2u);
+    size_t grid = 0;
+    for (size_t i = 0; i < fine.size(); ++i) {
+        if (!fine[i].gridLine)
+            continue;
+        ++grid;
+        if (i > 0) {
+            EXPECT_NE(fine[i].text, fine[i - 1].text);
+        }
+    }
+    EXPECT_LT(grid, 11u);
+}
+
+TEST_F(IntradayChartTest, ARangeOfNoHeightAndNoReferenceDrawNothingAndKeepRunning)
+{
+    struct Case {
+        const char* what;
+        Quote quote;
+    };
+    const Case cases[] = {
+        {"no limits on a flat day", Quote{600, 9999, 0.01, 700, 600, 600}},
+        {"no previous close", Quote{0, 9999, 0.01, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFrame(kListed, c.quote, Walk(30, 600, 0.0f));
+        PlainIntradayChart* chart = OpenChart();
+        EXPECT_TRUE(std::isfinite(chart->GetTopPrice()));
+        EXPECT_TRUE(std::isfinite(chart->GetBottomPrice()));
+        EXPECT_TRUE(chart->GetPriceLabels().empty() || chart->GetTopPrice() > chart->GetBottomPrice());
+        // The cursor row stays on the chart's edge rather than at infinity.
+        EXPECT_GE(chart->GetCursorPixelY(), 0);
+        chart->GetChartPanel()->handlers.onPaint(chart->GetChartPanel());
+        chart->Close();
+        frame->Close();
+    }
+}
+
+TEST_F(IntradayChartTest, DoubleClickLocksTheCursorAndArrowsMoveIt)
+{
+    OpenFrame(kListed, Quote{}, Walk(30, 600, 0.5f));
+    PlainIntradayChart* chart = OpenChart();
+    Control* panel = chart->GetChartPanel();
+    const float w = chart->GetItemWidth();
+    struct Case {
+        const char* what;
+        float pointer;  // chart-panel x
+        int index;
+    };
+    const Case cases[] = {
+        {"on minute 10", 10 * w, 10},
+        {"a little right of minute 10", 10 * w + w * 0.2f, 10},
+        {"between 10 and 11: the earlier", 10 * w + w * 0.5f, 10},
+        {"right of the last record", 200 * w, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chart->OnChartDoubleClick(panel, 1, static_cast<int>(c.pointer), 100);
+        ASSERT_TRUE(chart->IsLocked());
+        EXPECT_EQ(chart->GetCursorIndex(), c.index);
+        auto* xLabel = dynamic_cast<Label*>(Named(chart, "XLabel"));
+        char minute[8];
+        std::snprintf(minute, sizeof minute, "09:%02d", c.index);
+        EXPECT_EQ(xLabel->Caption, minute);
+        EXPECT_EQ(chart->GetCursorPixelX(), static_cast<int>(c.index * 60 * w / 60));
+        chart->OnChartDoubleClick(panel, 1, 0, 0);
+        EXPECT_FALSE(chart->IsLocked());
+    }
+
+    // Arrow keys while locked: left and right move the index (within the
+    // records), up and down the line; every key stops here.
+    chart->OnChartDoubleClick(panel, 1, static_cast<int>(w), 100);
+    ASSERT_EQ(chart->GetCursorIndex(), 1);
+    auto key = [&](int code) {
+        bool handled = false;
+        chart->OnEvent(UIEvent(CustomRealtimeChartUI::kEventKeyDown, code, 0, nullptr), &handled);
+        return handled;
+    };
+    EXPECT_TRUE(key(37));
+    EXPECT_EQ(chart->GetCursorIndex(), 0);
+    EXPECT_TRUE(key(37));
+    EXPECT_EQ(chart->GetCursorIndex(), 0);
+    EXPECT_TRUE(key(39));
+    EXPECT_EQ(chart->GetCursorIndex(), 1);
+    const int y = chart->GetCursorPixelY();
+    EXPECT_TRUE(key(38));
+    EXPECT_EQ(chart->GetCursorPixelY(), y - 1);
+    EXPECT_EQ(chart->GetCursorIndex(), 1);
+    EXPECT_TRUE(key(40));
+    EXPECT_TRUE(key(40));
+    EXPECT_EQ(chart->GetCursorPixelY(), y + 1);
+    EXPECT_TRUE(key(65));
+    for (int i = 0; i < 40; ++i)
+        key(39);
+    EXPECT_EQ(chart->GetCursorIndex(), 29);
+    // Unlocked, keys go on to the zoom handling.
+    chart->OnLockClick(nullptr);
+    EXPECT_FALSE(chart->IsLocked());
+    EXPECT_FALSE(key(37));
+}
+
+TEST_F(IntradayChartTest, PoolItemsMarkTheirMinuteWithTheSpreadType)
+{
+    PoolItem(false, kListed, 9, 15, 42, "1");
+    PoolItem(true, kListed, 9, 20, 0, "0");
+    PoolItem(false, "2317", 9, 5, 0, "1");      // another stock
+    PoolItem(false, kListed, 14, 0, 0, "1");    // no such minute
+    OpenFrame(kListed, Quote{}, Walk(30, 600, 0.5f));
+    PlainIntradayChart* chart = OpenChart();
+    const auto& records = chart->GetRecords();
+    ASSERT_EQ(records.size(), 30u);
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].signal, i == 15 ? 1 : i == 20 ? 0 : -1);
+    }
+    chart->GetChartPanel()->handlers.onPaint(chart->GetChartPanel());
+}
+
+TEST_F(IntradayChartTest, RecordsCarryTheBarsAndARunningVolume)
+{
+    std::vector<Minute> minutes = Walk(5, 600, 1.0f, 7);
+    minutes[2].average = 601.5f;
+    // A minute out of order is left out rather than breaking the search.
+    minutes.push_back({1, 600, 600, 600, 600, 99, 0});
+    OpenFrame(kListed, Quote{}, minutes);
+    PlainIntradayChart* chart = OpenChart();
+    const auto& records = chart->GetRecords();
+    ASSERT_EQ(records.size(), 5u);
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].seconds, static_cast<int>(i) * 60);
+        EXPECT_EQ(records[i].cumulativeVolume, 7 * static_cast<int>(i + 1));
+        EXPECT_FLOAT_EQ(records[i].close, 600.0f + i);
+        EXPECT_EQ(records[i].time.substr(11, 5), "09:0" + std::to_string(i));
+    }
+    EXPECT_FLOAT_EQ(records[2].averagePrice, 601.5f);
+    EXPECT_EQ(chart->GetVolumeScale(), 10);
+    EXPECT_EQ(chart->GetHighestIndex(), 4);
+    EXPECT_EQ(chart->GetLowestIndex(), 0);
+    EXPECT_FALSE(chart->IsNoData());
+    // The read-out: the minute's line and the day's line.
+    auto* description = dynamic_cast<HTMLViewer*>(Named(chart, "Description"));
+    ASSERT_NE(description, nullptr);
+    ASSERT_EQ(description->Document.Count(), 3);
+    EXPECT_NE(description->Document[0].find("09:04"), std::string::npos);
+}
+
+TEST_F(IntradayChartTest, DataEventsReloadClearOrRefresh)
+{
+    OpenFrame(kListed, Quote{}, Walk(10, 600, 0.5f));
+    PlainIntradayChart* chart = OpenChart();
+    ASSERT_EQ(chart->GetRecords().size(), 10u);
+    auto send = [&](int id) {
+        bool handled = false;
+        chart->OnEvent(UIEvent(id, 0, 0, nullptr), &handled);
+    };
+    send(CustomRealtimeChartUI::kEventNoData);
+    EXPECT_TRUE(chart->GetRecords().empty());
+    EXPECT_EQ(chart->GetVolumeScale(), 0);
+    send(CustomRealtimeChartUI::kEventQuoteRefreshed);
+    EXPECT_TRUE(chart->IsReloadPending());
+    EXPECT_TRUE(chart->GetRecords().empty());
+    chart->Update(0.02f);
+    EXPECT_FALSE(chart->IsReloadPending());
+    EXPECT_EQ(chart->GetRecords().size(), 10u);
+    send(CustomRealtimeChartUI::kEventBarsRebuilt);
+    EXPECT_TRUE(chart->IsReloadPending());
+    send(CustomRealtimeChartUI::kEventStockChanged);
+    EXPECT_TRUE(chart->GetRecords().empty());
+    EXPECT_TRUE(chart->IsReloadPending());
+}
+
+TEST_F(IntradayChartTest, WithoutAStockTheChartSaysSo)
+{
+    frame = new ViewPageframeUI;
+    ASSERT_TRUE(frame->Open(false));
+    PlainIntradayChart* chart = OpenChart();
+    EXPECT_TRUE(chart->IsNoData());
+    EXPECT_TRUE(chart->GetRecords().empty());
+    auto* label = dynamic_cast<Label*>(Named(chart, "NoDataLabel"));
+    EXPECT_EQ(label->Caption, StringPreset::GetString(88));
+    chart->GetChartPanel()->handlers.onPaint(chart->GetChartPanel());
+    chart->GetVolumePanel()->handlers.onPaint(chart->GetVolumePanel());
+}

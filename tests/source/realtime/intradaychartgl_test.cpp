@@ -1,0 +1,228 @@
+// The intraday chart as drawn: read back from a headless GL context with the
+// fixed-metrics font, on the warrant page's layout, the Taiwan clock set by
+// the test.
+#include "intradaychartfixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "platform/headlessgl.h"
+#include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/warrantrealtimechartui.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "support/fixedmetricsfont.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iomanip>
+
+namespace {
+
+// Read-back pixels: R | G << 8 | B << 16 | A << 24.
+constexpr uint32_t kRed = 0xFF273EFFu;     // (1, 0.243, 0.153)
+constexpr uint32_t kGreen = 0xFF31A931u;   // (0.192, 0.663, 0.192)
+constexpr uint32_t kVolume = 0xFFFF7A77u;  // #777aff
+constexpr uint32_t kChartBg = 0xFF15161Eu;
+
+int Distance(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return worst;
+}
+bool Near(uint32_t a, uint32_t b) { return Distance(a, b) <= 3; }
+
+class IntradayPixelsTest : public IntradayChartTest {
+protected:
+    static constexpr int kW = 1440;
+    static constexpr int kH = 900;
+
+    void SetUp() override
+    {
+        IntradayChartTest::SetUp();
+        if (!gl.Create(kW, kH))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kW, kH);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ShapeDisplay::SetCurrent(&glDisplay);
+        manager->SetScreenSize(kW, kH);
+    }
+
+    // Only the chart is drawn: the page frame stays hidden behind it.
+    void Draw(PlainIntradayChart* chart)
+    {
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        frame->SetVisible(false);
+        chart->SetVisible(true);
+        // The base leaves its order book where it was made; this test page
+        // does not place it, so it stays out of the picture.
+        if (FivePriceViewUI* book = chart->GetFivePrice())
+            book->SetVisible(false);
+        manager->Draw();
+        glDisplay.End2D();
+    }
+
+    // Whether a column of the control (x in its own pixels) shows the colour.
+    bool ColumnShows(const Control* c, int x, uint32_t colour) const
+    {
+        const std::vector<uint32_t> pixels = gl.ReadRect(c->Left + x, c->Top, 1, c->Height);
+        return std::any_of(pixels.begin(), pixels.end(), [colour](uint32_t p) { return Near(p, colour); });
+    }
+
+    // A day that starts at 590 and rises by 0.5 a minute to 610 (crossing the
+    // close of 600 at minute 20), right of the price labels.
+    PlainIntradayChart* RisingDay(int volume)
+    {
+        Quote q;
+        q.dayHigh = 610;
+        q.dayLow = 590;
+        OpenFrame(kListed, q, Walk(41, 590, 0.5f, volume));
+        return OpenChart();
+    }
+
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+};
+
+}  // namespace
+
+TEST_F(IntradayPixelsTest, TheLineIsRedAboveTheCloseAndGreenBelowAndTheShadeFadesToIt)
+{
+    PlainIntradayChart* chart = RisingDay(10);
+    Draw(chart);
+    Control* panel = chart->GetChartPanel();
+    const float w = chart->GetItemWidth();
+    struct Case {
+        int minute;
+        bool red;
+    };
+    for (const Case& c : {Case{4, false}, Case{12, false}, Case{28, true}, Case{36, true}}) {
+        SCOPED_TRACE(c.minute);
+        // The middle of the segment that ends at this minute.
+        const int x = static_cast<int>((c.minute - 0.5f) * w);
+        EXPECT_EQ(ColumnShows(panel, x, kRed), c.red);
+        EXPECT_EQ(ColumnShows(panel, x, kGreen), !c.red);
+    }
+    // Just above the close's row the shade has faded to nothing; near the
+    // line it is clearly red.
+    const int refY = static_cast<int>(panel->Height * (chart->GetTopPrice() - 600) /
+                                      (chart->GetTopPrice() - chart->GetBottomPrice()));
+    const int x = static_cast<int>(36 * w);
+    EXPECT_LE(Distance(gl.ReadPixel(panel->Left + x, panel->Top + refY - 2), kChartBg), 4)
+        << std::hex << gl.ReadPixel(panel->Left + x, panel->Top + refY - 2);
+    const int lineY = static_cast<int>(panel->Height * (chart->GetTopPrice() - 608) /
+                                       (chart->GetTopPrice() - chart->GetBottomPrice()));
+    const uint32_t shaded = gl.ReadPixel(panel->Left + x, panel->Top + lineY + 3);
+    EXPECT_GT(static_cast<int>(shaded & 0xFF), 0x1E + 20) << std::hex << shaded;
+}
+
+TEST_F(IntradayPixelsTest, VolumeBarsAreBlueAndADayWithoutVolumeDrawsNoLine)
+{
+    PlainIntradayChart* chart = RisingDay(10);
+    Draw(chart);
+    Control* volume = chart->GetVolumePanel();
+    const int x = static_cast<int>(10 * chart->GetItemWidth());
+    EXPECT_TRUE(Near(gl.ReadPixel(volume->Left + x, volume->Top + volume->Height - 2), kVolume))
+        << std::hex << gl.ReadPixel(volume->Left + x, volume->Top + volume->Height - 2);
+    chart->Close();
+    frame->Close();
+
+    chart = RisingDay(0);
+    Draw(chart);
+    Control* panel = chart->GetChartPanel();
+    const int lineX = static_cast<int>(30.5f * chart->GetItemWidth());
+    EXPECT_FALSE(ColumnShows(panel, lineX, kRed));
+    EXPECT_FALSE(ColumnShows(chart->GetVolumePanel(), lineX, kVolume));
+}
+
+TEST_F(IntradayPixelsTest, TheHaloShowsOnTheLastMinuteOnlyInSession)
+{
+    struct Case {
+        const char* what;
+        int hour, minute;
+        bool halo;
+    };
+    const Case cases[] = {
+        {"in session", 9, 45, true},
+        {"before the open", 8, 30, false},
+        {"after the close", 13, 45, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetClock(c.hour, c.minute, 0);
+        Quote q;
+        q.dayHigh = 620;
+        // The day's high comes before the last minute, so its mark stays clear.
+        std::vector<Minute> minutes = Walk(41, 600.5f, 0.5f, 10);
+        minutes.back().close = minutes.back().high = 615;
+        OpenFrame(kListed, q, minutes);
+        PlainIntradayChart* chart = OpenChart();
+        chart->Update(0.98f);  // the blink near its brightest
+        Draw(chart);
+        Control* panel = chart->GetChartPanel();
+        const auto& last = chart->GetRecords().back();
+        const int x = static_cast<int>(chart->RecordX(last));
+        const int y = static_cast<int>(panel->Height * (chart->GetTopPrice() - last.close) /
+                                       (chart->GetTopPrice() - chart->GetBottomPrice()));
+        // Right of the last point, clear of the line, inside the halo.
+        const uint32_t p = gl.ReadPixel(panel->Left + x + 6, panel->Top + y - 6);
+        EXPECT_EQ(Near(p, kRed), c.halo) << std::hex << p;
+        chart->Close();
+        frame->Close();
+    }
+}
+
+TEST_F(IntradayPixelsTest, AWarrantVpOffTheChartShowsItsTagAtTheEdgeButNoLine)
+{
+    constexpr uint32_t kVp = 0xFF40C0F0u;  // text 10022, #f0c040
+    struct Case {
+        const char* what;
+        float heavyClose;
+        bool line;
+    };
+    const Case cases[] = {
+        {"inside the range", 605, true},
+        {"above the range", 700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Minute> minutes = Walk(30, 600, 0.5f, 10);
+        // The heaviest minute's close alone, so the range keeps to the others.
+        minutes[10].volume = 90;
+        minutes[10].close = c.heavyClose;
+        OpenFrame(kListed, Quote{}, minutes);
+        auto* chart = new WarrantRealtimeChartUI(frame);
+        ASSERT_TRUE(chart->Open(false));
+        chart->ResizeTo(kW, kH);
+        chart->SetVisible(true);
+        chart->Update(0.02f);
+        if (!c.line) {
+            // Zoomed to the minutes after the heavy one: its close is out of view.
+            chart->SetVisibleCount(30, false);
+            chart->GetMoveBar()->Position = static_cast<int>(12 * chart->GetItemWidth());
+            chart->OnMoveScroll(chart->GetMoveBar());
+        }
+        ASSERT_FLOAT_EQ(chart->GetVpValue(), c.heavyClose);
+        frame->SetVisible(false);
+        if (FivePriceViewUI* book = chart->GetFivePrice())
+            book->SetVisible(false);
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        manager->Draw();
+        glDisplay.End2D();
+        Control* panel = chart->GetChartPanel();
+        Control* tag = Named(chart, "NumLabel");
+        // A row of the chart far right of every point shows the line or not.
+        const std::vector<uint32_t> column = gl.ReadRect(panel->Left + panel->Width - 3, panel->Top, 1, panel->Height);
+        const bool line = std::any_of(column.begin(), column.end(), [](uint32_t p) { return Near(p, kVp); });
+        EXPECT_EQ(line, c.line);
+        if (!c.line) {
+            // The tag sits on the top edge, in the VP colour.
+            const uint32_t p = gl.ReadPixel(tag->Left + 1, panel->Top + 2);
+            EXPECT_TRUE(Near(p, kVp)) << std::hex << p;
+        }
+        chart->Close();
+        frame->Close();
+    }
+}
