@@ -19,7 +19,9 @@ if(EXISTS ${dict})
   set(dictarg -dict=${dict})
 endif()
 # Findings go into the scratch folder, never into the folder it was started from.
-execute_process(COMMAND ${FUZZER} -artifact_prefix=${WORK}/ -runs=${total} -max_len=65536 -timeout=10 -rss_limit_mb=2048
+# The time-out catches hangs; a sanitizer build on a machine loaded many times
+# over can take several seconds for one large input.
+execute_process(COMMAND ${FUZZER} -artifact_prefix=${WORK}/ -runs=${total} -max_len=65536 -timeout=60 -rss_limit_mb=2048
                         ${dictarg} ${WORK}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
