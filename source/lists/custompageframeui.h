@@ -84,6 +84,8 @@ public:
 
 protected:
     Control* Bind(const char* name);
+    // The selection alone, for subclasses that fill the list themselves.
+    void SetSelectedGroup(GroupInfo* group) { selectedGroup_ = group; }
 
 private:
     void PaintGroups();

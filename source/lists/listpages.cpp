@@ -1,6 +1,7 @@
 #include "source/lists/listpages.h"
 
 #include "source/lists/viewstockui.h"
+#include "source/lists/warrantflowrankingui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -8,5 +9,8 @@ void RegisterListPages()
 {
     PageFactory::Register("ViewStockUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new ViewStockUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("WarrantFlowRankingUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new WarrantFlowRankingUI;
     });
 }
