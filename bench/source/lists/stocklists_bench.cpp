@@ -8,11 +8,15 @@
 //                       list of 200 rows against School lists of 2,000
 //                       records each: the rebuild of every row and the
 //                       per-frame work.
+//   FilterMatches       the screening dialog's matcher over 200 rows with
+//                       every condition restricted, against School lists of
+//                       2,000 records each.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
+#include "source/lists/filterui.h"
 #include "source/lists/listpages.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/presettables.h"
@@ -31,6 +35,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -240,5 +245,63 @@ void BM_RefreshAndUpdate(benchmark::State& state)
     ViewStockUI::SetServices(nullptr);
 }
 BENCHMARK(BM_RefreshAndUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_FilterMatches(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    SchoolStomp school(nullptr);
+    const std::vector<std::string> all = ListedCodes(2000);
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto* record = new SchoolStomp::StockBatteryWatchAllInOne;
+        record->stockNo = all[all.size() - 1 - i];
+        record->beforeVolume = 1000;
+        record->turnover = static_cast<float>(i % 12);
+        record->battery = static_cast<int>(i % 9);
+        school.allInOneList.Append(record);
+        for (auto& list : school.warningLists) {
+            auto* item = new SchoolStomp::WarningItem;
+            item->stockNo = record->stockNo;
+            item->data.assign(i % 3, "x");
+            list.Append(item);
+        }
+    }
+    HeadlessGL gl;
+    if (!gl.Create(64, 64)) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    auto* filter = new FilterUI;
+    filter->Open(false);
+    filter->SetVisible(true);
+    for (int c = 0; c < FilterUI::kConditions; ++c)
+        filter->ClickCell(FilterUI::ItemOf(c, 1));
+    filter->Accept();
+    std::vector<std::unique_ptr<StockInfo>> rows;
+    for (size_t i = 0; i < 200 && i < all.size(); ++i) {
+        rows.push_back(std::make_unique<StockInfo>(all[i]));
+        rows.back()->preset = StockPreset::Find(all[i]);
+        rows.back()->lastPrice = 20.0 + static_cast<double>(i);
+        rows.back()->totalVolume = 1000 + static_cast<int>(i) * 10;
+    }
+    int passed = 0;
+    for (auto _ : state) {
+        passed = 0;
+        for (const auto& row : rows)
+            passed += filter->Matches(row.get()) ? 1 : 0;
+        benchmark::DoNotOptimize(passed);
+    }
+    state.counters["rows"] = static_cast<double>(rows.size());
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+}
+BENCHMARK(BM_FilterMatches)->Unit(benchmark::kMicrosecond);
 
 } // namespace
