@@ -1,0 +1,138 @@
+// Today's convertible bonds on their layout: days to a bond's date as a
+// table, the rows built from the data service's list in order of days with
+// their colours, and the replies that rebuild or keep them.
+#include "listfixture.h"
+
+#include "Vexo/base/clock.h"
+#include "Vexo/base/timeutil.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/lists/bondlistui.h"
+#include "source/market/gamecentermarket.h"
+#include "source/market/stringpreset.h"
+#include "support/taiwantime.h"
+
+namespace {
+
+class BondListTest : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        Clock::SetManual(true);
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 14, 10, 30));
+        bonds = new BondListUI;
+        ASSERT_TRUE(bonds->Open(false));
+        bonds->SetVisible(true);
+    }
+    void TearDown() override
+    {
+        Clock::SetManual(false);
+        ListFixture::TearDown();
+    }
+
+    GameCenter::TodayCB* AddBond(const std::string& code, const std::string& date)
+    {
+        auto* bond = new GameCenter::TodayCB;
+        bond->key = code;
+        bond->text1 = "CB" + code;
+        bond->text7 = date;
+        center->TodayCBList().Append(bond);
+        return bond;
+    }
+
+    bool Reply(int error)
+    {
+        UIEvent event;
+        event.id = BondListUI::kEventTodayCB;
+        event.value = error;
+        bool handled = false;
+        bonds->OnEvent(event, &handled);
+        return handled;
+    }
+
+    static bool Same(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+    BondListUI* bonds = nullptr;
+};
+
+TEST_F(BondListTest, DaysCountWholeDaysToTheDateAndNeverGoBelowZero)
+{
+    tm now{};
+    TimeUtil::NowTaiwan(now);
+    ASSERT_EQ(now.tm_mday, 14);
+    struct Case {
+        const char* date;
+        int days;
+    } cases[] = {
+        {"20261214", 0},   {"20261213", 0},  {"19991231", 0},   {"20261215", 1},     {"20270101", 18},
+        {"20270611", 179}, {"20270612", 180}, {"20261215xyz", 1}, {"2026121", 0},   {"202612", 0},
+        {"", 0},           {"2026-12-15", 0}, {"abcdefgh", 0},  {"21261214", 36524},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(BondListUI::DaysUntil(c.date, now), c.days);
+    }
+}
+
+TEST_F(BondListTest, RowsComeInOrderOfDaysWithTheirColours)
+{
+    GameCenter::TodayCB* late = AddBond("11111", "20270612");  // 180 days
+    late->value4 = 101.5f;
+    late->value5 = 0;
+    late->value12 = 3;
+    late->value18 = 3;
+    late->value11 = 2;
+    late->value13 = 1;
+    GameCenter::TodayCB* soon = AddBond("22222", "20270611");  // 179 days
+    soon->value5 = 1;
+    soon->value12 = 2;
+    soon->value18 = 3;
+    soon->value11 = 1;
+    soon->value13 = 2;
+    AddBond("33333", "20261201");  // past: 0 days
+    AddBond("44444", "2027");      // short: 0 days
+    ASSERT_TRUE(Reply(0));
+
+    const auto& rows = bonds->GetRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0]->days, 0);
+    EXPECT_EQ(rows[1]->days, 0);
+    EXPECT_EQ(rows[2]->texts[0], "22222  CB22222");
+    EXPECT_EQ(rows[2]->texts[1], StringPreset::GetString(8126, 179));
+    EXPECT_TRUE(Same(rows[2]->colors[1], Color(1.0f, 0.25f, 0.0f, 1.0f)));
+    EXPECT_TRUE(Same(rows[3]->colors[1], Color(1, 1, 1, 1)));
+    EXPECT_EQ(rows[3]->texts[2], "101.50");
+    EXPECT_TRUE(Same(rows[0]->colors[0], Color(0.482f, 0.847f, 1.0f, 1.0f)));
+
+    const Color rise(1.0f, 0.243f, 0.153f, 1.0f), fall(0.192f, 0.663f, 0.192f, 1.0f), white(1, 1, 1, 1);
+    EXPECT_TRUE(Same(rows[3]->colors[2], white));  // value 5 of 0
+    EXPECT_TRUE(Same(rows[3]->colors[3], white));  // value 12 equal to value 18
+    EXPECT_TRUE(Same(rows[3]->colors[4], rise));
+    EXPECT_TRUE(Same(rows[2]->colors[2], rise));
+    EXPECT_TRUE(Same(rows[2]->colors[3], fall));
+    EXPECT_TRUE(Same(rows[2]->colors[4], fall));
+    EXPECT_EQ(bonds->GetList()->Items.size(), 20u);
+    EXPECT_EQ(bonds->GetList()->GetColumnCount(), 5);
+}
+
+TEST_F(BondListTest, OnlyAReplyWithoutErrorRebuilds)
+{
+    AddBond("11111", "20270101");
+    ASSERT_TRUE(Reply(0));
+    ASSERT_EQ(bonds->GetRows().size(), 1u);
+    center->TodayCBList().Clear();
+    EXPECT_TRUE(Reply(9038));  // handled, rows kept
+    EXPECT_EQ(bonds->GetRows().size(), 1u);
+    EXPECT_TRUE(Reply(0));  // an empty list empties the rows
+    EXPECT_TRUE(bonds->GetRows().empty());
+    EXPECT_TRUE(bonds->GetList()->Items.empty());
+
+    // Hidden, the screen ignores replies.
+    AddBond("11111", "20270101");
+    bonds->SetVisible(false);
+    EXPECT_FALSE(Reply(0));
+    EXPECT_TRUE(bonds->GetRows().empty());
+}
+
+} // namespace
