@@ -1,16 +1,25 @@
 // Today's convertible bonds on their layout: days to a bond's date as a
 // table, the rows built from the data service's list in order of days with
-// their colours, and the replies that rebuild or keep them.
+// their colours, and the replies that rebuild or keep them; and the layouts
+// of the group pages, the screening dialog and the bond list.
 #include "listfixture.h"
 
 #include "Vexo/base/clock.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
 #include "source/lists/bondlistui.h"
+#include "source/lists/filterui.h"
+#include "source/lists/warrantflowrankingui.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/stringpreset.h"
 #include "support/taiwantime.h"
+
+#include <functional>
 
 namespace {
 
@@ -133,6 +142,73 @@ TEST_F(BondListTest, OnlyAReplyWithoutErrorRebuilds)
     bonds->SetVisible(false);
     EXPECT_FALSE(Reply(0));
     EXPECT_TRUE(bonds->GetRows().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every widget the group pages, the screening dialog and the bond list bind
+// is in their layouts with the type they expect.
+class GroupPageLayoutsTest : public ListFixture {};
+
+TEST_F(GroupPageLayoutsTest, EveryBoundWidgetIsThereWithItsType)
+{
+    enum class Kind { Any, Label, Button, ListBox };
+    auto isKind = [](Control* control, Kind kind) {
+        switch (kind) {
+        case Kind::Any: return control != nullptr;
+        case Kind::Label: return dynamic_cast<Label*>(control) != nullptr;
+        case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
+        case Kind::ListBox: return dynamic_cast<ListBox*>(control) != nullptr;
+        }
+        return false;
+    };
+    struct Case {
+        const char* layout;
+        std::function<CustomUI*()> make;
+        std::vector<std::pair<const char*, Kind>> names;
+    };
+    const Case cases[] = {
+        {"filterui.xml", [] { return new FilterUI; },
+         {{"BgPanel", Kind::Any},
+          {"OkButton", Kind::Button},
+          {"SelectAllButton", Kind::Button},
+          {"CancelButton", Kind::Button},
+          {"LongListBox", Kind::ListBox},
+          {"ShortListBox", Kind::ListBox},
+          {"WatchLabel", Kind::Label},
+          {"BatteryLabel", Kind::Label},
+          {"FlashLabel", Kind::Label},
+          {"SignLabel", Kind::Label}}},
+        {"warrantflowrankingui.xml", [] { return new WarrantFlowRankingUI; },
+         {{"TopPanel", Kind::Any},
+          {"BackButton", Kind::Button},
+          {"GroupPanel", Kind::Any},
+          {"GroupButton", Kind::Button},
+          {"TypeButton0", Kind::Button},
+          {"TypeButton1", Kind::Button},
+          {"FilterButton", Kind::Button}}},
+        {"bondlistui.xml", [] { return new BondListUI; }, {{"BgPanel", Kind::Any}, {"ListBox", Kind::ListBox}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        CustomUI* screen = c.make();
+        EXPECT_EQ(screen->GetLayoutFile(), c.layout);
+        ASSERT_TRUE(screen->Open(false));
+        for (const auto& name : c.names) {
+            SCOPED_TRACE(name.first);
+            const YRObject* object = screen->GetProject().FindObject(name.first);
+            EXPECT_TRUE(object && isKind(object->GetControl(), name.second));
+        }
+    }
+    // Both screening grids hold the full grid under five headers.
+    auto* filter = new FilterUI;
+    ASSERT_TRUE(filter->Open(false));
+    for (bool shortSide : {false, true}) {
+        EXPECT_EQ(filter->GetList(shortSide)->Items.size(), 80u);
+        EXPECT_EQ(filter->GetList(shortSide)->Headers.size(), 5u);
+    }
 }
 
 } // namespace
