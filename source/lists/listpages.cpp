@@ -1,5 +1,6 @@
 #include "source/lists/listpages.h"
 
+#include "source/lists/choicestockframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantflowrankingui.h"
 #include "source/shell/pagefactory.h"
@@ -12,5 +13,8 @@ void RegisterListPages()
     });
     PageFactory::Register("WarrantFlowRankingUI", [](const PageFactory::Args&) -> CustomUI* {
         return new WarrantFlowRankingUI;
+    });
+    PageFactory::Register("ChoiceStockFrameUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new ChoiceStockFrameUI;
     });
 }
