@@ -13,6 +13,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/lists/bondlistui.h"
+#include "source/lists/choicestockframeui.h"
 #include "source/lists/filterui.h"
 #include "source/lists/warrantflowrankingui.h"
 #include "source/market/gamecentermarket.h"
@@ -190,6 +191,9 @@ TEST_F(GroupPageLayoutsTest, EveryBoundWidgetIsThereWithItsType)
           {"TypeButton1", Kind::Button},
           {"FilterButton", Kind::Button}}},
         {"bondlistui.xml", [] { return new BondListUI; }, {{"BgPanel", Kind::Any}, {"ListBox", Kind::ListBox}}},
+        {"choicestockframeui.xml", [] { return new ChoiceStockFrameUI; },
+         {{"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"PageButton1", Kind::Button},
+          {"PageButton9", Kind::Button}, {"PageButton20", Kind::Button}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
