@@ -1,6 +1,7 @@
 #include "source/lists/listpages.h"
 
 #include "source/lists/choicestockframeui.h"
+#include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantflowrankingui.h"
 #include "source/shell/pagefactory.h"
@@ -16,5 +17,8 @@ void RegisterListPages()
     });
     PageFactory::Register("ChoiceStockFrameUI", [](const PageFactory::Args&) -> CustomUI* {
         return new ChoiceStockFrameUI;
+    });
+    PageFactory::Register("PoolPageFrameUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new PoolPageFrameUI;
     });
 }

@@ -15,6 +15,7 @@
 #include "source/lists/bondlistui.h"
 #include "source/lists/choicestockframeui.h"
 #include "source/lists/filterui.h"
+#include "source/lists/poolpageframeui.h"
 #include "source/lists/warrantflowrankingui.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/stringpreset.h"
@@ -194,6 +195,12 @@ TEST_F(GroupPageLayoutsTest, EveryBoundWidgetIsThereWithItsType)
         {"choicestockframeui.xml", [] { return new ChoiceStockFrameUI; },
          {{"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"PageButton1", Kind::Button},
           {"PageButton9", Kind::Button}, {"PageButton20", Kind::Button}}},
+        {"poolpageframeui.xml", [] { return new PoolPageFrameUI; },
+         {{"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"RobotButton1", Kind::Button},
+          {"RobotButton3", Kind::Button}, {"RobotV5Button1", Kind::Button}, {"RobotV5Button5", Kind::Button},
+          {"HistoryButton1", Kind::Button}, {"HistoryButton7", Kind::Button}, {"ModeButton1", Kind::Button},
+          {"ModeButton3", Kind::Button}, {"LongButton", Kind::Button}, {"ShortButton", Kind::Button},
+          {"FilterButton", Kind::Button}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
