@@ -14,6 +14,7 @@
 #include "source/shell/screendrawing.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -300,8 +301,16 @@ void PoolPageFrameUI::Refresh(bool reset)
         list->ClearRows();
     if (!symbols.empty())
         list->SetSymbols(symbols, true);
+    // One index of the rows: the lookups below stay linear for a long pool.
+    std::unordered_map<std::string, StockInfo*> rows;
+    for (const auto& row : list->GetRows())
+        rows.emplace(row->code, row.get());
+    auto find = [&rows](const std::string& code) -> StockInfo* {
+        auto found = rows.find(code);
+        return found == rows.end() ? nullptr : found->second;
+    };
     for (const RefPtr<SchoolStomp::PoolItem>& item : poolItems) {
-        auto* row = dynamic_cast<ViewStockUI::MyStockInfo*>(list->FindRow(item->stockNo));
+        auto* row = dynamic_cast<ViewStockUI::MyStockInfo*>(find(item->stockNo));
         if (row)
             row->stateText =
                 StringPreset::GetString(kEntryTimeText, item->time.tm_hour, item->time.tm_min, item->time.tm_sec);
@@ -310,7 +319,7 @@ void PoolPageFrameUI::Refresh(bool reset)
     if (filter)
         filter->ShowSide(shortSide);
     for (const std::string& symbol : symbols) {
-        if (StockInfo* row = list->FindRow(symbol))
+        if (StockInfo* row = find(symbol))
             row->shown = !filter || filter->Matches(row) ? 1 : 0;
     }
     list->LayoutRows();

@@ -11,13 +11,17 @@
 //   FilterMatches       the screening dialog's matcher over 200 rows with
 //                       every condition restricted, against School lists of
 //                       2,000 records each.
+//   PoolPageRebuild     the stock-pool page's rebuild on one School message
+//                       with a 300-item pool (rows kept, entry times, filter).
 #include <benchmark/benchmark.h>
 
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
+#include "Vexo/widgets/button.h"
 #include "platform/headlessgl.h"
 #include "source/lists/filterui.h"
 #include "source/lists/listpages.h"
+#include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
@@ -34,6 +38,7 @@
 #include <GLES/gl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -303,5 +308,55 @@ void BM_FilterMatches(benchmark::State& state)
     MainThreadQueue::DrainAll();
 }
 BENCHMARK(BM_FilterMatches)->Unit(benchmark::kMicrosecond);
+
+void BM_PoolPageRebuild(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    RegisterListPages();
+    SchoolStomp school(nullptr);
+    HeadlessGL gl;
+    if (!gl.Create(64, 64)) {
+        state.SkipWithError(gl.Error().c_str());
+        ViewStockUI::SetServices(nullptr);
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    const std::vector<std::string> codes = ListedCodes(300);
+    std::string body = "{\"stocks\":[";
+    for (size_t i = 0; i < codes.size(); ++i) {
+        char item[128];
+        std::snprintf(item, sizeof item, "%s{\"stockNo\":\"%s\",\"time\":\"2026/12/14 09:%02d:%02d\"}", i ? "," : "",
+                      codes[i].c_str(), static_cast<int>(i / 60) % 60, static_cast<int>(i % 60));
+        body += item;
+    }
+    body += "]}";
+    school.OnMessage("/topic/pool.1", "/topic/pool.1", body);
+    auto* page = new PoolPageFrameUI;
+    page->Open(false);
+    page->SetVisible(true);
+    Control* robotMode = page->GetModeButton(PoolPageFrameUI::kModeRobot);
+    robotMode->handlers.onMouseUp(robotMode, 0, 1, 1);
+    Button* first = page->GetGroup(PoolPageFrameUI::kModeRobot)[0];
+    first->handlers.onMouseUp(first, 0, 1, 1);
+    UIEvent message(PoolPageFrameUI::kEventSchoolData, 0, 0, nullptr);
+    for (auto _ : state)
+        page->OnEvent(message, nullptr);
+    auto* list = dynamic_cast<CustomViewStockUI*>(page->GetPageFrame()->GetListView());
+    state.counters["rows"] = list ? static_cast<double>(list->GetRows().size()) : 0.0;
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+    PageFactory::Register("ViewStockUI", nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_PoolPageRebuild)->Unit(benchmark::kMillisecond);
 
 } // namespace
