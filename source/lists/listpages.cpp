@@ -1,6 +1,9 @@
 #include "source/lists/listpages.h"
 
+#include "source/lists/choicestockframeui.h"
+#include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
+#include "source/lists/warrantflowrankingui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -8,5 +11,14 @@ void RegisterListPages()
 {
     PageFactory::Register("ViewStockUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new ViewStockUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("WarrantFlowRankingUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new WarrantFlowRankingUI;
+    });
+    PageFactory::Register("ChoiceStockFrameUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new ChoiceStockFrameUI;
+    });
+    PageFactory::Register("PoolPageFrameUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new PoolPageFrameUI;
     });
 }

@@ -33,16 +33,6 @@ const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 
 Color StringColor(int id) { return ParseHexColor(StringPreset::GetString(id)); }
 
-// Truncation toward zero that a NaN, an infinity or a huge value cannot
-// make undefined.
-int TruncToInt(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double limit = static_cast<double>(std::numeric_limits<int>::max());
-    return static_cast<int>(std::max(-limit, std::min(limit, std::trunc(value))));
-}
-
 std::string Printf(const char* format, double value)
 {
     char text[64];

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -451,4 +452,12 @@ bool RemoveChar(std::string& text, char ch)
 bool RectsOverlap(const ShapeRect& a, const ShapeRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+int TruncToInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double limit = static_cast<double>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::max(-limit, std::min(limit, std::trunc(value))));
 }

@@ -23,6 +23,9 @@ std::string ColorToHex(uint32_t packed);
 Color ParseHexColor(const std::string& text);
 // Rise red above the reference, fall green below, white otherwise.
 Color PriceColor(float reference, float price);
+// Truncation toward zero that a NaN (0), an infinity or a huge value (held
+// to the int range) cannot make undefined.
+int TruncToInt(double value);
 // The colour of a change level: strings 11001 to 11008 for percentages at
 // or above 7.5, 5, 2.5, 0, -2.5, -5, -7.5 and -10; exactly 0 uses 11009;
 // below -10 (or not a number) opaque black.

@@ -41,6 +41,7 @@ import random
 import urllib.parse
 
 from httpwire import Reply
+import grouppages
 import refdata
 
 API = "/kez2-api/"
@@ -282,8 +283,10 @@ class CandleService:
         if refused:
             return refused
         rng = random.Random("warrant-flow")
-        return _json({"data": [{"symbol": "7%05d" % i, self.strings.get(2131, "in"): "%.2f" % rng.uniform(0, 1e6),
-                                self.strings.get(2132, "out"): "%.2f" % rng.uniform(0, 1e6)} for i in range(30)]})
+        first, second = self.strings.get(2131, "in"), self.strings.get(2132, "out")
+        return _json({"data": [{"symbol": "7%05d" % i, first: "%.2f" % rng.uniform(0, 1e6),
+                                second: "%.2f" % rng.uniform(0, 1e6)} for i in range(30)]
+                      + grouppages.flow_rows(first, second)})
 
 
 def register(table, state):

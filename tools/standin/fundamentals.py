@@ -38,6 +38,7 @@ import urllib.parse
 import zlib
 
 from httpwire import Reply
+import grouppages
 import refdata
 
 API = "/kez2-api/"
@@ -340,7 +341,7 @@ class FundamentalsService:
         if path == "api/data/BU1-10004b":
             return _json({"Data": self.top_lists(rng)})
         if path == "api/data/BU1-14399b":
-            return _json({"Data": self.rows("BU1-14399b", "", 40)})
+            return _json({"Data": grouppages.bond_dates(self.rows("BU1-14399b", "", 40))})
         if path.startswith("api/strategy/"):
             rows = self.rows("KEZS-1002xb", path, 40)
             for i, row in enumerate(rows):

@@ -8,12 +8,20 @@
 //                       list of 200 rows against School lists of 2,000
 //                       records each: the rebuild of every row and the
 //                       per-frame work.
+//   FilterMatches       the screening dialog's matcher over 200 rows with
+//                       every condition restricted, against School lists of
+//                       2,000 records each.
+//   PoolPageRebuild     the stock-pool page's rebuild on one School message
+//                       with a 300-item pool (rows kept, entry times, filter).
 #include <benchmark/benchmark.h>
 
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
+#include "Vexo/widgets/button.h"
 #include "platform/headlessgl.h"
+#include "source/lists/filterui.h"
 #include "source/lists/listpages.h"
+#include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
@@ -30,7 +38,9 @@
 #include <GLES/gl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -240,5 +250,113 @@ void BM_RefreshAndUpdate(benchmark::State& state)
     ViewStockUI::SetServices(nullptr);
 }
 BENCHMARK(BM_RefreshAndUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_FilterMatches(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    SchoolStomp school(nullptr);
+    const std::vector<std::string> all = ListedCodes(2000);
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto* record = new SchoolStomp::StockBatteryWatchAllInOne;
+        record->stockNo = all[all.size() - 1 - i];
+        record->beforeVolume = 1000;
+        record->turnover = static_cast<float>(i % 12);
+        record->battery = static_cast<int>(i % 9);
+        school.allInOneList.Append(record);
+        for (auto& list : school.warningLists) {
+            auto* item = new SchoolStomp::WarningItem;
+            item->stockNo = record->stockNo;
+            item->data.assign(i % 3, "x");
+            list.Append(item);
+        }
+    }
+    HeadlessGL gl;
+    if (!gl.Create(64, 64)) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    auto* filter = new FilterUI;
+    filter->Open(false);
+    filter->SetVisible(true);
+    for (int c = 0; c < FilterUI::kConditions; ++c)
+        filter->ClickCell(FilterUI::ItemOf(c, 1));
+    filter->Accept();
+    std::vector<std::unique_ptr<StockInfo>> rows;
+    for (size_t i = 0; i < 200 && i < all.size(); ++i) {
+        rows.push_back(std::make_unique<StockInfo>(all[i]));
+        rows.back()->preset = StockPreset::Find(all[i]);
+        rows.back()->lastPrice = 20.0 + static_cast<double>(i);
+        rows.back()->totalVolume = 1000 + static_cast<int>(i) * 10;
+    }
+    int passed = 0;
+    for (auto _ : state) {
+        passed = 0;
+        for (const auto& row : rows)
+            passed += filter->Matches(row.get()) ? 1 : 0;
+        benchmark::DoNotOptimize(passed);
+    }
+    state.counters["rows"] = static_cast<double>(rows.size());
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+}
+BENCHMARK(BM_FilterMatches)->Unit(benchmark::kMicrosecond);
+
+void BM_PoolPageRebuild(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    RegisterListPages();
+    SchoolStomp school(nullptr);
+    HeadlessGL gl;
+    if (!gl.Create(64, 64)) {
+        state.SkipWithError(gl.Error().c_str());
+        ViewStockUI::SetServices(nullptr);
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    const std::vector<std::string> codes = ListedCodes(300);
+    std::string body = "{\"stocks\":[";
+    for (size_t i = 0; i < codes.size(); ++i) {
+        char item[128];
+        std::snprintf(item, sizeof item, "%s{\"stockNo\":\"%s\",\"time\":\"2026/12/14 09:%02d:%02d\"}", i ? "," : "",
+                      codes[i].c_str(), static_cast<int>(i / 60) % 60, static_cast<int>(i % 60));
+        body += item;
+    }
+    body += "]}";
+    school.OnMessage("/topic/pool.1", "/topic/pool.1", body);
+    auto* page = new PoolPageFrameUI;
+    page->Open(false);
+    page->SetVisible(true);
+    Control* robotMode = page->GetModeButton(PoolPageFrameUI::kModeRobot);
+    robotMode->handlers.onMouseUp(robotMode, 0, 1, 1);
+    Button* first = page->GetGroup(PoolPageFrameUI::kModeRobot)[0];
+    first->handlers.onMouseUp(first, 0, 1, 1);
+    UIEvent message(PoolPageFrameUI::kEventSchoolData, 0, 0, nullptr);
+    for (auto _ : state)
+        page->OnEvent(message, nullptr);
+    auto* list = dynamic_cast<CustomViewStockUI*>(page->GetPageFrame()->GetListView());
+    state.counters["rows"] = list ? static_cast<double>(list->GetRows().size()) : 0.0;
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+    PageFactory::Register("ViewStockUI", nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_PoolPageRebuild)->Unit(benchmark::kMillisecond);
 
 } // namespace

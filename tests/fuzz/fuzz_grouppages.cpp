@@ -1,0 +1,36 @@
+// Texts the group pages read from replies and layouts: a bond's "yyyymmdd"
+// date (never a negative count of days, whatever the bytes), a pool
+// button's "hh:mm~hh:mm" range, and money-flow values of any bit pattern.
+#include "fuzzcheck.h"
+#include "source/lists/bondlistui.h"
+#include "source/lists/poolpageframeui.h"
+#include "source/lists/warrantflowrankingui.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    tm now{};
+    now.tm_year = 126;
+    now.tm_mon = 11;
+    now.tm_mday = 14;
+    now.tm_hour = 10;
+    Check(BondListUI::DaysUntil(text, now) >= 0);
+
+    int start = 0, end = 0;
+    if (PoolPageFrameUI::ParseRange(text, start, end))
+        Check(start >= -9999 && start <= 9999 && end >= -9999 && end <= 9999);
+
+    if (size >= 8) {
+        float first = 0, second = 0;
+        std::memcpy(&first, data, 4);
+        std::memcpy(&second, data + 4, 4);
+        const int kind = WarrantFlowRankingUI::KindOf(WarrantFlowRankingUI::NetFlow(first, second));
+        Check(kind >= -1 && kind <= 2);
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/python3
+"""Writes the seed inputs of fuzz_grouppages into corpus/fuzz_grouppages/.
+
+Run from anywhere: /usr/bin/python3 tests/fuzz/make_grouppages_seeds.py
+Each seed is a bond date, a pool button's Hint or eight bytes of two floats.
+"""
+import struct
+
+from seedfiles import write_seeds
+
+SEEDS = {
+    "date-today": b"20261214",
+    "date-far": b"99991231",
+    "date-short": b"202612",
+    "date-letters": b"2026ab14",
+    "date-dashes": b"2026-12-14",
+    "range": b"09:00~09:59",
+    "range-end": b"13:00~13:24",
+    "range-bad": b"25:00~99:99",
+    "range-word": b"abc",
+    "range-negative": b"-1:-5~-9:-9",
+    "flows": struct.pack("<ff", 15000.0, 3000.0),
+    "flows-nan": struct.pack("<ff", float("nan"), 0.0),
+    "flows-inf": struct.pack("<ff", float("inf"), float("-inf")),
+    "flows-huge": struct.pack("<ff", 3.4e38, -3.4e38),
+}
+
+
+def main():
+    write_seeds("fuzz_grouppages", SEEDS)
+
+
+if __name__ == "__main__":
+    main()

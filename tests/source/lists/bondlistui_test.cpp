@@ -1,0 +1,225 @@
+// Today's convertible bonds on their layout: days to a bond's date as a
+// table, the rows built from the data service's list in order of days with
+// their colours, and the replies that rebuild or keep them; and the layouts
+// of the group pages, the screening dialog and the bond list.
+#include "listfixture.h"
+
+#include "Vexo/base/clock.h"
+#include "Vexo/base/timeutil.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "source/lists/bondlistui.h"
+#include "source/lists/choicestockframeui.h"
+#include "source/lists/filterui.h"
+#include "source/lists/poolpageframeui.h"
+#include "source/lists/warrantflowrankingui.h"
+#include "source/market/gamecentermarket.h"
+#include "source/market/stringpreset.h"
+#include "support/taiwantime.h"
+
+#include <functional>
+
+namespace {
+
+class BondListTest : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        Clock::SetManual(true);
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 14, 10, 30));
+        bonds = new BondListUI;
+        ASSERT_TRUE(bonds->Open(false));
+        bonds->SetVisible(true);
+    }
+    void TearDown() override
+    {
+        Clock::SetManual(false);
+        ListFixture::TearDown();
+    }
+
+    GameCenter::TodayCB* AddBond(const std::string& code, const std::string& date)
+    {
+        auto* bond = new GameCenter::TodayCB;
+        bond->key = code;
+        bond->text1 = "CB" + code;
+        bond->text7 = date;
+        center->TodayCBList().Append(bond);
+        return bond;
+    }
+
+    bool Reply(int error)
+    {
+        UIEvent event;
+        event.id = BondListUI::kEventTodayCB;
+        event.value = error;
+        bool handled = false;
+        bonds->OnEvent(event, &handled);
+        return handled;
+    }
+
+    static bool Same(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+    BondListUI* bonds = nullptr;
+};
+
+TEST_F(BondListTest, DaysCountWholeDaysToTheDateAndNeverGoBelowZero)
+{
+    tm now{};
+    TimeUtil::NowTaiwan(now);
+    ASSERT_EQ(now.tm_mday, 14);
+    struct Case {
+        const char* date;
+        int days;
+    } cases[] = {
+        {"20261214", 0},   {"20261213", 0},  {"19991231", 0},   {"20261215", 1},     {"20270101", 18},
+        {"20270611", 179}, {"20270612", 180}, {"20261215xyz", 1}, {"2026121", 0},   {"202612", 0},
+        {"", 0},           {"2026-12-15", 0}, {"abcdefgh", 0},  {"21261214", 36524},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(BondListUI::DaysUntil(c.date, now), c.days);
+    }
+}
+
+TEST_F(BondListTest, RowsComeInOrderOfDaysWithTheirColours)
+{
+    GameCenter::TodayCB* late = AddBond("11111", "20270612");  // 180 days
+    late->value4 = 101.5f;
+    late->value5 = 0;
+    late->value12 = 3;
+    late->value18 = 3;
+    late->value11 = 2;
+    late->value13 = 1;
+    GameCenter::TodayCB* soon = AddBond("22222", "20270611");  // 179 days
+    soon->value5 = 1;
+    soon->value12 = 2;
+    soon->value18 = 3;
+    soon->value11 = 1;
+    soon->value13 = 2;
+    AddBond("33333", "20261201");  // past: 0 days
+    AddBond("44444", "2027");      // short: 0 days
+    ASSERT_TRUE(Reply(0));
+
+    const auto& rows = bonds->GetRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0]->days, 0);
+    EXPECT_EQ(rows[1]->days, 0);
+    EXPECT_EQ(rows[2]->texts[0], "22222  CB22222");
+    EXPECT_EQ(rows[2]->texts[1], StringPreset::GetString(8126, 179));
+    EXPECT_TRUE(Same(rows[2]->colors[1], Color(1.0f, 0.25f, 0.0f, 1.0f)));
+    EXPECT_TRUE(Same(rows[3]->colors[1], Color(1, 1, 1, 1)));
+    EXPECT_EQ(rows[3]->texts[2], "101.50");
+    EXPECT_TRUE(Same(rows[0]->colors[0], Color(0.482f, 0.847f, 1.0f, 1.0f)));
+
+    const Color rise(1.0f, 0.243f, 0.153f, 1.0f), fall(0.192f, 0.663f, 0.192f, 1.0f), white(1, 1, 1, 1);
+    EXPECT_TRUE(Same(rows[3]->colors[2], white));  // value 5 of 0
+    EXPECT_TRUE(Same(rows[3]->colors[3], white));  // value 12 equal to value 18
+    EXPECT_TRUE(Same(rows[3]->colors[4], rise));
+    EXPECT_TRUE(Same(rows[2]->colors[2], rise));
+    EXPECT_TRUE(Same(rows[2]->colors[3], fall));
+    EXPECT_TRUE(Same(rows[2]->colors[4], fall));
+    EXPECT_EQ(bonds->GetList()->Items.size(), 20u);
+    EXPECT_EQ(bonds->GetList()->GetColumnCount(), 5);
+}
+
+TEST_F(BondListTest, OnlyAReplyWithoutErrorRebuilds)
+{
+    AddBond("11111", "20270101");
+    ASSERT_TRUE(Reply(0));
+    ASSERT_EQ(bonds->GetRows().size(), 1u);
+    center->TodayCBList().Clear();
+    EXPECT_TRUE(Reply(9038));  // handled, rows kept
+    EXPECT_EQ(bonds->GetRows().size(), 1u);
+    EXPECT_TRUE(Reply(0));  // an empty list empties the rows
+    EXPECT_TRUE(bonds->GetRows().empty());
+    EXPECT_TRUE(bonds->GetList()->Items.empty());
+
+    // Hidden, the screen ignores replies.
+    AddBond("11111", "20270101");
+    bonds->SetVisible(false);
+    EXPECT_FALSE(Reply(0));
+    EXPECT_TRUE(bonds->GetRows().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every widget the group pages, the screening dialog and the bond list bind
+// is in their layouts with the type they expect.
+class GroupPageLayoutsTest : public ListFixture {};
+
+TEST_F(GroupPageLayoutsTest, EveryBoundWidgetIsThereWithItsType)
+{
+    enum class Kind { Any, Label, Button, ListBox };
+    auto isKind = [](Control* control, Kind kind) {
+        switch (kind) {
+        case Kind::Any: return control != nullptr;
+        case Kind::Label: return dynamic_cast<Label*>(control) != nullptr;
+        case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
+        case Kind::ListBox: return dynamic_cast<ListBox*>(control) != nullptr;
+        }
+        return false;
+    };
+    struct Case {
+        const char* layout;
+        std::function<CustomUI*()> make;
+        std::vector<std::pair<const char*, Kind>> names;
+    };
+    const Case cases[] = {
+        {"filterui.xml", [] { return new FilterUI; },
+         {{"BgPanel", Kind::Any},
+          {"OkButton", Kind::Button},
+          {"SelectAllButton", Kind::Button},
+          {"CancelButton", Kind::Button},
+          {"LongListBox", Kind::ListBox},
+          {"ShortListBox", Kind::ListBox},
+          {"WatchLabel", Kind::Label},
+          {"BatteryLabel", Kind::Label},
+          {"FlashLabel", Kind::Label},
+          {"SignLabel", Kind::Label}}},
+        {"warrantflowrankingui.xml", [] { return new WarrantFlowRankingUI; },
+         {{"TopPanel", Kind::Any},
+          {"BackButton", Kind::Button},
+          {"GroupPanel", Kind::Any},
+          {"GroupButton", Kind::Button},
+          {"TypeButton0", Kind::Button},
+          {"TypeButton1", Kind::Button},
+          {"FilterButton", Kind::Button}}},
+        {"bondlistui.xml", [] { return new BondListUI; }, {{"BgPanel", Kind::Any}, {"ListBox", Kind::ListBox}}},
+        {"choicestockframeui.xml", [] { return new ChoiceStockFrameUI; },
+         {{"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"PageButton1", Kind::Button},
+          {"PageButton9", Kind::Button}, {"PageButton20", Kind::Button}}},
+        {"poolpageframeui.xml", [] { return new PoolPageFrameUI; },
+         {{"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"RobotButton1", Kind::Button},
+          {"RobotButton3", Kind::Button}, {"RobotV5Button1", Kind::Button}, {"RobotV5Button5", Kind::Button},
+          {"HistoryButton1", Kind::Button}, {"HistoryButton7", Kind::Button}, {"ModeButton1", Kind::Button},
+          {"ModeButton3", Kind::Button}, {"LongButton", Kind::Button}, {"ShortButton", Kind::Button},
+          {"FilterButton", Kind::Button}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        CustomUI* screen = c.make();
+        EXPECT_EQ(screen->GetLayoutFile(), c.layout);
+        ASSERT_TRUE(screen->Open(false));
+        for (const auto& name : c.names) {
+            SCOPED_TRACE(name.first);
+            const YRObject* object = screen->GetProject().FindObject(name.first);
+            EXPECT_TRUE(object && isKind(object->GetControl(), name.second));
+        }
+    }
+    // Both screening grids hold the full grid under five headers.
+    auto* filter = new FilterUI;
+    ASSERT_TRUE(filter->Open(false));
+    for (bool shortSide : {false, true}) {
+        EXPECT_EQ(filter->GetList(shortSide)->Items.size(), 80u);
+        EXPECT_EQ(filter->GetList(shortSide)->Headers.size(), 5u);
+    }
+}
+
+} // namespace

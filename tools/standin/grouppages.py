@@ -1,0 +1,50 @@
+"""Edge cases for the group pages, mixed into data sets other modules serve.
+
+Today's convertible bonds (fundamentals.py, api/data/BU1-14399b): the first rows
+get maturity dates (column 7) of today, today + 179 and today + 180 days in Taiwan
+time, so the bond list's warning colour switches between the second and the third.
+
+Warrant money flows (candles.py, api/realtime/warrantMoneyFlowAll): rows for listed
+stocks whose net flow, (first - second) x 0.1, sits on the group edges: 1200
+(15000 and 3000), 1000, 999.9, -1000, -5000 and 5000, and 0.
+"""
+
+import datetime
+
+import refdata
+
+# (first, second) of each edge row, in the order they are added.
+FLOW_EDGES = [(15000.0, 3000.0), (10000.0, 0.0), (9999.0, 0.0), (0.0, 10000.0), (0.0, 50000.0),
+              (50000.0, 0.0), (7000.0, 7000.0)]
+BOND_DAYS = [0, 179, 180]
+
+_listed = None
+
+
+def _listed_codes():
+    global _listed
+    if _listed is None:
+        _listed = [s["StockNo"] for s in refdata.read_table("stock.txt") if s.get("IsListed") == "1"]
+    return _listed
+
+
+def taiwan_today(now=None):
+    """Today's date in Taiwan (UTC + 8 h), whatever the machine's zone."""
+    now = now if now is not None else datetime.datetime.now(datetime.timezone.utc)
+    return (now + datetime.timedelta(hours=8)).date()
+
+
+def bond_dates(rows, now=None):
+    """Gives the first rows of a today-CB table the edge maturity dates."""
+    today = taiwan_today(now)
+    for row, days in zip(rows, BOND_DAYS):
+        if isinstance(row, list) and len(row) > 7:
+            row[7] = (today + datetime.timedelta(days=days)).strftime("%Y%m%d")
+    return rows
+
+
+def flow_rows(first_key, second_key):
+    """The warrant money-flow rows on the group edges, for listed stocks."""
+    codes = _listed_codes()
+    return [{"symbol": code, first_key: "%.2f" % first, second_key: "%.2f" % second}
+            for code, (first, second) in zip(codes, FLOW_EDGES)]
