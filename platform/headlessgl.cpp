@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Vexo/display/glesdisplay.h"
+
 namespace {
 
 struct SharedDisplay {
@@ -224,6 +226,8 @@ std::vector<uint32_t> HeadlessGL::ReadRect(int x, int y, int w, int h) const
     if (!context_ || w <= 0 || h <= 0)
         return {};
     std::vector<uint32_t> bottomUp(static_cast<size_t>(w) * h);
+    // The 2-D display may still hold quads.
+    glesDisplay::FlushPending();
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // GL counts rows from the bottom.

@@ -18,6 +18,10 @@ std::atomic<int> g_maxTextureSize{0};
 
 // More points than this are refused: the vertex buffer's size would overflow.
 constexpr int kMaxPolygonPoints = 1 << 24;
+// Queued quads past this go out, keeping the queue's memory small.
+constexpr size_t kMaxQueuedQuads = 4096;
+// The display whose queue holds quads (GL is used from the main thread only).
+glesDisplay* g_pendingDisplay = nullptr;
 
 void ComponentsOf(uint32_t c, float out[4])
 {
@@ -75,30 +79,22 @@ void SetFilter(GLint filter)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
-// The vertices and unit-0 texture coordinates of a textured quad; they must
-// live until the draw.
+// The vertices and unit-0 texture coordinates of a textured quad on the
+// destination (the whole viewport for null), transformed by the display's
+// scale and rotation, as a four-vertex strip.
 struct Quad {
     ShapeRect dst;
     float xy[8];
     float st[8];
 };
 
-// Binds the texture on unit 0 (modulated by the colour) and points the
-// vertex and texture-coordinate arrays at the quad of the destination (the
-// whole viewport for null), transformed by the display's scale and rotation.
-void BindQuad(const ShapeDisplay& display, const glesTexture* t, const ShapeRect* src, const ShapeRect* dst,
+void MakeQuad(const ShapeDisplay& display, const glesTexture* t, const ShapeRect* src, const ShapeRect* dst,
               Quad& quad)
 {
     const ShapeRect& vp = display.GetViewport();
     quad.dst = dst ? *dst : ShapeRect(0, 0, vp.Width(), vp.Height());
     float s0, t0, s1, t1;
     TexCoordsOf(t, src, s0, t0, s1, t1);
-
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, t->GetName());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-
     const float x0 = static_cast<float>(quad.dst.left), y0 = static_cast<float>(quad.dst.top);
     const float x1 = static_cast<float>(quad.dst.right), y1 = static_cast<float>(quad.dst.bottom);
     const float xy[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
@@ -106,6 +102,16 @@ void BindQuad(const ShapeDisplay& display, const glesTexture* t, const ShapeRect
     std::copy(xy, xy + 8, quad.xy);
     std::copy(st, st + 8, quad.st);
     display.TransformPoints(quad.xy, 4);
+}
+
+// Binds the texture on unit 0 (modulated by the colour) and points the
+// vertex and texture-coordinate arrays at the quad.
+void BindQuad(const glesTexture* t, const Quad& quad)
+{
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, t->GetName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -121,7 +127,121 @@ glesTexture* AsGles(ShapeTexture* texture)
 
 }  // namespace
 
-glesDisplay::~glesDisplay() = default;
+glesDisplay::~glesDisplay()
+{
+    // The context may be gone already: what is queued is dropped.
+    if (g_pendingDisplay == this)
+        g_pendingDisplay = nullptr;
+}
+
+void glesDisplay::FlushPending()
+{
+    if (g_pendingDisplay)
+        g_pendingDisplay->Flush();
+}
+
+void glesDisplay::FlushPendingTexture(uint32_t name)
+{
+    if (g_pendingDisplay && name != 0 && g_pendingDisplay->batch_.state.texture == name)
+        g_pendingDisplay->Flush();
+}
+
+void glesDisplay::QueueQuad(const QuadState& state, const float* xy, const float* st)
+{
+    if (batch_.quads > 0 && !(batch_.state == state))
+        Flush();
+    if (batch_.quads >= kMaxQueuedQuads)
+        Flush();
+    if (g_pendingDisplay && g_pendingDisplay != this)
+        g_pendingDisplay->Flush();
+    batch_.state = state;
+    // Strip order: (0, 1, 2) then (2, 1, 3).
+    static const int kOrder[6] = {0, 1, 2, 2, 1, 3};
+    float c[4];
+    ComponentsOf(GetColor(), c);
+    for (int v : kOrder) {
+        batch_.xy.push_back(xy[2 * v]);
+        batch_.xy.push_back(xy[2 * v + 1]);
+        if (st) {
+            batch_.st.push_back(st[2 * v]);
+            batch_.st.push_back(st[2 * v + 1]);
+        }
+        batch_.rgba.insert(batch_.rgba.end(), c, c + 4);
+    }
+    ++batch_.quads;
+    ++quadCount_;
+    g_pendingDisplay = this;
+}
+
+void glesDisplay::ApplyBlendState()
+{
+    if (state_.blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, state_.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    if (state_.alphaTest) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_NOTEQUAL, 0.0f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+}
+
+void glesDisplay::Flush()
+{
+    if (g_pendingDisplay == this)
+        g_pendingDisplay = nullptr;
+    if (batch_.quads == 0)
+        return;
+    const QuadState& s = batch_.state;
+    if (s.blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, s.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    if (s.alphaTest) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_NOTEQUAL, 0.0f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
+    if (s.texture != 0) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, s.texture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        if (s.linear)
+            SetFilter(GL_LINEAR);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, batch_.st.data());
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, batch_.xy.data());
+    glColorPointer(4, GL_FLOAT, 0, batch_.rgba.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.quads * 6));
+    ++quadDrawCalls_;
+    if (s.texture != 0 && s.linear)
+        SetFilter(GL_NEAREST);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    // GL is left as drawing at once would have left it: the blending of the
+    // last operation and our colour (undefined after a colour array).
+    ApplyBlendState();
+    float c[4];
+    ComponentsOf(GetColor(), c);
+    glColor4f(c[0], c[1], c[2], c[3]);
+    batch_.quads = 0;
+    batch_.xy.clear();
+    batch_.st.clear();
+    batch_.rgba.clear();
+}
 
 void glesDisplay::ClearGlErrors()
 {
@@ -214,12 +334,14 @@ void glesDisplay::ApplyViewport()
 
 void glesDisplay::Resize(const ShapeRect* rect)
 {
+    Flush();
     ShapeDisplay::Resize(rect);
     ApplyViewport();
 }
 
 void glesDisplay::Clear(uint32_t color)
 {
+    Flush();
     float c[4];
     ComponentsOf(color, c);
     glClearColor(c[0], c[1], c[2], c[3]);
@@ -228,6 +350,7 @@ void glesDisplay::Clear(uint32_t color)
 
 int glesDisplay::Begin2D()
 {
+    Flush();
     BeginTextFrame();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
@@ -259,6 +382,7 @@ int glesDisplay::Begin2D()
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state_.additive = false;
 
     ApplyViewport();
     return static_cast<int>(glGetError());
@@ -266,6 +390,7 @@ int glesDisplay::Begin2D()
 
 int glesDisplay::End2D()
 {
+    Flush();
     // The 3-D renderer sharing the context expects these back on.
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
@@ -277,6 +402,9 @@ bool glesDisplay::SetClipRect(const ShapeRect* rect)
 {
     ShapeDisplay::SetClipRect(rect);
     if (!rect) {
+        if (scissorOn_)
+            Flush();
+        scissorOn_ = false;
         glDisable(GL_SCISSOR_TEST);
         return true;
     }
@@ -284,25 +412,38 @@ bool glesDisplay::SetClipRect(const ShapeRect* rect)
     GetSize(surfaceW, surfaceH);
     const ShapeRect& vp = GetViewport();
     const ShapeRect& clip = GetClipRect();
+    const int box[4] = {vp.left + clip.left, surfaceH - vp.top - clip.bottom, clip.Width(), clip.Height()};
+    if (!scissorOn_ || !std::equal(box, box + 4, scissor_))
+        Flush();
+    scissorOn_ = true;
+    std::copy(box, box + 4, scissor_);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.left + clip.left, surfaceH - vp.top - clip.bottom, clip.Width(), clip.Height());
+    glScissor(box[0], box[1], box[2], box[3]);
     return true;
 }
 
 void glesDisplay::SetColor(uint32_t color)
 {
     ShapeDisplay::SetColor(color);
-    float c[4];
-    ComponentsOf(color, c);
-    glColor4f(c[0], c[1], c[2], c[3]);
-    if ((color >> 24) < 0xFF)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
+    // Queued quads carry their own colour; GL's current one serves the
+    // primitives drawn at once.
+    if (batch_.quads == 0) {
+        float c[4];
+        ComponentsOf(color, c);
+        glColor4f(c[0], c[1], c[2], c[3]);
+    }
+    state_.blend = (color >> 24) < 0xFF;
+    if (batch_.quads == 0)
+        ApplyBlendState();
 }
 
 void glesDisplay::DrawUntextured(float* xy, int n, unsigned mode)
 {
+    Flush();
+    ApplyBlendState();
+    float c[4];
+    ComponentsOf(GetColor(), c);
+    glColor4f(c[0], c[1], c[2], c[3]);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_TEXTURE_2D);
     TransformPoints(xy, n);
@@ -349,7 +490,11 @@ void glesDisplay::FillRect(int x, int y, int w, int h)
     const float x1 = static_cast<float>(x) + static_cast<float>(w);
     const float y1 = static_cast<float>(y) + static_cast<float>(h);
     float xy[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
-    DrawUntextured(xy, 4, GL_TRIANGLE_STRIP);
+    TransformPoints(xy, 4);
+    QuadState state = state_;
+    state.texture = 0;
+    state.linear = false;
+    QueueQuad(state, xy, nullptr);
 }
 
 std::unique_ptr<ShapeTexture> glesDisplay::CreateTexture()
@@ -378,40 +523,27 @@ bool glesDisplay::DrawTexturedQuad(glesTexture* t, const ShapeRect* src, const S
 {
     switch (t->GetBlendMode()) {
     case ShapeTexture::BlendAlpha:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        state_.blend = true;
+        state_.additive = false;
         break;
     case ShapeTexture::BlendAdditive:
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        state_.blend = true;
+        state_.additive = true;
         break;
     default:
-        glDisable(GL_BLEND);
+        state_.blend = false;
         break;
     }
-    if (t->GetColorKey() == -1) {
-        glDisable(GL_ALPHA_TEST);
-    } else {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_NOTEQUAL, 0.0f);
-    }
+    state_.alphaTest = t->GetColorKey() != -1;
 
     Quad quad;
-    BindQuad(*this, t, src, dstOrNull, quad);
-    const bool scaled = IsScaled(t, src, quad.dst);
-
+    MakeQuad(*this, t, src, dstOrNull, quad);
     float degrees = 0, cx = 0, cy = 0;
     GetRotation(degrees, cx, cy);
-    if (scaled || degrees != 0.0f) {
-        SetFilter(GL_LINEAR);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        SetFilter(GL_NEAREST);
-    } else {
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_TEXTURE_2D);
+    QuadState state = state_;
+    state.texture = t->GetName();
+    state.linear = IsScaled(t, src, quad.dst) || degrees != 0.0f;
+    QueueQuad(state, quad.xy, quad.st);
     return true;
 }
 
@@ -425,10 +557,16 @@ bool glesDisplay::DrawTexture2(ShapeTexture* texture, const ShapeRect* src, Shap
     if (!m)
         return DrawTexturedQuad(t, src, dstOrNull);
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Flush();
+    state_.blend = true;
+    state_.additive = false;
+    ApplyBlendState();
+    float c[4];
+    ComponentsOf(GetColor(), c);
+    glColor4f(c[0], c[1], c[2], c[3]);
     Quad quad;
-    BindQuad(*this, t, src, dstOrNull, quad);
+    MakeQuad(*this, t, src, dstOrNull, quad);
+    BindQuad(t, quad);
 
     // Unit 1 keeps the colour of unit 0 and multiplies its alpha by the mask's.
     glActiveTexture(GL_TEXTURE1);
@@ -490,6 +628,11 @@ bool glesDisplay::DrawArrays(ShapeTexture* texture, const float* vertices, int v
     // Null coordinates would be read by the driver as client memory.
     if (!vertices || !texCoords || texCoordStride == 0 || count < 0)
         return false;
+    Flush();
+    ApplyBlendState();
+    float c[4];
+    ComponentsOf(GetColor(), c);
+    glColor4f(c[0], c[1], c[2], c[3]);
     glEnable(GL_BLEND);
     if (texture && texture->GetBlendMode() == ShapeTexture::BlendAdditive)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -518,6 +661,8 @@ bool glesDisplay::DrawArrays(ShapeTexture* texture, const float* vertices, int v
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    state_.blend = false;
+    state_.additive = false;
     return true;
 }
 
@@ -526,6 +671,8 @@ bool glesDisplay::DrawColorArrays(const float* vertices, int vertexStride, const
 {
     if (!vertices || !colors || colorStride == 0 || count < 0)
         return false;
+    Flush();
+    ApplyBlendState();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
@@ -538,6 +685,8 @@ bool glesDisplay::DrawColorArrays(const float* vertices, int vertexStride, const
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisable(GL_BLEND);
+    state_.blend = false;
+    state_.additive = false;
     // The current colour is undefined after a colour array: restore ours.
     float c[4];
     ComponentsOf(GetColor(), c);

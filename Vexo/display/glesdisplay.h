@@ -1,11 +1,22 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "Vexo/display/shapedisplay.h"
 
 class glesTexture;
 
 // The display over OpenGL ES 1.x (fixed-function). The window's GL context
-// must be current whenever the display is called. Every primitive is issued
-// at once with client-side arrays.
+// must be current whenever the display is called.
+//
+// Quads (FillRect, DrawTexture, DrawTextureAt, text) are queued and sent in
+// one draw call per run of quads sharing texture, blending, alpha test and
+// filtering: the driver's cost is per call, not per quad. The queue goes out
+// when that state, the clip or the viewport changes, before any other
+// primitive, at Clear, Begin2D and End2D, and when a texture in it is
+// re-uploaded or released. Code that draws through GL itself or reads pixels
+// back calls FlushPending first.
 class glesDisplay : public ShapeDisplay {
 public:
     glesDisplay() = default;
@@ -20,6 +31,15 @@ public:
     static void SetMaxTextureSize(int size);
     // Drops the GL error flags recorded so far.
     static void ClearGlErrors();
+    // Sends the quads any display still holds to GL.
+    static void FlushPending();
+    // Same, when the texture of that name is among them (it is about to
+    // change or go away).
+    static void FlushPendingTexture(uint32_t name);
+    // Quads queued and the draw calls that sent them, since the display was made.
+    uint64_t GetQuadCount() const { return quadCount_; }
+    uint64_t GetQuadDrawCalls() const { return quadDrawCalls_; }
+    size_t GetQueuedQuads() const { return batch_.quads; }
 
     // Overridable operations.
     bool Init(void* window, int width, int height) override;
@@ -44,9 +64,47 @@ public:
                     int texCoordStride, int count, int mode) override;
     bool DrawColorArrays(const float* vertices, int vertexStride, const uint8_t* colors, int colorStride,
                          int count, int mode) override;
+    void Flush() override;
 
 private:
+    // The fixed-function state a queued quad is drawn with. Blending and the
+    // alpha test keep what the last operation left, as GL would.
+    struct QuadState {
+        uint32_t texture = 0;  // 0: untextured
+        bool blend = false;
+        bool additive = false;
+        bool alphaTest = false;
+        bool linear = false;
+        bool operator==(const QuadState& o) const
+        {
+            return texture == o.texture && blend == o.blend && additive == o.additive &&
+                   alphaTest == o.alphaTest && linear == o.linear;
+        }
+    };
+    // Two triangles per quad, in the order a four-vertex strip makes them.
+    struct Batch {
+        QuadState state;
+        size_t quads = 0;
+        std::vector<float> xy;
+        std::vector<float> st;
+        std::vector<float> rgba;
+    };
+
     void ApplyViewport();
     bool DrawTexturedQuad(glesTexture* texture, const ShapeRect* src, const ShapeRect* dst);
     void DrawUntextured(float* xy, int n, unsigned mode);
+    // xy and st hold the strip's four vertices (st null when untextured).
+    void QueueQuad(const QuadState& state, const float* xy, const float* st);
+    // Puts blending and the alpha test in GL as the display's state says, for
+    // a primitive drawn at once.
+    void ApplyBlendState();
+
+    Batch batch_;
+    QuadState state_;  // blending and alpha test as the operations so far left them
+    uint64_t quadCount_ = 0;
+    uint64_t quadDrawCalls_ = 0;
+    // The scissor box in GL (enabled, x, y, w, h), to queue across clip
+    // rectangles that change nothing.
+    bool scissorOn_ = false;
+    int scissor_[4] = {0, 0, 0, 0};
 };

@@ -62,6 +62,8 @@ bool glesTexture::Upload(const uint8_t* pixels, int w, int h, bool hasAlpha)
 {
     if (!pixels || w <= 0 || h <= 0 || w > kMaxUploadSide || h > kMaxUploadSide)
         return false;
+    // Quads queued with the old pixels are drawn with them.
+    glesDisplay::FlushPendingTexture(name_);
     glesDisplay::ClearGlErrors();
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);
@@ -119,6 +121,7 @@ void glesTexture::Release()
 {
     if (name_ == 0)
         return;
+    glesDisplay::FlushPendingTexture(name_);
     GLuint name = name_;
     glDeleteTextures(1, &name);
     name_ = 0;

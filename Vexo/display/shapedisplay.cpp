@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Vexo/display/privatefont.h"
 #include "Vexo/display/shapefont.h"
@@ -307,13 +308,27 @@ std::unique_ptr<ShapeText> ShapeDisplay::RasteriseText(const std::string& text)
     }
     const int rows = std::min(std::abs(entry->height), surfaceH);
     const int width = std::min(entry->width, kMaxRasterisedTextWidth);
+    // A piece is drawn over at most the text's width (ShapeText::Draw); one
+    // column more keeps what filtering reads past the edge. A short text
+    // thus uploads its own columns, not the whole surface width.
+    const int columns = std::min(surfaceW, width + 1);
+    std::vector<uint8_t> strip;
     for (int covered = 0; covered < width; covered += surfaceW) {
         if (!font->Render(-covered))
             continue;
         auto piece = CreateTexture();
         if (!piece)
             continue;
-        piece->Upload(font->GetBits(), surfaceW, rows, true);
+        const uint8_t* bits = font->GetBits();
+        if (bits && columns < surfaceW) {
+            const size_t rowBytes = static_cast<size_t>(columns) * 4;
+            strip.resize(rowBytes * static_cast<size_t>(rows));
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(&strip[static_cast<size_t>(r) * rowBytes], bits + static_cast<size_t>(r) * surfaceW * 4,
+                            rowBytes);
+            bits = strip.data();
+        }
+        piece->Upload(bits, columns, rows, true);
         piece->SetBlendMode(ShapeTexture::BlendAlpha);
         entry->pieces.push_back(std::move(piece));
     }

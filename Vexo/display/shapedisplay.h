@@ -135,6 +135,9 @@ public:
     // Colours are R, G, B, A bytes per vertex.
     virtual bool DrawColorArrays(const float* vertices, int vertexStride, const uint8_t* colors,
                                  int colorStride, int count, int mode);
+    // Sends drawing the display still holds back; call it before drawing
+    // through the graphics library directly or reading pixels back.
+    virtual void Flush() {}
 
 protected:
     void SetWindow(void* window) { window_ = window; }

@@ -78,16 +78,26 @@ bool InitFontconfig()
     return ready;
 }
 
+// A glyph as rendered: face, glyph, pixel size and the synthesised styles.
 struct GlyphKey {
     FT_Face face;
     FT_UInt index;
-    bool operator==(const GlyphKey& o) const { return face == o.face && index == o.index; }
+    int pixelSize;
+    bool embolden;
+    bool oblique;
+    bool operator==(const GlyphKey& o) const
+    {
+        return face == o.face && index == o.index && pixelSize == o.pixelSize && embolden == o.embolden &&
+               oblique == o.oblique;
+    }
 };
 
 struct GlyphKeyHash {
     size_t operator()(const GlyphKey& k) const
     {
-        return std::hash<const void*>()(k.face) ^ (std::hash<FT_UInt>()(k.index) * 0x9E3779B97F4A7C15ull);
+        const size_t style = (static_cast<size_t>(k.pixelSize) << 2) | (k.embolden ? 2u : 0u) | (k.oblique ? 1u : 0u);
+        return std::hash<const void*>()(k.face) ^ (std::hash<FT_UInt>()(k.index) * 0x9E3779B97F4A7C15ull) ^
+               (style * 0xC2B2AE3D27D4EB4Full);
     }
 };
 
@@ -204,7 +214,7 @@ struct ShapeFontWin32::Engine {
     // Shared so that a layout keeps its glyphs when the cache is trimmed.
     std::shared_ptr<const GlyphBitmap> Glyph(FT_Face f, FT_UInt index)
     {
-        const GlyphKey key{f, index};
+        const GlyphKey key{f, index, pixelSize, embolden, oblique};
         auto it = glyphs.find(key);
         if (it != glyphs.end())
             return it->second;
@@ -255,13 +265,12 @@ struct ShapeFontWin32::Engine {
         underline = u;
         embolden = w >= 600;
         oblique = i;
-        // Text measuring selects the same font again and again; the glyphs
-        // rendered for it stay good as long as face, size and synthesis match.
+        // Screens switch between a few fonts all the time: glyphs are kept
+        // per size and style (their key says which), so switching costs no
+        // rendering. The fallback faces were chosen for this selection.
         const bool sameGlyphs = f == cacheFace && px == cachePixelSize && embolden == cacheEmbolden &&
                                 oblique == cacheOblique;
         if (!sameGlyphs) {
-            glyphs.clear();
-            glyphBytes = 0;
             fallback.clear();
             cacheFace = f;
             cachePixelSize = px;
@@ -330,6 +339,11 @@ ShapeFontWin32::~ShapeFontWin32() = default;
 std::string ShapeFontWin32::GetFontFile() const
 {
     return engine_->face ? engine_->file : std::string();
+}
+
+size_t ShapeFontWin32::GetGlyphCacheBytes() const
+{
+    return engine_->glyphBytes;
 }
 
 std::string ShapeFontWin32::GetFontFamily() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,9 @@ public:
     int GetFontWeight() const { return weight_; }
     std::string GetFontFile() const;
     std::string GetFontFamily() const;
+    // Bytes of rendered glyphs kept for reuse (every size and style seen,
+    // within a fixed budget).
+    size_t GetGlyphCacheBytes() const;
 
     // Overridable operations.
     bool SetSurfaceSize(int w, int h) override;

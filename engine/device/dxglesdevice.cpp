@@ -15,6 +15,7 @@
 #include "engine/device/dxglesvertexbuffer.h"
 #include "engine/device/glerrors.h"
 #include "engine/device/glextensions.h"
+#include "Vexo/display/glesdisplay.h"
 
 namespace {
 
@@ -257,6 +258,8 @@ bool DxGlesDevice::BeginScene()
 {
     if (!initialised_ || lost_)
         return false;
+    // Quads the 2-D display still holds go under the scene.
+    glesDisplay::FlushPending();
     // The 2-D display owned the context since the last scene: put back the
     // matrices and the viewport this device stands for.
     world_ = Matrix();
@@ -364,6 +367,7 @@ bool DxGlesDevice::SetBlendFunc(int src, int dst)
 
 bool DxGlesDevice::Clear(int flags, const uint8_t color[4], float depth, int stencil)
 {
+    glesDisplay::FlushPending();
     GLbitfield bits = 0;
     DrainGlErrors();
     if (flags & kClearTarget) {
@@ -1294,6 +1298,7 @@ bool DxGlesDevice::DrawPrimitive(int type, int startVertex, int count)
 {
     if (!initialised_ || lost_ || !stream_ || startVertex < 0 || count <= 0)
         return false;
+    glesDisplay::FlushPending();
     const long long vertices = PrimitiveVertexCount(type, count);
     const long long stride = VertexDeclaration::GetSize(stream_->GetDeclaration());
     if (vertices <= 0 || vertices > INT_MAX || stride == 0 || (startVertex + vertices) * stride > stream_->GetSize())
@@ -1313,6 +1318,7 @@ bool DxGlesDevice::DrawIndexedPrimitive(int type, int startIndex, int count)
 {
     if (!initialised_ || lost_ || !stream_ || !indices_ || startIndex < 0 || count <= 0)
         return false;
+    glesDisplay::FlushPending();
     const bool wide = indices_->Is32Bit();
     if (wide && !GetGlExtensions().elementIndexUint)
         return false;
@@ -1356,6 +1362,7 @@ bool DxGlesDevice::DrawPrimitiveUP(int type, const void* vertices, const VertexE
 {
     if (!initialised_ || lost_ || !vertices || startVertex < 0 || count <= 0)
         return false;
+    glesDisplay::FlushPending();
     const long long n = PrimitiveVertexCount(type, count);
     if (n <= 0 || n > INT_MAX)
         return false;
@@ -1373,6 +1380,7 @@ bool DxGlesDevice::DrawIndexedPrimitiveUP(int type, const void* vertices, const 
 {
     if (!initialised_ || lost_ || !vertices || !indices || startIndex < 0 || count <= 0)
         return false;
+    glesDisplay::FlushPending();
     if (indices32 && !GetGlExtensions().elementIndexUint)
         return false;
     const long long n = PrimitiveVertexCount(type, count);

@@ -480,6 +480,7 @@ bool RTContext::CaptureScreen(int left, int top, int right, int bottom, const st
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0xFF);
     int surfaceWidth = 0, surfaceHeight = 0;
     display_->GetSize(surfaceWidth, surfaceHeight);
+    glesDisplay::FlushPending();
     glesDisplay::ClearGlErrors();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(left, surfaceHeight - bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -1,5 +1,6 @@
 #include "source/shell/screendrawing.h"
 
+#include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/glestexture.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/shapedisplay.h"
@@ -17,8 +18,10 @@ namespace {
 constexpr int kCirclePoints = 72;
 constexpr int kRoundPoints = 76;
 
+// Everything here draws through GL itself: the display's queued quads go first.
 void LinesOff(bool selectUnit)
 {
+    glesDisplay::FlushPending();
     if (selectUnit)
         glActiveTexture(GL_TEXTURE0);
     glDisable(GL_TEXTURE_2D);
@@ -66,6 +69,7 @@ void SetDrawColor(const Color* color)
 {
     if (!color)
         return;
+    glesDisplay::FlushPending();
     glColor4f(color->r, color->g, color->b, color->a);
     if (color->a < 1.0f)
         glEnable(GL_BLEND);
@@ -139,6 +143,7 @@ void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode)
 {
     if (!vertices || count <= 0)
         return;
+    glesDisplay::FlushPending();
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -173,6 +178,7 @@ void DrawTexturedFan(Control* control, float x, float y, const std::vector<float
     Image* image = panel ? panel->Glyph.image : nullptr;
     ShapeTexture* texture = image ? image->GetTexture() : nullptr;
     auto* gles = dynamic_cast<glesTexture*>(texture);
+    glesDisplay::FlushPending();
     glColor4f(color.r, color.g, color.b, color.a);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);

@@ -8,10 +8,16 @@
 //   DisplayTextHit/S: one cached text drawn with S entries in the cache (an
 //     unbounded cache): the hash index keeps the lookup flat as S grows.
 //   DisplayTextMiss: one text rasterised and uploaded (cache emptied first).
+//   DisplayTextNewPerFrame/N: a quote board's frame: 100 texts that stay the
+//     same (names in one font, headings in a bold larger one) and N price
+//     texts never drawn before, in a third size, each over its own cell
+//     background. Both figures count: wall time with llvmpipe's work and the
+//     main thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -117,5 +123,48 @@ void DisplayTextMiss(benchmark::State& state)
     }
 }
 BENCHMARK(DisplayTextMiss)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void DisplayTextNewPerFrame(benchmark::State& state)
+{
+    Window w;
+    if (!w.ok) {
+        state.SkipWithError(w.gl.Error().c_str());
+        return;
+    }
+    const int fresh = static_cast<int>(state.range(0));
+    const std::vector<std::string> labels = Labels(100);
+    int serial = 0;
+    auto frame = [&] {
+        w.display.Begin2D();
+        w.display.Clear(0xFF261C1Bu);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const int x = static_cast<int>(i / 40) * 420, y = static_cast<int>(i % 40) * 18;
+            w.display.SetColor(i % 2 ? 0xFF2A1E1Au : 0xFF221814u);
+            w.display.FillRect(x, y, 400, 18);
+            w.display.SetFont("", i % 10 ? 12 : 14, i % 10 ? 0 : ShapeDisplay::FontBold);
+            w.display.TextOut(labels[i], x, y);
+        }
+        w.display.SetFont("", 13, 0);
+        for (int i = 0; i < fresh; ++i) {
+            char price[32];
+            std::snprintf(price, sizeof price, "%d.%02d", 100 + serial / 100, serial % 100);
+            ++serial;
+            const int x = 1040 + (i % 2) * 110, y = (i / 2) * 18 % 720;
+            w.display.SetColor(0xFF303030u);
+            w.display.FillRect(x, y, 100, 18);
+            w.display.TextOut(price, x, y);
+        }
+        w.display.End2D();
+        glFinish();
+    };
+    frame();  // warm: the unchanging texts are cached
+    for (auto _ : state)
+        frame();
+    state.counters["new_texts"] = static_cast<double>(fresh);
+    state.counters["quads"] = static_cast<double>(w.display.GetQuadCount()) / static_cast<double>(state.iterations() + 1);
+    state.counters["quad_calls"] =
+        static_cast<double>(w.display.GetQuadDrawCalls()) / static_cast<double>(state.iterations() + 1);
+}
+BENCHMARK(DisplayTextNewPerFrame)->Arg(0)->Arg(7)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 //                    the placeholder pages.
 #include <benchmark/benchmark.h>
 
+#include "Vexo/display/glesdisplay.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -129,9 +130,18 @@ void BM_MainFrameFrame(benchmark::State& state)
                 state.SkipWithError("the page frame is not showing");
             if (const char* shot = std::getenv("MAINFRAME_BENCH_PNG"))
                 context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+            const glesDisplay* display = context->GetDisplay();
+            const uint64_t quads = display->GetQuadCount();
+            const uint64_t calls = display->GetQuadDrawCalls();
             for (auto _ : state) {
                 context->Tick();
                 glFinish();
+            }
+            // What the display's batching makes of a frame's quads.
+            const double frames = static_cast<double>(state.iterations());
+            if (frames > 0) {
+                state.counters["quads"] = static_cast<double>(display->GetQuadCount() - quads) / frames;
+                state.counters["quad_calls"] = static_cast<double>(display->GetQuadDrawCalls() - calls) / frames;
             }
             context->Shutdown();
             context.Reset();

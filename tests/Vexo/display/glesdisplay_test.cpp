@@ -1,7 +1,9 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Vexo/display/glestexture.h"
@@ -485,6 +487,136 @@ TEST_F(GlesDisplay, InitProbesTheDriver)
     EXPECT_EQ(fw, 128);
     EXPECT_EQ(fh, 128);
     EXPECT_EQ(display.GetTextCacheCapacity(), 200);
+}
+
+}  // namespace
+
+namespace {
+
+using GlesDisplayBatch = GlDisplayTest;
+
+// Quads of one texture and state go out in one draw call, in order.
+TEST_F(GlesDisplayBatch, JoinsQuadsOfOneStateIntoOneDrawCall)
+{
+    const uint64_t calls = display.GetQuadDrawCalls();
+    display.SetColor(kRed);
+    display.FillRect(0, 0, 10, 10);
+    display.SetColor(kGreen);
+    display.FillRect(5, 0, 10, 10);
+    display.SetColor(kBlue);
+    display.FillRect(20, 0, 4, 4);
+    EXPECT_EQ(display.GetQueuedQuads(), 3u);
+    EXPECT_EQ(Pixel(2, 2), kRed);
+    EXPECT_EQ(Pixel(7, 2), kGreen);
+    EXPECT_EQ(Pixel(12, 2), kGreen);
+    EXPECT_EQ(Pixel(21, 1), kBlue);
+    EXPECT_EQ(display.GetQuadDrawCalls() - calls, 1u);
+    EXPECT_EQ(display.GetQueuedQuads(), 0u);
+}
+
+// Each kind of change sends the queue out first: the earlier quads keep the
+// state they were queued with, and the order of overlapping quads holds.
+struct FlushCase {
+    const char* name;
+    void (*change)(glesDisplay& display, ShapeTexture* other);
+    uint32_t left;  // the first quad's pixel, drawn before the change
+};
+
+const FlushCase kFlushCases[] = {
+    {"clip", [](glesDisplay& d, ShapeTexture*) { const ShapeRect r(0, 0, 64, 8); d.SetClipRect(&r); }, kRed},
+    {"other texture", [](glesDisplay& d, ShapeTexture* t) { d.DrawTextureAt(t, 40, 40); }, kRed},
+    {"line", [](glesDisplay& d, ShapeTexture*) { d.DrawLine(40, 40, 41, 41); }, kRed},
+    {"translucent fill",
+     [](glesDisplay& d, ShapeTexture*) {
+         d.SetColor(0x80FFFFFFu);
+         d.FillRect(40, 40, 4, 4);
+     },
+     kRed},
+    {"end of 2-D", [](glesDisplay& d, ShapeTexture*) { d.End2D(); d.Begin2D(); }, kRed},
+    {"viewport", [](glesDisplay& d, ShapeTexture*) { d.Resize(nullptr); }, kRed},
+};
+
+class GlesDisplayFlush : public GlDisplayTest, public ::testing::WithParamInterface<FlushCase> {};
+
+TEST_P(GlesDisplayFlush, SendsTheQueueBeforeTheChange)
+{
+    auto other = MakeTexture({{kYellow}}, ShapeTexture::BlendOpaque);
+    display.SetColor(kRed);
+    display.FillRect(0, 0, 16, 16);
+    ASSERT_EQ(display.GetQueuedQuads(), 1u);
+    const uint64_t calls = display.GetQuadDrawCalls();
+    GetParam().change(display, other.get());
+    EXPECT_EQ(display.GetQuadDrawCalls() - calls, 1u);
+    EXPECT_EQ(Pixel(3, 12), GetParam().left);
+    // A quad over the first, after the change, lands on top of it.
+    display.SetClipRect(nullptr);
+    display.SetColor(kBlue);
+    display.FillRect(0, 0, 4, 4);
+    EXPECT_EQ(Pixel(1, 1), kBlue);
+    EXPECT_EQ(Pixel(3, 12), GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, GlesDisplayFlush, ::testing::ValuesIn(kFlushCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+// A texture re-uploaded or released while its quads wait is drawn with the
+// pixels it had when they were queued.
+TEST_F(GlesDisplayBatch, QueuedQuadsKeepTheTexturesOldPixels)
+{
+    auto texture = MakeTexture({{kGreen, kGreen}, {kGreen, kGreen}}, ShapeTexture::BlendOpaque);
+    display.SetColor(kWhite);
+    display.DrawTextureAt(texture.get(), 0, 0);
+    const uint32_t red[4] = {kRed, kRed, kRed, kRed};
+    ASSERT_TRUE(texture->Upload(reinterpret_cast<const uint8_t*>(red), 2, 2, true));
+    display.DrawTextureAt(texture.get(), 4, 0);
+    texture.reset();
+    EXPECT_EQ(Pixel(1, 1), kGreen);
+    EXPECT_EQ(Pixel(5, 1), kRed);
+}
+
+// What reads pixels back or draws through GL itself sees the queued quads.
+TEST_F(GlesDisplayBatch, ReadBackAndRawGlSeeQueuedQuads)
+{
+    display.SetColor(kRed);
+    display.FillRect(0, 0, 8, 8);
+    glesDisplay::FlushPending();
+    EXPECT_EQ(display.GetQueuedQuads(), 0u);
+    // Raw GL after the flush draws over the quad.
+    glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+    const float xy[8] = {0, 0, 0, 4, 4, 0, 4, 4};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    EXPECT_EQ(Pixel(1, 1), kGreen);
+    EXPECT_EQ(Pixel(6, 6), kRed);
+    // A read-back alone flushes too.
+    display.SetColor(kBlue);
+    display.FillRect(10, 10, 4, 4);
+    EXPECT_EQ(Pixel(11, 11), kBlue);
+}
+
+// A display going away with quads queued leaves nothing pending behind it.
+TEST_F(GlesDisplayBatch, ADisplayDestroyedWithQueuedQuadsLeavesNothingPending)
+{
+    {
+        glesDisplay second;
+        second.Init(nullptr, kSize, kSize);
+        second.Begin2D();
+        second.SetColor(kRed);
+        second.FillRect(0, 0, 4, 4);
+        EXPECT_EQ(second.GetQueuedQuads(), 1u);
+    }
+    glesDisplay::FlushPending();
+    display.SetColor(kGreen);
+    display.FillRect(0, 0, 2, 2);
+    EXPECT_EQ(Pixel(0, 0), kGreen);
 }
 
 }  // namespace

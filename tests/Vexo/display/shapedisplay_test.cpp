@@ -245,12 +245,14 @@ TEST_F(DisplayTextCache, WideTextIsCutIntoSurfaceWidePieces)
     EXPECT_EQ(px[row + (600 - 512 + 4) * 4 + 3], 0);
 }
 
-TEST_F(DisplayTextCache, NarrowTextUsesOnePieceOfTheSurfaceWidth)
+// A narrow text uploads its own columns and one more (what filtering reads
+// past its edge), not the whole surface width; the same pixels are drawn.
+TEST_F(DisplayTextCache, NarrowTextUsesOnePieceOfItsOwnWidth)
 {
     display.TextOut("ab", 0, 0);
     const auto draws = display.CallsOf("DrawTexture");
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].texture->GetWidth(), 256);
+    EXPECT_EQ(draws[0].texture->GetWidth(), 16 + 1);
     EXPECT_EQ(draws[0].ints[2], 16);
     EXPECT_EQ(draws[0].texture->GetBlendMode(), ShapeTexture::BlendAlpha);
 }

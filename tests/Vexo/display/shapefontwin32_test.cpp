@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -376,6 +377,79 @@ TEST_F(PrivateFontFile, AddsAreCountedPerDisplay)
     EXPECT_TRUE(ShapeDisplay::PrivateFontLoaded());
     two.ReleaseFonts();
     EXPECT_FALSE(ShapeDisplay::PrivateFontLoaded());
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of a text in a given size and style, from a fresh Render.
+std::vector<uint32_t> PixelsAt(ShapeFontWin32& f, const std::string& text, int size, int flags)
+{
+    f.SetFont("Noto Sans CJK TC", size, flags);
+    f.PrepareText(text, flags, 0xFFFFFF, 0);
+    int w = 0, h = 0;
+    EXPECT_TRUE(f.MeasureColored(text, w, h));
+    EXPECT_TRUE(f.Render(0));
+    int sw = 0, sh = 0;
+    f.GetSurfaceSize(sw, sh);
+    const auto* bits = reinterpret_cast<const uint32_t*>(f.GetBits());
+    std::vector<uint32_t> out(bits, bits + static_cast<size_t>(sw) * sh);
+    f.EndRender();
+    return out;
+}
+
+// Glyphs are kept across font switches, each under its own size and style:
+// a text drawn after other fonts comes out as it did the first time, and
+// differs from the same text in the other fonts.
+struct FontSwitch {
+    const char* name;
+    int size;
+    int flags;
+};
+
+const FontSwitch kSwitches[] = {
+    {"larger", 24, 0},
+    {"smaller", 9, 0},
+    {"bold", 12, ShapeFont::Bold},
+    {"italic", 12, ShapeFont::Italic},
+};
+
+TEST(RasteriserGlyphs, KeepsGlyphsPerSizeAndStyleAcrossFontSwitches)
+{
+    ShapeFontWin32 font;
+    ASSERT_TRUE(font.SetSurfaceSize(256, 64));
+    const std::string text = "2330 台積電 612.5";
+    const std::vector<uint32_t> first = PixelsAt(font, text, 12, 0);
+    for (const FontSwitch& s : kSwitches) {
+        SCOPED_TRACE(s.name);
+        const std::vector<uint32_t> other = PixelsAt(font, text, s.size, s.flags);
+        EXPECT_NE(other, first);
+        EXPECT_EQ(PixelsAt(font, text, 12, 0), first);
+        // And the other font again, after the first: its own glyphs, not the first's.
+        EXPECT_EQ(PixelsAt(font, text, s.size, s.flags), other);
+    }
+    // A fresh rasteriser paints the same: nothing cached changed the result.
+    ShapeFontWin32 fresh;
+    ASSERT_TRUE(fresh.SetSurfaceSize(256, 64));
+    for (const FontSwitch& s : kSwitches)
+        EXPECT_EQ(PixelsAt(fresh, text, s.size, s.flags), PixelsAt(font, text, s.size, s.flags)) << s.name;
+}
+
+// Keeping every size seen stays within the glyph budget.
+TEST(RasteriserGlyphs, GlyphMemoryStaysBoundedOverManySizes)
+{
+    ShapeFontWin32 font;
+    ASSERT_TRUE(font.SetSurfaceSize(256, 64));
+    size_t most = 0;
+    for (int size = 6; size <= 400; size += 7) {
+        font.SetFont("Noto Sans CJK TC", size, 0);
+        int w = 0, h = 0;
+        ASSERT_TRUE(font.TextExtent("台積電鴻海聯發科 0123456789", w, h));
+        most = std::max(most, font.GetGlyphCacheBytes());
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, size_t{16} << 20);
 }
 
 }  // namespace
