@@ -1,6 +1,7 @@
 // Each screen area registers the pages the frames open by class name, then
 // the program starts.
 #include "source/dialogs/dialogpages.h"
+#include "source/flow/flowpages.h"
 #include "source/lists/listpages.h"
 #include "source/overview/overviewpages.h"
 #include "source/shell/winmainbody.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     RegisterDialogPages();
+    RegisterFlowPages();
     RegisterListPages();
     RegisterOverviewPages();
     return WinMainBody(argc, argv);
