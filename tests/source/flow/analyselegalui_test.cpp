@@ -229,7 +229,8 @@ TEST_F(AnalyseLegalTest, ShortKeysAndMissingCorporateRowsAreSkippedOrZero)
         c->close = 5;
         list.Insert(3, c);
     }
-    center->CorporateList().RemoveByKey(DayKey(0));
+    RefPtr<GameCenter::CorporateData> removed = center->CorporateList().RemoveByKey(DayKey(0));
+    GCArray<GameCenter::CorporateData>::ReleaseListReference(removed);
     AnalyseLegalUI* page = OpenPage();
     ASSERT_EQ(page->GetRows().size(), 35u);
     for (int g = 0; g < 3; ++g)
