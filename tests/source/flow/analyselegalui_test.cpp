@@ -5,6 +5,9 @@
 // set by each test.
 #include "analyselegalfixture.h"
 
+#include "source/flow/flowpages.h"
+#include "source/shell/pagefactory.h"
+
 namespace {
 
 TEST_F(AnalyseLegalTest, TheLayoutHoldsEveryBoundWidget)
@@ -241,6 +244,24 @@ TEST_F(AnalyseLegalTest, WeeklyAndMonthlyRowsTakeTheirGroupsAndAverages)
     ASSERT_EQ(page->GetRows().size(), 6u);
     EXPECT_EQ(page->GetRows()[0].axisText, "2026");
     EXPECT_EQ(page->GetRows()[1].axisText, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyseLegalTest, TheFrameMakesThePageThroughTheFactory)
+{
+    RegisterFlowPages();
+    auto* second = new ViewPageframeUI;
+    const bool opened = second->Open(false);
+    PageFactory::Register("AnalyseLegalUI", nullptr);
+    ASSERT_TRUE(opened);
+    auto* page = dynamic_cast<AnalyseLegalUI*>(second->GetPage(3));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetSymbol(), "");
+    second->SelectStock(kListed);
+    EXPECT_EQ(page->GetSymbol(), kListed);
 }
 
 }  // namespace
