@@ -265,3 +265,51 @@ TEST_F(AnalyseLegalTest, TheFrameMakesThePageThroughTheFactory)
 }
 
 }  // namespace
+
+namespace {
+
+// Week numbers repeat every year: a trade only joins the newest weekly row
+// when the two dates also lie less than seven days apart.
+TEST_F(AnalyseLegalTest, WeeklyMergeNeedsTheSameWeekOfTheSameYear)
+{
+    struct Case {
+        const char* what;
+        const char* newestKey;
+        size_t rows;
+        const char* newestDate;
+    } const cases[] = {
+        {"same week: merged", "20261207", 2, "2026/12/11"},
+        {"week 49 a year before: appended", "20251208", 3, "2026/12/11"},
+        {"the week before: appended", "20261130", 3, "2026/12/11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        GCArray<GameCenter::CandleChartData>& weeks = center->CandleList(GameCenter::kCandleWeek);
+        weeks.Clear();
+        for (const char* key : {"20251124", c.newestKey}) {
+            auto* w = new GameCenter::CandleChartData;
+            w->key = key;
+            w->open = w->close = 100;
+            w->high = 101;
+            w->low = 99;
+            weeks.Append(w);
+        }
+        Quote(150, 155, 98, "20261211100000");
+        AnalyseLegalUI* page = OpenPage();
+        page->OnDateButtonClick(page->GetWidget("DateButton1"));
+        Run(0.1f);
+        ASSERT_EQ(page->GetRows().size(), c.rows);
+        EXPECT_EQ(page->GetRows().back().fullDate, c.newestDate);
+        EXPECT_FLOAT_EQ(page->GetRows().back().close, 150);
+        if (c.rows == 2) {
+            EXPECT_FLOAT_EQ(page->GetRows().back().high, 155);
+            EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
+            EXPECT_TRUE(page->GetRows().back().fromServer);
+        }
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+}  // namespace
