@@ -1,6 +1,7 @@
 // Each screen area registers the pages the frames open by class name, then
 // the program starts.
 #include "source/dialogs/dialogpages.h"
+#include "source/flow/flowpages.h"
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/lists/listpages.h"
 #include "source/overview/overviewpages.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     RegisterDialogPages();
+    RegisterFlowPages();
     RegisterFundamentalsPages();
     RegisterListPages();
     RegisterOverviewPages();

@@ -1,0 +1,176 @@
+// The institutional investors page's costs, over 999 daily periods:
+//   Rebuild          rows and the five-column table from the held lists.
+//   Redraw           value ranges and price labels of 540 visible periods.
+//   LegalPageFrame   one frame of a 1920 x 1080 window showing the page with
+//                    540 periods in view (about 16k vertices) on llvmpipe,
+//                    glFinish included; counter cpu_ms: this thread's CPU
+//                    time per frame.
+#include <benchmark/benchmark.h>
+
+#include "Vexo/base/clock.h"
+#include "platform/headlessgl.h"
+#include "source/flow/analyselegalui.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "source/market/presetdb.h"
+#include "source/market/presettables.h"
+#include "source/market/stringpreset.h"
+#include "source/net/httpconnection.h"
+#include "source/shell/customuimanager.h"
+#include "source/shell/mainthreadqueue.h"
+#include "source/shell/rtcontext.h"
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRows = 999;
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::string Key(int daysBack)
+{
+    tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 10 - daysBack;
+    const time_t s = timegm(&t);
+    gmtime_r(&s, &t);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return text;
+}
+
+// The program's layouts and strings and a data service holding 999 daily
+// candles and their institutional rows.
+struct Market {
+    Market()
+    {
+        if (!getcwd(saved, sizeof saved) || chdir(MORV_SOURCE_DIR "/media") != 0)
+            return;
+        Clock::SetManual(true);
+        Clock::SetUtcSeconds(1796954400);  // 2026-12-11 10:00 in Taiwan
+        LoadStringPresets();
+        connection.reset(HTTPConnection::Create());
+        center = std::make_unique<GameCenter>(connection.get());
+        GameCenter::SetMain(center.get());
+        for (int i = 0; i < kRows; ++i) {
+            auto* c = new GameCenter::CandleChartData;
+            c->key = Key(kRows - 1 - i);
+            c->close = 100.0f + static_cast<float>(i % 50);
+            c->open = c->close + static_cast<float>(i % 3 - 1);
+            c->high = c->close + 3;
+            c->low = c->close - 3;
+            c->value1 = c->close - 1, c->value2 = c->close - 2, c->value3 = c->close - 3;
+            center->CandleList(GameCenter::kCandleDay).Append(c);
+            auto* f = new GameCenter::CorporateData;
+            f->key = Key(i);
+            f->value5 = (i % 7 - 3) * 1000, f->value12 = (i % 5 - 2) * 300, f->value19 = (i % 3 - 1) * 50;
+            center->CorporateList().Append(f);
+        }
+        ready = true;
+    }
+    ~Market()
+    {
+        GameCenter::SetMain(nullptr);
+        center.reset();
+        connection.reset();
+        StringPreset::Table().Clear();
+        Clock::SetManual(false);
+        if (saved[0])
+            (void)chdir(saved);
+    }
+
+    char saved[4096] = {};
+    bool ready = false;
+    std::unique_ptr<HTTPConnection> connection;
+    std::unique_ptr<GameCenter> center;
+};
+
+AnalyseLegalUI* OpenPage()
+{
+    auto* page = new AnalyseLegalUI(nullptr);
+    page->Open(false);
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    page->Rebuild();
+    page->SetVisibleCount(540, true);
+    return page;
+}
+
+void RowsBench(benchmark::State& state, bool rebuild)
+{
+    Market market;
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    UIManager::SetCurrent(nullptr);
+    auto manager = std::make_unique<CustomUIManager>();
+    manager->SetScreenSize(1920, 1080);
+    AnalyseLegalUI* page = OpenPage();
+    for (auto _ : state) {
+        if (rebuild)
+            page->Rebuild();
+        else
+            page->Redraw();
+    }
+    state.counters["rows"] = static_cast<double>(page->GetRows().size());
+    state.counters["visible"] = page->GetVisibleCount();
+    manager.reset();
+    UIManager::SetCurrent(nullptr);
+}
+
+void BM_Rebuild(benchmark::State& state) { RowsBench(state, true); }
+BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
+void BM_Redraw(benchmark::State& state) { RowsBench(state, false); }
+BENCHMARK(BM_Redraw)->Unit(benchmark::kMicrosecond);
+
+void BM_LegalPageFrame(benchmark::State& state)
+{
+    Market market;
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    {
+        HeadlessGL gl;
+        if (!gl.Create(1920, 1080)) {
+            state.SkipWithError(gl.Error().c_str());
+            return;
+        }
+        RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+        context->MakeCurrent();
+        context->Init(1920, 1080, nullptr);
+        AnalyseLegalUI* page = OpenPage();
+        for (int i = 0; i < 5; ++i)
+            context->Tick();
+        glFinish();
+        double cpu = 0;
+        for (auto _ : state) {
+            const double start = ThreadCpuSeconds();
+            context->Tick();
+            cpu += ThreadCpuSeconds() - start;
+            glFinish();
+        }
+        state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+        state.counters["visible"] = page->GetVisibleCount();
+        context->Shutdown();
+        context.Reset();
+        MainThreadQueue::DrainAll();
+    }
+}
+BENCHMARK(BM_LegalPageFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,12 @@
+#include "source/flow/flowpages.h"
+
+#include "source/flow/analyselegalui.h"
+#include "source/shell/pagefactory.h"
+#include "source/shell/viewpageframeui.h"
+
+void RegisterFlowPages()
+{
+    PageFactory::Register("AnalyseLegalUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseLegalUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+}

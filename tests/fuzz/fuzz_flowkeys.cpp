@@ -1,0 +1,56 @@
+// Date keys and pointer positions of the flow pages: any key text (short,
+// with separators, not digits, not UTF-8) is either split into parts read
+// only from its first eight characters or refused with the parts 0, and the
+// axis label is one of the key's own texts; any pointer position and
+// geometry gives a row in range or -1.
+// Input: keys one a line; the last line, when it holds numbers, is the
+// pointer x, the item width and the scroll offset.
+#include "fuzzcheck.h"
+#include "source/flow/flowcursor.h"
+#include "source/flow/flowdatekey.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    FlowDateKey previous;
+    int rows = 0;
+    for (const std::string& line : lines) {
+        FlowDateKey key;
+        const bool ok = key.Split(line);
+        if (!ok) {
+            Check(key.Year() == 0 && key.Month() == 0 && key.Day() == 0);
+            continue;
+        }
+        Check(line.size() >= 8);
+        Check(key.Year() >= 0 && key.Year() <= 9999 && key.Month() <= 99 && key.Day() <= 99);
+        for (bool byYear : {false, true}) {
+            const std::string axis = key.AxisText(previous, byYear);
+            Check(axis.empty() || axis == key.YearText() || axis == key.MonthText());
+        }
+        previous = key;
+        ++rows;
+    }
+    float x = 0, width = 0, offset = 0;
+    if (!lines.empty() && std::sscanf(lines.back().c_str(), "%f %f %f", &x, &width, &offset) == 3) {
+        const int hit = FlowCursor::HitTest(x, rows, width, offset, 1000.0f, 0.5f);
+        Check(hit >= -1 && hit < rows);
+        Check(FlowCursor::Clamp(hit, rows) == hit);
+    }
+    return 0;
+}

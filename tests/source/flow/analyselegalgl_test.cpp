@@ -1,0 +1,129 @@
+// The institutional investors page as drawn: candles and band bars read back
+// from a headless GL context with the fixed-metrics font, on the program's
+// layout at its design size.
+#include "analyselegalfixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "platform/headlessgl.h"
+#include "support/fixedmetricsfont.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Read-back pixels: R | G << 8 | B << 16 | A << 24.
+constexpr uint32_t kRise = 0xFF273EFFu;  // #ff3e27
+constexpr uint32_t kFall = 0xFF31A931u;  // #31a931
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+class AnalyseLegalPixelsTest : public AnalyseLegalTest {
+protected:
+    static constexpr int kW = 1480;
+    static constexpr int kH = 914;
+
+    void SetUp() override
+    {
+        AnalyseLegalTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!gl.Create(kW, kH))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kW, kH);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ShapeDisplay::SetCurrent(&glDisplay);
+        manager->SetScreenSize(kW, kH);
+        frame->SetVisible(false);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        ShapeDisplay::SetCurrent(nullptr);
+        AnalyseLegalTest::TearDown();
+    }
+
+    void Draw()
+    {
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        manager->Draw();
+        glDisplay.End2D();
+    }
+    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
+
+    // Screen y of a price in the chart panel.
+    static int PriceY(AnalyseLegalUI* page, float v)
+    {
+        Control* chart = page->GetWidget("ChartPanel");
+        const float range = page->GetPriceTop() - page->GetPriceBottom();
+        return chart->Top + static_cast<int>((page->GetPriceTop() - v) * chart->Height / range);
+    }
+    static int RowScreenX(AnalyseLegalUI* page, int i)
+    {
+        return page->GetWidget("ChartPanel")->Left + RowX(page, i);
+    }
+
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+};
+
+TEST_F(AnalyseLegalPixelsTest, BodiesTakeTheirDirectionsColour)
+{
+    FillDaily(40);
+    RefPtr<GameCenter::CandleChartData> flat = center->CandleList(GameCenter::kCandleDay).Get(10);
+    flat->open = flat->close;
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    ASSERT_GT(page->GetItemWidth(), 8.0f);
+    Draw();
+    struct Case {
+        const char* what;
+        int row;
+        uint32_t colour;
+    } const cases[] = {{"rising", 3, kRise}, {"falling", 4, kFall}, {"rising, newest", 38, kRise}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AnalyseLegalUI::FlowRow& r = page->GetRows()[static_cast<size_t>(c.row)];
+        const int y = PriceY(page, (r.open + r.close) / 2);
+        const uint32_t got = Pixel(RowScreenX(page, c.row) + 4, y);
+        EXPECT_TRUE(Near(got, c.colour)) << std::hex << got;
+    }
+    // Open equal to close: a white body one pixel high.
+    const int y = PriceY(page, page->GetRows()[10].close);
+    int white = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        white += Near(Pixel(RowScreenX(page, 10) + 4, y + dy), kWhite) ? 1 : 0;
+    EXPECT_EQ(white, 1);
+}
+
+TEST_F(AnalyseLegalPixelsTest, BandBarsStandAboveOrHangBelowTheMiddle)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_EQ(page->GetBandBound(0), 1000);
+    Draw();
+    Control* bands = page->GetWidget("BigPanel");
+    Control* caption = page->GetWidget("LargeNameLabel");
+    const int hc = caption->Height;
+    const int d = (bands->Height - hc) / 3;
+    const int half = (d - hc) / 2;
+    const int middle = bands->Top + hc + half;
+    // Row 37's first group is +1000 (the bound), row 36's -1000.
+    const int x37 = bands->Left + RowX(page, 37) + 4;
+    const int x36 = bands->Left + RowX(page, 36) + 4;
+    EXPECT_TRUE(Near(Pixel(x37, middle - half / 2), kRise)) << std::hex << Pixel(x37, middle - half / 2);
+    EXPECT_FALSE(Near(Pixel(x37, middle + half / 2), kRise));
+    EXPECT_TRUE(Near(Pixel(x36, middle + half / 2), kFall)) << std::hex << Pixel(x36, middle + half / 2);
+    EXPECT_FALSE(Near(Pixel(x36, middle - half / 2), kFall));
+}
+
+}  // namespace

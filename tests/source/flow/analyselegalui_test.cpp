@@ -1,0 +1,315 @@
+// The institutional investors page on the program's layout, inside a page
+// frame that shows 2330: rows and table from the data service's lists, the
+// cached request chain, the live quote merged into the newest row, the
+// cursor and its keys, and the page's bad-input cases. The Taiwan clock is
+// set by each test.
+#include "analyselegalfixture.h"
+
+#include "source/flow/flowpages.h"
+#include "source/shell/pagefactory.h"
+
+namespace {
+
+TEST_F(AnalyseLegalTest, TheLayoutHoldsEveryBoundWidget)
+{
+    AnalyseLegalUI* page = OpenPage();
+    for (const std::string& name : AnalyseLegalUI::BoundNames()) {
+        SCOPED_TRACE(name);
+        Control* control = page->GetWidget(name.c_str());
+        ASSERT_NE(control, nullptr);
+        if (name.find("Button") != std::string::npos) {
+            EXPECT_NE(dynamic_cast<Button*>(control), nullptr);
+        }
+        if (name == "DescHTML" || name == "LargeNameLabel") {
+            EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr);
+        } else if (name.find("Label") != std::string::npos) {
+            EXPECT_NE(dynamic_cast<Label*>(control), nullptr);
+        }
+    }
+    for (const char* name : {"MoveScrollBar", "ZoomScrollBar", "ZoomLabel"})
+        EXPECT_NE(page->GetWidget(name), nullptr) << name;
+    ASSERT_NE(page->GetDetailList(), nullptr);
+    EXPECT_EQ(page->GetDetailList()->Headers.size(), 5u);
+    for (const char* name : {"XPanel", "YPanel", "TrianglePanel", "XLabel", "YLabel", "EmptyLabel", "NumLabel",
+                             "DateLabel", "MarkLabel", "LargeNameLabel"})
+        EXPECT_FALSE(page->GetWidget(name)->Visible) << name;
+}
+
+TEST_F(AnalyseLegalTest, HeldListsBuildRowsAndTableNewestFirst)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    const std::vector<AnalyseLegalUI::FlowRow>& rows = page->GetRows();
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_EQ(rows[0].axisText, "11");  // the first daily row shows its month
+    EXPECT_EQ(rows.back().fullDate, "2026/12/10");
+    int y = 0, m = 0, d = 0;
+    EXPECT_EQ(std::sscanf(rows.back().fullDate.c_str(), "%04d/%02d/%02d", &y, &m, &d), 3);
+    EXPECT_EQ(rows.back().shortDate, "12/10");
+    // Groups come from the corporate row of the same date.
+    EXPECT_EQ(rows.back().group[0], -1000);
+    EXPECT_EQ(rows.back().group[1], 0);
+    EXPECT_EQ(rows[0].group[1], 390);
+    EXPECT_EQ(rows[0].group[2], -39);
+    const std::vector<std::string>& items = page->GetDetailList()->Items;
+    ASSERT_EQ(items.size(), 40u * AnalyseLegalUI::kColumns);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 5),
+              (std::vector<std::string>{"12/10", "-1000", "0", "0", "-1000"}));
+    EXPECT_EQ(items[5], "12/09");
+    EXPECT_EQ(items[5 + 4], "9");  // 0 + 10 - 1
+    // Five price labels at quarter steps from the top.
+    ASSERT_EQ(page->GetAxisLabels().size(), 5u);
+    EXPECT_EQ(page->GetAxisLabels()[0].y, 0);
+    EXPECT_GT(page->GetPriceTop(), page->GetPriceBottom());
+}
+
+TEST_F(AnalyseLegalTest, AveragesOfZeroNeverLowerTheRange)
+{
+    FillDaily(40);
+    GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+    for (int i = 0; i < list.Count(); ++i)
+        list.Get(static_cast<uint32_t>(i))->value1 = 0;
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_FALSE(page->GetRows().empty());
+    EXPECT_GT(page->GetPriceBottom(), 50.0f);
+}
+
+TEST_F(AnalyseLegalTest, ShortKeysAndMissingCorporateRowsAreSkippedOrZero)
+{
+    FillDaily(35);
+    GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+    for (const char* bad : {"", "2026", "2026/12/1", "abcdefgh"}) {
+        auto* c = new GameCenter::CandleChartData;
+        c->key = bad;
+        c->close = 5;
+        list.Insert(3, c);
+    }
+    RefPtr<GameCenter::CorporateData> removed = center->CorporateList().RemoveByKey(DayKey(0));
+    GCArray<GameCenter::CorporateData>::ReleaseListReference(removed);
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_EQ(page->GetRows().size(), 35u);
+    for (int g = 0; g < 3; ++g)
+        EXPECT_EQ(page->GetRows().back().group[g], 0);
+}
+
+TEST_F(AnalyseLegalTest, LiveQuoteMergesOnlyInTheRegularSession)
+{
+    struct Case {
+        const char* what;
+        int hour;
+        const char* time;
+        size_t rows;
+        float close;
+        bool listedNewest;
+    } const cases[] = {
+        {"before 09:00 nothing", 8, "20261211085000", 40, 139, true},
+        {"a pre-open match only: nothing", 9, "20261211085900", 40, 139, true},
+        {"a new day appends an unlisted row", 10, "20261211100000", 41, 150, false},
+        {"the same day updates the newest row", 10, "20261210100000", 40, 150, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        SetClock(2026, 12, 11, c.hour, 0);
+        Quote(150, 155, 98, c.time);
+        AnalyseLegalUI* page = OpenPage();
+        Send(page, AnalyseLegalUI::kEventQuoteRefreshed);
+        ASSERT_EQ(page->GetRows().size(), c.rows);
+        EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
+        EXPECT_EQ(page->GetRows().back().fromServer, c.listedNewest);
+        if (c.rows == 40 && c.close == 150) {
+            EXPECT_FLOAT_EQ(page->GetRows().back().high, 155);
+            EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
+        }
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+TEST_F(AnalyseLegalTest, ALiveRowsCaptionsShowOnlyTheGroupNames)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    Quote(150, 155, 98, "20261211100000");
+    Send(page, AnalyseLegalUI::kEventQuoteRefreshed);
+    ASSERT_FALSE(page->GetRows().back().fromServer);
+    // Only the newest row is listed from the server: 40 rows in the table.
+    EXPECT_EQ(page->GetDetailList()->Items.size(), 40u * AnalyseLegalUI::kColumns);
+}
+
+TEST_F(AnalyseLegalTest, DoubleClicksSwitchTheCursorAndKeysMoveIt)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_GT(page->GetItemWidth(), 0.0f);
+    Control* chart = page->GetWidget("ChartPanel");
+    // Outside every row: nothing.
+    DoubleClick(page, chart->Width + 50);
+    EXPECT_FALSE(page->IsCursorMode());
+    DoubleClick(page, RowX(page, 0));
+    ASSERT_TRUE(page->IsCursorMode());
+    EXPECT_EQ(page->GetCursorIndex(), 0);
+    Send(page, AnalyseLegalUI::kEventKeyDown, 37);
+    EXPECT_EQ(page->GetCursorIndex(), 0);
+    const int y = page->GetCursorY();
+    Send(page, AnalyseLegalUI::kEventKeyDown, 40);
+    EXPECT_EQ(page->GetCursorY(), y + 1);
+    Send(page, AnalyseLegalUI::kEventKeyDown, 38);
+    Send(page, AnalyseLegalUI::kEventKeyDown, 38);
+    EXPECT_EQ(page->GetCursorY(), y - 1);
+    EXPECT_EQ(page->GetCursorIndex(), 0);
+    DoubleClick(page, RowX(page, 39));
+    EXPECT_FALSE(page->IsCursorMode());
+    DoubleClick(page, RowX(page, 39));
+    ASSERT_TRUE(page->IsCursorMode());
+    EXPECT_EQ(page->GetCursorIndex(), 39);
+    Send(page, AnalyseLegalUI::kEventKeyDown, 39);
+    EXPECT_EQ(page->GetCursorIndex(), 39);
+    Send(page, AnalyseLegalUI::kEventKeyDown, 37);
+    EXPECT_EQ(page->GetCursorIndex(), 38);
+    Run(0.05f);
+    EXPECT_EQ(page->GetPendingRow(), -1);
+}
+
+TEST_F(AnalyseLegalTest, ACursorPastAShorterRebuildIsHeldToTheRows)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    DoubleClick(page, RowX(page, 39));
+    ASSERT_EQ(page->GetCursorIndex(), 39);
+    FillDaily(31);
+    page->Rebuild();
+    EXPECT_EQ(page->GetRows().size(), 31u);
+    EXPECT_LT(page->GetCursorIndex(), 31);
+    Send(page, AnalyseLegalUI::kEventKeyDown, 39);
+    Run(0.05f);
+    EXPECT_LT(page->GetCursorIndex(), 31);
+}
+
+TEST_F(AnalyseLegalTest, CompletionsAndAHiddenPage)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    bool handled = false;
+    Send(page, AnalyseLegalUI::kMsgCorporate, 500, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(page->GetRows().size(), 40u);  // an error keeps the rows
+    page->SetVisible(false);
+    DoubleClick(page, RowX(page, 3));
+    Send(page, AnalyseLegalUI::kEventKeyDown, 37, &handled);
+    EXPECT_FALSE(handled);
+    Send(page, AnalyseLegalUI::kMsgCorporate, 0, &handled);
+    EXPECT_FALSE(handled);
+}
+
+TEST_F(AnalyseLegalTest, BandBoundsTakeTheLargestMagnitudeWithoutOverflow)
+{
+    FillDaily(40);
+    GCArray<GameCenter::CorporateData>& flows = center->CorporateList();
+    flows.Get(0)->value5 = INT_MAX;
+    flows.Get(1)->value5 = INT_MIN;
+    AnalyseLegalUI* page = OpenPage();
+    EXPECT_EQ(page->GetBandBound(0), INT_MAX);
+    EXPECT_EQ(page->GetBandBound(1), 390);
+    EXPECT_EQ(page->GetBandBound(2), 39);
+}
+
+TEST_F(AnalyseLegalTest, WeeklyAndMonthlyRowsTakeTheirGroupsAndAverages)
+{
+    FillDaily(40);
+    for (int list : {GameCenter::kCandleWeek, GameCenter::kCandleMonth}) {
+        GCArray<GameCenter::CandleChartData>& rows = center->CandleList(list);
+        for (int i = 0; i < 6; ++i) {
+            auto* c = new GameCenter::CandleChartData;
+            char key[16];
+            std::snprintf(key, sizeof key, "2026%02d01", i + 6);
+            c->key = key;
+            c->open = c->close = c->high = c->low = 10.0f + i;
+            c->count2 = i, c->count3 = -i, c->count4 = 7;
+            rows.Append(c);
+        }
+    }
+    AnalyseLegalUI* page = OpenPage();
+    Control* weekly = page->GetWidget("DateButton1");
+    page->OnDateButtonClick(weekly);
+    Run(0.1f);
+    ASSERT_EQ(page->GetPeriod(), AnalyseLegalUI::kWeekly);
+    ASSERT_EQ(page->GetRows().size(), 6u);
+    EXPECT_EQ(page->GetRows()[5].group[0], 5);
+    EXPECT_EQ(page->GetRows()[5].group[1], -5);
+    EXPECT_FLOAT_EQ(page->GetRows()[4].average[0], 12.0f);  // mean of 10..14
+    EXPECT_FLOAT_EQ(page->GetRows()[3].average[0], 0.0f);
+    page->OnDateButtonClick(page->GetWidget("DateButton2"));
+    Run(0.1f);
+    ASSERT_EQ(page->GetRows().size(), 6u);
+    EXPECT_EQ(page->GetRows()[0].axisText, "2026");
+    EXPECT_EQ(page->GetRows()[1].axisText, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyseLegalTest, TheFrameMakesThePageThroughTheFactory)
+{
+    RegisterFlowPages();
+    auto* second = new ViewPageframeUI;
+    const bool opened = second->Open(false);
+    PageFactory::Register("AnalyseLegalUI", nullptr);
+    ASSERT_TRUE(opened);
+    auto* page = dynamic_cast<AnalyseLegalUI*>(second->GetPage(3));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetSymbol(), "");
+    second->SelectStock(kListed);
+    EXPECT_EQ(page->GetSymbol(), kListed);
+}
+
+}  // namespace
+
+namespace {
+
+// Week numbers repeat every year: a trade only joins the newest weekly row
+// when the two dates also lie less than seven days apart.
+TEST_F(AnalyseLegalTest, WeeklyMergeNeedsTheSameWeekOfTheSameYear)
+{
+    struct Case {
+        const char* what;
+        const char* newestKey;
+        size_t rows;
+        const char* newestDate;
+    } const cases[] = {
+        {"same week: merged", "20261207", 2, "2026/12/11"},
+        {"week 49 a year before: appended", "20251208", 3, "2026/12/11"},
+        {"the week before: appended", "20261130", 3, "2026/12/11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        GCArray<GameCenter::CandleChartData>& weeks = center->CandleList(GameCenter::kCandleWeek);
+        weeks.Clear();
+        for (const char* key : {"20251124", c.newestKey}) {
+            auto* w = new GameCenter::CandleChartData;
+            w->key = key;
+            w->open = w->close = 100;
+            w->high = 101;
+            w->low = 99;
+            weeks.Append(w);
+        }
+        Quote(150, 155, 98, "20261211100000");
+        AnalyseLegalUI* page = OpenPage();
+        page->OnDateButtonClick(page->GetWidget("DateButton1"));
+        Run(0.1f);
+        ASSERT_EQ(page->GetRows().size(), c.rows);
+        EXPECT_EQ(page->GetRows().back().fullDate, c.newestDate);
+        EXPECT_FLOAT_EQ(page->GetRows().back().close, 150);
+        if (c.rows == 2) {
+            EXPECT_FLOAT_EQ(page->GetRows().back().high, 155);
+            EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
+            EXPECT_TRUE(page->GetRows().back().fromServer);
+        }
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+}  // namespace
