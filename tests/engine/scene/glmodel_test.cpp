@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Vexo/markup/markupnode.h"
 #include "engine/device/dcgeometry.h"
 #include "engine/device/dctexture.h"
 #include "engine/device/texturemanager.h"
@@ -20,6 +21,7 @@
 #include "engine/scene/dcuvanimation.h"
 #include "engine/scene/dcuvanimdata.h"
 #include "engine/scene/entitymodel.h"
+#include "engine/scene/materialset.h"
 #include "support/glesdevicefixture.h"
 
 namespace {
@@ -327,5 +329,42 @@ TEST_F(GlModelTest, EntityModelOpacityBlendsOverWhatIsThere)
         const uint32_t centre = At(0.1f, 0.3f);
         EXPECT_TRUE(Near(centre, c.r, 0, c.b, c.a, 8)) << c.opacity << " " << std::hex << centre;
         EXPECT_TRUE(Near(At(1.5f, 1.5f), 0, 0, 255, 255, 2)) << "outside the cube the clear colour stays";
+    }
+}
+
+TEST_F(GlModelTest, MaterialSetColourOverrideChangesThePixels)
+{
+    View(-2, 2, -2, 2);
+    LightIntoTheScreen();
+    EntityModel model;
+    ASSERT_TRUE(model.Load(FixturePath("model_cube.mdl")));
+    model.EnableViewTest = false;
+    model.SetPosition(Vec3(0, 0, 5));  // the red -z face (material 0) towards the viewer
+    struct Case {
+        const char* overrides;
+        uint8_t r, g, b;
+    } cases[] = {
+        {"", 255, 0, 0},
+        {"<Flags>0</Flags><Color>0 1 0</Color>", 0, 255, 0},
+        {"<Color>1 1 0</Color>", 255, 255, 0},
+        // Another material's override leaves the face alone.
+        {"<RefMaterial>1</RefMaterial><Color>0 0 1</Color>", 255, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(model.Load(FixturePath("model_cube.mdl")));  // overrides are never undone
+        model.SetPosition(Vec3(0, 0, 5));
+        MaterialSet set(&model);
+        MarkupNode node;
+        ASSERT_TRUE(node.ParseXml(std::string("<MaterialSet><Material>") + c.overrides + "</Material></MaterialSet>"));
+        set.Serialize(node, false);
+        set.Update(0.016f);
+        set.Apply();
+        ClearAll();
+        ASSERT_TRUE(device->BeginScene());
+        model.Render();
+        device->EndScene();
+        const uint32_t centre = At(0.1f, 0.3f);
+        EXPECT_TRUE(Near(centre, c.r, c.g, c.b, 255, 8)) << c.overrides << " " << std::hex << centre;
+        EXPECT_TRUE(Near(At(1.5f, 1.5f), 0, 0, 0, 255, 2)) << "outside the cube the clear colour stays";
     }
 }
