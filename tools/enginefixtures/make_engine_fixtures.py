@@ -517,6 +517,36 @@ def emitter_seeds():
     }
 
 
+# ------------------------------------------------------------------ material sets
+# Material-set XML: every key, every flag bit, two overrides of one material,
+# tracks animating the colour, hostile numbers.
+
+def material_set_seeds():
+    def leaf(name, value):
+        return "<%s>%s</%s>" % (name, value, name)
+
+    def material(*children):
+        return "<Material>" + "".join(children) + "</Material>"
+
+    colour_tracks = ("<Tracks>" + leaf("Duration", "1") + leaf("Loopable", "1")
+                     + "<Track>" + leaf("Name", "Color") + leaf("Type", "3") + leaf("Key", "0 0 0 0")
+                     + leaf("Key", "1 1 0.5 0") + "</Track>"
+                     + "<Track>" + leaf("Name", "uvOffset0") + leaf("Type", "2") + leaf("Key", "0 0 0")
+                     + leaf("Key", "1 1 1") + "</Track></Tracks>")
+    return {
+        "full.xml": "<MaterialSet>" + material(
+            leaf("Name", "skin"), leaf("RefMaterial", "1"), leaf("Flags", "1023"),
+            "<Texture0><FileName>cube_green.png</FileName><AddressMode>2</AddressMode></Texture0>",
+            leaf("Texture1", "world_blue"), leaf("AlphaTestThreshold", "0.5"), leaf("Color", "0.5 0.25 1"),
+            leaf("Opacity", "0.75"), leaf("uvOffset0", "0.5 0.5"), leaf("uvOffset1", "0.25 0"),
+            leaf("BlendFactor", "0.5")) + material(leaf("RefMaterial", "0"), leaf("Color", "0 1 0")) + "</MaterialSet>",
+        "tracks.xml": "<MaterialSet>" + material(leaf("Flags", "8"), colour_tracks) + "</MaterialSet>",
+        "hostile.xml": "<MaterialSet>" + material(leaf("RefMaterial", "2147483648"), leaf("Flags", "-1"),
+                                                  leaf("AlphaTestThreshold", "1e39"), leaf("Color", "nan inf -inf"))
+                       + material(leaf("RefMaterial", "-7"), leaf("uvOffset1", "1e38")) + "</MaterialSet>",
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -541,6 +571,8 @@ def outputs():
         files[os.path.join(CORPUS, "fuzz_animfile", name)] = data
     for name, data in emitter_seeds().items():
         files[os.path.join(CORPUS, "fuzz_emitter", name)] = data
+    for name, data in material_set_seeds().items():
+        files[os.path.join(CORPUS, "fuzz_materialset", name)] = data.encode()
     for name, data in world_files().items():
         files[os.path.join(FIXTURES, name)] = data
         if name.endswith(".wld"):
