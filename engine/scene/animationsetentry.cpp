@@ -88,11 +88,13 @@ float AnimationSetEntry::SetTime(float t)
         time_ = 0;
         return 0;
     }
-    if (std::isnan(t))
-        t = 0;  // a NaN step must not leave the entry unable to end
+    // A NaN or backward step starts over rather than leave the entry unable
+    // to end; an infinite one wraps to the start.
+    if (!(t >= 0))
+        t = 0;
     if (t > duration_) {
         if (loops_) {
-            time_ = std::fmod(t, duration_);
+            time_ = std::isfinite(t) ? std::fmod(t, duration_) : 0.0f;
             events_.SetEventTime(duration_);
             FireEvents(set_ ? set_->Sender() : nullptr);
             events_.SetEventTime(0);
@@ -111,8 +113,9 @@ float AnimationSetEntry::GetMorphFrame() const
 {
     if (!(duration_ > 0))
         return static_cast<float>(MorphStart);
-    return static_cast<float>(MorphStart) +
-           static_cast<float>(MorphEnd - MorphStart) * time_ / duration_;
+    // In float: the range of two extreme indices does not fit an int.
+    const float start = static_cast<float>(MorphStart);
+    return start + (static_cast<float>(MorphEnd) - start) * time_ / duration_;
 }
 
 Vec3 AnimationSetEntry::EvaluatePosition(float t) { return positions_.EvaluateValue(t); }

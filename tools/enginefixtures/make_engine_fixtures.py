@@ -547,6 +547,40 @@ def material_set_seeds():
     }
 
 
+# ------------------------------------------------------------------ animation sets
+# Animation-set XML: loops, a locked entry, a delta layer, a NextAnim cycle
+# (a -> b -> a), events across the wrap, root motion, a missing file, a
+# duplicate name, an entry without MorphRange.
+
+def animation_set_seeds():
+    def leaf(name, value):
+        return "<%s>%s</%s>" % (name, value, name)
+
+    def entry(name, *children):
+        return "<Animation>" + leaf("Name", name) + "".join(children) + "</Animation>"
+
+    morph = leaf("MorphRange", "0 3")
+    events = ("<Events><Event>" + leaf("Time", "0.95") + leaf("Name", "late") + "</Event><Event>"
+              + leaf("Time", "0.1") + leaf("Name", "early") + leaf("Data", "x") + "</Event></Events>")
+    return {
+        "states.xml": "<AnimationSet>" + leaf("BlendDuration", "0.3") + leaf("PlaySpeed", "1")
+        + entry("idle", morph, leaf("NextAnim", "idle"), leaf("Duration", "1"), events,
+                leaf("PositionKey", "0 0 0 0"), leaf("PositionKey", "1 1 0 2"))
+        + entry("attack", morph, leaf("Locked", "1"), leaf("NextAnim", "idle"), leaf("FinishEvent", "1"), events)
+        + entry("wave", morph, leaf("Delta", "1"), leaf("Duration", "0.5"))
+        + entry("blink", morph, leaf("Duration", "0.0005"), leaf("NextAnim", "idle"), leaf("RandomStart", "1"))
+        + leaf("CurrentAnim", "attack") + "</AnimationSet>",
+        "cycle.xml": "<AnimationSet>" + entry("a", morph, leaf("NextAnim", "b"), leaf("Duration", "0.2"))
+        + entry("b", morph, leaf("NextAnim", "a"), leaf("Duration", "0"))
+        + entry("a", morph, leaf("Locked", "1")) + entry("nomorph") + leaf("CurrentAnim", "a") + "</AnimationSet>",
+        "hostile.xml": "<AnimationSet>" + leaf("PlaySpeed", "-1e39")
+        + entry("f", leaf("ANM", "missing.ska"), leaf("NextAnim", "f"))
+        + entry("m", leaf("MorphRange", "2147483647 -2147483648"), leaf("Duration", "nan"),
+                leaf("PositionKey", "inf 1 2 3"), leaf("PositionKey", "nan"))
+        + leaf("CurrentAnim", "f") + "</AnimationSet>",
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -571,6 +605,8 @@ def outputs():
         files[os.path.join(CORPUS, "fuzz_animfile", name)] = data
     for name, data in emitter_seeds().items():
         files[os.path.join(CORPUS, "fuzz_emitter", name)] = data
+    for name, data in animation_set_seeds().items():
+        files[os.path.join(CORPUS, "fuzz_animationset", name)] = data.encode()
     for name, data in material_set_seeds().items():
         files[os.path.join(CORPUS, "fuzz_materialset", name)] = data.encode()
     for name, data in world_files().items():
