@@ -485,6 +485,9 @@ def animation_files():
         "anim_zero_keys.ska": skeleton_file(1, [hip, skeleton_track("Knee", 2, [])]),
         "anim_zero_duration.ska": skeleton_file(0, [hip]),
         "anim_scroll.uva": uv_file(2, [scroll, blink]),
+        # The strip's second bone held one unit up: the strip bends.
+        "anim_strip_bend.ska": skeleton_file(1, [skeleton_track("Bone2", 2, [(0, STILL, (1, 1, 1), (1, 1, 0)),
+                                                                            (1, STILL, (1, 1, 1), (1, 1, 0))])]),
     }
 
 
