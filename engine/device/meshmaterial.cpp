@@ -170,6 +170,17 @@ MeshMaterial* MeshMaterial::Clone() const
     return copy;
 }
 
+bool MeshMaterial::SetTextureTranslation(int stage, float u, float v)
+{
+    EnableTextureTransform(stage, true);
+    Matrix* transform = GetTextureTransform(stage);
+    if (!transform)
+        return false;
+    (*transform)(3, 0) = u;
+    (*transform)(3, 1) = v;
+    return true;
+}
+
 void MeshMaterial::CopyFrom(const MeshMaterial& other)
 {
     if (&other == this)

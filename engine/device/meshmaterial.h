@@ -57,6 +57,9 @@ public:
     // Kinds 0, 2, 3 have a matrix for stage 0 only; kind 1 for stages 0-3.
     virtual void EnableTextureTransform(int stage, bool on);
     virtual Matrix* GetTextureTransform(int stage) const;
+    // Enables the stage's matrix and sets its translation row; false when
+    // this kind has no matrix for the stage.
+    bool SetTextureTranslation(int stage, float u, float v);
     virtual int GetKind() const { return kPlain; }
     virtual void CollectTextures(std::vector<DcTexture*>& list) const;
 

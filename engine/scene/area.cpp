@@ -60,6 +60,7 @@ void Area::RemoveAll()
 {
     StaticObjects.Clear();
     PxObjectList::RemoveAll();
+    WorldMaterials.Clear();
     delete EventDispatcher;
     EventDispatcher = nullptr;
     SetMainCamera(nullptr);
@@ -71,6 +72,7 @@ void Area::RemoveAll()
     if (World && World->Scene == this)
         World->Scene = nullptr;
     World = nullptr;
+    WorldMaterials.SetWorld(nullptr);
     delete ownedWorld_;
     ownedWorld_ = nullptr;
 }
@@ -177,6 +179,7 @@ void Area::WriteScene(MarkupNode& node)
     scenexml::Write(node, "DrawBackground", DrawBackground);
     scenexml::Write(node, "BackgroundColor", BackgroundColor);
     scenexml::Write(node, "EstimatedOpenFiles", static_cast<int>(EstimatedOpenFiles));
+    WorldMaterials.Serialize(node.AddChild("WorldMaterials"), true);
     scenexml::WriteText(node, "LightmapPath", LightmapPath);
     if (MainCamera)
         scenexml::WriteText(node, "MainCamera", MainCamera->TemplateName);
@@ -258,6 +261,9 @@ void Area::ReadScene(MarkupNode& node)
         world->Create(Vec3(-10000, -10000, -10000), Vec3(10000, 10000, 10000));
     }
     SetOwnedWorld(world);
+    WorldMaterials.SetWorld(World);
+    if (MarkupNode* materials = node.FindChild("WorldMaterials"))
+        WorldMaterials.Serialize(*materials, false);
 
     // The registry ends up holding exactly the listed libraries (and any
     // that something else holds).
@@ -346,6 +352,8 @@ void Area::SetSceneWorld(WorldBase* world)
     if (World && World->Scene == this)
         World->Scene = nullptr;
     World = world;
+    // The overrides never outlive the world they write into.
+    WorldMaterials.SetWorld(world);
     if (world)
         world->Scene = this;
     PxObjectList::SetWorld(world);

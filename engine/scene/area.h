@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Vexo/base/vec3.h"
+#include "engine/scene/materialset.h"
 #include "engine/scene/pxobjectlist.h"
 #include "engine/scene/scenepartition.h"
 
@@ -67,6 +68,8 @@ public:
     PxObject* CreateChildFromTemplate(const std::string& templateName, const std::string* name);
 
     WorldBase* World = nullptr;
+    // Overrides laid over the world's materials, bound to World.
+    MaterialSet WorldMaterials;
     float TimeOfDay = -1.0f;
     Camera* MainCamera = nullptr;  // two references: its creator's and ours
     PxEventDispatcher* EventDispatcher = nullptr;

@@ -803,6 +803,11 @@ bool EntityModel::BlendAnimations(AnimResource& a, AnimResource& b, float weight
     return true;
 }
 
+bool EntityModel::IsUVAnimated() const
+{
+    return uvData_ && clump_ && clump_->GetUVAnimation();
+}
+
 void EntityModel::SetUVAnimationTime(float t)
 {
     if (uvData_ && clump_ && clump_->GetUVAnimation())
@@ -990,15 +995,7 @@ MeshMaterial* EntityModel::GetMeshMaterial(int index) const
 bool EntityModel::SetMaterialUVOffset(int index, int stage, float u, float v)
 {
     MeshMaterial* m = GetMeshMaterial(index);
-    if (!m)
-        return false;
-    m->EnableTextureTransform(stage, true);
-    Matrix* transform = m->GetTextureTransform(stage);
-    if (!transform)
-        return false;
-    (*transform)(3, 0) = u;
-    (*transform)(3, 1) = v;
-    return true;
+    return m && m->SetTextureTranslation(stage, u, v);
 }
 
 bool EntityModel::SetMaterialColor(int index, const Vec3& rgb, float a)

@@ -88,6 +88,8 @@ public:
     bool ApplyDeltaAnimation(AnimResource& entry, AnimResource* delta);
     bool BlendAnimations(AnimResource& a, AnimResource& b, float weight);
     void SetUVAnimationTime(float t);
+    // A UV animation file is loaded and running on the clump.
+    bool IsUVAnimated() const;
     void BlendMorphFrames(int a, int b, float factor);
     void SetMorphFrame(float x);
     void BindSkins();

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "engine/device/meshmaterial.h"
 #include "engine/scene/dccamera.h"
 
 WorldBase::WorldBase()
@@ -20,4 +21,10 @@ float WorldBase::PickScreen(int x, int y)
     if (!camera->GetPickRay(x, y, &nearPoint, &farPoint))
         return FLT_MAX;
     return IntersectRay(nearPoint, farPoint, nullptr);
+}
+
+bool WorldBase::SetMaterialUVOffset(int index, int stage, float u, float v)
+{
+    MeshMaterial* m = index >= 0 && index < GetMaterialCount() ? GetMaterial(index) : nullptr;
+    return m && m->SetTextureTranslation(stage, u, v);
 }

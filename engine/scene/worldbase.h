@@ -41,6 +41,9 @@ public:
     virtual int GetMaterialCount() const = 0;
     virtual MeshMaterial* GetMaterial(int index) = 0;
     virtual void GetRenderStats(int32_t counters[4]) const = 0;
+    // The translation of one texture stage of material index; false when
+    // there is no such material or stage.
+    bool SetMaterialUVOffset(int index, int stage, float u, float v);
 
     Area* Scene = nullptr;
     std::string Name;

@@ -485,6 +485,9 @@ def animation_files():
         "anim_zero_keys.ska": skeleton_file(1, [hip, skeleton_track("Knee", 2, [])]),
         "anim_zero_duration.ska": skeleton_file(0, [hip]),
         "anim_scroll.uva": uv_file(2, [scroll, blink]),
+        # The strip's second bone held one unit up: the strip bends.
+        "anim_strip_bend.ska": skeleton_file(1, [skeleton_track("Bone2", 2, [(0, STILL, (1, 1, 1), (1, 1, 0)),
+                                                                            (1, STILL, (1, 1, 1), (1, 1, 0))])]),
     }
 
 
@@ -517,6 +520,70 @@ def emitter_seeds():
     }
 
 
+# ------------------------------------------------------------------ material sets
+# Material-set XML: every key, every flag bit, two overrides of one material,
+# tracks animating the colour, hostile numbers.
+
+def material_set_seeds():
+    def leaf(name, value):
+        return "<%s>%s</%s>" % (name, value, name)
+
+    def material(*children):
+        return "<Material>" + "".join(children) + "</Material>"
+
+    colour_tracks = ("<Tracks>" + leaf("Duration", "1") + leaf("Loopable", "1")
+                     + "<Track>" + leaf("Name", "Color") + leaf("Type", "3") + leaf("Key", "0 0 0 0")
+                     + leaf("Key", "1 1 0.5 0") + "</Track>"
+                     + "<Track>" + leaf("Name", "uvOffset0") + leaf("Type", "2") + leaf("Key", "0 0 0")
+                     + leaf("Key", "1 1 1") + "</Track></Tracks>")
+    return {
+        "full.xml": "<MaterialSet>" + material(
+            leaf("Name", "skin"), leaf("RefMaterial", "1"), leaf("Flags", "1023"),
+            "<Texture0><FileName>cube_green.png</FileName><AddressMode>2</AddressMode></Texture0>",
+            leaf("Texture1", "world_blue"), leaf("AlphaTestThreshold", "0.5"), leaf("Color", "0.5 0.25 1"),
+            leaf("Opacity", "0.75"), leaf("uvOffset0", "0.5 0.5"), leaf("uvOffset1", "0.25 0"),
+            leaf("BlendFactor", "0.5")) + material(leaf("RefMaterial", "0"), leaf("Color", "0 1 0")) + "</MaterialSet>",
+        "tracks.xml": "<MaterialSet>" + material(leaf("Flags", "8"), colour_tracks) + "</MaterialSet>",
+        "hostile.xml": "<MaterialSet>" + material(leaf("RefMaterial", "2147483648"), leaf("Flags", "-1"),
+                                                  leaf("AlphaTestThreshold", "1e39"), leaf("Color", "nan inf -inf"))
+                       + material(leaf("RefMaterial", "-7"), leaf("uvOffset1", "1e38")) + "</MaterialSet>",
+    }
+
+
+# ------------------------------------------------------------------ animation sets
+# Animation-set XML: loops, a locked entry, a delta layer, a NextAnim cycle
+# (a -> b -> a), events across the wrap, root motion, a missing file, a
+# duplicate name, an entry without MorphRange.
+
+def animation_set_seeds():
+    def leaf(name, value):
+        return "<%s>%s</%s>" % (name, value, name)
+
+    def entry(name, *children):
+        return "<Animation>" + leaf("Name", name) + "".join(children) + "</Animation>"
+
+    morph = leaf("MorphRange", "0 3")
+    events = ("<Events><Event>" + leaf("Time", "0.95") + leaf("Name", "late") + "</Event><Event>"
+              + leaf("Time", "0.1") + leaf("Name", "early") + leaf("Data", "x") + "</Event></Events>")
+    return {
+        "states.xml": "<AnimationSet>" + leaf("BlendDuration", "0.3") + leaf("PlaySpeed", "1")
+        + entry("idle", morph, leaf("NextAnim", "idle"), leaf("Duration", "1"), events,
+                leaf("PositionKey", "0 0 0 0"), leaf("PositionKey", "1 1 0 2"))
+        + entry("attack", morph, leaf("Locked", "1"), leaf("NextAnim", "idle"), leaf("FinishEvent", "1"), events)
+        + entry("wave", morph, leaf("Delta", "1"), leaf("Duration", "0.5"))
+        + entry("blink", morph, leaf("Duration", "0.0005"), leaf("NextAnim", "idle"), leaf("RandomStart", "1"))
+        + leaf("CurrentAnim", "attack") + "</AnimationSet>",
+        "cycle.xml": "<AnimationSet>" + entry("a", morph, leaf("NextAnim", "b"), leaf("Duration", "0.2"))
+        + entry("b", morph, leaf("NextAnim", "a"), leaf("Duration", "0"))
+        + entry("a", morph, leaf("Locked", "1")) + entry("nomorph") + leaf("CurrentAnim", "a") + "</AnimationSet>",
+        "hostile.xml": "<AnimationSet>" + leaf("PlaySpeed", "-1e39")
+        + entry("f", leaf("ANM", "missing.ska"), leaf("NextAnim", "f"))
+        + entry("m", leaf("MorphRange", "2147483647 -2147483648"), leaf("Duration", "nan"),
+                leaf("PositionKey", "inf 1 2 3"), leaf("PositionKey", "nan"))
+        + leaf("CurrentAnim", "f") + "</AnimationSet>",
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -541,6 +608,10 @@ def outputs():
         files[os.path.join(CORPUS, "fuzz_animfile", name)] = data
     for name, data in emitter_seeds().items():
         files[os.path.join(CORPUS, "fuzz_emitter", name)] = data
+    for name, data in animation_set_seeds().items():
+        files[os.path.join(CORPUS, "fuzz_animationset", name)] = data.encode()
+    for name, data in material_set_seeds().items():
+        files[os.path.join(CORPUS, "fuzz_materialset", name)] = data.encode()
     for name, data in world_files().items():
         files[os.path.join(FIXTURES, name)] = data
         if name.endswith(".wld"):

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Vexo/markup/markupnode.h"
 #include "engine/device/dcgeometry.h"
 #include "engine/device/dctexture.h"
 #include "engine/device/texturemanager.h"
+#include "engine/scene/animationowner.h"
+#include "engine/scene/animationset.h"
 #include "engine/scene/dcatomic.h"
 #include "engine/scene/dcclump.h"
 #include "engine/scene/dcframe.h"
@@ -20,6 +23,7 @@
 #include "engine/scene/dcuvanimation.h"
 #include "engine/scene/dcuvanimdata.h"
 #include "engine/scene/entitymodel.h"
+#include "engine/scene/materialset.h"
 #include "support/glesdevicefixture.h"
 
 namespace {
@@ -328,4 +332,85 @@ TEST_F(GlModelTest, EntityModelOpacityBlendsOverWhatIsThere)
         EXPECT_TRUE(Near(centre, c.r, 0, c.b, c.a, 8)) << c.opacity << " " << std::hex << centre;
         EXPECT_TRUE(Near(At(1.5f, 1.5f), 0, 0, 255, 255, 2)) << "outside the cube the clear colour stays";
     }
+}
+
+TEST_F(GlModelTest, MaterialSetColourOverrideChangesThePixels)
+{
+    View(-2, 2, -2, 2);
+    LightIntoTheScreen();
+    EntityModel model;
+    ASSERT_TRUE(model.Load(FixturePath("model_cube.mdl")));
+    model.EnableViewTest = false;
+    model.SetPosition(Vec3(0, 0, 5));  // the red -z face (material 0) towards the viewer
+    struct Case {
+        const char* overrides;
+        uint8_t r, g, b;
+    } cases[] = {
+        {"", 255, 0, 0},
+        {"<Flags>0</Flags><Color>0 1 0</Color>", 0, 255, 0},
+        {"<Color>1 1 0</Color>", 255, 255, 0},
+        // Another material's override leaves the face alone.
+        {"<RefMaterial>1</RefMaterial><Color>0 0 1</Color>", 255, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(model.Load(FixturePath("model_cube.mdl")));  // overrides are never undone
+        model.SetPosition(Vec3(0, 0, 5));
+        MaterialSet set(&model);
+        MarkupNode node;
+        ASSERT_TRUE(node.ParseXml(std::string("<MaterialSet><Material>") + c.overrides + "</Material></MaterialSet>"));
+        set.Serialize(node, false);
+        set.Update(0.016f);
+        set.Apply();
+        ClearAll();
+        ASSERT_TRUE(device->BeginScene());
+        model.Render();
+        device->EndScene();
+        const uint32_t centre = At(0.1f, 0.3f);
+        EXPECT_TRUE(Near(centre, c.r, c.g, c.b, 255, 8)) << c.overrides << " " << std::hex << centre;
+        EXPECT_TRUE(Near(At(1.5f, 1.5f), 0, 0, 0, 255, 2)) << "outside the cube the clear colour stays";
+    }
+}
+
+namespace {
+
+class StripOwner : public AnimationOwner {
+public:
+    EntityModel* GetAnimatedModel() override { return &model; }
+    PxObject* GetEventSender() override { return nullptr; }
+    EntityModel model;
+};
+
+}  // namespace
+
+TEST_F(GlModelTest, AnimationSetBendsTheStripWithASkeletonKey)
+{
+    View(-0.5f, 2.5f, -1, 2);
+    StripOwner owner;
+    ASSERT_TRUE(owner.model.Load(FixturePath("model_strip.mdl")));
+    owner.model.EnableViewTest = false;
+    owner.model.SetPosition(Vec3(0, 0, 5));
+    AnimationSet set(&owner);
+    MarkupNode node;
+    ASSERT_TRUE(node.ParseXml("<AnimationSet><Animation><Name>bend</Name><NextAnim>bend</NextAnim><ANM>" +
+                              FixturePath("anim_strip_bend.ska") + "</ANM></Animation></AnimationSet>"));
+    ASSERT_TRUE(set.Serialize(node, false));
+    ASSERT_EQ(set.GetCount(), 1);
+    struct Case {
+        bool play;
+        bool above, below;  // covered at (1.9, 1.2) and (1.9, -0.3)
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, true, false}}) {
+        if (c.play) {
+            ASSERT_TRUE(set.PlayByName("bend"));
+        }
+        set.Update(0.25f);
+        ClearAll();
+        ASSERT_TRUE(device->BeginScene());
+        owner.model.Render();
+        device->EndScene();
+        EXPECT_EQ(Covered(1.9f, 1.2f), c.above) << c.play;
+        EXPECT_EQ(Covered(1.9f, -0.3f), c.below) << c.play;
+        EXPECT_TRUE(Covered(0.1f, 0));  // Bone1's end does not move
+    }
+    EXPECT_FLOAT_EQ(set.GetCurrent()->GetDuration(), 1.0f) << "the file's duration";
 }
