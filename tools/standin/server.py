@@ -68,6 +68,7 @@ SERVICE_MODULES = (
     "refdata",
     "fundamentals",
     "school",
+    "schoolfiles",
     "stockdata",
     "candles",
     "lists",
