@@ -11,6 +11,7 @@
 #include "Vexo/display/image.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
@@ -361,6 +362,71 @@ TEST_F(NoteListTest, LateFailedAndHiddenRepliesLeaveTheColumnsAlone)
     Frame();
     EXPECT_FALSE(page->GetRelayoutFlag());
     page->Close();
+}
+
+TEST_F(NoteListTest, TheLayoutsHoldEveryBoundWidgetWithItsType)
+{
+    enum class Kind { Any, Label, Button, Html, ScrollBar, BitPanel };
+    const auto is = [](Control* control, Kind kind) {
+        switch (kind) {
+        case Kind::Any: return control != nullptr;
+        case Kind::Label: return dynamic_cast<Label*>(control) != nullptr;
+        case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
+        case Kind::Html: return dynamic_cast<HTMLViewer*>(control) != nullptr;
+        case Kind::ScrollBar: return dynamic_cast<ScrollBar*>(control) != nullptr;
+        case Kind::BitPanel: return dynamic_cast<BitPanel*>(control) != nullptr;
+        }
+        return false;
+    };
+    std::vector<std::pair<std::string, Kind>> list = {
+        {"BasePanel", Kind::Any},        {"BgPanel", Kind::Any},         {"ItemHTML", Kind::Html},
+        {"NameLabel", Kind::Label},      {"TimeLabel", Kind::Label},     {"AvatarPanel", Kind::BitPanel},
+        {"VideoPanel", Kind::Any},       {"VideoTimeLabel", Kind::Label}, {"VideoHTML", Kind::Html}};
+    for (int k = 0; k < 3; ++k) {
+        list.emplace_back("ItemPanel" + std::to_string(k), Kind::Any);
+        list.emplace_back("ScrollBar" + std::to_string(k), Kind::ScrollBar);
+        list.emplace_back("SearchButton" + std::to_string(k), Kind::Button);
+    }
+    for (int i = 0; i < NoteListUI::kTabs; ++i)
+        list.emplace_back("PageButton" + std::to_string(i), Kind::Button);
+    const std::vector<std::pair<std::string, Kind>> popup = {{"BasePanel", Kind::Any},
+                                                             {"BgPanel", Kind::Any},
+                                                             {"TitleLabel", Kind::Label},
+                                                             {"OkButton", Kind::Button},
+                                                             {"CancelButton", Kind::Button}};
+    const struct {
+        CustomUI* screen;
+        const char* layout;
+        const std::vector<std::pair<std::string, Kind>>& names;
+    } cases[] = {{new NoteListUI, "notelistui.xml", list}, {new NotePopupUI, "notepopupui.xml", popup}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        EXPECT_EQ(c.screen->GetLayoutFile(), c.layout);
+        ASSERT_TRUE(c.screen->Open(false));
+        for (const auto& name : c.names)
+            EXPECT_TRUE(is(Named(c.screen, name.first.c_str()), name.second)) << name.first;
+    }
+    // The item templates stand inside the first item of column 0, the video
+    // ones inside column 2; all are hidden stamps.
+    CustomUI* notes = cases[0].screen;
+    Control* first = Named(notes, "ItemPanel0");
+    for (const char* stamp : {"ItemHTML", "NameLabel", "TimeLabel", "AvatarPanel"}) {
+        Control* control = Named(notes, stamp);
+        EXPECT_GE(control->Top, first->Top) << stamp;
+        EXPECT_GE(control->Left, first->Left) << stamp;
+        EXPECT_LE(control->Left + control->Width, first->Left + first->Width) << stamp;
+        EXPECT_FALSE(control->Visible) << stamp;
+    }
+    Control* third = Named(notes, "ItemPanel2");
+    for (const char* stamp : {"VideoPanel", "VideoTimeLabel", "VideoHTML"}) {
+        Control* control = Named(notes, stamp);
+        EXPECT_GE(control->Top, third->Top) << stamp;
+        EXPECT_GE(control->Left, third->Left) << stamp;
+        EXPECT_FALSE(control->Visible) << stamp;
+    }
+    for (const auto& c : cases)
+        c.screen->Close();
+    Run(0.1f);
 }
 
 // ---- the popup ----
