@@ -21,6 +21,7 @@
 #include "source/dialogs/notepopupui.h"
 #include "source/market/emojipreset.h"
 #include "source/net/feedbroadcast.h"
+#include "source/net/httprequest.h"
 #include "source/net/imagecache.h"
 #include "source/net/schoolapi.h"
 #include "source/net/schoolstomp.h"
@@ -37,6 +38,19 @@ namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
+// The School API that keeps the order its requests were sent in (the
+// service sees them in whatever order the workers deliver them).
+class RecordingSchoolApi : public SchoolApi {
+public:
+    using SchoolApi::SchoolApi;
+    bool Send(HTTPRequest* request, bool showBusy) override
+    {
+        sentTypes.push_back(request->userText);
+        return SchoolApi::Send(request, showBusy);
+    }
+    std::vector<std::string> sentTypes;
+};
+
 class NoteListTest : public AccountDialogsTest {
 protected:
     void SetUp() override
@@ -47,7 +61,7 @@ protected:
         ASSERT_TRUE(LoadEmojiPresets());
         School("reset", "{}");
         School("", "{}", "POST", "schoolfiles/reset");
-        api = std::make_unique<SchoolApi>(connection.get());
+        api = std::make_unique<RecordingSchoolApi>(connection.get());
         imageFolder = userFolder / "images";
         mkdir(imageFolder.c_str(), 0700);
         ImageCache::Init(connection.get(), imageFolder);
@@ -131,7 +145,7 @@ protected:
         return false;
     }
 
-    std::unique_ptr<SchoolApi> api;
+    std::unique_ptr<RecordingSchoolApi> api;
     std::string imageFolder;
     std::vector<std::string> launched;
 };
@@ -141,15 +155,18 @@ TEST_F(NoteListTest, AShowingAsksTypesTwoOneAndThreeAndEachTabItsOwnList)
     NoteListUI* page = ShowPage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitFilled(page, 0, 1) && WaitFilled(page, 1, 1) && WaitFilled(page, 2, 1));
+    EXPECT_EQ(api->sentTypes, (std::vector<std::string>{"2", "1", "3"}));
     std::vector<EnvelopeCall> calls = Calls();
     ASSERT_EQ(calls.size(), 3u);
-    const char* types[] = {"2", "1", "3"};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(calls[i].txid, "SCHOOL_O_08");
-        EXPECT_EQ(calls[i].Value("type"), types[i]);
-        EXPECT_EQ(calls[i].Value("page"), "1");
-        EXPECT_EQ(calls[i].Value("keywork"), "<absent>");
+    std::vector<std::string> types;
+    for (const EnvelopeCall& call : calls) {
+        EXPECT_EQ(call.txid, "SCHOOL_O_08");
+        types.push_back(call.Value("type"));
+        EXPECT_EQ(call.Value("page"), "1");
+        EXPECT_EQ(call.Value("keywork"), "<absent>");
     }
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::string>{"1", "2", "3"}));
     // Ten records of the first page and a "more" item for page 2.
     for (int column = 0; column < 3; ++column) {
         ASSERT_EQ(page->GetItems(column).size(), 11u) << column;
