@@ -102,7 +102,7 @@ def _start_state():
     # route (schoolfiles.py); answers give such paths with the asking host.
     daily["2"][0].update({"images": "/files/school/p600x300.png", "images1": "/files/school/j64x32.jpg",
                           "images2": "/files/school/missing.png", "images3": "/files/school/corrupt.png",
-                          "images4": "/files/school/n80x40"})
+                          "images4": "/files/school/n80x40", "images5": "/files/school/huge.png"})
     notes = [{"id": str(n), "title": "note %d" % n, "stockNo": "6A%02d" % (n % 50), "category": "0",
               "type": str(n % 3), "icon": str(n % 4), "content": "text %d" % n,
               "releaseTime": "2026-12-01 09:%02d" % (n % 60)} for n in range(115, 85, -1)]

@@ -4,6 +4,7 @@
     GET /files/school/j<W>x<H>.jpg   a grey baseline JPEG (W and H rounded up to 8)
     GET /files/school/n<W>x<H>       the PNG under a name without an extension
     GET /files/school/corrupt.png    bytes that are no picture
+    GET /files/school/huge.png       a PNG whose header says 20000 x 20000 (one row of data)
     anything else under the folder   404
 
 Control API (never recorded):
@@ -31,13 +32,14 @@ MAX_SIDE = 20000
 _SIZED = re.compile(r"^([pjn])(\d+)x(\d+)(\.png|\.jpg)?$")
 
 
-def png(width, height):
-    """An RGB PNG whose rows are one colour each (compresses to little)."""
+def png(width, height, rows=None):
+    """An RGB PNG whose rows are one colour each (compresses to little); with rows,
+    only that many rows of data follow the header."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
     compressor = zlib.compressobj(9)
     parts = []
-    for y in range(height):
+    for y in range(height if rows is None else rows):
         colour = bytes(((y * 7) & 255, 90, 200))
         parts.append(compressor.compress(b"\0" + colour * width))
     parts.append(compressor.flush())
@@ -111,6 +113,8 @@ class SchoolFiles:
     def picture(self, name):
         if name == "corrupt.png":
             return b"this is not a picture\n" * 4
+        if name == "huge.png":
+            return png(MAX_SIDE, MAX_SIDE, rows=1)
         match = _SIZED.match(name)
         if not match:
             return None

@@ -288,20 +288,22 @@ TEST_F(NoteListTest, PicturesComeOneAtATimeInOrderAndFromTheCacheNextTime)
     std::vector<std::string> served;
     for (MarkupNode* name = state.FindChild("served"); name; name = state.FindNextChild())
         served.push_back(name->Value());
-    const std::vector<std::string> order = {"p600x300.png", "j64x32.jpg", "missing.png", "corrupt.png", "n80x40"};
+    const std::vector<std::string> order = {"p600x300.png", "j64x32.jpg", "missing.png",
+                                            "corrupt.png",  "n80x40",     "huge.png"};
     EXPECT_EQ(served, order);
 
     Run(0.1f);
     const NoteListUI::Item& item = *page->GetItems(0)[0];
-    ASSERT_EQ(item.pictures.size(), 5u);
+    ASSERT_EQ(item.pictures.size(), 6u);
     const int w = page->GetItemViewer()->Width;
     const int gap = page->GetItemViewer()->ClientMargin;
     const struct {
         bool loaded;
         int height;
-    } expected[] = {{true, w * 300 / 600}, {true, w * 32 / 64}, {false, 0}, {false, 0}, {true, w * 40 / 80}};
+    } expected[] = {{true, w * 300 / 600}, {true, w * 32 / 64}, {false, 0},
+                    {false, 0},             {true, w * 40 / 80}, {false, 0}};
     int sum = 0;
-    for (size_t i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(order[i]);
         const NoteListUI::Picture& picture = *item.pictures[i];
         EXPECT_EQ(picture.image != nullptr, expected[i].loaded);
