@@ -542,6 +542,25 @@ TEST_F(NotePopupTest, NotificationsShowInTurnUnlessSwitchedOffOrTheFrameIsHidden
     EXPECT_STREQ(main->GetActivePage()->GetClassName(), "NoteListUI");
 }
 
+TEST_F(NotePopupTest, WithoutAMainFrameTheEventIsLeftAlone)
+{
+    auto* lone = new NotePopupUI;
+    ASSERT_TRUE(lone->Open(false));
+    main->Close();
+    main = nullptr;
+    Run(0.1f);
+    ASSERT_EQ(MainFrameUI::Current(), nullptr);
+    feed->OnMessage("/topic/PCPusher.M1", "/topic/PCPusher.M1", R"([{"id":"z","content":"alone"}])");
+    UIEvent event(NotePopupUI::kNotificationEvent, 0, 0, nullptr);
+    event.text = "/topic/PCPusher.M1";
+    bool handled = false;
+    lone->OnEvent(event, &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(Shown("z"));
+    EXPECT_FALSE(lone->IsVisible());
+    lone->Close();
+}
+
 TEST_F(NotePopupTest, ALongTextIsCutToThreeLinesAndBrokenAgainOnResize)
 {
     std::string text;
