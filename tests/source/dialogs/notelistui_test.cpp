@@ -113,10 +113,14 @@ protected:
         return PumpUntil([&] { return page->GetItems(column).size() >= count; });
     }
 
-    // Waits until no picture of the column is loading any more.
+    // Waits until no picture of the column is loading any more and every
+    // download's event has been delivered (a download reads as finished a
+    // moment before its file is written).
     bool WaitPictures(NoteListUI* page, int column)
     {
         return PumpUntil([&] {
+            if (connection->LiveCount() != 0)
+                return false;
             for (const auto& item : page->GetItems(column))
                 for (const auto& picture : item->pictures)
                     if (picture->loading || (!picture->image && !picture->failed))
