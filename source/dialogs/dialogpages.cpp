@@ -2,6 +2,8 @@
 
 #include "source/dialogs/addstockbatchui.h"
 #include "source/dialogs/addstockui.h"
+#include "source/dialogs/notelistui.h"
+#include "source/dialogs/notepopupui.h"
 #include "source/dialogs/searchui.h"
 #include "source/dialogs/settingpageframeui.h"
 #include "source/shell/pagefactory.h"
@@ -14,4 +16,6 @@ void RegisterDialogPages()
                           [](const PageFactory::Args&) -> CustomUI* { return new AddStockBatchUI; });
     PageFactory::Register("SettingPageframeUI",
                           [](const PageFactory::Args&) -> CustomUI* { return new SettingPageframeUI; });
+    PageFactory::Register("NoteListUI", [](const PageFactory::Args&) -> CustomUI* { return new NoteListUI; });
+    PageFactory::Register("NotePopupUI", [](const PageFactory::Args&) -> CustomUI* { return new NotePopupUI; });
 }

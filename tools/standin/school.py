@@ -98,6 +98,11 @@ def _start_state():
                              "releaseTime": "2026-12-%02d 08:30" % (n % 28 + 1), "point": str(n % 7),
                              "isBuy": str(n % 2), "images": "", "images3": "d%d.png" % n}
                             for n in range(120, 90, -1)]
+    # The newest daily report of type 2 names every kind of picture on the file
+    # route (schoolfiles.py); answers give such paths with the asking host.
+    daily["2"][0].update({"images": "/files/school/p600x300.png", "images1": "/files/school/j64x32.jpg",
+                          "images2": "/files/school/missing.png", "images3": "/files/school/corrupt.png",
+                          "images4": "/files/school/n80x40", "images5": "/files/school/huge.png"})
     notes = [{"id": str(n), "title": "note %d" % n, "stockNo": "6A%02d" % (n % 50), "category": "0",
               "type": str(n % 3), "icon": str(n % 4), "content": "text %d" % n,
               "releaseTime": "2026-12-01 09:%02d" % (n % 60)} for n in range(115, 85, -1)]
@@ -113,7 +118,7 @@ def _start_state():
                      "stock": [{"id": "6A0%d" % n, "title": "Stock %d" % n}]} for n in range(1, 4)],
         "daily": daily,
         "notes": notes,
-        "media": [{"id": "M%d" % n, "title": "Media %d" % n, "mediaLink": "https://media.example.test/%d" % n,
+        "media": [{"id": "M%d" % n, "title": "Media %d" % n, "mediaLink": "https://media.example.test/%d%s" % (n, ".m3u8" if n == 4 else ""),
                    "originalLink": "https://orig.example.test/%d" % n, "releaseTime": "2026-11-2%d" % n,
                    "point": "1", "isBuy": "0"} for n in range(1, 5)],
         "industries": industries,
@@ -128,6 +133,16 @@ def _start_state():
 def _page(rows, page):
     page = max(page, 1)
     return rows[(page - 1) * PAGE_SIZE:page * PAGE_SIZE], page
+
+
+def _absolute_pictures(reply, host):
+    """Picture fields naming a path of the file route become addresses on the host
+    that was asked."""
+    for name in ("daily", "notes"):
+        for row in reply.get(name, []) if host else []:
+            for key, value in row.items():
+                if key.startswith("images") and isinstance(value, str) and value.startswith("/files/"):
+                    row[key] = "https://" + host + value
 
 
 class SchoolService:
@@ -197,6 +212,7 @@ class SchoolService:
         else:
             with self.lock:
                 reply = self._answer(txid, dict(params))
+            _absolute_pictures(reply, request.header("Host", ""))
         call["result"] = reply.get("result")
         with self.lock:
             self.calls.append(call)

@@ -70,6 +70,7 @@ SERVICE_MODULES = (
     "eventcalendar",
     "reportdemo",
     "school",
+    "schoolfiles",
     "stockdata",
     "candles",
     "lists",

@@ -1,0 +1,95 @@
+#include "source/dialogs/notepopupui.h"
+
+#include "Vexo/files/stringlist.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/label.h"
+#include "source/dialogs/dialoghelpers.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/mainframeui.h"
+#include "source/shell/userprofile.h"
+
+NotePopupUI::NotePopupUI() : CustomUI("NotePopupUI") {}
+
+NotePopupUI::~NotePopupUI() = default;
+
+std::unique_ptr<UI> NotePopupUI::CreateInstance() const { return std::make_unique<NotePopupUI>(); }
+
+void NotePopupUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    title_ = BoundControl<Label>(*this, "TitleLabel");
+    if (title_)
+        title_->handlers.listener = this;
+    ok_ = BoundControl(*this, "OkButton");
+    cancel_ = BoundControl(*this, "CancelButton");
+    BindClick(ok_, this, &NotePopupUI::OnOkButton);
+    BindClick(cancel_, this, &NotePopupUI::OnCancelButton);
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+    SetStyle(kStyleTopmost, true);
+}
+
+void NotePopupUI::SetText(const std::string& text)
+{
+    if (!title_)
+        return;
+    title_->Caption = text;
+    title_->CaptionAutoScale = false;
+    // Broken again at the label's current width, also for the same caption.
+    title_->Relayout();
+    title_->Update();
+    const StringList& lines = title_->GetLines();
+    if (lines.Count() <= kMaxLines)
+        return;
+    std::string cut;
+    for (int i = 0; i < kMaxLines; ++i)
+        cut += lines[static_cast<size_t>(i)];
+    title_->Caption = cut;
+    title_->Update();
+}
+
+void NotePopupUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    SetAlign(kAlignEnd, kAlignStart);
+    Slide(0, 1, 1.0f, false);
+}
+
+void NotePopupUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    MainFrameUI* main = event.id == kNotificationEvent ? MainFrameUI::Current() : nullptr;
+    if (main && main->IsVisible()) {
+        *handled = true;
+        SchoolStomp* feed = SchoolStomp::Instance();
+        if (!feed || !feed->FindSubscription(event.text))
+            return;
+        SchoolStomp::Notification* notification = SchoolStomp::TakeUnreadNotification(true);
+        if (!notification)
+            return;
+        SetText(notification->content);
+        const UserProfile* profile = UserProfile::Get();
+        if (!profile || profile->ShowNotif)
+            SetActive(true);
+        return;
+    }
+    if (IsVisible() && !*handled)
+        CustomUI::OnEvent(event, handled);
+}
+
+void NotePopupUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    if (title_)
+        SetText(title_->Caption);
+}
+
+void NotePopupUI::OnOkButton(Control*)
+{
+    SetVisible(false);
+    if (MainFrameUI* main = MainFrameUI::Current())
+        main->ShowPageByName("NoteListUI", true);
+}
+
+void NotePopupUI::OnCancelButton(Control*) { SetVisible(false); }

@@ -1,0 +1,587 @@
+// The School notes page and its notification popup against the local
+// services: the lists a showing and the tabs ask for and the columns they
+// fill, the "more" link, links to the browser and to stocks, avatars, the
+// pictures fetched one at a time and read from the cache at the next
+// showing, late and failed replies; the popup's notifications with the main
+// frame shown or hidden and with notifications switched off.
+#include "accountfixture.h"
+
+#include "Vexo/crypto/md5.h"
+
+#include "Vexo/display/image.h"
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "platform/shellopen.h"
+#include "source/dialogs/dialogpages.h"
+#include "source/dialogs/notelistui.h"
+#include "source/dialogs/notepopupui.h"
+#include "source/market/emojipreset.h"
+#include "source/net/feedbroadcast.h"
+#include "source/net/httprequest.h"
+#include "source/net/imagecache.h"
+#include "source/net/schoolapi.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/mainframeui.h"
+#include "source/shell/mainui.h"
+#include "source/shell/pagefactory.h"
+
+#include "support/envelopecall.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// The School API that keeps the order its requests were sent in (the
+// service sees them in whatever order the workers deliver them).
+class RecordingSchoolApi : public SchoolApi {
+public:
+    using SchoolApi::SchoolApi;
+    bool Send(HTTPRequest* request, bool showBusy) override
+    {
+        sentTypes.push_back(request->userText);
+        return SchoolApi::Send(request, showBusy);
+    }
+    std::vector<std::string> sentTypes;
+};
+
+class NoteListTest : public AccountDialogsTest {
+protected:
+    void SetUp() override
+    {
+        AccountDialogsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(LoadEmojiPresets());
+        School("reset", "{}");
+        School("", "{}", "POST", "schoolfiles/reset");
+        api = std::make_unique<RecordingSchoolApi>(connection.get());
+        imageFolder = userFolder / "images";
+        mkdir(imageFolder.c_str(), 0700);
+        ImageCache::Init(connection.get(), imageFolder);
+        ShellOpen::SetLauncher([this](const std::string& target) {
+            launched.push_back(target);
+            return true;
+        });
+        RegisterDialogPages();
+    }
+    void TearDown() override
+    {
+        if (connection)
+            connection->CancelAll();
+        ShellOpen::SetLauncher(nullptr);
+        ImageCache::Init(nullptr, std::string());
+        for (const char* name : {"SearchUI", "AddStockUI", "AddStockBatchUI", "SettingPageframeUI", "NoteListUI",
+                                 "NotePopupUI"})
+            PageFactory::Register(name, nullptr);
+        api.reset();
+        AccountDialogsTest::TearDown();
+    }
+
+    std::string School(const std::string& name, const std::string& body, const char* method = "POST",
+                       const std::string& control = std::string())
+    {
+        std::string reply;
+        EXPECT_EQ(services->Control(method, control.empty() ? "school/" + name : control, body, reply), 200)
+            << name << ": " << reply;
+        return reply;
+    }
+
+    // The School calls the service answered, oldest first.
+    std::vector<EnvelopeCall> Calls() { return ReadEnvelopeCalls(School("log", "", "GET")); }
+
+    NoteListUI* ShowPage()
+    {
+        auto* page = dynamic_cast<NoteListUI*>(PageFactory::Create("NoteListUI"));
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return nullptr;
+        EXPECT_TRUE(page->Open(false));
+        page->ResizeTo(kWidth, kHeight);
+        page->SetVisible(true);
+        return page;
+    }
+
+    bool WaitFilled(NoteListUI* page, int column, size_t count)
+    {
+        return PumpUntil([&] { return page->GetItems(column).size() >= count; });
+    }
+
+    // Waits until no picture of the column is loading any more and every
+    // download's event has been delivered (a download reads as finished a
+    // moment before its file is written).
+    bool WaitPictures(NoteListUI* page, int column)
+    {
+        return PumpUntil([&] {
+            if (connection->LiveCount() != 0)
+                return false;
+            for (const auto& item : page->GetItems(column))
+                for (const auto& picture : item->pictures)
+                    if (picture->loading || (!picture->image && !picture->failed))
+                        return false;
+            return true;
+        });
+    }
+
+    // Clicks the middle of the first link of the item whose target is
+    // target, as a press and a release at one point of the item panel.
+    bool ClickLink(NoteListUI* page, int column, size_t index, const std::string& target)
+    {
+        const NoteListUI::Item& item = *page->GetItems(column)[index];
+        HTMLViewer* html = page->GetItemViewer();
+        Control* panel = page->GetItemPanel(column);
+        for (HTMLItem* run : item.document->GetItems()) {
+            if (run->link != target)
+                continue;
+            const int x = html->Left - page->GetItemPanel(0)->Left + html->ClientMargin + run->x + run->width / 2;
+            const int y = item.top - page->GetScrollBar(column)->Position + html->Top - page->GetItemPanel(0)->Top +
+                          html->ClientMargin + run->y + run->height / 2;
+            page->OnItemPress(panel, 1, x, y);
+            page->OnItemRelease(panel, 1, x, y);
+            return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<RecordingSchoolApi> api;
+    std::string imageFolder;
+    std::vector<std::string> launched;
+};
+
+TEST_F(NoteListTest, AShowingAsksTypesTwoOneAndThreeAndEachTabItsOwnList)
+{
+    NoteListUI* page = ShowPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFilled(page, 0, 1) && WaitFilled(page, 1, 1) && WaitFilled(page, 2, 1));
+    EXPECT_EQ(api->sentTypes, (std::vector<std::string>{"2", "1", "3"}));
+    std::vector<EnvelopeCall> calls = Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    std::vector<std::string> types;
+    for (const EnvelopeCall& call : calls) {
+        EXPECT_EQ(call.txid, "SCHOOL_O_08");
+        types.push_back(call.Value("type"));
+        EXPECT_EQ(call.Value("page"), "1");
+        EXPECT_EQ(call.Value("keywork"), "<absent>");
+    }
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::string>{"1", "2", "3"}));
+    // Ten records of the first page and a "more" item for page 2.
+    for (int column = 0; column < 3; ++column) {
+        ASSERT_EQ(page->GetItems(column).size(), 11u) << column;
+        EXPECT_EQ(page->GetItems(column).back()->text, StringPreset::GetString(NoteListUI::kMoreLinkId, 2));
+    }
+    EXPECT_EQ(page->GetItems(0)[0]->text, "daily 2-120");
+    EXPECT_EQ(page->GetItems(1)[0]->text, "daily 1-120");
+    EXPECT_EQ(page->GetItems(2)[0]->text, "daily 3-120");
+    // Items stack one below the other, each as high as its text and pictures.
+    const auto& column1 = page->GetItems(1);
+    for (size_t i = 1; i < column1.size(); ++i)
+        EXPECT_EQ(column1[i]->top, column1[i - 1]->top + column1[i - 1]->height);
+    EXPECT_GT(page->GetScrollBar(1)->Max, 0);
+
+    const struct {
+        int tab;
+        const char* txid;
+        const char* firstText;
+    } tabs[] = {{1, "SCHOOL_O_08", "daily 4-120"}, {2, "SCHOOL_O_08", "daily 5-120"}, {3, "SCHOOL_O_56", "text 115"},
+                {4, "SCHOOL_O_41", "Media 1"}, {0, "SCHOOL_O_08", "daily 3-120"}};
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.tab);
+        const size_t before = Calls().size();
+        page->OnTabButton(page->GetTabButton(tab.tab), 1, 1, 1);
+        for (int i = 0; i < NoteListUI::kTabs; ++i)
+            EXPECT_EQ(dynamic_cast<Button*>(page->GetTabButton(i))->Down, i == tab.tab);
+        ASSERT_TRUE(PumpUntil([&] {
+            return !page->GetItems(2).empty() && StartsWith(page->GetItems(2)[0]->text, tab.firstText);
+        }));
+        calls = Calls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back().txid, tab.txid);
+        if (tab.tab == 3) {
+            EXPECT_EQ(calls.back().Value("category"), "0");
+            EXPECT_EQ(calls.back().Value("stockNo"), "");
+        }
+        if (tab.tab == 4) {
+            ASSERT_EQ(page->GetItems(2).size(), 4u);
+            EXPECT_EQ(page->GetItems(2)[3]->videoAddress, "https://media.example.test/4.m3u8");
+            EXPECT_EQ(page->GetItems(2)[1]->top, page->GetItems(2)[0]->height);
+        }
+    }
+    // Every showing starts the third column on tab 0 again.
+    page->OnTabButton(page->GetTabButton(3), 1, 1, 1);
+    page->SetVisible(false);
+    page->SetVisible(true);
+    EXPECT_EQ(page->GetSelectedTab(), 0);
+    page->Close();
+}
+
+TEST_F(NoteListTest, TheMoreLinkAsksTheNextPageAndTheColumnGrows)
+{
+    NoteListUI* page = ShowPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFilled(page, 1, 11));
+    ASSERT_TRUE(ClickLink(page, 1, 10, "p2"));
+    ASSERT_TRUE(WaitFilled(page, 1, 21));
+    const EnvelopeCall last = Calls().back();
+    EXPECT_EQ(last.Value("type"), "1");
+    EXPECT_EQ(last.Value("page"), "2");
+    EXPECT_EQ(page->GetItems(1)[10]->text, "daily 1-110");
+    EXPECT_EQ(page->GetItems(1).back()->text, StringPreset::GetString(NoteListUI::kMoreLinkId, 3));
+    // The last page ends without a "more" item.
+    School("queue", R"({"txid":"SCHOOL_O_08","reply":{"result":0,"page":"3","pageSize":"3","daily":[{"id":"1","content":"last"}]}})");
+    ASSERT_TRUE(ClickLink(page, 1, 20, "p3"));
+    ASSERT_TRUE(PumpUntil([&] { return page->GetItems(1).back()->text == "last"; }));
+    page->Close();
+}
+
+TEST_F(NoteListTest, LinksGoToTheBrowserOrTheStockAndTheServiceTextStaysText)
+{
+    MainUI::SetReadyCheck([] { return false; });
+    auto* main = new MainFrameUI;
+    ASSERT_TRUE(main->Open(false));
+    School("state", R"({"daily":{"1":[
+        {"id":"3","content":"see http://x.test/a?b=1&c=2. <b>now</b>","stock":"2330","rebot_type":"1"},
+        {"id":"2","content":"quote","stock":"\"><img src=x>","rebot_type":"9999"}]}})");
+    NoteListUI* page = ShowPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFilled(page, 1, 2));
+    const auto& items = page->GetItems(1);
+    EXPECT_EQ(items[0]->text, "see <a href=\"http://x.test/a?b=1&c=2.\">http://x.test/a?b=1&c=2.</a> &lt;b&gt;now&lt;/b&gt;" +
+                                  StringPreset::GetString(NoteListUI::kStockLinkId, "2330"));
+    EXPECT_EQ(items[1]->text, "quote" + StringPreset::GetString(NoteListUI::kStockLinkId, "&quot;&gt;&lt;img src=x&gt;"));
+    // Avatars: the emoji row's name and picture, nothing for a missing row.
+    EXPECT_EQ(items[0]->nameText, EmojiPreset::Find(1)->Name);
+    EXPECT_NE(items[0]->avatar, nullptr);
+    EXPECT_EQ(items[1]->nameText, "");
+    EXPECT_EQ(items[1]->avatar, nullptr);
+
+    ASSERT_TRUE(ClickLink(page, 1, 0, "http://x.test/a?b=1&c=2."));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], "http://x.test/a?b=1&c=2.");
+    ASSERT_TRUE(ClickLink(page, 1, 0, "#2330"));
+    EXPECT_EQ(main->GetSymbol(), "2330");
+    // A drag past the threshold is no click.
+    main->ClearSymbol();
+    Control* panel = page->GetItemPanel(1);
+    page->OnItemPress(panel, 1, 20, 20);
+    page->OnItemDrag(panel, 20, 60);
+    page->OnItemRelease(panel, 1, 20, 60);
+    EXPECT_EQ(main->GetSymbol(), "");
+    page->Close();
+    main->Close();
+    Run(0.1f);
+    MainUI::SetReadyCheck(nullptr);
+}
+
+TEST_F(NoteListTest, PicturesComeOneAtATimeInOrderAndFromTheCacheNextTime)
+{
+    School("", R"({"delay":0.2})", "POST", "schoolfiles/config");
+    NoteListUI* page = ShowPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFilled(page, 0, 1));
+    ASSERT_TRUE(WaitPictures(page, 0));
+    MarkupNode state;
+    JsonDocument(&state).Parse(School("", "", "GET", "schoolfiles/state"));
+    EXPECT_EQ(state.FindChild("max_concurrent")->Value(), "1");
+    std::vector<std::string> served;
+    for (MarkupNode* name = state.FindChild("served"); name; name = state.FindNextChild())
+        served.push_back(name->Value());
+    const std::vector<std::string> order = {"p600x300.png", "j64x32.jpg", "missing.png",
+                                            "corrupt.png",  "n80x40",     "huge.png"};
+    EXPECT_EQ(served, order);
+
+    Run(0.1f);
+    const NoteListUI::Item& item = *page->GetItems(0)[0];
+    ASSERT_EQ(item.pictures.size(), 6u);
+    const int w = page->GetItemViewer()->Width;
+    const int gap = page->GetItemViewer()->ClientMargin;
+    const struct {
+        bool loaded;
+        int height;
+    } expected[] = {{true, w * 300 / 600}, {true, w * 32 / 64}, {false, 0},
+                    {false, 0},             {true, w * 40 / 80}, {false, 0}};
+    int sum = 0;
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(order[i]);
+        const NoteListUI::Picture& picture = *item.pictures[i];
+        EXPECT_EQ(picture.image != nullptr, expected[i].loaded);
+        EXPECT_EQ(picture.failed, !expected[i].loaded);
+        EXPECT_EQ(picture.height, expected[i].height);
+        EXPECT_EQ(picture.width, expected[i].loaded ? w : 0);
+        if (expected[i].loaded) {
+            EXPECT_EQ(picture.y, sum);
+            sum += picture.height + gap;
+        }
+    }
+    EXPECT_EQ(item.height, item.pictureTop + sum);
+    EXPECT_EQ(page->GetItems(0)[1]->top, item.height);
+    // The pictures are cached under the digest of the address before the
+    // extension, or of the whole address with ".jpg".
+    const auto md5 = [](const std::string& text) { return Md5Hex(text.data(), static_cast<uint32_t>(text.size())); };
+    EXPECT_EQ(NoteListUI::Picture::CacheName("https://h/x.png"), md5("https://h/x") + ".png");
+    EXPECT_EQ(NoteListUI::Picture::CacheName("https://h.y/x"), md5("https://h.y/x") + ".jpg");
+    EXPECT_EQ(NoteListUI::Picture::CacheName("https://h/x.php"), md5("https://h/x.php") + ".jpg");
+
+    // Another page reads the good pictures from the cache, with no request.
+    page->Close();
+    Run(0.1f);
+    School("", "{}", "POST", "schoolfiles/reset");
+    NoteListUI* again = ShowPage();
+    ASSERT_TRUE(WaitFilled(again, 0, 1));
+    ASSERT_TRUE(WaitPictures(again, 0));
+    state = MarkupNode();
+    JsonDocument(&state).Parse(School("", "", "GET", "schoolfiles/state"));
+    served.clear();
+    for (MarkupNode* name = state.FindChild("served"); name; name = state.FindNextChild())
+        served.push_back(name->Value());
+    for (const char* cached : {"p600x300.png", "j64x32.jpg", "n80x40"})
+        EXPECT_EQ(std::count(served.begin(), served.end(), cached), 0) << cached;
+    EXPECT_NE(again->GetItems(0)[0]->pictures[0]->image, nullptr);
+    again->Close();
+}
+
+TEST_F(NoteListTest, LateFailedAndHiddenRepliesLeaveTheColumnsAlone)
+{
+    NoteListUI* page = ShowPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFilled(page, 2, 11) && WaitFilled(page, 0, 11));
+    page->OnTabButton(page->GetTabButton(3), 1, 1, 1);
+    ASSERT_TRUE(PumpUntil([&] { return StartsWith(page->GetItems(2)[0]->text, "text 115"); }));
+    const struct {
+        int id;
+        int value;
+        intptr_t data;
+        bool visible;
+        bool handled;
+    } events[] = {
+        {NoteListUI::kEventDailyReports, 0, 3, true, true},     // a late answer of tab 0
+        {NoteListUI::kEventDailyReports, 9038, 2, true, true},  // a failure
+        {NoteListUI::kEventMedia, 0, 0, true, true},            // videos while notes are chosen
+        {NoteListUI::kEventDailyReports, 0, 2, false, false},   // hidden
+    };
+    const NoteListUI::Item* first0 = page->GetItems(0)[0].get();
+    for (const auto& e : events) {
+        SCOPED_TRACE(e.id);
+        page->SetVisible(e.visible);
+        bool handled = false;
+        page->OnEvent(UIEvent(e.id, e.value, e.data, nullptr), &handled);
+        EXPECT_EQ(handled, e.handled);
+        EXPECT_TRUE(StartsWith(page->GetItems(2)[0]->text, "text 115"));
+        EXPECT_EQ(page->GetItems(0)[0].get(), first0);
+    }
+    // Event 7 marks a layout pass and goes on; the next frame lays out.
+    page->SetVisible(true);
+    Run(0.1f);
+    bool handled = false;
+    page->OnEvent(UIEvent(NoteListUI::kEventImageReady, 0, 0, nullptr), &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(page->GetRelayoutFlag());
+    Frame();
+    EXPECT_FALSE(page->GetRelayoutFlag());
+    page->Close();
+}
+
+TEST_F(NoteListTest, TheLayoutsHoldEveryBoundWidgetWithItsType)
+{
+    enum class Kind { Any, Label, Button, Html, ScrollBar, BitPanel };
+    const auto is = [](Control* control, Kind kind) {
+        switch (kind) {
+        case Kind::Any: return control != nullptr;
+        case Kind::Label: return dynamic_cast<Label*>(control) != nullptr;
+        case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
+        case Kind::Html: return dynamic_cast<HTMLViewer*>(control) != nullptr;
+        case Kind::ScrollBar: return dynamic_cast<ScrollBar*>(control) != nullptr;
+        case Kind::BitPanel: return dynamic_cast<BitPanel*>(control) != nullptr;
+        }
+        return false;
+    };
+    std::vector<std::pair<std::string, Kind>> list = {
+        {"BasePanel", Kind::Any},        {"BgPanel", Kind::Any},         {"ItemHTML", Kind::Html},
+        {"NameLabel", Kind::Label},      {"TimeLabel", Kind::Label},     {"AvatarPanel", Kind::BitPanel},
+        {"VideoPanel", Kind::Any},       {"VideoTimeLabel", Kind::Label}, {"VideoHTML", Kind::Html}};
+    for (int k = 0; k < 3; ++k) {
+        list.emplace_back("ItemPanel" + std::to_string(k), Kind::Any);
+        list.emplace_back("ScrollBar" + std::to_string(k), Kind::ScrollBar);
+        list.emplace_back("SearchButton" + std::to_string(k), Kind::Button);
+    }
+    for (int i = 0; i < NoteListUI::kTabs; ++i)
+        list.emplace_back("PageButton" + std::to_string(i), Kind::Button);
+    const std::vector<std::pair<std::string, Kind>> popup = {{"BasePanel", Kind::Any},
+                                                             {"BgPanel", Kind::Any},
+                                                             {"TitleLabel", Kind::Label},
+                                                             {"OkButton", Kind::Button},
+                                                             {"CancelButton", Kind::Button}};
+    const struct {
+        CustomUI* screen;
+        const char* layout;
+        const std::vector<std::pair<std::string, Kind>>& names;
+    } cases[] = {{new NoteListUI, "notelistui.xml", list}, {new NotePopupUI, "notepopupui.xml", popup}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        EXPECT_EQ(c.screen->GetLayoutFile(), c.layout);
+        ASSERT_TRUE(c.screen->Open(false));
+        for (const auto& name : c.names)
+            EXPECT_TRUE(is(Named(c.screen, name.first.c_str()), name.second)) << name.first;
+    }
+    // The item templates stand inside the first item of column 0, the video
+    // ones inside column 2; all are hidden stamps.
+    CustomUI* notes = cases[0].screen;
+    Control* first = Named(notes, "ItemPanel0");
+    for (const char* stamp : {"ItemHTML", "NameLabel", "TimeLabel", "AvatarPanel"}) {
+        Control* control = Named(notes, stamp);
+        EXPECT_GE(control->Top, first->Top) << stamp;
+        EXPECT_GE(control->Left, first->Left) << stamp;
+        EXPECT_LE(control->Left + control->Width, first->Left + first->Width) << stamp;
+        EXPECT_FALSE(control->Visible) << stamp;
+    }
+    Control* third = Named(notes, "ItemPanel2");
+    for (const char* stamp : {"VideoPanel", "VideoTimeLabel", "VideoHTML"}) {
+        Control* control = Named(notes, stamp);
+        EXPECT_GE(control->Top, third->Top) << stamp;
+        EXPECT_GE(control->Left, third->Left) << stamp;
+        EXPECT_FALSE(control->Visible) << stamp;
+    }
+    for (const auto& c : cases)
+        c.screen->Close();
+    Run(0.1f);
+}
+
+// ---- the popup ----
+
+class NotePopupTest : public NoteListTest {
+protected:
+    void SetUp() override
+    {
+        NoteListTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SchoolStomp::Notifications().Clear();
+        feed = std::make_unique<SchoolStomp>(connection.get());
+        FeedBroadcast::SetSink([this](const UIEvent& event) { context->GetUIManager()->PostMessage(event); });
+        MainUI::SetReadyCheck([] { return false; });
+        main = new MainFrameUI;
+        ASSERT_TRUE(main->Open(true));
+        main->SetVisible(true);
+        Run(0.1f);
+        for (UI* child : main->GetChildren().Snapshot())
+            if (auto* found = dynamic_cast<NotePopupUI*>(child))
+                popup = found;
+        ASSERT_NE(popup, nullptr);
+    }
+    void TearDown() override
+    {
+        if (main)
+            main->Close();
+        if (context)
+            Run(0.1f);
+        FeedBroadcast::SetSink(nullptr);
+        MainUI::SetReadyCheck(nullptr);
+        feed.reset();
+        SchoolStomp::Notifications().Clear();
+        NoteListTest::TearDown();
+    }
+
+    void Push(const std::string& id, const std::string& content)
+    {
+        feed->OnMessage("/topic/PCPusher.M1", "/topic/PCPusher.M1",
+                        R"([{"id":")" + id + R"(","type":"1","content":")" + content + R"("}])");
+        Run(0.05f);
+    }
+    bool Shown(const std::string& id) { return SchoolStomp::Notifications().FindByKey(id)->shown; }
+    std::string Caption() { return popup->GetTitleLabel()->Caption; }
+
+    std::unique_ptr<SchoolStomp> feed;
+    MainFrameUI* main = nullptr;
+    NotePopupUI* popup = nullptr;
+};
+
+TEST_F(NotePopupTest, NotificationsShowInTurnUnlessSwitchedOffOrTheFrameIsHidden)
+{
+    EXPECT_FALSE(popup->IsVisible());
+    Push("a", "first");
+    Push("b", "second");
+    EXPECT_TRUE(popup->IsVisible());
+    EXPECT_EQ(Caption(), "second");
+    EXPECT_TRUE(Shown("a") && Shown("b"));
+
+    // Switched off: marked shown, never shown.
+    popup->OnCancelButton(nullptr);
+    EXPECT_FALSE(popup->IsVisible());
+    profile->ShowNotif = false;
+    Push("c", "quiet");
+    EXPECT_FALSE(popup->IsVisible());
+    EXPECT_TRUE(Shown("c"));
+    profile->ShowNotif = true;
+
+    // The frame hidden: kept for the first event after it shows again.
+    main->SetVisible(false);
+    Push("d", "kept");
+    EXPECT_FALSE(Shown("d"));
+    main->SetVisible(true);
+    Push("e", "later");
+    EXPECT_EQ(Caption(), "kept");
+    EXPECT_TRUE(Shown("d"));
+    EXPECT_FALSE(Shown("e"));
+
+    // An unknown subscription changes nothing and is still taken.
+    bool handled = false;
+    popup->OnEvent([] {
+        UIEvent event(NotePopupUI::kNotificationEvent, 0, 0, nullptr);
+        event.text = "/topic/none";
+        return event;
+    }(), &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(Shown("e"));
+
+    // OK hides it and shows the notes list.
+    popup->OnOkButton(nullptr);
+    EXPECT_FALSE(popup->IsVisible());
+    ASSERT_NE(main->GetActivePage(), nullptr);
+    EXPECT_STREQ(main->GetActivePage()->GetClassName(), "NoteListUI");
+}
+
+TEST_F(NotePopupTest, WithoutAMainFrameTheEventIsLeftAlone)
+{
+    auto* lone = new NotePopupUI;
+    ASSERT_TRUE(lone->Open(false));
+    main->Close();
+    main = nullptr;
+    Run(0.1f);
+    ASSERT_EQ(MainFrameUI::Current(), nullptr);
+    feed->OnMessage("/topic/PCPusher.M1", "/topic/PCPusher.M1", R"([{"id":"z","content":"alone"}])");
+    UIEvent event(NotePopupUI::kNotificationEvent, 0, 0, nullptr);
+    event.text = "/topic/PCPusher.M1";
+    bool handled = false;
+    lone->OnEvent(event, &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(Shown("z"));
+    EXPECT_FALSE(lone->IsVisible());
+    lone->Close();
+}
+
+TEST_F(NotePopupTest, ALongTextIsCutToThreeLinesAndBrokenAgainOnResize)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "note" + std::to_string(i) + " ";
+    Push("long", text);
+    ASSERT_TRUE(popup->IsVisible());
+    Label* label = popup->GetTitleLabel();
+    EXPECT_LE(label->GetLines().Count(), NotePopupUI::kMaxLines);
+    EXPECT_LT(Caption().size(), text.size());
+    EXPECT_EQ(text.compare(0, Caption().size(), Caption()), 0);
+    EXPECT_FALSE(label->CaptionAutoScale);
+    popup->OnSize(kWidth * 2, kHeight * 2);
+    EXPECT_LE(label->GetLines().Count(), NotePopupUI::kMaxLines);
+    // A text of three lines or fewer stays as it is.
+    popup->SetText("short");
+    EXPECT_EQ(Caption(), "short");
+}
+
+} // namespace

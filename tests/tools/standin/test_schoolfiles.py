@@ -1,0 +1,56 @@
+"""The School notes' pictures on the file route and their download count."""
+
+import json
+import struct
+import threading
+import unittest
+
+from standin_case import ServerCase
+
+
+class SchoolFilesTest(ServerCase):
+    def control(self, method, name, body=None):
+        status, _, reply = self.fetch(method, "/_standin/schoolfiles/" + name,
+                                      json.dumps(body).encode() if body is not None else None)
+        self.assertEqual(status, 200)
+        return json.loads(reply.decode("utf-8"))
+
+    def setUp(self):
+        super().setUp()
+        self.control("POST", "reset", {})
+
+    def test_pictures_by_name(self):
+        cases = [
+            ("p600x300.png", 200, b"\x89PNG", (600, 300)),
+            ("n80x40", 200, b"\x89PNG", (80, 40)),
+            ("huge.png", 200, b"\x89PNG", (20000, 20000)),
+            ("j64x32.jpg", 200, b"\xff\xd8", None),
+            ("corrupt.png", 200, b"this", None),
+            ("missing.png", 404, None, None),
+            ("p600x300.jpg", 404, None, None),
+            ("p0x10.png", 404, None, None),
+        ]
+        for name, status, start, size in cases:
+            with self.subTest(name=name):
+                got, _, body = self.fetch("GET", "/files/school/" + name)
+                self.assertEqual(got, status)
+                if start:
+                    self.assertTrue(body.startswith(start))
+                if size:
+                    self.assertEqual(struct.unpack(">II", body[16:24]), size)
+        state = self.control("GET", "state")
+        self.assertEqual(state["served"], [c[0] for c in cases])
+        self.assertEqual(state["max_concurrent"], 1)
+
+    def test_overlapping_downloads_are_counted(self):
+        self.control("POST", "config", {"delay": 0.3})
+        threads = [threading.Thread(target=self.fetch, args=("GET", "/files/school/p8x8.png")) for _ in range(2)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(self.control("GET", "state")["max_concurrent"], 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
