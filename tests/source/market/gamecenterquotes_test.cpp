@@ -569,7 +569,8 @@ TEST_F(GameCenterQuotesTest, WarrantIssuesEnterTheStockTable)
 
     ASSERT_TRUE(center->RequestWarrantMoneyFlowAll());
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgWarrantMoneyFlow));
-    EXPECT_EQ(center->WarrantMoneyFlowList().Count(), 30);
+    // The stand-in answers 30 random rows and 7 rows on the group pages' edges.
+    EXPECT_EQ(center->WarrantMoneyFlowList().Count(), 37);
     auto flow = Requests("api/realtime/warrantMoneyFlowAll");
     ASSERT_EQ(flow.size(), 1u);
     EXPECT_TRUE(flow[0].query.empty());
