@@ -537,10 +537,15 @@ bool FilterUI::DrawCell(ListBox* list, int item, const ShapeRect& itemRect)
     // Right-aligned against the label, dimmed while not chosen.
     int width = 0, height = 0;
     canvas.TextExtent(text, width, height);
+    // Text takes the style's colour, not the pen's: dim it there and put
+    // the list's style back for the cells that follow.
+    const TextStyle saved = canvas.GetTextStyle();
     ::Color color = list->Font.textColor;
     color.a = cell.selected ? 1.0f : 0.5f;
+    canvas.GetTextStyle().textColor = color;
     canvas.SetPenColor(color);
     canvas.MoveTo(label->Left - list->Left - width, (itemRect.top + itemRect.bottom - height) / 2);
     canvas.TextOut(text);
+    canvas.SetTextStyle(saved);
     return true;
 }

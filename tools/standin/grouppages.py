@@ -7,9 +7,14 @@ time, so the bond list's warning colour switches between the second and the thir
 Warrant money flows (candles.py, api/realtime/warrantMoneyFlowAll): rows for listed
 stocks whose net flow, (first - second) x 0.1, sits on the group edges: 1200
 (15000 and 3000), 1000, 999.9, -1000, -5000 and 5000, and 0.
+
+School topics of the stock-pool and stock-picking pages (school.py's feed): items
+of listed stocks, each with "stockNo" and a "time" of today in Taiwan time, so the
+pages find the codes in the stock table and show today's entry times.
 """
 
 import datetime
+import random
 
 import refdata
 
@@ -48,3 +53,31 @@ def flow_rows(first_key, second_key):
     codes = _listed_codes()
     return [{"symbol": code, first_key: "%.2f" % first, second_key: "%.2f" % second}
             for code, (first, second) in zip(codes, FLOW_EDGES)]
+
+
+# The pool and picking pages' topics; "/topic/daily..." and the filters are not theirs.
+PAGE_TOPICS = ("/topic/pool.", "/topic/shortPool.", "/topic/poolHistory", "/topic/shortPoolHistory",
+               "/topic/raise.", "/topic/gapHigh", "/topic/gapLow", "/topic/bollinger", "/topic/batteryUp",
+               "/topic/batteryDown", "/topic/macdUp", "/topic/macdDown")
+
+
+def is_page_topic(destination):
+    return destination.startswith(PAGE_TOPICS) and not destination.startswith(
+        ("/topic/poolHistoryDaily", "/topic/shortPoolHistoryDaily"))
+
+
+def topic_items(destination, count, seed, now=None):
+    """count items of distinct listed stocks entered today (Taiwan time), at
+    09:00 plus a few minutes each, in a fixed order for seed."""
+    rng = random.Random(seed)
+    codes = _listed_codes()
+    picked = rng.sample(codes, min(count, len(codes)))
+    today = taiwan_today(now).strftime("%Y/%m/%d")
+    items = []
+    for n, code in enumerate(picked):
+        items.append({"stockNo": code, "stockName": "Stock " + code,
+                      "time": "%s 09:%02d:%02d" % (today, (n * 7) % 60, (n * 13) % 60),
+                      "price": "%.2f" % rng.uniform(10, 500), "pxSpread": "%.2f" % rng.uniform(-5, 5),
+                      "pxSpreadRate": "%.2f" % rng.uniform(-10, 10), "spreadType": rng.choice(["1", "2"]),
+                      "battery": str(rng.randint(0, 100)), "codeTable": "3"})
+    return items

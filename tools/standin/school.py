@@ -48,6 +48,7 @@ import random
 import threading
 import time
 
+import grouppages
 from httpwire import Reply
 from management import encrypt, key_material, open_envelope, take_special
 
@@ -372,6 +373,10 @@ def feed_content(destination):
     if destination.startswith("/topic/batteryCodeTable."):
         return json.dumps([{"time": "09:%02d" % rng.randint(0, 59), "battery": str(rng.randint(0, 100)),
                             "codeTable": str(rng.randint(0, 9))} for _ in range(2)])
+    if grouppages.is_page_topic(destination):
+        key = {"/topic/batteryUp": "battery", "/topic/batteryDown": "battery", "/topic/macdUp": "macdUp",
+               "/topic/macdDown": "macdDown"}.get(destination, "stocks")
+        return json.dumps({"result": "0", key: grouppages.topic_items(destination, 5, seed)})
     if destination.startswith(("/topic/poolFilter", "/topic/poolEmptyFilter", "/topic/batteryUp",
                                "/topic/batteryDown", "/topic/macdUp", "/topic/macdDown")):
         key = {"/topic/batteryUp": "battery", "/topic/batteryDown": "battery", "/topic/macdUp": "macdUp",
@@ -380,7 +385,8 @@ def feed_content(destination):
                                                  "battery": str(rng.randint(0, 100)), "codeTable": "3"}
                                                 for r in _stocks(seed, 4)]})
     if destination.startswith(("/topic/rebotEmptyLog.", "/topic/rebotLog.")):
-        return json.dumps([{"id": r["stockNo"], "name": r["stockName"]} for r in _stocks(seed, 3)])
+        return json.dumps([{"id": r["stockNo"], "name": r["stockName"]}
+                           for r in grouppages.topic_items(destination, 3, seed)])
     if destination.startswith("/topic/OHLC."):
         return json.dumps(dict({k: "%.2f" % rng.uniform(1, 9) for k in ("mv3", "mv5", "mv15", "mv30", "mv60", "mvDay")},
                                **{k + "Count": str(rng.randint(0, 99)) for k in ("mv3", "mv5", "mv15", "mv30", "mv60", "mvDay")},

@@ -13,6 +13,12 @@
 //                       2,000 records each.
 //   PoolPageRebuild     the stock-pool page's rebuild on one School message
 //                       with a 300-item pool (rows kept, entry times, filter).
+//   PoolPageFrame       one frame of the main frame showing the stock-pool
+//                       page (its strip of pool buttons and a robot pool of
+//                       20 rows with entry times, each row with 270 minute
+//                       bars) at 1920 x 1080, including llvmpipe's work
+//                       (glFinish). Counter cpu_ms: this thread's CPU time
+//                       per frame.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/ui/uievent.h"
@@ -40,12 +46,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // Asks nothing of the network.
 class QuietServices : public ViewStockUI::Services {
@@ -358,5 +372,86 @@ void BM_PoolPageRebuild(benchmark::State& state)
     ViewStockUI::SetServices(nullptr);
 }
 BENCHMARK(BM_PoolPageRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_PoolPageFrame(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    ViewStockUI::CurrentMode = 0;
+    RegisterListPages();
+    MainUI::SetReadyCheck([] { return true; });
+    SchoolStomp school(nullptr);
+    const std::vector<std::string> codes = ListedCodes(20);
+    std::string body = "{\"stocks\":[";
+    for (size_t i = 0; i < codes.size(); ++i) {
+        char item[128];
+        std::snprintf(item, sizeof item, "%s{\"stockNo\":\"%s\",\"time\":\"2026/12/14 09:%02d:%02d\"}", i ? "," : "",
+                      codes[i].c_str(), static_cast<int>(i * 3) % 60, static_cast<int>(i * 7) % 60);
+        body += item;
+    }
+    body += "]}";
+    school.OnMessage("/topic/pool.1", "/topic/pool.1", body);
+    {
+        HeadlessGL gl;
+        if (!gl.Create(1920, 1080)) {
+            state.SkipWithError(gl.Error().c_str());
+        } else {
+            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+            context->MakeCurrent();
+            context->Init(1920, 1080, nullptr);
+            auto* frame = new MainFrameUI;
+            frame->Open(true);
+            frame->SetVisible(true);
+            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+            for (int i = 0; i < 3; ++i)
+                context->Tick();
+            frame->ShowPageByName("PoolPageFrameUI", true);
+            for (int i = 0; i < 3; ++i)
+                context->Tick();
+            auto* page = dynamic_cast<PoolPageFrameUI*>(frame->GetActivePage());
+            if (page) {
+                page->ChooseMode(page->GetModeButton(PoolPageFrameUI::kModeRobot));
+                page->ChoosePool(PoolPageFrameUI::kModeRobot, page->GetGroup(PoolPageFrameUI::kModeRobot)[0]);
+                for (int i = 0; i < 3; ++i)
+                    context->Tick();
+            }
+            auto* list = page && page->GetPageFrame()
+                             ? dynamic_cast<ViewStockUI*>(page->GetPageFrame()->GetListView())
+                             : nullptr;
+            if (!list || list->GetRows().size() != codes.size()) {
+                state.SkipWithError("the pool page is not showing its 20 rows");
+            } else {
+                int index = 0;
+                for (const auto& row : list->GetRows())
+                    FillDay(*row, index++);
+                if (const char* shot = std::getenv("POOLPAGE_BENCH_PNG")) {
+                    context->Tick();
+                    context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+                }
+                double cpu = 0;
+                for (auto _ : state) {
+                    const double start = ThreadCpuMs();
+                    context->Tick();
+                    cpu += ThreadCpuMs() - start;
+                    glFinish();
+                }
+                state.counters["rows"] = static_cast<double>(list->GetRows().size());
+                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+            }
+            context->Shutdown();
+            context.Reset();
+            MainThreadQueue::DrainAll();
+        }
+    }
+    MainUI::SetReadyCheck(nullptr);
+    PageFactory::Register("ViewStockUI", nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_PoolPageFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

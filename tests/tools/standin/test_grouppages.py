@@ -1,5 +1,6 @@
 """The group pages' edge cases in the data sets: bond dates of today, +179 and
-+180 days in Taiwan time, and warrant money flows on the group edges."""
++180 days in Taiwan time, warrant money flows on the group edges, and the pool
+and picking pages' School topics with listed stocks entered today."""
 
 import datetime
 import json
@@ -9,6 +10,7 @@ import test_fundamentals
 from standin_case import ServerCase
 
 import grouppages  # the stand-in's folder is on the path once standin_case is in
+import school
 
 
 class EdgeRowsTest(unittest.TestCase):
@@ -25,6 +27,49 @@ class EdgeRowsTest(unittest.TestCase):
         nets = [round((float(r["in"]) - float(r["out"])) * 0.1, 1) for r in rows]
         self.assertEqual(nets, [1200.0, 1000.0, 999.9, -1000.0, -5000.0, 5000.0, 0.0])
         self.assertEqual(len({r["symbol"] for r in rows}), len(rows))
+
+
+class PageTopicsTest(unittest.TestCase):
+    # (destination, the member holding the items)
+    TOPICS = [("/topic/pool.1", "stocks"), ("/topic/shortPool.3", "stocks"), ("/topic/poolHistory", "stocks"),
+              ("/topic/shortPoolHistory", "stocks"), ("/topic/raise.1", "stocks"), ("/topic/raise.2", "stocks"),
+              ("/topic/gapHigh", "stocks"), ("/topic/gapLow", "stocks"), ("/topic/bollinger.1", "stocks"),
+              ("/topic/bollingerEmpty.2", "stocks"), ("/topic/batteryUp", "battery"),
+              ("/topic/batteryDown", "battery"), ("/topic/macdUp", "macdUp"), ("/topic/macdDown", "macdDown")]
+
+    def test_page_topics_carry_listed_stocks_entered_today(self):
+        listed = set(grouppages._listed_codes())
+        today = grouppages.taiwan_today().strftime("%Y/%m/%d")
+        for destination, key in self.TOPICS:
+            with self.subTest(destination=destination):
+                body = json.loads(school.feed_content(destination))
+                items = body[key]
+                self.assertEqual(len(items), 5)
+                self.assertEqual(len({item["stockNo"] for item in items}), 5)
+                for item in items:
+                    self.assertIn(item["stockNo"], listed)
+                    # Today's date may turn over between the two reads at midnight in Taiwan.
+                    self.assertIn(item["time"][:10], (today, grouppages.taiwan_today().strftime("%Y/%m/%d")))
+                    datetime.datetime.strptime(item["time"], "%Y/%m/%d %H:%M:%S")
+
+    def test_history_logs_name_listed_stocks(self):
+        listed = set(grouppages._listed_codes())
+        for destination in ("/topic/rebotLog.1", "/topic/rebotEmptyLog.2"):
+            with self.subTest(destination=destination):
+                items = json.loads(school.feed_content(destination))
+                self.assertEqual(len(items), 3)
+                for item in items:
+                    self.assertIn(item["id"], listed)
+
+    def test_items_take_the_taiwan_date(self):
+        # 20:00 UTC on the last day of the year is already New Year's Day in Taiwan.
+        now = datetime.datetime(2026, 12, 31, 20, 0, tzinfo=datetime.timezone.utc)
+        items = grouppages.topic_items("/topic/pool.1", 3, "seed", now)
+        self.assertEqual([item["time"][:10] for item in items], ["2027/01/01"] * 3)
+
+    def test_other_topics_are_left_alone(self):
+        for destination in ("/topic/poolHistoryDaily.20261201", "/topic/poolFilter", "/topic/dailyHigh"):
+            self.assertFalse(grouppages.is_page_topic(destination), destination)
 
 
 class EdgeRowsServedTest(ServerCase):
