@@ -161,4 +161,42 @@ TEST_F(AnalyseMarginPixelsTest, ExtremeBarsStayInsideTheirBand)
     EXPECT_TRUE(Near(Pixel(bands->Left + RowX(page, 38) + 4, middle + c / 4), kFall));
 }
 
+// Scrolled above the main frame's content: no candles, only the cursor
+// line, which runs from the chart panel down to the bottom of BgPanel.
+TEST_F(AnalyseMarginPixelsTest, AChartOutsideTheContentDrawsOnlyTheCursorLine)
+{
+    // Hidden, so that only the page is drawn; its content area still counts.
+    MainFrameUI* main = OpenFrame(false);
+    ASSERT_NE(main, nullptr);
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    DoubleClick(page, RowX(page, 20));
+    ASSERT_TRUE(page->IsCursorMode());
+    Control* chart = page->GetWidget("ChartPanel");
+    Control* bg = page->GetWidget("BgPanel");
+    const int oldTop = chart->Top;
+    const int rowX = chart->Left + RowX(page, 3) + 4;
+    const AnalyseMarginUI::FlowRow& r = page->GetRows()[3];
+    const int bodyY = PriceY(page, (r.open + r.close) / 2);
+    const ShapeRect content = main->GetContentRect();
+    chart->Top = content.top - chart->Height - 5;
+    Draw();
+    const int lineX = chart->Left + page->GetCursorX();
+    // The line reaches BgPanel's bottom; the scroll bars drawn later cover
+    // its last stretch, so it is read down to the bands' bottom.
+    Control* bands = page->GetWidget("BigPanel");
+    const int bottom = std::min(bg->Top + bg->Height, bands->Top + bands->Height);
+    EXPECT_FALSE(Near(Pixel(rowX, bodyY), kRise)) << std::hex << Pixel(rowX, bodyY);
+    int white = 0, rows = 0;
+    std::string missing;
+    for (int y = std::max(0, oldTop); y < std::min(kH, bottom) - 1; y += 9, ++rows) {
+        const bool hit = Near(Pixel(lineX, y), kWhite) || Near(Pixel(lineX - 1, y), kWhite) || Near(Pixel(lineX + 1, y), kWhite);
+        white += hit ? 1 : 0;
+        if (!hit)
+            missing += " " + std::to_string(y);
+    }
+    EXPECT_EQ(white, rows) << "missing at y" << missing;
+    chart->Top = oldTop;
+}
+
 }  // namespace
