@@ -19,10 +19,10 @@
 #include "source/flow/flowcaption.h"
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
+#include "source/flow/flowlivetrade.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/net/brisvanestock.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -495,23 +495,11 @@ float AnalyseLegalUI::AverageClose(int last, int n) const
 
 void AnalyseLegalUI::MergeLiveQuote()
 {
-    if (rows_.empty() || !host_ || !IsClockAtOrAfter(9, 0))
+    FlowLiveTrade trade;
+    if (rows_.empty() || !trade.Read(host_))
         return;
-    BrisvaneStock* stock = host_->GetSubscription();
-    if (!stock)
-        return;
-    double price = 0, open = 0, quote1 = 0, quote2 = 0, high = 0, low = 0;
-    int volume = 0, second = 0;
-    std::string time;
-    if (!stock->GetLastMatch(price, volume, second, open, time, quote1, quote2) || !stock->GetDayHighLow(high, low))
-        return;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, sec = 0;
-    if (std::sscanf(time.c_str(), "%04d/%02d/%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute, &sec) < 3 &&
-        std::sscanf(time.c_str(), "%4d%2d%2d%2d%2d%2d", &year, &month, &day, &hour, &minute, &sec) < 3)
-        return;
-    // A trade before the regular session opened is the pre-open match.
-    if (hour < 9 || year <= 0 || month < 1 || month > 12 || day < 1 || day > 31 || !std::isfinite(price))
-        return;
+    const int year = trade.year, month = trade.month, day = trade.day;
+    const double price = trade.price, open = trade.open, high = trade.high, low = trade.low;
     const std::string today = StringPreset::GetString(107, year, month, day);
     FlowRow& newest = rows_.back();
     int ny = 0, nm = 0, nd = 0;

@@ -1,6 +1,7 @@
 #include "source/flow/flowpages.h"
 
 #include "source/flow/analyselegalui.h"
+#include "source/flow/analysemarginui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -8,5 +9,8 @@ void RegisterFlowPages()
 {
     PageFactory::Register("AnalyseLegalUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseLegalUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalyseMarginUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseMarginUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
 }

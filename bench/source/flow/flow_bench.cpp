@@ -1,15 +1,18 @@
-// The institutional investors page's costs, over 999 daily periods:
+// The flow pages' costs, over 999 daily periods:
 //   Rebuild          rows and the five-column table from the held lists.
 //   Redraw           value ranges and price labels of 540 visible periods.
-//   LegalPageFrame   one frame of a 1920 x 1080 window showing the page with
-//                    540 periods in view (about 16k vertices) on llvmpipe,
-//                    glFinish included; counter cpu_ms: this thread's CPU
-//                    time per frame.
+//   LegalPageFrame   one frame of a 1920 x 1080 window showing the
+//                    institutional page with 540 periods in view (about 16k
+//                    vertices) on llvmpipe, glFinish included; counter
+//                    cpu_ms: this thread's CPU time per frame.
+//   MarginRebuild, MarginRedraw, MarginPageFrame
+//                    the same for the margin trading page.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
 #include "platform/headlessgl.h"
 #include "source/flow/analyselegalui.h"
+#include "source/flow/analysemarginui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/presetdb.h"
@@ -73,10 +76,13 @@ struct Market {
             c->high = c->close + 3;
             c->low = c->close - 3;
             c->value1 = c->close - 1, c->value2 = c->close - 2, c->value3 = c->close - 3;
+            c->count6 = i % 11 * 40;
             center->CandleList(GameCenter::kCandleDay).Append(c);
             auto* f = new GameCenter::CorporateData;
             f->key = Key(i);
             f->value5 = (i % 7 - 3) * 1000, f->value12 = (i % 5 - 2) * 300, f->value19 = (i % 3 - 1) * 50;
+            f->value27 = (i % 9 - 4) * 200, f->value29 = (i % 4 - 2) * 90, f->value30 = i % 13 * 10;
+            f->value37 = 20000 + i * 7, f->value32 = 3000 + i % 17 * 5, f->value39 = 900 + i % 23;
             center->CorporateList().Append(f);
         }
         ready = true;
@@ -98,9 +104,10 @@ struct Market {
     std::unique_ptr<GameCenter> center;
 };
 
-AnalyseLegalUI* OpenPage()
+template <class Page>
+Page* OpenPage()
 {
-    auto* page = new AnalyseLegalUI(nullptr);
+    auto* page = new Page(nullptr);
     page->Open(false);
     page->ResizeTo(1480, 914);
     page->SetVisible(true);
@@ -109,6 +116,7 @@ AnalyseLegalUI* OpenPage()
     return page;
 }
 
+template <class Page>
 void RowsBench(benchmark::State& state, bool rebuild)
 {
     Market market;
@@ -119,7 +127,7 @@ void RowsBench(benchmark::State& state, bool rebuild)
     UIManager::SetCurrent(nullptr);
     auto manager = std::make_unique<CustomUIManager>();
     manager->SetScreenSize(1920, 1080);
-    AnalyseLegalUI* page = OpenPage();
+    Page* page = OpenPage<Page>();
     for (auto _ : state) {
         if (rebuild)
             page->Rebuild();
@@ -132,12 +140,17 @@ void RowsBench(benchmark::State& state, bool rebuild)
     UIManager::SetCurrent(nullptr);
 }
 
-void BM_Rebuild(benchmark::State& state) { RowsBench(state, true); }
+void BM_Rebuild(benchmark::State& state) { RowsBench<AnalyseLegalUI>(state, true); }
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
-void BM_Redraw(benchmark::State& state) { RowsBench(state, false); }
+void BM_Redraw(benchmark::State& state) { RowsBench<AnalyseLegalUI>(state, false); }
 BENCHMARK(BM_Redraw)->Unit(benchmark::kMicrosecond);
+void BM_MarginRebuild(benchmark::State& state) { RowsBench<AnalyseMarginUI>(state, true); }
+BENCHMARK(BM_MarginRebuild)->Unit(benchmark::kMillisecond);
+void BM_MarginRedraw(benchmark::State& state) { RowsBench<AnalyseMarginUI>(state, false); }
+BENCHMARK(BM_MarginRedraw)->Unit(benchmark::kMicrosecond);
 
-void BM_LegalPageFrame(benchmark::State& state)
+template <class Page>
+void PageFrame(benchmark::State& state)
 {
     Market market;
     if (!market.ready) {
@@ -153,7 +166,7 @@ void BM_LegalPageFrame(benchmark::State& state)
         RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
         context->MakeCurrent();
         context->Init(1920, 1080, nullptr);
-        AnalyseLegalUI* page = OpenPage();
+        Page* page = OpenPage<Page>();
         for (int i = 0; i < 5; ++i)
             context->Tick();
         glFinish();
@@ -171,6 +184,9 @@ void BM_LegalPageFrame(benchmark::State& state)
         MainThreadQueue::DrainAll();
     }
 }
+void BM_LegalPageFrame(benchmark::State& state) { PageFrame<AnalyseLegalUI>(state); }
 BENCHMARK(BM_LegalPageFrame)->Unit(benchmark::kMillisecond);
+void BM_MarginPageFrame(benchmark::State& state) { PageFrame<AnalyseMarginUI>(state); }
+BENCHMARK(BM_MarginPageFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

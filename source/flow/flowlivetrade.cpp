@@ -1,0 +1,33 @@
+#include "source/flow/flowlivetrade.h"
+
+#include "source/market/markethelpers.h"
+#include "source/net/brisvanestock.h"
+#include "source/shell/viewpageframeui.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+bool FlowLiveTrade::Read(ViewPageframeUI* host)
+{
+    if (!host || !IsClockAtOrAfter(9, 0))
+        return false;
+    BrisvaneStock* stock = host->GetSubscription();
+    if (!stock)
+        return false;
+    double p = 0, o = 0, quote1 = 0, quote2 = 0, h = 0, l = 0;
+    int volume = 0, second = 0;
+    std::string time;
+    if (!stock->GetLastMatch(p, volume, second, o, time, quote1, quote2) || !stock->GetDayHighLow(h, l))
+        return false;
+    int y = 0, m = 0, d = 0, hour = 0, minute = 0, sec = 0;
+    if (std::sscanf(time.c_str(), "%04d/%02d/%02d %02d:%02d:%02d", &y, &m, &d, &hour, &minute, &sec) < 3 &&
+        std::sscanf(time.c_str(), "%4d%2d%2d%2d%2d%2d", &y, &m, &d, &hour, &minute, &sec) < 3)
+        return false;
+    // A trade before the regular session opened is the pre-open match.
+    if (hour < 9 || y <= 0 || m < 1 || m > 12 || d < 1 || d > 31 || !std::isfinite(p))
+        return false;
+    year = y, month = m, day = d;
+    price = p, open = o, high = h, low = l;
+    return true;
+}

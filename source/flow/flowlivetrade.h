@@ -1,0 +1,17 @@
+#pragma once
+
+class ViewPageframeUI;
+
+// The page frame's live trade as the flow pages fold it into their newest
+// row: only from 09:00 Taiwan time, only a regular-session match (a trade
+// stamped before 09:00 is the pre-open match) with a finite price and a
+// plausible date.
+class FlowLiveTrade {
+public:
+    // False, leaving this untouched, when the frame has no subscription or
+    // the trade does not qualify.
+    bool Read(ViewPageframeUI* host);
+
+    int year = 0, month = 0, day = 0;
+    double price = 0, open = 0, high = 0, low = 0;
+};

@@ -1,0 +1,202 @@
+// The margin trading page as drawn: candles, margin bars and balance lines
+// read back from a headless GL context with the fixed-metrics font, on the
+// program's layout at its design size.
+#include "analysemarginfixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "platform/headlessgl.h"
+#include "source/shell/mainframeui.h"
+#include "support/fixedmetricsfont.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Read-back pixels: R | G << 8 | B << 16 | A << 24.
+constexpr uint32_t kRise = 0xFF273EFFu;  // #ff3e27
+constexpr uint32_t kFall = 0xFF31A931u;  // #31a931
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kLine = 0xFFD1A911u;  // (17, 169, 209)
+
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+class AnalyseMarginPixelsTest : public AnalyseMarginTest {
+protected:
+    static constexpr int kW = 1480;
+    static constexpr int kH = 914;
+
+    void SetUp() override
+    {
+        AnalyseMarginTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!gl.Create(kW, kH))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kW, kH);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ShapeDisplay::SetCurrent(&glDisplay);
+        manager->SetScreenSize(kW, kH);
+        frame->SetVisible(false);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        ShapeDisplay::SetCurrent(nullptr);
+        AnalyseMarginTest::TearDown();
+    }
+
+    void Draw()
+    {
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        manager->Draw();
+        glDisplay.End2D();
+    }
+    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
+
+    static int PriceY(AnalyseMarginUI* page, float v)
+    {
+        Control* chart = page->GetWidget("ChartPanel");
+        const float range = page->GetPriceTop() - page->GetPriceBottom();
+        return chart->Top + static_cast<int>((page->GetPriceTop() - v) * chart->Height / range);
+    }
+    // Band k's top (a) and height (c) in the band panel.
+    static void Band(AnalyseMarginUI* page, int k, int* a, int* c)
+    {
+        Control* bands = page->GetWidget("BigPanel");
+        const int hc = page->GetWidget("LargeNameLabel")->Height;
+        const int d = (bands->Height - page->GetWidget("DateLabel")->Height) / 3;
+        *a = hc + k * d;
+        *c = d - hc;
+    }
+
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+};
+
+TEST_F(AnalyseMarginPixelsTest, BodiesTakeTheirDirectionsColour)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    ASSERT_GT(page->GetItemWidth(), 8.0f);
+    Draw();
+    Control* chart = page->GetWidget("ChartPanel");
+    struct Case {
+        const char* what;
+        int row;
+        uint32_t colour;
+    } const cases[] = {{"rising", 3, kRise}, {"falling", 4, kFall}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AnalyseMarginUI::FlowRow& r = page->GetRows()[static_cast<size_t>(c.row)];
+        const uint32_t got = Pixel(chart->Left + RowX(page, c.row) + 4, PriceY(page, (r.open + r.close) / 2));
+        EXPECT_TRUE(Near(got, c.colour)) << std::hex << got;
+    }
+}
+
+TEST_F(AnalyseMarginPixelsTest, SignedBarsFromTheMiddlePlainBarsFromTheBottomAndLines)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    ASSERT_EQ(page->GetSignedBound(0), 1000);
+    Draw();
+    Control* bands = page->GetWidget("BigPanel");
+    int a = 0, c = 0;
+    Band(page, 0, &a, &c);
+    const int middle = bands->Top + a + c / 2;
+    // Corporate row i is row 39 - i: row 37 (i = 2) A = +1000, row 39 A = -1000.
+    const int up = bands->Left + RowX(page, 37) + 4;
+    const int down = bands->Left + RowX(page, 39) + 4;
+    EXPECT_TRUE(Near(Pixel(up, middle - c / 4), kRise)) << std::hex << Pixel(up, middle - c / 4);
+    EXPECT_FALSE(Near(Pixel(up, middle + c / 4), kRise));
+    EXPECT_TRUE(Near(Pixel(down, middle + c / 4), kFall)) << std::hex << Pixel(down, middle + c / 4);
+    EXPECT_FALSE(Near(Pixel(down, middle - c / 4), kFall));
+
+    // Band 3: H = i, white from the bottom; the oldest row is the highest.
+    Band(page, 2, &a, &c);
+    const int oldest = bands->Left + RowX(page, 0) + 4;
+    EXPECT_TRUE(Near(Pixel(oldest, bands->Top + a + c - 3), kWhite)) << std::hex << Pixel(oldest, bands->Top + a + c - 3);
+    EXPECT_TRUE(Near(Pixel(oldest, bands->Top + a + c / 2), kWhite));
+
+    // Band 2's line F = 100 i falls from its top at the oldest row to 0.
+    Band(page, 1, &a, &c);
+    int lines = 0;
+    const int x = bands->Left + RowX(page, 20);
+    for (int y = bands->Top + a; y < bands->Top + a + c; ++y)
+        lines += Near(Pixel(x, y), kLine) ? 1 : 0;
+    EXPECT_GE(lines, 1);
+    // G is 0 everywhere: band 3 has no line.
+    Band(page, 2, &a, &c);
+    int none = 0;
+    for (int y = bands->Top + a; y < bands->Top + a + c; ++y)
+        for (int i = 1; i < 40; i += 7)
+            none += Near(Pixel(bands->Left + RowX(page, i), y), kLine) ? 1 : 0;
+    EXPECT_EQ(none, 0);
+}
+
+TEST_F(AnalyseMarginPixelsTest, ExtremeBarsStayInsideTheirBand)
+{
+    FillMargin(40);
+    GCArray<GameCenter::CorporateData>& flows = center->CorporateList();
+    flows.Get(0)->value27 = INT_MAX;
+    flows.Get(1)->value27 = INT_MIN;
+    AnalyseMarginUI* page = OpenMargin();
+    ASSERT_EQ(page->GetSignedBound(0), INT_MAX);
+    Draw();
+    Control* bands = page->GetWidget("BigPanel");
+    int a = 0, c = 0;
+    Band(page, 0, &a, &c);
+    const int middle = bands->Top + a + c / 2;
+    // Row 39 is +INT_MAX: a full half-band rise; row 38 the full fall.
+    EXPECT_TRUE(Near(Pixel(bands->Left + RowX(page, 39) + 4, middle - c / 4), kRise));
+    EXPECT_TRUE(Near(Pixel(bands->Left + RowX(page, 38) + 4, middle + c / 4), kFall));
+}
+
+// Scrolled above the main frame's content: no candles, only the cursor
+// line, which runs from the chart panel down to the bottom of BgPanel.
+TEST_F(AnalyseMarginPixelsTest, AChartOutsideTheContentDrawsOnlyTheCursorLine)
+{
+    // Hidden, so that only the page is drawn; its content area still counts.
+    MainFrameUI* main = OpenFrame(false);
+    ASSERT_NE(main, nullptr);
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    DoubleClick(page, RowX(page, 20));
+    ASSERT_TRUE(page->IsCursorMode());
+    Control* chart = page->GetWidget("ChartPanel");
+    Control* bg = page->GetWidget("BgPanel");
+    const int oldTop = chart->Top;
+    const int rowX = chart->Left + RowX(page, 3) + 4;
+    const AnalyseMarginUI::FlowRow& r = page->GetRows()[3];
+    const int bodyY = PriceY(page, (r.open + r.close) / 2);
+    const ShapeRect content = main->GetContentRect();
+    chart->Top = content.top - chart->Height - 5;
+    Draw();
+    const int lineX = chart->Left + page->GetCursorX();
+    // The line reaches BgPanel's bottom; the scroll bars drawn later cover
+    // its last stretch, so it is read down to the bands' bottom.
+    Control* bands = page->GetWidget("BigPanel");
+    const int bottom = std::min(bg->Top + bg->Height, bands->Top + bands->Height);
+    EXPECT_FALSE(Near(Pixel(rowX, bodyY), kRise)) << std::hex << Pixel(rowX, bodyY);
+    int white = 0, rows = 0;
+    std::string missing;
+    for (int y = std::max(0, oldTop); y < std::min(kH, bottom) - 1; y += 9, ++rows) {
+        const bool hit = Near(Pixel(lineX, y), kWhite) || Near(Pixel(lineX - 1, y), kWhite) || Near(Pixel(lineX + 1, y), kWhite);
+        white += hit ? 1 : 0;
+        if (!hit)
+            missing += " " + std::to_string(y);
+    }
+    EXPECT_EQ(white, rows) << "missing at y" << missing;
+    chart->Top = oldTop;
+}
+
+}  // namespace

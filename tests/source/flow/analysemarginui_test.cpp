@@ -1,0 +1,251 @@
+// The margin trading page on the program's layout, inside a page frame that
+// shows 2330: rows and table from the daily lists, the live quote merged
+// into the newest row, the band bounds, the cursor and its keys, the
+// completions and a hidden page. The Taiwan clock is set by each test.
+#include "analysemarginfixture.h"
+
+#include "source/flow/flowpages.h"
+#include "source/shell/pagefactory.h"
+
+namespace {
+
+TEST_F(AnalyseMarginTest, TheLayoutHoldsEveryBoundWidgetAndNoDateButtons)
+{
+    AnalyseMarginUI* page = OpenMargin();
+    for (const std::string& name : AnalyseMarginUI::BoundNames()) {
+        SCOPED_TRACE(name);
+        Control* control = page->GetWidget(name.c_str());
+        ASSERT_NE(control, nullptr);
+        if (name == "DescHTML" || name == "LargeNameLabel") {
+            EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr);
+        } else if (name.find("Label") != std::string::npos) {
+            EXPECT_NE(dynamic_cast<Label*>(control), nullptr);
+        }
+    }
+    for (const char* name : {"MoveScrollBar", "ZoomScrollBar", "ZoomLabel"})
+        EXPECT_NE(page->GetWidget(name), nullptr) << name;
+    for (const char* name : {"DateButton0", "DateButton1", "DateButton2"})
+        EXPECT_EQ(page->GetWidget(name), nullptr) << name;
+    ASSERT_NE(page->GetDetailList(), nullptr);
+    EXPECT_EQ(page->GetDetailList()->Headers.size(), 5u);
+    for (const char* name : {"XPanel", "YPanel", "TrianglePanel", "XLabel", "YLabel", "EmptyLabel", "NumLabel",
+                             "DateLabel", "MarkLabel", "LargeNameLabel"})
+        EXPECT_FALSE(page->GetWidget(name)->Visible) << name;
+    EXPECT_EQ(page->GetMinVisible(), 30);
+    EXPECT_EQ(page->GetMaxVisible(), 540);
+}
+
+TEST_F(AnalyseMarginTest, RowsTakeTheMarginColumnsAndTheTableListsEveryRow)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    const std::vector<AnalyseMarginUI::FlowRow>& rows = page->GetRows();
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_EQ(rows[0].axisText, "11");
+    const AnalyseMarginUI::FlowRow& newest = rows.back();
+    EXPECT_EQ(newest.fullDate, "2026/12/10");
+    struct Case {
+        const char* what;
+        int got, want;
+    } const cases[] = {
+        {"newest A", newest.a, -1000}, {"newest B", newest.b, 0},  {"newest H", newest.h, 0},
+        {"newest E", newest.e, 5000},  {"newest F", newest.f, 0},  {"newest X", newest.x, 39},
+        {"oldest A", rows[0].a, -1000}, {"oldest B", rows[0].b, 390}, {"oldest H", rows[0].h, 39},
+        {"oldest E", rows[0].e, 5039}, {"oldest F", rows[0].f, 3900}, {"oldest X", rows[0].x, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+    const std::vector<std::string>& items = page->GetDetailList()->Items;
+    ASSERT_EQ(items.size(), 40u * AnalyseMarginUI::kColumns);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 10),
+              (std::vector<std::string>{"12/10", "-1000", "39", "0", "0", "12/09", "0", "38", "10", "1"}));
+    // Bounds over the visible rows: A and B symmetric, lines from 0.
+    EXPECT_EQ(page->GetSignedBound(0), 1000);
+    EXPECT_EQ(page->GetSignedBound(1), 390);
+    EXPECT_EQ(page->GetHighestH(), 39);
+    EXPECT_EQ(page->GetLineBound(0), 5039);
+    EXPECT_EQ(page->GetLineBound(1), 3900);
+    EXPECT_EQ(page->GetLineBound(2), 0);  // G all 0: no line
+    ASSERT_EQ(page->GetAxisLabels().size(), 5u);
+}
+
+TEST_F(AnalyseMarginTest, ADayWithoutAnInstitutionalRowIsListedWithZeros)
+{
+    FillMargin(35);
+    RefPtr<GameCenter::CorporateData> removed = center->CorporateList().RemoveByKey(DayKey(0));
+    GCArray<GameCenter::CorporateData>::ReleaseListReference(removed);
+    GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+    for (const char* bad : {"", "2026", "2026/12/1", "abcdefgh"}) {
+        auto* c = new GameCenter::CandleChartData;
+        c->key = bad;
+        list.Insert(3, c);
+    }
+    AnalyseMarginUI* page = OpenMargin();
+    ASSERT_EQ(page->GetRows().size(), 35u);
+    const AnalyseMarginUI::FlowRow& newest = page->GetRows().back();
+    for (int v : {newest.a, newest.b, newest.h, newest.e, newest.f, newest.g})
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(page->GetDetailList()->Items.size(), 35u * AnalyseMarginUI::kColumns);
+    EXPECT_EQ(page->GetDetailList()->Items[1], "0");
+}
+
+TEST_F(AnalyseMarginTest, ExtremeMarginValuesBoundWithoutOverflow)
+{
+    FillMargin(40);
+    GCArray<GameCenter::CorporateData>& flows = center->CorporateList();
+    flows.Get(0)->value27 = INT_MAX;
+    flows.Get(1)->value27 = INT_MIN;
+    flows.Get(2)->value29 = INT_MIN;
+    flows.Get(0)->value30 = INT_MAX;
+    flows.Get(0)->value37 = INT_MAX;
+    AnalyseMarginUI* page = OpenMargin();
+    EXPECT_EQ(page->GetSignedBound(0), INT_MAX);
+    EXPECT_EQ(page->GetSignedBound(1), INT_MAX);
+    EXPECT_EQ(page->GetHighestH(), INT_MAX);
+    EXPECT_EQ(page->GetLineBound(0), INT_MAX);
+    // Drawing the bands with these bounds must stay within 64 bits.
+    manager->Draw();
+}
+
+TEST_F(AnalyseMarginTest, LiveQuoteMergesOnlyInTheRegularSession)
+{
+    struct Case {
+        const char* what;
+        int hour;
+        const char* time;
+        size_t rows;
+        float close;
+        bool listedNewest;
+    } const cases[] = {
+        {"before 09:00 nothing", 8, "20261211085000", 40, 139, true},
+        {"a pre-open match only: nothing", 9, "20261211085900", 40, 139, true},
+        {"a new day appends an unlisted row", 10, "20261211100000", 41, 150, false},
+        {"the same day updates the newest row", 10, "20261210100000", 40, 150, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillMargin(40);
+        SetClock(2026, 12, 11, c.hour, 0);
+        Quote(150, 155, 98, c.time);
+        AnalyseMarginUI* page = OpenMargin();
+        Send(page, AnalyseMarginUI::kEventQuoteRefreshed);
+        ASSERT_EQ(page->GetRows().size(), c.rows);
+        EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
+        EXPECT_EQ(page->GetRows().back().fromServer, c.listedNewest);
+        EXPECT_EQ(page->GetDetailList()->Items.size(), 40u * AnalyseMarginUI::kColumns);
+        if (!c.listedNewest) {
+            EXPECT_EQ(page->GetRows().back().a, 0);
+            EXPECT_GT(page->GetRows().back().average[0], 0.0f);
+        }
+        if (c.rows == 40 && c.close == 150) {
+            EXPECT_FLOAT_EQ(page->GetRows().back().high, 155);
+            EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
+        }
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+TEST_F(AnalyseMarginTest, CaptionsOfALiveRowShowOnlyTheNames)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    ASSERT_NE(page->GetCaptionDocument(0), nullptr);
+    // A listed row: name, balance, lots, then the change.
+    const std::string& listed = page->GetCaptionText(0);
+    EXPECT_EQ(listed.rfind(StringPreset::GetString(601), 0), 0u) << listed;
+    EXPECT_NE(listed.find("5000"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("#31a931"), std::string::npos) << listed;  // A = -1000
+    EXPECT_NE(page->GetCaptionText(2).find(StringPreset::GetString(652)), std::string::npos);
+    Quote(150, 155, 98, "20261211100000");
+    Send(page, AnalyseMarginUI::kEventQuoteRefreshed);
+    ASSERT_FALSE(page->GetRows().back().fromServer);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(page->GetCaptionText(k), StringPreset::GetString(601 + k)) << k;
+}
+
+TEST_F(AnalyseMarginTest, DoubleClicksSwitchTheCursorAndKeysMoveIt)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    ASSERT_GT(page->GetItemWidth(), 0.0f);
+    Control* chart = page->GetWidget("ChartPanel");
+    DoubleClick(page, chart->Width + 50);
+    EXPECT_FALSE(page->IsCursorMode());
+    DoubleClick(page, RowX(page, 0));
+    ASSERT_TRUE(page->IsCursorMode());
+    EXPECT_EQ(page->GetCursorIndex(), 0);
+    Send(page, AnalyseMarginUI::kEventKeyDown, 37);
+    EXPECT_EQ(page->GetCursorIndex(), 0);
+    const int y = page->GetCursorY();
+    Send(page, AnalyseMarginUI::kEventKeyDown, 40);
+    EXPECT_EQ(page->GetCursorY(), y + 1);
+    Send(page, AnalyseMarginUI::kEventKeyDown, 38);
+    Send(page, AnalyseMarginUI::kEventKeyDown, 38);
+    EXPECT_EQ(page->GetCursorY(), y - 1);
+    EXPECT_EQ(page->GetCursorIndex(), 0);
+    DoubleClick(page, RowX(page, 39));
+    EXPECT_FALSE(page->IsCursorMode());
+    DoubleClick(page, RowX(page, 39));
+    ASSERT_TRUE(page->IsCursorMode());
+    Send(page, AnalyseMarginUI::kEventKeyDown, 39);
+    EXPECT_EQ(page->GetCursorIndex(), 39);
+    Send(page, AnalyseMarginUI::kEventKeyDown, 37);
+    EXPECT_EQ(page->GetCursorIndex(), 38);
+    Run(0.05f);
+    EXPECT_EQ(page->GetPendingRow(), -1);
+    // A shorter rebuild holds the cursor to the rows.
+    DoubleClick(page, RowX(page, 39));
+    DoubleClick(page, RowX(page, 39));
+    FillMargin(31);
+    page->Rebuild();
+    EXPECT_LT(page->GetCursorIndex(), 31);
+    Send(page, AnalyseMarginUI::kEventKeyDown, 39);
+    Run(0.05f);
+    EXPECT_LT(page->GetCursorIndex(), 31);
+}
+
+TEST_F(AnalyseMarginTest, CompletionsAndAHiddenPage)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    bool handled = false;
+    Send(page, AnalyseMarginUI::kMsgCandles, 0, &handled);
+    EXPECT_TRUE(handled);
+    Run(0.1f);  // the corporate step finds its list held and rebuilds
+    EXPECT_EQ(page->GetRows().size(), 40u);
+    Send(page, AnalyseMarginUI::kMsgCorporate, 500, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(page->GetRows().size(), 40u);
+    page->SetVisible(false);
+    Send(page, AnalyseMarginUI::kEventKeyDown, 37, &handled);
+    EXPECT_FALSE(handled);
+    Send(page, AnalyseMarginUI::kMsgCorporate, 0, &handled);
+    EXPECT_FALSE(handled);
+}
+
+TEST_F(AnalyseMarginTest, WithoutCandlesThePageIsEmpty)
+{
+    center->CandleList(GameCenter::kCandleDay).Clear();
+    AnalyseMarginUI* page = OpenMargin();
+    page->Rebuild();
+    EXPECT_TRUE(page->GetRows().empty());
+    EXPECT_TRUE(page->GetDetailList()->Items.empty());
+    manager->Draw();
+}
+
+TEST_F(AnalyseMarginTest, TheFrameMakesThePageThroughTheFactory)
+{
+    RegisterFlowPages();
+    auto* second = new ViewPageframeUI;
+    const bool opened = second->Open(false);
+    PageFactory::Register("AnalyseLegalUI", nullptr);
+    PageFactory::Register("AnalyseMarginUI", nullptr);
+    ASSERT_TRUE(opened);
+    auto* page = dynamic_cast<AnalyseMarginUI*>(second->GetPage(4));
+    ASSERT_NE(page, nullptr);
+    second->SelectStock(kListed);
+    EXPECT_EQ(page->GetSymbol(), kListed);
+}
+
+}  // namespace
