@@ -160,3 +160,56 @@ TEST_F(AnalyseReportPixels, LegendMarkersDrawInTheirPaletteColours)
         }
     }
 }
+
+// The income tab's summary labels as drawn: the amount white, each growth in
+// the colour of its sign (rise (255, 62, 39), fall (49, 169, 49), none white).
+TEST_F(AnalyseReportPixels, IncomeSummaryLabelsDrawInTheColourOfTheirSign)
+{
+    const int rise[3] = {255, 62, 39}, fall[3] = {49, 169, 49}, white[3] = {255, 255, 255};
+    const int* const colours[3] = {rise, fall, white};
+    const struct {
+        float yearGrowth;   // the second label
+        float monthGrowth;  // the third label
+        const int* second;
+        const int* third;
+    } cases[] = {
+        {12.25f, -3.5f, rise, fall},
+        {-1.0f, 2.0f, fall, rise},
+        {0.0f, 0.0f, white, white},
+    };
+    auto matches = [](uint32_t p, const int* rgb) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(static_cast<int>((p >> (8 * c)) & 0xFF) - rgb[c]) > 1)
+                return false;
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.yearGrowth) + " / " + std::to_string(c.monthGrowth));
+        center->MonthlyRevenueList().Clear();
+        auto* revenue = new GameCenter::MonthlyRevenue;
+        revenue->key = "202312";
+        revenue->value1 = 2500000;
+        revenue->value3 = c.yearGrowth;
+        revenue->value5 = c.monthGrowth;
+        center->MonthlyRevenueList().Append(revenue);
+        screen->SelectTab(Widget("FuncButton0"));
+        const int* const wanted[3] = {white, c.second, c.third};
+        for (int i = 0; i < 3; ++i) {
+            auto* label = Widget<Label>("Data0Label" + std::to_string(i));
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(label->Visible) << i;
+            glDisplay.Clear(0xFF000000u);
+            Paint(label);
+            int counts[3] = {0, 0, 0};
+            for (uint32_t p : gl.ReadRect(label->Left, label->Top, label->Width, label->Height))
+                for (int k = 0; k < 3; ++k)
+                    counts[k] += matches(p, colours[k]) ? 1 : 0;
+            for (int k = 0; k < 3; ++k) {
+                if (colours[k] == wanted[i])
+                    EXPECT_GT(counts[k], 0) << "label " << i << " drawn in its colour";
+                else
+                    EXPECT_EQ(counts[k], 0) << "label " << i << " holds no pixel of colour " << k;
+            }
+        }
+    }
+}

@@ -502,3 +502,38 @@ TEST_F(AnalyseReportFixture, AnotherStockFindsNoListOfThePreviousOneHeld)
         EXPECT_EQ(services.calls, std::vector<std::string>{step.next});
     }
 }
+
+// What the profit-and-loss tab's left chart shows: the shown table (6)
+// holds the quarter rows (table 7) at first, the four-quarter rows (table 8)
+// after "SeasonLButton1", the quarter rows again when the tab is chosen anew.
+TEST_F(AnalyseReportFixture, TheSecondLeftQuarterButtonPutsTheLeftChartOnTableEight)
+{
+    auto same = [](const std::vector<ReportRow>& a, const std::vector<ReportRow>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].Period != b[i].Period)
+                return false;
+            for (int k = 0; k < ReportRow::kSlots; ++k)
+                if (a[i].Values[k] != b[i].Values[k])
+                    return false;
+        }
+        return true;
+    };
+    Select(kListed);
+    Show();
+    AddSeries(6, 14);
+    screen->SelectTab(Widget("FuncButton2"));
+    const std::vector<ReportRow>* left = screen->GetShownRows(0);
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(screen->GetRows(7).size(), 6u);
+    ASSERT_EQ(screen->GetRows(8).size(), 3u);
+    EXPECT_TRUE(same(*left, screen->GetRows(7)));
+    Click(Widget("SeasonLButton1"));
+    left = screen->GetShownRows(0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(same(*left, screen->GetRows(8))) << "the four-quarter rows";
+    EXPECT_TRUE(same(*screen->GetShownRows(1), screen->GetRows(14))) << "the right chart keeps its quarter rows";
+    screen->SelectTab(Widget("FuncButton2"));
+    EXPECT_TRUE(same(*screen->GetShownRows(0), screen->GetRows(7)));
+}
