@@ -1,6 +1,7 @@
 // The report tables' cells drawn on an off-screen GL context with the
 // fixed-metrics font (every glyph a filled cell in the text colour): two-line
-// headers and the grey rule under every item cell.
+// headers, the grey rule under every item cell, the legend markers and the
+// income summary labels in their colours.
 #include "analysereportfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
