@@ -282,7 +282,10 @@ void AnalyseReportUI::RunChain(float dt)
         }
         (gServices->*request)(symbol);
     };
-    // A candle list counts as held only when it is the shown stock's.
+    // A candle list counts as held only when it is the shown stock's. The
+    // service tags no other list with its stock, so those count as held when
+    // not empty: the frame empties every one of them when another stock is
+    // chosen, so a list left from the previous stock never passes for this one.
     const bool candlesHeld = center && HasRecords(center->CandleList(GameCenter::kCandleDay).Count()) &&
                              center->CandleSymbol(GameCenter::kCandleDay) == symbol;
     step(CandleDelay, &PerformanceDelay, candlesHeld, &Services::RequestCandles);

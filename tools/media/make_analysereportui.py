@@ -21,6 +21,9 @@ HEADERS = {
     "DebtsListBox": ["季別", "流動比", "速動比", "負債比"],
     "NetvalueListBox": ["季別", "每股淨值", "股本"],
 }
+# The legend boxes' mark: frame 0 of the ten-frame strip of
+# tools/media/make_report_marks.py; the page moves it to the entry's frame.
+MARK = "<Mark><Bitmap>fundamentals/reportmarks.png</Bitmap><UV>0 0 0.1 1</UV><Stretch>1</Stretch></Mark>"
 LEFT = ["IncomeListBox", "YearDividListBox", "LossListBox", "FinanceListBox", "ExpendListBox", "AssetsListBox",
         "DebtsListBox"]
 
@@ -92,8 +95,9 @@ def main():
         for i in range(5):
             out.append(obj("%s%d" % (prefix, i), 5, side * half + 20 + 130 * i, 98, 20, 20,
                            "        <Caption></Caption>\n        <CaptionPadding>6</CaptionPadding>\n"
-                           "        <Checked>true</Checked>\n        %s\n" % FONT.format(size=18, color="ffffffff",
-                                                                                       flags=300)))
+                           "        <Checked>true</Checked>\n        %s\n        %s\n"
+                           "        <ApplyColor>true</ApplyColor>\n"
+                           % (FONT.format(size=18, color="ffffffff", flags=300), MARK)))
     for i in range(3):
         out.append(label("BtnLabel%d" % i, 20 + 200 * i, 60, 180, 24, 18))
     for name, headers in HEADERS.items():

@@ -1,13 +1,20 @@
 // The report tables' cells drawn on an off-screen GL context with the
 // fixed-metrics font (every glyph a filled cell in the text colour): two-line
-// headers and the grey rule under every item cell.
+// headers, the grey rule under every item cell, the legend markers and the
+// income summary labels in their colours.
 #include "analysereportfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/widgets/bitcheckbox.h"
+#include "Vexo/display/texturecache.h"
 #include "platform/headlessgl.h"
 #include "support/fixedmetricsfont.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +31,8 @@ class AnalyseReportPixels : public AnalyseReportFixture {
 protected:
     void SetUp() override
     {
+        // The layout's pictures (the legend's marker strip) load through it.
+        TextureCache::SetCurrent(&textures);
         AnalyseReportFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -42,6 +51,7 @@ protected:
     {
         ShapeDisplay::SetCurrent(&display);
         AnalyseReportFixture::TearDown();
+        TextureCache::SetCurrent(nullptr);
     }
     void Paint(Control* control)
     {
@@ -65,6 +75,7 @@ protected:
         return rows;
     }
 
+    TextureCache textures;
     HeadlessGL gl;
     glesDisplay glDisplay;
 };
@@ -104,5 +115,102 @@ TEST_F(AnalyseReportPixels, EveryItemCellIsUnderlinedByAGreyRule)
             for (uint32_t p : gl.ReadRect(list->Left + rect.left, list->Top + rect.bottom + dy, width, 1))
                 grey += IsGrey(p) ? 1 : 0;
         EXPECT_GE(grey, width - 2) << "item " << index;
+    }
+}
+
+// Every tab's legend: each shown box draws the frame of the marker strip its
+// entry names, tinted with the entry's palette colour. The centre pixel is
+// covered by every frame; the pixel (4, 4) of a 20 x 20 frame only by the
+// square of frame 0, so it tells the frame moved with the entry's digit.
+TEST_F(AnalyseReportPixels, LegendMarkersDrawInTheirPaletteColours)
+{
+    for (int tab = 0; tab < 7; ++tab) {
+        screen->SelectTab(Widget("FuncButton" + std::to_string(tab)));
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Color>& colours = side == 0 ? screen->LeftColors : screen->RightColors;
+            for (int i = 0; i < 5; ++i) {
+                auto* box = Widget<BitCheckBox>((side == 0 ? "BitCheckBox" : "RCheckBox") + std::to_string(i));
+                ASSERT_NE(box, nullptr);
+                if (!box->Visible)
+                    continue;
+                SCOPED_TRACE("tab " + std::to_string(tab) + " side " + std::to_string(side) + " entry " +
+                             std::to_string(i));
+                ASSERT_NE(box->Mark.image, nullptr) << "the layout names the marker strip";
+                ASSERT_LT(static_cast<size_t>(i), colours.size());
+                const int frame = static_cast<int>(box->Mark.x / box->Mark.width + 0.5f);
+                EXPECT_EQ(frame, i) << "each entry of the legends names its own marker";
+                glDisplay.Clear(0xFF000000u);
+                Paint(box);
+                const int cx = box->Left + box->Width / 2, cy = box->Top + box->Height / 2;
+                const Color& want = colours[static_cast<size_t>(i)];
+                const int rgb[3] = {static_cast<int>(want.r * 255 + 0.5f), static_cast<int>(want.g * 255 + 0.5f),
+                                    static_cast<int>(want.b * 255 + 0.5f)};
+                auto isMarkColour = [&](uint32_t p) {
+                    for (int c = 0; c < 3; ++c)
+                        if (std::abs(static_cast<int>((p >> (8 * c)) & 0xFF) - rgb[c]) > 1)
+                            return false;
+                    return true;
+                };
+                const uint32_t centre = gl.ReadRect(cx, cy, 1, 1)[0];
+                EXPECT_TRUE(isMarkColour(centre)) << std::hex << centre;
+                // Frame pixel (4, 4) of 20 x 20, wherever the layout's fitting sized the box.
+                const uint32_t corner =
+                    gl.ReadRect(box->Left + box->Width * 9 / 40, box->Top + box->Height * 9 / 40, 1, 1)[0];
+                EXPECT_EQ(isMarkColour(corner), frame == 0) << "the square of frame 0 only: " << std::hex << corner;
+            }
+        }
+    }
+}
+
+// The income tab's summary labels as drawn: the amount white, each growth in
+// the colour of its sign (rise (255, 62, 39), fall (49, 169, 49), none white).
+TEST_F(AnalyseReportPixels, IncomeSummaryLabelsDrawInTheColourOfTheirSign)
+{
+    const int rise[3] = {255, 62, 39}, fall[3] = {49, 169, 49}, white[3] = {255, 255, 255};
+    const int* const colours[3] = {rise, fall, white};
+    const struct {
+        float yearGrowth;   // the second label
+        float monthGrowth;  // the third label
+        const int* second;
+        const int* third;
+    } cases[] = {
+        {12.25f, -3.5f, rise, fall},
+        {-1.0f, 2.0f, fall, rise},
+        {0.0f, 0.0f, white, white},
+    };
+    auto matches = [](uint32_t p, const int* rgb) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(static_cast<int>((p >> (8 * c)) & 0xFF) - rgb[c]) > 1)
+                return false;
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.yearGrowth) + " / " + std::to_string(c.monthGrowth));
+        center->MonthlyRevenueList().Clear();
+        auto* revenue = new GameCenter::MonthlyRevenue;
+        revenue->key = "202312";
+        revenue->value1 = 2500000;
+        revenue->value3 = c.yearGrowth;
+        revenue->value5 = c.monthGrowth;
+        center->MonthlyRevenueList().Append(revenue);
+        screen->SelectTab(Widget("FuncButton0"));
+        const int* const wanted[3] = {white, c.second, c.third};
+        for (int i = 0; i < 3; ++i) {
+            auto* label = Widget<Label>("Data0Label" + std::to_string(i));
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(label->Visible) << i;
+            glDisplay.Clear(0xFF000000u);
+            Paint(label);
+            int counts[3] = {0, 0, 0};
+            for (uint32_t p : gl.ReadRect(label->Left, label->Top, label->Width, label->Height))
+                for (int k = 0; k < 3; ++k)
+                    counts[k] += matches(p, colours[k]) ? 1 : 0;
+            for (int k = 0; k < 3; ++k) {
+                if (colours[k] == wanted[i])
+                    EXPECT_GT(counts[k], 0) << "label " << i << " drawn in its colour";
+                else
+                    EXPECT_EQ(counts[k], 0) << "label " << i << " holds no pixel of colour " << k;
+            }
+        }
     }
 }

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -144,6 +145,31 @@ TEST_F(AnalyseReportServiceTest, TheListsComeOneAfterTheOtherAndFillTheTables)
         Frame(0.05f);
     for (const std::string& path : paths)
         EXPECT_EQ(Sent(path), 1u) << path;
+}
+
+// The ETF asks for its distributions (120 of them) in the place of the
+// quarterly dividends, and shows the dividend tab alone.
+TEST_F(AnalyseReportServiceTest, AnEtfAsksForItsHundredAndTwentyDistributions)
+{
+    const std::string etf = "00951";
+    frame->SelectStock(etf);
+    ASSERT_EQ(screen->GetSymbol(), etf);
+    screen->SetVisible(true);
+    ASSERT_TRUE(Pump(0.02f, [this] { return center->CapitalExpenditureList().Count() > 0; }));
+    const std::string distributions = kData + "BU1-10028a/" + etf + "/120";
+    EXPECT_EQ(Sent(distributions), 1u);
+    EXPECT_EQ(Sent(kData + "BU1-10011a/" + etf + "/10"), 0u) << "no quarterly dividends for an ETF";
+    EXPECT_EQ(center->ETFDividendList().Count(), 120);
+    // After the performance reply, before the revenue request.
+    std::vector<std::string> order;
+    for (const auto& record : services->Requests(kData + "*"))
+        order.push_back(record.path);
+    const auto at = [&order](const std::string& path) {
+        return std::find(order.begin(), order.end(), path) - order.begin();
+    };
+    EXPECT_LT(at(kData + "BU25-15026a/" + etf + "/999"), at(distributions));
+    EXPECT_LT(at(distributions), at(kData + "BU25-15027a/" + etf + "/999"));
+    EXPECT_EQ(screen->GetCurrentTab(), 1);
 }
 
 TEST_F(AnalyseReportServiceTest, A401AsksForATokenAndA500StopsTheChain)

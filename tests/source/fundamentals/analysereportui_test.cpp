@@ -3,9 +3,12 @@
 #include "Vexo/widgets/checkbox.h"
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/gamecenterpagedata.h"
 #include "source/shell/pagefactory.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -440,4 +443,97 @@ TEST_F(AnalyseReportFixture, SignColoursOfTheSummaryLabels)
     EXPECT_FLOAT_EQ(zero.r, 1.0f);
     EXPECT_FLOAT_EQ(zero.g, 1.0f);
     EXPECT_FLOAT_EQ(zero.b, 1.0f);
+}
+
+// Of the lists the page reads, the service tags only the candles with their
+// stock; the others count as held when not empty. That is safe because the
+// frame empties every one of them when another stock is chosen, so the page
+// asks for each list again and never shows the previous stock's rows.
+TEST_F(AnalyseReportFixture, AnotherStockFindsNoListOfThePreviousOneHeld)
+{
+    GameCenterPageData pageData;
+    ViewPageframeUI::DataService* const previous = ViewPageframeUI::GetDataService();
+    ViewPageframeUI::SetDataService(&pageData);
+    struct List {
+        const char* name;
+        std::function<void()> fill;
+        std::function<int()> count;
+    };
+    const List lists[] = {
+        {"day candles", [&] { AddCandles(kListed, 3); },
+         [&] { return center->CandleList(GameCenter::kCandleDay).Count(); }},
+        {"performance", [&] { AddSeries(5, 10); }, [&] { return center->PerformanceList().Count(); }},
+        {"season dividends", [&] { center->SeasonDividendList().Append(new GameCenter::SeasonDividendData); },
+         [&] { return center->SeasonDividendList().Count(); }},
+        {"ETF dividends", [&] { center->ETFDividendList().Append(new GameCenter::ETF_DividendData); },
+         [&] { return center->ETFDividendList().Count(); }},
+        {"monthly revenue", [&] { center->MonthlyRevenueList().Append(new GameCenter::MonthlyRevenue); },
+         [&] { return center->MonthlyRevenueList().Count(); }},
+        {"capital expenditure", [&] { center->CapitalExpenditureList().Append(new GameCenter::CapitalExpenditure); },
+         [&] { return center->CapitalExpenditureList().Count(); }},
+    };
+    Select(kListed);
+    for (const List& list : lists) {
+        list.fill();
+        EXPECT_GT(list.count(), 0) << list.name;
+    }
+    Select(kEtf);
+    ViewPageframeUI::SetDataService(previous);
+    for (const List& list : lists)
+        EXPECT_EQ(list.count(), 0) << list.name << " of the previous stock";
+
+    // So the page asks for every one of them for the new stock.
+    Show();
+    Frames(1, 0.11f);
+    const struct {
+        int event;
+        const char* next;
+    } steps[] = {
+        {AnalyseReportUI::kMsgCandles, "performance 0050"},
+        {AnalyseReportUI::kMsgPerformance, "etfdividends 0050"},
+        {AnalyseReportUI::kMsgETFDividends, "revenue 0050"},
+        {AnalyseReportUI::kMsgMonthlyRevenue, "capex 0050"},
+    };
+    ASSERT_EQ(services.calls, std::vector<std::string>{"candles 0050"});
+    for (const auto& step : steps) {
+        services.calls.clear();
+        Send(step.event, 0, step.event == AnalyseReportUI::kMsgCandles ? GameCenter::kCandleDay : 0);
+        Frames(1, 0.011f);
+        EXPECT_EQ(services.calls, std::vector<std::string>{step.next});
+    }
+}
+
+// What the profit-and-loss tab's left chart shows: the shown table (6)
+// holds the quarter rows (table 7) at first, the four-quarter rows (table 8)
+// after "SeasonLButton1", the quarter rows again when the tab is chosen anew.
+TEST_F(AnalyseReportFixture, TheSecondLeftQuarterButtonPutsTheLeftChartOnTableEight)
+{
+    auto same = [](const std::vector<ReportRow>& a, const std::vector<ReportRow>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].Period != b[i].Period)
+                return false;
+            for (int k = 0; k < ReportRow::kSlots; ++k)
+                if (a[i].Values[k] != b[i].Values[k])
+                    return false;
+        }
+        return true;
+    };
+    Select(kListed);
+    Show();
+    AddSeries(6, 14);
+    screen->SelectTab(Widget("FuncButton2"));
+    const std::vector<ReportRow>* left = screen->GetShownRows(0);
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(screen->GetRows(7).size(), 6u);
+    ASSERT_EQ(screen->GetRows(8).size(), 3u);
+    EXPECT_TRUE(same(*left, screen->GetRows(7)));
+    Click(Widget("SeasonLButton1"));
+    left = screen->GetShownRows(0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(same(*left, screen->GetRows(8))) << "the four-quarter rows";
+    EXPECT_TRUE(same(*screen->GetShownRows(1), screen->GetRows(14))) << "the right chart keeps its quarter rows";
+    screen->SelectTab(Widget("FuncButton2"));
+    EXPECT_TRUE(same(*screen->GetShownRows(0), screen->GetRows(7)));
 }
