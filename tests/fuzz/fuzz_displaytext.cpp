@@ -47,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // src l, t, r, b then dst l, t, r, b: pieces side by side, as tall as the text.
         Check(call.ints[4] == x && call.ints[5] == 4);
         Check(call.ints[7] - call.ints[5] == h);
-        Check(call.texture && call.texture->GetWidth() == 256);
+        // A narrow text uploads only its own columns (and one more); a wide
+        // one comes in pieces of the 256-column surface.
+        Check(call.texture && call.texture->GetWidth() <= 256);
+        Check(call.ints[2] - call.ints[0] <= call.texture->GetWidth());
         x = call.ints[6];
     }
     Check(display.GetTextCacheSize() <= 9);

@@ -3,6 +3,7 @@
 // the candles written back as the feed's K-bar body and read again. Input:
 // byte 0 picks the symbol the candle readers are chosen by, then the body.
 #include "fuzzreply.h"
+#include "Vexo/base/textutil.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/market/gamecenter.h"
@@ -86,7 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     candles.ToJson(root, "kbars");
     std::string text;
     JsonDocument(&root).Write(text);
-    if (rows > 0) {
+    // The hand-over reads back row for row when the rows' texts are UTF-8.
+    // Bytes that are not (a reply's own) are written as they came, and the
+    // reader's recovery from them is not bound to keep the rows apart.
+    std::u16string wide;
+    if (rows > 0 && TextUtil::DecodeUtf8(text, wide)) {
         MarkupNode back;
         Check(JsonDocument(&back).Parse(text));
         int count = 0;
