@@ -75,6 +75,10 @@ protected:
     {
         if (connection)
             connection->CancelAll();
+        // A reply may be finishing on a worker: the workers stop before the
+        // School client goes, as they do when the program shuts down.
+        if (scheduler)
+            scheduler->Stop();
         ShellOpen::SetLauncher(nullptr);
         ImageCache::Init(nullptr, std::string());
         for (const char* name : {"SearchUI", "AddStockUI", "AddStockBatchUI", "SettingPageframeUI", "NoteListUI",
