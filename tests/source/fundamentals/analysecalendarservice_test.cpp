@@ -215,7 +215,9 @@ TEST_F(CalendarServiceTest, AnotherStocksNewsIsNotShownButAskedForAgain)
 {
     // The market's news arrives while the page is on its stock.
     ASSERT_TRUE(center->RequestNews("all", 30, false));
-    ASSERT_TRUE(Pump([this] { return !center->GetNews().empty(); }));
+    // Its reply is handled (the exchange unlisted, its message dispatched) before the page shows.
+    ASSERT_TRUE(Pump([this] { return !center->GetNews().empty() && connection->LiveCount() == 0; }));
+    Frame(0.0f);
     ASSERT_TRUE(services->Clear());
     ShowAndLoad();
     EXPECT_EQ(services->Requests(kNewsPath, 5.0, 1).size(), 1u);
