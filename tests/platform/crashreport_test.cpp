@@ -133,10 +133,11 @@ TEST(CrashReport, NamesCarryTheLocalDateOnAnyDay)
         std::tm local{};
         ASSERT_NE(localtime_r(&t, &local), nullptr);
         EXPECT_EQ(stamp, CrashReport::FileName(local, 0, 0).substr(12, 15)) << "the zone's own local time";
-        if (tz == "UTC")
+        if (tz == "UTC") {
             EXPECT_EQ(stamp, c.inUtc);
-        else if (tz == "Asia/Taipei")
+        } else if (tz == "Asia/Taipei") {
             EXPECT_EQ(stamp, c.inTaipei);
+        }
     }
 }
 

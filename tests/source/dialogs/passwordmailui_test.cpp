@@ -278,8 +278,9 @@ TEST_F(PasswordMailTest, TheDefaultSubjectIsFormattedSafelyAndCutOnACharacterBou
         mail->SetVisible(true);
         const std::string subject = EditOf(mail, "SubjectEdit")->GetText();
         EXPECT_LE(subject.size(), MailUI::kMaxSubjectBytes);
-        if (hostile[1] != 's' && hostile[1] != '9')
+        if (hostile[1] != 's' && hostile[1] != '9') {
             EXPECT_EQ(subject.substr(0, 2), std::string(hostile, 2));
+        }
     }
     EXPECT_EQ(MailUI::CutToBytes("ab\xe6\xb8\xac", 4), "ab");
     EXPECT_EQ(MailUI::CutToBytes("ab\xe6\xb8\xac", 5), "ab\xe6\xb8\xac");
