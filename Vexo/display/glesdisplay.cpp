@@ -146,14 +146,35 @@ void glesDisplay::FlushPendingTexture(uint32_t name)
         g_pendingDisplay->Flush();
 }
 
-void glesDisplay::QueueQuad(const QuadState& state, const float* xy, const float* st)
+void glesDisplay::QueueQuad(const QuadState& wanted, const float* xy, const float* st)
 {
+    QuadState state = wanted;
+    const bool opaqueFill = state.texture == 0 && (GetColor() >> 24) == 0xFF;
+    // Opaque fills blend to exactly their colour, so they share a batch with
+    // translucent fills instead of splitting it (a bevel's lines beside a
+    // button's face).
+    if (batch_.quads > 0 && !(batch_.state == state) && state.texture == 0 && batch_.state.texture == 0 &&
+        state.alphaTest == batch_.state.alphaTest) {
+        QuadState blended = state;
+        blended.blend = true;
+        blended.additive = false;
+        blended.linear = false;
+        const bool batchJoins = batch_.state.blend ? !batch_.state.additive : batch_.opaqueFills;
+        const bool quadJoins = state.blend ? !state.additive : opaqueFill;
+        if (batchJoins && quadJoins) {
+            state = blended;
+            batch_.state = blended;
+        }
+    }
     if (batch_.quads > 0 && !(batch_.state == state))
         Flush();
     if (batch_.quads >= kMaxQueuedQuads)
         Flush();
     if (g_pendingDisplay && g_pendingDisplay != this)
         g_pendingDisplay->Flush();
+    if (batch_.quads == 0)
+        batch_.opaqueFills = true;
+    batch_.opaqueFills = batch_.opaqueFills && opaqueFill;
     batch_.state = state;
     // Strip order: (0, 1, 2) then (2, 1, 3).
     static const int kOrder[6] = {0, 1, 2, 2, 1, 3};
@@ -455,6 +476,36 @@ void glesDisplay::DrawUntextured(float* xy, int n, unsigned mode)
 
 void glesDisplay::DrawLine(int x0, int y0, int x1, int y1)
 {
+    // An untransformed line along a row or a column joins the queued fills
+    // as one-pixel-wide quads instead of costing a draw call of its own
+    // (bevels draw eight every paint). Drawn as a loop, such a line covers
+    // both ends once and, going there and back, the pixels between twice:
+    // a translucent one blends them twice, and so do the quads.
+    float sx = 1.0f, sy = 1.0f, degrees = 0.0f, cx = 0.0f, cy = 0.0f;
+    GetScale(sx, sy);
+    GetRotation(degrees, cx, cy);
+    const bool straight = (x0 == x1) != (y0 == y1);
+    if (straight && sx == 1.0f && sy == 1.0f && degrees == 0.0f) {
+        const bool across = y0 == y1;
+        const int from = across ? std::min(x0, x1) : std::min(y0, y1);
+        const int to = across ? std::max(x0, x1) : std::max(y0, y1);
+        const int at = across ? y0 : x0;
+        QuadState state = state_;
+        state.texture = 0;
+        state.linear = false;
+        auto queue = [&](int first, int last) {
+            const float a0 = static_cast<float>(first), a1 = static_cast<float>(last) + 1.0f;
+            const float b0 = static_cast<float>(at), b1 = b0 + 1.0f;
+            const float left = across ? a0 : b0, right = across ? a1 : b1;
+            const float top = across ? b0 : a0, bottom = across ? b1 : a1;
+            const float xy[8] = {left, top, left, bottom, right, top, right, bottom};
+            QueueQuad(state, xy, nullptr);
+        };
+        queue(from, to);
+        if (state.blend && to - from >= 2)
+            queue(from + 1, to - 1);
+        return;
+    }
     // Through pixel centres.
     float xy[4] = {x0 + 0.5f, y0 + 0.5f, x1 + 0.5f, y1 + 0.5f};
     DrawUntextured(xy, 2, GL_LINE_LOOP);

@@ -85,6 +85,9 @@ private:
     struct Batch {
         QuadState state;
         size_t quads = 0;
+        // Every queued quad untextured and of an opaque colour: drawn the
+        // same with blending on or off.
+        bool opaqueFills = true;
         std::vector<float> xy;
         std::vector<float> st;
         std::vector<float> rgba;

@@ -17,10 +17,12 @@
 //                       page (its strip of pool buttons and a robot pool of
 //                       20 rows with entry times, each row with 270 minute
 //                       bars) at 1920 x 1080, including llvmpipe's work
-//                       (glFinish). Counter cpu_ms: this thread's CPU time
-//                       per frame.
+//                       (glFinish). Counters cpu_ms: this thread's CPU time
+//                       per frame; quad_calls: the display's batched draw
+//                       calls per frame.
 #include <benchmark/benchmark.h>
 
+#include "Vexo/display/glesdisplay.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/button.h"
@@ -434,6 +436,8 @@ void BM_PoolPageFrame(benchmark::State& state)
                     context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
                 }
                 double cpu = 0;
+                const glesDisplay* display = context->GetDisplay();
+                const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
                 for (auto _ : state) {
                     const double start = ThreadCpuMs();
                     context->Tick();
@@ -442,6 +446,11 @@ void BM_PoolPageFrame(benchmark::State& state)
                 }
                 state.counters["rows"] = static_cast<double>(list->GetRows().size());
                 state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+                // The display's batched draw calls per frame (text, fills,
+                // straight lines); charts and other lines draw at once.
+                if (display)
+                    state.counters["quad_calls"] = benchmark::Counter(
+                        static_cast<double>(display->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
             }
             context->Shutdown();
             context.Reset();

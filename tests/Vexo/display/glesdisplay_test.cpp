@@ -515,11 +515,15 @@ TEST_F(GlesDisplayBatch, JoinsQuadsOfOneStateIntoOneDrawCall)
 }
 
 // Each kind of change sends the queue out first: the earlier quads keep the
-// state they were queued with, and the order of overlapping quads holds.
+// state they were queued with, and the order of overlapping quads holds. A
+// translucent fill after an opaque one is no change that matters: opaque
+// fills blend to exactly their colour, so both go out together, still in
+// order.
 struct FlushCase {
     const char* name;
     void (*change)(glesDisplay& display, ShapeTexture* other);
     uint32_t left;  // the first quad's pixel, drawn before the change
+    bool sends = true;
 };
 
 const FlushCase kFlushCases[] = {
@@ -531,7 +535,7 @@ const FlushCase kFlushCases[] = {
          d.SetColor(0x80FFFFFFu);
          d.FillRect(40, 40, 4, 4);
      },
-     kRed},
+     kRed, false},
     {"end of 2-D", [](glesDisplay& d, ShapeTexture*) { d.End2D(); d.Begin2D(); }, kRed},
     {"viewport", [](glesDisplay& d, ShapeTexture*) { d.Resize(nullptr); }, kRed},
 };
@@ -546,7 +550,7 @@ TEST_P(GlesDisplayFlush, SendsTheQueueBeforeTheChange)
     ASSERT_EQ(display.GetQueuedQuads(), 1u);
     const uint64_t calls = display.GetQuadDrawCalls();
     GetParam().change(display, other.get());
-    EXPECT_EQ(display.GetQuadDrawCalls() - calls, 1u);
+    EXPECT_EQ(display.GetQuadDrawCalls() - calls, GetParam().sends ? 1u : 0u);
     EXPECT_EQ(Pixel(3, 12), GetParam().left);
     // A quad over the first, after the change, lands on top of it.
     display.SetClipRect(nullptr);
@@ -600,6 +604,60 @@ TEST_F(GlesDisplayBatch, ReadBackAndRawGlSeeQueuedQuads)
     display.SetColor(kBlue);
     display.FillRect(10, 10, 4, 4);
     EXPECT_EQ(Pixel(11, 11), kBlue);
+}
+
+// Lines along a row or a column join the queue and cover what the line loop
+// drawn at once covers (a two-point outline is that loop), translucent ones
+// blending the pixels between the ends twice as the loop does.
+TEST_F(GlesDisplayBatch, StraightLinesJoinTheQueueAndCoverWhatTheLoopCovers)
+{
+    struct Case {
+        const char* name;
+        Point from, to;
+        uint32_t colour;
+        int scale;  // 2: a scaled display draws at once
+    };
+    const Case cases[] = {
+        {"opaque, rightwards", {4, 10}, {40, 10}, kRed, 1},
+        {"opaque, upwards", {30, 50}, {30, 3}, kGreen, 1},
+        {"translucent, leftwards", {50, 20}, {6, 20}, 0x80FFFFFFu, 1},
+        {"translucent, downwards", {12, 2}, {12, 60}, 0x60FF8040u, 1},
+        {"translucent, two pixels", {20, 30}, {21, 30}, 0x80FFFFFFu, 1},
+        {"translucent, three pixels", {20, 40}, {20, 42}, 0x80FFFFFFu, 1},
+        {"one point", {25, 25}, {25, 25}, kRed, 1},
+        {"diagonal", {2, 2}, {30, 30}, 0x80FFFFFFu, 1},
+        {"scaled", {4, 10}, {20, 10}, 0x80FFFFFFu, 2},
+    };
+    auto grey = [this] {
+        display.Clear(0xFF000000u);
+        display.SetColor(0xFF404040u);
+        display.FillRect(0, 0, kSize, kSize);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.SetScale(static_cast<float>(c.scale), static_cast<float>(c.scale));
+        grey();
+        display.SetColor(c.colour);
+        const Point loop[2] = {c.from, c.to};
+        display.Polygon(loop, 2);
+        const std::vector<uint32_t> expected = gl.ReadRect(0, 0, kSize, kSize);
+        grey();
+        const uint64_t calls = display.GetQuadDrawCalls();
+        display.SetColor(c.colour);
+        display.DrawLine(c.from.x, c.from.y, c.to.x, c.to.y);
+        const bool straight = (c.from.x == c.to.x) != (c.from.y == c.to.y) && c.scale == 1;
+        EXPECT_EQ(display.GetQueuedQuads() > 0, straight);
+        const std::vector<uint32_t> got = gl.ReadRect(0, 0, kSize, kSize);
+        EXPECT_EQ(display.GetQuadDrawCalls() - calls, 1u) << "the fill, with the line when it queued";
+        int differing = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != expected[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        if (c.from.x != c.to.x || c.from.y != c.to.y) {
+            EXPECT_NE(got, std::vector<uint32_t>(got.size(), 0xFF404040u)) << "something drawn";
+        }
+    }
+    display.SetScale(1.0f, 1.0f);
 }
 
 // A display going away with quads queued leaves nothing pending behind it.

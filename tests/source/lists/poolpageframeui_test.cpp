@@ -150,6 +150,11 @@ TEST_F(PoolPageTest, PoolRowsNoteTheirEntryAndHistoryRowsDoNot)
     Release(page->GetSideButton(true));
     Release(page->GetGroup(PoolPageFrameUI::kModeHistory)[2]);
     EXPECT_TRUE(Rows().empty());
+    // Asked of the School feed: the long side's first log when the mode was
+    // chosen, then the short side's log 2 (the third button).
+    EXPECT_TRUE(school->IsPending("/topic/rebotLog.0") || school->IsActive("/topic/rebotLog.0"));
+    EXPECT_TRUE(school->IsPending("/topic/rebotEmptyLog.2") || school->IsActive("/topic/rebotEmptyLog.2"));
+    EXPECT_FALSE(school->IsPending("/topic/rebotEmptyLog.3") || school->IsActive("/topic/rebotEmptyLog.3"));
     school->OnMessage("/topic/rebotEmptyLog.2", "/topic/rebotEmptyLog.2",
                       R"([{"stockNo":")" + std::string(kWithBond) + R"("},{"name":"no code"}])");
     SchoolEvent();
