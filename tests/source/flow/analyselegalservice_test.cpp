@@ -7,6 +7,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/flow/analyselegalui.h"
 #include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -54,6 +57,81 @@ TEST_F(AnalyseLegalServiceTest, AnEmptyServiceAsksForCandlesThenInstitutionalRow
     const std::vector<StandinServer::Record> after = DataRequests();
     ASSERT_EQ(after.size(), 3u);
     EXPECT_NE(after[2].path.find("api/data/BU1-12181a/2330/999"), std::string::npos) << after[2].path;
+}
+
+// The net of the three groups summed over the daily institutional rows after
+// `after` up to `last` (date keys); false when the rows do not reach back.
+bool SumDailyGroups(GameCenter* center, const std::string& after, const std::string& last, int64_t sums[3])
+{
+    sums[0] = sums[1] = sums[2] = 0;
+    GCArray<GameCenter::CorporateData>& list = center->CorporateList();
+    bool reachesBack = false;
+    for (int i = 0; i < list.Count(); ++i) {
+        RefPtr<GameCenter::CorporateData> day = list.Get(static_cast<uint32_t>(i));
+        if (!day)
+            continue;
+        if (day->key <= after)
+            reachesBack = true;
+        if (day->key <= after || day->key > last)
+            continue;
+        sums[0] += day->value5;
+        sums[1] += day->value12;
+        sums[2] += day->value19;
+    }
+    return reachesBack;
+}
+
+TEST_F(AnalyseLegalServiceTest, PeriodRowsAndTablesCarryTheServiceFigures)
+{
+    page->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return !page->GetRows().empty() && center->CorporateList().Count() > 0; }));
+    // Daily: the newest rows have institutional rows of the same day.
+    const std::vector<AnalyseLegalUI::FlowRow>& daily = page->GetRows();
+    ASSERT_GT(daily.size(), 60u);
+    int withFigures = 0;
+    for (size_t i = daily.size() - 60; i < daily.size(); ++i)
+        withFigures += daily[i].group[0] != 0 || daily[i].group[1] != 0 || daily[i].group[2] != 0;
+    EXPECT_GE(withFigures, 58);
+
+    struct Case {
+        int button;
+        int list;
+    };
+    const Case cases[] = {{1, GameCenter::kCandleWeek}, {2, GameCenter::kCandleMonth}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        char name[32];
+        std::snprintf(name, sizeof name, "DateButton%d", c.button);
+        page->OnDateButtonClick(page->GetWidget(name));
+        // Rebuilt from the period's candles: same count and the same oldest row.
+        ASSERT_TRUE(Pump([&] {
+            GCArray<GameCenter::CandleChartData>& list = center->CandleList(c.list);
+            const std::vector<AnalyseLegalUI::FlowRow>& rows = page->GetRows();
+            return list.Count() > 0 && rows.size() == static_cast<size_t>(list.Count()) &&
+                   rows.front().open == list.Get(0)->open && rows.front().close == list.Get(0)->close;
+        }));
+        GCArray<GameCenter::CandleChartData>& candles = center->CandleList(c.list);
+        const std::vector<AnalyseLegalUI::FlowRow>& rows = page->GetRows();
+        int checked = 0;
+        for (int i = 1; i < candles.Count(); ++i) {
+            int64_t sums[3];
+            const std::string after = candles.Get(static_cast<uint32_t>(i - 1))->key;
+            if (!SumDailyGroups(center.get(), after, candles.Get(static_cast<uint32_t>(i))->key, sums))
+                continue;
+            for (int g = 0; g < 3; ++g)
+                EXPECT_EQ(rows[static_cast<size_t>(i)].group[g], sums[g]) << i << " " << g;
+            ++checked;
+        }
+        EXPECT_GE(checked, c.button == 1 ? 20 : 4);
+        // The table lists the newest period first, its three groups and their sum.
+        const std::vector<std::string>& items = page->GetDetailList()->Items;
+        ASSERT_EQ(items.size(), rows.size() * AnalyseLegalUI::kColumns);
+        const AnalyseLegalUI::FlowRow& newest = rows.back();
+        EXPECT_EQ(items[0], newest.shortDate);
+        for (int g = 0; g < 3; ++g)
+            EXPECT_EQ(items[static_cast<size_t>(1 + g)], StringPreset::GetString(10, newest.group[g]));
+        EXPECT_EQ(items[4], StringPreset::GetString(10, newest.group[0] + newest.group[1] + newest.group[2]));
+    }
 }
 
 }  // namespace
