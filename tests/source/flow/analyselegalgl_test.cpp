@@ -4,9 +4,12 @@
 #include "analyselegalfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/texturecache.h"
 #include "platform/headlessgl.h"
+#include "source/market/markethelpers.h"
 #include "support/fixedmetricsfont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,6 +35,8 @@ protected:
 
     void SetUp() override
     {
+        // The layout's pictures (the average-span marker) load through it.
+        TextureCache::SetCurrent(&textures);
         AnalyseLegalTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -47,6 +52,8 @@ protected:
     void TearDown() override
     {
         manager.reset();
+        TextureCache::SetCurrent(nullptr);
+        textures.Clear(true);
         ShapeDisplay::SetCurrent(nullptr);
         AnalyseLegalTest::TearDown();
     }
@@ -72,6 +79,7 @@ protected:
         return page->GetWidget("ChartPanel")->Left + RowX(page, i);
     }
 
+    TextureCache textures;
     HeadlessGL gl;
     glesDisplay glDisplay;
 };
@@ -124,6 +132,44 @@ TEST_F(AnalyseLegalPixelsTest, BandBarsStandAboveOrHangBelowTheMiddle)
     EXPECT_FALSE(Near(Pixel(x37, middle + half / 2), kRise));
     EXPECT_TRUE(Near(Pixel(x36, middle + half / 2), kFall)) << std::hex << Pixel(x36, middle + half / 2);
     EXPECT_FALSE(Near(Pixel(x36, middle - half / 2), kFall));
+}
+
+uint32_t Packed(const Color& c)
+{
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::max(0.0f, std::min(1.0f, v)) * 255.0f)); };
+    return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | 0xFF000000u;
+}
+
+TEST_F(AnalyseLegalPixelsTest, AverageSpanMarkersAreTheGeneratedTriangleInTheAveragesColour)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    Draw();
+    Control* chart = page->GetWidget("ChartPanel");
+    Control* triangle = page->GetWidget("TrianglePanel");
+    const int bottom = chart->Top + chart->Height;
+    // Rows count - 5 and count - 20 begin the 5- and 20-row spans (palette 0
+    // and 2); count - 60 lies before the first row. Row 30 has no marker.
+    struct Case {
+        int row;
+        int palette;  // -1: no marker
+    } const cases[] = {{35, 0}, {20, 2}, {30, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int x = chart->Left + RowX(page, c.row);
+        // The base is as wide as the panel, the tip a point at its top.
+        const uint32_t base = Pixel(x, bottom - 2);
+        const uint32_t beside = Pixel(x - triangle->Width / 2 + 1, bottom - triangle->Height + 2);
+        if (c.palette < 0) {
+            EXPECT_FALSE(Near(base, Packed(GetPaletteColor(0))) || Near(base, Packed(GetPaletteColor(2))))
+                << std::hex << base;
+            continue;
+        }
+        EXPECT_TRUE(Near(base, Packed(GetPaletteColor(c.palette)))) << std::hex << base;
+        EXPECT_TRUE(Near(Pixel(x - triangle->Width / 2 + 2, bottom - 1), Packed(GetPaletteColor(c.palette))));
+        EXPECT_FALSE(Near(beside, Packed(GetPaletteColor(c.palette)))) << std::hex << beside;
+    }
 }
 
 }  // namespace
