@@ -172,4 +172,48 @@ TEST_F(AnalyseLegalPixelsTest, AverageSpanMarkersAreTheGeneratedTriangleInTheAve
     }
 }
 
+// Ties go to the earliest row; a row that is both the highest and the lowest
+// gets the red high mark only.
+TEST_F(AnalyseLegalPixelsTest, HighAndLowMarksTakeTheEarliestRowAndOneRowGetsOnlyTheHighMark)
+{
+    struct Case {
+        const char* what;
+        bool flat;
+        int highest, lowest;
+    } const cases[] = {{"ties", false, 10, 5}, {"one row both", true, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+        for (int i = 0; i < list.Count(); ++i) {
+            RefPtr<GameCenter::CandleChartData> item = list.Get(static_cast<uint32_t>(i));
+            if (c.flat)
+                item->open = item->close = item->high = item->low = 50;
+            item->value1 = item->value2 = item->value3 = 0;
+        }
+        if (!c.flat) {
+            list.Get(10)->high = list.Get(20)->high = 999;
+            list.Get(5)->low = list.Get(15)->low = 1;
+        }
+        AnalyseLegalUI* page = OpenPage();
+        ASSERT_EQ(page->GetRows().size(), 40u);
+        EXPECT_EQ(page->GetHighestIndex(), c.highest);
+        EXPECT_EQ(page->GetLowestIndex(), c.lowest);
+        Draw();
+        Control* chart = page->GetWidget("ChartPanel");
+        int red = 0, green = 0;
+        for (int y = chart->Top - 40; y < chart->Top + chart->Height + 40; ++y) {
+            for (int x = chart->Left; x < chart->Left + chart->Width; ++x) {
+                const uint32_t p = Pixel(x, y);
+                red += p == 0xFF0000FFu;
+                green += p == 0xFF00FF00u;
+            }
+        }
+        EXPECT_GT(red, 0);
+        EXPECT_EQ(green > 0, !c.flat);
+        page->Close();
+        Run(0.05f);
+    }
+}
+
 }  // namespace

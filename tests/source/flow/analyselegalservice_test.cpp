@@ -134,4 +134,64 @@ TEST_F(AnalyseLegalServiceTest, PeriodRowsAndTablesCarryTheServiceFigures)
     }
 }
 
+// A refused candle request asks for a new token; the token's arrival starts
+// the chain again, which completes with the new token.
+TEST_F(AnalyseLegalServiceTest, ACandleRefusalAsksForATokenAndTheChainCompletes)
+{
+    ASSERT_TRUE(services->ScriptReplies("/kez2-api/api/data/BU1-10001a/2330/999", R"([{"status": 401, "body": "{}"}])"));
+    const size_t authBefore = services->Requests("/kez2-api/auth").size();
+    page->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
+    EXPECT_EQ(services->Requests("/kez2-api/auth").size(), authBefore + 1);
+    const std::vector<StandinServer::Record> sent = DataRequests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[0].path.find("BU1-10001a"), std::string::npos) << sent[0].path;
+    EXPECT_NE(sent[1].path.find("BU1-10001a"), std::string::npos) << sent[1].path;
+    EXPECT_NE(sent[2].path.find("BU1-10002a"), std::string::npos) << sent[2].path;
+    EXPECT_EQ(sent[2].Header("Authorization"), "Bearer " + GameCenter::GetToken());
+    EXPECT_GT(page->GetRows().size(), 30u);
+}
+
+// The daily list counts as held above 30 rows; the institutional list as
+// soon as it has one.
+TEST_F(AnalyseLegalServiceTest, HeldListsAreNotAskedForAgain)
+{
+    struct Case {
+        int dailyRows;
+        size_t requests;
+        bool refilled;
+    } const cases[] = {{31, 0, false}, {30, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dailyRows);
+        page->SetVisible(false);
+        ASSERT_TRUE(services->Clear());
+        GCArray<GameCenter::CandleChartData>& candles = center->CandleList(GameCenter::kCandleDay);
+        candles.Clear();
+        for (int i = 0; i < c.dailyRows; ++i) {
+            auto* item = new GameCenter::CandleChartData;
+            char key[24];
+            std::snprintf(key, sizeof key, "202610%02d", i + 1);
+            item->key = key;
+            item->open = item->close = item->high = item->low = 50;
+            candles.Append(item);
+        }
+        GCArray<GameCenter::CorporateData>& corporate = center->CorporateList();
+        corporate.Clear();
+        auto* day = new GameCenter::CorporateData;
+        day->key = "20261001";
+        corporate.Append(day);
+        page->SetVisible(true);
+        ASSERT_TRUE(Pump([&] { return page->GetRows().size() > static_cast<size_t>(c.dailyRows - 1) &&
+                                      (!c.refilled || page->GetRows().size() > 31u); }));
+        for (int i = 0; i < 10; ++i)
+            Frame(0.02f);
+        const std::vector<StandinServer::Record> sent = DataRequests();
+        ASSERT_EQ(sent.size(), c.requests);
+        if (c.requests > 0) {
+            EXPECT_NE(sent[0].path.find("api/data/BU1-10001a/2330/999"), std::string::npos) << sent[0].path;
+        }
+        EXPECT_EQ(page->GetRows().size() > 31u, c.refilled);
+    }
+}
+
 }  // namespace
