@@ -167,13 +167,11 @@ std::string AnalyseLegalUI::BandCaption(int band, int index) const
 
 // ---- bands ----
 
-void AnalyseLegalUI::MeasureBands()
+void AnalyseLegalUI::MeasureBands(int first, int last)
 {
     int gmin[3] = {99999999, 99999999, 99999999};
     int gmax[3] = {-99999999, -99999999, -99999999};
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        if (!IsRowVisible(i))
-            continue;
+    for (int i = std::max(0, first); i <= last && i < static_cast<int>(rows_.size()); ++i) {
         for (int k = 0; k < 3; ++k) {
             gmin[k] = std::min(gmin[k], rows_[static_cast<size_t>(i)].group[k]);
             gmax[k] = std::max(gmax[k], rows_[static_cast<size_t>(i)].group[k]);

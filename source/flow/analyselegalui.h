@@ -52,7 +52,7 @@ protected:
     void ReadFigures(const GameCenter::CandleChartData& item) override;
     void ListRows(std::vector<std::string>& items) const override;
     std::string BandCaption(int band, int row) const override;
-    void MeasureBands() override;
+    void MeasureBands(int first, int last) override;
     int BandStep(Control* panel, int captionHeight) const override;
     void DrawBand(Control* panel, int band, int x0, int top, int width, int height) override;
     void StartChain() override;

@@ -116,16 +116,14 @@ int AnalyseMarginUI::PriceLabelLeft(Control* panel) const
     return panel->Left - (numLabel_ ? numLabel_->Width : 0);
 }
 
-void AnalyseMarginUI::MeasureBands()
+void AnalyseMarginUI::MeasureBands(int first, int last)
 {
     int64_t smin[2] = {INT32_MAX, INT32_MAX};
     int64_t smax[2] = {-INT32_MAX, -INT32_MAX};
     highestH_ = 0;
     for (int& bound : lineBound_)
         bound = 0;
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        if (!IsRowVisible(i))
-            continue;
+    for (int i = std::max(0, first); i <= last && i < static_cast<int>(rows_.size()); ++i) {
         const FlowRow& r = rows_[static_cast<size_t>(i)];
         const int signedValues[2] = {r.a, r.b};
         for (int k = 0; k < 2; ++k) {

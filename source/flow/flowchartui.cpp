@@ -579,9 +579,13 @@ void FlowChartUI::Redraw()
     SetVisibleCount(visibleCount_, false);
     float highest = 0, lowest = 999999, pmax = 0, pmin = 999999;
     highestIndex_ = lowestIndex_ = -1;
+    // The visible rows are one run: the bands measure the same run.
+    int first = RowCount(), last = -1;
     for (int i = 0; i < RowCount(); ++i) {
         if (!IsRowVisible(i))
             continue;
+        first = std::min(first, i);
+        last = i;
         const CandleRow& r = RowAt(i);
         // Ties: the earliest row keeps the mark.
         if (r.high > highest)
@@ -611,7 +615,7 @@ void FlowChartUI::Redraw()
         const double y = range > 0 ? static_cast<double>(chartPanel_->Height) * k * step / range : 0.0;
         axisLabels_.push_back({text, ClampToInt(y)});
     }
-    MeasureBands();
+    MeasureBands(first, last);
 }
 
 void FlowChartUI::DrawPeriodTexts(Control* panel, int left, int top)

@@ -143,8 +143,9 @@ protected:
     virtual void ListRows(std::vector<std::string>& items) const = 0;
     // Band k's caption for a row, its name first.
     virtual std::string BandCaption(int band, int row) const = 0;
-    // The band bounds over the visible rows.
-    virtual void MeasureBands() = 0;
+    // The band bounds over the visible rows, first to last (none when last
+    // is below first).
+    virtual void MeasureBands(int first, int last) = 0;
     // The height from one band's top to the next's.
     virtual int BandStep(Control* panel, int captionHeight) const = 0;
     virtual void DrawBand(Control* panel, int band, int x0, int top, int width, int height) = 0;
