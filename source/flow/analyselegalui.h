@@ -1,63 +1,30 @@
 #pragma once
-#include "source/charts/scalableviewui.h"
+#include "source/flow/flowchartpage.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class BitPanel;
 class Button;
 class Control;
-class HTMLDocument;
-class HTMLViewer;
-class Label;
-class ListBox;
-class ViewPageframeUI;
-struct ShapeRect;
+
+// One period of the institutional investors page, oldest first in its rows.
+struct LegalFlowRow : FlowChartUI::CandleRow {
+    // Net of the foreign investors, the investment trusts and the dealers.
+    int group[3] = {0, 0, 0};
+};
 
 // The institutional investors page of the stock page frame: for the frame's
 // stock, candles with three moving averages over daily, weekly or monthly
 // periods, three bands of the institutional groups' net buying, a
-// description of one period and a table of all periods, newest first. The
-// axis zooms and scrolls through the chart base; a double click switches a
-// cross-hair on that the mouse and the arrow keys move.
+// description of one period and a table of all periods, newest first (see
+// FlowChartUI for what the flow pages share).
 //
-// Rows come from the data service's candle and institutional lists
-// (requested only when not held) and from the frame's live quote. Layout
-// "analyselegalui.xml"; a bound widget the layout lacks is reported once and
-// left alone. Main thread only.
-class AnalyseLegalUI : public ScalableViewUI {
+// Rows come from the data service's candle and institutional lists and from
+// the frame's live quote. Layout "analyselegalui.xml". Main thread only.
+class AnalyseLegalUI : public FlowChartPage<LegalFlowRow> {
 public:
-    // One period, oldest first in the rows.
-    struct FlowRow {
-        std::string shortDate;
-        std::string fullDate;
-        std::string axisText;
-        float open = 0, close = 0, high = 0, low = 0;
-        float average[3] = {0, 0, 0};
-        int group[3] = {0, 0, 0};
-        // False for a row the live quote appended: it is not listed.
-        bool fromServer = false;
-    };
-    struct AxisLabel {
-        std::string text;
-        int y = 0;
-    };
-    enum Period { kDaily = 0, kWeekly = 1, kMonthly = 2 };
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventQuoteRefreshed = 37,
-        kMsgCandles = 127,
-        kMsgCorporate = 128,
-        kMsgToken = 159,
-    };
-    static constexpr int kColumns = 5;
-    static constexpr int kRequestCount = 999;
-    static constexpr float kStepDelay = 0.01f;
-    // The daily list counts as held only above this many rows.
-    static constexpr int kHeldDailyRows = 30;
+    using FlowRow = LegalFlowRow;
 
     explicit AnalyseLegalUI(ViewPageframeUI* host);
     ~AnalyseLegalUI() override;
@@ -66,118 +33,34 @@ public:
     std::unique_ptr<UI> CreateInstance() const override;
     std::string GetLayoutFile() const override { return "analyselegalui.xml"; }
 
-    // Rows and table from the held lists, then the details and the ranges.
-    void Rebuild();
     void BuildDailyRows();
     void BuildWeeklyRows();
     void BuildMonthlyRows();
-    // Folds the frame's live trade into the newest row.
-    void MergeLiveQuote();
-    // Mean close of rows last - n + 1 to last; 0 when they do not all exist.
-    float AverageClose(int last, int n) const;
 
-    void HitTestCursor();
-    void SetCursorIndex();
-    void RefreshDetails();
-    // previous: the row before, or -1.
-    void ShowRowDetails(int row, int previous);
-
-    // Widget callbacks.
-    void OnChartMouseMove(Control* panel, int x, int y);
-    void OnChartDoubleClick(Control* panel, int button, int x, int y);
     void OnDateButtonClick(Control* button);
-    void DrawPriceChart(Control* panel);
-    void DrawBands(Control* panel);
     void DrawGroupBand(Control* panel, int group, int x0, int top, int width, int height);
-    bool DrawListCell(Control* list, int index, const ShapeRect& rect);
 
-    // The symbol the page shows: the frame's selected stock.
-    std::string GetSymbol() const;
-    const std::vector<FlowRow>& GetRows() const { return rows_; }
-    std::vector<FlowRow>& GetRows() { return rows_; }
-    const std::vector<AxisLabel>& GetAxisLabels() const { return axisLabels_; }
-    int GetPeriod() const { return period_; }
-    bool IsCursorMode() const { return cursorMode_; }
-    int GetCursorIndex() const { return cursorIndex_; }
-    int GetCursorX() const { return cursorX_; }
-    int GetCursorY() const { return cursorY_; }
-    float GetPriceTop() const { return priceTop_; }
-    float GetPriceBottom() const { return priceBottom_; }
-    int GetHighestIndex() const { return highestIndex_; }
-    int GetLowestIndex() const { return lowestIndex_; }
+    int GetPeriod() const override { return period_; }
     int GetBandBound(int group) const { return bandBound_[group]; }
-    int GetPendingRow() const { return pendingRow_; }
-    HTMLDocument* GetCaptionDocument(int group) const { return captions_[group].get(); }
-    Control* GetWidget(const char* name) const;
-    ListBox* GetDetailList() const { return detailList_; }
-    HTMLViewer* GetDescription() const { return descHTML_; }
     // The names the page binds, in binding order.
     static const std::vector<std::string>& BoundNames();
 
-    // Screen slots.
     void OnCreate(CreateContext* context) override;
-    void OnUnload() override;
-    void Update(float dt) override;
-    void OnVisibleChanged(bool visible) override;
-    void OnEvent(const UIEvent& event, bool* handled) override;
-    void OnSize(int width, int height) override;
 
-    // Chart slots.
-    int GetViewportWidth() override;
-    void Redraw() override;
-    int GetMinVisible() override { return 30; }
-    int GetMaxVisible() override { return 540; }
-    int GetItemCount() override { return static_cast<int>(rows_.size()); }
-    bool IsRightAligned() override { return true; }
+protected:
+    void BuildRows() override;
+    void ReadFigures(const GameCenter::CandleChartData& item) override;
+    void ListRows(std::vector<std::string>& items) const override;
+    std::string BandCaption(int band, int row) const override;
+    void MeasureBands(int first, int last) override;
+    int BandStep(Control* panel, int captionHeight) const override;
+    void DrawBand(Control* panel, int band, int x0, int top, int width, int height) override;
+    void StartChain() override;
+    bool StepPeriod(float dt) override;
 
 private:
-    enum Source { kFromDaily, kFromWeekly, kFromMonthly };
-    void BuildRows(int source);
-    void Restart();
-    void HandleCompletion(int code);
-    void OnKey(int key);
-    bool IsRowVisible(int i) const;
-    float RowCentre(int i) const;
-    float PriceY(float v, float height) const;
-    void DrawPeriodTexts(Control* panel, int left, int top);
-    void PlaceCursorDate(Control* panel, int x);
-    bool IsPlain() const;
-
-    ViewPageframeUI* host_ = nullptr;
-    Control* bgPanel_ = nullptr;
-    Control* xPanel_ = nullptr;
-    Control* yPanel_ = nullptr;
-    Control* chartPanel_ = nullptr;
-    BitPanel* trianglePanel_ = nullptr;
-    Label* xLabel_ = nullptr;
-    Label* yLabel_ = nullptr;
-    Label* emptyLabel_ = nullptr;
-    Label* numLabel_ = nullptr;
-    Label* dateLabel_ = nullptr;
-    Label* markLabel_ = nullptr;
     Button* dateButtons_[3] = {};
-    Control* bigBasePanel_ = nullptr;
-    Control* bigPanel_ = nullptr;
-    HTMLViewer* descHTML_ = nullptr;
-    HTMLViewer* largeNameLabel_ = nullptr;
-    Control* detailBasePanel_ = nullptr;
-    ListBox* detailList_ = nullptr;
-    std::unique_ptr<HTMLDocument> captions_[3];
-
-    int mouseX_ = 0, mouseY_ = 0;
-    int cursorX_ = -1, cursorY_ = -1;
-    int cursorIndex_ = -1;
-    // The row whose description waits for the next update, as an index: a
-    // rebuild or an appended live row must not leave it dangling.
-    int pendingRow_ = -1;
-    float priceTop_ = 0, priceBottom_ = 0;
-    int highestIndex_ = -1, lowestIndex_ = -1;
     int bandBound_[3] = {0, 0, 0};
-    float candleCountdown_ = 0;
-    float corporateCountdown_ = 0;
     float periodCountdown_ = 0;
-    std::vector<FlowRow> rows_;
     int period_ = kDaily;
-    std::vector<AxisLabel> axisLabels_;
-    bool cursorMode_ = false;
 };

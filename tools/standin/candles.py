@@ -1,9 +1,11 @@
 """The data centre's price history and quote details of one instrument, with synthetic
 rows shaped as the client reads them:
 
-    GET  /kez2-api/api/data/BU1-10001a/<symbol>/<n>    daily candles, 53 columns per row
-    GET  /kez2-api/api/data/BU1-12181a/<symbol>/<n>    weekly candles, 38 columns
-    GET  /kez2-api/api/data/BU1-12179a/<symbol>/<n>    monthly candles, 39 columns (key in column 1)
+    GET  /kez2-api/api/data/BU1-10001a/<symbol>/<n>    daily candles, 53 columns per row (averages of
+                                                       5, 20, 60 closes in 23, 25, 26; 49 as flowrows)
+    GET  /kez2-api/api/data/BU1-12181a/<symbol>/<n>    weekly candles, 38 columns (groups' sums in 23-25)
+    GET  /kez2-api/api/data/BU1-12179a/<symbol>/<n>    monthly candles, 39 columns (key in column 1,
+                                                       groups' sums in 24-26)
     GET  /kez2-api/api/data/BU25-304988a/TX<yyyymm>/<n>  index futures daily, 13 columns
     GET  /kez2-api/api/data/BU25-304989a/ZTXA/<n>      index futures weekly, 14 columns
     GET  /kez2-api/api/data/BU25-304990a/ZTXA/<n>      index futures monthly, 14 columns
@@ -35,12 +37,12 @@ Every call wants "Authorization: Bearer <token>" (401 otherwise). Rows are made 
 random generator seeded with the symbol and the path, so a reply is the same every time.
 """
 
-import datetime
 import json
 import random
 import urllib.parse
 
 from httpwire import Reply
+import flowrows
 import grouppages
 import refdata
 
@@ -73,8 +75,17 @@ def _json(data, status=200):
 
 
 def _day(back):
-    day = datetime.date(2026, 12, 11) - datetime.timedelta(days=back)
-    return day.strftime("%Y%m%d")
+    return flowrows.day(back)
+
+
+# Period sets keyed by week or month: the key of row `back` periods before the newest,
+# the days it sums and the columns of the three groups' sums.
+PERIOD_KEYS = {
+    "BU1-12181a": (flowrows.week_key, flowrows.week_days, 23),
+    "BU1-12179a": (flowrows.month_key, flowrows.month_days, 24),
+}
+DAILY_AVERAGE_COLUMNS = (23, 25, 26)
+DAILY_FLOW_COLUMN = 49
 
 
 def candle_rows(name, symbol, count):
@@ -88,7 +99,15 @@ def candle_rows(name, symbol, count):
         price = max(1.0, round(price * (1 + rng.uniform(-0.03, 0.03)), 2))
         high = round(max(open_, price) * (1 + rng.random() * 0.01), 2)
         low = round(min(open_, price) * (1 - rng.random() * 0.01), 2)
-        row[key_column] = _day(count - 1 - i)
+        back = count - 1 - i
+        if name in PERIOD_KEYS:
+            key_of, days_of, first = PERIOD_KEYS[name]
+            row[key_column] = key_of(back)
+            row[first:first + 3] = [str(v) for v in flowrows.group_sums(symbol, days_of(row[key_column]))]
+        else:
+            row[key_column] = _day(back)
+        if name == "BU1-10001a":
+            row[DAILY_FLOW_COLUMN] = str(flowrows.figures(symbol, row[key_column])[DAILY_FLOW_COLUMN])
         row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, price)]
         volume = rng.randint(100, 90000)
         row[VOLUME_COLUMN[name]] = str(volume)
@@ -97,6 +116,12 @@ def candle_rows(name, symbol, count):
         if key_column == 1:
             row[0] = symbol
         rows.append(row)
+    if name == "BU1-10001a":
+        # The daily averages are those of the closes, as the data centre sends them.
+        closes = [float(r[open_column + 3]) for r in rows]
+        for row, averages in zip(rows, flowrows.moving_averages(closes)):
+            for column, value in zip(DAILY_AVERAGE_COLUMNS, averages):
+                row[column] = "%.2f" % value
     if newest_first:
         rows.reverse()
     return rows

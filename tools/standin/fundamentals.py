@@ -38,6 +38,7 @@ import urllib.parse
 import zlib
 
 from httpwire import Reply
+import flowrows
 import grouppages
 import refdata
 
@@ -95,10 +96,12 @@ COLUMNS = {
         5: ("signed", "foreign investors' net (lots)"), 8: ("float", "foreign net amount (thousands)"),
         12: ("signed", "investment trusts' net (lots)"), 15: ("float", "trust net amount (thousands)"),
         19: ("signed", "dealers' net (lots)"), 22: ("float", "dealer net amount (thousands)"),
-        24: ("text", "not read"), 26: ("int", "margin balance"), 27: ("signed", "margin change"),
-        29: ("int", "short balance"), 30: ("signed", "short change"), 32: ("int", "ratio numerator"),
-        33: ("float", "margin amount"), 37: ("int", "ratio denominator"), 39: ("int", "day trades"),
-        40: ("float", "day-trade amount")}},
+        24: ("text", "not read"), 26: ("int", "margin balance"),
+        27: ("signed", "margin change (margin page, band 1 bars)"),
+        29: ("signed", "short change (margin page, band 2 bars)"),
+        30: ("int", "day trades (margin page, band 3 bars)"), 32: ("int", "short balance (band 2 line)"),
+        33: ("float", "margin amount"), 37: ("int", "margin balance (band 1 line)"),
+        39: ("int", "day-trade balance (band 3 line)"), 40: ("float", "day-trade amount")}},
     "BU1-12189a": {"title": "main-force indicators by day", "min": 32, "rows": 60, "columns": dict(
         [(0, ("date", "trading day")), (3, ("text", "label")), (4, ("text", "label"))] +
         [(c, ("signed", "main force net, periods 1..100 days")) for c in [6] + list(range(15, 22)) + [30]] +
@@ -306,6 +309,13 @@ class FundamentalsService:
         if name == "BU1-10003a":
             for row in rows:
                 row[1] = symbol
+        if name == "BU1-10002a":
+            # Dated as the daily candles, with the figures the period candles sum.
+            for back, row in enumerate(rows):
+                row[0] = flowrows.day(back)
+                for column, value in flowrows.figures(symbol, row[0]).items():
+                    if column < len(row):
+                        row[column] = str(value)
         return _json({"Data": rows})
 
     def news(self, request, connection):

@@ -4,9 +4,12 @@
 #include "analyselegalfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/texturecache.h"
 #include "platform/headlessgl.h"
+#include "source/market/markethelpers.h"
 #include "support/fixedmetricsfont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,6 +35,8 @@ protected:
 
     void SetUp() override
     {
+        // The layout's pictures (the average-span marker) load through it.
+        TextureCache::SetCurrent(&textures);
         AnalyseLegalTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -47,6 +52,8 @@ protected:
     void TearDown() override
     {
         manager.reset();
+        TextureCache::SetCurrent(nullptr);
+        textures.Clear(true);
         ShapeDisplay::SetCurrent(nullptr);
         AnalyseLegalTest::TearDown();
     }
@@ -72,6 +79,7 @@ protected:
         return page->GetWidget("ChartPanel")->Left + RowX(page, i);
     }
 
+    TextureCache textures;
     HeadlessGL gl;
     glesDisplay glDisplay;
 };
@@ -124,6 +132,88 @@ TEST_F(AnalyseLegalPixelsTest, BandBarsStandAboveOrHangBelowTheMiddle)
     EXPECT_FALSE(Near(Pixel(x37, middle + half / 2), kRise));
     EXPECT_TRUE(Near(Pixel(x36, middle + half / 2), kFall)) << std::hex << Pixel(x36, middle + half / 2);
     EXPECT_FALSE(Near(Pixel(x36, middle - half / 2), kFall));
+}
+
+uint32_t Packed(const Color& c)
+{
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::max(0.0f, std::min(1.0f, v)) * 255.0f)); };
+    return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | 0xFF000000u;
+}
+
+TEST_F(AnalyseLegalPixelsTest, AverageSpanMarkersAreTheGeneratedTriangleInTheAveragesColour)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    Draw();
+    Control* chart = page->GetWidget("ChartPanel");
+    Control* triangle = page->GetWidget("TrianglePanel");
+    const int bottom = chart->Top + chart->Height;
+    // Rows count - 5 and count - 20 begin the 5- and 20-row spans (palette 0
+    // and 2); count - 60 lies before the first row. Row 30 has no marker.
+    struct Case {
+        int row;
+        int palette;  // -1: no marker
+    } const cases[] = {{35, 0}, {20, 2}, {30, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int x = chart->Left + RowX(page, c.row);
+        // The base is as wide as the panel, the tip a point at its top.
+        const uint32_t base = Pixel(x, bottom - 2);
+        const uint32_t beside = Pixel(x - triangle->Width / 2 + 1, bottom - triangle->Height + 2);
+        if (c.palette < 0) {
+            EXPECT_FALSE(Near(base, Packed(GetPaletteColor(0))) || Near(base, Packed(GetPaletteColor(2))))
+                << std::hex << base;
+            continue;
+        }
+        EXPECT_TRUE(Near(base, Packed(GetPaletteColor(c.palette)))) << std::hex << base;
+        EXPECT_TRUE(Near(Pixel(x - triangle->Width / 2 + 2, bottom - 1), Packed(GetPaletteColor(c.palette))));
+        EXPECT_FALSE(Near(beside, Packed(GetPaletteColor(c.palette)))) << std::hex << beside;
+    }
+}
+
+// Ties go to the earliest row; a row that is both the highest and the lowest
+// gets the red high mark only.
+TEST_F(AnalyseLegalPixelsTest, HighAndLowMarksTakeTheEarliestRowAndOneRowGetsOnlyTheHighMark)
+{
+    struct Case {
+        const char* what;
+        bool flat;
+        int highest, lowest;
+    } const cases[] = {{"ties", false, 10, 5}, {"one row both", true, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+        for (int i = 0; i < list.Count(); ++i) {
+            RefPtr<GameCenter::CandleChartData> item = list.Get(static_cast<uint32_t>(i));
+            if (c.flat)
+                item->open = item->close = item->high = item->low = 50;
+            item->value1 = item->value2 = item->value3 = 0;
+        }
+        if (!c.flat) {
+            list.Get(10)->high = list.Get(20)->high = 999;
+            list.Get(5)->low = list.Get(15)->low = 1;
+        }
+        AnalyseLegalUI* page = OpenPage();
+        ASSERT_EQ(page->GetRows().size(), 40u);
+        EXPECT_EQ(page->GetHighestIndex(), c.highest);
+        EXPECT_EQ(page->GetLowestIndex(), c.lowest);
+        Draw();
+        Control* chart = page->GetWidget("ChartPanel");
+        int red = 0, green = 0;
+        for (int y = chart->Top - 40; y < chart->Top + chart->Height + 40; ++y) {
+            for (int x = chart->Left; x < chart->Left + chart->Width; ++x) {
+                const uint32_t p = Pixel(x, y);
+                red += p == 0xFF0000FFu;
+                green += p == 0xFF00FF00u;
+            }
+        }
+        EXPECT_GT(red, 0);
+        EXPECT_EQ(green > 0, !c.flat);
+        page->Close();
+        Run(0.05f);
+    }
 }
 
 }  // namespace

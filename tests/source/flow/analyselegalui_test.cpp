@@ -5,6 +5,7 @@
 // set by each test.
 #include "analyselegalfixture.h"
 
+#include "source/flow/analysemarginui.h"
 #include "source/flow/flowpages.h"
 #include "source/shell/pagefactory.h"
 
@@ -309,6 +310,67 @@ TEST_F(AnalyseLegalTest, WeeklyMergeNeedsTheSameWeekOfTheSameYear)
         }
         page->Close();
         manager->Update(0.0f);
+    }
+}
+
+// A layout that lacks bound widgets: each is reported and left alone, and the
+// page still builds its rows, draws, merges the quote and runs its cursor.
+template <class Page>
+class OnLayout : public Page {
+public:
+    OnLayout(ViewPageframeUI* host, std::string layout) : Page(host), layout_(std::move(layout)) {}
+    std::string GetLayoutFile() const override { return layout_; }
+
+private:
+    std::string layout_;
+};
+
+template <class Page>
+void RunWithBareLayout(ViewPageframeUI* frame, CustomUIManager* manager, TempFolder& folder,
+                       const std::vector<LayoutObject>& objects)
+{
+    auto* page = new OnLayout<Page>(frame, folder.Write("bare.xml", LayoutXml(objects)));
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    for (int i = 0; i < 12; ++i)
+        manager->Update(1.0f / 60.0f);
+    EXPECT_EQ(page->GetRows().size(), 41u);  // the quote's new day appended
+    EXPECT_EQ(page->GetDetailList(), nullptr);
+    page->OnChartDoubleClick(page->GetWidget("ChartPanel"), 1, 100, 100);
+    for (int key : {37, 39, 38, 40}) {
+        UIEvent event(Page::kEventKeyDown, key, 0, nullptr);
+        bool handled = false;
+        page->OnEvent(event, &handled);
+    }
+    UIEvent quote(Page::kEventQuoteRefreshed, 0, 0, nullptr);
+    bool handled = false;
+    page->OnEvent(quote, &handled);
+    page->Rebuild();
+    manager->Update(1.0f / 60.0f);
+    manager->Draw();
+    page->DrawBands(page->GetWidget("BigPanel"));
+    // The cursor needs the chart to be hit.
+    EXPECT_EQ(page->IsCursorMode(), page->GetWidget("ChartPanel") != nullptr);
+    page->Close();
+    manager->Update(0.0f);
+}
+
+TEST_F(AnalyseLegalTest, ALayoutWithoutItsWidgetsIsReportedAndLeftAlone)
+{
+    struct Case {
+        const char* what;
+        std::vector<LayoutObject> objects;
+    } const cases[] = {
+        {"chart panel only", {LayoutObject("BgPanel", 0, 0, 1480, 914), LayoutObject("ChartPanel", 60, 40, 1000, 400)}},
+        {"no chart panel", {LayoutObject("BgPanel", 0, 0, 1480, 914), LayoutObject("BigPanel", 60, 500, 1000, 300)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        Quote(150, 155, 98, "20261211100000");
+        RunWithBareLayout<AnalyseLegalUI>(frame, manager.get(), folder, c.objects);
+        RunWithBareLayout<AnalyseMarginUI>(frame, manager.get(), folder, c.objects);
     }
 }
 

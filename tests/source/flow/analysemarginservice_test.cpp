@@ -50,6 +50,29 @@ TEST_F(AnalyseMarginServiceTest, AnEmptyServiceAsksForCandlesThenInstitutionalRo
 
     // Every row is listed, five cells each.
     EXPECT_EQ(page->GetDetailList()->Items.size(), page->GetRows().size() * AnalyseMarginUI::kColumns);
+
+    // The newest days carry the service's margin figures (changes signed,
+    // balances never below 0) and the candle's own column.
+    const std::vector<AnalyseMarginUI::FlowRow>& rows = page->GetRows();
+    ASSERT_GT(rows.size(), 60u);
+    int filled = 0, negativeA = 0, withX = 0;
+    for (size_t i = rows.size() - 60; i < rows.size(); ++i) {
+        const AnalyseMarginUI::FlowRow& r = rows[i];
+        filled += r.e > 0 && r.f > 0 && r.g > 0;
+        negativeA += r.a < 0;
+        withX += r.x > 0;
+        EXPECT_GE(r.h, 0) << i;
+        EXPECT_GE(r.e, 0) << i;
+    }
+    EXPECT_GE(filled, 55);
+    EXPECT_GT(negativeA, 0);
+    EXPECT_GE(withX, 55);
+    const std::vector<std::string>& items = page->GetDetailList()->Items;
+    const AnalyseMarginUI::FlowRow& newest = rows.back();
+    const int expected[4] = {newest.a, newest.x, newest.b, newest.h};
+    EXPECT_EQ(items[0], newest.shortDate);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(items[static_cast<size_t>(1 + k)], StringPreset::GetString(16, expected[k])) << k;
 }
 
 }  // namespace

@@ -248,4 +248,61 @@ TEST_F(AnalyseMarginTest, TheFrameMakesThePageThroughTheFactory)
     EXPECT_EQ(page->GetSymbol(), kListed);
 }
 
+// Each band's scales stand either side of it: the line's (upper bound, half,
+// 0) on the left, the bars' (+M, 0, -M; band 3: U, U/2, 0) on the right, at
+// the band's three grid lines. The price labels stand left of the chart.
+TEST_F(AnalyseMarginTest, BandScalesStandEitherSideAndPriceLabelsLeftOfTheChart)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    const size_t before = display.Calls().size();
+    manager->Draw();
+    std::vector<RecordingDisplay::Call> texts;
+    for (size_t i = before; i < display.Calls().size(); ++i)
+        if (display.Calls()[i].op == "TextOut")
+            texts.push_back(display.Calls()[i]);
+    ASSERT_FALSE(texts.empty());
+    Control* bands = page->GetWidget("BigPanel");
+    Control* chart = page->GetWidget("ChartPanel");
+    const int labelHeight = page->GetWidget("NumLabel")->Height;
+    // Whether a text was drawn left of (or right of) left..right near y.
+    auto drawn = [&](const std::string& text, bool left, int leftEdge, int rightEdge, int y) {
+        for (const RecordingDisplay::Call& call : texts) {
+            if (call.text != text || call.ints.size() < 2 || std::abs(call.ints[1] - y) > labelHeight)
+                continue;
+            if (left ? call.ints[0] < leftEdge : call.ints[0] >= rightEdge)
+                return true;
+        }
+        return false;
+    };
+    const int hc = page->GetWidget("LargeNameLabel")->Height;
+    const int d = (bands->Height - page->GetWidget("DateLabel")->Height) / 3;
+    const int c = d - hc;
+    struct Case {
+        int band;
+        const char* left[3];
+        const char* right[3];
+    } const cases[] = {
+        {0, {"5039", "2519", "0"}, {"1000", "0", "-1000"}},
+        {1, {"3900", "1950", "0"}, {"390", "0", "-390"}},
+        {2, {"0", "0", "0"}, {"39", "19", "0"}},
+    };
+    for (const Case& k : cases) {
+        for (int line = 0; line < 3; ++line) {
+            SCOPED_TRACE(std::to_string(k.band) + "/" + std::to_string(line));
+            const int y = bands->Top + hc + k.band * d + line * c / 2;
+            EXPECT_TRUE(drawn(k.left[line], true, bands->Left, 0, y));
+            EXPECT_TRUE(drawn(k.right[line], false, 0, bands->Left + bands->Width, y));
+            // Neither scale stands on the other's side ("0" is on both
+            // sides of some neighbouring line).
+            if (std::string(k.left[line]) != "0" && std::string(k.right[line]) != "0") {
+                EXPECT_FALSE(drawn(k.right[line], true, bands->Left, 0, y));
+                EXPECT_FALSE(drawn(k.left[line], false, 0, bands->Left + bands->Width, y));
+            }
+        }
+    }
+    for (const AnalyseMarginUI::AxisLabel& label : page->GetAxisLabels())
+        EXPECT_TRUE(drawn(label.text, true, chart->Left, 0, chart->Top + label.y)) << label.text;
+}
+
 }  // namespace

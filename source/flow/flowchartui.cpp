@@ -1,0 +1,840 @@
+#include "source/flow/flowchartui.h"
+
+#include "Vexo/base/color.h"
+#include "Vexo/base/timeutil.h"
+#include "Vexo/base/valuetext.h"
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/flow/flowcaption.h"
+#include "source/flow/flowcursor.h"
+#include "source/flow/flowdatekey.h"
+#include "source/flow/flowlivetrade.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/layoutfitting.h"
+#include "source/shell/screendrawing.h"
+#include "source/shell/ui_scrollctrl.h"
+#include "source/shell/viewpageframeui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+const Color FlowChartUI::kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
+const Color FlowChartUI::kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
+const Color FlowChartUI::kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+namespace {
+
+const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
+const Color kAxisGrey{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
+const int kPalette[3] = {0, 2, 3};
+const int kAverageSpans[3] = {5, 20, 60};
+
+void AddRect(std::vector<ColoredVertex>& out, float x, float y, float w, float h, const Color& color)
+{
+    const ColoredVertex a = MakeColoredVertex(x, y, color);
+    const ColoredVertex b = MakeColoredVertex(x + w, y, color);
+    const ColoredVertex c = MakeColoredVertex(x + w, y + h, color);
+    const ColoredVertex d = MakeColoredVertex(x, y + h, color);
+    out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+}  // namespace
+
+FlowChartUI::FlowChartUI(const char* className, ViewPageframeUI* host) : ScalableViewUI(className), host_(host)
+{
+    for (auto& caption : captions_)
+        caption = std::make_unique<HTMLDocument>();
+}
+
+FlowChartUI::~FlowChartUI() = default;
+
+Control* FlowChartUI::GetWidget(const char* name) const
+{
+    const YRObject* object = GetProject().FindObject(name);
+    return object ? object->GetControl() : nullptr;
+}
+
+std::string FlowChartUI::GetSymbol() const { return host_ ? host_->GetSelectedCode() : std::string(); }
+
+bool FlowChartUI::IsPlain() const { return host_ && host_->IsSelectedPlainStock(); }
+
+Control* FlowChartUI::Bind(const char* name)
+{
+    Control* control = GetWidget(name);
+    if (!control) {
+        std::fprintf(stderr, "%s: no widget %s\n", GetLayoutFile().c_str(), name);
+        return control;
+    }
+    control->handlers.listener = this;
+    return control;
+}
+
+Control* FlowChartUI::Hidden(const char* name)
+{
+    Control* control = Bind(name);
+    if (control)
+        control->Hide();
+    return control;
+}
+
+void FlowChartUI::OnCreate(CreateContext* context)
+{
+    ScalableViewUI::OnCreate(context);
+    bgPanel_ = Bind("BgPanel");
+    xPanel_ = Hidden("XPanel");
+    yPanel_ = Hidden("YPanel");
+    chartPanel_ = Bind("ChartPanel");
+    trianglePanel_ = dynamic_cast<BitPanel*>(Hidden("TrianglePanel"));
+    xLabel_ = dynamic_cast<Label*>(Hidden("XLabel"));
+    yLabel_ = dynamic_cast<Label*>(Hidden("YLabel"));
+    emptyLabel_ = dynamic_cast<Label*>(Hidden("EmptyLabel"));
+    numLabel_ = dynamic_cast<Label*>(Hidden("NumLabel"));
+    dateLabel_ = dynamic_cast<Label*>(Hidden("DateLabel"));
+    markLabel_ = dynamic_cast<Label*>(Hidden("MarkLabel"));
+    bigBasePanel_ = Bind("BigBasePanel");
+    bigPanel_ = Bind("BigPanel");
+    descHTML_ = dynamic_cast<HTMLViewer*>(Bind("DescHTML"));
+    largeNameLabel_ = dynamic_cast<HTMLViewer*>(Hidden("LargeNameLabel"));
+    detailBasePanel_ = Bind("DetailBasePanel");
+    detailList_ = dynamic_cast<ListBox*>(Bind("DetailListBox"));
+
+    for (Control* panel : {chartPanel_, bigPanel_}) {
+        if (!panel)
+            continue;
+        panel->handlers.onMouseMove = ControlHandlers::Bind(this, &FlowChartUI::OnChartMouseMove);
+        panel->handlers.onDoubleClick = ControlHandlers::Bind(this, &FlowChartUI::OnChartDoubleClick);
+    }
+    if (chartPanel_)
+        chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &FlowChartUI::DrawPriceChart);
+    if (bigPanel_)
+        bigPanel_->handlers.onPaint = ControlHandlers::Bind(this, &FlowChartUI::DrawBands);
+    if (detailList_) {
+        ControlHandlers& h = detailList_->handlers;
+        h.onMouseDown = [this](Control*, int, int x, int y) {
+            GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
+        };
+        h.onMouseMove = [this](Control*, int x, int y) {
+            GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
+        };
+        h.onMouseUp = [this](Control*, int, int x, int y) {
+            GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
+        };
+        h.onDrawItem = ControlHandlers::Bind(this, &FlowChartUI::DrawListCell);
+    }
+    if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
+        if (context)
+            context->Anchor = anchor;
+        if (bgPanel_)
+            SetDesignSize(bgPanel_->Width, bgPanel_->Height);
+    }
+    if (detailList_)
+        RegisterWheelPanel(detailList_, detailList_->GetVScrollBar());
+}
+
+void FlowChartUI::OnUnload()
+{
+    ResetRows(0);
+    pendingRow_ = -1;
+    cursorIndex_ = -1;
+    for (auto& caption : captions_)
+        caption.reset();
+    ScalableViewUI::OnUnload();
+}
+
+void FlowChartUI::OnSize(int width, int height)
+{
+    ScalableViewUI::OnSize(width, height);
+    if (bgPanel_ && zoomBar_) {
+        const int barHeight = zoomBar_->Height;
+        const int top = bgPanel_->Top + bgPanel_->Height - barHeight;
+        for (Control* c : {static_cast<Control*>(moveBar_), static_cast<Control*>(zoomBar_),
+                           static_cast<Control*>(zoomLabel_)}) {
+            if (!c)
+                continue;
+            c->Height = barHeight;
+            c->Top = top;
+        }
+        if (bigBasePanel_)
+            bigBasePanel_->Height = std::max(0, top - bigBasePanel_->Top);
+        if (bigPanel_)
+            bigPanel_->Height = std::max(0, top - (xPanel_ ? xPanel_->Height : 0) - bigPanel_->Top);
+    }
+    if (bgPanel_) {
+        const int bottom = bgPanel_->Top + bgPanel_->Height;
+        for (Control* c : {detailBasePanel_, static_cast<Control*>(detailList_)})
+            if (c)
+                c->Height = std::max(0, bottom - c->Top);
+    }
+    Redraw();
+}
+
+int FlowChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }
+
+// ---- showing, requests and events ----
+
+void FlowChartUI::Restart()
+{
+    cursorX_ = cursorY_ = -1;
+    cursorMode_ = false;
+    ResetRows(0);
+    candleCountdown_ = corporateCountdown_ = 0;
+    cursorIndex_ = -1;
+    pendingRow_ = -1;
+    if (emptyLabel_)
+        emptyLabel_->Caption = StringPreset::GetString(GetSymbol().empty() ? 88 : 87);
+    StartChain();
+    SetVisibleCount(visibleCount_, true);
+}
+
+void FlowChartUI::StartChain() { candleCountdown_ = kStepDelay; }
+
+void FlowChartUI::OnVisibleChanged(bool visible)
+{
+    ScalableViewUI::OnVisibleChanged(visible);
+    if (visible && IsLoaded())
+        Restart();
+}
+
+void FlowChartUI::Update(float dt)
+{
+    ScalableViewUI::Update(dt);
+    if (!IsLoaded())
+        return;
+    if (StepPeriod(dt))
+        return;
+    GameCenter* center = GameCenter::Get();
+    const std::string symbol = GetSymbol();
+    if (candleCountdown_ > 0) {
+        candleCountdown_ -= dt;
+        if (candleCountdown_ <= 0) {
+            candleCountdown_ = 0;
+            if (center && !symbol.empty() && center->CandleList(GameCenter::kCandleDay).Count() <= kHeldDailyRows)
+                center->RequestCandles(symbol, kRequestCount, true, false);
+            else
+                corporateCountdown_ = dt > 0 ? dt : kStepDelay;
+        }
+    }
+    if (corporateCountdown_ > 0) {
+        corporateCountdown_ -= dt;
+        if (corporateCountdown_ <= 0) {
+            corporateCountdown_ = 0;
+            if (center && !symbol.empty() && center->CorporateList().Count() == 0)
+                center->RequestCorporateData(symbol, kRequestCount, true);
+            else
+                Rebuild();
+        }
+    }
+    if (pendingRow_ >= 0) {
+        const int row = pendingRow_;
+        pendingRow_ = -1;
+        if (row < RowCount())
+            ShowRowDetails(row, row > 0 && cursorIndex_ > 0 ? row - 1 : -1);
+    }
+}
+
+void FlowChartUI::HandleCompletion(int code)
+{
+    if (code == 401) {
+        if (GameCenter* center = GameCenter::Get())
+            center->RequestToken(true);
+        return;
+    }
+    ShowErrorCode(code);
+}
+
+void FlowChartUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsLoaded() || !IsVisible() || !handled)
+        return;
+    switch (event.id) {
+    case kEventKeyDown:
+        if (cursorMode_) {
+            OnKey(event.value);
+            *handled = true;
+            return;
+        }
+        break;
+    case kEventReset:
+    case kEventStockSelected:
+        Restart();
+        break;
+    case kEventQuoteRefreshed:
+        MergeLiveQuote();
+        RefreshDetails();
+        break;
+    case kMsgCandles:
+        if (event.value == 0)
+            corporateCountdown_ = kStepDelay;
+        else
+            HandleCompletion(event.value);
+        *handled = true;
+        return;
+    case kMsgCorporate:
+        if (event.value == 0)
+            Rebuild();
+        else
+            HandleCompletion(event.value);
+        *handled = true;
+        return;
+    case kMsgToken:
+        if (event.value == 0) {
+            candleCountdown_ = kStepDelay;
+            corporateCountdown_ = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!*handled)
+        ScalableViewUI::OnEvent(event, handled);
+}
+
+void FlowChartUI::OnKey(int key)
+{
+    const int height = chartPanel_ ? chartPanel_->Height : 0;
+    if (key == 38 || key == 40) {
+        cursorY_ += key == 38 ? -1 : 1;
+        if (height > 0 && yLabel_) {
+            const float p = priceTop_ - (priceTop_ - priceBottom_) * static_cast<float>(cursorY_) / height;
+            yLabel_->Caption = FormatPriceChange(p, p, false, false, false, IsPlain());
+        }
+        return;
+    }
+    if (key != 37 && key != 39)
+        return;
+    if (RowCount() == 0)
+        return;
+    cursorIndex_ += key == 37 ? -1 : 1;
+    cursorIndex_ = std::max(0, std::min(cursorIndex_, RowCount() - 1));
+    SetCursorIndex();
+}
+
+// ---- rows ----
+
+void FlowChartUI::Rebuild()
+{
+    if (detailList_)
+        detailList_->SetItems({});
+    BuildRows();
+    pendingRow_ = -1;
+    if (detailList_) {
+        std::vector<std::string> items;
+        items.reserve(static_cast<size_t>(RowCount()) * kColumns);
+        ListRows(items);
+        detailList_->SetItems(std::move(items));
+        GetDragScroller()->Attach(detailList_->GetVScrollBar(), false, true);
+    }
+    // Merged after the table is filled: a row the quote appends is not listed.
+    MergeLiveQuote();
+    // A shorter rebuild must not leave the cursor past the rows.
+    cursorIndex_ = FlowCursor::Clamp(cursorIndex_, RowCount());
+    if (cursorIndex_ < 0)
+        cursorMode_ = false;
+    pendingRow_ = -1;
+    SetVisibleCount(visibleCount_, false);
+    RefreshDetails();
+    Redraw();
+}
+
+void FlowChartUI::BuildCandleRows(int list)
+{
+    ResetRows(0);
+    pendingRow_ = -1;
+    GameCenter* center = GameCenter::Get();
+    if (!center)
+        return;
+    GCArray<GameCenter::CandleChartData>& candles = center->CandleList(list);
+    const int count = candles.Count();
+    ResetRows(static_cast<size_t>(std::max(0, count)) + 1);
+    const bool daily = list == GameCenter::kCandleDay;
+    FlowDateKey previous;
+    for (int i = 0; i < count; ++i) {
+        RefPtr<GameCenter::CandleChartData> item = candles.Get(static_cast<uint32_t>(i));
+        FlowDateKey key;
+        if (!item || !key.Split(item->key))
+            continue;
+        CandleRow& row = AppendRow();
+        row.axisText = key.AxisText(previous, list == GameCenter::kCandleMonth);
+        previous = key;
+        row.shortDate = StringPreset::GetString(106, key.Month(), key.Day());
+        row.fullDate = StringPreset::GetString(107, key.Year(), key.Month(), key.Day());
+        row.open = item->open;
+        row.high = item->high;
+        row.low = item->low;
+        row.close = item->close;
+        row.fromServer = true;
+        if (daily) {
+            row.average[0] = item->value1;
+            row.average[1] = item->value2;
+            row.average[2] = item->value3;
+        } else {
+            const int last = RowCount() - 1;
+            for (int k = 0; k < 3; ++k)
+                row.average[k] = AverageClose(last, kAverageSpans[k]);
+        }
+        ReadFigures(*item);
+    }
+}
+
+float FlowChartUI::AverageClose(int last, int n) const
+{
+    if (RowCount() == 0 || n <= 0 || last < 0 || last >= RowCount() || last + 1 < n)
+        return 0;
+    double sum = 0;
+    for (int i = last - n + 1; i <= last; ++i)
+        sum += RowAt(i).close;
+    return static_cast<float>(sum / n);
+}
+
+void FlowChartUI::MergeLiveQuote()
+{
+    FlowLiveTrade trade;
+    if (RowCount() == 0 || !trade.Read(host_))
+        return;
+    const int year = trade.year, month = trade.month, day = trade.day;
+    const std::string today = StringPreset::GetString(107, year, month, day);
+    const int period = GetPeriod();
+    bool same = false;
+    {
+        const CandleRow& newest = RowAt(RowCount() - 1);
+        int ny = 0, nm = 0, nd = 0;
+        const bool dated = std::sscanf(newest.fullDate.c_str(), "%04d/%02d/%02d", &ny, &nm, &nd) == 3;
+        if (period == kDaily) {
+            same = newest.fullDate == today;
+        } else if (period == kWeekly) {
+            // Week numbers restart each year: the two dates must also lie
+            // within one week of each other.
+            if (dated) {
+                tm a{}, b{};
+                a.tm_year = ny - 1900, a.tm_mon = nm - 1, a.tm_mday = nd;
+                b.tm_year = year - 1900, b.tm_mon = month - 1, b.tm_mday = day;
+                const double apart = std::fabs(TimeUtil::DiffSeconds(b, a));
+                same = TimeUtil::WeekOfYear(ny, nm, nd) == TimeUtil::WeekOfYear(year, month, day) &&
+                       apart < 7.0 * 86400.0;
+            }
+        } else {
+            same = dated && ny == year && nm == month;
+        }
+    }
+    const float p = static_cast<float>(trade.price);
+    const float high = static_cast<float>(trade.high), low = static_cast<float>(trade.low);
+    if (same) {
+        CandleRow& newest = RowAt(RowCount() - 1);
+        if (period == kDaily) {
+            newest.high = high;
+            newest.low = low;
+        } else {
+            newest.shortDate = StringPreset::GetString(106, month, day);
+            newest.fullDate = today;
+            newest.high = std::max(newest.high, high);
+            newest.low = std::min(newest.low, low);
+        }
+        newest.close = p;
+    } else {
+        CandleRow& row = AppendRow();
+        row.shortDate = StringPreset::GetString(106, month, day);
+        row.fullDate = today;
+        row.open = static_cast<float>(trade.open);
+        row.close = p;
+        row.high = high;
+        row.low = low;
+        row.fromServer = false;
+    }
+    const int last = RowCount() - 1;
+    for (int k = 0; k < 3; ++k)
+        RowAt(last).average[k] = AverageClose(last, kAverageSpans[k]);
+}
+
+// ---- cursor and details ----
+
+void FlowChartUI::OnChartMouseMove(Control*, int x, int y)
+{
+    if (!cursorMode_)
+        return;
+    mouseX_ = x;
+    mouseY_ = y;
+    HitTestCursor();
+}
+
+void FlowChartUI::OnChartDoubleClick(Control*, int, int x, int y)
+{
+    if (cursorMode_) {
+        cursorMode_ = false;
+        RefreshDetails();
+        return;
+    }
+    mouseX_ = x;
+    mouseY_ = y;
+    HitTestCursor();
+}
+
+void FlowChartUI::HitTestCursor()
+{
+    const int hit = FlowCursor::HitTest(static_cast<float>(mouseX_), RowCount(), itemWidth_, scrollOffset_,
+                                        static_cast<float>(GetViewportWidth()), GetVisibleSlack());
+    if (hit < 0)
+        return;
+    cursorIndex_ = hit;
+    SetCursorIndex();
+    cursorMode_ = true;
+}
+
+void FlowChartUI::SetCursorIndex()
+{
+    cursorIndex_ = FlowCursor::Clamp(cursorIndex_, RowCount());
+    if (cursorIndex_ < 0) {
+        cursorMode_ = false;
+        return;
+    }
+    const CandleRow& row = RowAt(cursorIndex_);
+    pendingRow_ = cursorIndex_;
+    cursorX_ = ClampToInt(static_cast<double>(RowCentre(cursorIndex_)));
+    cursorY_ = ClampToInt(static_cast<double>(PriceY(row.close, chartPanel_ ? chartPanel_->Height : 0)));
+    if (xLabel_)
+        xLabel_->Caption = row.shortDate;
+    if (yLabel_)
+        yLabel_->Caption = FormatPriceChange(row.close, row.close, false, false, false, IsPlain());
+}
+
+void FlowChartUI::RefreshDetails()
+{
+    if (cursorMode_) {
+        SetCursorIndex();
+        return;
+    }
+    if (RowCount() > 0) {
+        const int last = RowCount() - 1;
+        ShowRowDetails(last, last - 1);
+        return;
+    }
+    if (descHTML_) {
+        descHTML_->Document.Clear();
+        descHTML_->LoadDocument(false, 0);
+    }
+}
+
+void FlowChartUI::ShowRowDetails(int index, int previous)
+{
+    if (index < 0 || index >= RowCount())
+        return;
+    const CandleRow& row = RowAt(index);
+    const bool hasPrevious = previous >= 0 && previous < RowCount();
+    const float ref = hasPrevious ? RowAt(previous).close : row.close;
+    const bool plain = IsPlain();
+    if (descHTML_) {
+        descHTML_->Document.Clear();
+        descHTML_->Document.Add(StringPreset::GetString(
+            121, "<font color=#ffff12>" + row.shortDate + "</font>", FormatPriceChange(ref, row.open, false, true, true, plain),
+            FormatPriceChange(ref, row.high, false, true, true, plain),
+            FormatPriceChange(ref, row.low, false, true, true, plain),
+            FormatPriceChange(ref, row.close, false, true, true, plain)));
+        descHTML_->Document.Add("<br>");
+        const int ids[3] = {7101, 7103, 7104};
+        for (int k = 0; k < 3; ++k)
+            descHTML_->Document.Add(StringPreset::GetString(ids[k], GetPaletteColorText(kPalette[k]),
+                                                            static_cast<double>(row.average[k])));
+        descHTML_->LoadDocument(false, 0);
+    }
+    for (int k = 0; k < 3; ++k) {
+        captionTexts_[k] = BandCaption(k, index);
+        FlowCaption::Load(largeNameLabel_, captions_[k].get(), {"<b>", captionTexts_[k], "</b>"});
+    }
+}
+
+// ---- drawing ----
+
+float FlowChartUI::RowCentre(int i) const { return (static_cast<float>(i) + 0.5f) * itemWidth_ + scrollOffset_; }
+
+bool FlowChartUI::IsRowVisible(int i, float slack) const
+{
+    return FlowCursor::IsVisible(i, itemWidth_, scrollOffset_, static_cast<float>(chartPanel_ ? chartPanel_->Width : 0),
+                                 slack);
+}
+
+float FlowChartUI::PriceY(float v, float height) const
+{
+    const float range = priceTop_ - priceBottom_;
+    if (!(range > 0) || !std::isfinite(range))
+        return height / 2;
+    return (priceTop_ - v) * height / range;
+}
+
+void FlowChartUI::Redraw()
+{
+    if (RowCount() == 0 || !chartPanel_)
+        return;
+    SetVisibleCount(visibleCount_, false);
+    float highest = 0, lowest = 999999, pmax = 0, pmin = 999999;
+    highestIndex_ = lowestIndex_ = -1;
+    // The visible rows are one run: the bands measure the same run.
+    int first = RowCount(), last = -1;
+    for (int i = 0; i < RowCount(); ++i) {
+        if (!IsRowVisible(i))
+            continue;
+        first = std::min(first, i);
+        last = i;
+        const CandleRow& r = RowAt(i);
+        // Ties: the earliest row keeps the mark.
+        if (r.high > highest)
+            highest = r.high, highestIndex_ = i;
+        if (r.low < lowest)
+            lowest = r.low, lowestIndex_ = i;
+        pmax = std::max(pmax, r.high);
+        pmin = std::min(pmin, r.low);
+        for (int k = 0; k < 3; ++k) {
+            pmax = std::max(pmax, r.average[k]);
+            if (r.average[k] > 0)
+                pmin = std::min(pmin, r.average[k]);
+        }
+    }
+    const float mid = (pmin + pmax) / 2;
+    const float half = NiceAxisMax(pmax - pmin) / 2;
+    priceTop_ = mid + half;
+    priceBottom_ = mid - half;
+    std::string format;
+    ChooseAxisFormat(priceTop_, format);
+    axisLabels_.clear();
+    const float range = priceTop_ - priceBottom_;
+    const float step = range * 0.25f;
+    for (int k = 0; k < 5; ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, format.c_str(), static_cast<double>(priceTop_ - static_cast<float>(k) * step));
+        const double y = range > 0 ? static_cast<double>(chartPanel_->Height) * k * step / range : 0.0;
+        axisLabels_.push_back({text, ClampToInt(y)});
+    }
+    MeasureBands(first, last);
+}
+
+void FlowChartUI::DrawPeriodTexts(Control* panel, int left, int top)
+{
+    if (!dateLabel_ || !panel)
+        return;
+    float sum = static_cast<float>(dateLabel_->Width);
+    for (int i = 0; i < RowCount(); ++i) {
+        if (!IsRowVisible(i))
+            continue;
+        sum += itemWidth_;
+        const CandleRow& r = RowAt(i);
+        if (r.axisText.empty() || sum < dateLabel_->Width)
+            continue;
+        dateLabel_->Caption = r.axisText;
+        const int oldLeft = dateLabel_->Left, oldTop = dateLabel_->Top;
+        dateLabel_->Left = left + ClampToInt(static_cast<double>(RowCentre(i))) - dateLabel_->Width / 2;
+        dateLabel_->Top = top;
+        dateLabel_->Paint();
+        dateLabel_->Left = oldLeft;
+        dateLabel_->Top = oldTop;
+        sum = 0;
+    }
+}
+
+int FlowChartUI::PriceLabelLeft(Control*) const { return numLabel_ ? numLabel_->Left : 0; }
+
+void FlowChartUI::DrawPriceChart(Control* panel)
+{
+    if (!panel)
+        return;
+    if (RowCount() == 0) {
+        PaintControlMoved(emptyLabel_, 0, 0);
+        return;
+    }
+    Canvas& canvas = panel->GetCanvas();
+    canvas.SetClipRect(nullptr);
+    const int px = panel->Left, py = panel->Top, pw = panel->Width;
+    const float h = static_cast<float>(panel->Height);
+    if (DrawOutsideContent(panel))
+        return;
+    if (numLabel_) {
+        const int oldTop = numLabel_->Top, oldLeft = numLabel_->Left;
+        numLabel_->Left = PriceLabelLeft(panel);
+        numLabel_->Top = py - numLabel_->Height / 2;
+        numLabel_->Font.textColor = kWhite;
+        for (const AxisLabel& label : axisLabels_) {
+            numLabel_->Caption = label.text;
+            SetDrawColor(&kAxisGrey);
+            DrawLine(static_cast<float>(px), static_cast<float>(py + label.y), static_cast<float>(px + pw),
+                     static_cast<float>(py + label.y), 1);
+            PaintControlMoved(numLabel_, 0, label.y);
+        }
+        numLabel_->Top = oldTop;
+        numLabel_->Left = oldLeft;
+    }
+    std::vector<ColoredVertex> triangles;
+    std::vector<float> lines[3];
+    const int count = RowCount();
+    const float w = itemWidth_;
+    const int markAt[3] = {count - 5, count - 20, count - 60};
+    for (int i = 0; i < count; ++i) {
+        if (!IsRowVisible(i))
+            continue;
+        const CandleRow& r = RowAt(i);
+        const float c = RowCentre(i);
+        const Color color = r.close > r.open ? kRise : r.close < r.open ? kFall : kWhite;
+        const float yOpen = PriceY(r.open, h), yClose = PriceY(r.close, h);
+        const float top = r.close > r.open ? yClose : yOpen;
+        const float bodyHeight = std::max(1.0f, std::fabs(yOpen - yClose));
+        AddRect(triangles, px + c - 0.375f * w, py + top, 0.75f * w, bodyHeight, color);
+        const float yHigh = PriceY(r.high, h);
+        AddRect(triangles, px + c - 0.5f, py + yHigh, 1.0f, PriceY(r.low, h) - yHigh, color);
+        for (int k = 0; k < 3; ++k) {
+            if (!(r.average[k] > 0))
+                continue;
+            lines[k].push_back(px + c);
+            lines[k].push_back(py + PriceY(r.average[k], h));
+            if (i == markAt[k] && trianglePanel_) {
+                canvas.SetPenColor(GetPaletteColor(kPalette[k]));
+                canvas.MoveTo(ClampToInt(static_cast<double>(c)) - trianglePanel_->Width / 2,
+                              ClampToInt(static_cast<double>(h)) - trianglePanel_->Height);
+                canvas.DrawGlyphSized(trianglePanel_->Width, trianglePanel_->Height, trianglePanel_->Glyph, true);
+            }
+        }
+    }
+    DrawPeriodTexts(panel, px, py + panel->Height);
+    DrawColoredTriangles(triangles);
+    for (int k = 0; k < 3; ++k) {
+        const Color color = GetPaletteColor(kPalette[k]);
+        SetDrawColor(&color);
+        DrawPolyline(lines[k], 1);
+    }
+    if (markLabel_) {
+        const int t = markLabel_->Width / 2;
+        for (int i : {highestIndex_, lowestIndex_}) {
+            if (i < 0 || i >= count || !IsRowVisible(i))
+                continue;
+            // One row both highest and lowest gets the high mark only.
+            const bool high = i == highestIndex_;
+            if (!high && lowestIndex_ == highestIndex_)
+                continue;
+            const CandleRow& r = RowAt(i);
+            const int x = std::max(t, std::min(pw - t, ClampToInt(static_cast<double>(RowCentre(i)))));
+            const float v = high ? r.high : r.low;
+            const int y = ClampToInt(static_cast<double>(PriceY(v, h))) - (high ? markLabel_->Height : 0);
+            markLabel_->Caption = FormatPriceChange(v, v, false, false, false, IsPlain());
+            const int oldLeft = markLabel_->Left, oldTop = markLabel_->Top;
+            markLabel_->Left = px + x - t;
+            markLabel_->Top = py + y;
+            markLabel_->Paint();
+            markLabel_->Left = oldLeft;
+            markLabel_->Top = oldTop;
+            canvas.SetPenColor(high ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+            canvas.MoveTo(x - t, y);
+            canvas.Rectangle(markLabel_->Width, markLabel_->Height);
+        }
+    }
+    if (cursorMode_ && cursorX_ >= 0 && cursorY_ >= 0) {
+        canvas.SetPenColor(kWhite);
+        canvas.MoveTo(cursorX_, 0);
+        canvas.LineTo(cursorX_, panel->Height);
+        canvas.MoveTo(0, cursorY_);
+        canvas.LineTo(pw, cursorY_);
+        PlaceCursorDate(panel, px + cursorX_);
+        if (yPanel_ && yLabel_) {
+            const int oldPanel = yPanel_->Top, oldLabel = yLabel_->Top;
+            yPanel_->Top = yLabel_->Top = py + cursorY_ - yPanel_->Height / 2;
+            yPanel_->Paint();
+            yLabel_->Paint();
+            yPanel_->Top = oldPanel;
+            yLabel_->Top = oldLabel;
+        }
+    }
+}
+
+void FlowChartUI::PlaceCursorDate(Control* panel, int x)
+{
+    if (!xPanel_ || !xLabel_ || !panel)
+        return;
+    const int oldPL = xPanel_->Left, oldPT = xPanel_->Top, oldLL = xLabel_->Left, oldLT = xLabel_->Top;
+    int left = x - xPanel_->Width / 2;
+    left = std::max(panel->Left, std::min(panel->Left + panel->Width - xPanel_->Width, left));
+    xPanel_->Left = xLabel_->Left = left;
+    xPanel_->Top = panel->Top + panel->Height;
+    xLabel_->Top = xPanel_->Top + xPanel_->Height - xLabel_->Height;
+    xPanel_->Paint();
+    xLabel_->Paint();
+    xPanel_->Left = oldPL;
+    xPanel_->Top = oldPT;
+    xLabel_->Left = oldLL;
+    xLabel_->Top = oldLT;
+}
+
+void FlowChartUI::DrawBands(Control* panel)
+{
+    if (!panel)
+        return;
+    const int hc = largeNameLabel_ ? largeNameLabel_->Height : 0;
+    const int d = BandStep(panel, hc);
+    for (int k = 0; k < 3; ++k)
+        DrawBand(panel, k, 0, hc + k * d, panel->Width, d - hc);
+    for (int k = 0; k < 3; ++k)
+        FlowCaption::Paint(largeNameLabel_, captions_[k].get(), panel->Top + hc + k * d - hc);
+    if (cursorMode_ && cursorX_ >= 0 && cursorY_ >= 0) {
+        SetDrawColor(&kWhite);
+        const float x = static_cast<float>(panel->Left + cursorX_);
+        DrawLine(x, static_cast<float>(panel->Top), x, static_cast<float>(panel->Top + panel->Height), 1);
+    }
+}
+
+void FlowChartUI::DrawBandGrid(Control* panel, int x0, int a, int b, int c, const std::vector<BandScale>& scales)
+{
+    Canvas& canvas = panel->GetCanvas();
+    canvas.SetClipRect(nullptr);
+    canvas.SetPenColor(kGridGrey);
+    for (int k = 0; k < 3; ++k) {
+        const int y = a + k * c / 2;
+        canvas.MoveTo(x0, y);
+        canvas.LineTo(x0 + b, y);
+        if (!numLabel_)
+            continue;
+        const int oldTop = numLabel_->Top, oldLeft = numLabel_->Left;
+        numLabel_->Top = panel->Top + y - numLabel_->Height / 2;
+        for (const BandScale& scale : scales) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(scale.values[k]));
+            numLabel_->Caption = text;
+            numLabel_->Left = scale.left;
+            numLabel_->Paint();
+        }
+        numLabel_->Top = oldTop;
+        numLabel_->Left = oldLeft;
+    }
+}
+
+void FlowChartUI::AddBar(std::vector<ColoredVertex>& out, Control* panel, int x0, int i, int top, int height,
+                         const Color& color) const
+{
+    AddRect(out, panel->Left + x0 + RowCentre(i) - 0.375f * itemWidth_, static_cast<float>(panel->Top + top),
+            0.75f * itemWidth_, static_cast<float>(height), color);
+}
+
+bool FlowChartUI::DrawListCell(Control*, int index, const ShapeRect& rect)
+{
+    if (!detailList_ || index < 0 || static_cast<size_t>(index) >= detailList_->Items.size())
+        return true;
+    const std::string& text = detailList_->Items[static_cast<size_t>(index)];
+    Canvas& canvas = detailList_->GetCanvas();
+    if (index % kColumns > 0) {
+        int v = 0;
+        ParseValue<int>(text, &v);
+        TextStyle style = detailList_->Font;
+        style.textColor = v > 0 ? kRise : v < 0 ? kFall : kWhite;
+        canvas.SetTextStyle(style);
+    }
+    canvas.TextOut(text);
+    canvas.SetPenColor(kGridGrey);
+    canvas.MoveTo(rect.left, rect.top);
+    canvas.LineTo(rect.right, rect.top);
+    return true;
+}
