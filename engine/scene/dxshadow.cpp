@@ -272,7 +272,11 @@ void DxShadow::DrawScreenQuad(float x0, float y0, float x1, float y1, float t)
         v[i].v = vs[i];
     }
     device->SetRenderState(kRsLighting, false);
+    // Screen space turns y over, and with it the winding: never cull.
+    const bool cull = device->GetRenderState(kRsCullFace);
+    device->SetRenderState(kRsCullFace, false);
     device->DrawPrimitiveUP(kPtTriangleStrip, v, SpriteVertex::Declaration(), 0, 2);
+    device->SetRenderState(kRsCullFace, cull);
 }
 
 void DxShadow::EndMap()
@@ -281,8 +285,9 @@ void DxShadow::EndMap()
     if (!device || !shadowMap_)
         return;
     device->EndScene();
-    device->SetScreenSpaceTransforms(size_, size_);
     if (device->BeginScene()) {
+        // A scene starts with an identity world: the pixel mapping comes after.
+        device->SetScreenSpaceTransforms(size_, size_);
         device->SetTexture(0, nullptr);
         device->SetTextureColorOp(1, kTopDisable, kTaTexture, kTaDiffuse);
         device->SetTextureAlphaOp(1, kTopDisable, kTaTexture, kTaDiffuse);
@@ -314,18 +319,22 @@ void DxShadow::Blur()
     device->SetRenderState(kRsDepthWrite, false);
     device->SetRenderState(kRsFog, false);
     device->SetRenderState(kRsAlphaTest, false);
-    device->SetAddressMode(0, kAddressClamp, kAddressClamp);
-    device->SetSamplerFilter(0, kFilterLinear);
-    device->SetTextureTransform(0, nullptr);
-    device->SetTextureColorOp(0, kTopModulate, kTaTexture, kTaDiffuse);
-    device->SetTextureAlphaOp(0, kTopModulate, kTaTexture, kTaDiffuse);
-    device->SetTexCoordIndex(0, 0);
-    device->SetTextureColorOp(1, kTopDisable, kTaTexture, kTaDiffuse);
-    device->SetTextureAlphaOp(1, kTopDisable, kTaTexture, kTaDiffuse);
+    // Every scene starts with the stages off: each pass sets them anew.
+    auto copyFrom = [device, this](DxRenderTarget* source) {
+        device->SetScreenSpaceTransforms(size_, size_);
+        device->SetAddressMode(0, kAddressClamp, kAddressClamp);
+        device->SetSamplerFilter(0, kFilterLinear);
+        device->SetTextureTransform(0, nullptr);
+        device->SetTextureColorOp(0, kTopModulate, kTaTexture, kTaDiffuse);
+        device->SetTextureAlphaOp(0, kTopModulate, kTaTexture, kTaDiffuse);
+        device->SetTexCoordIndex(0, 0);
+        device->SetTextureColorOp(1, kTopDisable, kTaTexture, kTaDiffuse);
+        device->SetTextureAlphaOp(1, kTopDisable, kTaTexture, kTaDiffuse);
+        device->SetTexture(0, source->GetTexture());
+    };
     Matrix view, projection;
     device->GetTransform(kTsView, &view);
     device->GetTransform(kTsProjection, &projection);
-    device->SetScreenSpaceTransforms(size_, size_);
     const float side = static_cast<float>(size_);
     for (int pass = 0; pass < BlurPass; ++pass) {
         if (blurMap_->Begin(nullptr)) {
@@ -334,7 +343,7 @@ void DxShadow::Blur()
                     const uint8_t clear[4] = {0, 0, 0, 0};
                     device->Clear(kClearTarget | kClearDepth, clear, 1.0f, 0);
                 }
-                device->SetTexture(0, shadowMap_->GetTexture());
+                copyFrom(shadowMap_.Get());
                 // Half a texel's shift each way averages neighbours through the filter.
                 DrawScreenQuad(1, 1, side - 1, side - 1, 1.0f / side);
                 device->EndScene();
@@ -343,7 +352,7 @@ void DxShadow::Blur()
         }
         if (shadowMap_->Begin(nullptr)) {
             if (device->BeginScene()) {
-                device->SetTexture(0, blurMap_->GetTexture());
+                copyFrom(blurMap_.Get());
                 DrawScreenQuad(0, 0, side, side, 0);
                 device->EndScene();
             }
