@@ -308,6 +308,27 @@ def strip_model():
     return model_file(frame(0, "Root", child=bones), [atomic("Root", geo)])
 
 
+# The strip again, 2,500 columns long (5,000 vertices) with weights sliding
+# from Bone1 to Bone2 along x: the benchmarks' skinned model.
+def long_strip_model(columns=2500):
+    xs = [2.0 * c / (columns - 1) for c in range(columns)]
+    positions = [(x, y, 0) for x in xs for y in (-0.5, 0.5)]
+    corners = []
+    for c in range(columns - 1):
+        a, b, d, e = 2 * c, 2 * c + 1, 2 * c + 2, 2 * c + 3
+        corners += [(a, b, e), (a, e, d)]
+    second = [(i, positions[i][0] / 2) for i in range(len(positions))]
+    first = [(i, 1 - w) for i, w in second]
+    geo = geometry(len(positions), len(corners), 0x2, [
+        material_set([material((1, 1, 1, 1))]),
+        faces([0] * len(corners), corners),
+        morph_target_set([morph_target(positions, [(0, 0, -1)] * len(positions))]),
+        skin([bone("Bone1", first), bone("Bone2", second, offset=translation(-1, 0, 0))]),
+    ])
+    bones = frame(1, "Bone1", child=frame(2, "Bone2", local=translation(1, 0, 0)))
+    return model_file(frame(0, "Root", child=bones), [atomic("Root", geo)])
+
+
 def png(width, height, rgba_rows):
     """A minimal RGBA PNG (colour type 6) from rows of (r, g, b, a) tuples."""
     def png_chunk(kind, data):
@@ -363,6 +384,7 @@ def model_files():
     return {
         "model_lean.mdl": lean_cube_model(),
         "model_footprint.mdl": footprint_model(),
+        "model_strip_5000.mdl": long_strip_model(),
         "model_cube.mdl": cube_model(),
         "model_strip.mdl": strip_model(),
         "model_quad_alpha.mdl": quad_model(colors=[0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFEFFFFFF]),

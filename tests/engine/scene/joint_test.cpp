@@ -155,8 +155,7 @@ TEST_F(JointTest, AnObjectOnAJointFollowsTheBoneFromTheNextUpdate)
     Matrix away;
     away(3, 0) = 50;
     object->SetTransform(away);
-    ASSERT_TRUE(joint->AddChild(object));
-    object->Release();  // the joint holds it now
+    ASSERT_TRUE(joint->AddChild(object));  // the creation reference travels with it
     EXPECT_EQ(object->LocalTransform, Matrix()) << "starts with an identity local transform";
     EXPECT_EQ(object->GetTransform(), away) << "nothing moves before the update";
 
@@ -178,7 +177,6 @@ TEST_F(JointTest, FreeStandingJointDoesNothingOfItsOwn)
     m(3, 1) = 7;
     object->SetTransform(m);
     ASSERT_TRUE(joint->AddChild(object));
-    object->Release();
     joint->Update(1.0f);
     EXPECT_EQ(object->GetTransform(), m) << "a free joint places nothing";
 }
