@@ -24,6 +24,7 @@
 #include "entitytesting.h"
 #include "scenetesting.h"
 #include "support/recordingdxdevice.h"
+#include "templatetesting.h"
 
 namespace {
 
@@ -435,4 +436,148 @@ TEST_F(EntityTest, MainEntityAimsTheCameraAndKeepsItsShadowFresh)
 
     ASSERT_TRUE(scene.SetMainEntityByName(""));
     EXPECT_EQ(scene.MainEntity, nullptr);
+}
+
+namespace {
+
+class EntitySceneFileTest : public EntityTest {
+protected:
+    void SetUp() override
+    {
+        EntityTest::SetUp();
+        RegisterPrototype(new Entity());
+        const std::string cube = "<P2M>" + EntityFixture("model_cube.mdl") + "</P2M>";
+        templatesPath = templates.WriteFile(
+            "scene.xml", "<Entity><Name>sky</Name>" + cube + "</Entity><Entity><Name>hero</Name>" + cube +
+                             "<Shadow><Size>32</Size></Shadow></Entity>" + DummyTemplate("fx") +
+                             "<Camera><Name>cam</Name></Camera>");
+    }
+    bool Read(const std::string& body)
+    {
+        MarkupNode node;
+        return node.ParseXml("<Area><Templates>" + templatesPath + "</Templates>" + body + "</Area>") &&
+               scene.Load(node);
+    }
+
+    PrototypeScope prototypes;
+    TemplateScope templates;
+    std::string templatesPath;
+    Area scene;
+};
+
+}  // namespace
+
+TEST_F(EntitySceneFileTest, SkyAndMainEntityKeys)
+{
+    struct Case {
+        const char* body;
+        const char* sky;   // template of the sky, or null for none
+        const char* main;  // name of the main entity, or null
+    };
+    const Case cases[] = {
+        {"<MainCamera>cam</MainCamera><Sky>sky</Sky><Objects><Entity><Template>hero</Template><Name>h</Name>"
+         "</Entity></Objects><MainEntity>h</MainEntity>",
+         "sky", "h"},
+        {"<Sky>fx</Sky><Objects><Dummy><Template>fx</Template><Name>d</Name></Dummy></Objects><MainEntity>d</MainEntity>",
+         nullptr, nullptr},
+        {"<Sky>nosuchtemplate</Sky>", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Read(c.body)) << c.body;
+        if (c.sky) {
+            ASSERT_NE(scene.Sky, nullptr) << c.body;
+            EXPECT_EQ(scene.Sky->TemplateName, c.sky);
+            EXPECT_EQ(scene.Sky->Parent, nullptr) << "the sky is no child";
+        } else {
+            EXPECT_EQ(scene.Sky, nullptr) << c.body;
+        }
+        if (c.main) {
+            ASSERT_NE(scene.MainEntity, nullptr) << c.body;
+            EXPECT_EQ(scene.MainEntity->Name, c.main);
+            Entity* main = static_cast<Entity*>(scene.MainEntity);
+            ASSERT_NE(main->GetShadow(), nullptr);
+            EXPECT_TRUE(main->GetShadow()->KeepFresh) << "the main entity's shadow follows the light";
+        } else {
+            EXPECT_EQ(scene.MainEntity, nullptr) << c.body;
+        }
+        MarkupNode written("Area");
+        ASSERT_TRUE(scene.Save(written));
+        MarkupNode* sky = written.FindChild("Sky");
+        EXPECT_EQ(sky != nullptr, c.sky != nullptr);
+        if (sky && c.sky) {
+            EXPECT_EQ(sky->Value(), c.sky);
+        }
+    }
+    scene.RemoveAll();
+    EXPECT_EQ(scene.Sky, nullptr);
+}
+
+TEST_F(EntityTest, UpVectorAndFacingTurnTheModel)
+{
+    struct UpCase {
+        Vec3 up;
+        bool done;
+        Vec3 row0, row1;
+    };
+    const UpCase ups[] = {
+        {Vec3(1, 0, 0), true, Vec3(0, -1, 0), Vec3(1, 0, 0)},
+        {Vec3(0, 0, 3), true, Vec3(1, 0, 0), Vec3(0, 0, 1)},
+        {Vec3(0, 2, 0), false, Vec3(1, 0, 0), Vec3(0, 1, 0)},
+        {Vec3(0, -1, 0), false, Vec3(1, 0, 0), Vec3(0, 1, 0)},
+        {Vec3(0, 0, 0), false, Vec3(1, 0, 0), Vec3(0, 1, 0)},
+    };
+    for (const UpCase& c : ups) {
+        RefPtr<Entity> e = Model();
+        EXPECT_EQ(e->SetUpVector(c.up), c.done) << c.up.x << " " << c.up.y << " " << c.up.z;
+        const Matrix m = e->GetTransform();
+        for (int r = 0; r < 2; ++r) {
+            const Vec3 want = r == 0 ? c.row0 : c.row1;
+            const Vec3 got = MatrixRow(m, r);
+            EXPECT_NEAR(got.x, want.x, 1e-5f) << r;
+            EXPECT_NEAR(got.y, want.y, 1e-5f) << r;
+            EXPECT_NEAR(got.z, want.z, 1e-5f) << r;
+        }
+    }
+
+    struct FaceCase {
+        Vec3 point;
+        float direction;  // GetDirection afterwards
+    };
+    for (const FaceCase c : {FaceCase{Vec3(0, 0, 5), 0}, FaceCase{Vec3(5, 3, 0), 270}, FaceCase{Vec3(-5, 0, 0), 90},
+                             FaceCase{Vec3(0, 9, 0), 0}}) {
+        RefPtr<Entity> e = Model("model_cube.mdl", "<Scale>2</Scale>");
+        e->FaceTowards(c.point);
+        EXPECT_NEAR(e->GetDirection(), c.direction, 1e-3f) << c.point.x << " " << c.point.z;
+        EXPECT_NEAR(RowLength(e->GetTransform(), 2), 2, 1e-5f) << "the scale stays";
+    }
+    RefPtr<Entity> lean = RefPtr<Entity>::Adopt(new Entity());
+    ASSERT_TRUE(lean->LoadFromFile(EntityFixture("model_lean.mdl")));
+    const Matrix before = lean->GetTransform();
+    lean->FaceTowards(Vec3(5, 0, 0));
+    EXPECT_EQ(lean->GetTransform(), before) << "a turned model keeps its turn";
+}
+
+TEST_F(EntityTest, SeeThroughFadesAnEntityOnTheSightLine)
+{
+    struct Case {
+        const char* keys;
+        Vec3 start, end;
+        bool active;
+    };
+    const Case cases[] = {
+        {"<SeeThrough>1</SeeThrough>", Vec3(0, 0, -10), Vec3(0, 0, 10), true},
+        {"<SeeThrough>1</SeeThrough>", Vec3(5, 0, -10), Vec3(5, 0, 10), false},
+        {"<SeeThrough>0</SeeThrough>", Vec3(0, 0, -10), Vec3(0, 0, 10), false},
+        {"<SeeThrough>1</SeeThrough><CameraCollidable>1</CameraCollidable>", Vec3(0, 0, -10), Vec3(0, 0, 10), false},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Entity> e = Model("model_cube.mdl", c.keys);
+        e->UpdateSeeThrough(c.start, c.end);
+        EXPECT_EQ(e->SeeThroughActive, c.active) << c.keys << " " << c.start.x;
+        EXPECT_EQ(e->IsTransparent(), c.active) << c.keys;
+        // Drawn faded and without depth writes, then put back.
+        e->Render();
+        EXPECT_FLOAT_EQ(e->Opacity, 1.0f);
+        EXPECT_FALSE(e->NoZWritting);
+    }
 }
