@@ -91,8 +91,7 @@ void Entity::CopyFrom(const Entity& other)
 void Entity::Reset()
 {
     // The world's partitions must not keep atomics of clumps about to go.
-    if (world_)
-        SetWorld(nullptr);
+    LeaveWorldPartitions();
     animations_.Clear();
     joints_.Clear();
     materials_.Clear();
@@ -332,14 +331,8 @@ void Entity::RestorePosition()
 
 void Entity::SetWorld(WorldBase* world)
 {
-    if (world_ && world_ != world) {
-        if (DcClump* clump = GetClump(); clump && CameraCollidable)
-            world_->CollisionMeshes->RemoveOwner(clump);
-        if (blockingMesh_ && blockingMesh_->GetClump())
-            world_->BlockingMeshes->RemoveOwner(blockingMesh_->GetClump());
-        if (walkableMesh_ && walkableMesh_->GetClump())
-            world_->WalkableMeshes->RemoveOwner(walkableMesh_->GetClump());
-    }
+    if (world_ != world)
+        LeaveWorldPartitions();
     if (world) {
         if (CameraCollidable && IsLoaded() && GetClump()) {
             IsStatic = !PxObject::IsTransparent();
@@ -355,6 +348,19 @@ void Entity::SetWorld(WorldBase* world)
     EntityModel::SetWorld(world);
     joints_.SetWorld(world);
     PxObject::SetWorld(world);
+}
+
+void Entity::LeaveWorldPartitions()
+{
+    if (!world_)
+        return;
+    // Taken out whatever the flags say now: removing a clump never added is harmless.
+    if (GetClump())
+        world_->CollisionMeshes->RemoveOwner(GetClump());
+    if (blockingMesh_ && blockingMesh_->GetClump())
+        world_->BlockingMeshes->RemoveOwner(blockingMesh_->GetClump());
+    if (walkableMesh_ && walkableMesh_->GetClump())
+        world_->WalkableMeshes->RemoveOwner(walkableMesh_->GetClump());
 }
 
 DxShadow* Entity::SetShadowLight(DcLight* light)
@@ -599,8 +605,7 @@ bool Entity::SerializeProperties(MarkupNode& node, bool write)
     if (scenexml::ReadText(node, "P2M", &model) && !model.empty()) {
         std::string uv;
         const bool hasUV = scenexml::ReadText(node, "P2U", &uv) && !uv.empty();
-        if (world_)
-            SetWorld(nullptr);  // the old clump leaves the world's partitions
+        LeaveWorldPartitions();  // the old clump is about to go
         if (EntityModel::Load(model, hasUV ? uv.c_str() : nullptr))
             AdoptModelTransform();
         else

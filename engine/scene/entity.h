@@ -114,6 +114,9 @@ public:
 private:
     // A new model from path; null when it does not load.
     std::unique_ptr<EntityModel> LoadExtraMesh(const std::string& path) const;
+    // Takes the clumps out of the current world's mesh partitions; the
+    // entity stays in the world.
+    void LeaveWorldPartitions();
     // Both extra meshes take the model's root matrix.
     void SyncExtraMeshes();
     // Light map by name from the scene's light-map folder.

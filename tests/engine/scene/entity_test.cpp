@@ -5,6 +5,7 @@
 // XML, and the scene's main entity.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -189,6 +190,16 @@ TEST_F(EntityTest, JoiningAWorldRegistersItsClumpsAndLeavingTakesThemOut)
         EXPECT_TRUE(world.WalkableMeshes->Atomics().empty());
     }
 
+    // Loading another model in the world: the old clumps leave, the entity stays.
+    {
+        RefPtr<Entity> e = Model("model_cube.mdl", "<CameraCollidable>1</CameraCollidable>" + meshes);
+        e->SetWorld(&world);
+        ASSERT_TRUE(e->LoadFromFile(EntityFixture("model_strip.mdl")));
+        EXPECT_TRUE(world.CollisionMeshes->Atomics().empty());
+        EXPECT_TRUE(world.BlockingMeshes->Atomics().empty());
+        EXPECT_EQ(e->GetWorld(), &world);
+        e->SetWorld(nullptr);
+    }
     // An entity that goes away while in the world takes its clumps with it.
     {
         RefPtr<Entity> e = Model("model_cube.mdl", "<CameraCollidable>1</CameraCollidable>" + meshes);
@@ -580,4 +591,46 @@ TEST_F(EntityTest, SeeThroughFadesAnEntityOnTheSightLine)
         EXPECT_FLOAT_EQ(e->Opacity, 1.0f);
         EXPECT_FALSE(e->NoZWritting);
     }
+}
+
+TEST_F(EntityTest, RaysTestTheModelAndSelectableAttachedEntities)
+{
+    struct Case {
+        bool selectable;
+        Vec3 start;
+        float distance;  // FLT_MAX: no hit
+    };
+    const Case cases[] = {
+        {true, Vec3(0.25f, 0.5f, -10), 9},
+        {true, Vec3(5.25f, 0.5f, -10), 9},
+        {false, Vec3(5.25f, 0.5f, -10), FLT_MAX},
+        {true, Vec3(20, 0.5f, -10), FLT_MAX},
+    };
+    // The entity tests triangles; the attached one (spheres only of its own)
+    // is tested the entity's way.
+    for (const Case& c : cases) {
+        RefPtr<Entity> e = Model("model_cube.mdl", "<TrianglePickTest>1</TrianglePickTest>");
+        Entity* child = ReadEntity("<Entity><P2M>" + EntityFixture("model_cube.mdl") + "</P2M></Entity>");
+        child->Selectable = c.selectable;
+        e->GetOrCreateChild()->AdoptChild(child);
+        child->SetPosition(Vec3(5, 0, 0));
+        ASSERT_FALSE(child->TrianglePickTest);
+        Vec3 triangle[3];
+        const Vec3 end(c.start.x, c.start.y, 10);
+        EXPECT_NEAR(e->IntersectRay(c.start, end, triangle), c.distance, 1e-4f) << c.selectable << " " << c.start.x;
+        if (c.distance < FLT_MAX) {
+            EXPECT_FLOAT_EQ(triangle[0].z, -1) << "the hit face is the near one";
+        }
+        EXPECT_FALSE(child->TrianglePickTest) << "put back";
+    }
+
+    // Statistics add the model, the extra meshes, the shadow and the joints.
+    RefPtr<Entity> plain = Model();
+    RefPtr<Entity> full = Model("model_cube.mdl", "<BlockingMesh>" + EntityFixture("model_cube.mdl") +
+                                                      "</BlockingMesh><Shadow><Size>16</Size></Shadow>");
+    int32_t a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
+    plain->GetRenderStats(a);
+    full->GetRenderStats(b);
+    EXPECT_GT(a[0] + a[1] + a[2] + a[3], 0);
+    EXPECT_GT(b[3], a[3]);
 }
