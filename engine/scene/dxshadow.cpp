@@ -233,6 +233,9 @@ bool DxShadow::BeginMap()
     savedDepthTest_ = device->GetRenderState(kRsDepthTest);
     savedBlend_ = device->GetRenderState(kRsAlphaBlend);
     device->GetBlendFunc(&savedBlendSrc_, &savedBlendDst_);
+    // Put back at the end even when no camera is there to apply again.
+    device->GetTransform(kTsView, &savedView_);
+    device->GetTransform(kTsProjection, &savedProjection_);
     const float e = extent_ > 0 ? extent_ : 1.0f;
     Matrix projection;
     projection.Ortho(2 * e, 2 * e, 0.001f * e, 10 * e);
@@ -300,6 +303,8 @@ void DxShadow::EndMap()
     device->SetRenderState(kRsDepthTest, savedDepthTest_);
     device->SetRenderState(kRsAlphaBlend, savedBlend_);
     device->SetBlendFunc(savedBlendSrc_, savedBlendDst_);
+    device->SetTransform(kTsView, &savedView_);
+    device->SetTransform(kTsProjection, &savedProjection_);
     shadowMap_->End();
     ReturnToScene();
 }

@@ -98,6 +98,6 @@ private:
     bool savedFog_ = false;
     int savedBlendSrc_ = 0;
     int savedBlendDst_ = 0;
-
-    friend struct ShadowLastUsed;
+    Matrix savedView_;
+    Matrix savedProjection_;
 };

@@ -679,8 +679,11 @@ def entity_files():
               + leaf("LightmapName", "missing.png") + leaf("Scale", "0 -1 nan") + "</Entity>")
     lean = ("<Entity>" + leaf("P2M", "model_lean.mdl") + "<Shadow>" + leaf("Size", "300") + "</Shadow>"
             + leaf("Direction", "45") + "</Entity>")
+    scrolling = ("<Entity>" + leaf("Name", "sign") + leaf("P2M", "model_cube.mdl") + leaf("P2U", "anim_scroll.uva")
+                 + leaf("AlignToGround", "1") + leaf("RenderChildFirst", "1") + "</Entity>")
     return {
         "entity_strip.xml": full,
+        "entity_scrolling.xml": scrolling,
         "entity_broken.xml": broken,
         "entity_lean.xml": lean,
     }

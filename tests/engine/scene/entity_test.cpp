@@ -634,3 +634,21 @@ TEST_F(EntityTest, RaysTestTheModelAndSelectableAttachedEntities)
     EXPECT_GT(a[0] + a[1] + a[2] + a[3], 0);
     EXPECT_GT(b[3], a[3]);
 }
+
+TEST_F(EntityTest, UVAnimationFileIsReadAndWrittenRelative)
+{
+    const std::string folder = EntityFixture("");
+    FileSystem::PushDirectory();
+    FileSystem::EnterFileDirectory(EntityFixture("entity_scrolling.xml"));
+    RefPtr<Entity> e = RefPtr<Entity>::Adopt(new Entity());
+    ASSERT_TRUE(e->LoadFromFile(EntityFixture("entity_scrolling.xml")));
+    EXPECT_TRUE(e->IsUVAnimated());
+    EXPECT_TRUE(e->AlignToGround);
+    EXPECT_TRUE(e->RenderChildFirst);
+    MarkupNode written("Entity");
+    ASSERT_TRUE(e->Save(written));
+    ASSERT_NE(written.FindChild("P2U"), nullptr);
+    EXPECT_EQ(written.FindChild("P2U")->Value(), "anim_scroll.uva") << "relative to the current folder";
+    EXPECT_EQ(written.FindChild("P2M")->Value(), "model_cube.mdl");
+    FileSystem::PopDirectory();
+}
