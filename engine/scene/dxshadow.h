@@ -94,8 +94,6 @@ private:
     bool wasInScene_ = false;
     bool savedDepthTest_ = false;
     bool savedBlend_ = false;
-    bool savedDepthWrite_ = false;
-    bool savedFog_ = false;
     int savedBlendSrc_ = 0;
     int savedBlendDst_ = 0;
     Matrix savedView_;
