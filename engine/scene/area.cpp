@@ -9,6 +9,9 @@
 #include "engine/world/dcworld.h"
 #include "engine/device/meshmaterial.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/dxshadow.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/meshpartition.h"
 #include "engine/scene/pxeventdispatcher.h"
 #include "Vexo/files/filesystem.h"
 #include "engine/scene/templatelibrary.h"
@@ -63,6 +66,7 @@ void Area::RemoveAll()
     WorldMaterials.Clear();
     delete EventDispatcher;
     EventDispatcher = nullptr;
+    SetSky(nullptr);
     SetMainCamera(nullptr);
     if (MainLight) {
         MainLight->Release();
@@ -94,10 +98,26 @@ void Area::SetMainEntity(PxObject* entity)
     if (MainEntity)
         MainEntity->Release();
     MainEntity = entity;
-    if (!entity && MainCamera)
-        MainCamera->SetTarget(nullptr);
-    else if (entity && MainCamera)
+    if (!entity) {
+        if (MainCamera)
+            MainCamera->SetTarget(nullptr);
+        return;
+    }
+    if (!entity->IsKindOf(Entity::kTypeId))
+        return;
+    Entity* main = static_cast<Entity*>(entity);
+    if (MainCamera) {
+        Vec3 centre;
+        float radius = 0;
+        main->GetBoundingSphere(&centre, &radius);
+        MainCamera->TargetOffset = Vec3(0, 1.2f * radius, 0);
         MainCamera->SetTarget(entity);
+    }
+    // The main entity's shadow follows the light every frame.
+    if (DxShadow* shadow = main->GetShadow()) {
+        shadow->Recreate();
+        shadow->KeepFresh = true;
+    }
 }
 
 bool Area::SetMainEntityByName(const std::string& name)
@@ -185,6 +205,8 @@ void Area::WriteScene(MarkupNode& node)
         scenexml::WriteText(node, "MainCamera", MainCamera->TemplateName);
     if (MainLight)
         scenexml::WriteText(node, "MainLight", MainLight->TemplateName);
+    if (Sky)
+        scenexml::WriteText(node, "Sky", Sky->TemplateName);
     if (MainEntity)
         scenexml::WriteText(node, "MainEntity", MainEntity->Name);
     MarkupNode& objects = node.AddChild("Objects");
@@ -318,7 +340,10 @@ void Area::ReadScene(MarkupNode& node)
     }
     if (scenexml::ReadText(node, "Sky", &name)) {
         // Only an entity can be the sky.
-        if (PxObject* obj = CreateFromTemplate(name))
+        PxObject* obj = CreateFromTemplate(name);
+        if (obj && obj->IsKindOf(Entity::kTypeId))
+            SetSky(static_cast<Entity*>(obj));
+        else if (obj)
             obj->Release();
     }
     name.clear();
@@ -327,6 +352,11 @@ void Area::ReadScene(MarkupNode& node)
     SetEventDispatcher(CreateEventDispatcher());
     if (PxObject* water = CreateFromTemplate("WaterSurface"))
         water->Release();  // no water surface kind in this build
+    if (World) {
+        World->CollisionMeshes->Rebuild();
+        World->BlockingMeshes->Rebuild();
+        World->WalkableMeshes->Rebuild();
+    }
     if (World && World->Lights)
         World->Lights->Rebuild();
     if (textures)
@@ -379,6 +409,18 @@ void Area::SetMainCamera(Camera* camera)
     MainCamera = camera;
     if (camera)
         camera->AddRef();
+    if (old) {
+        old->Release();
+        old->Release();
+    }
+}
+
+void Area::SetSky(Entity* sky)
+{
+    Entity* old = Sky;
+    Sky = sky;
+    if (sky)
+        sky->AddRef();
     if (old) {
         old->Release();
         old->Release();

@@ -7,6 +7,7 @@
 #include "engine/scene/scenepartition.h"
 
 class Camera;
+class Entity;
 class Light;
 class PxEventDispatcher;
 class WorldBase;
@@ -57,6 +58,8 @@ public:
     void SetEventDispatcher(PxEventDispatcher* d);
     // Takes the caller's reference; the scene keeps one of its own too.
     void SetMainCamera(Camera* camera);
+    // The entity drawn behind everything; held like the main camera.
+    void SetSky(Entity* sky);
     // The folder list the scene's templates search for images, as the
     // texture manager normalises it.
     void SetImagePath(const std::string& path);
@@ -72,6 +75,7 @@ public:
     MaterialSet WorldMaterials;
     float TimeOfDay = -1.0f;
     Camera* MainCamera = nullptr;  // two references: its creator's and ours
+    Entity* Sky = nullptr;         // two references, like the camera; not a child
     PxEventDispatcher* EventDispatcher = nullptr;
     std::string ImagePath;
     std::string ImageSearchPath;

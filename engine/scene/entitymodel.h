@@ -124,6 +124,7 @@ public:
     DcTexture* GetLightMap() const { return lightMap_.Get(); }
     bool IsLoaded() const { return !notLoaded_; }
     bool IsTranslucent() const { return translucent_; }
+    void SetTranslucent(bool on) { translucent_ = on; }
     bool IsLit() const { return lit_; }
     const std::string& GetModelFile() const { return modelFile_; }
     const std::string& GetUVFile() const { return uvFile_; }

@@ -6,6 +6,8 @@
 #include "Vexo/markup/markupnode.h"
 #include "engine/scene/area.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/joint.h"
 #include "engine/scene/pxobjectlist.h"
 
 PxEventDispatcher::PxEventDispatcher(Area* scene) : scene_(scene) {}
@@ -131,7 +133,13 @@ PxObject* PxEventDispatcher::FindAttachedObject(PxObject* object, const std::str
     if (PxObjectList* list = object->GetChildList())
         if (PxObject* found = list->FindChild(name))
             return found;
-    // Joints of entities join the search when entities exist.
+    // Then the children of an entity's joints.
+    if (!object->IsKindOf(Entity::kTypeId))
+        return nullptr;
+    const JointList& joints = static_cast<Entity*>(object)->Joints();
+    for (int i = 0; i < joints.GetCount(); ++i)
+        if (PxObject* found = joints.GetAt(i)->FindChild(name))
+            return found;
     return nullptr;
 }
 
@@ -171,11 +179,28 @@ void PxEventDispatcher::CreateAtScene(PxObject* sender, const std::string& name,
     obj->SetTransform(m);
 }
 
-void PxEventDispatcher::CreateAtJoint(PxObject* sender, const std::string&, const std::string&,
-                                      const std::string&)
+void PxEventDispatcher::CreateAtJoint(PxObject* sender, const std::string& name, const std::string& templ,
+                                      const std::string& jointName)
 {
     // Only entities have joints; a sender of any other kind does nothing.
-    (void)sender;
+    if (!sender || !scene_ || !sender->IsKindOf(Entity::kTypeId))
+        return;
+    Joint* joint = static_cast<Entity*>(sender)->Joints().FindByName(jointName);
+    if (!joint)
+        return;
+    PxObject* obj = scene_->CreateFromTemplate(templ);
+    if (!obj)
+        return;
+    RefPtr<Joint> hold(joint);
+    if (PxObject* old = joint->FindChild(name)) {
+        if (joint->RemoveChild(old))
+            old->Release();
+    }
+    obj->SetTransform(joint->GetTransform());
+    obj->SetWorld(scene_->GetWorld());
+    obj->Name = name;
+    if (!joint->AddChild(obj))
+        obj->Release();
 }
 
 void PxEventDispatcher::Destroy(PxObject* object)

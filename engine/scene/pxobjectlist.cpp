@@ -189,19 +189,24 @@ bool PxObjectList::IsTransparent() const
 PxObject* PxObjectList::Clone() const
 {
     PxObjectList* copy = new PxObjectList();
-    copy->NoAlphaSort = NoAlphaSort;
-    copy->InheritPublish = InheritPublish;
-    copy->InheritRotation = InheritRotation;
-    copy->Children.reserve(Children.size());
-    for (PxObject* child : Children) {
+    copy->CopyListFrom(*this);
+    return copy;
+}
+
+void PxObjectList::CopyListFrom(const PxObjectList& other)
+{
+    NoAlphaSort = other.NoAlphaSort;
+    InheritPublish = other.InheritPublish;
+    InheritRotation = other.InheritRotation;
+    Children.reserve(Children.size() + other.Children.size());
+    for (PxObject* child : other.Children) {
         PxObject* clone = child->Clone();
         if (!clone)
             continue;
-        clone->Parent = copy;
+        clone->Parent = this;
         clone->AddRef();
-        copy->Children.push_back(clone);
+        Children.push_back(clone);
     }
-    return copy;
 }
 
 float PxObjectList::GetViewDepth() const

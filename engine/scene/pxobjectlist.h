@@ -62,6 +62,10 @@ public:
     std::vector<PxObject*> Children;
     Matrix InverseTransform;
 
+protected:
+    // The group's switches and clones of other's children.
+    void CopyListFrom(const PxObjectList& other);
+
 private:
     friend class PxObject;
     // Drops obj from Children without a release (its destructor is running).

@@ -4,9 +4,14 @@
 
 #include "engine/device/meshmaterial.h"
 #include "engine/scene/dccamera.h"
+#include "engine/scene/meshpartition.h"
 
 WorldBase::WorldBase()
-    : Lights(std::make_unique<LightPartition>(this)), EntityLights(std::make_unique<EntityLightPartition>(this))
+    : CollisionMeshes(std::make_unique<MeshPartition>()),
+      BlockingMeshes(std::make_unique<MeshPartition>()),
+      WalkableMeshes(std::make_unique<MeshPartition>()),
+      Lights(std::make_unique<LightPartition>(this)),
+      EntityLights(std::make_unique<EntityLightPartition>(this))
 {
 }
 

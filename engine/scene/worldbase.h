@@ -10,6 +10,7 @@
 
 class Area;
 class MeshMaterial;
+class MeshPartition;
 
 // The common interface of world geometry (BSP world, terrain) and the
 // partitions that other objects register with: the scene's lights and the
@@ -47,6 +48,10 @@ public:
 
     Area* Scene = nullptr;
     std::string Name;
+    // Entity meshes: camera-collidable models, blocking meshes, walkable meshes.
+    std::unique_ptr<MeshPartition> CollisionMeshes;
+    std::unique_ptr<MeshPartition> BlockingMeshes;
+    std::unique_ptr<MeshPartition> WalkableMeshes;
     std::unique_ptr<LightPartition> Lights;
     std::unique_ptr<EntityLightPartition> EntityLights;
 };

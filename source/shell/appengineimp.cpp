@@ -7,6 +7,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/dummy.h"
 #include "engine/scene/emitter.h"
+#include "engine/scene/entity.h"
 #include "engine/scene/halo.h"
 #include "engine/scene/label3d.h"
 #include "engine/scene/light.h"
@@ -55,8 +56,9 @@ void AppEngineImp::Init(int width, int height, void* window, const std::string& 
     textures_ = std::make_unique<TextureManager>();
     TextureManager::SetGlobal(textures_.get());
     textures_->SetRootFolder(rootFolder);
-    // 4. What XML may name by type. Entities, emitters and the world's
-    // water and grass are not part of this program's effects.
+    // 4. What XML may name by type. The world's water and grass are not
+    // part of this program's effects.
+    RegisterPrototype(new Entity());
     RegisterPrototype(new Light());
     RegisterPrototype(new Camera());
     RegisterPrototype(new PxObjectList());

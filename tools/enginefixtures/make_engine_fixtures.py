@@ -7,8 +7,10 @@ Formats so far: the chunk container every engine file uses (root chunk with
 its version text, nested chunks), the legacy PVR texture file (52-byte
 header, PVRTC levels filled with counting bytes), model files (a textured
 cube with two materials and two morph targets, a two-bone skinned strip,
-quads with vertex alpha or three and four morph targets) and
-world files (a floor of two vertex tanks in a three-sector tree).
+quads with vertex alpha or three and four morph targets, a cube whose root
+frame leans 30 degrees), world files (a floor of two vertex tanks in a
+three-sector tree), and entity XML over those models, the strip's skeleton
+animation and the floor.
 
     make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
     make_engine_fixtures.py --check   exit 1 when a checked-in file differs from a fresh run
@@ -306,6 +308,27 @@ def strip_model():
     return model_file(frame(0, "Root", child=bones), [atomic("Root", geo)])
 
 
+# The strip again, 2,500 columns long (5,000 vertices) with weights sliding
+# from Bone1 to Bone2 along x: the benchmarks' skinned model.
+def long_strip_model(columns=2500):
+    xs = [2.0 * c / (columns - 1) for c in range(columns)]
+    positions = [(x, y, 0) for x in xs for y in (-0.5, 0.5)]
+    corners = []
+    for c in range(columns - 1):
+        a, b, d, e = 2 * c, 2 * c + 1, 2 * c + 2, 2 * c + 3
+        corners += [(a, b, e), (a, e, d)]
+    second = [(i, positions[i][0] / 2) for i in range(len(positions))]
+    first = [(i, 1 - w) for i, w in second]
+    geo = geometry(len(positions), len(corners), 0x2, [
+        material_set([material((1, 1, 1, 1))]),
+        faces([0] * len(corners), corners),
+        morph_target_set([morph_target(positions, [(0, 0, -1)] * len(positions))]),
+        skin([bone("Bone1", first), bone("Bone2", second, offset=translation(-1, 0, 0))]),
+    ])
+    bones = frame(1, "Bone1", child=frame(2, "Bone2", local=translation(1, 0, 0)))
+    return model_file(frame(0, "Root", child=bones), [atomic("Root", geo)])
+
+
 def png(width, height, rgba_rows):
     """A minimal RGBA PNG (colour type 6) from rows of (r, g, b, a) tuples."""
     def png_chunk(kind, data):
@@ -334,8 +357,34 @@ def quad_model(colors=None, targets=1):
     return model_file(frame(0, "Quad"), [atomic("Quad", geometry(4, 2, flags, parts))])
 
 
+# The cube on a root frame turned 30 degrees about z: its up axis leans.
+LEAN = (0.8660254, 0.5, 0, 0, -0.5, 0.8660254, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
+
+
+def lean_cube_model():
+    positions, normals, uvs, materials, corners = cube_parts()
+    geo = geometry(24, 12, 0x2 | 0x10, [
+        material_set([material((1, 0, 0, 1)), material((0, 0, 1, 1))]),
+        faces(materials, corners),
+        morph_target_set([morph_target(positions, normals)]),
+    ])
+    return model_file(frame(0, "Cube", local=LEAN), [atomic("Cube", geo)])
+
+
+# A footprint: the quad laid flat (y = 0, facing up), open at its edges, as
+# a blocking or walkable mesh is.
+def footprint_model():
+    flat = [(x, 0, y) for x, y, _ in QUAD]
+    geo = geometry(4, 2, 0x2, [material_set([material((1, 1, 1, 1))]), faces([0, 0], QUAD_CORNERS),
+                               morph_target_set([morph_target(flat, [(0, 1, 0)] * 4)])])
+    return model_file(frame(0, "Footprint"), [atomic("Footprint", geo)])
+
+
 def model_files():
     return {
+        "model_lean.mdl": lean_cube_model(),
+        "model_footprint.mdl": footprint_model(),
+        "model_strip_5000.mdl": long_strip_model(),
         "model_cube.mdl": cube_model(),
         "model_strip.mdl": strip_model(),
         "model_quad_alpha.mdl": quad_model(colors=[0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFEFFFFFF]),
@@ -584,6 +633,62 @@ def animation_set_seeds():
     }
 
 
+# ------------------------------------------------------------------ entities
+# Entity XML (type "Entity"): the skinned strip with its bend animation, two
+# joints on its bones, a material override, a shadow, the cube as blocking
+# mesh and the quad as walkable mesh; paths relative to the fixture folder,
+# where the floor world lies too. Damaged variants name missing files, a
+# shadow without "Size", duplicate names, a NextAnim cycle, absent bones and
+# RefMaterial 2^31.
+
+def entity_files():
+    def leaf(name, value):
+        return "<%s>%s</%s>" % (name, value, name)
+
+    def joint(name, *children):
+        return "<Joint>" + leaf("Name", name) + "".join(children) + "</Joint>"
+
+    def anim(name, *children):
+        return "<Animation>" + leaf("Name", name) + "".join(children) + "</Animation>"
+
+    animations = ("<AnimationSet>" + leaf("BlendDuration", "0")
+                  + anim("bend", leaf("ANM", "anim_strip_bend.ska"), leaf("NextAnim", "bend"))
+                  + leaf("CurrentAnim", "bend") + "</AnimationSet>")
+    joints = ("<JointSet>" + joint("tip", leaf("BoneName", "Bone2"), leaf("Offset", "1 0 0"))
+              + joint("base", leaf("BoneIndex", "0"), leaf("AxisX", "-x"), leaf("AxisY", "Y"), leaf("Scale", "2"),
+                      leaf("BoneRotation", "0 90 0"))
+              + "</JointSet>")
+    materials = ("<MaterialSet><Material>" + leaf("RefMaterial", "0") + leaf("Flags", "0")
+                 + leaf("Color", "1 0.5 0.25") + "</Material></MaterialSet>")
+    shadow = "<Shadow>" + leaf("Size", "64") + leaf("BlurPass", "2") + leaf("Opacity", "0.8") + leaf("KeepFresh", "0") + "</Shadow>"
+    full = ("<Entity>" + leaf("Name", "strip") + leaf("P2M", "model_strip.mdl") + leaf("SeeThrough", "1")
+            + leaf("CameraCollidable", "1") + leaf("EnableViewTest", "0") + leaf("ShadowReceiver", "1")
+            + animations + joints + materials + shadow
+            + leaf("BlockingMesh", "model_footprint.mdl") + leaf("WalkableMesh", "model_footprint.mdl")
+            + leaf("Position", "1 2 3") + leaf("Scale", "2") + leaf("Direction", "-90") + leaf("Walkable", "1")
+            + leaf("Selectable", "1") + leaf("Opacity", "0.5") + "</Entity>")
+    broken = ("<Entity>" + leaf("P2M", "missing.mdl") + leaf("P2U", "missing.uva")
+              + "<AnimationSet>" + anim("a", leaf("MorphRange", "0 1"), leaf("NextAnim", "b"))
+              + anim("b", leaf("MorphRange", "0 1"), leaf("NextAnim", "a")) + anim("a", leaf("MorphRange", "0 1"))
+              + anim("m", leaf("ANM", "missing.ska")) + leaf("CurrentAnim", "a") + "</AnimationSet>"
+              + "<JointSet>" + joint("j", leaf("BoneName", "NoSuchBone")) + joint("j", leaf("BoneIndex", "99"))
+              + joint("k", leaf("AxisZ", "w")) + "</JointSet>"
+              + "<MaterialSet><Material>" + leaf("RefMaterial", "2147483648") + "</Material></MaterialSet>"
+              + "<Shadow>" + leaf("BlurPass", "3") + "</Shadow>"
+              + leaf("BlockingMesh", "missing.mdl") + leaf("WalkableMesh", "")
+              + leaf("LightmapName", "missing.png") + leaf("Scale", "0 -1 nan") + "</Entity>")
+    lean = ("<Entity>" + leaf("P2M", "model_lean.mdl") + "<Shadow>" + leaf("Size", "300") + "</Shadow>"
+            + leaf("Direction", "45") + "</Entity>")
+    scrolling = ("<Entity>" + leaf("Name", "sign") + leaf("P2M", "model_cube.mdl") + leaf("P2U", "anim_scroll.uva")
+                 + leaf("AlignToGround", "1") + leaf("RenderChildFirst", "1") + "</Entity>")
+    return {
+        "entity_strip.xml": full,
+        "entity_scrolling.xml": scrolling,
+        "entity_broken.xml": broken,
+        "entity_lean.xml": lean,
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -612,6 +717,9 @@ def outputs():
         files[os.path.join(CORPUS, "fuzz_animationset", name)] = data.encode()
     for name, data in material_set_seeds().items():
         files[os.path.join(CORPUS, "fuzz_materialset", name)] = data.encode()
+    for name, data in entity_files().items():
+        files[os.path.join(FIXTURES, name)] = data.encode()
+        files[os.path.join(CORPUS, "fuzz_entity", name)] = data.encode()
     for name, data in world_files().items():
         files[os.path.join(FIXTURES, name)] = data
         if name.endswith(".wld"):

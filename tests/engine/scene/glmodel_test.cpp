@@ -1,6 +1,7 @@
 // Models on the GL device, judged by read-back pixels: the cube's faces
 // under a directional light, morph blending, software skinning (the device
-// has no matrix palette) and a UV track moving texels.
+// has no matrix palette), a UV track moving texels, an entity's animation
+// bending the strip, and an entity's shadow on the ground.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,8 +23,11 @@
 #include "engine/scene/dcmeshserializer.h"
 #include "engine/scene/dcuvanimation.h"
 #include "engine/scene/dcuvanimdata.h"
+#include "engine/scene/dxshadow.h"
+#include "engine/scene/entity.h"
 #include "engine/scene/entitymodel.h"
 #include "engine/scene/materialset.h"
+#include "scenetesting.h"
 #include "support/glesdevicefixture.h"
 
 namespace {
@@ -413,4 +417,102 @@ TEST_F(GlModelTest, AnimationSetBendsTheStripWithASkeletonKey)
         EXPECT_TRUE(Covered(0.1f, 0));  // Bone1's end does not move
     }
     EXPECT_FLOAT_EQ(set.GetCurrent()->GetDuration(), 1.0f) << "the file's duration";
+}
+
+TEST_F(GlModelTest, EntityAnimationBendsTheStrip)
+{
+    View(-0.5f, 2.5f, -1, 2);
+    struct Case {
+        const char* current;
+        bool above, below;  // covered at (1.9, 1.2) and (1.9, -0.3)
+    };
+    for (const Case c : {Case{"", false, true}, Case{"bend", true, false}}) {
+        MarkupNode node;
+        ASSERT_TRUE(node.ParseXml("<Entity><P2M>" + FixturePath("model_strip.mdl") +
+                                  "</P2M><EnableViewTest>0</EnableViewTest><AnimationSet><Animation><Name>bend</Name>"
+                                  "<NextAnim>bend</NextAnim><ANM>" + FixturePath("anim_strip_bend.ska") +
+                                  "</ANM></Animation><CurrentAnim>" + c.current +
+                                  "</CurrentAnim></AnimationSet><Position>0 0 5</Position></Entity>"));
+        RefPtr<Entity> entity = RefPtr<Entity>::Adopt(new Entity());
+        ASSERT_TRUE(entity->Load(node));
+        ASSERT_TRUE(entity->IsLoaded());
+        entity->Update(0.25f);
+        ClearAll();
+        ASSERT_TRUE(device->BeginScene());
+        entity->Render();
+        device->EndScene();
+        EXPECT_EQ(Covered(1.9f, 1.2f), c.above) << c.current;
+        EXPECT_EQ(Covered(1.9f, -0.3f), c.below) << c.current;
+        EXPECT_TRUE(Covered(0.1f, 0)) << c.current;
+    }
+}
+
+namespace {
+
+// The ground for shadows: two triangles of the square y = 0, |x|, |z| <= 4.
+class GroundWorld : public TestWorld {
+public:
+    void ForEachTriangleInBox(const Vec3&, const Vec3&, TriangleCallback callback, void* user) override
+    {
+        for (const Vec3* t : {first, second})
+            callback(t, Vec3(0, 1, 0), user);
+    }
+    const Vec3 first[3] = {Vec3(-4, 0, -4), Vec3(-4, 0, 4), Vec3(4, 0, 4)};
+    const Vec3 second[3] = {Vec3(-4, 0, -4), Vec3(4, 0, 4), Vec3(4, 0, -4)};
+};
+
+}  // namespace
+
+TEST_F(GlModelTest, EntityShadowDarkensTheGroundUnderItOnly)
+{
+    MarkupNode node;
+    ASSERT_TRUE(node.ParseXml("<Entity><P2M>" + FixturePath("model_cube.mdl") +
+                              "</P2M><EnableViewTest>0</EnableViewTest><Shadow><Size>64</Size><BlurPass>2</BlurPass>"
+                              "</Shadow><Position>0 2 0</Position></Entity>"));
+    RefPtr<Entity> entity = RefPtr<Entity>::Adopt(new Entity());
+    ASSERT_TRUE(entity->Load(node));
+    ASSERT_NE(entity->GetShadow(), nullptr);
+    GroundWorld ground;
+
+    struct Case {
+        bool shadow;
+        uint8_t under;  // the ground's red under the entity
+    };
+    for (const Case c : {Case{false, 255}, Case{true, 151}}) {
+        if (c.shadow) {
+            ASSERT_TRUE(entity->RenderShadowMap());
+        }
+        // Seen from above: world x to the right, world z up.
+        View(-4, 4, -4, 4);
+        Matrix view;
+        view.LookAt(Vec3(0, 10, 0), Vec3(0, 0, 0), Vec3(0, 0, 1));
+        Matrix projection;
+        projection.OrthoOffCenter(-4, 4, -4, 4, 0, 20);
+        ASSERT_TRUE(device->SetTransform(kTsView, &view));
+        ASSERT_TRUE(device->SetTransform(kTsProjection, &projection));
+        ASSERT_TRUE(device->SetTransform(kTsWorld, nullptr));
+        ClearAll();
+        ASSERT_TRUE(device->BeginScene());
+        SpriteVertex quad[4];
+        const float corners[4][2] = {{-4, -4}, {4, -4}, {-4, 4}, {4, 4}};
+        for (int i = 0; i < 4; ++i) {
+            quad[i].x = corners[i][0];
+            quad[i].z = corners[i][1];
+            quad[i].color = 0xFFFFFFFFu;
+        }
+        device->SetTexture(0, nullptr);
+        device->SetRenderState(kRsLighting, false);
+        device->SetRenderState(kRsAlphaBlend, false);
+        ASSERT_TRUE(device->DrawPrimitiveUP(kPtTriangleStrip, quad, SpriteVertex::Declaration(), 0, 2));
+        if (c.shadow) {
+            EXPECT_TRUE(entity->GetShadow()->Draw(&ground));
+        }
+        device->EndScene();
+
+        const uint32_t under = At(0.1f, 0.1f);
+        // Blending darkens the target's alpha alike.
+        EXPECT_TRUE(Near(under, c.under, c.under, c.under, c.under, 12)) << c.shadow << " " << std::hex << under;
+        for (const Vec3 p : {Vec3(3.5f, 3.5f, 0), Vec3(-3.5f, 0, 0), Vec3(0, -3.5f, 0), Vec3(2.5f, -2.5f, 0)})
+            EXPECT_TRUE(Near(At(p.x, p.y), 255, 255, 255, 255, 2)) << p.x << "," << p.y << " " << std::hex << At(p.x, p.y);
+    }
 }

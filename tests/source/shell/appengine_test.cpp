@@ -65,8 +65,8 @@ TEST_F(AppEngineTest, StartUpInOrderWithItsValues)
     ASSERT_EQ(TextureManager::Get(), engine.GetTextureManager());
     EXPECT_EQ(engine.GetTextureManager()->GetRootFolder(), root);
 
-    const std::vector<std::string> types = {"Light",    "Camera", "Group", "Dummy",  "TexEffect", "PrtSystem",
-                                            "Sprite",   "Radiance", "Halo", "Area",  "Emitter", "Label"};
+    const std::vector<std::string> types = {"Entity", "Light",    "Camera", "Group", "Dummy",   "TexEffect", "PrtSystem",
+                                            "Sprite", "Radiance", "Halo",   "Area",  "Emitter", "Label"};
     ASSERT_EQ(GetPrototypeCount(), static_cast<int>(types.size()));
     for (int i = 0; i < GetPrototypeCount(); ++i)
         EXPECT_EQ(GetPrototypeAt(i)->GetTypeName(), types[i]);
