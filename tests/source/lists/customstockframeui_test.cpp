@@ -555,4 +555,132 @@ TEST_F(GroupEditTest, DeletingEveryGroupSendsNothing)
     EXPECT_EQ(editor->GetResult(), UI::kResultOk);
 }
 
+TEST_F(GroupEditTest, AScrollingPressNeitherSelectsNorDeletesAndDragsScrollNearTheEdges)
+{
+    std::vector<GroupSpec> specs;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 15; ++i)
+        ids.push_back("g" + std::to_string(i));
+    for (int i = 0; i < 15; ++i)
+        specs.push_back({ids[static_cast<size_t>(i)].c_str(), "G", i + 1, {}});
+    FillGroups(GameCenter::StockGroups(), specs);
+    GroupEditUI* editor = OpenEditor();
+    Control* panel = Named(editor, "GroupListPanel");
+    auto* scroll = dynamic_cast<ScrollBar*>(Named(editor, "ScrollBar"));
+    ASSERT_GT(scroll->Max, 0);
+    for (const char* templ : {"GroupDelPanel", "GroupNameLabel"}) {
+        SCOPED_TRACE(templ);
+        Control* t = Named(editor, templ);
+        const int x = t->Left - panel->Left + t->Width / 2;
+        const int y = t->Top - panel->Top + t->Height / 2;
+        editor->OnGroupPress(panel, 0, x, y);
+        editor->OnGroupMove(panel, x, y + 40);
+        editor->OnGroupMove(panel, x, y);
+        editor->OnGroupRelease(panel, 0, x, y);
+        EXPECT_EQ(Names(editor).size(), 15u);
+        EXPECT_EQ(editor->GetSelectedRow(), nullptr);
+    }
+    // Held near an edge, a dragged row scrolls the list ten pixels a frame.
+    Control* handle = Named(editor, "GroupMovePanel");
+    const int hx = handle->Left - panel->Left + handle->Width / 2;
+    const int hy = handle->Top - panel->Top + handle->Height / 2;
+    scroll->Position = 100;
+    const int rowTop = editor->GetRows()[2]->top;
+    editor->OnGroupPress(panel, 0, hx, hy + rowTop - 100);
+    ASSERT_NE(editor->GetDraggedRow(), nullptr);
+    const struct {
+        int y;
+        int delta;
+    } steps[] = {{panel->Height - 5, 10}, {panel->Height / 2, 0}, {3, -10}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.y);
+        editor->OnGroupMove(panel, hx, step.y);
+        const int before = scroll->Position;
+        editor->Update(0.016f);
+        EXPECT_EQ(scroll->Position - before, step.delta);
+    }
+    editor->OnGroupRelease(panel, 0, hx, -50);
+    EXPECT_EQ(editor->GetDraggedRow(), nullptr);
+}
+
+TEST_F(GroupEditTest, StockDragsReorderTheSelectedGroup)
+{
+    FillGroups(GameCenter::StockGroups(), {{"a", "A", 1, {"2330", "0050", "6488", "2317"}}});
+    GroupEditUI* editor = OpenEditor();
+    ClickOn(editor, "GroupNameLabel", 0, false);
+    ASSERT_NE(editor->GetSelectedRow(), nullptr);
+    Control* panel = Named(editor, "StockListPanel");
+    Control* handle = Named(editor, "StockMovePanel");
+    const int height = Named(editor, "StockBasePanel")->Height;
+    const int x = handle->Left - panel->Left + handle->Width / 2;
+    const int y = handle->Top - panel->Top + handle->Height / 2;
+    editor->OnStockPress(panel, 0, x, y);
+    ASSERT_NE(editor->GetDraggedStock(), nullptr);
+    editor->OnStockRelease(panel, 0, x, height * 4 + 2);
+    std::vector<std::string> codes;
+    for (const auto* stock : editor->GetShownStocks())
+        codes.push_back(stock->code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"0050", "6488", "2317", "2330"}));
+    editor->Save(nullptr);
+    ASSERT_EQ(recording->calls.size(), 1u);
+    EXPECT_NE(recording->calls[0].jsonData.find("{\"stock_no\":\"2330\",\"sort\":\"3\"}"), std::string::npos);
+}
+
+TEST_F(GroupEditTest, OddGroupsLoadAndSaveWithoutLoss)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(std::to_string(100000 + i));
+    const std::string odd = "q\"b\\s\nl\xf0\x9f\x98\x80";
+    FillGroups(GameCenter::StockGroups(),
+               {{"dup", "First", 2, many}, {"dup", odd.c_str(), 1, {}}, {"x", "", 3, {kListed, kListed}}});
+    GroupEditUI* editor = OpenEditor();
+    ASSERT_EQ(editor->GetRows().size(), 3u);
+    EXPECT_EQ(editor->GetRows()[0]->name, odd);
+    EXPECT_EQ(editor->GetRows()[1]->stocks.size(), 2000u);
+    editor->Save(nullptr);
+    ASSERT_EQ(recording->calls.size(), 1u);
+    // What went out reads back as the same groups.
+    ASSERT_TRUE(GameCenter::ApplySavedGroups(recording->calls[0].jsonData));
+    GCArray<GameCenter::StockGroup>& saved = GameCenter::StockGroups();
+    ASSERT_EQ(saved.Count(), 3);
+    EXPECT_EQ(saved.Get(0)->name, odd);
+    EXPECT_EQ(saved.Get(1)->GetSymbols(), many);
+    EXPECT_EQ(saved.Get(2)->GetSymbols(), (std::vector<std::string>{kListed, kListed}));
+}
+
+// Keeps the flag of every SetSymbols call.
+class FlagRecordingList : public ViewStockUI {
+public:
+    explicit FlagRecordingList(ViewPageframeUI* host) : ViewStockUI(host) {}
+    void SetSymbols(const std::vector<std::string>& codes, bool ignoreHostStock) override
+    {
+        flags.push_back(ignoreHostStock);
+        ViewStockUI::SetSymbols(codes, ignoreHostStock);
+    }
+    std::vector<bool> flags;
+};
+
+TEST_F(WatchListPageTest, APickIgnoresTheFramesStockAndARefreshDoesNot)
+{
+    PageFactory::Register("ViewStockUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new FlagRecordingList(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    FillGroups(GameCenter::StockGroups(), {{"a", "A", 1, {kListed}}, {"b", "B", 2, {kEtf}}});
+    CustomStockFrameUI* page = OpenPage(0);
+    auto* list = dynamic_cast<FlagRecordingList*>(page->GetPageFrame()->GetListView());
+    ASSERT_NE(list, nullptr);
+    list->flags.clear();
+    ListBox* groups = List(page, "GroupListBox");
+    groups->RowIndex = 1;
+    page->OnGroupListDown(groups, 0, 1, 1);
+    UIEvent reply;
+    reply.id = CustomStockFrameUI::kEventGroupsReply;
+    reply.value = 9038;  // a failed reply refreshes too
+    page->OnEvent(reply, nullptr);
+    EXPECT_EQ(list->flags, (std::vector<bool>{true, false}));
+    EXPECT_EQ(page->GetSelectedGroupId(), "b");
+    RegisterListPages();
+}
+
 } // namespace
