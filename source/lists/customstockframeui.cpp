@@ -165,10 +165,7 @@ void CustomStockFrameUI::RefreshGroups()
         for (const auto& group : groups_)
             names.push_back(group->name);
         groupListBox_->SetItems(std::move(names));
-        int height = static_cast<int>(groups_.size()) * groupListBox_->ItemHeight;
-        if (bgPanel_ && groupListBox_->Top + height > bgPanel_->Top + bgPanel_->Height)
-            height = bgPanel_->Top + bgPanel_->Height - groupListBox_->Top;
-        groupListBox_->Height = std::max(0, height);
+        SizeGroupList();
     }
     if (groups_.empty()) {
         SelectGroup(nullptr, false);
@@ -182,6 +179,16 @@ void CustomStockFrameUI::RefreshGroups()
                 break;
             }
     SelectGroup(chosen, false);
+}
+
+void CustomStockFrameUI::SizeGroupList()
+{
+    if (!groupListBox_)
+        return;
+    int height = static_cast<int>(groups_.size()) * groupListBox_->ItemHeight;
+    if (bgPanel_ && groupListBox_->Top + height > bgPanel_->Top + bgPanel_->Height)
+        height = bgPanel_->Top + bgPanel_->Height - groupListBox_->Top;
+    groupListBox_->Height = std::max(0, height);
 }
 
 void CustomStockFrameUI::SelectGroup(GameCenter::StockGroup* group, bool userPicked)
@@ -295,6 +302,8 @@ void CustomStockFrameUI::ShowStock(const std::string& code)
 void CustomStockFrameUI::Relayout()
 {
     CustomUI::Relayout();
+    // A refit restores the designed height; the groups decide it.
+    SizeGroupList();
     MainFrameUI* main = MainFrameUI::Current();
     ViewPageframeUI* frame = GetPageFrame();
     if (!main || !frame)

@@ -82,6 +82,8 @@ public:
 private:
     Control* Bind(const char* name);
     void HideGroupList();
+    // As tall as the groups need, ending no lower than the page's bottom.
+    void SizeGroupList();
 
     int mode_ = 0;
     Control* bgPanel_ = nullptr;

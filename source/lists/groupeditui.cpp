@@ -806,7 +806,9 @@ void GroupEditUI::OnSearchListUp(Control*, int, int, int)
 
 void GroupEditUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    if (event.id == kEventSaved && IsVisible()) {
+    if (!IsVisible())
+        return;
+    if (event.id == kEventSaved) {
         if (handled)
             *handled = true;
         if (event.value != 0) {

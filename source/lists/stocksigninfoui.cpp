@@ -24,8 +24,6 @@ StockSignPreset* FindSign(int id) { return dynamic_cast<StockSignPreset*>(StockS
 
 } // namespace
 
-constexpr int StockSignInfoUI::kSignOrder[];
-
 StockSignInfoUI::StockSignInfoUI() : CustomUI("StockSignInfoUI") {}
 
 StockSignInfoUI::~StockSignInfoUI() = default;

@@ -217,6 +217,10 @@ TEST_F(WatchListPageTest, TheGroupListEndsAtTheBottomOfThePage)
         const int wanted = count * groups->ItemHeight;
         EXPECT_EQ(groups->Height, std::min(wanted, bg->Top + bg->Height - groups->Top));
         EXPECT_EQ(groups->Items.size(), static_cast<size_t>(count));
+        // A refit of the page keeps the height the groups gave it.
+        groups->Height = 7;
+        page->Relayout();
+        EXPECT_EQ(groups->Height, std::min(wanted, bg->Top + bg->Height - groups->Top));
     }
 }
 
