@@ -1,6 +1,7 @@
 #include "source/lists/listpages.h"
 
 #include "source/lists/choicestockframeui.h"
+#include "source/lists/customstockframeui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantflowrankingui.h"
@@ -17,6 +18,9 @@ void RegisterListPages()
     });
     PageFactory::Register("ChoiceStockFrameUI", [](const PageFactory::Args&) -> CustomUI* {
         return new ChoiceStockFrameUI;
+    });
+    PageFactory::Register("CustomStockFrameUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new CustomStockFrameUI(args.argument);
     });
     PageFactory::Register("PoolPageFrameUI", [](const PageFactory::Args&) -> CustomUI* {
         return new PoolPageFrameUI;

@@ -249,6 +249,14 @@ ShapeRect ViewPageframeUI::GetPageAreaRect() const
                      pageArea_->Top + pageArea_->Height);
 }
 
+ShapeRect ViewPageframeUI::GetListPanelRect() const
+{
+    if (!listPanel_)
+        return ShapeRect();
+    return ShapeRect(listPanel_->Left, listPanel_->Top, listPanel_->Left + listPanel_->Width,
+                     listPanel_->Top + listPanel_->Height);
+}
+
 CustomUI* ViewPageframeUI::GetPage(int index) const
 {
     return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[index].page : nullptr;

@@ -125,6 +125,8 @@ public:
     // yet loaded; null for a frame without one.
     CustomUI* GetListView();
     ShapeRect GetPageAreaRect() const;
+    // Left, top, right and bottom of the stock-list panel (empty without one).
+    ShapeRect GetListPanelRect() const;
     // 09:00:00 (Taiwan) on the date of the selected stock's last match, or
     // of today without one.
     int64_t GetQuoteDateTime() const;

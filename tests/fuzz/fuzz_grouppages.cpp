@@ -1,9 +1,11 @@
 // Texts the group pages read from replies and layouts: a bond's "yyyymmdd"
 // date (never a negative count of days, whatever the bytes), a pool
-// button's "hh:mm~hh:mm" range, and money-flow values of any bit pattern.
+// button's "hh:mm~hh:mm" range, money-flow values of any bit pattern, and
+// the code a watch-list search result gives (a blank-free prefix of it).
 #include "fuzzcheck.h"
 #include "source/lists/bondlistui.h"
 #include "source/lists/poolpageframeui.h"
+#include "source/lists/stocksearch.h"
 #include "source/lists/warrantflowrankingui.h"
 
 #include <cstddef>
@@ -24,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int start = 0, end = 0;
     if (PoolPageFrameUI::ParseRange(text, start, end))
         Check(start >= -9999 && start <= 9999 && end >= -9999 && end <= 9999);
+
+    const std::string code = StockSearch::CodeOf(text);
+    Check(text.compare(0, code.size(), code) == 0 && code.find(' ') == std::string::npos);
 
     if (size >= 8) {
         float first = 0, second = 0;

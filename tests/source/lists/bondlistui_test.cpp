@@ -11,9 +11,14 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/lists/bondlistui.h"
 #include "source/lists/choicestockframeui.h"
+#include "source/lists/customstockframeui.h"
+#include "source/lists/groupeditui.h"
+#include "source/lists/stocksigninfoui.h"
 #include "source/lists/filterui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/warrantflowrankingui.h"
@@ -156,13 +161,15 @@ class GroupPageLayoutsTest : public ListFixture {};
 
 TEST_F(GroupPageLayoutsTest, EveryBoundWidgetIsThereWithItsType)
 {
-    enum class Kind { Any, Label, Button, ListBox };
+    enum class Kind { Any, Label, Button, ListBox, Edit, ScrollBar };
     auto isKind = [](Control* control, Kind kind) {
         switch (kind) {
         case Kind::Any: return control != nullptr;
         case Kind::Label: return dynamic_cast<Label*>(control) != nullptr;
         case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
         case Kind::ListBox: return dynamic_cast<ListBox*>(control) != nullptr;
+        case Kind::Edit: return dynamic_cast<Edit*>(control) != nullptr;
+        case Kind::ScrollBar: return dynamic_cast<ScrollBar*>(control) != nullptr;
         }
         return false;
     };
@@ -201,6 +208,24 @@ TEST_F(GroupPageLayoutsTest, EveryBoundWidgetIsThereWithItsType)
           {"HistoryButton1", Kind::Button}, {"HistoryButton7", Kind::Button}, {"ModeButton1", Kind::Button},
           {"ModeButton3", Kind::Button}, {"LongButton", Kind::Button}, {"ShortButton", Kind::Button},
           {"FilterButton", Kind::Button}}},
+        {"customstockframeui.xml", [] { return new CustomStockFrameUI(0); },
+         {{"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"GroupButton", Kind::Button},
+          {"GroupOpenButton", Kind::Button}, {"EditButton", Kind::Any}, {"GroupListBox", Kind::ListBox},
+          {"AddPanel", Kind::Any}, {"AddEdit", Kind::Edit}, {"SearchListBox", Kind::ListBox},
+          {"InfoButton", Kind::Any}, {"BrowseButton", Kind::Any}, {"WindowButton", Kind::Any}}},
+        {"groupeditui.xml", [] { return new GroupEditUI; },
+         {{"BoardPanel", Kind::Any}, {"GroupListPanel", Kind::Any}, {"GroupBoardPanel", Kind::Any},
+          {"GroupBasePanel", Kind::Any}, {"DetailButton", Kind::Button}, {"GroupDelPanel", Kind::Any},
+          {"GroupNameLabel", Kind::Label}, {"GroupMovePanel", Kind::Any}, {"GroupLinePanel", Kind::Any},
+          {"DownLabel0", Kind::Any}, {"DownLabel1", Kind::Any}, {"StockListPanel", Kind::Any},
+          {"StockBasePanel", Kind::Any}, {"StockDelPanel", Kind::Any}, {"StockNameLabel", Kind::Label},
+          {"StockMovePanel", Kind::Any}, {"StockLinePanel", Kind::Any}, {"NameEdit", Kind::Edit},
+          {"AddButton", Kind::Any}, {"StockEdit", Kind::Edit}, {"SearchListBox", Kind::ListBox},
+          {"NewButton", Kind::Any}, {"OkButton", Kind::Any}, {"CancelButton", Kind::Any},
+          {"ScrollBar", Kind::ScrollBar}, {"ScrollBar1", Kind::ScrollBar}}},
+        {"stocksigninfoui.xml", [] { return new StockSignInfoUI; },
+         {{"TopPanel", Kind::Any}, {"BoardPanel", Kind::Any}, {"BottomPanel", Kind::Any}, {"OkButton", Kind::Any},
+          {"TitleLabel", Kind::Label}, {"ListBox", Kind::ListBox}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);

@@ -1,0 +1,375 @@
+#include "source/lists/customstockframeui.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/lists/customviewstockui.h"
+#include "source/lists/groupeditui.h"
+#include "source/lists/stocksearch.h"
+#include "source/lists/stocksigninfoui.h"
+#include "source/market/stockinfo.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/app.h"
+#include "source/shell/mainframeui.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/screendrawing.h"
+
+#include <algorithm>
+
+namespace {
+
+const Color kGroupButtonOutline(1.0f, 1.0f, 1.0f, 1.0f);
+
+CustomStockFrameUI::WindowOpener g_opener = nullptr;
+
+RTContext* OpenWindow(int width, int height, const std::string& title)
+{
+    return g_opener ? g_opener(width, height, title) : App::OpenSecondWindow(width, height, title);
+}
+
+CustomViewStockUI* ListViewOf(ViewPageframeUI* frame)
+{
+    return frame ? dynamic_cast<CustomViewStockUI*>(frame->GetListView()) : nullptr;
+}
+
+} // namespace
+
+void CustomStockFrameUI::SetWindowOpener(WindowOpener opener) { g_opener = opener; }
+
+CustomStockFrameUI::CustomStockFrameUI(int mode) : CustomUI("CustomStockFrameUI"), mode_(mode) {}
+
+CustomStockFrameUI::~CustomStockFrameUI() { ReleaseGroups(); }
+
+std::unique_ptr<UI> CustomStockFrameUI::CreateInstance() const { return std::make_unique<CustomStockFrameUI>(mode_); }
+
+Control* CustomStockFrameUI::GetControl(const std::string& name) const
+{
+    const YRObject* object = GetProject().FindObject(name);
+    return object ? object->GetControl() : nullptr;
+}
+
+Control* CustomStockFrameUI::Bind(const char* name)
+{
+    Control* control = GetControl(name);
+    if (control)
+        control->handlers.listener = this;
+    return control;
+}
+
+void CustomStockFrameUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    bgPanel_ = Bind("BgPanel");
+    topPanel_ = Bind("TopPanel");
+    groupButton_ = dynamic_cast<Button*>(Bind("GroupButton"));
+    if (groupButton_) {
+        groupButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnGroupButtonClick);
+        groupButton_->handlers.onPaint = ControlHandlers::Bind(this, &CustomStockFrameUI::DrawGroupButton);
+    }
+    groupOpenButton_ = dynamic_cast<Button*>(Bind("GroupOpenButton"));
+    editButton_ = Bind("EditButton");
+    if (editButton_)
+        editButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnEditClick);
+    groupListBox_ = dynamic_cast<ListBox*>(Bind("GroupListBox"));
+    if (groupListBox_) {
+        groupListBox_->Hide();
+        groupListBox_->handlers.onMouseDown = ControlHandlers::Bind(this, &CustomStockFrameUI::OnGroupListDown);
+    }
+    addPanel_ = Bind("AddPanel");
+    addEdit_ = dynamic_cast<Edit*>(Bind("AddEdit"));
+    if (addEdit_) {
+        addEdit_->handlers.onMouseDown = ControlHandlers::Bind(this, &CustomStockFrameUI::OnAddEditDown);
+        addEdit_->handlers.onChange = [this](Control*) { SearchStocks(); };
+    }
+    searchListBox_ = dynamic_cast<ListBox*>(Bind("SearchListBox"));
+    if (searchListBox_) {
+        searchListBox_->Hide();
+        searchListBox_->handlers.onMouseUp = ControlHandlers::Bind(this, &CustomStockFrameUI::OnSearchListUp);
+    }
+    infoButton_ = Bind("InfoButton");
+    if (infoButton_)
+        infoButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnInfoClick);
+    browseButton_ = Bind("BrowseButton");
+    if (browseButton_)
+        browseButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnBrowseClick);
+    windowButton_ = Bind("WindowButton");
+    if (windowButton_)
+        windowButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnWindowClick);
+    for (ListBox* list : {groupListBox_, searchListBox_})
+        if (list)
+            RegisterWheelPanel(list, list->GetVScrollBar());
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+}
+
+void CustomStockFrameUI::OnUnload()
+{
+    ReleaseGroups();
+    CustomUI::OnUnload();
+}
+
+void CustomStockFrameUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    if (ViewPageframeUI* frame = GetPageFrame())
+        frame->SetVisible(true);
+    const bool defaults = mode_ != 0;
+    if (GameCenter* center = GameCenter::Get())
+        center->RequestStockGroups(defaults);
+    if (editButton_)
+        editButton_->Visible = !defaults;
+    RefreshGroups();
+}
+
+void CustomStockFrameUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    if (event.id == kEventGroupsChanged || event.id == kEventGroupsReply)
+        RefreshGroups();
+    if (handled && *handled)
+        return;
+    CustomUI::OnEvent(event, handled);
+}
+
+void CustomStockFrameUI::ReleaseGroups()
+{
+    groups_.clear();
+    currentGroup_ = nullptr;
+}
+
+void CustomStockFrameUI::RefreshGroups()
+{
+    ReleaseGroups();
+    GCArray<GameCenter::StockGroup>& list =
+        mode_ != 0 ? GameCenter::DefaultStockGroups() : GameCenter::StockGroups();
+    // Get takes each element with a reference under the list's lock; the
+    // widgets are built outside it.
+    for (uint32_t i = 0; static_cast<int32_t>(i) < list.Count(); ++i)
+        if (RefPtr<GameCenter::StockGroup> group = list.Get(i))
+            groups_.push_back(std::move(group));
+    std::sort(groups_.begin(), groups_.end(),
+              [](const RefPtr<GameCenter::StockGroup>& a, const RefPtr<GameCenter::StockGroup>& b) {
+                  return a->sort < b->sort;
+              });
+    if (groupListBox_) {
+        std::vector<std::string> names;
+        names.reserve(groups_.size());
+        for (const auto& group : groups_)
+            names.push_back(group->name);
+        groupListBox_->SetItems(std::move(names));
+        SizeGroupList();
+    }
+    if (groups_.empty()) {
+        SelectGroup(nullptr, false);
+        return;
+    }
+    GameCenter::StockGroup* chosen = groups_.front().Get();
+    if (!selectedGroupId_.empty())
+        for (const auto& group : groups_)
+            if (group->id == selectedGroupId_) {
+                chosen = group.Get();
+                break;
+            }
+    SelectGroup(chosen, false);
+}
+
+void CustomStockFrameUI::SizeGroupList()
+{
+    if (!groupListBox_)
+        return;
+    int height = static_cast<int>(groups_.size()) * groupListBox_->ItemHeight;
+    if (bgPanel_ && groupListBox_->Top + height > bgPanel_->Top + bgPanel_->Height)
+        height = bgPanel_->Top + bgPanel_->Height - groupListBox_->Top;
+    groupListBox_->Height = std::max(0, height);
+}
+
+void CustomStockFrameUI::SelectGroup(GameCenter::StockGroup* group, bool userPicked)
+{
+    if (group != currentGroup_.Get()) {
+        currentGroup_ = RefPtr<GameCenter::StockGroup>(group);
+        if (CustomViewStockUI* list = ListViewOf(GetPageFrame()))
+            list->ClearRows();
+    }
+    if (!group) {
+        selectedGroupId_.clear();
+        if (groupButton_)
+            groupButton_->Caption.clear();
+        return;
+    }
+    selectedGroupId_ = group->id;
+    if (groupButton_)
+        groupButton_->Caption = group->name;
+    if (CustomViewStockUI* list = ListViewOf(GetPageFrame()))
+        list->SetSymbols(group->GetSymbols(), userPicked);
+}
+
+void CustomStockFrameUI::HideGroupList()
+{
+    if (groupListBox_)
+        groupListBox_->Hide();
+    if (groupOpenButton_)
+        groupOpenButton_->Down = false;
+}
+
+void CustomStockFrameUI::OnGroupButtonClick(Control*)
+{
+    if (!groupListBox_)
+        return;
+    if (groupListBox_->Visible) {
+        HideGroupList();
+        return;
+    }
+    groupListBox_->Show();
+    if (groupOpenButton_)
+        groupOpenButton_->Down = true;
+}
+
+void CustomStockFrameUI::OnGroupListDown(Control*, int, int, int)
+{
+    const int row = groupListBox_ ? groupListBox_->RowIndex : -1;
+    if (row >= 0 && row < static_cast<int>(groups_.size())) {
+        // The pick may release the copy's reference while it runs.
+        RefPtr<GameCenter::StockGroup> group = groups_[static_cast<size_t>(row)];
+        SelectGroup(group.Get(), true);
+    }
+    HideGroupList();
+}
+
+void CustomStockFrameUI::DrawGroupButton(Control* sender)
+{
+    if (!sender)
+        return;
+    const Color noFill(0.0f, 0.0f, 0.0f, 0.0f);
+    DrawRoundRect(sender->Left, sender->Top, sender->Width - 1, sender->Height - 1,
+                  static_cast<float>(sender->Height) * 0.1f, &noFill, &kGroupButtonOutline, 1.0f);
+}
+
+void CustomStockFrameUI::SearchStocks()
+{
+    if (!addEdit_ || !searchListBox_)
+        return;
+    const std::string text = addEdit_->GetText();
+    if (text.empty()) {
+        searchListBox_->Hide();
+        return;
+    }
+    searchListBox_->SetItems(StockSearch::Find(text));
+    searchListBox_->RowIndex = -1;
+    searchListBox_->Show();
+    if (searchListBox_->Items.size() != 1)
+        return;
+    const std::string code = StockSearch::CodeOf(searchListBox_->Items.front());
+    if (ViewPageframeUI* frame = GetPageFrame())
+        frame->SelectStock(code);
+    searchListBox_->Hide();
+}
+
+void CustomStockFrameUI::OnAddEditDown(Control*, int, int, int)
+{
+    if (addEdit_)
+        addEdit_->SetText(std::string());
+    if (searchListBox_)
+        searchListBox_->Hide();
+}
+
+void CustomStockFrameUI::OnSearchListUp(Control*, int, int, int)
+{
+    if (!searchListBox_)
+        return;
+    const int row = searchListBox_->RowIndex;
+    if (row < 0 || row >= static_cast<int>(searchListBox_->Items.size()))
+        return;
+    const std::string code = StockSearch::CodeOf(searchListBox_->Items[static_cast<size_t>(row)]);
+    if (ViewPageframeUI* frame = GetPageFrame())
+        frame->SelectStock(code);
+    searchListBox_->Hide();
+}
+
+void CustomStockFrameUI::ShowStock(const std::string& code)
+{
+    if (ViewPageframeUI* frame = GetPageFrame())
+        frame->SelectStock(code);
+}
+
+void CustomStockFrameUI::Relayout()
+{
+    CustomUI::Relayout();
+    // A refit restores the designed height; the groups decide it.
+    SizeGroupList();
+    MainFrameUI* main = MainFrameUI::Current();
+    ViewPageframeUI* frame = GetPageFrame();
+    if (!main || !frame)
+        return;
+    ShapeRect rect = main->GetContentRect();
+    if (topPanel_)
+        rect.top += topPanel_->Height;
+    frame->ResizeTo(rect.right - rect.left, rect.bottom - rect.top);
+    frame->MoveTo(rect.left, rect.top);
+    frame->SetBottomMargin(addPanel_ ? addPanel_->Height : 0);
+    frame->Relayout();
+    if (!addPanel_)
+        return;
+    const int shift = (rect.bottom - addPanel_->Height) - addPanel_->Top;
+    addPanel_->Top += shift;
+    for (Control* control : {static_cast<Control*>(addEdit_), static_cast<Control*>(searchListBox_)})
+        if (control)
+            control->Top += shift;
+}
+
+void CustomStockFrameUI::OnEditClick(Control*)
+{
+    if (GroupEditUI* editor = GetEditor())
+        editor->ShowModal(true);
+}
+
+void CustomStockFrameUI::OnInfoClick(Control*)
+{
+    if (StockSignInfoUI* legend = GetLegend())
+        legend->ShowModal(true);
+}
+
+void CustomStockFrameUI::OnBrowseClick(Control*)
+{
+    ViewPageframeUI* frame = GetPageFrame();
+    StockInfo* stock = frame ? frame->GetStock() : nullptr;
+    const std::string symbol = stock ? stock->code : std::string();
+    std::vector<std::string> symbols;
+    if (CustomViewStockUI* list = ListViewOf(frame))
+        list->GetSymbols(symbols);
+    const int width = bgPanel_ ? bgPanel_->Width : 0;
+    const int height = bgPanel_ ? bgPanel_->Height : 0;
+    RTContext* previous = OpenWindow(width, height, StringPreset::GetString(kBrowseTitle));
+    if (!previous)
+        return;
+    if (MainFrameUI* main = MainFrameUI::Current())
+        main->ShowBrowse(symbol, symbols);
+    previous->MakeCurrent();
+}
+
+void CustomStockFrameUI::OnWindowClick(Control*)
+{
+    ViewPageframeUI* frame = GetPageFrame();
+    StockInfo* stock = frame ? frame->GetStock() : nullptr;
+    if (!stock)
+        return;
+    // Copies: the frame may change its stock while the window opens.
+    const std::string code = stock->code;
+    const std::string title = stock->name + " " + code;
+    const ShapeRect rect = frame->GetListPanelRect();
+    RTContext* previous = OpenWindow(rect.right - rect.left, rect.bottom - rect.top, title);
+    if (!previous)
+        return;
+    if (MainFrameUI* main = MainFrameUI::Current()) {
+        main->ShowStock(code, true);
+        main->Relayout();
+    }
+    previous->MakeCurrent();
+}

@@ -1,0 +1,257 @@
+// The watch-list page and the group editor against the local services: a
+// member with twenty groups signs in, the page asks for the member's or the
+// default groups, the editor renames, reorders and adds a stock, the service
+// records exactly what was saved, every window hears of it and the page
+// shows the new order; a refused save keeps the editor open.
+#include "rtcontextfixture.h"
+
+#include "httptesting.h"
+
+#include "Vexo/base/textutil.h"
+#include "Vexo/ui/messageboxui.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/lists/customstockframeui.h"
+#include "source/lists/groupeditui.h"
+#include "source/lists/listpages.h"
+#include "source/lists/viewstockui.h"
+#include "source/market/gamecenter.h"
+#include "source/market/presettables.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/net/httpconnection.h"
+#include "source/shell/customuimanager.h"
+#include "support/envelopecall.h"
+#include "support/fakedevice.h"
+#include "support/fakeinternet.h"
+#include "support/sharedstandin.h"
+#include "support/stringtable.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class WatchListServicesTest : public SharedStandin<RTContextTest> {
+protected:
+    void SetUp() override
+    {
+        char buffer[4096] = {};
+        if (getcwd(buffer, sizeof buffer))
+            savedDir_ = buffer;
+        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
+        RTContextTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(LoadMediaStrings());
+        StockPreset::Table().Clear();
+        ASSERT_TRUE(LoadStockPresetFile(MORV_SOURCE_DIR "/media/stock.txt"));
+        ASSERT_TRUE(services->Clear());
+        Management("reset", "{}");
+        GameCenter::SetPlatformServices(&internet, &device);
+        GameCenter::ResetProcessState();
+        RegisterListPages();
+        scheduler = StartScheduler(4);
+        connection.reset(HTTPConnection::Create());
+        center = std::make_unique<GameCenter>(connection.get());
+        GameCenter::SetMain(center.get());
+        recorder = OpenScreen("Recorder");
+        context->GetUIManager()->SetActiveUI(recorder, true);
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        scheduler.reset();
+        GameCenter::SetMain(nullptr);
+        center.reset();
+        GameCenter::SetPlatformServices(nullptr, nullptr);
+        GameCenter::ResetProcessState();
+        RTContextTest::TearDown();
+        StockPreset::Table().Clear();
+        StringPreset::Table().Clear();
+        if (!savedDir_.empty())
+            (void)chdir(savedDir_.c_str());
+    }
+
+    std::string Management(const std::string& name, const std::string& body, const char* method = "POST")
+    {
+        std::string reply;
+        EXPECT_EQ(services->Control(method, "management/" + name, body, reply), 200) << reply;
+        return reply;
+    }
+    std::vector<EnvelopeCall> Calls(const std::string& txid)
+    {
+        std::vector<EnvelopeCall> calls;
+        for (const EnvelopeCall& call : ReadEnvelopeCalls(Management("log", "", "GET")))
+            if (call.txid == txid)
+                calls.push_back(call);
+        return calls;
+    }
+    template <class Condition>
+    bool PumpUntil(Condition condition)
+    {
+        for (int i = 0; i < 4000; ++i) {
+            context->GetUIManager()->Update(0.016f);
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    void SignIn()
+    {
+        ASSERT_TRUE(center->Login("groups20", "secret88"));
+        ASSERT_TRUE(PumpUntil([] { return GameCenter::GetLoginState() == 2; }));
+        seen.clear();
+    }
+    static Control* Named(const UI* ui, const char* name)
+    {
+        const YRObject* object = ui->GetProject().FindObject(name);
+        return object ? object->GetControl() : nullptr;
+    }
+    static std::string BoxText(const UI* ui)
+    {
+        if (!ui->GetMessageBoxQueue().empty())
+            return ui->GetMessageBoxQueue().back().text;
+        auto* box = dynamic_cast<MessageBoxUI*>(ui->GetMessageBoxUI());
+        return box && box->IsVisible() ? box->GetRequest().text : std::string();
+    }
+    static std::vector<std::string> PageNames(const CustomStockFrameUI* page)
+    {
+        std::vector<std::string> names;
+        for (const auto& group : page->GetGroups())
+            names.push_back(group->name);
+        return names;
+    }
+
+    FakeDevice device{"9b1f0c3e-5a2d-4e7b-8c61-2f4a9d0e7b35"};
+    FakeInternet internet;
+    std::unique_ptr<TaskScheduler> scheduler;
+    std::unique_ptr<HTTPConnection> connection;
+    std::unique_ptr<GameCenter> center;
+    TestUI* recorder = nullptr;
+    std::string savedDir_;
+};
+
+TEST_F(WatchListServicesTest, EachModeAsksForItsGroupsAndShowsThem)
+{
+    SignIn();
+    struct Case {
+        int mode;
+        bool sendsMember;
+        const char* firstGroup;
+        size_t count;
+    } cases[] = {{0, false, "Group01", 20}, {1, true, "Default", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(services->Clear());
+        auto* page = new CustomStockFrameUI(c.mode);
+        ASSERT_TRUE(page->Open(false));
+        seen.clear();
+        page->SetVisible(true);
+        ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockGroups));
+        ASSERT_TRUE(PumpUntil([&] { return page->GetGroups().size() == c.count; }));
+        EXPECT_EQ(dynamic_cast<Button*>(Named(page, "GroupButton"))->Caption, c.firstGroup);
+        const std::vector<EnvelopeCall> reads = Calls("ZRT_O_25");
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.back().Value("memberId") != "<absent>", c.sendsMember);
+        if (c.sendsMember) {
+            EXPECT_EQ(reads.back().Value("memberId"), GameCenter::kDefaultGroupsMemberId);
+        }
+        page->SetVisible(false);
+    }
+}
+
+TEST_F(WatchListServicesTest, TheEditorSavesExactlyWhatItShowsAndThePageFollows)
+{
+    SignIn();
+    auto* page = new CustomStockFrameUI(0);
+    ASSERT_TRUE(page->Open(false));
+    page->SetVisible(true);
+    ASSERT_TRUE(PumpUntil([&] { return page->GetGroups().size() == 20u; }));
+    page->OnEditClick(nullptr);
+    GroupEditUI* editor = page->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->IsVisible());
+    ASSERT_EQ(editor->GetRows().size(), 20u);
+    Control* groupPanel = Named(editor, "GroupListPanel");
+    const int rowHeight = editor->GetGroupRowHeight();
+
+    // Rename the first group through the rename dialog.
+    editor->OnGroupDoubleClick(groupPanel, 0, groupPanel->Width / 2, rowHeight / 2);
+    EditGroupUI* rename = editor->GetRenameDialog();
+    ASSERT_TRUE(rename && rename->IsVisible());
+    rename->GetEdit()->SetText("自選A");
+    rename->OnOk();
+    EXPECT_EQ(editor->GetRows()[0]->name, "自選A");
+
+    // Delete the last group, drag the second one below the others.
+    Control* del = Named(editor, "GroupDelPanel");
+    Control* handle = Named(editor, "GroupMovePanel");
+    GroupEditUI::GroupRow* last = editor->GetRows()[19].get();
+    auto* scroll = dynamic_cast<ScrollBar*>(Named(editor, "ScrollBar"));
+    scroll->Position = scroll->Max;
+    const int delX = del->Left - groupPanel->Left + del->Width / 2;
+    const int delY = del->Top - groupPanel->Top + last->top - scroll->Position + del->Height / 2;
+    editor->OnGroupPress(groupPanel, 0, delX, delY);
+    editor->OnGroupRelease(groupPanel, 0, delX, delY);
+    ASSERT_TRUE(last->deleted);
+    scroll->Position = 0;
+    const int hx = handle->Left - groupPanel->Left + handle->Width / 2;
+    const int hy = handle->Top - groupPanel->Top + rowHeight + handle->Height / 2;
+    editor->OnGroupPress(groupPanel, 0, hx, hy);
+    ASSERT_NE(editor->GetDraggedRow(), nullptr);
+    // Dropped at the bottom edge with the list scrolled to its end: last.
+    scroll->Position = scroll->Max;
+    editor->OnGroupRelease(groupPanel, 0, hx, groupPanel->Height);
+    EXPECT_EQ(editor->GetRows()[0]->name, "自選A");
+    EXPECT_EQ(editor->GetRows()[1]->name, "Group03");
+
+    // Pick the renamed group and add a stock: it goes first.
+    scroll->Position = 0;
+    editor->OnGroupPress(groupPanel, 0, groupPanel->Width / 2, rowHeight / 2);
+    editor->OnGroupRelease(groupPanel, 0, groupPanel->Width / 2, rowHeight / 2);
+    ASSERT_EQ(editor->GetSelectedRow(), editor->GetRows()[0].get());
+    std::string added;
+    StockPreset::Table().ForEach([&](BasePreset* record) {
+        auto* stock = static_cast<StockPreset*>(record);
+        if (stock->IsTradable() && !GameCenter::StockGroups().Get(0)->stockList.FindByKey(stock->StockNo))
+            added = stock->StockNo;
+        return added.empty();
+    });
+    dynamic_cast<Edit*>(Named(editor, "StockEdit"))->SetText(added);
+    editor->AddStock(nullptr);
+    EXPECT_EQ(editor->GetShownStocks().front()->code, added);
+
+    // A refused save shows its text and keeps the editor and its work.
+    Management("queue", R"({"txid": "ZRT_O_27", "reply": {"result": 1008, "message": "refused"}})");
+    editor->Save(nullptr);
+    ASSERT_TRUE(PumpUntil([editor] { return !BoxText(editor).empty(); }));
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_EQ(editor->GetRows()[0]->name, "自選A");
+
+    seen.clear();
+    editor->Save(nullptr);
+    ASSERT_TRUE(WaitForEvent(GroupEditUI::kEventGroupsChanged));
+    EXPECT_FALSE(editor->IsVisible());
+    EXPECT_EQ(editor->GetResult(), UI::kResultOk);
+    const std::vector<EnvelopeCall> saves = Calls("ZRT_O_27");
+    ASSERT_EQ(saves.size(), 2u);
+    const std::string json = saves[1].Value("jsonData");
+    const std::string head = "[{\"id\":\"g01\",\"name\":\"自選A\",\"sort\":\"1\",\"stockList\":[{\"stock_no\":\"" +
+                             added + "\",\"sort\":\"0\"}";
+    EXPECT_EQ(json.rfind(head, 0), 0u) << json;
+    EXPECT_NE(json.find("{\"id\":\"g03\",\"name\":\"Group03\",\"sort\":\"2\""), std::string::npos);
+    EXPECT_NE(json.find("{\"id\":\"g02\",\"name\":\"Group02\",\"sort\":\"19\""), std::string::npos);
+    EXPECT_EQ(json.find("\"g20\""), std::string::npos);
+    // The page heard of it and lists the new order.
+    ASSERT_TRUE(PumpUntil([&] { return page->GetGroups().size() == 19u; }));
+    const std::vector<std::string> names = PageNames(page);
+    EXPECT_EQ(names.front(), "自選A");
+    EXPECT_EQ(names.back(), "Group02");
+    EXPECT_EQ(page->GetCurrentGroup()->GetSymbols().front(), added);
+}
+
+} // namespace
