@@ -718,32 +718,6 @@ bool AnalyseKUI::IsInSession() const
 
 int AnalyseKUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }
 
-void AnalyseKUI::Redraw()
-{
-    if (bars_.empty())
-        return;
-    SetVisibleCount(visibleCount_, false);
-    // The price range of the bars in view; unset (top not above bottom)
-    // until one bar with a range is in view.
-    priceTop_ = 0;
-    priceBottom_ = 0;
-    const float width = static_cast<float>(GetViewportWidth());
-    bool any = false;
-    for (size_t i = 0; i < bars_.size(); ++i) {
-        const float centre = (static_cast<float>(i) + 0.5f) * itemWidth_ + scrollOffset_;
-        if (centre + itemWidth_ / 2 < 0 || centre - itemWidth_ / 2 > width)
-            continue;
-        const KLineBar& bar = bars_[i];
-        if (!any) {
-            priceTop_ = bar.high;
-            priceBottom_ = bar.low;
-            any = true;
-        }
-        priceTop_ = std::max(priceTop_, bar.high);
-        priceBottom_ = std::min(priceBottom_, bar.low);
-    }
-}
-
 void AnalyseKUI::HitTestBar()
 {
     if (bars_.empty())
@@ -810,8 +784,6 @@ void AnalyseKUI::UpdateIndicatorCaptions(int /*bar*/, int /*previous*/)
 }
 
 void AnalyseKUI::DrawIndicatorPanel(Control* /*target*/) {}
-
-void AnalyseKUI::DrawMainChart(Control* /*target*/) {}
 
 void AnalyseKUI::OnMouseMove(Control* /*panel*/, int x, int y)
 {

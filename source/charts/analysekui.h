@@ -71,6 +71,13 @@ public:
         uint32_t color = 0;
     };
 
+    // A horizontal level of the main chart's price grid; position 0 (top)
+    // to 1 (bottom) of the chart area.
+    struct PriceLevel {
+        std::string text;
+        float position = 0;
+    };
+
     AnalyseKUI(ViewPageframeUI* frame, bool withFivePrice);
     ~AnalyseKUI() override;
 
@@ -126,6 +133,15 @@ public:
     void SetCursorPoint(int x, int y) { cursorX_ = x, cursorY_ = y; }
     float GetPriceTop() const { return priceTop_; }
     float GetPriceBottom() const { return priceBottom_; }
+    const std::vector<PriceLevel>& GetPriceLevels() const { return priceLevels_; }
+    int GetHighestBar() const { return highestBar_; }
+    int GetLowestBar() const { return lowestBar_; }
+    // Header height of a panel: half the grid label and its caption viewer.
+    int GetHeaderHeight(int viewer) const;
+    // Centre of bar i from the chart panel's left edge.
+    float BarX(int i) const { return (static_cast<float>(i) + 0.5f) * itemWidth_ + scrollOffset_; }
+    // Whether bar i shows in a panel of the width.
+    bool IsBarVisible(int i, float width) const;
     Button* GetPeriodButton(int period) const;
     Button* GetFunctionButton(int index) const;
     CheckBox* GetOverlayBox(int index) const;
@@ -176,6 +192,9 @@ public:
     virtual void SelectPeriod(Control* button);
     virtual void DrawIndicatorPanel(Control* target);
     virtual void DrawMainChart(Control* target);
+    // Fills the bars of the span's dates over the rectangle {left, top,
+    // right, bottom} (absolute pixels), with its label when asked.
+    virtual void DrawEventSpan(const SpanMarker& span, const int rect[4], bool withLabel);
 
     // Widget callbacks.
     void OnMouseMove(Control* panel, int x, int y);
@@ -204,6 +223,11 @@ protected:
     std::string PriceText(float price) const;
     void RunDataTimers(float dt);
     void RunMinuteTimer(float dt);
+    // The price range, highest and lowest bars and grid of the bars in view.
+    void ComputePriceRange();
+    std::string AxisPriceText(float price) const;
+    void DrawHighLowAndDates(Control* panel, float chartTop, float chartHeight);
+    void DrawCursor(Control* panel, float chartTop, float chartHeight);
 
     Control* bgPanel_ = nullptr;
     Control* mousePanel_ = nullptr;
@@ -249,6 +273,9 @@ protected:
     int cursorBar_ = -1;
     float priceTop_ = 0;
     float priceBottom_ = 0;
+    std::vector<PriceLevel> priceLevels_;
+    int highestBar_ = -1;
+    int lowestBar_ = -1;
     float dataTimers_[kDataTimers] = {};
     ViewPageframeUI* frame_ = nullptr;
     ChildUISlot<FivePriceViewUI> fivePrice_;

@@ -610,3 +610,82 @@ TEST_F(AnalyseKTest, EmptyCodeSendsNothingAndDrawsNothing)
     EXPECT_TRUE(screen->GetBars().empty());
     EXPECT_EQ(screen->GetCursorBar(), -1);
 }
+
+namespace {
+
+KLineBar Bar(float open, float high, float low, float close)
+{
+    KLineBar bar;
+    bar.open = open;
+    bar.high = high;
+    bar.low = low;
+    bar.close = close;
+    return bar;
+}
+
+}  // namespace
+
+TEST_F(AnalyseKTest, PriceRangeOfTheBarsInView)
+{
+    struct Case {
+        const char* name;
+        std::vector<KLineBar> bars;
+        int overlay;  // checked, or -1
+        float top, bottom;
+        int highest, lowest;
+    };
+    KLineBar averaged = Bar(100, 110, 90, 105);
+    averaged.ma[0] = 130;
+    averaged.ma[3] = 20;  // overlay 1 only
+    KLineBar costed = Bar(100, 110, 90, 105);
+    costed.instValue = 60;
+    const Case cases[] = {
+        // A flat price p: p - pad / 4 .. p + pad / 2, pad = min(5, 0.06 p).
+        {"flat 50", {Bar(50, 50, 50, 50), Bar(50, 50, 50, 50)}, -1, 51.5f, 49.25f, 0, 0},
+        {"flat 200", {Bar(200, 200, 200, 200)}, -1, 202.5f, 198.75f, 0, 0},
+        {"spread", {Bar(100, 110, 95, 105), Bar(100, 108, 90, 95), Bar(96, 110, 92, 100)}, -1, 110.6f, 89.4f, 0, 1},
+        {"average widens", {averaged}, 0, 131.2f, 88.8f, 0, 0},
+        {"unchecked average", {averaged}, 2, 110.6f, 89.4f, 0, 0},
+        {"long averages", {averaged}, 1, 110.0f + 0.03f * 90, 20.0f - 0.03f * 90, 0, 0},
+        {"cost line 0", {costed}, 8, 110.0f + 0.03f * 50, 60.0f - 0.03f * 50, 0, 0},
+    };
+    AnalyseKUI* screen = OpenScreen(kListed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < AnalyseKUI::kOverlays; ++k)
+            screen->GetOverlayBox(k)->Checked = k == c.overlay;
+        screen->GetBars() = c.bars;
+        screen->Redraw();
+        EXPECT_NEAR(screen->GetPriceTop(), c.top, 1e-3);
+        EXPECT_NEAR(screen->GetPriceBottom(), c.bottom, 1e-3);
+        EXPECT_EQ(screen->GetHighestBar(), c.highest);
+        EXPECT_EQ(screen->GetLowestBar(), c.lowest);
+        for (const auto& level : screen->GetPriceLevels()) {
+            EXPECT_GE(level.position, 0.0f);
+            EXPECT_LE(level.position, 1.0f);
+        }
+    }
+}
+
+TEST_F(AnalyseKTest, PriceGridLevelsKeepTheTopEdge)
+{
+    AnalyseKUI* screen = OpenScreen(kListed);
+    screen->GetBars() = {Bar(100, 100, 100, 100)};  // 98.75 .. 102.5, step 0.5
+    screen->Redraw();
+    const auto& levels = screen->GetPriceLevels();
+    ASSERT_EQ(levels.size(), 8u);
+    EXPECT_EQ(levels[0].text, "102.5");
+    EXPECT_NEAR(levels[0].position, 0.0f, 1e-5);
+    EXPECT_EQ(levels[7].text, "99.0");
+    EXPECT_NEAR(levels[7].position, 3.5f / 3.75f, 1e-5);
+}
+
+TEST_F(AnalyseKTest, RangeStaysUnsetWithoutABarInView)
+{
+    AnalyseKUI* screen = OpenScreen(kListed);
+    // Lows above highs (bad rows) give no range: top and bottom stay unset.
+    screen->GetBars() = {Bar(10, 0, 50, 10)};
+    screen->Redraw();
+    EXPECT_FALSE(screen->GetPriceTop() > screen->GetPriceBottom());
+    EXPECT_TRUE(screen->GetPriceLevels().empty());
+}
