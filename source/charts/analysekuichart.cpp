@@ -210,16 +210,16 @@ void AnalyseKUI::DrawMainChart(Control* panel)
     const int py = panel->Top;
     const int pw = panel->Width;
     const int ph = panel->Height;
-    const int hh = GetHeaderHeight(0);
-    const float chartTop = static_cast<float>(py + hh);
-    const float ch = static_cast<float>(ph - hh);
-    Canvas& canvas = panel->GetCanvas();
-
+    // The caption first: its laid-out height is part of the header.
     if (HTMLViewer* caption = captionViewers_[0]) {
         caption->Top = py;
         caption->Height = caption->GetContentHeight();
         PaintControlMoved(caption, 0, 0);
     }
+    const int hh = GetHeaderHeight(0);
+    const float chartTop = static_cast<float>(py + hh);
+    const float ch = static_cast<float>(ph - hh);
+    Canvas& canvas = panel->GetCanvas();
 
     // Grid, drawn even before the first bars from the last computed levels.
     canvas.SetClipRect(nullptr);
