@@ -5,6 +5,7 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/label.h"
@@ -164,8 +165,8 @@ void AnalyseKUI::OnCreate(CreateContext* context)
     volumePanel_ = bind("VolumePanel");
     if (volumePanel_)
         volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseKUI::DrawIndicatorPanel);
-    trianglePanel_ = hidden("TrianglePanel");
-    dotPanel_ = hidden("DotPanel");
+    trianglePanel_ = dynamic_cast<BitPanel*>(hidden("TrianglePanel"));
+    dotPanel_ = dynamic_cast<BitPanel*>(hidden("DotPanel"));
     numLabel_ = dynamic_cast<Label*>(hidden("NumLabel"));
     dateLabel_ = dynamic_cast<Label*>(hidden("DateLabel"));
     markLabel_ = dynamic_cast<Label*>(hidden("MarkLabel"));

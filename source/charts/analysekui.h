@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+class BitPanel;
 class Button;
 class CheckBox;
 class Control;
@@ -228,13 +231,15 @@ protected:
     std::string AxisPriceText(float price) const;
     void DrawHighLowAndDates(Control* panel, float chartTop, float chartHeight);
     void DrawCursor(Control* panel, float chartTop, float chartHeight);
+    // Overlay 12: each bar's tag stack, alternating above and below.
+    void DrawEventTags(Control* panel, int headerHeight);
 
     Control* bgPanel_ = nullptr;
     Control* mousePanel_ = nullptr;
     Control* chartPanel_ = nullptr;
     Control* volumePanel_ = nullptr;
-    Control* trianglePanel_ = nullptr;
-    Control* dotPanel_ = nullptr;
+    BitPanel* trianglePanel_ = nullptr;
+    BitPanel* dotPanel_ = nullptr;
     Control* separatorPanel_ = nullptr;
     Label* numLabel_ = nullptr;
     Label* dateLabel_ = nullptr;
@@ -274,6 +279,7 @@ protected:
     float priceTop_ = 0;
     float priceBottom_ = 0;
     std::vector<PriceLevel> priceLevels_;
+    std::unordered_map<std::string, std::pair<int, int>> tagExtents_;
     int highestBar_ = -1;
     int lowestBar_ = -1;
     float dataTimers_[kDataTimers] = {};

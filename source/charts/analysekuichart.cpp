@@ -7,7 +7,9 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
+#include "source/market/eventtagpreset.h"
 #include "source/market/markethelpers.h"
 #include "source/shell/screendrawing.h"
 
@@ -239,7 +241,7 @@ void AnalyseKUI::DrawMainChart(Control* panel)
     // Nothing to place bars against until the range is set.
     if (bars_.empty() || !(priceTop_ > priceBottom_) || ch <= 0)
         return;
-    const ShapeRect clip{px, py + hh, pw, ph - hh};
+    const ShapeRect clip{0, hh, pw, ph};  // the panel below the header
     canvas.SetClipRect(&clip);
     const int area[4] = {px, py + hh, px + pw, py + ph};
     for (const SpanMarker& span : markers_)
@@ -304,6 +306,12 @@ void AnalyseKUI::DrawMainChart(Control* panel)
             if (!checked[k < 3 ? 0 : 1] || bar.ma[k] <= 0)
                 continue;
             averages[k].points.insert(averages[k].points.end(), {x, y(bar.ma[k])});
+            // The oldest bar of the newest bar's window: the one the next bar drops.
+            if (i == count - KLineBar::kMaPeriods[k] && trianglePanel_) {
+                canvas.SetPenColor(GetPaletteColor(k));
+                canvas.MoveTo(TruncToInt(BarX(i)) - trianglePanel_->Width / 2, ph - trianglePanel_->Height);
+                canvas.DrawGlyphSized(trianglePanel_->Width, trianglePanel_->Height, trianglePanel_->Glyph, true);
+            }
         }
         if (checked[2] && bar.smoothClose > 0)
             ema.points.insert(ema.points.end(), {x, y(bar.smoothClose)});
@@ -353,6 +361,8 @@ void AnalyseKUI::DrawMainChart(Control* panel)
     }
     for (const Line& line : costs)
         drawLine(line);
+    if (checked[12])
+        DrawEventTags(panel, hh);
 
     canvas.SetClipRect(nullptr);
     DrawHighLowAndDates(panel, chartTop, ch);
@@ -464,4 +474,86 @@ void AnalyseKUI::DrawEventSpan(const SpanMarker& span, const int rect[4], bool w
     markLabel_->Caption = span.label;
     const int cx = (left + right) / 2 - markLabel_->Width / 2;
     PaintControlMoved(markLabel_, cx - markLabel_->Left, rect[1] - markLabel_->Top);
+}
+
+void AnalyseKUI::DrawEventTags(Control* panel, int hh)
+{
+    if (!markLabel_)
+        return;
+    const int pw = panel->Width;
+    const int ph = panel->Height;
+    const float ch = static_cast<float>(ph - hh);
+    const float scale = ch / (priceTop_ - priceBottom_);
+    auto y = [this, scale](float v) { return (priceTop_ - v) * scale; };
+    Canvas& canvas = panel->GetCanvas();
+    TextStyle style = markLabel_->Font;
+    style.size += 2;
+    style.hAlign = TextStyle::AlignLeft;
+    canvas.SetTextStyle(style);
+    const float ih = static_cast<float>(markLabel_->Height + 2);
+    const float radius = static_cast<float>(markLabel_->Height) * 0.2f;
+    const float hw = itemWidth_ * 0.5f;
+    bool above = true;
+    const int count = static_cast<int>(bars_.size());
+    for (int i = 0; i < count; ++i) {
+        const KLineBar& bar = bars_[static_cast<size_t>(i)];
+        if (bar.eventTags.empty())
+            continue;
+        const float x = BarX(i);
+        const float stack = static_cast<float>(bar.eventTags.size() + 1) * ih;
+        bool placeAbove = above;
+        if (TruncToInt(y(bar.low) + static_cast<float>(hh) + stack) > ph)
+            placeAbove = true;
+        else if (TruncToInt(y(bar.high) + static_cast<float>(hh) - stack) < hh)
+            placeAbove = false;
+        const float base = placeAbove ? y(bar.high) + static_cast<float>(hh) - ih : y(bar.low) + static_cast<float>(hh);
+        float running = base;
+        bool written = false;
+        for (auto it = bar.eventTags.rbegin(); it != bar.eventTags.rend(); ++it) {
+            const EventTagPreset* tag = *it;
+            if (!tag)
+                continue;
+            // Text extents are cached per label: hundreds of tags a frame
+            // share a few dozen texts.
+            auto cached = tagExtents_.find(tag->Text);
+            if (cached == tagExtents_.end()) {
+                int tw = 0, th = 0;
+                canvas.TextExtent(tag->Text, tw, th);
+                cached = tagExtents_.emplace(tag->Text, std::make_pair(tw, th)).first;
+            }
+            const float tw = static_cast<float>(cached->second.first);
+            const float th = static_cast<float>(cached->second.second);
+            const float pad = (ih - th) / 2;
+            running += placeAbove ? -ih : ih;
+            if (!(x >= 0 && x < hw + static_cast<float>(pw)))
+                continue;
+            int rect[4];
+            rect[0] = TruncToInt(static_cast<float>(panel->Left) + static_cast<float>(TruncToInt(x - tw / 2)) - pad);
+            rect[1] = TruncToInt(static_cast<float>(panel->Top) + running + 1);
+            rect[2] = TruncToInt(static_cast<float>(rect[0]) + tw + 2 * pad);
+            rect[3] = TruncToInt(static_cast<float>(rect[1]) + ih - 1);
+            Color fill = tag->TextColor;
+            fill.a = 0.75f;
+            DrawRoundRect(rect, &fill, &tag->TextColor, radius, 1);
+            canvas.SetPenColor(style.textColor);
+            canvas.MoveTo(TruncToInt(x - tw / 2), TruncToInt(pad + running));
+            canvas.TextOut(tag->Text);
+            written = true;
+        }
+        if (written && x + 4 >= 0 && x - 4 < hw + static_cast<float>(pw)) {
+            const EventTagPreset* last = bar.eventTags.back();
+            if (last)
+                canvas.SetPenColor(last->TextColor);
+            canvas.MoveTo(TruncToInt(x - 0.5f), TruncToInt(base));
+            canvas.FillRect(1, TruncToInt(ih));
+            if (dotPanel_) {
+                canvas.MoveTo(TruncToInt(x - 2), placeAbove ? TruncToInt(static_cast<float>(hh) + y(bar.high) - 4)
+                                                            : TruncToInt(static_cast<float>(hh) + y(bar.low)));
+                canvas.DrawGlyphSized(4, 4, dotPanel_->Glyph, true);
+            }
+            above = !placeAbove;
+        } else {
+            above = placeAbove;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "analysekuifixture.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
 #include "source/shell/pagefactory.h"
 #include "source/charts/chartpages.h"
@@ -38,6 +39,9 @@ TEST_F(AnalyseKTest, LayoutBindsEveryName)
         }
         if (name.find("CheckBox") != std::string::npos) {
             EXPECT_NE(dynamic_cast<CheckBox*>(control), nullptr);
+        }
+        if (name == "TrianglePanel" || name == "DotPanel") {
+            EXPECT_NE(dynamic_cast<BitPanel*>(control), nullptr);
         }
         if (name.find("Viewer") != std::string::npos) {
             EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr);

@@ -3,7 +3,10 @@
 #include "analysekuifixture.h"
 
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/texturecache.h"
 #include "platform/headlessgl.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "source/market/markethelpers.h"
 #include "support/fixedmetricsfont.h"
 
 #include <cmath>
@@ -55,6 +58,8 @@ protected:
         glDisplay.InitFonts(256, 256, 100);
         ShapeDisplay::SetCurrent(&glDisplay);
         manager->SetScreenSize(kW, kH);
+        // The layout's marker glyphs load through it.
+        TextureCache::SetCurrent(&textures);
         screen = new AnalyseKUI(nullptr, false);
         ASSERT_TRUE(screen->Open(false));
         screen->ResizeTo(kW, kH);
@@ -67,6 +72,7 @@ protected:
     {
         manager.reset();
         ShapeDisplay::SetCurrent(nullptr);
+        TextureCache::SetCurrent(nullptr);
         AnalyseKTest::TearDown();
     }
 
@@ -102,6 +108,7 @@ protected:
     }
     int BarX(int i) const { return chart->Left + static_cast<int>(screen->BarX(i)); }
 
+    TextureCache textures;
     HeadlessGL gl;
     glesDisplay glDisplay;
     AnalyseKUI* screen = nullptr;
@@ -176,6 +183,53 @@ TEST_F(AnalyseKPixelsTest, OneVisibleBarShowsItsHighInARedBoxAndNoLow)
     const int lowTop = static_cast<int>(PriceY(95));
     for (int dx = -1; dx <= 1; ++dx)
         EXPECT_FALSE(Near(Pixel(left + dx, lowTop + mark->Height / 2), kGreen));
+}
+
+TEST_F(AnalyseKPixelsTest, DeductionTriangleUnderTheFifthBarFromTheEnd)
+{
+    InitPalette();
+    std::vector<KLineBar> bars;
+    for (int i = 0; i < 10; ++i) {
+        KLineBar bar = Bar(100, 105, 99, 104);
+        bar.ma[0] = i >= 4 ? 102.0f : 0.0f;
+        bars.push_back(bar);
+    }
+    screen->GetOverlayBox(0)->Checked = true;
+    Show(bars);
+    const Color palette = GetPaletteColor(0);
+    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(palette.b * 255 + 0.5f) << 16 |
+                            static_cast<uint32_t>(palette.g * 255 + 0.5f) << 8 | static_cast<uint32_t>(palette.r * 255 + 0.5f);
+    const int bottom = chart->Top + chart->Height - 3;
+    auto* triangle = dynamic_cast<BitPanel*>(screen->GetWidget("TrianglePanel"));
+    ASSERT_NE(triangle, nullptr);
+    ASSERT_NE(triangle->Glyph.image, nullptr);
+    EXPECT_TRUE(Around(BarX(5), bottom, colour)) << std::hex << Pixel(BarX(5), bottom);
+    for (int i : {4, 6})
+        EXPECT_FALSE(Around(BarX(i), bottom, colour)) << i;
+    // Unchecked: no marker.
+    screen->GetOverlayBox(0)->Checked = false;
+    Show(bars);
+    EXPECT_FALSE(Around(BarX(5), bottom, colour));
+}
+
+TEST_F(AnalyseKPixelsTest, EventTagStackJoinsItsBar)
+{
+    EventTagPreset* tag = EventTagPreset::FindByText("除息");
+    ASSERT_NE(tag, nullptr);
+    std::vector<KLineBar> bars = {Bar(100, 104, 99, 103), Bar(103, 105, 100, 101), Bar(101, 104, 100, 102)};
+    bars[1].eventTags.push_back(tag);
+    screen->GetOverlayBox(12)->Checked = true;
+    Show(bars);
+    // Its high is near the top: the stack goes below the low, joined by a
+    // one-pixel mark in the tag's colour.
+    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(tag->TextColor.b * 255 + 0.5f) << 16 |
+                            static_cast<uint32_t>(tag->TextColor.g * 255 + 0.5f) << 8 |
+                            static_cast<uint32_t>(tag->TextColor.r * 255 + 0.5f);
+    const int x = chart->Left + static_cast<int>(screen->BarX(1) - 0.5f);
+    EXPECT_TRUE(Around(x, static_cast<int>(PriceY(100)) + 4, colour)) << std::hex << Pixel(x, PriceY(100) + 4);
+    screen->GetOverlayBox(12)->Checked = false;
+    Show(bars);
+    EXPECT_FALSE(Around(x, static_cast<int>(PriceY(100)) + 4, colour));
 }
 
 }  // namespace
