@@ -774,16 +774,6 @@ void AnalyseKUI::UpdateCursorInfo()
     UpdateIndicatorCaptions(cursorBar_, cursorBar_ - 1);
 }
 
-void AnalyseKUI::UpdateIndicatorCaptions(int /*bar*/, int /*previous*/)
-{
-    for (HTMLViewer* viewer : captionViewers_) {
-        if (!viewer)
-            continue;
-        viewer->Document.Clear();
-        viewer->LoadDocument();
-    }
-}
-
 void AnalyseKUI::DrawIndicatorPanel(Control* /*target*/) {}
 
 void AnalyseKUI::OnMouseMove(Control* /*panel*/, int x, int y)

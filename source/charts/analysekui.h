@@ -231,6 +231,9 @@ protected:
     std::string AxisPriceText(float price) const;
     void DrawHighLowAndDates(Control* panel, float chartTop, float chartHeight);
     void DrawCursor(Control* panel, float chartTop, float chartHeight);
+    // The indicator caption's line for the selected indicator; r is the
+    // reference bar of the arrows.
+    std::string IndicatorCaptionLine(const KLineBar& bar, const KLineBar& r) const;
     // Overlay 12: each bar's tag stack, alternating above and below.
     void DrawEventTags(Control* panel, int headerHeight);
 

@@ -7,6 +7,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/shell/pagefactory.h"
 #include "source/charts/chartpages.h"
+#include "source/market/markethelpers.h"
 
 #include <algorithm>
 
@@ -692,4 +693,84 @@ TEST_F(AnalyseKTest, RangeStaysUnsetWithoutABarInView)
     screen->Redraw();
     EXPECT_FALSE(screen->GetPriceTop() > screen->GetPriceBottom());
     EXPECT_TRUE(screen->GetPriceLevels().empty());
+}
+
+TEST_F(AnalyseKTest, CaptionsLineByLine)
+{
+    InitPalette();
+    KLineBar before = Bar(10, 11, 9, 10);
+    KLineBar bar = Bar(10, 12, 9, 11);
+    bar.texts[1] = "12/10";
+    for (int k = 0; k < 6; ++k)
+        bar.ma[k] = 10.0f + k, before.ma[k] = 10.0f + k;
+    bar.ma[1] = 12;  // above the reference's 11
+    bar.instValue = 0;
+    bar.costLine1 = 9.5f;
+    bar.atr14 = 1.5f;
+    bar.dayValue = -3;
+    bar.instCounts[4] = 77;
+    bar.amount = 12.5;
+    const std::string price = StringPreset::GetString(
+        121, std::string("12/10"), FormatPriceChange(10, 10, false, false, true, true),
+        FormatPriceChange(10, 12, false, false, true, true), FormatPriceChange(10, 9, false, false, true, true),
+        FormatPriceChange(10, 11, true, true, true, true));
+    const std::string flat = StringPreset::GetString(3);
+    struct Case {
+        const char* name;
+        std::string code;
+        std::vector<int> overlays;
+        int indicator;
+        bool first;  // no previous bar
+        std::string chartLine;  // exact, or "" to skip
+        std::vector<std::string> chartHas;
+        std::string indicatorLine;
+    };
+    const Case cases[] = {
+        {"event tags only", kListed, {12}, 11, false, price, {}, StringPreset::GetString(298)},
+        {"averages against the bar before", kListed, {0}, 11, false, "",
+         {StringPreset::GetString(7201, GetPaletteColorText(1), 10, 12.0, StringPreset::GetString(1)),
+          StringPreset::GetString(7201, GetPaletteColorText(0), 5, 10.0, flat)},
+         StringPreset::GetString(298)},
+        {"first bar: every arrow flat", kListed, {0}, 11, true, "",
+         {StringPreset::GetString(7201, GetPaletteColorText(1), 10, 12.0, flat)}, StringPreset::GetString(298)},
+        {"23EMA unavailable", kListed, {2}, 9, false, price + StringPreset::GetString(115, GetPaletteColorText(16),
+                                                                                      std::string("23EMA - ")),
+         {}, "ATR <font color=\"#e8f589\">1.50</font>"},
+        {"cost line 0 unavailable", kListed, {8, 9}, 12, false,
+         price + StringPreset::GetString(134, GetPaletteColorText(7), std::string(" - ")) +
+             StringPreset::GetString(135, GetPaletteColorText(9), StringPreset::GetString(9, 9.5) + StringPreset::GetString(1)),
+         {}, StringPreset::GetString(297) + "<font color=\"#31a931\">3</font>"},
+        {"series 0 is an empty line", kListed, {}, 5, false, price, {}, ""},
+        {"line value follows series 3", kListed, {}, 7, false, price, {}, StringPreset::GetString(51, 77)},
+        {"index amount", "TAIEX", {}, 0, false, "", {}, StringPreset::GetString(138, 12.5)},
+    };
+    AnalyseKUI* screen = OpenScreen(kListed);
+    auto* chartViewer = dynamic_cast<HTMLViewer*>(screen->GetWidget("SubDescriptionViewer0"));
+    auto* indicatorViewer = dynamic_cast<HTMLViewer*>(screen->GetWidget("SubDescriptionViewer1"));
+    ASSERT_NE(chartViewer, nullptr);
+    ASSERT_NE(indicatorViewer, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->SetStock(c.code);
+        for (int k = 0; k < AnalyseKUI::kOverlays; ++k)
+            screen->GetOverlayBox(k)->Checked =
+                std::find(c.overlays.begin(), c.overlays.end(), k) != c.overlays.end();
+        AnalyseKUI::SetSelectedIndicator(c.indicator);
+        screen->GetBars() = {before, bar};
+        screen->UpdateIndicatorCaptions(1, c.first ? -1 : 0);
+        ASSERT_EQ(chartViewer->Document.Count(), 3);
+        EXPECT_EQ(chartViewer->Document[0], "<b>");
+        EXPECT_EQ(chartViewer->Document[2], "</b>");
+        const std::string& line = chartViewer->Document[1];
+        if (!c.chartLine.empty() && c.code == kListed)
+            EXPECT_EQ(line, c.chartLine);
+        for (const std::string& part : c.chartHas)
+            EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+        if (c.first) {
+            EXPECT_EQ(line.find(StringPreset::GetString(1)), std::string::npos);
+            EXPECT_EQ(line.find(StringPreset::GetString(2)), std::string::npos);
+        }
+        ASSERT_EQ(indicatorViewer->Document.Count(), 3);
+        EXPECT_EQ(indicatorViewer->Document[1], c.indicatorLine);
+    }
 }
