@@ -774,7 +774,6 @@ void AnalyseKUI::UpdateCursorInfo()
     UpdateIndicatorCaptions(cursorBar_, cursorBar_ - 1);
 }
 
-void AnalyseKUI::DrawIndicatorPanel(Control* /*target*/) {}
 
 void AnalyseKUI::OnMouseMove(Control* /*panel*/, int x, int y)
 {

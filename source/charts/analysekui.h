@@ -234,6 +234,10 @@ protected:
     // The indicator caption's line for the selected indicator; r is the
     // reference bar of the arrows.
     std::string IndicatorCaptionLine(const KLineBar& bar, const KLineBar& r) const;
+    // The indicator panel's value ranges over the bars in view.
+    void ComputeIndicatorRanges();
+    // One drawer of the indicator panel (the selected index).
+    void DrawIndicator(Control* panel, int index);
     // Overlay 12: each bar's tag stack, alternating above and below.
     void DrawEventTags(Control* panel, int headerHeight);
 
@@ -283,6 +287,23 @@ protected:
     float priceBottom_ = 0;
     std::vector<PriceLevel> priceLevels_;
     std::unordered_map<std::string, std::pair<int, int>> tagExtents_;
+public:
+    // The scales of the indicator panel, written by Redraw.
+    struct IndicatorRanges {
+        int64_t volumeMax = 0;
+        double amountMax = 0;
+        int seriesLimit[4] = {};  // series values 0 to 3: top; the bottom is -top
+        int indicatorLimit = 0;
+        float macdLimit = 0;
+        float kdTop = 100, kdBottom = 0;
+        float dmiTop = 0;
+        float biasLimit = 1;
+        float atrTop = 0, atrBottom = 0;
+    };
+    const IndicatorRanges& GetIndicatorRanges() const { return ranges_; }
+
+protected:
+    IndicatorRanges ranges_;
     int highestBar_ = -1;
     int lowestBar_ = -1;
     float dataTimers_[kDataTimers] = {};

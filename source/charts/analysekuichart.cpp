@@ -83,6 +83,7 @@ void AnalyseKUI::Redraw()
         return;
     SetVisibleCount(visibleCount_, false);
     ComputePriceRange();
+    ComputeIndicatorRanges();
 }
 
 void AnalyseKUI::ComputePriceRange()

@@ -762,8 +762,9 @@ TEST_F(AnalyseKTest, CaptionsLineByLine)
         EXPECT_EQ(chartViewer->Document[0], "<b>");
         EXPECT_EQ(chartViewer->Document[2], "</b>");
         const std::string& line = chartViewer->Document[1];
-        if (!c.chartLine.empty() && c.code == kListed)
+        if (!c.chartLine.empty() && c.code == kListed) {
             EXPECT_EQ(line, c.chartLine);
+        }
         for (const std::string& part : c.chartHas)
             EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
         if (c.first) {
@@ -772,5 +773,53 @@ TEST_F(AnalyseKTest, CaptionsLineByLine)
         }
         ASSERT_EQ(indicatorViewer->Document.Count(), 3);
         EXPECT_EQ(indicatorViewer->Document[1], c.indicatorLine);
+    }
+}
+
+TEST_F(AnalyseKTest, IndicatorRangesOfTheBarsInView)
+{
+    KLineBar a = Bar(10, 11, 9, 10);
+    a.volume = 2000000000;  // volume x panel height needs 64 bits
+    a.volumeMa[0] = 2100000000.0f;
+    a.instCounts[0] = -40;
+    a.instCounts[1] = 25;
+    a.dayValue = 7;
+    a.dea = 1.0f;
+    a.macdHist = -3.0f;  // DIF -2
+    a.k = 120;
+    a.bias = -2.5f;
+    KLineBar b = Bar(10, 11, 9, 10);
+    b.instCounts[0] = 30;
+    b.dayValue = -9;
+    b.plusDi = 30, b.minusDi = 20, b.adx = 45;
+    struct Case {
+        const char* name;
+        std::vector<KLineBar> bars;
+        int overlay;
+        int64_t volumeMax;
+        int series0, series1, value;
+        float macd, kdTop, dmiTop, bias;
+    };
+    const Case cases[] = {
+        {"values", {a, b}, -1, 2000000000, 40, 25, 9, 2.0f, 120.0f, 45.0f, 3.0f},
+        {"short averages widen the volume", {a, b}, 0, 2100000000, 40, 25, 9, 2.0f, 120.0f, 45.0f, 3.0f},
+        {"all zero", {Bar(10, 11, 9, 10), Bar(10, 11, 9, 10)}, -1, 0, 0, 0, 0, 0.0f, 100.0f, -999999.0f, 1.0f},
+    };
+    AnalyseKUI* screen = OpenScreen(kListed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < AnalyseKUI::kOverlays; ++k)
+            screen->GetOverlayBox(k)->Checked = k == c.overlay;
+        screen->GetBars() = c.bars;
+        screen->Redraw();
+        const auto& r = screen->GetIndicatorRanges();
+        EXPECT_EQ(r.volumeMax, c.volumeMax);
+        EXPECT_EQ(r.seriesLimit[0], c.series0);
+        EXPECT_EQ(r.seriesLimit[1], c.series1);
+        EXPECT_EQ(r.indicatorLimit, c.value);
+        EXPECT_FLOAT_EQ(r.macdLimit, c.macd);
+        EXPECT_FLOAT_EQ(r.kdTop, c.kdTop);
+        EXPECT_FLOAT_EQ(r.dmiTop, c.dmiTop);
+        EXPECT_FLOAT_EQ(r.biasLimit, c.bias);
     }
 }

@@ -232,4 +232,59 @@ TEST_F(AnalyseKPixelsTest, EventTagStackJoinsItsBar)
     EXPECT_FALSE(Around(x, static_cast<int>(PriceY(100)) + 4, colour));
 }
 
+TEST_F(AnalyseKPixelsTest, VolumeBarsColouredAgainstThePreviousClose)
+{
+    std::vector<KLineBar> bars = {Bar(100, 105, 99, 104), Bar(104, 105, 100, 106), Bar(106, 107, 100, 101),
+                                  Bar(101, 103, 100, 101)};
+    for (KLineBar& bar : bars)
+        bar.volume = 1000;
+    AnalyseKUI::SetSelectedIndicator(0);
+    Show(bars);
+    Control* panel = screen->GetWidget("VolumePanel");
+    ASSERT_NE(panel, nullptr);
+    const int y = panel->Top + panel->Height - 3;
+    const uint32_t expected[] = {kWhite, kRise, kFall, kWhite};
+    for (int i = 0; i < 4; ++i) {
+        const int x = BarX(i) + static_cast<int>(screen->GetItemWidth() * 0.2f);
+        EXPECT_TRUE(Near(Pixel(x, y), expected[i])) << i << " " << std::hex << Pixel(x, y);
+    }
+    // No volume at all: no bars, only the grid.
+    for (KLineBar& bar : bars)
+        bar.volume = 0;
+    Show(bars);
+    for (int i = 0; i < 4; ++i) {
+        const int x = BarX(i) + static_cast<int>(screen->GetItemWidth() * 0.2f);
+        EXPECT_FALSE(Near(Pixel(x, y), expected[i]) && expected[i] != kWhite) << i;
+    }
+}
+
+TEST_F(AnalyseKPixelsTest, HistogramOfZerosShowsOnlyItsOuterGrid)
+{
+    AnalyseKUI::SetSelectedIndicator(8);
+    Show({Bar(100, 105, 99, 104), Bar(104, 105, 100, 101)});
+    Control* panel = screen->GetWidget("VolumePanel");
+    ASSERT_NE(panel, nullptr);
+    const int top = panel->Top + screen->GetHeaderHeight(1);
+    const int ch = panel->Height - screen->GetHeaderHeight(1);
+    const uint32_t grey = 0xFF4C4C4Cu;
+    EXPECT_TRUE(Around(panel->Left + 5, top, grey));
+    EXPECT_TRUE(Around(panel->Left + 5, top + ch, grey));
+    EXPECT_FALSE(Around(panel->Left + 5, top + ch / 2, grey));
+}
+
+TEST_F(AnalyseKPixelsTest, TrendOfOneBarDrawsOnlyItsGrid)
+{
+    AnalyseKUI::SetSelectedIndicator(11);
+    KLineBar bar = Bar(100, 105, 99, 104);
+    bar.trend = 1;
+    Show({bar});
+    Control* panel = screen->GetWidget("VolumePanel");
+    const int top = panel->Top + screen->GetHeaderHeight(1);
+    const int ch = panel->Height - screen->GetHeaderHeight(1);
+    const uint32_t grey = 0xFF4C4C4Cu;
+    EXPECT_TRUE(Around(panel->Left + 5, top + ch / 2, grey));
+    for (int y = top + 2; y < top + ch - 2; y += 4)
+        EXPECT_FALSE(Near(Pixel(BarX(0), y), kRise)) << y;
+}
+
 }  // namespace
