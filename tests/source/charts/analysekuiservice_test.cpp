@@ -4,6 +4,7 @@
 // Time is stepped by hand.
 #include "../flow/flowservicefixture.h"
 
+#include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "source/charts/analysekui.h"
 
@@ -73,6 +74,39 @@ TEST_F(AnalyseKServiceTest, AnotherStocksListIsAskedForAgain)
     EXPECT_TRUE(page->GetBars().empty() || center->CandleSymbol(GameCenter::kCandleDay) == "2317");
     ASSERT_TRUE(Pump([this] { return center->CandleSymbol(GameCenter::kCandleDay) == "2317" && !page->GetBars().empty(); }));
     EXPECT_EQ(PathsWith(services->Requests(), "api/data/BU1-10001a/2317/999").size(), 1u);
+}
+
+TEST_F(AnalyseKServiceTest, RefusedTokenIsResetOrRenewedByTheEvent)
+{
+    page->SetVisible(true);
+    ASSERT_FALSE(GameCenter::GetToken().empty());
+    struct Case {
+        int event;
+        bool handled;
+        bool reset;  // the token is dropped; else a new one is asked for while it is kept
+    };
+    const Case cases[] = {{AnalyseKUI::kMsgIndicator, false, false}, {AnalyseKUI::kMsgCalendar, true, false},
+                          {AnalyseKUI::kMsgPunish, true, false},     {AnalyseKUI::kMsgCandles, false, true},
+                          {AnalyseKUI::kMsgCorporate, false, true},  {AnalyseKUI::kMsgKLineHistory, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        ASSERT_TRUE(Pump([] { return !GameCenter::GetToken().empty() && !GameCenter::IsTokenRequestInFlight(); }));
+        const size_t asked = PathsWith(services->Requests(), "/auth").size();
+        UIEvent event(c.event, 401, 0, nullptr);
+        bool handled = false;
+        page->OnEvent(event, &handled);
+        if (c.handled) {
+            EXPECT_TRUE(handled);
+        }
+        if (c.reset) {
+            EXPECT_TRUE(GameCenter::GetToken().empty());
+            EXPECT_EQ(PathsWith(services->Requests(), "/auth").size(), asked);
+            ASSERT_TRUE(center->RequestToken(false));
+        } else {
+            EXPECT_FALSE(GameCenter::GetToken().empty());
+            ASSERT_TRUE(Pump([&] { return PathsWith(services->Requests(), "/auth").size() > asked; }));
+        }
+    }
 }
 
 }  // namespace
