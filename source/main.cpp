@@ -1,5 +1,6 @@
 // Each screen area registers the pages the frames open by class name, then
 // the program starts.
+#include "source/charts/chartpages.h"
 #include "source/dialogs/dialogpages.h"
 #include "source/flow/flowpages.h"
 #include "source/fundamentals/fundamentalspages.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    RegisterChartPages();
     RegisterDialogPages();
     RegisterFlowPages();
     RegisterFundamentalsPages();

@@ -580,9 +580,12 @@ public:
     // reply): a reader checks it so a late reply for another stock is not
     // drawn as this one's.
     std::string CandleSymbol(int period) const;
+    void SetCandleSymbol(int period, const std::string& symbol);
     // The stored minute history of an interval (1, 3, 5, 15, 30, 60; "" for
     // others) and, when symbol is given, the symbol it belongs to.
     std::string GetKLineHistory(int interval, std::string* symbol = nullptr) const;
+    // Stores an interval's minute history as a reply does (other intervals: nothing).
+    void SetKLineHistory(int interval, const std::string& symbol, std::string text);
     // A copy of one span's price-volume list (0 .. 7, kPriceVolumeSpanKeys order).
     std::vector<PriceVolume> GetPriceVolumes(int span) const;
     GCArray<StockMatch>& MatchList() { return matchList_; }
@@ -621,7 +624,6 @@ private:
     static void OnWarrantCandles(HTTPRequest* request);
     static void OnWarrantIssues(HTTPRequest* request);
     static void OnWarrantMoneyFlow(HTTPRequest* request);
-    void SetCandleSymbol(int period, const std::string& symbol);
 
     GCArray<CandleChartData> dailyCandles_;
     GCArray<CandleChartData> weeklyCandles_;

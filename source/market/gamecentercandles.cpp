@@ -295,6 +295,16 @@ std::string GameCenter::GetKLineHistory(int interval, std::string* symbol) const
     return klineHistory_[index];
 }
 
+void GameCenter::SetKLineHistory(int interval, const std::string& symbol, std::string text)
+{
+    int index = IntervalIndex(interval);
+    if (index < 0)
+        return;
+    std::lock_guard<std::mutex> guard(chartLock_);
+    klineHistory_[index] = std::move(text);
+    klineHistorySymbols_[index] = symbol;
+}
+
 void GameCenter::ClearKLineHistories()
 {
     std::lock_guard<std::mutex> guard(chartLock_);
@@ -433,13 +443,8 @@ void GameCenter::OnKLineHistory(HTTPRequest* request)
         std::string symbol = Argument(request, 0);
         std::string text = request->ResultText();
         if (Argument(request, 2) == "0") {
-            int index = IntervalIndex(interval);
-            GameCenter* instance = InstanceOf(request);
-            if (index >= 0 && instance) {
-                std::lock_guard<std::mutex> guard(instance->chartLock_);
-                instance->klineHistory_[index] = std::move(text);
-                instance->klineHistorySymbols_[index] = symbol;
-            }
+            if (GameCenter* instance = InstanceOf(request))
+                instance->SetKLineHistory(interval, symbol, std::move(text));
         } else {
             HandToStockFeed(symbol, StringPreset::GetString(kKLineDestination) + Argument(request, 1), text);
         }

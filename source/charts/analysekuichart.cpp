@@ -1,0 +1,560 @@
+// The main chart of AnalyseKUI: the price range of the bars in view and the
+// painting of candles, overlay lines and bands, the price grid, the highest
+// and lowest price, the date axis, span markers and the cursor.
+#include "source/charts/analysekui.h"
+
+#include "Vexo/base/color.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/label.h"
+#include "source/market/eventtagpreset.h"
+#include "source/market/markethelpers.h"
+#include "source/shell/screendrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const Color kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
+const Color kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kGridGrey{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
+const Color kHighBox{1.0f, 0.0f, 0.0f, 1.0f};
+const Color kLowBox{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr float kBandAlpha = 32.0f / 255.0f;
+// GL_TRIANGLE_STRIP, without the GL header above the display layer.
+constexpr int kGlTriangleStrip = 5;
+
+void AddQuad(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const Color& color)
+{
+    const ColoredVertex a = MakeColoredVertex(x0, y0, color);
+    const ColoredVertex b = MakeColoredVertex(x1, y0, color);
+    const ColoredVertex c = MakeColoredVertex(x1, y1, color);
+    const ColoredVertex d = MakeColoredVertex(x0, y1, color);
+    out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+// The printf format of a grid label for prices of the top's size.
+const char* LevelFormat(float top)
+{
+    if (top < 50)
+        return "%.02f";
+    if (top < 500)
+        return "%.01f";
+    return "%.0f";
+}
+
+// One overlay line: its points and palette entry.
+struct Line {
+    std::vector<float> points;
+    int palette = 0;
+};
+
+// A band: its strip of upper and lower vertices and its three lines.
+struct Band {
+    std::vector<ColoredVertex> strip;
+    Line upper, middle, lower;
+};
+
+}  // namespace
+
+bool AnalyseKUI::IsBarVisible(int i, float width) const
+{
+    const float x = BarX(i);
+    const float half = itemWidth_ * 0.5f;
+    return x + half >= 0 && x - half <= width;
+}
+
+int AnalyseKUI::GetHeaderHeight(int viewer) const
+{
+    int height = numLabel_ ? numLabel_->Height / 2 : 0;
+    if (viewer >= 0 && viewer < 2 && captionViewers_[viewer])
+        height += captionViewers_[viewer]->Height;
+    return height;
+}
+
+void AnalyseKUI::Redraw()
+{
+    if (bars_.empty())
+        return;
+    SetVisibleCount(visibleCount_, false);
+    ComputePriceRange();
+    ComputeIndicatorRanges();
+}
+
+void AnalyseKUI::ComputePriceRange()
+{
+    const float width = static_cast<float>(GetViewportWidth());
+    float hi = 0;
+    float lo = 999999;
+    highestBar_ = -1;
+    lowestBar_ = -1;
+    auto widen = [&hi, &lo](float v) {
+        if (v <= 0)
+            return;
+        hi = std::max(hi, v);
+        lo = std::min(lo, v);
+    };
+    auto widenPair = [&hi, &lo](float upper, float lower) {
+        if (upper > 0)
+            hi = std::max(hi, upper);
+        if (lower > 0)
+            lo = std::min(lo, lower);
+    };
+    bool checked[kOverlays];
+    for (int k = 0; k < kOverlays; ++k)
+        checked[k] = IsOverlayChecked(k);
+    for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {
+        if (!IsBarVisible(i, width))
+            continue;
+        const KLineBar& bar = bars_[static_cast<size_t>(i)];
+        if (bar.high > hi) {
+            hi = bar.high;
+            highestBar_ = i;
+        }
+        if (bar.low < lo) {
+            lo = bar.low;
+            lowestBar_ = i;
+        }
+        if (checked[0])
+            widen(bar.ma[0]), widen(bar.ma[1]), widen(bar.ma[2]);
+        if (checked[1])
+            widen(bar.ma[3]), widen(bar.ma[4]), widen(bar.ma[5]);
+        if (checked[2])
+            widen(bar.smoothClose);
+        if (checked[3])
+            widenPair(bar.bollUpper1, bar.bollLower1);
+        if (checked[4])
+            widenPair(bar.bollUpper2, bar.bollLower2);
+        if (checked[5])
+            widenPair(bar.chan1Upper, bar.chan1Lower);
+        if (checked[6])
+            widenPair(bar.chan2Upper, bar.chan2Lower);
+        if (checked[8])
+            widen(bar.instValue);
+        if (checked[9])
+            widen(bar.costLine1);
+        if (checked[10])
+            widen(bar.costLine2);
+        if (checked[11])
+            widen(bar.costLine3);
+    }
+    const float pad = std::min(5.0f, (lo + hi) / 2 * 0.06f);
+    float top = 0;
+    float bottom = 0;
+    if (pad > hi - lo) {
+        top = (lo + hi + pad) / 2;
+        bottom = (lo + top - pad) / 2;
+    } else {
+        const float m = (hi - lo) * 0.03f;
+        top = hi + m;
+        bottom = lo - m;
+    }
+    if (!(top > bottom))
+        return;  // the previous range stays
+    priceTop_ = top;
+    priceBottom_ = bottom;
+
+    // The grid step; the loop ends only for a finite positive span.
+    const float span = top - bottom;
+    priceLevels_.clear();
+    if (!std::isfinite(span) || span <= 0)
+        return;
+    float step = 0;
+    for (float u = 0.01f; std::isfinite(u); u *= 10) {
+        if (span < 5 * u) {
+            step = u / 2;
+            break;
+        }
+        if (span < 10 * u) {
+            step = u;
+            break;
+        }
+        if (span < 20 * u) {
+            step = 2 * u;
+            break;
+        }
+    }
+    if (!(step > 0))
+        return;
+    const char* format = LevelFormat(top);
+    const float first = top - std::fmod(top, step);
+    const float floorLevel = bottom - std::fmod(bottom, step);
+    const int n = TruncToInt((first - floorLevel) / step + 0.5f);
+    char text[64];
+    for (int j = 0; j < n; ++j) {
+        const float level = first - static_cast<float>(j) * step;
+        const float position = (static_cast<float>(j) * step + (top - first)) / span;
+        if (position < 0 || position > 1)
+            continue;
+        std::snprintf(text, sizeof text, format, static_cast<double>(level));
+        priceLevels_.push_back({text, position});
+    }
+}
+
+std::string AnalyseKUI::AxisPriceText(float price) const
+{
+    if (!std::isfinite(price))
+        return std::string();
+    char text[64];
+    std::snprintf(text, sizeof text, IsPlainStock() ? LevelFormat(price) : "%.2f", static_cast<double>(price));
+    return text;
+}
+
+void AnalyseKUI::DrawMainChart(Control* panel)
+{
+    if (!panel)
+        return;
+    const int px = panel->Left;
+    const int py = panel->Top;
+    const int pw = panel->Width;
+    const int ph = panel->Height;
+    // The caption first: its laid-out height is part of the header.
+    if (HTMLViewer* caption = captionViewers_[0]) {
+        caption->Top = py;
+        caption->Height = caption->GetContentHeight();
+        PaintControlMoved(caption, 0, 0);
+    }
+    const int hh = GetHeaderHeight(0);
+    const float chartTop = static_cast<float>(py + hh);
+    const float ch = static_cast<float>(ph - hh);
+    Canvas& canvas = panel->GetCanvas();
+
+    // Grid, drawn even before the first bars from the last computed levels.
+    canvas.SetClipRect(nullptr);
+    if (numLabel_) {
+        numLabel_->Top = TruncToInt(chartTop) - numLabel_->Height / 2;
+        numLabel_->Font.textColor = kWhite;
+    }
+    for (const PriceLevel& level : priceLevels_) {
+        const int o = TruncToInt(ch * level.position);
+        SetDrawColor(&kGridGrey);
+        DrawLine(static_cast<float>(px), chartTop + o, static_cast<float>(px + pw), chartTop + o, 1);
+        if (numLabel_) {
+            numLabel_->Caption = level.text;
+            PaintControlMoved(numLabel_, 0, o);
+        }
+    }
+    // Nothing to place bars against until the range is set.
+    if (bars_.empty() || !(priceTop_ > priceBottom_) || ch <= 0)
+        return;
+    const ShapeRect clip{0, hh, pw, ph};  // the panel below the header
+    canvas.SetClipRect(&clip);
+    const int area[4] = {px, py + hh, px + pw, py + ph};
+    for (const SpanMarker& span : markers_)
+        DrawEventSpan(span, area, true);
+
+    const float scale = ch / (priceTop_ - priceBottom_);
+    auto y = [this, scale, chartTop](double v) {
+        return chartTop + static_cast<float>((static_cast<double>(priceTop_) - v) * scale);
+    };
+    Color bandColor = GetPaletteColor(6);
+    bandColor.a = kBandAlpha;
+    const float bw = itemWidth_ * 0.75f;
+    const float width = static_cast<float>(pw);
+
+    std::vector<ColoredVertex> candles;
+    Line averages[6];
+    for (int k = 0; k < 6; ++k)
+        averages[k].palette = k;
+    Line ema;
+    ema.palette = 16;
+    Band bands[4];
+    const int bandPalettes[4][3] = {{8, 12, 10}, {17, 12, 18}, {15, 19, 15}, {14, 19, 14}};
+    for (int b = 0; b < 4; ++b) {
+        bands[b].upper.palette = bandPalettes[b][0];
+        bands[b].middle.palette = bandPalettes[b][1];
+        bands[b].lower.palette = bandPalettes[b][2];
+    }
+    Line costs[4];
+    const int costPalettes[4] = {7, 9, 11, 13};
+    for (int k = 0; k < 4; ++k)
+        costs[k].palette = costPalettes[k];
+    bool checked[kOverlays];
+    for (int k = 0; k < kOverlays; ++k)
+        checked[k] = IsOverlayChecked(k);
+    const int count = static_cast<int>(bars_.size());
+    candles.reserve(static_cast<size_t>(std::min(count, 600)) * 12);
+
+    for (int i = 0; i < count; ++i) {
+        if (!IsBarVisible(i, width))
+            continue;
+        const KLineBar& bar = bars_[static_cast<size_t>(i)];
+        const float x = static_cast<float>(px) + BarX(i);
+        const Color& color = bar.close > bar.open ? kRise : bar.open > bar.close ? kFall : kWhite;
+        const float yOpen = y(bar.open);
+        const float yClose = y(bar.close);
+        const float bodyTop = bar.close > bar.open ? yClose : yOpen;
+        float bodyHeight = std::fabs(yOpen - yClose);
+        if (bodyHeight <= 0)
+            bodyHeight = 1;
+        AddQuad(candles, x - bw / 2, bodyTop, x + bw / 2, bodyTop + bodyHeight, color);
+        AddQuad(candles, x - 0.5f, y(bar.high), x + 0.5f, y(bar.low), color);
+
+        if (checked[7] && bar.sar > 0 && dotPanel_) {
+            const int size = TruncToInt(bw);
+            dotPanel_->Width = size;
+            dotPanel_->Height = size;
+            const int dx = TruncToInt(x - bw / 2) - dotPanel_->Left;
+            const int dy = TruncToInt(y(bar.sar) - bw / 2) - dotPanel_->Top;
+            PaintControlMoved(dotPanel_, dx, dy);
+        }
+        for (int k = 0; k < 6; ++k) {
+            if (!checked[k < 3 ? 0 : 1] || bar.ma[k] <= 0)
+                continue;
+            averages[k].points.insert(averages[k].points.end(), {x, y(bar.ma[k])});
+            // The oldest bar of the newest bar's window: the one the next bar drops.
+            if (i == count - KLineBar::kMaPeriods[k] && trianglePanel_) {
+                canvas.SetPenColor(GetPaletteColor(k));
+                canvas.MoveTo(TruncToInt(BarX(i)) - trianglePanel_->Width / 2, ph - trianglePanel_->Height);
+                canvas.DrawGlyphSized(trianglePanel_->Width, trianglePanel_->Height, trianglePanel_->Glyph, true);
+            }
+        }
+        if (checked[2] && bar.smoothClose > 0)
+            ema.points.insert(ema.points.end(), {x, y(bar.smoothClose)});
+        const float bandValues[4][3] = {
+            {bar.bollUpper1, (bar.bollUpper1 + bar.bollLower1) / 2, bar.bollLower1},
+            {bar.bollUpper2, (bar.bollUpper2 + bar.bollLower2) / 2, bar.bollLower2},
+            {bar.chan1Upper, bar.chan1Mid, bar.chan1Lower},
+            {bar.chan2Upper, bar.chan2Mid, bar.chan2Lower},
+        };
+        for (int b = 0; b < 4; ++b) {
+            if (!checked[3 + b])
+                continue;
+            // Bollinger bands need their upper value, channels their middle.
+            if ((b < 2 && bar.bollUpper1 <= 0) || (b >= 2 && bandValues[b][1] <= 0))
+                continue;
+            const float yu = y(bandValues[b][0]);
+            const float yl = y(bandValues[b][2]);
+            bands[b].strip.push_back(MakeColoredVertex(x, yu, bandColor));
+            bands[b].strip.push_back(MakeColoredVertex(x, yl, bandColor));
+            bands[b].upper.points.insert(bands[b].upper.points.end(), {x, yu});
+            bands[b].middle.points.insert(bands[b].middle.points.end(), {x, (yu + yl) / 2});
+            bands[b].lower.points.insert(bands[b].lower.points.end(), {x, yl});
+        }
+        const float costValues[4] = {bar.instValue, bar.costLine1, bar.costLine2, bar.costLine3};
+        for (int k = 0; k < 4; ++k)
+            if (checked[8 + k] && costValues[k] > 0)
+                costs[k].points.insert(costs[k].points.end(), {x, y(costValues[k])});
+    }
+
+    DrawColoredTriangles(candles);
+    auto drawLine = [](const Line& line) {
+        if (line.points.empty())
+            return;
+        const Color color = GetPaletteColor(line.palette);
+        SetDrawColor(&color);
+        DrawPolyline(line.points, 1);
+    };
+    for (const Line& line : averages)
+        drawLine(line);
+    drawLine(ema);
+    for (const Band& band : bands) {
+        if (band.strip.size() >= 4)
+            DrawColoredArrays(band.strip.data(), static_cast<int>(band.strip.size()), kGlTriangleStrip);
+        drawLine(band.upper);
+        drawLine(band.middle);
+        drawLine(band.lower);
+    }
+    for (const Line& line : costs)
+        drawLine(line);
+    if (checked[12])
+        DrawEventTags(panel, hh);
+
+    canvas.SetClipRect(nullptr);
+    DrawHighLowAndDates(panel, chartTop, ch);
+    DrawCursor(panel, chartTop, ch);
+}
+
+void AnalyseKUI::DrawHighLowAndDates(Control* panel, float chartTop, float ch)
+{
+    const int px = panel->Left;
+    const float pw = static_cast<float>(panel->Width);
+    const float scale = ch / (priceTop_ - priceBottom_);
+    auto y = [this, scale, chartTop](float v) { return chartTop + (priceTop_ - v) * scale; };
+    const int dateWidth = dateLabel_ ? dateLabel_->Width : 0;
+    float running = static_cast<float>(dateWidth);
+    const int count = static_cast<int>(bars_.size());
+    for (int i = 0; i < count; ++i) {
+        const float x = BarX(i);
+        if (x < 0 || x - itemWidth_ > pw)
+            continue;
+        const KLineBar& bar = bars_[static_cast<size_t>(i)];
+        const int half = markLabel_ ? markLabel_->Width / 2 : 0;
+        const float lx = x < static_cast<float>(half) ? static_cast<float>(half) : std::min(pw - half, x);
+        if (markLabel_ && (i == highestBar_ || i == lowestBar_)) {
+            const bool high = i == highestBar_;
+            const int left = px + TruncToInt(lx) - half;
+            const int top = high ? TruncToInt(y(bar.high) - static_cast<float>(markLabel_->Height))
+                                 : TruncToInt(y(bar.low));
+            markLabel_->Caption = AxisPriceText(high ? bar.high : bar.low);
+            PaintControlMoved(markLabel_, left - markLabel_->Left, top - markLabel_->Top);
+            SetDrawColor(high ? &kHighBox : &kLowBox);
+            DrawRectOutline(static_cast<float>(left), static_cast<float>(top), static_cast<float>(markLabel_->Width),
+                            static_cast<float>(markLabel_->Height), 1);
+        }
+        if (dateLabel_ && volumePanel_ && !bar.texts[2].empty() && running >= static_cast<float>(dateWidth)) {
+            dateLabel_->Caption = bar.texts[2];
+            const int left = TruncToInt(lx - static_cast<float>(dateWidth) / 2 + static_cast<float>(px));
+            const int top = volumePanel_->Top + volumePanel_->Height;
+            PaintControlMoved(dateLabel_, left - dateLabel_->Left, top - dateLabel_->Top);
+            running = 0;
+        }
+        running += itemWidth_;
+    }
+}
+
+void AnalyseKUI::DrawCursor(Control* panel, float chartTop, float ch)
+{
+    if (!cursorShown_ || cursorBar_ < 0 || cursorBar_ >= static_cast<int>(bars_.size()))
+        return;
+    const int px = panel->Left;
+    const int pw = panel->Width;
+    const float x = BarX(cursorBar_);
+    if (x < 0 || x - itemWidth_ > static_cast<float>(pw))
+        return;
+    const KLineBar& bar = bars_[static_cast<size_t>(cursorBar_)];
+    const float yClose = chartTop + (priceTop_ - bar.close) * ch / (priceTop_ - priceBottom_);
+    const float bottom = volumePanel_ ? static_cast<float>(volumePanel_->Top + volumePanel_->Height)
+                                      : chartTop + ch;
+    SetDrawColor(&kWhite);
+    DrawLine(static_cast<float>(px) + x, chartTop, static_cast<float>(px) + x, bottom, 1);
+    DrawLine(static_cast<float>(px), yClose, static_cast<float>(px + pw), yClose, 1);
+    if (xPanel_) {
+        int left = px + cursorBarX_ - xPanel_->Width / 2;
+        if (left < px)
+            left = px;
+        if (left > px + pw - xPanel_->Width)
+            left = px + pw - xPanel_->Width;
+        const int top = TruncToInt(bottom);
+        PaintControlMoved(xPanel_, left - xPanel_->Left, top - xPanel_->Top);
+        if (xLabel_)
+            PaintControlMoved(xLabel_, left - xLabel_->Left, top + xPanel_->Height - xLabel_->Height - xLabel_->Top);
+    }
+    const int boxTop = yPanel_ ? TruncToInt(yClose - static_cast<float>(yPanel_->Height) / 2) : 0;
+    if (yPanel_)
+        PaintControlMoved(yPanel_, px + pw - yPanel_->Left, boxTop - yPanel_->Top);
+    if (yLabel_)
+        PaintControlMoved(yLabel_, px + pw - yLabel_->Left, boxTop - yLabel_->Top);
+}
+
+void AnalyseKUI::DrawEventSpan(const SpanMarker& span, const int rect[4], bool withLabel)
+{
+    if (bars_.empty() || span.color == 0 || span.firstKey.empty() || span.lastKey.empty())
+        return;
+    int left = TruncToInt(rect[2] + contentWidth_);
+    int right = TruncToInt(rect[0] - contentWidth_);
+    for (size_t n = 0; n < bars_.size(); ++n) {
+        const std::string& key = bars_[n].texts[0];
+        if (key.empty())
+            continue;
+        const int xb = TruncToInt((static_cast<float>(n) + 0.5f) * itemWidth_ + rect[0] + scrollOffset_);
+        if (key >= span.firstKey)
+            left = std::min(left, xb);
+        if (key <= span.lastKey)
+            right = std::max(right, xb);
+    }
+    if (left >= right)
+        return;
+    const int x0 = std::clamp(left - TruncToInt(itemWidth_ * 0.75f) / 2, rect[0], rect[2]);
+    const int x1 = std::clamp(right, rect[0], rect[2]);
+    if (x1 - x0 <= 0)
+        return;
+    const Color color{static_cast<float>(span.color & 0xff) / 255.0f, static_cast<float>((span.color >> 8) & 0xff) / 255.0f,
+                      static_cast<float>((span.color >> 16) & 0xff) / 255.0f,
+                      static_cast<float>((span.color >> 24) & 0xff) / 255.0f};
+    SetDrawColor(&color);
+    FillRect(static_cast<float>(x0), static_cast<float>(rect[1]), static_cast<float>(x1 - x0),
+             static_cast<float>(rect[3] - rect[1]));
+    if (!withLabel || span.label.empty() || !markLabel_)
+        return;
+    markLabel_->Caption = span.label;
+    const int cx = (left + right) / 2 - markLabel_->Width / 2;
+    PaintControlMoved(markLabel_, cx - markLabel_->Left, rect[1] - markLabel_->Top);
+}
+
+void AnalyseKUI::DrawEventTags(Control* panel, int hh)
+{
+    if (!markLabel_)
+        return;
+    const int pw = panel->Width;
+    const int ph = panel->Height;
+    const float ch = static_cast<float>(ph - hh);
+    const float scale = ch / (priceTop_ - priceBottom_);
+    auto y = [this, scale](float v) { return (priceTop_ - v) * scale; };
+    Canvas& canvas = panel->GetCanvas();
+    TextStyle style = markLabel_->Font;
+    style.size += 2;
+    style.hAlign = TextStyle::AlignLeft;
+    canvas.SetTextStyle(style);
+    const float ih = static_cast<float>(markLabel_->Height + 2);
+    const float radius = static_cast<float>(markLabel_->Height) * 0.2f;
+    const float hw = itemWidth_ * 0.5f;
+    bool above = true;
+    const int count = static_cast<int>(bars_.size());
+    for (int i = 0; i < count; ++i) {
+        const KLineBar& bar = bars_[static_cast<size_t>(i)];
+        if (bar.eventTags.empty())
+            continue;
+        const float x = BarX(i);
+        const float stack = static_cast<float>(bar.eventTags.size() + 1) * ih;
+        bool placeAbove = above;
+        if (TruncToInt(y(bar.low) + static_cast<float>(hh) + stack) > ph)
+            placeAbove = true;
+        else if (TruncToInt(y(bar.high) + static_cast<float>(hh) - stack) < hh)
+            placeAbove = false;
+        const float base = placeAbove ? y(bar.high) + static_cast<float>(hh) - ih : y(bar.low) + static_cast<float>(hh);
+        float running = base;
+        bool written = false;
+        for (auto it = bar.eventTags.rbegin(); it != bar.eventTags.rend(); ++it) {
+            const EventTagPreset* tag = *it;
+            if (!tag)
+                continue;
+            // Text extents are cached per label: hundreds of tags a frame
+            // share a few dozen texts.
+            auto cached = tagExtents_.find(tag->Text);
+            if (cached == tagExtents_.end()) {
+                int tw = 0, th = 0;
+                canvas.TextExtent(tag->Text, tw, th);
+                cached = tagExtents_.emplace(tag->Text, std::make_pair(tw, th)).first;
+            }
+            const float tw = static_cast<float>(cached->second.first);
+            const float th = static_cast<float>(cached->second.second);
+            const float pad = (ih - th) / 2;
+            running += placeAbove ? -ih : ih;
+            if (!(x >= 0 && x < hw + static_cast<float>(pw)))
+                continue;
+            int rect[4];
+            rect[0] = TruncToInt(static_cast<float>(panel->Left) + static_cast<float>(TruncToInt(x - tw / 2)) - pad);
+            rect[1] = TruncToInt(static_cast<float>(panel->Top) + running + 1);
+            rect[2] = TruncToInt(static_cast<float>(rect[0]) + tw + 2 * pad);
+            rect[3] = TruncToInt(static_cast<float>(rect[1]) + ih - 1);
+            Color fill = tag->TextColor;
+            fill.a = 0.75f;
+            DrawRoundRect(rect, &fill, &tag->TextColor, radius, 1);
+            canvas.SetPenColor(style.textColor);
+            canvas.MoveTo(TruncToInt(x - tw / 2), TruncToInt(pad + running));
+            canvas.TextOut(tag->Text);
+            written = true;
+        }
+        if (written && x + 4 >= 0 && x - 4 < hw + static_cast<float>(pw)) {
+            const EventTagPreset* last = bar.eventTags.back();
+            if (last)
+                canvas.SetPenColor(last->TextColor);
+            canvas.MoveTo(TruncToInt(x - 0.5f), TruncToInt(base));
+            canvas.FillRect(1, TruncToInt(ih));
+            if (dotPanel_) {
+                canvas.MoveTo(TruncToInt(x - 2), placeAbove ? TruncToInt(static_cast<float>(hh) + y(bar.high) - 4)
+                                                            : TruncToInt(static_cast<float>(hh) + y(bar.low)));
+                canvas.DrawGlyphSized(4, 4, dotPanel_->Glyph, true);
+            }
+            above = !placeAbove;
+        } else {
+            above = placeAbove;
+        }
+    }
+}

@@ -1,0 +1,121 @@
+// The candlestick screen's bars built from any reply: byte 0 picks the period
+// (low nibble, 0 to 8) and the instrument (high nibble: a stock, the night
+// futures session, the main index); the rest is a minute K-bar history for
+// periods 0 to 5, or a data-centre reply body that fills the candle,
+// corporate, indicator, punish and calendar lists for the others. Short dates
+// and times, missing members and odd figures must neither crash nor read past
+// a text; every bar keeps a readable key, and live trades then join or leave
+// the bars without breaking their order.
+#include "fuzzcheck.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "source/charts/analysekui.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/presetdb.h"
+#include "source/market/stringpreset.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The formats and instrument codes the screen reads from the string table.
+const char kStrings[] =
+    "id\ttype\tText\tTextTC\tTextSC\n"
+    "106\t104\t%02d/%02d\t%02d/%02d\t%02d/%02d\n"
+    "107\t104\t%04d/%02d/%02d\t%04d/%02d/%02d\t%04d/%02d/%02d\n"
+    "108\t104\t%04d%02d%02d\t%04d%02d%02d\t%04d%02d%02d\n"
+    "109\t104\t%02d:%02d\t%02d:%02d\t%02d:%02d\n"
+    "3002\t104\tTAIEX\tTAIEX\tTAIEX\n"
+    "3003\t104\t/topic/taiex.summary\t/topic/taiex.summary\t/topic/taiex.summary\n"
+    "3014\t104\tTXFF\tTXFF\tTXFF\n"
+    "3015\t104\t/topic/futures.current.TXFF\t/topic/futures.current.TXFF\t/topic/futures.current.TXFF\n";
+
+// The screen with its period set directly: there are no period buttons
+// without a layout.
+class FuzzScreen : public AnalyseKUI {
+public:
+    FuzzScreen() : AnalyseKUI(nullptr, false) {}
+    void SetPeriod(int period) { period_ = period; }
+};
+
+template <class T>
+void Fill(GCArray<T>& list, MarkupNode& reply)
+{
+    typename GCArray<T>::Allocator allocator;
+    list.LoadFromJson(reply, "Data", false, allocator);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 200000)
+        return 0;
+    static bool loaded = [] {
+        PresetDB& strings = StringPreset::Table();
+        strings.RegisterPrototype(new StringPreset);
+        strings.LoadFromText(kStrings, true);
+        return true;
+    }();
+    (void)loaded;
+    static GameCenter center(nullptr);
+    static FuzzScreen screen;
+    GameCenter::SetMain(&center);
+    const int period = (data[0] & 0x0f) % AnalyseKUI::kPeriods;
+    const char* codes[] = {"2330", "TXFF", "TAIEX", "2330"};
+    const std::string code = codes[(data[0] >> 4) & 3];
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    screen.SetStock(code);
+    screen.SetPeriod(period);
+    screen.GetBars().clear();
+    size_t sources = 0;
+    (void)sources;
+    if (period < 6) {
+        center.SetKLineHistory(AnalyseKUI::kMinuteIntervals[period], code, text);
+        sources = text.size();
+    } else {
+        MarkupNode reply;
+        if (!JsonDocument(&reply).Parse(text))
+            return 0;
+        const int candlePeriod = period == 6 ? GameCenter::kCandleDay
+                                 : period == 7 ? GameCenter::kCandleWeek
+                                               : GameCenter::kCandleMonth;
+        center.SetCandleSymbol(candlePeriod, code);
+        Fill(center.CandleList(candlePeriod), reply);
+        Fill(center.CorporateList(), reply);
+        Fill(center.IndicatorList(), reply);
+        Fill(center.PunishList(), reply);
+        Fill(center.StockCalendarList(), reply);
+        sources = static_cast<size_t>(center.CandleList(candlePeriod).Count());
+        if (period == 6)
+            screen.BuildDailyBars();
+        else if (period == 7)
+            screen.BuildWeeklyBars();
+        else
+            screen.BuildMonthlyBars();
+        Check(screen.GetBars().size() <= sources);
+        for (const KLineBar& bar : screen.GetBars())
+            Check(bar.texts[0].size() >= 8);
+    }
+    if (period < 6) {
+        screen.BuildMinuteBars();
+        for (const KLineBar& bar : screen.GetBars())
+            Check(bar.texts[0].size() >= 12 && bar.texts[4].size() == 16);
+    }
+    ComputeIndicators(screen.GetBars());
+
+    // Live trades across the session and midnight, in minute and day terms.
+    const size_t before = screen.GetBars().size();
+    for (int interval : {1, 5, 60})
+        for (int hm : {859, 900, 905, 1330, 2359, 130})
+            screen.AddLiveBar(interval, "2026/12/11", hm / 100, hm % 100, 0, 10.0f, 1000);
+    Check(screen.GetBars().size() <= before + 18);
+    const auto& bars = screen.GetBars();
+    for (size_t i = 1; i < bars.size(); ++i)
+        (void)screen.SameTradingDay(bars[i - 1].texts[4], bars[i].texts[4]);
+    return 0;
+}

@@ -1,0 +1,290 @@
+// The candlestick screen's main chart as drawn: a fixed five-bar row read
+// back from a headless GL context, on the program's layout at its design size.
+#include "analysekuifixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/texturecache.h"
+#include "platform/headlessgl.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "source/market/markethelpers.h"
+#include "support/fixedmetricsfont.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Read-back pixels: R | G << 8 | B << 16 | A << 24.
+constexpr uint32_t kRise = 0xFF273EFFu;  // #ff3e27
+constexpr uint32_t kFall = 0xFF31A931u;  // #31a931
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kGrid = 0xFF4C4C4Cu;  // 76 / 255 grey
+constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+KLineBar Bar(float open, float high, float low, float close)
+{
+    KLineBar bar;
+    bar.open = open;
+    bar.high = high;
+    bar.low = low;
+    bar.close = close;
+    bar.texts[0] = "20261210";
+    return bar;
+}
+
+class AnalyseKPixelsTest : public AnalyseKTest {
+protected:
+    static constexpr int kW = 1140;
+    static constexpr int kH = 914;
+
+    void SetUp() override
+    {
+        AnalyseKTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!gl.Create(kW, kH))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kW, kH);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ShapeDisplay::SetCurrent(&glDisplay);
+        manager->SetScreenSize(kW, kH);
+        // The layout's marker glyphs load through it.
+        TextureCache::SetCurrent(&textures);
+        screen = new AnalyseKUI(nullptr, false);
+        ASSERT_TRUE(screen->Open(false));
+        screen->ResizeTo(kW, kH);
+        screen->SetVisible(true);
+        screen->SetStock(kListed);
+        chart = screen->GetWidget("ChartPanel");
+        ASSERT_NE(chart, nullptr);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        ShapeDisplay::SetCurrent(nullptr);
+        TextureCache::SetCurrent(nullptr);
+        AnalyseKTest::TearDown();
+    }
+
+    void Show(std::vector<KLineBar> bars)
+    {
+        screen->GetBars() = std::move(bars);
+        screen->Redraw();
+        Draw();
+    }
+    void Draw()
+    {
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        manager->Draw();
+        glDisplay.End2D();
+    }
+    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
+    // Whether a pixel of the colour lies within one pixel of (x, y).
+    bool Around(int x, int y, uint32_t colour) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (Near(Pixel(x + dx, y + dy), colour))
+                    return true;
+        return false;
+    }
+
+    float ChartTop() const { return static_cast<float>(chart->Top + screen->GetHeaderHeight(0)); }
+    float PriceY(float v) const
+    {
+        const float ch = static_cast<float>(chart->Height - screen->GetHeaderHeight(0));
+        return ChartTop() + (screen->GetPriceTop() - v) * ch / (screen->GetPriceTop() - screen->GetPriceBottom());
+    }
+    int BarX(int i) const { return chart->Left + static_cast<int>(screen->BarX(i)); }
+
+    TextureCache textures;
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+    AnalyseKUI* screen = nullptr;
+    Control* chart = nullptr;
+};
+
+TEST_F(AnalyseKPixelsTest, BodiesTakeTheirDirectionsColour)
+{
+    Show({Bar(100, 105, 99, 104), Bar(104, 105, 100, 101), Bar(101, 103, 100, 101), Bar(101, 107, 100, 106),
+          Bar(106, 107, 101, 102)});
+    ASSERT_EQ(screen->GetBars().size(), 5u);
+    struct Case {
+        int bar;
+        uint32_t colour;
+    };
+    const Case cases[] = {{0, kRise}, {1, kFall}, {3, kRise}, {4, kFall}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        const KLineBar& bar = screen->GetBars()[static_cast<size_t>(c.bar)];
+        // Off the wick, inside the body.
+        const int x = BarX(c.bar) + static_cast<int>(screen->GetItemWidth() * 0.2f);
+        const int y = static_cast<int>(PriceY((bar.open + bar.close) / 2));
+        EXPECT_TRUE(Near(Pixel(x, y), c.colour)) << std::hex << Pixel(x, y);
+    }
+    // The doji: a white body one pixel high at its price.
+    const int x = BarX(2) + static_cast<int>(screen->GetItemWidth() * 0.2f);
+    EXPECT_TRUE(Around(x, static_cast<int>(PriceY(101)), kWhite));
+    EXPECT_FALSE(Near(Pixel(x, static_cast<int>(PriceY(101)) + 4), kWhite));
+}
+
+TEST_F(AnalyseKPixelsTest, GridLinesAtTheLevelOffsets)
+{
+    Show({Bar(100, 105, 99, 104), Bar(104, 105, 100, 101), Bar(101, 103, 100, 101)});
+    const auto& levels = screen->GetPriceLevels();
+    ASSERT_FALSE(levels.empty());
+    const float ch = static_cast<float>(chart->Height - screen->GetHeaderHeight(0));
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.text);
+        const int y = static_cast<int>(ChartTop()) + static_cast<int>(ch * level.position);
+        EXPECT_TRUE(Around(chart->Left + 5, y, kGrid));
+    }
+}
+
+TEST_F(AnalyseKPixelsTest, CursorLinesAreWhite)
+{
+    Show({Bar(100, 105, 99, 104), Bar(104, 105, 100, 101), Bar(101, 107, 100, 106)});
+    screen->OnMouseDoubleClick(screen->GetWidget("MousePanel"), 0, static_cast<int>(screen->BarX(0)), 50);
+    ASSERT_TRUE(screen->IsCursorShown());
+    ASSERT_EQ(screen->GetCursorBar(), 0);
+    Draw();
+    // Vertical through bar 0 above its high; horizontal at its close, left of every body.
+    EXPECT_TRUE(Around(BarX(0), static_cast<int>(PriceY(106)), kWhite));
+    EXPECT_TRUE(Around(chart->Left + 3, static_cast<int>(PriceY(104)), kWhite));
+}
+
+TEST_F(AnalyseKPixelsTest, OneVisibleBarShowsItsHighInARedBoxAndNoLow)
+{
+    Show({Bar(100, 105, 95, 104)});
+    ASSERT_EQ(screen->GetHighestBar(), 0);
+    Control* mark = screen->GetWidget("MarkLabel");
+    ASSERT_NE(mark, nullptr);
+    const int half = mark->Width / 2;
+    const float x = screen->BarX(0);
+    const float pw = static_cast<float>(chart->Width);
+    const int lx = x < half ? half : static_cast<int>(std::min(pw - half, x));
+    const int left = chart->Left + lx - half;
+    const int top = static_cast<int>(PriceY(105) - static_cast<float>(mark->Height));
+    bool red = false;
+    for (int dx = -1; dx <= 1 && !red; ++dx)
+        red = Near(Pixel(left + dx, top + mark->Height / 2), kRed);
+    EXPECT_TRUE(red);
+    const int lowTop = static_cast<int>(PriceY(95));
+    for (int dx = -1; dx <= 1; ++dx)
+        EXPECT_FALSE(Near(Pixel(left + dx, lowTop + mark->Height / 2), kGreen));
+}
+
+TEST_F(AnalyseKPixelsTest, DeductionTriangleUnderTheFifthBarFromTheEnd)
+{
+    InitPalette();
+    std::vector<KLineBar> bars;
+    for (int i = 0; i < 10; ++i) {
+        KLineBar bar = Bar(100, 105, 99, 104);
+        bar.ma[0] = i >= 4 ? 102.0f : 0.0f;
+        bars.push_back(bar);
+    }
+    screen->GetOverlayBox(0)->Checked = true;
+    Show(bars);
+    const Color palette = GetPaletteColor(0);
+    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(palette.b * 255 + 0.5f) << 16 |
+                            static_cast<uint32_t>(palette.g * 255 + 0.5f) << 8 | static_cast<uint32_t>(palette.r * 255 + 0.5f);
+    const int bottom = chart->Top + chart->Height - 3;
+    auto* triangle = dynamic_cast<BitPanel*>(screen->GetWidget("TrianglePanel"));
+    ASSERT_NE(triangle, nullptr);
+    ASSERT_NE(triangle->Glyph.image, nullptr);
+    EXPECT_TRUE(Around(BarX(5), bottom, colour)) << std::hex << Pixel(BarX(5), bottom);
+    for (int i : {4, 6})
+        EXPECT_FALSE(Around(BarX(i), bottom, colour)) << i;
+    // Unchecked: no marker.
+    screen->GetOverlayBox(0)->Checked = false;
+    Show(bars);
+    EXPECT_FALSE(Around(BarX(5), bottom, colour));
+}
+
+TEST_F(AnalyseKPixelsTest, EventTagStackJoinsItsBar)
+{
+    EventTagPreset* tag = EventTagPreset::FindByText("除息");
+    ASSERT_NE(tag, nullptr);
+    std::vector<KLineBar> bars = {Bar(100, 104, 99, 103), Bar(103, 105, 100, 101), Bar(101, 104, 100, 102)};
+    bars[1].eventTags.push_back(tag);
+    screen->GetOverlayBox(12)->Checked = true;
+    Show(bars);
+    // Its high is near the top: the stack goes below the low, joined by a
+    // one-pixel mark in the tag's colour.
+    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(tag->TextColor.b * 255 + 0.5f) << 16 |
+                            static_cast<uint32_t>(tag->TextColor.g * 255 + 0.5f) << 8 |
+                            static_cast<uint32_t>(tag->TextColor.r * 255 + 0.5f);
+    const int x = chart->Left + static_cast<int>(screen->BarX(1) - 0.5f);
+    EXPECT_TRUE(Around(x, static_cast<int>(PriceY(100)) + 4, colour)) << std::hex << Pixel(x, PriceY(100) + 4);
+    screen->GetOverlayBox(12)->Checked = false;
+    Show(bars);
+    EXPECT_FALSE(Around(x, static_cast<int>(PriceY(100)) + 4, colour));
+}
+
+TEST_F(AnalyseKPixelsTest, VolumeBarsColouredAgainstThePreviousClose)
+{
+    std::vector<KLineBar> bars = {Bar(100, 105, 99, 104), Bar(104, 105, 100, 106), Bar(106, 107, 100, 101),
+                                  Bar(101, 103, 100, 101)};
+    for (KLineBar& bar : bars)
+        bar.volume = 1000;
+    AnalyseKUI::SetSelectedIndicator(0);
+    Show(bars);
+    Control* panel = screen->GetWidget("VolumePanel");
+    ASSERT_NE(panel, nullptr);
+    const int y = panel->Top + panel->Height - 3;
+    const uint32_t expected[] = {kWhite, kRise, kFall, kWhite};
+    for (int i = 0; i < 4; ++i) {
+        const int x = BarX(i) + static_cast<int>(screen->GetItemWidth() * 0.2f);
+        EXPECT_TRUE(Near(Pixel(x, y), expected[i])) << i << " " << std::hex << Pixel(x, y);
+    }
+    // No volume at all: no bars, only the grid.
+    for (KLineBar& bar : bars)
+        bar.volume = 0;
+    Show(bars);
+    for (int i = 0; i < 4; ++i) {
+        const int x = BarX(i) + static_cast<int>(screen->GetItemWidth() * 0.2f);
+        EXPECT_FALSE(Near(Pixel(x, y), expected[i]) && expected[i] != kWhite) << i;
+    }
+}
+
+TEST_F(AnalyseKPixelsTest, HistogramOfZerosShowsOnlyItsOuterGrid)
+{
+    AnalyseKUI::SetSelectedIndicator(8);
+    Show({Bar(100, 105, 99, 104), Bar(104, 105, 100, 101)});
+    Control* panel = screen->GetWidget("VolumePanel");
+    ASSERT_NE(panel, nullptr);
+    const int top = panel->Top + screen->GetHeaderHeight(1);
+    const int ch = panel->Height - screen->GetHeaderHeight(1);
+    const uint32_t grey = 0xFF4C4C4Cu;
+    EXPECT_TRUE(Around(panel->Left + 5, top, grey));
+    EXPECT_TRUE(Around(panel->Left + 5, top + ch, grey));
+    EXPECT_FALSE(Around(panel->Left + 5, top + ch / 2, grey));
+}
+
+TEST_F(AnalyseKPixelsTest, TrendOfOneBarDrawsOnlyItsGrid)
+{
+    AnalyseKUI::SetSelectedIndicator(11);
+    KLineBar bar = Bar(100, 105, 99, 104);
+    bar.trend = 1;
+    Show({bar});
+    Control* panel = screen->GetWidget("VolumePanel");
+    const int top = panel->Top + screen->GetHeaderHeight(1);
+    const int ch = panel->Height - screen->GetHeaderHeight(1);
+    const uint32_t grey = 0xFF4C4C4Cu;
+    EXPECT_TRUE(Around(panel->Left + 5, top + ch / 2, grey));
+    for (int y = top + 2; y < top + ch - 2; y += 4)
+        EXPECT_FALSE(Near(Pixel(BarX(0), y), kRise)) << y;
+}
+
+}  // namespace
