@@ -5,6 +5,7 @@
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/lists/listpages.h"
 #include "source/overview/overviewpages.h"
+#include "source/realtime/realtimepages.h"
 #include "source/shell/winmainbody.h"
 
 int main(int argc, char** argv)
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     RegisterFundamentalsPages();
     RegisterListPages();
     RegisterOverviewPages();
+    RegisterRealtimePages();
     return WinMainBody(argc, argv);
 }

@@ -49,6 +49,9 @@ const Color kTick{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kVolume{0x77 / 255.0f, 0x7a / 255.0f, 0xff / 255.0f, 1.0f};
 const Color kAreaRise{0xff / 255.0f, 0x3e / 255.0f, 0x27 / 255.0f, 1.0f};
 const Color kAreaFall{0x31 / 255.0f, 0xa9 / 255.0f, 0x31 / 255.0f, 1.0f};
+const Color kTagText{0.1f, 0.1f, 0.1f, 1.0f};
+// A dashed level is drawn as this many dashes across the panel.
+constexpr int kDashes = 40;
 
 std::string FormatPrice(const std::string& format, double value)
 {
@@ -84,6 +87,8 @@ CustomRealtimeChartUI::~CustomRealtimeChartUI() = default;
 bool CustomRealtimeChartUI::IsLocked() const { return lockButton_ && lockButton_->Visible; }
 
 FivePriceViewUI* CustomRealtimeChartUI::GetFivePrice() const { return fivePrice_.Peek(*this); }
+
+std::string CustomRealtimeChartUI::PriceText(double value) const { return FormatPrice(priceFormat_, value); }
 
 float CustomRealtimeChartUI::RecordX(const MinuteRecord& record) const
 {
@@ -920,6 +925,57 @@ void CustomRealtimeChartUI::PaintChart(Control*)
             if (c)
                 PaintControlMoved(c, 0, ClampToInt(static_cast<double>(top + cy) - c->Height / 2.0) - c->Top);
     }
+}
+
+const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::ReadOutRecord() const
+{
+    if (records_.empty())
+        return nullptr;
+    if (!IsLocked())
+        return &records_.back();
+    return &records_[static_cast<size_t>(ClampInt(cursorIndex_, 0, static_cast<int>(records_.size()) - 1))];
+}
+
+const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::HeaviestUpTo(const MinuteRecord& record) const
+{
+    const MinuteRecord* heaviest = nullptr;
+    for (const MinuteRecord& m : records_) {
+        if (m.seconds > record.seconds)
+            break;
+        if (m.volume > 0 && (!heaviest || m.volume > heaviest->volume))
+            heaviest = &m;
+    }
+    return heaviest;
+}
+
+void CustomRealtimeChartUI::DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag,
+                                           bool dashed)
+{
+    const double span = topPrice_ - bottomPrice_;
+    if (!panel || !(span > 0.0) || !std::isfinite(span))
+        return;
+    const float W = static_cast<float>(panel->Width);
+    const int H = panel->Height;
+    const int y = ClampToInt(std::trunc((topPrice_ - value) * H / span));
+    const int c = std::max(0, std::min(y, H));
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    if (y >= 0 && y <= H) {
+        SetDrawColor(&colour);
+        if (dashed)
+            DrawDashedLine(left, top + y, left + W, top + y, 1.0f, kDashes);
+        else
+            DrawLine(left, top + y, left + W, top + y, 1.0f);
+    }
+    if (!numLabel_)
+        return;
+    const int labelTop = panel->Top + c - numLabel_->Height / 2;
+    SetDrawColor(&colour);
+    FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop), static_cast<float>(numLabel_->Width),
+             static_cast<float>(numLabel_->Height));
+    numLabel_->Caption = tag;
+    numLabel_->Font.textColor = kTagText;
+    PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
 }
 
 void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, const std::vector<ShapeRect>& signs)

@@ -6,6 +6,7 @@
 
 #include "source/net/httpconnection.h"
 #include "source/market/gamecenter.h"
+#include "source/market/gamecenterquotes.h"
 #include "source/market/klinebar.h"
 #include "source/market/stockinfo.h"
 #include "source/net/schoolstomp.h"
@@ -29,6 +30,23 @@ public:
     std::string GetLayoutFile() const override { return "warrantrealtimechartui.xml"; }
 };
 
+// The data service a page frame asks: nothing is requested, and the
+// large-trade rows are the test's.
+class LargeTradeRows : public ViewPageframeUI::DataService {
+public:
+    void RequestMinuteKBars(const std::string&) override {}
+    void RequestStockSellBuyDetail(const std::string&) override {}
+    void RequestMatchDetails(const std::string&, const std::string&) override {}
+    void RequestSellBuyGroup(const std::string&) override {}
+    void RequestLastAverageVolume(const std::string&) override {}
+    void RequestToken() override {}
+    void ResetToken() override {}
+    void ClearStockLists() override {}
+    std::vector<ViewPageframeUI::LargeTradeRow> GetLargeTrades() override { return rows; }
+
+    std::vector<ViewPageframeUI::LargeTradeRow> rows;
+};
+
 class IntradayChartTest : public RealtimeTest {
 protected:
     // One minute bar: minutes after 09:00 and its prices and volume.
@@ -37,6 +55,12 @@ protected:
         float open, high, low, close;
         int volume;
         float average;
+    };
+    // One minute of large trades: minutes after 09:00 and the four
+    // categories' net flows of that minute.
+    struct LargeTrade {
+        int minute;
+        int net[4];
     };
     struct Quote {
         double reference = 600;
@@ -55,10 +79,12 @@ protected:
         center = std::make_unique<GameCenter>(connection.get());
         GameCenter::SetMain(center.get());
         school = std::make_unique<SchoolStomp>(connection.get());
+        ViewPageframeUI::SetDataService(&largeTradeRows);
     }
     void TearDown() override
     {
         manager.reset();
+        ViewPageframeUI::SetDataService(nullptr);
         frame = nullptr;
         school.reset();
         GameCenter::SetMain(nullptr);
@@ -80,6 +106,37 @@ protected:
         item->time.tm_sec = second;
         item->spreadType = spreadType;
         school->poolHistoryLists[shortSide ? 1 : 0].Append(item);
+    }
+
+    // The frame's large-trade series from the minutes (the data service
+    // names each minute one minute late).
+    void SetLargeTrades(const std::vector<LargeTrade>& minutes)
+    {
+        largeTradeRows.rows.clear();
+        for (const LargeTrade& m : minutes) {
+            const int late = 9 * 60 + m.minute + 1;
+            char time[16];
+            std::snprintf(time, sizeof time, "%02d%02d", late / 60, late % 60);
+            ViewPageframeUI::LargeTradeRow row;
+            row.date = "20261211";
+            row.time = time;
+            for (int k = 0; k < 4; ++k)
+                row.net[k] = m.net[k];
+            largeTradeRows.rows.push_back(row);
+        }
+        frame->BuildLargeTradingSeries();
+    }
+    // The data service's daily candles, oldest first, by their closes.
+    void SetDailyCloses(const std::vector<float>& closes)
+    {
+        GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+        list.Clear();
+        for (size_t i = 0; i < closes.size(); ++i) {
+            auto* candle = new GameCenter::CandleChartData;
+            candle->key = "2026120" + std::to_string(i + 1);
+            candle->open = candle->high = candle->low = candle->close = closes[i];
+            list.Append(candle);
+        }
     }
 
     // A visible page frame with the stock selected, its quote and minutes.
@@ -158,4 +215,5 @@ protected:
     std::unique_ptr<HTTPConnection> connection;
     std::unique_ptr<GameCenter> center;
     std::unique_ptr<SchoolStomp> school;
+    LargeTradeRows largeTradeRows;
 };
