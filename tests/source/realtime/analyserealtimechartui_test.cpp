@@ -461,3 +461,31 @@ TEST_F(IntradayChartTest, AnalysisPageSurvivesBadInput)
         school->poolHistoryLists[1].Clear();
     }
 }
+
+TEST_F(IntradayChartTest, LargeTradeTotalsStopAtTheIntLimits)
+{
+    OpenFrame(kListed, Quote{}, Walk(10, 600, 0.5f));
+    SetLargeTrades({{0, {INT_MAX, INT_MIN, 5, INT_MAX}},
+                    {1, {INT_MAX, INT_MIN, INT_MIN, INT_MIN}},
+                    {2, {INT_MIN, 0, 0, 1}}});
+    struct Case {
+        int32_t net1, net2, total, net4;
+    };
+    const Case expected[] = {
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX},
+        {INT_MAX, INT_MIN, INT_MIN, INT_MIN},
+        {-1, INT_MIN, INT_MIN, 1},
+    };
+    const auto& series = frame->GetLargeTrades();
+    ASSERT_EQ(series.size(), 3u);
+    for (size_t i = 0; i < series.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(series[i].net1, expected[i].net1);
+        EXPECT_EQ(series[i].net2, expected[i].net2);
+        EXPECT_EQ(series[i].total, expected[i].total);
+        EXPECT_EQ(series[i].net4, expected[i].net4);
+    }
+    auto* chart = OpenChart<Analysis>();
+    EXPECT_EQ(chart->GetBandScale(0), INT_MAX);
+    chart->GetBandPanel()->handlers.onPaint(chart->GetBandPanel());
+}
