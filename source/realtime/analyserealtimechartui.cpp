@@ -145,6 +145,7 @@ void AnalyseRealtimeChartUI::OnCreate(CreateContext* context)
 
 void AnalyseRealtimeChartUI::OnUnload()
 {
+    titleTexts_ = {};
     for (auto& title : titles_) {
         if (!title)
             continue;
@@ -205,6 +206,8 @@ void AnalyseRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
 
 void AnalyseRealtimeChartUI::Relayout()
 {
+    // The titles are laid out for the viewer's width, which a new size changes.
+    titleTexts_ = {};
     CustomRealtimeChartUI::Relayout();
     SchoolRealtimePanelUI* school = school_.Get(*this);
     if (school && fivePricePanel_) {
@@ -291,9 +294,10 @@ void AnalyseRealtimeChartUI::HitTestCursor()
 {
     if (records_.empty() || pointerX_ < 0 || pointerY_ < 0)
         return;
-    CustomRealtimeChartUI::HitTestCursor();
+    // The bands' minute first: the base's hit test ends with the read-out,
+    // which then shows both cursors.
     HitTestLargeTrades();
-    UpdateCursorInfo();
+    CustomRealtimeChartUI::HitTestCursor();
 }
 
 void AnalyseRealtimeChartUI::HitTestLargeTrades()
@@ -398,15 +402,23 @@ std::string AnalyseRealtimeChartUI::BandTitleText(int r) const
 
 void AnalyseRealtimeChartUI::LayOutBandTitles()
 {
+    std::array<std::string, kBandTitles> texts;
+    if (titleViewer_)
+        for (int r = 0; r < kBandTitles; ++r)
+            texts[static_cast<size_t>(r)] = BandTitleText(r);
+    // The read-out follows every pointer move; the titles change only with
+    // the minute's figures.
+    if (texts == titleTexts_)
+        return;
+    titleTexts_ = texts;
     for (auto& title : titles_) {
         title->ClearOpenElements();
         title->ClearLines();
         title->contentHeight = 0;
     }
-    if (largeTrades_.empty() || !titleViewer_)
-        return;
     for (int r = 0; r < kBandTitles; ++r)
-        FlowCaption::Load(titleViewer_, titles_[static_cast<size_t>(r)].get(), {BandTitleText(r)});
+        if (!texts[static_cast<size_t>(r)].empty())
+            FlowCaption::Load(titleViewer_, titles_[static_cast<size_t>(r)].get(), {texts[static_cast<size_t>(r)]});
 }
 
 void AnalyseRealtimeChartUI::DrawPriceOverlay(Control* panel) { DrawAverageLine(panel); }

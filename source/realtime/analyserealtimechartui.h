@@ -110,5 +110,7 @@ private:
     int largeTradeIndex_ = 0;
     std::array<int, kBandTitles> bandScales_{};
     std::array<std::unique_ptr<HTMLDocument>, kBandTitles> titles_;
+    // The markup the titles were last laid out from.
+    std::array<std::string, kBandTitles> titleTexts_;
     ChildUISlot<SchoolRealtimePanelUI> school_;
 };
