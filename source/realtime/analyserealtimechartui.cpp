@@ -494,19 +494,7 @@ void AnalyseRealtimeChartUI::PaintBands(Control*)
     DrawLine(x0, top, x0, top + T, 1.0f);
     ViewPageframeUI* frame = GetPageFrame();
     if (largeTrades_.empty() || !frame || frame->IsNoData()) {
-        if (!noDataLabel_)
-            return;
-        const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
-                             noDataLabel_->Top + noDataLabel_->Height);
-        noDataLabel_->Left = panel->Left;
-        noDataLabel_->Top = panel->Top;
-        noDataLabel_->Width = panel->Width;
-        noDataLabel_->Height = panel->Height;
-        PaintControlMoved(noDataLabel_, 0, 0);
-        noDataLabel_->Left = keep.left;
-        noDataLabel_->Top = keep.top;
-        noDataLabel_->Width = keep.Width();
-        noDataLabel_->Height = keep.Height();
+        PaintNoDataOver(panel);
         return;
     }
     const int bandHeight = T / kBands;

@@ -777,19 +777,7 @@ void CustomRealtimeChartUI::PaintChart(Control*)
         }
     }
     if (records_.empty()) {
-        if (noDataLabel_) {
-            const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
-                                 noDataLabel_->Top + noDataLabel_->Height);
-            noDataLabel_->Left = panel->Left;
-            noDataLabel_->Top = panel->Top;
-            noDataLabel_->Width = panel->Width;
-            noDataLabel_->Height = panel->Height;
-            PaintControlMoved(noDataLabel_, 0, 0);
-            noDataLabel_->Left = keep.left;
-            noDataLabel_->Top = keep.top;
-            noDataLabel_->Width = keep.Width();
-            noDataLabel_->Height = keep.Height();
-        }
+        PaintNoDataOver(panel);
         return;
     }
     const double span = topPrice_ - bottomPrice_;
@@ -925,6 +913,23 @@ void CustomRealtimeChartUI::PaintChart(Control*)
             if (c)
                 PaintControlMoved(c, 0, ClampToInt(static_cast<double>(top + cy) - c->Height / 2.0) - c->Top);
     }
+}
+
+void CustomRealtimeChartUI::PaintNoDataOver(const Control* area)
+{
+    if (!noDataLabel_ || !area)
+        return;
+    const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
+                         noDataLabel_->Top + noDataLabel_->Height);
+    noDataLabel_->Left = area->Left;
+    noDataLabel_->Top = area->Top;
+    noDataLabel_->Width = area->Width;
+    noDataLabel_->Height = area->Height;
+    PaintControlMoved(noDataLabel_, 0, 0);
+    noDataLabel_->Left = keep.left;
+    noDataLabel_->Top = keep.top;
+    noDataLabel_->Width = keep.Width();
+    noDataLabel_->Height = keep.Height();
 }
 
 const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::ReadOutRecord() const

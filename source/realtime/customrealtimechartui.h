@@ -139,6 +139,8 @@ protected:
     // y of a price in chart-panel pixels; 0 on a flat range.
     float PriceY(double price, float height) const;
     void PaintMarkLabel(const MinuteRecord& record, bool high, const std::vector<ShapeRect>& signs);
+    // The no-data label painted over the whole area, then put back.
+    void PaintNoDataOver(const Control* area);
     // The record the read-out describes: the cursor's while locked, else the
     // last; null without records.
     const MinuteRecord* ReadOutRecord() const;

@@ -37,6 +37,7 @@
 #include "source/shell/customuimanager.h"
 #include "source/shell/viewpageframeui.h"
 #include "support/fixedmetricsfont.h"
+#include "support/largetradeservice.h"
 #include "support/recordingdisplay.h"
 
 #include <cstdint>
@@ -50,22 +51,6 @@
 namespace {
 
 const char* const kCodes[] = {"2330", "6488", "0050", "9999"};
-
-// The page frame's data service: no requests; the large-trade rows of the input.
-class LargeTradeRows : public ViewPageframeUI::DataService {
-public:
-    void RequestMinuteKBars(const std::string&) override {}
-    void RequestStockSellBuyDetail(const std::string&) override {}
-    void RequestMatchDetails(const std::string&, const std::string&) override {}
-    void RequestSellBuyGroup(const std::string&) override {}
-    void RequestLastAverageVolume(const std::string&) override {}
-    void RequestToken() override {}
-    void ResetToken() override {}
-    void ClearStockLists() override {}
-    std::vector<ViewPageframeUI::LargeTradeRow> GetLargeTrades() override { return rows; }
-
-    std::vector<ViewPageframeUI::LargeTradeRow> rows;
-};
 
 struct World {
     World()
@@ -113,7 +98,7 @@ struct World {
     BrisvaneStockStomp stocks;
     FivePriceViewUI* view = nullptr;
     SchoolRealtimePanelUI* panel = nullptr;
-    LargeTradeRows largeTrades;
+    LargeTradeService largeTrades;
     ViewPageframeUI* frame = nullptr;
     AnalyseRealtimeChartUI* analysis = nullptr;
     WarrantRealtimeChartUI* warrant = nullptr;

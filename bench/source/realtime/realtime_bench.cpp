@@ -45,6 +45,7 @@
 #include "source/shell/customuimanager.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/rtcontext.h"
+#include "tests/support/largetradeservice.h"
 
 #include <GLES/gl.h>
 
@@ -238,7 +239,7 @@ std::string MinuteBars(int count)
 
 // The data service of the page frame: no requests, a whole day of
 // large-trade minutes with flows of both signs in every category.
-class DayOfLargeTrades : public ViewPageframeUI::DataService {
+class DayOfLargeTrades : public LargeTradeService {
 public:
     DayOfLargeTrades()
     {
@@ -256,17 +257,6 @@ public:
         ViewPageframeUI::SetDataService(this);
     }
     ~DayOfLargeTrades() override { ViewPageframeUI::SetDataService(nullptr); }
-    void RequestMinuteKBars(const std::string&) override {}
-    void RequestStockSellBuyDetail(const std::string&) override {}
-    void RequestMatchDetails(const std::string&, const std::string&) override {}
-    void RequestSellBuyGroup(const std::string&) override {}
-    void RequestLastAverageVolume(const std::string&) override {}
-    void RequestToken() override {}
-    void ResetToken() override {}
-    void ClearStockLists() override {}
-    std::vector<ViewPageframeUI::LargeTradeRow> GetLargeTrades() override { return rows; }
-
-    std::vector<ViewPageframeUI::LargeTradeRow> rows;
 };
 
 // A page frame holding the stock with a whole day of minute bars and

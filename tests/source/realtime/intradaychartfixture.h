@@ -12,6 +12,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/realtime/customrealtimechartui.h"
 #include "source/shell/viewpageframeui.h"
+#include "support/largetradeservice.h"
 
 #include <cstdio>
 #include <memory>
@@ -28,23 +29,6 @@ public:
         return std::make_unique<PlainIntradayChart>(GetPageFrame());
     }
     std::string GetLayoutFile() const override { return "warrantrealtimechartui.xml"; }
-};
-
-// The data service a page frame asks: nothing is requested, and the
-// large-trade rows are the test's.
-class LargeTradeRows : public ViewPageframeUI::DataService {
-public:
-    void RequestMinuteKBars(const std::string&) override {}
-    void RequestStockSellBuyDetail(const std::string&) override {}
-    void RequestMatchDetails(const std::string&, const std::string&) override {}
-    void RequestSellBuyGroup(const std::string&) override {}
-    void RequestLastAverageVolume(const std::string&) override {}
-    void RequestToken() override {}
-    void ResetToken() override {}
-    void ClearStockLists() override {}
-    std::vector<ViewPageframeUI::LargeTradeRow> GetLargeTrades() override { return rows; }
-
-    std::vector<ViewPageframeUI::LargeTradeRow> rows;
 };
 
 class IntradayChartTest : public RealtimeTest {
@@ -215,5 +199,5 @@ protected:
     std::unique_ptr<HTTPConnection> connection;
     std::unique_ptr<GameCenter> center;
     std::unique_ptr<SchoolStomp> school;
-    LargeTradeRows largeTradeRows;
+    LargeTradeService largeTradeRows;
 };
