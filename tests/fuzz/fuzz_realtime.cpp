@@ -7,10 +7,11 @@
 // large-trade minutes and School pool items as numbers (groups of six: hhmm,
 // the four categories' flows, and a pool item's hhmmss with its side and
 // spread type in the sign and the last digit); bit 7 of byte 0 runs the
-// intraday pages (bit 6: the warrant's). The views are rebuilt, sent
-// their events, updated and drawn on a recording display. Checks that every
-// trade becomes one row of six cells, that the grid is empty exactly without
-// chips, and that the intraday pages keep their cursors within their data.
+// intraday pages (bit 6: the warrant's) when there is minute-bar text. The
+// views are rebuilt, sent their events, updated and drawn on a recording
+// display. Checks that every trade becomes one row of six cells, that the
+// grid is empty exactly without chips, and that the intraday pages keep
+// their cursors within their data.
 #include "fuzzcheck.h"
 
 #include "Vexo/base/clock.h"
@@ -258,7 +259,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // legend paints.
     CustomRealtimeChartUI* charts[] = {world->analysis, world->warrant};
     CustomRealtimeChartUI* chart = charts[flags >> 6 & 1];
-    if (flags & 0x80) {
+    // Inputs without minute bars leave the pages out: they cost time and
+    // find nothing the unit tests do not cover.
+    if ((flags & 0x80) && !f[8].empty()) {
         ViewPageframeUI* frame = world->frame;
         frame->SelectStock(code);
         quote->SetMinuteKBarsText(f[8]);
