@@ -1075,6 +1075,12 @@ void CustomRealtimeChartUI::DrawAverageLine(Control* panel)
         const float x = RecordX(r);
         if (x < 0.0f || x > W)
             continue;
+        // A minute without an average price (0) has no point: joining it
+        // would drop the line to a price of 0, off the chart.
+        if (!(r.averagePrice > 0.0f)) {
+            started = false;
+            continue;
+        }
         const float y = PriceY(r.averagePrice, H);
         if (started) {
             points.insert(points.end(), {left + px, top + py, left + x, top + y});

@@ -140,3 +140,37 @@ TEST_F(AnalysisPixelsTest, BandBarsRiseRedAndFallGreenToHalfThePlotWithAWhiteCur
         white += Near(p, kWhite) ? 1 : 0;
     EXPECT_GT(white, bands->Height * 9 / 10);
 }
+
+TEST_F(AnalysisPixelsTest, TheAverageLineIsWhiteAndSkipsMinutesWithoutAnAverage)
+{
+    // Minutes 0-19 average 604; 20-29 have none (0); 30-59 average 604 again.
+    std::vector<Minute> minutes = Walk(60, 600, 0.25f);
+    for (int i = 0; i < 60; ++i)
+        minutes[static_cast<size_t>(i)].average = i >= 20 && i < 30 ? 0.0f : 604.0f;
+    OpenFrame(kListed, Quote{}, minutes);
+    AnalyseRealtimeChartUI* chart = OpenAnalysis();
+    chart->SetVisibleCount(60, true);
+    chart->Redraw();
+    DrawAnalysis(chart);
+    Control* panel = chart->GetChartPanel();
+    const int row = RowOf(chart, 604);
+    const float w = chart->GetItemWidth();
+    struct Case {
+        int minute;
+        bool line;
+    };
+    for (const Case& c : {Case{10, true}, Case{25, false}, Case{45, true}}) {
+        SCOPED_TRACE(c.minute);
+        const int x = static_cast<int>((c.minute + 0.5f) * w);
+        bool white = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            white = white || Near(gl.ReadPixel(panel->Left + x, panel->Top + row + dy), kWhite);
+        EXPECT_EQ(white, c.line);
+    }
+    // Nothing white plunges from the last average before the gap towards a
+    // price of 0.
+    const int x19 = static_cast<int>(chart->RecordX(chart->GetRecords()[19]));
+    const int from = RowOf(chart, 599);
+    const std::vector<uint32_t> below = gl.ReadRect(panel->Left + x19 - 1, panel->Top + from, 3, panel->Height - from - 1);
+    EXPECT_TRUE(std::none_of(below.begin(), below.end(), [](uint32_t p) { return Near(p, kWhite); }));
+}
