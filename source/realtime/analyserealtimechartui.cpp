@@ -5,8 +5,6 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
-#include "Vexo/ui/yrobject.h"
-#include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -105,17 +103,10 @@ bool AnalyseRealtimeChartUI::HasFivePrice()
 void AnalyseRealtimeChartUI::OnCreate(CreateContext* context)
 {
     CustomRealtimeChartUI::OnCreate(context);
-    auto bind = [this](const char* name) -> Control* {
-        YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    legend_ = dynamic_cast<ListBox*>(bind("InfoListBox"));
-    checkButton_ = bind("CheckButton");
-    bandPanel_ = bind("BigPanel");
-    titleViewer_ = dynamic_cast<HTMLViewer*>(bind("LargeNameLabel"));
+    legend_ = dynamic_cast<ListBox*>(BindControl("InfoListBox"));
+    checkButton_ = BindControl("CheckButton");
+    bandPanel_ = BindControl("BigPanel");
+    titleViewer_ = dynamic_cast<HTMLViewer*>(BindControl("LargeNameLabel"));
     for (Control* c : {checkButton_, static_cast<Control*>(titleViewer_)})
         if (c)
             c->Hide();

@@ -105,16 +105,19 @@ float CustomRealtimeChartUI::PriceY(double price, float height) const
 
 int CustomRealtimeChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }
 
+Control* CustomRealtimeChartUI::BindControl(const char* name)
+{
+    YRObject* object = GetProject().FindObject(name);
+    Control* control = object ? object->GetControl() : nullptr;
+    if (control)
+        control->handlers.listener = this;
+    return control;
+}
+
 void CustomRealtimeChartUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    auto bind = [this](const char* name) -> Control* {
-        YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
+    auto bind = [this](const char* name) { return BindControl(name); };
     auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
     auto button = [&bind](const char* name) { return dynamic_cast<Button*>(bind(name)); };
     bgPanel_ = bind("BgPanel");

@@ -33,11 +33,9 @@ void WarrantRealtimeChartUI::OnCreate(CreateContext* context)
     for (int n = 0; n < 2; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "ViewButton%d", n);
-        YRObject* object = GetProject().FindObject(name);
-        viewButtons_[n] = object ? dynamic_cast<Button*>(object->GetControl()) : nullptr;
+        viewButtons_[n] = dynamic_cast<Button*>(BindControl(name));
         if (!viewButtons_[n])
             continue;
-        viewButtons_[n]->handlers.listener = this;
         viewButtons_[n]->handlers.onClick = ControlHandlers::Bind(this, &WarrantRealtimeChartUI::ChooseBookMode);
     }
 }
