@@ -2,8 +2,6 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
-#include "Vexo/ui/yrobject.h"
-#include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/market/markethelpers.h"
