@@ -6,6 +6,7 @@
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/lists/listpages.h"
 #include "source/overview/overviewpages.h"
+#include "source/realtime/realtimepages.h"
 #include "source/shell/winmainbody.h"
 
 int main(int argc, char** argv)
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     RegisterFundamentalsPages();
     RegisterListPages();
     RegisterOverviewPages();
+    RegisterRealtimePages();
     return WinMainBody(argc, argv);
 }

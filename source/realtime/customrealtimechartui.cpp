@@ -49,6 +49,9 @@ const Color kTick{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kVolume{0x77 / 255.0f, 0x7a / 255.0f, 0xff / 255.0f, 1.0f};
 const Color kAreaRise{0xff / 255.0f, 0x3e / 255.0f, 0x27 / 255.0f, 1.0f};
 const Color kAreaFall{0x31 / 255.0f, 0xa9 / 255.0f, 0x31 / 255.0f, 1.0f};
+const Color kTagText{0.1f, 0.1f, 0.1f, 1.0f};
+// A dashed level is drawn as this many dashes across the panel.
+constexpr int kDashes = 40;
 
 std::string FormatPrice(const std::string& format, double value)
 {
@@ -85,6 +88,8 @@ bool CustomRealtimeChartUI::IsLocked() const { return lockButton_ && lockButton_
 
 FivePriceViewUI* CustomRealtimeChartUI::GetFivePrice() const { return fivePrice_.Peek(*this); }
 
+std::string CustomRealtimeChartUI::PriceText(double value) const { return FormatPrice(priceFormat_, value); }
+
 float CustomRealtimeChartUI::RecordX(const MinuteRecord& record) const
 {
     return static_cast<float>(record.seconds) * itemWidth_ / 60.0f + scrollOffset_;
@@ -100,16 +105,19 @@ float CustomRealtimeChartUI::PriceY(double price, float height) const
 
 int CustomRealtimeChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }
 
+Control* CustomRealtimeChartUI::BindControl(const char* name)
+{
+    YRObject* object = GetProject().FindObject(name);
+    Control* control = object ? object->GetControl() : nullptr;
+    if (control)
+        control->handlers.listener = this;
+    return control;
+}
+
 void CustomRealtimeChartUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    auto bind = [this](const char* name) -> Control* {
-        YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
+    auto bind = [this](const char* name) { return BindControl(name); };
     auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
     auto button = [&bind](const char* name) { return dynamic_cast<Button*>(bind(name)); };
     bgPanel_ = bind("BgPanel");
@@ -772,19 +780,7 @@ void CustomRealtimeChartUI::PaintChart(Control*)
         }
     }
     if (records_.empty()) {
-        if (noDataLabel_) {
-            const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
-                                 noDataLabel_->Top + noDataLabel_->Height);
-            noDataLabel_->Left = panel->Left;
-            noDataLabel_->Top = panel->Top;
-            noDataLabel_->Width = panel->Width;
-            noDataLabel_->Height = panel->Height;
-            PaintControlMoved(noDataLabel_, 0, 0);
-            noDataLabel_->Left = keep.left;
-            noDataLabel_->Top = keep.top;
-            noDataLabel_->Width = keep.Width();
-            noDataLabel_->Height = keep.Height();
-        }
+        PaintNoDataOver(panel);
         return;
     }
     const double span = topPrice_ - bottomPrice_;
@@ -922,6 +918,74 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     }
 }
 
+void CustomRealtimeChartUI::PaintNoDataOver(const Control* area)
+{
+    if (!noDataLabel_ || !area)
+        return;
+    const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
+                         noDataLabel_->Top + noDataLabel_->Height);
+    noDataLabel_->Left = area->Left;
+    noDataLabel_->Top = area->Top;
+    noDataLabel_->Width = area->Width;
+    noDataLabel_->Height = area->Height;
+    PaintControlMoved(noDataLabel_, 0, 0);
+    noDataLabel_->Left = keep.left;
+    noDataLabel_->Top = keep.top;
+    noDataLabel_->Width = keep.Width();
+    noDataLabel_->Height = keep.Height();
+}
+
+const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::ReadOutRecord() const
+{
+    if (records_.empty())
+        return nullptr;
+    if (!IsLocked())
+        return &records_.back();
+    return &records_[static_cast<size_t>(ClampInt(cursorIndex_, 0, static_cast<int>(records_.size()) - 1))];
+}
+
+const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::HeaviestUpTo(const MinuteRecord& record) const
+{
+    const MinuteRecord* heaviest = nullptr;
+    for (const MinuteRecord& m : records_) {
+        if (m.seconds > record.seconds)
+            break;
+        if (m.volume > 0 && (!heaviest || m.volume > heaviest->volume))
+            heaviest = &m;
+    }
+    return heaviest;
+}
+
+void CustomRealtimeChartUI::DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag,
+                                           bool dashed)
+{
+    const double span = topPrice_ - bottomPrice_;
+    if (!panel || !(span > 0.0) || !std::isfinite(span))
+        return;
+    const float W = static_cast<float>(panel->Width);
+    const int H = panel->Height;
+    const int y = ClampToInt(std::trunc((topPrice_ - value) * H / span));
+    const int c = std::max(0, std::min(y, H));
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    if (y >= 0 && y <= H) {
+        SetDrawColor(&colour);
+        if (dashed)
+            DrawDashedLine(left, top + y, left + W, top + y, 1.0f, kDashes);
+        else
+            DrawLine(left, top + y, left + W, top + y, 1.0f);
+    }
+    if (!numLabel_)
+        return;
+    const int labelTop = panel->Top + c - numLabel_->Height / 2;
+    SetDrawColor(&colour);
+    FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop), static_cast<float>(numLabel_->Width),
+             static_cast<float>(numLabel_->Height));
+    numLabel_->Caption = tag;
+    numLabel_->Font.textColor = kTagText;
+    PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
+}
+
 void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, const std::vector<ShapeRect>& signs)
 {
     Control* panel = chartPanel_;
@@ -1014,6 +1078,12 @@ void CustomRealtimeChartUI::DrawAverageLine(Control* panel)
         const float x = RecordX(r);
         if (x < 0.0f || x > W)
             continue;
+        // A minute without an average price (0) has no point: joining it
+        // would drop the line to a price of 0, off the chart.
+        if (!(r.averagePrice > 0.0f)) {
+            started = false;
+            continue;
+        }
         const float y = PriceY(r.averagePrice, H);
         if (started) {
             points.insert(points.end(), {left + px, top + py, left + x, top + y});

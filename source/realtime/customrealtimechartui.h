@@ -85,6 +85,8 @@ public:
     FivePriceViewUI* GetFivePrice() const;
     Control* GetChartPanel() const { return chartPanel_; }
     Control* GetVolumePanel() const { return volumePanel_; }
+    // A price printed with the chart's price format.
+    std::string PriceText(double value) const;
     // x of a record's minute in chart-panel pixels.
     float RecordX(const MinuteRecord& record) const;
     // The session's hours as ticks and its length, from the stock's market.
@@ -131,12 +133,27 @@ public:
     void ApplyExpandState();
 
 protected:
+    // The layout's control of that name with this screen as its listener, or null.
+    Control* BindControl(const char* name);
     void BuildLimits();
     void ReadSchoolSignals();
     void ApplyMode();
     // y of a price in chart-panel pixels; 0 on a flat range.
     float PriceY(double price, float height) const;
     void PaintMarkLabel(const MinuteRecord& record, bool high, const std::vector<ShapeRect>& signs);
+    // The no-data label painted over the whole area, then put back.
+    void PaintNoDataOver(const Control* area);
+    // The record the read-out describes: the cursor's while locked, else the
+    // last; null without records.
+    const MinuteRecord* ReadOutRecord() const;
+    // The earliest record with the largest volume (above 0) up to the
+    // record's minute, or null.
+    const MinuteRecord* HeaviestUpTo(const MinuteRecord& record) const;
+    // A horizontal price level across the panel (solid or dashed) when it
+    // lies within the displayed range, and its tag on the price label,
+    // filled in the colour, kept on the panel's edge when the level is off
+    // it.
+    void DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag, bool dashed);
 
     Control* bgPanel_ = nullptr;
     Control* xPanel_ = nullptr;

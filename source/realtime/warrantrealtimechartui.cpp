@@ -2,8 +2,6 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
-#include "Vexo/ui/yrobject.h"
-#include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/market/markethelpers.h"
@@ -17,12 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-const Color kTagText{0.1f, 0.1f, 0.1f, 1.0f};
-
-}  // namespace
 
 WarrantRealtimeChartUI::WarrantRealtimeChartUI(ViewPageframeUI* pageFrame) : CustomRealtimeChartUI(pageFrame) {}
 
@@ -39,11 +31,9 @@ void WarrantRealtimeChartUI::OnCreate(CreateContext* context)
     for (int n = 0; n < 2; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "ViewButton%d", n);
-        YRObject* object = GetProject().FindObject(name);
-        viewButtons_[n] = object ? dynamic_cast<Button*>(object->GetControl()) : nullptr;
+        viewButtons_[n] = dynamic_cast<Button*>(BindControl(name));
         if (!viewButtons_[n])
             continue;
-        viewButtons_[n]->handlers.listener = this;
         viewButtons_[n]->handlers.onClick = ControlHandlers::Bind(this, &WarrantRealtimeChartUI::ChooseBookMode);
     }
 }
@@ -93,23 +83,13 @@ void WarrantRealtimeChartUI::UpdateCursorInfo()
     const StockInfo* q = GetPageFrame() ? GetPageFrame()->GetStock() : nullptr;
     if (!q || records_.empty())
         return;
-    const int index = IsLocked() ? ClampInt(cursorIndex_, 0, static_cast<int>(records_.size()) - 1)
-                                 : static_cast<int>(records_.size()) - 1;
-    const MinuteRecord& r = records_[static_cast<size_t>(index)];
-    const MinuteRecord* heaviest = nullptr;
-    for (const MinuteRecord& m : records_) {
-        if (m.seconds > r.seconds)
-            break;
-        if (m.volume > 0 && (!heaviest || m.volume > heaviest->volume))
-            heaviest = &m;
-    }
+    const MinuteRecord& r = *ReadOutRecord();
+    const MinuteRecord* heaviest = HeaviestUpTo(r);
     const std::string colourText = StringPreset::GetString(kVpColourStringId);
     if (heaviest) {
         vpValue_ = heaviest->close;
         vpColour_ = ParseHexColor(colourText);
-        char text[64];
-        std::snprintf(text, sizeof text, priceFormat_.c_str(), static_cast<double>(vpValue_));
-        vpText_ = text;
+        vpText_ = PriceText(vpValue_);
     }
     if (!description_)
         return;
@@ -127,28 +107,6 @@ void WarrantRealtimeChartUI::UpdateCursorInfo()
 
 void WarrantRealtimeChartUI::DrawReferenceLines(Control* panel)
 {
-    if (!panel || !(vpValue_ > 0.0f))
-        return;
-    const double span = topPrice_ - bottomPrice_;
-    if (!(span > 0.0) || !std::isfinite(span))
-        return;
-    const float W = static_cast<float>(panel->Width);
-    const int H = panel->Height;
-    const int y = ClampToInt(std::trunc((topPrice_ - vpValue_) * H / span));
-    const int c = std::max(0, std::min(y, H));
-    const float left = static_cast<float>(panel->Left);
-    const float top = static_cast<float>(panel->Top);
-    if (y >= 0 && y <= H) {
-        SetDrawColor(&vpColour_);
-        DrawLine(left, top + y, left + W, top + y, 1.0f);
-    }
-    if (!numLabel_)
-        return;
-    const int labelTop = panel->Top + c - numLabel_->Height / 2;
-    SetDrawColor(&vpColour_);
-    FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop), static_cast<float>(numLabel_->Width),
-             static_cast<float>(numLabel_->Height));
-    numLabel_->Caption = vpText_;
-    numLabel_->Font.textColor = kTagText;
-    PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
+    if (vpValue_ > 0.0f)
+        DrawPriceLevel(panel, vpValue_, vpColour_, vpText_, false);
 }

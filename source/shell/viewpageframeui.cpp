@@ -20,6 +20,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/shell/layoutfitting.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/pagefactory.h"
 
@@ -974,14 +975,17 @@ void ViewPageframeUI::BuildLargeTradingSeries()
         entry.key = row.date + row.time;
         entry.net1 = row.net[0];
         entry.net2 = row.net[1];
-        entry.total = row.net[0] + row.net[1] + row.net[2] + row.net[3];
+        // Flows at the int limits would overflow the running totals: they
+        // stop at the limits instead.
+        double total = static_cast<double>(row.net[0]) + row.net[1] + row.net[2] + row.net[3];
         entry.net4 = row.net[3];
         if (!largeTrades_.empty()) {
             const LargeTradeMinute& last = largeTrades_.back();
-            entry.net1 += last.net1;
-            entry.net2 += last.net2;
-            entry.total += last.total;
+            entry.net1 = ClampToInt(static_cast<double>(entry.net1) + last.net1);
+            entry.net2 = ClampToInt(static_cast<double>(entry.net2) + last.net2);
+            total += last.total;
         }
+        entry.total = ClampToInt(total);
         // Minutes without a row repeat the totals before them. A row more
         // than a session away is not a minute of this day's chart.
         if (offset > previous + 2 * kOesSessionSeconds)

@@ -1,11 +1,17 @@
-// The order book view and the School panel reading what the feeds and the
-// data service hold: byte 0 picks the view's state (visible, mode, section,
-// stock), then texts separated by 0x1F: the book's bid and ask texts, a
-// live quote, a match list, the auxiliary quote, the buy/sell hand-over,
-// an OHLC body, and nine chip values with the battery's "beforeVolume"
-// (space-separated numbers). Both views are rebuilt, sent their events,
-// updated and drawn on a recording display. Checks that every trade becomes
-// one row of six cells and that the grid is empty exactly without chips.
+// The order book view, the School panel and the intraday pages reading what
+// the feeds and the data service hold: byte 0 picks the view's state
+// (visible, mode, section, stock), then texts separated by 0x1F: the book's
+// bid and ask texts, a live quote, a match list, the auxiliary quote, the
+// buy/sell hand-over, an OHLC body, nine chip values with the battery's
+// "beforeVolume" (space-separated numbers), the minute-bar text, and the
+// large-trade minutes and School pool items as numbers (groups of six: hhmm,
+// the four categories' flows, and a pool item's hhmmss with its side and
+// spread type in the sign and the last digit); bit 7 of byte 0 runs the
+// intraday pages (bit 6: the warrant's) when there is minute-bar text. The
+// views are rebuilt, sent their events, updated and drawn on a recording
+// display. Checks that every trade becomes one row of six cells, that the
+// grid is empty exactly without chips, and that the intraday pages keep
+// their cursors within their data.
 #include "fuzzcheck.h"
 
 #include "Vexo/base/clock.h"
@@ -25,13 +31,19 @@
 #include "source/net/kezstockstompclient.h"
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedfiveprice.h"
+#include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/customuimanager.h"
+#include "source/shell/viewpageframeui.h"
 #include "support/fixedmetricsfont.h"
+#include "support/largetradeservice.h"
 #include "support/recordingdisplay.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -67,6 +79,15 @@ struct World {
         panel = new SchoolRealtimePanelUI;
         Check(panel->Open(false));
         panel->ResizeTo(480, 420);
+        ViewPageframeUI::SetDataService(&largeTrades);
+        frame = new ViewPageframeUI;
+        Check(frame->Open(false));
+        analysis = new AnalyseRealtimeChartUI(frame);
+        Check(analysis->Open(false));
+        analysis->ResizeTo(1920, 1080);
+        warrant = new WarrantRealtimeChartUI(frame);
+        Check(warrant->Open(false));
+        warrant->ResizeTo(1440, 900);
     }
 
     RecordingDisplay display{1920, 1080};
@@ -78,7 +99,61 @@ struct World {
     BrisvaneStockStomp stocks;
     FivePriceViewUI* view = nullptr;
     SchoolRealtimePanelUI* panel = nullptr;
+    LargeTradeService largeTrades;
+    ViewPageframeUI* frame = nullptr;
+    AnalyseRealtimeChartUI* analysis = nullptr;
+    WarrantRealtimeChartUI* warrant = nullptr;
 };
+
+// Large-trade rows and School pool items from groups of six numbers.
+void LoadIntradayNumbers(World& world, const std::string& code, const std::string& numbers)
+{
+    world.largeTrades.rows.clear();
+    // One pass over the text: the number list can be long.
+    std::istringstream in(numbers);
+    for (int group = 0; group < 1000; ++group) {
+        double v[6] = {};
+        bool read = true;
+        for (double& value : v)
+            read = read && static_cast<bool>(in >> value);
+        if (!read)
+            break;
+        auto asInt = [](double d) {
+            return d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? -2147483647 - 1 : d == d ? int(d) : 0;
+        };
+        ViewPageframeUI::LargeTradeRow row;
+        row.date = "20261211";
+        char time[16];
+        std::snprintf(time, sizeof time, "%04d", asInt(v[0]) % 10000);
+        row.time = time;
+        for (int k = 0; k < 4; ++k)
+            row.net[k] = asInt(v[1 + k]);
+        world.largeTrades.rows.push_back(row);
+        const int hhmmss = asInt(v[5]);
+        auto* item = new SchoolStomp::PoolItem;
+        item->stockNo = hhmmss % 3 == 0 ? "1101" : code;
+        item->time.tm_year = 126;
+        item->time.tm_mon = 11;
+        item->time.tm_mday = 11;
+        const int magnitude = hhmmss < 0 ? -(hhmmss / 10) : hhmmss / 10;
+        item->time.tm_hour = magnitude / 10000 % 100;
+        item->time.tm_min = magnitude / 100 % 100;
+        item->time.tm_sec = magnitude % 100;
+        item->spreadType = std::to_string(hhmmss % 10);
+        world.school->poolHistoryLists[hhmmss < 0 ? 1 : 0].Append(item);
+    }
+}
+
+// The cursor and its series stay within the page's data whatever came in.
+void CheckIntraday(const CustomRealtimeChartUI& chart)
+{
+    const int records = static_cast<int>(chart.GetRecords().size());
+    Check(records <= 2 * chart.GetSessionSeconds());
+    for (int i = 1; i < records; ++i)
+        Check(chart.GetRecords()[i - 1].seconds <= chart.GetRecords()[i].seconds);
+    if (records > 0)
+        Check(chart.GetCursorIndex() >= 0 && chart.GetCursorIndex() < records);
+}
 
 std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t count)
 {
@@ -109,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static World* world = new World;
     const uint8_t flags = data[0];
     const std::string code = kCodes[(flags >> 4) % 4];
-    const std::vector<std::string> f = Fields(data + 1, size - 1, 8);
+    const std::vector<std::string> f = Fields(data + 1, size - 1, 10);
 
     // The feeds' and the data service's objects, as their replies left them.
     auto book = std::make_unique<SubscribedFivePrice>();
@@ -178,6 +253,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(cells == 0);
     Check(panel->GetInfoRow(0).text.empty() == ((flags & 0x08) == 0));
 
+    // With bit 7, the intraday pages on the stock's day: its minute bars,
+    // large trades and School pool items, through the frame's events, a
+    // locked cursor stepped both ways, and the chart, volume, band and
+    // legend paints.
+    CustomRealtimeChartUI* charts[] = {world->analysis, world->warrant};
+    CustomRealtimeChartUI* chart = charts[flags >> 6 & 1];
+    // Inputs without minute bars leave the pages out: they cost time and
+    // find nothing the unit tests do not cover.
+    if ((flags & 0x80) && !f[8].empty()) {
+        ViewPageframeUI* frame = world->frame;
+        frame->SelectStock(code);
+        quote->SetMinuteKBarsText(f[8]);
+        frame->LoadKBars();
+        LoadIntradayNumbers(*world, code, f[9]);
+        frame->BuildLargeTradingSeries();
+        chart->SetVisible(true);
+        for (int id : {35, 39, 41})
+            Send(*world->manager, id, "");
+        world->manager->SendEvent(UIEvent(36, flags & 0x03, 0, nullptr));
+        world->manager->Update(0.25f);
+        const int x = static_cast<int>(size % 997);
+        if (Control* panelControl = chart->GetChartPanel()) {
+            chart->OnChartDoubleClick(panelControl, 1, x, 40);
+            chart->OnChartMouseMove(panelControl, x / 2, 40);
+        }
+        for (int key : {39, 39, 37, 38})
+            world->manager->SendEvent(UIEvent(19, key, 0, nullptr));
+        chart->PaintChart(nullptr);
+        chart->PaintVolume(nullptr);
+        if (chart == world->analysis) {
+            world->analysis->PaintBands(nullptr);
+            for (int item = 0; item < AnalyseRealtimeChartUI::kLegendItems; ++item)
+                world->analysis->DrawLegendItem(nullptr, item, ShapeRect(0, item * 20, 100, item * 20 + 20));
+        }
+        CheckIntraday(*chart);
+        if (chart == world->analysis) {
+            const int trades = static_cast<int>(world->analysis->GetLargeTrades().size());
+            Check(world->analysis->GetLargeTradeIndex() >= 0);
+            Check(trades == 0 || world->analysis->GetLargeTradeIndex() < trades);
+        }
+        Send(*world->manager, 40, "");
+        chart->SetVisible(false);
+    }
+    for (CustomRealtimeChartUI* page : charts)
+        if (FivePriceViewUI* book = page->GetFivePrice())
+            book->SetStock("");
+    if (SchoolRealtimePanelUI* school = world->analysis->GetSchoolPanel())
+        school->SetStock("");
+
     // The feeds' objects go; the views let go of what they read first.
     view->SetStock("");
     panel->SetStock("");
@@ -185,6 +309,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     quote->ClearHistory();
     quote->Reset();
     world->school->ClearSubscriptions();
+    world->school->poolHistoryLists[0].Clear();
+    world->school->poolHistoryLists[1].Clear();
+    world->largeTrades.rows.clear();
     world->center->StockChipList().Clear();
     world->school->allInOneList.Clear();
     world->books.Tick(0);

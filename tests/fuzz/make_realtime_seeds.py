@@ -4,9 +4,12 @@
 Run from anywhere: /usr/bin/python3 tests/fuzz/make_realtime_seeds.py
 fuzz_realtime reads: byte 0 the views' state (bit 0 the order book shown,
 bits 1-2 its mode, bit 3 chip data present, bit 2 also the panel's section,
-bits 4-5 the stock), then eight texts separated by 0x1F: the book's bid and
-ask texts, a live quote, a match list, the auxiliary quote, the buy/sell
-hand-over, an OHLC body, and eleven chip values with "beforeVolume".
+bits 4-5 the stock, bit 7 the intraday pages with bit 6 the warrant's), then
+ten texts separated by 0x1F: the book's bid and ask texts, a live quote, a
+match list, the auxiliary quote, the buy/sell hand-over, an OHLC body, eleven
+chip values with "beforeVolume", the minute-bar text, and groups of six
+numbers: a large-trade minute (hhmm and four flows) and a pool item's hhmmss
+with its spread type as the last digit (negative: the short list).
 """
 import json
 
@@ -49,6 +52,45 @@ SEEDS = {
     "unknown-stock": seed(0x3D, ["100,1", "101,1", QUOTE, LIST, "2.3", SELLBUY, OHLC, CHIPS]),
     "list-open": seed(0x0D, ["", "", QUOTE, LIST[:-1], "2.3", SELLBUY, OHLC[:-5], CHIPS]),
 }
+
+
+
+def minute_bars(count, start=0, step=1):
+    rows = []
+    for i in range(start, start + count * step, step):
+        late = 9 * 60 + i + 1
+        close = 100 + (i * 7) % 23 * 0.5 - 4
+        rows.append({"date": DAY, "hhmm": "%02d%02d" % (late // 60, late % 60), "open": close - 0.5,
+                     "high": close + 0.5, "low": close - 1, "close": close, "volume": 10 + i % 50,
+                     "avgPrice": close})
+    return json.dumps({"kbars": rows})
+
+
+def trade_numbers(minutes, pools=()):
+    groups = []
+    for i in range(minutes):
+        hh, mm = divmod(9 * 60 + i, 60)
+        pool = pools[i] if i < len(pools) else 0
+        groups.append("%02d%02d %d %d %d %d %d" % (hh, mm, (i % 7 - 3) * 10, 3 - i % 5, i % 3, (i % 4 - 2) * 5,
+                                                   pool))
+    return " ".join(groups)
+
+
+INTRADAY = {
+    "analysis-day": seed(0x8D, ["100.5,12", "101,8", QUOTE, LIST, "2.3", SELLBUY, OHLC, CHIPS,
+                                minute_bars(270), trade_numbers(270, [0] * 75 + [1015200, -1130051])]),
+    "warrant-day": seed(0xCD, ["", "", QUOTE, LIST, "2.3", SELLBUY, OHLC, "", minute_bars(60), ""]),
+    "analysis-more-trades-than-bars": seed(0x8E, ["", "", QUOTE, LIST, "2.3", SELLBUY, OHLC, CHIPS,
+                                                  minute_bars(10), trade_numbers(200)]),
+    "analysis-bars-out-of-order": seed(0x8D, ["", "", QUOTE, LIST, "2.3", SELLBUY, OHLC, CHIPS,
+                                              minute_bars(40, 39, -1), trade_numbers(5)]),
+    "analysis-int-limits": seed(0x8D, ["", "", QUOTE, LIST, "2.3", SELLBUY, OHLC, CHIPS, minute_bars(5),
+                                       "0900 2147483647 -2147483648 -2147483648 2147483647 999999999 "
+                                       "0901 2147483647 -2147483648 1e300 -1e300 -99"]),
+    "emerging-long-day": seed(0x9D, ["", "", QUOTE.replace("TWSE", "OES"), LIST, "900", SELLBUY, OHLC, CHIPS,
+                                     minute_bars(360), trade_numbers(360)]),
+}
+SEEDS.update(INTRADAY)
 
 if __name__ == "__main__":
     write_seeds("fuzz_realtime", SEEDS)

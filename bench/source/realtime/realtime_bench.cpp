@@ -13,6 +13,11 @@
 //   WarrantChartFrame         one frame of the warrant intraday chart at
 //                             1920 x 1080 with its order book of 20,000
 //                             trades; counter cpu_ms as above.
+//   AnalysisLoadData          the analysis intraday page's LoadData: the
+//                             same day with 270 large-trade minutes.
+//   AnalysisChartFrame        one frame of the analysis intraday page at
+//                             1920 x 1080 with its School panel, its bands
+//                             and its order book of 20,000 trades; cpu_ms.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
@@ -32,6 +37,7 @@
 #include "source/net/kezstockstompclient.h"
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedfiveprice.h"
+#include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/realtime/warrantrealtimechartui.h"
@@ -39,6 +45,7 @@
 #include "source/shell/customuimanager.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/rtcontext.h"
+#include "tests/support/largetradeservice.h"
 
 #include <GLES/gl.h>
 
@@ -230,8 +237,31 @@ std::string MinuteBars(int count)
     return text + "]}";
 }
 
-// A page frame holding the stock with a whole day of minute bars and the
-// School lists holding pool items of it and of other stocks.
+// The data service of the page frame: no requests, a whole day of
+// large-trade minutes with flows of both signs in every category.
+class DayOfLargeTrades : public LargeTradeService {
+public:
+    DayOfLargeTrades()
+    {
+        for (int i = 0; i < 270; ++i) {
+            const int late = 9 * 60 + i + 1;
+            char time[16];
+            std::snprintf(time, sizeof time, "%02d%02d", late / 60, late % 60);
+            ViewPageframeUI::LargeTradeRow row;
+            row.date = "20261211";
+            row.time = time;
+            for (int k = 0; k < 4; ++k)
+                row.net[k] = (i * (k + 3)) % 41 - 20;
+            rows.push_back(row);
+        }
+        ViewPageframeUI::SetDataService(this);
+    }
+    ~DayOfLargeTrades() override { ViewPageframeUI::SetDataService(nullptr); }
+};
+
+// A page frame holding the stock with a whole day of minute bars and
+// large-trade minutes, and the School lists holding pool items of it and of
+// other stocks.
 ViewPageframeUI* OpenDay(Market& market, int poolItems)
 {
     auto* frame = new ViewPageframeUI;
@@ -240,6 +270,7 @@ ViewPageframeUI* OpenDay(Market& market, int poolItems)
     if (auto* stock = dynamic_cast<BrisvaneStock*>(market.stocks.FindSubscription(kCode)))
         stock->SetMinuteKBarsText(MinuteBars(270));
     frame->LoadKBars();
+    frame->BuildLargeTradingSeries();
     for (int i = 0; i < poolItems; ++i) {
         auto* item = new SchoolStomp::PoolItem;
         item->stockNo = i % 4 == 0 ? kCode : std::to_string(1100 + i % 500);
@@ -254,18 +285,20 @@ ViewPageframeUI* OpenDay(Market& market, int poolItems)
     return frame;
 }
 
-void BM_IntradayLoadData(benchmark::State& state)
+template <class Chart>
+void LoadDataBench(benchmark::State& state)
 {
     Market market(2000);
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
+    DayOfLargeTrades service;
     UIManager::SetCurrent(nullptr);
     auto manager = std::make_unique<CustomUIManager>();
     manager->SetScreenSize(1920, 1080);
     ViewPageframeUI* frame = OpenDay(market, 2000);
-    auto* chart = new WarrantRealtimeChartUI(frame);
+    auto* chart = new Chart(frame);
     chart->Open(false);
     chart->ResizeTo(1920, 1080);
     chart->SetVisible(true);
@@ -275,15 +308,21 @@ void BM_IntradayLoadData(benchmark::State& state)
     manager.reset();
     UIManager::SetCurrent(nullptr);
 }
-BENCHMARK(BM_IntradayLoadData)->Unit(benchmark::kMicrosecond);
 
-void BM_WarrantChartFrame(benchmark::State& state)
+void BM_IntradayLoadData(benchmark::State& state) { LoadDataBench<WarrantRealtimeChartUI>(state); }
+BENCHMARK(BM_IntradayLoadData)->Unit(benchmark::kMicrosecond);
+void BM_AnalysisLoadData(benchmark::State& state) { LoadDataBench<AnalyseRealtimeChartUI>(state); }
+BENCHMARK(BM_AnalysisLoadData)->Unit(benchmark::kMicrosecond);
+
+template <class Chart>
+void ChartFrameBench(benchmark::State& state)
 {
     Market market(20000);
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
+    DayOfLargeTrades service;
     HeadlessGL gl;
     if (!gl.Create(1920, 1080)) {
         state.SkipWithError(gl.Error().c_str());
@@ -293,7 +332,7 @@ void BM_WarrantChartFrame(benchmark::State& state)
     context->MakeCurrent();
     context->Init(1920, 1080, nullptr);
     ViewPageframeUI* frame = OpenDay(market, 2000);
-    auto* chart = new WarrantRealtimeChartUI(frame);
+    auto* chart = new Chart(frame);
     chart->Open(false);
     chart->ResizeTo(1920, 1080);
     chart->SetVisible(true);
@@ -313,6 +352,9 @@ void BM_WarrantChartFrame(benchmark::State& state)
     context.Reset();
     MainThreadQueue::DrainAll();
 }
+void BM_WarrantChartFrame(benchmark::State& state) { ChartFrameBench<WarrantRealtimeChartUI>(state); }
 BENCHMARK(BM_WarrantChartFrame)->Unit(benchmark::kMillisecond);
+void BM_AnalysisChartFrame(benchmark::State& state) { ChartFrameBench<AnalyseRealtimeChartUI>(state); }
+BENCHMARK(BM_AnalysisChartFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

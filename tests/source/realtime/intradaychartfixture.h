@@ -6,11 +6,13 @@
 
 #include "source/net/httpconnection.h"
 #include "source/market/gamecenter.h"
+#include "source/market/gamecenterquotes.h"
 #include "source/market/klinebar.h"
 #include "source/market/stockinfo.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/customrealtimechartui.h"
 #include "source/shell/viewpageframeui.h"
+#include "support/largetradeservice.h"
 
 #include <cstdio>
 #include <memory>
@@ -38,6 +40,12 @@ protected:
         int volume;
         float average;
     };
+    // One minute of large trades: minutes after 09:00 and the four
+    // categories' net flows of that minute.
+    struct LargeTrade {
+        int minute;
+        int net[4];
+    };
     struct Quote {
         double reference = 600;
         double limitUp = 660;
@@ -55,10 +63,12 @@ protected:
         center = std::make_unique<GameCenter>(connection.get());
         GameCenter::SetMain(center.get());
         school = std::make_unique<SchoolStomp>(connection.get());
+        ViewPageframeUI::SetDataService(&largeTradeRows);
     }
     void TearDown() override
     {
         manager.reset();
+        ViewPageframeUI::SetDataService(nullptr);
         frame = nullptr;
         school.reset();
         GameCenter::SetMain(nullptr);
@@ -80,6 +90,37 @@ protected:
         item->time.tm_sec = second;
         item->spreadType = spreadType;
         school->poolHistoryLists[shortSide ? 1 : 0].Append(item);
+    }
+
+    // The frame's large-trade series from the minutes (the data service
+    // names each minute one minute late).
+    void SetLargeTrades(const std::vector<LargeTrade>& minutes)
+    {
+        largeTradeRows.rows.clear();
+        for (const LargeTrade& m : minutes) {
+            const int late = 9 * 60 + m.minute + 1;
+            char time[16];
+            std::snprintf(time, sizeof time, "%02d%02d", late / 60, late % 60);
+            ViewPageframeUI::LargeTradeRow row;
+            row.date = "20261211";
+            row.time = time;
+            for (int k = 0; k < 4; ++k)
+                row.net[k] = m.net[k];
+            largeTradeRows.rows.push_back(row);
+        }
+        frame->BuildLargeTradingSeries();
+    }
+    // The data service's daily candles, oldest first, by their closes.
+    void SetDailyCloses(const std::vector<float>& closes)
+    {
+        GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+        list.Clear();
+        for (size_t i = 0; i < closes.size(); ++i) {
+            auto* candle = new GameCenter::CandleChartData;
+            candle->key = "2026120" + std::to_string(i + 1);
+            candle->open = candle->high = candle->low = candle->close = closes[i];
+            list.Append(candle);
+        }
     }
 
     // A visible page frame with the stock selected, its quote and minutes.
@@ -158,4 +199,5 @@ protected:
     std::unique_ptr<HTTPConnection> connection;
     std::unique_ptr<GameCenter> center;
     std::unique_ptr<SchoolStomp> school;
+    LargeTradeService largeTradeRows;
 };

@@ -1,13 +1,18 @@
-// The stand-in's order book and School panel scenario of 2330, its feed
-// messages handed to the feed objects as the feed clients would: the ladder,
-// the trade list with the big trade's fire, and the average colours.
+// The stand-in's scenarios of 2330 through the views: the order book and
+// School panel scenario's feed messages handed to the feed objects as the
+// feed clients would (the ladder, the trade list with the big trade's fire,
+// the average colours), and its intraday day through the analysis page.
+#include "intradaychartfixture.h"
 #include "realtimefixture.h"
 
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/widgets/listbox.h"
+#include "platform/httpexchange.h"
+#include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
+#include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/shell/fireframescene.h"
@@ -89,3 +94,107 @@ TEST_F(RealtimeScenarioTest, TheScenarioLightsTheGreenFireAndFillsTheLadder)
 }
 
 }  // namespace
+
+// The stand-in's intraday day of 2330 through the analysis page: the minute
+// bars, the School pool histories and the large trades as the services
+// answer them.
+namespace {
+
+class IntradayScenarioTest : public SharedStandin<IntradayChartTest> {
+protected:
+    std::string Get(const std::string& path)
+    {
+        HttpExchange::Request request;
+        request.url = services->Url(path);
+        request.timeouts.connectMs = 5000;
+        request.timeouts.stallMs = 90000;
+        HttpExchange::Reply answer;
+        EXPECT_TRUE(HttpExchange::Perform(request, answer)) << path;
+        EXPECT_EQ(answer.status, 200) << path;
+        return std::string(answer.body.begin(), answer.body.end());
+    }
+    // The reply's "stocks" items into one of the School lists.
+    void LoadPool(const std::string& name, bool shortSide)
+    {
+        MarkupNode root;
+        ASSERT_TRUE(JsonDocument(&root).Parse(Get("/schoolWebSocket/" + name + ".do")));
+        GCArray<SchoolStomp::PoolItem>& list = school->poolHistoryLists[shortSide ? 1 : 0];
+        for (MarkupNode* row = root.FindChild("stocks"); row; row = root.FindNextChild()) {
+            auto* item = new SchoolStomp::PoolItem;
+            item->FromJson(*row);
+            list.Append(item);
+        }
+    }
+    // The large-trade rows of the four groups, minute by minute (the
+    // scenario lists every minute in each group in order).
+    void LoadLargeTrades()
+    {
+        MarkupNode root;
+        ASSERT_TRUE(JsonDocument(&root).Parse(Get("/kez2-api/api/realtime/gow/sellBuyGroup/2330")));
+        std::vector<RefPtr<GameCenter::LargeTradingData>> minutes;
+        const int groups[4] = {161, 162, 163, 168};
+        for (int g = 0; g < 4; ++g) {
+            size_t i = 0;
+            for (MarkupNode* row = root.FindChild(StringPreset::GetString(groups[g])); row;
+                 row = root.FindNextChild(), ++i) {
+                while (minutes.size() <= i)
+                    minutes.push_back(RefPtr<GameCenter::LargeTradingData>::Adopt(new GameCenter::LargeTradingData));
+                minutes[i]->SetGroup(*row, g);
+            }
+        }
+        largeTradeRows.rows.clear();
+        for (const RefPtr<GameCenter::LargeTradingData>& m : minutes) {
+            ViewPageframeUI::LargeTradeRow row;
+            row.date = m->date;
+            row.time = m->time;
+            for (int k = 0; k < 4; ++k)
+                row.net[k] = m->net[k];
+            largeTradeRows.rows.push_back(row);
+        }
+        frame->BuildLargeTradingSeries();
+    }
+};
+
+}  // namespace
+
+TEST_F(IntradayScenarioTest, TheDayOf2330FillsTheAnalysisPage)
+{
+    std::string reply;
+    ASSERT_EQ(services->Control("POST", "intraday/day", R"({"symbol":"2330"})", reply), 200) << reply;
+    Quote q;
+    q.dayHigh = 607;
+    q.dayLow = 596;
+    frame = new ViewPageframeUI;
+    ASSERT_TRUE(frame->Open(false));
+    BrisvaneStock* feed = Trades(kListed, q.reference, {Match(600, 5, MatchTime(9, 0, 0), 600, 600, 1)}, 660, 540);
+    frame->SelectStock(kListed);
+    SetQuote(q);
+    feed->SetMinuteKBarsText("{\"kbars\":" + Get("/kez2-api/api/stock/mk/2330") + "}");
+    frame->LoadKBars();
+    LoadPool("poolHistoryV5", false);
+    LoadPool("shortPoolHistoryV5", true);
+    LoadLargeTrades();
+    auto* chart = OpenChart<AnalyseRealtimeChartUI>();
+
+    const auto& records = chart->GetRecords();
+    ASSERT_EQ(records.size(), 270u);
+    EXPECT_EQ(records.front().time, "2026/12/11 09:00:00");
+    EXPECT_EQ(records[75].time, "2026/12/11 10:15:00");
+    // The closing auction's bar keeps its own minute.
+    EXPECT_EQ(records.back().time, "2026/12/11 13:30:00");
+    // The heaviest minute is 10:15; its close is VP.
+    EXPECT_FLOAT_EQ(chart->GetLine(0).value, records[75].close);
+    // The School items mark their minutes.
+    struct Mark {
+        int minute;
+        int signal;
+    };
+    for (const Mark& m : {Mark{75, 0}, Mark{150, 1}, Mark{45, 1}, Mark{185, 0}, Mark{76, -1}}) {
+        SCOPED_TRACE(m.minute);
+        EXPECT_EQ(records[static_cast<size_t>(m.minute)].signal, m.signal);
+    }
+    // Every minute has its large trades, of both signs in every band.
+    ASSERT_EQ(chart->GetLargeTrades().size(), 270u);
+    for (int n = 0; n < AnalyseRealtimeChartUI::kBandTitles; ++n)
+        EXPECT_GT(chart->GetBandScale(n), 0) << n;
+}

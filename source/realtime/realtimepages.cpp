@@ -1,0 +1,12 @@
+#include "source/realtime/realtimepages.h"
+
+#include "source/realtime/analyserealtimechartui.h"
+#include "source/shell/pagefactory.h"
+#include "source/shell/viewpageframeui.h"
+
+void RegisterRealtimePages()
+{
+    PageFactory::Register("AnalyseRealtimeChartUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseRealtimeChartUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+}

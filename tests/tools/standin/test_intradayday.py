@@ -1,0 +1,89 @@
+"""One stock's intraday day: minute bars, trades, candles, large trades, flows and pool
+histories with known figures, and the quotes of the instruments beside it."""
+
+import json
+import unittest
+
+from standin_case import ServerCase
+
+
+class IntradayDayTest(ServerCase):
+    def day(self, body=None):
+        status, _, reply = self.fetch("POST", "/_standin/intraday/day", body=json.dumps(body or {}))
+        self.assertEqual(status, 200, reply)
+        return json.loads(reply)
+
+    def get_json(self, target):
+        status, _, body = self.fetch("GET", target)
+        self.assertEqual(status, 200, body)
+        return json.loads(body)
+
+    def test_the_day_runs_from_nine_to_half_past_one(self):
+        self.day({"symbol": "2330"})
+        bars = self.get_json("/kez2-api/api/stock/mk/2330")
+        self.assertEqual(len(bars), 270)
+        self.assertEqual((bars[0]["hhmm"], bars[-1]["hhmm"]), ("0901", "1330"))
+        closes = [float(b["close"]) for b in bars]
+        self.assertTrue(min(closes) < 600 < max(closes))
+        volumes = [int(b["volume"]) for b in bars]
+        self.assertEqual(volumes.index(max(volumes)), 75)
+        trades = self.get_json("/kez2-api/api/stock/matchDetails/2330")
+        times = [row.split(",")[4] for row in trades]
+        self.assertEqual((times[0], times[-1]), ("20261211090000", "20261211132930"))
+        self.assertEqual(times, sorted(times))
+        # Each minute's last trade is at the minute bar's close.
+        self.assertEqual([float(row.split(",")[0]) for row in trades[1::2]], closes)
+
+    def test_candles_large_trades_flows_and_pools_have_known_figures(self):
+        self.day()
+        candles = self.get_json("/kez2-api/api/data/BU1-10001a/2330/999")["Data"]
+        self.assertGreaterEqual(len(candles), 5)
+        self.assertEqual([float(c[6]) for c in candles[-5:]], [596.0, 600.0, 602.0, 604.0, 606.0])
+        groups = self.get_json("/kez2-api/api/realtime/gow/sellBuyGroup/2330")
+        self.assertEqual(len(groups), 5)
+        for name, rows in groups.items():
+            nets = [r["buy"] - r["sell"] for r in rows]
+            self.assertEqual(len(rows), 270, name)
+            self.assertTrue(min(nets) < 0 < max(nets) and 0 in nets, name)
+        flows = self.get_json("/kez2-api/api/kestrova/sellBuyMinutes/2330")["data"]
+        self.assertEqual(len(flows), 270)
+        for column in [k for k in flows[0] if k not in ("date", "hhmm")]:
+            values = [float(f[column]) for f in flows]
+            self.assertTrue(min(values) < 0 < max(values), column)
+        long_items = self.get_json("/schoolWebSocket/poolHistoryV5.do")["stocks"]
+        short_items = self.get_json("/schoolWebSocket/shortPoolHistoryV5.do")["stocks"]
+        mine = [(i["time"], i["spreadType"]) for i in long_items + short_items if i["stockNo"] == "2330"]
+        self.assertIn(("2026/12/11 10:15:20", "0"), mine)
+        self.assertEqual({t for _, t in mine}, {"0", "1"})
+        self.assertTrue(any(i["stockNo"] != "2330" for i in long_items))
+
+    def test_the_other_instruments_quote_the_edge_rules(self):
+        reply = self.day()
+        codes, feed = reply["codes"], reply["feed"]
+        for name in ("etf", "oes", "warrant"):
+            self.assertTrue(codes[name], name)
+        etf = json.loads(feed["etf"]["body"])
+        up, _, reference = (float(v) for v in etf["bullBearRefPx"].split(","))
+        self.assertEqual(up, 9990.0)
+        high = float(etf["dayHighLow"].split(",")[0])
+        self.assertLess(high, reference * 1.1)
+        beyond = json.loads(feed["etf_beyond"]["body"])
+        self.assertGreater(float(beyond["dayHighLow"].split(",")[0]), reference * 1.1)
+        self.assertEqual(len(self.get_json("/kez2-api/api/stock/mk/" + codes["oes"])), 360)
+        issues = self.get_json("/kez2-api/api/warrant/iss/symbol/2330")["data"]
+        self.assertEqual(issues[0]["coid"], codes["warrant"])
+        self.assertEqual(feed["warrant"]["destination"], "/topic/stock." + codes["warrant"])
+
+    def test_bad_requests_install_nothing(self):
+        for body in ("{not json", json.dumps({"symbol": "a/b"}), json.dumps({"symbol": ""})):
+            status, _, _ = self.fetch("POST", "/_standin/intraday/day", body=body)
+            self.assertEqual(status, 400, body)
+        status, _, _ = self.fetch("GET", "/_standin/intraday/day")
+        self.assertEqual(status, 405)
+        status, _, body = self.fetch("GET", "/schoolWebSocket/poolHistoryV5.do")
+        self.assertEqual(status, 200)
+        self.assertFalse(any(i["time"] == "2026/12/11 10:15:20" for i in json.loads(body)["stocks"]))
+
+
+if __name__ == "__main__":
+    unittest.main()
