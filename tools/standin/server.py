@@ -75,6 +75,7 @@ SERVICE_MODULES = (
     "candles",
     "lists",
     "realtimefixture",
+    "marketlists",
 )
 
 JOIN_TIMEOUT = 3.0
