@@ -7,6 +7,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
+#include "platform/shellopen.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/shell/rtcontext.h"
@@ -17,24 +18,6 @@ namespace {
 
 constexpr const char* kMarketNews = "all";
 const Color kSourceColor{134 / 255.0f, 135 / 255.0f, 152 / 255.0f, 1.0f};
-
-bool StartsWithNoCase(const std::string& text, const char* prefix)
-{
-    for (size_t i = 0; prefix[i]; ++i) {
-        if (i >= text.size())
-            return false;
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// The addresses come from the server: only web pages leave for the browser.
-bool IsWebLink(const std::string& link)
-{
-    return StartsWithNoCase(link, "http://") || StartsWithNoCase(link, "https://");
-}
 
 } // namespace
 
@@ -190,6 +173,8 @@ void NewsUI::OnListRelease(Control*, int, int x, int y)
     if (row < 0 || static_cast<size_t>(row) >= addresses_.size())
         return;
     const std::string link = addresses_[static_cast<size_t>(row)];
-    if (IsWebLink(link))
+    // The addresses come from the server: only web pages leave for the
+    // browser, never a file (no folder of ours is given).
+    if (ShellOpen::IsAllowed(link, std::string()))
         WebViewDialogImp::Instance().OpenExternal(link);
 }
