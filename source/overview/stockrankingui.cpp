@@ -177,21 +177,27 @@ void StockRankingUI::RefreshIfShowing(int market)
         RefreshList();
 }
 
+bool StockRankingUI::ParseIndexContent(const std::string& content, Rows& up, Rows& down)
+{
+    up.clear();
+    down.clear();
+    MarkupNode root;
+    if (content.empty() || !JsonDocument(&root).Parse(content))
+        return false;
+    AppendFeedRows(root, "upList", up);
+    AppendFeedRows(root, "downList", down);
+    return true;
+}
+
 bool StockRankingUI::ReadIndexContent(int market, const std::string& content)
 {
     if (market != 0 && market != 1)
         return false;
     ClearIndexLists(market);
-    MarkupNode root;
-    if (content.empty() || !JsonDocument(&root).Parse(content)) {
-        RefreshIfShowing(market);
-        return false;
-    }
-    AppendFeedRows(root, "upList", rows_[0][market][0]);
-    AppendFeedRows(root, "downList", rows_[1][market][0]);
+    const bool read = ParseIndexContent(content, rows_[0][market][0], rows_[1][market][0]);
     // Shown at once rather than at the next button press or reply.
     RefreshIfShowing(market);
-    return true;
+    return read;
 }
 
 bool StockRankingUI::ReadIndexFeed(const std::string& subscriptionId)

@@ -60,6 +60,10 @@ public:
     bool ReadIndexFeed(const std::string& subscriptionId);
     // Fills a market's kind-0 lists from an index feed content text.
     bool ReadIndexContent(int market, const std::string& content);
+    // The up and down lists of an index feed content text, in feed order;
+    // false (both empty) for a text that does not parse. Items without a
+    // symbol are left out.
+    static bool ParseIndexContent(const std::string& content, Rows& up, Rows& down);
     // Rebuilds kinds 1 to 3 from the data service (only kind 2 for a
     // transaction reply), then refreshes the list.
     void RebuildFromRanking(bool transaction);
