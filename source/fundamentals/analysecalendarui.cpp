@@ -381,35 +381,8 @@ void AnalyseCalendarUI::PaintEvents(Control* panel)
 
 std::string AnalyseCalendarUI::NewsDate(const std::string& time)
 {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, offsetHours = 0, offsetMinutes = 0;
-    char sign = 0;
-    if (std::sscanf(time.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &year, &month, &day, &hour, &minute,
-                    &second, &sign, &offsetHours, &offsetMinutes) != 9)
-        return "-";
-    if ((sign != '+' && sign != '-') || year < 1900 || month < 1 || month > 12 || day < 1 ||
-        day > TimeUtil::DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 60 || offsetHours < 0 || offsetHours > 14 || offsetMinutes < 0 || offsetMinutes > 59)
-        return "-";
-    char out[32];
-    if (sign == '+' && offsetHours == 8 && offsetMinutes == 0) {
-        std::snprintf(out, sizeof out, "%04d/%02d/%02d", year, month, day);
-        return out;
-    }
-    // Another zone: the same instant on Taiwan's calendar (UTC + 8 h).
-    tm written{};
-    written.tm_year = year - 1900;
-    written.tm_mon = month - 1;
-    written.tm_mday = day;
-    written.tm_hour = hour;
-    written.tm_min = minute;
-    written.tm_sec = second;
-    const long long offset = (sign == '-' ? -1LL : 1LL) * (offsetHours * 3600LL + offsetMinutes * 60LL);
-    const time_t taiwan = static_cast<time_t>(static_cast<long long>(timegm(&written)) - offset + 8 * 3600LL);
-    tm shown{};
-    if (!gmtime_r(&taiwan, &shown))
-        return "-";
-    std::snprintf(out, sizeof out, "%04d/%02d/%02d", shown.tm_year + 1900, shown.tm_mon + 1, shown.tm_mday);
-    return out;
+    const std::string date = GameCenter::NewsItem::TaiwanDate(time);
+    return date.empty() ? "-" : date;
 }
 
 void AnalyseCalendarUI::RequestNewsAgain()

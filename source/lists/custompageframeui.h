@@ -82,6 +82,10 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
     void Relayout() override;
 
+    // After a side button paints: the unchosen one (alpha 0) is outlined in
+    // its colour, so the chosen side is filled and the other framed.
+    static void PaintSideOutline(Control* button);
+
 protected:
     Control* Bind(const char* name);
     // The selection alone, for subclasses that fill the list themselves.
@@ -89,7 +93,6 @@ protected:
 
 private:
     void PaintGroups();
-    static void PaintSideOutline(Control* button);
 
     Control* topPanel_ = nullptr;
     Control* backButton_ = nullptr;

@@ -1,10 +1,14 @@
 // Readers of the company data-set rows.
 #include "source/market/gamecentercompany.h"
 
+#include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/market/datarow.h"
 #include "source/market/stringpreset.h"
+
+#include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -380,6 +384,64 @@ void GameCenter::PunishData::FromJson(MarkupNode& node)
     text9 = row.Text(9);
     value8 = 0;
     row.Read(8, &value8);
+}
+
+namespace {
+
+// count digits at text[at]; false when any is not a digit.
+bool ReadDigits(const std::string& text, size_t at, size_t count, int& value)
+{
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+std::string GameCenter::NewsItem::TaiwanDate(const std::string& time)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, offsetHours = 0, offsetMinutes = 0;
+    if (time.size() < 20 || time[4] != '-' || time[7] != '-' || time[10] != 'T' || time[13] != ':' ||
+        time[16] != ':')
+        return {};
+    if (!ReadDigits(time, 0, 4, year) || !ReadDigits(time, 5, 2, month) || !ReadDigits(time, 8, 2, day) ||
+        !ReadDigits(time, 11, 2, hour) || !ReadDigits(time, 14, 2, minute) || !ReadDigits(time, 17, 2, second))
+        return {};
+    int sign = 1;
+    if (time.size() == 20 && time[19] == 'Z') {
+        sign = 1;  // UTC: offset 0
+    } else if (time.size() == 25 && (time[19] == '+' || time[19] == '-') && time[22] == ':' &&
+               ReadDigits(time, 20, 2, offsetHours) && ReadDigits(time, 23, 2, offsetMinutes)) {
+        sign = time[19] == '-' ? -1 : 1;
+    } else {
+        return {};
+    }
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > TimeUtil::DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 60 || offsetHours > 14 || offsetMinutes > 59)
+        return {};
+    tm written{};
+    written.tm_year = year - 1900;
+    written.tm_mon = month - 1;
+    written.tm_mday = day;
+    written.tm_hour = hour;
+    written.tm_min = minute;
+    written.tm_sec = second;
+    // The same instant on Taiwan's calendar (UTC + 8 h), the offset's
+    // minutes included.
+    const long long offset = sign * (offsetHours * 3600LL + offsetMinutes * 60LL);
+    const time_t taiwan = static_cast<time_t>(static_cast<long long>(timegm(&written)) - offset + 8 * 3600LL);
+    tm shown{};
+    if (!gmtime_r(&taiwan, &shown))
+        return {};
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d/%02d/%02d", shown.tm_year + 1900, shown.tm_mon + 1, shown.tm_mday);
+    return out;
 }
 
 void GameCenter::NewsItem::FromJson(MarkupNode& node)

@@ -1,9 +1,18 @@
 #include "source/overview/overviewpages.h"
 
+#include "source/overview/newhighlowlistui.h"
+#include "source/overview/newsui.h"
+#include "source/overview/risefallui.h"
+#include "source/overview/stockrankingui.h"
 #include "source/overview/toplegalui.h"
 #include "source/shell/pagefactory.h"
 
 void RegisterOverviewPages()
 {
+    PageFactory::Register("NewHighLowListUI",
+                          [](const PageFactory::Args&) -> CustomUI* { return new NewHighLowListUI; });
+    PageFactory::Register("RiseFallUI", [](const PageFactory::Args&) -> CustomUI* { return new RiseFallUI; });
+    PageFactory::Register("NewsUI", [](const PageFactory::Args&) -> CustomUI* { return new NewsUI; });
+    PageFactory::Register("StockRankingUI", [](const PageFactory::Args&) -> CustomUI* { return new StockRankingUI; });
     PageFactory::Register("TopLegalUI", [](const PageFactory::Args&) -> CustomUI* { return new TopLegalUI; });
 }

@@ -197,6 +197,8 @@ protected:
     // Hides the buttons of the current kind again (a new fit restores the
     // designed visibility).
     void ApplyPageKind();
+    // The next update shows the last analysis page again, as the first does.
+    void RearmFirstUpdate() { firstFrameDone_ = false; }
     bool IsExactClass() const { return exactClass_; }
     void SetExactClass(bool exact) { exactClass_ = exact; }
 

@@ -12,6 +12,8 @@ SEEDS = {
     "utc-evening.txt": "2026-12-11T20:00:00+00:00",
     "west.txt": "2026-12-31T23:00:00-05:00",
     "half-hour.txt": "2026-12-11T23:00:00+05:30",
+    "zulu.txt": "2026-12-11T16:00:00Z",
+    "west-half-hour.txt": "2026-12-11T18:00:00-05:30",
     "no-offset.txt": "2026-12-11 09:30:00",
     "not-a-time.txt": "yesterday evening",
     "bad-day.txt": "2026-02-30T09:30:00+08:00",

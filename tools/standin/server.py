@@ -76,6 +76,7 @@ SERVICE_MODULES = (
     "lists",
     "realtimefixture",
     "intradayday",
+    "marketlists",
 )
 
 JOIN_TIMEOUT = 3.0

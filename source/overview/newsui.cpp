@@ -1,0 +1,180 @@
+#include "source/overview/newsui.h"
+
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "platform/shellopen.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/ui_scrollctrl.h"
+#include "source/shell/webviewdialogimp.h"
+
+namespace {
+
+constexpr const char* kMarketNews = "all";
+const Color kSourceColor{134 / 255.0f, 135 / 255.0f, 152 / 255.0f, 1.0f};
+
+} // namespace
+
+NewsUI::NewsUI() : CustomUI("NewsUI") {}
+
+NewsUI::~NewsUI() = default;
+
+std::unique_ptr<UI> NewsUI::CreateInstance() const { return std::make_unique<NewsUI>(); }
+
+void NewsUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    auto find = [this](const char* name) -> Control* {
+        const YRObject* object = GetProject().FindObject(name);
+        return object ? object->GetControl() : nullptr;
+    };
+    bgPanel_ = find("BgPanel");
+    expPanel_ = find("ExpPanel");
+    newsList_ = dynamic_cast<ListBox*>(find("NewsList"));
+    for (Control* control : {bgPanel_, expPanel_})
+        if (control)
+            control->handlers.listener = this;
+    if (newsList_) {
+        newsList_->handlers.listener = this;
+        newsList_->handlers.onMouseDown = ControlHandlers::Bind(this, &NewsUI::OnListPress);
+        newsList_->handlers.onMouseMove = ControlHandlers::Bind(this, &NewsUI::OnListDrag);
+        newsList_->handlers.onMouseUp = ControlHandlers::Bind(this, &NewsUI::OnListRelease);
+        newsList_->handlers.onDrawItem = ControlHandlers::Bind(this, &NewsUI::DrawNewsItem);
+        RegisterWheelPanel(newsList_, newsList_->GetVScrollBar());
+    }
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+}
+
+void NewsUI::Relayout()
+{
+    if (!bgPanel_ || !newsList_)
+        return;
+    newsList_->Height = bgPanel_->Top + bgPanel_->Height - newsList_->Top;
+    // Date and source take a sixth of the width each, the headline the rest.
+    if (newsList_->GetColumnCount() == 3) {
+        const int narrow = newsList_->Width / 6;
+        newsList_->ColumnWidths() = {narrow, newsList_->Width - 2 * narrow, narrow};
+    }
+}
+
+void NewsUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!IsLoaded() || !visible)
+        return;
+    Relayout();
+    if (bgPanel_)
+        SetClientSize(bgPanel_->Width, bgPanel_->Height);
+    if (GameCenter* center = GameCenter::Get())
+        center->RequestNews(kMarketNews, kNewsCount, true);
+}
+
+void NewsUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsLoaded() || !IsVisible())
+        return;
+    if (event.id != GameCenter::kMsgNews) {
+        CustomUI::OnEvent(event, handled);
+        return;
+    }
+    if (handled)
+        *handled = true;
+    if (event.value == 0) {
+        BuildList();
+        return;
+    }
+    if (event.value == 401) {
+        if (GameCenter* center = GameCenter::Get())
+            center->ResetToken();
+        return;
+    }
+    ShowErrorCode(event.value);
+}
+
+void NewsUI::ClearNews()
+{
+    addresses_.clear();
+    if (!newsList_)
+        return;
+    newsList_->SetItems({});
+    newsList_->RowIndex = -1;
+}
+
+void NewsUI::BuildList()
+{
+    GameCenter* center = GameCenter::Get();
+    // A copy taken under the data service's lock: a reply landing on a
+    // worker replaces the rows, never the copy.
+    const std::vector<GameCenter::NewsItem> rows = center ? center->GetNews() : std::vector<GameCenter::NewsItem>();
+    // A stock page's news answer the same message: they are not the market's.
+    if (!rows.empty() && rows.front().symbol != kMarketNews)
+        return;
+    ClearNews();
+    std::vector<std::string> items;
+    items.reserve(rows.size() * 3);
+    addresses_.reserve(rows.size());
+    for (const GameCenter::NewsItem& row : rows) {
+        items.push_back(GameCenter::NewsItem::TaiwanDate(row.text4));
+        items.push_back(row.text1);
+        items.push_back(row.text3);
+        addresses_.push_back(row.text2);
+    }
+    if (!newsList_)
+        return;
+    newsList_->SetItems(std::move(items));
+    newsList_->RowIndex = -1;
+    GetDragScroller()->Attach(newsList_->GetVScrollBar(), false, true);
+}
+
+bool NewsUI::DrawNewsItem(Control* list, int item, const ShapeRect& rect)
+{
+    auto* news = dynamic_cast<ListBox*>(list);
+    if (!news || item < 0 || static_cast<size_t>(item) >= news->Items.size())
+        return false;
+    Canvas& canvas = news->GetCanvas();
+    const int column = item % 3;
+    if (column != 1) {
+        TextStyle style = news->Font;
+        style.hAlign = TextStyle::AlignCenter;
+        style.vAlign = TextStyle::VAlignCenter;
+        if (column == 2)
+            style.textColor = kSourceColor;
+        canvas.SetTextStyle(style);
+        canvas.MoveTo((rect.left + rect.right - news->TextPadding) / 2, rect.top + news->ItemHeight / 2);
+    }
+    canvas.TextOut(news->Items[static_cast<size_t>(item)]);
+    return true;
+}
+
+void NewsUI::OnListPress(Control*, int, int x, int y)
+{
+    GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
+}
+
+void NewsUI::OnListDrag(Control*, int x, int y)
+{
+    GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
+}
+
+void NewsUI::OnListRelease(Control*, int, int x, int y)
+{
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    scroller->Release(static_cast<float>(x), static_cast<float>(y));
+    if (!newsList_ || scroller->GetTravelled() > RTContext::DragThresholdY())
+        return;
+    const int row = newsList_->RowIndex;
+    if (row < 0 || static_cast<size_t>(row) >= addresses_.size())
+        return;
+    const std::string link = addresses_[static_cast<size_t>(row)];
+    // The addresses come from the server: only web pages leave for the
+    // browser, never a file (no folder of ours is given).
+    if (ShellOpen::IsAllowed(link, std::string()))
+        WebViewDialogImp::Instance().OpenExternal(link);
+}

@@ -1,0 +1,59 @@
+"""The market lists pages' data: market news with every offset form, an unreadable
+time and an address that is not a web page; the School's list types as bare arrays
+of listed stocks; the index feeds' up and down lists."""
+
+import datetime
+import json
+import unittest
+
+import test_fundamentals
+from standin_case import ServerCase
+
+import marketlists  # the stand-in's folder is on the path once standin_case is in
+
+
+class MarketListsDataTest(unittest.TestCase):
+    def test_news_times_cycle_through_the_offset_forms(self):
+        now = datetime.datetime(2024, 5, 1, 12, 0)
+        rows = marketlists.news_rows(10, now)
+        self.assertTrue(all(len(row) == 5 for row in rows))
+        self.assertEqual(rows[0][4], "2024-05-01T20:00:00+08:00")
+        self.assertTrue(rows[1][4].endswith("+00:00"))
+        self.assertTrue(rows[2][4].endswith("Z"))
+        self.assertEqual(rows[9][4], "yesterday evening")
+        self.assertTrue(rows[4][2].startswith("javascript:"))
+        self.assertTrue(rows[3][2].startswith("https://"))
+
+    def test_hl_lists_hold_listed_stocks(self):
+        listed = {s["StockNo"] for s in marketlists.listed_stocks()}
+        for kind, count in ((0, 60), (5, 12)):
+            rows = marketlists.hl_rows(kind)
+            self.assertEqual(len(rows), count)
+            self.assertTrue(all(row["stockNo"] in listed for row in rows))
+
+    def test_index_content_lists_symbols_names_and_points(self):
+        inner = json.loads(json.loads(marketlists.index_content(1))["content"])
+        self.assertEqual(len(inner["upList"]), 20)
+        self.assertEqual(len(inner["downList"]), 20)
+        for item in inner["upList"] + inner["downList"]:
+            self.assertEqual(set(item), {"symbol", "name", "point"})
+            float(item["point"])
+
+
+class MarketListsServedTest(ServerCase):
+    token = test_fundamentals.FundamentalsTest.token
+
+    def test_news_and_hl_are_served(self):
+        status, _, body = self.fetch("GET", marketlists.NEWS_PATH,
+                                     headers={"Authorization": "Bearer " + self.token()})
+        self.assertEqual(status, 200)
+        self.assertEqual(len(json.loads(body)["Data"]), 300)
+        status, _, _ = self.fetch("GET", marketlists.NEWS_PATH)
+        self.assertEqual(status, 401)
+        status, _, body = self.fetch("GET", marketlists.HL_PATH + "?type=0")
+        self.assertEqual(status, 200)
+        self.assertEqual(len(json.loads(body)), 60)
+
+
+if __name__ == "__main__":
+    unittest.main()
