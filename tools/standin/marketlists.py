@@ -68,7 +68,8 @@ def news_rows(count=NEWS_ROWS, now=None):
 def hl_rows(kind):
     stocks = listed_stocks()
     rng = random.Random("HL%d" % kind)
-    count = min(60 if kind == 0 else 12, len(stocks))
+    # The School client's own tests read five rows for the other types.
+    count = min(60 if kind == 0 else 5, len(stocks))
     return [{"stockNo": s["StockNo"], "stockName": s["Name"]} for s in rng.sample(stocks, count)]
 
 

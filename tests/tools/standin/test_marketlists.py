@@ -26,7 +26,7 @@ class MarketListsDataTest(unittest.TestCase):
 
     def test_hl_lists_hold_listed_stocks(self):
         listed = {s["StockNo"] for s in marketlists.listed_stocks()}
-        for kind, count in ((0, 60), (5, 12)):
+        for kind, count in ((0, 60), (5, 5)):
             rows = marketlists.hl_rows(kind)
             self.assertEqual(len(rows), count)
             self.assertTrue(all(row["stockNo"] in listed for row in rows))
