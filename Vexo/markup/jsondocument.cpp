@@ -112,6 +112,19 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
+// Length of the code point at i when its lead (C0..F7) is followed by all
+// the continuation bytes it asks for, else 0: the reader's own measure of a
+// well-formed character, over-long forms and encoded surrogates included.
+size_t CodePointLength(std::string_view text, size_t i)
+{
+    const unsigned char b0 = static_cast<unsigned char>(text[i]);
+    const size_t n = b0 >= 0xF8 ? 0 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+    if (n == 0 || text.size() - i < n) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
 // The \uXXXX group at i (i + 6 <= size, text[i..i+1] == "\\u"), or false.
 bool UnitAt(std::string_view text, size_t i, char16_t& unit)
 {
@@ -629,7 +642,27 @@ std::string JsonEscape(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // A byte the reader would stop at goes out as the lone low
+            // surrogate JsonUnescape turns back into it; whole code points
+            // are kept as they are.
+            const size_t len = CodePointLength(text, i);
+            if (len > 0) {
+                out.append(text.substr(i, len));
+                i += len;
+                continue;
+            }
+            static const char kHex[] = "0123456789ABCDEF";
+            const unsigned char b = static_cast<unsigned char>(c);
+            out += "\\uDC";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+            ++i;
+            continue;
+        }
+        ++i;
         const char* hit = static_cast<const char*>(std::memchr(kEscapeChars, c, kEscapeCount));
         if (!hit) {
             out += c;
@@ -675,12 +708,18 @@ std::string JsonUnescape(std::string_view text)
         }
         // Each group decodes on its own: a NUL unit is kept as a byte (the
         // tree's strings hold it), a high surrogate takes the low one after
-        // it, an unpaired high one becomes U+FFFD, and a lone low one stays
+        // it, an unpaired high one becomes U+FFFD, a lone U+DC80..U+DCFF is
+        // the byte JsonEscape wrote it for, and any other lone low one stays
         // as written, without costing the groups around it.
         char16_t unit = 0;
         if (!UnitAt(text, i, unit)) {
             out.append(text.substr(i, 2));
             i += 2;
+            continue;
+        }
+        if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            out += static_cast<char>(unit & 0xFF);
+            i += 6;
             continue;
         }
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
