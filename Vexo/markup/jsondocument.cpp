@@ -335,6 +335,25 @@ struct JsonDocument::Reader {
     std::vector<Count> counts;
     size_t nextCount = 0;
 
+    // What the counting pass looks at in a byte; everything else (blanks
+    // aside) is content.
+    enum ByteClass : unsigned char { kContent, kBlank, kComma, kQuote, kOpen, kClose };
+    static const unsigned char* ByteClasses()
+    {
+        static const auto table = [] {
+            struct Table {
+                unsigned char at[256];
+            } t{};
+            for (unsigned char c : {' ', '\t', '\n', '\r'}) t.at[c] = kBlank;
+            t.at[static_cast<unsigned char>(',')] = kComma;
+            t.at[static_cast<unsigned char>('"')] = kQuote;
+            t.at[static_cast<unsigned char>('[')] = t.at[static_cast<unsigned char>('{')] = kOpen;
+            t.at[static_cast<unsigned char>(']')] = t.at[static_cast<unsigned char>('}')] = kClose;
+            return t;
+        }();
+        return table.at;
+    }
+
     // One pass over the structure that starts at from, up to where it closes.
     void CountElements(size_t from)
     {
@@ -344,10 +363,18 @@ struct JsonDocument::Reader {
             uint32_t elements;
             bool content;
         };
+        const unsigned char* classes = ByteClasses();
         std::vector<Open> open;
         for (size_t i = from; i < size; ++i) {
-            const char c = text[i];
-            if (c == '"') {
+            const unsigned char kind = classes[At(i)];
+            if (kind == kContent) {
+                if (open.empty()) return;  // not a structure
+                // A run of content (a number, a word) counts once.
+                open.back().content = true;
+                while (i + 1 < size && classes[At(i + 1)] == kContent) ++i;
+                continue;
+            }
+            if (kind == kQuote) {
                 if (!open.empty()) open.back().content = true;
                 // To the closing quote: one after an odd run of backslashes is escaped.
                 for (;;) {
@@ -360,27 +387,25 @@ struct JsonDocument::Reader {
                 }
                 continue;
             }
-            if (c == '[' || c == '{') {
+            if (kind == kOpen) {
                 if (!open.empty()) open.back().content = true;
                 open.push_back({counts.size(), 0, false});
                 counts.push_back({static_cast<uint32_t>(i), 0});
                 continue;
             }
             if (open.empty()) {
-                if (!IsBlank(c) && c != ',') return;  // not a structure
+                if (kind != kBlank && kind != kComma) return;  // not a structure
                 continue;
             }
-            if (c == ',') {
+            if (kind == kComma) {
                 Open& top = open.back();
                 if (top.content) ++top.elements;
                 top.content = false;
-            } else if (c == ']' || c == '}') {
+            } else if (kind == kClose) {
                 Open top = open.back();
                 open.pop_back();
                 counts[top.slot].elements = top.elements + (top.content ? 1 : 0);
                 if (open.empty()) return;
-            } else if (!IsBlank(c)) {
-                open.back().content = true;
             }
         }
     }
@@ -457,12 +482,15 @@ bool JsonDocument::ParseAt(Reader& reader)
         while (Expect(reader, ':')) {
             std::string key = JsonUnescape(raw);
             result = true;
-            if (Expect(reader, '{')) {
-                reader.pos -= 1;  // the nested document reads from its '{'
+            size_t stop = 0;
+            const int next = Peek(reader, stop);
+            if (next < 0) reader.pos = stop;
+            if (next == '{') {
+                reader.pos = stop;  // the nested document reads from its '{'
                 ParseNested(reader, node_->AddChild(std::move(key)), false);
-            } else if (ParseArray(reader, key)) {
+            } else if (next == '[' && ParseArray(reader, key)) {
                 closing_ = '}';
-            } else if (ReadString(reader, raw)) {
+            } else if (next == '"' && ReadString(reader, raw)) {
                 node_->AddChild(std::move(key), JsonUnescape(raw));
             } else if (ReadBare(reader, raw)) {
                 if (raw != "null") node_->AddChild(std::move(key), JsonUnescape(raw));  // null: no member
@@ -485,13 +513,13 @@ bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
     MakeRoom(*node_, reader.ElementsAt(reader.pos - 1));
     for (;;) {
         std::string_view raw;
-        if (Expect(reader, '{')) {
-            reader.pos -= 1;
-            ParseNested(reader, node_->AddChild(key), false);
-        } else if (Expect(reader, '[')) {
-            reader.pos -= 1;
-            ParseNested(reader, node_->AddChild(key), true);
-        } else if (ReadString(reader, raw)) {
+        size_t stop = 0;
+        const int next = Peek(reader, stop);
+        if (next < 0) reader.pos = stop;
+        if (next == '{' || next == '[') {
+            reader.pos = stop;  // the nested document reads from its bracket
+            ParseNested(reader, node_->AddChild(key), next == '[');
+        } else if (next == '"' && ReadString(reader, raw)) {
             node_->AddChild(key, JsonUnescape(raw));
         } else if (ReadBare(reader, raw)) {
             node_->AddChild(key, raw == "null" ? std::string() : std::string(raw));
@@ -548,6 +576,29 @@ bool JsonDocument::Expect(Reader& reader, char c) const
         return false;
     }
     return false;
+}
+
+int JsonDocument::Peek(Reader& reader, size_t& stop) const
+{
+    size_t pos = reader.pos;
+    while (pos < reader.size) {
+        const unsigned char b = reader.At(pos);
+        if (b >= 0x80) {
+            const size_t len = reader.CharLength(pos);
+            if (len == 0) break;
+            pos += len;
+            continue;
+        }
+        if (b == static_cast<unsigned char>(closing_)) break;
+        if (IsBlank(static_cast<char>(b)) || b == ',') {
+            ++pos;
+            continue;
+        }
+        stop = pos;
+        return b;
+    }
+    stop = pos;
+    return -1;
 }
 
 bool JsonDocument::ReadString(Reader& reader, std::string_view& raw) const
