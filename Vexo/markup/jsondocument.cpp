@@ -691,9 +691,22 @@ bool JsonDocument::LoadFile(const std::string& path)
 
 std::string JsonEscape(std::string_view text)
 {
+    // Bytes copied as they stand: ASCII outside the escape table.
+    static const auto plain = [] {
+        struct Table {
+            bool at[256];
+        } t{};
+        for (int c = 0; c < 0x80; ++c) t.at[c] = !std::memchr(kEscapeChars, c, kEscapeCount);
+        return t;
+    }();
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (size_t i = 0; i < text.size();) {
+        size_t run = i;
+        while (run < text.size() && plain.at[static_cast<unsigned char>(text[run])]) ++run;
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i >= text.size()) break;
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
             // A byte the reader would stop at goes out as the lone low
@@ -701,7 +714,7 @@ std::string JsonEscape(std::string_view text)
             // are kept as they are.
             const size_t len = CodePointLength(text, i);
             if (len > 0) {
-                out.append(text.substr(i, len));
+                out.append(text.data() + i, len);
                 i += len;
                 continue;
             }
@@ -713,14 +726,10 @@ std::string JsonEscape(std::string_view text)
             ++i;
             continue;
         }
-        ++i;
         const char* hit = static_cast<const char*>(std::memchr(kEscapeChars, c, kEscapeCount));
-        if (!hit) {
-            out += c;
-            continue;
-        }
         out += '\\';
         out += kEscapeLetters[hit - kEscapeChars];
+        ++i;
     }
     return out;
 }
