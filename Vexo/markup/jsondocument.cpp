@@ -317,6 +317,33 @@ struct JsonDocument::Reader {
         return slash ? static_cast<size_t>(static_cast<const char*>(slash) - text) : quote;
     }
 
+    // The byte a look for the next token stops at, without moving: an ASCII
+    // byte that is neither blank, comma nor the closing character, with
+    // stop at it; else -1, with stop where a failed Expect leaves the reader
+    // (the closing character, an invalid character, the end).
+    int Peek(char closing, size_t& stop) const
+    {
+        size_t i = pos;
+        while (i < size) {
+            const unsigned char b = At(i);
+            if (b >= 0x80) {
+                const size_t len = CharLength(i);
+                if (len == 0) break;
+                i += len;
+                continue;
+            }
+            if (b == static_cast<unsigned char>(closing)) break;
+            if (IsBlank(static_cast<char>(b)) || b == ',') {
+                ++i;
+                continue;
+            }
+            stop = i;
+            return b;
+        }
+        stop = i;
+        return -1;
+    }
+
     // Gives up on the whole document.
     void Fail()
     {
@@ -483,7 +510,7 @@ bool JsonDocument::ParseAt(Reader& reader)
             std::string key = JsonUnescape(raw);
             result = true;
             size_t stop = 0;
-            const int next = Peek(reader, stop);
+            const int next = reader.Peek(closing_, stop);
             if (next < 0) reader.pos = stop;
             if (next == '{') {
                 reader.pos = stop;  // the nested document reads from its '{'
@@ -514,7 +541,7 @@ bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
     for (;;) {
         std::string_view raw;
         size_t stop = 0;
-        const int next = Peek(reader, stop);
+        const int next = reader.Peek(closing_, stop);
         if (next < 0) reader.pos = stop;
         if (next == '{' || next == '[') {
             reader.pos = stop;  // the nested document reads from its bracket
@@ -576,29 +603,6 @@ bool JsonDocument::Expect(Reader& reader, char c) const
         return false;
     }
     return false;
-}
-
-int JsonDocument::Peek(Reader& reader, size_t& stop) const
-{
-    size_t pos = reader.pos;
-    while (pos < reader.size) {
-        const unsigned char b = reader.At(pos);
-        if (b >= 0x80) {
-            const size_t len = reader.CharLength(pos);
-            if (len == 0) break;
-            pos += len;
-            continue;
-        }
-        if (b == static_cast<unsigned char>(closing_)) break;
-        if (IsBlank(static_cast<char>(b)) || b == ',') {
-            ++pos;
-            continue;
-        }
-        stop = pos;
-        return b;
-    }
-    stop = pos;
-    return -1;
 }
 
 bool JsonDocument::ReadString(Reader& reader, std::string_view& raw) const

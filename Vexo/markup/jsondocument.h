@@ -53,11 +53,6 @@ private:
     bool ParseArray(Reader& reader, const std::string& key);
     bool ParseNested(Reader& reader, MarkupNode& node, bool array) const;
     bool Expect(Reader& reader, char c) const;
-    // The byte a look for the next token stops at, without moving: an ASCII
-    // byte that is neither blank, comma nor the closing character, with
-    // stop at it; else -1, with stop where a failed Expect leaves the reader
-    // (the closing character, an invalid character, the end).
-    int Peek(Reader& reader, size_t& stop) const;
     bool ReadString(Reader& reader, std::string_view& raw) const;
     bool ReadBare(Reader& reader, std::string_view& word) const;
     void CheckClosed(Reader& reader, char c) const;
