@@ -695,7 +695,7 @@ bool JsonDocument::LoadFile(const std::string& path)
 
 std::string JsonEscape(std::string_view text)
 {
-    // Bytes copied as they stand: ASCII outside the escape table.
+    // ASCII bytes copied as they stand: those outside the escape table.
     static const auto plain = [] {
         struct Table {
             bool at[256];
@@ -706,22 +706,26 @@ std::string JsonEscape(std::string_view text)
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (size_t i = 0; i < text.size();) {
+        // Plain bytes and whole code points are kept as they are.
         size_t run = i;
-        while (run < text.size() && plain.at[static_cast<unsigned char>(text[run])]) ++run;
+        while (run < text.size()) {
+            const unsigned char b = static_cast<unsigned char>(text[run]);
+            if (b < 0x80) {
+                if (!plain.at[b]) break;
+                ++run;
+                continue;
+            }
+            const size_t len = CodePointLength(text, run);
+            if (len == 0) break;
+            run += len;
+        }
         out.append(text.data() + i, run - i);
         i = run;
         if (i >= text.size()) break;
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
             // A byte the reader would stop at goes out as the lone low
-            // surrogate JsonUnescape turns back into it; whole code points
-            // are kept as they are.
-            const size_t len = CodePointLength(text, i);
-            if (len > 0) {
-                out.append(text.data() + i, len);
-                i += len;
-                continue;
-            }
+            // surrogate JsonUnescape turns back into it.
             static const char kHex[] = "0123456789ABCDEF";
             const unsigned char b = static_cast<unsigned char>(c);
             out += "\\uDC";
