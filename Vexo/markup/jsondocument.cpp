@@ -112,6 +112,19 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
+// Length of the code point at i when its lead (C0..F7) is followed by all
+// the continuation bytes it asks for, else 0: the reader's own measure of a
+// well-formed character, over-long forms and encoded surrogates included.
+size_t CodePointLength(std::string_view text, size_t i)
+{
+    const unsigned char b0 = static_cast<unsigned char>(text[i]);
+    const size_t n = b0 >= 0xF8 ? 0 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+    if (n == 0 || text.size() - i < n) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
 // The \uXXXX group at i (i + 6 <= size, text[i..i+1] == "\\u"), or false.
 bool UnitAt(std::string_view text, size_t i, char16_t& unit)
 {
@@ -304,6 +317,33 @@ struct JsonDocument::Reader {
         return slash ? static_cast<size_t>(static_cast<const char*>(slash) - text) : quote;
     }
 
+    // The byte a look for the next token stops at, without moving: an ASCII
+    // byte that is neither blank, comma nor the closing character, with
+    // stop at it; else -1, with stop where a failed Expect leaves the reader
+    // (the closing character, an invalid character, the end).
+    int Peek(char closing, size_t& stop) const
+    {
+        size_t i = pos;
+        while (i < size) {
+            const unsigned char b = At(i);
+            if (b >= 0x80) {
+                const size_t len = CharLength(i);
+                if (len == 0) break;
+                i += len;
+                continue;
+            }
+            if (b == static_cast<unsigned char>(closing)) break;
+            if (IsBlank(static_cast<char>(b)) || b == ',') {
+                ++i;
+                continue;
+            }
+            stop = i;
+            return b;
+        }
+        stop = i;
+        return -1;
+    }
+
     // Gives up on the whole document.
     void Fail()
     {
@@ -322,6 +362,25 @@ struct JsonDocument::Reader {
     std::vector<Count> counts;
     size_t nextCount = 0;
 
+    // What the counting pass looks at in a byte; everything else (blanks
+    // aside) is content.
+    enum ByteClass : unsigned char { kContent, kBlank, kComma, kQuote, kOpen, kClose };
+    static const unsigned char* ByteClasses()
+    {
+        static const auto table = [] {
+            struct Table {
+                unsigned char at[256];
+            } t{};
+            for (unsigned char c : {' ', '\t', '\n', '\r'}) t.at[c] = kBlank;
+            t.at[static_cast<unsigned char>(',')] = kComma;
+            t.at[static_cast<unsigned char>('"')] = kQuote;
+            t.at[static_cast<unsigned char>('[')] = t.at[static_cast<unsigned char>('{')] = kOpen;
+            t.at[static_cast<unsigned char>(']')] = t.at[static_cast<unsigned char>('}')] = kClose;
+            return t;
+        }();
+        return table.at;
+    }
+
     // One pass over the structure that starts at from, up to where it closes.
     void CountElements(size_t from)
     {
@@ -331,10 +390,18 @@ struct JsonDocument::Reader {
             uint32_t elements;
             bool content;
         };
+        const unsigned char* classes = ByteClasses();
         std::vector<Open> open;
         for (size_t i = from; i < size; ++i) {
-            const char c = text[i];
-            if (c == '"') {
+            const unsigned char kind = classes[At(i)];
+            if (kind == kContent) {
+                if (open.empty()) return;  // not a structure
+                // A run of content (a number, a word) counts once.
+                open.back().content = true;
+                while (i + 1 < size && classes[At(i + 1)] == kContent) ++i;
+                continue;
+            }
+            if (kind == kQuote) {
                 if (!open.empty()) open.back().content = true;
                 // To the closing quote: one after an odd run of backslashes is escaped.
                 for (;;) {
@@ -347,27 +414,25 @@ struct JsonDocument::Reader {
                 }
                 continue;
             }
-            if (c == '[' || c == '{') {
+            if (kind == kOpen) {
                 if (!open.empty()) open.back().content = true;
                 open.push_back({counts.size(), 0, false});
                 counts.push_back({static_cast<uint32_t>(i), 0});
                 continue;
             }
             if (open.empty()) {
-                if (!IsBlank(c) && c != ',') return;  // not a structure
+                if (kind != kBlank && kind != kComma) return;  // not a structure
                 continue;
             }
-            if (c == ',') {
+            if (kind == kComma) {
                 Open& top = open.back();
                 if (top.content) ++top.elements;
                 top.content = false;
-            } else if (c == ']' || c == '}') {
+            } else if (kind == kClose) {
                 Open top = open.back();
                 open.pop_back();
                 counts[top.slot].elements = top.elements + (top.content ? 1 : 0);
                 if (open.empty()) return;
-            } else if (!IsBlank(c)) {
-                open.back().content = true;
             }
         }
     }
@@ -444,12 +509,15 @@ bool JsonDocument::ParseAt(Reader& reader)
         while (Expect(reader, ':')) {
             std::string key = JsonUnescape(raw);
             result = true;
-            if (Expect(reader, '{')) {
-                reader.pos -= 1;  // the nested document reads from its '{'
+            size_t stop = 0;
+            const int next = reader.Peek(closing_, stop);
+            if (next < 0) reader.pos = stop;
+            if (next == '{') {
+                reader.pos = stop;  // the nested document reads from its '{'
                 ParseNested(reader, node_->AddChild(std::move(key)), false);
-            } else if (ParseArray(reader, key)) {
+            } else if (next == '[' && ParseArray(reader, key)) {
                 closing_ = '}';
-            } else if (ReadString(reader, raw)) {
+            } else if (next == '"' && ReadString(reader, raw)) {
                 node_->AddChild(std::move(key), JsonUnescape(raw));
             } else if (ReadBare(reader, raw)) {
                 if (raw != "null") node_->AddChild(std::move(key), JsonUnescape(raw));  // null: no member
@@ -472,13 +540,13 @@ bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
     MakeRoom(*node_, reader.ElementsAt(reader.pos - 1));
     for (;;) {
         std::string_view raw;
-        if (Expect(reader, '{')) {
-            reader.pos -= 1;
-            ParseNested(reader, node_->AddChild(key), false);
-        } else if (Expect(reader, '[')) {
-            reader.pos -= 1;
-            ParseNested(reader, node_->AddChild(key), true);
-        } else if (ReadString(reader, raw)) {
+        size_t stop = 0;
+        const int next = reader.Peek(closing_, stop);
+        if (next < 0) reader.pos = stop;
+        if (next == '{' || next == '[') {
+            reader.pos = stop;  // the nested document reads from its bracket
+            ParseNested(reader, node_->AddChild(key), next == '[');
+        } else if (next == '"' && ReadString(reader, raw)) {
             node_->AddChild(key, JsonUnescape(raw));
         } else if (ReadBare(reader, raw)) {
             node_->AddChild(key, raw == "null" ? std::string() : std::string(raw));
@@ -627,16 +695,49 @@ bool JsonDocument::LoadFile(const std::string& path)
 
 std::string JsonEscape(std::string_view text)
 {
+    // ASCII bytes copied as they stand: those outside the escape table.
+    static const auto plain = [] {
+        struct Table {
+            bool at[256];
+        } t{};
+        for (int c = 0; c < 0x80; ++c) t.at[c] = !std::memchr(kEscapeChars, c, kEscapeCount);
+        return t;
+    }();
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        const char* hit = static_cast<const char*>(std::memchr(kEscapeChars, c, kEscapeCount));
-        if (!hit) {
-            out += c;
+    for (size_t i = 0; i < text.size();) {
+        // Plain bytes and whole code points are kept as they are.
+        size_t run = i;
+        while (run < text.size()) {
+            const unsigned char b = static_cast<unsigned char>(text[run]);
+            if (b < 0x80) {
+                if (!plain.at[b]) break;
+                ++run;
+                continue;
+            }
+            const size_t len = CodePointLength(text, run);
+            if (len == 0) break;
+            run += len;
+        }
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i >= text.size()) break;
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // A byte the reader would stop at goes out as the lone low
+            // surrogate JsonUnescape turns back into it.
+            static const char kHex[] = "0123456789ABCDEF";
+            const unsigned char b = static_cast<unsigned char>(c);
+            out += "\\uDC";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+            ++i;
             continue;
         }
+        const char* hit = static_cast<const char*>(std::memchr(kEscapeChars, c, kEscapeCount));
         out += '\\';
         out += kEscapeLetters[hit - kEscapeChars];
+        ++i;
     }
     return out;
 }
@@ -675,12 +776,18 @@ std::string JsonUnescape(std::string_view text)
         }
         // Each group decodes on its own: a NUL unit is kept as a byte (the
         // tree's strings hold it), a high surrogate takes the low one after
-        // it, an unpaired high one becomes U+FFFD, and a lone low one stays
+        // it, an unpaired high one becomes U+FFFD, a lone U+DC80..U+DCFF is
+        // the byte JsonEscape wrote it for, and any other lone low one stays
         // as written, without costing the groups around it.
         char16_t unit = 0;
         if (!UnitAt(text, i, unit)) {
             out.append(text.substr(i, 2));
             i += 2;
+            continue;
+        }
+        if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            out += static_cast<char>(unit & 0xFF);
+            i += 6;
             continue;
         }
         if (unit >= 0xDC00 && unit <= 0xDFFF) {

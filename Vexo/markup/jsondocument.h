@@ -64,10 +64,13 @@ private:
 };
 
 // Escapes backslash, double quote, '/', BS, FF, LF, CR and TAB with a
-// backslash; every other byte is kept.
+// backslash. A byte of 80..FF that does not belong to a code point whose
+// lead (C0..F7) has all its continuation bytes is written as \uDC80..\uDCFF,
+// so the reader, which stops a string at such a byte, reads the text back
+// whole; every other byte is kept, so UTF-8 text goes out unchanged.
 std::string JsonEscape(std::string_view text);
 // Resolves the escapes above and \uXXXX groups (a surrogate pair gives one
-// character, an unpaired high one U+FFFD, \u0000 a NUL byte); a lone low
-// surrogate's group and anything else after a backslash are left as they
-// stand.
+// character, an unpaired high one U+FFFD, \u0000 a NUL byte, a lone
+// \uDC80..\uDCFF the byte 80..FF); any other lone low surrogate's group and
+// anything else after a backslash are left as they stand.
 std::string JsonUnescape(std::string_view text);

@@ -1,7 +1,8 @@
 // The JSON reader over arbitrary text: it may refuse anything but must not
 // crash, hang or read outside its input. What it reads must also survive the
 // writer and a second read, strings must be accepted exactly when stepping
-// through their characters succeeds, and the escapes must undo each other.
+// through their characters succeeds, and the escapes must undo each other and
+// survive the reader for any bytes.
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "fuzzcheck.h"
@@ -15,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Check(JsonUnescape(JsonEscape(text)) == text);
+    // Whatever the bytes, an escaped text is read back whole as a value.
+    {
+        MarkupNode member;
+        JsonDocument(&member).Parse("{\"a\":\"" + JsonEscape(text) + "\"}");
+        Check(member.ChildCount() == 1 && member.ChildAt(0).Value() == text);
+    }
     // Strings are checked by word; the result must be the one of stepping
     // character by character.
     if (text.find_first_of("\"\\") == std::string::npos) Check(ReadsAsJsonString(text) == StepsThrough(text));

@@ -3,7 +3,6 @@
 // the candles written back as the feed's K-bar body and read again. Input:
 // byte 0 picks the symbol the candle readers are chosen by, then the body.
 #include "fuzzreply.h"
-#include "Vexo/base/textutil.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/market/gamecenter.h"
@@ -87,11 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     candles.ToJson(root, "kbars");
     std::string text;
     JsonDocument(&root).Write(text);
-    // The hand-over reads back row for row when the rows' texts are UTF-8.
-    // Bytes that are not (a reply's own) are written as they came, and the
-    // reader's recovery from them is not bound to keep the rows apart.
-    std::u16string wide;
-    if (rows > 0 && TextUtil::DecodeUtf8(text, wide)) {
+    // The hand-over reads back row for row, whatever bytes the rows' texts
+    // hold (a reply's own, which the writer escapes).
+    if (rows > 0) {
         MarkupNode back;
         Check(JsonDocument(&back).Parse(text));
         int count = 0;

@@ -44,6 +44,7 @@ import base64
 import copy
 import hashlib
 import json
+import re
 import secrets
 import threading
 import urllib.parse
@@ -85,7 +86,15 @@ def key_material(txid):
 
 
 def json_escape(text):
-    return "".join(_ESCAPES.get(c, c) for c in text)
+    """As the client escapes: a byte that is not UTF-8 (held here as U+DC80..U+DCFF,
+    Python's surrogateescape) travels as its \\uDCxx group."""
+    return "".join(_ESCAPES.get(c, "\\u%04X" % ord(c) if "\udc80" <= c <= "\udcff" else c) for c in text)
+
+
+def checksum_bytes(text):
+    """The bytes the client sums: the \\uDC80..\\uDCFF groups of bytes that are not
+    UTF-8 stand for those bytes again."""
+    return text.encode("utf-8", "surrogateescape")
 
 
 def envelope_text(txid, params):
@@ -97,7 +106,7 @@ def envelope_text(txid, params):
         pieces.append('"%s":"%s",' % (key, json_escape(value)))
         if flag == "1":
             source += value
-    checksum = hashlib.md5((source + salt).encode("utf-8")).hexdigest()
+    checksum = hashlib.md5(checksum_bytes(source + salt)).hexdigest()
     return "{" + "".join(pieces) + '"checksum":"%s"}' % checksum
 
 
@@ -162,8 +171,15 @@ def take_special(lock, queue, txid):
         return special.pop(0) if special else None
 
 
+def json_bytes(data):
+    """JSON as UTF-8; a text holding bytes that were not UTF-8 gives them back as
+    their \\uDCxx groups, as the client wrote them."""
+    return re.sub("[\udc80-\udcff]", lambda m: "\\u%04X" % ord(m.group()),
+                  json.dumps(data, ensure_ascii=False)).encode("utf-8")
+
+
 def _json(data, status=200):
-    return Reply(status, json.dumps(data, ensure_ascii=False).encode("utf-8"),
+    return Reply(status, json_bytes(data),
                  [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
 
 
@@ -214,7 +230,7 @@ class ManagementService:
         if params is not None:
             # Every triple of the client's calls takes part in the checksum.
             salt, _, _ = key_material(txid)
-            expected = hashlib.md5(("".join(v for _, v in params) + salt).encode("utf-8")).hexdigest()
+            expected = hashlib.md5(checksum_bytes("".join(v for _, v in params) + salt)).hexdigest()
             call["checksum_ok"] = bool(sent) and sent[-1] == expected
         if special is not None:
             with self.lock:

@@ -50,7 +50,7 @@ import time
 
 import grouppages
 from httpwire import Reply
-from management import encrypt, key_material, open_envelope, take_special
+from management import checksum_bytes, encrypt, json_bytes, key_material, open_envelope, take_special
 
 SCHOOL_PATH = "/schoolApi/dataTrans.do"
 FEED_HTTP_PREFIX = "/schoolWebSocket/"
@@ -87,7 +87,7 @@ PAGE_SIZE = 10
 
 
 def _json(data, status=200):
-    return Reply(status, json.dumps(data, ensure_ascii=False).encode("utf-8"),
+    return Reply(status, json_bytes(data),
                  [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
 
 
@@ -198,7 +198,7 @@ class SchoolService:
             salt, _, _ = key_material(txid)
             flags = self._flags(txid, params)
             source = "".join(v for (_, v), f in zip(params, flags) if f == "1")
-            expected = hashlib.md5((source + salt).encode("utf-8")).hexdigest()
+            expected = hashlib.md5(checksum_bytes(source + salt)).hexdigest()
             call["checksum_ok"] = bool(sent) and sent[-1] == expected
             reason = self._check_order(txid, params)
             call["order_ok"] = reason is None

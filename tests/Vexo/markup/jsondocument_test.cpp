@@ -363,6 +363,61 @@ TEST(JsonEscape, UnescapeUndoesEscape)
     }
 }
 
+// Bytes that are not UTF-8 go out escaped, and a written document reads back
+// with the very same strings: before, the reader stopped a string at such a
+// byte and read the rest bare, splitting one row into several.
+TEST(JsonEscape, BytesThatAreNotUtf8ReadBackAsWritten)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"a byte that starts nothing", "x\xFFy", "x\\uDCFFy"},
+        {"leads F8..FE", "\xF8\xFE", "\\uDCF8\\uDCFE"},
+        {"lone continuation bytes", "\x80" "a\xBF", "\\uDC80a\\uDCBF"},
+        {"continuation after a whole character", "\xC3\xA9\xA9", "\xC3\xA9\\uDCA9"},
+        {"two-byte sequence cut by the end", "ab\xC3", "ab\\uDCC3"},
+        {"three-byte sequence cut by a quote", "\xE4\xB8\"", "\\uDCE4\\uDCB8\\\""},
+        {"four-byte sequence cut by a letter", "\xF0\x9F\x98z", "\\uDCF0\\uDC9F\\uDC98z"},
+        {"lead followed by another lead", "\xE4\xE4\xB8\xAD", "\\uDCE4\xE4\xB8\xAD"},
+        {"cut sequence before a backslash", "\xC3\\", "\\uDCC3\\\\"},
+        {"over-long forms are whole code points to the reader", "\xC0\xAF\xE0\x80\xAF", "\xC0\xAF\xE0\x80\xAF"},
+        {"encoded surrogates are kept", "\xED\xA0\xBD\xED\xB8\x80", "\xED\xA0\xBD\xED\xB8\x80"},
+        {"a joiner before a cut sequence", "\xF0\x9F\x98\x80\xE2\x80\x8D\xF0\x9F", "\xF0\x9F\x98\x80\xE2\x80\x8D\\uDCF0\\uDC9F"},
+        {"a selector's lead cut short", "\xE4\xB8\xAD\xEF\xB8\xC3\xA9", "\xE4\xB8\xAD\\uDCEF\\uDCB8\xC3\xA9"},
+        {"a NUL among them", std::string("\x80\0\x80", 3), std::string("\\uDC80\0\\uDC80", 13)},
+        {"UTF-8 text is unchanged", "星河電 😀 é", "星河電 😀 é"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JsonEscape(c.text), c.escaped);
+        EXPECT_EQ(JsonUnescape(JsonEscape(c.text)), c.text);
+        // Written as keys and values of rows and read back: same rows, same texts.
+        MarkupNode root;
+        for (int row = 0; row < 3; ++row) {
+            MarkupNode& line = root.AddChild("rows");
+            line.AddChild(c.text, c.text);
+            line.AddChild("n", std::to_string(row));
+        }
+        std::string json;
+        JsonDocument(&root).Write(json);
+        MarkupNode back;
+        ASSERT_TRUE(JsonDocument(&back).Parse(json)) << json;
+        EXPECT_EQ(DumpTree(back), DumpTree(root)) << json;
+    }
+}
+
+// What servers send as escapes keeps its meaning: only the lone low
+// surrogates the writer uses for bytes read as those bytes.
+TEST(JsonUnescape, LoneLowSurrogatesForBytes)
+{
+    EXPECT_EQ(JsonUnescape("\\udc80\\uDCff"), "\x80\xFF");
+    EXPECT_EQ(JsonUnescape("\\uDC7F\\uDD00"), "\\uDC7F\\uDD00") << "outside DC80..DCFF they stay";
+    EXPECT_EQ(JsonUnescape("\\uD83D\\uDC80"), "\xF0\x9F\x92\x80") << "after a high surrogate it is its pair";
+}
+
 TEST(JsonUnescape, UnicodeRuns)
 {
     EXPECT_EQ(JsonUnescape("\\u0041\\u0042c"), "ABc");

@@ -44,23 +44,9 @@ using Call = EnvelopeCall;
 StandinServer* g_services = nullptr;
 TempFolder* g_files = nullptr;
 
-std::string Quote(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
-}
+// A JSON string the stand-in reads back to the same bytes, even bytes that
+// are not UTF-8.
+std::string Quote(const std::string& text) { return "\"" + JsonEscape(text) + "\""; }
 
 class GameCenterTest : public RTContextTest {
 protected:
@@ -494,6 +480,8 @@ TEST_F(GameCenterTest, EnvelopeMatchesTheServicesOwnComputation)
         {"ZRT_O_05", Triples({{"kkkk", "vvvvvvv", "1"}})},   // 64 bytes: a whole padding block
         {"ZRT_O_05", Triples({{"kkkk", "vvvvvvvv", "1"}})},  // 65 bytes
         {"ZRT_O_01", {"account", "demo01"}},                  // an incomplete triple is left out
+        // Bytes that are not UTF-8 travel escaped and are summed as the bytes they are.
+        {"ZRT_O_22", Triples({{"content", "bad \xFF, cut \xE4\xB8, lone \x80 意見", "1"}, {"x", "\xC3", "0"}})},
     };
     for (const Case& c : cases) {
         std::string json = "{\"txid\":\"" + std::string(c.code) + "\",\"params\":[";

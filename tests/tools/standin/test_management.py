@@ -27,6 +27,17 @@ class EnvelopeTest(ServerCase):
         checksum = hashlib.md5(('q"b\\s/' + salt).encode()).hexdigest()
         self.assertEqual(plain, '{"a":"q\\"b\\\\s\\/","b":"z","checksum":"%s"}' % checksum)
 
+    def test_bytes_that_are_not_utf8_travel_escaped_and_are_summed_raw(self):
+        management = tool("management")
+        import hashlib
+        salt = management.key_material("X")[0]
+        # The client's \uDCFF for the byte FF reads as Python's surrogateescape form.
+        value = json.loads('"b\\uDCFF\\u00e9"')
+        plain = management.envelope_text("X", [("a", value, "1")])
+        checksum = hashlib.md5(b"b\xff\xc3\xa9" + salt.encode()).hexdigest()
+        self.assertEqual(plain, '{"a":"b\\uDCFF\u00e9","checksum":"%s"}' % checksum)
+        self.assertEqual(management.json_bytes({"a": value}), b'{"a": "b\\uDCFF\xc3\xa9"}')
+
     def test_round_trip_and_padding(self):
         management = tool("management")
         for size in (0, 1, 15, 16, 17, 32, 33):
