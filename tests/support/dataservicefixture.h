@@ -1,0 +1,105 @@
+#pragma once
+// A screen against the local stand-in services: the stand-in's strings and
+// stock table, the media folder as the working folder, a scheduler, and a
+// data service signed in with a token. Frames are stepped by hand; `Pump`
+// steps them by `pumpStep` until a condition holds.
+#include "support/rtcontextfixture.h"
+
+#include "source/market/gamecenter.h"
+#include "source/market/presettables.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/net/httpconnection.h"
+#include "support/httptesting.h"
+#include "support/sharedstandin.h"
+#include "support/stringtable.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+class DataServiceFixture : public SharedStandin<RTContextTest> {
+protected:
+    static void SetUpTestSuite()
+    {
+        SharedStandin::SetUpTestSuite();
+        ASSERT_TRUE(LoadMediaStrings());
+    }
+    static void TearDownTestSuite()
+    {
+        StringPreset::Table().Clear();
+        SharedStandin::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        char cwd[4096] = {};
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedDir_ = cwd;
+        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
+        SharedStandin::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(services && services->IsRunning());
+        ASSERT_TRUE(services->Clear());
+        ASSERT_TRUE(LoadStockPresets());
+        GameCenter::ResetProcessState();
+        scheduler = StartScheduler(4);
+        connection.reset(HTTPConnection::Create());
+        center = std::make_unique<GameCenter>(connection.get());
+        GameCenter::SetMain(center.get());
+        ASSERT_TRUE(center->RequestToken(false));
+        ASSERT_TRUE(Pump([] { return !GameCenter::GetToken().empty(); }));
+    }
+
+    // Screens first, then the exchanges and the workers, then the data service.
+    void TearDown() override
+    {
+        if (context)
+            context->Shutdown();
+        if (connection)
+            connection->CancelAll();
+        connection.reset();
+        scheduler.reset();
+        TearDownClients();
+        GameCenter::SetMain(nullptr);
+        center.reset();
+        GameCenter::ResetProcessState();
+        StockPreset::Table().Clear();
+        if (!savedDir_.empty())
+            (void)chdir(savedDir_.c_str());
+        SharedStandin::TearDown();
+    }
+    // Clients of a derived fixture that go once no worker runs any more.
+    virtual void TearDownClients() {}
+
+    void Frame(float dt)
+    {
+        context->GetUIManager()->Update(dt);
+        context->GetUIManager()->Draw();
+    }
+    template <class Condition>
+    bool Pump(Condition condition)
+    {
+        for (int i = 0; i < 4000; ++i) {
+            Frame(pumpStep);
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    float pumpStep = 0.0f;
+    std::unique_ptr<TaskScheduler> scheduler;
+    std::unique_ptr<HTTPConnection> connection;
+    std::unique_ptr<GameCenter> center;
+
+private:
+    std::string savedDir_;
+};
