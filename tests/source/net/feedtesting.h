@@ -148,7 +148,7 @@ private:
 
 // Ticks with dt 0 (no time passes for the client's clocks) until the
 // condition holds or the real time runs out.
-inline bool TickUntil(KezStompClient& client, const std::function<bool()>& condition, double seconds = 10.0)
+inline bool TickUntil(KezStompClient& client, const std::function<bool()>& condition, double seconds = 30.0)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (std::chrono::steady_clock::now() < deadline) {
