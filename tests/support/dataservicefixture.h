@@ -3,6 +3,7 @@
 // stock table, the media folder as the working folder, a scheduler, and a
 // data service signed in with a token. Frames are stepped by hand; `Pump`
 // steps them by `pumpStep` until a condition holds.
+#include "support/mediadirectory.h"
 #include "support/rtcontextfixture.h"
 
 #include "source/market/gamecenter.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -38,10 +40,8 @@ protected:
 
     void SetUp() override
     {
-        char cwd[4096] = {};
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedDir_ = cwd;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
+        media_.emplace();
+        ASSERT_TRUE(media_->Entered());
         SharedStandin::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -71,8 +71,7 @@ protected:
         center.reset();
         GameCenter::ResetProcessState();
         StockPreset::Table().Clear();
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
+        media_.reset();
         SharedStandin::TearDown();
     }
     // Clients of a derived fixture that go once no worker runs any more.
@@ -101,5 +100,5 @@ protected:
     std::unique_ptr<GameCenter> center;
 
 private:
-    std::string savedDir_;
+    std::optional<MediaDirectory> media_;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
 #include "support/fixedmetricsfont.h"
+#include "support/mediadirectory.h"
 #include "support/recordingdisplay.h"
 #include "support/screenfixture.h"
 #include "support/tempfolder.h"
@@ -79,11 +81,9 @@ protected:
 
     void SetUp() override
     {
-        char buffer[4096] = {};
-        if (getcwd(buffer, sizeof buffer))
-            savedDir_ = buffer;
         // The program's layouts are read by their bare names.
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
+        media_.emplace();
+        ASSERT_TRUE(media_->Entered());
         // Text is measured (8 x 16 cells) but nothing is drawn.
         display.AddListener(std::make_unique<FixedMetricsFont>());
         display.InitFonts(256, 256, 100);
@@ -100,8 +100,7 @@ protected:
         UIManager::SetCurrent(nullptr);
         ShapeDisplay::SetCurrent(nullptr);
         StringPreset::Table().Clear();
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
+        media_.reset();
     }
 
     // A layout written into the temporary folder, by absolute path.
@@ -131,5 +130,5 @@ protected:
     std::unique_ptr<CustomUIManager> manager;
 
 private:
-    std::string savedDir_;
+    std::optional<MediaDirectory> media_;
 };

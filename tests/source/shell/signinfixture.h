@@ -26,6 +26,7 @@
 #include "source/shell/userprofile.h"
 #include "support/fakedevice.h"
 #include "support/fakeinternet.h"
+#include "support/mediadirectory.h"
 #include "support/standinserver.h"
 #include "support/tempfolder.h"
 
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -60,10 +62,8 @@ protected:
 
     void SetUp() override
     {
-        char buffer[4096] = {};
-        if (getcwd(buffer, sizeof buffer))
-            savedDir_ = buffer;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
+        media_.emplace();
+        ASSERT_TRUE(media_->Entered());
         if (!gl.Create(kWidth, kHeight))
             GTEST_SKIP() << gl.Error();
         ASSERT_TRUE(services && services->IsRunning());
@@ -112,8 +112,7 @@ protected:
         GameCenter::SetPlatformServices(nullptr, nullptr);
         GameCenter::ResetProcessState();
         StringPreset::Table().Clear();
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
+        media_.reset();
     }
 
     std::string Management(const std::string& name, const std::string& body, const char* method = "POST")
@@ -210,5 +209,5 @@ protected:
     bool shellOpenWorks = true;
 
 private:
-    std::string savedDir_;
+    std::optional<MediaDirectory> media_;
 };
