@@ -285,7 +285,9 @@ TEST_F(AnalyseKTest, DailyBarsTextsMarksAndJoins)
     center->IndicatorList().Append(value);
     auto* notice = new GameCenter::PunishData;
     notice->key = "20270201";
-    notice->text1 = "除權";
+    // Column 3 names the tag; column 1 is the stock's code.
+    notice->text1 = "注意";
+    notice->text3 = "除權";
     center->PunishList().Append(notice);
 
     ASSERT_TRUE(screen->BuildDailyBars());
