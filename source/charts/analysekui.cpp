@@ -15,6 +15,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
@@ -316,7 +317,13 @@ void AnalyseKUI::LayoutIndicatorButtons()
     overlayBar_->Min = 0;
     overlayBar_->Max = std::max(0, rightEnd + half - checkPanel_->Width - checkPanel_->Left);
     overlayBar_->Position = 0;
-    AttachScroller(overlayBar_->Max > 0 ? overlayBar_.Get() : nullptr);
+    // The row scrolls under the screen's drag scroller, driven only by the
+    // check panel's own presses (not by drags elsewhere on the screen).
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (overlayBar_->Max > 0)
+        scroller->Attach(overlayBar_.Get(), false, true);
+    else if (scroller->GetBar() == overlayBar_.Get())
+        scroller->Attach(nullptr, false, true);
 }
 
 void AnalyseKUI::UpdatePeriodButtons()
@@ -800,13 +807,31 @@ void AnalyseKUI::OnCheckPress(Control* /*panel*/, int /*button*/, int x, int y)
 {
     pressX_ = x;
     pressY_ = y;
+    if (!overlayBar_ || overlayBar_->Max <= 0)
+        return;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    // A subclass may have bound the scroller to a list of its own since.
+    if (scroller->GetBar() != overlayBar_.Get())
+        scroller->Attach(overlayBar_.Get(), false, true);
+    scroller->Press(static_cast<float>(x), static_cast<float>(y));
 }
 
-void AnalyseKUI::OnCheckMove(Control* /*panel*/, int /*x*/, int /*y*/) {}
+void AnalyseKUI::OnCheckMove(Control* /*panel*/, int x, int y)
+{
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (overlayBar_ && scroller->IsPressed() && scroller->GetBar() == overlayBar_.Get())
+        scroller->Drag(static_cast<float>(x), static_cast<float>(y));
+}
 
 void AnalyseKUI::OnCheckRelease(Control* panel, int /*button*/, int x, int y)
 {
-    if (!panel || std::abs(x - pressX_) > kTapTravel || std::abs(y - pressY_) > kTapTravel)
+    bool dragged = std::abs(x - pressX_) > kTapTravel || std::abs(y - pressY_) > kTapTravel;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (overlayBar_ && scroller->IsPressed() && scroller->GetBar() == overlayBar_.Get()) {
+        scroller->Release(static_cast<float>(x), static_cast<float>(y));
+        dragged = dragged || scroller->GetTravelled() > kTapTravel;
+    }
+    if (!panel || dragged)
         return;
     const int scroll = overlayBar_ ? overlayBar_->Position : 0;
     const int ax = panel->Left + x + scroll;

@@ -233,8 +233,9 @@ void AnalyseKUI::BuildPeriodBars(int candlePeriod, int kind)
             if (value != indicators.end())
                 bar.dayValue = value->second->value5;
             auto notice = punish.find(key);
+            // Column 3 of a notice names its tag (column 1 is the stock's code).
             if (notice != punish.end())
-                if (EventTagPreset* tag = EventTagPreset::FindByText(notice->second->text1))
+                if (EventTagPreset* tag = EventTagPreset::FindByText(notice->second->text3))
                     bar.eventTags.push_back(tag);
         } else {
             bar.instCounts[0] = record->count1;

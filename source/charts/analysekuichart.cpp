@@ -494,6 +494,28 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
     const float ih = static_cast<float>(markLabel_->Height + 2);
     const float radius = static_cast<float>(markLabel_->Height) * 0.2f;
     const float hw = itemWidth_ * 0.5f;
+
+    // Hundreds of tags a frame: placed first, then drawn kind by kind (every
+    // background, every outline, every text, every stick, every dot) so the
+    // display sends each kind in one call instead of several per tag.
+    struct Text {
+        const std::string* text;
+        int x, y;
+    };
+    struct Stick {
+        Color color;
+        bool colored;
+        int x, y, dotX, dotY;
+    };
+    // Kept from frame to frame (main thread only): no reallocation per frame.
+    static std::vector<ColoredVertex> fills;
+    static std::vector<ColoredVertex> outlines;
+    static std::vector<Text> texts;
+    static std::vector<Stick> sticks;
+    fills.clear();
+    outlines.clear();
+    texts.clear();
+    sticks.clear();
     bool above = true;
     const int count = static_cast<int>(bars_.size());
     for (int i = 0; i < count; ++i) {
@@ -535,26 +557,46 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
             rect[3] = TruncToInt(static_cast<float>(rect[1]) + ih - 1);
             Color fill = tag->TextColor;
             fill.a = 0.75f;
-            DrawRoundRect(rect, &fill, &tag->TextColor, radius, 1);
-            canvas.SetPenColor(style.textColor);
-            canvas.MoveTo(TruncToInt(x - tw / 2), TruncToInt(pad + running));
-            canvas.TextOut(tag->Text);
+            AppendRoundRect(rect, &fill, &tag->TextColor, radius, &fills, &outlines);
+            texts.push_back({&tag->Text, TruncToInt(x - tw / 2), TruncToInt(pad + running)});
             written = true;
         }
         if (written && x + 4 >= 0 && x - 4 < hw + static_cast<float>(pw)) {
             const EventTagPreset* last = bar.eventTags.back();
-            if (last)
-                canvas.SetPenColor(last->TextColor);
-            canvas.MoveTo(TruncToInt(x - 0.5f), TruncToInt(base));
-            canvas.FillRect(1, TruncToInt(ih));
-            if (dotPanel_) {
-                canvas.MoveTo(TruncToInt(x - 2), placeAbove ? TruncToInt(static_cast<float>(hh) + y(bar.high) - 4)
-                                                            : TruncToInt(static_cast<float>(hh) + y(bar.low)));
-                canvas.DrawGlyphSized(4, 4, dotPanel_->Glyph, true);
-            }
+            Stick stick{last ? last->TextColor : Color(), last != nullptr, TruncToInt(x - 0.5f), TruncToInt(base),
+                        TruncToInt(x - 2),
+                        placeAbove ? TruncToInt(static_cast<float>(hh) + y(bar.high) - 4)
+                                   : TruncToInt(static_cast<float>(hh) + y(bar.low))};
+            sticks.push_back(stick);
             above = !placeAbove;
         } else {
             above = placeAbove;
         }
+    }
+
+    DrawColoredTriangles(fills);
+    DrawColoredLines(outlines, 1);
+    // Each label is its own texture: drawn label by label, a run of quads
+    // per label rather than one per tag. Labels share one colour, so their
+    // order only shows where two overlap.
+    std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return *a.text < *b.text; });
+    canvas.SetPenColor(style.textColor);
+    for (const Text& t : texts) {
+        canvas.MoveTo(t.x, t.y);
+        canvas.TextOut(*t.text);
+    }
+    for (const Stick& s : sticks) {
+        // A stack of null tags keeps the pen the texts left, as one drawn
+        // tag by tag would.
+        canvas.SetPenColor(s.colored ? s.color : style.textColor);
+        canvas.MoveTo(s.x, s.y);
+        canvas.FillRect(1, TruncToInt(ih));
+    }
+    if (!dotPanel_)
+        return;
+    for (const Stick& s : sticks) {
+        canvas.SetPenColor(s.colored ? s.color : style.textColor);
+        canvas.MoveTo(s.dotX, s.dotY);
+        canvas.DrawGlyphSized(4, 4, dotPanel_->Glyph, true);
     }
 }

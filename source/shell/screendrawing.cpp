@@ -204,11 +204,14 @@ void DrawTexturedFan(Control* control, float x, float y, const std::vector<float
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, float radius, float width)
+namespace {
+
+// The outline of a rounded rectangle: kRoundPoints points, clockwise from
+// the bottom right corner's arc.
+bool RoundRectPoints(const int rect[4], float radius, Point points[kRoundPoints])
 {
-    ShapeDisplay* display = ShapeDisplay::Current();
-    if (!rect || !display)
-        return;
+    if (!rect)
+        return false;
     const int left = rect[0];
     const int top = rect[1];
     const int right = rect[2];
@@ -217,7 +220,6 @@ void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, floa
         std::isfinite(radius) ? std::max(0.0, std::min(1.0e9, static_cast<double>(radius) * 2.0)) : 0.0;
     const int r = std::max(0, std::min({right - left, bottom - top, static_cast<int>(twice)}) / 2);
 
-    Point points[kRoundPoints];
     int n = 0;
     for (int j = 0; j < kCirclePoints; ++j) {
         const double a = j * 5.0 * 3.14159265358979323846 / 180.0;
@@ -243,6 +245,17 @@ void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, floa
             p.y += top + r;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, float radius, float width)
+{
+    ShapeDisplay* display = ShapeDisplay::Current();
+    Point points[kRoundPoints];
+    if (!display || !RoundRectPoints(rect, radius, points))
+        return;
     if (fill && fill->a > 0.0f) {
         display->SetColor(fill->ToRGBA32());
         display->FillPolygon(points, kRoundPoints);
@@ -251,6 +264,45 @@ void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, floa
         glLineWidth(width);
         display->SetColor(line->ToRGBA32());
         display->Polygon(points, kRoundPoints);
+    }
+}
+
+void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, float radius,
+                     std::vector<ColoredVertex>* triangles, std::vector<ColoredVertex>* lines)
+{
+    Point points[kRoundPoints];
+    if (!RoundRectPoints(rect, radius, points))
+        return;
+    // The fan the display draws for a filled polygon, as separate triangles.
+    // A small radius repeats points along the arcs; their triangles are empty
+    // and left out, which covers the same pixels with far fewer vertices.
+    if (triangles && fill && fill->a > 0.0f) {
+        Point distinct[kRoundPoints];
+        int n = 0;
+        for (const Point& p : points)
+            if (n == 0 || p.x != distinct[n - 1].x || p.y != distinct[n - 1].y)
+                distinct[n++] = p;
+        const ColoredVertex centre =
+            MakeColoredVertex(static_cast<float>(distinct[0].x), static_cast<float>(distinct[0].y), *fill);
+        for (int i = 1; i + 1 < n; ++i) {
+            triangles->push_back(centre);
+            triangles->push_back(
+                MakeColoredVertex(static_cast<float>(distinct[i].x), static_cast<float>(distinct[i].y), *fill));
+            triangles->push_back(
+                MakeColoredVertex(static_cast<float>(distinct[i + 1].x), static_cast<float>(distinct[i + 1].y), *fill));
+        }
+    }
+    // The loop the display draws for an outline (through pixel centres), as
+    // segments; a doubled point makes an empty one, which draws nothing.
+    if (lines && line && line->a > 0.0f) {
+        for (int i = 0; i < kRoundPoints; ++i) {
+            const Point& a = points[i];
+            const Point& b = points[(i + 1) % kRoundPoints];
+            if (a.x == b.x && a.y == b.y)
+                continue;
+            lines->push_back(MakeColoredVertex(a.x + 0.5f, a.y + 0.5f, *line));
+            lines->push_back(MakeColoredVertex(b.x + 0.5f, b.y + 0.5f, *line));
+        }
     }
 }
 

@@ -53,6 +53,12 @@ void DrawTexturedFan(Control* control, float x, float y, const std::vector<float
 void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, float radius, float width);
 // The same from a position and a size.
 void DrawRoundRect(int x, int y, int w, int h, float radius, const Color* fill, const Color* line, float width);
+// The same rounded rectangle added to arrays instead of drawn: its fill as
+// triangles, its outline as line segments, so that many of them go out in
+// two calls (DrawColoredTriangles, DrawColoredLines). Null arrays or colours
+// of alpha 0 add nothing.
+void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, float radius,
+                     std::vector<ColoredVertex>* triangles, std::vector<ColoredVertex>* lines);
 // One K-line candle in the area control: red rising, green falling, white
 // unchanged; the body is at least one pixel high. A height below 0 takes
 // the area's Height.

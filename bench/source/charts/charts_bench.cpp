@@ -91,7 +91,7 @@ struct Market {
             if (i % 50 == 0) {
                 auto* p = new GameCenter::PunishData;
                 p->key = Key(i);
-                p->text1 = "除權";
+                p->text3 = "除權";
                 center->PunishList().Append(p);
                 auto* e = new GameCenter::CalendarData;
                 e->text1 = "除息";

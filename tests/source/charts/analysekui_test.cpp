@@ -5,6 +5,9 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/ui_scrollctrl.h"
 #include "source/shell/pagefactory.h"
 #include "source/charts/chartpages.h"
 #include "source/market/markethelpers.h"
@@ -185,6 +188,83 @@ TEST_F(AnalyseKTest, CalendarRequestedOnlyWhileItsOverlayIsChecked)
     EXPECT_FALSE(screen->IsOverlayChecked(12));
 }
 
+// The overlay row wider than its panel: a drag on the panel scrolls it under
+// the screen's drag scroller, a tap toggles the box under the scrolled
+// point, and drags elsewhere on the screen leave the row alone.
+TEST_F(AnalyseKTest, OverlayRowScrollsByDragAndTogglesOnTap)
+{
+    AnalyseKUI* screen = OpenScreen(kListed);
+    Control* panel = screen->GetWidget("CheckPanel");
+    ASSERT_NE(panel, nullptr);
+    panel->Width = 300;
+    screen->LayoutIndicatorButtons();
+    ScrollBar* bar = screen->GetDragScroller()->GetBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->Max, 100);
+    const int y = panel->Height / 2;
+    // A point on the offered box, in panel coordinates at a scroll position.
+    auto pointOn = [&](int box, int scroll) {
+        CheckBox* b = screen->GetOverlayBox(box);
+        return b->Left - panel->Left - scroll + b->GetTotalWidth() / 2;
+    };
+
+    struct Case {
+        const char* name;
+        int startScroll;  // the row scrolled there first
+        int from;         // press x; the drag moves by `by` in twenty steps
+        int by;
+        int position;     // the bar's Position after the release settles
+        int toggled;      // the box that changed state, -1 none
+    };
+    const Case cases[] = {
+        {"drag left scrolls", 0, 250, -90, 90, -1},
+        {"drag past the end gives back at Max", 0, 290, -2000, -1, -1},
+        {"drag right from the start stays at 0", 0, 20, 120, 0, -1},
+        {"drag right from the middle scrolls back", 100, 200, 60, 40, -1},
+        {"tap at the start toggles the first box", 0, -1, 0, 0, 0},
+        {"tap on the scrolled row toggles the box under it", 1000000, -2, 0, -1, 12},
+        {"a wobble under the tap distance still taps", 0, -1, 6, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < AnalyseKUI::kOverlays; ++i)
+            screen->GetOverlayBox(i)->Checked = false;
+        screen->SaveOverlays(true);
+        bar->Position = std::min(c.startScroll, bar->Max);
+        const int start = bar->Position;
+        int from = c.from;
+        if (from == -1)
+            from = pointOn(0, start);
+        if (from == -2)
+            from = pointOn(12, start);
+        screen->OnCheckPress(panel, 0, from, y);
+        for (int step = 1; step <= 20; ++step)
+            screen->OnCheckMove(panel, from + c.by * step / 20, y);
+        screen->OnCheckRelease(panel, 0, from + c.by, y);
+        Run(3.0f);
+        const int expected = c.position == -1 ? bar->Max : c.position;
+        EXPECT_EQ(bar->Position, c.toggled >= 0 ? start : expected);
+        for (int i = 0; i < AnalyseKUI::kOverlays; ++i)
+            EXPECT_EQ(AnalyseKUI::GetOverlayState(i), i == c.toggled) << "box " << i;
+    }
+
+    // A drag over the chart, away from the row, does not move it.
+    bar->Position = 0;
+    Control* chart = screen->GetWidget("ChartPanel");
+    ASSERT_NE(chart, nullptr);
+    const int cx = chart->Left + chart->Width / 2;
+    const int cy = chart->Top + chart->Height / 2;
+    const int moves[][2] = {{cx, cy}, {cx - 60, cy}, {cx - 120, cy}};
+    const int ids[] = {RTContext::kEventPointerDown, RTContext::kEventPointerMove, RTContext::kEventPointerUp};
+    for (int i = 0; i < 3; ++i) {
+        UIEvent event(ids[i], 0, RTContext::PackPoint(moves[i][0], moves[i][1]), nullptr);
+        bool handled = false;
+        screen->OnEvent(event, &handled);
+    }
+    Run(1.0f);
+    EXPECT_EQ(bar->Position, 0);
+}
+
 TEST_F(AnalyseKTest, DailyBarsTextsMarksAndJoins)
 {
     AnalyseKUI* screen = OpenScreen(kListed);
@@ -205,7 +285,9 @@ TEST_F(AnalyseKTest, DailyBarsTextsMarksAndJoins)
     center->IndicatorList().Append(value);
     auto* notice = new GameCenter::PunishData;
     notice->key = "20270201";
-    notice->text1 = "除權";
+    // Column 3 names the tag; column 1 is the stock's code.
+    notice->text1 = "注意";
+    notice->text3 = "除權";
     center->PunishList().Append(notice);
 
     ASSERT_TRUE(screen->BuildDailyBars());

@@ -9,7 +9,9 @@
 #include "source/market/markethelpers.h"
 #include "support/fixedmetricsfont.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdlib>
 
 namespace {
@@ -230,6 +232,75 @@ TEST_F(AnalyseKPixelsTest, EventTagStackJoinsItsBar)
     screen->GetOverlayBox(12)->Checked = false;
     Show(bars);
     EXPECT_FALSE(Around(x, static_cast<int>(PriceY(100)) + 4, colour));
+}
+
+// Tag stacks drawn kind by kind still look as drawn tag by tag: each tag's
+// translucent box in its colour with its outline, the label on top of its
+// box, for every tag of the stack, above or below the bar.
+TEST_F(AnalyseKPixelsTest, EventTagBoxesCarryTheirLabelsOnTop)
+{
+    EventTagPreset* dividend = EventTagPreset::FindByText("除息");
+    EventTagPreset* rights = EventTagPreset::FindByText("除權");
+    ASSERT_NE(dividend, nullptr);
+    ASSERT_NE(rights, nullptr);
+    // The chart's background under the stacks, and a tag colour blended
+    // over it at an alpha (read-back alpha ignored).
+    uint32_t background = 0;
+    auto packed = [&background](const Color& c, float alpha) {
+        auto byte = [&](float v, int shift) {
+            const float under = static_cast<float>((background >> shift) & 0xFF);
+            return static_cast<uint32_t>(v * 255 * alpha + under * (1 - alpha) + 0.5f) << shift;
+        };
+        return 0xFF000000u | byte(c.b, 16) | byte(c.g, 8) | byte(c.r, 0);
+    };
+    struct Case {
+        const char* name;
+        std::vector<EventTagPreset*> tags;
+        bool below;  // the bar's high near the top: the stack goes under its low
+    };
+    const Case cases[] = {
+        {"one tag below", {dividend}, true},
+        {"two tags below", {dividend, rights}, true},
+        {"two tags above", {rights, dividend}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KLineBar> bars = {Bar(100, 104, 99, 103), Bar(103, 105, 100, 101), Bar(101, 104, 100, 102)};
+        if (!c.below)
+            bars = {Bar(100, 140, 99, 103), Bar(103, 105, 100, 101), Bar(101, 104, 60, 102)};
+        bars[1].eventTags = c.tags;
+        screen->GetOverlayBox(12)->Checked = true;
+        Show(bars);
+        const int x0 = BarX(1) - 60;
+        const int y0 = c.below ? static_cast<int>(PriceY(100)) : static_cast<int>(PriceY(105)) - 80;
+        {
+            // The commonest colour of the area.
+            std::map<uint32_t, int> seen;
+            for (int y = y0; y < y0 + 80; y += 2)
+                for (int x = x0; x < x0 + 120; x += 2)
+                    ++seen[Pixel(x, y) | 0xFF000000u];
+            background = std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+                             return a.second < b.second;
+                         })->first;
+        }
+        auto count = [&](uint32_t colour) {
+            int n = 0;
+            for (int y = y0; y < y0 + 80; ++y)
+                for (int x = x0; x < x0 + 120; ++x)
+                    n += Near(Pixel(x, y) | 0xFF000000u, colour) ? 1 : 0;
+            return n;
+        };
+        for (EventTagPreset* tag : c.tags) {
+            EXPECT_GT(count(packed(tag->TextColor, 0.75f)), 20) << tag->Text << ": its box";
+            EXPECT_GT(count(packed(tag->TextColor, 1.0f)), 10) << tag->Text << ": its outline";
+        }
+        // The fixed font paints each byte's cell white: the labels over the boxes.
+        EXPECT_GT(count(kWhite), 30 * static_cast<int>(c.tags.size()));
+        screen->GetOverlayBox(12)->Checked = false;
+        Show(bars);
+        for (EventTagPreset* tag : c.tags)
+            EXPECT_EQ(count(packed(tag->TextColor, 0.75f)), 0) << tag->Text;
+    }
 }
 
 TEST_F(AnalyseKPixelsTest, VolumeBarsColouredAgainstThePreviousClose)

@@ -141,6 +141,59 @@ TEST_F(DrawingTest, RoundRectRadiusIsHeldToHalfTheShorterSide)
     EXPECT_EQ(CountInColumn(32, kWhite), 2);
 }
 
+// Rounded rectangles added to two arrays and drawn in two calls look
+// exactly as the same rectangles drawn one by one: fills, outlines, corners
+// and translucency alike.
+TEST_F(DrawingTest, AppendedRoundRectsMatchThoseDrawnOneByOne)
+{
+    struct Case {
+        int rect[4];
+        float radius;
+        Color fill;
+        Color line;
+    };
+    const Case cases[] = {
+        {{2, 2, 30, 18}, 4.0f, Color(1.0f, 0.2f, 0.1f, 0.75f), Color(1.0f, 0.2f, 0.1f, 1.0f)},
+        {{34, 2, 62, 14}, 2.0f, Color(0.0f, 1.0f, 0.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 0.0f)},
+        {{2, 22, 40, 40}, 100.0f, Color(0.0f, 0.3f, 1.0f, 0.75f), Color(1.0f, 1.0f, 1.0f, 1.0f)},
+        {{44, 22, 60, 60}, 0.0f, Color(1.0f, 1.0f, 0.0f, 0.5f), Color(0.5f, 0.5f, 1.0f, 1.0f)},
+        {{2, 44, 38, 62}, 3.2f, Color(0.0f, 0.0f, 0.0f, 0.0f), Color(1.0f, 0.5f, 0.0f, 1.0f)},
+        {{40, 2, 40, 20}, 4.0f, Color(1.0f, 1.0f, 1.0f, 1.0f), Color(1.0f, 1.0f, 1.0f, 1.0f)},  // no width
+    };
+    auto readAll = [this] {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    display.Clear(kBlack);
+    for (const Case& c : cases)
+        DrawRoundRect(c.rect, &c.fill, &c.line, c.radius, 1.0f);
+    const std::vector<uint32_t> oneByOne = readAll();
+
+    display.Clear(kBlack);
+    std::vector<ColoredVertex> fills;
+    std::vector<ColoredVertex> lines;
+    for (const Case& c : cases)
+        AppendRoundRect(c.rect, &c.fill, &c.line, c.radius, &fills, &lines);
+    AppendRoundRect(nullptr, &cases[0].fill, &cases[0].line, 4.0f, &fills, &lines);
+    DrawColoredTriangles(fills);
+    DrawColoredLines(lines, 1.0f);
+    const std::vector<uint32_t> batched = readAll();
+
+    ASSERT_EQ(batched.size(), oneByOne.size());
+    int differing = 0;
+    for (size_t i = 0; i < batched.size(); ++i) {
+        if (batched[i] == oneByOne[i])
+            continue;
+        if (++differing <= 8)
+            ADD_FAILURE() << "pixel " << i % kSize << "," << i / kSize << ": " << std::hex << batched[i] << " drawn "
+                          << oneByOne[i] << " one by one";
+    }
+    EXPECT_NE(oneByOne[static_cast<size_t>(10 * kSize + 16)], kBlack) << "the first rectangle was drawn";
+}
+
 TEST_F(DrawingTest, TexturedFanTakesMoreThanEightPoints)
 {
     // A 12-point polygon; its last points reach into the left half, which
