@@ -14,13 +14,13 @@ record a minute. Installs scripted replies (kept until the scripts are cleared) 
     GET /kez2-api/api/stock/mkRecently/3/<symbol>/2      3-minute bars of the previous day
     GET /kez2-api/api/stock/mkRecently/5/<symbol>/2      (09:00 .. 13:30) and of the day to M
     GET /kez2-api/api/data/BU1-10001a/<symbol>/<n>       CANDLES daily candles, the newest the
-                                                         previous day
+                                                         previous day, closes 590 .. 610
 
 and answers {"minutes": n, "outstanding": "HH:MM", "feed": {"quote", "matches"}}, each a
 {"destination", "body"} message for /_standin/feed/send. Every trade carries both quote
 prices: one at the second quote's price is on the first side, one at the first quote's on
 the second (the opening row goes by the reference instead).
-Minute i trades side(i) x (i % 4 + 1) lots in (i % 3 + 1) trades; M trades BIG_LOTS lots
+Minute i trades side(i) x (i % 4 + 1) lots in (i % 6 + 1) trades (at least 1 lot each); M trades BIG_LOTS lots
 in BIG_TRADES trades on the first side, so it stands out in power and in speed. The
 first trade is the opening row at 09:00:00.
 """
@@ -54,7 +54,7 @@ def minute_trades(i, last):
     """(lots, trades, side) of minute i; the last minute stands out."""
     if i == last:
         return BIG_LOTS, BIG_TRADES, 1
-    return i % 4 + 1, i % 3 + 1, minute_side(i)
+    return i % 4 + 1, i % 6 + 1, minute_side(i)
 
 
 def matches(day, count):
@@ -107,10 +107,19 @@ def history(day, count, interval):
     return out
 
 
+def candle_close(k):
+    return REFERENCE + ((k * 13) % 41 - 20) * 0.5
+
+
 def daily_candles(symbol, day):
+    """Closes around the reference, so the nearest closes lie on both sides of the day's prices."""
     rows = candles.candle_rows("BU1-10001a", symbol, CANDLES)
-    for back, row in enumerate(reversed(rows), start=1):
-        row[0] = (day - datetime.timedelta(days=back)).strftime("%Y%m%d")
+    previous = REFERENCE
+    for k, row in enumerate(rows):
+        row[0] = (day - datetime.timedelta(days=CANDLES - k)).strftime("%Y%m%d")
+        close = candle_close(k)
+        row[3:7] = ["%.2f" % v for v in (previous, max(previous, close), min(previous, close), close)]
+        previous = close
     return rows
 
 

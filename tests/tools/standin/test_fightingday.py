@@ -50,6 +50,8 @@ class FightingDayTest(ServerCase):
         self.assertEqual(len(candles), 121)
         self.assertEqual(candles[-1][0], "20261210")
         self.assertEqual([c[0] for c in candles], sorted(c[0] for c in candles))
+        closes = [float(c[6]) for c in candles]
+        self.assertTrue(min(closes) < 596 and max(closes) > 604)
 
     def test_bad_requests_are_refused(self):
         for body in ({"now": "2026/12/11 10:00:30", "age": 50}, {"now": "2026/12/11 08:00:00", "age": 0},
