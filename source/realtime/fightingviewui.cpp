@@ -42,7 +42,6 @@ constexpr int kFlatStringId = 3;
 constexpr int kNumberStringId = 16;
 constexpr int kDayLineStringId = 123;
 constexpr int kListModeWithoutSchool = 2;
-constexpr int kDashes = 40;
 // The closing auction's minute and later: not a minute of the fight.
 constexpr int kClosingAuctionMinute = 13 * 60 + 26;
 constexpr const char* kLevelTags[FightingViewUI::kLevels] = {"VP", "H2", "H1", "L1", "L2"};
