@@ -25,6 +25,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -411,6 +412,56 @@ TEST_F(FightingViewTest, OutstandingMinutesReachTheUpperQuartileThreshold)
         }
         chart->Close();
         frame->Close();
+    }
+}
+
+// The outstanding marks as the rule states them: for every n >= 4, the
+// distinct sizes of the first n minutes give a threshold, and the minutes
+// among the first n that reach a positive one are marked.
+std::vector<bool> OutstandingByPrefix(const std::vector<int>& values)
+{
+    std::vector<bool> out(values.size(), false);
+    for (size_t n = 4; n <= values.size(); ++n) {
+        std::set<int> sizes;
+        for (size_t i = 0; i < n; ++i)
+            sizes.insert(std::abs(values[i]));
+        const std::vector<int> v(sizes.begin(), sizes.end());
+        const size_t m = v.size();
+        const size_t k = 3 * (m - 1) / 4;
+        const long long threshold = (m - 1) % 4 != 0 && k + 1 < m ? 0LL + v[k] + v[k + 1] : 2LL * v[k];
+        for (size_t i = 0; i < n; ++i)
+            if (threshold > 0 && std::abs(values[i]) >= threshold)
+                out[i] = true;
+    }
+    return out;
+}
+
+TEST_F(FightingViewTest, OutstandingMarksMatchTheRuleOverManyDays)
+{
+    // Days of 60 minutes with sizes from narrow and wide ranges, one page
+    // reloading each.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    OpenFrame(kListed, Quote{}, Walk(60, 600, 0.1f));
+    auto* chart = OpenChart<Fight>();
+    for (int day = 0; day < 30; ++day) {
+        const int range = day % 3 == 0 ? 4 : (day % 3 == 1 ? 40 : 400);
+        std::vector<int> values;
+        for (int i = 0; i < 60; ++i)
+            values.push_back(next() % range - range / 3);
+        SCOPED_TRACE(testing::Message() << "day " << day);
+        Trades(kListed, 600, WindMatches(values));
+        chart->LoadData();
+        const std::vector<bool> expected = OutstandingByPrefix(values);
+        const std::vector<Fight::WindMinute>& wind = chart->GetWindMinutes();
+        ASSERT_EQ(wind.size(), expected.size());
+        for (size_t i = 0; i < wind.size(); ++i) {
+            ASSERT_EQ(wind[i].power, values[i]) << i;
+            EXPECT_EQ(wind[i].outstandingPower, expected[i]) << i;
+        }
     }
 }
 
