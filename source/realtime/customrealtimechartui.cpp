@@ -565,6 +565,18 @@ void CustomRealtimeChartUI::HitTestCursor()
     UpdateCursorInfo();
 }
 
+void CustomRealtimeChartUI::ShowCursorAt(const MinuteRecord& r)
+{
+    const float h = chartPanel_ ? static_cast<float>(chartPanel_->Height) : 0.0f;
+    cursorPixelX_ = ClampToInt(std::trunc(static_cast<double>(RecordX(r))));
+    cursorPixelY_ = ClampToInt(std::trunc(static_cast<double>(PriceY(r.close, h))));
+    const bool plain = pageFrame_ && pageFrame_->IsSelectedPlainStock();
+    if (xLabel_)
+        xLabel_->Caption = MinuteText(r.time);
+    if (yLabel_)
+        yLabel_->Caption = FormatPriceChange(r.close, r.close, false, false, false, plain);
+}
+
 void CustomRealtimeChartUI::UpdateCursorInfo()
 {
     if (description_)
@@ -572,15 +584,8 @@ void CustomRealtimeChartUI::UpdateCursorInfo()
     if (!records_.empty()) {
         cursorIndex_ = ClampInt(cursorIndex_, 0, static_cast<int>(records_.size()) - 1);
         const MinuteRecord& r = IsLocked() ? records_[static_cast<size_t>(cursorIndex_)] : records_.back();
-        const float h = chartPanel_ ? static_cast<float>(chartPanel_->Height) : 0.0f;
-        cursorPixelX_ = ClampToInt(std::trunc(static_cast<double>(RecordX(r))));
-        cursorPixelY_ = ClampToInt(std::trunc(static_cast<double>(PriceY(r.close, h))));
-        const bool plain = pageFrame_ && pageFrame_->IsSelectedPlainStock();
+        ShowCursorAt(r);
         const std::string minute = MinuteText(r.time);
-        if (xLabel_)
-            xLabel_->Caption = minute;
-        if (yLabel_)
-            yLabel_->Caption = FormatPriceChange(r.close, r.close, false, false, false, plain);
         const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr;
         if (q && description_) {
             const float ref = static_cast<float>(q->referencePrice);
@@ -957,7 +962,7 @@ const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::HeaviestUpTo(c
 }
 
 void CustomRealtimeChartUI::DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag,
-                                           bool dashed)
+                                           bool dashed, const Color* tagText)
 {
     const double span = topPrice_ - bottomPrice_;
     if (!panel || !(span > 0.0) || !std::isfinite(span))
@@ -982,7 +987,7 @@ void CustomRealtimeChartUI::DrawPriceLevel(Control* panel, double value, const C
     FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop), static_cast<float>(numLabel_->Width),
              static_cast<float>(numLabel_->Height));
     numLabel_->Caption = tag;
-    numLabel_->Font.textColor = kTagText;
+    numLabel_->Font.textColor = tagText ? *tagText : kTagText;
     PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
 }
 

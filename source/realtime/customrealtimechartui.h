@@ -153,7 +153,11 @@ protected:
     // lies within the displayed range, and its tag on the price label,
     // filled in the colour, kept on the panel's edge when the level is off
     // it.
-    void DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag, bool dashed);
+    // The tag is written in tagText when given, else in a dark grey.
+    void DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag, bool dashed,
+                        const Color* tagText = nullptr);
+    // The cross-hair's pixels and its time and price labels on the record.
+    void ShowCursorAt(const MinuteRecord& record);
 
     Control* bgPanel_ = nullptr;
     Control* xPanel_ = nullptr;

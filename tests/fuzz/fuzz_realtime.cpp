@@ -7,11 +7,14 @@
 // large-trade minutes and School pool items as numbers (groups of six: hhmm,
 // the four categories' flows, and a pool item's hhmmss with its side and
 // spread type in the sign and the last digit); bit 7 of byte 0 runs the
-// intraday pages (bit 6: the warrant's) when there is minute-bar text. The
+// intraday pages (bit 6: the warrant's) when there is minute-bar text; two
+// more texts, the stored 3- and 5-minute K-bar replies, run the fighting page
+// instead, with daily candles from the chip values. The
 // views are rebuilt, sent their events, updated and drawn on a recording
 // display. Checks that every trade becomes one row of six cells, that the
 // grid is empty exactly without chips, and that the intraday pages keep
-// their cursors within their data.
+// their cursors within their data, and that the fighting page's wind stays
+// parallel to its minutes with scales that no value can make negative.
 #include "fuzzcheck.h"
 
 #include "Vexo/base/clock.h"
@@ -20,6 +23,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
+#include "source/market/gamecenterquotes.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
@@ -32,6 +36,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedfiveprice.h"
 #include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/fightingviewui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/realtime/warrantrealtimechartui.h"
@@ -41,6 +46,7 @@
 #include "support/largetradeservice.h"
 #include "support/recordingdisplay.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -88,6 +94,9 @@ struct World {
         warrant = new WarrantRealtimeChartUI(frame);
         Check(warrant->Open(false));
         warrant->ResizeTo(1440, 900);
+        fighting = new FightingViewUI(frame);
+        Check(fighting->Open(false));
+        fighting->ResizeTo(1920, 1080);
     }
 
     RecordingDisplay display{1920, 1080};
@@ -103,6 +112,7 @@ struct World {
     ViewPageframeUI* frame = nullptr;
     AnalyseRealtimeChartUI* analysis = nullptr;
     WarrantRealtimeChartUI* warrant = nullptr;
+    FightingViewUI* fighting = nullptr;
 };
 
 // Large-trade rows and School pool items from groups of six numbers.
@@ -145,6 +155,16 @@ void LoadIntradayNumbers(World& world, const std::string& code, const std::strin
 }
 
 // The cursor and its series stay within the page's data whatever came in.
+void CheckFighting(const FightingViewUI& page)
+{
+    Check(page.GetWindMinutes().size() == page.GetRecords().size() || page.GetRecords().empty());
+    Check(page.GetPowerScale() >= 0 && page.GetSpeedScale() >= 0);
+    for (const FightingViewUI::WindMinute& w : page.GetWindMinutes())
+        Check(!(w.outstandingPower && w.power == 0) && !(w.outstandingSpeed && w.speed == 0));
+    for (int i = 0; i < FightingViewUI::kLevels; ++i)
+        Check(std::isfinite(page.GetLevel(i).value));
+}
+
 void CheckIntraday(const CustomRealtimeChartUI& chart)
 {
     const int records = static_cast<int>(chart.GetRecords().size());
@@ -184,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static World* world = new World;
     const uint8_t flags = data[0];
     const std::string code = kCodes[(flags >> 4) % 4];
-    const std::vector<std::string> f = Fields(data + 1, size - 1, 10);
+    const std::vector<std::string> f = Fields(data + 1, size - 1, 12);
 
     // The feeds' and the data service's objects, as their replies left them.
     auto book = std::make_unique<SubscribedFivePrice>();
@@ -258,7 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // locked cursor stepped both ways, and the chart, volume, band and
     // legend paints.
     CustomRealtimeChartUI* charts[] = {world->analysis, world->warrant};
-    CustomRealtimeChartUI* chart = charts[flags >> 6 & 1];
+    const bool fight = !f[10].empty() || !f[11].empty();
+    CustomRealtimeChartUI* chart = fight ? world->fighting : charts[flags >> 6 & 1];
     // Inputs without minute bars leave the pages out: they cost time and
     // find nothing the unit tests do not cover.
     if ((flags & 0x80) && !f[8].empty()) {
@@ -268,6 +289,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         frame->LoadKBars();
         LoadIntradayNumbers(*world, code, f[9]);
         frame->BuildLargeTradingSeries();
+        world->center->SetKLineHistory(3, code, f[10]);
+        world->center->SetKLineHistory(5, code, f[11]);
+        for (int i = 0; fight && i < 11; ++i) {
+            auto* candle = new GameCenter::CandleChartData;
+            candle->key = "202612" + std::to_string(10 - i % 3);
+            candle->close = static_cast<float>(values[i]) / 10.0f;
+            world->center->CandleList(GameCenter::kCandleDay).Append(candle);
+        }
         chart->SetVisible(true);
         for (int id : {35, 39, 41})
             Send(*world->manager, id, "");
@@ -282,6 +311,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             world->manager->SendEvent(UIEvent(19, key, 0, nullptr));
         chart->PaintChart(nullptr);
         chart->PaintVolume(nullptr);
+        if (chart == world->fighting) {
+            world->fighting->ApplyHighLowMode(true);
+            for (int n = 1; n <= 2; ++n)
+                world->fighting->DrawWindPanel(world->fighting->GetWindPanel(n));
+            for (int item = 0; item < FightingViewUI::kLegendItems; ++item) {
+                world->fighting->DrawLegendItem(nullptr, item, ShapeRect(0, item * 20, 100, item * 20 + 20));
+                world->fighting->OnLegendClick(item * 7 % 100, item * 11);
+            }
+            world->manager->Update(61.0f);
+            CheckFighting(*world->fighting);
+        }
         if (chart == world->analysis) {
             world->analysis->PaintBands(nullptr);
             for (int item = 0; item < AnalyseRealtimeChartUI::kLegendItems; ++item)
@@ -296,11 +336,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Send(*world->manager, 40, "");
         chart->SetVisible(false);
     }
-    for (CustomRealtimeChartUI* page : charts)
+    for (CustomRealtimeChartUI* page : {charts[0], charts[1], static_cast<CustomRealtimeChartUI*>(world->fighting)})
         if (FivePriceViewUI* book = page->GetFivePrice())
             book->SetStock("");
-    if (SchoolRealtimePanelUI* school = world->analysis->GetSchoolPanel())
-        school->SetStock("");
+    for (SchoolRealtimePanelUI* school : {world->analysis->GetSchoolPanel(), world->fighting->GetSchoolPanel()})
+        if (school)
+            school->SetStock("");
 
     // The feeds' objects go; the views let go of what they read first.
     view->SetStock("");
@@ -313,6 +354,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world->school->poolHistoryLists[1].Clear();
     world->largeTrades.rows.clear();
     world->center->StockChipList().Clear();
+    world->center->CandleList(GameCenter::kCandleDay).Clear();
+    world->center->ClearKLineHistories();
     world->school->allInOneList.Clear();
     world->books.Tick(0);
     world->school->Tick(0);

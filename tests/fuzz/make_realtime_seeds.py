@@ -92,5 +92,43 @@ INTRADAY = {
 }
 SEEDS.update(INTRADAY)
 
+
+def history(interval, days=("20261210", DAY), minutes=270):
+    rows = []
+    for date in days:
+        for k in range(minutes // interval):
+            end = 9 * 60 + (k + 1) * interval
+            rows.append({"date": date, "hhmm": "%02d%02d" % (end // 60, end % 60), "close": "%.2f" % (100 + k % 7 - 3)})
+    return json.dumps(rows)
+
+
+def both_sides(minutes, big=None, reverse=False):
+    """Trades of both sides a minute, the opening row first; `big` lots in minute `big`."""
+    trades = []
+    serial = 0
+    for i in range(minutes):
+        hhmm = "%02d%02d" % divmod(9 * 60 + i, 60)
+        for k in range(i % 4 + 1):
+            serial += 1
+            first = (i + k) % 3 != 0
+            volume = 300 if i == big else 1 + (i * k) % 5
+            trades.append(match(serial, hhmm + "%02d" % (k * 10), 100, volume, 99.5 if first else 100,
+                                100 if first else 100.5))
+    return json.dumps({"exchange": "TWSE", "symbol": "2330", "match": trades[::-1] if reverse else trades})
+
+
+# Fighting page: the stored 3- and 5-minute replies follow the large-trade numbers.
+FIGHTING = {
+    "fighting-day": seed(0x8D, ["", "", QUOTE, both_sides(60, 59), "2.3", SELLBUY, OHLC, CHIPS, minute_bars(60),
+                                "", history(3, minutes=60), history(5, minutes=60)]),
+    "fighting-unparsable-history": seed(0x8D, ["", "", QUOTE, both_sides(30), "", "", "", CHIPS, minute_bars(30), "",
+                                               "[{\"date\":\"2026", "{\"kbars\":7}"]),
+    "fighting-previous-day-only": seed(0x8E, ["", "", QUOTE, both_sides(20), "", "", "", "", minute_bars(20), "",
+                                              history(3, ("20261210",)), history(5, ("20261209", "20261210"))]),
+    "fighting-rows-out-of-order": seed(0x8D, ["", "", QUOTE, both_sides(40, reverse=True), "", "", "",
+                                              CHIPS, minute_bars(40, 39, -1), "", history(3), history(5)]),
+}
+SEEDS.update(FIGHTING)
+
 if __name__ == "__main__":
     write_seeds("fuzz_realtime", SEEDS)

@@ -77,6 +77,7 @@ SERVICE_MODULES = (
     "realtimefixture",
     "intradayday",
     "klinehistory",
+    "fightingday",
     "marketlists",
 )
 

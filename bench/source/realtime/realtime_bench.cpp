@@ -18,6 +18,13 @@
 //   AnalysisChartFrame        one frame of the analysis intraday page at
 //                             1920 x 1080 with its School panel, its bands
 //                             and its order book of 20,000 trades; cpu_ms.
+//   FightingLoadData          the fighting page's LoadData over 360 minute
+//                             bars, 20,000 trades of both sides and the
+//                             stored 3- and 5-minute histories.
+//   FightingChartFrame        one frame of the fighting page at 1920 x 1080
+//                             with its three series, levels, both wind
+//                             panels, the School panel and the order book;
+//                             cpu_ms as above.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
@@ -38,6 +45,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedfiveprice.h"
 #include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/fightingviewui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/realtime/warrantrealtimechartui.h"
@@ -262,13 +270,13 @@ public:
 // A page frame holding the stock with a whole day of minute bars and
 // large-trade minutes, and the School lists holding pool items of it and of
 // other stocks.
-ViewPageframeUI* OpenDay(Market& market, int poolItems)
+ViewPageframeUI* OpenDay(Market& market, int poolItems, int minutes = 270)
 {
     auto* frame = new ViewPageframeUI;
     frame->Open(false);
     frame->SelectStock(kCode);
     if (auto* stock = dynamic_cast<BrisvaneStock*>(market.stocks.FindSubscription(kCode)))
-        stock->SetMinuteKBarsText(MinuteBars(270));
+        stock->SetMinuteKBarsText(MinuteBars(minutes));
     frame->LoadKBars();
     frame->BuildLargeTradingSeries();
     for (int i = 0; i < poolItems; ++i) {
@@ -314,8 +322,10 @@ BENCHMARK(BM_IntradayLoadData)->Unit(benchmark::kMicrosecond);
 void BM_AnalysisLoadData(benchmark::State& state) { LoadDataBench<AnalyseRealtimeChartUI>(state); }
 BENCHMARK(BM_AnalysisLoadData)->Unit(benchmark::kMicrosecond);
 
+void StoreHistories(GameCenter& center, int minutes);
+
 template <class Chart>
-void ChartFrameBench(benchmark::State& state)
+void ChartFrameBench(benchmark::State& state, bool histories = false)
 {
     Market market(20000);
     if (!market.ready) {
@@ -323,6 +333,8 @@ void ChartFrameBench(benchmark::State& state)
         return;
     }
     DayOfLargeTrades service;
+    if (histories)
+        StoreHistories(*market.center, 270);
     HeadlessGL gl;
     if (!gl.Create(1920, 1080)) {
         state.SkipWithError(gl.Error().c_str());
@@ -352,9 +364,62 @@ void ChartFrameBench(benchmark::State& state)
     context.Reset();
     MainThreadQueue::DrainAll();
 }
+// The stored 3- and 5-minute histories: the previous day and the day so far.
+void StoreHistories(GameCenter& center, int minutes)
+{
+    for (int interval : {3, 5}) {
+        std::string text = "[";
+        char row[160];
+        int n = 0;
+        for (const char* date : {"20261210", "20261211"}) {
+            const int count = (std::string(date) == "20261211" ? minutes : 270) / interval;
+            for (int k = 0; k < count; ++k) {
+                const int end = 9 * 60 + (k + 1) * interval;
+                std::snprintf(row, sizeof row, "%s{\"date\":\"%s\",\"hhmm\":\"%02d%02d\",\"close\":\"%.2f\"}",
+                              n++ ? "," : "", date, end / 60, end % 60, 100.0 + (k % 9) * 0.5);
+                text += row;
+            }
+        }
+        center.SetKLineHistory(interval, kCode, text + "]");
+    }
+    for (int i = 0; i < 130; ++i) {
+        auto* candle = new GameCenter::CandleChartData;
+        candle->key = std::to_string(20260601 + i);
+        candle->close = 95.0f + static_cast<float>((i * 7) % 21) * 0.5f;
+        center.CandleList(GameCenter::kCandleDay).Append(candle);
+    }
+}
+
+void BM_FightingLoadData(benchmark::State& state)
+{
+    Market market(20000);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    DayOfLargeTrades service;
+    UIManager::SetCurrent(nullptr);
+    auto manager = std::make_unique<CustomUIManager>();
+    manager->SetScreenSize(1920, 1080);
+    StoreHistories(*market.center, 360);
+    ViewPageframeUI* frame = OpenDay(market, 0, 360);
+    auto* chart = new FightingViewUI(frame);
+    chart->Open(false);
+    chart->ResizeTo(1920, 1080);
+    chart->SetVisible(true);
+    for (auto _ : state)
+        chart->LoadData();
+    state.counters["records"] = static_cast<double>(chart->GetRecords().size());
+    manager.reset();
+    UIManager::SetCurrent(nullptr);
+}
+BENCHMARK(BM_FightingLoadData)->Unit(benchmark::kMicrosecond);
+
 void BM_WarrantChartFrame(benchmark::State& state) { ChartFrameBench<WarrantRealtimeChartUI>(state); }
 BENCHMARK(BM_WarrantChartFrame)->Unit(benchmark::kMillisecond);
 void BM_AnalysisChartFrame(benchmark::State& state) { ChartFrameBench<AnalyseRealtimeChartUI>(state); }
 BENCHMARK(BM_AnalysisChartFrame)->Unit(benchmark::kMillisecond);
+void BM_FightingChartFrame(benchmark::State& state) { ChartFrameBench<FightingViewUI>(state, true); }
+BENCHMARK(BM_FightingChartFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

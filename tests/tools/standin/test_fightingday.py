@@ -1,0 +1,64 @@
+"""One stock's morning for the fighting page: minute bars to the outstanding minute,
+trades of both sides, the 3- and 5-minute history with the previous day, and candles."""
+
+import json
+import unittest
+
+from standin_case import ServerCase
+
+
+class FightingDayTest(ServerCase):
+    def day(self, body=None, expect=200):
+        status, _, reply = self.fetch("POST", "/_standin/fighting/day", body=json.dumps(body or {}))
+        self.assertEqual(status, expect, reply)
+        return json.loads(reply)
+
+    def get_json(self, target):
+        status, _, body = self.fetch("GET", target)
+        self.assertEqual(status, 200, body)
+        return json.loads(body)
+
+    def test_the_day_ends_on_the_outstanding_minute(self):
+        cases = [("2026/12/11 10:00:50", 50, 61, "10:00"), ("2026/12/11 10:01:10", 70, 61, "10:00"),
+                 ("2026/12/11 09:05:00", 60, 5, "09:04")]
+        for now, age, minutes, minute in cases:
+            with self.subTest(now=now, age=age):
+                reply = self.day({"symbol": "2330", "now": now, "age": age})
+                self.assertEqual((reply["minutes"], reply["outstanding"]), (minutes, minute))
+                bars = self.get_json("/kez2-api/api/stock/mk/2330")
+                self.assertEqual(len(bars), minutes)
+                self.assertEqual(bars[0]["hhmm"], "0901")
+                rows = json.loads(reply["feed"]["matches"]["body"])["match"]
+                times = [r.split(",")[4] for r in rows]
+                self.assertEqual(times[0], "20261211090000")
+                self.assertEqual(times, sorted(times))
+                self.assertEqual(times[-1][8:12], minute.replace(":", ""))
+                # Both quote prices on every row; the last minute's trades all at the second quote.
+                last = [r.split(",") for r in rows if r.split(",")[4][8:12] == minute.replace(":", "")]
+                self.assertTrue(all(float(f[5]) > 0 and float(f[6]) > 0 for f in map(lambda r: r.split(","), rows)))
+                self.assertTrue(all(f[0] == f[6] for f in last))
+
+    def test_history_holds_the_previous_day_and_candles_end_before_the_day(self):
+        self.day({"now": "2026/12/11 10:00:50", "age": 50})
+        for interval in (3, 5):
+            bars = self.get_json("/kez2-api/api/stock/mkRecently/%d/2330/2" % interval)
+            dates = sorted({b["date"] for b in bars})
+            self.assertEqual(dates, ["20261210", "20261211"])
+            today = [b for b in bars if b["date"] == "20261211"]
+            self.assertEqual(len(today), 61 // interval)
+        candles = self.get_json("/kez2-api/api/data/BU1-10001a/2330/999")["Data"]
+        self.assertEqual(len(candles), 121)
+        self.assertEqual(candles[-1][0], "20261210")
+        self.assertEqual([c[0] for c in candles], sorted(c[0] for c in candles))
+        closes = [float(c[6]) for c in candles]
+        self.assertTrue(min(closes) < 596 and max(closes) > 604)
+
+    def test_bad_requests_are_refused(self):
+        for body in ({"now": "2026/12/11 10:00:30", "age": 50}, {"now": "2026/12/11 08:00:00", "age": 0},
+                     {"now": "yesterday"}, {"symbol": "23/30"}, {"age": "x"}):
+            with self.subTest(body=body):
+                self.day(body, expect=400)
+
+
+if __name__ == "__main__":
+    unittest.main()
