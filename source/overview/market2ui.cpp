@@ -922,7 +922,9 @@ void Market2UI::BuildFlowBoard()
         if (!record)
             break;
         const float value = (record->value2131 - record->value2132) * 0.1f;
-        if (!std::isfinite(value) || value == 0 || FlowBand(value) != flowTab_)
+        // Equal amounts make no row; an overflowed flow belongs to the
+        // largest band and sorts after every finite one.
+        if (value == 0 || FlowBand(value) != flowTab_)
             continue;
         FlowRow row;
         row.symbol = record->key;

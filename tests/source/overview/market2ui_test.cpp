@@ -541,6 +541,41 @@ TEST_F(Market2Test, MoneyFlowsFallIntoTheirBandsLargestFirst)
     EXPECT_EQ(page->GetFlowRows(1)[0].symbol, codes[9]);
 }
 
+TEST_F(Market2Test, FlowsThatOverflowSortLastAndFlowsThatAreNoNumbersAreLeftOut)
+{
+    page->SetVisible(true);
+    AddFlow(codes[0], 3e38f, -3e38f);  // the difference overflows to infinity
+    AddFlow(codes[1], 80000, 0);
+    AddFlow(codes[2], std::nanf(""), 0);
+    AddFlow(codes[3], -3e38f, 3e38f);
+    AddFlow(codes[4], -3e38f, 3e38f);
+    AddFlow(codes[5], 0, 60000);
+    Click(Named(page, "RankFlowButton3"));
+    const auto& left = page->GetFlowRows(0);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].symbol, codes[1]);
+    EXPECT_EQ(left[1].symbol, codes[0]);
+    const auto& right = page->GetFlowRows(1);
+    ASSERT_EQ(right.size(), 3u);
+    EXPECT_FLOAT_EQ(right[0].value, -6000.0f);
+}
+
+TEST_F(Market2Test, BoardsOfNoHeightDrawNothing)
+{
+    for (int i = 0; i < 9; ++i)
+        AddFlow(codes[static_cast<size_t>(i)], 100.0f * static_cast<float>(i + 1), 0);
+    AddStrategy(true, true, codes[0], 2.0f, "20261211");
+    page->SetVisible(true);
+    Control* board1 = Named(page, "ItemListPanel1");
+    Control* board2 = Named(page, "ItemListPanel2");
+    for (int height : {0, 3}) {
+        SCOPED_TRACE(height);
+        board1->Height = height;  // board 2's rows take their height from board 1
+        board1->handlers.onPaint(board1);
+        board2->handlers.onPaint(board2);
+    }
+}
+
 TEST_F(Market2Test, StrategyTabsSwapBothColumnsAndTheDateShowsItsLabel)
 {
     AddStrategy(true, true, codes[0], 2.0f, "20261211");
