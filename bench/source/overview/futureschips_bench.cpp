@@ -1,7 +1,7 @@
 // Frames of the futures screens at 1920 x 1080, llvmpipe's work included
 // (glFinish). Counter cpu_ms: this thread's CPU time per frame.
-//   FuturesListFrame   the futures quote list over the main frame, 250
-//                      quoted rows, ten of them quoted again each frame.
+//   FuturesListFrame/N the futures quote list over the main frame, 250
+//                      quoted rows, N of them quoted again each frame.
 //   FuturesChipsFrame  the futures and chips page with a 60-day ratio
 //                      chart, four bar charts of seven days, 20 futures
 //                      rows and both boards full.
@@ -150,15 +150,16 @@ void BM_FuturesListFrame(benchmark::State& state)
             feed.OnMessage(row->topic, row->topic, QuoteBody(95.0 + (topics.size() % 10), 10 + serial++));
         }
         state.counters["rows"] = static_cast<double>(dialog->GetRows().size());
-        return [&feed, &topics, &serial] {
-            for (int k = 0; k < 10 && !topics.empty(); ++k, ++serial) {
+        const int perFrame = static_cast<int>(state.range(0));
+        return [&feed, &topics, &serial, perFrame] {
+            for (int k = 0; k < perFrame && !topics.empty(); ++k, ++serial) {
                 const std::string& topic = topics[static_cast<size_t>(serial) % topics.size()];
                 feed.OnMessage(topic, topic, QuoteBody(90.0 + (serial % 200) / 10.0, serial));
             }
         };
     });
 }
-BENCHMARK(BM_FuturesListFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FuturesListFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_FuturesChipsFrame(benchmark::State& state)
 {
