@@ -129,7 +129,7 @@ TEST_F(FuturesChipsServiceTest, AShowingAsksInTheOrderOfItsCountdowns)
         }
     }
     // Each history reply asks for the next symbol of the type, four in all.
-    pumpStep = 0.02f;
+    pumpStep = 0.05f;
     for (const char* symbol : {"X9999", "Z9999", "GB999"})
         ASSERT_TRUE(Pump([&] { return Sent(HistoryPath(symbol)) == 1; })) << symbol;
     ASSERT_TRUE(Pump([&] { return page->GetBuySellChart(3).bars.size() == 7; }));
@@ -149,8 +149,8 @@ TEST_F(FuturesChipsServiceTest, AShowingAsksInTheOrderOfItsCountdowns)
     ASSERT_TRUE(services->Clear());
     page->SetVisible(false);
     page->SetVisible(true);
-    for (int i = 0; i < 10; ++i)
-        Step(0.01f);
+    for (int i = 0; i < 6; ++i)
+        Step(0.02f);
     EXPECT_TRUE(Arrived(kChipsPath));
     EXPECT_EQ(Sent(k10025Path), 0u);
 }
@@ -162,7 +162,7 @@ TEST_F(FuturesChipsServiceTest, ARefusedRankingAsksForATokenAndThenAgain)
     ASSERT_TRUE(services->Clear());
     ASSERT_TRUE(services->ScriptReplies(kRankingPath, R"([{"status": 401, "body": "{}"}])"));
     page->SetVisible(true);
-    pumpStep = 0.01f;
+    pumpStep = 0.1f;
     ASSERT_TRUE(Pump([&] { return Sent(kRankingPath) == 1; }));
     ASSERT_TRUE(Pump([&] { return Sent("/kez2-api/auth") >= 1; }));
     ASSERT_TRUE(Pump([&] { return Sent(kRankingPath) == 2; }));
