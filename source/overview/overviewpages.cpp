@@ -1,5 +1,6 @@
 #include "source/overview/overviewpages.h"
 
+#include "source/overview/market2ui.h"
 #include "source/overview/newhighlowlistui.h"
 #include "source/overview/newsui.h"
 #include "source/overview/risefallui.h"
@@ -14,5 +15,6 @@ void RegisterOverviewPages()
     PageFactory::Register("RiseFallUI", [](const PageFactory::Args&) -> CustomUI* { return new RiseFallUI; });
     PageFactory::Register("NewsUI", [](const PageFactory::Args&) -> CustomUI* { return new NewsUI; });
     PageFactory::Register("StockRankingUI", [](const PageFactory::Args&) -> CustomUI* { return new StockRankingUI; });
+    PageFactory::Register("Market2UI", [](const PageFactory::Args&) -> CustomUI* { return new Market2UI; });
     PageFactory::Register("TopLegalUI", [](const PageFactory::Args&) -> CustomUI* { return new TopLegalUI; });
 }

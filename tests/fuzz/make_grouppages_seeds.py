@@ -2,7 +2,8 @@
 """Writes the seed inputs of fuzz_grouppages into corpus/fuzz_grouppages/.
 
 Run from anywhere: /usr/bin/python3 tests/fuzz/make_grouppages_seeds.py
-Each seed is a bond date, a pool button's Hint or eight bytes of two floats.
+Each seed is a bond date, a pool button's Hint, eight bytes of two floats or a
+futures quote message.
 """
 import struct
 
@@ -23,6 +24,12 @@ SEEDS = {
     "flows-nan": struct.pack("<ff", float("nan"), 0.0),
     "flows-inf": struct.pack("<ff", float("inf"), float("-inf")),
     "flows-huge": struct.pack("<ff", 3.4e38, -3.4e38),
+    "future-quote": b'{"bullBearRefPx":"110.00,90.00,100.00","match":"103.50,1,40,103.50,20261211100000,103.45,103.55",'
+                    b'"spread":"-1.25","spreadRatio":"-0.40","dayHighLow":"104.00,99.00"}',
+    "future-no-reference": b'{"match":"55.00,1,9,55.00,20261211100000,55.00,55.00","spread":"abc"}',
+    "future-zero-reference": b'{"bullBearRefPx":"0,0,0","match":"1e39,1,2147483648,0,x,0,0"}',
+    "future-short": b'{"bullBearRefPx":"1,2","match":"1,2"}',
+    "future-kbars": b'[{"date":"20261211","hhmm":"0901","close":17000}]',
 }
 
 

@@ -43,6 +43,7 @@ import urllib.parse
 
 from httpwire import Reply
 import flowrows
+import futuresquotes
 import grouppages
 import refdata
 
@@ -254,8 +255,10 @@ class CandleService:
                             "start_time": "2026/12/11 09:00:00", "type": 1, "subject": "Disposal " + s,
                             "content": "Matched every 5 minutes.", "image1": "https://example.invalid/%s.png" % s})
             else:
-                out.append({"symbol": s + "L6", "price": "%.2f" % last, "reference": "%.2f" % ref,
-                            "volume": rng.randint(1, 999)})
+                item = {"symbol": s + "L6", "price": "%.2f" % last, "reference": "%.2f" % ref,
+                        "volume": rng.randint(1, 999)}
+                item.update(futuresquotes.quote_members(s, _day(0)))
+                out.append(item)
         return _json({"data": out})
 
     def price_volume(self, request, connection):

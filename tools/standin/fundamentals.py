@@ -39,6 +39,7 @@ import zlib
 
 from httpwire import Reply
 import flowrows
+import futuresquotes
 import grouppages
 import refdata
 
@@ -370,8 +371,7 @@ class FundamentalsService:
                for suffix in ("LongRanking", "ShortRanking")):
             return _json({"data": self.sectors(rng, 20)})
         if futures_volume:
-            return _json({"data": [{"symbol": "%sF" % s["StockNo"], "stock": s["StockNo"],
-                                    "volume": rng.randint(1, 99999)} for s in rng.sample(self.stocks, 20)]})
+            return _json({"data": futuresquotes.volume_ranking(rng)})
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
             return _json(self.up_down(path, rng))
         if path.startswith("api/stock/preOpen"):

@@ -1,0 +1,244 @@
+// Frames of the futures screens at 1920 x 1080, llvmpipe's work included
+// (glFinish). Counter cpu_ms: this thread's CPU time per frame.
+//   FuturesListFrame/N the futures quote list over the main frame, 250
+//                      quoted rows, N of them quoted again each frame.
+//   FuturesChipsFrame  the futures and chips page with a 60-day ratio
+//                      chart, four bar charts of seven days, 20 futures
+//                      rows and both boards full.
+#include <benchmark/benchmark.h>
+
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
+#include "platform/headlessgl.h"
+#include "source/lists/futuresui.h"
+#include "source/market/futurepreset.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentermarket.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/presetdb.h"
+#include "source/market/presettables.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/net/brisvanefuturestomp.h"
+#include "source/overview/market2ui.h"
+#include "source/shell/mainframeui.h"
+#include "source/shell/mainthreadqueue.h"
+#include "source/shell/mainui.h"
+#include "source/shell/rtcontext.h"
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kContracts = 250;
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+std::string QuoteBody(double price, int volume)
+{
+    char body[400];
+    std::snprintf(body, sizeof body,
+                  "{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110.00,90.00,100.00\\\","
+                  "\\\"match\\\":\\\"%.2f,5,%d,%.2f,20261211100000,%.2f,%.2f,1\\\","
+                  "\\\"spread\\\":\\\"%.2f\\\",\\\"spreadRatio\\\":\\\"%.2f\\\"}\"}",
+                  price, volume, price, price, price, price - 100.0, (price - 100.0) / 100.0);
+    return body;
+}
+
+// The main frame in a 1920 x 1080 pbuffer with the reference tables, a data
+// service and a futures feed that connect nowhere; setUp opens the screen
+// under test and returns the per-frame work besides ticking.
+void RunFrames(benchmark::State& state, const std::function<std::function<void()>(BrisvaneFutureStomp&)>& setUp)
+{
+    char cwd[4096] = {};
+    if (!getcwd(cwd, sizeof cwd) || chdir(MORV_SOURCE_DIR "/media") != 0) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    setenv("MORVANTESKA_HOST", "127.0.0.1:9", 1);
+    LoadStringPresets();
+    LoadStockPresets();
+    LoadFuturePresets();
+    MainUI::SetReadyCheck([] { return true; });
+    {
+        HeadlessGL gl;
+        if (!gl.Create(1920, 1080)) {
+            state.SkipWithError(gl.Error().c_str());
+        } else {
+            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+            context->MakeCurrent();
+            context->Init(1920, 1080, nullptr);
+            GameCenter center(nullptr);
+            GameCenter::SetMain(&center);
+            BrisvaneFutureStomp feed;
+            auto* frame = new MainFrameUI;
+            frame->Open(true);
+            frame->SetVisible(true);
+            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+            for (int i = 0; i < 3; ++i)
+                context->Tick();
+            std::function<void()> perFrame = setUp(feed);
+            for (int i = 0; i < 5; ++i) {
+                feed.Tick(kFrame);
+                context->Tick();
+            }
+            double cpu = 0;
+            for (auto _ : state) {
+                const double start = ThreadCpuMs();
+                perFrame();
+                feed.Tick(kFrame);
+                context->Tick();
+                cpu += ThreadCpuMs() - start;
+                glFinish();
+            }
+            state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+            context->Shutdown();
+            context.Reset();
+            GameCenter::SetMain(nullptr);
+            MainThreadQueue::DrainAll();
+        }
+    }
+    MainUI::SetReadyCheck(nullptr);
+    FuturePreset::Table().Clear();
+    StockPreset::Table().Clear();
+    StringPreset::Table().Clear();
+    unsetenv("MORVANTESKA_HOST");
+    (void)chdir(cwd);
+}
+
+void BM_FuturesListFrame(benchmark::State& state)
+{
+    std::vector<std::string> topics;
+    int serial = 0;
+    RunFrames(state, [&](BrisvaneFutureStomp& feed) -> std::function<void()> {
+        // The table's stock futures and more, up to 250 contracts.
+        PresetDB& table = FuturePreset::Table();
+        int count = 0;
+        table.ForEach([&count](BasePreset* record) {
+            auto* future = dynamic_cast<FuturePreset*>(record);
+            count += future && !future->StockNo.empty();
+            return true;
+        });
+        for (int i = count; i < kContracts; ++i) {
+            auto* future = new FuturePreset;
+            future->Code = "Z" + std::to_string(100 + i);
+            future->StockNo = std::to_string(9000 + i);
+            future->Name = "Bench" + std::to_string(i);
+            if (!table.Add(future))
+                future->Release();
+        }
+        auto* dialog = new FuturesUI;
+        dialog->Open(true);
+        dialog->SetVisible(true);
+        for (const auto& row : dialog->GetRows()) {
+            topics.push_back(row->topic);
+            feed.OnMessage(row->topic, row->topic, QuoteBody(95.0 + (topics.size() % 10), 10 + serial++));
+        }
+        state.counters["rows"] = static_cast<double>(dialog->GetRows().size());
+        const int perFrame = static_cast<int>(state.range(0));
+        return [&feed, &topics, &serial, perFrame] {
+            for (int k = 0; k < perFrame && !topics.empty(); ++k, ++serial) {
+                const std::string& topic = topics[static_cast<size_t>(serial) % topics.size()];
+                feed.OnMessage(topic, topic, QuoteBody(90.0 + (serial % 200) / 10.0, serial));
+            }
+        };
+    });
+}
+BENCHMARK(BM_FuturesListFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_FuturesChipsFrame(benchmark::State& state)
+{
+    RunFrames(state, [&state](BrisvaneFutureStomp& feed) -> std::function<void()> {
+        GameCenter& center = *GameCenter::Get();
+        // 60 trading days back from 11 December, skipping weekends loosely.
+        for (int d = 0; d < 60; ++d) {
+            const int month = 12 - d / 20, day = 28 - d % 20;
+            char date[16];
+            std::snprintf(date, sizeof date, "2026%02d%02d", month, day);
+            auto* chips = new GameCenter::TXFChipsData;
+            chips->key = date;
+            chips->value13 = static_cast<float>((d * 37) % 21 - 10) / 4.0f;
+            chips->value5 = 1000 + d;
+            chips->value6 = -500 + d;
+            chips->value15 = 30000;
+            chips->value16 = -12000;
+            center.TXFChipsList().Append(chips);
+            auto* candle = new GameCenter::CandleChartData;
+            candle->key = date;
+            candle->close = 17000.0f + static_cast<float>((d * 53) % 400);
+            center.CandleList(GameCenter::kCandleDay).Append(candle);
+        }
+        std::vector<std::string> stocks;
+        StockPreset::Table().ForEach([&stocks](BasePreset* record) {
+            if (auto* stock = dynamic_cast<StockPreset*>(record))
+                stocks.push_back(stock->StockNo);
+            return stocks.size() < 40;
+        });
+        for (size_t i = 0; i < stocks.size(); ++i) {
+            auto* flow = new GameCenter::WarrantMoneyFlow;
+            flow->key = stocks[i];
+            flow->value2131 = i % 2 ? 9000.0f : 100.0f * static_cast<float>(i);
+            flow->value2132 = i % 2 ? 100.0f * static_cast<float>(i) : 0.0f;
+            center.WarrantMoneyFlowList().Append(flow);
+            auto* strategy = new GameCenter::NetSellBuyInShares;
+            strategy->key = "20261211";
+            strategy->text0 = stocks[i];
+            strategy->value5 = static_cast<float>(i) - 20.0f;
+            strategy->value4 = 100 * static_cast<int>(i);
+            center.Strategy10025List(i % 2 == 0).Append(strategy);
+        }
+        PresetDB& futures = FuturePreset::Table();
+        int added = 0;
+        futures.ForEach([&center, &added](BasePreset* record) {
+            auto* future = dynamic_cast<FuturePreset*>(record);
+            if (!future || future->StockNo.empty())
+                return true;
+            auto* ranking = new GameCenter::FutureVolumeRanking;
+            ranking->symbol = future->Code + "1";
+            ranking->volume = 1000 - added;
+            center.FuturesVolumeList().Append(ranking);
+            return ++added < 20;
+        });
+        auto* page = new Market2UI;
+        page->Open(true);
+        page->SetVisible(true);
+        page->OnSize(1920, 1080);
+        for (int i = 0; i < Market2UI::kCharts; ++i)
+            for (int d = 0; d < 7; ++d) {
+                auto* history = new GameCenter::MarketCorporateData;
+                history->key = Market2UI::kInvestorSymbols[0][i];
+                history->text0 = "202612" + std::to_string(11 - d);
+                history->value5 = (d % 2 ? -1 : 1) * 100.0 * (d + 1) * (i + 1);
+                center.MarketCorporateHistoryList().Append(history);
+            }
+        UIEvent event;
+        bool handled = false;
+        for (int id : {Market2UI::kMsgVolumeRanking, Market2UI::kMsgChips, Market2UI::kMsgCandles,
+                       Market2UI::kMsgHistory, Market2UI::kMsgMoneyFlow, Market2UI::kMsgStrategy10025}) {
+            event.id = id;
+            page->OnEvent(event, &handled);
+        }
+        for (const FutureQuote& quote : page->GetFutureQuotes())
+            feed.OnMessage(quote.topic, quote.topic, QuoteBody(101.0, 50));
+        state.counters["ratio_points"] = static_cast<double>(page->GetRatioChart().points.size());
+        return [] {};
+    });
+}
+BENCHMARK(BM_FuturesChipsFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

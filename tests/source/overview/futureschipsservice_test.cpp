@@ -1,0 +1,176 @@
+// The futures quote list and the futures and chips page against the local
+// stand-in services: the snapshot request and its quotes reaching the rows,
+// the order in which a showing asks for its data, the history symbols one
+// after another, and a refused ranking that asks for a token first.
+#include "overviewservicefixture.h"
+
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/label.h"
+#include "source/lists/futuresui.h"
+#include "source/market/futurepreset.h"
+#include "source/market/presetdb.h"
+#include "source/market/presettables.h"
+#include "source/net/brisvanefuturestomp.h"
+#include "source/overview/market2ui.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kApi = "/kez2-api/api/";
+const std::string kSnapshotPath = kApi + "futures/stockFuturesMatch";
+const std::string kChipsPath = kApi + "data/BU1-10012a/TXF/60";
+const std::string kRankingPath = kApi + "kestrova/stockFuturesVolumeRanking";
+const std::string kMoneyFlowPath = kApi + "realtime/warrantMoneyFlowAll";
+const std::string k10024Path = kApi + "strategy/KEZS-10024b";
+const std::string k10025Path = kApi + "strategy/KEZS-10025b";
+
+std::string HistoryPath(const char* symbol) { return kApi + "data/BU1-10003a/" + symbol + "/7"; }
+
+class FuturesChipsServiceTest : public OverviewServiceFixture {
+protected:
+    void SetUp() override
+    {
+        OverviewServiceFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(LoadFuturePresets());
+        futures = std::make_unique<BrisvaneFutureStomp>();
+    }
+    void TearDownClients() override
+    {
+        futures.reset();
+        OverviewServiceFixture::TearDownClients();
+    }
+    void TearDown() override
+    {
+        OverviewServiceFixture::TearDown();
+        FuturePreset::Table().Clear();
+    }
+    // One frame: the feed applies what arrived, then the screens.
+    void Step(float dt)
+    {
+        futures->Tick(dt);
+        Frame(dt);
+    }
+    bool Arrived(const std::string& path, size_t count = 1)
+    {
+        return services->Requests(path, 5.0, static_cast<int>(count)).size() >= count;
+    }
+
+    std::unique_ptr<BrisvaneFutureStomp> futures;
+};
+
+TEST_F(FuturesChipsServiceTest, TheListAsksForEveryStockFutureAndItsQuotesFillTheRows)
+{
+    auto* dialog = new FuturesUI;
+    ASSERT_TRUE(dialog->Open(false));
+    dialog->ShowModal(true);
+    std::string expected = "{\"codes\":[";
+    size_t stockFutures = 0;
+    FuturePreset::Table().ForEach([&](BasePreset* record) {
+        auto* future = dynamic_cast<FuturePreset*>(record);
+        if (future && !future->StockNo.empty())
+            expected += (stockFutures++ ? ",\"" : "\"") + future->Code + "\"";
+        return true;
+    });
+    expected += "]}";
+    ASSERT_GT(stockFutures, 0u);
+    ASSERT_TRUE(Arrived(kSnapshotPath));
+    const auto requests = services->Requests(kSnapshotPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, expected);
+    EXPECT_EQ(dialog->GetRows().size(), stockFutures);
+    // The snapshot's quotes reach their rows, which then take room.
+    ASSERT_TRUE(Pump([&] {
+        futures->Tick(0);
+        size_t quoted = 0;
+        for (const auto& row : dialog->GetRows())
+            quoted += row->hasTexts;
+        return quoted == stockFutures;
+    }));
+    for (const auto& row : dialog->GetRows()) {
+        EXPECT_GT(row->referencePrice, 0) << row->code;
+        EXPECT_FALSE(row->priceText.empty()) << row->code;
+    }
+    Step(0.02f);
+    const auto& rows = dialog->GetRows();
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_GE(rows[i - 1]->volume, rows[i]->volume) << "descending by volume";
+    EXPECT_EQ(dialog->GetArrow(FuturesUI::kVolumeColumn)->Caption, "1");
+}
+
+TEST_F(FuturesChipsServiceTest, AShowingAsksInTheOrderOfItsCountdowns)
+{
+    auto* page = new Market2UI;
+    ASSERT_TRUE(page->Open(false));
+    ASSERT_TRUE(services->Clear());
+    page->SetVisible(true);
+    Step(0.0f);  // a screen's first frame passes no time
+    struct Stage {
+        float dt;
+        std::vector<std::string> sent;
+        std::string notYet;
+    } stages[] = {
+        {0.015f, {kChipsPath, HistoryPath("Y9999")}, kRankingPath},
+        {0.01f, {kRankingPath}, kMoneyFlowPath},
+        {0.01f, {kMoneyFlowPath}, k10025Path},
+        {0.01f, {k10025Path}, k10024Path},
+        {0.01f, {k10024Path}, ""},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.sent.front());
+        Step(stage.dt);
+        for (const std::string& path : stage.sent)
+            EXPECT_TRUE(Arrived(path)) << path;
+        if (!stage.notYet.empty()) {
+            EXPECT_EQ(Sent(stage.notYet), 0u);
+        }
+    }
+    // Each history reply asks for the next symbol of the type, four in all.
+    pumpStep = 0.05f;
+    for (const char* symbol : {"X9999", "Z9999", "GB999"})
+        ASSERT_TRUE(Pump([&] { return Sent(HistoryPath(symbol)) == 1; })) << symbol;
+    ASSERT_TRUE(Pump([&] { return page->GetBuySellChart(3).bars.size() == 7; }));
+    for (int i = 0; i < 20; ++i)
+        Step(0.02f);
+    size_t history = 0;
+    for (const auto& record : services->Requests())
+        history += record.path.find("/BU1-10003a/") != std::string::npos;
+    EXPECT_EQ(history, 4u);
+    for (int chart = 0; chart < Market2UI::kCharts; ++chart)
+        EXPECT_EQ(page->GetBuySellChart(chart).bars.size(), 7u) << chart;
+    // The candles follow the chips, and the chips draw their chart.
+    EXPECT_TRUE(Arrived(kApi + "data/BU1-10001a/Y9999/60"));
+    EXPECT_EQ(page->GetRatioChart().points.size(), 60u);
+    // Strategy lists that are filled are not asked for again at the next showing.
+    ASSERT_TRUE(Pump([&] { return center->Strategy10025List(true).Count() > 0; }));
+    ASSERT_TRUE(services->Clear());
+    page->SetVisible(false);
+    page->SetVisible(true);
+    for (int i = 0; i < 6; ++i)
+        Step(0.02f);
+    EXPECT_TRUE(Arrived(kChipsPath));
+    EXPECT_EQ(Sent(k10025Path), 0u);
+}
+
+TEST_F(FuturesChipsServiceTest, ARefusedRankingAsksForATokenAndThenAgain)
+{
+    auto* page = new Market2UI;
+    ASSERT_TRUE(page->Open(false));
+    ASSERT_TRUE(services->Clear());
+    ASSERT_TRUE(services->ScriptReplies(kRankingPath, R"([{"status": 401, "body": "{}"}])"));
+    page->SetVisible(true);
+    pumpStep = 0.1f;
+    ASSERT_TRUE(Pump([&] { return Sent(kRankingPath) == 1; }));
+    ASSERT_TRUE(Pump([&] { return Sent("/kez2-api/auth") >= 1; }));
+    ASSERT_TRUE(Pump([&] { return Sent(kRankingPath) == 2; }));
+    EXPECT_LT(page->GetCountdown(Market2UI::kRankingCountdown), 30.01f);
+    // The second reply builds the list from the ranking.
+    ASSERT_TRUE(Pump([&] { return !page->GetFutureQuotes().empty(); }));
+    for (const FutureQuote& quote : page->GetFutureQuotes())
+        EXPECT_NE(FuturePreset::Find(quote.code), nullptr) << quote.code;
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The futures and chips page drawn on an off-screen GL context with the
+// fixed-metrics font (every glyph a filled cell in the text colour): the
+// ratio chart's bars kept inside their panel, the index line only with an
+// index range, and the chip figures' colours and places in their cells.
+#include "../shell/mainframefixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/widgets/listbox.h"
+#include "platform/headlessgl.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentermarket.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/overview/market2ui.h"
+#include "support/fixedmetricsfont.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t Rgb(int r, int g, int b)
+{
+    return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
+const uint32_t kRise = Rgb(0xff, 0x3e, 0x27);
+const uint32_t kFall = Rgb(0x31, 0xa9, 0x31);
+const uint32_t kWhite = Rgb(255, 255, 255);
+const uint32_t kOrange = Rgb(255, 160, 0);
+
+class Market2Pixels : public MainFrameFixture {
+protected:
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        center = std::make_unique<GameCenter>(nullptr);
+        GameCenter::SetMain(center.get());
+        page = new Market2UI;
+        ASSERT_TRUE(page->Open(false));
+        page->SetVisible(true);
+        if (!gl.Create(kWidth, kHeight))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kWidth, kHeight);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+    }
+    void TearDown() override
+    {
+        ShapeDisplay::SetCurrent(&display);
+        manager.reset();
+        GameCenter::SetMain(nullptr);
+        center.reset();
+        MainFrameFixture::TearDown();
+    }
+    void Paint(Control* control)
+    {
+        ShapeDisplay::SetCurrent(&glDisplay);
+        control->Update();
+        control->Paint();
+        if (control->handlers.onPaint)
+            control->handlers.onPaint(control);
+        glDisplay.End2D();
+        ShapeDisplay::SetCurrent(&display);
+    }
+    int Count(int x, int y, int w, int h, uint32_t colour)
+    {
+        int n = 0;
+        for (uint32_t p : gl.ReadRect(x, y, w, h))
+            n += p == colour ? 1 : 0;
+        return n;
+    }
+    void AddDay(const std::string& date, float ratio, float close, bool candle)
+    {
+        auto* chips = new GameCenter::TXFChipsData;
+        chips->key = date;
+        chips->value13 = ratio;
+        center->TXFChipsList().Append(chips);
+        if (!candle)
+            return;
+        auto* bar = new GameCenter::CandleChartData;
+        bar->key = date;
+        bar->close = close;
+        center->CandleList(GameCenter::kCandleDay).Append(bar);
+    }
+
+    std::unique_ptr<GameCenter> center;
+    Market2UI* page = nullptr;
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+};
+
+TEST_F(Market2Pixels, RatioBarsStayInsideTheirPanelAndTheIndexLineNeedsARange)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> ratios;
+        bool candles;
+        bool risePixels, fallPixels, indexLine;
+    } cases[] = {
+        {"ratios across zero with closes", {1.2f, -0.5f, 0.3f}, true, true, true, true},
+        {"no candles", {1.2f, -0.5f, 0.3f}, false, true, true, false},
+        {"all ratios zero", {0.0f, 0.0f}, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        center->TXFChipsList().Clear();
+        center->CandleList(GameCenter::kCandleDay).Clear();
+        for (size_t i = 0; i < c.ratios.size(); ++i)
+            AddDay("2026030" + std::to_string(5 - i), c.ratios[i], 17000.0f + 150.0f * static_cast<float>(i),
+                   c.candles);
+        page->UpdateChips();
+        Control* panel = Named(page, "RatioPanel");
+        glDisplay.Begin2D();
+        glDisplay.Clear(0xFF000000u);
+        Paint(panel);
+        const int x = panel->Left, y = panel->Top, w = panel->Width, h = panel->Height;
+        EXPECT_EQ(Count(x, y, w, h, kRise) > 0, c.risePixels);
+        EXPECT_EQ(Count(x, y, w, h, kFall) > 0, c.fallPixels);
+        EXPECT_EQ(Count(x, y, w, h, kOrange) > 0, c.indexLine);
+        // Nothing of the bars above or below the panel.
+        for (uint32_t colour : {kRise, kFall}) {
+            EXPECT_EQ(Count(x, y + h, w, 40, colour), 0);
+            EXPECT_EQ(Count(x, y - 40, w, 40, colour), 0);
+        }
+    }
+}
+
+TEST_F(Market2Pixels, ChipFiguresSitByRowAndSign)
+{
+    auto* chips = new GameCenter::TXFChipsData;
+    chips->key = "20261211";
+    chips->value13 = 1.0f;
+    chips->value5 = 20;   // row 0: font colour, half a cell height in
+    chips->value6 = -20;  // row 1: green at the right edge
+    center->TXFChipsList().Append(chips);
+    page->UpdateChips();
+    auto* list = dynamic_cast<ListBox*>(Named(page, "ChipInfoListBox"));
+    ASSERT_NE(list, nullptr);
+    glDisplay.Begin2D();
+    Paint(list);
+    ShapeRect row0, row1;
+    ASSERT_TRUE(list->ItemRect(1, row0));
+    ASSERT_TRUE(list->ItemRect(3, row1));
+    const int x0 = list->Left, y0 = list->Top;
+    const int half = row0.Height() / 2;
+    // Row 1: green touching the cell's right edge.
+    EXPECT_GT(Count(x0 + row1.right - 4, y0 + row1.top, 4, row1.Height(), kFall), 0);
+    // Row 0: white ends half a cell height before the edge.
+    EXPECT_EQ(Count(x0 + row0.right - half + 1, y0 + row0.top, half - 1, row0.Height(), kWhite), 0);
+    EXPECT_GT(Count(x0 + row0.right - half - 8, y0 + row0.top, 8, row0.Height(), kWhite), 0);
+}
+
+} // namespace
