@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
 
 // ---- the services the list calls ----
 
@@ -519,26 +518,31 @@ void ViewStockUI::OnVisibleChanged(bool visible)
         vpButton_->Down = ShowVolumePeak;
 }
 
-void ViewStockUI::OnSellBuyReply()
+std::vector<ViewStockUI::SellBuyRecord> ViewStockUI::CopySellBuyRecords()
 {
+    std::vector<SellBuyRecord> records;
     GameCenter* center = GameCenter::Get();
     if (!center)
+        return records;
+    GCArray<GameCenter::StockSellBuy>& list = center->SellBuyList();
+    CS_Lock::Guard guard(list.Lock());
+    for (uint32_t i = 0;; ++i) {
+        RefPtr<GameCenter::StockSellBuy> record = list.Get(i);
+        if (!record)
+            break;
+        records.push_back({record->key, record->sell, record->buy});
+    }
+    return records;
+}
+
+void ViewStockUI::OnSellBuyReply()
+{
+    if (!GameCenter::Get())
         return;
     // Copied under the list's lock; the feed and the rows are updated after.
-    std::vector<std::tuple<std::string, int, int>> records;
-    {
-        GCArray<GameCenter::StockSellBuy>& list = center->SellBuyList();
-        CS_Lock::Guard guard(list.Lock());
-        for (uint32_t i = 0;; ++i) {
-            RefPtr<GameCenter::StockSellBuy> record = list.Get(i);
-            if (!record)
-                break;
-            records.emplace_back(record->key, record->sell, record->buy);
-        }
-    }
-    for (const auto& record : records) {
-        GetServices().ApplySellBuy(std::get<0>(record), std::get<1>(record), std::get<2>(record));
-        if (StockInfo* row = FindRow(std::get<0>(record)))
+    for (const SellBuyRecord& record : CopySellBuyRecords()) {
+        GetServices().ApplySellBuy(record.code, record.sell, record.buy);
+        if (StockInfo* row = FindRow(record.code))
             RebuildRow(static_cast<MyStockInfo&>(*row));
     }
     SendEvent(kEventSellBuyApplied, 0, 0);

@@ -1,0 +1,48 @@
+#include "source/lists/rowstamp.h"
+
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/widgets/label.h"
+
+RowStamp::RowStamp(Control* control, int dx, int dy) : control_(control), dx_(dx), dy_(dy)
+{
+    control_->Left += dx_;
+    control_->Top += dy_;
+}
+
+RowStamp::~RowStamp()
+{
+    control_->Left -= dx_;
+    control_->Top -= dy_;
+}
+
+void RowStamp::PaintLabel(Control* control, const std::string& caption, const Color* color)
+{
+    auto* label = dynamic_cast<Label*>(control);
+    if (!label)
+        return;
+    label->Caption = caption;
+    if (color)
+        label->Font.textColor = *color;
+    label->Paint();
+}
+
+int RowStamp::CaptionWidth(Control* control)
+{
+    auto* label = dynamic_cast<Label*>(control);
+    if (!label)
+        return 0;
+    label->Update();
+    Canvas& canvas = label->GetCanvas();
+    canvas.SetTextStyle(label->Font);
+    int width = 0;
+    int height = 0;
+    canvas.TextExtent(label->Caption, width, height);
+    return width;
+}
+
+Color RowStamp::Opaque(uint32_t packed)
+{
+    return Color(static_cast<float>(packed & 0xFF) / 255.0f, static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>((packed >> 16) & 0xFF) / 255.0f, 1.0f);
+}
