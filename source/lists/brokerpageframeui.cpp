@@ -32,6 +32,13 @@ std::string BrokerPageframeUI::GetBrokerCode() const { return titleLabel_ ? titl
 
 CustomUI* BrokerPageframeUI::CreateListView() { return new BrokerStockUI(this); }
 
+std::string BrokerPageframeUI::CodeOfCaption(const std::string& caption)
+{
+    // A code shorter than four bytes must not carry the blank into the
+    // favourite key.
+    return caption.substr(0, std::min<size_t>({4, caption.size(), caption.find(' ')}));
+}
+
 Control* BrokerPageframeUI::Bound(const char* name)
 {
     const YRObject* object = GetProject().FindObject(name);
@@ -250,9 +257,7 @@ void BrokerPageframeUI::OnChildClosed(UI* child, int result)
     const std::string text = dialog->GetResultText();
     if (titleLabel_)
         titleLabel_->Caption = text;
-    // The code before the blank (at most four bytes): a shorter code must
-    // not carry the blank into the favourite key.
-    chosenCode_ = text.substr(0, std::min<size_t>({4, text.size(), text.find(' ')}));
+    chosenCode_ = CodeOfCaption(text);
     UserProfile* profile = UserProfile::Get();
     if (favoriteButton_)
         favoriteButton_->Down = profile && profile->IsFavoriteBroker(chosenCode_);

@@ -45,6 +45,9 @@ public:
     // "code name" of the chosen branch; "" before the first choice.
     std::string GetBrokerCode() const;
     CustomUI* CreateListView() override;
+    // The branch code of a "code name" caption: what precedes the first
+    // blank, at most four bytes.
+    static std::string CodeOfCaption(const std::string& caption);
 
     // Click on a category button: its branches become the grid and the
     // first one is chosen.

@@ -2,7 +2,8 @@
 """Writes the seed inputs of fuzz_grouppages into corpus/fuzz_grouppages/.
 
 Run from anywhere: /usr/bin/python3 tests/fuzz/make_grouppages_seeds.py
-Each seed is a bond date, a pool button's Hint or eight bytes of two floats.
+Each seed is a bond date, a pool button's Hint, eight bytes of two floats or a
+broker caption or search text.
 """
 import struct
 
@@ -23,6 +24,11 @@ SEEDS = {
     "flows-nan": struct.pack("<ff", float("nan"), 0.0),
     "flows-inf": struct.pack("<ff", float("inf"), float("-inf")),
     "flows-huge": struct.pack("<ff", 3.4e38, -3.4e38),
+    "broker-caption": "9A00 永豐金".encode("utf-8"),
+    "broker-short-code": "ABC 三碼".encode("utf-8"),
+    "broker-code-prefix": b"9",
+    "broker-name-piece": "永豐".encode("utf-8"),
+    "broker-blanks": b"   ",
 }
 
 

@@ -6,6 +6,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/lists/rowstamp.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
 
@@ -354,6 +355,78 @@ TEST_F(BrokerStockTest, ATapOnTheIndustryOpensItElsewhereSelectsAndADragDoesNeit
     EXPECT_EQ(page->GetSelectedCode(), kWithBond);
     EXPECT_EQ(mainFrame->GetSymbol(), kWithBond);
     EXPECT_EQ(list->GetPressedRow(), nullptr);
+}
+
+TEST_F(BrokerStockTest, RowsDrawTheirTextsInTheSideColoursAndFollowTheirNeighbours)
+{
+    const Color rise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
+    const Color fall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    // 2317 stands at its limit-up price.
+    Quote(kWithBond, 100, 110, 110, 90);
+    Quote(kEtf, 100, 99, 110, 90);
+    page->ShowTopRows({{kListed, -1500}, {kEtf, 999}, {kWithBond, 0}});
+    list->SetVisible(true);
+    const auto& listed = BrokerRow(list, kListed);
+    const auto& etf = BrokerRow(list, kEtf);
+    const auto& limit = BrokerRow(list, kWithBond);
+    ASSERT_TRUE(limit.IsLimitUpPrice(limit.lastPrice));
+    ASSERT_FALSE(limit.changePart.empty());
+
+    display.ClearCalls();
+    list->PaintRows(list->GetListPanel());
+    auto textCall = [&](const std::string& text) -> const RecordingDisplay::Call* {
+        for (const auto& call : display.Calls())
+            if (call.op == "TextOut" && call.text == text)
+                return &call;
+        return nullptr;
+    };
+    // Text is drawn as textures tinted with its colour.
+    auto textColour = [&](const std::string& text) -> uint32_t {
+        const auto& calls = display.Calls();
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].op != "TextOut" || calls[i].text != text)
+                continue;
+            for (size_t j = i + 1; j < calls.size(); ++j)
+                if (calls[j].op == "DrawTexture")
+                    return calls[j].color;
+        }
+        return 0;
+    };
+    struct Case {
+        std::string text;
+        Color color;
+    } cases[] = {
+        {listed.totalText, fall},
+        {etf.totalText, rise},
+        {limit.priceText, white},
+        {limit.changePart, white},
+        {etf.priceText, RowStamp::Opaque(etf.color)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(textColour(c.text), c.color.ToRGBA32());
+    }
+    EXPECT_EQ(textCall(""), nullptr);  // a zero total writes nothing
+    // The code follows the name, the change follows the price.
+    Control* name = list->GetTemplate(BrokerStockUI::kStockNameLabel);
+    Control* code = list->GetTemplate(BrokerStockUI::kStockNoLabel);
+    dynamic_cast<Label&>(*name).Caption = listed.name;
+    const int nameWidth = RowStamp::CaptionWidth(name);
+    ASSERT_GT(nameWidth, 0);
+    ASSERT_NE(textCall(listed.code), nullptr);
+    ASSERT_NE(textCall(listed.name), nullptr);
+    EXPECT_EQ(textCall(listed.code)->ints[0] - textCall(listed.name)->ints[0], nameWidth + code->Left - name->Left);
+    Control* price = list->GetTemplate(BrokerStockUI::kPriceLabel);
+    Control* spread = list->GetTemplate(BrokerStockUI::kSpreadLabel);
+    dynamic_cast<Label&>(*price).Caption = etf.priceText;
+    const int priceWidth = RowStamp::CaptionWidth(price);
+    ASSERT_GT(priceWidth, 0);
+    EXPECT_EQ(textCall(etf.changePart)->ints[0] - textCall(etf.priceText)->ints[0],
+              priceWidth + spread->Left - price->Left);
+    // Every drawn row is marked so; the limit marker only behind the limit row.
+    for (const auto& row : list->GetRows())
+        EXPECT_TRUE(row->drawn) << row->code;
 }
 
 } // namespace
