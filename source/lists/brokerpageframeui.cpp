@@ -189,18 +189,22 @@ int BrokerPageframeUI::CellAt(int x, int y) const
     return -1;
 }
 
-void BrokerPageframeUI::PaintGrid(Control*)
+void BrokerPageframeUI::PaintGrid(Control* panel)
 {
-    if (!cellTemplate_)
+    if (!cellTemplate_ || !panel)
         return;
     const int w = cellTemplate_->Width;
     const int h = cellTemplate_->Height;
     const int scroll = gridScrollBar_ ? gridScrollBar_->Position : 0;
-    // Every cell is stamped; the panel's clip cuts what lies outside.
+    // The panel's clip cuts what lies outside; rows wholly outside it are
+    // not stamped at all, which keeps a long category cheap to draw.
     for (size_t i = 0; i < cells_.size(); ++i) {
         const int c = static_cast<int>(i % kColumns);
         const int r = static_cast<int>(i / kColumns);
-        RowStamp at(cellTemplate_, c * w, r * h - scroll);
+        const int top = r * h - scroll;
+        if (top >= panel->Height || top + h <= 0)
+            continue;
+        RowStamp at(cellTemplate_, c * w, top);
         cellTemplate_->Down = cells_[i].selected;
         cellTemplate_->Caption = cells_[i].name;
         cellTemplate_->Paint();
