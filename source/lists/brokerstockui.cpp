@@ -12,8 +12,6 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -333,52 +331,29 @@ void BrokerStockUI::OnEvent(const UIEvent& event, bool* handled)
 
 // ---- pointer ----
 
-void BrokerStockUI::OnListPress(Control* sender, int, int x, int y)
-{
-    if (ScrollBar* bar = GetScrollBar()) {
-        UI_ScrollCtrl* scroller = GetDragScroller();
-        scroller->Attach(bar, false, true);
-        scroller->Press(static_cast<float>(x), static_cast<float>(y));
-    }
-    SetPressedRow(RowAt(x + sender->Left, y + sender->Top));
-}
+void BrokerStockUI::OnListPress(Control* sender, int, int x, int y) { PressRows(sender, x, y); }
 
-void BrokerStockUI::OnListDrag(Control*, int x, int y)
-{
-    if (!GetScrollBar())
-        return;
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    if (scroller->IsPressed())
-        scroller->Drag(static_cast<float>(x), static_cast<float>(y));
-}
+void BrokerStockUI::OnListDrag(Control*, int x, int y) { DragRows(x, y); }
 
 void BrokerStockUI::OnListRelease(Control* sender, int, int x, int y)
 {
-    int travelled = 0;
-    ScrollBar* bar = GetScrollBar();
-    if (bar) {
-        UI_ScrollCtrl* scroller = GetDragScroller();
-        scroller->Release(static_cast<float>(x), static_cast<float>(y));
-        travelled = scroller->GetTravelled();
-    }
-    StockInfo* pressed = GetPressedRow();
-    if (static_cast<float>(travelled) > 10.0f * ContextScale() || !pressed ||
-        RowAt(x + sender->Left, y + sender->Top) != pressed) {
+    StockInfo* tapped = TappedRow(sender, x, y);
+    if (!tapped) {
         SetPressedRow(nullptr);
         return;
     }
     const Control* industry = templates_[kIndustryLabel];
-    const int scroll = bar ? bar->Position : 0;
+    const int scroll = GetScrollBar() ? GetScrollBar()->Position : 0;
     bool onIndustry = false;
     if (industry) {
         const int left = industry->Left - sender->Left;
-        const int top = industry->Top + pressed->y - scroll - sender->Top;
+        const int top = industry->Top + tapped->y - scroll - sender->Top;
         onIndustry = x > left && x < left + industry->Width && y > top && y < top + industry->Height;
     }
     if (onIndustry)
         ShowIndustryOfPressedRow();
     else
-        AskHostToSelect(pressed->code);
+        AskHostToSelect(tapped->code);
     SetPressedRow(nullptr);
 }
 
@@ -494,17 +469,7 @@ void BrokerStockUI::DrawRow(MyStockInfo& row, int dx, int dy)
     }
     if (Control* bar = t[kBuySellPanel]) {
         RowStamp at(bar, dx, dy);
-        float percent = row.sellPercent;
-        percent = std::isfinite(percent) ? std::max(0.0f, std::min(100.0f, percent)) : 50.0f;
-        const float w = static_cast<float>(bar->Width);
-        const float s = w * percent / 100.0f;
-        const float x = static_cast<float>(bar->Left);
-        const float y = static_cast<float>(bar->Top);
-        const float h = static_cast<float>(bar->Height);
-        SetDrawColor(&kRise);
-        FillRect(x + s, y, w - s, h);
-        SetDrawColor(&kFall);
-        FillRect(x, y, s, h);
+        RowStamp::FillSellBuyBar(bar, row.sellPercent);
     }
     Control* shine = GetShinePanel();
     if (selected && shine) {

@@ -20,6 +20,10 @@ public:
     static void PaintLabel(Control* control, const std::string& caption, const Color* color);
     // The width of the label's caption in its own font; 0 for no label.
     static int CaptionWidth(Control* control);
+    // The sell/buy bar in the control's rectangle: the sell share (a
+    // percent; 50 when it is no number) in fall green from the left, the
+    // rest in rise red.
+    static void FillSellBuyBar(Control* bar, float sellPercent);
     // A packed change colour (red in the low byte), made opaque.
     static Color Opaque(uint32_t packed);
 

@@ -11,7 +11,6 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
@@ -463,39 +462,15 @@ void ViewStockUI::OnVPRelease(Control*, int, int, int)
 
 // ---- pointer ----
 
-void ViewStockUI::OnListPress(Control* sender, int, int x, int y)
-{
-    if (ScrollBar* bar = GetScrollBar()) {
-        UI_ScrollCtrl* scroller = GetDragScroller();
-        scroller->Attach(bar, false, true);
-        scroller->Press(static_cast<float>(x), static_cast<float>(y));
-    }
-    SetPressedRow(RowAt(x + sender->Left, y + sender->Top));
-}
+void ViewStockUI::OnListPress(Control* sender, int, int x, int y) { PressRows(sender, x, y); }
 
-void ViewStockUI::OnListDrag(Control*, int x, int y)
-{
-    if (!GetScrollBar())
-        return;
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    if (scroller->IsPressed())
-        scroller->Drag(static_cast<float>(x), static_cast<float>(y));
-}
+void ViewStockUI::OnListDrag(Control*, int x, int y) { DragRows(x, y); }
 
 void ViewStockUI::OnListRelease(Control* sender, int, int x, int y)
 {
-    int travelled = 0;
-    if (GetScrollBar()) {
-        UI_ScrollCtrl* scroller = GetDragScroller();
-        scroller->Release(static_cast<float>(x), static_cast<float>(y));
-        travelled = scroller->GetTravelled();
-    }
-    StockInfo* pressed = GetPressedRow();
+    StockInfo* row = TappedRow(sender, x, y);
     SetPressedRow(nullptr);
-    if (static_cast<float>(travelled) > 10.0f * ContextScale())
-        return;
-    StockInfo* row = RowAt(x + sender->Left, y + sender->Top);
-    if (row && row == pressed)
+    if (row)
         AskHostToSelect(row->code);
 }
 

@@ -221,17 +221,7 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
     }
     if (Control* bar = set[kBuySellPanel]) {
         Shifted at(bar, dx, dy);
-        float percent = row.sellPercent;
-        percent = std::isfinite(percent) ? std::max(0.0f, std::min(100.0f, percent)) : 50.0f;
-        const float w = static_cast<float>(bar->Width);
-        const float s = w * percent / 100.0f;
-        const float x = static_cast<float>(bar->Left);
-        const float y = static_cast<float>(bar->Top);
-        const float h = static_cast<float>(bar->Height);
-        SetDrawColor(&kRise);
-        FillRect(x + s, y, w - s, h);
-        SetDrawColor(&kFall);
-        FillRect(x, y, s, h);
+        RowStamp::FillSellBuyBar(bar, row.sellPercent);
     }
     if (Control* candle = set[kKBarPanel]) {
         const double open = row.DayOpen();

@@ -36,6 +36,7 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
 #include "platform/headlessgl.h"
+#include "../dialogs/dialogsbench.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/brokersearchui.h"
 #include "source/lists/brokerstockui.h"
@@ -389,6 +390,40 @@ void BM_PoolPageRebuild(benchmark::State& state)
 }
 BENCHMARK(BM_PoolPageRebuild)->Unit(benchmark::kMillisecond);
 
+// A signed-in main frame of the window, shown, its first frames run.
+MainFrameUI* OpenMainFrame(RTContext& context)
+{
+    auto* frame = new MainFrameUI;
+    frame->Open(true);
+    frame->SetVisible(true);
+    context.GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+    for (int i = 0; i < 3; ++i)
+        context.Tick();
+    return frame;
+}
+
+// Runs the benchmark's frames, including llvmpipe's work (glFinish), with
+// this thread's CPU time and the display's batched draw calls per frame as
+// counters.
+void MeasureFrames(benchmark::State& state, RTContext& context)
+{
+    double cpu = 0;
+    const glesDisplay* display = context.GetDisplay();
+    const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuMs();
+        context.Tick();
+        cpu += ThreadCpuMs() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    // Text, fills and straight lines are batched; charts and other lines
+    // draw at once.
+    if (display)
+        state.counters["quad_calls"] = benchmark::Counter(static_cast<double>(display->GetQuadDrawCalls() - quadCalls),
+                                                          benchmark::Counter::kAvgIterations);
+}
+
 void BM_PoolPageFrame(benchmark::State& state)
 {
     MediaFolder media;
@@ -420,12 +455,7 @@ void BM_PoolPageFrame(benchmark::State& state)
             RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
             context->MakeCurrent();
             context->Init(1920, 1080, nullptr);
-            auto* frame = new MainFrameUI;
-            frame->Open(true);
-            frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
+            MainFrameUI* frame = OpenMainFrame(*context);
             frame->ShowPageByName("PoolPageFrameUI", true);
             for (int i = 0; i < 3; ++i)
                 context->Tick();
@@ -449,22 +479,8 @@ void BM_PoolPageFrame(benchmark::State& state)
                     context->Tick();
                     context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
                 }
-                double cpu = 0;
-                const glesDisplay* display = context->GetDisplay();
-                const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
-                for (auto _ : state) {
-                    const double start = ThreadCpuMs();
-                    context->Tick();
-                    cpu += ThreadCpuMs() - start;
-                    glFinish();
-                }
+                MeasureFrames(state, *context);
                 state.counters["rows"] = static_cast<double>(list->GetRows().size());
-                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-                // The display's batched draw calls per frame (text, fills,
-                // straight lines); charts and other lines draw at once.
-                if (display)
-                    state.counters["quad_calls"] = benchmark::Counter(
-                        static_cast<double>(display->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
             }
             context->Shutdown();
             context.Reset();
@@ -509,65 +525,37 @@ void BM_BrokerPageFrame(benchmark::State& state)
     ViewStockUI::SetServices(&services);
     RegisterListPages();
     MainUI::SetReadyCheck([] { return true; });
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
-        } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
-            auto* frame = new MainFrameUI;
-            frame->Open(true);
-            frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+    InWindow(state, [&](RTContext& context) {
+        MainFrameUI* frame = OpenMainFrame(context);
+        frame->ShowPageByName("BrokerPageframeUI", true);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        auto* page = dynamic_cast<BrokerPageframeUI*>(frame->GetActivePage());
+        const std::vector<std::string> codes = ListedCodes(20);
+        if (page) {
+            std::vector<GameCenter::BrokerTopRow> rows;
+            for (size_t i = 0; i < codes.size(); ++i)
+                rows.push_back({codes[i], static_cast<int32_t>((i % 2 ? -1 : 1) * (1000 + 977 * static_cast<int>(i)))});
+            page->ShowTopRows(rows);
             for (int i = 0; i < 3; ++i)
-                context->Tick();
-            frame->ShowPageByName("BrokerPageframeUI", true);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            auto* page = dynamic_cast<BrokerPageframeUI*>(frame->GetActivePage());
-            const std::vector<std::string> codes = ListedCodes(20);
-            if (page) {
-                std::vector<GameCenter::BrokerTopRow> rows;
-                for (size_t i = 0; i < codes.size(); ++i)
-                    rows.push_back({codes[i], static_cast<int32_t>((i % 2 ? -1 : 1) * (1000 + 977 * static_cast<int>(i)))});
-                page->ShowTopRows(rows);
-                for (int i = 0; i < 3; ++i)
-                    context->Tick();
-            }
-            auto* list = page ? dynamic_cast<BrokerStockUI*>(page->GetListView()) : nullptr;
-            if (!list || list->GetRows().size() != codes.size() || page->GetCells().size() != 300u) {
-                state.SkipWithError("the broker page is not showing its grid and 20 rows");
-            } else {
-                int index = 0;
-                for (const auto& row : list->GetRows())
-                    FillDay(*row, index++);
-                if (const char* shot = std::getenv("BROKERPAGE_BENCH_PNG")) {
-                    context->Tick();
-                    context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
-                }
-                double cpu = 0;
-                const glesDisplay* display = context->GetDisplay();
-                const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
-                for (auto _ : state) {
-                    const double start = ThreadCpuMs();
-                    context->Tick();
-                    cpu += ThreadCpuMs() - start;
-                    glFinish();
-                }
-                state.counters["cells"] = static_cast<double>(page->GetCells().size());
-                state.counters["rows"] = static_cast<double>(list->GetRows().size());
-                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-                if (display)
-                    state.counters["quad_calls"] = benchmark::Counter(
-                        static_cast<double>(display->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
-            }
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
+                context.Tick();
         }
-    }
+        auto* list = page ? dynamic_cast<BrokerStockUI*>(page->GetListView()) : nullptr;
+        if (!list || list->GetRows().size() != codes.size() || page->GetCells().size() != 300u) {
+            state.SkipWithError("the broker page is not showing its grid and 20 rows");
+            return;
+        }
+        int index = 0;
+        for (const auto& row : list->GetRows())
+            FillDay(*row, index++);
+        if (const char* shot = std::getenv("BROKERPAGE_BENCH_PNG")) {
+            context.Tick();
+            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+        }
+        MeasureFrames(state, context);
+        state.counters["cells"] = static_cast<double>(page->GetCells().size());
+        state.counters["rows"] = static_cast<double>(list->GetRows().size());
+    });
     MainUI::SetReadyCheck(nullptr);
     ViewStockUI::SetServices(nullptr);
 }
@@ -581,21 +569,15 @@ void BM_BrokerSearchKey(benchmark::State& state)
         return;
     }
     BrokerTable brokers(10000);
-    HeadlessGL gl;
-    if (!gl.Create(1920, 1080)) {
-        state.SkipWithError(gl.Error().c_str());
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    auto* dialog = new BrokerSearchUI;
-    if (!dialog->Open(false)) {
-        state.SkipWithError("the search dialog does not open");
-    } else {
+    InWindow(state, [&](RTContext& context) {
+        auto* dialog = new BrokerSearchUI;
+        if (!dialog->Open(false)) {
+            state.SkipWithError("the search dialog does not open");
+            return;
+        }
         dialog->ShowModal(true);
-        context->Tick();
-        // A code prefix that matches 1,000 branches, then a name piece of 11.
+        context.Tick();
+        // A code prefix that matches 100 branches, then a name piece of 11.
         const char* const texts[] = {"91", "分點123"};
         size_t matches = 0;
         int n = 0;
@@ -604,10 +586,7 @@ void BM_BrokerSearchKey(benchmark::State& state)
             matches += dialog->GetResultList()->Items.size();
         }
         state.counters["matches"] = benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
-    }
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
+    });
 }
 BENCHMARK(BM_BrokerSearchKey)->Unit(benchmark::kMillisecond);
 
