@@ -205,13 +205,7 @@ void SearchUI::Confirm()
     if (UserProfile* profile = UserProfile::Get()) {
         {
             CS_Lock::Guard guard(profile->lock);
-            std::vector<std::string>& history = profile->SearchHistory;
-            auto same = std::find(history.begin(), history.end(), code);
-            if (same != history.end())
-                history.erase(same);
-            history.push_back(code);
-            if (history.size() > kHistorySize)
-                history.erase(history.begin(), history.end() - kHistorySize);
+            UserProfile::PushRecent(profile->SearchHistory, code, kHistorySize);
         }
         profile->Save();
     }

@@ -276,6 +276,38 @@ void CustomViewStockUI::ShowIndustryOfPressedRow()
     frame->ShowIndustryOfStock(pressedRow_->code);
 }
 
+void CustomViewStockUI::PressRows(Control* panel, int x, int y)
+{
+    if (scrollBar_) {
+        UI_ScrollCtrl* scroller = GetDragScroller();
+        scroller->Attach(scrollBar_, false, true);
+        scroller->Press(static_cast<float>(x), static_cast<float>(y));
+    }
+    pressedRow_ = RowAt(x + panel->Left, y + panel->Top);
+}
+
+void CustomViewStockUI::DragRows(int x, int y)
+{
+    if (!scrollBar_)
+        return;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (scroller->IsPressed())
+        scroller->Drag(static_cast<float>(x), static_cast<float>(y));
+}
+
+StockInfo* CustomViewStockUI::TappedRow(Control* panel, int x, int y)
+{
+    int travelled = 0;
+    if (scrollBar_) {
+        UI_ScrollCtrl* scroller = GetDragScroller();
+        scroller->Release(static_cast<float>(x), static_cast<float>(y));
+        travelled = scroller->GetTravelled();
+    }
+    if (static_cast<float>(travelled) > 10.0f * ContextScale() || !pressedRow_)
+        return nullptr;
+    return RowAt(x + panel->Left, y + panel->Top) == pressedRow_ ? pressedRow_ : nullptr;
+}
+
 void CustomViewStockUI::MoveSelection(int key)
 {
     int index = -1;

@@ -97,6 +97,14 @@ protected:
     // Chooses the row to show as selected and tells the host.
     void SyncSelection(bool ignoreHostStock);
     void ShowIndustryOfPressedRow();
+    // Pointer handling of the list panel (positions relative to it): a
+    // press starts a drag scroll and remembers the row under it, a move
+    // drags, and a release ends the scroll and answers the pressed row when
+    // it was a tap on it (no drag past the threshold, released on the same
+    // row), else null. The pressed row stays set for the caller to clear.
+    void PressRows(Control* panel, int x, int y);
+    void DragRows(int x, int y);
+    StockInfo* TappedRow(Control* panel, int x, int y);
     void SetPressedRow(StockInfo* row) { pressedRow_ = row; }
     // The rows for a subclass to reorder (a sort); the set stays the list's.
     std::vector<std::unique_ptr<StockInfo>>& MutableRows() { return rows_; }

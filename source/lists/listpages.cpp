@@ -1,5 +1,6 @@
 #include "source/lists/listpages.h"
 
+#include "source/lists/brokerpageframeui.h"
 #include "source/lists/choicestockframeui.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/poolpageframeui.h"
@@ -21,6 +22,9 @@ void RegisterListPages()
     });
     PageFactory::Register("CustomStockFrameUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new CustomStockFrameUI(args.argument);
+    });
+    PageFactory::Register("BrokerPageframeUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new BrokerPageframeUI;
     });
     PageFactory::Register("PoolPageFrameUI", [](const PageFactory::Args&) -> CustomUI* {
         return new PoolPageFrameUI;

@@ -11,14 +11,12 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
 
 // ---- the services the list calls ----
 
@@ -464,39 +462,15 @@ void ViewStockUI::OnVPRelease(Control*, int, int, int)
 
 // ---- pointer ----
 
-void ViewStockUI::OnListPress(Control* sender, int, int x, int y)
-{
-    if (ScrollBar* bar = GetScrollBar()) {
-        UI_ScrollCtrl* scroller = GetDragScroller();
-        scroller->Attach(bar, false, true);
-        scroller->Press(static_cast<float>(x), static_cast<float>(y));
-    }
-    SetPressedRow(RowAt(x + sender->Left, y + sender->Top));
-}
+void ViewStockUI::OnListPress(Control* sender, int, int x, int y) { PressRows(sender, x, y); }
 
-void ViewStockUI::OnListDrag(Control*, int x, int y)
-{
-    if (!GetScrollBar())
-        return;
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    if (scroller->IsPressed())
-        scroller->Drag(static_cast<float>(x), static_cast<float>(y));
-}
+void ViewStockUI::OnListDrag(Control*, int x, int y) { DragRows(x, y); }
 
 void ViewStockUI::OnListRelease(Control* sender, int, int x, int y)
 {
-    int travelled = 0;
-    if (GetScrollBar()) {
-        UI_ScrollCtrl* scroller = GetDragScroller();
-        scroller->Release(static_cast<float>(x), static_cast<float>(y));
-        travelled = scroller->GetTravelled();
-    }
-    StockInfo* pressed = GetPressedRow();
+    StockInfo* row = TappedRow(sender, x, y);
     SetPressedRow(nullptr);
-    if (static_cast<float>(travelled) > 10.0f * ContextScale())
-        return;
-    StockInfo* row = RowAt(x + sender->Left, y + sender->Top);
-    if (row && row == pressed)
+    if (row)
         AskHostToSelect(row->code);
 }
 
@@ -519,26 +493,31 @@ void ViewStockUI::OnVisibleChanged(bool visible)
         vpButton_->Down = ShowVolumePeak;
 }
 
-void ViewStockUI::OnSellBuyReply()
+std::vector<ViewStockUI::SellBuyRecord> ViewStockUI::CopySellBuyRecords()
 {
+    std::vector<SellBuyRecord> records;
     GameCenter* center = GameCenter::Get();
     if (!center)
+        return records;
+    GCArray<GameCenter::StockSellBuy>& list = center->SellBuyList();
+    CS_Lock::Guard guard(list.Lock());
+    for (uint32_t i = 0;; ++i) {
+        RefPtr<GameCenter::StockSellBuy> record = list.Get(i);
+        if (!record)
+            break;
+        records.push_back({record->key, record->sell, record->buy});
+    }
+    return records;
+}
+
+void ViewStockUI::OnSellBuyReply()
+{
+    if (!GameCenter::Get())
         return;
     // Copied under the list's lock; the feed and the rows are updated after.
-    std::vector<std::tuple<std::string, int, int>> records;
-    {
-        GCArray<GameCenter::StockSellBuy>& list = center->SellBuyList();
-        CS_Lock::Guard guard(list.Lock());
-        for (uint32_t i = 0;; ++i) {
-            RefPtr<GameCenter::StockSellBuy> record = list.Get(i);
-            if (!record)
-                break;
-            records.emplace_back(record->key, record->sell, record->buy);
-        }
-    }
-    for (const auto& record : records) {
-        GetServices().ApplySellBuy(std::get<0>(record), std::get<1>(record), std::get<2>(record));
-        if (StockInfo* row = FindRow(std::get<0>(record)))
+    for (const SellBuyRecord& record : CopySellBuyRecords()) {
+        GetServices().ApplySellBuy(record.code, record.sell, record.buy);
+        if (StockInfo* row = FindRow(record.code))
             RebuildRow(static_cast<MyStockInfo&>(*row));
     }
     SendEvent(kEventSellBuyApplied, 0, 0);

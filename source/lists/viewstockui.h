@@ -91,6 +91,15 @@ public:
     static void SetServices(Services* services);
     static Services& GetServices();
 
+    // One record of the data service's sell/buy reply.
+    struct SellBuyRecord {
+        std::string code;
+        int sell = 0;
+        int buy = 0;
+    };
+    // The current reply's records, copied under the list's lock.
+    static std::vector<SellBuyRecord> CopySellBuyRecords();
+
     // Shared by every signal list: the display mode (0..3) and whether the
     // mini charts draw the volume-peak line.
     static int CurrentMode;

@@ -1,6 +1,8 @@
 // The signal list's rows, drawn by stamping the current mode's template row.
 #include "source/lists/viewstockui.h"
 
+#include "source/lists/rowstamp.h"
+
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
@@ -23,43 +25,13 @@ const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const Color kRowLine(64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1.0f);
 const Color kOpenLine(186 / 255.0f, 103 / 255.0f, 53 / 255.0f, 1.0f);
 
-// Moves a control by an offset for the duration of one drawing step.
-class Shifted {
-public:
-    Shifted(Control* control, int dx, int dy) : control_(control), dx_(dx), dy_(dy)
-    {
-        control_->Left += dx_;
-        control_->Top += dy_;
-    }
-    ~Shifted()
-    {
-        control_->Left -= dx_;
-        control_->Top -= dy_;
-    }
-    Shifted(const Shifted&) = delete;
-    Shifted& operator=(const Shifted&) = delete;
+using Shifted = RowStamp;
 
-private:
-    Control* control_;
-    int dx_;
-    int dy_;
-};
-
-Color Opaque(uint32_t packed)
-{
-    return Color(static_cast<float>(packed & 0xFF) / 255.0f, static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>((packed >> 16) & 0xFF) / 255.0f, 1.0f);
-}
+Color Opaque(uint32_t packed) { return RowStamp::Opaque(packed); }
 
 void PaintLabel(Control* control, const std::string& caption, const Color* color)
 {
-    auto* label = dynamic_cast<Label*>(control);
-    if (!label)
-        return;
-    label->Caption = caption;
-    if (color)
-        label->Font.textColor = *color;
-    label->Paint();
+    RowStamp::PaintLabel(control, caption, color);
 }
 
 // Volumes in lots; a divisor of 0 (a broken table row) shows the raw count.
@@ -249,17 +221,7 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
     }
     if (Control* bar = set[kBuySellPanel]) {
         Shifted at(bar, dx, dy);
-        float percent = row.sellPercent;
-        percent = std::isfinite(percent) ? std::max(0.0f, std::min(100.0f, percent)) : 50.0f;
-        const float w = static_cast<float>(bar->Width);
-        const float s = w * percent / 100.0f;
-        const float x = static_cast<float>(bar->Left);
-        const float y = static_cast<float>(bar->Top);
-        const float h = static_cast<float>(bar->Height);
-        SetDrawColor(&kRise);
-        FillRect(x + s, y, w - s, h);
-        SetDrawColor(&kFall);
-        FillRect(x, y, s, h);
+        RowStamp::FillSellBuyBar(bar, row.sellPercent);
     }
     if (Control* candle = set[kKBarPanel]) {
         const double open = row.DayOpen();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
@@ -297,6 +298,16 @@ bool UserProfile::SetFavoriteBroker(const std::string& id, bool add)
         return false;
     FavoriteBrokers.erase(it);
     return true;
+}
+
+void UserProfile::PushRecent(std::vector<std::string>& list, const std::string& entry, size_t limit)
+{
+    auto same = std::find(list.begin(), list.end(), entry);
+    if (same != list.end())
+        list.erase(same);
+    list.push_back(entry);
+    if (list.size() > limit)
+        list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(limit));
 }
 
 void UserProfile::ClearUpdateTimes()

@@ -47,6 +47,9 @@ public:
     bool IsFavoriteBroker(const std::string& id) const;
     // add: false when already a favourite, else appended. Remove: false when absent.
     bool SetFavoriteBroker(const std::string& id, bool add);
+    // A recent-entries list: entry moves (or goes) to the end and only the
+    // newest limit entries stay. The caller holds lock.
+    static void PushRecent(std::vector<std::string>& list, const std::string& entry, size_t limit);
     // Empties both update times (not saved).
     void ClearUpdateTimes();
     // The worker-side writers' one call: both times under the lock, then Save.

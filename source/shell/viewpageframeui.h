@@ -197,6 +197,9 @@ protected:
     // Hides the buttons of the current kind again (a new fit restores the
     // designed visibility).
     void ApplyPageKind();
+    // The next selection of any code counts as a change (a frame whose list
+    // is about to be refilled for another source).
+    void ForgetSelectedCode() { selectedCode_.clear(); }
     // The next update shows the last analysis page again, as the first does.
     void RearmFirstUpdate() { firstFrameDone_ = false; }
     bool IsExactClass() const { return exactClass_; }

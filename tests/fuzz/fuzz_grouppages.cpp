@@ -2,15 +2,20 @@
 // date (never a negative count of days, whatever the bytes), a pool
 // button's "hh:mm~hh:mm" range, money-flow values of any bit pattern, and
 // the code a watch-list search result gives (a blank-free prefix of it),
-// and a futures quote message read into a futures list row (texts only
-// with a reference above 0).
+// a futures quote message read into a futures list row (texts only with a
+// reference above 0), and the branch code of a broker caption and the broker
+// search's matches.
 #include "fuzzcheck.h"
 #include "Vexo/ui/uievent.h"
 #include "source/lists/bondlistui.h"
+#include "source/lists/brokerpageframeui.h"
+#include "source/lists/brokersearchui.h"
 #include "source/lists/futuresui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/stocksearch.h"
 #include "source/lists/warrantflowrankingui.h"
+#include "source/market/brokerpreset.h"
+#include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/subscribedfuture.h"
@@ -44,10 +49,27 @@ void CheckFuturesQuote(const std::string& body)
     Check(!row.priceText.empty() && !row.changeText.empty() && !row.spreadRatioText.empty());
 }
 
+// A few branches, one with a three-byte code, loaded once.
+bool LoadBrokers()
+{
+    PresetDB& table = BrokerPreset::Table();
+    table.RegisterPrototype(new BrokerPreset);
+    table.SetKeyColumn(2);
+    table.LoadFromText("id\ttype\tCodeNo\tName\tKeyword\tType1\tType2\tType3\tType4\tType5\tType6\n"
+                       "1\t3\t1020\t合庫\t1020-合庫\t1\t0\t0\t0\t0\t0\n"
+                       "2\t3\t9A00\t永豐金\t9A00-永豐金\t1\t0\t0\t1\t0\t0\n"
+                       "3\t3\t9A91\t永豐金-信義\t9A91-永豐金-信義\t1\t0\t0\t1\t0\t0\n"
+                       "4\t3\tABC\t三碼\tABC-三碼\t0\t0\t0\t0\t1\t0\n",
+                       true);
+    return table.Count() == 4;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool brokers = LoadBrokers();
+    Check(brokers);
     const std::string text(reinterpret_cast<const char*>(data), size);
     tm now{};
     now.tm_year = 126;
@@ -62,6 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string code = StockSearch::CodeOf(text);
     Check(text.compare(0, code.size(), code) == 0 && code.find(' ') == std::string::npos);
+
+    const std::string branch = BrokerPageframeUI::CodeOfCaption(text);
+    Check(branch.size() <= 4 && text.compare(0, branch.size(), branch) == 0 && branch.find(' ') == std::string::npos);
+
+    // Every match holds the text where the mode says, and names a branch.
+    const bool byCode = !text.empty() && text[0] >= '0' && text[0] <= '9';
+    for (const std::string& item : BrokerSearchUI::FindMatches(text)) {
+        const size_t blank = item.find(' ');
+        Check(blank != std::string::npos && BrokerPreset::Find(item.substr(0, blank)) != nullptr);
+        Check(byCode ? item.compare(0, text.size(), text) == 0 && text.size() <= blank
+                     : item.find(text, blank + 1) != std::string::npos);
+    }
 
     if (size >= 8) {
         float first = 0, second = 0;

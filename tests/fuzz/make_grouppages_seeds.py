@@ -2,8 +2,8 @@
 """Writes the seed inputs of fuzz_grouppages into corpus/fuzz_grouppages/.
 
 Run from anywhere: /usr/bin/python3 tests/fuzz/make_grouppages_seeds.py
-Each seed is a bond date, a pool button's Hint, eight bytes of two floats or a
-futures quote message.
+Each seed is a bond date, a pool button's Hint, eight bytes of two floats, a
+futures quote message, or a broker caption or search text.
 """
 import struct
 
@@ -30,6 +30,11 @@ SEEDS = {
     "future-zero-reference": b'{"bullBearRefPx":"0,0,0","match":"1e39,1,2147483648,0,x,0,0"}',
     "future-short": b'{"bullBearRefPx":"1,2","match":"1,2"}',
     "future-kbars": b'[{"date":"20261211","hhmm":"0901","close":17000}]',
+    "broker-caption": "9A00 永豐金".encode("utf-8"),
+    "broker-short-code": "ABC 三碼".encode("utf-8"),
+    "broker-code-prefix": b"9",
+    "broker-name-piece": "永豐".encode("utf-8"),
+    "broker-blanks": b"   ",
 }
 
 

@@ -67,6 +67,7 @@ SERVICE_MODULES = (
     "management",
     "refdata",
     "fundamentals",
+    "brokerbranch",
     "eventcalendar",
     "reportdemo",
     "school",

@@ -20,17 +20,32 @@
 //                       (glFinish). Counters cpu_ms: this thread's CPU time
 //                       per frame; quad_calls: the display's batched draw
 //                       calls per frame.
+//   BrokerPageFrame     one frame of the main frame showing the broker-branch
+//                       page with a grid of 300 branches and 20 list rows at
+//                       1920 x 1080, including llvmpipe's work (glFinish);
+//                       counters as for PoolPageFrame.
+//   BrokerSearchKey     one keystroke in the broker search over a table of
+//                       10,000 branches (code prefix, name piece in turn):
+//                       the matches and the drop-down's update.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/listbox.h"
 #include "platform/headlessgl.h"
+#include "../dialogs/dialogsbench.h"
+#include "source/lists/brokerpageframeui.h"
+#include "source/lists/brokersearchui.h"
+#include "source/lists/brokerstockui.h"
 #include "source/lists/filterui.h"
 #include "source/lists/listpages.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
+#include "source/market/brokerpreset.h"
+#include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
@@ -375,6 +390,40 @@ void BM_PoolPageRebuild(benchmark::State& state)
 }
 BENCHMARK(BM_PoolPageRebuild)->Unit(benchmark::kMillisecond);
 
+// A signed-in main frame of the window, shown, its first frames run.
+MainFrameUI* OpenMainFrame(RTContext& context)
+{
+    auto* frame = new MainFrameUI;
+    frame->Open(true);
+    frame->SetVisible(true);
+    context.GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+    for (int i = 0; i < 3; ++i)
+        context.Tick();
+    return frame;
+}
+
+// Runs the benchmark's frames, including llvmpipe's work (glFinish), with
+// this thread's CPU time and the display's batched draw calls per frame as
+// counters.
+void MeasureFrames(benchmark::State& state, RTContext& context)
+{
+    double cpu = 0;
+    const glesDisplay* display = context.GetDisplay();
+    const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuMs();
+        context.Tick();
+        cpu += ThreadCpuMs() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    // Text, fills and straight lines are batched; charts and other lines
+    // draw at once.
+    if (display)
+        state.counters["quad_calls"] = benchmark::Counter(static_cast<double>(display->GetQuadDrawCalls() - quadCalls),
+                                                          benchmark::Counter::kAvgIterations);
+}
+
 void BM_PoolPageFrame(benchmark::State& state)
 {
     MediaFolder media;
@@ -406,12 +455,7 @@ void BM_PoolPageFrame(benchmark::State& state)
             RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
             context->MakeCurrent();
             context->Init(1920, 1080, nullptr);
-            auto* frame = new MainFrameUI;
-            frame->Open(true);
-            frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
+            MainFrameUI* frame = OpenMainFrame(*context);
             frame->ShowPageByName("PoolPageFrameUI", true);
             for (int i = 0; i < 3; ++i)
                 context->Tick();
@@ -435,22 +479,8 @@ void BM_PoolPageFrame(benchmark::State& state)
                     context->Tick();
                     context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
                 }
-                double cpu = 0;
-                const glesDisplay* display = context->GetDisplay();
-                const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
-                for (auto _ : state) {
-                    const double start = ThreadCpuMs();
-                    context->Tick();
-                    cpu += ThreadCpuMs() - start;
-                    glFinish();
-                }
+                MeasureFrames(state, *context);
                 state.counters["rows"] = static_cast<double>(list->GetRows().size());
-                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-                // The display's batched draw calls per frame (text, fills,
-                // straight lines); charts and other lines draw at once.
-                if (display)
-                    state.counters["quad_calls"] = benchmark::Counter(
-                        static_cast<double>(display->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
             }
             context->Shutdown();
             context.Reset();
@@ -462,5 +492,102 @@ void BM_PoolPageFrame(benchmark::State& state)
     ViewStockUI::SetServices(nullptr);
 }
 BENCHMARK(BM_PoolPageFrame)->Unit(benchmark::kMillisecond);
+
+// A broker table of count branches, every one in the first category; codes
+// "9000" up, names "分點<n>".
+struct BrokerTable {
+    explicit BrokerTable(int count)
+    {
+        PresetDB& table = BrokerPreset::Table();
+        table.Clear();
+        table.RegisterPrototype(new BrokerPreset);
+        table.SetKeyColumn(2);
+        std::string text = "id\ttype\tCodeNo\tName\tKeyword\tType1\tType2\tType3\tType4\tType5\tType6\n";
+        for (int i = 0; i < count; ++i) {
+            const std::string code = std::to_string(9000 + i);
+            const std::string name = "分點" + std::to_string(i);
+            text += std::to_string(i + 1) + "\t3\t" + code + "\t" + name + "\t" + code + "-" + name + "\t1\t0\t0\t0\t0\t0\n";
+        }
+        table.LoadFromText(text, true);
+    }
+    ~BrokerTable() { BrokerPreset::Table().Clear(); }
+};
+
+void BM_BrokerPageFrame(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    BrokerTable brokers(300);
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    RegisterListPages();
+    MainUI::SetReadyCheck([] { return true; });
+    InWindow(state, [&](RTContext& context) {
+        MainFrameUI* frame = OpenMainFrame(context);
+        frame->ShowPageByName("BrokerPageframeUI", true);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        auto* page = dynamic_cast<BrokerPageframeUI*>(frame->GetActivePage());
+        const std::vector<std::string> codes = ListedCodes(20);
+        if (page) {
+            std::vector<GameCenter::BrokerTopRow> rows;
+            for (size_t i = 0; i < codes.size(); ++i)
+                rows.push_back({codes[i], static_cast<int32_t>((i % 2 ? -1 : 1) * (1000 + 977 * static_cast<int>(i)))});
+            page->ShowTopRows(rows);
+            for (int i = 0; i < 3; ++i)
+                context.Tick();
+        }
+        auto* list = page ? dynamic_cast<BrokerStockUI*>(page->GetListView()) : nullptr;
+        if (!list || list->GetRows().size() != codes.size() || page->GetCells().size() != 300u) {
+            state.SkipWithError("the broker page is not showing its grid and 20 rows");
+            return;
+        }
+        int index = 0;
+        for (const auto& row : list->GetRows())
+            FillDay(*row, index++);
+        if (const char* shot = std::getenv("BROKERPAGE_BENCH_PNG")) {
+            context.Tick();
+            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+        }
+        MeasureFrames(state, context);
+        state.counters["cells"] = static_cast<double>(page->GetCells().size());
+        state.counters["rows"] = static_cast<double>(list->GetRows().size());
+    });
+    MainUI::SetReadyCheck(nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_BrokerPageFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BrokerSearchKey(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    BrokerTable brokers(10000);
+    InWindow(state, [&](RTContext& context) {
+        auto* dialog = new BrokerSearchUI;
+        if (!dialog->Open(false)) {
+            state.SkipWithError("the search dialog does not open");
+            return;
+        }
+        dialog->ShowModal(true);
+        context.Tick();
+        // A code prefix that matches 100 branches, then a name piece of 11.
+        const char* const texts[] = {"91", "分點123"};
+        size_t matches = 0;
+        int n = 0;
+        for (auto _ : state) {
+            dialog->GetEdit()->SetText(texts[n++ % 2]);
+            matches += dialog->GetResultList()->Items.size();
+        }
+        state.counters["matches"] = benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kAvgIterations);
+    });
+}
+BENCHMARK(BM_BrokerSearchKey)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,338 @@
+#include "source/lists/brokersearchui.h"
+
+#include "Vexo/files/stringsplitter.h"
+#include "Vexo/ui/messageboxrequest.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/lists/rowstamp.h"
+#include "source/market/brokerpreset.h"
+#include "source/market/presetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/userprofile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+BrokerSearchUI::BrokerSearchUI() : CustomUI("BrokerSearchUI") {}
+
+BrokerSearchUI::~BrokerSearchUI() = default;
+
+std::unique_ptr<UI> BrokerSearchUI::CreateInstance() const { return std::make_unique<BrokerSearchUI>(); }
+
+Control* BrokerSearchUI::Bound(const char* name)
+{
+    const YRObject* object = GetProject().FindObject(name);
+    Control* control = object ? object->GetControl() : nullptr;
+    if (control)
+        control->handlers.listener = this;
+    return control;
+}
+
+void BrokerSearchUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    background_ = Bound("BgPanel");
+    listPanel_ = Bound("BrokerListPanel");
+    if (listPanel_) {
+        listPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &BrokerSearchUI::OnListPress);
+        listPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &BrokerSearchUI::OnListRelease);
+        listPanel_->handlers.onDoubleClick = [this](Control*, int, int, int) { Confirm(); };
+        listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &BrokerSearchUI::PaintRows);
+    }
+    lineTemplate_ = Bound("LinePanel");
+    addTemplate_ = dynamic_cast<Button*>(Bound("AddButton"));
+    nameTemplate_ = Bound("NameLabel");
+    for (Control* hidden : {lineTemplate_, static_cast<Control*>(addTemplate_), nameTemplate_})
+        if (hidden)
+            hidden->Hide();
+    resultList_ = dynamic_cast<ListBox*>(Bound("SearchListBox"));
+    if (resultList_)
+        resultList_->handlers.onMouseDown = [this](Control*, int, int, int) { PickMatch(); };
+    edit_ = dynamic_cast<Edit*>(Bound("BrokerEdit"));
+    if (edit_) {
+        edit_->handlers.onKeyDown = ControlHandlers::Bind(this, &BrokerSearchUI::OnEditKey);
+        edit_->handlers.onChange = [this](Control*) { Search(); };
+    }
+    okButton_ = Bound("OkButton");
+    if (okButton_)
+        okButton_->handlers.onClick = [this](Control*) { Confirm(); };
+    cancelButton_ = Bound("CancelButton");
+    if (cancelButton_)
+        cancelButton_->handlers.onClick = [this](Control*) {
+            SetResult(kResultCancel);
+            SetVisible(false);
+        };
+    char name[32];
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(name, sizeof name, "FuncButton%d", i);
+        tabButtons_[i] = dynamic_cast<Button*>(Bound(name));
+        if (tabButtons_[i])
+            tabButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerSearchUI::SelectTab);
+    }
+    scrollBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar"));
+    // The whole layout is the dialog, not only its board.
+    if (context)
+        context->Anchor = GetProject().FindObject("BasePanel");
+    if (resultList_)
+        RegisterWheelPanel(resultList_, resultList_->GetVScrollBar());
+    if (listPanel_ && scrollBar_)
+        RegisterWheelPanel(listPanel_, scrollBar_);
+}
+
+void BrokerSearchUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    if (edit_)
+        edit_->SetText(std::string());
+    resultText_.clear();
+    if (resultList_)
+        resultList_->Hide();
+    SelectTab(tabButtons_[tab_]);
+}
+
+void BrokerSearchUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible())
+        return;
+    CustomUI::OnEvent(event, handled);
+}
+
+// ---- the tabs ----
+
+void BrokerSearchUI::SelectTab(Control* button)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (!tabButtons_[i])
+            continue;
+        tabButtons_[i]->Down = button && tabButtons_[i] == button;
+        if (tabButtons_[i]->Down)
+            tab_ = i;
+    }
+    rows_.clear();
+    pressedRow_ = -1;
+    const int height = lineTemplate_ && listPanel_ ? lineTemplate_->Top - listPanel_->Top : 0;
+    std::vector<std::string> source;
+    UserProfile* profile = UserProfile::Get();
+    if (profile) {
+        CS_Lock::Guard guard(profile->lock);
+        source = tab_ == kTabRecent ? profile->SearchBrokerHistory : profile->FavoriteBrokers;
+    }
+    const size_t shown = std::min(source.size(), kRecentSize);
+    int32_t offset = 0;
+    for (size_t i = 0; i < shown; ++i) {
+        const std::string& code = source[source.size() - 1 - i];
+        const BrokerPreset* broker = BrokerPreset::Find(code);
+        if (!broker)
+            continue;
+        ResultRow row;
+        row.top = offset;
+        row.height = height;
+        row.code = code;
+        row.name = broker->Name;
+        row.favourite = tab_ == kTabFavourites || (profile && profile->IsFavoriteBroker(code));
+        rows_.push_back(std::move(row));
+        offset += height;
+    }
+    if (scrollBar_ && listPanel_) {
+        scrollBar_->Max = std::max(offset, listPanel_->Height) - listPanel_->Height;
+        scrollBar_->Position = 0;
+    }
+}
+
+// ---- the drop-down ----
+
+std::vector<std::string> BrokerSearchUI::FindMatches(const std::string& text)
+{
+    std::vector<std::string> items;
+    if (text.empty())
+        return items;
+    const bool byCode = text[0] >= '0' && text[0] <= '9';
+    BrokerPreset::Table().ForEach([&](BasePreset* record) {
+        if (record->TypeId() != BrokerPreset::kTypeId)
+            return true;
+        const auto* broker = static_cast<const BrokerPreset*>(record);
+        const bool match = byCode ? broker->CodeNo.compare(0, text.size(), text) == 0 && broker->CodeNo.size() >= text.size()
+                                  : broker->Name.find(text) != std::string::npos;
+        if (match)
+            items.push_back(broker->CodeNo + " " + broker->Name);
+        return true;
+    });
+    return items;
+}
+
+void BrokerSearchUI::Search()
+{
+    if (!edit_ || !resultList_ || edit_->GetText().empty())
+        return;
+    resultList_->Items = FindMatches(edit_->GetText());
+    resultList_->RowIndex = -1;
+    if (resultList_->Items.empty()) {
+        resultList_->Hide();
+        return;
+    }
+    const int64_t wanted = static_cast<int64_t>(resultList_->Items.size()) * resultList_->ItemHeight;
+    const int64_t room = listPanel_ ? listPanel_->Height : wanted;
+    resultList_->Height = static_cast<int32_t>(std::max<int64_t>(0, std::min(wanted, room)));
+    resultList_->Show();
+}
+
+void BrokerSearchUI::OnEditKey(Control*, int key)
+{
+    if (!resultList_)
+        return;
+    if (key == kKeyReturn) {
+        if (resultList_->Visible)
+            PickMatch();
+        else
+            Confirm();
+    } else if (key == kKeyUp || key == kKeyDown) {
+        const int row = std::max(0, resultList_->RowIndex + (key == kKeyUp ? -1 : 1));
+        resultList_->RowIndex = std::min(row, resultList_->GetRowCount() - 1);
+    }
+    if (resultList_->RowIndex < 0)
+        return;
+    // Keeps the selected row in view.
+    ScrollBar* bar = resultList_->GetVScrollBar();
+    if (!bar)
+        return;
+    const int top = resultList_->RowIndex * resultList_->ItemHeight;
+    if (top - bar->Position + resultList_->ItemHeight > resultList_->Height)
+        bar->Position = top + resultList_->ItemHeight - resultList_->Height;
+    else if (top - bar->Position < 0)
+        bar->Position = top;
+}
+
+void BrokerSearchUI::PickMatch()
+{
+    if (!resultList_)
+        return;
+    const std::vector<std::string>& items = resultList_->Items;
+    std::string chosen;
+    if (resultList_->RowIndex >= 0) {
+        if (static_cast<size_t>(resultList_->RowIndex) < items.size())
+            chosen = items[static_cast<size_t>(resultList_->RowIndex)];
+    } else if (items.size() == 1) {
+        chosen = items[0];
+    } else if (items.size() > 1) {
+        resultList_->RowIndex = 0;
+    }
+    if (chosen.empty())
+        return;
+    PutIntoEdit(chosen);
+    resultList_->Hide();
+}
+
+void BrokerSearchUI::PutIntoEdit(const std::string& text)
+{
+    if (!edit_)
+        return;
+    edit_->SetText(text);
+    edit_->SetCaretFromX(edit_->Width);
+}
+
+void BrokerSearchUI::Confirm()
+{
+    if (!edit_)
+        return;
+    StringSplitter<> tokens(edit_->GetText(), ' ');
+    if (tokens.Count() == 0)
+        return;
+    const std::string code = tokens[0];
+    const BrokerPreset* broker = BrokerPreset::Find(code);
+    if (!broker)
+        return;
+    const std::string name = broker->Name;
+    if (UserProfile* profile = UserProfile::Get()) {
+        {
+            CS_Lock::Guard guard(profile->lock);
+            UserProfile::PushRecent(profile->SearchBrokerHistory, code, kRecentSize);
+        }
+        profile->Save();
+    }
+    resultText_ = code + " " + name;
+    SetResult(kResultOk);
+    SetVisible(false);
+}
+
+// ---- the rows ----
+
+const BrokerSearchUI::ResultRow* BrokerSearchUI::RowAt(int x, int y) const
+{
+    if (!listPanel_ || x <= 0 || x >= listPanel_->Width)
+        return nullptr;
+    const int scroll = scrollBar_ ? scrollBar_->Position : 0;
+    for (const ResultRow& row : rows_) {
+        const int top = row.top - scroll;
+        if (y > top && y < top + row.height)
+            return &row;
+    }
+    return nullptr;
+}
+
+void BrokerSearchUI::OnListPress(Control*, int, int x, int y)
+{
+    const ResultRow* row = RowAt(x, y);
+    pressedRow_ = row ? static_cast<int>(row - rows_.data()) : -1;
+}
+
+void BrokerSearchUI::OnListRelease(Control* sender, int, int x, int y)
+{
+    const ResultRow* row = RowAt(x, y);
+    const int index = row ? static_cast<int>(row - rows_.data()) : -1;
+    if (index < 0 || index != pressedRow_)
+        return;
+    const int addLeft = addTemplate_ ? addTemplate_->Left - sender->Left : 0;
+    const bool onAdd = addTemplate_ && x > addLeft && x < addLeft + addTemplate_->Width;
+    if (!onAdd) {
+        PutIntoEdit(row->code + " " + row->name);
+        return;
+    }
+    // A copy: the toggle rebuilds the rows.
+    const ResultRow chosen = *row;
+    ToggleFavourite(chosen);
+}
+
+void BrokerSearchUI::ToggleFavourite(const ResultRow& row)
+{
+    UserProfile* profile = UserProfile::Get();
+    if (profile && profile->SetFavoriteBroker(row.code, !row.favourite)) {
+        // Kept at once: a favourite must survive a crash or a restart.
+        profile->Save();
+        ShowMessageBox(StringPreset::GetString(row.favourite ? kFavouriteRemoved : kFavouriteAdded), "ok",
+                       MessageBoxRequest::kOk, 0, true);
+    }
+    SelectTab(tabButtons_[tab_]);
+}
+
+void BrokerSearchUI::PaintRows(Control* panel)
+{
+    if (!panel)
+        return;
+    const int scroll = scrollBar_ ? scrollBar_->Position : 0;
+    for (const ResultRow& row : rows_) {
+        const int y = row.top - scroll;
+        if (y >= panel->Height || y + row.height <= 0)
+            continue;
+        if (lineTemplate_) {
+            RowStamp at(lineTemplate_, 0, y);
+            lineTemplate_->Paint();
+        }
+        if (nameTemplate_) {
+            RowStamp at(nameTemplate_, 0, y);
+            RowStamp::PaintLabel(nameTemplate_, row.name, nullptr);
+        }
+        if (addTemplate_) {
+            RowStamp at(addTemplate_, 0, y);
+            addTemplate_->Down = row.favourite;
+            addTemplate_->Paint();
+        }
+    }
+}
