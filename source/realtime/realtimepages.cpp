@@ -1,6 +1,7 @@
 #include "source/realtime/realtimepages.h"
 
 #include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/viewexponentui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -9,4 +10,5 @@ void RegisterRealtimePages()
     PageFactory::Register("AnalyseRealtimeChartUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseRealtimeChartUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
+    PageFactory::Register("ViewExponentUI", [](const PageFactory::Args&) -> CustomUI* { return new ViewExponentUI; });
 }
