@@ -487,7 +487,10 @@ void ViewExponentUI::OnEvent(const UIEvent& event, bool* handled)
             ApplyQuoteColors();
             rankingCountdown_ = 0.01f;
             break;
-        case kEventFuturesData: UpdateFutures(event.text); break;
+        // Quotes and K-bars of the day contract may share one destination,
+        // whose messages the feed announces as K-bars: the name decides.
+        case kEventFuturesData:
+        case kEventFuturesBars: UpdateFutures(event.text); break;
         case kEventFuturesError: futuresName_.clear(); break;
         case kEventStockData:
             for (PoolBoardItem& item : poolItems_)

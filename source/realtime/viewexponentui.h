@@ -46,6 +46,7 @@ public:
     enum {
         kEventDailyReset = 26,
         kEventFuturesData = 43,
+        kEventFuturesBars = 44,
         kEventFuturesError = 45,
         kEventStockData = 46,
         kEventIndexData = 61,
