@@ -27,7 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 
 namespace {
 
@@ -72,9 +71,19 @@ bool ReadCompactTime(const std::string& text, tm& out)
 // "YYYY/MM/DD hh:mm:ss" (any one-character separators); false when unreadable.
 bool ReadRecordTime(const std::string& text, tm& out)
 {
-    std::istringstream in(text);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char s[5];
+    if (std::sscanf(text.c_str(), "%d%c%d%c%d%c%d%c%d%c%d", &year, &s[0], &month, &s[1], &day, &s[2], &hour, &s[3],
+                    &minute, &s[4], &second) != 11)
+        return false;
     out = tm{};
-    return static_cast<bool>(TimeUtil::ReadDateTime(in, out));
+    out.tm_year = year - 1900;
+    out.tm_mon = month - 1;
+    out.tm_mday = day;
+    out.tm_hour = hour;
+    out.tm_min = minute;
+    out.tm_sec = second;
+    return true;
 }
 
 std::string BigNumber(double value)
@@ -277,11 +286,17 @@ void MarketBigKUI::LoadIndexRows()
     if (!index || index->IsEmpty())
         return;
     raw_.clear();
+    raw_.reserve(index->Rows().size());
+    std::vector<std::string> fields;
     for (const std::string& row : index->Rows()) {
-        std::vector<std::string> fields;
-        std::istringstream in(row);
-        for (std::string field; std::getline(in, field, ',');)
-            fields.push_back(field);
+        fields.clear();
+        for (size_t start = 0;;) {
+            const size_t comma = row.find(',', start);
+            fields.emplace_back(row, start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
         if (fields.size() < 6)
             continue;
         tm t{};
@@ -319,6 +334,7 @@ void MarketBigKUI::LoadFuturesBars()
     if (!future)
         return;
     raw_.clear();
+    raw_.reserve(future->KBars().size());
     double running = 0;
     for (const FutureKBar& bar : future->KBars()) {
         // Fields are read at fixed positions: a shorter text is no bar.
@@ -345,6 +361,7 @@ void MarketBigKUI::FillMatchList()
     if (!matchList_)
         return;
     std::vector<std::string> items;
+    items.reserve(raw_.size() * 4);
     for (size_t n = raw_.size(); n-- > 0;) {
         const double d = n > 0 ? raw_[n].cumulative - raw_[n - 1].cumulative : raw_[0].cumulative;
         if (!(d > 0))
@@ -499,8 +516,11 @@ void MarketBigKUI::BuildSeries()
         MarketMinute copy = row;
         copy.dateTime = Format("%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0, 0);
         copy.time = Format("%02d:%02d", t.tm_hour, t.tm_min, 0, 0, 0, 0);
-        auto found = std::find_if(minutes_.begin(), minutes_.end(),
-                                  [seconds](const MarketMinute& m) { return m.seconds == seconds; });
+        // Rows come in time order: their minute is nearly always the last one.
+        auto found = !minutes_.empty() && minutes_.back().seconds == seconds
+                         ? minutes_.end() - 1
+                         : std::find_if(minutes_.begin(), minutes_.end(),
+                                        [seconds](const MarketMinute& m) { return m.seconds == seconds; });
         if (found != minutes_.end()) {
             found->high = std::max(found->high, copy.close);
             found->low = std::min(found->low, copy.close);
