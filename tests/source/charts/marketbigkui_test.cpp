@@ -6,6 +6,8 @@
 #include "../shell/mainframefixture.h"
 
 #include "Vexo/base/clock.h"
+#include "Vexo/crypto/base64.h"
+#include "Vexo/crypto/gzip.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
@@ -437,20 +439,33 @@ TEST_F(MarketBigKTest, ShowingEmptiesTheSharedListsAndEventsMarkItDirty)
     EXPECT_FALSE(page->IsDirty());
 }
 
-// Bad input: many rows, unreadable rows and a storm of feed errors.
+// Bad input: a day of 100,000 rows with short and unreadable ones among
+// them, as the feed's compressed details, and a storm of feed errors.
 TEST_F(MarketBigKTest, ManyAndBadRowsNeverBreakTheDay)
 {
+    std::string rows = "[[\"20261211090000\",\"17000\",\"1\",\"1\",\"5\"],"  // five fields
+                       "[\"2026121109ab00\",\"17000\",\"1\",\"1\",\"5\",\"1\"],"  // no time
+                       "[\"\",\"\",\"\",\"\",\"\",\"\"]";
+    char row[160];
+    for (int i = 0; i < 100000; ++i) {
+        const int second = static_cast<int>(static_cast<long long>(i) * 16200 / 100000);
+        std::snprintf(row, sizeof row, ",[\"20261211%02d%02d%02d\",\"%d\",\"1\",\"1\",\"%d\",\"%d\"]",
+                      9 + second / 3600, second / 60 % 60, second % 60, 17000 + i % 50, i + 1, i + 1);
+        rows += row;
+    }
+    rows += "]";
+    std::vector<uint8_t> packed;
+    ASSERT_TRUE(GzipCompress(rows.data(), static_cast<uint32_t>(rows.size()), packed));
     const std::string topic = StringPreset::GetString(3003);
-    SubscribedExponent* index = Index(topic);
-    for (const char* bad : {"{\"data\":\"x,y,z,w,20261211ab0000,1\"}", "{\"data\":\",,,,,\"}",
-                            "{\"data\":\"1,2,3,4,99999999999999,5\"}"})
-        index->ParseBody(bad);
-    for (int i = 0; i < 20000; ++i)
-        IndexRow(topic, 9 + i / 3600 % 5, i / 60 % 60, i % 60, 17000 + i % 50, i + 1);
+    ASSERT_TRUE(Index(topic)->ParseBody("{\"details\":\"" +
+                                        Base64Encode(packed.data(), static_cast<uint32_t>(packed.size())) +
+                                        "\",\"data\":\"17000,1,1,100000,20261211133000,17000\"}"));
+    ASSERT_EQ(Index(topic)->Rows().size(), 100003u);
     MarketBigKUI* page = Show(0);
     page->Reload();
-    EXPECT_LE(page->GetMinutes().size(), 271u);
-    EXPECT_FALSE(page->GetMinutes().empty());
+    EXPECT_EQ(page->GetRawRecords().size(), 100000u);
+    EXPECT_EQ(page->GetMinutes().size(), 270u);
+    EXPECT_EQ(page->GetMinutes().front().count, 100000 / 270 + 1);
     for (int i = 0; i < 1000; ++i) {
         UIEvent event;
         event.id = i % 2 ? MarketBigKUI::kEventIndexError : MarketBigKUI::kEventFuturesError;
