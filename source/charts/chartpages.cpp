@@ -1,6 +1,7 @@
 #include "source/charts/chartpages.h"
 
 #include "source/charts/analysekui.h"
+#include "source/charts/marketbigkui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -10,4 +11,7 @@ void RegisterChartPages()
     PageFactory::Register("AnalyseKUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseKUI(dynamic_cast<ViewPageframeUI*>(args.host), args.argument != 0);
     });
+    // The argument is the market page's kind (0 to 3).
+    PageFactory::Register("MarketBigKUI",
+                          [](const PageFactory::Args& args) -> CustomUI* { return new MarketBigKUI(args.argument); });
 }

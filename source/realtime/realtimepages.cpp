@@ -2,6 +2,7 @@
 
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fightingviewui.h"
+#include "source/realtime/viewexponentui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -13,4 +14,5 @@ void RegisterRealtimePages()
     PageFactory::Register("FightingViewUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new FightingViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
+    PageFactory::Register("ViewExponentUI", [](const PageFactory::Args&) -> CustomUI* { return new ViewExponentUI; });
 }

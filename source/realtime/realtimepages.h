@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers the intraday pages of the stock page frame with the page
-// factory, so the frame makes them in place of its placeholders. Called
-// once at start-up.
+// Registers the intraday pages of the stock page frame and the main frame's
+// index strip with the page factory, so the frames make them in place of
+// their placeholders. Called once at start-up.
 void RegisterRealtimePages();

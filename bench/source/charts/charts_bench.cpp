@@ -7,11 +7,26 @@
 //                     event tags, on llvmpipe, glFinish included; counter
 //                     cpu_ms: this thread's CPU time per frame.
 //   FrameWithoutTags  the same with the event-tag overlay unchecked.
+//   MarketReload/N    the market minute page's Reload of the main index
+//                     from N rows of the day (the feed's decoded rows and
+//                     the live quote) over the 270 minutes.
+//   MarketNightReload the night futures page's Reload over its 840 minute
+//                     bars, with both minute histories.
+//   MarketFrame       one frame of a 1920 x 1080 window showing the night
+//                     futures page with its embedded candlestick screen
+//                     (999 daily candles), on llvmpipe; cpu_ms as above.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
 #include "platform/headlessgl.h"
 #include "source/charts/analysekui.h"
+#include "source/charts/marketbigkui.h"
+#include "Vexo/crypto/base64.h"
+#include "Vexo/crypto/gzip.h"
+#include "source/net/brisvanefuturestomp.h"
+#include "source/net/kezexponentstompclient.h"
+#include "source/net/subscribedexponent.h"
+#include "source/net/subscribedfuture.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/presetdb.h"
@@ -197,3 +212,160 @@ void FrameWithTags(benchmark::State& state) { Frame(state, true); }
 BENCHMARK(FrameWithTags)->Unit(benchmark::kMillisecond);
 void FrameWithoutTags(benchmark::State& state) { Frame(state, false); }
 BENCHMARK(FrameWithoutTags)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The main index's day of n rows spread over 09:00 .. 13:30, as the feed's
+// compressed details, and its live quote.
+void FillIndexDay(KezExponentStompClient& feed, int n)
+{
+    std::string rows = "[";
+    char row[160];
+    for (int i = 0; i < n; ++i) {
+        const int second = static_cast<int>(static_cast<long long>(i) * 16200 / n);
+        std::snprintf(row, sizeof row, "%s[\"20261211%02d%02d%02d\",\"%.2f\",\"%d\",\"1\",\"%d\",\"%d\"]", i ? "," : "",
+                      9 + second / 3600, second / 60 % 60, second % 60, 17000.0 + (i % 97) - 48, 1 + i % 7, 10 * (i + 1),
+                      i + 1);
+        rows += row;
+    }
+    rows += "]";
+    std::vector<uint8_t> packed;
+    GzipCompress(rows.data(), static_cast<uint32_t>(rows.size()), packed);
+    auto index = std::make_unique<SubscribedExponent>();
+    index->ParseBody("{\"details\":\"" + Base64Encode(packed.data(), static_cast<uint32_t>(packed.size())) +
+                     "\",\"data\":\"17010,5,1," + std::to_string(10 * n) + ",20261211133000,17000\"}");
+    feed.AddSubscription(StringPreset::GetString(3003), std::move(index));
+}
+
+// The night session's 840 minute bars (15:00 to 05:00) and its live quote.
+void FillNightSession(BrisvaneFutureStomp& feed)
+{
+    std::string bars = "[";
+    char bar[200];
+    for (int m = 0; m < 840; ++m) {
+        const int minute = 15 * 60 + m;
+        const int day = minute >= 24 * 60 ? 12 : 11;
+        std::snprintf(bar, sizeof bar,
+                      "%s{\"date\":\"202612%02d\",\"hhmm\":\"%02d%02d\",\"open\":%d,\"high\":%d,\"low\":%d,\"close\":%d,"
+                      "\"volume\":%d}",
+                      m ? "," : "", day, minute / 60 % 24, minute % 60, 17000 + m % 40, 17005 + m % 40, 16995 + m % 40,
+                      17001 + m % 40, 1 + m % 9);
+        bars += bar;
+    }
+    bars += "]";
+    const std::string topic = StringPreset::GetString(3016);
+    auto future = std::make_unique<SubscribedFuture>();
+    future->ParseBody(bars);
+    future->ParseBody(R"({"bullBearRefPx":"18700,15300,17000","dayHighLow":"17050,16990","tradingSession":0,)"
+                      R"("exchange":"TAIFEX","match":"17010,1,5000,17000,20261212045900,17009,17011,1"})");
+    feed.AddSubscription(topic, std::move(future));
+}
+
+// The 3- and 5-minute histories of the night session.
+void FillHistories(GameCenter& center, const std::string& symbol)
+{
+    for (int period : {3, 5}) {
+        std::string bars = "[";
+        char bar[200];
+        for (int m = 0, n = 0; m < 840; m += period, ++n) {
+            const int minute = 15 * 60 + m;
+            std::snprintf(bar, sizeof bar,
+                          "%s{\"date\":\"202612%02d\",\"hhmm\":\"%02d%02d\",\"open\":1,\"high\":1,\"low\":1,"
+                          "\"close\":%d,\"volume\":1}",
+                          n ? "," : "", minute >= 24 * 60 ? 12 : 11, minute / 60 % 24, minute % 60, 17000 + m % 30);
+            bars += bar;
+        }
+        center.SetKLineHistory(period, symbol, bars + "]");
+    }
+}
+
+MarketBigKUI* OpenMarketPage(int kind)
+{
+    auto* page = new MarketBigKUI(kind);
+    page->Open(false);
+    page->ResizeTo(1920, 1080);
+    page->SetVisible(true);
+    return page;
+}
+
+}  // namespace
+
+void MarketReload(benchmark::State& state)
+{
+    Market market;
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    UIManager::SetCurrent(nullptr);
+    auto manager = std::make_unique<CustomUIManager>();
+    manager->SetScreenSize(1920, 1080);
+    KezExponentStompClient indexes;
+    FillIndexDay(indexes, static_cast<int>(state.range(0)));
+    MarketBigKUI* page = OpenMarketPage(0);
+    for (auto _ : state)
+        page->Reload();
+    state.counters["minutes"] = static_cast<double>(page->GetMinutes().size());
+    manager.reset();
+    UIManager::SetCurrent(nullptr);
+}
+BENCHMARK(MarketReload)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void MarketNightReload(benchmark::State& state)
+{
+    Market market;
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    UIManager::SetCurrent(nullptr);
+    auto manager = std::make_unique<CustomUIManager>();
+    manager->SetScreenSize(1920, 1080);
+    BrisvaneFutureStomp futures;
+    FillNightSession(futures);
+    MarketBigKUI* page = OpenMarketPage(3);
+    FillHistories(*market.center, page->GetSymbol());
+    for (auto _ : state)
+        page->Reload();
+    state.counters["minutes"] = static_cast<double>(page->GetMinutes().size());
+    manager.reset();
+    UIManager::SetCurrent(nullptr);
+}
+BENCHMARK(MarketNightReload)->Unit(benchmark::kMillisecond);
+
+void MarketFrame(benchmark::State& state)
+{
+    Market market;
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    HeadlessGL gl;
+    if (!gl.Create(1920, 1080)) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    BrisvaneFutureStomp futures;
+    FillNightSession(futures);
+    MarketBigKUI* page = OpenMarketPage(3);
+    FillHistories(*market.center, page->GetSymbol());
+    page->Reload();
+    for (int i = 0; i < 5; ++i)
+        context->Tick();
+    glFinish();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        context->Tick();
+        cpu += ThreadCpuSeconds() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+}
+BENCHMARK(MarketFrame)->Unit(benchmark::kMillisecond);

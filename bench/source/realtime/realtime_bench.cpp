@@ -25,6 +25,11 @@
 //                             with its three series, levels, both wind
 //                             panels, the School panel and the order book;
 //                             cpu_ms as above.
+//   IndexStripStockEvent      the index strip's work on one stock-feed event:
+//                             eight pool items refreshed, each through a
+//                             temporary quote model of its stock.
+//   IndexStripFrame           one frame of a 1920 x 1080 window showing the
+//                             strip with both boards full; cpu_ms as above.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
@@ -48,6 +53,9 @@
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/realtime/viewexponentui.h"
+#include "Vexo/ui/uievent.h"
+#include "source/market/gamecentermarket.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/viewpageframeui.h"
 #include "source/shell/customuimanager.h"
@@ -423,3 +431,111 @@ void BM_FightingChartFrame(benchmark::State& state) { ChartFrameBench<FightingVi
 BENCHMARK(BM_FightingChartFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Eight pool stocks of the stock table, four a side, each with a live quote,
+// and four sectors a side in the rankings.
+void FillBoards(Market& market)
+{
+    const char* const codes[8] = {"00108", "00126", "00127", "00128", "00140", "00141", "00143", "00144"};
+    for (int side = 0; side < 2; ++side) {
+        std::string body = "{\"stocks\":[";
+        for (int i = 0; i < 4; ++i) {
+            const char* code = codes[side * 4 + i];
+            char item[200];
+            std::snprintf(item, sizeof item,
+                          "%s{\"stockNo\":\"%s\",\"stockName\":\"S%d\",\"pxSpreadRate\":\"1.5\","
+                          "\"time\":\"2026/12/11 09:%02d:00\"}",
+                          i ? "," : "", code, side * 4 + i, 10 + i);
+            body += item;
+            auto stock = std::make_unique<BrisvaneStock>();
+            stock->SetKey(std::string("sub-") + code);
+            stock->ParseBody(std::string(R"({"exchange":"TWSE","tradingSession":2,"bullBearRefPx":"110,90,100","match":")") +
+                             (side ? "97" : "103") + R"(,5,5,101,20261211095959,100.5,101,9"})");
+            market.stocks.AddSubscription(code, std::move(stock));
+        }
+        body += "]}";
+        const std::string topic = side ? "/topic/shortPoolV5.1" : "/topic/poolV5.1";
+        market.school->OnMessage(topic, topic, body);
+    }
+    for (int side = 0; side < 2; ++side) {
+        GCArray<GameCenter::Industry>* list =
+            side ? market.center->SectorShortRankingList(1) : market.center->SectorLongRankingList(1);
+        for (int i = 0; i < 6; ++i) {
+            auto* record = new GameCenter::Industry;
+            record->key = record->name = "Sector" + std::to_string(side * 10 + i);
+            record->stat60 = static_cast<float>(i);
+            record->stat160 = side ? -1.0f - i : 1.0f + i;
+            list->Append(record);
+        }
+    }
+}
+
+}  // namespace
+
+void BM_IndexStripStockEvent(benchmark::State& state)
+{
+    Market market(10);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    FillBoards(market);
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    auto* strip = new ViewExponentUI;
+    strip->Open(false);
+    strip->ResizeTo(1920, 136);
+    strip->SetVisible(true);
+    if (strip->GetPoolItems().size() != 8) {
+        state.SkipWithError("the pool board is not full");
+    } else {
+        UIEvent event;
+        event.id = ViewExponentUI::kEventStockData;
+        for (auto _ : state)
+            strip->OnEvent(event, nullptr);
+    }
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+}
+BENCHMARK(BM_IndexStripStockEvent)->Unit(benchmark::kMicrosecond);
+
+void BM_IndexStripFrame(benchmark::State& state)
+{
+    Market market(10);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    FillBoards(market);
+    HeadlessGL gl;
+    if (!gl.Create(1920, 1080)) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    auto* strip = new ViewExponentUI;
+    strip->Open(false);
+    strip->ResizeTo(1920, 136);
+    strip->SetVisible(true);
+    for (int i = 0; i < 5; ++i)
+        context->Tick();
+    glFinish();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        context->Tick();
+        cpu += ThreadCpuSeconds() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+}
+BENCHMARK(BM_IndexStripFrame)->Unit(benchmark::kMillisecond);

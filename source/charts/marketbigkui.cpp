@@ -1,0 +1,786 @@
+#include "source/charts/marketbigkui.h"
+
+#include "Vexo/base/timeutil.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/charts/analysekui.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/klinebar.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stringpreset.h"
+#include "source/net/brisvanefuturestomp.h"
+#include "source/net/brisvanekbars.h"
+#include "source/net/kezexponentstompclient.h"
+#include "source/net/subscribedexponent.h"
+#include "source/net/subscribedfuture.h"
+#include "source/shell/layoutfitting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kPriceFormatId = 9;
+constexpr int kFirstMarkColorId = 10022;
+constexpr float kLimitUpFactor = 1.1f;
+constexpr float kLimitDownFactor = 0.9f;
+const char* const kMarkLabels[MarketBigKUI::kLevelMarks] = {"VP", "H2", "H1", "L1", "L2"};
+
+struct KindRow {
+    int symbolId;
+    int quoteTopicId;
+    int kbarTopicId;  // 0: none
+    int startHour, startMinute, endHour, endMinute;
+    int sessionSeconds;
+};
+const KindRow kKinds[] = {
+    {3002, 3003, 0, 9, 0, 13, 30, 16200},
+    {3005, 3006, 0, 9, 0, 13, 30, 16200},
+    {3008, 3009, 3012, 8, 45, 13, 45, 18000},
+    {3014, 3015, 3016, 15, 0, 29, 0, 50400},
+};
+
+bool IsFuturesKind(int kind) { return kind == 2 || kind == 3; }
+
+// "YYYYMMDDhhmmss"; false unless all six fields read.
+bool ReadCompactTime(const std::string& text, tm& out)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (std::sscanf(text.c_str(), "%04d%02d%02d%02d%02d%02d", &year, &month, &day, &hour, &minute, &second) != 6)
+        return false;
+    out = tm{};
+    out.tm_year = year - 1900;
+    out.tm_mon = month - 1;
+    out.tm_mday = day;
+    out.tm_hour = hour;
+    out.tm_min = minute;
+    out.tm_sec = second;
+    return true;
+}
+
+// "YYYY/MM/DD hh:mm:ss" (any one-character separators); false when unreadable.
+bool ReadRecordTime(const std::string& text, tm& out)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char s[5];
+    if (std::sscanf(text.c_str(), "%d%c%d%c%d%c%d%c%d%c%d", &year, &s[0], &month, &s[1], &day, &s[2], &hour, &s[3],
+                    &minute, &s[4], &second) != 11)
+        return false;
+    out = tm{};
+    out.tm_year = year - 1900;
+    out.tm_mon = month - 1;
+    out.tm_mday = day;
+    out.tm_hour = hour;
+    out.tm_min = minute;
+    out.tm_sec = second;
+    return true;
+}
+
+std::string BigNumber(double value)
+{
+    std::string out;
+    FormatBigNumber(value, out, 2, false);
+    return out;
+}
+
+std::string Format(const char* format, int a, int b, int c, int d, int e, int f)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c, d, e, f);
+    return text;
+}
+
+Color Opaque(int r, int g, int b) { return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
+
+Control* BoundControl(CustomUI* screen, const char* name)
+{
+    YRObject* object = screen->GetProject().FindObject(name);
+    Control* control = object ? object->GetControl() : nullptr;
+    if (control)
+        control->handlers.listener = screen;
+    return control;
+}
+
+}  // namespace
+
+MarketBigKUI::MarketBigKUI(int kind) : kind_(kind)
+{
+    sessionSeconds_ = 16200;
+}
+
+MarketBigKUI::~MarketBigKUI() = default;
+
+std::unique_ptr<UI> MarketBigKUI::CreateInstance() const { return std::make_unique<MarketBigKUI>(kind_); }
+
+void MarketBigKUI::OnCreate(CreateContext* context)
+{
+    ScalableViewUI::OnCreate(context);
+    bgPanel_ = BoundControl(this, "BgPanel");
+    leftBasePanel_ = BoundControl(this, "LeftBasePanel");
+    leftPanel_ = BoundControl(this, "LeftPanel");
+    rightBasePanel_ = BoundControl(this, "RightBasePanel");
+    rightPanel_ = BoundControl(this, "RightPanel");
+    realTimePanel_ = BoundControl(this, "RealTimePanel");
+    volumePanel_ = BoundControl(this, "RealTimeVolumePanel");
+    lockButton_ = dynamic_cast<Button*>(BoundControl(this, "LockButton"));
+    description_ = dynamic_cast<HTMLViewer*>(BoundControl(this, "Description"));
+    matchList_ = dynamic_cast<ListBox*>(BoundControl(this, "MatchListBox"));
+    legend_ = dynamic_cast<ListBox*>(BoundControl(this, "InfoListBox"));
+    highLowButton_ = dynamic_cast<Button*>(BoundControl(this, "HLDayButton"));
+    // Templates and parts shown only when used.
+    for (const char* name : {"XPanel", "YPanel", "LockButton", "ShinePanel", "ShineCenterPanel", "TrianglePanel",
+                             "NoDataLabel", "NumLabel", "DateLabel", "XLabel", "YLabel", "MarkLabel", "CheckButton"})
+        if (Control* control = BoundControl(this, name))
+            control->Hide();
+    if (lockButton_)
+        lockButton_->handlers.onClick = [this](Control*) {
+            if (lockButton_)
+                lockButton_->Hide();
+        };
+    if (legend_)
+        legend_->SetItems(std::vector<std::string>(16));
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+    auto* embedded = new AnalyseKUI(nullptr, false);
+    if (embedded->Open(false)) {
+        GetChildren().Add(embedded);
+        embedded_ = embedded;
+    }
+    if (matchList_ && matchList_->GetVScrollBar())
+        RegisterWheelPanel(matchList_, matchList_->GetVScrollBar());
+}
+
+void MarketBigKUI::OnUnload()
+{
+    if (embedded_ && GetChildren().Contains(embedded_))
+        embedded_->Close();
+    embedded_ = nullptr;
+    ScalableViewUI::OnUnload();
+}
+
+int MarketBigKUI::GetViewportWidth() { return realTimePanel_ ? realTimePanel_->Width : 0; }
+
+void MarketBigKUI::Relayout()
+{
+    if (bgPanel_ && leftBasePanel_ && rightBasePanel_) {
+        const int margin = leftBasePanel_->Top - bgPanel_->Top;
+        const int height = std::max(0, bgPanel_->Height - 2 * margin);
+        leftBasePanel_->Height = height;
+        rightBasePanel_->Height = height;
+        const int bottom = leftBasePanel_->Top + leftBasePanel_->Height - margin;
+        for (Control* panel : {leftPanel_, rightPanel_})
+            if (panel)
+                panel->Height = std::max(0, bottom - panel->Top);
+        if (matchList_ && leftPanel_)
+            matchList_->Height = std::max(0, leftPanel_->Top + leftPanel_->Height - margin - matchList_->Top);
+    }
+    Redraw();
+    if (embedded_ && rightPanel_ && GetChildren().Contains(embedded_)) {
+        embedded_->ResizeTo(rightPanel_->Width, rightPanel_->Height);
+        embedded_->MoveTo(rightPanel_->Left, rightPanel_->Top);
+        embedded_->Relayout();
+    }
+}
+
+void MarketBigKUI::OnVisibleChanged(bool visible)
+{
+    ScalableViewUI::OnVisibleChanged(visible);
+    AnalyseKUI* embedded = embedded_ && GetChildren().Contains(embedded_) ? embedded_ : nullptr;
+    if (!visible) {
+        if (embedded)
+            embedded->SetVisible(false);
+        return;
+    }
+    Relayout();
+    ClearData();
+    SetKind(kind_);
+    SetVisibleCount(GetMaxVisible(), true);
+    cursorX_ = cursorY_ = -1;
+    if (embedded)
+        embedded->SetVisible(true);
+    countdowns_[kCandlesCountdown] = 0.01f;
+    dirty_ = false;
+}
+
+std::string MarketBigKUI::PriceText(double price) { return StringPreset::GetString(kPriceFormatId, price); }
+
+void MarketBigKUI::BuildHourLabels()
+{
+    hourLabels_.clear();
+    const int step = kind_ == 3 ? 3 : 1;
+    for (int h = startHour_; h <= endHour_; h += step) {
+        const int s = (h - startHour_) * 3600 - startMinute_ * 60;
+        if (s < 0)
+            continue;
+        AxisLabel label;
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d", h % 24);
+        label.text = text;
+        label.position = sessionSeconds_ > 0 ? static_cast<float>(s) / static_cast<float>(sessionSeconds_) : 0.0f;
+        label.textColor = label.boxColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        hourLabels_.push_back(label);
+    }
+}
+
+void MarketBigKUI::SetKind(int kind)
+{
+    kind_ = kind;
+    if (kind >= 0 && kind < static_cast<int>(sizeof kKinds / sizeof kKinds[0])) {
+        const KindRow& row = kKinds[kind];
+        symbol_ = StringPreset::GetString(row.symbolId);
+        quoteTopic_ = StringPreset::GetString(row.quoteTopicId);
+        kbarTopic_ = row.kbarTopicId ? StringPreset::GetString(row.kbarTopicId) : std::string();
+        startHour_ = row.startHour;
+        startMinute_ = row.startMinute;
+        endHour_ = row.endHour;
+        endMinute_ = row.endMinute;
+        sessionSeconds_ = row.sessionSeconds;
+    }
+    BuildHourLabels();
+    if (GameCenter* center = GameCenter::Get()) {
+        for (int period : {GameCenter::kCandleDay, GameCenter::kCandleWeek, GameCenter::kCandleMonth})
+            center->CandleList(period).Clear();
+        center->CorporateList().Clear();
+        center->ClearKLineHistories();
+    }
+    ClearData();
+    LoadToday();
+    UpdateLive();
+    if (embedded_ && GetChildren().Contains(embedded_))
+        embedded_->SetStock(symbol_);
+}
+
+void MarketBigKUI::ClearData()
+{
+    if (lockButton_)
+        lockButton_->Hide();
+    cursorX_ = cursorY_ = -1;
+    raw_.clear();
+    minutes_.clear();
+    quoteId_.clear();
+    kbarId_.clear();
+    largestVolume_ = 0;
+    highest_ = lowest_ = 0;
+    for (float& countdown : countdowns_)
+        countdown = 0;
+    for (int i = 0; i < kLevelMarks; ++i) {
+        marks_[i] = LevelMark();
+        marks_[i].color = ParseHexColor(StringPreset::GetString(kFirstMarkColorId + i)).ToRGBA32();
+    }
+}
+
+void MarketBigKUI::LoadIndexRows()
+{
+    KezExponentStompClient* feed = KezExponentStompClient::Instance();
+    auto* index = feed ? dynamic_cast<SubscribedExponent*>(feed->FindSubscription(quoteTopic_)) : nullptr;
+    if (!index || index->IsEmpty())
+        return;
+    raw_.clear();
+    raw_.reserve(index->Rows().size());
+    std::vector<std::string> fields;
+    for (const std::string& row : index->Rows()) {
+        fields.clear();
+        for (size_t start = 0;;) {
+            const size_t comma = row.find(',', start);
+            fields.emplace_back(row, start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        if (fields.size() < 6)
+            continue;
+        tm t{};
+        if (!ReadCompactTime(fields[0], t))
+            continue;
+        if (t.tm_hour > endHour_)
+            continue;
+        const float close = std::strtof(fields[1].c_str(), nullptr);
+        const int volume = std::atoi(fields[2].c_str());
+        const double cumulative = std::strtod(fields[4].c_str(), nullptr);
+        if (t.tm_hour == endHour_ && t.tm_min > endMinute_) {
+            // The closing auction's rows belong to the last minute.
+            if (raw_.empty())
+                continue;
+            raw_.back().close = close;
+            raw_.back().volume = volume;
+            raw_.back().cumulative = cumulative;
+            continue;
+        }
+        MarketMinute record;
+        record.dateTime = Format("%04d/%02d/%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                                 t.tm_min, t.tm_sec);
+        record.time = Format("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec, 0, 0, 0);
+        record.close = close;
+        record.volume = volume;
+        record.cumulative = cumulative;
+        raw_.push_back(std::move(record));
+    }
+}
+
+void MarketBigKUI::LoadFuturesBars()
+{
+    BrisvaneFutureStomp* feed = BrisvaneFutureStomp::Instance();
+    auto* future = feed ? dynamic_cast<SubscribedFuture*>(feed->FindSubscription(kbarTopic_)) : nullptr;
+    if (!future)
+        return;
+    raw_.clear();
+    raw_.reserve(future->KBars().size());
+    double running = 0;
+    for (const FutureKBar& bar : future->KBars()) {
+        // Fields are read at fixed positions: a shorter text is no bar.
+        if (bar.date.size() < 8 || bar.hhmm.size() < 4)
+            continue;
+        const std::string year = bar.date.substr(0, 4), month = bar.date.substr(4, 2), day = bar.date.substr(6, 2);
+        const std::string hour = bar.hhmm.substr(0, 2), minute = bar.hhmm.substr(2, 2);
+        MarketMinute record;
+        record.dateTime = year + "/" + month + "/" + day + " " + hour + ":" + minute + ":00";
+        record.time = hour + ":" + minute + ":00";
+        record.open = static_cast<float>(bar.open);
+        record.high = static_cast<float>(bar.high);
+        record.low = static_cast<float>(bar.low);
+        record.close = static_cast<float>(bar.close);
+        record.volume = bar.volume;
+        running += bar.volume;
+        record.cumulative = running;
+        raw_.push_back(std::move(record));
+    }
+}
+
+void MarketBigKUI::FillMatchList()
+{
+    if (!matchList_)
+        return;
+    std::vector<std::string> items;
+    items.reserve(raw_.size() * 4);
+    for (size_t n = raw_.size(); n-- > 0;) {
+        const double d = n > 0 ? raw_[n].cumulative - raw_[n - 1].cumulative : raw_[0].cumulative;
+        if (!(d > 0))
+            continue;
+        items.push_back(raw_[n].time);
+        items.push_back(PriceText(raw_[n].close));
+        items.push_back(BigNumber(d));
+        items.push_back(BigNumber(raw_[n].cumulative));
+    }
+    matchList_->SetItems(std::move(items));
+}
+
+void MarketBigKUI::LoadToday()
+{
+    if (matchList_)
+        matchList_->SetItems({});
+    if (IsFuturesKind(kind_))
+        LoadFuturesBars();
+    else
+        LoadIndexRows();
+    FillMatchList();
+}
+
+void MarketBigKUI::SetLimits()
+{
+    limitUp_ = reference_ * static_cast<double>(kLimitUpFactor);
+    limitDown_ = reference_ * static_cast<double>(kLimitDownFactor);
+}
+
+void MarketBigKUI::UpdateLive()
+{
+    double price = 0, cumulative = 0;
+    std::string time;
+    bool quoted = false;
+    if (IsFuturesKind(kind_)) {
+        BrisvaneFutureStomp* feed = BrisvaneFutureStomp::Instance();
+        auto* future = feed ? dynamic_cast<SubscribedFuture*>(feed->FindSubscription(quoteTopic_)) : nullptr;
+        if (future && !future->IsEmpty()) {
+            double bull = 0, bear = 0, reference = 0;
+            future->GetBullBearRef(bull, bear, reference);
+            reference_ = reference;
+            int volume = 0, dayVolume = 0;
+            double open = 0, quote1 = 0, quote2 = 0;
+            quoted = future->GetLastMatch(price, volume, dayVolume, open, time, quote1, quote2);
+            if (quoted) {
+                cumulative = dayVolume;
+                dayOpen_ = open;
+                future->GetDayHighLow(dayHigh_, dayLow_);
+            }
+        }
+    } else {
+        KezExponentStompClient* feed = KezExponentStompClient::Instance();
+        auto* index = feed ? dynamic_cast<SubscribedExponent*>(feed->FindSubscription(quoteTopic_)) : nullptr;
+        double change = 0, percent = 0;
+        int volume = 0;
+        if (index && !index->IsEmpty() && index->GetQuote(price, change, percent, volume, cumulative, time)) {
+            quoted = true;
+            double previous = 0;
+            index->GetPrices(dayOpen_, dayHigh_, dayLow_, previous);
+            reference_ = previous;
+        }
+    }
+    tm t{};
+    if (quoted && ReadCompactTime(time, t)) {
+        cumulativeTotal_ = cumulative;
+        const int m = t.tm_hour * 60 + t.tm_min + (t.tm_sec > 0 ? 1 : 0);
+        const std::string name = Format("%04d/%02d/%02d %02d:%02d:00", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                                        m / 60, m % 60, 0);
+        const float live = static_cast<float>(price);
+        if (!raw_.empty() && raw_.back().dateTime == name) {
+            MarketMinute& last = raw_.back();
+            last.close = live;
+            last.high = std::max(last.high, live);
+            last.low = std::min(last.low, live);
+            last.cumulative = cumulative;
+            if (raw_.size() >= 2)
+                last.volume = ClampToInt(cumulative - raw_[raw_.size() - 2].cumulative);
+            if (matchList_ && matchList_->Items.size() > 3 && matchList_->Items[0] == last.time) {
+                matchList_->Items[1] = PriceText(live);
+                matchList_->Items[2] = BigNumber(last.volume);
+                matchList_->Items[3] = BigNumber(cumulative);
+            }
+        } else if (!raw_.empty()) {
+            tm lastTime{}, quoteTime{};
+            if (ReadRecordTime(raw_.back().dateTime, lastTime) && ReadRecordTime(name, quoteTime) &&
+                TimeUtil::DiffSeconds(quoteTime, lastTime) > 0) {
+                MarketMinute record;
+                record.dateTime = name;
+                record.time = Format("%02d:%02d:00", (m / 60), m % 60, 0, 0, 0, 0);
+                record.open = record.close = record.high = record.low = live;
+                record.cumulative = cumulative;
+                record.volume = ClampToInt(cumulative - raw_.back().cumulative);
+                // A quote with no new volume is no new minute.
+                if (record.volume >= 1) {
+                    if (matchList_) {
+                        std::vector<std::string> cells = {record.time, PriceText(live), BigNumber(record.volume),
+                                                          BigNumber(cumulative)};
+                        matchList_->Items.insert(matchList_->Items.begin(), cells.begin(), cells.end());
+                        matchList_->SetItems(matchList_->Items);
+                    }
+                    raw_.push_back(std::move(record));
+                }
+            }
+        }
+    }
+    SetLimits();
+}
+
+void MarketBigKUI::BuildOverlay(int series, int period, int64_t sessionStart)
+{
+    std::vector<SeriesPoint>& points = series_[series];
+    points.clear();
+    GameCenter* center = GameCenter::Get();
+    if (!center)
+        return;
+    BrisvaneKBars parsed(period * 60);
+    parsed.ParseBody(center->GetKLineHistory(period));
+    for (const KBar& bar : parsed.Bars()) {
+        SeriesPoint point;
+        point.bar = bar;
+        const int64_t seconds = bar.timeT - sessionStart;
+        point.seconds = static_cast<int>(std::max<int64_t>(std::min<int64_t>(seconds, INT32_MAX), INT32_MIN));
+        points.push_back(std::move(point));
+    }
+    if (points.empty())
+        return;
+    const int n = series == kSeries3 ? 3 : 5;
+    MovingAverage(&points[0].bar.close, &points[0].value, static_cast<int>(points.size()), sizeof(SeriesPoint), n);
+}
+
+void MarketBigKUI::BuildSeries()
+{
+    if (raw_.empty())
+        return;
+    tm start{};
+    if (!ReadRecordTime(raw_.front().dateTime, start))
+        return;
+    start.tm_hour = startHour_;
+    start.tm_min = startMinute_;
+    start.tm_sec = 0;
+    const int64_t sessionStart = KBar::TaiwanSeconds(start);
+
+    minutes_.clear();
+    series_[kSeriesAverage].clear();
+    for (const MarketMinute& row : raw_) {
+        tm t{};
+        if (!ReadRecordTime(row.dateTime, t))
+            continue;
+        if (t.tm_hour > endHour_)
+            continue;
+        const int seconds = static_cast<int>((KBar::TaiwanSeconds(t) - sessionStart) / 60 * 60);
+        MarketMinute copy = row;
+        copy.dateTime = Format("%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0, 0);
+        copy.time = Format("%02d:%02d", t.tm_hour, t.tm_min, 0, 0, 0, 0);
+        // Rows come in time order: their minute is nearly always the last one.
+        auto found = !minutes_.empty() && minutes_.back().seconds == seconds
+                         ? minutes_.end() - 1
+                         : std::find_if(minutes_.begin(), minutes_.end(),
+                                        [seconds](const MarketMinute& m) { return m.seconds == seconds; });
+        if (found != minutes_.end()) {
+            found->high = std::max(found->high, copy.close);
+            found->low = std::min(found->low, copy.close);
+            found->count += 1;
+            found->close = copy.close;
+            found->volume = copy.volume;
+            found->cumulative = copy.cumulative;
+            found->priceSum += copy.close;
+            continue;
+        }
+        copy.seconds = seconds;
+        copy.count = 1;
+        copy.priceSum = copy.close;
+        for (float* price : {&copy.open, &copy.high, &copy.low})
+            if (*price == 0)
+                *price = copy.close;
+        minutes_.push_back(std::move(copy));
+    }
+
+    // The running average by prefix sums, added in minute order.
+    float sumPrices = 0;
+    int sumCounts = 0;
+    for (size_t i = 0; i < minutes_.size(); ++i) {
+        MarketMinute& m = minutes_[i];
+        m.minuteVolume = i > 0 ? m.cumulative - minutes_[i - 1].cumulative : m.cumulative;
+        sumPrices += m.priceSum;
+        sumCounts += m.count;
+        m.average = sumCounts > 0 ? sumPrices / static_cast<float>(sumCounts) : 0.0f;
+        SeriesPoint point;
+        point.seconds = m.seconds;
+        point.value = m.average;
+        series_[kSeriesAverage].push_back(point);
+    }
+    BuildOverlay(kSeries3, 3, sessionStart);
+    BuildOverlay(kSeries5, 5, sessionStart);
+    for (std::vector<SeriesPoint>& points : series_)
+        for (size_t i = 1; i < points.size(); ++i)
+            points[i].change = points[i].value - points[i - 1].value;
+    Redraw();
+}
+
+void MarketBigKUI::Reload()
+{
+    LoadToday();
+    UpdateLive();
+    BuildSeries();
+}
+
+const MarketBigKUI::SeriesPoint* MarketBigKUI::FindSeriesPoint(int series, int seconds) const
+{
+    if (series < 0 || series >= kSeriesCount)
+        return nullptr;
+    const SeriesPoint* before = nullptr;
+    for (const SeriesPoint& point : series_[series]) {
+        if (point.seconds == seconds)
+            return &point;
+        if (point.seconds < seconds)
+            before = &point;
+    }
+    return before;
+}
+
+const MarketBigKUI::MarketMinute* MarketBigKUI::FindMinuteRecord(int seconds) const
+{
+    for (const MarketMinute& m : minutes_)
+        if (m.seconds == seconds)
+            return &m;
+    return nullptr;
+}
+
+void MarketBigKUI::Redraw()
+{
+    if (minutes_.empty())
+        return;
+    SetVisibleCount(GetVisibleCount(), false);
+    const float width = static_cast<float>(GetViewportWidth());
+    const float perSecond = GetItemWidth() / 60.0f;
+    const float offset = GetScrollOffset();
+    auto visible = [&](int seconds) {
+        const float x = static_cast<float>(seconds) * perSecond + offset;
+        return x >= 0 && x <= width;
+    };
+    float top = -1e30f, bottom = 1e30f;
+    bool found = false;
+    largestVolume_ = 0;
+    highest_ = lowest_ = 0;
+    for (size_t i = 0; i < minutes_.size(); ++i) {
+        const MarketMinute& m = minutes_[i];
+        if (!visible(m.seconds))
+            continue;
+        if (!found || m.high > top) {
+            top = m.high;
+            highest_ = static_cast<int>(i);
+        }
+        if (!found || m.low < bottom) {
+            bottom = m.low;
+            lowest_ = static_cast<int>(i);
+        }
+        largestVolume_ = std::max(largestVolume_, m.minuteVolume);
+        found = true;
+    }
+    if (found) {
+        for (const std::vector<SeriesPoint>& points : series_)
+            for (const SeriesPoint& point : points)
+                if (point.value != 0 && visible(point.seconds)) {
+                    top = std::max(top, point.value);
+                    bottom = std::min(bottom, point.value);
+                }
+    }
+    double high = limitUp_, low = limitDown_;
+    if (found) {
+        const float max = top, min = bottom;
+        if (3 * GetMinVisible() < GetVisibleCount() || max == min) {
+            const float r = static_cast<float>(reference_);
+            const float d = std::max(std::fabs(max - r), std::fabs(min - r));
+            high = r + d;
+            low = r - d;
+        } else {
+            const double t = max + (max - min) * 0.10000000149011612;
+            high = limitDown_ > t ? limitDown_ : std::min(limitUp_, t);
+            const double b = min - (high - min) * 0.20000000298023224;
+            low = limitDown_ > b ? limitDown_ : std::min(limitUp_, b);
+        }
+    }
+    if (high == low) {
+        high = limitUp_;
+        low = limitDown_;
+    }
+    priceTop_ = high;
+    priceBottom_ = low;
+    // A flat scale (no reference, no limits) has no labels to place.
+    if (!(priceTop_ - priceBottom_ > 0))
+        return;
+    priceLabels_.clear();
+    const double step = (priceTop_ - priceBottom_) / 10;
+    ChooseAxisFormat(found ? static_cast<float>(priceTop_) : 0.0f, priceFormat_);
+    std::string previous;
+    const Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    for (int u = 0; u <= 10; ++u) {
+        const double v = priceTop_ - u * step;
+        char text[64];
+        std::snprintf(text, sizeof text, priceFormat_.c_str(), v);
+        if (u > 0 && previous == text)
+            continue;
+        previous = text;
+        const float p = std::strtof(text, nullptr);
+        AxisLabel label;
+        label.text = text;
+        label.position = static_cast<float>((priceTop_ - p) / (priceTop_ - priceBottom_));
+        label.boxColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        if (NearlyEqual(p, reference_)) {
+            label.textColor = white;
+            label.boxColor = Opaque(19, 50, 245);
+        } else if (NearlyEqual(p, limitUp_)) {
+            label.textColor = white;
+            label.boxColor = Opaque(255, 62, 39);
+        } else if (NearlyEqual(p, limitDown_)) {
+            label.textColor = white;
+            label.boxColor = Opaque(49, 169, 49);
+        } else {
+            label.textColor = p > reference_ ? Opaque(255, 62, 39) : Opaque(49, 169, 49);
+        }
+        priceLabels_.push_back(label);
+    }
+    const double openPosition = (priceTop_ - dayOpen_) / (priceTop_ - priceBottom_);
+    if (openPosition >= 0 && openPosition <= 1) {
+        AxisLabel label;
+        char text[64];
+        std::snprintf(text, sizeof text, priceFormat_.c_str(), dayOpen_);
+        label.text = text;
+        label.position = static_cast<float>(openPosition);
+        label.textColor = white;
+        label.boxColor = Opaque(186, 103, 53);
+        priceLabels_.push_back(label);
+    }
+}
+
+void MarketBigKUI::Update(float dt)
+{
+    ScalableViewUI::Update(dt);
+    if (quoteId_.empty()) {
+        bool subscribed = false;
+        if (IsFuturesKind(kind_)) {
+            BrisvaneFutureStomp* feed = BrisvaneFutureStomp::Instance();
+            subscribed = feed && feed->Subscribe(quoteTopic_, quoteId_);
+        } else {
+            KezExponentStompClient* feed = KezExponentStompClient::Instance();
+            subscribed = feed && feed->Subscribe(quoteTopic_, quoteId_);
+        }
+        if (subscribed)
+            dirty_ = true;
+        else
+            quoteId_.clear();
+    }
+    if (IsFuturesKind(kind_) && kbarId_.empty()) {
+        BrisvaneFutureStomp* feed = BrisvaneFutureStomp::Instance();
+        if (feed && feed->Subscribe(kbarTopic_, kbarId_))
+            dirty_ = true;
+        else
+            kbarId_.clear();
+    }
+    blinkPhase_ = std::fmod(blinkPhase_ + dt, 2.0f);
+    auto runsOut = [dt](float& countdown) {
+        if (countdown <= 0)
+            return false;
+        countdown -= dt;
+        return countdown <= 0;
+    };
+    GameCenter* center = GameCenter::Get();
+    if (runsOut(countdowns_[kCandlesCountdown])) {
+        if (center && !symbol_.empty() && center->CandleList(GameCenter::kCandleDay).Count() == 0)
+            center->RequestCandles(symbol_, 999, false, false);
+        countdowns_[kHistory3Countdown] = 0.1f;
+    }
+    if (runsOut(countdowns_[kHistory3Countdown]) && !symbol_.empty()) {
+        if (center)
+            center->RequestKLineHistory(3, symbol_, 2, false);
+        countdowns_[kHistory3Countdown] = kHistoryPeriod;
+        countdowns_[kHistory5Countdown] = 0.1f;
+    }
+    if (runsOut(countdowns_[kHistory5Countdown]) && !symbol_.empty()) {
+        if (center)
+            center->RequestKLineHistory(5, symbol_, 2, false);
+        countdowns_[kHistory5Countdown] = kHistoryPeriod;
+    }
+    if (dirty_) {
+        Reload();
+        dirty_ = false;
+    }
+}
+
+void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsVisible()) {
+        ScalableViewUI::OnEvent(event, handled);
+        return;
+    }
+    switch (event.id) {
+    case kEventDailyReset:
+        ClearData();
+        BuildSeries();
+        countdowns_[kCandlesCountdown] = 0.01f;
+        break;
+    case kEventFuturesData:
+    case kEventIndexData:
+        if (!quoteId_.empty() && event.text == quoteId_)
+            dirty_ = true;
+        break;
+    case kEventFuturesBars:
+        if (!kbarId_.empty() && event.text == kbarId_)
+            dirty_ = true;
+        break;
+    case kEventFuturesError:
+    case kEventIndexError:
+        quoteId_.clear();
+        kbarId_.clear();
+        break;
+    case kEventCandles:
+    case kEventKLineHistory: dirty_ = true; break;
+    default: break;
+    }
+    ScalableViewUI::OnEvent(event, handled);
+}

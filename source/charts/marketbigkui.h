@@ -1,0 +1,204 @@
+#pragma once
+#include "Vexo/base/color.h"
+#include "source/charts/scalableviewui.h"
+#include "source/market/kbar.h"
+#include "source/realtime/axislabel.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AnalyseKUI;
+class Button;
+class Control;
+class HTMLViewer;
+class Label;
+class ListBox;
+
+// The market page of one instrument of the current session: the main index
+// (kind 0), the second index (1), the day-session index futures (2) or the
+// night-session index futures (3) as a zoomable minute chart with a volume
+// strip and the list of the minutes' trades, beside an embedded candlestick
+// screen of the same instrument.
+//
+// The minutes come from the index or futures feed's rows with the latest
+// quote merged in; the 3- and 5-minute lines from the data service's minute
+// histories; the running average from the minutes themselves. Every dirty
+// frame rebuilds all of it. The market page frame makes four of these, one
+// per kind. Main thread only.
+class MarketBigKUI : public ScalableViewUI {
+public:
+    // One row of the day as received, or one minute of the chart.
+    struct MarketMinute {
+        std::string dateTime;  // raw: "YYYY/MM/DD hh:mm:ss"; minutes: "YYYYMMDD"
+        std::string time;      // raw: "hh:mm:ss"; minutes: "hh:mm"
+        int seconds = 0;       // minutes: from the session start, whole minutes
+        float open = 0;
+        float close = 0;
+        float high = 0;
+        float low = 0;
+        double cumulative = 0;   // the day's traded total at this row
+        double minuteVolume = 0; // minutes: cumulative less the previous minute's
+        int volume = 0;
+        int count = 0;           // minutes: rows merged
+        float priceSum = 0;      // minutes: sum of the merged rows' closes
+        float average = 0;
+    };
+    // One point of an overlay line.
+    struct SeriesPoint {
+        KBar bar;
+        float value = 0;
+        int seconds = 0;
+        float change = 0;
+    };
+    // A price level drawn across the chart ("VP", "H2", "H1", "L1", "L2").
+    struct LevelMark {
+        std::string label;
+        float price = 0;
+        std::string priceText;
+        uint32_t color = 0;  // RGBA8, red in the low byte
+    };
+
+    enum {
+        kEventDailyReset = 26,
+        kEventFuturesData = 43,
+        kEventFuturesBars = 44,
+        kEventFuturesError = 45,
+        kEventIndexData = 61,
+        kEventIndexError = 62,
+        kEventCandles = 127,
+        kEventKLineHistory = 165,
+    };
+    enum { kSeries3 = 0, kSeries5 = 1, kSeriesAverage = 2, kSeriesCount = 3 };
+    static constexpr int kLevelMarks = 5;
+    static constexpr float kHistoryPeriod = 60.0f;
+
+    explicit MarketBigKUI(int kind);
+    ~MarketBigKUI() override;
+
+    const char* GetClassName() const override { return "MarketBigKUI"; }
+    std::unique_ptr<UI> CreateInstance() const override;
+    std::string GetLayoutFile() const override { return "marketbigkui.xml"; }
+
+    // The instrument and session of the kind; the shared candle lists and
+    // minute histories are emptied so both charts load afresh; the day is
+    // loaded and the symbol handed to the embedded screen.
+    void SetKind(int kind);
+    void ClearData();
+    // The raw rows and the trade list from the feed object.
+    void LoadToday();
+    // The latest quote merged into the raw rows; reference and limits.
+    void UpdateLive();
+    // Minutes and overlay lines from the raw rows and the histories.
+    void BuildSeries();
+    void Reload();
+
+    // The point of a series at these seconds, else the last one before them;
+    // null when none.
+    const SeriesPoint* FindSeriesPoint(int series, int seconds) const;
+    const MarketMinute* FindMinuteRecord(int seconds) const;
+
+    // Read by the page frame, tests and benchmarks.
+    int GetKind() const { return kind_; }
+    const std::string& GetSymbol() const { return symbol_; }
+    const std::string& GetQuoteTopic() const { return quoteTopic_; }
+    const std::string& GetKBarTopic() const { return kbarTopic_; }
+    const std::string& GetQuoteId() const { return quoteId_; }
+    const std::string& GetKBarId() const { return kbarId_; }
+    int GetSessionSeconds() const { return sessionSeconds_; }
+    const std::vector<MarketMinute>& GetRawRecords() const { return raw_; }
+    const std::vector<MarketMinute>& GetMinutes() const { return minutes_; }
+    const std::vector<SeriesPoint>& GetSeries(int series) const { return series_[series < 0 || series >= kSeriesCount ? 0 : series]; }
+    const std::vector<AxisLabel>& GetPriceLabels() const { return priceLabels_; }
+    const std::vector<AxisLabel>& GetHourLabels() const { return hourLabels_; }
+    const LevelMark& GetLevelMark(int i) const { return marks_[i < 0 || i >= kLevelMarks ? 0 : i]; }
+    double GetReferencePrice() const { return reference_; }
+    double GetLimitUp() const { return limitUp_; }
+    double GetLimitDown() const { return limitDown_; }
+    double GetDayOpen() const { return dayOpen_; }
+    double GetPriceTop() const { return priceTop_; }
+    double GetPriceBottom() const { return priceBottom_; }
+    double GetLargestMinuteVolume() const { return largestVolume_; }
+    int GetHighest() const { return highest_; }
+    int GetLowest() const { return lowest_; }
+    bool IsDirty() const { return dirty_; }
+    float GetCountdown(int which) const { return countdowns_[which < 0 || which > 2 ? 0 : which]; }
+    AnalyseKUI* GetEmbeddedScreen() const { return embedded_; }
+    ListBox* GetMatchList() const { return matchList_; }
+    Control* GetRealTimePanel() const { return realTimePanel_; }
+
+    // Screen slots.
+    void OnCreate(CreateContext* context) override;
+    void OnUnload() override;
+    void Update(float dt) override;
+    void OnVisibleChanged(bool visible) override;
+    void OnEvent(const UIEvent& event, bool* handled) override;
+    void Relayout() override;
+    int GetViewportWidth() override;
+    void Redraw() override;
+    int GetMinVisible() override { return 30; }
+    int GetMaxVisible() override { return sessionSeconds_ / 60; }
+    int GetItemCount() override { return sessionSeconds_ / 60; }
+
+private:
+    enum { kCandlesCountdown = 0, kHistory3Countdown = 1, kHistory5Countdown = 2 };
+
+    void LoadIndexRows();
+    void LoadFuturesBars();
+    void FillMatchList();
+    void BuildHourLabels();
+    void BuildOverlay(int series, int period, int64_t sessionStart);
+    void SetLimits();
+    // The price text of string-table text 9.
+    static std::string PriceText(double price);
+
+    int kind_ = 0;
+    std::string symbol_;
+    std::string quoteTopic_;
+    std::string quoteId_;
+    std::string kbarTopic_;
+    std::string kbarId_;
+    int sessionSeconds_ = 16200;
+    int startHour_ = 9;
+    int startMinute_ = 0;
+    int endHour_ = 13;
+    int endMinute_ = 30;
+    std::vector<MarketMinute> raw_;
+    std::vector<MarketMinute> minutes_;
+    std::vector<SeriesPoint> series_[kSeriesCount];
+    double reference_ = 0;
+    double limitUp_ = 0;
+    double limitDown_ = 0;
+    double dayOpen_ = 0;
+    double dayHigh_ = 0;
+    double dayLow_ = 0;
+    double cumulativeTotal_ = 0;
+    double priceTop_ = 0;
+    double priceBottom_ = 0;
+    double largestVolume_ = 0;
+    int highest_ = 0;
+    int lowest_ = 0;
+    std::string priceFormat_;
+    std::vector<AxisLabel> priceLabels_;
+    std::vector<AxisLabel> hourLabels_;
+    bool dirty_ = false;
+    float countdowns_[3] = {0, 0, 0};
+    LevelMark marks_[kLevelMarks];
+    int cursorX_ = -1;
+    int cursorY_ = -1;
+    float blinkPhase_ = 0;
+
+    Control* bgPanel_ = nullptr;
+    Control* leftBasePanel_ = nullptr;
+    Control* leftPanel_ = nullptr;
+    Control* rightBasePanel_ = nullptr;
+    Control* rightPanel_ = nullptr;
+    Control* realTimePanel_ = nullptr;
+    Control* volumePanel_ = nullptr;
+    Button* lockButton_ = nullptr;
+    HTMLViewer* description_ = nullptr;
+    ListBox* matchList_ = nullptr;
+    ListBox* legend_ = nullptr;
+    Button* highLowButton_ = nullptr;
+    AnalyseKUI* embedded_ = nullptr;
+};

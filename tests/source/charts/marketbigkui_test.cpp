@@ -1,0 +1,478 @@
+// The market minute page on its layout with the feed objects and the data
+// service's lists filled by hand: the kinds' sessions, the day's rows into
+// minutes, the live quote's merge, the overlay lines from the minute
+// histories, the price scale, the request timers and the shared lists a
+// showing empties.
+#include "../shell/mainframefixture.h"
+
+#include "Vexo/base/clock.h"
+#include "Vexo/crypto/base64.h"
+#include "Vexo/crypto/gzip.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/charts/analysekui.h"
+#include "source/charts/marketbigkui.h"
+#include "source/market/eventtagpreset.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/presettables.h"
+#include "source/market/stringpreset.h"
+#include "source/net/brisvanefuturestomp.h"
+#include "source/net/kezexponentstompclient.h"
+#include "source/net/subscribedexponent.h"
+#include "source/net/subscribedfuture.h"
+#include "support/taiwantime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MarketBigKTest : public MainFrameFixture {
+protected:
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        EventTagPreset::Table().Clear();
+        ASSERT_TRUE(LoadEventTagPresets());
+        Clock::SetManual(true);
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 14, 0, 0));
+        center = std::make_unique<GameCenter>(nullptr);
+        GameCenter::SetMain(center.get());
+        indexes = std::make_unique<KezExponentStompClient>();
+        futures = std::make_unique<BrisvaneFutureStomp>();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        GameCenter::SetMain(nullptr);
+        center.reset();
+        indexes.reset();
+        futures.reset();
+        EventTagPreset::Table().Clear();
+        Clock::SetManual(false);
+        MainFrameFixture::TearDown();
+    }
+
+    // The page of the kind, opened and shown.
+    MarketBigKUI* Show(int kind)
+    {
+        auto* page = new MarketBigKUI(kind);
+        EXPECT_TRUE(page->Open(false));
+        page->ResizeTo(kWidth, kHeight);
+        page->SetVisible(true);
+        return page;
+    }
+
+    // The index's feed object under its topic.
+    SubscribedExponent* Index(const std::string& topic)
+    {
+        auto* index = dynamic_cast<SubscribedExponent*>(indexes->FindSubscription(topic));
+        if (!index) {
+            auto made = std::make_unique<SubscribedExponent>();
+            index = made.get();
+            indexes->AddSubscription(topic, std::move(made));
+            index->SetKey("sub-1");
+        }
+        return index;
+    }
+    // One data message: the quote and a row of the day at hh:mm:ss.
+    void IndexRow(const std::string& topic, int hour, int minute, int second, double price, double cumulative,
+                  double previous = 17000.0)
+    {
+        char data[160];
+        std::snprintf(data, sizeof data, "{\"data\":\"%.2f,10,1,%.0f,20261211%02d%02d%02d,%.2f\"}", price, cumulative,
+                      hour, minute, second, previous);
+        ASSERT_TRUE(Index(topic)->ParseBody(data));
+    }
+    SubscribedFuture* Future(const std::string& topic)
+    {
+        auto* future = dynamic_cast<SubscribedFuture*>(futures->FindSubscription(topic));
+        if (!future) {
+            auto made = std::make_unique<SubscribedFuture>();
+            future = made.get();
+            futures->AddSubscription(topic, std::move(made));
+            future->SetKey(topic);
+        }
+        return future;
+    }
+    // A futures quote: reference, price, the day's volume at the time.
+    void FuturesQuote(const std::string& topic, double reference, double price, int dayVolume, const char* time)
+    {
+        char body[320];
+        std::snprintf(body, sizeof body,
+                      "{\"bullBearRefPx\":\"%.2f,%.2f,%.2f\",\"dayHighLow\":\"%.2f,%.2f\",\"tradingSession\":0,"
+                      "\"exchange\":\"TAIFEX\",\"match\":\"%.2f,1,%d,%.2f,%s,%.2f,%.2f,1\"}",
+                      reference * 1.1, reference * 0.9, reference, price, price, price, dayVolume, reference, time,
+                      price - 1, price + 1);
+        ASSERT_TRUE(Future(topic)->ParseBody(body));
+    }
+
+    static std::vector<std::string> Times(const std::vector<MarketBigKUI::MarketMinute>& records)
+    {
+        std::vector<std::string> out;
+        for (const auto& r : records)
+            out.push_back(r.time);
+        return out;
+    }
+
+    std::unique_ptr<GameCenter> center;
+    std::unique_ptr<KezExponentStompClient> indexes;
+    std::unique_ptr<BrisvaneFutureStomp> futures;
+};
+
+TEST_F(MarketBigKTest, TheLayoutHoldsEveryBoundWidget)
+{
+    MarketBigKUI* page = Show(0);
+    EXPECT_EQ(page->GetLayoutFile(), "marketbigkui.xml");
+    for (const char* name : {"BgPanel", "LeftBasePanel", "LeftPanel", "RightBasePanel", "RightPanel", "XPanel", "YPanel",
+                             "RealTimePanel", "ShinePanel", "ShineCenterPanel", "TrianglePanel",
+                             "RealTimeVolumePanel", "MoveScrollBar", "ZoomScrollBar"})
+        EXPECT_NE(Named(page, name), nullptr) << name;
+    for (const char* name : {"NumLabel", "DateLabel", "NoDataLabel", "MarkLabel", "XLabel", "YLabel", "ZoomLabel"})
+        EXPECT_NE(dynamic_cast<Label*>(Named(page, name)), nullptr) << name;
+    for (const char* name : {"LockButton", "CheckButton", "HLDayButton"})
+        EXPECT_NE(dynamic_cast<Button*>(Named(page, name)), nullptr) << name;
+    EXPECT_NE(dynamic_cast<HTMLViewer*>(Named(page, "Description")), nullptr);
+    auto* matches = dynamic_cast<ListBox*>(Named(page, "MatchListBox"));
+    ASSERT_NE(matches, nullptr);
+    EXPECT_EQ(matches->Headers.size(), 4u);
+    auto* legend = dynamic_cast<ListBox*>(Named(page, "InfoListBox"));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->GetColumnCount(), 2);
+    EXPECT_EQ(legend->Items.size(), 16u);
+    // Templates are hidden; the embedded candlestick screen sits on the right panel.
+    for (const char* name : {"NumLabel", "ShinePanel", "CheckButton", "LockButton", "NoDataLabel"})
+        EXPECT_FALSE(Named(page, name)->Visible) << name;
+    ASSERT_NE(page->GetEmbeddedScreen(), nullptr);
+    EXPECT_TRUE(page->GetEmbeddedScreen()->IsVisible());
+    page->SetVisible(false);
+    EXPECT_FALSE(page->GetEmbeddedScreen()->IsVisible());
+}
+
+TEST_F(MarketBigKTest, EachKindHasItsInstrumentAndSession)
+{
+    struct Case {
+        int kind;
+        int symbolId, topicId, kbarId;
+        int items;
+        std::vector<std::string> hours;
+    } cases[] = {
+        {0, 3002, 3003, 0, 270, {"09", "10", "11", "12", "13"}},
+        {1, 3005, 3006, 0, 270, {"09", "10", "11", "12", "13"}},
+        {2, 3008, 3009, 3012, 300, {"09", "10", "11", "12", "13"}},
+        {3, 3014, 3015, 3016, 840, {"15", "18", "21", "00", "03"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MarketBigKUI* page = Show(c.kind);
+        EXPECT_EQ(page->GetSymbol(), StringPreset::GetString(c.symbolId));
+        EXPECT_EQ(page->GetQuoteTopic(), StringPreset::GetString(c.topicId));
+        EXPECT_EQ(page->GetKBarTopic(), c.kbarId ? StringPreset::GetString(c.kbarId) : "");
+        EXPECT_EQ(page->GetItemCount(), c.items);
+        EXPECT_EQ(page->GetMaxVisible(), c.items);
+        EXPECT_EQ(page->GetVisibleCount(), c.items);
+        std::vector<std::string> hours;
+        for (const AxisLabel& label : page->GetHourLabels())
+            hours.push_back(label.text);
+        EXPECT_EQ(hours, c.hours);
+        // The first full hour's place along the session.
+        ASSERT_FALSE(page->GetHourLabels().empty());
+        EXPECT_FLOAT_EQ(page->GetHourLabels()[0].position, c.kind == 2 ? 900.0f / 18000.0f : 0.0f);
+        // The embedded screen shows the same instrument.
+        ASSERT_NE(page->GetEmbeddedScreen(), nullptr);
+        EXPECT_EQ(page->GetEmbeddedScreen()->GetCode(), page->GetSymbol());
+        page->SetVisible(false);
+    }
+}
+
+TEST_F(MarketBigKTest, IndexRowsBecomeMinutesWithTheClosingRowsFolded)
+{
+    const std::string topic = StringPreset::GetString(3003);
+    struct Row {
+        int h, m, s;
+        double price, cumulative;
+    } rows[] = {
+        {9, 0, 5, 17010, 100},   {9, 0, 40, 17020, 150},  {9, 1, 0, 17005, 210},  {9, 2, 30, 16990, 210},
+        {13, 30, 0, 17050, 500}, {13, 30, 5, 17060, 520}, {13, 31, 0, 17070, 600}, {14, 0, 0, 17080, 700},
+    };
+    for (const Row& r : rows)
+        IndexRow(topic, r.h, r.m, r.s, r.price, r.cumulative);
+    // The latest quote: the time of a row already held, no new volume.
+    IndexRow(topic, 13, 30, 5, 17070, 600);
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    // 14:00 is dropped; 13:31 folds into the last row (13:30:05).
+    EXPECT_EQ(Times(page->GetRawRecords()),
+              (std::vector<std::string>{"09:00:05", "09:00:40", "09:01:00", "09:02:30", "13:30:00", "13:30:05"}));
+    EXPECT_FLOAT_EQ(page->GetRawRecords().back().close, 17070.0f);
+    EXPECT_DOUBLE_EQ(page->GetRawRecords().back().cumulative, 600.0);
+    // Minutes from 09:00, whole minutes: 09:00:05 and :40 share one.
+    EXPECT_EQ(Times(page->GetMinutes()), (std::vector<std::string>{"09:00", "09:01", "09:02", "13:30"}));
+    const auto& first = page->GetMinutes()[0];
+    EXPECT_EQ(first.seconds, 0);
+    EXPECT_EQ(first.count, 2);
+    EXPECT_FLOAT_EQ(first.close, 17020.0f);
+    EXPECT_FLOAT_EQ(first.high, 17020.0f);
+    EXPECT_FLOAT_EQ(first.low, 17010.0f);
+    EXPECT_DOUBLE_EQ(first.minuteVolume, 150.0);
+    EXPECT_EQ(page->GetMinutes()[3].seconds, 16200);
+    EXPECT_EQ(page->GetMinutes()[3].dateTime, "20261211");
+    EXPECT_DOUBLE_EQ(page->GetMinutes()[3].minuteVolume, 600.0 - 210.0);
+    // The running average over every merged row.
+    EXPECT_FLOAT_EQ(page->GetMinutes()[1].average, (17010.0f + 17020.0f + 17005.0f) / 3.0f);
+    EXPECT_EQ(page->GetSeries(MarketBigKUI::kSeriesAverage).size(), 4u);
+    // The trade list, newest first, skips the row with no new volume.
+    const std::vector<std::string>& cells = page->GetMatchList()->Items;
+    ASSERT_EQ(cells.size(), 5u * 4u);
+    EXPECT_EQ(cells[0], "13:30:05");
+    EXPECT_EQ(cells[4], "13:30:00");
+    EXPECT_EQ(cells[8], "09:01:00");
+    EXPECT_EQ(cells[16], "09:00:05");
+    EXPECT_EQ(cells[1], StringPreset::GetString(9, 17070.0));
+}
+
+TEST_F(MarketBigKTest, TheLiveQuoteJoinsItsMinuteRoundedUp)
+{
+    const std::string topic = StringPreset::GetString(3003);
+    // Rows at 10:14:00 and at the quote's time; the quote then brings the
+    // day's total to the case's cumulative.
+    struct Case {
+        int second;
+        double cumulative;
+        std::vector<std::string> times;
+        double lastCumulative;
+        float lastClose;
+    } cases[] = {
+        {0, 120, {"10:14:00", "10:15:00"}, 120, 17003},              // 10:15:00 is the minute 10:15
+        {1, 120, {"10:14:00", "10:15:01", "10:16:00"}, 120, 17003},  // 10:15:01 starts 10:16
+        {1, 100, {"10:14:00", "10:15:01"}, 100, 17001},              // no new volume: no new minute
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.second << " " << c.cumulative);
+        indexes->ClearSubscriptions();
+        IndexRow(topic, 10, 14, 0, 17000, 50);
+        IndexRow(topic, 10, 15, c.second, 17001, 100);
+        IndexRow(topic, 10, 15, c.second, 17003, c.cumulative);
+        MarketBigKUI* page = Show(0);
+        page->Reload();
+        EXPECT_EQ(Times(page->GetRawRecords()), c.times);
+        EXPECT_DOUBLE_EQ(page->GetRawRecords().back().cumulative, c.lastCumulative);
+        EXPECT_FLOAT_EQ(page->GetRawRecords().back().close, c.lastClose);
+        page->SetVisible(false);
+    }
+}
+
+TEST_F(MarketBigKTest, FuturesBarsAcrossMidnightAndTheLimits)
+{
+    const std::string bars = StringPreset::GetString(3016);
+    const std::string quote = StringPreset::GetString(3015);
+    ASSERT_TRUE(Future(bars)->ParseBody(
+        R"([{"date":"20261211","hhmm":"1500","open":1,"high":3,"low":1,"close":2,"volume":5},)"
+        R"({"date":"2026121","hhmm":"1501","open":1,"high":3,"low":1,"close":2,"volume":5},)"
+        R"({"date":"20261211","hhmm":"151","open":1,"high":3,"low":1,"close":2,"volume":5},)"
+        R"({"date":"20261212","hhmm":"0300","open":4,"high":5,"low":3,"close":4,"volume":7}])"));
+    FuturesQuote(quote, 17000.0, 17010.0, 12, "20261212030000");
+    MarketBigKUI* page = Show(3);
+    page->Reload();
+    // Short dates and times are no bars.
+    EXPECT_EQ(Times(page->GetRawRecords()), (std::vector<std::string>{"15:00:00", "03:00:00"}));
+    ASSERT_EQ(page->GetMinutes().size(), 2u);
+    EXPECT_EQ(page->GetMinutes()[1].seconds, 12 * 3600);
+    EXPECT_DOUBLE_EQ(page->GetMinutes()[1].cumulative, 12.0);
+    EXPECT_DOUBLE_EQ(page->GetMinutes()[1].minuteVolume, 7.0);
+    // The quote at 03:00:00 with no new volume merged into 03:00.
+    EXPECT_FLOAT_EQ(page->GetMinutes()[1].close, 17010.0f);
+    EXPECT_DOUBLE_EQ(page->GetReferencePrice(), 17000.0);
+    EXPECT_DOUBLE_EQ(page->GetLimitUp(), 17000.0 * 1.100000023841858);
+    EXPECT_DOUBLE_EQ(page->GetLimitDown(), 17000.0 * 0.8999999761581421);
+}
+
+TEST_F(MarketBigKTest, OverlayLinesAverageOnlyWhereEveryCloseIsPositive)
+{
+    const std::string topic = StringPreset::GetString(3003);
+    IndexRow(topic, 9, 0, 5, 17000, 10);
+    MarketBigKUI* page = Show(0);
+    auto bar = [](int minute, double close) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      R"({"date":"20261211","hhmm":"09%02d","open":%.1f,"high":%.1f,"low":%.1f,"close":%.1f,"volume":1})",
+                      minute, close, close, close, close);
+        return std::string(text);
+    };
+    center->SetKLineHistory(3, page->GetSymbol(),
+                            "[" + bar(3, 100) + "," + bar(6, 102) + "," + bar(9, 0) + "," + bar(12, 104) + "," +
+                                bar(15, 106) + "," + bar(18, 108) + "]");
+    center->SetKLineHistory(5, page->GetSymbol(), "not json");
+    page->Reload();
+    const auto& line = page->GetSeries(MarketBigKUI::kSeries3);
+    ASSERT_EQ(line.size(), 6u);
+    // The shift moves each 3-minute bar to its start.
+    EXPECT_EQ(line[0].seconds, 0);
+    EXPECT_EQ(line[5].seconds, 15 * 60);
+    const float expected[6] = {0, 0, 0, 0, 0, (104.0f + 106.0f + 108.0f) / 3.0f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(line[i].value, expected[i]) << i;
+    EXPECT_FLOAT_EQ(line[5].change, expected[5]);
+    EXPECT_TRUE(page->GetSeries(MarketBigKUI::kSeries5).empty());
+    // The point at or before a time.
+    ASSERT_NE(page->FindSeriesPoint(MarketBigKUI::kSeries3, 16 * 60), nullptr);
+    EXPECT_EQ(page->FindSeriesPoint(MarketBigKUI::kSeries3, 16 * 60)->seconds, 15 * 60);
+    EXPECT_EQ(page->FindSeriesPoint(MarketBigKUI::kSeries3, -60), nullptr);
+}
+
+TEST_F(MarketBigKTest, ThePriceRangeHugsTheVisibleMinutesOnlyWhenZoomedIn)
+{
+    const std::string topic = StringPreset::GetString(3003);
+    struct Case {
+        const char* name;
+        std::vector<double> prices;
+        int visible;
+        double top, bottom;
+    } cases[] = {
+        // Zoomed out: symmetric about the previous close (17000).
+        {"zoomed out", {17050, 17100, 16980}, 270, 17100, 16900},
+        // Zoomed in: 10 % above the highest and 20 % of the height below the lowest.
+        {"zoomed in", {17050, 17100, 16980}, 60, 17112, 16953.6},
+        // One price: symmetric whatever the zoom.
+        {"flat", {17040, 17040, 17040}, 60, 17040, 16960},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        indexes->ClearSubscriptions();
+        for (size_t i = 0; i < c.prices.size(); ++i)
+            IndexRow(topic, 9, static_cast<int>(i), 30, c.prices[i], 10.0 * (i + 1));
+        MarketBigKUI* page = Show(0);
+        page->SetVisibleCount(c.visible, true);
+        page->Reload();
+        EXPECT_NEAR(page->GetPriceTop(), c.top, 0.01);
+        EXPECT_NEAR(page->GetPriceBottom(), c.bottom, 0.01);
+        // Labels run top down, none repeated.
+        const auto& labels = page->GetPriceLabels();
+        ASSERT_GE(labels.size(), 2u);
+        for (size_t i = 1; i < labels.size(); ++i)
+            EXPECT_NE(labels[i].text, labels[i - 1].text);
+        page->SetVisible(false);
+    }
+}
+
+TEST_F(MarketBigKTest, NoReferenceAndNoLimitsGiveAFlatScaleWithoutLabels)
+{
+    const std::string topic = StringPreset::GetString(3003);
+    IndexRow(topic, 9, 0, 30, 0.0, 10, 0.0);
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    ASSERT_EQ(page->GetMinutes().size(), 1u);
+    EXPECT_DOUBLE_EQ(page->GetPriceTop(), page->GetPriceBottom());
+    EXPECT_TRUE(page->GetPriceLabels().empty());
+}
+
+TEST_F(MarketBigKTest, TheTimersAskForCandlesThenBothHistories)
+{
+    MarketBigKUI* page = Show(0);
+    EXPECT_FLOAT_EQ(page->GetCountdown(0), 0.01f);
+    // Each frame runs the countdowns in order, so a countdown armed by the
+    // one before it in the same frame already loses that frame's time.
+    struct Step {
+        float dt;
+        float three, five;
+    } steps[] = {
+        {0.02f, 0.08f, 0.0f},   // the candles' turn arms the 3-minute history
+        {0.05f, 0.03f, 0.0f},
+        {0.06f, 60.0f, 0.04f},  // the 3-minute history, then the 5-minute one armed
+        {0.1f, 59.9f, 60.0f},
+        {59.9f, 60.0f, 60.0f},  // both again, a minute on
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.dt);
+        page->Update(s.dt);
+        EXPECT_LE(page->GetCountdown(0), 0.0f);
+        EXPECT_NEAR(page->GetCountdown(1), s.three, 1e-4);
+        EXPECT_NEAR(page->GetCountdown(2), s.five, 1e-4);
+    }
+    // Hidden, the manager runs no Update: nothing is asked for.
+}
+
+TEST_F(MarketBigKTest, ShowingEmptiesTheSharedListsAndEventsMarkItDirty)
+{
+    auto* candle = new GameCenter::CandleChartData;
+    candle->key = "20261210";
+    center->CandleList(GameCenter::kCandleDay).Append(candle);
+    center->SetKLineHistory(3, "TAIEX", "[]");
+    MarketBigKUI* page = Show(0);
+    EXPECT_EQ(center->CandleList(GameCenter::kCandleDay).Count(), 0);
+    EXPECT_EQ(center->GetKLineHistory(3), "");
+    struct Case {
+        int id;
+        std::string text;
+        bool dirty;
+    } cases[] = {
+        {MarketBigKUI::kEventIndexData, "", false},  // no quote id yet
+        {MarketBigKUI::kEventFuturesBars, "", false},
+        {MarketBigKUI::kEventCandles, "", true},
+        {MarketBigKUI::kEventKLineHistory, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        page->Update(0.0f);  // a dirty frame reloads and clears the flag
+        ASSERT_FALSE(page->IsDirty());
+        UIEvent event;
+        event.id = c.id;
+        event.text = c.text;
+        page->OnEvent(event, nullptr);
+        EXPECT_EQ(page->IsDirty(), c.dirty);
+    }
+    // Hidden, no event counts.
+    page->Update(0.0f);
+    page->SetVisible(false);
+    UIEvent event;
+    event.id = MarketBigKUI::kEventCandles;
+    page->OnEvent(event, nullptr);
+    EXPECT_FALSE(page->IsDirty());
+}
+
+// Bad input: a day of 100,000 rows with short and unreadable ones among
+// them, as the feed's compressed details, and a storm of feed errors.
+TEST_F(MarketBigKTest, ManyAndBadRowsNeverBreakTheDay)
+{
+    std::string rows = "[[\"20261211090000\",\"17000\",\"1\",\"1\",\"5\"],"  // five fields
+                       "[\"2026121109ab00\",\"17000\",\"1\",\"1\",\"5\",\"1\"],"  // no time
+                       "[\"\",\"\",\"\",\"\",\"\",\"\"]";
+    char row[160];
+    for (int i = 0; i < 100000; ++i) {
+        const int second = static_cast<int>(static_cast<long long>(i) * 16200 / 100000);
+        std::snprintf(row, sizeof row, ",[\"20261211%02d%02d%02d\",\"%d\",\"1\",\"1\",\"%d\",\"%d\"]",
+                      9 + second / 3600, second / 60 % 60, second % 60, 17000 + i % 50, i + 1, i + 1);
+        rows += row;
+    }
+    rows += "]";
+    std::vector<uint8_t> packed;
+    ASSERT_TRUE(GzipCompress(rows.data(), static_cast<uint32_t>(rows.size()), packed));
+    const std::string topic = StringPreset::GetString(3003);
+    ASSERT_TRUE(Index(topic)->ParseBody("{\"details\":\"" +
+                                        Base64Encode(packed.data(), static_cast<uint32_t>(packed.size())) +
+                                        "\",\"data\":\"17000,1,1,100000,20261211133000,17000\"}"));
+    ASSERT_EQ(Index(topic)->Rows().size(), 100003u);
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    EXPECT_EQ(page->GetRawRecords().size(), 100000u);
+    EXPECT_EQ(page->GetMinutes().size(), 270u);
+    EXPECT_EQ(page->GetMinutes().front().count, 100000 / 270 + 1);
+    for (int i = 0; i < 1000; ++i) {
+        UIEvent event;
+        event.id = i % 2 ? MarketBigKUI::kEventIndexError : MarketBigKUI::kEventFuturesError;
+        page->OnEvent(event, nullptr);
+        page->Update(0.016f);
+    }
+    EXPECT_TRUE(page->GetQuoteId().empty());
+}
+
+}  // namespace
