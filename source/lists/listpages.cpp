@@ -1,6 +1,7 @@
 #include "source/lists/listpages.h"
 
 #include "source/lists/choicestockframeui.h"
+#include "source/lists/contributionui.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
@@ -21,6 +22,9 @@ void RegisterListPages()
     });
     PageFactory::Register("CustomStockFrameUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new CustomStockFrameUI(args.argument);
+    });
+    PageFactory::Register("ContributionUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new ContributionUI;
     });
     PageFactory::Register("PoolPageFrameUI", [](const PageFactory::Args&) -> CustomUI* {
         return new PoolPageFrameUI;

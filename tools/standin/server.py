@@ -77,6 +77,7 @@ SERVICE_MODULES = (
     "realtimefixture",
     "intradayday",
     "marketlists",
+    "contribution",
 )
 
 JOIN_TIMEOUT = 3.0
