@@ -32,8 +32,8 @@ constexpr int Market1UI::kIndexTopicStrings[Market1UI::kMarkets];
 
 namespace {
 
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
+const Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
+const Color kFall{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Timers as the page sets them when shown, and after a daily reset or a new

@@ -28,8 +28,8 @@ const char* const Market1UI::kBucketNames[Market1UI::kBuckets] = {
 
 namespace {
 
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
+const Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
+const Color kFall{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
 const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kCursor{0.973f, 0.788f, 0.110f, 1.0f};
 const Color kSeriesColours[4] = {
