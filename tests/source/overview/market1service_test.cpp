@@ -98,9 +98,8 @@ TEST_F(Market1ServiceTest, AFailingCountIsRepeatedFiveSecondsLater)
     Show();
     Frame(0.31f);
     ASSERT_EQ(services->Requests(kCount, 5.0, 1).size(), 1u);
-    ASSERT_TRUE(Pump([this] { return page->GetTimer(Market1UI::kTimerUpDown) > 59.0f ||
-                                     page->GetTimer(Market1UI::kTimerUpDown) == Market1UI::kRetrySeconds; }));
-    EXPECT_FLOAT_EQ(page->GetTimer(Market1UI::kTimerUpDown), Market1UI::kRetrySeconds);
+    // Sent, the timer runs for a minute; the failure brings it to five seconds.
+    ASSERT_TRUE(Pump([this] { return page->GetTimer(Market1UI::kTimerUpDown) == Market1UI::kRetrySeconds; }));
     Frame(4.9f);
     EXPECT_EQ(Sent(kCount), 1u);
     Frame(0.2f);
