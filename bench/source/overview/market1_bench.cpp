@@ -1,8 +1,9 @@
 // The TAIEX overview page:
-//   Market1Frame     one frame of the page at 1920 x 1080 with 50 weight rows,
+//   Market1Frame/N   one frame of the page at 1920 x 1080, including
+//                    llvmpipe's work (glFinish): N = 1 with 50 weight rows,
 //                    40 sectors, the trend view of 4 x 270 minute points with
-//                    its cursor on, and a full ranking board, including
-//                    llvmpipe's work (glFinish). Counter cpu_ms: this
+//                    its cursor on and a full ranking board; N = 0 the page
+//                    with no data, for comparison. Counter cpu_ms: this
 //                    thread's CPU time per frame.
 //   BuildUpDown      the up/down view of 12 buckets of 270 (time, count)
 //                    pairs each.
@@ -107,7 +108,8 @@ void BM_Market1Frame(benchmark::State& state)
         // The data are placed directly: no request is due.
         for (int t = 0; t < Market1UI::kTimers; ++t)
             page->SetTimer(static_cast<Market1UI::Timer>(t), 0);
-        FillPage(*page, center, symbols);
+        if (state.range(0) != 0)
+            FillPage(*page, center, symbols);
         for (int i = 0; i < 3; ++i)
             context.Tick();
         double cpu = 0;
@@ -123,7 +125,7 @@ void BM_Market1Frame(benchmark::State& state)
         GameCenter::SetMain(nullptr);
     });
 }
-BENCHMARK(BM_Market1Frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Market1Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_BuildUpDown(benchmark::State& state)
 {
