@@ -117,6 +117,24 @@ TEST_F(ContributionTest, TheLayoutHoldsEveryBoundWidget)
     EXPECT_TRUE(PageFactory::IsRegistered("ContributionUI"));
 }
 
+TEST_F(ContributionTest, TheIndexTopicsAndTheMiniChartTopicsGetFourIds)
+{
+    // The overview page and the mini charts subscribe all four at once: one
+    // id each, or the feed would answer one topic's data under another's.
+    KezExponentStompClient client;
+    std::vector<std::string> ids;
+    for (int text : {3003, 3006, 3021, 3022}) {
+        const std::string topic = StringPreset::GetString(text);
+        ASSERT_FALSE(topic.empty()) << text;
+        std::string id;
+        client.Subscribe(topic, id);
+        EXPECT_FALSE(id.empty()) << text;
+        for (const std::string& earlier : ids)
+            EXPECT_NE(id, earlier) << text;
+        ids.push_back(id);
+    }
+}
+
 TEST_F(ContributionTest, ItemsReadTheirTexts)
 {
     struct Case {
