@@ -71,9 +71,12 @@ ContributionUI::Item ReadItem(MarkupNode& element)
                                      number[0] == '+' || number[0] == '-'
                                  ? 0.0
                                  : std::strtod(start, &end);
-        if (end && end != start && std::isfinite(value) && std::fabs(value) < 3.0e38)
-            item.pointText = (hasSign ? std::string(1, text[0]) : std::string()) +
-                             StringPreset::GetString(9, static_cast<float>(value));
+        if (end && end != start && std::isfinite(value) && std::fabs(value) < 3.0e38) {
+            const std::string figure = StringPreset::GetString(9, static_cast<float>(value));
+            // Without a number format a lone sign would say nothing.
+            if (!figure.empty())
+                item.pointText = (hasSign ? std::string(1, text[0]) : std::string()) + figure;
+        }
         item.pointValue = Figure(text);
     }
     item.changeText = Member(element, "upDown");
