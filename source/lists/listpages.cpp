@@ -2,6 +2,7 @@
 
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/choicestockframeui.h"
+#include "source/lists/contributionui.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
@@ -25,6 +26,9 @@ void RegisterListPages()
     });
     PageFactory::Register("BrokerPageframeUI", [](const PageFactory::Args&) -> CustomUI* {
         return new BrokerPageframeUI;
+    });
+    PageFactory::Register("ContributionUI", [](const PageFactory::Args&) -> CustomUI* {
+        return new ContributionUI;
     });
     PageFactory::Register("PoolPageFrameUI", [](const PageFactory::Args&) -> CustomUI* {
         return new PoolPageFrameUI;

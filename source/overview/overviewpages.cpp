@@ -1,5 +1,6 @@
 #include "source/overview/overviewpages.h"
 
+#include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
 #include "source/overview/newhighlowlistui.h"
 #include "source/overview/newsui.h"
@@ -10,6 +11,7 @@
 
 void RegisterOverviewPages()
 {
+    PageFactory::Register("Market1UI", [](const PageFactory::Args&) -> CustomUI* { return new Market1UI; });
     PageFactory::Register("NewHighLowListUI",
                           [](const PageFactory::Args&) -> CustomUI* { return new NewHighLowListUI; });
     PageFactory::Register("RiseFallUI", [](const PageFactory::Args&) -> CustomUI* { return new RiseFallUI; });

@@ -80,6 +80,7 @@ SERVICE_MODULES = (
     "klinehistory",
     "fightingday",
     "marketlists",
+    "contribution",
 )
 
 JOIN_TIMEOUT = 3.0

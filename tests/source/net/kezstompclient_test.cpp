@@ -5,6 +5,7 @@
 
 #include "Vexo/base/asynctask.h"
 #include "feedtesting.h"
+#include "source/net/feedtexts.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/kezstockstompclient.h"
 #include "source/net/kezwarrantstompclient.h"
@@ -361,9 +362,11 @@ TEST_F(KezFeedTest, IndexFeed)
     EXPECT_TRUE(client.Subscribe(topic, id));
 
     // The contribution destinations keep their content whole.
-    ASSERT_TRUE(SendMessage("/topic/taiex.summary", R"({"upList":[["2330","1"]]})"));
+    const std::string contributions = FeedTexts::Get(FeedTexts::kContributionTaiex);
+    ASSERT_FALSE(contributions.empty());
+    ASSERT_TRUE(SendMessage(contributions, R"({"upList":[["2330","1"]]})"));
     ASSERT_TRUE(TickUntil(client, [&] { return events.Count(61) == 2; }));
-    auto* contribution = static_cast<SubscribedExponent*>(client.FindSubscription("/topic/taiex.summary"));
+    auto* contribution = static_cast<SubscribedExponent*>(client.FindSubscription(contributions));
     ASSERT_NE(contribution, nullptr);
     EXPECT_EQ(contribution->Content(), R"({"upList":[["2330","1"]]})");
     EXPECT_TRUE(contribution->IsEmpty());
