@@ -453,9 +453,10 @@ namespace {
 // receiving arrays (members of one object) still grows geometrically.
 void MakeRoom(MarkupNode& node, size_t count)
 {
+    if (count < 2) return;
     std::vector<MarkupNode>& children = node.Children();
     const size_t needed = children.size() + count;
-    if (count < 2 || needed <= children.capacity()) return;
+    if (needed <= children.capacity()) return;
     children.reserve(std::max(needed, children.size() == 0 ? needed : children.capacity() * 2));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A block this large comes fresh from the system, and faulting it in
@@ -480,7 +481,7 @@ bool JsonDocument::Parse(const std::string& text, size_t* position)
     Reader reader(text);
     reader.pos = position ? std::min(*position, text.size()) : 0;
     reader.CountElements(reader.pos);
-    const bool ok = ParseAt(reader);
+    const bool ok = ParseAt(reader, nullptr);
     if (position) *position = reader.pos;
     return ok && !reader.failed;
 }
@@ -498,29 +499,36 @@ bool JsonDocument::Read(std::istream& in)
     return ok;
 }
 
-bool JsonDocument::ParseAt(Reader& reader)
+bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
 {
-    if (!Expect(reader, '{')) return ParseArray(reader, std::string());
+    if (!Expect(reader, '{')) return ParseArray(reader, MarkupNode::SharedName());
     closing_ = '}';
     MakeRoom(*node_, reader.ElementsAt(reader.pos - 1));
     bool result = false;
     std::string_view raw;
     if (ReadString(reader, raw)) {
-        while (Expect(reader, ':')) {
+        for (size_t member = 0; Expect(reader, ':'); ++member) {
+            // Rows of objects repeat their keys in the same order: a key
+            // the row before holds at the same place shares its name.
+            MarkupNode::SharedName name;
             std::string key = JsonUnescape(raw);
+            if (shape && member < shape->ChildCount() && shape->ChildAt(member).Name() == key)
+                name = shape->ChildAt(member).name_;
+            else
+                name.Assign(std::move(key));
             result = true;
             size_t stop = 0;
             const int next = reader.Peek(closing_, stop);
             if (next < 0) reader.pos = stop;
             if (next == '{') {
                 reader.pos = stop;  // the nested document reads from its '{'
-                ParseNested(reader, node_->AddChild(std::move(key)), false);
-            } else if (next == '[' && ParseArray(reader, key)) {
+                ParseNested(reader, AddElement(name, std::string()), false, nullptr);
+            } else if (next == '[' && ParseArray(reader, name)) {
                 closing_ = '}';
             } else if (next == '"' && ReadString(reader, raw)) {
-                node_->AddChild(std::move(key), JsonUnescape(raw));
+                AddElement(name, JsonUnescape(raw));
             } else if (ReadBare(reader, raw)) {
-                if (raw != "null") node_->AddChild(std::move(key), JsonUnescape(raw));  // null: no member
+                if (raw != "null") AddElement(name, JsonUnescape(raw));  // null: no member
             } else {
                 result = false;
                 break;
@@ -533,11 +541,22 @@ bool JsonDocument::ParseAt(Reader& reader)
     return result;
 }
 
-bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
+MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, std::string value)
+{
+    MarkupNode& child = node_->MakeBranch().children.emplace_back();
+    child.name_ = name;
+    child.value_ = std::move(value);
+    return child;
+}
+
+bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name)
 {
     if (!Expect(reader, '[')) return false;
     closing_ = ']';
     MakeRoom(*node_, reader.ElementsAt(reader.pos - 1));
+    // Every element bears the key: they share one copy of it. An object
+    // element takes its keys from the object before it where they repeat.
+    size_t previousObject = std::string::npos;
     for (;;) {
         std::string_view raw;
         size_t stop = 0;
@@ -545,11 +564,15 @@ bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
         if (next < 0) reader.pos = stop;
         if (next == '{' || next == '[') {
             reader.pos = stop;  // the nested document reads from its bracket
-            ParseNested(reader, node_->AddChild(key), next == '[');
+            MarkupNode& element = AddElement(name, std::string());
+            const size_t index = node_->ChildCount() - 1;
+            const MarkupNode* shape = previousObject == std::string::npos ? nullptr : &node_->ChildAt(previousObject);
+            ParseNested(reader, element, next == '[', shape);
+            if (next == '{') previousObject = index;
         } else if (next == '"' && ReadString(reader, raw)) {
-            node_->AddChild(key, JsonUnescape(raw));
+            AddElement(name, JsonUnescape(raw));
         } else if (ReadBare(reader, raw)) {
-            node_->AddChild(key, raw == "null" ? std::string() : std::string(raw));
+            AddElement(name, raw == "null" ? std::string() : std::string(raw));
         } else {
             break;
         }
@@ -559,7 +582,7 @@ bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
     return true;
 }
 
-bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array) const
+bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape) const
 {
     if (reader.depth >= MarkupNode::kMaxDepth) {
         reader.Fail();
@@ -567,7 +590,7 @@ bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array) con
     }
     ++reader.depth;
     JsonDocument nested(&node);
-    const bool ok = array ? nested.ParseArray(reader, std::string()) : nested.ParseAt(reader);
+    const bool ok = array ? nested.ParseArray(reader, MarkupNode::SharedName()) : nested.ParseAt(reader, shape);
     --reader.depth;
     return ok;
 }
