@@ -190,7 +190,7 @@ MarkupNode::SharedName& MarkupNode::SharedName::operator=(SharedName&& other) no
     return *this;
 }
 
-void MarkupNode::SharedName::Assign(std::string text)
+void MarkupNode::SharedName::Assign(std::string text, NodeArena* arena)
 {
     // A name held by this node alone is changed where it is.
     if (box_ && box_->refs.load(std::memory_order_acquire) == 1) {
@@ -198,7 +198,25 @@ void MarkupNode::SharedName::Assign(std::string text)
         return;
     }
     Release();
-    if (!text.empty()) box_ = new Box(std::move(text));
+    if (text.empty()) return;
+    void* place = arena ? arena->Allocate(sizeof(Box), alignof(Box)) : nullptr;
+    if (!place) {
+        box_ = new Box(std::move(text), nullptr);
+        return;
+    }
+    box_ = new (place) Box(std::move(text), arena);
+    arena->Retain();
+}
+
+void MarkupNode::SharedName::Free(Box* box)
+{
+    NodeArena* home = box->home;
+    if (!home) {
+        delete box;
+        return;
+    }
+    box->~Box();
+    home->Release();
 }
 
 MarkupNode::MarkupNode(std::string name, std::string value) : value_(std::move(value)), name_(std::move(name)) {}
@@ -206,7 +224,7 @@ MarkupNode::MarkupNode(std::string name, std::string value) : value_(std::move(v
 MarkupNode::MarkupNode(const MarkupNode& other) : value_(other.value_), name_(other.name_)
 {
     if (!other.branch_) return;
-    branch_ = std::make_unique<Branch>();
+    branch_.reset(new Branch(nullptr));
     branch_->children = other.branch_->children;
     if (other.branch_->comment) branch_->comment = std::make_unique<std::string>(*other.branch_->comment);
     branch_->cursor = other.branch_->cursor;
@@ -227,9 +245,9 @@ const std::string& MarkupNode::EmptyText()
     return empty;
 }
 
-const std::vector<MarkupNode>& MarkupNode::Children() const
+const MarkupNode::ChildList& MarkupNode::Children() const
 {
-    static const std::vector<MarkupNode> none;
+    static const ChildList none;
     return branch_ ? branch_->children : none;
 }
 
@@ -253,14 +271,14 @@ void MarkupNode::SetComment(std::string comment)
 
 MarkupNode& MarkupNode::AddChild(MarkupNode&& child)
 {
-    std::vector<MarkupNode>& children = MakeBranch().children;
+    ChildList& children = MakeBranch().children;
     children.push_back(std::move(child));
     return children.back();
 }
 
 MarkupNode& MarkupNode::AddChild(std::string name, std::string value)
 {
-    std::vector<MarkupNode>& children = MakeBranch().children;
+    ChildList& children = MakeBranch().children;
     children.emplace_back(std::move(name), std::move(value));
     return children.back();
 }
@@ -279,7 +297,7 @@ MarkupNode* MarkupNode::Child(const char* name)
 
 MarkupNode* MarkupNode::Child(std::string_view name)
 {
-    if (std::vector<MarkupNode>* children = Kids())
+    if (ChildList* children = Kids())
         for (MarkupNode& child : *children)
             if (child.Name() == name) return &child;
     return &AddChild(std::string(name));
@@ -293,7 +311,7 @@ MarkupNode* MarkupNode::FindChild(const char* name)
 MarkupNode* MarkupNode::FindChild(std::string_view name)
 {
     if (!branch_) return nullptr;
-    std::vector<MarkupNode>& children = branch_->children;
+    ChildList& children = branch_->children;
     branch_->cursor = -1;
     for (size_t i = 0; i < children.size(); ++i) {
         if (children[i].Name() == name) {
@@ -307,7 +325,7 @@ MarkupNode* MarkupNode::FindChild(std::string_view name)
 MarkupNode* MarkupNode::FindNextChild()
 {
     if (!branch_) return nullptr;
-    std::vector<MarkupNode>& children = branch_->children;
+    ChildList& children = branch_->children;
     int32_t& cursor = branch_->cursor;
     // Children may have been removed since the cursor was set.
     if (cursor < 0 || static_cast<size_t>(cursor) >= children.size()) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "Vexo/markup/nodearena.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,8 @@ public:
     static constexpr int kMaxDepth = 512;
     // The binary form stores a string's byte count in 24 bits.
     static constexpr size_t kMaxBinaryString = 0xFFFFFF;
+    // A node's children. A read JSON document keeps them in its arena.
+    using ChildList = std::vector<MarkupNode, NodeAllocator<MarkupNode>>;
 
     MarkupNode() = default;
     explicit MarkupNode(std::string name, std::string value = {});
@@ -53,8 +57,8 @@ public:
     MarkupNode& ChildAt(size_t index);
     const MarkupNode& ChildAt(size_t index) const;
     // Direct access for callers that reserve, append or remove in bulk.
-    std::vector<MarkupNode>& Children();
-    const std::vector<MarkupNode>& Children() const;
+    ChildList& Children();
+    const ChildList& Children() const;
     void Reserve(size_t count);
     // Appends by move (no copy of the subtree); returns the new child.
     MarkupNode& AddChild(MarkupNode&& child);
@@ -127,7 +131,7 @@ private:
     class SharedName {
     public:
         SharedName() = default;
-        explicit SharedName(std::string text) { Assign(std::move(text)); }
+        explicit SharedName(std::string text, NodeArena* arena = nullptr) { Assign(std::move(text), arena); }
         SharedName(const SharedName& other) : box_(other.box_) { Retain(); }
         SharedName(SharedName&& other) noexcept : box_(other.box_) { other.box_ = nullptr; }
         SharedName& operator=(const SharedName& other);
@@ -135,13 +139,15 @@ private:
         ~SharedName() { Release(); }
 
         const std::string& Text() const { return box_ ? box_->text : EmptyText(); }
-        void Assign(std::string text);
+        // Taken from the arena when one is open.
+        void Assign(std::string text, NodeArena* arena = nullptr);
 
     private:
         struct Box {
-            explicit Box(std::string t) : text(std::move(t)) {}
+            Box(std::string t, NodeArena* a) : text(std::move(t)), home(a) {}
             std::atomic<uint32_t> refs{1};
             std::string text;
+            NodeArena* home;  // the arena the box lies in (held), or null
         };
         void Retain() const
         {
@@ -149,11 +155,16 @@ private:
         }
         void Release()
         {
-            if (box_ && box_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete box_;
+            if (box_ && box_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(box_);
             box_ = nullptr;
         }
 
+        static void Free(Box* box);
+
         Box* box_ = nullptr;
+    };
+    struct BranchDeleter {
+        void operator()(Branch* branch) const noexcept;
     };
 
     bool ReadFrom(std::string_view data, size_t* position, bool (MarkupNode::*parse)(Reader&));
@@ -163,33 +174,52 @@ private:
     bool WriteBinaryTo(std::string& out, bool utf8) const;
     static const std::string& EmptyText();
     std::string& CommentText();
-    Branch& MakeBranch();
+    // The block, made in the arena when there is none yet and one is open.
+    Branch& MakeBranch(NodeArena* arena = nullptr);
     // The children, null for a leaf (no block is made).
-    std::vector<MarkupNode>* Kids();
+    ChildList* Kids();
 
     std::string value_;
     SharedName name_;
-    std::unique_ptr<Branch> branch_;
+    std::unique_ptr<Branch, BranchDeleter> branch_;
 };
 
 // What only nodes with children (or a comment, or a cursor) need.
 struct MarkupNode::Branch {
-    std::vector<MarkupNode> children;
+    explicit Branch(NodeArena* arena) : children(NodeAllocator<MarkupNode>(arena)), home(arena)
+    {
+        if (home) home->Retain();
+    }
+    ChildList children;
     std::unique_ptr<std::string> comment;  // rarer still
     int32_t cursor = -1;
+    NodeArena* home;  // the arena the block lies in (held), or null
 };
 
 inline size_t MarkupNode::ChildCount() const { return branch_ ? branch_->children.size() : 0; }
 inline MarkupNode& MarkupNode::ChildAt(size_t index) { return branch_->children[index]; }
 inline const MarkupNode& MarkupNode::ChildAt(size_t index) const { return branch_->children[index]; }
-inline std::vector<MarkupNode>& MarkupNode::Children() { return MakeBranch().children; }
+inline MarkupNode::ChildList& MarkupNode::Children() { return MakeBranch().children; }
 inline void MarkupNode::Reserve(size_t count) { MakeBranch().children.reserve(count); }
 inline int MarkupNode::Cursor() const { return branch_ ? branch_->cursor : -1; }
-inline std::vector<MarkupNode>* MarkupNode::Kids() { return branch_ ? &branch_->children : nullptr; }
-inline MarkupNode::Branch& MarkupNode::MakeBranch()
+inline MarkupNode::ChildList* MarkupNode::Kids() { return branch_ ? &branch_->children : nullptr; }
+inline MarkupNode::Branch& MarkupNode::MakeBranch(NodeArena* arena)
 {
-    if (!branch_) branch_ = std::make_unique<Branch>();
+    if (branch_) return *branch_;
+    void* place = arena ? arena->Allocate(sizeof(Branch), alignof(Branch)) : nullptr;
+    branch_.reset(place ? new (place) Branch(arena) : new Branch(nullptr));
     return *branch_;
+}
+
+inline void MarkupNode::BranchDeleter::operator()(Branch* branch) const noexcept
+{
+    NodeArena* home = branch->home;
+    if (!home) {
+        delete branch;
+        return;
+    }
+    branch->~Branch();
+    home->Release();
 }
 
 // '&', '<' and '>' as entities; quotes are kept.
