@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kFirstChunk = 64u << 10;
+constexpr size_t kFirstChunk = 4u << 10;
 constexpr size_t kMaxChunk = 32u << 20;
 // Chunks from this size on come straight from the system, asking for huge
 // pages: faulting in a large chunk page by page costs more than filling it.

@@ -20,7 +20,7 @@
 // keep a small part of a large reply.
 class NodeArena {
 public:
-    // Open, held once by the caller. Chunks double from 64 kB: a large
+    // Open, held once by the caller. Chunks double from 4 kB: a large
     // first guess costs more in pages faulted in than the few chunks saved.
     static NodeArena* Create();
 
