@@ -146,7 +146,7 @@ struct NameGroups {
     std::vector<size_t> count;  // indexed by the first occurrence
     std::vector<size_t> next;   // npos at the last of a name
 
-    explicit NameGroups(const std::vector<MarkupNode>& children)
+    explicit NameGroups(const MarkupNode::ChildList& children)
         : first(children.size()), count(children.size(), 0), next(children.size(), npos)
     {
         std::unordered_map<std::string_view, std::pair<size_t, size_t>> seen;  // name -> first, last
@@ -166,7 +166,7 @@ struct NameGroups {
 
 // Nameless children only come from arrays, so even a sole one is an array
 // element, never a member with an empty key.
-bool IsMember(const std::vector<MarkupNode>& children, const NameGroups& groups, size_t i)
+bool IsMember(const MarkupNode::ChildList& children, const NameGroups& groups, size_t i)
 {
     const size_t f = groups.first[i];
     return groups.count[f] == 1 && children[f].Comment().empty() && !children[f].Name().empty();
@@ -174,7 +174,7 @@ bool IsMember(const std::vector<MarkupNode>& children, const NameGroups& groups,
 
 void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string& out);
 
-void WriteJsonArray(const std::vector<MarkupNode>& children, const NameGroups& groups, size_t first,
+void WriteJsonArray(const MarkupNode::ChildList& children, const NameGroups& groups, size_t first,
                     int depth, std::string& out)
 {
     const bool sole = groups.count[first] == 1;
@@ -193,7 +193,7 @@ void WriteJsonArray(const std::vector<MarkupNode>& children, const NameGroups& g
 // nameless: written as if its name were empty (an array element).
 void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string& out)
 {
-    const std::vector<MarkupNode>& children = node.Children();
+    const MarkupNode::ChildList& children = node.Children();
     const std::string_view name = nameless ? std::string_view() : std::string_view(node.Name());
     if (children.empty()) {
         if (depth == 0) out += '{';
@@ -447,23 +447,22 @@ struct JsonDocument::Reader {
     }
 };
 
-namespace {
-
 // Room for count more children, allocated at once; a node that keeps
 // receiving arrays (members of one object) still grows geometrically.
-void MakeRoom(MarkupNode& node, size_t count)
+void JsonDocument::MakeRoom(size_t count)
 {
-    std::vector<MarkupNode>& children = node.Children();
+    if (count < 2) return;
+    MarkupNode::ChildList& children = node_->MakeBranch(arena_).children;
     const size_t needed = children.size() + count;
-    if (count < 2 || needed <= children.capacity()) return;
+    if (needed <= children.capacity()) return;
     children.reserve(std::max(needed, children.size() == 0 ? needed : children.capacity() * 2));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // A block this large comes fresh from the system, and faulting it in
-    // page by page costs more than filling it: ask for huge pages before
-    // the nodes are built (a hint the kernel may ignore).
+    // A block this large outside the arena comes fresh from the system, and
+    // faulting it in page by page costs more than filling it: ask for huge
+    // pages before the nodes are built (a hint the kernel may ignore).
     constexpr uintptr_t kHugePage = 2u << 20;
     const size_t bytes = children.capacity() * sizeof(MarkupNode);
-    if (bytes >= 4 * kHugePage) {
+    if (bytes >= 4 * kHugePage && !(arena_ && arena_->Owns(children.data()))) {
         const uintptr_t begin = reinterpret_cast<uintptr_t>(children.data());
         const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
         const uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
@@ -472,15 +471,19 @@ void MakeRoom(MarkupNode& node, size_t count)
 #endif
 }
 
-}  // namespace
-
 bool JsonDocument::Parse(const std::string& text, size_t* position)
 {
     if (!node_) return false;
     Reader reader(text);
     reader.pos = position ? std::min(*position, text.size()) : 0;
     reader.CountElements(reader.pos);
-    const bool ok = ParseAt(reader);
+    // The nodes made here live in an arena of their own, closed before the
+    // tree is handed back; a node grows on the heap after that.
+    arena_ = NodeArena::Create();
+    const bool ok = ParseAt(reader, nullptr);
+    arena_->Close();
+    arena_->Release();
+    arena_ = nullptr;
     if (position) *position = reader.pos;
     return ok && !reader.failed;
 }
@@ -498,29 +501,36 @@ bool JsonDocument::Read(std::istream& in)
     return ok;
 }
 
-bool JsonDocument::ParseAt(Reader& reader)
+bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
 {
-    if (!Expect(reader, '{')) return ParseArray(reader, std::string());
+    if (!Expect(reader, '{')) return ParseArray(reader, MarkupNode::SharedName());
     closing_ = '}';
-    MakeRoom(*node_, reader.ElementsAt(reader.pos - 1));
+    MakeRoom(reader.ElementsAt(reader.pos - 1));
     bool result = false;
     std::string_view raw;
     if (ReadString(reader, raw)) {
-        while (Expect(reader, ':')) {
+        for (size_t member = 0; Expect(reader, ':'); ++member) {
+            // Rows of objects repeat their keys in the same order: a key
+            // the row before holds at the same place shares its name.
+            MarkupNode::SharedName name;
             std::string key = JsonUnescape(raw);
+            if (shape && member < shape->ChildCount() && shape->ChildAt(member).Name() == key)
+                name = shape->ChildAt(member).name_;
+            else
+                name.Assign(std::move(key), arena_);
             result = true;
             size_t stop = 0;
             const int next = reader.Peek(closing_, stop);
             if (next < 0) reader.pos = stop;
             if (next == '{') {
                 reader.pos = stop;  // the nested document reads from its '{'
-                ParseNested(reader, node_->AddChild(std::move(key)), false);
-            } else if (next == '[' && ParseArray(reader, key)) {
+                ParseNested(reader, AddElement(name, {}, false), false, nullptr);
+            } else if (next == '[' && ParseArray(reader, name)) {
                 closing_ = '}';
             } else if (next == '"' && ReadString(reader, raw)) {
-                node_->AddChild(std::move(key), JsonUnescape(raw));
+                AddElement(name, raw, true);
             } else if (ReadBare(reader, raw)) {
-                if (raw != "null") node_->AddChild(std::move(key), JsonUnescape(raw));  // null: no member
+                if (raw != "null") AddElement(name, raw, true);  // null: no member
             } else {
                 result = false;
                 break;
@@ -533,11 +543,26 @@ bool JsonDocument::ParseAt(Reader& reader)
     return result;
 }
 
-bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
+MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, std::string_view raw, bool unescape)
+{
+    MarkupNode& child = node_->MakeBranch(arena_).children.emplace_back();
+    child.name_ = name;
+    // Written in place: most values hold no escape.
+    if (unescape && raw.find('\\') != std::string_view::npos)
+        child.value_ = JsonUnescape(raw);
+    else
+        child.value_.assign(raw.data(), raw.size());
+    return child;
+}
+
+bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name)
 {
     if (!Expect(reader, '[')) return false;
     closing_ = ']';
-    MakeRoom(*node_, reader.ElementsAt(reader.pos - 1));
+    MakeRoom(reader.ElementsAt(reader.pos - 1));
+    // Every element bears the key: they share one copy of it. An object
+    // element takes its keys from the object before it where they repeat.
+    size_t previousObject = std::string::npos;
     for (;;) {
         std::string_view raw;
         size_t stop = 0;
@@ -545,11 +570,15 @@ bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
         if (next < 0) reader.pos = stop;
         if (next == '{' || next == '[') {
             reader.pos = stop;  // the nested document reads from its bracket
-            ParseNested(reader, node_->AddChild(key), next == '[');
+            MarkupNode& element = AddElement(name, {}, false);
+            const size_t index = node_->ChildCount() - 1;
+            const MarkupNode* shape = previousObject == std::string::npos ? nullptr : &node_->ChildAt(previousObject);
+            ParseNested(reader, element, next == '[', shape);
+            if (next == '{') previousObject = index;
         } else if (next == '"' && ReadString(reader, raw)) {
-            node_->AddChild(key, JsonUnescape(raw));
+            AddElement(name, raw, true);
         } else if (ReadBare(reader, raw)) {
-            node_->AddChild(key, raw == "null" ? std::string() : std::string(raw));
+            AddElement(name, raw == "null" ? std::string_view() : raw, false);
         } else {
             break;
         }
@@ -559,7 +588,7 @@ bool JsonDocument::ParseArray(Reader& reader, const std::string& key)
     return true;
 }
 
-bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array) const
+bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape) const
 {
     if (reader.depth >= MarkupNode::kMaxDepth) {
         reader.Fail();
@@ -567,7 +596,8 @@ bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array) con
     }
     ++reader.depth;
     JsonDocument nested(&node);
-    const bool ok = array ? nested.ParseArray(reader, std::string()) : nested.ParseAt(reader);
+    nested.arena_ = arena_;
+    const bool ok = array ? nested.ParseArray(reader, MarkupNode::SharedName()) : nested.ParseAt(reader, shape);
     --reader.depth;
     return ok;
 }

@@ -1,10 +1,10 @@
 #pragma once
+#include "Vexo/markup/markupnode.h"
+
 #include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
-
-class MarkupNode;
 
 // JSON reader and writer bound to a MarkupNode tree.
 //
@@ -49,15 +49,24 @@ public:
 private:
     struct Reader;
 
-    bool ParseAt(Reader& reader);
-    bool ParseArray(Reader& reader, const std::string& key);
-    bool ParseNested(Reader& reader, MarkupNode& node, bool array) const;
+    // shape: an object read just before this one, whose keys this one may
+    // share; null when there is none.
+    bool ParseAt(Reader& reader, const MarkupNode* shape);
+    // name: the key every element bears.
+    bool ParseArray(Reader& reader, const MarkupNode::SharedName& name);
+    // Appends a child bearing the name, with raw as its value (escapes
+    // resolved when unescape is set).
+    MarkupNode& AddElement(const MarkupNode::SharedName& name, std::string_view raw, bool unescape);
+    bool ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape) const;
     bool Expect(Reader& reader, char c) const;
     bool ReadString(Reader& reader, std::string_view& raw) const;
     bool ReadBare(Reader& reader, std::string_view& word) const;
     void CheckClosed(Reader& reader, char c) const;
+    void MakeRoom(size_t count);
 
     MarkupNode* node_ = nullptr;
+    // Where the nodes being read are made; null outside Parse.
+    NodeArena* arena_ = nullptr;
     // The closing character of the structure being read; it stops the
     // search for the next token.
     char closing_ = ',';

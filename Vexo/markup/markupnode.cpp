@@ -172,15 +172,62 @@ struct MarkupNode::Reader {
     }
 };
 
-MarkupNode::MarkupNode(std::string name, std::string value) : name_(std::move(name)), value_(std::move(value)) {}
-
-MarkupNode::MarkupNode(const MarkupNode& other)
-    : name_(other.name_),
-      value_(other.value_),
-      children_(other.children_),
-      comment_(other.comment_ ? std::make_unique<std::string>(*other.comment_) : nullptr),
-      cursor_(other.cursor_)
+MarkupNode::SharedName& MarkupNode::SharedName::operator=(const SharedName& other)
 {
+    other.Retain();
+    Release();
+    box_ = other.box_;
+    return *this;
+}
+
+MarkupNode::SharedName& MarkupNode::SharedName::operator=(SharedName&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        box_ = other.box_;
+        other.box_ = nullptr;
+    }
+    return *this;
+}
+
+void MarkupNode::SharedName::Assign(std::string text, NodeArena* arena)
+{
+    // A name held by this node alone is changed where it is.
+    if (box_ && box_->refs.load(std::memory_order_acquire) == 1) {
+        box_->text = std::move(text);
+        return;
+    }
+    Release();
+    if (text.empty()) return;
+    void* place = arena ? arena->Allocate(sizeof(Box), alignof(Box)) : nullptr;
+    if (!place) {
+        box_ = new Box(std::move(text), nullptr);
+        return;
+    }
+    box_ = new (place) Box(std::move(text), arena);
+    arena->Retain();
+}
+
+void MarkupNode::SharedName::Free(Box* box)
+{
+    NodeArena* home = box->home;
+    if (!home) {
+        delete box;
+        return;
+    }
+    box->~Box();
+    home->Release();
+}
+
+MarkupNode::MarkupNode(std::string name, std::string value) : value_(std::move(value)), name_(std::move(name)) {}
+
+MarkupNode::MarkupNode(const MarkupNode& other) : value_(other.value_), name_(other.name_)
+{
+    if (!other.branch_) return;
+    branch_.reset(new Branch(nullptr));
+    branch_->children = other.branch_->children;
+    if (other.branch_->comment) branch_->comment = std::make_unique<std::string>(*other.branch_->comment);
+    branch_->cursor = other.branch_->cursor;
 }
 
 MarkupNode& MarkupNode::operator=(const MarkupNode& other)
@@ -198,37 +245,49 @@ const std::string& MarkupNode::EmptyText()
     return empty;
 }
 
+const MarkupNode::ChildList& MarkupNode::Children() const
+{
+    static const ChildList none;
+    return branch_ ? branch_->children : none;
+}
+
+const std::string& MarkupNode::Comment() const
+{
+    return branch_ && branch_->comment ? *branch_->comment : EmptyText();
+}
+
 std::string& MarkupNode::CommentText()
 {
-    if (!comment_) comment_ = std::make_unique<std::string>();
-    return *comment_;
+    Branch& branch = MakeBranch();
+    if (!branch.comment) branch.comment = std::make_unique<std::string>();
+    return *branch.comment;
 }
 
 void MarkupNode::SetComment(std::string comment)
 {
-    if (comment.empty() && !comment_) return;
+    if (comment.empty() && !(branch_ && branch_->comment)) return;
     CommentText() = std::move(comment);
 }
 
 MarkupNode& MarkupNode::AddChild(MarkupNode&& child)
 {
-    children_.push_back(std::move(child));
-    return children_.back();
+    ChildList& children = MakeBranch().children;
+    children.push_back(std::move(child));
+    return children.back();
 }
 
 MarkupNode& MarkupNode::AddChild(std::string name, std::string value)
 {
-    children_.emplace_back(std::move(name), std::move(value));
-    return children_.back();
+    ChildList& children = MakeBranch().children;
+    children.emplace_back(std::move(name), std::move(value));
+    return children.back();
 }
 
 void MarkupNode::Clear()
 {
-    name_.clear();
+    name_.Assign(std::string());
     value_.clear();
-    comment_.reset();
-    children_.clear();
-    cursor_ = -1;
+    branch_.reset();
 }
 
 MarkupNode* MarkupNode::Child(const char* name)
@@ -238,8 +297,9 @@ MarkupNode* MarkupNode::Child(const char* name)
 
 MarkupNode* MarkupNode::Child(std::string_view name)
 {
-    for (MarkupNode& child : children_)
-        if (child.name_ == name) return &child;
+    if (ChildList* children = Kids())
+        for (MarkupNode& child : *children)
+            if (child.Name() == name) return &child;
     return &AddChild(std::string(name));
 }
 
@@ -250,11 +310,13 @@ MarkupNode* MarkupNode::FindChild(const char* name)
 
 MarkupNode* MarkupNode::FindChild(std::string_view name)
 {
-    cursor_ = -1;
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (children_[i].name_ == name) {
-            cursor_ = static_cast<int32_t>(i);
-            return &children_[i];
+    if (!branch_) return nullptr;
+    ChildList& children = branch_->children;
+    branch_->cursor = -1;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i].Name() == name) {
+            branch_->cursor = static_cast<int32_t>(i);
+            return &children[i];
         }
     }
     return nullptr;
@@ -262,19 +324,22 @@ MarkupNode* MarkupNode::FindChild(std::string_view name)
 
 MarkupNode* MarkupNode::FindNextChild()
 {
+    if (!branch_) return nullptr;
+    ChildList& children = branch_->children;
+    int32_t& cursor = branch_->cursor;
     // Children may have been removed since the cursor was set.
-    if (cursor_ < 0 || static_cast<size_t>(cursor_) >= children_.size()) {
-        cursor_ = -1;
+    if (cursor < 0 || static_cast<size_t>(cursor) >= children.size()) {
+        cursor = -1;
         return nullptr;
     }
-    const std::string& name = children_[cursor_].name_;
-    for (size_t i = static_cast<size_t>(cursor_) + 1; i < children_.size(); ++i) {
-        if (children_[i].name_ == name) {
-            cursor_ = static_cast<int32_t>(i);
-            return &children_[i];
+    const std::string& name = children[cursor].Name();
+    for (size_t i = static_cast<size_t>(cursor) + 1; i < children.size(); ++i) {
+        if (children[i].Name() == name) {
+            cursor = static_cast<int32_t>(i);
+            return &children[i];
         }
     }
-    cursor_ = -1;
+    cursor = -1;
     return nullptr;
 }
 
@@ -320,24 +385,22 @@ bool MarkupNode::ParseXmlAt(Reader& reader)
         reader.failed = true;
         return false;
     }
-    name_.assign(tag);
+    name_.Assign(std::string(tag));
 
-    // Each child is read in place; the attempt that fails has put the
-    // position back where it began and is dropped again.
+    // Each child is read aside and kept when it reads; the attempt that
+    // fails has put the position back where it began and is dropped.
     ++reader.depth;
     while (!reader.failed) {
-        children_.emplace_back();
-        if (!children_.back().ParseXmlAt(reader)) {
-            children_.pop_back();
-            break;
-        }
+        MarkupNode child;
+        if (!child.ParseXmlAt(reader)) break;
+        AddChild(std::move(child));
     }
     --reader.depth;
 
     const size_t contentStart = reader.pos;
-    if (!reader.failed && ReadTag(reader, tag, opening) && !opening && tag == name_) {
-        if (children_.empty()) {
-            const size_t contentEnd = reader.pos - name_.size() - 3;
+    if (!reader.failed && ReadTag(reader, tag, opening) && !opening && tag == Name()) {
+        if (ChildCount() == 0) {
+            const size_t contentEnd = reader.pos - Name().size() - 3;
             value_ = XmlUnescape(reader.data.substr(contentStart, contentEnd - contentStart));
         }
         return true;
@@ -396,25 +459,25 @@ bool MarkupNode::ReadTag(Reader& reader, std::string_view& tag, bool& opening)
 void MarkupNode::WriteXml(std::string& out, int indent) const
 {
     const size_t ind = static_cast<size_t>(std::max(indent, 0));
-    if (comment_ && !comment_->empty()) {
+    if (!Comment().empty()) {
         out.append(ind, ' ');
         out += "<!--";
-        out += *comment_;
+        out += Comment();
         out += "-->\r\n";
     }
     out.append(ind, ' ');
     out += '<';
-    out += name_;
+    out += Name();
     out += '>';
-    if (children_.empty()) {
+    if (ChildCount() == 0) {
         out += XmlEscape(value_);
     } else {
         out += "\r\n";
-        for (const MarkupNode& child : children_) child.WriteXml(out, indent + 2);
+        for (const MarkupNode& child : Children()) child.WriteXml(out, indent + 2);
         out.append(ind, ' ');
     }
     out += "</";
-    out += name_;
+    out += Name();
     out += ">\r\n";
 }
 
@@ -487,7 +550,9 @@ bool MarkupNode::ParseBinaryAt(Reader& reader)
         reader.failed = true;
         return false;
     }
-    reader.ReadString(name_);
+    std::string name;
+    reader.ReadString(name);
+    name_.Assign(std::move(name));
     reader.ReadString(value_);
     std::string comment;
     reader.ReadString(comment);
@@ -497,7 +562,7 @@ bool MarkupNode::ParseBinaryAt(Reader& reader)
 
     // The count is untrusted: reserve only what the bytes left can hold.
     // Every child read consumes bytes, so the loop ends with the data.
-    children_.reserve(std::min<size_t>(count, reader.Left() / kMinBinaryNode));
+    if (count > 0) Reserve(std::min<size_t>(count, reader.Left() / kMinBinaryNode));
     ++reader.depth;
     bool ok = true;
     for (uint32_t i = 0; i < count && ok; ++i) ok = AddChild(MarkupNode()).ParseBinaryAt(reader);
@@ -525,11 +590,11 @@ bool MarkupNode::WriteBinary(std::string& out, bool utf8) const
 
 bool MarkupNode::WriteBinaryTo(std::string& out, bool utf8) const
 {
-    bool whole = WriteBinaryString(out, name_, utf8);
+    bool whole = WriteBinaryString(out, Name(), utf8);
     whole &= WriteBinaryString(out, value_, utf8);
     whole &= WriteBinaryString(out, Comment(), utf8);
-    AppendU32(out, static_cast<uint32_t>(children_.size()));
-    for (const MarkupNode& child : children_) whole &= child.WriteBinaryTo(out, utf8);
+    AppendU32(out, static_cast<uint32_t>(ChildCount()));
+    for (const MarkupNode& child : Children()) whole &= child.WriteBinaryTo(out, utf8);
     return whole;
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include "Vexo/markup/nodearena.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -18,6 +21,11 @@ struct FileHandle;
 // valid until a child is added to or removed from the same parent. A tree is
 // not locked, and FindChild / FindNextChild move the parent's cursor, so one
 // tree belongs to one thread at a time.
+//
+// Replies hold millions of nodes, most of them leaves, so a node is small:
+// its value, a name that nodes may share (the elements of one array, copies)
+// and, only once it has children, a comment or a moved cursor, one block
+// that holds those. Children() on a leaf that is not const makes that block.
 class MarkupNode {
 public:
     // Levels of nesting below the top that the XML, binary and JSON readers
@@ -26,6 +34,8 @@ public:
     static constexpr int kMaxDepth = 512;
     // The binary form stores a string's byte count in 24 bits.
     static constexpr size_t kMaxBinaryString = 0xFFFFFF;
+    // A node's children. A read JSON document keeps them in its arena.
+    using ChildList = std::vector<MarkupNode, NodeAllocator<MarkupNode>>;
 
     MarkupNode() = default;
     explicit MarkupNode(std::string name, std::string value = {});
@@ -36,20 +46,20 @@ public:
     MarkupNode& operator=(MarkupNode&&) noexcept = default;
     ~MarkupNode() = default;
 
-    const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Name() const { return name_.Text(); }
+    void SetName(std::string name) { name_.Assign(std::move(name)); }
     const std::string& Value() const { return value_; }
     void SetValue(std::string value) { value_ = std::move(value); }
-    const std::string& Comment() const { return comment_ ? *comment_ : EmptyText(); }
+    const std::string& Comment() const;
     void SetComment(std::string comment);
 
-    size_t ChildCount() const { return children_.size(); }
-    MarkupNode& ChildAt(size_t index) { return children_[index]; }
-    const MarkupNode& ChildAt(size_t index) const { return children_[index]; }
+    size_t ChildCount() const;
+    MarkupNode& ChildAt(size_t index);
+    const MarkupNode& ChildAt(size_t index) const;
     // Direct access for callers that reserve, append or remove in bulk.
-    std::vector<MarkupNode>& Children() { return children_; }
-    const std::vector<MarkupNode>& Children() const { return children_; }
-    void Reserve(size_t count) { children_.reserve(count); }
+    ChildList& Children();
+    const ChildList& Children() const;
+    void Reserve(size_t count);
     // Appends by move (no copy of the subtree); returns the new child.
     MarkupNode& AddChild(MarkupNode&& child);
     MarkupNode& AddChild(std::string name, std::string value = {});
@@ -67,7 +77,7 @@ public:
     // The next child after the cursor with the cursor child's name, or null
     // (cursor -1). Together with FindChild this walks repeated elements.
     MarkupNode* FindNextChild();
-    int Cursor() const { return cursor_; }
+    int Cursor() const;
 
     // Replaces this node with the document in the file: binary when the file
     // starts with FF FF, XML text otherwise. False when the file cannot be
@@ -110,7 +120,52 @@ public:
     bool WriteBinary(FileHandle* file, bool utf8) const;
 
 private:
+    friend class JsonDocument;
     struct Reader;
+    struct Branch;
+
+    // A name held by reference count, so that nodes bearing the same name
+    // (the elements of an array, a copied tree) keep one copy of its text;
+    // no name at all holds nothing. Counts are atomic: a subtree moved into
+    // another thread's tree still shares names with the one it left.
+    class SharedName {
+    public:
+        SharedName() = default;
+        explicit SharedName(std::string text, NodeArena* arena = nullptr) { Assign(std::move(text), arena); }
+        SharedName(const SharedName& other) : box_(other.box_) { Retain(); }
+        SharedName(SharedName&& other) noexcept : box_(other.box_) { other.box_ = nullptr; }
+        SharedName& operator=(const SharedName& other);
+        SharedName& operator=(SharedName&& other) noexcept;
+        ~SharedName() { Release(); }
+
+        const std::string& Text() const { return box_ ? box_->text : EmptyText(); }
+        // Taken from the arena when one is open.
+        void Assign(std::string text, NodeArena* arena = nullptr);
+
+    private:
+        struct Box {
+            Box(std::string t, NodeArena* a) : text(std::move(t)), home(a) {}
+            std::atomic<uint32_t> refs{1};
+            std::string text;
+            NodeArena* home;  // the arena the box lies in (held), or null
+        };
+        void Retain() const
+        {
+            if (box_) box_->refs.fetch_add(1, std::memory_order_relaxed);
+        }
+        void Release()
+        {
+            if (box_ && box_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(box_);
+            box_ = nullptr;
+        }
+
+        static void Free(Box* box);
+
+        Box* box_ = nullptr;
+    };
+    struct BranchDeleter {
+        void operator()(Branch* branch) const noexcept;
+    };
 
     bool ReadFrom(std::string_view data, size_t* position, bool (MarkupNode::*parse)(Reader&));
     bool ParseXmlAt(Reader& reader);
@@ -119,15 +174,53 @@ private:
     bool WriteBinaryTo(std::string& out, bool utf8) const;
     static const std::string& EmptyText();
     std::string& CommentText();
+    // The block, made in the arena when there is none yet and one is open.
+    Branch& MakeBranch(NodeArena* arena = nullptr);
+    // The children, null for a leaf (no block is made).
+    ChildList* Kids();
 
-    std::string name_;
     std::string value_;
-    std::vector<MarkupNode> children_;
-    // Few nodes carry a comment, and replies hold millions of nodes: it
-    // lives apart, allocated when first set, to keep every node small.
-    std::unique_ptr<std::string> comment_;
-    int32_t cursor_ = -1;
+    SharedName name_;
+    std::unique_ptr<Branch, BranchDeleter> branch_;
 };
+
+// What only nodes with children (or a comment, or a cursor) need.
+struct MarkupNode::Branch {
+    explicit Branch(NodeArena* arena) : children(NodeAllocator<MarkupNode>(arena)), home(arena)
+    {
+        if (home) home->Retain();
+    }
+    ChildList children;
+    std::unique_ptr<std::string> comment;  // rarer still
+    int32_t cursor = -1;
+    NodeArena* home;  // the arena the block lies in (held), or null
+};
+
+inline size_t MarkupNode::ChildCount() const { return branch_ ? branch_->children.size() : 0; }
+inline MarkupNode& MarkupNode::ChildAt(size_t index) { return branch_->children[index]; }
+inline const MarkupNode& MarkupNode::ChildAt(size_t index) const { return branch_->children[index]; }
+inline MarkupNode::ChildList& MarkupNode::Children() { return MakeBranch().children; }
+inline void MarkupNode::Reserve(size_t count) { MakeBranch().children.reserve(count); }
+inline int MarkupNode::Cursor() const { return branch_ ? branch_->cursor : -1; }
+inline MarkupNode::ChildList* MarkupNode::Kids() { return branch_ ? &branch_->children : nullptr; }
+inline MarkupNode::Branch& MarkupNode::MakeBranch(NodeArena* arena)
+{
+    if (branch_) return *branch_;
+    void* place = arena ? arena->Allocate(sizeof(Branch), alignof(Branch)) : nullptr;
+    branch_.reset(place ? new (place) Branch(arena) : new Branch(nullptr));
+    return *branch_;
+}
+
+inline void MarkupNode::BranchDeleter::operator()(Branch* branch) const noexcept
+{
+    NodeArena* home = branch->home;
+    if (!home) {
+        delete branch;
+        return;
+    }
+    branch->~Branch();
+    home->Release();
+}
 
 // '&', '<' and '>' as entities; quotes are kept.
 std::string XmlEscape(std::string_view text);

@@ -220,7 +220,7 @@ void Area::WriteScene(MarkupNode& node)
                 MarkupNode scratch;
                 fresh->SerializeAnimatable(scratch, true);
                 fresh->Release();
-                std::vector<MarkupNode>& kids = element.Children();
+                MarkupNode::ChildList& kids = element.Children();
                 for (size_t i = 0; i < kids.size();) {
                     MarkupNode& k = kids[i];
                     MarkupNode* same = k.ChildCount() == 0 && k.Name() != "Position" && k.Name() != "Scale"

@@ -71,7 +71,7 @@ PxObject* GetPrototypeAt(int index)
 
 int StripUnchangedProperties(MarkupNode& node, MarkupNode& reference)
 {
-    std::vector<MarkupNode>& children = node.Children();
+    MarkupNode::ChildList& children = node.Children();
     for (size_t i = 0; i < children.size();) {
         MarkupNode& child = children[i];
         bool strip = false;

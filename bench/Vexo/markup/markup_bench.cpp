@@ -97,7 +97,8 @@ const std::string& Reply()
 }
 
 // Bytes a parsed tree holds: its nodes (children's vectors as allocated)
-// and the strings too long to live inside their nodes.
+// and the strings too long to live inside their nodes. The block each node
+// with children keeps and the names are not seen from here.
 size_t TreeBytes(const MarkupNode& node)
 {
     size_t bytes = node.Children().capacity() * sizeof(MarkupNode);
@@ -231,6 +232,7 @@ void BM_JsonShape_MarkupNode(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
     state.counters["tree_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["node_bytes"] = static_cast<double>(sizeof(MarkupNode));
 }
 BENCHMARK(BM_JsonShape_MarkupNode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -459,5 +462,101 @@ TEST(JsonFile, LoadFileReportsOnlyOpeningAndDecoding)
     std::remove(bad.c_str());
     rmdir(pattern.c_str());
 }
+
+// A read tree is an ordinary tree afterwards: its nodes outlive the document
+// they came from when moved or copied out, grow past what the reader made
+// room for, and keep their names apart although the reader shares them.
+// Each case works on the tree read from kRows and pictures what it keeps.
+struct AfterReadCase {
+    const char* name;
+    std::function<std::string(MarkupNode& root)> act;
+    const char* expected;
+};
+
+constexpr const char* kRows =
+    R"({"Data":[["2330","612.5"],["2317","105"]],"List":[{"a":"1","b":"2"},{"a":"3","b":"4"}]})";
+
+const AfterReadCase kAfterReadCases[] = {
+    {"RowMovedOutOutlivesTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode row = std::move(root.ChildAt(1));
+         root = MarkupNode();
+         return DumpTree(row);
+     },
+     "Data{=2317;=105}"},
+    {"CopyOutlivesTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode copy(root);
+         root.Clear();
+         return DumpChildren(copy);
+     },
+     "Data{=2330;=612.5};Data{=2317;=105};List{a=1;b=2};List{a=3;b=4}"},
+    {"RowsGrowPastTheirRoom",
+     [](MarkupNode& root) {
+         for (int i = 0; i < 40; ++i) root.ChildAt(0).AddChild("", std::to_string(i));
+         root.ChildAt(0).Children().erase(root.ChildAt(0).Children().begin() + 2,
+                                          root.ChildAt(0).Children().end() - 1);
+         return DumpTree(root.ChildAt(0));
+     },
+     "Data{=2330;=612.5;=39}"},
+    {"RenamingOneElementLeavesItsSiblings",
+     [](MarkupNode& root) {
+         root.ChildAt(1).SetName("Row");
+         root.ChildAt(2).ChildAt(0).SetName("x");
+         return DumpChildren(root);
+     },
+     "Data{=2330;=612.5};Row{=2317;=105};List{x=1;b=2};List{a=3;b=4}"},
+    {"KeysSharedBetweenRowsAnswerLookups",
+     [](MarkupNode& root) {
+         MarkupNode* list = root.FindChild("List");
+         std::string out;
+         for (; list; list = root.FindNextChild()) out += list->FindChild("b")->Value() + ",";
+         return out;
+     },
+     "2,4,"},
+    {"LeafTakesChildrenAndAComment",
+     [](MarkupNode& root) {
+         MarkupNode& leaf = root.ChildAt(0).ChildAt(0);
+         leaf.Children().emplace_back("k", "v");
+         leaf.SetComment("note");
+         return DumpTree(leaf);
+     },
+     "<!--note-->=2330{k=v}"},
+    {"ReadAgainAfterClear",
+     [](MarkupNode& root) {
+         root.Clear();
+         JsonDocument(&root).Parse(R"({"x":[1,2]})");
+         return DumpChildren(root);
+     },
+     "x=1;x=2"},
+    {"SubtreeMovedToAnotherThread",
+     [](MarkupNode& root) {
+         // Each thread lets go of its part while the other still holds the
+         // same document's memory and names.
+         MarkupNode moved = std::move(root.ChildAt(3));
+         std::string there;
+         std::thread worker([&there, part = std::move(moved)]() mutable {
+             there = DumpTree(part);
+             part = MarkupNode();
+         });
+         std::string here = DumpTree(root.ChildAt(2));
+         root = MarkupNode();
+         worker.join();
+         return here + "|" + there;
+     },
+     "List{a=1;b=2}|List{a=3;b=4}"},
+};
+
+class JsonAfterReadTest : public ::testing::TestWithParam<AfterReadCase> {};
+
+TEST_P(JsonAfterReadTest, TreeBehavesAsAnyOther)
+{
+    MarkupNode root;
+    ASSERT_TRUE(JsonDocument(&root).Parse(kRows));
+    EXPECT_EQ(GetParam().act(root), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonAfterReadTest, ::testing::ValuesIn(kAfterReadCases),
+                         [](const ::testing::TestParamInfo<AfterReadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,127 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+// Memory for the nodes of one document being read: blocks handed out from a
+// few large chunks instead of one heap allocation each, all given back at
+// once when the last block's holder lets go. A reply of a million short
+// values is then a few dozen fresh chunks (large ones backed by huge pages)
+// rather than a million small blocks spread over fresh heap pages.
+//
+// An arena is filled by one thread while it is open and closed before the
+// tree leaves that thread; a closed arena hands out nothing (its users fall
+// back to the heap) and only its count of holders changes, atomically, so
+// trees built in it can move between threads. A node moved out of a read
+// document keeps the whole arena alive until it goes: copy it instead to
+// keep a small part of a large reply.
+class NodeArena {
+public:
+    // Open, held once by the caller. Chunks double from 4 kB: a large
+    // first guess costs more in pages faulted in than the few chunks saved.
+    static NodeArena* Create();
+
+    void Retain() { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+
+    // bytes aligned to align (at most alignof(std::max_align_t)), or null
+    // once the arena is closed.
+    void* Allocate(size_t bytes, size_t align)
+    {
+        if (closed_) return nullptr;
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + align - 1) & ~(uintptr_t(align) - 1);
+        if (at + bytes <= reinterpret_cast<uintptr_t>(end_)) {
+            next_ = reinterpret_cast<char*>(at + bytes);
+            return reinterpret_cast<void*>(at);
+        }
+        return AllocateInNewChunk(bytes);
+    }
+    // Nothing more is handed out.
+    void Close() { closed_ = true; }
+    // Whether p lies in one of the arena's chunks.
+    bool Owns(const void* p) const;
+
+private:
+    struct Chunk {
+        char* begin;
+        size_t size;
+        bool mapped;
+    };
+
+    explicit NodeArena(size_t firstChunk) : nextChunk_(firstChunk) {}
+    ~NodeArena();
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    void* AllocateInNewChunk(size_t bytes);
+
+    std::vector<Chunk> chunks_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    size_t nextChunk_;
+    bool closed_ = false;
+    std::atomic<uint32_t> refs_{1};
+};
+
+// A standard allocator that takes from an open arena and from the heap
+// otherwise (no arena, or a closed one). Copies of a container get the heap:
+// only the tree being read lives in its arena.
+template <class T>
+class NodeAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::false_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    NodeAllocator() noexcept = default;
+    explicit NodeAllocator(NodeArena* arena) noexcept : arena_(arena) { Hold(); }
+    template <class U>
+    NodeAllocator(const NodeAllocator<U>& other) noexcept : arena_(other.Arena())
+    {
+        Hold();
+    }
+    NodeAllocator(const NodeAllocator& other) noexcept : arena_(other.arena_) { Hold(); }
+    NodeAllocator& operator=(const NodeAllocator& other) noexcept
+    {
+        if (other.arena_) other.arena_->Retain();
+        if (arena_) arena_->Release();
+        arena_ = other.arena_;
+        return *this;
+    }
+    ~NodeAllocator()
+    {
+        if (arena_) arena_->Release();
+    }
+
+    NodeAllocator select_on_container_copy_construction() const { return NodeAllocator(); }
+
+    T* allocate(size_t count)
+    {
+        if (arena_)
+            if (void* p = arena_->Allocate(count * sizeof(T), alignof(T))) return static_cast<T*>(p);
+        return static_cast<T*>(::operator new(count * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) noexcept
+    {
+        if (arena_ && arena_->Owns(p)) return;  // goes with the arena
+        ::operator delete(p);
+    }
+
+    NodeArena* Arena() const { return arena_; }
+    friend bool operator==(const NodeAllocator& a, const NodeAllocator& b) { return a.arena_ == b.arena_; }
+    friend bool operator!=(const NodeAllocator& a, const NodeAllocator& b) { return a.arena_ != b.arena_; }
+
+private:
+    void Hold()
+    {
+        if (arena_) arena_->Retain();
+    }
+
+    NodeArena* arena_ = nullptr;
+};
