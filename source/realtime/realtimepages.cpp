@@ -1,6 +1,7 @@
 #include "source/realtime/realtimepages.h"
 
 #include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/batteryviewui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -8,5 +9,8 @@ void RegisterRealtimePages()
 {
     PageFactory::Register("AnalyseRealtimeChartUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseRealtimeChartUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("BatteryViewUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new BatteryViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
 }
