@@ -2,6 +2,7 @@
 
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/batteryviewui.h"
+#include "source/realtime/reachviewui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -12,5 +13,8 @@ void RegisterRealtimePages()
     });
     PageFactory::Register("BatteryViewUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new BatteryViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("ReachViewUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new ReachViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
 }

@@ -3,6 +3,7 @@
 // stock's feed holding a 5-minute K-bar text built from a table of bars,
 // and the School's battery list of the stock delivered as a feed message.
 #include "intradaychartfixture.h"
+#include "loopbackhostguard.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
@@ -15,6 +16,8 @@
 
 class BatteryViewTest : public IntradayChartTest {
 protected:
+    LoopbackHostGuard host;
+
     // One 5-minute bar: its hhmm on the test day and its prices and volume.
     struct FiveMinutes {
         int hhmm;
