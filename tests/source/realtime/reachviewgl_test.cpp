@@ -58,8 +58,9 @@ TEST_F(ReachPixelsTest, VolumeBarsTakeTheBarsDirection)
             << std::hex << gl.ReadPixel(sub->Left + x, sub->Top + sub->Height - 2);
         // Candles of the same direction in the main chart (a flat one is a
         // single row the average lines run over).
-        if (c.step != 0.0f)
+        if (c.step != 0.0f) {
             EXPECT_GT(ColumnCount(page->GetMainPanel(), x, c.colour), 0);
+        }
         page->Close();
         frame->Close();
     }
