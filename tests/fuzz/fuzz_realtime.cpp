@@ -9,9 +9,13 @@
 // spread type in the sign and the last digit); bit 7 of byte 0 runs the
 // intraday pages (bit 6: the warrant's) when there is minute-bar text. The
 // views are rebuilt, sent their events, updated and drawn on a recording
-// display. Checks that every trade becomes one row of six cells, that the
-// grid is empty exactly without chips, and that the intraday pages keep
-// their cursors within their data.
+// display. The same minute-bar text also serves as the battery page's
+// 5-minute text and the pool-history page's minute history, with the OHLC
+// body as the School battery list and the stock's daily pool history, and
+// the pool items as robot 1's lists. Checks that every trade becomes one row
+// of six cells, that the grid is empty exactly without chips, and that the
+// intraday, battery and pool-history pages keep their cursors within their
+// data.
 #include "fuzzcheck.h"
 
 #include "Vexo/base/clock.h"
@@ -32,6 +36,8 @@
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedfiveprice.h"
 #include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/batteryviewui.h"
+#include "source/realtime/reachviewui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/realtime/warrantrealtimechartui.h"
@@ -46,6 +52,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -88,6 +95,12 @@ struct World {
         warrant = new WarrantRealtimeChartUI(frame);
         Check(warrant->Open(false));
         warrant->ResizeTo(1440, 900);
+        battery = new BatteryViewUI(frame);
+        Check(battery->Open(false));
+        battery->ResizeTo(1440, 900);
+        reach = new ReachViewUI(frame);
+        Check(reach->Open(false));
+        reach->ResizeTo(1440, 900);
     }
 
     RecordingDisplay display{1920, 1080};
@@ -103,6 +116,8 @@ struct World {
     ViewPageframeUI* frame = nullptr;
     AnalyseRealtimeChartUI* analysis = nullptr;
     WarrantRealtimeChartUI* warrant = nullptr;
+    BatteryViewUI* battery = nullptr;
+    ReachViewUI* reach = nullptr;
 };
 
 // Large-trade rows and School pool items from groups of six numbers.
@@ -153,6 +168,33 @@ void CheckIntraday(const CustomRealtimeChartUI& chart)
         Check(chart.GetRecords()[i - 1].seconds <= chart.GetRecords()[i].seconds);
     if (records > 0)
         Check(chart.GetCursorIndex() >= 0 && chart.GetCursorIndex() < records);
+}
+
+// The battery page's bars lie on the session in order; its cursor on a bar.
+void CheckBattery(const BatteryViewUI& page)
+{
+    const int bars = static_cast<int>(page.GetBars().size());
+    for (int i = 0; i < bars; ++i)
+        Check(page.GetBars()[static_cast<size_t>(i)].seconds >= 0);
+    if (bars > 0)
+        Check(page.GetCursorIndex() >= 0 && page.GetCursorIndex() < bars);
+    Check(page.GetPriceLabels().size() == 5 && page.GetVolumeLabels().size() == 3);
+}
+
+// The pool-history list is whole rows of the stock's events, newest first;
+// the cursor on a bar.
+void CheckReach(const ReachViewUI& page)
+{
+    const auto& items = page.GetItems();
+    auto key = [](const tm& t) { return std::tie(t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec); };
+    for (size_t i = 1; i < items.size(); ++i)
+        Check(!(key(items[i - 1]->time) < key(items[i]->time)));
+    if (page.GetItemList())
+        Check(page.GetItemList()->Items.size() % ReachViewUI::kColumns == 0);
+    const int bars = static_cast<int>(page.GetBars().size());
+    if (bars > 0)
+        Check(page.GetCursorIndex() >= 0 && page.GetCursorIndex() < bars);
+    Check(page.GetPriceTicks().size() == 5);
 }
 
 std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t count)
@@ -295,12 +337,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Send(*world->manager, 40, "");
         chart->SetVisible(false);
+
+        // The battery page on the same text as 5-minute bars, the OHLC body as
+        // its School list.
+        BatteryViewUI* battery = world->battery;
+        quote->SetKBarsText(5, f[8]);
+        world->school->OnMessage("/topic/batteryCodeTable." + code, "/topic/batteryCodeTable." + code, f[6]);
+        battery->SetVisible(true);
+        for (int id : {165, 8192, 39})
+            Send(*world->manager, id, "");
+        world->manager->Update(0.25f);
+        if (Control* main = battery->GetMainPanel()) {
+            battery->OnPanelDoubleClick(main, 1, x, 40);
+            battery->OnPanelMouseMove(main, x * 2, 40);
+        }
+        for (int key : {39, 39, 37, 38})
+            world->manager->SendEvent(UIEvent(19, key, 0, nullptr));
+        battery->PaintMain(nullptr);
+        battery->PaintCandles(nullptr);
+        battery->PaintVolume(nullptr);
+        CheckBattery(*battery);
+        battery->SetVisible(false);
+
+        // The pool-history page: robot 1's lists from the numbers, robot 2's
+        // daily history from the OHLC body, the text as the minute history.
+        ReachViewUI* reach = world->reach;
+        world->center->SetKLineHistory(1, code, f[8]);
+        world->school->OnMessage("/topic/poolHistoryDaily." + code, "/topic/poolHistoryDaily." + code, f[6]);
+        reach->SetVisible(true);
+        reach->SelectRobot(flags & 0x01);
+        reach->SelectSide(flags >> 1 & 0x03);
+        reach->SelectChartMode(flags >> 3 & 0x01);
+        reach->SelectSubChart(flags >> 4 & 0x03);
+        for (int id : {4118, 165, 127, 128, 8192})
+            Send(*world->manager, id, "");
+        world->manager->Update(0.25f);
+        if (Control* main = reach->GetMainPanel()) {
+            reach->OnChartDoubleClick(main, 1, x, 40);
+            reach->OnChartMouseMove(main, x / 3, 40);
+        }
+        for (int key : {39, 37, 37, 65})
+            world->manager->SendEvent(UIEvent(19, key, 0, nullptr));
+        reach->PaintMainChart(nullptr);
+        reach->PaintSubChart(nullptr);
+        if (ListBox* list = reach->GetItemList())
+            for (int item = 0; item < static_cast<int>(list->Items.size()) && item < 64; ++item)
+                reach->DrawItemCell(nullptr, item, ShapeRect(0, item * 20, 100, item * 20 + 20));
+        CheckReach(*reach);
+        reach->SetVisible(false);
+        world->center->SetKLineHistory(1, code, std::string());
     }
     for (CustomRealtimeChartUI* page : charts)
         if (FivePriceViewUI* book = page->GetFivePrice())
             book->SetStock("");
     if (SchoolRealtimePanelUI* school = world->analysis->GetSchoolPanel())
         school->SetStock("");
+    // The pool-history page lets go of the School's items before they go.
+    world->reach->ClearItems();
 
     // The feeds' objects go; the views let go of what they read first.
     view->SetStock("");

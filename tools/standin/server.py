@@ -76,6 +76,7 @@ SERVICE_MODULES = (
     "lists",
     "realtimefixture",
     "intradayday",
+    "poolday",
     "marketlists",
 )
 
