@@ -30,7 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
-#include <unordered_set>
+#include <set>
 
 namespace {
 
@@ -53,13 +53,10 @@ const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kRiseText = ParseHexColor(kRiseColorText);
 const Color kFallText = ParseHexColor(kFallColorText);
 
-// Seconds-exact sort and match key of an event's time.
-int64_t TimeKey(const tm& t)
-{
-    return ((((static_cast<int64_t>(t.tm_year) * 16 + t.tm_mon) * 32 + t.tm_mday) * 24 + t.tm_hour) * 60 + t.tm_min) *
-               60 +
-           t.tm_sec;
-}
+// An event's time to the second, field by field: ordered and compared
+// exactly whatever the fields hold.
+using TimeFields = std::array<int, 6>;
+TimeFields TimeKey(const tm& t) { return {t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec}; }
 
 bool SameDay(const tm& a, const tm& b)
 {
@@ -444,7 +441,7 @@ void ReachViewUI::ReloadItems()
     const std::string code = pageFrame_ ? pageFrame_->GetSelectedCode() : std::string();
     SchoolStomp* school = SchoolStomp::Instance();
     if (school) {
-        std::unordered_set<int64_t> times;
+        std::set<TimeFields> times;
         for (int s : SelectedSides()) {
             const bool shortSide = s == kShort;
             SchoolStomp::SubPool* daily =

@@ -510,6 +510,35 @@ TEST_F(ReachViewTest, FiveThousandPoolItemsListOnlyTheStocks)
                      ReachViewUI::EventTimeText(page->GetItems()[i]->time));
 }
 
+TEST_F(ReachViewTest, TimesOutsideTheCalendarAreNeitherMergedNorMisordered)
+{
+    // Field by field these are distinct times; packed into one number with
+    // a fixed width per field, a month past 12 would meet the next year's.
+    struct Case {
+        int year, month, day;
+    };
+    const Case cases[] = {{126, 16, 0}, {127, 0, 0}, {126, 11, 40}, {126, 12, 8}};
+    ReachViewUI* page = OpenReach();
+    for (const Case& c : cases) {
+        auto* item = new SchoolStomp::PoolItem;
+        item->stockNo = kListed;
+        item->time.tm_year = c.year;
+        item->time.tm_mon = c.month;
+        item->time.tm_mday = c.day;
+        item->spreadType = "1";
+        school->poolHistoryLists[0].Append(item);
+    }
+    Send(page, ReachViewUI::kEventPoolHistory);
+    ASSERT_EQ(page->GetItems().size(), 4u);
+    const int expected[][3] = {{127, 0, 0}, {126, 16, 0}, {126, 12, 8}, {126, 11, 40}};
+    for (size_t i = 0; i < 4; ++i) {
+        const tm& t = page->GetItems()[i]->time;
+        EXPECT_EQ(t.tm_year, expected[i][0]) << i;
+        EXPECT_EQ(t.tm_mon, expected[i][1]) << i;
+        EXPECT_EQ(t.tm_mday, expected[i][2]) << i;
+    }
+}
+
 TEST_F(ReachViewTest, TheFactoryKnowsThePage)
 {
     RegisterRealtimePages();
