@@ -255,13 +255,19 @@ void BatteryViewUI::Rebuild()
     BrisvaneStock* feed = pageFrame_->GetSubscription();
     const std::string text = feed ? feed->GetKBarsText(kBarSeconds / 60) : std::string();
     if (!text.empty()) {
-        BrisvaneKBars kbars;
-        kbars.ParseBody(text);
+        // Every School message rebuilds the bars: the 5-minute text is
+        // parsed again only when it changed.
+        if (text != kbarsText_) {
+            BrisvaneKBars kbars;
+            kbars.ParseBody(text);
+            kbars_ = std::move(kbars.Bars());
+            kbarsText_ = text;
+        }
         const std::unordered_map<std::string, Figures> figures = ReadFigures(watch);
         int lastBattery = -1, lastCodeTable = -1;
         int64_t cumulative = 0;
-        bars_.reserve(kbars.Bars().size());
-        for (const KBar& k : kbars.Bars()) {
+        bars_.reserve(kbars_.size());
+        for (const KBar& k : kbars_) {
             const int64_t seconds = k.timeT - start;
             // Bars of an earlier day, or beyond any day, have no place here.
             if (seconds < 0 || seconds > kScaleSeconds * 4)

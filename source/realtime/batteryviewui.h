@@ -1,4 +1,5 @@
 #pragma once
+#include "source/market/kbar.h"
 #include "source/shell/customui.h"
 
 #include <memory>
@@ -156,6 +157,9 @@ private:
     int lowestIndex_ = 0;
     std::string priceFormat_ = "%.02f";
     std::vector<BatteryBar> bars_;
+    // The 5-minute text as last parsed, and its text.
+    std::string kbarsText_;
+    std::vector<KBar> kbars_;
     float requestTimer_ = 0.0f;
     std::vector<AxisLabel> priceLabels_;
     std::vector<AxisLabel> volumeLabels_;

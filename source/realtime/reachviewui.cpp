@@ -582,11 +582,17 @@ void ReachViewUI::RebuildBars()
             const std::string text = center->GetKLineHistory(1, &symbol);
             // A history left by another stock's page is not this stock's.
             if (!text.empty() && (symbol.empty() || symbol == pageFrame_->GetSelectedCode())) {
-                // The history names each minute bar by its end.
-                BrisvaneKBars kbars(60);
-                kbars.ParseBody(text);
-                bars_.reserve(kbars.Bars().size());
-                for (const KBar& k : kbars.Bars()) {
+                // School messages rebuild the bars many times a second: the
+                // history is parsed again only when its text changed.
+                if (text != historyText_) {
+                    // The history names each minute bar by its end.
+                    BrisvaneKBars kbars(60);
+                    kbars.ParseBody(text);
+                    historyBars_ = std::move(kbars.Bars());
+                    historyText_ = text;
+                }
+                bars_.reserve(historyBars_.size());
+                for (const KBar& k : historyBars_) {
                     ReachBar bar;
                     bar.time = k.time;
                     bar.open = k.open;

@@ -2,6 +2,7 @@
 #include "source/charts/scalableviewui.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/display/shaperect.h"
+#include "source/market/kbar.h"
 #include "source/net/schoolstomp.h"
 
 #include <array>
@@ -203,6 +204,9 @@ private:
     int lowestIndex_ = -1;
     std::string priceFormat_ = "%.02f";
     std::vector<ReachBar> bars_;
+    // The minute history as last parsed, and its text.
+    std::string historyText_;
+    std::vector<KBar> historyBars_;
     std::vector<RefPtr<SchoolStomp::PoolItem>> items_;
     float refreshCountdown_ = 0.0f;
     int signSize_ = 0;
