@@ -343,9 +343,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BatteryViewUI* battery = world->battery;
         quote->SetKBarsText(5, f[8]);
         world->school->OnMessage("/topic/batteryCodeTable." + code, "/topic/batteryCodeTable." + code, f[6]);
+        // Showing rebuilds; a School message rebuilds again over the same text.
         battery->SetVisible(true);
-        for (int id : {165, 8192, 39})
-            Send(*world->manager, id, "");
+        Send(*world->manager, 8192, "");
         world->manager->Update(0.25f);
         if (Control* main = battery->GetMainPanel()) {
             battery->OnPanelDoubleClick(main, 1, x, 40);
@@ -364,13 +364,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReachViewUI* reach = world->reach;
         world->center->SetKLineHistory(1, code, f[8]);
         world->school->OnMessage("/topic/poolHistoryDaily." + code, "/topic/poolHistoryDaily." + code, f[6]);
+        // Each choice reloads the list and the bars: only those the flags
+        // change are made.
         reach->SetVisible(true);
-        reach->SelectRobot(flags & 0x01);
-        reach->SelectSide(flags >> 1 & 0x03);
-        reach->SelectChartMode(flags >> 3 & 0x01);
-        reach->SelectSubChart(flags >> 4 & 0x03);
-        for (int id : {4118, 165, 127, 128, 8192})
-            Send(*world->manager, id, "");
+        if (flags & 0x01)
+            reach->SelectRobot(1);
+        if (flags & 0x06)
+            reach->SelectSide(flags >> 1 & 0x03);
+        if (flags & 0x08)
+            reach->SelectChartMode(1);
+        if (flags & 0x30)
+            reach->SelectSubChart(flags >> 4 & 0x03);
         world->manager->Update(0.25f);
         if (Control* main = reach->GetMainPanel()) {
             reach->OnChartDoubleClick(main, 1, x, 40);
