@@ -1,7 +1,9 @@
 #include "source/realtime/realtimepages.h"
 
 #include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/batteryviewui.h"
 #include "source/realtime/fightingviewui.h"
+#include "source/realtime/reachviewui.h"
 #include "source/realtime/viewexponentui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
@@ -15,4 +17,10 @@ void RegisterRealtimePages()
         return new FightingViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
     PageFactory::Register("ViewExponentUI", [](const PageFactory::Args&) -> CustomUI* { return new ViewExponentUI; });
+    PageFactory::Register("BatteryViewUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new BatteryViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("ReachViewUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new ReachViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
 }

@@ -11,10 +11,14 @@
 // more texts, the stored 3- and 5-minute K-bar replies, run the fighting page
 // instead, with daily candles from the chip values. The
 // views are rebuilt, sent their events, updated and drawn on a recording
-// display. Checks that every trade becomes one row of six cells, that the
-// grid is empty exactly without chips, and that the intraday pages keep
-// their cursors within their data, and that the fighting page's wind stays
-// parallel to its minutes with scales that no value can make negative.
+// display. The same minute-bar text also serves as the battery page's
+// 5-minute text and the pool-history page's minute history, with the OHLC
+// body as the School battery list and the stock's daily pool history, and
+// the pool items as robot 1's lists. Checks that every trade becomes one row
+// of six cells, that the grid is empty exactly without chips, that the
+// intraday, battery and pool-history pages keep their cursors within their
+// data, and that the fighting page's wind stays parallel to its minutes with
+// scales that no value can make negative.
 #include "fuzzcheck.h"
 
 #include "Vexo/base/clock.h"
@@ -37,6 +41,8 @@
 #include "source/net/subscribedfiveprice.h"
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fightingviewui.h"
+#include "source/realtime/batteryviewui.h"
+#include "source/realtime/reachviewui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/realtime/warrantrealtimechartui.h"
@@ -52,6 +58,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +104,12 @@ struct World {
         fighting = new FightingViewUI(frame);
         Check(fighting->Open(false));
         fighting->ResizeTo(1920, 1080);
+        battery = new BatteryViewUI(frame);
+        Check(battery->Open(false));
+        battery->ResizeTo(1440, 900);
+        reach = new ReachViewUI(frame);
+        Check(reach->Open(false));
+        reach->ResizeTo(1440, 900);
     }
 
     RecordingDisplay display{1920, 1080};
@@ -113,6 +126,8 @@ struct World {
     AnalyseRealtimeChartUI* analysis = nullptr;
     WarrantRealtimeChartUI* warrant = nullptr;
     FightingViewUI* fighting = nullptr;
+    BatteryViewUI* battery = nullptr;
+    ReachViewUI* reach = nullptr;
 };
 
 // Large-trade rows and School pool items from groups of six numbers.
@@ -173,6 +188,33 @@ void CheckIntraday(const CustomRealtimeChartUI& chart)
         Check(chart.GetRecords()[i - 1].seconds <= chart.GetRecords()[i].seconds);
     if (records > 0)
         Check(chart.GetCursorIndex() >= 0 && chart.GetCursorIndex() < records);
+}
+
+// The battery page's bars lie on the session in order; its cursor on a bar.
+void CheckBattery(const BatteryViewUI& page)
+{
+    const int bars = static_cast<int>(page.GetBars().size());
+    for (int i = 0; i < bars; ++i)
+        Check(page.GetBars()[static_cast<size_t>(i)].seconds >= 0);
+    if (bars > 0)
+        Check(page.GetCursorIndex() >= 0 && page.GetCursorIndex() < bars);
+    Check(page.GetPriceLabels().size() == 5 && page.GetVolumeLabels().size() == 3);
+}
+
+// The pool-history list is whole rows of the stock's events, newest first;
+// the cursor on a bar.
+void CheckReach(const ReachViewUI& page)
+{
+    const auto& items = page.GetItems();
+    auto key = [](const tm& t) { return std::tie(t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec); };
+    for (size_t i = 1; i < items.size(); ++i)
+        Check(!(key(items[i - 1]->time) < key(items[i]->time)));
+    if (page.GetItemList())
+        Check(page.GetItemList()->Items.size() % ReachViewUI::kColumns == 0);
+    const int bars = static_cast<int>(page.GetBars().size());
+    if (bars > 0)
+        Check(page.GetCursorIndex() >= 0 && page.GetCursorIndex() < bars);
+    Check(page.GetPriceTicks().size() == 5);
 }
 
 std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t count)
@@ -335,6 +377,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Send(*world->manager, 40, "");
         chart->SetVisible(false);
+
+        // The battery page on the same text as 5-minute bars, the OHLC body as
+        // its School list.
+        BatteryViewUI* battery = world->battery;
+        quote->SetKBarsText(5, f[8]);
+        world->school->OnMessage("/topic/batteryCodeTable." + code, "/topic/batteryCodeTable." + code, f[6]);
+        // Showing rebuilds; a School message rebuilds again over the same text.
+        battery->SetVisible(true);
+        Send(*world->manager, 8192, "");
+        world->manager->Update(0.25f);
+        if (Control* main = battery->GetMainPanel()) {
+            battery->OnPanelDoubleClick(main, 1, x, 40);
+            battery->OnPanelMouseMove(main, x * 2, 40);
+        }
+        for (int key : {39, 39, 37, 38})
+            world->manager->SendEvent(UIEvent(19, key, 0, nullptr));
+        battery->PaintMain(nullptr);
+        battery->PaintCandles(nullptr);
+        battery->PaintVolume(nullptr);
+        CheckBattery(*battery);
+        battery->SetVisible(false);
+
+        // The pool-history page: robot 1's lists from the numbers, robot 2's
+        // daily history from the OHLC body, the text as the minute history.
+        ReachViewUI* reach = world->reach;
+        world->center->SetKLineHistory(1, code, f[8]);
+        world->school->OnMessage("/topic/poolHistoryDaily." + code, "/topic/poolHistoryDaily." + code, f[6]);
+        // Each choice reloads the list and the bars: only those the flags
+        // change are made.
+        reach->SetVisible(true);
+        if (flags & 0x01)
+            reach->SelectRobot(1);
+        if (flags & 0x06)
+            reach->SelectSide(flags >> 1 & 0x03);
+        if (flags & 0x08)
+            reach->SelectChartMode(1);
+        if (flags & 0x30)
+            reach->SelectSubChart(flags >> 4 & 0x03);
+        world->manager->Update(0.25f);
+        if (Control* main = reach->GetMainPanel()) {
+            reach->OnChartDoubleClick(main, 1, x, 40);
+            reach->OnChartMouseMove(main, x / 3, 40);
+        }
+        for (int key : {39, 37, 37, 65})
+            world->manager->SendEvent(UIEvent(19, key, 0, nullptr));
+        reach->PaintMainChart(nullptr);
+        reach->PaintSubChart(nullptr);
+        if (ListBox* list = reach->GetItemList())
+            for (int item = 0; item < static_cast<int>(list->Items.size()) && item < 64; ++item)
+                reach->DrawItemCell(nullptr, item, ShapeRect(0, item * 20, 100, item * 20 + 20));
+        CheckReach(*reach);
+        reach->SetVisible(false);
+        world->center->SetKLineHistory(1, code, std::string());
     }
     for (CustomRealtimeChartUI* page : {charts[0], charts[1], static_cast<CustomRealtimeChartUI*>(world->fighting)})
         if (FivePriceViewUI* book = page->GetFivePrice())
@@ -342,6 +437,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (SchoolRealtimePanelUI* school : {world->analysis->GetSchoolPanel(), world->fighting->GetSchoolPanel()})
         if (school)
             school->SetStock("");
+    // The pool-history page lets go of the School's items before they go.
+    world->reach->ClearItems();
 
     // The feeds' objects go; the views let go of what they read first.
     view->SetStock("");

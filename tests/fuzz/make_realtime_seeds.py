@@ -9,7 +9,11 @@ ten texts separated by 0x1F: the book's bid and ask texts, a live quote, a
 match list, the auxiliary quote, the buy/sell hand-over, an OHLC body, eleven
 chip values with "beforeVolume", the minute-bar text, and groups of six
 numbers: a large-trade minute (hhmm and four flows) and a pool item's hhmmss
-with its spread type as the last digit (negative: the short list).
+with its spread type as the last digit (negative: the short list). With bit 7
+the minute-bar text is also the battery page's 5-minute text and the
+pool-history page's minute history, and the OHLC body also the School's
+battery list and robot 2's daily pool history; bits 0, 1-2, 3 and 4-5 then
+also pick the pool-history page's robot, side, chart mode and sub chart.
 """
 import json
 
@@ -129,6 +133,31 @@ FIGHTING = {
                                               CHIPS, minute_bars(40, 39, -1), "", history(3), history(5)]),
 }
 SEEDS.update(FIGHTING)
+def five_minute_bars(count):
+    rows = []
+    for i in range(count):
+        minutes = 9 * 60 + 5 * (i + 1)
+        close = 100 + (i * 5) % 13 * 0.5 - 3
+        rows.append({"date": DAY, "hhmm": "%02d%02d" % divmod(minutes, 60), "open": close - 0.5,
+                     "high": close + 0.5, "low": close - 1, "close": close, "volume": 100 + i})
+    return json.dumps({"kbars": rows})
+
+
+BATTERY = json.dumps([{"time": DAY + hhmm, "battery": str(b), "codeTable": "2"}
+                      for hhmm, b in (("0905", 3), ("0910", 3), ("0915", 4), ("0915", 9), ("0920", -5))])
+POOL_DAY = json.dumps({"result": 1, "stocks": [
+    {"stockNo": "2330", "spreadType": t, "time": "2026/12/11 " + hms, "price": "100.5", "pxSpreadRate": r}
+    for t, hms, r in (("0", "09:15:20", "1.5"), ("1", "10:02:00", "-0.4"), ("x", "11:00", "0"), ("1", "", "2"))]})
+
+POOL_PAGES = {
+    "battery-day": seed(0x80, ["", "", QUOTE, LIST, "2.3", SELLBUY, BATTERY, "", five_minute_bars(54),
+                               trade_numbers(54, [0] * 10 + [1015200, -1130051])]),
+    "pool-history-minutes": seed(0x87, ["", "", QUOTE, LIST, "2.3", SELLBUY, POOL_DAY, "", minute_bars(270),
+                                        trade_numbers(270, [0] * 20 + [915200, -1002001, 915203])]),
+    "pool-history-daily": seed(0xB8, ["", "", QUOTE, LIST, "2.3", SELLBUY, POOL_DAY, CHIPS, minute_bars(30),
+                                      trade_numbers(30)]),
+}
+SEEDS.update(POOL_PAGES)
 
 if __name__ == "__main__":
     write_seeds("fuzz_realtime", SEEDS)

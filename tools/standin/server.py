@@ -79,6 +79,7 @@ SERVICE_MODULES = (
     "intradayday",
     "klinehistory",
     "fightingday",
+    "poolday",
     "marketlists",
     "contribution",
 )

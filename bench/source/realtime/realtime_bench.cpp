@@ -30,6 +30,17 @@
 //                             temporary quote model of its stock.
 //   IndexStripFrame           one frame of a 1920 x 1080 window showing the
 //                             strip with both boards full; cpu_ms as above.
+//   BatteryRebuild            the battery page's rebuild that every School
+//                             message runs: 54 five-minute bars against a
+//                             battery list of 2,000 items.
+//   BatteryFrame              one frame of the battery page at 1920 x 1080
+//                             with a whole day of bars and figures; cpu_ms.
+//   ReachReloadItems          the pool-history page's list and bars rebuilt
+//                             from 5,000 pool items (a tenth of them the
+//                             stock's) over 270 minute bars.
+//   ReachFrame                one frame of the pool-history page at
+//                             1920 x 1080: 270 minute bars, the list of the
+//                             stock's 500 events; cpu_ms.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
@@ -50,8 +61,10 @@
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedfiveprice.h"
 #include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/batteryviewui.h"
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/reachviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/realtime/viewexponentui.h"
 #include "Vexo/ui/uievent.h"
@@ -66,6 +79,7 @@
 #include <GLES/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -429,6 +443,145 @@ void BM_AnalysisChartFrame(benchmark::State& state) { ChartFrameBench<AnalyseRea
 BENCHMARK(BM_AnalysisChartFrame)->Unit(benchmark::kMillisecond);
 void BM_FightingChartFrame(benchmark::State& state) { ChartFrameBench<FightingViewUI>(state, true); }
 BENCHMARK(BM_FightingChartFrame)->Unit(benchmark::kMillisecond);
+
+// Requests the pages send by themselves go to a closed loopback port.
+struct NoServices {
+    NoServices() { setenv("MORVANTESKA_HOST", "127.0.0.1:1", 1); }
+    ~NoServices() { unsetenv("MORVANTESKA_HOST"); }
+};
+
+// The day in 5-minute bars (09:05 to 13:30) and a battery list of the stock
+// whose figures change every third bar, padded with items of no bar.
+void FillBatteryDay(Market& market, int items)
+{
+    std::string text = "{\"kbars\":[";
+    char row[256];
+    for (int i = 0; i < 54; ++i) {
+        const int minutes = 9 * 60 + 5 * (i + 1);
+        const double close = 100.0 + (i % 11) * 0.5;
+        std::snprintf(row, sizeof row,
+                      "%s{\"date\":\"20261211\",\"hhmm\":\"%02d%02d\",\"open\":%.2f,\"high\":%.2f,"
+                      "\"low\":%.2f,\"close\":%.2f,\"volume\":%d}",
+                      i ? "," : "", minutes / 60, minutes % 60, close - 0.5, close + 0.5, close - 1.0, close, 100 + i);
+        text += row;
+    }
+    if (auto* stock = dynamic_cast<BrisvaneStock*>(market.stocks.FindSubscription(kCode)))
+        stock->SetKBarsText(5, text + "]}");
+    std::string body = "[";
+    for (int i = 0; i < items; ++i) {
+        const int minutes = 9 * 60 + 5 * (i % 54 + 1);
+        std::snprintf(row, sizeof row, "%s{\"time\":\"202612%02d%02d%02d\",\"battery\":\"%d\",\"codeTable\":\"%d\"}",
+                      i ? "," : "", i < 54 ? 11 : 1 + i % 10, minutes / 60, minutes % 60, i / 3 % 9, i / 6 % 4);
+        body += row;
+    }
+    const std::string topic = std::string("/topic/batteryCodeTable.") + kCode;
+    market.school->OnMessage(topic, topic, body + "]");
+}
+
+// The stock's minute history and pool items of it and of other stocks in
+// robot 1's lists.
+void FillPoolDay(Market& market, int items)
+{
+    market.center->SetKLineHistory(1, kCode, MinuteBars(270));
+    for (int i = 0; i < items; ++i) {
+        auto* item = new SchoolStomp::PoolItem;
+        item->stockNo = i % 10 == 0 ? kCode : std::to_string(1100 + i % 500);
+        item->time.tm_year = 126;
+        item->time.tm_mon = 11;
+        item->time.tm_mday = 1 + i % 11;
+        item->time.tm_hour = 9 + (i % 270) / 60;
+        item->time.tm_min = (i % 270) % 60;
+        item->time.tm_sec = i % 60;
+        item->spreadType = i % 2 ? "1" : "0";
+        item->price = 100.0f + static_cast<float>(i % 17);
+        item->pxSpreadRate = static_cast<float>(i % 7) - 3.0f;
+        market.school->poolHistoryLists[i % 2].Append(item);
+    }
+}
+
+template <class Page>
+void PageStepBench(benchmark::State& state, void (*fill)(Market&, int), int items, void (*step)(Page*))
+{
+    NoServices offline;
+    Market market(2000);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    UIManager::SetCurrent(nullptr);
+    auto manager = std::make_unique<CustomUIManager>();
+    manager->SetScreenSize(1920, 1080);
+    auto* frame = new ViewPageframeUI;
+    frame->Open(false);
+    frame->SelectStock(kCode);
+    fill(market, items);
+    auto* page = new Page(frame);
+    page->Open(false);
+    page->ResizeTo(1920, 1080);
+    page->SetVisible(true);
+    for (auto _ : state)
+        step(page);
+    state.counters["bars"] = static_cast<double>(page->GetBars().size());
+    manager.reset();
+    UIManager::SetCurrent(nullptr);
+}
+
+void BM_BatteryRebuild(benchmark::State& state)
+{
+    PageStepBench<BatteryViewUI>(state, FillBatteryDay, 2000, [](BatteryViewUI* page) { page->Rebuild(); });
+}
+BENCHMARK(BM_BatteryRebuild)->Unit(benchmark::kMicrosecond);
+void BM_ReachReloadItems(benchmark::State& state)
+{
+    PageStepBench<ReachViewUI>(state, FillPoolDay, 5000, [](ReachViewUI* page) { page->ReloadItems(); });
+}
+BENCHMARK(BM_ReachReloadItems)->Unit(benchmark::kMicrosecond);
+
+template <class Page>
+void PageFrameBench(benchmark::State& state, void (*fill)(Market&, int), int items)
+{
+    NoServices offline;
+    Market market(2000);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    HeadlessGL gl;
+    if (!gl.Create(1920, 1080)) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    auto* frame = new ViewPageframeUI;
+    frame->Open(false);
+    frame->SelectStock(kCode);
+    fill(market, items);
+    auto* page = new Page(frame);
+    page->Open(false);
+    page->ResizeTo(1920, 1080);
+    page->SetVisible(true);
+    for (int i = 0; i < 5; ++i)
+        context->Tick();
+    glFinish();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        context->Tick();
+        cpu += ThreadCpuSeconds() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["bars"] = static_cast<double>(page->GetBars().size());
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+}
+void BM_BatteryFrame(benchmark::State& state) { PageFrameBench<BatteryViewUI>(state, FillBatteryDay, 2000); }
+BENCHMARK(BM_BatteryFrame)->Unit(benchmark::kMillisecond);
+void BM_ReachFrame(benchmark::State& state) { PageFrameBench<ReachViewUI>(state, FillPoolDay, 5000); }
+BENCHMARK(BM_ReachFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The stand-in's scenarios of 2330 through the views: the order book and
 // School panel scenario's feed messages handed to the feed objects as the
 // feed clients would (the ladder, the trade list with the big trade's fire,
-// the average colours), and its intraday day through the analysis page.
+// the average colours), its intraday day through the analysis page, and its
+// pool day through the battery and pool-history pages.
 #include "intradaychartfixture.h"
 #include "realtimefixture.h"
 
@@ -13,6 +14,8 @@
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/batteryviewui.h"
+#include "source/realtime/reachviewui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/shell/fireframescene.h"
@@ -197,4 +200,76 @@ TEST_F(IntradayScenarioTest, TheDayOf2330FillsTheAnalysisPage)
     ASSERT_EQ(chart->GetLargeTrades().size(), 270u);
     for (int n = 0; n < AnalyseRealtimeChartUI::kBandTitles; ++n)
         EXPECT_GT(chart->GetBandScale(n), 0) << n;
+}
+
+// The stand-in's pool day of 2330 through the battery page and the
+// pool-history page: the 5-minute hand-over with the School's battery
+// figures, and robot 2's histories over the minute history.
+namespace {
+
+std::string FeedBody(const std::string& reply, const char* name)
+{
+    MarkupNode root;
+    if (!JsonDocument(&root).Parse(reply))
+        return std::string();
+    MarkupNode* feed = root.FindChild("feed");
+    MarkupNode* message = feed ? feed->FindChild(name) : nullptr;
+    MarkupNode* body = message ? message->FindChild("body") : nullptr;
+    return body ? body->Value() : std::string();
+}
+
+}  // namespace
+
+TEST_F(IntradayScenarioTest, ThePoolDayOf2330FillsTheBatteryAndPoolHistoryPages)
+{
+    std::string reply;
+    ASSERT_EQ(services->Control("POST", "realtime/poolday", R"({"symbol":"2330"})", reply), 200) << reply;
+    Quote q;
+    frame = new ViewPageframeUI;
+    ASSERT_TRUE(frame->Open(false));
+    BrisvaneStock* feed = Trades(kListed, q.reference, {Match(600, 5, MatchTime(9, 0, 0), 600, 600, 1)}, 660, 540);
+    frame->SelectStock(kListed);
+    SetQuote(q);
+    feed->SetKBarsText(5, Get("/kez2-api/api/stock/mkRecently/5/2330/1"));
+    const std::string battery = "/topic/batteryCodeTable.2330";
+    school->OnMessage(battery, battery, FeedBody(reply, "battery"));
+    auto* page = OpenChart<BatteryViewUI>();
+    const auto& bars = page->GetBars();
+    ASSERT_EQ(bars.size(), 54u);
+    EXPECT_EQ(bars.front().key, "202612110905");
+    EXPECT_EQ(bars.back().seconds, 16200);
+    // Figures 3, 3, 4 with code table 2: the first and third bars only.
+    const int batteries[] = {3, -1, 4, -1};
+    const int watches[] = {5, -1, 5, -1};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(bars[i].battery, batteries[i]) << i;
+        EXPECT_EQ(bars[i].watch, watches[i]) << i;
+    }
+    page->SetVisible(false);
+
+    center->SetKLineHistory(1, kListed, Get("/kez2-api/api/stock/mkRecently/1/2330/1"));
+    const struct {
+        const char* name;
+        const char* topic;
+    } topics[] = {{"daily", "/topic/poolHistoryDaily.2330"},
+                  {"empty_daily", "/topic/poolEmptyHistoryDaily.2330"},
+                  {"pool", "/topic/poolHistory"},
+                  {"short_pool", "/topic/shortPoolHistory"}};
+    for (const auto& t : topics)
+        school->OnMessage(t.topic, t.topic, FeedBody(reply, t.name));
+    auto* reach = OpenChart<ReachViewUI>();
+    reach->SelectRobot(1);
+    // Long and short of the day, the shared 10:15:20 once, the other stock's left out.
+    const auto& items = reach->GetItems();
+    std::vector<std::string> times;
+    for (const auto& item : items)
+        times.push_back(ReachViewUI::EventTimeText(item->time));
+    EXPECT_EQ(times, (std::vector<std::string>{"2026/12/11 13:01:10", "2026/12/11 12:40:00", "2026/12/11 11:02:45",
+                                               "2026/12/11 10:15:20", "2026/12/11 09:31:00"}));
+    ASSERT_EQ(reach->GetBars().size(), 270u);
+    EXPECT_EQ(reach->GetBars()[75].time, "2026/12/11 10:15:00");
+    EXPECT_EQ(reach->GetBars()[75].eventKind, 0);
+    EXPECT_EQ(reach->GetBars()[31].eventKind, 1);
+    // Robot 2 writes the drop's change as a fall.
+    EXPECT_FLOAT_EQ(items[3]->pxSpreadRate, -1.5f);
 }
