@@ -24,7 +24,8 @@ constexpr int kVolumeStringId = 16;
 constexpr int kPricesLineStringId = 121;
 constexpr int kVolumeLineStringId = 122;
 constexpr int kAveragesLineStringId = 129;
-constexpr int kCorporateStringId = 10070;
+// The foreign, trust and dealer lines of sub charts 1 to 3.
+constexpr int kFirstCorporateStringId = 10071;
 constexpr int kAverageStringId = 9;
 
 const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
@@ -400,7 +401,7 @@ void ReachViewUI::UpdateDescriptions()
                 const int v = b.corporate[static_cast<size_t>(subChartKind_ - 1)];
                 const Color c = v >= 1 ? kRise : (v < 0 ? kFall : kWhite);
                 subDesc_->Document.Add(
-                    StringPreset::GetString(kCorporateStringId + subChartKind_, ColorToHex(c.ToRGBA32()), v));
+                    StringPreset::GetString(kFirstCorporateStringId + subChartKind_ - 1, ColorToHex(c.ToRGBA32()), v));
             }
         }
     }
