@@ -251,31 +251,10 @@ bool SortKey(const BrokerStockUI::MyStockInfo& row, int key, double& value)
 
 void BrokerStockUI::ApplySort()
 {
-    auto& rows = MutableRows();
-    if (sortDirection_ == 0) {
-        std::sort(rows.begin(), rows.end(),
-                  [](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
-                      return a->listIndex < b->listIndex;
-                  });
-    } else {
-        const int key = sortKey_;
-        const bool descending = sortDirection_ == 1;
-        // Rows without a usable key go last either way, which keeps the
-        // ordering a strict weak one.
-        std::sort(rows.begin(), rows.end(),
-                  [key, descending](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
-                      double ka = 0;
-                      double kb = 0;
-                      const bool fa = SortKey(static_cast<const MyStockInfo&>(*a), key, ka);
-                      const bool fb = SortKey(static_cast<const MyStockInfo&>(*b), key, kb);
-                      if (fa != fb)
-                          return fa;
-                      if (!fa)
-                          return false;
-                      return descending ? ka > kb : ka < kb;
-                  });
-    }
-    LayoutRows();
+    const int key = sortKey_;
+    SortRows(sortDirection_, [key](const StockInfo& row, double& value) {
+        return SortKey(static_cast<const MyStockInfo&>(row), key, value);
+    });
 }
 
 // ---- events ----

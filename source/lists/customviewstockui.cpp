@@ -156,6 +156,31 @@ std::vector<std::string> CustomViewStockUI::GetSymbols() const
     return codes;
 }
 
+void CustomViewStockUI::SortRows(int direction, const std::function<bool(const StockInfo&, double&)>& keyOf)
+{
+    if (direction == 0) {
+        std::sort(rows_.begin(), rows_.end(),
+                  [](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
+                      return a->listIndex < b->listIndex;
+                  });
+    } else {
+        const bool descending = direction == 1;
+        std::sort(rows_.begin(), rows_.end(),
+                  [&keyOf, descending](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
+                      double ka = 0;
+                      double kb = 0;
+                      const bool fa = keyOf(*a, ka);
+                      const bool fb = keyOf(*b, kb);
+                      if (fa != fb)
+                          return fa;
+                      if (!fa)
+                          return false;
+                      return descending ? ka > kb : ka < kb;
+                  });
+    }
+    LayoutRows();
+}
+
 void CustomViewStockUI::LayoutRows()
 {
     const int h = RowHeight();

@@ -2,6 +2,7 @@
 #include "source/shell/customui.h"
 #include "source/shell/pageoperations.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,8 +107,11 @@ protected:
     void DragRows(int x, int y);
     StockInfo* TappedRow(Control* panel, int x, int y);
     void SetPressedRow(StockInfo* row) { pressedRow_ = row; }
-    // The rows for a subclass to reorder (a sort); the set stays the list's.
-    std::vector<std::unique_ptr<StockInfo>>& MutableRows() { return rows_; }
+    // Puts the rows back in list order (direction 0) or orders them by the
+    // key keyOf reads, descending for direction 1 and ascending for 2. Rows
+    // whose key is no number (keyOf false) go last either way, which keeps
+    // the ordering a strict weak one. Lays the rows out again.
+    void SortRows(int direction, const std::function<bool(const StockInfo&, double&)>& keyOf);
     // Asks the host frame to select code (nothing without a host).
     void AskHostToSelect(const std::string& code);
     // The screen's control of that name, or null.

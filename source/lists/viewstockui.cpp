@@ -400,31 +400,10 @@ bool SortKey(const ViewStockUI::MyStockInfo& row, int column, double& key)
 
 void ViewStockUI::ApplySort()
 {
-    auto& rows = MutableRows();
-    if (sortDirection_ == 0) {
-        std::sort(rows.begin(), rows.end(),
-                  [](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
-                      return a->listIndex < b->listIndex;
-                  });
-    } else {
-        const int column = sortColumn_;
-        const bool descending = sortDirection_ == 1;
-        // Rows without a usable key go last either way, so the ordering
-        // stays a strict weak one.
-        std::sort(rows.begin(), rows.end(),
-                  [column, descending](const std::unique_ptr<StockInfo>& a, const std::unique_ptr<StockInfo>& b) {
-                      double ka = 0;
-                      double kb = 0;
-                      const bool fa = SortKey(static_cast<const MyStockInfo&>(*a), column, ka);
-                      const bool fb = SortKey(static_cast<const MyStockInfo&>(*b), column, kb);
-                      if (fa != fb)
-                          return fa;
-                      if (!fa)
-                          return false;
-                      return descending ? ka > kb : ka < kb;
-                  });
-    }
-    LayoutRows();
+    const int column = sortColumn_;
+    SortRows(sortDirection_, [column](const StockInfo& row, double& key) {
+        return SortKey(static_cast<const MyStockInfo&>(row), column, key);
+    });
 }
 
 void ViewStockUI::SelectMode(Control* sender)
