@@ -11,7 +11,8 @@ show it, is in COLUMNS below: the one catalogue the generator builds its rows fr
     GET  /kez2-api/api/data/BU1-10030b/<symbol>      chip figures, then BU1-10029b
     GET  /kez2-api/api/news/<symbol>/<count>         news rows (symbol "all": market news)
     GET  /kez2-api/api/data/BU1-10005b               institutional market totals
-    GET  /kez2-api/api/data/BU1-10003a/<symbol>/<n>  institutional history of a symbol
+    GET  /kez2-api/api/data/BU1-10003a/<symbol>/<n>  institutional history of a symbol (investor
+                                                     symbols dated as txfchips.py says)
     GET  /kez2-api/api/data/BU1-10012a/TXF/<n>       index-futures chips (dated as txfchips.py says)
     GET  /kez2-api/api/data/BU1-10010a/0050/1        basket constituents
     GET  /kez2-api/api/data/BU1-10004b               institutional top lists
