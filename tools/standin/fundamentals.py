@@ -11,8 +11,9 @@ show it, is in COLUMNS below: the one catalogue the generator builds its rows fr
     GET  /kez2-api/api/data/BU1-10030b/<symbol>      chip figures, then BU1-10029b
     GET  /kez2-api/api/news/<symbol>/<count>         news rows (symbol "all": market news)
     GET  /kez2-api/api/data/BU1-10005b               institutional market totals
-    GET  /kez2-api/api/data/BU1-10003a/<symbol>/<n>  institutional history of a symbol
-    GET  /kez2-api/api/data/BU1-10012a/TXF/<n>       index-futures chips
+    GET  /kez2-api/api/data/BU1-10003a/<symbol>/<n>  institutional history of a symbol (investor
+                                                     symbols dated as txfchips.py says)
+    GET  /kez2-api/api/data/BU1-10012a/TXF/<n>       index-futures chips (dated as txfchips.py says)
     GET  /kez2-api/api/data/BU1-10010a/0050/1        basket constituents
     GET  /kez2-api/api/data/BU1-10004b               institutional top lists
     GET  /kez2-api/api/data/BU1-14399b               today's convertible bonds
@@ -42,6 +43,7 @@ import flowrows
 import futuresquotes
 import grouppages
 import refdata
+import txfchips
 
 API = "/kez2-api/"
 
@@ -310,6 +312,9 @@ class FundamentalsService:
         if name == "BU1-10003a":
             for row in rows:
                 row[1] = symbol
+            rows = txfchips.history_rows(symbol, rows)
+        if name == "BU1-10012a":
+            rows = txfchips.chips_rows(rows)
         if name == "BU1-10002a":
             # Dated as the daily candles, with the figures the period candles sum.
             for back, row in enumerate(rows):

@@ -5,8 +5,14 @@
 //   FuturesChipsFrame  the futures and chips page with a 60-day ratio
 //                      chart, four bar charts of seven days, 20 futures
 //                      rows and both boards full.
+//   FuturesSubscribeAll the futures feed subscribing 250 contracts'
+//                      destinations from scratch over in-memory connections
+//                      that answer at once: the time until every one is
+//                      active (connections open on a scheduler worker, 30
+//                      destinations each). Counter connections: sockets used.
 #include <benchmark/benchmark.h>
 
+#include "Vexo/base/asynctask.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
@@ -26,14 +32,19 @@
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/mainui.h"
 #include "source/shell/rtcontext.h"
+#include "tests/support/memorysocket.h"
 
 #include <GLES/gl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -240,5 +251,54 @@ void BM_FuturesChipsFrame(benchmark::State& state)
     });
 }
 BENCHMARK(BM_FuturesChipsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FuturesSubscribeAll(benchmark::State& state)
+{
+    setenv("MORVANTESKA_HOST", "127.0.0.1:9", 1);
+    TaskScheduler scheduler;
+    if (!scheduler.Start(1)) {
+        state.SkipWithError("no scheduler");
+        return;
+    }
+    std::vector<std::string> destinations;
+    for (int i = 0; i < kContracts; ++i)
+        destinations.push_back("/topic/futures.current.Z" + std::to_string(100 + i));
+    const std::string accepted = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n";
+    const std::string connected = std::string("\x81\x27" "CONNECTED\nversion:1.1\nheart-beat:0,0\n\n", 40) + '\0';
+    size_t connections = 0;
+    bool complete = true;
+    for (auto _ : state) {
+        auto feed = std::make_unique<BrisvaneFutureStomp>();
+        feed->SetSocketFactory([&accepted, &connected](bool) {
+            auto shared = std::make_shared<MemorySocket::Shared>();
+            shared->incoming.push_back(accepted);
+            shared->incoming.push_back(connected);
+            return std::make_unique<MemorySocket>(shared);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::seconds(20);
+        std::vector<std::string> ids(destinations.size());
+        size_t active = 0;
+        while (active < destinations.size() && std::chrono::steady_clock::now() < deadline) {
+            active = 0;
+            for (size_t i = 0; i < destinations.size(); ++i)
+                active += feed->Subscribe(destinations[i], ids[i]);
+            feed->Tick(0.0f);
+            if (active < destinations.size())
+                std::this_thread::yield();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        complete = complete && active == destinations.size();
+        connections = feed->SocketCount();
+        feed.reset();
+    }
+    scheduler.Stop();
+    unsetenv("MORVANTESKA_HOST");
+    if (!complete)
+        state.SkipWithError("not every destination became active");
+    state.counters["destinations"] = static_cast<double>(destinations.size());
+    state.counters["connections"] = static_cast<double>(connections);
+}
+BENCHMARK(BM_FuturesSubscribeAll)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

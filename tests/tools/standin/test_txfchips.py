@@ -1,0 +1,75 @@
+"""The futures and chips page's data: chips rows dated on the daily candles' days
+across month ends, and the investor symbols' signed seven-day history."""
+
+import json
+import unittest
+
+import test_fundamentals
+from standin_case import ServerCase
+
+import txfchips  # the stand-in's folder is on the path once standin_case is in
+
+
+class DatingTest(unittest.TestCase):
+    def test_chips_take_the_calendar_days_newest_first(self):
+        rows = [["x", "1"] for _ in range(3)] + [[], "not a row"]
+        txfchips.chips_rows(rows)
+        self.assertEqual([row[0] for row in rows[:3]], ["20261211", "20261210", "20261209"])
+        self.assertEqual(rows[3:], [[], "not a row"])
+
+    def test_history_of_investor_symbols_and_others(self):
+        # (symbol, the nets wanted in column 5 of the first rows, or None when left alone)
+        cases = [("Y9999", ["1234.0", "950.0", "-1234.0", "-950.0"]), ("GB999", None), ("AZ999", None),
+                 ("2330", "untouched")]
+        for symbol, nets in cases:
+            with self.subTest(symbol=symbol):
+                rows = [["d", "s", "", "1", "2", "3", "4"] for _ in range(7)] + [["short"]]
+                txfchips.history_rows(symbol, rows)
+                if nets == "untouched":
+                    self.assertTrue(all(row == ["d", "s", "", "1", "2", "3", "4"] for row in rows[:7]))
+                    continue
+                self.assertEqual([row[0] for row in rows[:7]],
+                                 ["202612%02d" % d for d in range(11, 4, -1)])
+                self.assertTrue(all(row[1] == symbol for row in rows[:7]))
+                if nets:
+                    self.assertEqual([row[5] for row in rows[:4]], nets)
+                values = [float(row[5]) for row in rows[:7]]
+                self.assertTrue(all(-5000 <= v <= 5000 for v in values))
+                self.assertEqual(rows[7], ["short"])
+
+
+class ChipsServedTest(ServerCase):
+    token = test_fundamentals.FundamentalsTest.token
+
+    def get(self, path, token):
+        status, _, body = self.fetch("GET", "/kez2-api/" + path, headers={"Authorization": "Bearer " + token})
+        self.assertEqual(status, 200, path)
+        return json.loads(body)["Data"]
+
+    def test_chips_join_the_index_candles_across_month_ends(self):
+        token = self.token()
+        chips = self.get("api/data/BU1-10012a/TXF/60", token)
+        candles = self.get("api/data/BU1-10001a/Y9999/60", token)
+        self.assertEqual(len(chips), 60)
+        self.assertTrue(all(len(row) >= 17 for row in chips))
+        chip_dates = [row[0] for row in chips]
+        self.assertEqual(chip_dates, [row[0] for row in reversed(candles)])
+        for month_end in ("20261031", "20261101", "20261130", "20261201"):
+            self.assertIn(month_end, chip_dates)
+        self.assertEqual(len(set(chip_dates)), 60)
+
+    def test_every_investor_symbol_has_seven_days(self):
+        token = self.token()
+        for symbol in txfchips.INVESTOR_SYMBOLS:
+            with self.subTest(symbol=symbol):
+                rows = self.get("api/data/BU1-10003a/%s/7" % symbol, token)
+                self.assertEqual(len(rows), 7)
+                self.assertEqual([row[0] for row in rows], ["202612%02d" % d for d in range(11, 4, -1)])
+                self.assertTrue(all(row[1] == symbol for row in rows))
+                nets = [float(row[txfchips.HISTORY_NET_COLUMN]) for row in rows]
+                if symbol == "Y9999":
+                    self.assertEqual(nets[:4], list(txfchips.Y9999_NETS))
+
+
+if __name__ == "__main__":
+    unittest.main()

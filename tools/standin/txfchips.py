@@ -1,0 +1,48 @@
+"""The index-futures chips and the institutional history the futures and chips page
+charts, dated on the one market calendar of flowrows.py so that they join the daily
+candles (candles.py, BU1-10001a):
+
+- chips rows (BU1-10012a/TXF/<n>) carry, newest first, the dates of the last n daily
+  candles, so with 60 rows they span the end of October and of November and every
+  row finds the Y9999 close of its day;
+- the institutional history of the investor symbols (BU1-10003a/<symbol>/<n>: the
+  foreign, trust and dealer groups of the three investor types, and GB999) is dated
+  the same way, newest first, with a signed net in column 5 (hundreds of millions x
+  100). Y9999's first rows hold the net figures whose texts change form: 1234 (shown
+  as a whole number) and 950 (shown with one decimal), then their negatives.
+Other symbols keep the generic rows of fundamentals.py.
+"""
+
+import random
+
+import flowrows
+
+INVESTOR_SYMBOLS = ("Y9999", "X9999", "Z9999", "GB999", "OY999", "OX999", "OZ999", "AY999", "AX999", "AZ999")
+HISTORY_NET_COLUMN = 5
+Y9999_NETS = (1234.0, 950.0, -1234.0, -950.0)
+
+
+def chips_rows(rows):
+    """Dates the generic chips rows (column 0) newest first on the candles' days."""
+    for back, row in enumerate(rows):
+        if isinstance(row, list) and row:
+            row[0] = flowrows.day(back)
+    return rows
+
+
+def history_rows(symbol, rows):
+    """Dates an investor symbol's history rows and gives them signed nets; other
+    symbols' rows are left as they are."""
+    if symbol not in INVESTOR_SYMBOLS:
+        return rows
+    rng = random.Random("investor/" + symbol)
+    for back, row in enumerate(rows):
+        if not isinstance(row, list) or len(row) <= HISTORY_NET_COLUMN:
+            continue
+        row[0] = flowrows.day(back)
+        row[1] = symbol
+        net = rng.uniform(-5000.0, 5000.0)
+        if symbol == "Y9999" and back < len(Y9999_NETS):
+            net = Y9999_NETS[back]
+        row[HISTORY_NET_COLUMN] = "%.1f" % net
+    return rows
