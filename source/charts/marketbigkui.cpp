@@ -22,6 +22,9 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/screendrawing.h"
+
+#include <GLES/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +35,7 @@ namespace {
 
 constexpr int kPriceFormatId = 9;
 constexpr int kFirstMarkColorId = 10022;
+constexpr int kFirstSeriesColorId = 10027;
 constexpr float kLimitUpFactor = 1.1f;
 constexpr float kLimitDownFactor = 0.9f;
 const char* const kMarkLabels[MarketBigKUI::kLevelMarks] = {"VP", "H2", "H1", "L1", "L2"};
@@ -102,6 +106,20 @@ std::string Format(const char* format, int a, int b, int c, int d, int e, int f)
 
 Color Opaque(int r, int g, int b) { return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
+Color WithAlpha(Color color, float alpha)
+{
+    color.a = alpha;
+    return color;
+}
+
+const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
+const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kHourGrid{0.3f, 0.3f, 0.3f, 1.0f};
+const Color kVolumeBar = Opaque(119, 122, 255);
+const Color kAreaRise = Opaque(255, 62, 39);
+const Color kAreaFall = Opaque(49, 169, 49);
+
 Control* BoundControl(CustomUI* screen, const char* name)
 {
     YRObject* object = screen->GetProject().FindObject(name);
@@ -137,11 +155,25 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     matchList_ = dynamic_cast<ListBox*>(BoundControl(this, "MatchListBox"));
     legend_ = dynamic_cast<ListBox*>(BoundControl(this, "InfoListBox"));
     highLowButton_ = dynamic_cast<Button*>(BoundControl(this, "HLDayButton"));
+    xPanel_ = BoundControl(this, "XPanel");
+    yPanel_ = BoundControl(this, "YPanel");
+    shinePanel_ = BoundControl(this, "ShinePanel");
+    shineCenterPanel_ = BoundControl(this, "ShineCenterPanel");
+    numLabel_ = dynamic_cast<Label*>(BoundControl(this, "NumLabel"));
+    dateLabel_ = dynamic_cast<Label*>(BoundControl(this, "DateLabel"));
+    markLabel_ = dynamic_cast<Label*>(BoundControl(this, "MarkLabel"));
+    xLabel_ = dynamic_cast<Label*>(BoundControl(this, "XLabel"));
+    yLabel_ = dynamic_cast<Label*>(BoundControl(this, "YLabel"));
+    noDataLabel_ = dynamic_cast<Label*>(BoundControl(this, "NoDataLabel"));
     // Templates and parts shown only when used.
     for (const char* name : {"XPanel", "YPanel", "LockButton", "ShinePanel", "ShineCenterPanel", "TrianglePanel",
                              "NoDataLabel", "NumLabel", "DateLabel", "XLabel", "YLabel", "MarkLabel", "CheckButton"})
         if (Control* control = BoundControl(this, name))
             control->Hide();
+    if (realTimePanel_)
+        realTimePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);
+    if (volumePanel_)
+        volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintVolume);
     if (lockButton_)
         lockButton_->handlers.onClick = [this](Control*) {
             if (lockButton_)
@@ -783,4 +815,337 @@ void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
     default: break;
     }
     ScalableViewUI::OnEvent(event, handled);
+}
+
+void MarketBigKUI::SetLegendChecked(int row, bool checked)
+{
+    if (row >= 0 && row < kLegendRows)
+        legendChecked_[row] = checked;
+}
+
+float MarketBigKUI::MinuteX(int seconds) const
+{
+    return static_cast<float>(seconds) * GetItemWidth() / 60.0f + GetScrollOffset();
+}
+
+float MarketBigKUI::PriceY(double price) const
+{
+    const double span = priceTop_ - priceBottom_;
+    const float height = realTimePanel_ ? static_cast<float>(realTimePanel_->Height) : 0.0f;
+    if (!(span > 0.0) || !std::isfinite(span))
+        return 0.0f;
+    return static_cast<float>((priceTop_ - price) * height / span);
+}
+
+void MarketBigKUI::PaintChart(Control*)
+{
+    Control* panel = realTimePanel_;
+    if (!panel)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    // Price and hour labels sit outside the panel: no clip until the series.
+    panel->GetCanvas().SetClipRect(nullptr);
+    if (numLabel_)
+        for (const AxisLabel& label : priceLabels_) {
+            const int labelTop = ClampToInt(static_cast<double>(top + H * label.position) - numLabel_->Height / 2.0);
+            if (label.boxColor.a > 0.0f) {
+                SetDrawColor(&label.boxColor);
+                FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop),
+                         static_cast<float>(numLabel_->Width), static_cast<float>(numLabel_->Height));
+            }
+            numLabel_->Caption = label.text;
+            numLabel_->Font.textColor = label.textColor;
+            PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
+        }
+    for (const AxisLabel& hour : hourLabels_) {
+        const float x = hour.position * GetContentWidth() + GetScrollOffset();
+        if (x < 0.0f || x > W)
+            continue;
+        SetDrawColor(&kHourGrid);
+        DrawLine(left + x, top, left + x, top + H, 1.0f);
+        if (!dateLabel_)
+            continue;
+        const float width = static_cast<float>(dateLabel_->Width);
+        const float labelX = std::max(0.0f, std::min(x - width / 2.0f, W - width));
+        dateLabel_->Caption = hour.text;
+        PaintControlMoved(dateLabel_, ClampToInt(static_cast<double>(left + labelX)) - dateLabel_->Left,
+                          panel->Top + panel->Height - dateLabel_->Top);
+    }
+    if (minutes_.empty()) {
+        if (!noDataLabel_)
+            return;
+        const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
+                             noDataLabel_->Top + noDataLabel_->Height);
+        noDataLabel_->Width = panel->Width;
+        noDataLabel_->Height = panel->Height;
+        PaintControlMoved(noDataLabel_, panel->Left - noDataLabel_->Left, panel->Top - noDataLabel_->Top);
+        noDataLabel_->Width = keep.Width();
+        noDataLabel_->Height = keep.Height();
+        return;
+    }
+    const double span = priceTop_ - priceBottom_;
+    if (!(largestVolume_ > 0) || !(span > 0.0) || !std::isfinite(span))
+        return;
+    // The canvas's clip is in the panel's own pixels.
+    const ShapeRect clip(0, 0, panel->Width, panel->Height);
+    panel->GetCanvas().SetClipRect(&clip);
+    const bool candles = GetVisibleCount() == GetMinVisible();
+    if (candles) {
+        for (const MarketMinute& m : minutes_)
+            if (m.close > 0)
+                DrawCandle(panel, MinuteX(m.seconds), GetItemWidth() * 0.5f, m.open, m.high, m.low, m.close,
+                           static_cast<float>(priceTop_), static_cast<float>(priceBottom_), 0.0f, 0.0f, H);
+    } else {
+        PaintPriceLine(panel);
+        PaintShine(panel);
+    }
+    PaintOverlays(panel);
+    const int count = static_cast<int>(minutes_.size());
+    if (highest_ >= 0 && highest_ < count)
+        PaintDayExtreme(panel, minutes_[static_cast<size_t>(highest_)], true);
+    if (lowest_ >= 0 && lowest_ < count && lowest_ != highest_)
+        PaintDayExtreme(panel, minutes_[static_cast<size_t>(lowest_)], false);
+    // Level tags stick to the panel's edges, and the cursor's time sits below it.
+    panel->GetCanvas().SetClipRect(nullptr);
+    PaintLevels(panel);
+    PaintCursor(panel);
+}
+
+void MarketBigKUI::PaintPriceLine(Control* panel)
+{
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float H = static_cast<float>(panel->Height);
+    const float refY = PriceY(reference_);
+    // Lines in two runs (one per side's colour) and the band as one strip.
+    std::vector<ColoredVertex> lines;
+    std::vector<ColoredVertex> band;
+    lines.reserve(minutes_.size() * 4);
+    band.reserve(minutes_.size() * 2 + 8);
+    auto shade = [&](float x, float y, bool above) {
+        float alpha = 0.0f;
+        if (above && refY > 0.0f)
+            alpha = 127.0f * (refY - y) / refY;
+        else if (!above && H - refY > 0.0f)
+            alpha = 127.0f * (y - refY) / (H - refY);
+        const Color& side = above ? kAreaRise : kAreaFall;
+        band.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(side, alpha / 255.0f)));
+        band.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(side, 0.0f)));
+    };
+    auto line = [&](float x1, float y1, float x2, float y2, const Color& colour) {
+        lines.push_back(MakeColoredVertex(left + x1, top + y1, colour));
+        lines.push_back(MakeColoredVertex(left + x2, top + y2, colour));
+    };
+    bool havePrevious = false;
+    float px = 0.0f, py = 0.0f;
+    float previousClose = 0.0f;
+    const float reference = static_cast<float>(reference_);
+    for (const MarketMinute& m : minutes_) {
+        if (!(m.close > 0))
+            continue;
+        const float x = MinuteX(m.seconds);
+        const float y = PriceY(m.close);
+        if (havePrevious) {
+            const bool crosses = (previousClose > reference && m.close < reference) ||
+                                 (previousClose < reference && m.close > reference);
+            if (crosses && y != py) {
+                const float t = (refY - py) / (y - py);
+                const float cx = px + (x - px) * t;
+                line(px, py, cx, refY, PriceColor(reference, previousClose));
+                line(cx, refY, x, y, PriceColor(reference, m.close));
+                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaRise, 0.0f)));
+                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaFall, 0.0f)));
+            } else {
+                // Ending on the reference: the side the segment came from.
+                const float side = m.close == reference ? previousClose : m.close;
+                line(px, py, x, y, PriceColor(reference, side));
+            }
+        }
+        shade(x, y, m.close > reference);
+        px = x;
+        py = y;
+        previousClose = m.close;
+        havePrevious = true;
+    }
+    if (!band.empty())
+        DrawColoredArrays(band.data(), static_cast<int>(band.size()), GL_TRIANGLE_STRIP);
+    if (!lines.empty())
+        DrawColoredLines(lines, 1.0f);
+}
+
+void MarketBigKUI::PaintShine(Control* panel)
+{
+    if (!shinePanel_ || minutes_.empty())
+        return;
+    const MarketMinute& last = minutes_.back();
+    const float W = static_cast<float>(panel->Width);
+    const float x = MinuteX(last.seconds);
+    const float half = shinePanel_->Width / 2.0f;
+    if (!IsClockAtOrAfter(startHour_, startMinute_) || !IsClockAtOrBefore(endHour_, endMinute_) ||
+        last.seconds >= sessionSeconds_ - 60 || x < -half || x > W + half)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float y = PriceY(last.close);
+    const float p = blinkPhase_ < 1.0f ? blinkPhase_ : 2.0f - blinkPhase_;
+    const float reference = static_cast<float>(reference_);
+    const Color side = last.close > reference ? kRise : (last.close < reference ? kFall : kWhite);
+    const Color halo = WithAlpha(side, p);
+    const float side1 = static_cast<float>(shinePanel_->Width);
+    SetDrawColor(&halo);
+    FillRect(left + x - side1 / 2.0f, top + y - side1 / 2.0f, side1, side1);
+    if (!shineCenterPanel_)
+        return;
+    const Color centre = WithAlpha(kWhite, 0.5f * p + 0.5f);
+    const float side2 = static_cast<float>(shineCenterPanel_->Width);
+    SetDrawColor(&centre);
+    FillRect(left + x - side2 / 2.0f, top + y - side2 / 2.0f, side2, side2);
+}
+
+void MarketBigKUI::PaintOverlays(Control* panel)
+{
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    std::vector<float> points;
+    for (int k = 0; k < kSeriesCount; ++k) {
+        if (!legendChecked_[k])
+            continue;
+        points.clear();
+        bool started = false;
+        float px = 0.0f, py = 0.0f;
+        for (const SeriesPoint& point : series_[k]) {
+            if (point.seconds < 0)
+                continue;
+            const float x = MinuteX(point.seconds);
+            // A point without a value keeps the line at its last price.
+            if (point.value == 0 && !started)
+                continue;
+            const float y = point.value == 0 ? py : PriceY(point.value);
+            if (started && x >= 0.0f && py >= 0.0f) {
+                if (k == kSeriesAverage) {
+                    points.insert(points.end(), {left + px, top + py, left + x, top + y});
+                } else {
+                    points.insert(points.end(), {left + px, top + py, left + x, top + py});
+                    points.insert(points.end(), {left + x, top + py, left + x, top + y});
+                }
+            }
+            started = true;
+            px = x;
+            py = y;
+        }
+        if (points.empty())
+            continue;
+        const Color colour = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
+        SetDrawColor(&colour);
+        DrawLines(points, 1.0f);
+    }
+}
+
+void MarketBigKUI::PaintDayExtreme(Control* panel, const MarketMinute& minute, bool high)
+{
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    const float x = MinuteX(minute.seconds);
+    if (x < 0.0f || x > W)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float value = high ? minute.high : minute.low;
+    const float y = PriceY(value);
+    if (GetVisibleCount() != GetMinVisible()) {
+        const Color line = PriceColor(static_cast<float>(reference_), minute.close);
+        SetDrawColor(&line);
+        DrawLine(left + x, top + PriceY(minute.close), left + x, top + y, 1.0f);
+    }
+    if (!markLabel_)
+        return;
+    const int mw = markLabel_->Width;
+    const int mh = markLabel_->Height;
+    const int lx = std::max(0, std::min(ClampToInt(static_cast<double>(x) - mw / 2.0), panel->Width - mw));
+    int ly = high ? ClampToInt(static_cast<double>(y)) - mh : ClampToInt(static_cast<double>(y));
+    ly = std::max(0, std::min(ly, ClampToInt(static_cast<double>(H)) - mh));
+    markLabel_->Caption = PriceText(value);
+    PaintControlMoved(markLabel_, panel->Left + lx - markLabel_->Left, panel->Top + ly - markLabel_->Top);
+    const Color& outline = high ? kAreaRise : kAreaFall;
+    SetDrawColor(&outline);
+    DrawRectOutline(static_cast<float>(panel->Left + lx), static_cast<float>(panel->Top + ly), static_cast<float>(mw),
+                    static_cast<float>(mh), 1.0f);
+}
+
+void MarketBigKUI::PaintLevels(Control* panel)
+{
+    for (int k = 0; k < kLevelMarks; ++k) {
+        const LevelMark& mark = marks_[k];
+        if (!legendChecked_[kSeriesCount + k] || mark.price == 0)
+            continue;
+        DrawPriceLevel(panel, numLabel_, priceTop_, priceBottom_, mark.price, Color::FromPacked(mark.color),
+                       mark.priceText, true, kWhite);
+    }
+}
+
+void MarketBigKUI::PaintCursor(Control* panel)
+{
+    if (!lockButton_ || !lockButton_->Visible || cursorX_ < 0 || cursorY_ < 0)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    const float cx = static_cast<float>(cursorX_);
+    const float cy = static_cast<float>(cursorY_);
+    SetDrawColor(&kWhite);
+    DrawLine(left + cx, top, left + cx, top + H, 1.0f);
+    DrawLine(left, top + cy, left + W, top + cy, 1.0f);
+    const int below = panel->Top + panel->Height;
+    if (xPanel_) {
+        const float l = std::max(0.0f, std::min(cx - xPanel_->Width / 2.0f, W - xPanel_->Width));
+        const int x = ClampToInt(static_cast<double>(left + l));
+        PaintControlMoved(xPanel_, x - xPanel_->Left, below - xPanel_->Top);
+        if (xLabel_)
+            PaintControlMoved(xLabel_, x - xLabel_->Left, below + xPanel_->Height - xLabel_->Height - xLabel_->Top);
+    }
+    for (Control* c : {yPanel_, static_cast<Control*>(yLabel_)})
+        if (c)
+            PaintControlMoved(c, 0, ClampToInt(static_cast<double>(top + cy) - c->Height / 2.0) - c->Top);
+}
+
+void MarketBigKUI::PaintVolume(Control*)
+{
+    Control* panel = volumePanel_;
+    if (!panel || minutes_.empty() || !(largestVolume_ > 0))
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    const float half = GetItemWidth() * 0.5f;
+    const bool bars = half > 2.0f;
+    std::vector<ColoredVertex> vertices;
+    vertices.reserve(minutes_.size() * (bars ? 6 : 2));
+    for (const MarketMinute& m : minutes_) {
+        const float x = MinuteX(m.seconds);
+        if (x < 0.0f || x > W)
+            continue;
+        const float y = top + static_cast<float>((largestVolume_ - m.minuteVolume) * H / largestVolume_);
+        if (bars) {
+            const float l = left + x - half / 2.0f;
+            const float r = left + x + half / 2.0f;
+            vertices.push_back(MakeColoredVertex(l, y, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(r, top + H, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
+        } else {
+            vertices.push_back(MakeColoredVertex(left + x, y, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBar));
+        }
+    }
+    if (bars)
+        DrawColoredTriangles(vertices);
+    else
+        DrawColoredLines(vertices, 1.0f);
 }

@@ -123,6 +123,9 @@ public:
     int GetLowest() const { return lowest_; }
     bool IsDirty() const { return dirty_; }
     float GetCountdown(int which) const { return countdowns_[which < 0 || which > 2 ? 0 : which]; }
+    float GetBlinkPhase() const { return blinkPhase_; }
+    int GetCursorX() const { return cursorX_; }
+    int GetCursorY() const { return cursorY_; }
     AnalyseKUI* GetEmbeddedScreen() const { return embedded_; }
     ListBox* GetMatchList() const { return matchList_; }
     Control* GetRealTimePanel() const { return realTimePanel_; }
@@ -140,6 +143,21 @@ public:
     int GetMaxVisible() override { return sessionSeconds_ / 60; }
     int GetItemCount() override { return sessionSeconds_ / 60; }
 
+    // Legend rows: the overlay lines, then the level marks; a line or a
+    // level is drawn only while its row is checked.
+    static constexpr int kLegendRows = kSeriesCount + kLevelMarks;
+    bool IsLegendChecked(int row) const { return row >= 0 && row < kLegendRows && legendChecked_[row]; }
+    void SetLegendChecked(int row, bool checked);
+
+    // Control callbacks.
+    void PaintChart(Control* sender);
+    void PaintVolume(Control* sender);
+
+    // x of a minute in the chart panel's pixels.
+    float MinuteX(int seconds) const;
+    // y of a price in the chart panel's pixels; 0 on a flat scale.
+    float PriceY(double price) const;
+
 private:
     enum { kCandlesCountdown = 0, kHistory3Countdown = 1, kHistory5Countdown = 2 };
 
@@ -149,6 +167,12 @@ private:
     void BuildHourLabels();
     void BuildOverlay(int series, int period, int64_t sessionStart);
     void SetLimits();
+    void PaintPriceLine(Control* panel);
+    void PaintShine(Control* panel);
+    void PaintOverlays(Control* panel);
+    void PaintDayExtreme(Control* panel, const MarketMinute& minute, bool high);
+    void PaintLevels(Control* panel);
+    void PaintCursor(Control* panel);
     // The price text of string-table text 9.
     static std::string PriceText(double price);
 
@@ -187,6 +211,7 @@ private:
     int cursorX_ = -1;
     int cursorY_ = -1;
     float blinkPhase_ = 0;
+    bool legendChecked_[kLegendRows] = {true, true, true, true, true, true, true, true};
 
     Control* bgPanel_ = nullptr;
     Control* leftBasePanel_ = nullptr;
@@ -200,5 +225,15 @@ private:
     ListBox* matchList_ = nullptr;
     ListBox* legend_ = nullptr;
     Button* highLowButton_ = nullptr;
+    Control* xPanel_ = nullptr;
+    Control* yPanel_ = nullptr;
+    Control* shinePanel_ = nullptr;
+    Control* shineCenterPanel_ = nullptr;
+    Label* numLabel_ = nullptr;
+    Label* dateLabel_ = nullptr;
+    Label* markLabel_ = nullptr;
+    Label* xLabel_ = nullptr;
+    Label* yLabel_ = nullptr;
+    Label* noDataLabel_ = nullptr;
     AnalyseKUI* embedded_ = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/label.h"
+#include "source/shell/layoutfitting.h"
 
 #include <GLES/gl.h>
 
@@ -167,6 +169,38 @@ void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices)
 {
     glActiveTexture(GL_TEXTURE0);
     DrawColoredArrays(vertices.data(), static_cast<int>(vertices.size()), GL_TRIANGLES);
+}
+
+void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bottomPrice, double value,
+                    const Color& colour, const std::string& text, bool dashed, const Color& tagText)
+{
+    // A level is drawn as this many dashes across the panel.
+    constexpr int kDashes = 40;
+    const double span = topPrice - bottomPrice;
+    if (!panel || !(span > 0.0) || !std::isfinite(span))
+        return;
+    const float W = static_cast<float>(panel->Width);
+    const int H = panel->Height;
+    const int y = ClampToInt(std::trunc((topPrice - value) * H / span));
+    const int c = std::max(0, std::min(y, H));
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    if (y >= 0 && y <= H) {
+        SetDrawColor(&colour);
+        if (dashed)
+            DrawDashedLine(left, top + y, left + W, top + y, 1.0f, kDashes);
+        else
+            DrawLine(left, top + y, left + W, top + y, 1.0f);
+    }
+    if (!tagLabel)
+        return;
+    const int labelTop = panel->Top + c - tagLabel->Height / 2;
+    SetDrawColor(&colour);
+    FillRect(static_cast<float>(tagLabel->Left), static_cast<float>(labelTop), static_cast<float>(tagLabel->Width),
+             static_cast<float>(tagLabel->Height));
+    tagLabel->Caption = text;
+    tagLabel->Font.textColor = tagText;
+    PaintControlMoved(tagLabel, 0, labelTop - tagLabel->Top);
 }
 
 void DrawTexturedFan(Control* control, float x, float y, const std::vector<float>& points, const Color& color)
