@@ -1,11 +1,14 @@
 #include "source/charts/marketbigkui.h"
 
 #include "Vexo/base/timeutil.h"
+#include "Vexo/display/image.h"
+#include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
@@ -23,6 +26,7 @@
 #include "source/net/subscribedfuture.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/screendrawing.h"
+#include "source/shell/ui_scrollctrl.h"
 
 #include <GLES/gl.h>
 
@@ -36,6 +40,14 @@ namespace {
 constexpr int kPriceFormatId = 9;
 constexpr int kFirstMarkColorId = 10022;
 constexpr int kFirstSeriesColorId = 10027;
+constexpr int kFirstSeriesIconId = 10036;
+constexpr int kHighLowDownTextId = 10043;
+constexpr int kHighLowUpTextId = 10044;
+constexpr int kDayLineId = 123;
+constexpr int kMinuteLineId = 124;
+constexpr int kRiseArrowId = 1, kFallArrowId = 2, kFlatArrowId = 3;
+constexpr int kKeyDownEvent = 19;
+constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 constexpr float kLimitUpFactor = 1.1f;
 constexpr float kLimitDownFactor = 0.9f;
 const char* const kMarkLabels[MarketBigKUI::kLevelMarks] = {"VP", "H2", "H1", "L1", "L2"};
@@ -134,6 +146,8 @@ Control* BoundControl(CustomUI* screen, const char* name)
 MarketBigKUI::MarketBigKUI(int kind) : kind_(kind)
 {
     sessionSeconds_ = 16200;
+    for (Color& colour : legendColor_)
+        colour = Color{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 MarketBigKUI::~MarketBigKUI() = default;
@@ -154,7 +168,7 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     description_ = dynamic_cast<HTMLViewer*>(BoundControl(this, "Description"));
     matchList_ = dynamic_cast<ListBox*>(BoundControl(this, "MatchListBox"));
     legend_ = dynamic_cast<ListBox*>(BoundControl(this, "InfoListBox"));
-    highLowButton_ = dynamic_cast<Button*>(BoundControl(this, "HLDayButton"));
+    highLowButton_ = dynamic_cast<BitButton*>(BoundControl(this, "HLDayButton"));
     xPanel_ = BoundControl(this, "XPanel");
     yPanel_ = BoundControl(this, "YPanel");
     shinePanel_ = BoundControl(this, "ShinePanel");
@@ -170,8 +184,23 @@ void MarketBigKUI::OnCreate(CreateContext* context)
                              "NoDataLabel", "NumLabel", "DateLabel", "XLabel", "YLabel", "MarkLabel", "CheckButton"})
         if (Control* control = BoundControl(this, name))
             control->Hide();
-    if (realTimePanel_)
-        realTimePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);
+    checkButton_ = dynamic_cast<BitButton*>(BoundControl(this, "CheckButton"));
+    if (realTimePanel_) {
+        ControlHandlers& h = realTimePanel_->handlers;
+        h.onDoubleClick = ControlHandlers::Bind(this, &MarketBigKUI::OnChartDoubleClick);
+        h.onMouseDown = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseDown);
+        h.onMouseMove = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseMove);
+        h.onMouseUp = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseUp);
+        h.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);
+    }
+    if (highLowButton_) {
+        highLowButton_->Down = true;
+        highLowButton_->handlers.onClick = ControlHandlers::Bind(this, &MarketBigKUI::OnHighLowClick);
+    }
+    if (legend_) {
+        legend_->handlers.onMouseUp = ControlHandlers::Bind(this, &MarketBigKUI::OnLegendMouseUp);
+        legend_->handlers.onDrawItem = ControlHandlers::Bind(this, &MarketBigKUI::DrawLegendItem);
+    }
     if (volumePanel_)
         volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintVolume);
     if (lockButton_)
@@ -237,6 +266,7 @@ void MarketBigKUI::OnVisibleChanged(bool visible)
     ClearData();
     SetKind(kind_);
     SetVisibleCount(GetMaxVisible(), true);
+    ShowHighLowMode();
     cursorX_ = cursorY_ = -1;
     if (embedded)
         embedded->SetVisible(true);
@@ -790,6 +820,24 @@ void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
         ScalableViewUI::OnEvent(event, handled);
         return;
     }
+    if (event.id == kKeyDownEvent && IsLocked()) {
+        const int last = static_cast<int>(minutes_.size()) - 1;
+        if (event.value == kKeyLeft) {
+            cursorIndex_ = std::max(0, cursorIndex_ - 1);
+            UpdateCursorInfo();
+        } else if (event.value == kKeyRight) {
+            cursorIndex_ = std::max(0, std::min(cursorIndex_ + 1, last));
+            UpdateCursorInfo();
+        } else if ((event.value == kKeyUp || event.value == kKeyDown) && realTimePanel_ &&
+                   realTimePanel_->Height > 0) {
+            cursorY_ += event.value == kKeyUp ? -1 : 1;
+            if (yLabel_)
+                yLabel_->Caption = PriceText(priceTop_ - (priceTop_ - priceBottom_) * cursorY_ / realTimePanel_->Height);
+        }
+        if (handled)
+            *handled = true;
+        return;
+    }
     switch (event.id) {
     case kEventDailyReset:
         ClearData();
@@ -1148,4 +1196,181 @@ void MarketBigKUI::PaintVolume(Control*)
         DrawColoredTriangles(vertices);
     else
         DrawColoredLines(vertices, 1.0f);
+}
+
+bool MarketBigKUI::IsLocked() const { return lockButton_ && lockButton_->Visible; }
+
+void MarketBigKUI::OnChartDoubleClick(Control*, int, int x, int y)
+{
+    if (!lockButton_)
+        return;
+    if (IsLocked()) {
+        lockButton_->Hide();
+        UpdateCursorInfo();
+        return;
+    }
+    lockButton_->Show();
+    pointerX_ = x;
+    pointerY_ = y;
+    FindCursorRecord();
+}
+
+void MarketBigKUI::OnChartMouseDown(Control*, int, int x, int y)
+{
+    if (IsLocked() || !moveBar_)
+        return;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    scroller->Attach(moveBar_, false, false);
+    scroller->Press(static_cast<float>(x), static_cast<float>(y));
+}
+
+void MarketBigKUI::OnChartMouseMove(Control*, int x, int y)
+{
+    if (IsLocked()) {
+        pointerX_ = x;
+        pointerY_ = y;
+        FindCursorRecord();
+        return;
+    }
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (!scroller->IsPressed())
+        return;
+    scroller->Drag(static_cast<float>(x), static_cast<float>(y));
+    OnMoveScroll(moveBar_);
+}
+
+void MarketBigKUI::OnChartMouseUp(Control*, int, int x, int y)
+{
+    if (IsLocked())
+        return;
+    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
+}
+
+void MarketBigKUI::OnHighLowClick(Control*)
+{
+    highLowMode_ = (highLowMode_ + 1) % 3;
+    ShowHighLowMode();
+}
+
+void MarketBigKUI::ShowHighLowMode()
+{
+    if (highLowButton_) {
+        highLowButton_->Down = highLowMode_ != 2;
+        if (highLowMode_ != 2)
+            highLowButton_->DownGlyph = highLowMode_ == 0 ? highLowButton_->Glyph : highLowButton_->DisableGlyph;
+        highLowButton_->Caption = StringPreset::GetString(highLowButton_->Down ? kHighLowDownTextId : kHighLowUpTextId);
+    }
+    UpdateCursorInfo();
+}
+
+void MarketBigKUI::OnLegendMouseUp(Control*, int, int x, int y)
+{
+    if (!legend_)
+        return;
+    const int item = legend_->ItemAtPoint(x, y);
+    if (item < 0 || item >= 2 * kLegendRows || item % 2 != 0)
+        return;
+    legendChecked_[item / 2] = !legendChecked_[item / 2];
+}
+
+bool MarketBigKUI::DrawLegendItem(Control*, int item, const ShapeRect& rect)
+{
+    if (!legend_ || minutes_.empty() || item < 0 || item >= 2 * kLegendRows)
+        return true;
+    const int row = item / 2;
+    DrawLegendCell(legend_, checkButton_, item, rect, legendText_[row], legendColor_[row], legendIcon_[row],
+                   legendChecked_[row]);
+    return true;
+}
+
+void MarketBigKUI::FindCursorRecord()
+{
+    if (minutes_.empty() || pointerX_ < 0 || pointerY_ < 0)
+        return;
+    const float width = static_cast<float>(GetViewportWidth());
+    const float q = GetItemWidth() * 0.25f;
+    const float px = static_cast<float>(pointerX_);
+    bool found = false;
+    for (size_t i = 0; i < minutes_.size(); ++i) {
+        const float x = MinuteX(minutes_[i].seconds);
+        if (x < 0.0f || x > width)
+            continue;
+        if (px >= x - q && px <= x + q) {
+            cursorIndex_ = static_cast<int>(i);
+            found = true;
+            break;
+        }
+        if (px < x - q) {
+            cursorIndex_ = i == 0 ? 0 : static_cast<int>(i) - 1;
+            found = true;
+            break;
+        }
+    }
+    if (!found && MinuteX(minutes_.back().seconds) < px)
+        cursorIndex_ = static_cast<int>(minutes_.size()) - 1;
+    UpdateCursorInfo();
+}
+
+void MarketBigKUI::UpdateCursorInfo()
+{
+    if (description_)
+        description_->Document.Clear();
+    if (minutes_.empty()) {
+        if (description_)
+            description_->LoadDocument();
+        return;
+    }
+    // Records reloaded shorter than the locked index: the last one.
+    cursorIndex_ = std::max(0, std::min(cursorIndex_, static_cast<int>(minutes_.size()) - 1));
+    const MarketMinute& m = IsLocked() ? minutes_[static_cast<size_t>(cursorIndex_)] : minutes_.back();
+    const MarketMinute* heaviest = nullptr;
+    for (const MarketMinute& r : minutes_) {
+        if (r.seconds > m.seconds)
+            break;
+        if (!heaviest || r.minuteVolume > heaviest->minuteVolume)
+            heaviest = &r;
+    }
+    cursorX_ = ClampToInt(std::trunc(static_cast<double>(MinuteX(m.seconds))));
+    cursorY_ = ClampToInt(std::trunc(static_cast<double>(PriceY(m.close))));
+    if (xLabel_)
+        xLabel_->Caption = m.time;
+    if (yLabel_)
+        yLabel_->Caption = PriceText(m.close);
+    const float reference = static_cast<float>(reference_);
+    if (description_) {
+        description_->Document.Add(StringPreset::GetString(
+            kMinuteLineId, m.time, FormatPriceChange(reference, m.close, true, true, true, false),
+            FormatPriceChange(reference, m.average, false, false, true, false), BigNumber(m.minuteVolume)));
+        description_->Document.Add("<br>");
+        description_->Document.Add(StringPreset::GetString(
+            kDayLineId, FormatPriceChange(reference, static_cast<float>(dayOpen_), false, false, true, false),
+            FormatPriceChange(reference, static_cast<float>(dayHigh_), false, false, true, false),
+            FormatPriceChange(reference, static_cast<float>(dayLow_), false, false, true, false),
+            BigNumber(m.cumulative)));
+    }
+    TextureCache* cache = TextureCache::Current();
+    for (int k = 0; k < kSeriesCount; ++k) {
+        const SeriesPoint* point = FindSeriesPoint(k, m.seconds);
+        if (!point)
+            continue;
+        const int arrow = point->change > 0 ? kRiseArrowId : (point->change < 0 ? kFallArrowId : kFlatArrowId);
+        legendText_[k] = ": " + PriceText(point->value) + StringPreset::GetString(arrow);
+        legendColor_[k] = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
+        legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(kFirstSeriesIconId + k)) : nullptr;
+    }
+    if (heaviest) {
+        marks_[0].label = kMarkLabels[0];
+        marks_[0].price = heaviest->close;
+        marks_[0].color = ParseHexColor(StringPreset::GetString(kFirstMarkColorId)).ToRGBA32();
+    }
+    for (int k = 0; k < kLevelMarks; ++k) {
+        LevelMark& mark = marks_[k];
+        if (mark.label.empty())
+            continue;
+        mark.priceText = mark.price == 0 ? "-" : PriceText(mark.price);
+        legendText_[kSeriesCount + k] = mark.label + ": " + mark.priceText;
+        legendColor_[kSeriesCount + k].FromRGBA32(mark.color);
+    }
+    if (description_)
+        description_->LoadDocument();
 }

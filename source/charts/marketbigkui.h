@@ -9,9 +9,12 @@
 #include <vector>
 
 class AnalyseKUI;
+class BitButton;
 class Button;
 class Control;
 class HTMLViewer;
+class Image;
+struct ShapeRect;
 class Label;
 class ListBox;
 
@@ -149,7 +152,25 @@ public:
     bool IsLegendChecked(int row) const { return row >= 0 && row < kLegendRows && legendChecked_[row]; }
     void SetLegendChecked(int row, bool checked);
 
+    // The read-out, the level marks and the legend for the cursor minute
+    // (the locked one, else the last).
+    void UpdateCursorInfo();
+    // The cursor minute from the pointer's x, then UpdateCursorInfo.
+    void FindCursorRecord();
+    bool IsLocked() const;
+    int GetCursorIndex() const { return cursorIndex_; }
+    int GetHighLowMode() const { return highLowMode_; }
+    const std::string& GetLegendText(int row) const { return legendText_[row < 0 || row >= kLegendRows ? 0 : row]; }
+
     // Control callbacks.
+    void OnChartDoubleClick(Control* sender, int button, int x, int y);
+    void OnChartMouseDown(Control* sender, int button, int x, int y);
+    void OnChartMouseMove(Control* sender, int x, int y);
+    void OnChartMouseUp(Control* sender, int button, int x, int y);
+    // Advances the high/low mode, then shows it on the button.
+    void OnHighLowClick(Control* sender);
+    void OnLegendMouseUp(Control* sender, int button, int x, int y);
+    bool DrawLegendItem(Control* sender, int item, const ShapeRect& rect);
     void PaintChart(Control* sender);
     void PaintVolume(Control* sender);
 
@@ -167,6 +188,7 @@ private:
     void BuildHourLabels();
     void BuildOverlay(int series, int period, int64_t sessionStart);
     void SetLimits();
+    void ShowHighLowMode();
     void PaintPriceLine(Control* panel);
     void PaintShine(Control* panel);
     void PaintOverlays(Control* panel);
@@ -212,6 +234,13 @@ private:
     int cursorY_ = -1;
     float blinkPhase_ = 0;
     bool legendChecked_[kLegendRows] = {true, true, true, true, true, true, true, true};
+    std::string legendText_[kLegendRows];
+    Color legendColor_[kLegendRows];
+    Image* legendIcon_[kLegendRows] = {};
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+    int cursorIndex_ = 0;
+    int highLowMode_ = 2;
 
     Control* bgPanel_ = nullptr;
     Control* leftBasePanel_ = nullptr;
@@ -224,7 +253,7 @@ private:
     HTMLViewer* description_ = nullptr;
     ListBox* matchList_ = nullptr;
     ListBox* legend_ = nullptr;
-    Button* highLowButton_ = nullptr;
+    BitButton* highLowButton_ = nullptr;
     Control* xPanel_ = nullptr;
     Control* yPanel_ = nullptr;
     Control* shinePanel_ = nullptr;
@@ -235,5 +264,6 @@ private:
     Label* xLabel_ = nullptr;
     Label* yLabel_ = nullptr;
     Label* noDataLabel_ = nullptr;
+    BitButton* checkButton_ = nullptr;
     AnalyseKUI* embedded_ = nullptr;
 };

@@ -888,33 +888,7 @@ bool FightingViewUI::DrawLegendItem(Control*, int item, const ShapeRect& rect)
     if (!legendList_ || records_.empty() || item < 0 || item >= kLegendItems)
         return true;
     const LegendEntry& entry = legend_[static_cast<size_t>(item / 2)];
-    Canvas& canvas = legendList_->GetCanvas();
-    const int h = legendList_->ItemHeight;
-    if (item % 2 == 0) {
-        const int side = ClampToInt(std::trunc(0.8 * h));
-        canvas.MoveTo(rect.left, (rect.top + rect.bottom - side) / 2);
-        canvas.SetPenColor(entry.colour);
-        if (checkButton_)
-            canvas.DrawGlyphSized(side, side, entry.shown ? checkButton_->DownGlyph : checkButton_->Glyph, true);
-        return true;
-    }
-    canvas.MoveTo(rect.left, rect.top + h / 2);
-    if (entry.icon && entry.icon->GetHeight() > 0) {
-        const int d = ClampToInt(std::trunc(0.9 * h));
-        const int w = entry.icon->GetWidth() * d / entry.icon->GetHeight();
-        int x = 0, y = 0;
-        canvas.GetPenPos(x, y);
-        canvas.MoveTo(x, (rect.top + rect.bottom - d) / 2);
-        canvas.SetPenColor(kWhite);
-        canvas.StretchDraw(w, d, entry.icon);
-        canvas.MoveTo(x + w, y);
-    }
-    TextStyle style = legendList_->Font;
-    style.textColor = entry.colour;
-    style.hAlign = TextStyle::AlignLeft;
-    style.vAlign = TextStyle::VAlignCenter;
-    canvas.SetTextStyle(style);
-    canvas.TextOut(entry.text);
+    DrawLegendCell(legendList_, checkButton_, item, rect, entry.text, entry.colour, entry.icon, entry.shown);
     return true;
 }
 

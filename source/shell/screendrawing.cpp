@@ -5,7 +5,10 @@
 #include "Vexo/display/image.h"
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/label.h"
 #include "source/shell/layoutfitting.h"
 
@@ -201,6 +204,40 @@ void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bot
     tagLabel->Caption = text;
     tagLabel->Font.textColor = tagText;
     PaintControlMoved(tagLabel, 0, labelTop - tagLabel->Top);
+}
+
+void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const ShapeRect& rect, const std::string& text,
+                    const Color& colour, Image* icon, bool checked)
+{
+    if (!list)
+        return;
+    Canvas& canvas = list->GetCanvas();
+    const int h = list->ItemHeight;
+    if (item % 2 == 0) {
+        const int side = ClampToInt(std::trunc(0.8 * h));
+        canvas.MoveTo(rect.left, (rect.top + rect.bottom - side) / 2);
+        canvas.SetPenColor(colour);
+        if (checkButton)
+            canvas.DrawGlyphSized(side, side, checked ? checkButton->DownGlyph : checkButton->Glyph, true);
+        return;
+    }
+    canvas.MoveTo(rect.left, rect.top + h / 2);
+    if (icon && icon->GetHeight() > 0) {
+        const int d = ClampToInt(std::trunc(0.9 * h));
+        const int w = icon->GetWidth() * d / icon->GetHeight();
+        int x = 0, y = 0;
+        canvas.GetPenPos(x, y);
+        canvas.MoveTo(x, (rect.top + rect.bottom - d) / 2);
+        canvas.SetPenColor(Color{1.0f, 1.0f, 1.0f, 1.0f});
+        canvas.StretchDraw(w, d, icon);
+        canvas.MoveTo(x + w, y);
+    }
+    TextStyle style = list->Font;
+    style.textColor = colour;
+    style.hAlign = TextStyle::AlignLeft;
+    style.vAlign = TextStyle::VAlignCenter;
+    canvas.SetTextStyle(style);
+    canvas.TextOut(text);
 }
 
 void DrawTexturedFan(Control* control, float x, float y, const std::vector<float>& points, const Color& color)

@@ -89,6 +89,17 @@ protected:
                       hour, minute, second, previous);
         ASSERT_TRUE(Index(topic)->ParseBody(data));
     }
+    // 09:00 .. 09:59 of the main index against a reference of 17000: the
+    // first minute at 17100, then 17050 to 09:29, 16950 after, the last at
+    // its own price; ten more traded every minute.
+    void FillHour(double last = 16900)
+    {
+        const std::string topic = StringPreset::GetString(3003);
+        for (int m = 0; m < 60; ++m) {
+            const double price = m == 0 ? 17100 : m == 59 ? last : m < 30 ? 17050 : 16950;
+            IndexRow(topic, 9, m, 0, price, 10.0 * (m + 1));
+        }
+    }
     SubscribedFuture* Future(const std::string& topic)
     {
         auto* future = dynamic_cast<SubscribedFuture*>(futures->FindSubscription(topic));

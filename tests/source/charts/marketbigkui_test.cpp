@@ -5,6 +5,12 @@
 // showing empties.
 #include "marketbigkfixture.h"
 
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitbutton.h"
+
+#include <cmath>
+
 #include "Vexo/base/clock.h"
 #include "Vexo/crypto/base64.h"
 #include "Vexo/crypto/gzip.h"
@@ -378,6 +384,144 @@ TEST_F(MarketBigKTest, ManyAndBadRowsNeverBreakTheDay)
         page->Update(0.016f);
     }
     EXPECT_TRUE(page->GetQuoteId().empty());
+}
+
+TEST_F(MarketBigKTest, TheLockedCursorStepsMinuteByMinuteBetweenTheEnds)
+{
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    ASSERT_EQ(page->GetMinutes().size(), 60u);
+    ASSERT_FALSE(page->IsLocked());
+    // Double-clicking on 09:02 locks the cursor there.
+    page->OnChartDoubleClick(nullptr, 0, static_cast<int>(std::lround(page->MinuteX(2 * 60))), 10);
+    ASSERT_TRUE(page->IsLocked());
+    EXPECT_EQ(page->GetCursorIndex(), 2);
+    struct Step {
+        int key;
+        int index;
+    } steps[] = {{37, 1}, {37, 0}, {37, 0}, {39, 1}, {39, 2}};
+    for (const Step& step : steps) {
+        UIEvent event(19, step.key, 0, nullptr);
+        bool handled = false;
+        page->OnEvent(event, &handled);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(page->GetCursorIndex(), step.index) << step.key;
+    }
+    // The crosshair on the cursor minute's close.
+    EXPECT_EQ(page->GetCursorX(), static_cast<int>(page->MinuteX(2 * 60)));
+    EXPECT_EQ(page->GetCursorY(), static_cast<int>(page->PriceY(17050)));
+    // Right past the last minute stays on it; any other key is swallowed.
+    page->OnChartDoubleClick(nullptr, 0, static_cast<int>(std::lround(page->MinuteX(58 * 60))), 10);
+    EXPECT_FALSE(page->IsLocked());
+    page->OnChartDoubleClick(nullptr, 0, static_cast<int>(std::lround(page->MinuteX(58 * 60))), 10);
+    ASSERT_TRUE(page->IsLocked());
+    for (int key : {39, 39, 39, 65}) {
+        UIEvent event(19, key, 0, nullptr);
+        bool handled = false;
+        page->OnEvent(event, &handled);
+        EXPECT_TRUE(handled);
+    }
+    EXPECT_EQ(page->GetCursorIndex(), 59);
+    // A pointer beyond the last minute takes the last one.
+    page->OnChartMouseMove(nullptr, static_cast<int>(page->MinuteX(200 * 60)), 10);
+    EXPECT_EQ(page->GetCursorIndex(), 59);
+    // The lock button unlocks; unlocked, the arrows reach the base class.
+    Control* lock = page->GetProject().FindObject("LockButton")->GetControl();
+    lock->handlers.onClick(lock);
+    EXPECT_FALSE(page->IsLocked());
+    UIEvent left(19, 37, 0, nullptr);
+    page->OnEvent(left, nullptr);
+    EXPECT_EQ(page->GetCursorIndex(), 59);
+}
+
+TEST_F(MarketBigKTest, TheReadOutAndLegendFollowTheCursorMinute)
+{
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    page->UpdateCursorInfo();
+    // Unlocked: the last minute. Every minute traded ten, so the first is the heaviest.
+    const auto* average = page->FindSeriesPoint(MarketBigKUI::kSeriesAverage, 59 * 60);
+    ASSERT_NE(average, nullptr);
+    const int arrow = average->change > 0 ? 1 : average->change < 0 ? 2 : 3;
+    EXPECT_EQ(page->GetLegendText(MarketBigKUI::kSeriesAverage),
+              ": " + StringPreset::GetString(9, static_cast<double>(average->value)) + StringPreset::GetString(arrow));
+    EXPECT_EQ(page->GetLevelMark(0).label, "VP");
+    EXPECT_FLOAT_EQ(page->GetLevelMark(0).price, 17100.0f);
+    EXPECT_EQ(page->GetLegendText(3), "VP: " + StringPreset::GetString(9, 17100.0));
+    // Levels not yet known stay out of the legend.
+    EXPECT_EQ(page->GetLegendText(4), "");
+    auto* description = dynamic_cast<HTMLViewer*>(page->GetProject().FindObject("Description")->GetControl());
+    ASSERT_NE(description, nullptr);
+    ASSERT_EQ(description->Document.Count(), 3);
+    EXPECT_NE(description->Document[0].find("09:59"), std::string::npos) << description->Document[0];
+}
+
+TEST_F(MarketBigKTest, TheLegendTogglesOnItsCheckCellsOnly)
+{
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    auto* legend = dynamic_cast<ListBox*>(page->GetProject().FindObject("InfoListBox")->GetControl());
+    ASSERT_NE(legend, nullptr);
+    ASSERT_GT(legend->ItemHeight, 0);
+    // Cells by point: row r's check cell, then its text cell.
+    struct Case {
+        int row;
+        bool checkCell;
+        bool toggles;
+    } cases[] = {{0, true, true}, {2, false, false}, {5, true, true}, {0, true, true}};
+    bool checked[MarketBigKUI::kLegendRows];
+    for (int r = 0; r < MarketBigKUI::kLegendRows; ++r)
+        checked[r] = page->IsLegendChecked(r);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int item = 2 * c.row + (c.checkCell ? 0 : 1);
+        int x = -1, y = -1;
+        for (int py = 0; py < legend->Height && x < 0; ++py)
+            for (int px = 0; px < legend->Width; px += 2)
+                if (legend->ItemAtPoint(px, py) == item) {
+                    x = px;
+                    y = py;
+                    break;
+                }
+        ASSERT_GE(x, 0) << "cell " << item << " not on the list";
+        page->OnLegendMouseUp(legend, 0, x, y);
+        if (c.toggles)
+            checked[c.row] = !checked[c.row];
+        for (int r = 0; r < MarketBigKUI::kLegendRows; ++r)
+            EXPECT_EQ(page->IsLegendChecked(r), checked[r]) << r;
+    }
+}
+
+TEST_F(MarketBigKTest, TheHighLowButtonCyclesItsModesGlyphsAndTexts)
+{
+    MarketBigKUI* page = Show(0);
+    auto* button = dynamic_cast<BitButton*>(page->GetProject().FindObject("HLDayButton")->GetControl());
+    ASSERT_NE(button, nullptr);
+    // On show: mode 2, up, the previous day's text.
+    EXPECT_EQ(page->GetHighLowMode(), 2);
+    EXPECT_FALSE(button->Down);
+    EXPECT_EQ(button->Caption, StringPreset::GetString(10044));
+    const Glyph glyph = button->Glyph;
+    const Glyph disabled = button->DisableGlyph;
+    struct Step {
+        int mode;
+        bool down;
+        int text;
+        const Glyph* downGlyph;
+    } steps[] = {{0, true, 10043, &glyph}, {1, true, 10043, &disabled}, {2, false, 10044, nullptr}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode);
+        button->handlers.onClick(button);
+        EXPECT_EQ(page->GetHighLowMode(), step.mode);
+        EXPECT_EQ(button->Down, step.down);
+        EXPECT_EQ(button->Caption, StringPreset::GetString(step.text));
+        if (step.downGlyph) {
+            EXPECT_EQ(button->DownGlyph.image, step.downGlyph->image);
+        }
+    }
 }
 
 }  // namespace

@@ -55,16 +55,10 @@ protected:
         MarketBigKTest::TearDown();
     }
 
-    // 09:00 .. 09:59 of the main index against a reference of 17000: the
-    // first minute at 17100, then 17050 to 09:29, 16950 after, the last at
-    // its own price; ten more traded every minute.
+    // The hour of the fixture on a page at the design size.
     MarketBigKUI* ShowHour(double last = 16900)
     {
-        const std::string topic = StringPreset::GetString(3003);
-        for (int m = 0; m < 60; ++m) {
-            const double price = m == 0 ? 17100 : m == 59 ? last : m < 30 ? 17050 : 16950;
-            IndexRow(topic, 9, m, 0, price, 10.0 * (m + 1));
-        }
+        FillHour(last);
         MarketBigKUI* page = new MarketBigKUI(0);
         EXPECT_TRUE(page->Open(false));
         page->ResizeTo(kW, kH);
