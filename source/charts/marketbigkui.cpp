@@ -24,6 +24,7 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
+#include "source/realtime/closelevels.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -1358,6 +1359,15 @@ void MarketBigKUI::UpdateCursorInfo()
         legendColor_[k] = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
         legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(kFirstSeriesIconId + k)) : nullptr;
     }
+    GameCenter* center = GameCenter::Get();
+    double levels[CloseLevels::kCount];
+    const double price = highLowMode_ == 1 ? minutes_.back().close : m.close;
+    if (center &&
+        CloseLevels::Find(center->CandleList(GameCenter::kCandleDay), m.dateTime, highLowMode_, price, levels))
+        for (int k = 0; k < CloseLevels::kCount; ++k) {
+            marks_[1 + k].label = kMarkLabels[1 + k];
+            marks_[1 + k].price = static_cast<float>(levels[k]);
+        }
     if (heaviest) {
         marks_[0].label = kMarkLabels[0];
         marks_[0].price = heaviest->close;

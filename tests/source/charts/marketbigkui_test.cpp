@@ -524,4 +524,72 @@ TEST_F(MarketBigKTest, TheHighLowButtonCyclesItsModesGlyphsAndTexts)
     }
 }
 
+TEST_F(MarketBigKTest, TheHighAndLowLevelsComeFromTheDailyClosesAroundEachModesPrice)
+{
+    // Daily closes before today, then today's own candle (never counted).
+    const struct {
+        const char* key;
+        float close;
+    } candles[] = {{"20261207", 17010}, {"20261208", 17010}, {"20261209", 17030}, {"20261210", 17000},
+                   {"20261211", 16000}};
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    for (const auto& c : candles) {
+        auto* candle = new GameCenter::CandleChartData;
+        candle->key = c.key;
+        candle->close = c.close;
+        center->CandleList(GameCenter::kCandleDay).Append(candle);
+    }
+    page->Reload();
+    // The cursor locked on 09:01 (17050); the last minute is at 16900.
+    page->OnChartDoubleClick(nullptr, 0, static_cast<int>(std::lround(page->MinuteX(60))), 10);
+    ASSERT_EQ(page->GetCursorIndex(), 1);
+    auto* button = page->GetProject().FindObject("HLDayButton")->GetControl();
+    struct Step {
+        int clicks;
+        int mode;
+        float h2, h1, l1, l2;
+    } steps[] = {
+        // Around yesterday's close over the sessions before it.
+        {0, 2, 17030, 17010, 0, 0},
+        // Around the cursor minute, yesterday included.
+        {1, 0, 0, 0, 17030, 17010},
+        // Around the last price.
+        {1, 1, 17010, 17000, 0, 0},
+        {1, 2, 17030, 17010, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode);
+        for (int i = 0; i < step.clicks; ++i)
+            button->handlers.onClick(button);
+        if (step.clicks == 0)
+            page->UpdateCursorInfo();
+        ASSERT_EQ(page->GetHighLowMode(), step.mode);
+        const float expected[] = {step.h2, step.h1, step.l1, step.l2};
+        const char* labels[] = {"H2", "H1", "L1", "L2"};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(page->GetLevelMark(1 + k).label, labels[k]);
+            EXPECT_FLOAT_EQ(page->GetLevelMark(1 + k).price, expected[k]) << labels[k];
+            const std::string text = expected[k] == 0 ? "-" : StringPreset::GetString(9, static_cast<double>(expected[k]));
+            EXPECT_EQ(page->GetLegendText(4 + k), std::string(labels[k]) + ": " + text);
+        }
+    }
+}
+
+TEST_F(MarketBigKTest, WithoutEarlierDailyCandlesTheLevelsStayUnset)
+{
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    auto* candle = new GameCenter::CandleChartData;
+    candle->key = "20261211";
+    candle->close = 17010;
+    center->CandleList(GameCenter::kCandleDay).Append(candle);
+    page->Reload();
+    page->UpdateCursorInfo();
+    for (int k = 1; k < MarketBigKUI::kLevelMarks; ++k) {
+        EXPECT_EQ(page->GetLevelMark(k).label, "") << k;
+        EXPECT_FLOAT_EQ(page->GetLevelMark(k).price, 0.0f) << k;
+    }
+}
+
 }  // namespace

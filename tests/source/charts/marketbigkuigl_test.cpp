@@ -6,10 +6,12 @@
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/texturecache.h"
 #include "platform/headlessgl.h"
+#include "source/market/markethelpers.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "support/fixedmetricsfont.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +21,7 @@ constexpr uint32_t kRise = 0xFF273EFFu;    // #ff3e27
 constexpr uint32_t kFall = 0xFF31A931u;    // #31a931
 constexpr uint32_t kVolume = 0xFFFF7A77u;  // #777aff
 constexpr uint32_t kAverage = 0xFFE8E8E8u; // string 10029, #e8e8e8
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 bool Near(uint32_t a, uint32_t b)
 {
@@ -180,6 +183,58 @@ TEST_F(MarketBigKPixelsTest, TheLiveMinutesDotBlinksOnlyInSession)
         EXPECT_EQ(Near(Pixel(x, y), kFall), c.drawn) << std::hex << Pixel(x, y);
         page->Close();
         manager->Update(0.0f);
+    }
+}
+
+TEST_F(MarketBigKPixelsTest, TheLockedCursorCrossesThePanelInWhite)
+{
+    MarketBigKUI* page = ShowHour();
+    Control* panel = page->GetRealTimePanel();
+    // 09:40 on 16950.
+    page->OnChartDoubleClick(panel, 0, static_cast<int>(std::lround(page->MinuteX(40 * 60))), 10);
+    ASSERT_TRUE(page->IsLocked());
+    ASSERT_EQ(page->GetCursorIndex(), 40);
+    Draw();
+    const int x = panel->Left + page->GetCursorX();
+    const int y = panel->Top + page->GetCursorY();
+    // Off the price line: high on the vertical, right of the minutes on the horizontal.
+    EXPECT_TRUE(Around(x, panel->Top + 20, kWhite)) << std::hex << Pixel(x, panel->Top + 20);
+    EXPECT_TRUE(Around(panel->Left + panel->Width - 20, y, kWhite));
+    page->OnChartDoubleClick(panel, 0, 0, 0);
+    ASSERT_FALSE(page->IsLocked());
+    Draw();
+    EXPECT_FALSE(Around(x, panel->Top + 20, kWhite));
+}
+
+TEST_F(MarketBigKPixelsTest, TheVolumeLevelDrawsDashedWithItsTagWhileItsRowIsChecked)
+{
+    MarketBigKUI* page = ShowHour();
+    page->UpdateCursorInfo();
+    // Every minute traded ten: the first minute, at 17100, is the heaviest.
+    ASSERT_FLOAT_EQ(page->GetLevelMark(0).price, 17100.0f);
+    // Bring it inside the range: zoomed in, the range hugs the minutes with room above.
+    page->SetVisibleCount(60, true);
+    page->Redraw();
+    Control* panel = page->GetRealTimePanel();
+    const int y = Y(page, 17100);
+    ASSERT_GT(y, panel->Top + 2);
+    Control* tag = Widget(page, "NumLabel");
+    ASSERT_NE(tag, nullptr);
+    const uint32_t colour = ParseHexColor(StringPreset::GetString(10022)).ToRGBA32();
+    struct Case {
+        bool checked;
+        bool drawn;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checked);
+        page->SetLegendChecked(3, c.checked);
+        Draw();
+        // The tag's box, left of its text, and some dash across the panel's right part.
+        EXPECT_EQ(Around(tag->Left + 1, y, colour), c.drawn) << std::hex << Pixel(tag->Left + 1, y);
+        bool dash = false;
+        for (int x = panel->Left + panel->Width / 2; x < panel->Left + panel->Width && !dash; ++x)
+            dash = Near(Pixel(x, y), colour);
+        EXPECT_EQ(dash, c.drawn);
     }
 }
 
