@@ -238,4 +238,43 @@ TEST_F(MarketBigKPixelsTest, TheVolumeLevelDrawsDashedWithItsTagWhileItsRowIsChe
     }
 }
 
+TEST_F(MarketBigKPixelsTest, ALevelOffTheRangeKeepsItsTagAtTheEdgeWithoutItsLine)
+{
+    // Yesterday closed at 17000 after a close of 18000: H1 at 18000, far
+    // above the chart's range; L1 at 16000 far below it.
+    const struct {
+        const char* key;
+        float close;
+    } candles[] = {{"20261208", 16000}, {"20261209", 18000}, {"20261210", 17000}};
+    MarketBigKUI* page = ShowHour();
+    for (const auto& c : candles) {
+        auto* candle = new GameCenter::CandleChartData;
+        candle->key = c.key;
+        candle->close = c.close;
+        center->CandleList(GameCenter::kCandleDay).Append(candle);
+    }
+    page->UpdateCursorInfo();
+    ASSERT_FLOAT_EQ(page->GetLevelMark(2).price, 18000.0f);
+    ASSERT_FLOAT_EQ(page->GetLevelMark(3).price, 16000.0f);
+    Draw();
+    Control* panel = page->GetRealTimePanel();
+    Control* tag = Widget(page, "NumLabel");
+    ASSERT_NE(tag, nullptr);
+    struct Case {
+        int mark;
+        int colourId;
+        int edgeY;
+    } cases[] = {{2, 10024, panel->Top + 1}, {3, 10025, panel->Top + panel->Height - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark);
+        const uint32_t colour = ParseHexColor(StringPreset::GetString(c.colourId)).ToRGBA32();
+        EXPECT_TRUE(Around(tag->Left + 1, c.edgeY, colour)) << std::hex << Pixel(tag->Left + 1, c.edgeY);
+        bool line = false;
+        for (int y = panel->Top; y <= panel->Top + panel->Height && !line; ++y)
+            for (int x = panel->Left + panel->Width / 2; x < panel->Left + panel->Width && !line; x += 3)
+                line = Near(Pixel(x, y), colour);
+        EXPECT_FALSE(line);
+    }
+}
+
 }  // namespace
