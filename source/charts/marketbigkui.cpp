@@ -623,6 +623,7 @@ void MarketBigKUI::BuildSeries()
         for (size_t i = 1; i < points.size(); ++i)
             points[i].change = points[i].value - points[i - 1].value;
     Redraw();
+    UpdateCursorInfo();
 }
 
 void MarketBigKUI::Reload()

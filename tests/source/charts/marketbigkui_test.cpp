@@ -439,8 +439,8 @@ TEST_F(MarketBigKTest, TheReadOutAndLegendFollowTheCursorMinute)
 {
     FillHour();
     MarketBigKUI* page = Show(0);
+    // Reloading refreshes the read-out.
     page->Reload();
-    page->UpdateCursorInfo();
     // Unlocked: the last minute. Every minute traded ten, so the first is the heaviest.
     const auto* average = page->FindSeriesPoint(MarketBigKUI::kSeriesAverage, 59 * 60);
     ASSERT_NE(average, nullptr);
