@@ -1,11 +1,14 @@
 #include "source/charts/marketbigkui.h"
 
 #include "Vexo/base/timeutil.h"
+#include "Vexo/display/image.h"
+#include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
@@ -21,7 +24,12 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
+#include "source/realtime/closelevels.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/screendrawing.h"
+#include "source/shell/ui_scrollctrl.h"
+
+#include <GLES/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +40,15 @@ namespace {
 
 constexpr int kPriceFormatId = 9;
 constexpr int kFirstMarkColorId = 10022;
+constexpr int kFirstSeriesColorId = 10027;
+constexpr int kFirstSeriesIconId = 10036;
+constexpr int kHighLowDownTextId = 10043;
+constexpr int kHighLowUpTextId = 10044;
+constexpr int kDayLineId = 123;
+constexpr int kMinuteLineId = 124;
+constexpr int kRiseArrowId = 1, kFallArrowId = 2, kFlatArrowId = 3;
+constexpr int kKeyDownEvent = 19;
+constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 constexpr float kLimitUpFactor = 1.1f;
 constexpr float kLimitDownFactor = 0.9f;
 const char* const kMarkLabels[MarketBigKUI::kLevelMarks] = {"VP", "H2", "H1", "L1", "L2"};
@@ -102,6 +119,20 @@ std::string Format(const char* format, int a, int b, int c, int d, int e, int f)
 
 Color Opaque(int r, int g, int b) { return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
+Color WithAlpha(Color color, float alpha)
+{
+    color.a = alpha;
+    return color;
+}
+
+const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
+const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kHourGrid{0.3f, 0.3f, 0.3f, 1.0f};
+const Color kVolumeBar = Opaque(119, 122, 255);
+const Color kAreaRise = Opaque(255, 62, 39);
+const Color kAreaFall = Opaque(49, 169, 49);
+
 Control* BoundControl(CustomUI* screen, const char* name)
 {
     YRObject* object = screen->GetProject().FindObject(name);
@@ -116,6 +147,8 @@ Control* BoundControl(CustomUI* screen, const char* name)
 MarketBigKUI::MarketBigKUI(int kind) : kind_(kind)
 {
     sessionSeconds_ = 16200;
+    for (Color& colour : legendColor_)
+        colour = Color{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 MarketBigKUI::~MarketBigKUI() = default;
@@ -136,12 +169,41 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     description_ = dynamic_cast<HTMLViewer*>(BoundControl(this, "Description"));
     matchList_ = dynamic_cast<ListBox*>(BoundControl(this, "MatchListBox"));
     legend_ = dynamic_cast<ListBox*>(BoundControl(this, "InfoListBox"));
-    highLowButton_ = dynamic_cast<Button*>(BoundControl(this, "HLDayButton"));
+    highLowButton_ = dynamic_cast<BitButton*>(BoundControl(this, "HLDayButton"));
+    xPanel_ = BoundControl(this, "XPanel");
+    yPanel_ = BoundControl(this, "YPanel");
+    shinePanel_ = BoundControl(this, "ShinePanel");
+    shineCenterPanel_ = BoundControl(this, "ShineCenterPanel");
+    numLabel_ = dynamic_cast<Label*>(BoundControl(this, "NumLabel"));
+    dateLabel_ = dynamic_cast<Label*>(BoundControl(this, "DateLabel"));
+    markLabel_ = dynamic_cast<Label*>(BoundControl(this, "MarkLabel"));
+    xLabel_ = dynamic_cast<Label*>(BoundControl(this, "XLabel"));
+    yLabel_ = dynamic_cast<Label*>(BoundControl(this, "YLabel"));
+    noDataLabel_ = dynamic_cast<Label*>(BoundControl(this, "NoDataLabel"));
     // Templates and parts shown only when used.
     for (const char* name : {"XPanel", "YPanel", "LockButton", "ShinePanel", "ShineCenterPanel", "TrianglePanel",
                              "NoDataLabel", "NumLabel", "DateLabel", "XLabel", "YLabel", "MarkLabel", "CheckButton"})
         if (Control* control = BoundControl(this, name))
             control->Hide();
+    checkButton_ = dynamic_cast<BitButton*>(BoundControl(this, "CheckButton"));
+    if (realTimePanel_) {
+        ControlHandlers& h = realTimePanel_->handlers;
+        h.onDoubleClick = ControlHandlers::Bind(this, &MarketBigKUI::OnChartDoubleClick);
+        h.onMouseDown = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseDown);
+        h.onMouseMove = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseMove);
+        h.onMouseUp = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseUp);
+        h.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);
+    }
+    if (highLowButton_) {
+        highLowButton_->Down = true;
+        highLowButton_->handlers.onClick = ControlHandlers::Bind(this, &MarketBigKUI::OnHighLowClick);
+    }
+    if (legend_) {
+        legend_->handlers.onMouseUp = ControlHandlers::Bind(this, &MarketBigKUI::OnLegendMouseUp);
+        legend_->handlers.onDrawItem = ControlHandlers::Bind(this, &MarketBigKUI::DrawLegendItem);
+    }
+    if (volumePanel_)
+        volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintVolume);
     if (lockButton_)
         lockButton_->handlers.onClick = [this](Control*) {
             if (lockButton_)
@@ -205,6 +267,7 @@ void MarketBigKUI::OnVisibleChanged(bool visible)
     ClearData();
     SetKind(kind_);
     SetVisibleCount(GetMaxVisible(), true);
+    ShowHighLowMode();
     cursorX_ = cursorY_ = -1;
     if (embedded)
         embedded->SetVisible(true);
@@ -560,6 +623,7 @@ void MarketBigKUI::BuildSeries()
         for (size_t i = 1; i < points.size(); ++i)
             points[i].change = points[i].value - points[i - 1].value;
     Redraw();
+    UpdateCursorInfo();
 }
 
 void MarketBigKUI::Reload()
@@ -758,6 +822,24 @@ void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
         ScalableViewUI::OnEvent(event, handled);
         return;
     }
+    if (event.id == kKeyDownEvent && IsLocked()) {
+        const int last = static_cast<int>(minutes_.size()) - 1;
+        if (event.value == kKeyLeft) {
+            cursorIndex_ = std::max(0, cursorIndex_ - 1);
+            UpdateCursorInfo();
+        } else if (event.value == kKeyRight) {
+            cursorIndex_ = std::max(0, std::min(cursorIndex_ + 1, last));
+            UpdateCursorInfo();
+        } else if ((event.value == kKeyUp || event.value == kKeyDown) && realTimePanel_ &&
+                   realTimePanel_->Height > 0) {
+            cursorY_ += event.value == kKeyUp ? -1 : 1;
+            if (yLabel_)
+                yLabel_->Caption = PriceText(priceTop_ - (priceTop_ - priceBottom_) * cursorY_ / realTimePanel_->Height);
+        }
+        if (handled)
+            *handled = true;
+        return;
+    }
     switch (event.id) {
     case kEventDailyReset:
         ClearData();
@@ -783,4 +865,523 @@ void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
     default: break;
     }
     ScalableViewUI::OnEvent(event, handled);
+}
+
+void MarketBigKUI::SetLegendChecked(int row, bool checked)
+{
+    if (row >= 0 && row < kLegendRows)
+        legendChecked_[row] = checked;
+}
+
+float MarketBigKUI::MinuteX(int seconds) const
+{
+    return static_cast<float>(seconds) * GetItemWidth() / 60.0f + GetScrollOffset();
+}
+
+float MarketBigKUI::PriceY(double price) const
+{
+    const double span = priceTop_ - priceBottom_;
+    const float height = realTimePanel_ ? static_cast<float>(realTimePanel_->Height) : 0.0f;
+    if (!(span > 0.0) || !std::isfinite(span))
+        return 0.0f;
+    return static_cast<float>((priceTop_ - price) * height / span);
+}
+
+void MarketBigKUI::PaintChart(Control*)
+{
+    Control* panel = realTimePanel_;
+    if (!panel)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    // Price and hour labels sit outside the panel: no clip until the series.
+    panel->GetCanvas().SetClipRect(nullptr);
+    if (numLabel_)
+        for (const AxisLabel& label : priceLabels_) {
+            const int labelTop = ClampToInt(static_cast<double>(top + H * label.position) - numLabel_->Height / 2.0);
+            if (label.boxColor.a > 0.0f) {
+                SetDrawColor(&label.boxColor);
+                FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop),
+                         static_cast<float>(numLabel_->Width), static_cast<float>(numLabel_->Height));
+            }
+            numLabel_->Caption = label.text;
+            numLabel_->Font.textColor = label.textColor;
+            PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
+        }
+    for (const AxisLabel& hour : hourLabels_) {
+        const float x = hour.position * GetContentWidth() + GetScrollOffset();
+        if (x < 0.0f || x > W)
+            continue;
+        SetDrawColor(&kHourGrid);
+        DrawLine(left + x, top, left + x, top + H, 1.0f);
+        if (!dateLabel_)
+            continue;
+        const float width = static_cast<float>(dateLabel_->Width);
+        const float labelX = std::max(0.0f, std::min(x - width / 2.0f, W - width));
+        dateLabel_->Caption = hour.text;
+        PaintControlMoved(dateLabel_, ClampToInt(static_cast<double>(left + labelX)) - dateLabel_->Left,
+                          panel->Top + panel->Height - dateLabel_->Top);
+    }
+    if (minutes_.empty()) {
+        if (!noDataLabel_)
+            return;
+        const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
+                             noDataLabel_->Top + noDataLabel_->Height);
+        noDataLabel_->Width = panel->Width;
+        noDataLabel_->Height = panel->Height;
+        PaintControlMoved(noDataLabel_, panel->Left - noDataLabel_->Left, panel->Top - noDataLabel_->Top);
+        noDataLabel_->Width = keep.Width();
+        noDataLabel_->Height = keep.Height();
+        return;
+    }
+    const double span = priceTop_ - priceBottom_;
+    if (!(largestVolume_ > 0) || !(span > 0.0) || !std::isfinite(span))
+        return;
+    // The canvas's clip is in the panel's own pixels.
+    const ShapeRect clip(0, 0, panel->Width, panel->Height);
+    panel->GetCanvas().SetClipRect(&clip);
+    const bool candles = GetVisibleCount() == GetMinVisible();
+    if (candles) {
+        for (const MarketMinute& m : minutes_)
+            if (m.close > 0)
+                DrawCandle(panel, MinuteX(m.seconds), GetItemWidth() * 0.5f, m.open, m.high, m.low, m.close,
+                           static_cast<float>(priceTop_), static_cast<float>(priceBottom_), 0.0f, 0.0f, H);
+    } else {
+        PaintPriceLine(panel);
+        PaintShine(panel);
+    }
+    PaintOverlays(panel);
+    const int count = static_cast<int>(minutes_.size());
+    if (highest_ >= 0 && highest_ < count)
+        PaintDayExtreme(panel, minutes_[static_cast<size_t>(highest_)], true);
+    if (lowest_ >= 0 && lowest_ < count && lowest_ != highest_)
+        PaintDayExtreme(panel, minutes_[static_cast<size_t>(lowest_)], false);
+    // Level tags stick to the panel's edges, and the cursor's time sits below it.
+    panel->GetCanvas().SetClipRect(nullptr);
+    PaintLevels(panel);
+    PaintCursor(panel);
+}
+
+void MarketBigKUI::PaintPriceLine(Control* panel)
+{
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float H = static_cast<float>(panel->Height);
+    const float refY = PriceY(reference_);
+    // Lines in two runs (one per side's colour) and the band as one strip.
+    std::vector<ColoredVertex> lines;
+    std::vector<ColoredVertex> band;
+    lines.reserve(minutes_.size() * 4);
+    band.reserve(minutes_.size() * 2 + 8);
+    auto shade = [&](float x, float y, bool above) {
+        float alpha = 0.0f;
+        if (above && refY > 0.0f)
+            alpha = 127.0f * (refY - y) / refY;
+        else if (!above && H - refY > 0.0f)
+            alpha = 127.0f * (y - refY) / (H - refY);
+        const Color& side = above ? kAreaRise : kAreaFall;
+        band.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(side, alpha / 255.0f)));
+        band.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(side, 0.0f)));
+    };
+    auto line = [&](float x1, float y1, float x2, float y2, const Color& colour) {
+        lines.push_back(MakeColoredVertex(left + x1, top + y1, colour));
+        lines.push_back(MakeColoredVertex(left + x2, top + y2, colour));
+    };
+    bool havePrevious = false;
+    float px = 0.0f, py = 0.0f;
+    float previousClose = 0.0f;
+    const float reference = static_cast<float>(reference_);
+    for (const MarketMinute& m : minutes_) {
+        if (!(m.close > 0))
+            continue;
+        const float x = MinuteX(m.seconds);
+        const float y = PriceY(m.close);
+        if (havePrevious) {
+            const bool crosses = (previousClose > reference && m.close < reference) ||
+                                 (previousClose < reference && m.close > reference);
+            if (crosses && y != py) {
+                const float t = (refY - py) / (y - py);
+                const float cx = px + (x - px) * t;
+                line(px, py, cx, refY, PriceColor(reference, previousClose));
+                line(cx, refY, x, y, PriceColor(reference, m.close));
+                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaRise, 0.0f)));
+                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaFall, 0.0f)));
+            } else {
+                // Ending on the reference: the side the segment came from.
+                const float side = m.close == reference ? previousClose : m.close;
+                line(px, py, x, y, PriceColor(reference, side));
+            }
+        }
+        shade(x, y, m.close > reference);
+        px = x;
+        py = y;
+        previousClose = m.close;
+        havePrevious = true;
+    }
+    if (!band.empty())
+        DrawColoredArrays(band.data(), static_cast<int>(band.size()), GL_TRIANGLE_STRIP);
+    if (!lines.empty())
+        DrawColoredLines(lines, 1.0f);
+}
+
+void MarketBigKUI::PaintShine(Control* panel)
+{
+    if (!shinePanel_ || minutes_.empty())
+        return;
+    const MarketMinute& last = minutes_.back();
+    const float W = static_cast<float>(panel->Width);
+    const float x = MinuteX(last.seconds);
+    const float half = shinePanel_->Width / 2.0f;
+    if (!IsClockAtOrAfter(startHour_, startMinute_) || !IsClockAtOrBefore(endHour_, endMinute_) ||
+        last.seconds >= sessionSeconds_ - 60 || x < -half || x > W + half)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float y = PriceY(last.close);
+    const float p = blinkPhase_ < 1.0f ? blinkPhase_ : 2.0f - blinkPhase_;
+    const float reference = static_cast<float>(reference_);
+    const Color side = last.close > reference ? kRise : (last.close < reference ? kFall : kWhite);
+    const Color halo = WithAlpha(side, p);
+    const float side1 = static_cast<float>(shinePanel_->Width);
+    SetDrawColor(&halo);
+    FillRect(left + x - side1 / 2.0f, top + y - side1 / 2.0f, side1, side1);
+    if (!shineCenterPanel_)
+        return;
+    const Color centre = WithAlpha(kWhite, 0.5f * p + 0.5f);
+    const float side2 = static_cast<float>(shineCenterPanel_->Width);
+    SetDrawColor(&centre);
+    FillRect(left + x - side2 / 2.0f, top + y - side2 / 2.0f, side2, side2);
+}
+
+void MarketBigKUI::PaintOverlays(Control* panel)
+{
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    std::vector<float> points;
+    for (int k = 0; k < kSeriesCount; ++k) {
+        if (!legendChecked_[k])
+            continue;
+        points.clear();
+        bool started = false;
+        float px = 0.0f, py = 0.0f;
+        for (const SeriesPoint& point : series_[k]) {
+            if (point.seconds < 0)
+                continue;
+            const float x = MinuteX(point.seconds);
+            // A point without a value keeps the line at its last price.
+            if (point.value == 0 && !started)
+                continue;
+            const float y = point.value == 0 ? py : PriceY(point.value);
+            if (started && x >= 0.0f && py >= 0.0f) {
+                if (k == kSeriesAverage) {
+                    points.insert(points.end(), {left + px, top + py, left + x, top + y});
+                } else {
+                    points.insert(points.end(), {left + px, top + py, left + x, top + py});
+                    points.insert(points.end(), {left + x, top + py, left + x, top + y});
+                }
+            }
+            started = true;
+            px = x;
+            py = y;
+        }
+        if (points.empty())
+            continue;
+        const Color colour = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
+        SetDrawColor(&colour);
+        DrawLines(points, 1.0f);
+    }
+}
+
+void MarketBigKUI::PaintDayExtreme(Control* panel, const MarketMinute& minute, bool high)
+{
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    const float x = MinuteX(minute.seconds);
+    if (x < 0.0f || x > W)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float value = high ? minute.high : minute.low;
+    const float y = PriceY(value);
+    if (GetVisibleCount() != GetMinVisible()) {
+        const Color line = PriceColor(static_cast<float>(reference_), minute.close);
+        SetDrawColor(&line);
+        DrawLine(left + x, top + PriceY(minute.close), left + x, top + y, 1.0f);
+    }
+    if (!markLabel_)
+        return;
+    const int mw = markLabel_->Width;
+    const int mh = markLabel_->Height;
+    const int lx = std::max(0, std::min(ClampToInt(static_cast<double>(x) - mw / 2.0), panel->Width - mw));
+    int ly = high ? ClampToInt(static_cast<double>(y)) - mh : ClampToInt(static_cast<double>(y));
+    ly = std::max(0, std::min(ly, ClampToInt(static_cast<double>(H)) - mh));
+    markLabel_->Caption = PriceText(value);
+    PaintControlMoved(markLabel_, panel->Left + lx - markLabel_->Left, panel->Top + ly - markLabel_->Top);
+    const Color& outline = high ? kAreaRise : kAreaFall;
+    SetDrawColor(&outline);
+    DrawRectOutline(static_cast<float>(panel->Left + lx), static_cast<float>(panel->Top + ly), static_cast<float>(mw),
+                    static_cast<float>(mh), 1.0f);
+}
+
+void MarketBigKUI::PaintLevels(Control* panel)
+{
+    for (int k = 0; k < kLevelMarks; ++k) {
+        const LevelMark& mark = marks_[k];
+        if (!legendChecked_[kSeriesCount + k] || mark.price == 0)
+            continue;
+        DrawPriceLevel(panel, numLabel_, priceTop_, priceBottom_, mark.price, Color::FromPacked(mark.color),
+                       mark.priceText, true, kWhite);
+    }
+}
+
+void MarketBigKUI::PaintCursor(Control* panel)
+{
+    if (!lockButton_ || !lockButton_->Visible || cursorX_ < 0 || cursorY_ < 0)
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    const float cx = static_cast<float>(cursorX_);
+    const float cy = static_cast<float>(cursorY_);
+    SetDrawColor(&kWhite);
+    DrawLine(left + cx, top, left + cx, top + H, 1.0f);
+    DrawLine(left, top + cy, left + W, top + cy, 1.0f);
+    const int below = panel->Top + panel->Height;
+    if (xPanel_) {
+        const float l = std::max(0.0f, std::min(cx - xPanel_->Width / 2.0f, W - xPanel_->Width));
+        const int x = ClampToInt(static_cast<double>(left + l));
+        PaintControlMoved(xPanel_, x - xPanel_->Left, below - xPanel_->Top);
+        if (xLabel_)
+            PaintControlMoved(xLabel_, x - xLabel_->Left, below + xPanel_->Height - xLabel_->Height - xLabel_->Top);
+    }
+    for (Control* c : {yPanel_, static_cast<Control*>(yLabel_)})
+        if (c)
+            PaintControlMoved(c, 0, ClampToInt(static_cast<double>(top + cy) - c->Height / 2.0) - c->Top);
+}
+
+void MarketBigKUI::PaintVolume(Control*)
+{
+    Control* panel = volumePanel_;
+    if (!panel || minutes_.empty() || !(largestVolume_ > 0))
+        return;
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width);
+    const float H = static_cast<float>(panel->Height);
+    const float half = GetItemWidth() * 0.5f;
+    const bool bars = half > 2.0f;
+    std::vector<ColoredVertex> vertices;
+    vertices.reserve(minutes_.size() * (bars ? 6 : 2));
+    for (const MarketMinute& m : minutes_) {
+        const float x = MinuteX(m.seconds);
+        if (x < 0.0f || x > W)
+            continue;
+        const float y = top + static_cast<float>((largestVolume_ - m.minuteVolume) * H / largestVolume_);
+        if (bars) {
+            const float l = left + x - half / 2.0f;
+            const float r = left + x + half / 2.0f;
+            vertices.push_back(MakeColoredVertex(l, y, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(r, top + H, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
+        } else {
+            vertices.push_back(MakeColoredVertex(left + x, y, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBar));
+        }
+    }
+    if (bars)
+        DrawColoredTriangles(vertices);
+    else
+        DrawColoredLines(vertices, 1.0f);
+}
+
+bool MarketBigKUI::IsLocked() const { return lockButton_ && lockButton_->Visible; }
+
+void MarketBigKUI::OnChartDoubleClick(Control*, int, int x, int y)
+{
+    if (!lockButton_)
+        return;
+    if (IsLocked()) {
+        lockButton_->Hide();
+        UpdateCursorInfo();
+        return;
+    }
+    lockButton_->Show();
+    pointerX_ = x;
+    pointerY_ = y;
+    FindCursorRecord();
+}
+
+void MarketBigKUI::OnChartMouseDown(Control*, int, int x, int y)
+{
+    if (IsLocked() || !moveBar_)
+        return;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    scroller->Attach(moveBar_, false, false);
+    scroller->Press(static_cast<float>(x), static_cast<float>(y));
+}
+
+void MarketBigKUI::OnChartMouseMove(Control*, int x, int y)
+{
+    if (IsLocked()) {
+        pointerX_ = x;
+        pointerY_ = y;
+        FindCursorRecord();
+        return;
+    }
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (!scroller->IsPressed())
+        return;
+    scroller->Drag(static_cast<float>(x), static_cast<float>(y));
+    OnMoveScroll(moveBar_);
+}
+
+void MarketBigKUI::OnChartMouseUp(Control*, int, int x, int y)
+{
+    if (IsLocked())
+        return;
+    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
+}
+
+void MarketBigKUI::OnHighLowClick(Control*)
+{
+    highLowMode_ = (highLowMode_ + 1) % 3;
+    ShowHighLowMode();
+}
+
+void MarketBigKUI::ShowHighLowMode()
+{
+    if (highLowButton_) {
+        highLowButton_->Down = highLowMode_ != 2;
+        if (highLowMode_ != 2)
+            highLowButton_->DownGlyph = highLowMode_ == 0 ? highLowButton_->Glyph : highLowButton_->DisableGlyph;
+        highLowButton_->Caption = StringPreset::GetString(highLowButton_->Down ? kHighLowDownTextId : kHighLowUpTextId);
+    }
+    UpdateCursorInfo();
+}
+
+void MarketBigKUI::OnLegendMouseUp(Control*, int, int x, int y)
+{
+    if (!legend_)
+        return;
+    const int item = legend_->ItemAtPoint(x, y);
+    if (item < 0 || item >= 2 * kLegendRows || item % 2 != 0)
+        return;
+    legendChecked_[item / 2] = !legendChecked_[item / 2];
+}
+
+bool MarketBigKUI::DrawLegendItem(Control*, int item, const ShapeRect& rect)
+{
+    if (!legend_ || minutes_.empty() || item < 0 || item >= 2 * kLegendRows)
+        return true;
+    const int row = item / 2;
+    DrawLegendCell(legend_, checkButton_, item, rect, legendText_[row], legendColor_[row], legendIcon_[row],
+                   legendChecked_[row]);
+    return true;
+}
+
+void MarketBigKUI::FindCursorRecord()
+{
+    if (minutes_.empty() || pointerX_ < 0 || pointerY_ < 0)
+        return;
+    const float width = static_cast<float>(GetViewportWidth());
+    const float q = GetItemWidth() * 0.25f;
+    const float px = static_cast<float>(pointerX_);
+    bool found = false;
+    for (size_t i = 0; i < minutes_.size(); ++i) {
+        const float x = MinuteX(minutes_[i].seconds);
+        if (x < 0.0f || x > width)
+            continue;
+        if (px >= x - q && px <= x + q) {
+            cursorIndex_ = static_cast<int>(i);
+            found = true;
+            break;
+        }
+        if (px < x - q) {
+            cursorIndex_ = i == 0 ? 0 : static_cast<int>(i) - 1;
+            found = true;
+            break;
+        }
+    }
+    if (!found && MinuteX(minutes_.back().seconds) < px)
+        cursorIndex_ = static_cast<int>(minutes_.size()) - 1;
+    UpdateCursorInfo();
+}
+
+void MarketBigKUI::UpdateCursorInfo()
+{
+    if (description_)
+        description_->Document.Clear();
+    if (minutes_.empty()) {
+        if (description_)
+            description_->LoadDocument();
+        return;
+    }
+    // Records reloaded shorter than the locked index: the last one.
+    cursorIndex_ = std::max(0, std::min(cursorIndex_, static_cast<int>(minutes_.size()) - 1));
+    const MarketMinute& m = IsLocked() ? minutes_[static_cast<size_t>(cursorIndex_)] : minutes_.back();
+    const MarketMinute* heaviest = nullptr;
+    for (const MarketMinute& r : minutes_) {
+        if (r.seconds > m.seconds)
+            break;
+        if (!heaviest || r.minuteVolume > heaviest->minuteVolume)
+            heaviest = &r;
+    }
+    cursorX_ = ClampToInt(std::trunc(static_cast<double>(MinuteX(m.seconds))));
+    cursorY_ = ClampToInt(std::trunc(static_cast<double>(PriceY(m.close))));
+    if (xLabel_)
+        xLabel_->Caption = m.time;
+    if (yLabel_)
+        yLabel_->Caption = PriceText(m.close);
+    const float reference = static_cast<float>(reference_);
+    if (description_) {
+        description_->Document.Add(StringPreset::GetString(
+            kMinuteLineId, m.time, FormatPriceChange(reference, m.close, true, true, true, false),
+            FormatPriceChange(reference, m.average, false, false, true, false), BigNumber(m.minuteVolume)));
+        description_->Document.Add("<br>");
+        description_->Document.Add(StringPreset::GetString(
+            kDayLineId, FormatPriceChange(reference, static_cast<float>(dayOpen_), false, false, true, false),
+            FormatPriceChange(reference, static_cast<float>(dayHigh_), false, false, true, false),
+            FormatPriceChange(reference, static_cast<float>(dayLow_), false, false, true, false),
+            BigNumber(m.cumulative)));
+    }
+    TextureCache* cache = TextureCache::Current();
+    for (int k = 0; k < kSeriesCount; ++k) {
+        const SeriesPoint* point = FindSeriesPoint(k, m.seconds);
+        if (!point)
+            continue;
+        const int arrow = point->change > 0 ? kRiseArrowId : (point->change < 0 ? kFallArrowId : kFlatArrowId);
+        legendText_[k] = ": " + PriceText(point->value) + StringPreset::GetString(arrow);
+        legendColor_[k] = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
+        legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(kFirstSeriesIconId + k)) : nullptr;
+    }
+    GameCenter* center = GameCenter::Get();
+    double levels[CloseLevels::kCount];
+    const double price = highLowMode_ == 1 ? minutes_.back().close : m.close;
+    if (center &&
+        CloseLevels::Find(center->CandleList(GameCenter::kCandleDay), m.dateTime, highLowMode_, price, levels))
+        for (int k = 0; k < CloseLevels::kCount; ++k) {
+            marks_[1 + k].label = kMarkLabels[1 + k];
+            marks_[1 + k].price = static_cast<float>(levels[k]);
+        }
+    if (heaviest) {
+        marks_[0].label = kMarkLabels[0];
+        marks_[0].price = heaviest->close;
+        marks_[0].color = ParseHexColor(StringPreset::GetString(kFirstMarkColorId)).ToRGBA32();
+    }
+    for (int k = 0; k < kLevelMarks; ++k) {
+        LevelMark& mark = marks_[k];
+        if (mark.label.empty())
+            continue;
+        mark.priceText = mark.price == 0 ? "-" : PriceText(mark.price);
+        legendText_[kSeriesCount + k] = mark.label + ": " + mark.priceText;
+        legendColor_[kSeriesCount + k].FromRGBA32(mark.color);
+    }
+    if (description_)
+        description_->LoadDocument();
 }

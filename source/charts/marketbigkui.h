@@ -9,9 +9,12 @@
 #include <vector>
 
 class AnalyseKUI;
+class BitButton;
 class Button;
 class Control;
 class HTMLViewer;
+class Image;
+struct ShapeRect;
 class Label;
 class ListBox;
 
@@ -123,6 +126,9 @@ public:
     int GetLowest() const { return lowest_; }
     bool IsDirty() const { return dirty_; }
     float GetCountdown(int which) const { return countdowns_[which < 0 || which > 2 ? 0 : which]; }
+    float GetBlinkPhase() const { return blinkPhase_; }
+    int GetCursorX() const { return cursorX_; }
+    int GetCursorY() const { return cursorY_; }
     AnalyseKUI* GetEmbeddedScreen() const { return embedded_; }
     ListBox* GetMatchList() const { return matchList_; }
     Control* GetRealTimePanel() const { return realTimePanel_; }
@@ -140,6 +146,39 @@ public:
     int GetMaxVisible() override { return sessionSeconds_ / 60; }
     int GetItemCount() override { return sessionSeconds_ / 60; }
 
+    // Legend rows: the overlay lines, then the level marks; a line or a
+    // level is drawn only while its row is checked.
+    static constexpr int kLegendRows = kSeriesCount + kLevelMarks;
+    bool IsLegendChecked(int row) const { return row >= 0 && row < kLegendRows && legendChecked_[row]; }
+    void SetLegendChecked(int row, bool checked);
+
+    // The read-out, the level marks and the legend for the cursor minute
+    // (the locked one, else the last).
+    void UpdateCursorInfo();
+    // The cursor minute from the pointer's x, then UpdateCursorInfo.
+    void FindCursorRecord();
+    bool IsLocked() const;
+    int GetCursorIndex() const { return cursorIndex_; }
+    int GetHighLowMode() const { return highLowMode_; }
+    const std::string& GetLegendText(int row) const { return legendText_[row < 0 || row >= kLegendRows ? 0 : row]; }
+
+    // Control callbacks.
+    void OnChartDoubleClick(Control* sender, int button, int x, int y);
+    void OnChartMouseDown(Control* sender, int button, int x, int y);
+    void OnChartMouseMove(Control* sender, int x, int y);
+    void OnChartMouseUp(Control* sender, int button, int x, int y);
+    // Advances the high/low mode, then shows it on the button.
+    void OnHighLowClick(Control* sender);
+    void OnLegendMouseUp(Control* sender, int button, int x, int y);
+    bool DrawLegendItem(Control* sender, int item, const ShapeRect& rect);
+    void PaintChart(Control* sender);
+    void PaintVolume(Control* sender);
+
+    // x of a minute in the chart panel's pixels.
+    float MinuteX(int seconds) const;
+    // y of a price in the chart panel's pixels; 0 on a flat scale.
+    float PriceY(double price) const;
+
 private:
     enum { kCandlesCountdown = 0, kHistory3Countdown = 1, kHistory5Countdown = 2 };
 
@@ -149,6 +188,13 @@ private:
     void BuildHourLabels();
     void BuildOverlay(int series, int period, int64_t sessionStart);
     void SetLimits();
+    void ShowHighLowMode();
+    void PaintPriceLine(Control* panel);
+    void PaintShine(Control* panel);
+    void PaintOverlays(Control* panel);
+    void PaintDayExtreme(Control* panel, const MarketMinute& minute, bool high);
+    void PaintLevels(Control* panel);
+    void PaintCursor(Control* panel);
     // The price text of string-table text 9.
     static std::string PriceText(double price);
 
@@ -187,6 +233,14 @@ private:
     int cursorX_ = -1;
     int cursorY_ = -1;
     float blinkPhase_ = 0;
+    bool legendChecked_[kLegendRows] = {true, true, true, true, true, true, true, true};
+    std::string legendText_[kLegendRows];
+    Color legendColor_[kLegendRows];
+    Image* legendIcon_[kLegendRows] = {};
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+    int cursorIndex_ = 0;
+    int highLowMode_ = 2;
 
     Control* bgPanel_ = nullptr;
     Control* leftBasePanel_ = nullptr;
@@ -199,6 +253,17 @@ private:
     HTMLViewer* description_ = nullptr;
     ListBox* matchList_ = nullptr;
     ListBox* legend_ = nullptr;
-    Button* highLowButton_ = nullptr;
+    BitButton* highLowButton_ = nullptr;
+    Control* xPanel_ = nullptr;
+    Control* yPanel_ = nullptr;
+    Control* shinePanel_ = nullptr;
+    Control* shineCenterPanel_ = nullptr;
+    Label* numLabel_ = nullptr;
+    Label* dateLabel_ = nullptr;
+    Label* markLabel_ = nullptr;
+    Label* xLabel_ = nullptr;
+    Label* yLabel_ = nullptr;
+    Label* noDataLabel_ = nullptr;
+    BitButton* checkButton_ = nullptr;
     AnalyseKUI* embedded_ = nullptr;
 };

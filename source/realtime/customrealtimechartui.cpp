@@ -50,8 +50,6 @@ const Color kVolume{0x77 / 255.0f, 0x7a / 255.0f, 0xff / 255.0f, 1.0f};
 const Color kAreaRise{0xff / 255.0f, 0x3e / 255.0f, 0x27 / 255.0f, 1.0f};
 const Color kAreaFall{0x31 / 255.0f, 0xa9 / 255.0f, 0x31 / 255.0f, 1.0f};
 const Color kTagText{0.1f, 0.1f, 0.1f, 1.0f};
-// A dashed level is drawn as this many dashes across the panel.
-constexpr int kDashes = 40;
 
 std::string FormatPrice(const std::string& format, double value)
 {
@@ -964,31 +962,7 @@ const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::HeaviestUpTo(c
 void CustomRealtimeChartUI::DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag,
                                            bool dashed, const Color* tagText)
 {
-    const double span = topPrice_ - bottomPrice_;
-    if (!panel || !(span > 0.0) || !std::isfinite(span))
-        return;
-    const float W = static_cast<float>(panel->Width);
-    const int H = panel->Height;
-    const int y = ClampToInt(std::trunc((topPrice_ - value) * H / span));
-    const int c = std::max(0, std::min(y, H));
-    const float left = static_cast<float>(panel->Left);
-    const float top = static_cast<float>(panel->Top);
-    if (y >= 0 && y <= H) {
-        SetDrawColor(&colour);
-        if (dashed)
-            DrawDashedLine(left, top + y, left + W, top + y, 1.0f, kDashes);
-        else
-            DrawLine(left, top + y, left + W, top + y, 1.0f);
-    }
-    if (!numLabel_)
-        return;
-    const int labelTop = panel->Top + c - numLabel_->Height / 2;
-    SetDrawColor(&colour);
-    FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop), static_cast<float>(numLabel_->Width),
-             static_cast<float>(numLabel_->Height));
-    numLabel_->Caption = tag;
-    numLabel_->Font.textColor = tagText ? *tagText : kTagText;
-    PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
+    ::DrawPriceLevel(panel, numLabel_, topPrice_, bottomPrice_, value, colour, tag, dashed, tagText ? *tagText : kTagText);
 }
 
 void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, const std::vector<ShapeRect>& signs)

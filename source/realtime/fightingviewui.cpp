@@ -22,6 +22,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/minuterow.h"
+#include "source/realtime/closelevels.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/shell/layoutfitting.h"
@@ -634,54 +635,10 @@ void FightingViewUI::UpdateLevels(const MinuteRecord& r)
     if (!center || !frame)
         return;
     const std::string dateKey = frame->GetQuoteDateKey();
-    GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
-    // One candle at a time under the list's lock: a worker may replace it.
-    std::vector<double> closes;
-    int found = -1;
-    for (int32_t i = list.Count() - 1; i >= 0; --i) {
-        RefPtr<GameCenter::CandleChartData> candle = list.Get(static_cast<uint32_t>(i));
-        if (candle && candle->Key() < dateKey) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0)
+    const double price = highLowMode_ == 1 ? records_.back().close : r.close;
+    double values[CloseLevels::kCount];
+    if (!CloseLevels::Find(center->CandleList(GameCenter::kCandleDay), dateKey, highLowMode_, price, values))
         return;
-    double n = 0.0;
-    int first = found - (kLevelWindow - 1), last = found;
-    if (highLowMode_ == 2) {
-        RefPtr<GameCenter::CandleChartData> candle = list.Get(static_cast<uint32_t>(found));
-        n = candle ? candle->close : 0.0;
-        first = found - kLevelWindow;
-        last = found - 1;
-    } else if (highLowMode_ == 1) {
-        n = records_.back().close;
-    } else {
-        n = r.close;
-    }
-    std::set<double> above, below;
-    for (int i = std::max(0, first); i <= last; ++i) {
-        RefPtr<GameCenter::CandleChartData> candle = list.Get(static_cast<uint32_t>(i));
-        if (!candle)
-            continue;
-        const double close = candle->close;
-        if (close > n)
-            above.insert(close - n);
-        else if (close < n)
-            below.insert(n - close);
-    }
-    auto nth = [](const std::set<double>& s, size_t k) -> const double* {
-        if (s.size() <= k)
-            return nullptr;
-        auto it = s.begin();
-        std::advance(it, static_cast<long>(k));
-        return &*it;
-    };
-    const double* a1 = nth(above, 0);
-    const double* a2 = nth(above, 1);
-    const double* b1 = nth(below, 0);
-    const double* b2 = nth(below, 1);
-    const double values[4] = {a2 ? n + *a2 : 0.0, a1 ? n + *a1 : 0.0, b1 ? n - *b1 : 0.0, b2 ? n - *b2 : 0.0};
     for (int i = 1; i < kLevels; ++i) {
         ReferenceLevel& level = levels_[static_cast<size_t>(i)];
         level.value = static_cast<float>(values[i - 1]);
@@ -888,33 +845,7 @@ bool FightingViewUI::DrawLegendItem(Control*, int item, const ShapeRect& rect)
     if (!legendList_ || records_.empty() || item < 0 || item >= kLegendItems)
         return true;
     const LegendEntry& entry = legend_[static_cast<size_t>(item / 2)];
-    Canvas& canvas = legendList_->GetCanvas();
-    const int h = legendList_->ItemHeight;
-    if (item % 2 == 0) {
-        const int side = ClampToInt(std::trunc(0.8 * h));
-        canvas.MoveTo(rect.left, (rect.top + rect.bottom - side) / 2);
-        canvas.SetPenColor(entry.colour);
-        if (checkButton_)
-            canvas.DrawGlyphSized(side, side, entry.shown ? checkButton_->DownGlyph : checkButton_->Glyph, true);
-        return true;
-    }
-    canvas.MoveTo(rect.left, rect.top + h / 2);
-    if (entry.icon && entry.icon->GetHeight() > 0) {
-        const int d = ClampToInt(std::trunc(0.9 * h));
-        const int w = entry.icon->GetWidth() * d / entry.icon->GetHeight();
-        int x = 0, y = 0;
-        canvas.GetPenPos(x, y);
-        canvas.MoveTo(x, (rect.top + rect.bottom - d) / 2);
-        canvas.SetPenColor(kWhite);
-        canvas.StretchDraw(w, d, entry.icon);
-        canvas.MoveTo(x + w, y);
-    }
-    TextStyle style = legendList_->Font;
-    style.textColor = entry.colour;
-    style.hAlign = TextStyle::AlignLeft;
-    style.vAlign = TextStyle::VAlignCenter;
-    canvas.SetTextStyle(style);
-    canvas.TextOut(entry.text);
+    DrawLegendCell(legendList_, checkButton_, item, rect, entry.text, entry.colour, entry.icon, entry.shown);
     return true;
 }
 

@@ -5,7 +5,12 @@
 #include "Vexo/display/image.h"
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/label.h"
+#include "source/shell/layoutfitting.h"
 
 #include <GLES/gl.h>
 
@@ -167,6 +172,72 @@ void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices)
 {
     glActiveTexture(GL_TEXTURE0);
     DrawColoredArrays(vertices.data(), static_cast<int>(vertices.size()), GL_TRIANGLES);
+}
+
+void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bottomPrice, double value,
+                    const Color& colour, const std::string& text, bool dashed, const Color& tagText)
+{
+    // A level is drawn as this many dashes across the panel.
+    constexpr int kDashes = 40;
+    const double span = topPrice - bottomPrice;
+    if (!panel || !(span > 0.0) || !std::isfinite(span))
+        return;
+    const float W = static_cast<float>(panel->Width);
+    const int H = panel->Height;
+    const int y = ClampToInt(std::trunc((topPrice - value) * H / span));
+    const int c = std::max(0, std::min(y, H));
+    const float left = static_cast<float>(panel->Left);
+    const float top = static_cast<float>(panel->Top);
+    if (y >= 0 && y <= H) {
+        SetDrawColor(&colour);
+        if (dashed)
+            DrawDashedLine(left, top + y, left + W, top + y, 1.0f, kDashes);
+        else
+            DrawLine(left, top + y, left + W, top + y, 1.0f);
+    }
+    if (!tagLabel)
+        return;
+    const int labelTop = panel->Top + c - tagLabel->Height / 2;
+    SetDrawColor(&colour);
+    FillRect(static_cast<float>(tagLabel->Left), static_cast<float>(labelTop), static_cast<float>(tagLabel->Width),
+             static_cast<float>(tagLabel->Height));
+    tagLabel->Caption = text;
+    tagLabel->Font.textColor = tagText;
+    PaintControlMoved(tagLabel, 0, labelTop - tagLabel->Top);
+}
+
+void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const ShapeRect& rect, const std::string& text,
+                    const Color& colour, Image* icon, bool checked)
+{
+    if (!list)
+        return;
+    Canvas& canvas = list->GetCanvas();
+    const int h = list->ItemHeight;
+    if (item % 2 == 0) {
+        const int side = ClampToInt(std::trunc(0.8 * h));
+        canvas.MoveTo(rect.left, (rect.top + rect.bottom - side) / 2);
+        canvas.SetPenColor(colour);
+        if (checkButton)
+            canvas.DrawGlyphSized(side, side, checked ? checkButton->DownGlyph : checkButton->Glyph, true);
+        return;
+    }
+    canvas.MoveTo(rect.left, rect.top + h / 2);
+    if (icon && icon->GetHeight() > 0) {
+        const int d = ClampToInt(std::trunc(0.9 * h));
+        const int w = icon->GetWidth() * d / icon->GetHeight();
+        int x = 0, y = 0;
+        canvas.GetPenPos(x, y);
+        canvas.MoveTo(x, (rect.top + rect.bottom - d) / 2);
+        canvas.SetPenColor(Color{1.0f, 1.0f, 1.0f, 1.0f});
+        canvas.StretchDraw(w, d, icon);
+        canvas.MoveTo(x + w, y);
+    }
+    TextStyle style = list->Font;
+    style.textColor = colour;
+    style.hAlign = TextStyle::AlignLeft;
+    style.vAlign = TextStyle::VAlignCenter;
+    canvas.SetTextStyle(style);
+    canvas.TextOut(text);
 }
 
 void DrawTexturedFan(Control* control, float x, float y, const std::vector<float>& points, const Color& color)

@@ -4,8 +4,14 @@
 
 #include "Vexo/base/color.h"
 
+#include <string>
+
 class Control;
 class Image;
+class BitButton;
+class Label;
+class ListBox;
+struct ShapeRect;
 
 // Free drawing functions for the panels of chart and list screens, called
 // inside their draw callbacks, between the display's 2-D begin and end.
@@ -64,6 +70,20 @@ void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, fl
 // the area's Height.
 void DrawCandle(Control* area, float x, float bodyWidth, float open, float high, float low, float close,
                 float topPrice, float bottomPrice, float offsetX, float offsetY, float height);
+// A horizontal price level across the panel at y = (top - value) x height /
+// (top - bottom), solid or of 40 dashes, drawn only when it lies within the
+// panel; and its tag: the tag label's box at its layout x, centred on that y
+// held to the panel's edges, filled in the colour and showing the text in
+// tagText. Nothing on a flat or non-finite range.
+void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bottomPrice, double value,
+                    const Color& colour, const std::string& text, bool dashed, const Color& tagText);
+// One cell of a two-column legend list drawn in its rectangle: an even item
+// is the row's check box (the check button's DownGlyph when checked, its
+// Glyph otherwise, 0.8 x ItemHeight square, tinted with the colour); an odd
+// item the row's icon (when given, 0.9 x ItemHeight high with its aspect)
+// followed by its text in the list's font and the colour.
+void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const ShapeRect& rect, const std::string& text,
+                    const Color& colour, Image* icon, bool checked);
 // Paints a template control as a stamp: moved by (dx, dy), painted (even
 // while hidden) and put back. Null paints nothing.
 void PaintControlMoved(Control* control, int dx, int dy);

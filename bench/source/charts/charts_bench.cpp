@@ -14,7 +14,8 @@
 //                     bars, with both minute histories.
 //   MarketFrame       one frame of a 1920 x 1080 window showing the night
 //                     futures page with its embedded candlestick screen
-//                     (999 daily candles), on llvmpipe; cpu_ms as above.
+//                     (999 daily candles), its legend and level marks
+//                     set, on llvmpipe; cpu_ms as above.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
@@ -353,6 +354,8 @@ void MarketFrame(benchmark::State& state)
     MarketBigKUI* page = OpenMarketPage(3);
     FillHistories(*market.center, page->GetSymbol());
     page->Reload();
+    // The legend filled and every level mark set: the busiest chart.
+    page->UpdateCursorInfo();
     for (int i = 0; i < 5; ++i)
         context->Tick();
     glFinish();

@@ -3,7 +3,13 @@
 // minutes, the live quote's merge, the overlay lines from the minute
 // histories, the price scale, the request timers and the shared lists a
 // showing empties.
-#include "../shell/mainframefixture.h"
+#include "marketbigkfixture.h"
+
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitbutton.h"
+
+#include <cmath>
 
 #include "Vexo/base/clock.h"
 #include "Vexo/crypto/base64.h"
@@ -33,101 +39,6 @@
 #include <vector>
 
 namespace {
-
-class MarketBigKTest : public MainFrameFixture {
-protected:
-    void SetUp() override
-    {
-        MainFrameFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        EventTagPreset::Table().Clear();
-        ASSERT_TRUE(LoadEventTagPresets());
-        Clock::SetManual(true);
-        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 14, 0, 0));
-        center = std::make_unique<GameCenter>(nullptr);
-        GameCenter::SetMain(center.get());
-        indexes = std::make_unique<KezExponentStompClient>();
-        futures = std::make_unique<BrisvaneFutureStomp>();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        indexes.reset();
-        futures.reset();
-        EventTagPreset::Table().Clear();
-        Clock::SetManual(false);
-        MainFrameFixture::TearDown();
-    }
-
-    // The page of the kind, opened and shown.
-    MarketBigKUI* Show(int kind)
-    {
-        auto* page = new MarketBigKUI(kind);
-        EXPECT_TRUE(page->Open(false));
-        page->ResizeTo(kWidth, kHeight);
-        page->SetVisible(true);
-        return page;
-    }
-
-    // The index's feed object under its topic.
-    SubscribedExponent* Index(const std::string& topic)
-    {
-        auto* index = dynamic_cast<SubscribedExponent*>(indexes->FindSubscription(topic));
-        if (!index) {
-            auto made = std::make_unique<SubscribedExponent>();
-            index = made.get();
-            indexes->AddSubscription(topic, std::move(made));
-            index->SetKey("sub-1");
-        }
-        return index;
-    }
-    // One data message: the quote and a row of the day at hh:mm:ss.
-    void IndexRow(const std::string& topic, int hour, int minute, int second, double price, double cumulative,
-                  double previous = 17000.0)
-    {
-        char data[160];
-        std::snprintf(data, sizeof data, "{\"data\":\"%.2f,10,1,%.0f,20261211%02d%02d%02d,%.2f\"}", price, cumulative,
-                      hour, minute, second, previous);
-        ASSERT_TRUE(Index(topic)->ParseBody(data));
-    }
-    SubscribedFuture* Future(const std::string& topic)
-    {
-        auto* future = dynamic_cast<SubscribedFuture*>(futures->FindSubscription(topic));
-        if (!future) {
-            auto made = std::make_unique<SubscribedFuture>();
-            future = made.get();
-            futures->AddSubscription(topic, std::move(made));
-            future->SetKey(topic);
-        }
-        return future;
-    }
-    // A futures quote: reference, price, the day's volume at the time.
-    void FuturesQuote(const std::string& topic, double reference, double price, int dayVolume, const char* time)
-    {
-        char body[320];
-        std::snprintf(body, sizeof body,
-                      "{\"bullBearRefPx\":\"%.2f,%.2f,%.2f\",\"dayHighLow\":\"%.2f,%.2f\",\"tradingSession\":0,"
-                      "\"exchange\":\"TAIFEX\",\"match\":\"%.2f,1,%d,%.2f,%s,%.2f,%.2f,1\"}",
-                      reference * 1.1, reference * 0.9, reference, price, price, price, dayVolume, reference, time,
-                      price - 1, price + 1);
-        ASSERT_TRUE(Future(topic)->ParseBody(body));
-    }
-
-    static std::vector<std::string> Times(const std::vector<MarketBigKUI::MarketMinute>& records)
-    {
-        std::vector<std::string> out;
-        for (const auto& r : records)
-            out.push_back(r.time);
-        return out;
-    }
-
-    std::unique_ptr<GameCenter> center;
-    std::unique_ptr<KezExponentStompClient> indexes;
-    std::unique_ptr<BrisvaneFutureStomp> futures;
-};
 
 TEST_F(MarketBigKTest, TheLayoutHoldsEveryBoundWidget)
 {
@@ -473,6 +384,212 @@ TEST_F(MarketBigKTest, ManyAndBadRowsNeverBreakTheDay)
         page->Update(0.016f);
     }
     EXPECT_TRUE(page->GetQuoteId().empty());
+}
+
+TEST_F(MarketBigKTest, TheLockedCursorStepsMinuteByMinuteBetweenTheEnds)
+{
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    ASSERT_EQ(page->GetMinutes().size(), 60u);
+    ASSERT_FALSE(page->IsLocked());
+    // Double-clicking on 09:02 locks the cursor there.
+    page->OnChartDoubleClick(nullptr, 0, static_cast<int>(std::lround(page->MinuteX(2 * 60))), 10);
+    ASSERT_TRUE(page->IsLocked());
+    EXPECT_EQ(page->GetCursorIndex(), 2);
+    struct Step {
+        int key;
+        int index;
+    } steps[] = {{37, 1}, {37, 0}, {37, 0}, {39, 1}, {39, 2}};
+    for (const Step& step : steps) {
+        UIEvent event(19, step.key, 0, nullptr);
+        bool handled = false;
+        page->OnEvent(event, &handled);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(page->GetCursorIndex(), step.index) << step.key;
+    }
+    // The crosshair on the cursor minute's close.
+    EXPECT_EQ(page->GetCursorX(), static_cast<int>(page->MinuteX(2 * 60)));
+    EXPECT_EQ(page->GetCursorY(), static_cast<int>(page->PriceY(17050)));
+    // Right past the last minute stays on it; any other key is swallowed.
+    page->OnChartDoubleClick(nullptr, 0, static_cast<int>(std::lround(page->MinuteX(58 * 60))), 10);
+    EXPECT_FALSE(page->IsLocked());
+    page->OnChartDoubleClick(nullptr, 0, static_cast<int>(std::lround(page->MinuteX(58 * 60))), 10);
+    ASSERT_TRUE(page->IsLocked());
+    for (int key : {39, 39, 39, 65}) {
+        UIEvent event(19, key, 0, nullptr);
+        bool handled = false;
+        page->OnEvent(event, &handled);
+        EXPECT_TRUE(handled);
+    }
+    EXPECT_EQ(page->GetCursorIndex(), 59);
+    // A pointer beyond the last minute takes the last one.
+    page->OnChartMouseMove(nullptr, static_cast<int>(page->MinuteX(200 * 60)), 10);
+    EXPECT_EQ(page->GetCursorIndex(), 59);
+    // The lock button unlocks; unlocked, the arrows reach the base class.
+    Control* lock = page->GetProject().FindObject("LockButton")->GetControl();
+    lock->handlers.onClick(lock);
+    EXPECT_FALSE(page->IsLocked());
+    UIEvent left(19, 37, 0, nullptr);
+    page->OnEvent(left, nullptr);
+    EXPECT_EQ(page->GetCursorIndex(), 59);
+}
+
+TEST_F(MarketBigKTest, TheReadOutAndLegendFollowTheCursorMinute)
+{
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    // Reloading refreshes the read-out.
+    page->Reload();
+    // Unlocked: the last minute. Every minute traded ten, so the first is the heaviest.
+    const auto* average = page->FindSeriesPoint(MarketBigKUI::kSeriesAverage, 59 * 60);
+    ASSERT_NE(average, nullptr);
+    const int arrow = average->change > 0 ? 1 : average->change < 0 ? 2 : 3;
+    EXPECT_EQ(page->GetLegendText(MarketBigKUI::kSeriesAverage),
+              ": " + StringPreset::GetString(9, static_cast<double>(average->value)) + StringPreset::GetString(arrow));
+    EXPECT_EQ(page->GetLevelMark(0).label, "VP");
+    EXPECT_FLOAT_EQ(page->GetLevelMark(0).price, 17100.0f);
+    EXPECT_EQ(page->GetLegendText(3), "VP: " + StringPreset::GetString(9, 17100.0));
+    // Levels not yet known stay out of the legend.
+    EXPECT_EQ(page->GetLegendText(4), "");
+    auto* description = dynamic_cast<HTMLViewer*>(page->GetProject().FindObject("Description")->GetControl());
+    ASSERT_NE(description, nullptr);
+    ASSERT_EQ(description->Document.Count(), 3);
+    EXPECT_NE(description->Document[0].find("09:59"), std::string::npos) << description->Document[0];
+}
+
+TEST_F(MarketBigKTest, TheLegendTogglesOnItsCheckCellsOnly)
+{
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    page->Reload();
+    auto* legend = dynamic_cast<ListBox*>(page->GetProject().FindObject("InfoListBox")->GetControl());
+    ASSERT_NE(legend, nullptr);
+    ASSERT_GT(legend->ItemHeight, 0);
+    // Cells by point: row r's check cell, then its text cell.
+    struct Case {
+        int row;
+        bool checkCell;
+        bool toggles;
+    } cases[] = {{0, true, true}, {2, false, false}, {5, true, true}, {0, true, true}};
+    bool checked[MarketBigKUI::kLegendRows];
+    for (int r = 0; r < MarketBigKUI::kLegendRows; ++r)
+        checked[r] = page->IsLegendChecked(r);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int item = 2 * c.row + (c.checkCell ? 0 : 1);
+        int x = -1, y = -1;
+        for (int py = 0; py < legend->Height && x < 0; ++py)
+            for (int px = 0; px < legend->Width; px += 2)
+                if (legend->ItemAtPoint(px, py) == item) {
+                    x = px;
+                    y = py;
+                    break;
+                }
+        ASSERT_GE(x, 0) << "cell " << item << " not on the list";
+        page->OnLegendMouseUp(legend, 0, x, y);
+        if (c.toggles)
+            checked[c.row] = !checked[c.row];
+        for (int r = 0; r < MarketBigKUI::kLegendRows; ++r)
+            EXPECT_EQ(page->IsLegendChecked(r), checked[r]) << r;
+    }
+}
+
+TEST_F(MarketBigKTest, TheHighLowButtonCyclesItsModesGlyphsAndTexts)
+{
+    MarketBigKUI* page = Show(0);
+    auto* button = dynamic_cast<BitButton*>(page->GetProject().FindObject("HLDayButton")->GetControl());
+    ASSERT_NE(button, nullptr);
+    // On show: mode 2, up, the previous day's text.
+    EXPECT_EQ(page->GetHighLowMode(), 2);
+    EXPECT_FALSE(button->Down);
+    EXPECT_EQ(button->Caption, StringPreset::GetString(10044));
+    const Glyph glyph = button->Glyph;
+    const Glyph disabled = button->DisableGlyph;
+    struct Step {
+        int mode;
+        bool down;
+        int text;
+        const Glyph* downGlyph;
+    } steps[] = {{0, true, 10043, &glyph}, {1, true, 10043, &disabled}, {2, false, 10044, nullptr}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode);
+        button->handlers.onClick(button);
+        EXPECT_EQ(page->GetHighLowMode(), step.mode);
+        EXPECT_EQ(button->Down, step.down);
+        EXPECT_EQ(button->Caption, StringPreset::GetString(step.text));
+        if (step.downGlyph) {
+            EXPECT_EQ(button->DownGlyph.image, step.downGlyph->image);
+        }
+    }
+}
+
+TEST_F(MarketBigKTest, TheHighAndLowLevelsComeFromTheDailyClosesAroundEachModesPrice)
+{
+    // Daily closes before today, then today's own candle (never counted).
+    const struct {
+        const char* key;
+        float close;
+    } candles[] = {{"20261207", 17010}, {"20261208", 17010}, {"20261209", 17030}, {"20261210", 17000},
+                   {"20261211", 16000}};
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    for (const auto& c : candles) {
+        auto* candle = new GameCenter::CandleChartData;
+        candle->key = c.key;
+        candle->close = c.close;
+        center->CandleList(GameCenter::kCandleDay).Append(candle);
+    }
+    page->Reload();
+    // The cursor locked on 09:01 (17050); the last minute is at 16900.
+    page->OnChartDoubleClick(nullptr, 0, static_cast<int>(std::lround(page->MinuteX(60))), 10);
+    ASSERT_EQ(page->GetCursorIndex(), 1);
+    auto* button = page->GetProject().FindObject("HLDayButton")->GetControl();
+    struct Step {
+        int clicks;
+        int mode;
+        float h2, h1, l1, l2;
+    } steps[] = {
+        // Around yesterday's close over the sessions before it.
+        {0, 2, 17030, 17010, 0, 0},
+        // Around the cursor minute, yesterday included.
+        {1, 0, 0, 0, 17030, 17010},
+        // Around the last price.
+        {1, 1, 17010, 17000, 0, 0},
+        {1, 2, 17030, 17010, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode);
+        for (int i = 0; i < step.clicks; ++i)
+            button->handlers.onClick(button);
+        if (step.clicks == 0)
+            page->UpdateCursorInfo();
+        ASSERT_EQ(page->GetHighLowMode(), step.mode);
+        const float expected[] = {step.h2, step.h1, step.l1, step.l2};
+        const char* labels[] = {"H2", "H1", "L1", "L2"};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(page->GetLevelMark(1 + k).label, labels[k]);
+            EXPECT_FLOAT_EQ(page->GetLevelMark(1 + k).price, expected[k]) << labels[k];
+            const std::string text = expected[k] == 0 ? "-" : StringPreset::GetString(9, static_cast<double>(expected[k]));
+            EXPECT_EQ(page->GetLegendText(4 + k), std::string(labels[k]) + ": " + text);
+        }
+    }
+}
+
+TEST_F(MarketBigKTest, WithoutEarlierDailyCandlesTheLevelsStayUnset)
+{
+    FillHour();
+    MarketBigKUI* page = Show(0);
+    auto* candle = new GameCenter::CandleChartData;
+    candle->key = "20261211";
+    candle->close = 17010;
+    center->CandleList(GameCenter::kCandleDay).Append(candle);
+    page->Reload();
+    page->UpdateCursorInfo();
+    for (int k = 1; k < MarketBigKUI::kLevelMarks; ++k) {
+        EXPECT_EQ(page->GetLevelMark(k).label, "") << k;
+        EXPECT_FLOAT_EQ(page->GetLevelMark(k).price, 0.0f) << k;
+    }
 }
 
 }  // namespace

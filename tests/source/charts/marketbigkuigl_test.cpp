@@ -1,0 +1,280 @@
+// The market minute page's chart and volume strip as drawn: an hour of index
+// minutes above then below the reference, read back from a headless GL
+// context at the layout's design size.
+#include "marketbigkfixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/texturecache.h"
+#include "platform/headlessgl.h"
+#include "source/market/markethelpers.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "support/fixedmetricsfont.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Read-back pixels: R | G << 8 | B << 16 | A << 24.
+constexpr uint32_t kRise = 0xFF273EFFu;    // #ff3e27
+constexpr uint32_t kFall = 0xFF31A931u;    // #31a931
+constexpr uint32_t kVolume = 0xFFFF7A77u;  // #777aff
+constexpr uint32_t kAverage = 0xFFE8E8E8u; // string 10029, #e8e8e8
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+class MarketBigKPixelsTest : public MarketBigKTest {
+protected:
+    static constexpr int kW = 1920;
+    static constexpr int kH = 1024;
+
+    void SetUp() override
+    {
+        MarketBigKTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!gl.Create(kW, kH))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kW, kH);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ShapeDisplay::SetCurrent(&glDisplay);
+        manager->SetScreenSize(kW, kH);
+        TextureCache::SetCurrent(&textures);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        ShapeDisplay::SetCurrent(nullptr);
+        TextureCache::SetCurrent(nullptr);
+        MarketBigKTest::TearDown();
+    }
+
+    // The hour of the fixture on a page at the design size.
+    MarketBigKUI* ShowHour(double last = 16900)
+    {
+        FillHour(last);
+        MarketBigKUI* page = new MarketBigKUI(0);
+        EXPECT_TRUE(page->Open(false));
+        page->ResizeTo(kW, kH);
+        page->SetVisible(true);
+        page->Reload();
+        return page;
+    }
+    void Draw()
+    {
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        manager->Draw();
+        glDisplay.End2D();
+    }
+    static Control* Widget(MarketBigKUI* page, const char* name)
+    {
+        YRObject* object = page->GetProject().FindObject(name);
+        return object ? object->GetControl() : nullptr;
+    }
+    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
+    bool Around(int x, int y, uint32_t colour) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (Near(Pixel(x + dx, y + dy), colour))
+                    return true;
+        return false;
+    }
+    // Window pixels of a minute and a price on the chart panel.
+    int X(const MarketBigKUI* page, float minute) const
+    {
+        return page->GetRealTimePanel()->Left + static_cast<int>(page->MinuteX(static_cast<int>(minute * 60)));
+    }
+    int Y(const MarketBigKUI* page, double price) const
+    {
+        return page->GetRealTimePanel()->Top + static_cast<int>(page->PriceY(price));
+    }
+
+    TextureCache textures;
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+};
+
+TEST_F(MarketBigKPixelsTest, TheLineTakesItsSideOfTheReferenceAndTheVolumeBarsTheirColour)
+{
+    MarketBigKUI* page = ShowHour();
+    ASSERT_EQ(page->GetMinutes().size(), 60u);
+    ASSERT_DOUBLE_EQ(page->GetReferencePrice(), 17000.0);
+    Draw();
+    struct Case {
+        const char* what;
+        float minute;
+        double price;
+        uint32_t colour;
+    } cases[] = {
+        {"above the reference", 10.5f, 17050, kRise},
+        {"below the reference", 40.5f, 16950, kFall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Around(X(page, c.minute), Y(page, c.price), c.colour)) << std::hex
+                                                                           << Pixel(X(page, c.minute), Y(page, c.price));
+    }
+    // Every minute traded ten: full-height bars down to the strip's bottom.
+    Control* volume = Widget(page, "RealTimeVolumePanel");
+    ASSERT_NE(volume, nullptr);
+    const int vx = volume->Left + static_cast<int>(page->MinuteX(20 * 60));
+    EXPECT_TRUE(Around(vx, volume->Top + volume->Height / 2, kVolume)) << std::hex
+                                                                       << Pixel(vx, volume->Top + volume->Height / 2);
+    // Past the last minute the strip stays empty.
+    const int after = volume->Left + static_cast<int>(page->MinuteX(90 * 60));
+    EXPECT_FALSE(Around(after, volume->Top + volume->Height / 2, kVolume));
+}
+
+TEST_F(MarketBigKPixelsTest, UncheckingTheAverageRowHidesItsLineAtOnce)
+{
+    MarketBigKUI* page = ShowHour();
+    const auto* first = page->FindSeriesPoint(MarketBigKUI::kSeriesAverage, 45 * 60);
+    const auto* second = page->FindSeriesPoint(MarketBigKUI::kSeriesAverage, 46 * 60);
+    ASSERT_TRUE(first && second);
+    const double middle = (first->value + second->value) / 2;
+    struct Case {
+        bool checked;
+        bool drawn;
+    } cases[] = {{true, true}, {false, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checked);
+        page->SetLegendChecked(MarketBigKUI::kSeriesAverage, c.checked);
+        Draw();
+        EXPECT_EQ(Around(X(page, 45.5f), Y(page, middle), kAverage), c.drawn);
+    }
+}
+
+TEST_F(MarketBigKPixelsTest, TheLiveMinutesDotBlinksOnlyInSession)
+{
+    struct Case {
+        const char* what;
+        int hour, minute;
+        float phase;  // advanced before drawing
+        bool drawn;
+    } cases[] = {
+        {"in session, fully lit", 10, 0, 1.0f, true},
+        {"in session, dark", 10, 0, 0.0f, false},
+        {"after the close", 14, 0, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, c.hour, c.minute, 0));
+        // The last minute clear of the day low's tag.
+        MarketBigKUI* page = ShowHour(16960);
+        page->Update(c.phase);
+        ASSERT_FLOAT_EQ(page->GetBlinkPhase(), c.phase);
+        Draw();
+        Control* shine = Widget(page, "ShinePanel");
+        ASSERT_NE(shine, nullptr);
+        // Inside the halo, above the last point and off its white centre.
+        const int x = X(page, 59.0f);
+        const int y = Y(page, 16960) - shine->Width / 2 + 2;
+        EXPECT_EQ(Near(Pixel(x, y), kFall), c.drawn) << std::hex << Pixel(x, y);
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+TEST_F(MarketBigKPixelsTest, TheLockedCursorCrossesThePanelInWhite)
+{
+    MarketBigKUI* page = ShowHour();
+    Control* panel = page->GetRealTimePanel();
+    // 09:40 on 16950.
+    page->OnChartDoubleClick(panel, 0, static_cast<int>(std::lround(page->MinuteX(40 * 60))), 10);
+    ASSERT_TRUE(page->IsLocked());
+    ASSERT_EQ(page->GetCursorIndex(), 40);
+    Draw();
+    const int x = panel->Left + page->GetCursorX();
+    const int y = panel->Top + page->GetCursorY();
+    // Off the price line: high on the vertical, right of the minutes on the horizontal.
+    EXPECT_TRUE(Around(x, panel->Top + 20, kWhite)) << std::hex << Pixel(x, panel->Top + 20);
+    EXPECT_TRUE(Around(panel->Left + panel->Width - 20, y, kWhite));
+    page->OnChartDoubleClick(panel, 0, 0, 0);
+    ASSERT_FALSE(page->IsLocked());
+    Draw();
+    EXPECT_FALSE(Around(x, panel->Top + 20, kWhite));
+}
+
+TEST_F(MarketBigKPixelsTest, TheVolumeLevelDrawsDashedWithItsTagWhileItsRowIsChecked)
+{
+    MarketBigKUI* page = ShowHour();
+    page->UpdateCursorInfo();
+    // Every minute traded ten: the first minute, at 17100, is the heaviest.
+    ASSERT_FLOAT_EQ(page->GetLevelMark(0).price, 17100.0f);
+    // Bring it inside the range: zoomed in, the range hugs the minutes with room above.
+    page->SetVisibleCount(60, true);
+    page->Redraw();
+    Control* panel = page->GetRealTimePanel();
+    const int y = Y(page, 17100);
+    ASSERT_GT(y, panel->Top + 2);
+    Control* tag = Widget(page, "NumLabel");
+    ASSERT_NE(tag, nullptr);
+    const uint32_t colour = ParseHexColor(StringPreset::GetString(10022)).ToRGBA32();
+    struct Case {
+        bool checked;
+        bool drawn;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checked);
+        page->SetLegendChecked(3, c.checked);
+        Draw();
+        // The tag's box, left of its text, and some dash across the panel's right part.
+        EXPECT_EQ(Around(tag->Left + 1, y, colour), c.drawn) << std::hex << Pixel(tag->Left + 1, y);
+        bool dash = false;
+        for (int x = panel->Left + panel->Width / 2; x < panel->Left + panel->Width && !dash; ++x)
+            dash = Near(Pixel(x, y), colour);
+        EXPECT_EQ(dash, c.drawn);
+    }
+}
+
+TEST_F(MarketBigKPixelsTest, ALevelOffTheRangeKeepsItsTagAtTheEdgeWithoutItsLine)
+{
+    // Yesterday closed at 17000 after a close of 18000: H1 at 18000, far
+    // above the chart's range; L1 at 16000 far below it.
+    const struct {
+        const char* key;
+        float close;
+    } candles[] = {{"20261208", 16000}, {"20261209", 18000}, {"20261210", 17000}};
+    MarketBigKUI* page = ShowHour();
+    for (const auto& c : candles) {
+        auto* candle = new GameCenter::CandleChartData;
+        candle->key = c.key;
+        candle->close = c.close;
+        center->CandleList(GameCenter::kCandleDay).Append(candle);
+    }
+    page->UpdateCursorInfo();
+    ASSERT_FLOAT_EQ(page->GetLevelMark(2).price, 18000.0f);
+    ASSERT_FLOAT_EQ(page->GetLevelMark(3).price, 16000.0f);
+    Draw();
+    Control* panel = page->GetRealTimePanel();
+    Control* tag = Widget(page, "NumLabel");
+    ASSERT_NE(tag, nullptr);
+    struct Case {
+        int mark;
+        int colourId;
+        int edgeY;
+    } cases[] = {{2, 10024, panel->Top + 1}, {3, 10025, panel->Top + panel->Height - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark);
+        const uint32_t colour = ParseHexColor(StringPreset::GetString(c.colourId)).ToRGBA32();
+        EXPECT_TRUE(Around(tag->Left + 1, c.edgeY, colour)) << std::hex << Pixel(tag->Left + 1, c.edgeY);
+        bool line = false;
+        for (int y = panel->Top; y <= panel->Top + panel->Height && !line; ++y)
+            for (int x = panel->Left + panel->Width / 2; x < panel->Left + panel->Width && !line; x += 3)
+                line = Near(Pixel(x, y), colour);
+        EXPECT_FALSE(line);
+    }
+}
+
+}  // namespace
