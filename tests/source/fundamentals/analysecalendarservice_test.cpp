@@ -251,17 +251,19 @@ TEST_F(CalendarServiceTest, AClickOpensTheRowsLinkAndADragOnlyScrolls)
 
 TEST_F(CalendarServiceTest, ErrorsAskForATokenOrShowTheirBox)
 {
-    ASSERT_TRUE(services->ScriptReply(kCalendarPath, R"({"status": 401, "body": "{}"})"));
+    // Both answers are scripted before the page asks: the page asks again as
+    // soon as the new token arrives, which can be before this thread could
+    // change a script.
+    ASSERT_TRUE(services->ScriptReplies(kCalendarPath, R"([{"status": 401, "body": "{}"}, {"status": 500, "body": "{}"}])"));
     const size_t tokens = Sent("/kez2-api/auth");
     page->SetVisible(true);
+    // The 401 asks for a token and shows no box; the token's arrival asks
+    // again for what is missing, the calendar alone, whose 500 shows one.
     ASSERT_TRUE(Pump([&] { return Sent("/kez2-api/auth") == tokens + 1; }));
     ASSERT_TRUE(Pump([this] { return !page->GetNewsUrls().empty(); }));
+    ASSERT_TRUE(Pump([this] { return Sent(kCalendarPath) == 2u && Boxes() == 1u; }));
     EXPECT_TRUE(page->GetEvents().empty());
-    EXPECT_EQ(Boxes(), 0u);
-    // The token's arrival asks again for what is missing: the calendar alone.
-    ASSERT_TRUE(services->ScriptReply(kCalendarPath, R"({"status": 500, "body": "{}"})"));
-    ASSERT_TRUE(Pump([this] { return Sent(kCalendarPath) == 2u; }));
-    ASSERT_TRUE(Pump([this] { return Boxes() == 1u; }));
+    EXPECT_EQ(Sent("/kez2-api/auth"), tokens + 1);
     EXPECT_EQ(Sent(kNewsPath), 1u);
 }
 
