@@ -21,6 +21,7 @@
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/shell/panelexpander.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -187,8 +188,11 @@ void ReachViewUI::OnCreate(CreateContext* context)
     if (lockButton_)
         lockButton_->handlers.onClick = ControlHandlers::Bind(this, &ReachViewUI::OnLockClick);
     auto listen = [this](Button* b) {
-        if (b)
-            b->handlers.onMouseUp = ControlHandlers::Bind(this, &ReachViewUI::OnButtonUp);
+        if (!b)
+            return;
+        b->handlers.onMouseDown = ControlHandlers::Bind(this, &ReachViewUI::OnButtonDown);
+        b->handlers.onMouseMove = ControlHandlers::Bind(this, &ReachViewUI::OnButtonMove);
+        b->handlers.onMouseUp = ControlHandlers::Bind(this, &ReachViewUI::OnButtonUp);
     };
     std::for_each(robotButtons_.begin(), robotButtons_.end(), listen);
     std::for_each(sideButtons_.begin(), sideButtons_.end(), listen);
@@ -335,8 +339,29 @@ int IndexIn(const std::array<Button*, N>& group, const Control* sender)
 
 }  // namespace
 
-void ReachViewUI::OnButtonUp(Control* sender, int, int, int)
+void ReachViewUI::OnButtonDown(Control* sender, int, int x, int y)
 {
+    pressedButton_ = sender;
+    buttonPressX_ = x;
+    buttonPressY_ = y;
+    buttonDragged_ = false;
+}
+
+void ReachViewUI::OnButtonMove(Control* sender, int x, int y)
+{
+    if (sender != pressedButton_)
+        return;
+    buttonDragged_ = buttonDragged_ || std::abs(x - buttonPressX_) > RTContext::DragThresholdX() ||
+                     std::abs(y - buttonPressY_) > RTContext::DragThresholdY();
+}
+
+void ReachViewUI::OnButtonUp(Control* sender, int, int x, int y)
+{
+    OnButtonMove(sender, x, y);
+    const bool tap = sender == pressedButton_ && !buttonDragged_;
+    pressedButton_ = nullptr;
+    if (!tap)
+        return;
     if (int i = IndexIn(robotButtons_, sender); i >= 0)
         SelectRobot(i);
     else if (int s = IndexIn(sideButtons_, sender); s >= 0)

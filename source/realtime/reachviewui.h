@@ -155,6 +155,10 @@ public:
     void OnListMouseDown(Control* sender, int button, int x, int y);
     void OnListMouseMove(Control* sender, int x, int y);
     void OnListMouseUp(Control* sender, int button, int x, int y);
+    // Group buttons: a press and release is a tap only while the pointer
+    // stayed within the drag threshold of where it went down on that button.
+    void OnButtonDown(Control* sender, int button, int x, int y);
+    void OnButtonMove(Control* sender, int x, int y);
     void OnButtonUp(Control* sender, int button, int x, int y);
     void OnLockClick(Control* sender);
 
@@ -191,6 +195,12 @@ private:
     std::array<Button*, 3> sideButtons_{};
     std::array<Button*, 2> candleButtons_{};
     std::array<Button*, kSubChartKinds> subChartButtons_{};
+    // The group button under a press, where it went down, and whether the
+    // pointer has since moved beyond the drag threshold.
+    Control* pressedButton_ = nullptr;
+    int buttonPressX_ = 0;
+    int buttonPressY_ = 0;
+    bool buttonDragged_ = false;
 
     int cursorX_ = 0;
     int cursorY_ = 0;

@@ -173,7 +173,11 @@ protected:
         ui->OnEvent(UIEvent(id, value, 0, nullptr), &handled);
         return handled;
     }
-    static void Press(Button* button) { button->handlers.onMouseUp(button, 0, 1, 1); }
+    static void Press(Button* button)
+    {
+        button->handlers.onMouseDown(button, 0, 1, 1);
+        button->handlers.onMouseUp(button, 0, 1, 1);
+    }
 
     FakeInternet internet;
 };

@@ -3,6 +3,8 @@
 #include "pagepixels.h"
 #include "reachviewfixture.h"
 
+#include "source/market/markethelpers.h"
+
 namespace {
 
 using namespace pagepixels;
@@ -79,6 +81,25 @@ TEST_F(ReachPixelsTest, AFlatRangeDrawsTheCandlesAtMidHeight)
     ASSERT_FALSE(rows.empty());
     EXPECT_NEAR(rows.front(), main->Height / 2, 1);
     EXPECT_NEAR(rows.back(), main->Height / 2, 1);
+}
+
+TEST_F(ReachPixelsTest, TheAverageLinesShowInTheirPaletteColoursAgainstThePanel)
+{
+    InitPalette();
+    SetMinuteHistory(60, 600, 0.5f);
+    ReachViewUI* page = OpenReach();
+    Draw(page);
+    Control* main = page->GetMainPanel();
+    const int x = static_cast<int>(page->BarCentre(50));
+    for (int k : {0, 1, 2}) {
+        SCOPED_TRACE(k);
+        const Color c = GetPaletteColor(k);
+        const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(c.b * 255 + 0.5f) << 16 |
+                                static_cast<uint32_t>(c.g * 255 + 0.5f) << 8 | static_cast<uint32_t>(c.r * 255 + 0.5f);
+        // A line in the panel's own colour would be drawn and still unseen.
+        EXPECT_GT(Distance(colour, kPanel), 64) << std::hex << colour;
+        EXPECT_GT(ColumnCount(main, x, colour), 0) << std::hex << colour;
+    }
 }
 
 TEST_F(ReachPixelsTest, TheCrossHairShowsOnlyWhileLocked)

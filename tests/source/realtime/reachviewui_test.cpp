@@ -196,6 +196,50 @@ TEST_F(ReachViewTest, DailyModeShowsTheSubChartButtonsAndMinuteModeResetsToVolum
     EXPECT_FLOAT_EQ(page->GetRefreshCountdown(), 60.0f);
 }
 
+TEST_F(ReachViewTest, AGroupButtonActsOnlyOnATapWithinTheDragThreshold)
+{
+    struct Case {
+        const char* what;
+        int dx, dy;      // where the release lands from the press
+        int wanderX;     // a move on the way (0: none)
+        bool pressHere;  // the press went down on the released button
+        bool tap;
+    };
+    const Case cases[] = {
+        {"still", 0, 0, 0, true, true},
+        {"10 px in x", 10, 0, 0, true, true},
+        {"10 px in y", 0, 10, 0, true, true},
+        {"-10 px in x and y", -10, -10, 0, true, true},
+        {"11 px in x", 11, 0, 0, true, false},
+        {"11 px in y", 0, 11, 0, true, false},
+        {"-11 px in y", 0, -11, 0, true, false},
+        {"out 11 px and back", 0, 0, 11, true, false},
+        {"out 10 px and back", 0, 0, 10, true, true},
+        {"pressed on another button", 0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReachViewUI* page = OpenReach();
+        Button* minute = page->GetCandleButton(0);
+        Button* daily = page->GetCandleButton(1);
+        ASSERT_TRUE(minute->Down);
+        const int x = 20, y = 8;
+        Button* pressed = c.pressHere ? daily : minute;
+        pressed->handlers.onMouseDown(pressed, 0, x, y);
+        if (c.wanderX)
+            daily->handlers.onMouseMove(daily, x + c.wanderX, y);
+        daily->handlers.onMouseUp(daily, 0, x + c.dx, y + c.dy);
+        EXPECT_EQ(daily->Down, c.tap);
+        EXPECT_EQ(minute->Down, !c.tap);
+        EXPECT_EQ(page->GetChartMode(), c.tap ? ReachViewUI::kDaily : ReachViewUI::kMinute);
+        // The next press starts afresh.
+        Press(minute);
+        EXPECT_TRUE(minute->Down);
+        page->Close();
+        frame->Close();
+    }
+}
+
 TEST_F(ReachViewTest, EventsMarkTheirMinuteOrTheirDayAndTheOldestWins)
 {
     struct Case {
