@@ -33,7 +33,7 @@ SEEDS = {
     "broker-caption": "9A00 永豐金".encode("utf-8"),
     "broker-short-code": "ABC 三碼".encode("utf-8"),
     "broker-code-prefix": b"9",
-    "broker-name-piece": "永豐".encode("utf-8"),
+    "broker-name-part": "永豐".encode("utf-8"),
     "broker-blanks": b"   ",
 }
 
