@@ -151,10 +151,12 @@ TEST_F(SchoolFeedTest, DataSetsFillTheirListsAndPostTheirMessages)
 
     // The day history goes through the topic machinery.
     ASSERT_TRUE(client->RequestPoolHistoryDailyV5("77", false));
-    ASSERT_TRUE(TickUntil(*client, [&] { return client->GetPoolHistoryDailyV5("77", false) != nullptr; }));
+    // The object is registered before its broadcast goes out: wait for both.
+    ASSERT_TRUE(TickUntil(*client, [&] {
+        return client->GetPoolHistoryDailyV5("77", false) != nullptr && events.Count(SchoolStomp::kDataEvent) > 0;
+    }));
     EXPECT_EQ(client->GetPoolHistoryDailyV5("77", false)->items.Count(), 6);
     EXPECT_TRUE(client->GetPoolHistoryDailyV5("77", false)->sorted);
-    EXPECT_GT(events.Count(SchoolStomp::kDataEvent), 0);
 }
 
 TEST_F(SchoolFeedTest, FailuresKeepTheListsAndStillPost)
