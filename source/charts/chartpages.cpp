@@ -1,5 +1,6 @@
 #include "source/charts/chartpages.h"
 
+#include "source/charts/analysecbinductionui.h"
 #include "source/charts/analysekui.h"
 #include "source/charts/marketbigkui.h"
 #include "source/shell/pagefactory.h"
@@ -10,6 +11,9 @@ void RegisterChartPages()
     // The frame's argument says whether the order book stands beside the chart.
     PageFactory::Register("AnalyseKUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseKUI(dynamic_cast<ViewPageframeUI*>(args.host), args.argument != 0);
+    });
+    PageFactory::Register("AnalyseCBInductionUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseCBInductionUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
     // The argument is the market page's kind (0 to 3).
     PageFactory::Register("MarketBigKUI",
