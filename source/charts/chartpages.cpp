@@ -3,6 +3,7 @@
 #include "source/charts/analysecbinductionui.h"
 #include "source/charts/analysekui.h"
 #include "source/charts/marketbigkui.h"
+#include "source/charts/warrantchartframeui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -14,6 +15,10 @@ void RegisterChartPages()
     });
     PageFactory::Register("AnalyseCBInductionUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseCBInductionUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    // Shown by the warrant list over itself; the host is the list's frame.
+    PageFactory::Register("WarrantChartFrameUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new WarrantChartFrameUI(args.host);
     });
     // The argument is the market page's kind (0 to 3).
     PageFactory::Register("MarketBigKUI",
