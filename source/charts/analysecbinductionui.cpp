@@ -230,7 +230,7 @@ void AnalyseCBInductionUI::OnVisibleChanged(bool visible)
 {
     if (visible && IsLoaded()) {
         bondTimer_ = kSoon;
-        bondsRequested_ = false;
+        bondsAskedFor_.clear();
         savedPeriod_ = period_;
         period_ = kPeriodDay;
         savedIndicator_ = GetSelectedIndicator();
@@ -265,10 +265,6 @@ void AnalyseCBInductionUI::OnEvent(const UIEvent& event, bool* handled)
     case kEventStockSelected:
     case kMsgBondsDone:
         bondTimer_ = kSoon;
-        if (event.id == kMsgBondsDone)
-            break;
-        // A new stock may be asked about once again.
-        bondsRequested_ = false;
         if (event.id == kEventStockSelected) {
             if (groupButton_)
                 groupButton_->Caption.clear();
@@ -304,11 +300,13 @@ void AnalyseCBInductionUI::Update(float dt)
         return;
     bondTimer_ = 0;
     GameCenter* center = GameCenter::Get();
-    if (PresetRefresh::Bonds().Count() > 0 || bondsRequested_ || !center) {
+    // Asked once per showing and stock: a lost feed connection (event 26)
+    // or a repeated selection must not ask an empty service in a loop.
+    if (PresetRefresh::Bonds().Count() > 0 || bondsAskedFor_ == code_ || code_.empty() || !center) {
         LoadBonds();
         return;
     }
-    bondsRequested_ = true;
+    bondsAskedFor_ = code_;
     PresetRefresh::RequestConvertibleBonds(*center, false);
 }
 

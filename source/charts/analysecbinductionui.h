@@ -117,10 +117,9 @@ private:
     std::vector<RefPtr<Bond>> bonds_;
     std::unique_ptr<PanelExpander> topCollapser_;
     std::unique_ptr<HTMLDocument> pageCaption_;
-    // The bond table was asked for since this showing or stock change: an
-    // empty answer is final until then, so an empty server is not asked in a
-    // loop.
-    bool bondsRequested_ = false;
+    // The stock the bond table was last asked for in this showing: an empty
+    // answer is final for it, so an empty service is not asked in a loop.
+    std::string bondsAskedFor_;
     // The indicator rows' function buttons, by list row.
     std::vector<int> indicatorRows_;
 };

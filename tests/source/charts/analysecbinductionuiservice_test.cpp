@@ -4,6 +4,7 @@
 #include "../flow/flowservicefixture.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/analysecbinductionui.h"
@@ -109,6 +110,15 @@ TEST_F(AnalyseCBServiceTest, AnEmptyTableIsAskedForOncePerShowing)
     EXPECT_EQ(BondRequests(), 1u);
     EXPECT_TRUE(page->GetBonds().empty());
     EXPECT_TRUE(page->GetSpanMarkers().empty());
+    // A lost feed connection (26) and the same stock selected again (35)
+    // reload from the held table without asking.
+    for (int id : {26, 35, 26, 35}) {
+        UIEvent event(id, 0, 0, nullptr);
+        bool handled = false;
+        page->OnEvent(event, &handled);
+        Frames(5);
+    }
+    EXPECT_EQ(BondRequests(), 1u);
     // Another showing asks once more.
     page->SetVisible(false);
     page->SetVisible(true);
