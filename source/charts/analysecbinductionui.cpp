@@ -181,12 +181,7 @@ void AnalyseCBInductionUI::OnSize(int width, int height)
 {
     topCollapser_.reset();
     AnalyseKUI::OnSize(width, height);
-    if (topPanel_) {
-        if (YRObject* object = GetProject().FindObjectByControl(topPanel_)) {
-            topCollapser_ = std::make_unique<PanelExpander>(this, object, topPanel_->Height, true);
-            topCollapser_->SetExpanded(false);
-        }
-    }
+    FoldTopPanel(topCollapser_, true);
     // This page has no overlay row.
     if (checkPanel_) {
         checkPanel_->Hide();

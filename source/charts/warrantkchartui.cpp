@@ -9,15 +9,11 @@
 #include "Vexo/widgets/checkbox.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
-#include "source/market/stringpreset.h"
 #include "source/shell/panelexpander.h"
 
 #include <cctype>
 
 namespace {
-
-constexpr int kShortLabelId = 106;
-constexpr int kDateTextId = 107;
 
 bool IsDigits(const std::string& text, size_t count)
 {
@@ -81,12 +77,7 @@ void WarrantKChartUI::OnSize(int width, int height)
 {
     topCollapser_.reset();
     AnalyseKUI::OnSize(width, height);
-    if (topPanel_) {
-        if (YRObject* object = GetProject().FindObjectByControl(topPanel_)) {
-            topCollapser_ = std::make_unique<PanelExpander>(this, object, topPanel_->Height, false);
-            topCollapser_->SetExpanded(false);
-        }
-    }
+    FoldTopPanel(topCollapser_, false);
     if (funcPanel_) {
         funcPanel_->Hide();
         funcPanel_->Height = 0;
@@ -184,8 +175,8 @@ bool WarrantKChartUI::BuildDailyBars()
     if (!center)
         return true;
     GCArray<GameCenter::WarrantCandle>& candles = center->WarrantCandleList();
-    int previousYear = -1;
-    int previousMonth = -1;
+    int previousYear = 0;
+    int previousMonth = 0;
     for (int i = 0; i < candles.Count(); ++i) {
         RefPtr<GameCenter::WarrantCandle> candle;
         {
@@ -197,19 +188,7 @@ bool WarrantKChartUI::BuildDailyBars()
         // A date that is not eight digits cannot be placed: the candle is left out.
         if (!candle || !IsDigits(candle->key, 8))
             continue;
-        const std::string& key = candle->key;
-        const int year = std::stoi(key.substr(0, 4));
-        const int month = std::stoi(key.substr(4, 2));
-        const int day = std::stoi(key.substr(6, 2));
-        KLineBar bar;
-        if (month != previousMonth)
-            bar.texts[2] = !bars_.empty() && year != previousYear ? key.substr(0, 4) : key.substr(4, 2);
-        previousYear = year;
-        previousMonth = month;
-        bar.texts[0] = key;
-        bar.texts[1] = StringPreset::GetString(kShortLabelId, month, day);
-        bar.texts[3] = StringPreset::GetString(kDateTextId, year, month, day);
-        bar.texts[4] = bar.texts[3];
+        KLineBar bar = DatedBar(candle->key, false, previousYear, previousMonth);
         bar.open = candle->open;
         bar.high = candle->high;
         bar.low = candle->low;

@@ -41,8 +41,9 @@ TEST_F(AnalyseCBTest, BothLayoutsLoadIntoOneProjectWithoutACollision)
     std::set<std::string> seen;
     for (int i = 0; i < files.ObjectCount(); ++i) {
         const std::string& name = files.GetObject(i)->GetName();
-        if (!name.empty())
+        if (!name.empty()) {
             EXPECT_TRUE(seen.insert(name).second) << "twice: " << name;
+        }
     }
 
     AnalyseCBInductionUI* page = OpenPage(kListed);

@@ -78,10 +78,12 @@ TEST_F(AnalyseCBServiceTest, ServedBondsAreMarkedOnTheServedCandles)
     std::set<std::string> older;
     for (const auto& marker : page->GetSpanMarkers()) {
         older.insert(marker.label);
-        if (marker.label == StringPreset::GetString(8214))
+        if (marker.label == StringPreset::GetString(8214)) {
             EXPECT_EQ(marker.firstKey, bars.front().texts[0]);
-        if (marker.label == StringPreset::GetString(8216))
+        }
+        if (marker.label == StringPreset::GetString(8216)) {
             EXPECT_EQ(marker.lastKey, bars.back().texts[0]);
+        }
     }
     EXPECT_EQ(older.count(StringPreset::GetString(8213)), 0u);
     EXPECT_EQ(older.count(StringPreset::GetString(8214)), 1u);

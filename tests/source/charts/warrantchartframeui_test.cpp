@@ -217,8 +217,9 @@ TEST_F(WarrantChartTest, KLinePageIsDailyWithTwoOverlaysAndGivesBackTheSharedSta
     EXPECT_EQ(page->GetOfferedOverlays(), (std::vector<int>{0, 1}));
     EXPECT_EQ(AnalyseKUI::GetSelectedIndicator(), 0);
     for (int i = 0; i < AnalyseKUI::kPeriods; ++i)
-        if (Button* button = page->GetPeriodButton(i))
+        if (Button* button = page->GetPeriodButton(i)) {
             EXPECT_EQ(button->Visible, i == AnalyseKUI::kPeriodDay) << i;
+        }
     // A new stock keeps it daily.
     Send(page, AnalyseKUI::kEventStockSelected);
     EXPECT_TRUE(page->IsDailyOnly());
