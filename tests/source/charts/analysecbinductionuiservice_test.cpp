@@ -33,6 +33,17 @@ protected:
         PresetRefresh::Reset();
     }
     size_t BondRequests() { return services->Requests(kBondTable).size(); }
+    // Whether the first count bond requests have been answered.
+    bool BondsAnswered(size_t count)
+    {
+        const auto records = services->Requests(kBondTable);
+        if (records.size() < count)
+            return false;
+        for (const auto& r : records)
+            if (r.status == 0)
+                return false;
+        return true;
+    }
     // Frames with the main loop's queue run in between, where the bond
     // table's replies are applied.
     template <class Condition>
@@ -106,9 +117,10 @@ TEST_F(AnalyseCBServiceTest, AnEmptyTableIsAskedForOncePerShowing)
 {
     ASSERT_TRUE(services->ScriptReply(kBondTable, R"({"status": 200, "json": {"Data": []}})"));
     page->SetVisible(true);
-    ASSERT_TRUE(Settle([this] { return BondRequests() >= 1 && !page->GetBars().empty(); }));
-    // Replies, rebuilds and the bond message re-arm the timer; none asks again.
-    Frames(200);
+    ASSERT_TRUE(Settle([this] { return BondsAnswered(1) && !page->GetBars().empty(); }));
+    // The reply's message, rebuilds and the timer running out again and
+    // again (two seconds of frames): none asks again.
+    Frames(40);
     EXPECT_EQ(BondRequests(), 1u);
     EXPECT_TRUE(page->GetBonds().empty());
     EXPECT_TRUE(page->GetSpanMarkers().empty());
@@ -124,8 +136,8 @@ TEST_F(AnalyseCBServiceTest, AnEmptyTableIsAskedForOncePerShowing)
     // Another showing asks once more.
     page->SetVisible(false);
     page->SetVisible(true);
-    ASSERT_TRUE(Settle([this] { return BondRequests() >= 2; }));
-    Frames(100);
+    ASSERT_TRUE(Settle([this] { return BondsAnswered(2); }));
+    Frames(40);
     EXPECT_EQ(BondRequests(), 2u);
 }
 
