@@ -399,6 +399,7 @@ void MarketBigKUI::ForgetRowsRead()
     rowsRead_ = 0;
     firstRowRead_.clear();
     lastRowRead_.clear();
+    staleLiveCells_ = 0;
     liveAppended_ = liveChanged_ = false;
     liveOriginalCells_.clear();
 }
@@ -406,12 +407,11 @@ void MarketBigKUI::ForgetRowsRead()
 void MarketBigKUI::UndoLive()
 {
     if (liveAppended_ && !raw_.empty()) {
+        // Its cells go when the list is next rebuilt, usually in place of a
+        // new record's.
+        if (raw_.back().listed)
+            staleLiveCells_ = 4;
         raw_.pop_back();
-        if (matchList_ && matchList_->Items.size() >= 4) {
-            std::vector<std::string> items = std::move(matchList_->Items);
-            items.erase(items.begin(), items.begin() + 4);
-            matchList_->SetItems(std::move(items));
-        }
     }
     if (liveChanged_ && !raw_.empty()) {
         raw_.back() = liveOriginal_;
@@ -445,13 +445,16 @@ void MarketBigKUI::LoadIndexRows()
         if (matchList_)
             matchList_->SetItems({});
     }
-    if (rowsRead_ == rows.size())
+    if (rowsRead_ == rows.size()) {
+        ListRecords(raw_.size());
         return;
+    }
 
     // The first record whose cells change: a closing-auction row rewrites
     // the last one read before.
     size_t first = raw_.size();
-    raw_.reserve(rows.size());
+    if (raw_.capacity() < rows.size())
+        raw_.reserve(std::max(rows.size(), 2 * raw_.capacity()));
     StampClock stamp;
     size_t comma[5];
     for (size_t r = rowsRead_; r < rows.size(); ++r) {
@@ -536,13 +539,16 @@ void MarketBigKUI::LoadFuturesBars()
 void MarketBigKUI::ListRecords(size_t first)
 {
     if (!matchList_) {
+        staleLiveCells_ = 0;
         for (size_t n = first; n < raw_.size(); ++n)
             raw_[n].listed = false;
         return;
     }
     std::vector<std::string> items = std::move(matchList_->Items);
-    // The cells of the records from `first` on lead the list: take them off.
-    size_t stale = 0;
+    // The cells of a live minute taken back and of the records from `first`
+    // on lead the list: take them off.
+    size_t stale = staleLiveCells_;
+    staleLiveCells_ = 0;
     for (size_t n = first; n < raw_.size(); ++n)
         stale += raw_[n].listed ? 4 : 0;
     stale = std::min(stale, items.size());

@@ -228,6 +228,7 @@ private:
     // What the live quote did on top of the rows: a record appended (with
     // its cells), or the last record changed (kept here as it was).
     bool liveAppended_ = false;
+    size_t staleLiveCells_ = 0;  // cells of a live minute taken back, still listed
     bool liveChanged_ = false;
     MarketMinute liveOriginal_;
     std::vector<std::string> liveOriginalCells_;

@@ -138,6 +138,26 @@ struct Market {
     std::unique_ptr<GameCenter> center;
 };
 
+// The market data and a 1920 x 1080 screen manager without a window, for
+// the screens' work outside drawing. Close before the feed clients go.
+struct MarketScreens : Market {
+    MarketScreens()
+    {
+        if (!ready)
+            return;
+        UIManager::SetCurrent(nullptr);
+        manager = std::make_unique<CustomUIManager>();
+        manager->SetScreenSize(1920, 1080);
+    }
+    ~MarketScreens() { Close(); }
+    void Close()
+    {
+        manager.reset();
+        UIManager::SetCurrent(nullptr);
+    }
+    std::unique_ptr<CustomUIManager> manager;
+};
+
 AnalyseKUI* OpenScreen(bool tags = true)
 {
     for (int k = 0; k < AnalyseKUI::kOverlays; ++k)
@@ -154,20 +174,16 @@ AnalyseKUI* OpenScreen(bool tags = true)
 
 void Rebuild(benchmark::State& state)
 {
-    Market market;
+    MarketScreens market;
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
-    UIManager::SetCurrent(nullptr);
-    auto manager = std::make_unique<CustomUIManager>();
-    manager->SetScreenSize(1920, 1080);
     AnalyseKUI* screen = OpenScreen();
     for (auto _ : state)
         screen->Rebuild();
     state.counters["bars"] = static_cast<double>(screen->GetBars().size());
-    manager.reset();
-    UIManager::SetCurrent(nullptr);
+    market.Close();
 }
 
 void Frame(benchmark::State& state, bool tags)
@@ -303,14 +319,11 @@ MarketBigKUI* OpenMarketPage(int kind)
 
 void MarketReload(benchmark::State& state)
 {
-    Market market;
+    MarketScreens market;
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
-    UIManager::SetCurrent(nullptr);
-    auto manager = std::make_unique<CustomUIManager>();
-    manager->SetScreenSize(1920, 1080);
     KezExponentStompClient indexes;
     // The day's rows up to 12:00; one more row, a second later each time,
     // arrives before every reload, as the feed brings them.
@@ -330,21 +343,17 @@ void MarketReload(benchmark::State& state)
     }
     state.counters["minutes"] = static_cast<double>(page->GetMinutes().size());
     state.counters["rows"] = static_cast<double>(page->GetRawRecords().size());
-    manager.reset();
-    UIManager::SetCurrent(nullptr);
+    market.Close();
 }
 BENCHMARK(MarketReload)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void MarketFirstLoad(benchmark::State& state)
 {
-    Market market;
+    MarketScreens market;
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
-    UIManager::SetCurrent(nullptr);
-    auto manager = std::make_unique<CustomUIManager>();
-    manager->SetScreenSize(1920, 1080);
     KezExponentStompClient indexes;
     const int n = static_cast<int>(state.range(0));
     const std::string days[2] = {IndexDayBody(n, "20261210", 16200), IndexDayBody(n, "20261211", 16200)};
@@ -359,21 +368,17 @@ void MarketFirstLoad(benchmark::State& state)
         page->Reload();
     }
     state.counters["minutes"] = static_cast<double>(page->GetMinutes().size());
-    manager.reset();
-    UIManager::SetCurrent(nullptr);
+    market.Close();
 }
 BENCHMARK(MarketFirstLoad)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void MarketNightReload(benchmark::State& state)
 {
-    Market market;
+    MarketScreens market;
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
-    UIManager::SetCurrent(nullptr);
-    auto manager = std::make_unique<CustomUIManager>();
-    manager->SetScreenSize(1920, 1080);
     BrisvaneFutureStomp futures;
     FillNightSession(futures);
     MarketBigKUI* page = OpenMarketPage(3);
@@ -381,8 +386,7 @@ void MarketNightReload(benchmark::State& state)
     for (auto _ : state)
         page->Reload();
     state.counters["minutes"] = static_cast<double>(page->GetMinutes().size());
-    manager.reset();
-    UIManager::SetCurrent(nullptr);
+    market.Close();
 }
 BENCHMARK(MarketNightReload)->Unit(benchmark::kMillisecond);
 

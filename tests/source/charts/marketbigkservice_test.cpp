@@ -14,10 +14,9 @@
 #include "source/net/kezexponentstompclient.h"
 #include "support/taiwantime.h"
 
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -64,19 +63,9 @@ protected:
         return page;
     }
     // Frames of 50 ms, with the feed clients ticked, until the condition holds.
-    template <class Condition>
-    bool FeedPump(Condition condition)
+    bool FeedPump(const std::function<bool()>& condition)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            indexes->Tick(0.0f);
-            futures->Tick(0.0f);
-            Frame(0.05f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return PumpWithFeeds({indexes.get(), futures.get()}, [this] { Frame(0.05f); }, condition);
     }
     size_t Asked(const std::string& path) const
     {

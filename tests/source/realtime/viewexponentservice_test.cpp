@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,19 +59,9 @@ protected:
     }
 
     // Frames of no time, with the feed clients ticked, until the condition holds.
-    template <class Condition>
-    bool FeedPump(Condition condition)
+    bool FeedPump(const std::function<bool()>& condition)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            indexes->Tick(0.0f);
-            futures->Tick(0.0f);
-            Frame(0.0f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
-        return false;
+        return PumpWithFeeds({indexes.get(), futures.get()}, [this] { Frame(0.0f); }, condition, 20.0);
     }
     // The server holds the subscription of the destination on the path.
     bool ServerHas(const char* path, const std::string& destination)
