@@ -601,6 +601,7 @@ std::vector<std::string> RowCells(const std::vector<ReportRow>& rows, int slots)
 
 void AnalyseReportUI::UpdateIncomeSummary()
 {
+    UpdateAxes(0, 0);
     if (ReportRows[0].empty())
         return;
     const ReportRow& r = ReportRows[0].front();
@@ -615,6 +616,7 @@ void AnalyseReportUI::UpdateIncomeSummary()
 
 void AnalyseReportUI::UpdateEpsSummary()
 {
+    UpdateAxes(0, 1);
     const std::vector<ReportRow>& rows = ReportRows[1];
     if (rows.empty())
         return;
@@ -641,6 +643,7 @@ void AnalyseReportUI::UpdateEpsSummary()
 
 void AnalyseReportUI::UpdateDividendSummary()
 {
+    UpdateAxes(1, 0);
     if (ReportRows[2].empty())
         return;
     const std::vector<ReportRow>& years = ReportRows[5];
@@ -695,6 +698,7 @@ void AnalyseReportUI::UpdateDividendSummary()
 
 void AnalyseReportUI::UpdateLossSummary()
 {
+    UpdateAxes(2, 0);
     SetListItems(kLoss, {});
     if (ReportRows[6].empty())
         return;
@@ -703,6 +707,7 @@ void AnalyseReportUI::UpdateLossSummary()
 
 void AnalyseReportUI::UpdateFinanceSummary()
 {
+    UpdateAxes(3, 0);
     SetListItems(kFinance, {});
     if (ReportRows[18].empty())
         return;
@@ -711,8 +716,19 @@ void AnalyseReportUI::UpdateFinanceSummary()
 
 void AnalyseReportUI::UpdateCashSummary()
 {
+    UpdateAxes(5, 1);
     SetListItems(kCash, {});
     if (ReportRows[10].empty())
         return;
     SetListItems(kCash, RowCells(ReportRows[10], 4));
+}
+
+// The profit table's cells are filled here rather than by its builder: the
+// quarter buttons swap the rows in after building.
+void AnalyseReportUI::UpdateProfitSummary()
+{
+    SetListItems(kProfit, {});
+    if (!ReportRows[13].empty())
+        SetListItems(kProfit, RowCells(ReportRows[13], 6));
+    UpdateAxes(2, 1);
 }
