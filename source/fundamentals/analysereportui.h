@@ -231,6 +231,10 @@ private:
     void HandleCompletion(const UIEvent& event, float* next);
     void Restart();
     void SetListItems(int id, std::vector<std::string> items);
+    // A list box's cells from a table: each row's period, then its first
+    // slots as numbers; left alone while the table holds the rows it was
+    // last filled from.
+    void FillRowCells(int id, int table, int slots);
     Control* ChartPanel(int side) const;
     // The axis work of the tab's left (side 0) or right (1) function.
     void UpdateAxes(int tab, int side);
@@ -273,6 +277,7 @@ private:
     Control* yPanel_ = nullptr;
     Label* yLabel_ = nullptr;
     Control* description_ = nullptr;
+    std::array<std::vector<ReportRow>, kListBoxes> cellRows_;
     int legendGap_ = 0;
     int tokenRetries_ = 0;
 };

@@ -5,12 +5,16 @@
 //                  years of capital expenditure.
 //   ReportFrame/T  one frame of the page showing tab T at 1920 x 1080,
 //                  llvmpipe's work included (glFinish). Counter cpu_ms: this
-//                  thread's CPU time per frame.
+//                  thread's CPU time per frame; every tab, its charts
+//                  included.
+//   ChartScroll/T  one step of the left chart's scroll bar on tab T: the
+//                  axes of both charts recomputed (UpdateSummaries).
 #include <benchmark/benchmark.h>
 
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/market/presetdb.h"
 #include "platform/headlessgl.h"
 #include "source/fundamentals/analysereportui.h"
@@ -24,6 +28,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -156,6 +161,28 @@ void BM_ReportFrame(benchmark::State& state)
         state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     });
 }
-BENCHMARK(BM_ReportFrame)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+void BM_ChartScroll(benchmark::State& state)
+{
+    WithPage(state, [&state](RTContext&, AnalyseReportUI& page) {
+        page.SelectTab(TabButton(page, static_cast<int>(state.range(0))));
+        const YRObject* object = page.GetProject().FindObject("ScrollBar0");
+        auto* bar = object ? dynamic_cast<ScrollBar*>(object->GetControl()) : nullptr;
+        if (!bar) {
+            state.SkipWithError("no scroll bar");
+            return;
+        }
+        const int max = std::max(1, static_cast<int>(bar->Max));
+        int position = 0;
+        for (auto _ : state) {
+            bar->Position = position;
+            page.OnChartScroll(bar);
+            position = (position + 1) % (max + 1);
+        }
+        state.counters["rows"] = static_cast<double>(page.GetShownRows(0) ? page.GetShownRows(0)->size() : 0);
+    });
+}
+BENCHMARK(BM_ChartScroll)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

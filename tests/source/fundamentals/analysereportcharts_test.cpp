@@ -579,6 +579,17 @@ TEST_F(ReportChartFixture, ProfitCellsFollowTheShownRowsAndEmptyWithoutThem)
         for (int slot = 0; slot < 6; ++slot)
             EXPECT_EQ(items[r * 7 + 1 + static_cast<size_t>(slot)], StringPreset::GetString(9, rows[r].Values[slot]));
     }
+    // A scroll step over the same rows keeps the cells; a row that changed,
+    // even with the count the same, gives new ones.
+    screen->OnChartScroll(Widget("ScrollBar1"));
+    EXPECT_EQ(Items(AnalyseReportUI::kProfit), items);
+    screen->ReportRows[13][2].Values[3] = 77;
+    screen->ReportRows[6] = screen->ReportRows[13];
+    screen->OnChartScroll(Widget("ScrollBar1"));
+    EXPECT_EQ(Items(AnalyseReportUI::kProfit)[2 * 7 + 4], StringPreset::GetString(9, 77.0));
+    EXPECT_EQ(Items(AnalyseReportUI::kLoss).size(), 6u * 6u);
+    EXPECT_EQ(Items(AnalyseReportUI::kLoss)[2 * 6 + 4], StringPreset::GetString(9, 77.0));
+
     Click(Widget("SeasonRButton1"));
     EXPECT_EQ(Items(AnalyseReportUI::kProfit).size(), 3u * 7u) << "the four-quarter rows";
     EXPECT_EQ(Items(AnalyseReportUI::kProfit)[1], StringPreset::GetString(9, screen->GetRows(13)[0].Values[0]));
