@@ -307,6 +307,45 @@ TEST_F(ReportChartFixture, BarsFollowTheZeroLineOfTheirRange)
     }
 }
 
+// Bars only where their range has height and their value lies on it: a
+// range left at 0..0 places nothing (it would divide by zero), and a value a
+// filter kept out of the range would hang below the panel over the captions.
+TEST_F(ReportChartFixture, BarsNeedARangeWithHeightAndAValueOnIt)
+{
+    const struct {
+        const char* what;
+        int tab;
+        int side;
+        int slot;
+        std::vector<double> newestFirst;
+        size_t bars;
+        size_t captions;
+    } cases[] = {
+        {"income, one row: flat range", 0, 0, 0, {7}, 0, 1},
+        {"income, two rows", 0, 0, 0, {7, 13}, 2, 2},
+        {"earnings, one row: flat range", 0, 1, 0, {-4}, 0, 1},
+        {"earnings, equal values", 0, 1, 0, {-4, -4, -4}, 0, 3},
+        {"expenditure: amounts not above 0 are off the range", 4, 0, 0, {9, -6, 0, 3}, 2, 4},
+        {"contract: amounts not above 0 have no bar", 3, 1, 0, {9, -6, 3}, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(c.tab);
+        Put(c.tab, c.side, Series(c.slot, c.newestFirst));
+        Draw(c.tab, c.side);
+        const auto triangles = pen.Of("triangles");
+        const size_t vertices = triangles.empty() ? 0 : triangles[0].vertices.size();
+        EXPECT_EQ(vertices, c.bars * 6);
+        EXPECT_EQ(pen.Stamps(DateStamp()).size(), c.captions) << "captions stay";
+        Control* panel = Panel(c.tab, c.side);
+        for (const auto& call : triangles)
+            for (const auto& vertex : call.vertices) {
+                EXPECT_GE(vertex.y, panel->Top);
+                EXPECT_LE(vertex.y, panel->Top + panel->Height);
+            }
+    }
+}
+
 TEST_F(ReportChartFixture, CaptionsFollowTheirRuleAndSpacing)
 {
     const struct {
