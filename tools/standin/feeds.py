@@ -396,8 +396,9 @@ class Market:
             price = 110.0 if pinned == "up" else 90.0
         serial = self.serials.get(destination, 0) + 1
         self.serials[destination] = serial
-        if futures and serial % 5 == 0:
-            # Now and then the contract's minute bar instead of a quote.
+        if futures and serial % 5 == 0 and self.day is None:
+            # Now and then the contract's minute bar instead of a quote (not
+            # on a fixed day, whose bars are all sent first).
             return json.dumps([{"date": time.strftime("%Y%m%d", taiwan), "hhmm": time.strftime("%H%M", taiwan),
                                 "open": round(price - 2, 2), "high": round(price + 3, 2),
                                 "low": round(price - 4, 2), "close": round(price, 2),
