@@ -49,8 +49,9 @@ TEST_F(AnalyseFluidServiceTest, AnEmptyServiceAsksForCandlesThenQuartersAndBuild
     ASSERT_TRUE(Pump([this] { return page->IsBuilt(); }));
     EXPECT_EQ(Sent(), (std::vector<std::string>{kCandles, kPerformance}));
     for (const StandinServer::Record& r : services->Requests()) {
-        if (r.path == kCandles || r.path == kPerformance)
+        if (r.path == kCandles || r.path == kPerformance) {
             EXPECT_EQ(r.Header("Authorization"), "Bearer " + GameCenter::GetToken());
+        }
     }
 
     // Every candle reports a quarter the data holds: one daily row each.
