@@ -17,8 +17,6 @@
 #include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -39,69 +37,12 @@ constexpr int kBandPricesStringId = 2384;
 // book value per share.
 constexpr int kEpsColumn = 10;
 constexpr int kBookColumn = 12;
-// The value range of a chart before any value was seen.
-constexpr float kNoLow = 999999.0f;
-
-// A key text read as a decimal int the way "%d" reads it: leading blanks, a
-// sign, then digits; held to the int range, 0 when no digit comes.
-int KeyNumber(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), static_cast<int64_t>(INT_MAX) + 1);
-    if (negative)
-        return static_cast<int>(-value);
-    return static_cast<int>(std::min<int64_t>(value, INT_MAX));
-}
-
-// Only a four-digit year with a quarter of 1 to 4 is a quarter: an empty or
-// malformed key (read as 0 or as some other number) would otherwise make the
-// gap filler insert thousands of empty quarters.
-bool IsQuarterKey(int key)
-{
-    const int year = key / 100;
-    const int quarter = key % 100;
-    return year >= 1000 && year <= 9999 && quarter >= 1 && quarter <= 4;
-}
 
 double Cell(const GameCenter::PerformanceData& item, int column)
 {
     const GameCenter::PerformanceData::Cell* cell = item.At(column);
     return cell ? cell->value : 0.0;
 }
-
-ValuationRow QuarterRow(int year, int quarter)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d", year, quarter);
-    ValuationRow row;
-    row.label = text;
-    return row;
-}
-
-// The quarter whose report a day of md (month x 100 + day) of year y has
-// seen last.
-void ReportedQuarter(int y, int md, int* year, int* quarter)
-{
-    if (md <= 331) {
-        *year = y - 1, *quarter = 3;
-    } else if (md <= 515) {
-        *year = y - 1, *quarter = 4;
-    } else if (md <= 814) {
-        *year = y, *quarter = 1;
-    } else if (md <= 1114) {
-        *year = y, *quarter = 2;
-    } else {
-        *year = y, *quarter = 3;
-    }
-}
-
 const Color& ColourAt(const std::vector<Color>& colours, int k)
 {
     // A colour string with fewer than five entries draws the rest in white.
@@ -111,7 +52,6 @@ const Color& ColourAt(const std::vector<Color>& colours, int k)
 }  // namespace
 
 constexpr int AnalyseFluidUI::kWindows[3];
-constexpr float AnalyseFluidUI::kFactors[5];
 
 // What one chart draws from: the PER chart or the PBR chart.
 struct AnalyseFluidUI::Chart {
@@ -588,123 +528,26 @@ void AnalyseFluidUI::BuildDailyRows()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    GCArray<GameCenter::CandleChartData>& candles = center->CandleList(GameCenter::kCandleDay);
+    // Copies of the two lists, each item read once under the list's lock.
+    GCArray<GameCenter::CandleChartData>& candleList = center->CandleList(GameCenter::kCandleDay);
+    std::vector<ValuationSeries::Candle> candles;
+    candles.reserve(static_cast<size_t>(std::max(0, candleList.Count())));
+    for (int i = 0; i < candleList.Count(); ++i)
+        if (RefPtr<GameCenter::CandleChartData> c = candleList.Get(static_cast<uint32_t>(i)))
+            candles.push_back({c->key, c->close});
     GCArray<GameCenter::PerformanceData>& performance = center->PerformanceList();
-    if (candles.Count() == 0 || performance.Count() == 0)
-        return;
-
-    // Quarterly rows, oldest first, with empty rows for the quarters missing
-    // between two reports.
-    std::vector<ValuationRow> quarters;
-    int previous = 0;
-    for (int i = performance.Count() - 1; i >= 0; --i) {
-        RefPtr<GameCenter::PerformanceData> item = performance.Get(static_cast<uint32_t>(i));
-        if (!item)
-            continue;
-        const int key = KeyNumber(item->key);
-        if (!IsQuarterKey(key))
-            continue;
-        const int year = key / 100, quarter = key % 100;
-        if (previous != 0) {
-            const int py = previous / 100, pq = previous % 100;
-            if (py == year) {
-                for (int q = pq + 1; q < quarter; ++q)
-                    quarters.push_back(QuarterRow(year, q));
-            } else {
-                for (int q = pq + 1; q <= 4; ++q)
-                    quarters.push_back(QuarterRow(py, q));
-                for (int y = py + 1; y < year; ++y)
-                    for (int q = 1; q <= 4; ++q)
-                        quarters.push_back(QuarterRow(y, q));
-                for (int q = 1; q < quarter; ++q)
-                    quarters.push_back(QuarterRow(year, q));
-            }
-        }
-        ValuationRow row;
-        row.label = item->key;
-        row.value[0] = static_cast<float>(Cell(*item, kEpsColumn));
-        row.value[2] = static_cast<float>(Cell(*item, kBookColumn));
-        quarters.push_back(row);
-        previous = key;
-    }
-    if (quarters.size() < 4)
-        return;
-
-    const size_t windows = quarters.size() - 3;
-    std::vector<double> eps4(windows), book(windows);
-    for (size_t w = 0; w < windows; ++w) {
-        eps4[w] = static_cast<double>(quarters[w].value[0]) + quarters[w + 1].value[0] + quarters[w + 2].value[0] +
-                  quarters[w + 3].value[0];
-        book[w] = quarters[w + 3].value[2];
-    }
-    const int firstKey = KeyNumber(quarters[0].label);
-    const int64_t firstIndex = 4 * static_cast<int64_t>(firstKey / 100) + firstKey % 100;
-    const int64_t lastWindow = static_cast<int64_t>(windows) - 1;
-
-    dailyRows_.reserve(static_cast<size_t>(candles.Count()));
-    int lastQuarter = 0;
-    for (int i = 0; i < candles.Count(); ++i) {
-        RefPtr<GameCenter::CandleChartData> c = candles.Get(static_cast<uint32_t>(i));
-        if (!c)
-            continue;
-        const int date = KeyNumber(c->key);
-        int year = 0, quarter = 0;
-        ReportedQuarter(date / 10000, date % 10000, &year, &quarter);
-        int64_t k = 4 * static_cast<int64_t>(year) + quarter - firstIndex;
-        if (k < 0)
-            continue;
-        k = std::min(k, lastWindow);
-        const double close = c->close;
-        const double e = eps4[static_cast<size_t>(k)];
-        const double b = book[static_cast<size_t>(k)];
-        ValuationRow row;
-        row.label = c->key;
-        row.value[0] = e > 0 ? static_cast<float>(close / e) : 0.0f;
-        row.value[1] = e > 0 ? static_cast<float>(e) : 0.0f;
-        row.value[2] = static_cast<float>(close);
-        row.value[3] = b > 0 ? static_cast<float>(close / b) : 0.0f;
-        row.value[4] = b > 0 ? static_cast<float>(b) : 0.0f;
-        if (quarter != lastQuarter) {
-            std::string yearText;
-            AppendValue<int>(yearText, year);
-            row.marker = (yearText.size() > 2 ? yearText.substr(2, 2) : std::string()) + "Q" +
-                         StringPreset::GetString(10, quarter);
-            lastQuarter = quarter;
-        }
-        dailyRows_.push_back(std::move(row));
-    }
+    std::vector<ValuationSeries::Quarter> quarters;
+    for (int i = 0; i < performance.Count(); ++i)
+        if (RefPtr<GameCenter::PerformanceData> q = performance.Get(static_cast<uint32_t>(i)))
+            quarters.push_back({q->key, Cell(*q, kEpsColumn), Cell(*q, kBookColumn)});
+    dailyRows_ = ValuationSeries::BuildDailyRows(candles, quarters);
     if (!dailyRows_.empty())
         ComputeAverages(maWindow_);
 }
 
 void AnalyseFluidUI::ComputeAverages(int window)
 {
-    const int n = std::max(1, window);
-    // Running sums over the window: only positive multiples count.
-    double perSum = 0, pbrSum = 0;
-    int perCount = 0, pbrCount = 0;
-    for (size_t i = 0; i < dailyRows_.size(); ++i) {
-        ValuationRow& row = dailyRows_[i];
-        if (row.value[0] > 0)
-            perSum += row.value[0], ++perCount;
-        if (row.value[3] > 0)
-            pbrSum += row.value[3], ++pbrCount;
-        if (i >= static_cast<size_t>(n)) {
-            const ValuationRow& gone = dailyRows_[i - static_cast<size_t>(n)];
-            if (gone.value[0] > 0)
-                perSum -= gone.value[0], --perCount;
-            if (gone.value[3] > 0)
-                pbrSum -= gone.value[3], --pbrCount;
-        }
-        row.avgPer = 0;
-        row.avgPbr = 0;
-        if (i + 1 < static_cast<size_t>(n))
-            continue;
-        if (perCount > 0)
-            row.avgPer = static_cast<float>(perSum / perCount);
-        if (pbrCount > 0)
-            row.avgPbr = static_cast<float>(pbrSum / pbrCount);
-    }
+    ValuationSeries::ComputeAverages(dailyRows_, window);
     BuildBands();
 }
 
@@ -718,70 +561,18 @@ void AnalyseFluidUI::BuildBands()
     if (candles.Count() == 0 || center->PerformanceList().Count() == 0)
         return;
     RefPtr<GameCenter::CandleChartData> last = candles.Get(static_cast<uint32_t>(candles.Count() - 1));
-    const int64_t lastDate = last ? KeyNumber(last->key) : 0;
-    int64_t start = lastDate;
-    for (int k = 0; k < 3; ++k) {
-        if (dateButtons_[k] && dateButtons_[k]->Down) {
-            start = lastDate - (k + 1) * 10000;
-            break;
-        }
-    }
-    for (const ValuationRow& d : dailyRows_) {
-        if (KeyNumber(d.label) <= start)
-            continue;
-        if (d.avgPer <= 0 && d.avgPbr <= 0)
-            continue;
-        ValuationRow per, pbr;
-        per.label = pbr.label = d.label;
-        for (int k = 0; k < 5; ++k) {
-            per.multiple[k] = d.avgPer * kFactors[k];
-            per.value[k] = per.multiple[k] * d.value[1];
-            pbr.multiple[k] = d.avgPbr * kFactors[k];
-            pbr.value[k] = pbr.multiple[k] * d.value[4];
-        }
-        per.price = pbr.price = d.value[2];
-        per.marker = pbr.marker = d.marker;
-        for (ValuationRow* r : {&per, &pbr}) {
-            const bool noAverage = r == &per ? d.avgPer <= 0 : d.avgPbr <= 0;
-            if (noAverage || r->value[2] >= 3 * r->price)
-                std::fill(std::begin(r->valid), std::end(r->valid), false);
-        }
-        perBandRows_.push_back(std::move(per));
-        pbrBandRows_.push_back(std::move(pbr));
-    }
+    // With no DateButton down the period starts at the last day: none is kept.
+    int years = 0;
+    for (int k = 0; k < 3 && years == 0; ++k)
+        if (dateButtons_[k] && dateButtons_[k]->Down)
+            years = k + 1;
+    const int64_t start = ValuationSeries::PeriodStart(last ? last->key : std::string(), years);
+    ValuationSeries::BuildBands(dailyRows_, start, perBandRows_, pbrBandRows_);
     if (perBandRows_.empty())
         return;
     cursorActive_ = false;
     cursorX_ = cursorYPer_ = -1;
     ComputeScales();
-}
-
-AnalyseFluidUI::AxisScale AnalyseFluidUI::MakeAxisScale(float lo, float hi, int height)
-{
-    AxisScale scale;
-    // No valid line and no price: the chart has no range, no scale, and
-    // draws nothing.
-    if (!(lo <= hi))
-        return scale;
-    const int64_t step = std::max(1, ChooseVolumeGridStep(hi - lo));
-    const int64_t top = (TruncToInt(hi) / step + 1) * step;
-    int64_t bottom = (TruncToInt(lo) / step) * step;
-    if (lo < 0)
-        bottom -= step;
-    const int64_t count = std::max<int64_t>(1, (top - bottom) / step);
-    const double span = static_cast<double>(top - bottom);
-    const double d = span / static_cast<double>(count);
-    scale.labels.resize(static_cast<size_t>(count) + 1);
-    for (int64_t i = 0; i <= count; ++i) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(top) - static_cast<double>(i) * d);
-        AxisLabel& label = scale.labels[static_cast<size_t>(i)];
-        label.text = text;
-        label.y = TruncToInt(height * static_cast<double>(i) * d / span);
-    }
-    scale.top = static_cast<float>(top);
-    scale.bottom = static_cast<float>(bottom);
-    return scale;
 }
 
 void AnalyseFluidUI::ComputeScales()
@@ -795,20 +586,9 @@ void AnalyseFluidUI::ComputeScales()
     } charts[2] = {{perBandRows_, perPanel_, perAxisTop_, perAxisBottom_, perAxisLabels_},
                    {pbrBandRows_, pbrPanel_, pbrAxisTop_, pbrAxisBottom_, pbrAxisLabels_}};
     for (Chart& c : charts) {
-        float lo = kNoLow, hi = 0;
-        for (const ValuationRow& r : c.rows) {
-            for (int k = 0; k < 5; ++k) {
-                if (!r.valid[k])
-                    continue;
-                lo = std::min(lo, r.value[k]);
-                hi = std::max(hi, r.value[k]);
-            }
-            if (r.price > 0) {
-                lo = std::min(lo, r.price);
-                hi = std::max(hi, r.price);
-            }
-        }
-        AxisScale scale = MakeAxisScale(lo, hi, c.panel ? c.panel->Height : 0);
+        float lo = 0, hi = 0;
+        ValuationSeries::ValueRange(c.rows, &lo, &hi);
+        AxisScale scale = ValuationSeries::MakeAxisScale(lo, hi, c.panel ? c.panel->Height : 0);
         c.top = scale.top;
         c.bottom = scale.bottom;
         c.labels = std::move(scale.labels);

@@ -1,6 +1,7 @@
 #pragma once
 #include "Vexo/base/color.h"
 #include "source/dialogs/warningui.h"
+#include "source/flow/valuationseries.h"
 #include "source/shell/childuislot.h"
 #include "source/shell/customui.h"
 
@@ -14,21 +15,6 @@ class HTMLViewer;
 class Label;
 class ViewPageframeUI;
 
-// One row of the valuation page. Daily rows hold, in value, the day's PER,
-// the four-quarter earnings per share, the close, the PBR and the book value
-// per share, with the moving averages of PER and PBR; band rows hold the
-// close as price and the five band prices (lowest factor first) with their
-// multiples and whether each line is drawn.
-struct ValuationRow {
-    std::string label;
-    std::string marker;
-    float price = 0;
-    float value[5] = {0, 0, 0, 0, 0};
-    float avgPer = 0, avgPbr = 0;
-    float multiple[5] = {0, 0, 0, 0, 0};
-    bool valid[5] = {true, true, true, true, true};
-};
-
 // The valuation band page of the stock page frame: for the frame's stock, a
 // PER and a PBR chart, each with five price levels per trading day taken from
 // a moving average of the stock's own multiple (times 0.618, 0.8, 1.0, 1.2
@@ -41,17 +27,8 @@ struct ValuationRow {
 // layout lacks is reported and left alone. Main thread only.
 class AnalyseFluidUI : public CustomUI {
 public:
-    struct AxisLabel {
-        std::string text;
-        int y = 0;
-    };
-    // A chart's vertical scale: values at its top and bottom edges and the
-    // labels from top to bottom. Empty (0, 0, no labels) for a chart with no
-    // value range.
-    struct AxisScale {
-        float top = 0, bottom = 0;
-        std::vector<AxisLabel> labels;
-    };
+    using AxisLabel = ValuationSeries::AxisLabel;
+    using AxisScale = ValuationSeries::AxisScale;
     enum {
         kEventKeyDown = 19,
         kEventReset = 26,
@@ -63,7 +40,6 @@ public:
     static constexpr int kRequestCount = 999;
     static constexpr float kStepDelay = 0.01f;
     static constexpr int kWindows[3] = {60, 120, 240};
-    static constexpr float kFactors[5] = {0.618f, 0.8f, 1.0f, 1.2f, 1.382f};
 
     explicit AnalyseFluidUI(ViewPageframeUI* host);
     ~AnalyseFluidUI() override;
@@ -83,10 +59,6 @@ public:
     // yields rows ends the cursor.
     void BuildBands();
     void ComputeScales();
-    // The scale over values lo to hi for a chart height pixels high: whole
-    // grid steps (ChooseVolumeGridStep of the range) from below lo to above
-    // hi. lo above hi gives the empty scale.
-    static AxisScale MakeAxisScale(float lo, float hi, int height);
     void ClearBandRows();
 
     // ---- widget callbacks ----

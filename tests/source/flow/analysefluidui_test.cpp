@@ -384,11 +384,11 @@ TEST(AnalyseFluidScaleTest, WholeStepsFromBelowTheLowestToAboveTheHighest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const AnalyseFluidUI::AxisScale scale = AnalyseFluidUI::MakeAxisScale(c.lo, c.hi, 300);
+        const ValuationSeries::AxisScale scale = ValuationSeries::MakeAxisScale(c.lo, c.hi, 300);
         EXPECT_EQ(scale.top, c.top);
         EXPECT_EQ(scale.bottom, c.bottom);
         std::vector<std::string> texts;
-        for (const AnalyseFluidUI::AxisLabel& label : scale.labels)
+        for (const ValuationSeries::AxisLabel& label : scale.labels)
             texts.push_back(label.text);
         EXPECT_EQ(texts, c.texts);
         if (scale.labels.empty())
