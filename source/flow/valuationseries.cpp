@@ -83,6 +83,10 @@ std::vector<ValuationRow> ValuationSeries::BuildDailyRows(const std::vector<Cand
         const int key = KeyNumber(it->key);
         if (!IsQuarterKey(key))
             continue;
+        // A repeated or older quarter would make the series run backwards,
+        // and every jump forward again insert its gap anew: it is skipped.
+        if (previous != 0 && key <= previous)
+            continue;
         const int year = key / 100, quarter = key % 100;
         if (previous != 0) {
             const int py = previous / 100, pq = previous % 100;

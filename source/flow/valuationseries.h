@@ -52,7 +52,8 @@ public:
     // holds: PER over the four quarters that begin with it (the last four
     // serve every later day), PBR over the book value of the fourth. Quarters
     // come newest first; missing ones between two reports count as empty,
-    // and a record whose key is no year with a quarter 1 to 4 is skipped.
+    // and a record whose key is no year with a quarter 1 to 4, or that is not
+    // newer than the record before it, is skipped.
     // Fewer than four quarters give no rows.
     static std::vector<ValuationRow> BuildDailyRows(const std::vector<Candle>& candles,
                                                     const std::vector<Quarter>& newestFirst);

@@ -223,14 +223,30 @@ TEST_F(AnalyseFluidTest, QuarterGapsAndBadRecords)
     }
 }
 
-TEST_F(AnalyseFluidTest, OutOfOrderAndDuplicateQuartersStillGiveRows)
+TEST_F(AnalyseFluidTest, RepeatedAndOlderQuartersAreSkipped)
 {
-    FillQuarters({{"202302", 2, 20}, {"202304", 4, 40}, {"202302", 2, 20}, {"202301", 1, 10}, {"202301", 1, 10}});
-    FillDays(50, 2024, 6, 1, [](int) { return 30.0f; });
+    // Oldest first: 202301, 202301 again, 202302, 202304, then 202302 again.
+    // Kept: 202301, 202302, the missing 202303 and 202304, one window of 7.
+    FillQuarters({{"202302", 50, 20}, {"202304", 4, 40}, {"202302", 2, 20}, {"202301", 90, 10}, {"202301", 1, 10}});
+    FillDays(50, 2024, 6, 1, [](int) { return 28.0f; });
     AnalyseFluidUI* page = OpenFluid();
-    EXPECT_EQ(page->GetDailyRows().size(), 50u);
-    for (const ValuationRow& r : page->GetDailyRows())
-        EXPECT_TRUE(std::isfinite(r.value[0]) && std::isfinite(r.value[3])) << r.label;
+    ASSERT_EQ(page->GetDailyRows().size(), 50u);
+    for (const ValuationRow& r : page->GetDailyRows()) {
+        EXPECT_FLOAT_EQ(r.value[1], 7.0f) << r.label;
+        EXPECT_FLOAT_EQ(r.value[4], 40.0f) << r.label;
+    }
+    // Keys that jump back and forth by thousands of years insert each gap
+    // once at most.
+    std::vector<Quarter> jumps;
+    for (int i = 0; i < 200; ++i)
+        jumps.push_back({i % 2 ? "100001" : "999904", 1, 1});
+    FillQuarters(jumps);
+    page->SetVisible(false);
+    page->SetVisible(true);
+    page->Update(0.02f);
+    // The days fall among the empty quarters between the two.
+    ASSERT_EQ(page->GetDailyRows().size(), 50u);
+    EXPECT_EQ(page->GetDailyRows()[0].value[1], 0.0f);
 }
 
 // 2022Q1 .. 2025Q4 as FillSixteenQuarters, but 2025Q1 lost 40: windows 9 and
