@@ -30,6 +30,8 @@ const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // viewers (price, window, average multiple) and of the right ones (the five
 // band prices).
 constexpr int kBandColoursStringId = 2386;
+// GL_TRIANGLE_STRIP, without the GL header above the display layer.
+constexpr int kGlTriangleStrip = 5;
 constexpr int kPerReadoutStringId = 2381;
 constexpr int kPbrReadoutStringId = 2382;
 constexpr int kBandPricesStringId = 2384;
@@ -654,31 +656,44 @@ void AnalyseFluidUI::PaintChart(Control* control)
     const ShapeRect clip{0, 0, panel->Width, panel->Height};
     canvas.SetClipRect(&clip);
 
-    // Four bands, each in one call.
-    std::vector<ColoredVertex> triangles;
-    triangles.reserve(static_cast<size_t>(n) * 6);
+    // Four bands, each in one call: the quads of a run of rows as one
+    // triangle strip (the same two triangles per quad, with the diagonal from
+    // the row's lower corner to the far upper one), runs joined by repeated
+    // vertices that cover nothing.
+    std::vector<ColoredVertex> strip;
+    strip.reserve(static_cast<size_t>(n) * 4 + 8);
     for (int k = 0; k < 4; ++k) {
-        triangles.clear();
+        strip.clear();
         const Color& colour = ColourAt(*chart.colours, k);
+        bool open = false;  // the strip ends at this row's near side
         for (int i = 0; i + 1 < n; ++i) {
             const ValuationRow& r = rows[static_cast<size_t>(i)];
-            if (!r.valid[k] || !r.valid[k + 1])
+            if (!r.valid[k] || !r.valid[k + 1]) {
+                open = false;
                 continue;
+            }
             const ValuationRow& next = rows[static_cast<size_t>(i + 1)];
             const bool nextValid = next.valid[k] && next.valid[k + 1];
             const float x = X(i), yA = Y(r.value[k]), yB = Y(r.value[k + 1]);
-            float x2 = nextValid ? X(i + 1) : L + originX_ + (static_cast<float>(i) + 0.5f) * rowWidth_;
+            const float x2 = nextValid ? X(i + 1) : L + originX_ + (static_cast<float>(i) + 0.5f) * rowWidth_;
             float yA2 = yA, yB2 = yB;
             if (chart.trapezoids && nextValid) {
                 yA2 = Y(next.value[k]);
                 yB2 = Y(next.value[k + 1]);
             }
-            triangles.insert(triangles.end(),
-                             {MakeColoredVertex(x, yA, colour), MakeColoredVertex(x, yB, colour),
-                              MakeColoredVertex(x2, yB2, colour), MakeColoredVertex(x2, yA2, colour),
-                              MakeColoredVertex(x, yA, colour), MakeColoredVertex(x2, yB2, colour)});
+            const ColoredVertex nearB = MakeColoredVertex(x, yB, colour);
+            if (!open && !strip.empty()) {
+                const ColoredVertex last = strip.back();
+                strip.insert(strip.end(), {last, nearB});
+            }
+            // A trapezoid run already ends at this row's near side; a flat
+            // step starts again there (the join is a line of no width).
+            if (!open || !chart.trapezoids)
+                strip.insert(strip.end(), {nearB, MakeColoredVertex(x, yA, colour)});
+            strip.insert(strip.end(), {MakeColoredVertex(x2, yB2, colour), MakeColoredVertex(x2, yA2, colour)});
+            open = nextValid;
         }
-        DrawColoredTriangles(triangles);
+        DrawColoredArrays(strip.data(), static_cast<int>(strip.size()), kGlTriangleStrip);
     }
 
     // The top band line, then the close: each one call of segments.
