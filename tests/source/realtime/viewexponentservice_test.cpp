@@ -206,3 +206,23 @@ TEST_F(ViewExponentServiceTest, TheFuturesLabelsFollowTheQuoteAndANoughtReferenc
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewExponentServiceTest, TheSectorBoardTakesFourOfTheLongSideAndTheShortSidesThree)
+{
+    pumpStep = 0.5f;
+    ASSERT_TRUE(Pump([this] { return strip->GetSectorItems().size() == 7u; }));
+    // The service's long side holds 20 sectors, its short side 3: the board
+    // keeps four and three, in that order.
+    EXPECT_TRUE(center->SectorLongRankingList(1)->Count() > 4);
+    EXPECT_EQ(center->SectorShortRankingList(1)->Count(), 3u);
+    const RefPtr<GameCenter::Industry> shortFirst = center->SectorShortRankingList(1)->Get(0);
+    ASSERT_TRUE(shortFirst);
+    bool found = false;
+    for (size_t i = 4; i < 7; ++i)
+        found = found || strip->GetSectorItems()[i].code == shortFirst->key;
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
