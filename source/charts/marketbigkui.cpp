@@ -117,6 +117,57 @@ std::string Format(const char* format, int a, int b, int c, int d, int e, int f)
     return text;
 }
 
+// "YYYYMMDDhhmmss" at the start of a row, read without sscanf when all
+// fourteen are digits followed by the field's end; else as ReadCompactTime.
+bool ReadRowTime(const std::string& row, size_t end, tm& out)
+{
+    if (end == 14) {
+        int v[14];
+        bool digits = true;
+        for (int i = 0; i < 14 && digits; ++i) {
+            v[i] = row[i] - '0';
+            digits = v[i] >= 0 && v[i] <= 9;
+        }
+        if (digits) {
+            out = tm{};
+            out.tm_year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3] - 1900;
+            out.tm_mon = v[4] * 10 + v[5] - 1;
+            out.tm_mday = v[6] * 10 + v[7];
+            out.tm_hour = v[8] * 10 + v[9];
+            out.tm_min = v[10] * 10 + v[11];
+            out.tm_sec = v[12] * 10 + v[13];
+            return true;
+        }
+    }
+    return ReadCompactTime(row.substr(0, end), out);
+}
+
+// Taiwan seconds of a stated time; the date's midnight is worked out once
+// for a run of rows of one day.
+class StampClock {
+public:
+    int64_t operator()(const tm& t)
+    {
+        if (t.tm_year != year_ || t.tm_mon != month_ || t.tm_mday != day_) {
+            year_ = t.tm_year;
+            month_ = t.tm_mon;
+            day_ = t.tm_mday;
+            tm midnight{};
+            midnight.tm_year = year_;
+            midnight.tm_mon = month_;
+            midnight.tm_mday = day_;
+            midnight_ = KBar::TaiwanSeconds(midnight);
+        }
+        return midnight_ + static_cast<int64_t>(t.tm_hour) * 3600 + t.tm_min * 60 + t.tm_sec;
+    }
+
+private:
+    int year_ = -1, month_ = -1, day_ = -1;
+    int64_t midnight_ = 0;
+};
+
+int64_t StampOf(const tm& t) { return StampClock()(t); }
+
 Color Opaque(int r, int g, int b) { return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
 Color WithAlpha(Color color, float alpha)
@@ -329,6 +380,7 @@ void MarketBigKUI::ClearData()
         lockButton_->Hide();
     cursorX_ = cursorY_ = -1;
     raw_.clear();
+    ForgetRowsRead();
     minutes_.clear();
     quoteId_.clear();
     kbarId_.clear();
@@ -342,38 +394,90 @@ void MarketBigKUI::ClearData()
     }
 }
 
+void MarketBigKUI::ForgetRowsRead()
+{
+    rowsRead_ = 0;
+    firstRowRead_.clear();
+    lastRowRead_.clear();
+    staleLiveCells_ = 0;
+    liveAppended_ = liveChanged_ = false;
+    liveOriginalCells_.clear();
+}
+
+void MarketBigKUI::UndoLive()
+{
+    if (liveAppended_ && !raw_.empty()) {
+        // Its cells go when the list is next rebuilt, usually in place of a
+        // new record's.
+        if (raw_.back().listed)
+            staleLiveCells_ = 4;
+        raw_.pop_back();
+    }
+    if (liveChanged_ && !raw_.empty()) {
+        raw_.back() = liveOriginal_;
+        if (matchList_ && liveOriginalCells_.size() == 3 && matchList_->Items.size() > 3)
+            std::copy(liveOriginalCells_.begin(), liveOriginalCells_.end(), matchList_->Items.begin() + 1);
+    }
+    liveAppended_ = liveChanged_ = false;
+    liveOriginalCells_.clear();
+}
+
 void MarketBigKUI::LoadIndexRows()
 {
     KezExponentStompClient* feed = KezExponentStompClient::Instance();
     auto* index = feed ? dynamic_cast<SubscribedExponent*>(feed->FindSubscription(quoteTopic_)) : nullptr;
-    if (!index || index->IsEmpty())
+    if (!index || index->IsEmpty()) {
+        // The records stay for the chart; the next read starts over.
+        UndoLive();
+        ForgetRowsRead();
+        if (matchList_)
+            matchList_->SetItems({});
+        ListRecords(0);
         return;
-    raw_.clear();
-    raw_.reserve(index->Rows().size());
-    std::vector<std::string> fields;
-    for (const std::string& row : index->Rows()) {
-        fields.clear();
-        for (size_t start = 0;;) {
-            const size_t comma = row.find(',', start);
-            fields.emplace_back(row, start, comma == std::string::npos ? std::string::npos : comma - start);
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-        if (fields.size() < 6)
+    }
+    const std::vector<std::string>& rows = index->Rows();
+    UndoLive();
+    const bool continues = rowsRead_ > 0 && rowsRead_ <= rows.size() && rows.front() == firstRowRead_ &&
+                           rows[rowsRead_ - 1] == lastRowRead_;
+    if (!continues) {
+        raw_.clear();
+        ForgetRowsRead();
+        if (matchList_)
+            matchList_->SetItems({});
+    }
+    if (rowsRead_ == rows.size()) {
+        ListRecords(raw_.size());
+        return;
+    }
+
+    // The first record whose cells change: a closing-auction row rewrites
+    // the last one read before.
+    size_t first = raw_.size();
+    if (raw_.capacity() < rows.size())
+        raw_.reserve(std::max(rows.size(), 2 * raw_.capacity()));
+    StampClock stamp;
+    size_t comma[5];
+    for (size_t r = rowsRead_; r < rows.size(); ++r) {
+        const std::string& row = rows[r];
+        // Six fields at least; only the first five are read.
+        size_t found = 0;
+        for (size_t at = row.find(','); at != std::string::npos && found < 5; at = row.find(',', at + 1))
+            comma[found++] = at;
+        if (found < 5)
             continue;
         tm t{};
-        if (!ReadCompactTime(fields[0], t))
+        if (!ReadRowTime(row, comma[0], t))
             continue;
         if (t.tm_hour > endHour_)
             continue;
-        const float close = std::strtof(fields[1].c_str(), nullptr);
-        const int volume = std::atoi(fields[2].c_str());
-        const double cumulative = std::strtod(fields[4].c_str(), nullptr);
+        const float close = std::strtof(row.c_str() + comma[0] + 1, nullptr);
+        const int volume = std::atoi(row.c_str() + comma[1] + 1);
+        const double cumulative = std::strtod(row.c_str() + comma[3] + 1, nullptr);
         if (t.tm_hour == endHour_ && t.tm_min > endMinute_) {
             // The closing auction's rows belong to the last minute.
             if (raw_.empty())
                 continue;
+            first = std::min(first, raw_.size() - 1);
             raw_.back().close = close;
             raw_.back().volume = volume;
             raw_.back().cumulative = cumulative;
@@ -382,12 +486,19 @@ void MarketBigKUI::LoadIndexRows()
         MarketMinute record;
         record.dateTime = Format("%04d/%02d/%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                                  t.tm_min, t.tm_sec);
-        record.time = Format("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec, 0, 0, 0);
+        record.time = record.dateTime.substr(11);
+        record.stamp = stamp(t);
+        record.hour = t.tm_hour;
         record.close = close;
         record.volume = volume;
         record.cumulative = cumulative;
         raw_.push_back(std::move(record));
     }
+    if (rowsRead_ == 0)
+        firstRowRead_ = rows.front();
+    rowsRead_ = rows.size();
+    lastRowRead_ = rows.back();
+    ListRecords(first);
 }
 
 void MarketBigKUI::LoadFuturesBars()
@@ -399,6 +510,7 @@ void MarketBigKUI::LoadFuturesBars()
     raw_.clear();
     raw_.reserve(future->KBars().size());
     double running = 0;
+    StampClock stamp;
     for (const FutureKBar& bar : future->KBars()) {
         // Fields are read at fixed positions: a shorter text is no bar.
         if (bar.date.size() < 8 || bar.hhmm.size() < 4)
@@ -408,6 +520,11 @@ void MarketBigKUI::LoadFuturesBars()
         MarketMinute record;
         record.dateTime = year + "/" + month + "/" + day + " " + hour + ":" + minute + ":00";
         record.time = hour + ":" + minute + ":00";
+        tm t{};
+        if (!ReadRecordTime(record.dateTime, t))
+            continue;
+        record.stamp = stamp(t);
+        record.hour = t.tm_hour;
         record.open = static_cast<float>(bar.open);
         record.high = static_cast<float>(bar.high);
         record.low = static_cast<float>(bar.low);
@@ -419,33 +536,56 @@ void MarketBigKUI::LoadFuturesBars()
     }
 }
 
-void MarketBigKUI::FillMatchList()
+void MarketBigKUI::ListRecords(size_t first)
 {
-    if (!matchList_)
+    if (!matchList_) {
+        staleLiveCells_ = 0;
+        for (size_t n = first; n < raw_.size(); ++n)
+            raw_[n].listed = false;
         return;
-    std::vector<std::string> items;
-    items.reserve(raw_.size() * 4);
-    for (size_t n = raw_.size(); n-- > 0;) {
+    }
+    std::vector<std::string> items = std::move(matchList_->Items);
+    // The cells of a live minute taken back and of the records from `first`
+    // on lead the list: take them off.
+    size_t stale = staleLiveCells_;
+    staleLiveCells_ = 0;
+    for (size_t n = first; n < raw_.size(); ++n)
+        stale += raw_[n].listed ? 4 : 0;
+    stale = std::min(stale, items.size());
+    std::vector<std::string> fresh;
+    fresh.reserve((raw_.size() - first) * 4);
+    for (size_t n = raw_.size(); n-- > first;) {
         const double d = n > 0 ? raw_[n].cumulative - raw_[n - 1].cumulative : raw_[0].cumulative;
-        if (!(d > 0))
+        raw_[n].listed = d > 0;
+        if (!raw_[n].listed)
             continue;
-        items.push_back(raw_[n].time);
-        items.push_back(PriceText(raw_[n].close));
-        items.push_back(BigNumber(d));
-        items.push_back(BigNumber(raw_[n].cumulative));
+        fresh.push_back(raw_[n].time);
+        fresh.push_back(PriceText(raw_[n].close));
+        fresh.push_back(BigNumber(d));
+        fresh.push_back(BigNumber(raw_[n].cumulative));
+    }
+    if (stale == fresh.size()) {
+        std::move(fresh.begin(), fresh.end(), items.begin());
+    } else {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(stale));
+        items.insert(items.begin(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     }
     matchList_->SetItems(std::move(items));
 }
 
 void MarketBigKUI::LoadToday()
 {
-    if (matchList_)
-        matchList_->SetItems({});
-    if (IsFuturesKind(kind_))
+    if (IsFuturesKind(kind_)) {
+        // A few hundred bars whose last one changes in place: read them all.
+        UndoLive();
+        ForgetRowsRead();
+        if (matchList_)
+            matchList_->SetItems({});
         LoadFuturesBars();
-    else
-        LoadIndexRows();
-    FillMatchList();
+        ListRecords(0);
+        return;
+    }
+    LoadIndexRows();
 }
 
 void MarketBigKUI::SetLimits()
@@ -496,6 +636,8 @@ void MarketBigKUI::UpdateLive()
         const float live = static_cast<float>(price);
         if (!raw_.empty() && raw_.back().dateTime == name) {
             MarketMinute& last = raw_.back();
+            liveOriginal_ = last;
+            liveChanged_ = true;
             last.close = live;
             last.high = std::max(last.high, live);
             last.low = std::min(last.low, live);
@@ -503,6 +645,7 @@ void MarketBigKUI::UpdateLive()
             if (raw_.size() >= 2)
                 last.volume = ClampToInt(cumulative - raw_[raw_.size() - 2].cumulative);
             if (matchList_ && matchList_->Items.size() > 3 && matchList_->Items[0] == last.time) {
+                liveOriginalCells_.assign(matchList_->Items.begin() + 1, matchList_->Items.begin() + 4);
                 matchList_->Items[1] = PriceText(live);
                 matchList_->Items[2] = BigNumber(last.volume);
                 matchList_->Items[3] = BigNumber(cumulative);
@@ -517,15 +660,20 @@ void MarketBigKUI::UpdateLive()
                 record.open = record.close = record.high = record.low = live;
                 record.cumulative = cumulative;
                 record.volume = ClampToInt(cumulative - raw_.back().cumulative);
+                record.stamp = StampOf(quoteTime);
+                record.hour = quoteTime.tm_hour;
                 // A quote with no new volume is no new minute.
                 if (record.volume >= 1) {
                     if (matchList_) {
-                        std::vector<std::string> cells = {record.time, PriceText(live), BigNumber(record.volume),
-                                                          BigNumber(cumulative)};
-                        matchList_->Items.insert(matchList_->Items.begin(), cells.begin(), cells.end());
-                        matchList_->SetItems(matchList_->Items);
+                        std::vector<std::string> items = std::move(matchList_->Items);
+                        const std::string cells[] = {record.time, PriceText(live), BigNumber(record.volume),
+                                                     BigNumber(cumulative)};
+                        items.insert(items.begin(), std::begin(cells), std::end(cells));
+                        matchList_->SetItems(std::move(items));
+                        record.listed = true;
                     }
                     raw_.push_back(std::move(record));
+                    liveAppended_ = true;
                 }
             }
         }
@@ -540,9 +688,15 @@ void MarketBigKUI::BuildOverlay(int series, int period, int64_t sessionStart)
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    BrisvaneKBars parsed(period * 60);
-    parsed.ParseBody(center->GetKLineHistory(period));
-    for (const KBar& bar : parsed.Bars()) {
+    // The histories change once a minute; the page reloads far more often.
+    std::string text = center->GetKLineHistory(period);
+    if (text != overlayText_[series] || text.empty()) {
+        BrisvaneKBars parsed(period * 60);
+        parsed.ParseBody(text);
+        overlayBars_[series] = parsed.Bars();
+        overlayText_[series] = std::move(text);
+    }
+    for (const KBar& bar : overlayBars_[series]) {
         SeriesPoint point;
         point.bar = bar;
         const int64_t seconds = bar.timeT - sessionStart;
@@ -570,30 +724,30 @@ void MarketBigKUI::BuildSeries()
     minutes_.clear();
     series_[kSeriesAverage].clear();
     for (const MarketMinute& row : raw_) {
-        tm t{};
-        if (!ReadRecordTime(row.dateTime, t))
+        if (row.hour > endHour_)
             continue;
-        if (t.tm_hour > endHour_)
-            continue;
-        const int seconds = static_cast<int>((KBar::TaiwanSeconds(t) - sessionStart) / 60 * 60);
-        MarketMinute copy = row;
-        copy.dateTime = Format("%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0, 0);
-        copy.time = Format("%02d:%02d", t.tm_hour, t.tm_min, 0, 0, 0, 0);
+        const int seconds = static_cast<int>((row.stamp - sessionStart) / 60 * 60);
         // Rows come in time order: their minute is nearly always the last one.
         auto found = !minutes_.empty() && minutes_.back().seconds == seconds
                          ? minutes_.end() - 1
                          : std::find_if(minutes_.begin(), minutes_.end(),
                                         [seconds](const MarketMinute& m) { return m.seconds == seconds; });
         if (found != minutes_.end()) {
-            found->high = std::max(found->high, copy.close);
-            found->low = std::min(found->low, copy.close);
+            found->high = std::max(found->high, row.close);
+            found->low = std::min(found->low, row.close);
             found->count += 1;
-            found->close = copy.close;
-            found->volume = copy.volume;
-            found->cumulative = copy.cumulative;
-            found->priceSum += copy.close;
+            found->close = row.close;
+            found->volume = row.volume;
+            found->cumulative = row.cumulative;
+            found->priceSum += row.close;
             continue;
         }
+        tm t{};
+        if (!ReadRecordTime(row.dateTime, t))
+            continue;
+        MarketMinute copy = row;
+        copy.dateTime = Format("%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0, 0);
+        copy.time = Format("%02d:%02d", t.tm_hour, t.tm_min, 0, 0, 0, 0);
         copy.seconds = seconds;
         copy.count = 1;
         copy.priceSum = copy.close;

@@ -26,9 +26,10 @@ class ListBox;
 //
 // The minutes come from the index or futures feed's rows with the latest
 // quote merged in; the 3- and 5-minute lines from the data service's minute
-// histories; the running average from the minutes themselves. Every dirty
-// frame rebuilds all of it. The market page frame makes four of these, one
-// per kind. Main thread only.
+// histories; the running average from the minutes themselves. A dirty frame
+// reads only the index rows that arrived since the last one (a replaced day
+// is read again whole) and folds the minutes again. The market page frame
+// makes four of these, one per kind. Main thread only.
 class MarketBigKUI : public ScalableViewUI {
 public:
     // One row of the day as received, or one minute of the chart.
@@ -46,6 +47,9 @@ public:
         int count = 0;           // minutes: rows merged
         float priceSum = 0;      // minutes: sum of the merged rows' closes
         float average = 0;
+        int64_t stamp = 0;       // raw: the row's Taiwan time in seconds
+        int hour = 0;            // raw: the hour as the row states it
+        bool listed = false;     // raw: has its cells in the match list
     };
     // One point of an overlay line.
     struct SeriesPoint {
@@ -184,7 +188,13 @@ private:
 
     void LoadIndexRows();
     void LoadFuturesBars();
-    void FillMatchList();
+    // Lists the records from raw_[first] on, newest first, in front of the
+    // cells already listed for the older ones.
+    void ListRecords(size_t first);
+    // Takes back what the last UpdateLive did to raw_ and the match list,
+    // so that the feed's next rows continue the rows read so far.
+    void UndoLive();
+    void ForgetRowsRead();
     void BuildHourLabels();
     void BuildOverlay(int series, int period, int64_t sessionStart);
     void SetLimits();
@@ -210,6 +220,21 @@ private:
     int endHour_ = 13;
     int endMinute_ = 30;
     std::vector<MarketMinute> raw_;
+    // The index rows read into raw_: how many, and the first and the last of
+    // them, to tell further rows of the same day from a replaced day.
+    size_t rowsRead_ = 0;
+    std::string firstRowRead_;
+    std::string lastRowRead_;
+    // What the live quote did on top of the rows: a record appended (with
+    // its cells), or the last record changed (kept here as it was).
+    bool liveAppended_ = false;
+    size_t staleLiveCells_ = 0;  // cells of a live minute taken back, still listed
+    bool liveChanged_ = false;
+    MarketMinute liveOriginal_;
+    std::vector<std::string> liveOriginalCells_;
+    // The parsed minute histories, kept while their text is unchanged.
+    std::string overlayText_[kSeriesCount];
+    std::vector<KBar> overlayBars_[kSeriesCount];
     std::vector<MarketMinute> minutes_;
     std::vector<SeriesPoint> series_[kSeriesCount];
     double reference_ = 0;

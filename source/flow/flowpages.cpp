@@ -1,5 +1,6 @@
 #include "source/flow/flowpages.h"
 
+#include "source/flow/analysefluidui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/shell/pagefactory.h"
@@ -12,5 +13,8 @@ void RegisterFlowPages()
     });
     PageFactory::Register("AnalyseMarginUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseMarginUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalyseFluidUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseFluidUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
 }

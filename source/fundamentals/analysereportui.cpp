@@ -667,21 +667,6 @@ void AnalyseReportUI::RefreshTab()
     UpdateSummaries();
 }
 
-void AnalyseReportUI::UpdateSummaries()
-{
-    switch (CurrentTab) {
-    case 0:
-        UpdateIncomeSummary();
-        UpdateEpsSummary();
-        break;
-    case 1: UpdateDividendSummary(); break;
-    case 2: UpdateLossSummary(); break;
-    case 3: UpdateFinanceSummary(); break;
-    case 5: UpdateCashSummary(); break;
-    default: break;
-    }
-}
-
 void AnalyseReportUI::OnSeasonLClick(Control* sender)
 {
     for (Button* button : seasonL_)
@@ -699,12 +684,6 @@ void AnalyseReportUI::OnSeasonRClick(Control* sender)
 }
 
 void AnalyseReportUI::OnChartScroll(Control*) { UpdateSummaries(); }
-
-// The chart kinds come with the report charts; until then the panels show
-// their background only.
-void AnalyseReportUI::DrawLeftChart(Control*) {}
-
-void AnalyseReportUI::DrawRightChart(Control*) {}
 
 void AnalyseReportUI::OnListMouseDown(Control* listBox, int, int x, int y)
 {

@@ -14,6 +14,7 @@ class CheckBox;
 class Control;
 class Label;
 class ListBox;
+class ReportChartPen;
 class ScrollBar;
 class ViewPageframeUI;
 
@@ -78,6 +79,20 @@ public:
     };
     // Null restores the default.
     static void SetServices(Services* services);
+    // What the charts draw with; null restores the default, which draws.
+    static void SetChartPen(ReportChartPen* pen);
+
+    // One value beside a chart axis: its text and its place, in pixels
+    // down from the top of the chart panel.
+    struct AxisLabel {
+        std::string Text;
+        float Offset = 0;
+    };
+    // AxisRanges: Max1, Min1, Max2, Min2, Max3, Min3, each for the left (0)
+    // then the right (1) chart. AxisLabels: the left chart's left and right
+    // axis, then the right chart's.
+    static constexpr int kAxisRanges = 12;
+    static constexpr int kAxisLists = 4;
 
     explicit AnalyseReportUI(ViewPageframeUI* host = nullptr);
     ~AnalyseReportUI() override;
@@ -113,8 +128,28 @@ public:
     // Rebuilds the current tab's tables and charts' column layout.
     void RefreshTab();
     void ClearAll();
-    // Axis ranges, axis labels and summary labels of the current tab.
+    // Axis ranges, axis labels and summary labels of the current tab: every
+    // range to 0, then the tab's left function, then its right one.
     void UpdateSummaries();
+    // Top and bottom of range 1..3 of a chart side (0 left, 1 right).
+    float RangeMax(int range, int side) const;
+    float RangeMin(int range, int side) const;
+
+    // The chart kinds, one per tab and side; each paints the chart panel it
+    // is given from the rows, the axes and the legend as they are now.
+    void DrawIncomeChart(Control* panel);
+    void DrawDividendChart(Control* panel);
+    void DrawLossChart(Control* panel);
+    void DrawFinanceChart(Control* panel);
+    void DrawExpendChart(Control* panel);
+    void DrawAssetsChart(Control* panel);
+    void DrawDebtsChart(Control* panel);
+    void DrawEpsChart(Control* panel);
+    void DrawProfitChart(Control* panel);
+    void DrawContractChart(Control* panel);
+    void DrawManageChart(Control* panel);
+    void DrawCashChart(Control* panel);
+    void DrawNetvalueChart(Control* panel);
 
     // Row builders, one pair per tab; each rebuilds its tables from the
     // lists as they are now.
@@ -140,6 +175,13 @@ public:
     void UpdateLossSummary();
     void UpdateFinanceSummary();
     void UpdateCashSummary();
+    void UpdateProfitSummary();
+    void UpdateContractSummary();
+    void UpdateExpendSummary();
+    void UpdateManageSummary();
+    void UpdateAssetsSummary();
+    void UpdateDebtsSummary();
+    void UpdateNetvalueSummary();
 
     // What the page shows, for the charts and for tests.
     int GetCurrentTab() const { return CurrentTab; }
@@ -176,6 +218,8 @@ public:
     float RevenueDelay = 0;
     float CapexDelay = 0;
     float ReloadDelay = 0;
+    std::array<float, kAxisRanges> AxisRanges{};
+    std::array<std::vector<AxisLabel>, kAxisLists> AxisLabels;
 
 private:
     template <class T>
@@ -187,7 +231,18 @@ private:
     void HandleCompletion(const UIEvent& event, float* next);
     void Restart();
     void SetListItems(int id, std::vector<std::string> items);
+    // A list box's cells from a table: each row's period, then its first
+    // slots as numbers; left alone while the table holds the rows it was
+    // last filled from.
+    void FillRowCells(int id, int table, int slots);
     Control* ChartPanel(int side) const;
+    // The axis work of the tab's left (side 0) or right (1) function.
+    void UpdateAxes(int tab, int side);
+    // Paints the kind of the tab's left or right chart in the panel.
+    void PaintChart(int tab, int side, Control* panel);
+    // Whether legend entry k of a side is shown and checked.
+    bool EntryOn(int side, int entry) const;
+    bool EntryChecked(int side, int entry) const;
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;
@@ -222,6 +277,7 @@ private:
     Control* yPanel_ = nullptr;
     Label* yLabel_ = nullptr;
     Control* description_ = nullptr;
+    std::array<std::vector<ReportRow>, kListBoxes> cellRows_;
     int legendGap_ = 0;
     int tokenRetries_ = 0;
 };

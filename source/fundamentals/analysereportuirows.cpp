@@ -11,7 +11,9 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -601,6 +603,7 @@ std::vector<std::string> RowCells(const std::vector<ReportRow>& rows, int slots)
 
 void AnalyseReportUI::UpdateIncomeSummary()
 {
+    UpdateAxes(0, 0);
     if (ReportRows[0].empty())
         return;
     const ReportRow& r = ReportRows[0].front();
@@ -615,6 +618,7 @@ void AnalyseReportUI::UpdateIncomeSummary()
 
 void AnalyseReportUI::UpdateEpsSummary()
 {
+    UpdateAxes(0, 1);
     const std::vector<ReportRow>& rows = ReportRows[1];
     if (rows.empty())
         return;
@@ -641,6 +645,7 @@ void AnalyseReportUI::UpdateEpsSummary()
 
 void AnalyseReportUI::UpdateDividendSummary()
 {
+    UpdateAxes(1, 0);
     if (ReportRows[2].empty())
         return;
     const std::vector<ReportRow>& years = ReportRows[5];
@@ -695,24 +700,53 @@ void AnalyseReportUI::UpdateDividendSummary()
 
 void AnalyseReportUI::UpdateLossSummary()
 {
-    SetListItems(kLoss, {});
-    if (ReportRows[6].empty())
-        return;
-    SetListItems(kLoss, RowCells(ReportRows[6], 5));
+    UpdateAxes(2, 0);
+    FillRowCells(kLoss, 6, 5);
 }
 
 void AnalyseReportUI::UpdateFinanceSummary()
 {
-    SetListItems(kFinance, {});
-    if (ReportRows[18].empty())
-        return;
-    SetListItems(kFinance, RowCells(ReportRows[18], 3));
+    UpdateAxes(3, 0);
+    FillRowCells(kFinance, 18, 3);
 }
 
 void AnalyseReportUI::UpdateCashSummary()
 {
-    SetListItems(kCash, {});
-    if (ReportRows[10].empty())
+    UpdateAxes(5, 1);
+    FillRowCells(kCash, 10, 4);
+}
+
+namespace {
+
+bool SameRow(const ReportRow& a, const ReportRow& b)
+{
+    return a.Period == b.Period && std::equal(std::begin(a.Values), std::end(a.Values), std::begin(b.Values)) &&
+           std::equal(std::begin(a.Empty), std::end(a.Empty), std::begin(b.Empty));
+}
+
+}  // namespace
+
+// Every chart scroll runs the summaries again over rows that have not
+// changed: their cells are formatted again only when the rows did.
+void AnalyseReportUI::FillRowCells(int id, int table, int slots)
+{
+    const std::vector<ReportRow>& rows = ReportRows[static_cast<size_t>(table)];
+    std::vector<ReportRow>& shown = cellRows_[static_cast<size_t>(id)];
+    ListBox* list = listBoxes_[id];
+    const size_t cells = rows.size() * static_cast<size_t>(slots + 1);
+    if (list && !rows.empty() && list->Items.size() == cells && shown.size() == rows.size() &&
+        std::equal(rows.begin(), rows.end(), shown.begin(), SameRow))
         return;
-    SetListItems(kCash, RowCells(ReportRows[10], 4));
+    shown = rows;
+    SetListItems(id, {});
+    if (!rows.empty())
+        SetListItems(id, RowCells(rows, slots));
+}
+
+// The profit table's cells are filled here rather than by its builder: the
+// quarter buttons swap the rows in after building.
+void AnalyseReportUI::UpdateProfitSummary()
+{
+    FillRowCells(kProfit, 13, 6);
+    UpdateAxes(2, 1);
 }

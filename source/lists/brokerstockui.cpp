@@ -100,12 +100,7 @@ void BrokerStockUI::RefreshRows()
 
 BrokerStockUI::MyStockInfo* BrokerStockUI::FindRowByFeedKey(const std::string& key) const
 {
-    if (key.empty())
-        return nullptr;
-    for (const auto& row : GetRows())
-        if (row->feedKey == key)
-            return static_cast<MyStockInfo*>(row.get());
-    return nullptr;
+    return static_cast<MyStockInfo*>(CustomViewStockUI::FindRowByFeedKey(key));
 }
 
 void BrokerStockUI::OnCreate(CreateContext* context)

@@ -74,6 +74,16 @@ void CustomViewStockUI::OnVisibleChanged(bool visible)
             panel->Hide();
 }
 
+StockInfo* CustomViewStockUI::FindRowByFeedKey(const std::string& key) const
+{
+    if (key.empty())
+        return nullptr;
+    for (const auto& row : rows_)
+        if (row->feedKey == key)
+            return row.get();
+    return nullptr;
+}
+
 StockInfo* CustomViewStockUI::FindRow(const std::string& code) const
 {
     for (const auto& row : rows_)

@@ -45,6 +45,9 @@ public:
 
     // The first row in display order with exactly that code, or null.
     virtual StockInfo* FindRow(const std::string& code) const;
+    // The row whose quote subscription the feed names by this key; null for
+    // an empty key.
+    StockInfo* FindRowByFeedKey(const std::string& key) const;
     // Asks the main frame to restart the feeds when visible, then deletes
     // every row; the remembered symbol stays.
     virtual void ClearRows();

@@ -162,12 +162,7 @@ void ViewStockUI::RebuildRow(MyStockInfo& row) { row.Rebuild(sources_); }
 
 ViewStockUI::MyStockInfo* ViewStockUI::FindRowByFeedKey(const std::string& key) const
 {
-    if (key.empty())
-        return nullptr;
-    for (const auto& row : GetRows())
-        if (row->feedKey == key)
-            return static_cast<MyStockInfo*>(row.get());
-    return nullptr;
+    return static_cast<MyStockInfo*>(CustomViewStockUI::FindRowByFeedKey(key));
 }
 
 // ---- creation and the templates ----

@@ -74,7 +74,7 @@ void SubscribedExponent::AppendDataRow(const std::string& text)
         return;
     const std::string& time = values[4];
     for (const std::string& row : rows_)
-        if (row.substr(0, row.find(',')) == time)
+        if (row.compare(0, row.find(','), time) == 0)
             return;
     std::string row = time + "," + values[0] + "," + values[1] + "," + values[2] + "," + values[3] + "," +
                       std::to_string(rows_.size() + 1);

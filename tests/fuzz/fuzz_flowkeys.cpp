@@ -8,6 +8,7 @@
 #include "fuzzcheck.h"
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
+#include "source/flow/valuationseries.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         previous = key;
         ++rows;
     }
+    std::vector<ValuationSeries::Candle> candles;
+    std::vector<ValuationSeries::Quarter> quarters;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const size_t blank = line.find(' ');
+        const std::string key = line.substr(0, blank);
+        double a = static_cast<double>(i), b = 10.0;
+        if (blank != std::string::npos)
+            std::sscanf(line.c_str() + blank, "%lf %lf", &a, &b);
+        candles.push_back({key, static_cast<float>(a)});
+        quarters.push_back({key, a, b});
+    }
+    std::vector<ValuationRow> daily = ValuationSeries::BuildDailyRows(candles, quarters);
+    Check(daily.size() <= candles.size());
+    for (int window : {1, 60, 240}) {
+        ValuationSeries::ComputeAverages(daily, window);
+        for (size_t i = 0; i + 1 < daily.size() && i + 1 < static_cast<size_t>(window); ++i)
+            Check(daily[i].avgPer == 0 && daily[i].avgPbr == 0);
+        std::vector<ValuationRow> per, pbr;
+        const std::string last = candles.empty() ? std::string() : candles.back().key;
+        ValuationSeries::BuildBands(daily, ValuationSeries::PeriodStart(last, 3), per, pbr);
+        Check(per.size() == pbr.size() && per.size() <= daily.size());
+        for (const std::vector<ValuationRow>* bands : {&per, &pbr}) {
+            float lo = 0, hi = 0;
+            ValuationSeries::ValueRange(*bands, &lo, &hi);
+            const ValuationSeries::AxisScale scale = ValuationSeries::MakeAxisScale(lo, hi, 400);
+            Check(scale.labels.empty() == !(lo <= hi));
+            Check(scale.labels.size() < 100000);
+            for (size_t k = 1; k < scale.labels.size(); ++k)
+                Check(scale.labels[k - 1].y <= scale.labels[k].y);
+        }
+    }
+
     float x = 0, width = 0, offset = 0;
     if (!lines.empty() && std::sscanf(lines.back().c_str(), "%f %f %f", &x, &width, &offset) == 3) {
         const int hit = FlowCursor::HitTest(x, rows, width, offset, 1000.0f, 0.5f);

@@ -3,16 +3,22 @@
 // ETF-distribution and candle lists, and every builder and summary step runs
 // on them. Short rows, empty and "null" cells, huge or odd figures, short keys
 // and dates must neither crash nor read past a text; the row counts follow
-// the performance list. Input: byte 0 picks the tab order, then the reply
-// body as the data centre sends it.
+// the performance list. Both charts of every tab are then painted (into a
+// pen that keeps only the figures) from the axes the summaries computed:
+// every coordinate finite, every axis of few values. Input: byte 0 picks the
+// tab order, then the reply body as the data centre sends it.
 #include "fuzzcheck.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/control.h"
 #include "source/fundamentals/analysereportui.h"
+#include "source/fundamentals/reportchartpen.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +31,34 @@ void Fill(GCArray<T>& list, MarkupNode& reply)
     typename GCArray<T>::Allocator allocator;
     list.LoadFromJson(reply, "Data", false, allocator);
 }
+
+bool Finite(const std::vector<float>& values)
+{
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// Checks what would be drawn instead of drawing it.
+class CheckingPen : public ReportChartPen {
+public:
+    void SetClipRect(Control*, const ShapeRect*) override {}
+    void PaintStamp(Label*, int, int) override {}
+    void SetDrawColor(const Color&) override {}
+    void DrawLine(float x1, float y1, float x2, float y2, float) override { Check(Finite({x1, y1, x2, y2})); }
+    void DrawLines(const std::vector<float>& points, float) override
+    {
+        Check(Finite(points) && points.size() % 4 == 0);
+    }
+    void DrawPolyline(const std::vector<float>& points, float) override { DrawLines(points, 1.0f); }
+    void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices) override
+    {
+        Check(vertices.size() % 6 == 0);
+        for (const ColoredVertex& v : vertices)
+            Check(std::isfinite(v.x) && std::isfinite(v.y));
+    }
+};
 
 }  // namespace
 
@@ -70,6 +104,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(!side || side->size() <= n + 200000);
     Check(screen.LeftVisible >= 0 && screen.LeftVisible <= AnalyseReportUI::kMaxColumns);
     Check(screen.RightVisible >= 0 && screen.RightVisible <= AnalyseReportUI::kMaxColumns);
+
+    static CheckingPen pen;
+    static RefPtr<Control> panel = [] {
+        RefPtr<Control> made = RefPtr<Control>::Adopt(new Control);
+        made->Width = 580;
+        made->Height = 300;
+        return made;
+    }();
+    AnalyseReportUI::SetChartPen(&pen);
+    for (int tab = 0; tab < AnalyseReportUI::kTabs; ++tab) {
+        screen.CurrentTab = tab;
+        screen.RefreshTab();
+        // Without a layout there are no panels to lay the columns out by.
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<ReportRow>* rows = screen.GetShownRows(side);
+            const int visible = rows ? static_cast<int>(std::min<size_t>(rows->size(), 10)) : 0;
+            (side == 0 ? screen.LeftVisible : screen.RightVisible) = visible;
+        }
+        screen.LeftStep = screen.RightStep = 58.0f;
+        screen.UpdateSummaries();
+        for (float v : screen.AxisRanges)
+            Check(std::isfinite(v));
+        for (const auto& labels : screen.AxisLabels)
+            Check(labels.size() < 100);
+        screen.DrawLeftChart(panel.Get());
+        screen.DrawRightChart(panel.Get());
+    }
+    AnalyseReportUI::SetChartPen(nullptr);
     GameCenter::SetMain(nullptr);
     return 0;
 }

@@ -2,7 +2,9 @@
 """Writes the seed inputs of fuzz_flowkeys into corpus/fuzz_flowkeys/.
 
 Run from anywhere: /usr/bin/python3 tests/fuzz/make_flowkeys_seeds.py
-Each seed is date keys one a line, then optionally "x width offset".
+Each seed is date keys one a line, then optionally "x width offset". A key may be
+followed by up to two numbers, which the valuation series reads as a close or as a
+quarter's earnings and book value.
 """
 from seedfiles import write_seeds
 
@@ -15,6 +17,11 @@ SEEDS = {
     "long-key": "202612110930\n20261211093000000",
     "odd-geometry": "20261211\n20261212\nnan inf -inf",
     "huge-offset": "20261211\n20261212\n1e30 1e-30 -1e30",
+    "quarters": "\n".join("%04d%02d 1.5 40" % (2026 - i // 4, 4 - i % 4) for i in range(12))
+                + "\n" + "\n".join("2025%02d15 %d" % (m, 50 + m) for m in range(1, 13)),
+    "quarter-gap": "202602 2 40\n202204 1 30\n202203 -3 30\n202202 1 30\n20240601 80\n20250101 0",
+    "bad-quarters": "\n2024Q1 1 1\n202405 1 1\n999999 1 1\n000001 1 1\n20240601 -5",
+    "extreme-values": "202304 1e-38 1e-38\n202303 0 0\n202302 0 0\n202301 1e38 inf\n20230601 3e38\n20230602 nan",
 }
 
 

@@ -28,6 +28,10 @@ LEFT = ["IncomeListBox", "YearDividListBox", "LossListBox", "FinanceListBox", "E
         "DebtsListBox"]
 
 
+NUM = 56
+CAPTION = 20
+
+
 def obj(name, kind, left, top, width, height, extra=""):
     return ("    <Object>\n      <Name>%s</Name>\n      <Type>%d</Type>\n      <Property>\n"
             "        <Left>%d</Left>\n        <Top>%d</Top>\n        <Width>%d</Width>\n        <Height>%d</Height>\n"
@@ -40,9 +44,9 @@ def panel(name, left, top, width, height, color="00000000"):
                "        <Pickable>false</Pickable>\n" % color)
 
 
-def label(name, left, top, width, height, size=22, color="ffffffff"):
+def label(name, left, top, width, height, size=22, color="ffffffff", flags=300):
     return obj(name, 10, left, top, width, height,
-               "        <Caption></Caption>\n        %s\n" % FONT.format(size=size, color=color, flags=300))
+               "        <Caption></Caption>\n        %s\n" % FONT.format(size=size, color=color, flags=flags))
 
 
 def button(name, left, top, width, height, caption):
@@ -66,12 +70,15 @@ def main():
     out.append(panel("RightBasePanel", half, 60, half, H - 80, "ff231a17"))
     out.append(label("LeftTitleLabel", 10, 62, 300, 30, 24))
     out.append(label("RightTitleLabel", half + 10, 62, 300, 30, 24))
+    # The charts leave room for their axis values (NUM wide) on both sides
+    # and for the captions (CAPTION high) under them.
     for side in range(2):
-        x = 10 + side * half
-        out.append(panel("ChartPanel%d" % side, x, 130, half - 20, 240))
-        out.append(panel("ChartLPanel%d" % side, x, 130, half - 20, 300))
-        out.append(panel("RChartPanel%d" % side, x, 130, half - 20, 260))
-        out.append(panel("RChartLPanel%d" % side, x, 130, half - 20, 320))
+        x = 4 + NUM + side * half
+        width = half - 8 - 2 * NUM
+        out.append(panel("ChartPanel%d" % side, x, 130, width, 380 - 130 - CAPTION - 4))
+        out.append(panel("ChartLPanel%d" % side, x, 130, width, 300))
+        out.append(panel("RChartPanel%d" % side, x, 130, width, 260))
+        out.append(panel("RChartLPanel%d" % side, x, 130, width, 450 - 130 - CAPTION - 4))
     for i in range(3):
         out.append(panel("ButtonPanel%d" % i, 10 + i * 460, 380, 450, 60, "ff2e2420"))
     for i in range(4):
@@ -112,11 +119,13 @@ def main():
                        "        <GridColor>00000000</GridColor>\n        <Headers>%s</Headers>\n"
                        % (FONT.format(size=20, color="ffffffff", flags=320), (half - 20) // len(headers),
                           "\n".join(headers))))
-    out.append(label("LNumLabel", 0, 0, 80, 20, 16))
+    # Stamps of the charts: axis values right-aligned on the left of a
+    # chart, left-aligned on its right in a dimmer grey, captions centred.
+    out.append(label("LNumLabel", 0, 0, NUM, 20, 14, "ffffffff", 310))
     out.append(label("LTitleLabel", 10, 440, 300, 24, 18))
     out.append(label("RTitleLabel", half + 10, 440, 300, 24, 18))
-    out.append(label("DateLabel", 0, 0, 80, 20, 16))
-    out.append(label("RNumLabel", 0, 0, 80, 20, 16))
+    out.append(label("DateLabel", 0, 0, 60, CAPTION, 14, "ffbbbbbb", 320))
+    out.append(label("RNumLabel", 0, 0, NUM, 20, 14, "ffbbbbbb", 300))
     out.append(panel("XPanel", 0, 0, 1, 1))
     out.append(label("XLabel", 0, 0, 80, 20, 16))
     out.append(panel("YPanel", 0, 0, 1, 1))

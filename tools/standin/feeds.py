@@ -37,7 +37,9 @@ Control API (JSON):
                                    minute K-bar topics (/topic/mk<n>.<symbol>,
                                    /topic/securitiesIndex.mk<n>.<symbol>) the current bar;
                                    "limits": {symbol: "up" | "down"} pins those stocks
-                                   at exactly their limit-up or limit-down price
+                                   at exactly their limit-up or limit-down price;
+                                   "day": "YYYYMMDD" gives the indexes' rows and the
+                                   futures' first bars of that whole day (indexday.py)
     POST /_standin/feed/reset      defaults back, history of closed connections dropped
 
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
@@ -58,6 +60,7 @@ import threading
 import time
 import zlib
 
+import indexday
 import stompwire
 import websocketwire as ws
 from httpwire import Reply
@@ -296,11 +299,14 @@ class Market:
         self.wake = threading.Event()
         # Stocks pinned at a limit price: symbol -> "up" or "down".
         self.limits = {}
+        # The indexes' and futures' day: None for today, else "YYYYMMDD" (whole).
+        self.day = None
 
-    def configure(self, enabled, rate, limits=None):
+    def configure(self, enabled, rate, limits=None, day=None):
         self.enabled = bool(enabled)
         self.rate = max(0.01, float(rate))
         self.limits = dict(limits or {})
+        self.day = day
         if self.enabled and self.thread is None:
             self.thread = threading.Thread(target=self._run, name="standin-market", daemon=True)
             self.thread.start()
@@ -346,6 +352,8 @@ class Market:
             buy = ",".join("%.2f,%d" % (price - 0.5 * i, rng.randint(1, 500)) for i in range(5))
             sell = ",".join("%.2f,%d" % (price + 0.5 * (i + 1), rng.randint(1, 500)) for i in range(5))
             inner = {"depthBuy": buy, "depthSell": sell}
+        elif destination.startswith("/topic/securitiesIndex."):
+            return json.dumps({"content": indexday.index_content(destination, first, self.day)})
         else:
             rng, price = self._walk(destination, 17000.0)
             now = time.strftime("%H:%M:%S", time.gmtime(time.time() + 8 * 3600))
@@ -378,6 +386,9 @@ class Market:
         futures = destination.startswith("/topic/futures.current.") or destination == texts[3012]
         if not futures and not (stock and destination.startswith(stock)):
             return None
+        if futures and first:
+            # A new subscriber gets the session's minute bars first.
+            return indexday.futures_bars(destination, self.day)
         rng, price = self._walk(destination, 17000.0 if futures else 100.0)
         pinned = None if futures else self.limits.get(destination[len(stock):])
         if pinned in ("up", "down"):
@@ -385,8 +396,9 @@ class Market:
             price = 110.0 if pinned == "up" else 90.0
         serial = self.serials.get(destination, 0) + 1
         self.serials[destination] = serial
-        if futures and serial % 5 == 0:
-            # Now and then the contract's minute bar instead of a quote.
+        if futures and serial % 5 == 0 and self.day is None:
+            # Now and then the contract's minute bar instead of a quote (not
+            # on a fixed day, whose bars are all sent first).
             return json.dumps([{"date": time.strftime("%Y%m%d", taiwan), "hhmm": time.strftime("%H%M", taiwan),
                                 "open": round(price - 2, 2), "high": round(price + 3, 2),
                                 "low": round(price - 4, 2), "close": round(price, 2),
@@ -485,7 +497,10 @@ class FeedHub:
             limits = body.get("limits", {})
             if not isinstance(limits, dict):
                 return _json({"error": "limits is an object of symbol: up or down"}, 400)
-            self.market.configure(body.get("enabled", True), body.get("rate", 1.0), limits)
+            day = body.get("day")
+            if day is not None and not (isinstance(day, str) and len(day) == 8 and day.isdigit()):
+                return _json({"error": "day is YYYYMMDD"}, 400)
+            self.market.configure(body.get("enabled", True), body.get("rate", 1.0), limits, day)
             return _json({"ok": True})
         if name == "reset":
             self.market.configure(False, 1.0)

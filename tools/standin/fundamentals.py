@@ -374,7 +374,8 @@ class FundamentalsService:
                                    for days in (3, 5, 10, 20)]})
         if any(path == "api/realtime/" + word + suffix for word in SECTOR_WORDS
                for suffix in ("LongRanking", "ShortRanking")):
-            return _json({"data": self.sectors(rng, 20)})
+            # One side short of the index strip's four board places.
+            return _json({"data": self.sectors(rng, 3 if path == "api/realtime/sectorShortRanking" else 20)})
         if futures_volume:
             return _json({"data": futuresquotes.volume_ranking(rng)})
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):

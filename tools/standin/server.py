@@ -70,6 +70,7 @@ SERVICE_MODULES = (
     "brokerbranch",
     "eventcalendar",
     "reportdemo",
+    "valuationdemo",
     "school",
     "schoolfiles",
     "stockdata",

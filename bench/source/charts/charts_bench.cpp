@@ -11,8 +11,10 @@
 //                     the split indicator panel, the 20- and 240-bar
 //                     averages and the five date spans of one bond.
 //   MarketReload/N    the market minute page's Reload of the main index
-//                     from N rows of the day (the feed's decoded rows and
-//                     the live quote) over the 270 minutes.
+//                     after one more row arrived, with N rows of the day
+//                     read before (the feed's decoded rows and the live
+//                     quote), over the 270 minutes.
+//   MarketFirstLoad/N the same Reload when the whole day of N rows is new.
 //   MarketNightReload the night futures page's Reload over its 840 minute
 //                     bars, with both minute histories.
 //   MarketFrame       one frame of a 1920 x 1080 window showing the night
@@ -141,6 +143,26 @@ struct Market {
     std::unique_ptr<GameCenter> center;
 };
 
+// The market data and a 1920 x 1080 screen manager without a window, for
+// the screens' work outside drawing. Close before the feed clients go.
+struct MarketScreens : Market {
+    MarketScreens()
+    {
+        if (!ready)
+            return;
+        UIManager::SetCurrent(nullptr);
+        manager = std::make_unique<CustomUIManager>();
+        manager->SetScreenSize(1920, 1080);
+    }
+    ~MarketScreens() { Close(); }
+    void Close()
+    {
+        manager.reset();
+        UIManager::SetCurrent(nullptr);
+    }
+    std::unique_ptr<CustomUIManager> manager;
+};
+
 // One bond of 2330 whose six dates fall on the bars in view.
 void SetBondTable()
 {
@@ -179,20 +201,16 @@ AnalyseKUI* OpenScreen(bool tags = true, bool bonds = false)
 
 void Rebuild(benchmark::State& state)
 {
-    Market market;
+    MarketScreens market;
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
-    UIManager::SetCurrent(nullptr);
-    auto manager = std::make_unique<CustomUIManager>();
-    manager->SetScreenSize(1920, 1080);
     AnalyseKUI* screen = OpenScreen();
     for (auto _ : state)
         screen->Rebuild();
     state.counters["bars"] = static_cast<double>(screen->GetBars().size());
-    manager.reset();
-    UIManager::SetCurrent(nullptr);
+    market.Close();
 }
 
 void Frame(benchmark::State& state, bool tags, bool bonds = false)
@@ -247,26 +265,34 @@ BENCHMARK(BondFrame)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// The main index's day of n rows spread over 09:00 .. 13:30, as the feed's
-// compressed details, and its live quote.
-void FillIndexDay(KezExponentStompClient& feed, int n)
+// The main index's day of n rows spread over the first `span` seconds from
+// 09:00, as the content of the feed's message with the compressed details
+// and the live quote.
+std::string IndexDayBody(int n, const char* date, int span)
 {
     std::string rows = "[";
     char row[160];
     for (int i = 0; i < n; ++i) {
-        const int second = static_cast<int>(static_cast<long long>(i) * 16200 / n);
-        std::snprintf(row, sizeof row, "%s[\"20261211%02d%02d%02d\",\"%.2f\",\"%d\",\"1\",\"%d\",\"%d\"]", i ? "," : "",
-                      9 + second / 3600, second / 60 % 60, second % 60, 17000.0 + (i % 97) - 48, 1 + i % 7, 10 * (i + 1),
-                      i + 1);
+        const int second = static_cast<int>(static_cast<long long>(i) * span / n);
+        std::snprintf(row, sizeof row, "%s[\"%s%02d%02d%02d\",\"%.2f\",\"%d\",\"1\",\"%d\",\"%d\"]", i ? "," : "",
+                      date, 9 + second / 3600, second / 60 % 60, second % 60, 17000.0 + (i % 97) - 48, 1 + i % 7,
+                      10 * (i + 1), i + 1);
         rows += row;
     }
     rows += "]";
     std::vector<uint8_t> packed;
     GzipCompress(rows.data(), static_cast<uint32_t>(rows.size()), packed);
+    return "{\"details\":\"" + Base64Encode(packed.data(), static_cast<uint32_t>(packed.size())) +
+           "\",\"data\":\"17010,5,1," + std::to_string(10 * n) + "," + date + "133000,17000\"}";
+}
+
+SubscribedExponent* PutIndexDay(KezExponentStompClient& feed, const std::string& body)
+{
     auto index = std::make_unique<SubscribedExponent>();
-    index->ParseBody("{\"details\":\"" + Base64Encode(packed.data(), static_cast<uint32_t>(packed.size())) +
-                     "\",\"data\":\"17010,5,1," + std::to_string(10 * n) + ",20261211133000,17000\"}");
+    index->ParseBody(body);
+    SubscribedExponent* held = index.get();
     feed.AddSubscription(StringPreset::GetString(3003), std::move(index));
+    return held;
 }
 
 // The night session's 840 minute bars (15:00 to 05:00) and its live quote.
@@ -324,35 +350,66 @@ MarketBigKUI* OpenMarketPage(int kind)
 
 void MarketReload(benchmark::State& state)
 {
-    Market market;
+    MarketScreens market;
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
-    UIManager::SetCurrent(nullptr);
-    auto manager = std::make_unique<CustomUIManager>();
-    manager->SetScreenSize(1920, 1080);
     KezExponentStompClient indexes;
-    FillIndexDay(indexes, static_cast<int>(state.range(0)));
+    // The day's rows up to 12:00; one more row, a second later each time,
+    // arrives before every reload, as the feed brings them.
+    SubscribedExponent* index = PutIndexDay(indexes, IndexDayBody(static_cast<int>(state.range(0)), "20261211", 10800));
     MarketBigKUI* page = OpenMarketPage(0);
-    for (auto _ : state)
+    page->Reload();
+    int second = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char data[96];
+        const int s = 10800 + second++ % 5400;
+        std::snprintf(data, sizeof data, "{\"data\":\"%d,5,1,%d,20261211%02d%02d%02d,17000\"}", 17000 + s % 50,
+                      10 * static_cast<int>(state.range(0)) + s, 9 + s / 3600, s / 60 % 60, s % 60);
+        index->ParseBody(data);
+        state.ResumeTiming();
         page->Reload();
+    }
     state.counters["minutes"] = static_cast<double>(page->GetMinutes().size());
-    manager.reset();
-    UIManager::SetCurrent(nullptr);
+    state.counters["rows"] = static_cast<double>(page->GetRawRecords().size());
+    market.Close();
 }
 BENCHMARK(MarketReload)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-void MarketNightReload(benchmark::State& state)
+void MarketFirstLoad(benchmark::State& state)
 {
-    Market market;
+    MarketScreens market;
     if (!market.ready) {
         state.SkipWithError("no media folder");
         return;
     }
-    UIManager::SetCurrent(nullptr);
-    auto manager = std::make_unique<CustomUIManager>();
-    manager->SetScreenSize(1920, 1080);
+    KezExponentStompClient indexes;
+    const int n = static_cast<int>(state.range(0));
+    const std::string days[2] = {IndexDayBody(n, "20261210", 16200), IndexDayBody(n, "20261211", 16200)};
+    PutIndexDay(indexes, days[0]);
+    MarketBigKUI* page = OpenMarketPage(0);
+    int turn = 0;
+    for (auto _ : state) {
+        // Another day each time: everything is read again.
+        state.PauseTiming();
+        PutIndexDay(indexes, days[++turn % 2]);
+        state.ResumeTiming();
+        page->Reload();
+    }
+    state.counters["minutes"] = static_cast<double>(page->GetMinutes().size());
+    market.Close();
+}
+BENCHMARK(MarketFirstLoad)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void MarketNightReload(benchmark::State& state)
+{
+    MarketScreens market;
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
     BrisvaneFutureStomp futures;
     FillNightSession(futures);
     MarketBigKUI* page = OpenMarketPage(3);
@@ -360,8 +417,7 @@ void MarketNightReload(benchmark::State& state)
     for (auto _ : state)
         page->Reload();
     state.counters["minutes"] = static_cast<double>(page->GetMinutes().size());
-    manager.reset();
-    UIManager::SetCurrent(nullptr);
+    market.Close();
 }
 BENCHMARK(MarketNightReload)->Unit(benchmark::kMillisecond);
 

@@ -7,12 +7,21 @@
 //                    cpu_ms: this thread's CPU time per frame.
 //   MarginRebuild, MarginRedraw, MarginPageFrame
 //                    the same for the margin trading page.
+//   ValuationDailyRows, ValuationAverages
+//                    the valuation page's daily PER and PBR from 999 candles
+//                    and 16 quarters; their averages over 240 rows.
+//   ValuationPageFrame
+//                    one frame of the valuation page with both charts of 730
+//                    band rows (two years), as the other page frames.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
 #include "platform/headlessgl.h"
 #include "source/flow/analyselegalui.h"
+#include "source/flow/analysefluidui.h"
 #include "source/flow/analysemarginui.h"
+#include "source/flow/valuationseries.h"
+#include "Vexo/widgets/button.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/presetdb.h"
@@ -150,7 +159,17 @@ void BM_MarginRedraw(benchmark::State& state) { RowsBench<AnalyseMarginUI>(state
 BENCHMARK(BM_MarginRedraw)->Unit(benchmark::kMicrosecond);
 
 template <class Page>
-void PageFrame(benchmark::State& state)
+void CountVisible(benchmark::State& state, Page* page)
+{
+    state.counters["visible"] = page->GetVisibleCount();
+}
+void CountVisible(benchmark::State& state, AnalyseFluidUI* page)
+{
+    state.counters["rows"] = static_cast<double>(page->GetPerBandRows().size());
+}
+
+template <class Page>
+void PageFrame(benchmark::State& state, Page* (*open)() = &OpenPage<Page>)
 {
     Market market;
     if (!market.ready) {
@@ -166,7 +185,7 @@ void PageFrame(benchmark::State& state)
         RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
         context->MakeCurrent();
         context->Init(1920, 1080, nullptr);
-        Page* page = OpenPage<Page>();
+        Page* page = open();
         for (int i = 0; i < 5; ++i)
             context->Tick();
         glFinish();
@@ -178,7 +197,7 @@ void PageFrame(benchmark::State& state)
             glFinish();
         }
         state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-        state.counters["visible"] = page->GetVisibleCount();
+        CountVisible(state, page);
         context->Shutdown();
         context.Reset();
         MainThreadQueue::DrainAll();
@@ -188,5 +207,80 @@ void BM_LegalPageFrame(benchmark::State& state) { PageFrame<AnalyseLegalUI>(stat
 BENCHMARK(BM_LegalPageFrame)->Unit(benchmark::kMillisecond);
 void BM_MarginPageFrame(benchmark::State& state) { PageFrame<AnalyseMarginUI>(state); }
 BENCHMARK(BM_MarginPageFrame)->Unit(benchmark::kMillisecond);
+
+// ---- the valuation page ----
+
+// 16 quarters, 2023Q1 .. 2026Q4, newest first, one of them a loss.
+std::vector<ValuationSeries::Quarter> Quarters()
+{
+    std::vector<ValuationSeries::Quarter> out;
+    for (int i = 0; i < 16; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "%04d%02d", 2026 - i / 4, 4 - i % 4);
+        out.push_back({key, i == 6 ? -1.5 : 2.0 + 0.1 * i, 40.0 + i});
+    }
+    return out;
+}
+
+std::vector<ValuationSeries::Candle> Candles()
+{
+    std::vector<ValuationSeries::Candle> out;
+    for (int i = 0; i < kRows; ++i)
+        out.push_back({Key(kRows - 1 - i), 100.0f + static_cast<float>(i % 50)});
+    return out;
+}
+
+void BM_ValuationDailyRows(benchmark::State& state)
+{
+    const std::vector<ValuationSeries::Candle> candles = Candles();
+    const std::vector<ValuationSeries::Quarter> quarters = Quarters();
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<ValuationRow> daily = ValuationSeries::BuildDailyRows(candles, quarters);
+        rows = daily.size();
+        benchmark::DoNotOptimize(daily.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ValuationDailyRows)->Unit(benchmark::kMicrosecond);
+
+void BM_ValuationAverages(benchmark::State& state)
+{
+    std::vector<ValuationRow> daily = ValuationSeries::BuildDailyRows(Candles(), Quarters());
+    for (auto _ : state) {
+        ValuationSeries::ComputeAverages(daily, 240);
+        benchmark::DoNotOptimize(daily.data());
+    }
+    state.counters["rows"] = static_cast<double>(daily.size());
+}
+BENCHMARK(BM_ValuationAverages)->Unit(benchmark::kMicrosecond);
+
+// The valuation page on the market's candles with the quarters, the cursor
+// on, two years (730 band rows) in view.
+AnalyseFluidUI* OpenValuationPage()
+{
+    GameCenter* center = GameCenter::Get();
+    center->PerformanceList().Clear();
+    for (const ValuationSeries::Quarter& q : Quarters()) {
+        auto* item = new GameCenter::PerformanceData;
+        item->key = q.key;
+        item->cells[10 - 1].value = q.eps;
+        item->cells[12 - 1].value = q.book;
+        center->PerformanceList().Append(item);
+    }
+    auto* page = new AnalyseFluidUI(nullptr);
+    page->Open(false);
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    // The held lists are built in the first update; nothing is asked after.
+    page->Update(0.02f);
+    page->OnDateButtonClick(page->GetWidget("DateButton1"));
+    if (Control* per = page->GetWidget("PerPanel"))
+        page->OnChartDoubleClick(per, 1, per->Width / 2, 50);
+    return page;
+}
+
+void BM_ValuationPageFrame(benchmark::State& state) { PageFrame<AnalyseFluidUI>(state, &OpenValuationPage); }
+BENCHMARK(BM_ValuationPageFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

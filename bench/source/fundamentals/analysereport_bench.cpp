@@ -5,12 +5,21 @@
 //                  years of capital expenditure.
 //   ReportFrame/T  one frame of the page showing tab T at 1920 x 1080,
 //                  llvmpipe's work included (glFinish). Counter cpu_ms: this
-//                  thread's CPU time per frame.
+//                  thread's CPU time per frame; every tab, its charts
+//                  included.
+//   ChartPaint/T   both charts of tab T painted once more on the display
+//                  (axes, grid, captions, bars, lines), llvmpipe's work
+//                  included; cpu_ms as above: the charts' share of a frame.
+//   ChartScroll/T  one step of the left chart's scroll bar on tab T: the
+//                  axes of both charts recomputed (UpdateSummaries).
 #include <benchmark/benchmark.h>
 
 #include "Vexo/ui/uimanager.h"
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/ui/control.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "source/market/presetdb.h"
 #include "platform/headlessgl.h"
 #include "source/fundamentals/analysereportui.h"
@@ -24,12 +33,14 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -156,6 +167,66 @@ void BM_ReportFrame(benchmark::State& state)
         state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     });
 }
-BENCHMARK(BM_ReportFrame)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+void BM_ChartPaint(benchmark::State& state)
+{
+    WithPage(state, [&state](RTContext& context, AnalyseReportUI& page) {
+        const int tab = static_cast<int>(state.range(0));
+        page.SelectTab(TabButton(page, tab));
+        context.Tick();
+        // The panels the tab shows, left then right.
+        std::vector<Control*> panels[2];
+        for (const char* name : {"ChartPanel", "ChartLPanel", "RChartPanel", "RChartLPanel"}) {
+            for (int side = 0; side < 2; ++side) {
+                const YRObject* object = page.GetProject().FindObject(name + std::to_string(side));
+                Control* panel = object ? object->GetControl() : nullptr;
+                if (panel && panel->Visible)
+                    panels[side].push_back(panel);
+            }
+        }
+        glesDisplay* display = context.GetDisplay();
+        if (!display) {
+            state.SkipWithError("no display");
+            return;
+        }
+        double cpu = 0;
+        for (auto _ : state) {
+            const double start = ThreadCpuMs();
+            display->Begin2D();
+            for (Control* panel : panels[0])
+                page.DrawLeftChart(panel);
+            for (Control* panel : panels[1])
+                page.DrawRightChart(panel);
+            display->End2D();
+            cpu += ThreadCpuMs() - start;
+            glFinish();
+        }
+        state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    });
+}
+BENCHMARK(BM_ChartPaint)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+void BM_ChartScroll(benchmark::State& state)
+{
+    WithPage(state, [&state](RTContext&, AnalyseReportUI& page) {
+        page.SelectTab(TabButton(page, static_cast<int>(state.range(0))));
+        const YRObject* object = page.GetProject().FindObject("ScrollBar0");
+        auto* bar = object ? dynamic_cast<ScrollBar*>(object->GetControl()) : nullptr;
+        if (!bar) {
+            state.SkipWithError("no scroll bar");
+            return;
+        }
+        const int max = std::max(1, static_cast<int>(bar->Max));
+        int position = 0;
+        for (auto _ : state) {
+            bar->Position = position;
+            page.OnChartScroll(bar);
+            position = (position + 1) % (max + 1);
+        }
+        state.counters["rows"] = static_cast<double>(page.GetShownRows(0) ? page.GetShownRows(0)->size() : 0);
+    });
+}
+BENCHMARK(BM_ChartScroll)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

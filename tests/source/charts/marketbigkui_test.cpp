@@ -182,6 +182,87 @@ TEST_F(MarketBigKTest, TheLiveQuoteJoinsItsMinuteRoundedUp)
     }
 }
 
+// Everything a reload builds from the rows, as text, to compare two pages.
+std::vector<std::string> Built(MarketBigKUI* page)
+{
+    std::vector<std::string> out;
+    char line[256];
+    for (const auto& r : page->GetRawRecords()) {
+        std::snprintf(line, sizeof line, "raw %s %s %.2f %.2f %.2f %.2f %d %.0f %lld %d", r.dateTime.c_str(),
+                      r.time.c_str(), r.open, r.high, r.low, r.close, r.volume, r.cumulative,
+                      static_cast<long long>(r.stamp), r.listed ? 1 : 0);
+        out.push_back(line);
+    }
+    for (const auto& m : page->GetMinutes()) {
+        std::snprintf(line, sizeof line, "minute %s %s %d %.2f %.2f %.2f %.2f %d %.0f %.0f %d %.4f", m.dateTime.c_str(),
+                      m.time.c_str(), m.seconds, m.open, m.high, m.low, m.close, m.volume, m.cumulative,
+                      m.minuteVolume, m.count, m.average);
+        out.push_back(line);
+    }
+    for (const std::string& cell : page->GetMatchList()->Items)
+        out.push_back("cell " + cell);
+    return out;
+}
+
+TEST_F(MarketBigKTest, ReadingOnlyTheNewRowsBuildsWhatReadingTheWholeDayBuilds)
+{
+    const std::string topic = StringPreset::GetString(3003);
+    struct Message {
+        int h, m, s;
+        double price, cumulative;
+    };
+    // Each step's messages arrive, then the page that has followed the day
+    // reloads, and a page opened afresh reads it all.
+    const std::vector<std::vector<Message>> steps = {
+        {{9, 0, 0, 17010, 100}, {9, 0, 5, 17020, 150}, {9, 1, 0, 17005, 210}},
+        // The quote at a row's own whole minute changes that row.
+        {{9, 1, 0, 17007, 260}},
+        // A quote past the last row with new volume adds a live minute.
+        {{9, 1, 30, 17001, 300}, {9, 1, 30, 17003, 330}},
+        // More rows after the live minute; one without new volume.
+        {{9, 2, 10, 17000, 340}, {9, 2, 40, 16990, 340}, {9, 3, 0, 16980, 400}},
+        {},
+        // The closing auction folds into the last row, 14:00 is dropped.
+        {{13, 29, 55, 17050, 900}, {13, 30, 5, 17060, 950}},
+        {{13, 31, 0, 17070, 990}, {14, 0, 0, 17080, 1000}},
+        {{13, 45, 0, 17075, 1010}},
+    };
+    MarketBigKUI* followed = Show(0);
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << n++);
+        for (const Message& m : step)
+            IndexRow(topic, m.h, m.m, m.s, m.price, m.cumulative);
+        followed->Reload();
+        MarketBigKUI* fresh = Show(0);
+        fresh->Reload();
+        EXPECT_EQ(Built(followed), Built(fresh));
+        EXPECT_FALSE(followed->GetMatchList()->Items.empty());
+        fresh->SetVisible(false);
+    }
+
+    // A new day's details replace every row: the followed page starts over.
+    std::string rows = R"([["20261212090000","18000.00","1","1","100","1"],["20261212090100","18010.00","2","1","130","2"]])";
+    std::vector<uint8_t> packed;
+    GzipCompress(rows.data(), static_cast<uint32_t>(rows.size()), packed);
+    ASSERT_TRUE(Index(topic)->ParseBody("{\"details\":\"" +
+                                        Base64Encode(packed.data(), static_cast<uint32_t>(packed.size())) +
+                                        "\",\"data\":\"18010,10,1,130,20261212090100,18000\"}"));
+    followed->Reload();
+    MarketBigKUI* fresh = Show(0);
+    fresh->Reload();
+    EXPECT_EQ(Built(followed), Built(fresh));
+    EXPECT_EQ(Times(followed->GetRawRecords()), (std::vector<std::string>{"09:00:00", "09:01:00"}));
+
+    // The feed object going away keeps the chart's records and their cells.
+    const size_t held = followed->GetRawRecords().size();
+    const std::vector<std::string> cells = followed->GetMatchList()->Items;
+    indexes->ClearSubscriptions();
+    followed->Reload();
+    EXPECT_EQ(followed->GetRawRecords().size(), held);
+    EXPECT_EQ(followed->GetMatchList()->Items, cells);
+}
+
 TEST_F(MarketBigKTest, FuturesBarsAcrossMidnightAndTheLimits)
 {
     const std::string bars = StringPreset::GetString(3016);

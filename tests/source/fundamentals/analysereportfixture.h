@@ -1,10 +1,11 @@
 #pragma once
 // The financial-report page on the program's layout, hosted by a stock page
 // frame, with a data service whose lists the tests fill and a recorder in
-// place of the requests.
+// place of the requests; chart tests put rows straight into the tables.
 #include "source/shell/mainframefixture.h"
 
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
@@ -13,6 +14,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +126,65 @@ protected:
         (void)symbol;
     }
 
+    // The chart panel of a tab's side, as the tab shows it.
+    static const char* PanelName(int tab, int side)
+    {
+        static const char* const names[7][2] = {
+            {"ChartPanel0", "ChartPanel1"},     {"RChartPanel0", nullptr},
+            {"RChartLPanel0", "ChartLPanel1"},  {"ChartLPanel0", "ChartLPanel1"},
+            {"ChartLPanel0", "ChartLPanel1"},   {"RChartLPanel0", "RChartLPanel1"},
+            {"RChartLPanel0", "RChartLPanel1"},
+        };
+        return names[tab][side];
+    }
+    static int TableOf(int tab, int side)
+    {
+        static const int tables[7][2] = {{0, 1}, {2, -1}, {6, 13}, {18, 21}, {22, 17}, {9, 10}, {16, 23}};
+        return tables[tab][side];
+    }
+    Control* Panel(int tab, int side) const { return Widget(PanelName(tab, side)); }
+    Label* LNum() const { return Widget<Label>("LNumLabel"); }
+    Label* RNum() const { return Widget<Label>("RNumLabel"); }
+    Label* DateStamp() const { return Widget<Label>("DateLabel"); }
+    CheckBox* Legend(int side, int entry) const
+    {
+        return Widget<CheckBox>((side == 0 ? "BitCheckBox" : "RCheckBox") + std::to_string(entry));
+    }
+
+    // Opens the tab (legends, colours, panels), then puts the rows in for
+    // both sides and lays the columns out as a refresh does; the scroll
+    // position is the newest unless given.
+    void Open(int tab)
+    {
+        screen->SelectTab(Widget("FuncButton" + std::to_string(tab)));
+        for (auto& rows : screen->ReportRows)
+            rows.clear();
+    }
+    void Put(int tab, int side, const std::vector<ReportRow>& rows, int position = -1)
+    {
+        screen->ReportRows[static_cast<size_t>(TableOf(tab, side))] = rows;
+        const int count = static_cast<int>(rows.size());
+        const int visible = std::min(count, 10);
+        const float step = visible > 0 ? static_cast<float>(Panel(tab, side)->Width) / static_cast<float>(visible) : 0;
+        (side == 0 ? screen->LeftVisible : screen->RightVisible) = visible;
+        (side == 0 ? screen->LeftStep : screen->RightStep) = step;
+        auto* bar = Widget<ScrollBar>("ScrollBar" + std::to_string(side));
+        bar->Max = count - visible;
+        bar->Position = position < 0 ? count - visible : position;
+        screen->UpdateSummaries();
+    }
+    // Rows whose slot holds the values, newest first; periods "P0", "P1"...
+    static std::vector<ReportRow> Series(int slot, const std::vector<double>& values)
+    {
+        std::vector<ReportRow> rows;
+        for (size_t i = 0; i < values.size(); ++i) {
+            ReportRow row;
+            row.Period = "P" + std::to_string(i);
+            row.Values[slot] = values[i];
+            rows.push_back(row);
+        }
+        return rows;
+    }
     template <class T = Control>
     T* Widget(const std::string& name) const
     {

@@ -60,6 +60,13 @@ protected:
         control->Paint();
         ShapeDisplay::SetCurrent(&display);
     }
+    // A chart panel as the frame paints it: its paint callback on the GL display.
+    void PaintChart(Control* panel)
+    {
+        ShapeDisplay::SetCurrent(&glDisplay);
+        panel->handlers.onPaint(panel);
+        ShapeDisplay::SetCurrent(&display);
+    }
     // Rows of the rectangle holding white pixels: first and last, -1 when none.
     std::pair<int, int> WhiteRows(int left, int top, int width, int height)
     {
@@ -212,5 +219,116 @@ TEST_F(AnalyseReportPixels, IncomeSummaryLabelsDrawInTheColourOfTheirSign)
                     EXPECT_EQ(counts[k], 0) << "label " << i << " holds no pixel of colour " << k;
             }
         }
+    }
+}
+
+// ---- charts ----
+
+namespace {
+
+// Within one step of the colour's bytes on every channel.
+bool IsColour(uint32_t p, const Color& colour)
+{
+    const uint32_t want = colour.ToRGBA32();
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(static_cast<int>((p >> (8 * c)) & 0xFF) - static_cast<int>((want >> (8 * c)) & 0xFF)) > 1)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// The earnings chart with values -5, 3, 0 and 12 (oldest first): the range
+// runs from -8 to 16, the zero line two thirds down; bars grow down from it,
+// up from it, not at all for 0, over the grey grid of the right axis.
+TEST_F(AnalyseReportPixels, EarningsBarsGrowFromTheZeroLineOverTheGrid)
+{
+    Open(0);
+    Put(0, 1, Series(0, {12, 0, 3, -5}));
+    ASSERT_EQ(screen->RangeMax(2, 1), 16);
+    ASSERT_EQ(screen->RangeMin(2, 1), -8);
+    Control* panel = Panel(0, 1);
+    glDisplay.Clear(0xFF000000u);
+    PaintChart(panel);
+    const Color bar = screen->RightColors[1];
+    const float s = screen->RightStep, h = static_cast<float>(panel->Height);
+    const float z = h * 2 / 3;
+    auto at = [&](int column, float dy) {
+        const int x = static_cast<int>(static_cast<float>(panel->Left) + (static_cast<float>(column) + 0.5f) * s);
+        return gl.ReadRect(x, static_cast<int>(static_cast<float>(panel->Top) + dy), 1, 1)[0];
+    };
+    const struct {
+        const char* what;
+        int column;
+        float dy;
+        bool filled;
+    } probes[] = {
+        {"-5 below the zero line", 0, z + 5, true},   {"-5 not above it", 0, z - 5, false},
+        {"3 above the zero line", 1, z - 3, true},    {"3 not below it", 1, z + 5, false},
+        {"0: no bar above", 2, z - 3, false},         {"0: no bar below", 2, z + 3, false},
+        {"12 up to three quarters", 3, z / 4 + 5, true}, {"12 not higher", 3, z / 4 - 5, false},
+    };
+    for (const auto& probe : probes)
+        EXPECT_EQ(IsColour(at(probe.column, probe.dy), bar), probe.filled) << probe.what;
+
+    // One grey row at each right-axis value, none halfway between.
+    const auto& labels = screen->AxisLabels[3];
+    ASSERT_EQ(labels.size(), 7u);
+    const int x = panel->Left + 2;
+    for (size_t j = 0; j < labels.size(); ++j) {
+        const int g = panel->Top + static_cast<int>(labels[j].Offset);
+        int grey = 0;
+        for (uint32_t p : gl.ReadRect(x, g - 1, 1, 3))
+            grey += IsGrey(p) ? 1 : 0;
+        EXPECT_GE(grey, 1) << "value " << labels[j].Text;
+        if (j > 0) {
+            const int between = (g + panel->Top + static_cast<int>(labels[j - 1].Offset)) / 2;
+            EXPECT_FALSE(IsGrey(gl.ReadRect(x, between, 1, 1)[0])) << "between " << j - 1 << " and " << j;
+        }
+    }
+}
+
+// The contract chart with flat amounts: its range becomes 0..1, so the bars
+// reach far above the panel and are cut at its top; the captions under the
+// panel and the axis values beside it still show, and the stamps go back.
+TEST_F(AnalyseReportPixels, BarsStopAtThePanelWhileCaptionsAndAxisValuesShow)
+{
+    Open(3);
+    ReportRow row;
+    row.Period = "4Q23";
+    row.Values[0] = 5;
+    row.Values[1] = row.Values[2] = ReportRow::kMissing;
+    Put(3, 1, {row, row, row});
+    Control* panel = Panel(3, 1);
+    Label* stamps[3] = {LNum(), RNum(), DateStamp()};
+    int places[3][2];
+    for (int i = 0; i < 3; ++i) {
+        places[i][0] = stamps[i]->Left;
+        places[i][1] = stamps[i]->Top;
+    }
+    glDisplay.Clear(0xFF000000u);
+    PaintChart(panel);
+    const Color bar = screen->RightColors[0];
+    const int cx = static_cast<int>(static_cast<float>(panel->Left) + 0.5f * screen->RightStep);
+    EXPECT_TRUE(IsColour(gl.ReadRect(cx, panel->Top + 3, 1, 1)[0], bar)) << "inside the panel";
+    EXPECT_FALSE(IsColour(gl.ReadRect(cx, panel->Top - 3, 1, 1)[0], bar)) << "cut at its top";
+
+    auto count = [&](int left, int top, int width, int height, const Color& colour) {
+        int n = 0;
+        for (uint32_t p : gl.ReadRect(left, top, width, height))
+            n += IsColour(p, colour) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count(panel->Left, panel->Top + panel->Height, panel->Width, DateStamp()->Height,
+                    DateStamp()->Font.textColor),
+              0)
+        << "captions under the panel";
+    EXPECT_GT(count(panel->Left - LNum()->Width, panel->Top - LNum()->Height, LNum()->Width,
+                    panel->Height + 2 * LNum()->Height, Color{1, 1, 1, 1}),
+              0)
+        << "axis values left of the panel";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(stamps[i]->Left, places[i][0]) << i;
+        EXPECT_EQ(stamps[i]->Top, places[i][1]) << i;
     }
 }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -159,6 +160,23 @@ inline bool TickUntil(KezStompClient& client, const std::function<bool()>& condi
     }
     client.Tick(0.0f);
     return condition();
+}
+
+// Screen frames beside feed clients: each round ticks every client with dt 0,
+// then runs `frame`, until the condition holds or the real time runs out.
+inline bool PumpWithFeeds(std::initializer_list<KezStompClient*> clients, const std::function<void()>& frame,
+                          const std::function<bool()>& condition, double seconds = 30.0)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (KezStompClient* client : clients)
+            client->Tick(0.0f);
+        frame();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return false;
 }
 
 // Ticks with dt 0 for a while of real time, so frames in flight arrive.

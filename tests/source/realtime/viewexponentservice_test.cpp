@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,19 +59,9 @@ protected:
     }
 
     // Frames of no time, with the feed clients ticked, until the condition holds.
-    template <class Condition>
-    bool FeedPump(Condition condition)
+    bool FeedPump(const std::function<bool()>& condition)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            indexes->Tick(0.0f);
-            futures->Tick(0.0f);
-            Frame(0.0f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
-        return false;
+        return PumpWithFeeds({indexes.get(), futures.get()}, [this] { Frame(0.0f); }, condition, 20.0);
     }
     // The server holds the subscription of the destination on the path.
     bool ServerHas(const char* path, const std::string& destination)
@@ -212,6 +203,26 @@ TEST_F(ViewExponentServiceTest, TheFuturesLabelsFollowTheQuoteAndANoughtReferenc
         })) << Named("TXFLabel")->Caption << " " << Named("TXFDecLabel")->Caption;
         EXPECT_EQ(Named("TXFDecLabel")->Font.textColor, c.color);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewExponentServiceTest, TheSectorBoardTakesFourOfTheLongSideAndTheShortSidesThree)
+{
+    pumpStep = 0.5f;
+    ASSERT_TRUE(Pump([this] { return strip->GetSectorItems().size() == 7u; }));
+    // The service's long side holds 20 sectors, its short side 3: the board
+    // keeps four and three, in that order.
+    EXPECT_TRUE(center->SectorLongRankingList(1)->Count() > 4);
+    EXPECT_EQ(center->SectorShortRankingList(1)->Count(), 3u);
+    const RefPtr<GameCenter::Industry> shortFirst = center->SectorShortRankingList(1)->Get(0);
+    ASSERT_TRUE(shortFirst);
+    bool found = false;
+    for (size_t i = 4; i < 7; ++i)
+        found = found || strip->GetSectorItems()[i].code == shortFirst->key;
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

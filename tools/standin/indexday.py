@@ -1,0 +1,123 @@
+"""The day of the two indexes and of the index futures as the real-time feeds send it.
+
+An index topic (/topic/securitiesIndex.<n>) gets with its first message the day's
+rows so far, compressed ("details"): one row every 5 seconds from 09:00:00 to
+13:30:00, the closing auction's rows at 13:30:05 and 13:31:00 and a late row at
+14:00:00 without new volume; every 400th row has five fields only, which clients
+skip. A row is [stamp "YYYYMMDDhhmmss", price, volume, "1", the day's total, n].
+Each message carries the latest row as its "data" ("price,volume,1,total,stamp,
+previous close") with the day's open, high, low and previous close.
+
+A futures topic (/topic/futures.current.<code>) gets with its first message the
+session's minute K-bars so far: the day session (08:45 .. 13:45) for TXF, the
+night session (15:00 .. 05:00 the next morning) for TXFF.
+
+The day is today in Taiwan with the rows up to the present while the session runs
+(at least its first five minutes), the whole session otherwise; a fixed day
+(YYYYMMDD, through the feed's market control) gives that whole day.
+"""
+
+import base64
+import datetime
+import json
+import random
+import time
+import zlib
+
+STEP = 5
+OPEN = 9 * 3600
+CLOSE = 13 * 3600 + 30 * 60
+CLOSING_ROWS = (13 * 3600 + 30 * 60 + 5, 13 * 3600 + 31 * 60)
+LATE_ROW = 14 * 3600
+SHORT_ROW_EVERY = 400
+BASES = {"1": 17000.0, "101": 240.0}
+
+_days = {}
+
+
+def taiwan_now():
+    return datetime.datetime.utcfromtimestamp(time.time()) + datetime.timedelta(hours=8)
+
+
+def _index_day(number, date):
+    """Every row of the day: (seconds of the day, price, volume, total), cached."""
+    key = (number, date)
+    if key in _days:
+        return _days[key]
+    rng = random.Random("index/%s/%s" % (number, date))
+    previous = BASES.get(number, 1000.0)
+    price, total, rows = previous, 0, []
+    for second in list(range(OPEN, CLOSE + 1, STEP)) + list(CLOSING_ROWS):
+        price = round(max(1.0, price * (1 + rng.uniform(-0.0006, 0.0006))), 2)
+        volume = rng.randint(1, 400)
+        total += volume
+        rows.append((second, price, volume, total))
+    rows.append((LATE_ROW, price, 0, total))
+    _days[key] = (previous, rows)
+    return _days[key]
+
+
+def _stamp(date, second):
+    return "%s%02d%02d%02d" % (date, second // 3600, second // 60 % 60, second % 60)
+
+
+def index_content(destination, first, fixed_day=None):
+    """The inner JSON text of one message on an index topic."""
+    number = destination.rsplit(".", 1)[-1]
+    if fixed_day:
+        date, until = fixed_day, LATE_ROW
+    else:
+        now = taiwan_now()
+        date = now.strftime("%Y%m%d")
+        second = now.hour * 3600 + now.minute * 60 + now.second
+        until = LATE_ROW if not OPEN <= second <= CLOSE else max(second, OPEN + 300)
+    previous, rows = _index_day(number, date)
+    held = [r for r in rows if r[0] <= until]
+    last = held[-1]
+    prices = [r[1] for r in held]
+    inner = {"data": "%.2f,%d,1,%d,%s,%.2f" % (last[1], last[2], last[3], _stamp(date, last[0]), previous),
+             "open": "%.2f" % prices[0], "high": "%.2f" % max(prices), "low": "%.2f" % min(prices),
+             "previousClose": "%.2f" % previous}
+    if first:
+        table = []
+        for n, (second, price, volume, total) in enumerate(held):
+            row = [_stamp(date, second), "%.2f" % price, str(volume), "1", str(total), str(n + 1)]
+            table.append(row[:5] if (n + 1) % SHORT_ROW_EVERY == 0 else row)
+        packed = json.dumps(table, separators=(",", ":")).encode()
+        inner["details"] = base64.b64encode(zlib.compress(packed)).decode()
+    return json.dumps(inner)
+
+
+def _session(night, fixed_day):
+    """The session's first minute as a datetime, and how many of its minutes have run."""
+    length = 840 if night else 300
+    if fixed_day:
+        day = datetime.datetime.strptime(fixed_day, "%Y%m%d")
+        start = day + (datetime.timedelta(hours=15) if night else datetime.timedelta(hours=8, minutes=45))
+        return start, length
+    now = taiwan_now()
+    today = now.replace(hour=0, minute=0, second=0, microsecond=0)
+    if night:
+        start = today + datetime.timedelta(hours=15)
+        if now < start:
+            start -= datetime.timedelta(days=1)
+    else:
+        start = today + datetime.timedelta(hours=8, minutes=45)
+    run = int((now - start).total_seconds() // 60) + 1
+    return start, length if run <= 0 or run > length else max(run, 5)
+
+
+def futures_bars(destination, fixed_day=None, reference=17000.0):
+    """The session's minute K-bars so far, as the array a futures topic sends."""
+    night = destination.rsplit(".", 1)[-1] == "TXFF"
+    start, count = _session(night, fixed_day)
+    rng = random.Random("futures/%s/%s" % (destination, start.strftime("%Y%m%d%H")))
+    price, bars = reference, []
+    for m in range(count):
+        at = start + datetime.timedelta(minutes=m)
+        open_ = price
+        price = round(max(1.0, price + rng.uniform(-6, 6)))
+        bars.append({"date": at.strftime("%Y%m%d"), "hhmm": at.strftime("%H%M"), "open": open_,
+                     "high": max(open_, price) + rng.randint(0, 3), "low": min(open_, price) - rng.randint(0, 3),
+                     "close": price, "volume": rng.randint(1, 500)})
+    return json.dumps(bars)
