@@ -15,6 +15,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/shell/panelexpander.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -212,6 +213,16 @@ void AnalyseKUI::OnCreate(CreateContext* context)
     }
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
+}
+
+void AnalyseKUI::FoldTopPanel(std::unique_ptr<PanelExpander>& expander, bool columnOnly)
+{
+    expander.reset();
+    YRObject* object = topPanel_ ? GetProject().FindObjectByControl(topPanel_) : nullptr;
+    if (!object)
+        return;
+    expander = std::make_unique<PanelExpander>(this, object, topPanel_->Height, columnOnly);
+    expander->SetExpanded(false);
 }
 
 void AnalyseKUI::OnUnload()

@@ -18,6 +18,7 @@ class Control;
 class FivePriceViewUI;
 class HTMLViewer;
 class Label;
+class PanelExpander;
 class ScrollBar;
 class ViewPageframeUI;
 
@@ -219,6 +220,14 @@ protected:
     // Whether the period's candle list holds this code's rows.
     bool CandlesHeld(int candlePeriod) const;
     void BuildPeriodBars(int candlePeriod, int kind);
+    // A bar of a date key of at least eight characters ("YYYYMMDD"): its
+    // label, date texts and axis mark against the previous bar's year and
+    // month, which it updates (monthly bars mark only a new year).
+    KLineBar DatedBar(const std::string& key, bool monthly, int& previousYear, int& previousMonth) const;
+    // Replaces the expander with a new one over "TopPanel", folded, so the
+    // controls below move up by its height; columnOnly collects only the
+    // controls within the panel's column.
+    void FoldTopPanel(std::unique_ptr<PanelExpander>& expander, bool columnOnly);
     void AppendLiveDayBar(const LiveQuote& quote, const std::string& dateText);
     void AttachCalendarTags();
     void OnKeyDown(int key, bool* handled);

@@ -144,6 +144,27 @@ bool AnalyseKUI::BuildMonthlyBars()
     return true;
 }
 
+KLineBar AnalyseKUI::DatedBar(const std::string& key, bool monthly, int& previousYear, int& previousMonth) const
+{
+    const int year = DigitsAt(key, 0, 4);
+    const int month = DigitsAt(key, 4, 2);
+    const int day = DigitsAt(key, 6, 2);
+    KLineBar bar;
+    if (monthly) {
+        if (year != previousYear)
+            bar.texts[2] = key.substr(0, 4);
+    } else if (month != previousMonth) {
+        bar.texts[2] = !bars_.empty() && year != previousYear ? key.substr(0, 4) : key.substr(4, 2);
+    }
+    previousYear = year;
+    previousMonth = month;
+    bar.texts[0] = key;
+    bar.texts[1] = StringPreset::GetString(kShortLabelId, month, day);
+    bar.texts[3] = StringPreset::GetString(kDateTextId, year, month, day);
+    bar.texts[4] = bar.texts[3];
+    return bar;
+}
+
 void AnalyseKUI::BuildPeriodBars(int candlePeriod, int kind)
 {
     bars_.clear();
@@ -183,22 +204,7 @@ void AnalyseKUI::BuildPeriodBars(int candlePeriod, int kind)
         // Fixed positions: a shorter date cannot be read and is left out.
         if (key.size() < 8)
             continue;
-        const int year = DigitsAt(key, 0, 4);
-        const int month = DigitsAt(key, 4, 2);
-        const int day = DigitsAt(key, 6, 2);
-        KLineBar bar;
-        if (kind == kMonthly) {
-            if (year != previousYear)
-                bar.texts[2] = key.substr(0, 4);
-        } else if (month != previousMonth) {
-            bar.texts[2] = !bars_.empty() && year != previousYear ? key.substr(0, 4) : key.substr(4, 2);
-        }
-        previousYear = year;
-        previousMonth = month;
-        bar.texts[0] = key;
-        bar.texts[1] = StringPreset::GetString(kShortLabelId, month, day);
-        bar.texts[3] = StringPreset::GetString(kDateTextId, year, month, day);
-        bar.texts[4] = bar.texts[3];
+        KLineBar bar = DatedBar(key, kind == kMonthly, previousYear, previousMonth);
         bar.open = record->open;
         bar.high = record->high;
         bar.low = record->low;

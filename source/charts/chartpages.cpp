@@ -1,7 +1,9 @@
 #include "source/charts/chartpages.h"
 
+#include "source/charts/analysecbinductionui.h"
 #include "source/charts/analysekui.h"
 #include "source/charts/marketbigkui.h"
+#include "source/charts/warrantchartframeui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -10,6 +12,13 @@ void RegisterChartPages()
     // The frame's argument says whether the order book stands beside the chart.
     PageFactory::Register("AnalyseKUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseKUI(dynamic_cast<ViewPageframeUI*>(args.host), args.argument != 0);
+    });
+    PageFactory::Register("AnalyseCBInductionUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseCBInductionUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    // Shown by the warrant list over itself; the host is the list's frame.
+    PageFactory::Register("WarrantChartFrameUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new WarrantChartFrameUI(args.host);
     });
     // The argument is the market page's kind (0 to 3).
     PageFactory::Register("MarketBigKUI",

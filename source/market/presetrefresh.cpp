@@ -503,6 +503,25 @@ void PresetRefresh::ConvertibleBond::FromJson(MarkupNode& item)
     text19 = Value(item, 8);
 }
 
+const std::string* PresetRefresh::ConvertibleBond::FieldOfLabel(int label) const
+{
+    // Label order: name, code, underlying stock, issue amount, outstanding
+    // amount, conversion price, coupon rate, term, the six dates (approval,
+    // receipt, listing, conversion from, conversion to, maturity), put
+    // price, call terms.
+    static const std::string ConvertibleBond::*const kFields[kLastLabel - kFirstLabel + 1] = {
+        &ConvertibleBond::text1,  &ConvertibleBond::bondCode,    &ConvertibleBond::text3,
+        &ConvertibleBond::text4,  &ConvertibleBond::text5,       &ConvertibleBond::text19,
+        &ConvertibleBond::text8,  &ConvertibleBond::text6,       &ConvertibleBond::text7,
+        &ConvertibleBond::receiveDate, &ConvertibleBond::text10, &ConvertibleBond::text12,
+        &ConvertibleBond::text13, &ConvertibleBond::endDate,     &ConvertibleBond::text14,
+        &ConvertibleBond::text15,
+    };
+    if (label < kFirstLabel || label > kLastLabel)
+        return nullptr;
+    return &(this->*kFields[label - kFirstLabel]);
+}
+
 void PresetRefresh::ConvertibleBond::ToJson(MarkupNode& node) const
 {
     const std::string* fields[] = {&bondCode, &text1,  &underlyingStockNo, &text3,  &text4,  &text5,  &text6,

@@ -45,6 +45,13 @@ public:
         void ToJson(MarkupNode& node) const;
         // False for an item of fewer than 22 values.
         static bool IsComplete(const MarkupNode& item);
+        // The field shown under a label of the bond particulars (string-table
+        // ids 8222 to 8237, dates from 8230 to 8235); null for any other id.
+        const std::string* FieldOfLabel(int label) const;
+        static constexpr int kFirstLabel = 8222;
+        static constexpr int kLastLabel = 8237;
+        static constexpr int kFirstDateLabel = 8230;
+        static constexpr int kLastDateLabel = 8235;
 
         std::string bondCode;          // value 0
         std::string text1;             // 3

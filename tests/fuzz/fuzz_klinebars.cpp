@@ -5,15 +5,19 @@
 // corporate, indicator, punish and calendar lists for the others. Short dates
 // and times, missing members and odd figures must neither crash nor read past
 // a text; every bar keeps a readable key, and live trades then join or leave
-// the bars without breaking their order.
+// the bars without breaking their order. On the day period the same rows are
+// also read as the bond table, and the bond page marks their dates on its
+// bars: every span lies on two of its bars, in order.
 #include "fuzzcheck.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "source/charts/analysecbinductionui.h"
 #include "source/charts/analysekui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presetdb.h"
+#include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
 
 #include <cstdint>
@@ -46,6 +50,38 @@ void Fill(GCArray<T>& list, MarkupNode& reply)
 {
     typename GCArray<T>::Allocator allocator;
     list.LoadFromJson(reply, "Data", false, allocator);
+}
+
+// The rows as the bond table; the bond page's spans over its own bars.
+void MarkBonds(const std::string& code, const std::string& text)
+{
+    static AnalyseCBInductionUI page(nullptr);
+    PresetRefresh::ApplyReplyText(13, text, false);
+    page.SetStock(code);
+    page.BuildDailyBars();
+    page.LoadBonds();
+    const auto& bars = page.GetBars();
+    auto indexOf = [&bars](const std::string& key) {
+        for (size_t i = 0; i < bars.size(); ++i)
+            if (bars[i].texts[0] == key)
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (const AnalyseKUI::SpanMarker& marker : page.GetSpanMarkers()) {
+        const int first = indexOf(marker.firstKey);
+        const int last = indexOf(marker.lastKey);
+        Check(first >= 0 && last >= first);
+        Check((marker.color >> 24) == AnalyseCBInductionUI::kMarkAlpha);
+    }
+    for (const auto& bond : page.GetBonds())
+        for (int label = PresetRefresh::ConvertibleBond::kFirstDateLabel;
+             label <= PresetRefresh::ConvertibleBond::kLastDateLabel; ++label) {
+            const std::string date = AnalyseCBInductionUI::NormalisedDate(*bond->FieldOfLabel(label));
+            const int i = AnalyseCBInductionUI::FindDateBar(bars, date);
+            Check(i < static_cast<int>(bars.size()) && i != 0);
+            page.CentreOnDate(date);
+        }
+    PresetRefresh::Reset();
 }
 
 }  // namespace
@@ -100,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(screen.GetBars().size() <= sources);
         for (const KLineBar& bar : screen.GetBars())
             Check(bar.texts[0].size() >= 8);
+        if (period == 6)
+            MarkBonds(code, text);
     }
     if (period < 6) {
         screen.BuildMinuteBars();

@@ -44,6 +44,7 @@ import random
 import urllib.parse
 
 from httpwire import Reply
+import cbbonds
 import files
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -135,9 +136,15 @@ def build_lists():
             row[3] = "%s%s" % (s["Name"], "一二"[k])
             row[15] = "2026/%02d/01" % (3 + 4 * k)
             row[21] = "2031/%02d/01" % (3 + 4 * k) if running else "2025/01/31"
-            for j in (5, 6, 8, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 23):
+            for j in (5, 6, 8, 10, 11, 13, 14, 19, 20, 23):
                 row[j] = "%d" % rng.randint(1, 9999)
+            # The other dates: approval, listing, conversion from and to.
+            row[12] = "2026/%02d/15" % (1 + 4 * k)
+            row[16] = "2026/%02d/01" % (4 + 4 * k)
+            row[17] = "2026/%02d/01" % (7 + 4 * k)
+            row[18] = "2031/%02d/01" % (2 + 4 * k)
             bonds.append(row)
+    bonds = [b for b in bonds if b[1] != cbbonds.SYMBOL] + cbbonds.rows()
     lists[13] = {"Data": bonds}
     return lists
 

@@ -7,6 +7,9 @@
 //                     event tags, on llvmpipe, glFinish included; counter
 //                     cpu_ms: this thread's CPU time per frame.
 //   FrameWithoutTags  the same with the event-tag overlay unchecked.
+//   BondFrame         the same window showing the convertible-bond page:
+//                     the split indicator panel, the 20- and 240-bar
+//                     averages and the five date spans of one bond.
 //   MarketReload/N    the market minute page's Reload of the main index
 //                     after one more row arrived, with N rows of the day
 //                     read before (the feed's decoded rows and the live
@@ -22,6 +25,7 @@
 
 #include "Vexo/base/clock.h"
 #include "platform/headlessgl.h"
+#include "source/charts/analysecbinductionui.h"
 #include "source/charts/analysekui.h"
 #include "source/charts/marketbigkui.h"
 #include "Vexo/crypto/base64.h"
@@ -34,6 +38,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
+#include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
 #include "source/market/eventtagpreset.h"
 #include "source/net/httpconnection.h"
@@ -158,16 +163,38 @@ struct MarketScreens : Market {
     std::unique_ptr<CustomUIManager> manager;
 };
 
-AnalyseKUI* OpenScreen(bool tags = true)
+// One bond of 2330 whose six dates fall on the bars in view.
+void SetBondTable()
+{
+    std::string row = "[\"23301\",\"2330\",\"2330\",\"bond\"";
+    for (int i = 4; i < 24; ++i) {
+        const int back = i == 12 ? 400 : i == 15 ? 300 : i == 16 ? 250 : i == 17 ? 200 : i == 18 ? 50 : i == 21 ? 10 : -1;
+        std::string text = back < 0 ? std::string("1") : Key(back);
+        if (back >= 0)
+            text = text.substr(0, 4) + "/" + text.substr(4, 2) + "/" + text.substr(6, 2);
+        row += ",\"" + text + "\"";
+    }
+    PresetRefresh::ApplyReplyText(13, "{\"Data\":[" + row + "]]}", false);
+}
+
+AnalyseKUI* OpenScreen(bool tags = true, bool bonds = false)
 {
     for (int k = 0; k < AnalyseKUI::kOverlays; ++k)
         AnalyseKUI::SetOverlayState(k, tags || k != 12);
-    auto* screen = new AnalyseKUI(nullptr, false);
+    AnalyseKUI* screen = nullptr;
+    if (bonds) {
+        SetBondTable();
+        screen = new AnalyseCBInductionUI(nullptr);
+    } else {
+        screen = new AnalyseKUI(nullptr, false);
+    }
     screen->Open(false);
     screen->ResizeTo(1920, 1080);
     screen->SetVisible(true);
     screen->SetStock("2330");
     screen->Rebuild();
+    if (auto* page = dynamic_cast<AnalyseCBInductionUI*>(screen))
+        page->LoadBonds();
     screen->SetVisibleCount(540, true);
     return screen;
 }
@@ -186,7 +213,7 @@ void Rebuild(benchmark::State& state)
     market.Close();
 }
 
-void Frame(benchmark::State& state, bool tags)
+void Frame(benchmark::State& state, bool tags, bool bonds = false)
 {
     Market market;
     if (!market.ready) {
@@ -201,7 +228,8 @@ void Frame(benchmark::State& state, bool tags)
     RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
     context->MakeCurrent();
     context->Init(1920, 1080, nullptr);
-    AnalyseKUI* screen = OpenScreen(tags);
+    AnalyseKUI* screen = OpenScreen(tags, bonds);
+    state.counters["spans"] = static_cast<double>(screen->GetSpanMarkers().size());
     // 200 tags over the bars in view, besides the calendar's and notices'.
     EventTagPreset* tag = EventTagPreset::FindByText("除權");
     auto& bars = screen->GetBars();
@@ -222,6 +250,7 @@ void Frame(benchmark::State& state, bool tags)
     context->Shutdown();
     context.Reset();
     MainThreadQueue::DrainAll();
+    PresetRefresh::Reset();
 }
 
 }  // namespace
@@ -231,6 +260,8 @@ void FrameWithTags(benchmark::State& state) { Frame(state, true); }
 BENCHMARK(FrameWithTags)->Unit(benchmark::kMillisecond);
 void FrameWithoutTags(benchmark::State& state) { Frame(state, false); }
 BENCHMARK(FrameWithoutTags)->Unit(benchmark::kMillisecond);
+void BondFrame(benchmark::State& state) { Frame(state, false, true); }
+BENCHMARK(BondFrame)->Unit(benchmark::kMillisecond);
 
 namespace {
 

@@ -1,0 +1,237 @@
+#include "source/charts/warrantchartframeui.h"
+
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "source/charts/warrantkchartui.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/stringpreset.h"
+#include "source/realtime/warrantrealtimechartui.h"
+#include "source/shell/mainframeui.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string Formatted(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string DayOf(const std::string& date) { return date.size() > 10 ? date.substr(0, 10) : date; }
+
+}  // namespace
+
+WarrantChartFrameUI::WarrantChartFrameUI(CustomUI* owner) : owner_(owner) {}
+
+WarrantChartFrameUI::~WarrantChartFrameUI() = default;
+
+std::unique_ptr<UI> WarrantChartFrameUI::CreateInstance() const
+{
+    return std::make_unique<WarrantChartFrameUI>(owner_);
+}
+
+const std::vector<std::string>& WarrantChartFrameUI::OwnBoundNames()
+{
+    static const std::vector<std::string> names = {"BackButton", "ViewButton0", "ViewButton1", "InfoHTML"};
+    return names;
+}
+
+Button* WarrantChartFrameUI::GetViewButton(int view) const
+{
+    return view == 0 || view == 1 ? viewButtons_[view] : nullptr;
+}
+
+void WarrantChartFrameUI::OnCreate(CreateContext* context)
+{
+    ViewPageframeUI::OnCreate(context);
+    auto bind = [this](const char* name) -> Control* {
+        const YRObject* object = GetProject().FindObject(name);
+        Control* control = object ? object->GetControl() : nullptr;
+        if (control)
+            control->handlers.listener = this;
+        return control;
+    };
+    backButton_ = dynamic_cast<Button*>(bind("BackButton"));
+    if (backButton_)
+        backButton_->handlers.onClick = ControlHandlers::Bind(this, &WarrantChartFrameUI::OnBack);
+    for (int i = 0; i < 2; ++i) {
+        viewButtons_[i] = dynamic_cast<Button*>(bind(i == 0 ? "ViewButton0" : "ViewButton1"));
+        if (viewButtons_[i])
+            viewButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &WarrantChartFrameUI::ChooseView);
+    }
+    infoViewer_ = dynamic_cast<HTMLViewer*>(bind("InfoHTML"));
+
+    ClosePages();
+    warrantPage_ = new WarrantRealtimeChartUI(this);
+    underlyingPage_ = new WarrantRealtimeChartUI(dynamic_cast<ViewPageframeUI*>(owner_));
+    klinePage_ = new WarrantKChartUI(this);
+    // A page that does not open has been closed by its Open.
+    if (!warrantPage_->Open(false))
+        warrantPage_ = nullptr;
+    if (!underlyingPage_->Open(false))
+        underlyingPage_ = nullptr;
+    if (!klinePage_->Open(false))
+        klinePage_ = nullptr;
+}
+
+void WarrantChartFrameUI::ClosePages()
+{
+    UIManager* manager = GetManager();
+    auto end = [manager](auto*& page) {
+        if (page && manager && manager->IsLive(page) && !page->IsClosing())
+            page->Close();
+        page = nullptr;
+    };
+    end(warrantPage_);
+    end(underlyingPage_);
+    end(klinePage_);
+}
+
+void WarrantChartFrameUI::OnUnload()
+{
+    ClosePages();
+    ViewPageframeUI::OnUnload();
+}
+
+void WarrantChartFrameUI::SetWarrant(GameCenter::WarrantItem* warrant)
+{
+    if (warrant != warrant_.Get())
+        warrant_ = RefPtr<GameCenter::WarrantItem>(warrant);
+    if (!infoViewer_)
+        return;
+    infoViewer_->Document.Clear();
+    if (warrant_)
+        for (const std::string& line : InfoLines(*warrant_))
+            infoViewer_->Document.Add(line);
+    infoViewer_->LoadDocument();
+}
+
+std::vector<std::string> WarrantChartFrameUI::InfoLines(const GameCenter::WarrantItem& w)
+{
+    const std::pair<int, std::string> rows[] = {
+        {8622, w.key},
+        {8623, w.wartp_type},
+        {8633, DayOf(w.lst_d)},
+        {8634, DayOf(w.zltrade_d)},
+        {8635, DayOf(w.mat_d)},
+        {8636, std::to_string(w.iss_size)},
+        {8637, Formatted("%.2f", w.outstand_ratio)},
+        {8629, Formatted("%.2f", w.l_ex_prc1)},
+        {8632, Formatted("%.3f", w.share1)},
+        {8638, Formatted("%.4f", w.aivolt)},
+        {8639, Formatted("%.3f", w.delta)},
+        {8640, Formatted("%.3f", w.theta)},
+        {8641, std::to_string(w.rtime)},
+        {8642, w.iaonm_c},
+        {8643, Formatted("%.2f", w.gearing)},
+    };
+    std::vector<std::string> lines;
+    for (const auto& [label, value] : rows)
+        lines.push_back(StringPreset::GetString(kInfoLine, StringPreset::GetString(label), value));
+    return lines;
+}
+
+void WarrantChartFrameUI::ChooseView(Control* button)
+{
+    const bool kline = button && button == viewButtons_[kKLineView];
+    view_ = kline ? kKLineView : kIntradayView;
+    for (int i = 0; i < 2; ++i)
+        if (viewButtons_[i])
+            viewButtons_[i]->Down = viewButtons_[i] == button;
+    for (CustomUI* page : {static_cast<CustomUI*>(warrantPage_), static_cast<CustomUI*>(underlyingPage_)})
+        if (page)
+            page->SetVisible(!kline);
+    if (klinePage_)
+        klinePage_->SetVisible(kline);
+}
+
+void WarrantChartFrameUI::ShowLastPage()
+{
+    // Remembered apart from the button: every fit of the layout gives the
+    // buttons their designed Down state back.
+    ChooseView(viewButtons_[view_]);
+}
+
+void WarrantChartFrameUI::Update(float dt) { ViewPageframeUI::Update(dt); }
+
+void WarrantChartFrameUI::OnVisibleChanged(bool visible)
+{
+    if (visible) {
+        CustomUI::OnVisibleChanged(true);
+        SelectStock(warrant_ ? warrant_->key : std::string());
+        RearmFirstUpdate();
+        Relayout();
+        return;
+    }
+    for (CustomUI* page : {static_cast<CustomUI*>(warrantPage_), static_cast<CustomUI*>(underlyingPage_),
+                           static_cast<CustomUI*>(klinePage_)})
+        if (page)
+            page->SetVisible(false);
+    // The page frame's own hiding: its quote model and selected code go.
+    ViewPageframeUI::OnVisibleChanged(false);
+}
+
+void WarrantChartFrameUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!handled)
+        return;
+    if (event.id == kEventBack && IsVisible()) {
+        SetVisible(false);
+        *handled = true;
+        return;
+    }
+    ViewPageframeUI::OnEvent(event, handled);
+}
+
+void WarrantChartFrameUI::OnBack(Control*) { SetVisible(false); }
+
+void WarrantChartFrameUI::Relayout()
+{
+    if (MainFrameUI* main = MainFrameUI::Current()) {
+        const ShapeRect content = main->GetContentRect();
+        if (content.Width() > 0 && content.Height() > 0) {
+            ResizeTo(content.Width(), content.Height());
+            MoveToAndRemember(content.left, content.top);
+        }
+    }
+    ViewPageframeUI::Relayout();
+    const YRObject* bg = GetProject().FindObject("BgPanel");
+    const YRObject* list = GetProject().FindObject("StockListPanel");
+    if (infoViewer_ && bg && list && bg->GetControl() && list->GetControl()) {
+        const Control* b = bg->GetControl();
+        infoViewer_->Height = std::max(0, b->Top + b->Height - list->GetControl()->Top);
+    }
+    const ShapeRect r = GetPageAreaRect();
+    const int half = r.Height() / 2;
+    auto place = [](CustomUI* page, int x, int y, int w, int h) {
+        if (!page)
+            return;
+        page->ResizeTo(w, h);
+        page->MoveToAndRemember(x, y);
+        page->Relayout();
+    };
+    place(warrantPage_, r.left, r.top, r.Width(), half);
+    place(underlyingPage_, r.left, r.top + half, r.Width(), half);
+    place(klinePage_, r.left, r.top, r.Width(), r.Height());
+}
+
+void WarrantChartFrameUI::Refresh()
+{
+    // The page frame's per-stock reset without its emptying of every stock
+    // list: a warrant's pages read only the warrant candles, and the
+    // underlying stock's pages behind this frame keep theirs.
+    DataService* service = GetDataService();
+    SetDataService(nullptr);
+    ViewPageframeUI::Refresh();
+    SetDataService(service);
+    if (GameCenter* center = GameCenter::Get())
+        center->WarrantCandleList().Clear();
+}

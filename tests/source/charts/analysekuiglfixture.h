@@ -1,0 +1,121 @@
+#pragma once
+// The candlestick screen drawn on an off-screen GL context at the chart
+// layout's design size, and read back pixel by pixel.
+#include "analysekuifixture.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/texturecache.h"
+#include "platform/headlessgl.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "source/market/markethelpers.h"
+#include "support/fixedmetricsfont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <cstdlib>
+
+// Read-back pixels: R | G << 8 | B << 16 | A << 24.
+inline constexpr uint32_t kRise = 0xFF273EFFu;  // #ff3e27
+inline constexpr uint32_t kFall = 0xFF31A931u;  // #31a931
+inline constexpr uint32_t kWhite = 0xFFFFFFFFu;
+inline constexpr uint32_t kGrid = 0xFF4C4C4Cu;  // 76 / 255 grey
+inline constexpr uint32_t kRed = 0xFF0000FFu;
+inline constexpr uint32_t kGreen = 0xFF00FF00u;
+
+inline bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+inline KLineBar Bar(float open, float high, float low, float close)
+{
+    KLineBar bar;
+    bar.open = open;
+    bar.high = high;
+    bar.low = low;
+    bar.close = close;
+    bar.texts[0] = "20261210";
+    return bar;
+}
+
+class AnalyseKPixelsTest : public AnalyseKTest {
+protected:
+    static constexpr int kW = 1140;
+    static constexpr int kH = 914;
+
+    void SetUp() override
+    {
+        AnalyseKTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!gl.Create(kW, kH))
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+        glDisplay.Init(nullptr, kW, kH);
+        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
+        glDisplay.InitFonts(256, 256, 100);
+        ShapeDisplay::SetCurrent(&glDisplay);
+        manager->SetScreenSize(kW, kH);
+        // The layout's marker glyphs load through it.
+        TextureCache::SetCurrent(&textures);
+        screen = MakeScreen();
+        ASSERT_TRUE(screen->Open(false));
+        screen->ResizeTo(kW, kH);
+        screen->SetVisible(true);
+        screen->SetStock(kListed);
+        chart = screen->GetWidget("ChartPanel");
+        ASSERT_NE(chart, nullptr);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        ShapeDisplay::SetCurrent(nullptr);
+        TextureCache::SetCurrent(nullptr);
+        AnalyseKTest::TearDown();
+    }
+
+    // The screen under test, not yet opened.
+    virtual AnalyseKUI* MakeScreen() { return new AnalyseKUI(nullptr, false); }
+
+    void Show(std::vector<KLineBar> bars)
+    {
+        screen->GetBars() = std::move(bars);
+        screen->Redraw();
+        Draw();
+    }
+    void Draw()
+    {
+        ASSERT_EQ(glDisplay.Begin2D(), 0);
+        glDisplay.Clear(0xFF000000u);
+        manager->Draw();
+        glDisplay.End2D();
+    }
+    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
+    // Whether a pixel of the colour lies within one pixel of (x, y).
+    bool Around(int x, int y, uint32_t colour) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (Near(Pixel(x + dx, y + dy), colour))
+                    return true;
+        return false;
+    }
+
+    float ChartTop() const { return static_cast<float>(chart->Top + screen->GetHeaderHeight(0)); }
+    float PriceY(float v) const
+    {
+        const float ch = static_cast<float>(chart->Height - screen->GetHeaderHeight(0));
+        return ChartTop() + (screen->GetPriceTop() - v) * ch / (screen->GetPriceTop() - screen->GetPriceBottom());
+    }
+    int BarX(int i) const { return chart->Left + static_cast<int>(screen->BarX(i)); }
+
+    TextureCache textures;
+    HeadlessGL gl;
+    glesDisplay glDisplay;
+    AnalyseKUI* screen = nullptr;
+    Control* chart = nullptr;
+};
+

@@ -1,0 +1,294 @@
+// The warrant chart frame and its daily K-line page: the layouts, the
+// warrant's terms, the two views and the one remembered, what hiding gives
+// back, and the daily bars from the warrant candle list.
+#include "analysekuifixture.h"
+
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/yrproject.h"
+#include "source/charts/chartpages.h"
+#include "source/charts/warrantchartframeui.h"
+#include "source/charts/warrantkchartui.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/stringpreset.h"
+#include "source/realtime/warrantrealtimechartui.h"
+#include "source/shell/pagefactory.h"
+
+namespace {
+
+class WarrantChartTest : public AnalyseKTest {
+protected:
+    void SetUp() override
+    {
+        AnalyseKTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        owner = new ViewPageframeUI;
+        ASSERT_TRUE(owner->Open(false));
+        owner->SelectStock(kListed);
+        warrant = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
+        // A code of the table, so the frame has a quote model for it.
+        warrant->key = kEtf;
+        warrant->wartp_type = "認購";
+        warrant->lst_d = "2026/06/01 00:00:00";
+        warrant->zltrade_d = "2027/01/04";
+        warrant->mat_d = "2027/1/6";
+        warrant->iss_size = 20000;
+        warrant->outstand_ratio = 12.345f;
+        warrant->l_ex_prc1 = 612.5f;
+        warrant->share1 = 0.1f;
+        warrant->aivolt = 0.31416f;
+        warrant->delta = 0.5f;
+        warrant->theta = -0.0125f;
+        warrant->rtime = 25;
+        warrant->iaonm_c = "<b>券商</b>";
+        warrant->gearing = 4.5f;
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        warrant = nullptr;
+        AnalyseKTest::TearDown();
+    }
+
+    WarrantChartFrameUI* OpenFrame()
+    {
+        auto* frame = new WarrantChartFrameUI(owner);
+        EXPECT_TRUE(frame->Open(false));
+        frame->ResizeTo(1920, 1024);
+        frame->SetWarrant(warrant.Get());
+        return frame;
+    }
+    void AddWarrantCandle(const std::string& key, float close)
+    {
+        auto* c = new GameCenter::WarrantCandle;
+        c->key = key;
+        c->open = close - 0.1f;
+        c->high = close + 0.2f;
+        c->low = close - 0.2f;
+        c->close = close;
+        c->volume = 10;
+        center->WarrantCandleList().Append(c);
+    }
+
+    ViewPageframeUI* owner = nullptr;
+    RefPtr<GameCenter::WarrantItem> warrant;
+};
+
+TEST_F(WarrantChartTest, LayoutsHoldTheBoundNames)
+{
+    WarrantChartFrameUI* frame = OpenFrame();
+    for (const char* name : {"BgPanel", "BgBasePanel", "StockListPanel", "TopPanel", "DescriptionViewer"})
+        EXPECT_NE(frame->GetProject().FindObject(name), nullptr) << name;
+    for (const std::string& name : WarrantChartFrameUI::OwnBoundNames())
+        EXPECT_NE(frame->GetProject().FindObject(name), nullptr) << name;
+    EXPECT_NE(frame->GetViewButton(0), nullptr);
+    EXPECT_NE(frame->GetViewButton(1), nullptr);
+    EXPECT_NE(dynamic_cast<HTMLViewer*>(frame->GetProject().FindObject("InfoHTML")->GetControl()), nullptr);
+    ASSERT_NE(frame->GetWarrantPage(), nullptr);
+    ASSERT_NE(frame->GetUnderlyingPage(), nullptr);
+    ASSERT_NE(frame->GetKLinePage(), nullptr);
+    EXPECT_FALSE(frame->GetKLinePage()->IsVisible());
+
+    RegisterChartPages();
+    std::unique_ptr<CustomUI> made(PageFactory::Create("WarrantChartFrameUI", {owner, 0}));
+    auto* registered = dynamic_cast<WarrantChartFrameUI*>(made.get());
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered->GetOwner(), owner);
+}
+
+// The chart layout stretched to 1470: the listed controls wider, the zoom
+// controls and the number label further right, by the same amount.
+TEST_F(WarrantChartTest, KLinePageStretchesTheChartLayout)
+{
+    YRProject plain(&manager->GetControlManager());
+    ASSERT_TRUE(plain.LoadXml("analysekui.xml"));
+    const int d = WarrantKChartUI::kDesignWidth - plain.FindObject("BgPanel")->GetControl()->Width;
+    ASSERT_GT(d, 0);
+    auto* page = new WarrantKChartUI(nullptr);
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(1470, 914);
+    EXPECT_EQ(page->GetDesignSize().x, WarrantKChartUI::kDesignWidth);
+    for (const std::string& name : WarrantKChartUI::WidenedNames()) {
+        SCOPED_TRACE(name);
+        if (name == "SubDescriptionViewer0")
+            continue;  // folded away with the top row
+        const YRObject* object = page->GetProject().FindObject(name);
+        ASSERT_NE(object, nullptr);
+        int32_t width = 0;
+        ASSERT_TRUE(object->GetValue("Width", width));
+        EXPECT_EQ(width, plain.FindObject(name)->GetControl()->Width + d);
+    }
+    for (const std::string& name : WarrantKChartUI::ShiftedNames()) {
+        SCOPED_TRACE(name);
+        if (name == "NumLabel")
+            continue;  // a template of the folded top row
+        const YRObject* object = page->GetProject().FindObject(name);
+        ASSERT_NE(object, nullptr);
+        int32_t left = 0;
+        ASSERT_TRUE(object->GetValue("Left", left));
+        EXPECT_EQ(left, plain.FindObject(name)->GetControl()->Left + d);
+    }
+    // The top row is folded away, the function row hidden.
+    EXPECT_EQ(page->GetWidget("DateTimeButton6"), nullptr);
+    EXPECT_FALSE(page->GetWidget("FuncPanel")->Visible);
+    EXPECT_EQ(page->GetWidget("FuncPanel")->Height, 0);
+}
+
+TEST_F(WarrantChartTest, TermsOfTheWarrantAndTheSameRecordAgain)
+{
+    const std::vector<std::string> lines = WarrantChartFrameUI::InfoLines(*warrant);
+    auto line = [](int label, const std::string& value) {
+        return StringPreset::GetString(WarrantChartFrameUI::kInfoLine, StringPreset::GetString(label), value);
+    };
+    const std::vector<std::string> expected = {
+        line(8622, kEtf),     line(8623, "認購"),      line(8633, "2026/06/01"), line(8634, "2027/01/04"),
+        line(8635, "2027/1/6"),   line(8636, "20000"),     line(8637, "12.35"),      line(8629, "612.50"),
+        line(8632, "0.100"),      line(8638, "0.3142"),    line(8639, "0.500"),      line(8640, "-0.013"),
+        line(8641, "25"),         line(8642, "<b>券商</b>"), line(8643, "4.50"),
+    };
+    EXPECT_EQ(lines, expected);
+
+    WarrantChartFrameUI* frame = OpenFrame();
+    const int refs = warrant->RefCount();
+    frame->SetWarrant(warrant.Get());
+    EXPECT_EQ(warrant->RefCount(), refs);
+    EXPECT_EQ(frame->GetWarrant(), warrant.Get());
+    auto* info = dynamic_cast<HTMLViewer*>(frame->GetProject().FindObject("InfoHTML")->GetControl());
+    EXPECT_EQ(info->Document.Lines(), expected);
+    // Another record: the first is let go.
+    auto other = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
+    frame->SetWarrant(other.Get());
+    EXPECT_EQ(warrant->RefCount(), refs - 1);
+    EXPECT_EQ(other->RefCount(), 2);
+    frame->SetWarrant(nullptr);
+    EXPECT_EQ(other->RefCount(), 1);
+    EXPECT_TRUE(info->Document.Lines().empty());
+}
+
+TEST_F(WarrantChartTest, ViewsAndTheOneRememberedAcrossShowings)
+{
+    WarrantChartFrameUI* frame = OpenFrame();
+    frame->SetVisible(true);
+    EXPECT_EQ(frame->GetSelectedCode(), kEtf);
+    Run(0.1f);
+    EXPECT_TRUE(frame->GetWarrantPage()->IsVisible());
+    EXPECT_TRUE(frame->GetUnderlyingPage()->IsVisible());
+    EXPECT_FALSE(frame->GetKLinePage()->IsVisible());
+    EXPECT_TRUE(frame->GetViewButton(0)->Down);
+    // Each half reads its own frame.
+    EXPECT_EQ(frame->GetWarrantPage()->GetPageFrame(), frame);
+    EXPECT_EQ(frame->GetUnderlyingPage()->GetPageFrame(), owner);
+
+    Click(frame->GetViewButton(1));
+    EXPECT_FALSE(frame->GetWarrantPage()->IsVisible());
+    EXPECT_FALSE(frame->GetUnderlyingPage()->IsVisible());
+    EXPECT_TRUE(frame->GetKLinePage()->IsVisible());
+    EXPECT_TRUE(frame->GetViewButton(1)->Down);
+    EXPECT_FALSE(frame->GetViewButton(0)->Down);
+
+    // Escape hides the frame, its pages and its quote model.
+    UIEvent back(WarrantChartFrameUI::kEventBack, 0, 0, nullptr);
+    bool handled = false;
+    frame->OnEvent(back, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(frame->IsVisible());
+    EXPECT_FALSE(frame->GetKLinePage()->IsVisible());
+    EXPECT_FALSE(frame->HasStock());
+    EXPECT_TRUE(frame->GetSelectedCode().empty());
+
+    frame->SetVisible(true);
+    Run(0.1f);
+    EXPECT_TRUE(frame->GetKLinePage()->IsVisible());
+    EXPECT_FALSE(frame->GetWarrantPage()->IsVisible());
+    Click(frame->GetProject().FindObject("BackButton")->GetControl());
+    EXPECT_FALSE(frame->IsVisible());
+}
+
+TEST_F(WarrantChartTest, KLinePageIsDailyWithTwoOverlaysAndGivesBackTheSharedState)
+{
+    auto* page = new WarrantKChartUI(nullptr);
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(1470, 914);
+    AnalyseKUI::SetSelectedIndicator(5);
+    page->SetVisible(true);
+    page->SetStock("03001P");
+    EXPECT_EQ(page->GetPeriod(), AnalyseKUI::kPeriodDay);
+    EXPECT_TRUE(page->IsDailyOnly());
+    EXPECT_EQ(page->GetOfferedOverlays(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(AnalyseKUI::GetSelectedIndicator(), 0);
+    for (int i = 0; i < AnalyseKUI::kPeriods; ++i)
+        if (Button* button = page->GetPeriodButton(i)) {
+            EXPECT_EQ(button->Visible, i == AnalyseKUI::kPeriodDay) << i;
+        }
+    // A new stock keeps it daily.
+    Send(page, AnalyseKUI::kEventStockSelected);
+    EXPECT_TRUE(page->IsDailyOnly());
+    // Its boxes never write the shared states.
+    page->GetOverlayBox(0)->Checked = true;
+    page->SaveOverlays(true);
+    EXPECT_FALSE(AnalyseKUI::GetOverlayState(0));
+
+    page->SetVisible(false);
+    EXPECT_EQ(AnalyseKUI::GetSelectedIndicator(), 5);
+    EXPECT_EQ(page->GetSavedPeriod(), -1);
+    EXPECT_EQ(page->GetSavedIndicator(), -1);
+}
+
+TEST_F(WarrantChartTest, DailyBarsFromTheWarrantCandles)
+{
+    AddWarrantCandle("20261230", 1.5f);
+    AddWarrantCandle("20261231", 1.6f);
+    AddWarrantCandle("2027", 9.0f);       // not a date: left out
+    AddWarrantCandle("2027010x", 9.0f);   // nor this
+    AddWarrantCandle("20270104", 1.7f);
+    AddWarrantCandle("20270201", 1.8f);
+    auto* page = new WarrantKChartUI(nullptr);
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(1470, 914);
+    page->SetVisible(true);
+    page->SetStock("03001P");
+    Run(0.1f);
+    const auto& bars = page->GetBars();
+    ASSERT_EQ(bars.size(), 4u);
+    struct Row {
+        const char* key;
+        const char* label;
+        const char* mark;
+        const char* date;
+        float close;
+    };
+    const Row rows[] = {{"20261230", "12/30", "12", "2026/12/30", 1.5f},
+                        {"20261231", "12/31", "", "2026/12/31", 1.6f},
+                        {"20270104", "01/04", "2027", "2027/01/04", 1.7f},
+                        {"20270201", "02/01", "02", "2027/02/01", 1.8f}};
+    for (size_t i = 0; i < bars.size(); ++i) {
+        SCOPED_TRACE(rows[i].key);
+        EXPECT_EQ(bars[i].texts[0], rows[i].key);
+        EXPECT_EQ(bars[i].texts[1], rows[i].label);
+        EXPECT_EQ(bars[i].texts[2], rows[i].mark);
+        EXPECT_EQ(bars[i].texts[3], rows[i].date);
+        EXPECT_EQ(bars[i].texts[4], rows[i].date);
+        EXPECT_FLOAT_EQ(bars[i].close, rows[i].close);
+        EXPECT_EQ(bars[i].volume, 10);
+    }
+    // The reply's event rebuilds; others' lists are not read.
+    center->WarrantCandleList().Clear();
+    AddWarrantCandle("20270301", 2.0f);
+    bool handled = false;
+    Send(page, WarrantKChartUI::kMsgWarrantCandles, 0, &handled);
+    EXPECT_TRUE(handled);
+    Run(0.05f);
+    ASSERT_EQ(page->GetBars().size(), 1u);
+}
+
+TEST_F(WarrantChartTest, RefreshEmptiesOnlyTheWarrantCandles)
+{
+    FillDaily(kListed, 5);
+    AddWarrantCandle("20261230", 1.5f);
+    WarrantChartFrameUI* frame = OpenFrame();
+    frame->Refresh();
+    EXPECT_EQ(center->WarrantCandleList().Count(), 0);
+    EXPECT_EQ(center->CandleList(GameCenter::kCandleDay).Count(), 5);
+}
+
+}  // namespace

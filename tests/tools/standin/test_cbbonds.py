@@ -1,0 +1,50 @@
+"""The bonds of 2330 as the bond chart reads them: dated on the daily candles' days
+(on loaded bars, on the first bar, past the newest), one still running, and one whose
+dates are not dates."""
+
+import json
+
+from standin_case import ServerCase
+
+DATES = (12, 15, 16, 17, 18, 21)
+
+
+class ConvertibleBondsTest(ServerCase):
+    def setUp(self):
+        super().setUp()
+        status, _, body = self.fetch("POST", "/kez2-api/auth",
+                                     body="appId=41586617925846271&appSecret=0a1e5c7b84f6093e1d5b6a0c8e4f7a12",
+                                     headers={"Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status, 200)
+        self.token = json.loads(body)["token"]
+
+    def rows(self, path):
+        status, _, body = self.fetch("GET", "/kez2-api/" + path, headers={"Authorization": "Bearer " + self.token})
+        self.assertEqual(status, 200, path)
+        return json.loads(body)["Data"]
+
+    def test_bond_dates_fall_on_the_daily_candles(self):
+        days = [r[0] for r in self.rows("api/data/BU1-10001a/2330/999")]
+        bonds = {b[0]: b for b in self.rows("api/data/BU1-10037b") if b[1] == "2330"}
+        self.assertEqual(sorted(bonds), ["23301", "23302", "23303"])
+        key = lambda text: text.replace("/", "")
+        newest = bonds["23303"]
+        for value in DATES[:-1]:
+            self.assertIn(key(newest[value]), days[1:], value)
+        self.assertGreater(key(newest[21]), days[-1])
+        older = bonds["23302"]
+        self.assertEqual(key(older[12]), days[0])
+        self.assertEqual(key(older[15]), days[2])
+        self.assertEqual(key(older[18]), days[-2])
+        odd = bonds["23301"]
+        self.assertTrue(odd[15])
+        self.assertIn("<", odd[3])
+        # Only the newest is still running at the end of the synthetic year.
+        self.assertEqual([c for c, b in bonds.items() if b[21] >= "2026/12/31"], ["23303"])
+
+    def test_every_bond_row_carries_its_six_dates(self):
+        for bond in self.rows("api/data/BU1-10037b"):
+            if bond[1] == "2330":
+                continue
+            for value in DATES:
+                self.assertRegex(bond[value], r"^\d{4}/\d{2}/\d{2}$", (bond[0], value))
