@@ -124,7 +124,8 @@ def layout():
         out.append(picture("CirclePanel%d" % (4 + k), 20 + 140 * k, 114, 120, 120,
                            "flow/chipscircle%d.png" % (4 + k)))
     for k, (title, name) in enumerate([("投信", "Credit"), ("外資", "Foreign"), ("自營商", "Self")]):
-        out.append(label("%sTitleLabel" % name, 20 + 140 * k, 160, 120, 28, 18, caption=title))
+        # The title stands in the ring's hole, the figure under the ring.
+        out.append(label("%sTitleLabel" % name, 50 + 140 * k, 160, 60, 28, 16, flags=800, caption=title))
         out.append(label("%sLabel" % name, 20 + 140 * k, 240, 120, 26, 16))
     out.append(listbox("ChipsViewer", 440, 110, 290, 160, ["summary"], 32, False))
     out.append(panel("LeftSeperatePanel0", 0, 276, 740, 2, "ff4c4c4c"))
