@@ -7,6 +7,7 @@
 
 #include "Vexo/base/valuetext.h"
 #include "source/flow/flowpages.h"
+#include "source/dialogs/warningui.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/pagefactory.h"
 
@@ -428,6 +429,135 @@ TEST_F(AnalyseChipsTest, OnTheIndustryFrameThePageRunsNarrow)
     EXPECT_TRUE(page->GetExpander(0)->IsExpanded());
     EXPECT_FALSE(page->GetExpander(1)->IsExpanded());
     EXPECT_EQ(page->GetWidget("BgPanel")->Width, page->GetWidget("LeftBasePanel")->Width);
+}
+
+TEST_F(AnalyseChipsTest, AClickOnABrokerChoosesItForTheDetail)
+{
+    FillChips(40);
+    SetTop15(1, {MakeRow("A", "A", 5000, 1000), MakeRow("B", "B", 3000, 1000)},
+             {MakeRow("C", "C", 0, 6000), MakeRow("D", "D", 1000, 3000)});
+    struct Case {
+        const char* what;
+        const char* list;
+        int row;  // -2: the header
+        int function;
+        const char* side;
+        const char* broker;
+    } const cases[] = {
+        {"a seller in the net table", "Top15SellListBox", 1, 1, "TopButton1", "D"},
+        {"a buyer in the share table", "PkBuyListBox", 1, 1, "TopButton0", "B"},
+        {"below the last row", "Top15BuyListBox", 6, 0, nullptr, "A"},
+        {"the header after row 1", "Top15SellListBox", -2, 1, "TopButton1", "D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnalyseChipsUI* page = OpenChips();
+        ASSERT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, "A");
+        manager->Draw();  // the lists lay their header out as they draw
+        auto* list = Widget<ListBox>(page, c.list);
+        const int header = list->ShowHeader ? list->HeaderHeight : 0;
+        if (c.row == -2) {
+            list->OnMouseDown(1, 10, header + list->ItemHeight + list->ItemHeight / 2);
+            page->SelectFunction(page->GetWidget("FuncButton0"));
+            list->OnMouseDown(1, 10, header / 2);
+        } else {
+            list->OnMouseDown(1, 10, header + c.row * list->ItemHeight + list->ItemHeight / 2);
+        }
+        EXPECT_EQ(page->GetFunctionIndex(), c.function);
+        if (c.side) {
+            EXPECT_TRUE(IsDown(page, c.side));
+        }
+        EXPECT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, c.broker);
+        page->Close();
+    }
+}
+
+TEST_F(AnalyseChipsTest, ABranchListClickChoosesTheShownSidesBroker)
+{
+    FillChips(40);
+    SetTop15(1, {MakeRow("A", "A", 5000, 1000), MakeRow("B", "B", 3000, 1000)},
+             {MakeRow("C", "C", 0, 6000), MakeRow("D", "D", 1000, 3000)});
+    AnalyseChipsUI* page = OpenChips();
+    page->SelectFunction(page->GetWidget("FuncButton1"));
+    Control* panel = page->GetWidget("BranchListPanel");
+    const int row = page->GetWidget("LinePanel")->Height + page->GetWidget("NameLabel")->Height;
+    auto* scroll = Widget<ScrollBar>(page, "ScrollBar");
+    EXPECT_EQ(scroll->Max, 0) << "two rows fit the panel";
+    struct Case {
+        const char* side;
+        int y;
+        const char* broker;
+    } const cases[] = {{"TopButton0", row + row / 2, "B"}, {"TopButton1", row / 2, "C"}, {"TopButton1", 5 * row, "C"}};
+    for (const Case& c : cases) {
+        page->SelectSide(page->GetWidget(c.side));
+        page->OnBranchListMouseDown(panel, 1, 10, c.y);
+        EXPECT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, c.broker) << c.side << " " << c.y;
+    }
+    page->SelectSide(nullptr);
+    EXPECT_FALSE(IsDown(page, "TopButton0"));
+    EXPECT_FALSE(IsDown(page, "TopButton1"));
+}
+
+TEST_F(AnalyseChipsTest, TheDataDateCaptionIsFormattedSafelyAndCutOnACharacter)
+{
+    FillChips(40);
+    SetTop15(1, {MakeRow("A", "A", 5000, 0)}, {MakeRow("C", "C", 0, 5000)});
+    AnalyseChipsUI* page = OpenChips();
+    std::string longHint;
+    for (int i = 0; i < 30; ++i)
+        longHint += "資";
+    struct Case {
+        const char* what;
+        std::string hint;
+    } const cases[] = {
+        {"a date after the text", "資料日期 %s"},
+        {"a hint longer than the caption", longHint + "%s"},
+        {"conversions that do not fit", "%d %n %*d %s %s"},
+        {"no conversion", "data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* label = Widget<Label>(page, "UpdateLabel");
+        label->Hint = c.hint;
+        page->BuildSummary(1);
+        const std::string& caption = label->Caption;
+        EXPECT_LE(caption.size(), 63u);
+        ASSERT_FALSE(caption.empty());
+        // Never ends inside a character: the last lead byte's sequence is whole.
+        size_t lead = caption.size() - 1;
+        while (lead > 0 && (static_cast<unsigned char>(caption[lead]) & 0xC0) == 0x80)
+            --lead;
+        const unsigned char first = static_cast<unsigned char>(caption[lead]);
+        const size_t length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+        EXPECT_EQ(caption.size() - lead, length);
+    }
+    EXPECT_EQ(Widget<Label>(page, "UpdateLabel")->Caption, "data");
+}
+
+TEST_F(AnalyseChipsTest, CandlesWithShortDatesAreSkipped)
+{
+    FillChips(40);
+    GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+    for (const char* bad : {"", "2026", "2026121"}) {
+        auto* c = new GameCenter::CandleChartData;
+        c->key = bad;
+        list.Append(c);
+    }
+    AnalyseChipsUI* page = OpenChips();
+    page->RebuildBars();
+    ASSERT_EQ(page->GetBars().size(), 40u);
+    for (const KLineBar& bar : page->GetBars())
+        EXPECT_EQ(bar.texts[AnalyseChipsUI::kDateKey].size(), 8u);
+    page->RefreshDayTexts();
+}
+
+TEST_F(AnalyseChipsTest, TheNoticeShowsTheInfoButtonsText)
+{
+    AnalyseChipsUI* page = OpenChips();
+    ASSERT_EQ(page->GetWarning(), nullptr);
+    page->ShowNotice(page->GetWidget("InfoButton"));
+    ASSERT_NE(page->GetWarning(), nullptr);
+    EXPECT_TRUE(page->GetWarning()->IsVisible());
 }
 
 TEST_F(AnalyseChipsTest, TheFrameMakesThePageAsItsSeventh)
