@@ -103,12 +103,32 @@ void AlignRight(ListBox* list, const ShapeRect& rect)
     canvas.MoveTo(rect.right - list->TextPadding, rect.top + list->ItemHeight / 2);
 }
 
-void BottomLine(ListBox* list, const ShapeRect& rect)
+// The grey line along the bottom of every shown row of a table, drawn once
+// after the list painted its cells: one batch instead of a line between
+// each cell's text, which would break the display's batching.
+void PaintRowLines(Control* sender)
 {
-    Canvas& canvas = list->GetCanvas();
-    canvas.SetPenColor(kGrey);
-    canvas.MoveTo(rect.left, rect.bottom);
-    canvas.LineTo(rect.right, rect.bottom);
+    auto* list = dynamic_cast<ListBox*>(sender);
+    if (!list || list->ItemHeight <= 0 || list->Items.empty())
+        return;
+    const int columns = std::max(1, list->GetColumnCount());
+    const int width = std::min(list->Width, list->TotalColumnWidth() - list->GetScrollX());
+    const int header = list->GetHeaderShown();
+    std::vector<ColoredVertex> lines;
+    for (size_t index = 0; index < list->Items.size(); index += static_cast<size_t>(columns)) {
+        ShapeRect rect;
+        if (!list->ItemRect(static_cast<int>(index), rect) || rect.bottom < header)
+            continue;
+        if (rect.top > list->Height)
+            break;
+        const float y = static_cast<float>(list->Top + rect.bottom);
+        lines.push_back(MakeColoredVertex(static_cast<float>(list->Left), y, kGrey));
+        lines.push_back(MakeColoredVertex(static_cast<float>(list->Left + width), y, kGrey));
+    }
+    const ShapeRect clip{0, header, list->Width + 1, list->Height + 1};
+    list->GetCanvas().SetClipRect(&clip);
+    DrawColoredLines(lines, 1);
+    list->GetCanvas().SetClipRect(nullptr);
 }
 
 void SetColour(ListBox* list, const Color& color)
@@ -300,6 +320,7 @@ void AnalyseChipsUI::OnCreate(CreateContext* context)
         table->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseChipsUI::OnTableMouseDown);
         table->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseChipsUI::DrawTop15Cell);
         table->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseChipsUI::DrawTop15Header);
+        table->handlers.onPaint = PaintRowLines;
     }
     for (ListBox* table : {pkBuy_, pkSell_}) {
         if (!table)
@@ -331,8 +352,10 @@ void AnalyseChipsUI::OnCreate(CreateContext* context)
         boardPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseChipsUI::PaintDonuts);
     if (chipsViewer_)
         chipsViewer_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseChipsUI::DrawSummaryLine);
-    if (detailListBox_)
+    if (detailListBox_) {
         detailListBox_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseChipsUI::DrawDetailCell);
+        detailListBox_->handlers.onPaint = PaintRowLines;
+    }
 
     if (industryHost_) {
         if (leftBasePanel_ && bgPanel_)
@@ -888,7 +911,6 @@ bool AnalyseChipsUI::DrawTop15Cell(Control* sender, int item, const ShapeRect& r
         AlignRight(list, rect);
     }
     canvas.TextOut(text);
-    BottomLine(list, rect);
     return true;
 }
 
@@ -1658,7 +1680,6 @@ bool AnalyseChipsUI::DrawDetailCell(Control* sender, int item, const ShapeRect& 
         }
     }
     list->GetCanvas().TextOut(text);
-    BottomLine(list, rect);
     return true;
 }
 

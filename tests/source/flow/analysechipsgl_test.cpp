@@ -177,4 +177,21 @@ TEST_F(AnalyseChipsPixelsTest, TheWindowBandIsBlendedOverItsBars)
         << std::hex << Pixel(x(30), plainBody);
 }
 
+TEST_F(AnalyseChipsPixelsTest, TableRowsAreRuledInGrey)
+{
+    FillChips(40);
+    SetTop15(1, {MakeRow("A", "A", 6000, 0), MakeRow("B", "B", 3000, 0)}, {MakeRow("C", "C", 0, 9000)});
+    AnalyseChipsUI* page = OpenChips();
+    Draw();
+    const uint32_t grey = Rgb(76, 76, 76);
+    for (const char* name : {"Top15BuyListBox", "Top15SellListBox"}) {
+        auto* list = Widget<ListBox>(page, name);
+        const int firstBottom = list->Top + list->GetHeaderShown() + list->ItemHeight;
+        const int x = list->Left + list->Width / 2;
+        EXPECT_TRUE(Near(Pixel(x, firstBottom), grey, 3)) << name << " " << std::hex << Pixel(x, firstBottom);
+        EXPECT_TRUE(Near(Pixel(x, firstBottom + list->ItemHeight), grey, 3)) << name;
+        EXPECT_FALSE(Near(Pixel(x, firstBottom + list->ItemHeight / 2), grey, 3)) << name;
+    }
+}
+
 }  // namespace
