@@ -131,6 +131,36 @@ void PaintRowLines(Control* sender)
     list->GetCanvas().SetClipRect(nullptr);
 }
 
+// A table's bar: from the cell's left, a quarter of its height down, half
+// its height high; nothing for a width that is not a positive number.
+void FillCellBar(Canvas& canvas, const ShapeRect& rect, float width)
+{
+    if (!Drawable(width) || !(width > 0))
+        return;
+    const int height = rect.bottom - rect.top;
+    int x = 0, y = 0;
+    canvas.GetPenPos(x, y);
+    canvas.MoveTo(rect.left, rect.top + height / 4);
+    canvas.FillRect(static_cast<int>(std::min(width, static_cast<float>(rect.right - rect.left))), height / 2);
+    canvas.MoveTo(x, y);
+}
+
+// The run of bars in the date window: from the first one's left edge to the
+// last one's right edge.
+struct WindowBand {
+    void Add(float cx, float barWidth, bool marked)
+    {
+        if (!marked)
+            return;
+        if (!shown)
+            start = cx - barWidth / 2;
+        end = cx + barWidth / 2;
+        shown = true;
+    }
+    float start = 0, end = 0;
+    bool shown = false;
+};
+
 void SetColour(ListBox* list, const Color& color)
 {
     TextStyle style = list->GetCanvas().GetTextStyle();
@@ -895,16 +925,8 @@ bool AnalyseChipsUI::DrawTop15Cell(Control* sender, int item, const ShapeRect& r
         // "-" marks a ratio without a finite value: no bar, the dash stays.
         float ratio = 0;
         ParseValue<float>(text, &ratio);
-        const int height = rect.bottom - rect.top;
-        const float cell = static_cast<float>(rect.right - rect.left);
-        const float width = std::min(cell, cell * ratio);
-        if (text != "-" && Drawable(width) && width > 0) {
-            int x = 0, y = 0;
-            canvas.GetPenPos(x, y);
-            canvas.MoveTo(rect.left, rect.top + height / 4);
-            canvas.FillRect(static_cast<int>(width), height / 2);
-            canvas.MoveTo(x, y);
-        }
+        if (text != "-")
+            FillCellBar(canvas, rect, static_cast<float>(rect.right - rect.left) * ratio);
         if (text != "-")
             text = " ";
     } else if (column == 3) {
@@ -930,14 +952,7 @@ bool AnalyseChipsUI::DrawShareCell(Control* sender, int item, const ShapeRect& r
         ParseValue<float>(text, &value);
         if (text != "-" && Drawable(value)) {
             canvas.SetPenColor(value > 0 ? kRise : value < 0 ? kFall : kWhite);
-            const int height = rect.bottom - rect.top;
-            const float cell = static_cast<float>(rect.right - rect.left);
-            const float width = std::min(cell, cell * std::fabs(value) / 100.0f);
-            int x = 0, y = 0;
-            canvas.GetPenPos(x, y);
-            canvas.MoveTo(rect.left, rect.top + height / 4);
-            canvas.FillRect(static_cast<int>(width), height / 2);
-            canvas.MoveTo(x, y);
+            FillCellBar(canvas, rect, static_cast<float>(rect.right - rect.left) * std::fabs(value) / 100.0f);
             text = " ";
         }
     } else {
@@ -1245,8 +1260,7 @@ void AnalyseChipsUI::PaintPriceChart(Control* panel)
     (void)W;
     std::vector<ColoredVertex> triangles;
     std::vector<float> lines[3];
-    float bandStart = 0, bandEnd = 0;
-    bool banded = false;
+    WindowBand band;
     const float body = barWidth_ * 0.75f;
     float running = dateLabel_ ? static_cast<float>(dateLabel_->Width) : 0.0f;
     const int count = static_cast<int>(bars_.size());
@@ -1256,12 +1270,7 @@ void AnalyseChipsUI::PaintPriceChart(Control* panel)
             continue;
         const KLineBar& bar = bars_[static_cast<size_t>(i)];
         const float cx = BarCentre(i);
-        if (bar.mark) {
-            if (!banded)
-                bandStart = cx - barWidth_ / 2;
-            bandEnd = cx + barWidth_ / 2;
-            banded = true;
-        }
+        band.Add(cx, barWidth_, bar.mark);
         const Color& colour = bar.close > bar.open ? kBarRise : bar.open > bar.close ? kBarFall : kWhite;
         const float yOpen = PriceY(bar.open, H), yClose = PriceY(bar.close, H);
         AddQuad(triangles, L + cx - body / 2, T + std::min(yOpen, yClose), body, std::max(1.0f, std::fabs(yOpen - yClose)),
@@ -1315,7 +1324,7 @@ void AnalyseChipsUI::PaintPriceChart(Control* panel)
         SetDrawColor(&palette);
         DrawPolyline(lines[k], 1);
     }
-    PaintWindowAndCursor(panel, bandStart, bandEnd, banded);
+    PaintWindowAndCursor(panel, band.start, band.end, band.shown);
 }
 
 void AnalyseChipsUI::PaintVolumeChart(Control* panel)
@@ -1330,20 +1339,14 @@ void AnalyseChipsUI::PaintVolumeChart(Control* panel)
     for (int i = 0; i <= 2; ++i)
         PaintGridLabel(panel, static_cast<float>(i * row), FormatText("%d", volumeMax_ - i * step));
     std::vector<ColoredVertex> triangles;
-    float bandStart = 0, bandEnd = 0;
-    bool banded = false;
+    WindowBand band;
     const float body = barWidth_ * 0.75f;
     for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {
         if (!IsBarVisible(i, 0.5f))
             continue;
         const KLineBar& bar = bars_[static_cast<size_t>(i)];
         const float cx = BarCentre(i);
-        if (bar.mark) {
-            if (!banded)
-                bandStart = cx - barWidth_ / 2;
-            bandEnd = cx + barWidth_ / 2;
-            banded = true;
-        }
+        band.Add(cx, barWidth_, bar.mark);
         const Color* colour = &kWhite;
         if (i > 0) {
             const float previous = bars_[static_cast<size_t>(i - 1)].close;
@@ -1355,7 +1358,7 @@ void AnalyseChipsUI::PaintVolumeChart(Control* panel)
         AddQuad(triangles, L + cx - body / 2, T + top, body, H - top, *colour);
     }
     DrawColoredTriangles(triangles);
-    PaintWindowAndCursor(panel, bandStart, bandEnd, banded);
+    PaintWindowAndCursor(panel, band.start, band.end, band.shown);
 }
 
 void AnalyseChipsUI::PaintBrokerNetChart(Control* panel)
@@ -1369,19 +1372,13 @@ void AnalyseChipsUI::PaintBrokerNetChart(Control* panel)
         PaintGridLabel(panel, static_cast<float>(i * row), FormatText("%d", netMax_ - i * netMax_));
     const float half = static_cast<float>(panel->Height) * 0.5f;
     std::vector<ColoredVertex> triangles;
-    float bandStart = 0, bandEnd = 0;
-    bool banded = false;
+    WindowBand band;
     const float body = barWidth_ * 0.75f;
     for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {
         if (!IsBarVisible(i, 0.5f))
             continue;
         const float cx = BarCentre(i);
-        if (bars_[static_cast<size_t>(i)].mark) {
-            if (!banded)
-                bandStart = cx - barWidth_ / 2;
-            bandEnd = cx + barWidth_ / 2;
-            banded = true;
-        }
+        band.Add(cx, barWidth_, bars_[static_cast<size_t>(i)].mark);
         const int net = BrokerDayAt(i).net;
         const float v = static_cast<float>(std::abs(net / 1000)) * half / static_cast<float>(netMax_);
         if (!(v > 0))
@@ -1392,7 +1389,7 @@ void AnalyseChipsUI::PaintBrokerNetChart(Control* panel)
             AddQuad(triangles, L + cx - body / 2, T + half - v, body, v, kBarRise);
     }
     DrawColoredTriangles(triangles);
-    PaintWindowAndCursor(panel, bandStart, bandEnd, banded);
+    PaintWindowAndCursor(panel, band.start, band.end, band.shown);
 }
 
 void AnalyseChipsUI::OnChartDoubleClick(Control*, int, int x, int)
