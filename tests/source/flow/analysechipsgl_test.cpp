@@ -3,10 +3,7 @@
 // back from a headless GL context on the program's layout at its design size.
 #include "analysechipsfixture.h"
 
-#include "Vexo/display/glesdisplay.h"
-#include "Vexo/display/texturecache.h"
-#include "platform/headlessgl.h"
-#include "support/fixedmetricsfont.h"
+#include "flowpixelsfixture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -40,44 +37,8 @@ uint32_t Banded(uint32_t under)
     return Rgb(out[0], out[1], out[2]);
 }
 
-class AnalyseChipsPixelsTest : public AnalyseChipsTest {
+class AnalyseChipsPixelsTest : public FlowPixelsTest<AnalyseChipsTest> {
 protected:
-    static constexpr int kW = 1480;
-    static constexpr int kH = 914;
-
-    void SetUp() override
-    {
-        // The donut pictures load through it.
-        TextureCache::SetCurrent(&textures);
-        AnalyseChipsTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
-        frame->SetVisible(false);
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        TextureCache::SetCurrent(nullptr);
-        textures.Clear(true);
-        ShapeDisplay::SetCurrent(nullptr);
-        AnalyseChipsTest::TearDown();
-    }
-
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
-    }
-    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
     // The point at radius r and the angle (degrees clockwise from 12 o'clock)
     // of the ring drawn at circle panel k's place.
     static void RingPoint(AnalyseChipsUI* page, int k, float degrees, int* x, int* y)
@@ -88,10 +49,6 @@ protected:
         *x = c->Left + c->Width / 2 + static_cast<int>(std::lround(r * std::sin(a)));
         *y = c->Top + c->Height / 2 - static_cast<int>(std::lround(r * std::cos(a)));
     }
-
-    TextureCache textures;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(AnalyseChipsPixelsTest, TheStrengthBarSplitsAtTheBuyersShare)
