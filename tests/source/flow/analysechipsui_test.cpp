@@ -346,6 +346,12 @@ TEST_F(AnalyseChipsTest, TheChosenBrokersDaysFillTheBarsAndTheDetailList)
     EXPECT_EQ(cells, (std::vector<std::string>{"2026/12/10", "7(10.00)", "2(11.00)", "5", "2026/12/09", "1(12.00)",
                                                "4(13.00)", "-3"}));
     EXPECT_EQ(page->GetBrokerDays()[page->GetBars().size() - 2].net, -3000);
+    // The window of 1 day sums the newest day's net, +5 lots, in the rise colour.
+    const std::string state = Widget<HTMLViewer>(page, "StateViewer")->Document.GetText(false);
+    EXPECT_NE(state.find("<font color=\"#ff3e27\">5</font>"), std::string::npos) << state;
+    page->SelectPeriod(page->GetWidget("DateTimeButton1"));  // two days: +5 - 3
+    const std::string two = Widget<HTMLViewer>(page, "StateViewer")->Document.GetText(false);
+    EXPECT_NE(two.find("<font color=\"#ff3e27\">2</font>"), std::string::npos) << two;
 }
 
 TEST_F(AnalyseChipsTest, ADoubleClickPicksADayAndASecondShowsTheNewestAgain)
@@ -360,9 +366,19 @@ TEST_F(AnalyseChipsTest, ADoubleClickPicksADayAndASecondShowsTheNewestAgain)
     page->OnChartMouseMove(chart, static_cast<int>(9 * w + 1), 10);
     EXPECT_EQ(page->GetCursorIndex(), 9);
     Run(0.05f);
+    auto* price = Widget<HTMLViewer>(page, "PriceViewer");
+    auto* state = Widget<HTMLViewer>(page, "StateViewer");
+    auto dayOf = [](const HTMLViewer* v) { return v->Document.GetText(false); };
+    const std::string& picked = page->GetBars()[9].texts[AnalyseChipsUI::kMonthDay];
+    EXPECT_NE(dayOf(price).find(picked), std::string::npos) << dayOf(price);
+    EXPECT_NE(dayOf(state).find(picked), std::string::npos) << dayOf(state);
     page->OnChartDoubleClick(chart, 1, 0, 10);
     EXPECT_FALSE(page->IsCursorOn());
     EXPECT_EQ(page->GetCursorIndex(), -1);
+    const std::string& newest = page->GetBars().back().texts[AnalyseChipsUI::kMonthDay];
+    EXPECT_NE(dayOf(price).find(newest), std::string::npos) << dayOf(price);
+    // No broker days: the window's sum is 0, in white.
+    EXPECT_NE(dayOf(state).find("#FFFFFF"), std::string::npos) << dayOf(state);
 }
 
 TEST_F(AnalyseChipsTest, CompletionsDriveTheChainOnlyWhileShown)
