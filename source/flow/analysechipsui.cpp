@@ -16,6 +16,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/timepickui.h"
 #include "source/dialogs/warningui.h"
+#include "source/flow/flowdatekey.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
@@ -1090,22 +1091,18 @@ void AnalyseChipsUI::RebuildBars()
         GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
         const int n = list.Count();
         bars_.reserve(static_cast<size_t>(std::min(n, kMaxBars)));
-        int previousMonth = 0, previousYear = 0;
+        FlowDateKey previous;
         for (int i = n >= kMaxBars ? n - kMaxBars : 0; i < n; ++i) {
             RefPtr<GameCenter::CandleChartData> candle = list.Get(static_cast<uint32_t>(i));
             // A date that cannot be split into year, month and day is no day.
-            if (!candle || candle->key.size() < 8)
+            FlowDateKey date;
+            if (!candle || !date.Split(candle->key))
                 continue;
             const std::string& key = candle->key;
-            int year = 0, month = 0, day = 0;
-            ParseValue<int>(key.substr(0, 4), &year);
-            ParseValue<int>(key.substr(4, 2), &month);
-            ParseValue<int>(key.substr(6, 2), &day);
+            const int year = date.Year(), month = date.Month(), day = date.Day();
             KLineBar bar;
-            if (month != previousMonth)
-                bar.texts[kAxisLabel] = previousYear > 0 && year != previousYear ? key.substr(0, 4) : key.substr(4, 2);
-            previousMonth = month;
-            previousYear = year;
+            bar.texts[kAxisLabel] = date.AxisText(previous, false);
+            previous = date;
             bar.texts[kDateKey] = key;
             bar.texts[kMonthDay] = StringPreset::GetString(106, month, day);
             bar.texts[kFullDate] = StringPreset::GetString(103, year, month, day);
@@ -1637,14 +1634,11 @@ void AnalyseChipsUI::ApplyDateWindow()
                 brokerDays_[i] = BrokerDay{row.total, static_cast<int>(std::min<uint32_t>(row.buy_volume, INT32_MAX)),
                                            static_cast<int>(std::min<uint32_t>(row.sell_volume, INT32_MAX))};
             }
-            // A date too short to split is not listed.
-            if (row.date.size() < 8)
+            // A date that cannot be split is not listed.
+            FlowDateKey date;
+            if (!date.Split(row.date))
                 continue;
-            int year = 0, month = 0, day = 0;
-            ParseValue<int>(row.date.substr(0, 4), &year);
-            ParseValue<int>(row.date.substr(4, 2), &month);
-            ParseValue<int>(row.date.substr(6, 2), &day);
-            cells.push_back(StringPreset::GetString(107, year, month, day));
+            cells.push_back(StringPreset::GetString(107, date.Year(), date.Month(), date.Day()));
             cells.push_back(FormatText("%d(%.2f)", static_cast<int>(row.buy_volume / 1000), row.buy_avg_price));
             cells.push_back(FormatText("%d(%.2f)", static_cast<int>(row.sell_volume / 1000), row.sell_avg_price));
             cells.push_back(StringPreset::GetString(kStringNumber, row.total / 1000));

@@ -550,11 +550,11 @@ TEST_F(AnalyseChipsTest, TheDataDateCaptionIsFormattedSafelyAndCutOnACharacter)
     EXPECT_EQ(Widget<Label>(page, "UpdateLabel")->Caption, "data");
 }
 
-TEST_F(AnalyseChipsTest, CandlesWithShortDatesAreSkipped)
+TEST_F(AnalyseChipsTest, CandlesWithShortOrGarbledDatesAreSkipped)
 {
     FillChips(40);
     GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
-    for (const char* bad : {"", "2026", "2026121"}) {
+    for (const char* bad : {"", "2026", "2026121", "2026-2-1", "abcdefgh"}) {
         auto* c = new GameCenter::CandleChartData;
         c->key = bad;
         list.Append(c);
