@@ -489,6 +489,9 @@ void AnalyseChipsUI::Restart()
     for (Label* l : {detailNameLabel_, selfLabel_, creditLabel_, foreignLabel_})
         if (l)
             l->Caption.clear();
+    brokerRows_.clear();
+    brokerRowsId_.clear();
+    brokerRowsSymbol_.clear();
     visibleCount_ = kMaxBars;
     top15Countdown_ = corporateCountdown_ = indicatorCountdown_ = candleCountdown_ = brokerDailyCountdown_ = 0;
     cursorOn_ = false;
@@ -757,7 +760,7 @@ void AnalyseChipsUI::OnEvent(const UIEvent& event, bool* handled)
         completion([] {});
         return;
     case kMsgBrokerDaily:
-        completion([this] { ApplyDateWindow(); });
+        completion([this] { TakeBrokerDaily(); });
         return;
     case kMsgToken:
         if (event.value == 0) {
@@ -1594,6 +1597,22 @@ void AnalyseChipsUI::MarkWindow()
         bar.mark = startDate_ <= bar.texts[kDateKey] && bar.texts[kDateKey] <= endDate_;
 }
 
+bool AnalyseChipsUI::TakeBrokerDaily()
+{
+    GameCenter* center = GameCenter::Get();
+    if (!center || !detailNameLabel_)
+        return false;
+    GameCenter::BuySellTop15Data data = center->GetBuySellTop15();
+    const std::string& broker = detailNameLabel_->Caption;
+    if (broker.empty() || data.dailyBrokerId != broker || data.dailySymbol != GetSymbol())
+        return false;
+    brokerRows_.swap(data.daily);
+    brokerRowsId_ = broker;
+    brokerRowsSymbol_ = data.dailySymbol;
+    ApplyDateWindow();
+    return true;
+}
+
 void AnalyseChipsUI::ApplyDateWindow()
 {
     GameCenter* center = GameCenter::Get();
@@ -1620,14 +1639,12 @@ void AnalyseChipsUI::ApplyDateWindow()
     if (detailListBox_)
         detailListBox_->SetItems({});
     brokerDays_.assign(bars_.size(), BrokerDay{});
-    const GameCenter::BuySellTop15Data data = center->GetBuySellTop15();
-    // Rows of another stock or broker (an answer to an earlier choice, or
-    // the broker-branch page's) are not this broker's days.
+    // Rows taken for another broker or stock are not the chosen broker's days.
     const std::string broker = detailNameLabel_ ? detailNameLabel_->Caption : std::string();
-    const bool ours = !broker.empty() && data.dailyBrokerId == broker && data.dailySymbol == GetSymbol();
+    const bool ours = !broker.empty() && brokerRowsId_ == broker && brokerRowsSymbol_ == GetSymbol();
     std::vector<std::string> cells;
     if (ours) {
-        for (const GameCenter::BrokerTradeRow& row : data.daily) {
+        for (const GameCenter::BrokerTradeRow& row : brokerRows_) {
             for (size_t i = 0; i < bars_.size(); ++i) {
                 if (bars_[i].texts[kDateKey] != row.date)
                     continue;

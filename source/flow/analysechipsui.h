@@ -124,6 +124,10 @@ public:
 
     // ---- summary, date window and detail texts ----
     void BuildSummary(int days);
+    // Copies the data service's broker daily rows when they answer this
+    // page's chosen broker and stock, then applies the date window; false,
+    // changing nothing, for rows another request (or page) left there.
+    bool TakeBrokerDaily();
     void ApplyDateWindow();
     void RefreshDayTexts();
     void PaintDonuts(Control* panel);
@@ -278,6 +282,11 @@ private:
     float brokerDailyCountdown_ = 0;
     std::vector<KLineBar> bars_;
     std::vector<BrokerDay> brokerDays_;
+    // The chosen broker's daily rows, kept here: the data service holds one
+    // set for whichever page asked last.
+    std::vector<GameCenter::BrokerTradeRow> brokerRows_;
+    std::string brokerRowsId_;
+    std::string brokerRowsSymbol_;
     std::string startDate_;
     std::string endDate_;
     float scrollX_ = 0;

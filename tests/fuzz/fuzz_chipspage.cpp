@@ -91,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         page.SetDays(days);
         page.RebuildBars();
         page.BuildBrokerTables();
+        page.TakeBrokerDaily();
         page.ApplyDateWindow();
         Check(page.GetBars().size() <= AnalyseChipsUI::kMaxBars);
         Check(page.GetBrokerDays().size() == page.GetBars().size());

@@ -312,8 +312,6 @@ TEST_F(AnalyseChipsTest, TheChosenBrokersDaysFillTheBarsAndTheDetailList)
 {
     FillChips(40);
     SetTop15(1, {MakeRow("A", "A", 5000, 0)}, {MakeRow("C", "C", 0, 5000)});
-    AnalyseChipsUI* page = OpenChips();
-    ASSERT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, "A");
     const std::vector<GameCenter::BrokerTradeRow> rows = {
         MakeRow("A", "A", 7000, 2000, 10, 11, DayKey(0)), MakeRow("A", "A", 1000, 4000, 12, 13, DayKey(1)),
         MakeRow("A", "A", 1000, 0, 12, 13, "2026")};
@@ -321,25 +319,31 @@ TEST_F(AnalyseChipsTest, TheChosenBrokersDaysFillTheBarsAndTheDetailList)
         const char* what;
         std::string broker;
         std::string symbol;
+        bool taken;
         int newestNet;
         size_t cells;
         int netMax;
     } const cases[] = {
-        {"the chosen broker's rows", "A", "2330", 5000, 8, 5},
-        {"another broker's rows", "Z", "2330", 0, 0, 0},
-        {"another stock's rows", "A", "2317", 0, 0, 0},
+        {"the chosen broker's rows", "A", "2330", true, 5000, 8, 5},
+        {"another broker's rows", "Z", "2330", false, 0, 0, 0},
+        {"another stock's rows", "A", "2317", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        AnalyseChipsUI* page = OpenChips();
+        ASSERT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, "A");
         SetDaily(c.broker, rows, c.symbol);
         bool handled = false;
         Send(page, AnalyseChipsUI::kMsgBrokerDaily, 0, &handled);
         EXPECT_TRUE(handled);
+        EXPECT_EQ(page->TakeBrokerDaily(), c.taken);
         ASSERT_EQ(page->GetBrokerDays().size(), page->GetBars().size());
         EXPECT_EQ(page->GetBrokerDays().back().net, c.newestNet);
         EXPECT_EQ(Widget<ListBox>(page, "DetailListBox")->Items.size(), c.cells);
         EXPECT_EQ(page->GetNetMax(), c.netMax);
+        page->Close();
     }
+    AnalyseChipsUI* page = OpenChips();
     SetDaily("A", rows);
     Send(page, AnalyseChipsUI::kMsgBrokerDaily);
     const std::vector<std::string>& cells = Widget<ListBox>(page, "DetailListBox")->Items;
@@ -352,6 +356,12 @@ TEST_F(AnalyseChipsTest, TheChosenBrokersDaysFillTheBarsAndTheDetailList)
     page->SelectPeriod(page->GetWidget("DateTimeButton1"));  // two days: +5 - 3
     const std::string two = Widget<HTMLViewer>(page, "StateViewer")->Document.GetText(false);
     EXPECT_NE(two.find("<font color=\"#ff3e27\">2</font>"), std::string::npos) << two;
+    // The broker-branch page's answer for its own broker changes nothing here.
+    SetDaily("Z", {MakeRow("Z", "Z", 0, 9000, 1, 1, DayKey(0))});
+    Send(page, AnalyseChipsUI::kMsgBrokerDaily);
+    page->SelectPeriod(page->GetWidget("DateTimeButton0"));
+    EXPECT_EQ(page->GetBrokerDays().back().net, 5000);
+    EXPECT_EQ(Widget<ListBox>(page, "DetailListBox")->Items.size(), 8u);
 }
 
 TEST_F(AnalyseChipsTest, ADoubleClickPicksADayAndASecondShowsTheNewestAgain)
