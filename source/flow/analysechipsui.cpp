@@ -169,6 +169,16 @@ void SetColour(ListBox* list, const Color& color)
     list->GetCanvas().SetTextStyle(style);
 }
 
+// The place of a button in its group, -1 for none of them (or null).
+template <size_t N>
+int IndexOf(Button* const (&buttons)[N], const Control* button)
+{
+    for (size_t i = 0; button && i < N; ++i)
+        if (buttons[i] == button)
+            return static_cast<int>(i);
+    return -1;
+}
+
 int PeriodPosition(int days)
 {
     for (int k = 0; k < AnalyseChipsUI::kPeriods; ++k)
@@ -507,26 +517,12 @@ void AnalyseChipsUI::Restart()
     SelectFunction(funcButtons_[functionIndex_]);
 }
 
-int AnalyseChipsUI::ButtonIndex(Control* const* buttons, int count, Control* button) const
-{
-    if (!button)
-        return -1;
-    for (int i = 0; i < count; ++i)
-        if (buttons[i] == button)
-            return i;
-    return -1;
-}
-
 void AnalyseChipsUI::SelectFunction(Control* button)
 {
-    Control* const* all = reinterpret_cast<Control* const*>(funcButtons_);
-    int index = -1;
-    for (int i = 0; i < 6; ++i) {
-        if (!funcButtons_[i])
-            continue;
-        funcButtons_[i]->Down = funcButtons_[i] == button;
-    }
-    index = ButtonIndex(all, 6, button);
+    for (Button* b : funcButtons_)
+        if (b)
+            b->Down = b == button;
+    const int index = IndexOf(funcButtons_, button);
     if (index < 0)
         return;
     if (periodIndex_ < 0)
@@ -597,7 +593,7 @@ void AnalyseChipsUI::SelectPeriod(Control* button)
     for (Button* b : dateButtons_)
         if (b)
             b->Down = b == button;
-    const int index = ButtonIndex(reinterpret_cast<Control* const*>(dateButtons_), kPeriods, button);
+    const int index = IndexOf(dateButtons_, button);
     if (index < 0)
         return;
     periodIndex_ = index;

@@ -191,7 +191,6 @@ private:
     void Restart();
     void MarkWindow();
     void DeleteExpanders();
-    int ButtonIndex(Control* const* buttons, int count, Control* button) const;
     float PriceY(float v, float height) const;
     void PlaceNumLabel(Control* panel);
     void PaintGridLabel(Control* panel, float y, const std::string& caption);
