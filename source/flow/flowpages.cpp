@@ -1,6 +1,7 @@
 #include "source/flow/flowpages.h"
 
 #include "source/flow/analysefluidui.h"
+#include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/shell/pagefactory.h"
@@ -8,6 +9,9 @@
 
 void RegisterFlowPages()
 {
+    PageFactory::Register("AnalyseChipsUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseChipsUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
     PageFactory::Register("AnalyseLegalUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseLegalUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });

@@ -387,6 +387,8 @@ public:
     BrokerTopLists GetBrokerTopLists() const;
     void ClearBrokerTopLists();
     BuySellTop15Data GetBuySellTop15() const;
+    // Replaces the whole block at once, under its lock.
+    void SetBuySellTop15(BuySellTop15Data data);
     void ClearBuySellTop15();
 
     // Market-wide data.

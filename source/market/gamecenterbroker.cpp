@@ -78,6 +78,8 @@ void GameCenter::BuySellTop15Data::Clear()
     }
     brokerIds.clear();
     daily.clear();
+    dailySymbol.clear();
+    dailyBrokerId.clear();
 }
 
 GameCenter::BrokerTopLists GameCenter::GetBrokerTopLists() const
@@ -96,6 +98,12 @@ GameCenter::BuySellTop15Data GameCenter::GetBuySellTop15() const
 {
     std::lock_guard<std::mutex> guard(resultLock_);
     return *top15_;
+}
+
+void GameCenter::SetBuySellTop15(BuySellTop15Data data)
+{
+    std::lock_guard<std::mutex> guard(resultLock_);
+    *top15_ = std::move(data);
 }
 
 void GameCenter::ClearBuySellTop15()
@@ -145,8 +153,11 @@ bool GameCenter::RequestBrokerDaily(const std::string& brokerId, const std::stri
                                               HTTPRequest::UrlEncode(brokerId, true).c_str()),
                                     0, false, false);
     request->headers = "Authorization:Bearer " + token;
+    // Tell the handler whose rows the reply holds; never sent.
+    request->userValues.push_back(symbol);
+    request->userValues.push_back(brokerId);
     request->SetCompletionCallback([](HTTPRequest* r) {
-        CompleteData(r, kMsgBrokerDaily, 0, [](GameCenter& self, MarkupNode& reply) {
+        CompleteData(r, kMsgBrokerDaily, 0, [r](GameCenter& self, MarkupNode& reply) {
             std::vector<BrokerTradeRow> rows;
             for (MarkupNode* row = reply.FindChild("data"); row; row = reply.FindNextChild()) {
                 rows.emplace_back();
@@ -154,6 +165,8 @@ bool GameCenter::RequestBrokerDaily(const std::string& brokerId, const std::stri
             }
             std::lock_guard<std::mutex> guard(self.resultLock_);
             self.top15_->daily.swap(rows);
+            self.top15_->dailySymbol = r->userValues.size() > 0 ? r->userValues[0] : std::string();
+            self.top15_->dailyBrokerId = r->userValues.size() > 1 ? r->userValues[1] : std::string();
         });
     });
     return SendOwned(request, showBusy);

@@ -54,4 +54,8 @@ struct GameCenter::BuySellTop15Data {
     std::vector<BrokerTradeRow> sells[kPairs];
     std::vector<std::string> brokerIds;
     std::vector<BrokerTradeRow> daily;
+    // The request the daily rows answer: two pages ask for them, each for
+    // its own broker, so a reader checks that they are its broker's.
+    std::string dailySymbol;
+    std::string dailyBrokerId;
 };

@@ -67,6 +67,7 @@ SERVICE_MODULES = (
     "management",
     "refdata",
     "fundamentals",
+    "chips",
     "brokerbranch",
     "eventcalendar",
     "reportdemo",

@@ -13,16 +13,22 @@
 //   ValuationPageFrame
 //                    one frame of the valuation page with both charts of 730
 //                    band rows (two years), as the other page frames.
+//   ChipsTables      the chips page's broker tables and summary from two
+//                    sides of 15 brokers.
+//   ChipsPageFrame   one frame of the chips page: 100 bars in three charts,
+//                    four 15-row tables and the donuts.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
 #include "platform/headlessgl.h"
+#include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysefluidui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/flow/valuationseries.h"
 #include "Vexo/widgets/button.h"
 #include "source/market/gamecenter.h"
+#include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
@@ -125,6 +131,62 @@ Page* OpenPage()
     return page;
 }
 
+// The chips page with 15 brokers a side, the indicators and 100 bars, its
+// broker function's detail chart filled by the first buyer's days.
+template <>
+AnalyseChipsUI* OpenPage<AnalyseChipsUI>()
+{
+    GameCenter* center = GameCenter::Get();
+    auto* indicator = new GameCenter::IndicatorData;
+    indicator->key = Key(0);
+    center->IndicatorList().Append(indicator);
+    GameCenter::BuySellTop15Data data;
+    for (int i = 0; i < 15; ++i) {
+        GameCenter::BrokerTradeRow buy, sell;
+        buy.broker_id = "B" + std::to_string(i), buy.broker_name = "buyer " + std::to_string(i);
+        buy.buy_volume = 90000u - 5000u * static_cast<unsigned>(i), buy.sell_volume = 1000, buy.total = 89000 - 5000 * i;
+        sell.broker_id = "S" + std::to_string(i), sell.broker_name = "seller " + std::to_string(i);
+        sell.buy_volume = 1000, sell.sell_volume = 80000u - 4000u * static_cast<unsigned>(i), sell.total = -79000 + 4000 * i;
+        data.buys[0].push_back(buy);
+        data.sells[0].push_back(sell);
+    }
+    data.dailyBrokerId = "B0";
+    for (int i = 0; i < 100; ++i) {
+        GameCenter::BrokerTradeRow day;
+        day.date = Key(i), day.broker_id = "B0", day.buy_volume = 3000u * static_cast<unsigned>(i % 7);
+        day.sell_volume = 2000u * static_cast<unsigned>(i % 5), day.total = static_cast<int>(day.buy_volume - day.sell_volume);
+        data.daily.push_back(day);
+    }
+    center->SetBuySellTop15(std::move(data));
+    auto* page = new AnalyseChipsUI(nullptr);
+    page->Open(false);
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    page->RebuildBars();
+    page->BuildBrokerTables();
+    page->ApplyDateWindow();
+    return page;
+}
+
+void BM_ChipsTables(benchmark::State& state)
+{
+    Market market;
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    UIManager::SetCurrent(nullptr);
+    auto manager = std::make_unique<CustomUIManager>();
+    manager->SetScreenSize(1920, 1080);
+    AnalyseChipsUI* page = OpenPage<AnalyseChipsUI>();
+    for (auto _ : state)
+        page->BuildBrokerTables();
+    state.counters["records"] = static_cast<double>(page->GetBranchItems().size());
+    manager.reset();
+    UIManager::SetCurrent(nullptr);
+}
+BENCHMARK(BM_ChipsTables)->Unit(benchmark::kMicrosecond);
+
 template <class Page>
 void RowsBench(benchmark::State& state, bool rebuild)
 {
@@ -207,6 +269,8 @@ void BM_LegalPageFrame(benchmark::State& state) { PageFrame<AnalyseLegalUI>(stat
 BENCHMARK(BM_LegalPageFrame)->Unit(benchmark::kMillisecond);
 void BM_MarginPageFrame(benchmark::State& state) { PageFrame<AnalyseMarginUI>(state); }
 BENCHMARK(BM_MarginPageFrame)->Unit(benchmark::kMillisecond);
+void BM_ChipsPageFrame(benchmark::State& state) { PageFrame<AnalyseChipsUI>(state); }
+BENCHMARK(BM_ChipsPageFrame)->Unit(benchmark::kMillisecond);
 
 // ---- the valuation page ----
 

@@ -2,12 +2,9 @@
 // from a headless GL context with the fixed-metrics font, on the program's
 // layout at its design size.
 #include "analyselegalfixture.h"
+#include "flowpixelsfixture.h"
 
-#include "Vexo/display/glesdisplay.h"
-#include "Vexo/display/texturecache.h"
-#include "platform/headlessgl.h"
 #include "source/market/markethelpers.h"
-#include "support/fixedmetricsfont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,45 +25,8 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-class AnalyseLegalPixelsTest : public AnalyseLegalTest {
+class AnalyseLegalPixelsTest : public FlowPixelsTest<AnalyseLegalTest> {
 protected:
-    static constexpr int kW = 1480;
-    static constexpr int kH = 914;
-
-    void SetUp() override
-    {
-        // The layout's pictures (the average-span marker) load through it.
-        TextureCache::SetCurrent(&textures);
-        AnalyseLegalTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
-        frame->SetVisible(false);
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        TextureCache::SetCurrent(nullptr);
-        textures.Clear(true);
-        ShapeDisplay::SetCurrent(nullptr);
-        AnalyseLegalTest::TearDown();
-    }
-
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
-    }
-    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
-
     // Screen y of a price in the chart panel.
     static int PriceY(AnalyseLegalUI* page, float v)
     {
@@ -78,10 +38,6 @@ protected:
     {
         return page->GetWidget("ChartPanel")->Left + RowX(page, i);
     }
-
-    TextureCache textures;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(AnalyseLegalPixelsTest, BodiesTakeTheirDirectionsColour)

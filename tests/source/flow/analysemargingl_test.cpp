@@ -2,11 +2,9 @@
 // read back from a headless GL context with the fixed-metrics font, on the
 // program's layout at its design size.
 #include "analysemarginfixture.h"
+#include "flowpixelsfixture.h"
 
-#include "Vexo/display/glesdisplay.h"
-#include "platform/headlessgl.h"
 #include "source/shell/mainframeui.h"
-#include "support/fixedmetricsfont.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,41 +25,8 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-class AnalyseMarginPixelsTest : public AnalyseMarginTest {
+class AnalyseMarginPixelsTest : public FlowPixelsTest<AnalyseMarginTest> {
 protected:
-    static constexpr int kW = 1480;
-    static constexpr int kH = 914;
-
-    void SetUp() override
-    {
-        AnalyseMarginTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
-        frame->SetVisible(false);
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        ShapeDisplay::SetCurrent(nullptr);
-        AnalyseMarginTest::TearDown();
-    }
-
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
-    }
-    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
-
     static int PriceY(AnalyseMarginUI* page, float v)
     {
         Control* chart = page->GetWidget("ChartPanel");
@@ -77,9 +42,6 @@ protected:
         *a = hc + k * d;
         *c = d - hc;
     }
-
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(AnalyseMarginPixelsTest, BodiesTakeTheirDirectionsColour)

@@ -1,0 +1,306 @@
+#pragma once
+#include "source/market/gamecenter.h"
+#include "source/market/klinebar.h"
+#include "source/shell/childuislot.h"
+#include "source/shell/customui.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BitPanel;
+class Button;
+class Control;
+class HTMLViewer;
+class Label;
+class ListBox;
+class PanelExpander;
+class ScrollBar;
+class TimePickUI;
+class ViewPageframeUI;
+class WarningUI;
+struct ShapeRect;
+
+// The chips page of the stock page frame: for the frame's stock, the fifteen
+// brokers that bought most and the fifteen that sold most over a period
+// (tables, share bars, a strength bar and a branch list), the three
+// institutions' sums over that period as figures and donuts, the last
+// hundred days as price, volume and broker-net charts with a highlighted
+// date window, and one chosen broker's daily trading.
+//
+// Data comes from the data service's top-15, daily candle, institutional,
+// indicator and broker-daily lists, requested on countdowns only when not
+// held. On the industry frame the page runs as one narrow column whose two
+// halves open and close. Layout "analysechipsui.xml". Main thread only.
+class AnalyseChipsUI : public CustomUI {
+public:
+    // One broker of the period: the i-th buyer and the i-th seller.
+    struct BranchHalf {
+        std::string name;
+        std::string brokerId;
+        int sold = 0;
+        float sellAverage = 0;
+        int bought = 0;
+        float buyAverage = 0;
+        int net = 0;
+        float ratio = 0;
+        float share = 0;
+        float boughtFraction = 0;
+        float tableAverage = 0;
+    };
+    struct BranchItem {
+        BranchHalf buy;
+        BranchHalf sell;
+    };
+    // The chosen broker's figures of one day, beside the bar of that day.
+    struct BrokerDay {
+        int net = 0;
+        int bought = 0;
+        int sold = 0;
+    };
+    // Where a bar keeps its texts.
+    enum BarText { kDateKey = 0, kMonthDay = 1, kFullDate = 2, kAxisLabel = 3, kPickDate = 4 };
+    enum {
+        kEventReset = 26,
+        kEventStockSelected = 35,
+        kMsgCandles = 127,
+        kMsgCorporate = 128,
+        kMsgIndicator = 138,
+        kMsgToken = 159,
+        kMsgTop15 = 177,
+        kMsgBrokerList = 178,
+        kMsgBrokerDaily = 179,
+    };
+    static constexpr int kPeriods = 9;
+    static constexpr int kPeriodDays[kPeriods] = {1, 2, 3, 4, 5, 10, 20, 60, 100};
+    static constexpr int kMaxBars = 100;
+    static constexpr int kRequestCount = 999;
+    static constexpr int kHeldDailyRows = 30;
+    static constexpr float kStepDelay = 0.01f;
+    static constexpr float kCandleDelay = 0.1f;
+
+    explicit AnalyseChipsUI(ViewPageframeUI* host);
+    ~AnalyseChipsUI() override;
+
+    const char* GetClassName() const override { return "AnalyseChipsUI"; }
+    std::unique_ptr<UI> CreateInstance() const override;
+    std::string GetLayoutFile() const override { return "analysechipsui.xml"; }
+
+    // ---- functions, periods and the request chain ----
+    void SelectFunction(Control* button);
+    void SelectPeriod(Control* button);
+    void SetDays(int days);
+    void ShowNotice(Control* button);
+    void PickDateRange(Control* button);
+
+    // ---- broker tables ----
+    void BuildBrokerTables();
+    void ClearBranchItems();
+    void SelectSide(Control* button);
+    void OnTableMouseDown(Control* list, int button, int x, int y);
+    void OnBranchListMouseDown(Control* panel, int button, int x, int y);
+    bool DrawTop15Cell(Control* list, int item, const ShapeRect& rect);
+    bool DrawTop15Header(Control* list, int column, const ShapeRect& rect);
+    bool DrawShareCell(Control* list, int item, const ShapeRect& rect);
+    void PaintStrengthBar(Control* panel);
+    void PaintBranchList(Control* panel);
+
+    // ---- day bars and charts ----
+    void RebuildBars();
+    // Mean close of bars j - n + 1 to j; 0 when they do not all exist.
+    float MovingAverage(int j, int n) const;
+    void ComputeScale();
+    void PaintPriceChart(Control* panel);
+    void PaintVolumeChart(Control* panel);
+    void PaintBrokerNetChart(Control* panel);
+    void OnChartDoubleClick(Control* panel, int button, int x, int y);
+    void OnChartMouseMove(Control* panel, int x, int y);
+    void PickBarAtCursor();
+    void SnapCursor();
+    // Centre of bar i in a chart panel's coordinates.
+    float BarCentre(int i) const;
+    bool IsBarVisible(int i, float slack) const;
+
+    // ---- summary, date window and detail texts ----
+    void BuildSummary(int days);
+    // Copies the data service's broker daily rows when they answer this
+    // page's chosen broker and stock, then applies the date window; false,
+    // changing nothing, for rows another request (or page) left there.
+    bool TakeBrokerDaily();
+    void ApplyDateWindow();
+    void RefreshDayTexts();
+    void PaintDonuts(Control* panel);
+    bool DrawSummaryLine(Control* list, int item, const ShapeRect& rect);
+    bool DrawDetailCell(Control* list, int item, const ShapeRect& rect);
+
+    // ---- state, for the tests ----
+    const std::vector<KLineBar>& GetBars() const { return bars_; }
+    const std::vector<BrokerDay>& GetBrokerDays() const { return brokerDays_; }
+    const std::vector<std::unique_ptr<BranchItem>>& GetBranchItems() const { return branchItems_; }
+    int GetDays() const { return days_; }
+    int GetFunctionIndex() const { return functionIndex_; }
+    int GetPeriodIndex() const { return periodIndex_; }
+    int GetBuyTotal() const { return buyTotal_; }
+    int GetSellTotal() const { return sellTotal_; }
+    double GetForeignSum() const { return foreignSum_; }
+    double GetCreditSum() const { return creditSum_; }
+    double GetSelfSum() const { return selfSum_; }
+    const std::string& GetStartDate() const { return startDate_; }
+    const std::string& GetEndDate() const { return endDate_; }
+    int GetVisibleCount() const { return visibleCount_; }
+    float GetBarWidth() const { return barWidth_; }
+    float GetScrollX() const { return scrollX_; }
+    int GetVolumeMax() const { return volumeMax_; }
+    int GetNetMax() const { return netMax_; }
+    float GetPriceTop() const { return priceTop_; }
+    float GetPriceBottom() const { return priceBottom_; }
+    int GetHighIndex() const { return highIndex_; }
+    int GetLowIndex() const { return lowIndex_; }
+    bool IsCursorOn() const { return cursorOn_; }
+    int GetCursorIndex() const { return cursorIndex_; }
+    bool IsIndustryHost() const { return industryHost_; }
+    const std::vector<float>& GetSliceOutline(int k) const { return slices_[k]; }
+    const std::vector<float>& GetRestOutline(int k) const { return rests_[k]; }
+    float GetBrokerDailyCountdown() const { return brokerDailyCountdown_; }
+    float GetTop15Countdown() const { return top15Countdown_; }
+    PanelExpander* GetExpander(int side) const { return expanders_[side].get(); }
+    TimePickUI* GetTimePicker() const;
+    WarningUI* GetWarning() const;
+    Control* GetWidget(const char* name) const;
+    std::string GetSymbol() const;
+    // The names the page binds, in binding order.
+    static const std::vector<std::string>& BoundNames();
+    // The strength bar's buy part: buyTotal / (buyTotal + sellTotal), a half
+    // when both are 0.
+    float GetStrengthRatio() const;
+
+    // ---- screen slots ----
+    void OnCreate(CreateContext* context) override;
+    void OnUnload() override;
+    void Update(float dt) override;
+    void OnVisibleChanged(bool visible) override;
+    void OnChildClosed(UI* child, int result) override;
+    void OnEvent(const UIEvent& event, bool* handled) override;
+    void OnSize(int width, int height) override;
+
+private:
+    Control* Bind(const char* name);
+    Control* Hidden(const char* name);
+    void HandleCompletion(int code);
+    void Restart();
+    void MarkWindow();
+    void DeleteExpanders();
+    float PriceY(float v, float height) const;
+    void PlaceNumLabel(Control* panel);
+    void PaintGridLabel(Control* panel, float y, const std::string& caption);
+    void PaintWindowAndCursor(Control* panel, float bandStart, float bandEnd, bool banded);
+    void PaintShifted(Label* label, int dy);
+    BrokerDay BrokerDayAt(int i) const;
+
+    ViewPageframeUI* host_ = nullptr;
+    bool industryHost_ = false;
+
+    // Widgets.
+    Control* bgPanel_ = nullptr;
+    Button* funcButtons_[6] = {};
+    Button* infoButton_ = nullptr;
+    Button* timerButton_ = nullptr;
+    Control* leftBasePanel_ = nullptr;
+    Control* rightBasePanel_ = nullptr;
+    Control* leftSeperate_[2] = {};
+    Control* rightSeperate_[2] = {};
+    Label* leftNameLabel_ = nullptr;
+    Label* rightNameLabel_ = nullptr;
+    Button* dateButtons_[kPeriods] = {};
+    Control* boardPanel_ = nullptr;
+    Control* circlePanels_[7] = {};
+    HTMLViewer* titleViewer_ = nullptr;
+    ListBox* chipsViewer_ = nullptr;
+    Label* updateLabel_ = nullptr;
+    Label* foreignTitleLabel_ = nullptr;
+    Label* foreignLabel_ = nullptr;
+    Label* creditTitleLabel_ = nullptr;
+    Label* creditLabel_ = nullptr;
+    Label* selfTitleLabel_ = nullptr;
+    Label* selfLabel_ = nullptr;
+    Control* topLabels_[4] = {};
+    ListBox* top15Buy_ = nullptr;
+    ListBox* top15Sell_ = nullptr;
+    Button* topButtons_[2] = {};
+    Label* nameLabel_ = nullptr;
+    Label* buyAvgLabel_ = nullptr;
+    Label* sellAvgLabel_ = nullptr;
+    Label* netLabel_ = nullptr;
+    Control* fromToPanels_[2] = {};
+    Label* fromToLabel_ = nullptr;
+    Control* branchListPanel_ = nullptr;
+    ListBox* branchListBox_ = nullptr;
+    Control* linePanel_ = nullptr;
+    ScrollBar* scrollBar_ = nullptr;
+    Control* leftChartPanel_ = nullptr;
+    Control* rightChartPanel_ = nullptr;
+    Control* leftVolumePanel_ = nullptr;
+    Control* rightVolumePanel_ = nullptr;
+    BitPanel* trianglePanel_ = nullptr;
+    Label* dateLabel_ = nullptr;
+    Label* numLabel_ = nullptr;
+    Label* markLabel_ = nullptr;
+    Control* buyTitleButton_ = nullptr;
+    Control* sellTitleButton_ = nullptr;
+    Control* topPanel_ = nullptr;
+    Label* buyLabel_ = nullptr;
+    Label* sellLabel_ = nullptr;
+    Control* pkSeperatePanel_ = nullptr;
+    ListBox* pkBuy_ = nullptr;
+    ListBox* pkSell_ = nullptr;
+    Control* detailTitlePanels_[2] = {};
+    Control* detailNetPanel_ = nullptr;
+    Label* detailNameLabel_ = nullptr;
+    HTMLViewer* priceViewer_ = nullptr;
+    HTMLViewer* stateViewer_ = nullptr;
+    ListBox* detailListBox_ = nullptr;
+
+    bool cursorOn_ = false;
+    int cursorX_ = 0;
+    int cursorBarX_ = 0;
+    int cursorBarY_ = 0;
+    int cursorIndex_ = -1;
+    // The bar whose texts wait for the next update, as an index: a rebuild
+    // must not leave it dangling.
+    int pendingBar_ = -1;
+    double foreignSum_ = 0, creditSum_ = 0, selfSum_ = 0;
+    int buyTotal_ = 0, sellTotal_ = 0;
+    int functionIndex_ = 0;
+    int periodIndex_ = 0;
+    int days_ = 1;
+    float top15Countdown_ = 0;
+    float corporateCountdown_ = 0;
+    float indicatorCountdown_ = 0;
+    float candleCountdown_ = 0;
+    float brokerDailyCountdown_ = 0;
+    std::vector<KLineBar> bars_;
+    std::vector<BrokerDay> brokerDays_;
+    // The chosen broker's daily rows, kept here: the data service holds one
+    // set for whichever page asked last.
+    std::vector<GameCenter::BrokerTradeRow> brokerRows_;
+    std::string brokerRowsId_;
+    std::string brokerRowsSymbol_;
+    std::string startDate_;
+    std::string endDate_;
+    float scrollX_ = 0;
+    // Starts at a full chart so that sizing before the first showing has a
+    // width per bar; 0 (no candles) draws nothing.
+    int visibleCount_ = kMaxBars;
+    float barWidth_ = 0;
+    int volumeMax_ = 0;
+    int netMax_ = 0;
+    float priceTop_ = 0, priceBottom_ = 0;
+    int highIndex_ = 0, lowIndex_ = 0;
+    std::vector<float> slices_[3];
+    std::vector<float> rests_[3];
+    std::vector<std::unique_ptr<BranchItem>> branchItems_;
+    std::unique_ptr<PanelExpander> expanders_[2];
+    ChildUISlot<TimePickUI> timePickSlot_;
+    ChildUISlot<WarningUI> warningSlot_;
+};

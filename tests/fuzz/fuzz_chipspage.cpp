@@ -1,0 +1,113 @@
+// The chips page's figures from any data service content: daily candles with
+// any keys and prices, top-15 rows of any shape and count on either side,
+// broker daily rows of any broker and date, any period and any pointer.
+// The page (without its layout) builds its bars, tables, summary and date
+// window without reading past a list, keeps one broker figure per bar and a
+// strength ratio within 0 to 1, and picks a bar in range or none.
+// Input: a JSON object {"days": n, "candles": [[key, open, high, low, close,
+// volume], ...], "buyTop15": [rows], "sellTop15": [rows], "daily": [rows],
+// "cursor": x} as tests/fuzz/make_chipspage_seeds.py writes them.
+#include "fuzzcheck.h"
+#include "Vexo/base/valuetext.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "source/flow/analysechipsui.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecenterbroker.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/shell/customuimanager.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using G = GameCenter;
+
+std::vector<G::BrokerTradeRow> Rows(MarkupNode& reply, const char* name)
+{
+    std::vector<G::BrokerTradeRow> out;
+    MarkupNode* list = reply.FindChild(name);
+    for (size_t i = 0; list && i < list->ChildCount() && i < 64; ++i) {
+        out.emplace_back();
+        out.back().FromJson(list->ChildAt(i));
+    }
+    return out;
+}
+
+template <class T>
+T Number(MarkupNode& row, size_t column)
+{
+    T value{};
+    if (column < row.ChildCount())
+        ParseValue<T>(row.ChildAt(column).Value(), &value);
+    return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 100000)
+        return 0;
+    MarkupNode reply;
+    if (!JsonDocument(&reply).Parse(std::string(reinterpret_cast<const char*>(data), size)))
+        return 0;
+    static CustomUIManager* manager = new CustomUIManager;  // the page's screen manager, kept for the run
+    (void)manager;
+    G center(nullptr);
+    G::SetMain(&center);
+    if (MarkupNode* candles = reply.FindChild("candles")) {
+        for (size_t i = 0; i < candles->ChildCount() && i < 300; ++i) {
+            MarkupNode& row = candles->ChildAt(i);
+            auto* c = new G::CandleChartData;
+            c->key = row.ChildCount() > 0 ? row.ChildAt(0).Value() : row.Value();
+            c->open = Number<float>(row, 1);
+            c->high = Number<float>(row, 2);
+            c->low = Number<float>(row, 3);
+            c->close = Number<float>(row, 4);
+            c->volume = Number<int>(row, 5);
+            center.CandleList(G::kCandleDay).Append(c);
+        }
+    }
+    int days = 1;
+    if (MarkupNode* d = reply.FindChild("days"))
+        ParseValue<int>(d->Value(), &days);
+    G::BuySellTop15Data top15;
+    const int pair = G::BuySellTop15Data::PairOf(days);
+    if (pair >= 0) {
+        top15.buys[pair] = Rows(reply, "buyTop15");
+        top15.sells[pair] = Rows(reply, "sellTop15");
+    }
+    top15.daily = Rows(reply, "daily");
+    if (!top15.daily.empty())
+        top15.dailyBrokerId = top15.daily.front().broker_id;
+    center.SetBuySellTop15(top15);
+    {
+        AnalyseChipsUI page(nullptr);
+        page.SetDays(days);
+        page.RebuildBars();
+        page.BuildBrokerTables();
+        page.TakeBrokerDaily();
+        page.ApplyDateWindow();
+        Check(page.GetBars().size() <= AnalyseChipsUI::kMaxBars);
+        Check(page.GetBrokerDays().size() == page.GetBars().size());
+        for (const KLineBar& bar : page.GetBars())
+            Check(bar.texts[AnalyseChipsUI::kDateKey].size() >= 8);
+        const float ratio = page.GetStrengthRatio();
+        Check(ratio >= 0.0f && ratio <= 1.0f);
+        Check(page.GetVisibleCount() >= 0);
+        int x = 0;
+        if (MarkupNode* cursor = reply.FindChild("cursor"))
+            ParseValue<int>(cursor->Value(), &x);
+        page.OnChartDoubleClick(nullptr, 1, x, 0);
+        Check(page.GetCursorIndex() >= -1 && page.GetCursorIndex() < static_cast<int>(page.GetBars().size()));
+        page.Update(0.02f);
+        page.RefreshDayTexts();
+    }
+    G::SetMain(nullptr);
+    return 0;
+}

@@ -1,0 +1,154 @@
+// The chips page as drawn: the strength bar's split, the institution donuts
+// cut from their pictures and the date window's band over the bars, read
+// back from a headless GL context on the program's layout at its design size.
+#include "analysechipsfixture.h"
+
+#include "flowpixelsfixture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Read-back pixels: R | G << 8 | B << 16 | A << 24.
+constexpr uint32_t Rgb(int r, int g, int b) { return 0xFF000000u | (b << 16) | (g << 8) | r; }
+const uint32_t kRise = Rgb(0xff, 0x3e, 0x27);
+const uint32_t kStrengthFall = Rgb(0, 182, 0);
+const uint32_t kForeignUp = Rgb(0xff, 0x6a, 0x4f);
+const uint32_t kNeutral = Rgb(0x70, 0x70, 0x70);
+const uint32_t kCreditDown = Rgb(0x31, 0xa9, 0x31);
+
+bool Near(uint32_t a, uint32_t b, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// The window band (88 77 2c at alpha 0x80) blended over a pixel.
+uint32_t Banded(uint32_t under)
+{
+    const int band[3] = {0x88, 0x77, 0x2c};
+    const float a = 128.0f / 255.0f;
+    int out[3];
+    for (int k = 0; k < 3; ++k)
+        out[k] = static_cast<int>(std::lround(band[k] * a + static_cast<float>((under >> (8 * k)) & 0xFF) * (1 - a)));
+    return Rgb(out[0], out[1], out[2]);
+}
+
+class AnalyseChipsPixelsTest : public FlowPixelsTest<AnalyseChipsTest> {
+protected:
+    // The point at radius r and the angle (degrees clockwise from 12 o'clock)
+    // of the ring drawn at circle panel k's place.
+    static void RingPoint(AnalyseChipsUI* page, int k, float degrees, int* x, int* y)
+    {
+        Control* c = page->GetWidget(("CirclePanel" + std::to_string(k)).c_str());
+        const float r = static_cast<float>(c->Width) * 0.375f;
+        const float a = degrees * 3.14159265f / 180.0f;
+        *x = c->Left + c->Width / 2 + static_cast<int>(std::lround(r * std::sin(a)));
+        *y = c->Top + c->Height / 2 - static_cast<int>(std::lround(r * std::cos(a)));
+    }
+};
+
+TEST_F(AnalyseChipsPixelsTest, TheStrengthBarSplitsAtTheBuyersShare)
+{
+    FillChips(40);
+    struct Case {
+        const char* what;
+        std::vector<GameCenter::BrokerTradeRow> buys, sells;
+        float ratio;
+    } const cases[] = {
+        {"6 against 9", {MakeRow("A", "A", 6000, 0)}, {MakeRow("C", "C", 0, 9000)}, 0.4f},
+        {"both 0", {MakeRow("A", "A", 1000, 1000)}, {MakeRow("C", "C", 2000, 2000)}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetTop15(1, c.buys, c.sells);
+        AnalyseChipsUI* page = OpenChips();
+        Draw();
+        Control* bar = page->GetWidget("TopPanel");
+        const int split = bar->Left + static_cast<int>(static_cast<float>(bar->Width) * c.ratio);
+        const int y = bar->Top + bar->Height / 2;
+        EXPECT_TRUE(Near(Pixel(split - 3, y), kRise)) << std::hex << Pixel(split - 3, y);
+        EXPECT_TRUE(Near(Pixel(split + 3, y), kStrengthFall)) << std::hex << Pixel(split + 3, y);
+        const std::string half = c.ratio == 0.5f ? "50.00%" : "40.00%";
+        EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("BuyLabel"))->Caption, half);
+        page->Close();
+    }
+}
+
+TEST_F(AnalyseChipsPixelsTest, DonutsTakeThePictureOfTheirSumsSign)
+{
+    FillChips(40);  // credit -250, foreign +1500, self 0
+    SetTop15(1, {MakeRow("A", "A", 6000, 0)}, {MakeRow("C", "C", 0, 9000)});
+    AnalyseChipsUI* page = OpenChips();
+    ASSERT_LT(page->GetCreditSum(), 0);
+    Draw();
+    // Credit's slice runs from 180 degrees over a seventh of the circle,
+    // foreign's over the other six sevenths, self's is empty.
+    struct Case {
+        const char* what;
+        int circle;
+        float degrees;
+        uint32_t colour;
+    } const cases[] = {
+        {"credit slice, negative picture", 0, 205, kCreditDown},
+        {"credit remainder", 0, 90, kNeutral},
+        {"foreign slice, positive picture", 1, 90, kForeignUp},
+        {"foreign remainder", 1, 205, kNeutral},
+        {"self, nothing but remainder", 2, 90, kNeutral},
+        {"self, nothing but remainder", 2, 300, kNeutral},
+    };
+    for (const Case& c : cases) {
+        int x = 0, y = 0;
+        RingPoint(page, c.circle, c.degrees, &x, &y);
+        EXPECT_TRUE(Near(Pixel(x, y), c.colour, 3)) << c.what << " " << std::hex << Pixel(x, y);
+    }
+}
+
+TEST_F(AnalyseChipsPixelsTest, TheWindowBandIsBlendedOverItsBars)
+{
+    FillChips(40);
+    AnalyseChipsUI* page = OpenChips();
+    page->SelectPeriod(page->GetWidget("DateTimeButton4"));  // the last five days
+    ASSERT_EQ(page->GetStartDate(), DayKey(4));
+    Draw();
+    Control* chart = page->GetWidget("RightChartPanel");
+    auto x = [&](int i) { return chart->Left + static_cast<int>(page->BarCentre(i)); };
+    const int low = chart->Top + chart->Height * 7 / 8;
+    const uint32_t outside = Pixel(x(20), low);
+    EXPECT_TRUE(Near(Pixel(x(38), low), Banded(outside), 3)) << std::hex << Pixel(x(38), low) << " over " << outside;
+    // Bar 38 rises: its body shows red under the band.
+    const KLineBar& bar = page->GetBars()[38];
+    ASSERT_GT(bar.close, bar.open);
+    const float range = page->GetPriceTop() - page->GetPriceBottom();
+    const int body = chart->Top + static_cast<int>((page->GetPriceTop() - (bar.open + bar.close) / 2) *
+                                                   static_cast<float>(chart->Height) / range);
+    EXPECT_TRUE(Near(Pixel(x(38), body), Banded(kRise), 3)) << std::hex << Pixel(x(38), body);
+    // Bar 30 is outside the window: its body is unblended.
+    const KLineBar& plain = page->GetBars()[30];
+    const int plainBody = chart->Top + static_cast<int>((page->GetPriceTop() - (plain.open + plain.close) / 2) *
+                                                        static_cast<float>(chart->Height) / range);
+    EXPECT_TRUE(Near(Pixel(x(30), plainBody), plain.close > plain.open ? kRise : Rgb(0x31, 0xa9, 0x31)))
+        << std::hex << Pixel(x(30), plainBody);
+}
+
+TEST_F(AnalyseChipsPixelsTest, TableRowsAreRuledInGrey)
+{
+    FillChips(40);
+    SetTop15(1, {MakeRow("A", "A", 6000, 0), MakeRow("B", "B", 3000, 0)}, {MakeRow("C", "C", 0, 9000)});
+    AnalyseChipsUI* page = OpenChips();
+    Draw();
+    const uint32_t grey = Rgb(76, 76, 76);
+    for (const char* name : {"Top15BuyListBox", "Top15SellListBox"}) {
+        auto* list = Widget<ListBox>(page, name);
+        const int firstBottom = list->Top + list->GetHeaderShown() + list->ItemHeight;
+        const int x = list->Left + list->Width / 2;
+        EXPECT_TRUE(Near(Pixel(x, firstBottom), grey, 3)) << name << " " << std::hex << Pixel(x, firstBottom);
+        EXPECT_TRUE(Near(Pixel(x, firstBottom + list->ItemHeight), grey, 3)) << name;
+        EXPECT_FALSE(Near(Pixel(x, firstBottom + list->ItemHeight / 2), grey, 3)) << name;
+    }
+}
+
+}  // namespace

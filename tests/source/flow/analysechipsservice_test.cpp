@@ -1,0 +1,79 @@
+// The chips page against the local stand-in services: the request chain of
+// an empty data service as the services record it (top 15, candles,
+// institutional rows, indicators), the chosen broker's days asked for only
+// once the detail list shows, and a period already held asking for nothing.
+#include "flowservicefixture.h"
+
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/flow/analysechipsui.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecenterbroker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using AnalyseChipsServiceTest = FlowServiceTest<AnalyseChipsUI>;
+
+std::vector<std::string> ChainPaths(StandinServer& services)
+{
+    std::vector<std::string> out;
+    for (const StandinServer::Record& r : services.Requests())
+        if (r.path.find("/api/data/BU1-") != std::string::npos || r.path.find("/api/broker/") != std::string::npos)
+            out.push_back(r.method + " " + r.target);
+    return out;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDetailList)
+{
+    page->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return !page->GetBranchItems().empty(); }));
+    for (int i = 0; i < 20; ++i)
+        Frame(0.02f);
+    std::vector<std::string> sent = ChainPaths(*services);
+    ASSERT_EQ(sent.size(), 4u);
+    const char* wanted[] = {"api/broker/buysellTop15/2330?days=1", "api/data/BU1-10001a/2330/999",
+                            "api/data/BU1-10002a/2330/999", "api/data/BU1-12189a/2330/999"};
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(Contains(sent[i], wanted[i])) << sent[i];
+    EXPECT_EQ(sent[0].rfind("POST ", 0), 0u) << sent[0];
+    EXPECT_EQ(page->GetBranchItems().size(), 15u);
+    EXPECT_EQ(page->GetBars().size(), 100u);
+    const std::string broker = page->GetBranchItems().front()->buy.brokerId;
+    auto* name = dynamic_cast<Label*>(page->GetWidget("DetailNameLabel"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Caption, broker);
+    EXPECT_GT(page->GetBrokerDailyCountdown(), 0) << "frozen while the detail list is hidden";
+
+    page->SelectFunction(page->GetWidget("FuncButton1"));
+    auto* detail = dynamic_cast<ListBox*>(page->GetWidget("DetailListBox"));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(Pump([detail] { return !detail->Items.empty(); }));
+    sent = ChainPaths(*services);
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_TRUE(Contains(sent[4], "api/broker/dailyByBroker/2330?brokerId=")) << sent[4];
+    EXPECT_EQ(detail->Items.size(), 4u * 20u);
+    int withBroker = 0;
+    for (const AnalyseChipsUI::BrokerDay& day : page->GetBrokerDays())
+        withBroker += day.bought != 0 || day.sold != 0;
+    EXPECT_GT(withBroker, 10) << "the broker's days fall on the bars' days";
+    const GameCenter::BuySellTop15Data held = GameCenter::Get()->GetBuySellTop15();
+    EXPECT_EQ(held.dailyBrokerId, broker);
+    EXPECT_EQ(held.dailySymbol, "2330");
+
+    // Back to the period already held: nothing more is asked for.
+    const size_t before = ChainPaths(*services).size();
+    page->SelectFunction(page->GetWidget("FuncButton0"));
+    for (int i = 0; i < 20; ++i)
+        Frame(0.02f);
+    EXPECT_EQ(ChainPaths(*services).size(), before);
+}
+
+}  // namespace

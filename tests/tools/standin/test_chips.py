@@ -1,0 +1,55 @@
+"""The chips page's broker sets: thirty brokers of a period whose top-15 sums are the
+sums of their daily rows, and daily rows dated on the daily candles' days."""
+
+import json
+
+import test_fundamentals
+from standin_case import ServerCase
+
+
+class ChipsBrokerTest(ServerCase):
+    token = test_fundamentals.FundamentalsTest.token
+
+    def post(self, path, token):
+        status, _, body = self.fetch("POST", "/kez2-api/" + path, headers={"Authorization": "Bearer " + token})
+        return status, json.loads(body)
+
+    def test_top15_sums_each_brokers_daily_rows_over_the_period(self):
+        token = self.token()
+        for days in (1, 5, 20):
+            with self.subTest(days=days):
+                status, top = self.post("api/broker/buysellTop15/2330?days=%d" % days, token)
+                self.assertEqual(status, 200)
+                buys, sells = top["buyTop15"], top["sellTop15"]
+                self.assertEqual((len(buys), len(sells)), (15, 15))
+                self.assertTrue(all(r["total"] > 0 for r in buys))
+                self.assertTrue(all(r["total"] < 0 for r in sells))
+                self.assertEqual([r["total"] for r in buys], sorted((r["total"] for r in buys), reverse=True))
+                self.assertEqual(len({r["broker_id"] for r in buys + sells}), 30)
+                first = buys[0]
+                status, daily = self.post("api/broker/dailyByBroker/2330?brokerId=%s" % first["broker_id"], token)
+                self.assertEqual(status, 200)
+                window = daily[:days]
+                bought = sum(r["buy_volume"] for r in window)
+                sold = sum(r["sell_volume"] for r in window)
+                self.assertEqual(abs(first["total"]), abs(bought - sold) * 1000 or 1000)
+
+    def test_daily_rows_fall_on_the_candles_days_newest_first(self):
+        token = self.token()
+        status, daily = self.post("api/broker/dailyByBroker/2330?brokerId=1000", token)
+        self.assertEqual(status, 200)
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10001a/2330/40",
+                                     headers={"Authorization": "Bearer " + token})
+        candle_days = {row[0] for row in json.loads(body)["Data"]}
+        self.assertEqual(daily[0]["date"], "20261211")
+        self.assertTrue(all(r["date"] in candle_days for r in daily))
+        self.assertTrue(all(r["broker_id"] == "1000" for r in daily))
+
+    def test_bad_requests_are_refused(self):
+        token = self.token()
+        cases = [("api/broker/dailyByBroker/2330", token, 400), ("api/broker/buysellTop15/2330?days=x", token, 400),
+                 ("api/broker/buysellTop15/2330?days=1", "", 401)]
+        for path, tok, status in cases:
+            with self.subTest(path=path):
+                got, _, _ = self.fetch("POST", "/kez2-api/" + path, headers={"Authorization": "Bearer " + tok})
+                self.assertEqual(got, status)
