@@ -2,6 +2,7 @@
 
 #include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
+#include "source/overview/marketpageframeui.h"
 #include "source/overview/newhighlowlistui.h"
 #include "source/overview/newsui.h"
 #include "source/overview/risefallui.h"
@@ -18,5 +19,7 @@ void RegisterOverviewPages()
     PageFactory::Register("NewsUI", [](const PageFactory::Args&) -> CustomUI* { return new NewsUI; });
     PageFactory::Register("StockRankingUI", [](const PageFactory::Args&) -> CustomUI* { return new StockRankingUI; });
     PageFactory::Register("Market2UI", [](const PageFactory::Args&) -> CustomUI* { return new Market2UI; });
+    PageFactory::Register("MarketPageframeUI",
+                          [](const PageFactory::Args&) -> CustomUI* { return new MarketPageframeUI; });
     PageFactory::Register("TopLegalUI", [](const PageFactory::Args&) -> CustomUI* { return new TopLegalUI; });
 }
