@@ -1,5 +1,6 @@
 #include "source/overview/overviewpages.h"
 
+#include "source/overview/industrylistui.h"
 #include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
 #include "source/overview/marketpageframeui.h"
@@ -19,6 +20,7 @@ void RegisterOverviewPages()
     PageFactory::Register("NewsUI", [](const PageFactory::Args&) -> CustomUI* { return new NewsUI; });
     PageFactory::Register("StockRankingUI", [](const PageFactory::Args&) -> CustomUI* { return new StockRankingUI; });
     PageFactory::Register("Market2UI", [](const PageFactory::Args&) -> CustomUI* { return new Market2UI; });
+    PageFactory::Register("IndustryListUI", [](const PageFactory::Args&) -> CustomUI* { return new IndustryListUI; });
     PageFactory::Register("MarketPageframeUI",
                           [](const PageFactory::Args&) -> CustomUI* { return new MarketPageframeUI; });
     PageFactory::Register("TopLegalUI", [](const PageFactory::Args&) -> CustomUI* { return new TopLegalUI; });
