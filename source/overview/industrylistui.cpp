@@ -96,7 +96,9 @@ void IndustryListUI::OnCreate(CreateContext* context)
         if (!bind(lists_[i] = list))
             continue;
         list->handlers.onMouseDown = [this](Control* sender, int, int, int) { PressRow(sender); };
-        list->handlers.onDrawItem = ControlHandlers::Bind(this, &IndustryListUI::PaintCell);
+        // The cells are drawn together after the list's own paint.
+        list->handlers.onDrawItem = [](Control*, int, const ShapeRect&) { return true; };
+        list->handlers.onPaint = ControlHandlers::Bind(this, &IndustryListUI::PaintRows);
         list->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &IndustryListUI::PaintHeader);
         if (list->GetVScrollBar())
             RegisterWheelPanel(list, list->GetVScrollBar());
@@ -324,39 +326,63 @@ int IndustryListUI::ListIndex(const Control* list) const
     return -1;
 }
 
-bool IndustryListUI::PaintCell(Control* list, int item, const ShapeRect& rect)
+void IndustryListUI::PaintRows(Control* list)
 {
     auto* box = dynamic_cast<ListBox*>(list);
-    if (!box || item < 0 || static_cast<size_t>(item) >= box->Items.size())
-        return true;
+    if (!box || box->Items.empty())
+        return;
+    // Only the cells between the header and the list's bottom edge.
+    const int top = box->GetHeaderShown();
+    const ShapeRect clip(0, top, box->Width, box->Height);
+    box->GetCanvas().SetClipRect(&clip);
+    std::vector<std::pair<int, ShapeRect>> cells;
+    for (int item = 0; item < static_cast<int>(box->Items.size()); ++item) {
+        ShapeRect rect;
+        if (!box->ItemRect(item, rect) || rect.bottom <= top || rect.top >= box->Height)
+            continue;
+        cells.emplace_back(item, rect);
+    }
+    for (int layer : {kBarLayer, kLineLayer, kTextLayer})
+        for (const auto& [item, rect] : cells)
+            PaintCellLayers(box, item, rect, layer);
+    box->GetCanvas().SetClipRect(nullptr);
+}
+
+void IndustryListUI::PaintCell(Control* list, int item, const ShapeRect& rect)
+{
+    if (auto* box = dynamic_cast<ListBox*>(list))
+        PaintCellLayers(box, item, rect, kAllLayers);
+}
+
+void IndustryListUI::PaintCellLayers(ListBox* box, int item, const ShapeRect& rect, int layers)
+{
+    if (item < 0 || static_cast<size_t>(item) >= box->Items.size())
+        return;
     Canvas& canvas = box->GetCanvas();
     const int column = item % kColumns;
     const std::string& text = box->Items[static_cast<size_t>(item)];
-    if (column == 1) {
+    if (column == 1 && (layers & kBarLayer)) {
         const float fraction = std::clamp(LeadingNumber(box->Items[static_cast<size_t>(item - 1)]), 0.0f, 1.0f);
         const float value = LeadingNumber(text);
         canvas.SetPenColor(value > 0 ? kRise : value < 0 ? kFall : kWhite);
         canvas.MoveTo(rect.left, rect.top + rect.Height() / 4);
         canvas.FillRect(static_cast<int>(static_cast<float>(rect.Width()) * fraction), rect.Height() / 2);
+    }
+    if (layers & kLineLayer) {
+        canvas.SetPenColor(kLine);
+        canvas.MoveTo(rect.left, rect.bottom - 1);
+        canvas.LineTo(rect.right, rect.bottom - 1);
+    }
+    if ((layers & kTextLayer) && column != 0) {
         TextStyle style = box->Font;
-        style.hAlign = TextStyle::AlignLeft;
+        style.hAlign = column == 1 ? TextStyle::AlignLeft : TextStyle::AlignRight;
         style.vAlign = TextStyle::VAlignCenter;
         canvas.SetTextStyle(style);
-        canvas.MoveTo(rect.left + box->TextPadding, rect.top + box->ItemHeight / 2);
-        canvas.TextOut(text);
-    } else if (column == 2) {
-        TextStyle style = box->Font;
-        style.hAlign = TextStyle::AlignRight;
-        style.vAlign = TextStyle::VAlignCenter;
-        canvas.SetTextStyle(style);
-        canvas.MoveTo(rect.right - box->TextPadding, rect.top + box->ItemHeight / 2);
+        canvas.MoveTo(column == 1 ? rect.left + box->TextPadding : rect.right - box->TextPadding,
+                      rect.top + box->ItemHeight / 2);
         canvas.TextOut(text);
     }
-    canvas.SetPenColor(kLine);
-    canvas.MoveTo(rect.left, rect.bottom - 1);
-    canvas.LineTo(rect.right, rect.bottom - 1);
     canvas.SetPenColor(kBlack);
-    return true;
 }
 
 bool IndustryListUI::PaintHeader(Control* list, int column, const ShapeRect& rect)

@@ -51,7 +51,13 @@ public:
 
     void Rebuild();
     void SelectDate(Control* button);
-    bool PaintCell(Control* list, int item, const ShapeRect& rect);
+    // Draws the visible cells of a list after its own paint, each drawing
+    // step over all cells at once (bars, then lines, then texts) so that
+    // every step goes out in one batch.
+    void PaintRows(Control* list);
+    // One cell in full (cell index over all cells, row by row; the cell
+    // rectangle relative to the list).
+    void PaintCell(Control* list, int item, const ShapeRect& rect);
     bool PaintHeader(Control* list, int column, const ShapeRect& rect);
     void PressRow(Control* list);
 
@@ -75,6 +81,8 @@ public:
     void Relayout() override;
 
 private:
+    enum CellLayer { kBarLayer = 1, kLineLayer = 2, kTextLayer = 4, kAllLayers = 7 };
+    void PaintCellLayers(ListBox* box, int item, const ShapeRect& rect, int layers);
     int ListIndex(const Control* list) const;
     void AppendRecords(GCArray<GameCenter::Industry>* source);
     void RequestSummary();

@@ -49,6 +49,8 @@ protected:
         glDisplay.Clear(0xFF000000u);
         list->Update();
         list->Paint();
+        if (list->handlers.onPaint)
+            list->handlers.onPaint(list);
         glDisplay.End2D();
         ShapeDisplay::SetCurrent(&display);
     }
