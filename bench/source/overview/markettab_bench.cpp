@@ -7,6 +7,9 @@
 //                       per frame.
 //   IndustryListFrame   one frame of the sector ranking page with 100 sectors
 //                       in each of its six lists.
+//   IndustryPageFrame   one frame of the industry page with 100 sectors in
+//                       its bar list and 15 heat-map cells, beside its
+//                       (empty) stock list.
 //   BuildIndexSeries    the chart points of a day of 270 index rows.
 #include "../dialogs/dialogsbench.h"
 
@@ -16,6 +19,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/overview/industrylistui.h"
+#include "source/overview/industrypageframeui.h"
 #include "source/overview/marketui.h"
 
 #include <GLES/gl.h>
@@ -133,6 +137,34 @@ void BM_IndustryListFrame(benchmark::State& state)
     });
 }
 BENCHMARK(BM_IndustryListFrame)->Unit(benchmark::kMillisecond);
+
+void BM_IndustryPageFrame(benchmark::State& state)
+{
+    InMedia media(state);
+    if (!media.Ok())
+        return;
+    InWindow(state, [&](RTContext& context) {
+        GameCenter center(nullptr);
+        GameCenter::SetMain(&center);
+        auto* page = new IndustryPageframeUI;
+        page->Open(true);
+        page->SetVisible(true);
+        MeasureFrames(state, context, [&] {
+            for (int i = 0; i < 100; ++i) {
+                auto* record = new GameCenter::Industry;
+                record->name = "Sector " + std::to_string(i);
+                record->stat60 = static_cast<float>(i % 2 ? -(i + 1) : i + 1) * 1.0e6f;
+                record->stat160 = static_cast<float>(i % 21) - 10.0f;
+                center.SectorLongRankingList(1)->Append(record);
+            }
+            page->RebuildRows();
+        });
+        state.counters["cells"] = static_cast<double>(page->GetCells().size());
+        context.Shutdown();
+        GameCenter::SetMain(nullptr);
+    });
+}
+BENCHMARK(BM_IndustryPageFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BuildIndexSeries(benchmark::State& state)
 {
