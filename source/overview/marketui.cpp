@@ -126,17 +126,13 @@ uint8_t Alpha(float value)
     return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
 }
 
+// A text stamp with its caption, painted at (left, top).
 void PaintMoved(Label* label, const std::string& caption, int left, int top)
 {
     if (!label)
         return;
-    const int oldLeft = label->Left, oldTop = label->Top;
     label->Caption = caption;
-    label->Left = left;
-    label->Top = top;
-    label->Paint();
-    label->Left = oldLeft;
-    label->Top = oldTop;
+    PaintControlMoved(label, left - label->Left, top - label->Top);
 }
 
 SubscribedExponent* IndexSubscription(const std::string& topic)

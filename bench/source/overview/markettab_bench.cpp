@@ -109,7 +109,10 @@ void BM_MarketChartsFrame(benchmark::State& state)
 }
 BENCHMARK(BM_MarketChartsFrame)->Unit(benchmark::kMillisecond);
 
-void BM_IndustryListFrame(benchmark::State& state)
+// A frame of a page over the data service's 100 sectors of the kind, which
+// the page then rebuilds from.
+template <class Page>
+void MeasurePageOfSectors(benchmark::State& state, int kind, void (Page::*rebuild)())
 {
     InMedia media(state);
     if (!media.Ok())
@@ -117,36 +120,7 @@ void BM_IndustryListFrame(benchmark::State& state)
     InWindow(state, [&](RTContext& context) {
         GameCenter center(nullptr);
         GameCenter::SetMain(&center);
-        auto* page = new IndustryListUI;
-        page->Open(true);
-        page->SetVisible(true);
-        MeasureFrames(state, context, [&] {
-            for (int i = 0; i < 100; ++i) {
-                auto* record = new GameCenter::Industry;
-                record->name = "Sector " + std::to_string(i);
-                record->stat60 = static_cast<float>(50 - i) * 1.5e6f;
-                record->stat68 = static_cast<float>(i % 17) - 8.0f;
-                record->stat152 = static_cast<float>(i) * 1000.0f;
-                record->stat160 = static_cast<float>(i % 11) - 5.0f;
-                center.SectorLongRankingList(0)->Append(record);
-            }
-            page->Rebuild();
-        });
-        context.Shutdown();
-        GameCenter::SetMain(nullptr);
-    });
-}
-BENCHMARK(BM_IndustryListFrame)->Unit(benchmark::kMillisecond);
-
-void BM_IndustryPageFrame(benchmark::State& state)
-{
-    InMedia media(state);
-    if (!media.Ok())
-        return;
-    InWindow(state, [&](RTContext& context) {
-        GameCenter center(nullptr);
-        GameCenter::SetMain(&center);
-        auto* page = new IndustryPageframeUI;
+        auto* page = new Page;
         page->Open(true);
         page->SetVisible(true);
         MeasureFrames(state, context, [&] {
@@ -154,15 +128,27 @@ void BM_IndustryPageFrame(benchmark::State& state)
                 auto* record = new GameCenter::Industry;
                 record->name = "Sector " + std::to_string(i);
                 record->stat60 = static_cast<float>(i % 2 ? -(i + 1) : i + 1) * 1.0e6f;
+                record->stat68 = static_cast<float>(i % 17) - 8.0f;
+                record->stat152 = static_cast<float>(i) * 1000.0f;
                 record->stat160 = static_cast<float>(i % 21) - 10.0f;
-                center.SectorLongRankingList(1)->Append(record);
+                center.SectorLongRankingList(kind)->Append(record);
             }
-            page->RebuildRows();
+            (page->*rebuild)();
         });
-        state.counters["cells"] = static_cast<double>(page->GetCells().size());
         context.Shutdown();
         GameCenter::SetMain(nullptr);
     });
+}
+
+void BM_IndustryListFrame(benchmark::State& state)
+{
+    MeasurePageOfSectors<IndustryListUI>(state, IndustryListUI::kKind, &IndustryListUI::Rebuild);
+}
+BENCHMARK(BM_IndustryListFrame)->Unit(benchmark::kMillisecond);
+
+void BM_IndustryPageFrame(benchmark::State& state)
+{
+    MeasurePageOfSectors<IndustryPageframeUI>(state, 1, &IndustryPageframeUI::RebuildRows);
 }
 BENCHMARK(BM_IndustryPageFrame)->Unit(benchmark::kMillisecond);
 

@@ -1,58 +1,33 @@
 // The sector ranking lists drawn on an off-screen GL context: each row's bar
 // in the name column is as long as the row's share of the list's scale, red
 // for a rise and green for a fall, in the top list and the bottom list alike.
-#include "../shell/mainframefixture.h"
+#include "tabpixels.h"
 
-#include "Vexo/display/glesdisplay.h"
 #include "Vexo/widgets/listbox.h"
-#include "platform/headlessgl.h"
-#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
+#include "source/market/markethelpers.h"
 #include "source/overview/industrylistui.h"
-#include "support/fixedmetricsfont.h"
-
-#include <memory>
+#include "source/overview/industrypageframeui.h"
 
 namespace {
 
-class IndustryListPixels : public MainFrameFixture {
+class IndustryListPixels : public TabPixels {
 protected:
     void SetUp() override
     {
-        MainFrameFixture::SetUp();
+        TabPixels::SetUp();
         if (HasFatalFailure())
             return;
-        center = std::make_unique<GameCenter>(nullptr);
-        GameCenter::SetMain(center.get());
         page = new IndustryListUI;
         ASSERT_TRUE(page->Open(false));
         page->ResizeTo(kWidth, kHeight);
         page->SetVisible(true);
-        if (!gl.Create(kWidth, kHeight))
+        if (!StartGL())
             GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        manager.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        MainFrameFixture::TearDown();
     }
     void Paint(ListBox* list)
     {
-        ShapeDisplay::SetCurrent(&glDisplay);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        list->Update();
-        list->Paint();
-        if (list->handlers.onPaint)
-            list->handlers.onPaint(list);
-        glDisplay.End2D();
-        ShapeDisplay::SetCurrent(&display);
+        PaintFrame([list] { PaintWithHandlers(list); });
     }
     // Red and green pixels along the row's bar line (a quarter down its cell
     // plus two pixels, under the text's middle line).
@@ -70,10 +45,7 @@ protected:
         }
     }
 
-    std::unique_ptr<GameCenter> center;
     IndustryListUI* page = nullptr;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(IndustryListPixels, BarsFollowTheListScaleInBothLists)
@@ -106,6 +78,65 @@ TEST_F(IndustryListPixels, BarsFollowTheListScaleInBothLists)
             EXPECT_EQ(c.rows[row].second ? green : red, 0) << row;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The industry page's heat map: each cell filled in its sector's change
+// level colour and outlined in black.
+class HeatMapPixels : public TabPixels {
+protected:
+    void SetUp() override
+    {
+        TabPixels::SetUp();
+        if (HasFatalFailure())
+            return;
+        page = new IndustryPageframeUI;
+        ASSERT_TRUE(page->Open(false));
+        page->ResizeTo(kWidth, kHeight);
+        if (!StartGL())
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+    }
+
+    IndustryPageframeUI* page = nullptr;
+};
+
+TEST_F(HeatMapPixels, CellsTakeTheirChangeLevelColourInsideABlackOutline)
+{
+    const float changes[] = {8.0f, -3.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        auto* record = new GameCenter::Industry;
+        record->name = "S" + std::to_string(i);
+        record->stat60 = static_cast<float>(3 - i) * 1.0e5f;
+        record->stat160 = changes[i];
+        center->SectorLongRankingList(1)->Append(record);
+    }
+    page->RebuildRows();
+    const YRObject* object = page->GetProject().FindObject("IndustryRatePanel");
+    ASSERT_NE(object, nullptr);
+    Control* map = object->GetControl();
+    PaintFrame([map] { map->handlers.onPaint(map); });
+    ASSERT_EQ(page->GetCells().size(), 3u);
+    for (const TreemapRect& cell : page->GetCells()) {
+        SCOPED_TRACE(cell.id);
+        const float change = page->GetRows()[static_cast<size_t>(cell.id)]->changePercent;
+        const uint32_t expected = ChangeLevelColor(change).ToRGBA32() | 0xFF000000u;
+        const int x0 = map->Left + static_cast<int>(cell.x0), y0 = map->Top + static_cast<int>(cell.y0);
+        EXPECT_EQ(gl.ReadPixel(x0 + 4, y0 + 4) | 0xFF000000u, expected);
+    }
+    // Between the first cell and its neighbour runs a black outline.
+    const TreemapRect& first = page->GetCells()[0];
+    const bool vertical = first.x1 < map->Width - 1;
+    const int x = map->Left + static_cast<int>(vertical ? first.x1 : (first.x0 + first.x1) / 2);
+    const int y = map->Top + static_cast<int>(vertical ? (first.y0 + first.y1) / 2 : first.y1);
+    int black = 0;
+    for (int d = -1; d <= 1; ++d) {
+        const uint32_t p = vertical ? gl.ReadPixel(x + d, y) : gl.ReadPixel(x, y + d);
+        black += (p & 0x00FFFFFFu) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(black, 1);
 }
 
 } // namespace

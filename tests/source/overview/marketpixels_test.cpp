@@ -2,11 +2,7 @@
 // font: the day's line red above the reference and green below it, changing
 // at the crossing, the fill following it and clear at the reference line,
 // and no line or fill on a chart without a range.
-#include "marketfixture.h"
-
-#include "Vexo/display/glesdisplay.h"
-#include "platform/headlessgl.h"
-#include "support/fixedmetricsfont.h"
+#include "tabpixels.h"
 
 namespace {
 
@@ -16,26 +12,18 @@ int Blue(uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
 bool Reddish(uint32_t p) { return Red(p) > Green(p) + 20; }
 bool Greenish(uint32_t p) { return Green(p) > Red(p) + 20; }
 
-class MarketPixels : public MarketChartsTest {
+class MarketPixels : public TabPixels {
 protected:
     void SetUp() override
     {
-        MarketChartsTest::SetUp();
+        TabPixels::SetUp();
         if (HasFatalFailure())
             return;
         page = ShowPage();
         panel = Named(page, "TSEChartPanel");
         ASSERT_NE(panel, nullptr);
-        if (!gl.Create(kWidth, kHeight))
+        if (!StartGL())
             GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        MarketChartsTest::TearDown();
     }
     // The TSE chart over the span: values at evenly spaced seconds.
     void SetDay(const std::vector<float>& values, float top, float bottom)
@@ -55,20 +43,13 @@ protected:
     }
     void Paint()
     {
-        ShapeDisplay::SetCurrent(&glDisplay);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        panel->handlers.onPaint(panel);
-        glDisplay.End2D();
-        ShapeDisplay::SetCurrent(&display);
+        PaintFrame([this] { panel->handlers.onPaint(panel); });
     }
     // The column's pixels inside the panel, from its top down.
     std::vector<uint32_t> Column(int x) const { return gl.ReadRect(panel->Left + x, panel->Top + 1, 1, panel->Height - 2); }
 
     MarketUI* page = nullptr;
     Control* panel = nullptr;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(MarketPixels, TheLineAndFillChangeColourAtTheReferenceCrossing)
