@@ -111,8 +111,9 @@ TEST_F(MarketTabTest, ItMakesTheSixPagesInTheirOrder)
         EXPECT_STREQ(tab->GetPage(i)->GetClassName(), "MarketBigKUI");
         // Without the chart pages in the program the factory's stand-in
         // carries the kind.
-        if (auto* placeholder = dynamic_cast<PlaceholderPageUI*>(tab->GetPage(i)))
+        if (auto* placeholder = dynamic_cast<PlaceholderPageUI*>(tab->GetPage(i))) {
             EXPECT_EQ(placeholder->GetArgument(), i - 2);
+        }
     }
 }
 
