@@ -140,6 +140,7 @@ TEST_F(IndustryPageTest, TheHeatMapShowsAtMostFifteenCellsFillingThePanel)
         float value;
     } cases[] = {
         {"20 rows", 20, 15, 1000},
+        {"500 rows", 500, 15, 1000},
         {"3 rows", 3, 3, 1000},
         {"every weight 0", 4, 0, 0},
         {"no rows", 0, 0, 0},
@@ -159,6 +160,7 @@ TEST_F(IndustryPageTest, TheHeatMapShowsAtMostFifteenCellsFillingThePanel)
             ASSERT_LT(cell.id, c.rows);
             // The cells are the rows with the largest values.
             EXPECT_LT(cell.id, 15);
+            EXPECT_GE(std::fabs(page->GetRows()[static_cast<size_t>(cell.id)]->value), c.value * (c.rows - 14));
         }
         if (c.cells > 0) {
             EXPECT_NEAR(area, static_cast<double>(map->Width) * map->Height, 1.0);

@@ -168,6 +168,19 @@ TEST_F(IndustryPageServiceTest, RankingsThenSummaryThenTheFirstSectorsStocks)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(Pump([&] { return view->GetSymbols().size() == 5u; }));
 
+    // Names with characters a path must encode ask for their own members.
+    int awkward = 0;
+    for (const auto& row : page->GetRows()) {
+        if (row->name.find_first_of("/?% ") == std::string::npos)
+            continue;
+        ++awkward;
+        page->ChooseRow(row.get());
+        EXPECT_EQ(page->GetSelectedName(), row->name);
+        const std::string path = "/kez2-api/api/realtime/sectorStock/" + Encoded(row->name);
+        EXPECT_EQ(services->Requests(path, 5.0, 1).size(), 1u) << path;
+    }
+    EXPECT_EQ(awkward, 4);
+
     // A period release asks for the summary even when its button is down.
     ReleaseOver("DayButton0");
     ReleaseOver("DayButton0");
