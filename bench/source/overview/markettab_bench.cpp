@@ -13,6 +13,7 @@
 //   BuildIndexSeries    the chart points of a day of 270 index rows.
 #include "../dialogs/dialogsbench.h"
 
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -84,6 +85,11 @@ void MeasureFrames(benchmark::State& state, RTContext& context, Fill fill)
         glFinish();
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    if (ShapeDisplay* display = ShapeDisplay::Current()) {
+        // Texts drawn in the last frame and those that had to be drawn anew.
+        state.counters["texts"] = display->GetLastFrameTextCount();
+        state.counters["text_misses"] = display->GetLastFrameTextMisses();
+    }
 }
 
 void BM_MarketChartsFrame(benchmark::State& state)
