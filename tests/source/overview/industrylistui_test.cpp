@@ -240,6 +240,13 @@ TEST_F(IndustryListTest, RowsOpenTheirSectorAndBackReturnsToTheMarketTab)
 
     Click(Named(page, "BackButton"));
     EXPECT_STREQ(frame->GetActivePage()->GetClassName(), "MarketPageframeUI");
+
+    // The back key returns to the main frame's current menu page.
+    frame->ShowCurrentPage(true);
+    const std::string menuPage = frame->GetActivePage()->GetClassName();
+    frame->ShowPageByName("RiseFallUI", true);
+    EXPECT_TRUE(Fire(IndustryListUI::kMsgBack));
+    EXPECT_EQ(frame->GetActivePage()->GetClassName(), menuPage);
 }
 
 TEST_F(IndustryListTest, TheListsReachTheBottomOfThePage)
