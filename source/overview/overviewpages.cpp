@@ -1,7 +1,10 @@
 #include "source/overview/overviewpages.h"
 
+#include "source/overview/industrylistui.h"
+#include "source/overview/industrypageframeui.h"
 #include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
+#include "source/overview/marketpageframeui.h"
 #include "source/overview/newhighlowlistui.h"
 #include "source/overview/newsui.h"
 #include "source/overview/risefallui.h"
@@ -18,5 +21,10 @@ void RegisterOverviewPages()
     PageFactory::Register("NewsUI", [](const PageFactory::Args&) -> CustomUI* { return new NewsUI; });
     PageFactory::Register("StockRankingUI", [](const PageFactory::Args&) -> CustomUI* { return new StockRankingUI; });
     PageFactory::Register("Market2UI", [](const PageFactory::Args&) -> CustomUI* { return new Market2UI; });
+    PageFactory::Register("IndustryPageframeUI",
+                          [](const PageFactory::Args&) -> CustomUI* { return new IndustryPageframeUI; });
+    PageFactory::Register("IndustryListUI", [](const PageFactory::Args&) -> CustomUI* { return new IndustryListUI; });
+    PageFactory::Register("MarketPageframeUI",
+                          [](const PageFactory::Args&) -> CustomUI* { return new MarketPageframeUI; });
     PageFactory::Register("TopLegalUI", [](const PageFactory::Args&) -> CustomUI* { return new TopLegalUI; });
 }

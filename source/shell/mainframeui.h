@@ -59,6 +59,12 @@ public:
     const std::string& GetIndustryName() const { return industryName_; }
     const std::string& GetBlockGroup() const { return blockGroup_; }
     void ClearSymbol() { rememberedSymbol_.clear(); }
+    // The industry page took the classification and industry it was shown for.
+    void ClearIndustry()
+    {
+        classification_.clear();
+        industryName_.clear();
+    }
 
     // Shows the key's page; with reset every page is put away first.
     void ShowPage(Control* key, bool reset);

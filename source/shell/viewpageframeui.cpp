@@ -394,8 +394,11 @@ void ViewPageframeUI::DeleteStock()
     stock_.reset();
 }
 
-void ViewPageframeUI::SelectStock(const std::string& code)
+void ViewPageframeUI::SelectStock(const std::string& requested)
 {
+    // A copy: the code may live in the stock this call replaces (a list
+    // asking for the frame's own stock again).
+    const std::string code = requested;
     if (code.empty() || code == selectedCode_)
         return;
     if (PageOperations* list = OperationsOf(GetListView()))

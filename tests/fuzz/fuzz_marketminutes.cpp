@@ -4,7 +4,9 @@
 // a futures quote body, and the 3- and 5-minute histories. Rows of any
 // length, unreadable times, odd figures and texts that are no JSON must
 // neither crash nor read past a text; every minute keeps its own seconds
-// and the overlay lines their points' changes.
+// and the overlay lines their points' changes. The market tab's mini charts
+// read the same feed objects (and the data texts as rows of the day): their
+// points keep distinct seconds and their axes five rows or none.
 #include "fuzzcheck.h"
 
 #include "source/charts/marketbigkui.h"
@@ -15,6 +17,7 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
+#include "source/overview/marketui.h"
 
 #include <cmath>
 #include <cstdint>
@@ -108,5 +111,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const AxisLabel& label : page.GetPriceLabels())
         Check(!label.text.empty());
+
+    MarketUI charts(2);
+    charts.BuildIndexAxis(MarketUI::kTSE);
+    charts.BuildIndexAxis(MarketUI::kTWO);
+    charts.BuildFutureSeries();
+    std::vector<MarketUI::ChartPoint> rows;
+    MarketUI::SeriesFromRows(Split(parts[0], '\n'), rows);
+    const std::vector<MarketUI::ChartPoint>* checked[] = {&charts.GetSeries(MarketUI::kTSE),
+                                                          &charts.GetSeries(MarketUI::kTWO), &rows};
+    for (const auto* series : checked) {
+        std::set<int> distinct;
+        for (const auto& point : *series)
+            Check(distinct.insert(point.seconds).second);
+    }
+    for (const auto& point : charts.GetSeries(MarketUI::kTXF))
+        Check(point.label.empty() || point.label.size() == 2);
+    for (int c = 0; c < MarketUI::kCharts; ++c) {
+        const size_t n = charts.GetAxisRows(static_cast<MarketUI::Chart>(c)).size();
+        Check(n == 0 || n == MarketUI::kAxisRows);
+    }
     return 0;
 }

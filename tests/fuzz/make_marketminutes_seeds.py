@@ -41,6 +41,14 @@ SEEDS = {
                         quote=QUOTE),
     "night-futures": seed(3, bars=NIGHT_BARS, quote=QUOTE, three="[{\"date\":", five="not json"),
     "zero-reference": seed(2, bars="[]", quote=json.dumps({"bullBearRefPx": "0,0,0", "match": "17010,1,1"})),
+    # Rows of the day as the market tab's mini charts read them (stamp first),
+    # with a closing-auction row, a late row and a stamp of a month that is none.
+    "chart-rows": seed(0, "\n".join(["20261211090000,17000,10,1,100,1", "20261211125930,17010,10,1,150,2",
+                                     "20261211133100,17020,10,1,170,3", "20261211140000,1,1,1,1,4",
+                                     "20261311090000,1,1,1,1,5"]),
+                       bars=json.dumps([{"date": "20261211", "hhmm": "0900", "close": 17005, "volume": 3},
+                                        {"date": "20261299", "hhmm": "0901", "close": 1, "volume": 1}]),
+                       quote=QUOTE),
 }
 
 if __name__ == "__main__":

@@ -84,6 +84,7 @@ SERVICE_MODULES = (
     "poolday",
     "marketlists",
     "contribution",
+    "sectorday",
 )
 
 JOIN_TIMEOUT = 3.0

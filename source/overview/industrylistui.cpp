@@ -1,0 +1,431 @@
+#include "source/overview/industrylistui.h"
+
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/market/gamecentermarket.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/mainframeui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kFractionStringId = 9;
+constexpr float kFirstRequest = 0.1f;
+constexpr float kRankingRefresh = 60.0f;
+constexpr float kRetry = 5.0f;
+// The summary periods of date buttons 1 to 4, in days.
+constexpr int kSummaryDays[] = {3, 5, 10, 20};
+
+const Color kRise(1.0f, 0.243f, 0.153f, 1.0f);
+const Color kFall(0.192f, 0.663f, 0.192f, 1.0f);
+const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const Color kLine(0.3f, 0.3f, 0.3f, 1.0f);
+const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+
+const char* const kListNames[IndustryListUI::kLists] = {"SpreadListBox0", "SpreadListBox1", "RatioListBox0",
+                                                        "RatioListBox1",  "DifListBox0",    "DifListBox1"};
+
+template <class T>
+T* Find(const UI& ui, const std::string& name)
+{
+    const YRObject* object = ui.GetProject().FindObject(name);
+    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
+}
+
+// Advances a countdown; true on the frame it runs out.
+bool Expired(float& countdown, float dt)
+{
+    if (countdown <= 0)
+        return false;
+    countdown -= dt;
+    if (countdown > 0)
+        return false;
+    countdown = 0;
+    return true;
+}
+
+// The number at the front of a text, 0 when there is none.
+float LeadingNumber(const std::string& text)
+{
+    const float value = std::strtof(text.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+std::string Big(float value)
+{
+    std::string out;
+    FormatBigNumber(value, out, 2, true);
+    return out;
+}
+
+float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+} // namespace
+
+IndustryListUI::IndustryListUI() : CustomUI("IndustryListUI") {}
+
+IndustryListUI::~IndustryListUI() = default;
+
+std::unique_ptr<UI> IndustryListUI::CreateInstance() const { return std::make_unique<IndustryListUI>(); }
+
+void IndustryListUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    auto bind = [this](Control* control) {
+        if (control)
+            control->handlers.listener = this;
+        return control;
+    };
+    bind(bgPanel_ = Find<Control>(*this, "BgPanel"));
+    bind(expPanel_ = Find<Control>(*this, "ExpPanel"));
+    static const char* const kColumnPanels[3] = {"LeftPanel", "CenterPanel", "RightPanel"};
+    for (int i = 0; i < 3; ++i)
+        bind(columnPanels_[i] = Find<Control>(*this, kColumnPanels[i]));
+    for (int i = 0; i < kLists; ++i) {
+        ListBox* list = Find<ListBox>(*this, kListNames[i]);
+        if (!bind(lists_[i] = list))
+            continue;
+        list->handlers.onMouseDown = [this](Control* sender, int, int, int) { PressRow(sender); };
+        // The cells are drawn together after the list's own paint.
+        list->handlers.onDrawItem = [](Control*, int, const ShapeRect&) { return true; };
+        list->handlers.onPaint = ControlHandlers::Bind(this, &IndustryListUI::PaintRows);
+        list->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &IndustryListUI::PaintHeader);
+        if (list->GetVScrollBar())
+            RegisterWheelPanel(list, list->GetVScrollBar());
+    }
+    for (int i = 0; i < 3; ++i)
+        bind(separators_[i] = Find<Control>(*this, "SeperatePanel" + std::to_string(i)));
+    if (bind(mainLabel_ = Find<Control>(*this, "MainLabel")))
+        mainLabel_->Hide();
+    for (int i = 0; i < kDates; ++i)
+        if (bind(dateButtons_[i] = Find<Button>(*this, "DateButton" + std::to_string(i))))
+            dateButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &IndustryListUI::SelectDate);
+    if (bind(backButton_ = Find<Button>(*this, "BackButton")))
+        backButton_->handlers.onClick = [](Control*) {
+            if (MainFrameUI* frame = MainFrameUI::Current())
+                frame->ShowPageByName("MarketPageframeUI", true);
+        };
+    if (context && bgPanel_)
+        context->Anchor = GetProject().FindObject("BgPanel");
+    if (bgPanel_)
+        SetDesignSize(bgPanel_->Width, bgPanel_->Height);
+}
+
+void IndustryListUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    Relayout();
+    longTimer_ = kFirstRequest;
+    shortTimer_ = 0;
+    if (bgPanel_)
+        SetClientSize(bgPanel_->Width, bgPanel_->Height);
+    SelectDate(dateButtons_[dateIndex_]);
+}
+
+void IndustryListUI::Relayout()
+{
+    if (!bgPanel_)
+        return;
+    if (MainFrameUI* frame = MainFrameUI::Current()) {
+        const ShapeRect content = frame->GetContentRect();
+        if (content.bottom > content.top)
+            bgPanel_->Height = content.bottom - content.top;
+    }
+    const int bottom = bgPanel_->Top + bgPanel_->Height;
+    if (columnPanels_[0]) {
+        const int top = columnPanels_[0]->Top;
+        for (Control* panel : columnPanels_)
+            if (panel)
+                panel->Height = bottom - top;
+    }
+    for (int i = 0; i < kLists; ++i) {
+        // Each pair's lists start level with the spread pair's.
+        ListBox* anchor = lists_[i % 2];
+        if (lists_[i] && anchor)
+            lists_[i]->Height = bottom - anchor->Top;
+    }
+    for (Control* separator : separators_)
+        if (separator)
+            separator->Height = bottom - separator->Top;
+}
+
+void IndustryListUI::Update(float dt)
+{
+    CustomUI::Update(dt);
+    GameCenter* center = GameCenter::Get();
+    if (Expired(longTimer_, dt)) {
+        if (center)
+            center->RequestSectorLongRanking(kKind);
+        longTimer_ = kRankingRefresh;
+    }
+    if (Expired(shortTimer_, dt) && center)
+        center->RequestSectorShortRanking(kKind);
+}
+
+void IndustryListUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    if (!IsLoaded())
+        return;
+    GameCenter* center = GameCenter::Get();
+    auto retryOrReport = [&](float* timer) {
+        if (event.value == 401) {
+            if (center)
+                center->RequestToken(true);
+            return;
+        }
+        ShowErrorCode(event.value);
+        if (timer)
+            *timer = kRetry;
+    };
+    bool done = true;
+    switch (event.id) {
+    case kMsgBack:
+        if (MainFrameUI* frame = MainFrameUI::Current())
+            frame->ShowCurrentPage(true);
+        break;
+    case kMsgDailyReset:
+        longTimer_ = kFirstRequest;
+        shortTimer_ = 0;
+        done = false;
+        break;
+    case kMsgLongRanking:
+        if (event.value == 0)
+            shortTimer_ = kFirstRequest;
+        else
+            retryOrReport(&longTimer_);
+        break;
+    case kMsgShortRanking:
+        if (event.value == 0)
+            Rebuild();
+        else
+            retryOrReport(&shortTimer_);
+        break;
+    case kMsgSummary:
+        // A failed summary waits for the next date click or showing.
+        if (event.value == 0)
+            Rebuild();
+        else
+            retryOrReport(nullptr);
+        break;
+    default:
+        done = false;
+        break;
+    }
+    if (done) {
+        if (handled)
+            *handled = true;
+        return;
+    }
+    CustomUI::OnEvent(event, handled);
+}
+
+void IndustryListUI::SelectDate(Control* button)
+{
+    int chosen = -1;
+    for (int i = 0; i < kDates; ++i) {
+        if (!dateButtons_[i])
+            continue;
+        dateButtons_[i]->Down = button && dateButtons_[i] == button;
+        if (dateButtons_[i]->Down)
+            chosen = i;
+    }
+    if (chosen < 0)
+        return;
+    dateIndex_ = chosen;
+    if (GameCenter* center = GameCenter::Get())
+        center->RequestSectorSummary(kKind);
+}
+
+void IndustryListUI::AppendRecords(GCArray<GameCenter::Industry>* source)
+{
+    if (!source)
+        return;
+    // The list may change under us on a worker: its size is read each step.
+    for (int i = 0; i < source->Count(); ++i) {
+        RefPtr<GameCenter::Industry> record = source->Get(static_cast<uint32_t>(i));
+        if (!record)
+            continue;
+        const std::string third = Big(Finite(record->stat152));
+        const float values[3] = {Finite(record->stat60), Finite(record->stat68), Finite(record->stat160)};
+        const std::string texts[3] = {Big(values[0]), Big(values[1]) + "%", Big(values[2]) + "%"};
+        for (int pair = 0; pair < 3; ++pair) {
+            const Row row{record->name, values[pair], texts[pair], third};
+            rows_[pair * 2].push_back(row);
+            rows_[pair * 2 + 1].push_back(row);
+        }
+    }
+}
+
+float IndustryListUI::QueueScale(const std::vector<Row>& queue)
+{
+    if (queue.empty())
+        return 0.0f;
+    return std::max(std::fabs(queue.front().value), std::fabs(queue.back().value));
+}
+
+void IndustryListUI::RowCells(const Row& row, float scale, std::vector<std::string>& items)
+{
+    // Every value 0 would divide 0 by 0: such bars have no width.
+    const float fraction = scale > 0 ? std::fabs(row.value) / scale : 0.0f;
+    items.push_back(StringPreset::GetString(kFractionStringId, Finite(fraction)));
+    items.push_back(row.valueText + " " + row.name);
+    items.push_back(row.thirdText);
+}
+
+void IndustryListUI::Rebuild()
+{
+    for (int i = 0; i < kLists; ++i) {
+        rows_[i].clear();
+        if (lists_[i])
+            lists_[i]->SetItems({});
+    }
+    GameCenter* center = GameCenter::Get();
+    if (!center)
+        return;
+    if (dateIndex_ == 0) {
+        AppendRecords(center->SectorLongRankingList(kKind));
+        GCArray<GameCenter::Industry>* shortList = center->SectorShortRankingList(kKind);
+        if (shortList && shortList->Count() > 0)
+            AppendRecords(shortList);
+    } else if (dateIndex_ > 0 && dateIndex_ < kDates) {
+        AppendRecords(center->SectorSummaryList(kKind, kSummaryDays[dateIndex_ - 1]));
+    }
+    for (int i = 0; i < kLists; ++i) {
+        std::vector<Row>& queue = rows_[i];
+        const bool top = i % 2 == 0;
+        std::sort(queue.begin(), queue.end(),
+                  [top](const Row& a, const Row& b) { return top ? a.value > b.value : a.value < b.value; });
+        if (!lists_[i])
+            continue;
+        const float scale = QueueScale(queue);
+        std::vector<std::string> items;
+        items.reserve(queue.size() * kColumns);
+        for (const Row& row : queue)
+            RowCells(row, scale, items);
+        lists_[i]->SetItems(std::move(items));
+    }
+}
+
+int IndustryListUI::ListIndex(const Control* list) const
+{
+    for (int i = 0; i < kLists; ++i)
+        if (list && lists_[i] == list)
+            return i;
+    return -1;
+}
+
+void IndustryListUI::PaintRows(Control* list)
+{
+    auto* box = dynamic_cast<ListBox*>(list);
+    if (!box || box->Items.empty())
+        return;
+    // Only the cells between the header and the list's bottom edge.
+    const int top = box->GetHeaderShown();
+    const ShapeRect clip(0, top, box->Width, box->Height);
+    box->GetCanvas().SetClipRect(&clip);
+    std::vector<std::pair<int, ShapeRect>> cells;
+    for (int item = 0; item < static_cast<int>(box->Items.size()); ++item) {
+        ShapeRect rect;
+        if (!box->ItemRect(item, rect) || rect.bottom <= top || rect.top >= box->Height)
+            continue;
+        cells.emplace_back(item, rect);
+    }
+    for (int layer : {kBarLayer, kLineLayer, kTextLayer})
+        for (const auto& [item, rect] : cells)
+            PaintCellLayers(box, item, rect, layer);
+    box->GetCanvas().SetClipRect(nullptr);
+}
+
+void IndustryListUI::PaintCell(Control* list, int item, const ShapeRect& rect)
+{
+    if (auto* box = dynamic_cast<ListBox*>(list))
+        PaintCellLayers(box, item, rect, kAllLayers);
+}
+
+void IndustryListUI::PaintCellLayers(ListBox* box, int item, const ShapeRect& rect, int layers)
+{
+    if (item < 0 || static_cast<size_t>(item) >= box->Items.size())
+        return;
+    Canvas& canvas = box->GetCanvas();
+    const int column = item % kColumns;
+    const std::string& text = box->Items[static_cast<size_t>(item)];
+    if (column == 1 && (layers & kBarLayer)) {
+        const float fraction = std::clamp(LeadingNumber(box->Items[static_cast<size_t>(item - 1)]), 0.0f, 1.0f);
+        const float value = LeadingNumber(text);
+        canvas.SetPenColor(value > 0 ? kRise : value < 0 ? kFall : kWhite);
+        canvas.MoveTo(rect.left, rect.top + rect.Height() / 4);
+        canvas.FillRect(static_cast<int>(static_cast<float>(rect.Width()) * fraction), rect.Height() / 2);
+    }
+    if (layers & kLineLayer) {
+        canvas.SetPenColor(kLine);
+        canvas.MoveTo(rect.left, rect.bottom - 1);
+        canvas.LineTo(rect.right, rect.bottom - 1);
+    }
+    if ((layers & kTextLayer) && column != 0) {
+        TextStyle style = box->Font;
+        style.hAlign = column == 1 ? TextStyle::AlignLeft : TextStyle::AlignRight;
+        style.vAlign = TextStyle::VAlignCenter;
+        canvas.SetTextStyle(style);
+        canvas.MoveTo(column == 1 ? rect.left + box->TextPadding : rect.right - box->TextPadding,
+                      rect.top + box->ItemHeight / 2);
+        canvas.TextOut(text);
+    }
+    canvas.SetPenColor(kBlack);
+}
+
+bool IndustryListUI::PaintHeader(Control* list, int column, const ShapeRect& rect)
+{
+    auto* box = dynamic_cast<ListBox*>(list);
+    if (!box || column < 0)
+        return true;
+    Canvas& canvas = box->GetCanvas();
+    if (static_cast<size_t>(column) < box->Headers.size()) {
+        TextStyle style = box->Font;
+        style.vAlign = TextStyle::VAlignCenter;
+        const int middle = rect.top + rect.Height() / 2;
+        if (column == 2) {
+            style.hAlign = TextStyle::AlignRight;
+            canvas.MoveTo(rect.right - box->TextPadding, middle);
+        } else {
+            style.hAlign = TextStyle::AlignLeft;
+            canvas.MoveTo(rect.left + box->TextPadding, middle);
+        }
+        canvas.SetTextStyle(style);
+        canvas.TextOut(box->Headers[static_cast<size_t>(column)]);
+    }
+    canvas.SetPenColor(kLine);
+    canvas.MoveTo(rect.left, rect.top);
+    canvas.LineTo(rect.right, rect.top);
+    canvas.MoveTo(rect.left, rect.bottom - 1);
+    canvas.LineTo(rect.right, rect.bottom - 1);
+    canvas.SetPenColor(kBlack);
+    return true;
+}
+
+void IndustryListUI::PressRow(Control* list)
+{
+    const int index = ListIndex(list);
+    if (index < 0)
+        return;
+    const int row = static_cast<int>(lists_[index]->RowIndex);
+    if (row < 0 || row >= static_cast<int>(rows_[index].size()))
+        return;
+    // A copy: showing the industry page may rebuild these rows.
+    const std::string name = rows_[index][static_cast<size_t>(row)].name;
+    if (name.empty())
+        return;
+    if (MainFrameUI* frame = MainFrameUI::Current())
+        frame->ShowIndustry(name);
+}

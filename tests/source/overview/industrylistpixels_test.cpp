@@ -1,0 +1,142 @@
+// The sector ranking lists drawn on an off-screen GL context: each row's bar
+// in the name column is as long as the row's share of the list's scale, red
+// for a rise and green for a fall, in the top list and the bottom list alike.
+#include "tabpixels.h"
+
+#include "Vexo/widgets/listbox.h"
+#include "source/market/gamecentermarket.h"
+#include "source/market/markethelpers.h"
+#include "source/overview/industrylistui.h"
+#include "source/overview/industrypageframeui.h"
+
+namespace {
+
+class IndustryListPixels : public TabPixels {
+protected:
+    void SetUp() override
+    {
+        TabPixels::SetUp();
+        if (HasFatalFailure())
+            return;
+        page = new IndustryListUI;
+        ASSERT_TRUE(page->Open(false));
+        page->ResizeTo(kWidth, kHeight);
+        page->SetVisible(true);
+        if (!StartGL())
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+    }
+    void Paint(ListBox* list)
+    {
+        PaintFrame([list] { PaintWithHandlers(list); });
+    }
+    // Red and green pixels along the row's bar line (a quarter down its cell
+    // plus two pixels, under the text's middle line).
+    void BarRun(ListBox* list, int item, int& red, int& green, int& width)
+    {
+        ShapeRect rect;
+        ASSERT_TRUE(list->ItemRect(item, rect));
+        width = rect.Width();
+        red = green = 0;
+        const int y = list->Top + rect.top + rect.Height() / 4 + 2;
+        for (uint32_t p : gl.ReadRect(list->Left + rect.left, y, rect.Width(), 1)) {
+            const int r = p & 0xFF, g = (p >> 8) & 0xFF;
+            red += r > 200 && g < 100 ? 1 : 0;
+            green += g > 120 && r < 100 ? 1 : 0;
+        }
+    }
+
+    IndustryListUI* page = nullptr;
+};
+
+TEST_F(IndustryListPixels, BarsFollowTheListScaleInBothLists)
+{
+    for (const auto& [name, value] : {std::pair<const char*, float>{"A", 8}, {"B", 4}, {"C", -2}}) {
+        auto* record = new GameCenter::Industry;
+        record->name = name;
+        record->stat60 = value;
+        center->SectorLongRankingList(0)->Append(record);
+    }
+    page->Rebuild();
+    const struct {
+        IndustryListUI::List list;
+        // Per row: the bar's share of the cell and whether it is red.
+        std::vector<std::pair<float, bool>> rows;
+    } cases[] = {
+        {IndustryListUI::kSpreadTop, {{1.0f, true}, {0.5f, true}, {0.25f, false}}},
+        {IndustryListUI::kSpreadBottom, {{0.25f, false}, {0.5f, true}, {1.0f, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ListBox* list = page->GetList(c.list);
+        Paint(list);
+        for (size_t row = 0; row < c.rows.size(); ++row) {
+            int red = 0, green = 0, width = 0;
+            BarRun(list, static_cast<int>(row) * 3 + 1, red, green, width);
+            const int expected = static_cast<int>(static_cast<float>(width) * c.rows[row].first);
+            const int got = c.rows[row].second ? red : green;
+            EXPECT_NEAR(got, expected, 2 + expected / 10) << row;
+            EXPECT_EQ(c.rows[row].second ? green : red, 0) << row;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The industry page's heat map: each cell filled in its sector's change
+// level colour and outlined in black.
+class HeatMapPixels : public TabPixels {
+protected:
+    void SetUp() override
+    {
+        TabPixels::SetUp();
+        if (HasFatalFailure())
+            return;
+        page = new IndustryPageframeUI;
+        ASSERT_TRUE(page->Open(false));
+        page->ResizeTo(kWidth, kHeight);
+        if (!StartGL())
+            GTEST_SKIP() << "no headless GL context: " << gl.Error();
+    }
+
+    IndustryPageframeUI* page = nullptr;
+};
+
+TEST_F(HeatMapPixels, CellsTakeTheirChangeLevelColourInsideABlackOutline)
+{
+    const float changes[] = {8.0f, -3.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        auto* record = new GameCenter::Industry;
+        record->name = "S" + std::to_string(i);
+        record->stat60 = static_cast<float>(3 - i) * 1.0e5f;
+        record->stat160 = changes[i];
+        center->SectorLongRankingList(1)->Append(record);
+    }
+    page->RebuildRows();
+    const YRObject* object = page->GetProject().FindObject("IndustryRatePanel");
+    ASSERT_NE(object, nullptr);
+    Control* map = object->GetControl();
+    PaintFrame([map] { map->handlers.onPaint(map); });
+    ASSERT_EQ(page->GetCells().size(), 3u);
+    for (const TreemapRect& cell : page->GetCells()) {
+        SCOPED_TRACE(cell.id);
+        const float change = page->GetRows()[static_cast<size_t>(cell.id)]->changePercent;
+        const uint32_t expected = ChangeLevelColor(change).ToRGBA32() | 0xFF000000u;
+        const int x0 = map->Left + static_cast<int>(cell.x0), y0 = map->Top + static_cast<int>(cell.y0);
+        EXPECT_EQ(gl.ReadPixel(x0 + 4, y0 + 4) | 0xFF000000u, expected);
+    }
+    // Between the first cell and its neighbour runs a black outline.
+    const TreemapRect& first = page->GetCells()[0];
+    const bool vertical = first.x1 < map->Width - 1;
+    const int x = map->Left + static_cast<int>(vertical ? first.x1 : (first.x0 + first.x1) / 2);
+    const int y = map->Top + static_cast<int>(vertical ? (first.y0 + first.y1) / 2 : first.y1);
+    int black = 0;
+    for (int d = -1; d <= 1; ++d) {
+        const uint32_t p = vertical ? gl.ReadPixel(x + d, y) : gl.ReadPixel(x, y + d);
+        black += (p & 0x00FFFFFFu) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(black, 1);
+}
+
+} // namespace
