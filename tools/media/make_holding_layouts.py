@@ -85,7 +85,7 @@ def shareholder():
                        36, 56, True))
     names, cells = 140, 85
     out.append(listbox("ListTitle", right, 52, names + 4 * cells, 56,
-                       ["股東名稱", "持股\\n張數", "持股\\n比例", "B\\n增減", "A\\n增減"], 56, 56, True,
+                       ["股東名稱", "持股\\n張數", "持股\\n比例", "B\\n增減", "A\\n增減"], 56, 56, False,
                        ["職稱", "姓名", "持股\\n(比例)", "質押\\n(比例)", "增減\\n質押增減"]))
     out.append(panel("ListPanel", right, 108, names + 4 * cells, H - 108))
     out.append(scrollbar("ScrollBar0", W - 10, 108, 10, H - 108, True))
