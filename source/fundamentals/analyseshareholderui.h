@@ -185,6 +185,9 @@ private:
     void ClampCursor();
     void SetVisibleWeeks(int weeks);
     const HoldingWeekRow* VisibleRow(int column) const;
+    // A title split at its backslash-n into two lines around the cell's
+    // middle, else written at the pen.
+    static void DrawSplitText(ListBox* list, const std::string& text, const ShapeRect& rect);
     void AddHolderItem(const std::string& name, std::unique_ptr<HolderListItem> item, int& y);
     // The frame of every chart: grid, axis labels, week labels, then the
     // painter's bars and lines, then the cursor. column adds the marks of

@@ -255,11 +255,6 @@ bool AnalyseShareholderUI::DrawListTitleItem(Control* list, int item, const Shap
     const std::vector<std::string>& texts = GetPage() == 1 ? box->Headers : box->Items;
     if (static_cast<size_t>(item) >= texts.size())
         return false;
-    // The header hook splits a title at its line mark; the title row is
-    // drawn the same way.
-    const std::vector<std::string> saved = std::move(box->Headers);
-    box->Headers = {texts[static_cast<size_t>(item)]};
-    const bool drawn = DrawDistribHeader(box, 0, rect);
-    box->Headers = saved;
-    return drawn;
+    DrawSplitText(box, texts[static_cast<size_t>(item)], rect);
+    return true;
 }

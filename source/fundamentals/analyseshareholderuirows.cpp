@@ -327,14 +327,18 @@ bool AnalyseShareholderUI::DrawDistribHeader(Control* list, int column, const Sh
     auto* box = dynamic_cast<ListBox*>(list);
     if (!box || column < 0 || static_cast<size_t>(column) >= box->Headers.size())
         return false;
-    Canvas& canvas = box->GetCanvas();
-    const std::string& text = box->Headers[static_cast<size_t>(column)];
+    DrawSplitText(box, box->Headers[static_cast<size_t>(column)], rect);
+    return true;
+}
+
+void AnalyseShareholderUI::DrawSplitText(ListBox* list, const std::string& text, const ShapeRect& rect)
+{
+    Canvas& canvas = list->GetCanvas();
     const size_t mark = text.find("\\n");
     if (mark == std::string::npos) {
         canvas.TextOut(text);
-        return true;
+        return;
     }
-    // Two lines around the cell's middle.
     const std::string first = text.substr(0, mark);
     int w = 0;
     int h = 0;
@@ -345,7 +349,6 @@ bool AnalyseShareholderUI::DrawDistribHeader(Control* list, int column, const Sh
     canvas.TextOut(first);
     canvas.MoveTo(x, middle + h / 2);
     canvas.TextOut(text.substr(mark + 2));
-    return true;
 }
 
 bool AnalyseShareholderUI::DrawDistribItem(Control* list, int item, const ShapeRect& rect)
