@@ -7,6 +7,7 @@
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/texturecache.h"
 #include "platform/headlessgl.h"
+#include "source/market/stringpreset.h"
 #include "support/fixedmetricsfont.h"
 
 #include <cstdlib>
@@ -58,8 +59,10 @@ protected:
         glDisplay.Begin2D();
         glDisplay.Clear(0xFF000000u);
         ShapeDisplay::SetCurrent(&glDisplay);
+        control->Update();
         control->Paint();
-        control->handlers.onPaint(control);
+        if (control->handlers.onPaint)
+            control->handlers.onPaint(control);
         glDisplay.End2D();
         ShapeDisplay::SetCurrent(&display);
     }
@@ -189,6 +192,62 @@ TEST_F(ShareholderPixels, TheCursorLineAndItsHintOnTheFarHalf)
             EXPECT_EQ(right, 0);
         }
     }
+}
+
+TEST_F(ShareholderPixels, HolderRowsAndTheirTitlesOnBothPages)
+{
+    page->SetVisible(true);
+    auto& holders = center->ShareHolderList();
+    const std::string fresh = StringPreset::GetString(1806);
+    const char* changes[] = {"120", "-40", fresh.c_str()};
+    for (int i = 0; i < 3; ++i) {
+        auto* record = Append(holders);
+        record->key = std::to_string(i);
+        record->text0 = "2026/11";
+        record->text1 = "Holder " + std::to_string(i);
+        record->textB4 = "0";
+        record->textA4 = changes[i];
+    }
+    Click(Widget("PageButton1"));
+    ASSERT_EQ(page->GetListItems().size(), 3u);
+    // The A change column: red for a rise, green for a fall, white for a
+    // new holder.
+    Control* list = Widget("ListPanel");
+    Paint(list);
+    const Control* cell = Widget("ItemLabel4");
+    const uint32_t colours[] = {kRise, kFall, 0xffffff};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& item = page->GetListItems()[static_cast<size_t>(i)];
+        int n[3] = {};
+        for (uint32_t p : gl.ReadRect(cell->Left, cell->Top + item->Y, cell->Width, item->RowHeight))
+            for (int c = 0; c < 3; ++c)
+                n[c] += Near(p, colours[c]) ? 1 : 0;
+        for (int c = 0; c < 3; ++c) {
+            if (c == i)
+                EXPECT_GT(n[c], 0) << c;
+            else
+                EXPECT_EQ(n[c], 0) << c;
+        }
+    }
+    // The column titles: the headers on page 1, the items on page 2; both
+    // drawn, and the two differ.
+    auto* title = Widget("ListTitle");
+    auto drawn = [&] {
+        int n = 0;
+        for (uint32_t p : gl.ReadRect(title->Left, title->Top, title->Width, title->Height))
+            n += (p & 0xFFFFFF) != 0 ? 1 : 0;
+        return n;
+    };
+    title->Update();
+    Paint(title);
+    const int pageOne = drawn();
+    Click(Widget("PageButton2"));
+    Paint(title);
+    const int pageTwo = drawn();
+    EXPECT_GT(pageOne, 0);
+    EXPECT_GT(pageTwo, 0);
+    EXPECT_NE(pageOne, pageTwo);
 }
 
 } // namespace
