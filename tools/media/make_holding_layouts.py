@@ -9,11 +9,12 @@ import os
 from make_analysereportui import FONT, button, label, obj, panel
 
 W, H = 1400, 900
-LIST = ("        <Color>00000000</Color>\n        <BevelStyle>BEVEL_NONE</BevelStyle>\n        %s\n"
+LIST = ("        <Color>00000000</Color>\n        <BevelStyle>BEVEL_NONE</BevelStyle>\n        %s\n        %s\n"
         "        <ItemHeight>%d</ItemHeight>\n        <AutoItemHeight>false</AutoItemHeight>\n"
         "        <HeaderHeight>%d</HeaderHeight>\n        <ItemWidth>%d</ItemWidth>\n"
         "        <ShowHeader>%s</ShowHeader>\n        <Selectable>false</Selectable>\n"
-        "        <GridColor>00000000</GridColor>\n        <Headers>%s</Headers>\n%s"
+        "        <GridColor>00000000</GridColor>\n        <HeaderColor>ff2a201c</HeaderColor>\n"
+        "        <Headers>%s</Headers>\n%s"
         "        <VScrollBar.Color>ff2a1e1a</VScrollBar.Color>\n")
 
 
@@ -29,7 +30,9 @@ def listbox(name, left, top, width, height, headers, item_height, header_height,
     if items is not None:
         extra = "        <Items>%s</Items>\n" % "\n".join(items)
     return obj(name, 8, left, top, width, height,
-               LIST % (FONT.format(size=20, color="ffffffff", flags=320), item_height, header_height,
+               LIST % (FONT.format(size=20, color="ffffffff", flags=320),
+                       FONT.format(size=18, color="ffbbbbbb", flags=300).replace("Font>", "HeaderFont>"),
+                       item_height, header_height,
                        width // len(headers), "true" if show_header else "false", "\n".join(headers), extra))
 
 
@@ -57,6 +60,10 @@ def shareholder():
         out.append(button("MinorButton%d" % i, 470 + 70 * i, 56, 64, 40, caption))
     out.append(panel("LinePanel0", 0, 100, chart_w, 2, "ff4c4c4c"))
     out.append(panel("LinePanel1", chart_w + 4, 52, 2, H - 52, "ff4c4c4c"))
+    # The right-hand frames first: the summaries and lists lie on them.
+    out.append(panel("RightBasePanel0", right, 52, W - right, 300, "ff231a17"))
+    out.append(panel("RightBasePanel1", right, 360, W - right, H - 360, "ff231a17"))
+    out.append(panel("RightBasePanel2", right, 52, W - right, H - 52, "ff231a17"))
     headers = ["大股東持股比例與股價", "大股東持股張數與增減", "散戶持股張數與增減"]
     for n in range(3):
         top = 104 + 260 * n
@@ -77,9 +84,6 @@ def shareholder():
     out.append(viewer("HintViewer4", 0, 0, 300, 60, 18))
     out.append(panel("PiecePanel", 70, 362, 760, 216))
     out.append(panel("HolderPanel", 70, 642, 760, 216))
-    out.append(panel("RightBasePanel0", right, 52, W - right, 300, "ff231a17"))
-    out.append(panel("RightBasePanel1", right, 360, W - right, H - 360, "ff231a17"))
-    out.append(panel("RightBasePanel2", right, 52, W - right, H - 52, "ff231a17"))
     out.append(listbox("DistribListBox", right, 360, W - right, H - 360,
                        ["週別", "大股東\\n持股%", "大股東\\n增減", "扣董監\\n持股%", "扣董監\\n增減", "散戶\\n持股%"],
                        36, 56, True))
