@@ -544,6 +544,16 @@ TEST_F(ShareholderPage, TheCursorFollowsClicksAndKeysWithinTheVisibleWeeks)
     EXPECT_FALSE(page->IsCursorOn());
     Send(AnalyseShareholderUI::kEventKeyDown, 39);
     EXPECT_FALSE(lastHandled);
+    // Another stock while the cursor shows: a fresh start, cursor off.
+    DoubleClick("RatioPanel", ColumnCentre(3));
+    ASSERT_TRUE(page->IsCursorOn());
+    center->HoldingDistributionList().Clear();
+    Send(AnalyseShareholderUI::kEventStockSelected, 0);
+    EXPECT_FALSE(page->IsCursorOn());
+    EXPECT_EQ(page->GetPendingHintRow(), -1);
+    EXPECT_TRUE(page->GetWeekRows().empty());
+    EXPECT_TRUE(Cells().empty());
+    Frames(2);
 }
 
 TEST_F(ShareholderPage, ARebuildKeepsTheCursorAndHintsWithinTheRows)
