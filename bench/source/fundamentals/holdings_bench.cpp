@@ -109,6 +109,20 @@ void FillMarket(GameCenter& center)
     center.BasicDataList().Append(basic);
 }
 
+// Frames of the window until the state is done: real time is the frame with
+// llvmpipe's work, counter cpu_ms this thread's share of it.
+void MeasureFrames(benchmark::State& state, RTContext& context)
+{
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuMs();
+        context.Tick();
+        cpu += ThreadCpuMs() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+
 Control* Named(UI& ui, const char* name)
 {
     const YRObject* object = ui.GetProject().FindObject(name);
@@ -171,14 +185,7 @@ void BM_ShareholderFrame(benchmark::State& state)
         }
         if (const char* shot = std::getenv("HOLDINGS_BENCH_PNG"))
             context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
-        double cpu = 0;
-        for (auto _ : state) {
-            const double start = ThreadCpuMs();
-            context.Tick();
-            cpu += ThreadCpuMs() - start;
-            glFinish();
-        }
-        state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+        MeasureFrames(state, context);
     });
 }
 BENCHMARK(BM_ShareholderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -201,14 +208,7 @@ void BM_SupervisorFrame(benchmark::State& state)
             state.SkipWithError("the page is not showing its holdings");
             return;
         }
-        double cpu = 0;
-        for (auto _ : state) {
-            const double start = ThreadCpuMs();
-            context.Tick();
-            cpu += ThreadCpuMs() - start;
-            glFinish();
-        }
-        state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+        MeasureFrames(state, context);
     });
     GameCenter::SetMain(nullptr);
 }

@@ -2,7 +2,7 @@
 // stand-in services, on stock 2330 with the program's data service: the data
 // sets each page asks for, in turn, the rows, lists and entries built from
 // the replies, and failed replies.
-#include "support/dataservicefixture.h"
+#include "../flow/flowservicefixture.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/uimanager.h"
@@ -12,7 +12,6 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/fundamentals/analyseshareholderui.h"
 #include "source/fundamentals/analysesupervisorui.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <string>
 #include <vector>
@@ -22,26 +21,20 @@ namespace {
 const std::string kApi = "/kez2-api/api/data/";
 
 template <class Page>
-class HoldingServiceTest : public DataServiceFixture {
+class HoldingServiceTest : public FlowServiceTest<Page> {
 protected:
     void SetUp() override
     {
-        pumpStep = 0.02f;
-        DataServiceFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        FlowServiceTest<Page>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
             return;
-        frame = new ViewPageframeUI;
-        ASSERT_TRUE(frame->Open(false));
-        frame->SelectStock("2330");
-        page = new Page(frame);
-        ASSERT_TRUE(page->Open(false));
-        ASSERT_TRUE(services->Clear());
+        ASSERT_TRUE(this->services->Clear());
     }
     // The data sets asked for, in order, as "<set>/<symbol>/<count>".
     std::vector<std::string> DataSets()
     {
         std::vector<std::string> out;
-        for (const StandinServer::Record& r : services->Requests())
+        for (const StandinServer::Record& r : this->services->Requests())
             if (r.path.rfind(kApi, 0) == 0)
                 out.push_back(r.path.substr(kApi.size()));
         return out;
@@ -49,19 +42,16 @@ protected:
     template <class T = Control>
     T* Widget(const char* name) const
     {
-        const YRObject* object = page->GetProject().FindObject(name);
+        const YRObject* object = this->page->GetProject().FindObject(name);
         return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
     }
     size_t Boxes() const
     {
         size_t n = 0;
-        for (UI* ui : context->GetUIManager()->Snapshot())
+        for (UI* ui : this->context->GetUIManager()->Snapshot())
             n += !ui->IsClosing() && ui->IsVisible() && std::string(ui->GetClassName()) == "CMessageBoxUI";
         return n;
     }
-
-    ViewPageframeUI* frame = nullptr;
-    Page* page = nullptr;
 };
 
 using ShareholderService = HoldingServiceTest<AnalyseShareholderUI>;

@@ -3,27 +3,12 @@
 // the change bars above and below the middle, the grid, and the week cursor
 // with its hint on the far half of the chart.
 #include "shareholderfixture.h"
-
-#include "Vexo/display/glesdisplay.h"
-#include "Vexo/display/texturecache.h"
-#include "platform/headlessgl.h"
+#include "holdingpixels.h"
 #include "source/market/stringpreset.h"
-#include "support/fixedmetricsfont.h"
-
-#include <cstdlib>
 
 namespace {
 
-bool Near(uint32_t pixel, uint32_t rgb, int tolerance = 3)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF);
-        const int b = static_cast<int>((rgb >> (16 - shift)) & 0xFF);
-        if (std::abs(a - b) > tolerance)
-            return false;
-    }
-    return true;
-}
+bool Near(uint32_t pixel, uint32_t rgb, int tolerance = 3) { return NearColour(pixel, rgb, tolerance); }
 
 constexpr uint32_t kBlue = 0x51b4ef;
 constexpr uint32_t kYellow = 0xf8c91c;
@@ -32,40 +17,8 @@ constexpr uint32_t kRise = 0xff3e27;
 constexpr uint32_t kFall = 0x31a931;
 constexpr uint32_t kOrange = 0xff8e2b;
 
-class ShareholderPixels : public ShareholderFixture {
+class ShareholderPixels : public HoldingPixels<ShareholderFixture> {
 protected:
-    void SetUp() override
-    {
-        TextureCache::SetCurrent(&textures);
-        ShareholderFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        ShareholderFixture::TearDown();
-        TextureCache::SetCurrent(nullptr);
-    }
-    void Paint(Control* control)
-    {
-        glDisplay.Begin2D();
-        glDisplay.Clear(0xFF000000u);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        control->Update();
-        control->Paint();
-        if (control->handlers.onPaint)
-            control->handlers.onPaint(control);
-        glDisplay.End2D();
-        ShapeDisplay::SetCurrent(&display);
-    }
     // Two weeks: large holders (levels 10-14) 60 %, small ones (levels 0-5)
     // 30 %; the second week has 1000 more large-holder shares and 600 fewer
     // small-holder shares.
@@ -94,9 +47,6 @@ protected:
         return gl.ReadPixel(x, y);
     }
 
-    TextureCache textures;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(ShareholderPixels, PercentageBarsTallerBehindAndThePriceLine)

@@ -4,52 +4,25 @@
 // share of their cell wide, from a tenth of the cell in, half the cell high.
 #include "holdingfixture.h"
 
-#include "Vexo/display/glesdisplay.h"
-#include "Vexo/display/texturecache.h"
+#include "holdingpixels.h"
 #include "Vexo/widgets/listbox.h"
-#include "platform/headlessgl.h"
 #include "source/fundamentals/analysesupervisorui.h"
-#include "support/fixedmetricsfont.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-bool Near(uint32_t pixel, uint32_t rgb)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF);
-        const int b = static_cast<int>((rgb >> (16 - shift)) & 0xFF);
-        if (std::abs(a - b) > 3)
-            return false;
-    }
-    return true;
-}
+bool Near(uint32_t pixel, uint32_t rgb) { return NearColour(pixel, rgb); }
 
-class SupervisorPixels : public HoldingPageFixture<AnalyseSupervisorUI, 11> {
+class SupervisorPixels : public HoldingPixels<HoldingPageFixture<AnalyseSupervisorUI, 11>> {
 protected:
     void SetUp() override
     {
-        // The disc picture loads through it.
-        TextureCache::SetCurrent(&textures);
-        HoldingPageFixture::SetUp();
-        if (HasFatalFailure())
+        HoldingPixels::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
         page->SetVisible(true);
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        HoldingPageFixture::TearDown();
-        TextureCache::SetCurrent(nullptr);
     }
     void Fill(int m1, int m2, int m3, int m4, int m5)
     {
@@ -61,15 +34,6 @@ protected:
         record->value4 = m4;
         record->value5 = m5;
         page->BuildHoldings();
-    }
-    void Paint(Control* control)
-    {
-        ShapeDisplay::SetCurrent(&glDisplay);
-        control->Paint();
-        if (control->handlers.onPaint)
-            control->handlers.onPaint(control);
-        glDisplay.End2D();
-        ShapeDisplay::SetCurrent(&display);
     }
     // The pixel at angle degrees clockwise from 12 o'clock, at a fraction of
     // the pie's radius from its centre.
@@ -83,9 +47,6 @@ protected:
         return gl.ReadPixel(x, y);
     }
 
-    TextureCache textures;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(SupervisorPixels, ThePieShowsSlicesOneToFourInTheirColours)
