@@ -131,7 +131,7 @@ TEST_F(SupervisorService, HoldingsThenProfile)
     ASSERT_TRUE(services->ScriptReply(kApi + "BU25-14681a/2330/1", R"({"status": 401, "body": "{}"})"));
     page->SetVisible(false);
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([this] { return services->Requests(kApi + "BU25-14681a/2330/1").size() >= 2; }));
+    ASSERT_TRUE(Pump([] { return services->Requests(kApi + "BU25-14681a/2330/1").size() >= 2; }));
     EXPECT_EQ(Boxes(), 0u);
 }
 
