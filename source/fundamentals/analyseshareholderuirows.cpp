@@ -123,6 +123,7 @@ void AnalyseShareholderUI::BuildWeekRows()
     int monthMemory = 0;
     int yearMemory = 0;
     weekRows_.clear();
+    weekRows_.reserve(static_cast<size_t>(std::max(0, candles.Count())));
     for (uint32_t c = 0;; ++c) {
         RefPtr<GameCenter::CandleChartData> candle = candles.Get(c);
         if (!candle)
