@@ -2,6 +2,8 @@
 
 #include "source/fundamentals/analysecalendarui.h"
 #include "source/fundamentals/analysereportui.h"
+#include "source/fundamentals/analyseshareholderui.h"
+#include "source/fundamentals/analysesupervisorui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -12,5 +14,11 @@ void RegisterFundamentalsPages()
     });
     PageFactory::Register("AnalyseReportUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseReportUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalyseShareholderUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseShareholderUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalyseSupervisorUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseSupervisorUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
 }

@@ -14,10 +14,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(os.path.dirname(os.path.dirname(HERE)), "media", "fundamentals", "calendardot.png")
 
 
-def coverage(x, y):
+def coverage(x, y, size=SIZE, margin=3):
     """How much of the pixel the disc covers, from 4 x 4 samples."""
-    centre = SIZE / 2.0
-    radius = SIZE / 2.0 - 3
+    centre = size / 2.0
+    radius = size / 2.0 - margin
     inside = 0
     for sy in range(4):
         for sx in range(4):
@@ -31,17 +31,21 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def main():
+def disc_png(size=SIZE, margin=3):
+    """A white disc with a soft edge, margin pixels in from a transparent square."""
     rows = bytearray()
-    for y in range(SIZE):
+    for y in range(size):
         rows.append(0)
-        for x in range(SIZE):
-            rows += bytes((255, 255, 255, int(round(255 * coverage(x, y)))))
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+        for x in range(size):
+            rows += bytes((255, 255, 255, int(round(255 * coverage(x, y, size, margin)))))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    return png + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+
+
+def main():
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "wb") as out:
-        out.write(png)
+        out.write(disc_png())
 
 
 if __name__ == "__main__":

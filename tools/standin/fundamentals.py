@@ -42,6 +42,7 @@ from httpwire import Reply
 import flowrows
 import futuresquotes
 import grouppages
+import holdings
 import refdata
 import txfchips
 
@@ -301,7 +302,7 @@ class FundamentalsService:
             return _json({"error": "no such data set"}, 404)
         if name in ("BU1-10016a", "BU1-10020a") and not symbol:
             return _json({"Data": []})
-        rows = self.rows(name, symbol, count)
+        rows = holdings.shape(name, symbol, self.rows(name, symbol, count))
         if name == "D7-14600b":
             for i, row in enumerate(rows):
                 row[0] = symbol

@@ -1,0 +1,627 @@
+#include "source/fundamentals/analyseshareholderui.h"
+
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/fundamentals/holdingrequests.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/stockinfo.h"
+#include "source/market/stockpreset.h"
+#include "source/shell/viewpageframeui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+template <class T = Control>
+T* Find(const UI& ui, const std::string& name)
+{
+    const YRObject* object = ui.GetProject().FindObject(name);
+    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
+}
+
+void SetShown(Control* control, bool shown)
+{
+    if (!control)
+        return;
+    if (shown)
+        control->Show();
+    else
+        control->Hide();
+}
+
+int Bottom(const Control* control) { return control->Top + control->Height; }
+
+// A countdown set from an event: it fires on the next frame.
+float NextFrame(float dt) { return dt > 0.0f ? dt : 1e-6f; }
+
+} // namespace
+
+const int AnalyseShareholderUI::kMajorLevels[kThresholds] = {9, 10, 11, 12, 13, 14};
+const int AnalyseShareholderUI::kMinorLevels[kThresholds] = {1, 2, 4, 5, 7, 8};
+const int AnalyseShareholderUI::kMajorThresholds[kThresholds] = {100, 200, 400, 600, 800, 1000};
+const int AnalyseShareholderUI::kMinorThresholds[kThresholds] = {5, 10, 20, 30, 50, 100};
+
+int64_t AnalyseShareholderUI::HoldingWeekRow::InsiderTotal() const
+{
+    return static_cast<int64_t>(InsiderShares[0]) + InsiderShares[1] + InsiderShares[2];
+}
+
+AnalyseShareholderUI::HolderListItem::HolderListItem() : NameDocument(std::make_unique<HTMLDocument>()) {}
+AnalyseShareholderUI::HolderListItem::~HolderListItem() = default;
+
+AnalyseShareholderUI::AnalyseShareholderUI(ViewPageframeUI* host) : CustomUI("AnalyseShareholderUI"), host_(host)
+{
+}
+
+AnalyseShareholderUI::~AnalyseShareholderUI()
+{
+    weekRows_.clear();
+    ClearListItems();
+}
+
+std::unique_ptr<UI> AnalyseShareholderUI::CreateInstance() const
+{
+    return std::make_unique<AnalyseShareholderUI>(host_);
+}
+
+std::string AnalyseShareholderUI::Symbol() const { return host_ ? host_->GetSelectedCode() : std::string(); }
+
+bool AnalyseShareholderUI::IsEtf() const
+{
+    const StockInfo* stock = host_ ? host_->GetStock() : nullptr;
+    return stock && stock->preset && stock->preset->IsETF != 0;
+}
+
+int AnalyseShareholderUI::GetPage() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (pageButtons_[i] && pageButtons_[i]->Down)
+            return i;
+    return 0;
+}
+
+// ---- creation and layout ----
+
+void AnalyseShareholderUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    auto indexed = [](const char* stem, int i) { return std::string(stem) + std::to_string(i); };
+    bgPanel_ = Find(*this, "BgPanel");
+    funcPanel_ = Find(*this, "FuncPanel");
+    for (int i = 0; i < 3; ++i) {
+        titleLabels_[i] = Find(*this, indexed("TitleLabel", i));
+        chartBase_[i] = Find(*this, indexed("ChartBasePanel", i));
+        pieceBase_[i] = Find(*this, indexed("PieceBasePanel", i));
+        rightBase_[i] = Find(*this, indexed("RightBasePanel", i));
+        descriptions_[i] = Find<HTMLViewer>(*this, indexed("Description", i));
+        pageButtons_[i] = Find<Button>(*this, indexed("PageButton", i));
+    }
+    if (!chartBase_[0])
+        chartBase_[0] = Find(*this, "ChartBasePanel");
+    for (int i = 0; i < 2; ++i)
+        linePanels_[i] = Find(*this, indexed("LinePanel", i));
+    for (int i = 0; i < kThresholds; ++i) {
+        majorButtons_[i] = Find<Button>(*this, indexed("MajorButton", i));
+        minorButtons_[i] = Find<Button>(*this, indexed("MinorButton", i));
+    }
+    for (int i = 0; i < 5; ++i) {
+        htmlViewers_[i] = Find<HTMLViewer>(*this, indexed("HTMLViewer", i));
+        hintViewers_[i] = Find<HTMLViewer>(*this, indexed("HintViewer", i));
+        itemLabels_[i] = Find<Label>(*this, indexed("ItemLabel", i));
+    }
+    numLabel_ = Find<Label>(*this, "NumLabel");
+    dateLabel_ = Find<Label>(*this, "DateLabel");
+    xLabel_ = Find<Label>(*this, "XLabel");
+    lNumLabel_ = Find<Label>(*this, "LNumLabel");
+    rNumLabel_ = Find<Label>(*this, "RNumLabel");
+    xPanel_ = Find(*this, "XPanel");
+    ratioPanel_ = Find(*this, "RatioPanel");
+    distributionPanel_ = Find(*this, "DistributionPanel");
+    innerPanel_ = Find(*this, "InnerPanel");
+    piecePanel_ = Find(*this, "PiecePanel");
+    holderPanel_ = Find(*this, "HolderPanel");
+    top10Viewer_ = Find<HTMLViewer>(*this, "Top10Viewer");
+    distribList_ = Find<ListBox>(*this, "DistribListBox");
+    listPanel_ = Find(*this, "ListPanel");
+    listLinePanel_ = Find(*this, "ListLinePanel");
+    listTitle_ = Find<ListBox>(*this, "ListTitle");
+    nameViewer_ = Find<HTMLViewer>(*this, "NameViewer");
+    scrollBar_ = Find<ScrollBar>(*this, "ScrollBar");
+    listScrollBar_ = Find<ScrollBar>(*this, "ScrollBar0");
+
+    // Every bound control answers to this screen.
+    for (int i = 0; i < GetProject().ObjectCount(); ++i)
+        if (Control* control = GetProject().GetObject(i)->GetControl())
+            control->handlers.listener = this;
+    for (Button* button : majorButtons_)
+        if (button)
+            button->handlers.onClick = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnMajorClick);
+    for (Button* button : minorButtons_)
+        if (button)
+            button->handlers.onClick = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnMinorClick);
+    for (Button* button : pageButtons_)
+        if (button)
+            button->handlers.onClick = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnPageClick);
+    const std::pair<Control*, void (AnalyseShareholderUI::*)(Control*)> charts[] = {
+        {ratioPanel_, &AnalyseShareholderUI::DrawRatioChart},
+        {distributionPanel_, &AnalyseShareholderUI::DrawMajorChart},
+        {innerPanel_, &AnalyseShareholderUI::DrawMinorChart},
+        {piecePanel_, &AnalyseShareholderUI::DrawPerHolderChart},
+        {holderPanel_, &AnalyseShareholderUI::DrawHolderChart},
+    };
+    for (const auto& chart : charts) {
+        if (!chart.first)
+            continue;
+        chart.first->handlers.onPaint = ControlHandlers::Bind(this, chart.second);
+        chart.first->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnChartMouseMove);
+        chart.first->handlers.onDoubleClick =
+            ControlHandlers::Bind(this, &AnalyseShareholderUI::OnChartDoubleClick);
+    }
+    if (distribList_) {
+        distribList_->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawDistribHeader);
+        distribList_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawDistribItem);
+    }
+    if (listTitle_)
+        listTitle_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawListTitleItem);
+    if (listPanel_)
+        listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawListPanel);
+    if (scrollBar_)
+        scrollBar_->handlers.onChange = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnWeekScroll);
+
+    // Stamps, painted by the code only.
+    std::vector<Control*> stamps = {numLabel_, dateLabel_, xLabel_, lNumLabel_, rNumLabel_, xPanel_,
+                                    listLinePanel_, nameViewer_};
+    stamps.insert(stamps.end(), std::begin(hintViewers_), std::end(hintViewers_));
+    stamps.insert(stamps.end(), std::begin(itemLabels_), std::end(itemLabels_));
+    for (Control* control : stamps)
+        SetShown(control, false);
+    if (bgPanel_)
+        SetDesignSize(bgPanel_->Width, bgPanel_->Height);
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+    if (distribList_)
+        RegisterWheelPanel(distribList_, distribList_->GetVScrollBar());
+    if (listPanel_ && listScrollBar_)
+        RegisterWheelPanel(listPanel_, listScrollBar_);
+    if (pageButtons_[0])
+        pageButtons_[0]->Down = true;
+}
+
+void AnalyseShareholderUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    if (bgPanel_ && scrollBar_ && chartBase_[0] && chartBase_[1] && chartBase_[2]) {
+        const int bottom = Bottom(bgPanel_);
+        scrollBar_->Top = bottom - scrollBar_->Height;
+        const int gap = chartBase_[1]->Top - Bottom(chartBase_[0]);
+        const int chartBaseHeight = (scrollBar_->Top - 2 * gap - chartBase_[0]->Top) / 3;
+        for (Control* base : chartBase_)
+            base->Height = chartBaseHeight;
+        chartBase_[1]->Top = Bottom(chartBase_[0]) + gap;
+        chartBase_[2]->Top = Bottom(chartBase_[1]) + gap;
+        Control* charts[3] = {ratioPanel_, distributionPanel_, innerPanel_};
+        const int viewerHeight = htmlViewers_[0] ? htmlViewers_[0]->Height : 0;
+        const int stripHeight = xPanel_ ? xPanel_->Height : 0;
+        for (int n = 0; n < 3; ++n) {
+            if (!charts[n] || !htmlViewers_[n])
+                continue;
+            charts[n]->Height = chartBaseHeight - viewerHeight - stripHeight;
+            htmlViewers_[n]->Top = chartBase_[n]->Top;
+            charts[n]->Top = Bottom(htmlViewers_[n]);
+        }
+        if (funcPanel_ && pieceBase_[0] && pieceBase_[1] && pieceBase_[2]) {
+            const int pieceHeight = (scrollBar_->Top - funcPanel_->Top - 2 * gap) / 3;
+            for (Control* base : pieceBase_)
+                base->Height = pieceHeight;
+            pieceBase_[0]->Top = funcPanel_->Top;
+            pieceBase_[1]->Top = Bottom(pieceBase_[0]) + gap;
+            pieceBase_[2]->Top = Bottom(pieceBase_[1]) + gap;
+            if (htmlViewers_[3] && htmlViewers_[4] && piecePanel_ && holderPanel_) {
+                htmlViewers_[3]->Top = pieceBase_[1]->Top;
+                htmlViewers_[4]->Top = pieceBase_[2]->Top;
+                piecePanel_->Top = Bottom(htmlViewers_[3]);
+                holderPanel_->Top = Bottom(htmlViewers_[4]);
+                piecePanel_->Height = pieceHeight - htmlViewers_[3]->Height - stripHeight;
+                holderPanel_->Height = piecePanel_->Height;
+            }
+        }
+        for (Control* control : {rightBase_[1], rightBase_[2], static_cast<Control*>(distribList_), listPanel_})
+            if (control)
+                control->Height = bottom - control->Top;
+        if (listScrollBar_ && listPanel_)
+            listScrollBar_->Height = Bottom(listPanel_) - listScrollBar_->Top;
+    }
+    SetVisibleWeeks(visibleWeeks_);
+    ComputeAxes();
+    BuildHolderPage();
+}
+
+void AnalyseShareholderUI::SetVisibleWeeks(int weeks)
+{
+    visibleWeeks_ = std::max(0, weeks);
+    const float width = ratioPanel_ ? static_cast<float>(ratioPanel_->Width) : 0.0f;
+    columnWidth_ = visibleWeeks_ > 0 ? width / static_cast<float>(visibleWeeks_) : 0.0f;
+    if (scrollBar_) {
+        scrollBar_->Max = std::max(0, static_cast<int>(weekRows_.size()) - visibleWeeks_);
+        scrollBar_->Position = scrollBar_->Max;
+    }
+}
+
+void AnalyseShareholderUI::OnUnload()
+{
+    weekRows_.clear();
+    ClearListItems();
+    CustomUI::OnUnload();
+}
+
+// ---- showing and pages ----
+
+void AnalyseShareholderUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    visibleWeeks_ = kWeeksShown;
+    candleDelay_ = kStepDelay;
+    distributionDelay_ = supervisorDelay_ = holderDelay_ = holderMergeDelay_ = detailDelay_ = 0.0f;
+    cursorOn_ = false;
+    pendingHintRow_ = -1;
+    cursorIndex_ = -1;
+    if (distribList_)
+        distribList_->SetItems({});
+    weekRows_.clear();
+    for (HTMLViewer* viewer : {descriptions_[0], descriptions_[1], descriptions_[2], top10Viewer_}) {
+        if (!viewer)
+            continue;
+        viewer->Document.Clear();
+        viewer->LoadDocument();
+    }
+    ClearListItems();
+    for (Button* button : pageButtons_) {
+        if (button && button->Down) {
+            OnPageClick(button);
+            return;
+        }
+    }
+}
+
+void AnalyseShareholderUI::OnMajorClick(Control* button)
+{
+    for (int i = 0; i < kThresholds; ++i) {
+        if (!majorButtons_[i])
+            continue;
+        majorButtons_[i]->Down = majorButtons_[i] == button;
+        if (majorButtons_[i] == button)
+            majorIndex_ = i;
+    }
+    BuildWeekRows();
+}
+
+void AnalyseShareholderUI::OnMinorClick(Control* button)
+{
+    for (int i = 0; i < kThresholds; ++i) {
+        if (!minorButtons_[i])
+            continue;
+        minorButtons_[i]->Down = minorButtons_[i] == button;
+        if (minorButtons_[i] == button)
+            minorIndex_ = i;
+    }
+    BuildWeekRows();
+}
+
+void AnalyseShareholderUI::OnPageClick(Control* button)
+{
+    int page = 0;
+    if (IsEtf()) {
+        // An ETF has no holders to list: the distribution page only.
+        for (int i = 0; i < 3; ++i) {
+            if (!pageButtons_[i])
+                continue;
+            pageButtons_[i]->Down = i == 0;
+            SetShown(pageButtons_[i], i == 0);
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            if (!pageButtons_[i])
+                continue;
+            SetShown(pageButtons_[i], true);
+            pageButtons_[i]->Down = pageButtons_[i] == button;
+            if (pageButtons_[i] == button)
+                page = i;
+        }
+    }
+    std::vector<Control*> all = {funcPanel_, listPanel_, listTitle_, listScrollBar_, ratioPanel_,
+                                 distributionPanel_, innerPanel_, piecePanel_, holderPanel_, top10Viewer_};
+    for (int i = 0; i < kThresholds; ++i) {
+        all.push_back(majorButtons_[i]);
+        all.push_back(minorButtons_[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        all.insert(all.end(), {titleLabels_[i], chartBase_[i], pieceBase_[i], rightBase_[i], descriptions_[i]});
+    }
+    all.insert(all.end(), std::begin(linePanels_), std::end(linePanels_));
+    all.insert(all.end(), std::begin(htmlViewers_), std::end(htmlViewers_));
+    for (Control* control : all)
+        SetShown(control, false);
+    if (page != 0) {
+        for (Control* control : {pieceBase_[0], pieceBase_[1], pieceBase_[2], rightBase_[2],
+                                 static_cast<Control*>(htmlViewers_[3]), static_cast<Control*>(htmlViewers_[4]),
+                                 static_cast<Control*>(top10Viewer_), piecePanel_, holderPanel_, listPanel_,
+                                 static_cast<Control*>(listTitle_), static_cast<Control*>(listScrollBar_)})
+            SetShown(control, true);
+        if (page == 1)
+            holderDelay_ = kStepDelay;
+        else
+            detailDelay_ = kStepDelay;
+        BuildHolderPage();
+        return;
+    }
+    for (Control* control : {funcPanel_, linePanels_[0], linePanels_[1]})
+        SetShown(control, true);
+    for (int i = 0; i < kThresholds; ++i) {
+        SetShown(majorButtons_[i], true);
+        SetShown(minorButtons_[i], true);
+    }
+    if (majorButtons_[majorIndex_])
+        OnMajorClick(majorButtons_[majorIndex_]);
+    if (minorButtons_[minorIndex_])
+        OnMinorClick(minorButtons_[minorIndex_]);
+    for (int i = 0; i < 3; ++i)
+        for (Control* control : {titleLabels_[i], chartBase_[i], static_cast<Control*>(descriptions_[i]),
+                                 static_cast<Control*>(htmlViewers_[i])})
+            SetShown(control, true);
+    for (Control* control : {rightBase_[0], rightBase_[1], ratioPanel_, distributionPanel_, innerPanel_})
+        SetShown(control, true);
+    candleDelay_ = kStepDelay;
+}
+
+// ---- the request chain ----
+
+void AnalyseShareholderUI::Update(float dt)
+{
+    CustomUI::Update(dt);
+    RunCountdowns(dt);
+    if (pendingHintRow_ >= 0) {
+        const int row = pendingHintRow_;
+        pendingHintRow_ = -1;
+        if (static_cast<size_t>(row) < weekRows_.size())
+            FillHints(weekRows_[static_cast<size_t>(row)]);
+    }
+}
+
+void AnalyseShareholderUI::RunCountdowns(float dt)
+{
+    GameCenter* center = GameCenter::Get();
+    const std::string symbol = Symbol();
+    HoldingRequests& requests = HoldingRequests::Current();
+    // A list is held when it has records of the stock on show; with no stock
+    // there is nothing to ask and the page builds from what it has.
+    auto held = [&](int count) { return symbol.empty() || count > 0; };
+    const bool page1 = pageButtons_[1] && pageButtons_[1]->Down;
+    const bool page2 = pageButtons_[2] && pageButtons_[2]->Down;
+    // Only countdowns running when the frame began fire in it: one set on
+    // the way fires on the next frame.
+    float* countdowns[6] = {&candleDelay_, &distributionDelay_, &supervisorDelay_,
+                            &holderDelay_, &holderMergeDelay_, &detailDelay_};
+    const bool allowed[6] = {true, true, true, page1, page1, page2};
+    bool due[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        if (!allowed[i] || !(*countdowns[i] > 0.0f))
+            continue;
+        *countdowns[i] -= dt;
+        if (*countdowns[i] <= 0.0f) {
+            *countdowns[i] = 0.0f;
+            due[i] = true;
+        }
+    }
+    if (due[0]) {
+        const bool candles = center && center->CandleList(GameCenter::kCandleWeek).Count() > 0 &&
+                             center->CandleSymbol(GameCenter::kCandleWeek) == symbol;
+        if (symbol.empty() || candles)
+            supervisorDelay_ = NextFrame(dt);
+        else
+            requests.RequestCandlesB(symbol);
+    }
+    if (due[1]) {
+        if (held(center ? center->HoldingDistributionList().Count() : 0))
+            BuildWeekRows();
+        else
+            requests.RequestDistribution(symbol);
+    }
+    if (due[2]) {
+        if (held(center ? center->SupervisorList().Count() : 0))
+            distributionDelay_ = NextFrame(dt);
+        else
+            requests.RequestSupervisorData(symbol);
+    }
+    if (due[3]) {
+        if (held(center ? center->ShareHolderList().Count() : 0))
+            holderMergeDelay_ = NextFrame(dt);
+        else
+            requests.RequestShareHoldersB(symbol);
+    }
+    if (due[4]) {
+        bool merged = true;
+        if (!symbol.empty() && center) {
+            // A reply merges its rows into the records on a worker, under the lock.
+            GCArray<GameCenter::ShareHolder>& list = center->ShareHolderList();
+            CS_Lock::Guard guard(list.Lock());
+            RefPtr<GameCenter::ShareHolder> first = list.Get(0);
+            merged = first && !first->textA4.empty();
+        }
+        if (merged)
+            BuildHolderPage();
+        else
+            requests.RequestShareHoldersA(symbol);
+    }
+    if (due[5]) {
+        if (held(center ? center->SupervisorDetailList().Count() : 0))
+            BuildHolderPage();
+        else
+            requests.RequestSupervisorDetails(symbol);
+    }
+}
+
+// ---- events ----
+
+void AnalyseShareholderUI::HandleFailure(int code)
+{
+    if (code == 401) {
+        HoldingRequests::Current().RequestToken();
+        return;
+    }
+    ShowErrorCode(code);
+}
+
+void AnalyseShareholderUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    // A hidden page takes no events at all.
+    if (!IsVisible())
+        return;
+    auto done = [handled] {
+        if (handled)
+            *handled = true;
+    };
+    switch (event.id) {
+    case kEventStockSelected:
+    case kEventReset:
+        OnVisibleChanged(true);
+        break;
+    case kEventTokenReply:
+        if (event.value == 0) {
+            candleDelay_ = kStepDelay;
+            distributionDelay_ = supervisorDelay_ = holderDelay_ = holderMergeDelay_ = 0.0f;
+        }
+        break;
+    case kEventKeyDown:
+        if (!cursorOn_)
+            break;
+        if (event.value == kKeyLeft)
+            cursorIndex_ = std::max(0, cursorIndex_ - 1);
+        else if (event.value == kKeyRight)
+            cursorIndex_ = std::min(visibleWeeks_ - 1, cursorIndex_ + 1);
+        if (event.value == kKeyLeft || event.value == kKeyRight)
+            ApplyCursor();
+        done();
+        return;
+    case GameCenter::kMsgCandles:
+        if (event.value != 0)
+            HandleFailure(event.value);
+        else if (event.data == GameCenter::kCandleWeek)
+            supervisorDelay_ = kStepDelay;
+        done();
+        return;
+    case GameCenter::kMsgSupervisorData:
+    case GameCenter::kMsgSupervisorDetails:
+    case GameCenter::kMsgHoldingDistribution:
+    case GameCenter::kMsgShareHolders:
+        if (event.value != 0) {
+            HandleFailure(event.value);
+        } else if (event.id == GameCenter::kMsgSupervisorData) {
+            distributionDelay_ = kStepDelay;
+        } else if (event.id == GameCenter::kMsgHoldingDistribution) {
+            BuildWeekRows();
+        } else if (event.id == GameCenter::kMsgSupervisorDetails) {
+            BuildHolderPage();
+        } else if (event.data == 1) {
+            holderMergeDelay_ = kStepDelay;
+        } else if (event.data == 2) {
+            BuildHolderPage();
+        }
+        done();
+        return;
+    default:
+        break;
+    }
+    CustomUI::OnEvent(event, handled);
+}
+
+// ---- the week cursor ----
+
+void AnalyseShareholderUI::OnChartDoubleClick(Control* control, int, int x, int)
+{
+    if (cursorOn_) {
+        cursorOn_ = false;
+        return;
+    }
+    if (!control || !ratioPanel_)
+        return;
+    pointerX_ = control->Left - ratioPanel_->Left + x;
+    LocateCursor();
+}
+
+void AnalyseShareholderUI::OnChartMouseMove(Control* control, int x, int)
+{
+    if (!cursorOn_ || !control || !ratioPanel_)
+        return;
+    pointerX_ = control->Left - ratioPanel_->Left + x;
+    LocateCursor();
+}
+
+void AnalyseShareholderUI::LocateCursor()
+{
+    if (weekRows_.empty() || visibleWeeks_ <= 0)
+        return;
+    const float width = ratioPanel_ ? static_cast<float>(ratioPanel_->Width) : 0.0f;
+    const float pointer = static_cast<float>(pointerX_);
+    const float half = columnWidth_ / 2.0f;
+    int found = -1;
+    bool beyond = true;
+    for (int i = 0; i < visibleWeeks_; ++i) {
+        const float centre = (static_cast<float>(i) + 0.5f) * columnWidth_;
+        if (centre + half < 0.0f || centre - half > width)
+            continue;
+        if (pointer < centre - half) {
+            found = std::max(0, i - 1);
+            beyond = false;
+            break;
+        }
+        if (pointer > centre - half && pointer < centre + half) {
+            found = i;
+            beyond = false;
+            break;
+        }
+        if (pointer == centre - half || pointer == centre + half)
+            beyond = false;
+    }
+    // Right of every column: the last one; on an edge: where it was.
+    if (found < 0 && beyond)
+        found = visibleWeeks_ - 1;
+    if (found >= 0)
+        cursorIndex_ = found;
+    ApplyCursor();
+    cursorOn_ = true;
+}
+
+void AnalyseShareholderUI::ClampCursor()
+{
+    const int position = scrollBar_ ? scrollBar_->Position : 0;
+    const int columns = std::min(visibleWeeks_, static_cast<int>(weekRows_.size()) - position);
+    cursorIndex_ = std::clamp(cursorIndex_, 0, std::max(0, columns - 1));
+}
+
+void AnalyseShareholderUI::ApplyCursor()
+{
+    ClampCursor();
+    const int row = (scrollBar_ ? scrollBar_->Position : 0) + cursorIndex_;
+    if (row < 0 || static_cast<size_t>(row) >= weekRows_.size())
+        return;
+    const double centre = (cursorIndex_ + 0.5) * static_cast<double>(columnWidth_);
+    cursorX_ = static_cast<int>(std::clamp(centre, 0.0, 1e9));
+    if (xLabel_)
+        xLabel_->Caption = weekRows_[static_cast<size_t>(row)].ShortDate;
+    pendingHintRow_ = row;
+}

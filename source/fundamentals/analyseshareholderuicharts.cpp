@@ -1,0 +1,361 @@
+// The five charts of the shareholder page, the week cursor drawn through
+// them and the hints beside it.
+#include "source/fundamentals/analyseshareholderui.h"
+
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/screendrawing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
+const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
+const Color kMajorBlue{81.0f / 255.0f, 180.0f / 255.0f, 239.0f / 255.0f, 1.0f};
+const Color kYellow{0.973f, 0.788f, 0.110f, 1.0f};
+const Color kPriceRed{1.0f, 0.188f, 0.188f, 1.0f};
+const Color kPriceOrange{1.0f, 0.557f, 0.169f, 1.0f};
+
+std::string Printf2(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Big(double value)
+{
+    std::string text;
+    FormatBigNumber(value, text, 2, false);
+    return text;
+}
+
+// y of value on an axis from top (y 0) to bottom (y h); none on a flat or
+// broken axis.
+bool AxisY(double top, double bottom, double value, double h, float& y)
+{
+    const double range = top - bottom;
+    if (!(range != 0.0) || !std::isfinite(range) || !std::isfinite(value))
+        return false;
+    const double at = (top - value) * h / range;
+    if (!std::isfinite(at))
+        return false;
+    y = static_cast<float>(at);
+    return true;
+}
+
+void AddBar(std::vector<ColoredVertex>& triangles, float x, float top, float w, float h, const Color& colour)
+{
+    const ColoredVertex a = MakeColoredVertex(x, top, colour);
+    const ColoredVertex b = MakeColoredVertex(x + w, top, colour);
+    const ColoredVertex c = MakeColoredVertex(x + w, top + h, colour);
+    const ColoredVertex d = MakeColoredVertex(x, top + h, colour);
+    triangles.insert(triangles.end(), {a, b, c, a, c, d});
+}
+
+// Paints a stamp label at a place of its own, then puts it back.
+void Stamp(Label* label, const std::string& caption, int left, int top, const Color* colour)
+{
+    if (!label)
+        return;
+    const int oldLeft = label->Left;
+    const int oldTop = label->Top;
+    const Color oldColour = label->Font.textColor;
+    label->Caption = caption;
+    if (colour)
+        label->Font.textColor = *colour;
+    PaintControlMoved(label, left - oldLeft, top - oldTop);
+    label->Font.textColor = oldColour;
+}
+
+} // namespace
+
+struct AnalyseShareholderUI::Marks {
+    struct Line {
+        Color colour;
+        std::vector<float> points;
+    };
+    std::string left[5];
+    const Color* leftColours[5] = {};
+    bool hasLeft = false;
+    std::string right[5];
+    const Color* rightColour = nullptr;
+    bool hasRight = false;
+    // Right labels centred by the height of "NumLabel" rather than their own.
+    bool centreByNumLabel = false;
+    std::vector<ColoredVertex> triangles;
+    std::vector<Line> lines;
+};
+
+AnalyseShareholderUI::ChartFrame AnalyseShareholderUI::FrameOf(Control* panel) const
+{
+    ChartFrame frame;
+    frame.panel = panel;
+    if (!panel || !ratioPanel_)
+        return frame;
+    const bool pageZero = panel == ratioPanel_ || panel == distributionPanel_ || panel == innerPanel_;
+    const int hintIndex = panel == ratioPanel_         ? 0
+                          : panel == distributionPanel_ ? 1
+                          : panel == innerPanel_        ? 2
+                          : panel == piecePanel_        ? 3
+                                                        : 4;
+    frame.hint = hintViewers_[hintIndex];
+    if (pageZero) {
+        frame.offset = panel == innerPanel_ ? 0 : panel->Left - ratioPanel_->Left;
+        frame.rightBound = ratioPanel_->Width;
+        frame.cursorLimit = frame.offset;
+        frame.dateStrip = panel == ratioPanel_;
+        frame.columnLeft = ratioPanel_->Left;
+    } else {
+        frame.offset = distributionPanel_ ? panel->Left - distributionPanel_->Left : 0;
+        frame.rightBound = panel->Width;
+        frame.cursorLimit = panel == holderPanel_ ? frame.offset : 0;
+        frame.dateStrip = true;
+        frame.columnLeft = panel->Left;
+    }
+    return frame;
+}
+
+void AnalyseShareholderUI::PaintChart(const ChartFrame& frame, Marks& marks,
+                                      const std::function<void(const HoldingWeekRow& row, float x)>& column)
+{
+    Control* panel = frame.panel;
+    if (!panel || weekRows_.empty() || visibleWeeks_ <= 0)
+        return;
+    const int H = panel->Height;
+    const int W = panel->Width;
+    Canvas& canvas = panel->GetCanvas();
+    canvas.SetClipRect(nullptr);
+    const Color pen = canvas.GetPenColor();
+    canvas.SetPenColor(kGridGrey);
+    int gridY[5];
+    for (int i = 0; i < 5; ++i) {
+        gridY[i] = H * i / 4;
+        canvas.MoveTo(0, gridY[i]);
+        canvas.LineTo(W, gridY[i]);
+    }
+    canvas.SetPenColor(pen);
+    for (int i = 0; i < 5; ++i) {
+        if (marks.hasLeft && lNumLabel_)
+            Stamp(lNumLabel_, marks.left[i], lNumLabel_->Left, panel->Top + gridY[i] - lNumLabel_->Height / 2,
+                  marks.leftColours[i]);
+        if (marks.hasRight && rNumLabel_) {
+            const int half = marks.centreByNumLabel && numLabel_ ? numLabel_->Height / 2 : rNumLabel_->Height / 2;
+            Stamp(rNumLabel_, marks.right[i], rNumLabel_->Left, panel->Top + gridY[i] - half, marks.rightColour);
+        }
+    }
+    const float half = columnWidth_ / 2.0f;
+    const int dateWidth = dateLabel_ ? dateLabel_->Width : 0;
+    float since = static_cast<float>(dateWidth);
+    for (int i = 0; i < visibleWeeks_; ++i) {
+        const HoldingWeekRow* row = VisibleRow(i);
+        if (!row)
+            break;
+        const float x = (static_cast<float>(i) + 0.5f) * columnWidth_ + 0.0005f;
+        if (x + half < static_cast<float>(frame.offset) || x - half > static_cast<float>(frame.rightBound))
+            continue;
+        column(*row, x);
+        if (dateLabel_ && !row->AxisLabel.empty() && since >= static_cast<float>(dateWidth)) {
+            const int centre = frame.columnLeft + static_cast<int>(x);
+            Stamp(dateLabel_, row->AxisLabel, centre - dateWidth / 2, panel->Top + H, nullptr);
+            since = 0.0f;
+        }
+        since += columnWidth_;
+    }
+    DrawColoredTriangles(marks.triangles);
+    for (const Marks::Line& line : marks.lines) {
+        SetDrawColor(&line.colour);
+        DrawPolyline(line.points, 1);
+    }
+    if (!cursorOn_ || cursorX_ < frame.cursorLimit)
+        return;
+    if (frame.dateStrip && xPanel_ && xLabel_) {
+        const int centre = panel->Left + cursorX_;
+        const int stripTop = panel->Top + H;
+        PaintControlMoved(xPanel_, centre - xPanel_->Width / 2 - xPanel_->Left, stripTop - xPanel_->Top);
+        Stamp(xLabel_, xLabel_->Caption, centre - xLabel_->Width / 2,
+              stripTop + xPanel_->Height - xLabel_->Height, nullptr);
+    }
+    SetDrawColor(&kWhite);
+    const float lineX = static_cast<float>(frame.columnLeft + cursorX_);
+    DrawLine(lineX, static_cast<float>(panel->Top), lineX, static_cast<float>(panel->Top + H), 1);
+    if (HTMLViewer* hint = frame.hint) {
+        const int left = cursorX_ > frame.rightBound / 2 ? panel->Left : panel->Left + W - hint->Width;
+        const int top = panel->Top + H - hint->Height;
+        PaintControlMoved(hint, left - hint->Left, top - hint->Top);
+    }
+}
+
+void AnalyseShareholderUI::DrawRatioChart(Control* panel)
+{
+    Marks marks;
+    marks.hasLeft = marks.hasRight = true;
+    marks.centreByNumLabel = true;
+    const Axes& a = axes_;
+    for (int i = 0; i < 5; ++i) {
+        marks.left[i] = std::to_string(100 - 25 * i) + "%";
+        marks.right[i] = Printf2("%.02f", a.PriceTop - i * (a.PriceTop - a.PriceBottom) * 0.25);
+    }
+    const int M = majorIndex_;
+    const int m = minorIndex_;
+    const float H = static_cast<float>(panel ? panel->Height : 0);
+    const float left = static_cast<float>(panel ? panel->Left : 0);
+    const float top = static_cast<float>(panel ? panel->Top : 0);
+    const float w = columnWidth_ / 2.0f;
+    marks.lines.push_back({kPriceRed, {}});
+    PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
+        const float major = (100.0f - row.MajorPercent[M]) * H / 100.0f;
+        const float minor = (100.0f - row.MinorPercent[m]) * H / 100.0f;
+        // The taller bar first, so that the shorter one lies on top.
+        const std::pair<float, const Color*> bars[2] = {
+            minor > major ? std::make_pair(major, &kMajorBlue) : std::make_pair(minor, &kYellow),
+            minor > major ? std::make_pair(minor, &kYellow) : std::make_pair(major, &kMajorBlue)};
+        for (const auto& bar : bars)
+            if (bar.first > 0.0f && std::isfinite(bar.first))
+                AddBar(marks.triangles, left + x - w / 2.0f, top + bar.first, w, H - bar.first, *bar.second);
+        float y = 0.0f;
+        if (AxisY(a.PriceTop, a.PriceBottom, row.Close, H, y)) {
+            marks.lines[0].points.push_back(left + x);
+            marks.lines[0].points.push_back(top + y);
+        }
+    });
+}
+
+void AnalyseShareholderUI::DrawMajorChart(Control* panel)
+{
+    const int M = majorIndex_;
+    const int m = minorIndex_;
+    const bool major = panel == distributionPanel_;
+    const int32_t changeMax = major ? axes_.MajorChangeMax : axes_.MinorChangeMax;
+    const int32_t sharesMax = major ? axes_.MajorSharesMax : axes_.MinorSharesMax;
+    const int32_t sharesMin = major ? axes_.MajorSharesMin : axes_.MinorSharesMin;
+    Marks marks;
+    marks.hasLeft = marks.hasRight = true;
+    static const Color* const kChangeColours[5] = {&kRise, &kRise, &kWhite, &kFall, &kFall};
+    for (int i = 0; i < 5; ++i) {
+        const double change = static_cast<double>(changeMax) - i * 2.0 * changeMax * 0.25;
+        marks.left[i] = Big(std::trunc(change));
+        marks.leftColours[i] = kChangeColours[i];
+        marks.right[i] = Big(sharesMax - i * (static_cast<double>(sharesMax) - sharesMin) * 0.25);
+    }
+    const int H = panel ? panel->Height : 0;
+    const float left = static_cast<float>(panel ? panel->Left : 0);
+    const float top = static_cast<float>(panel ? panel->Top : 0);
+    const float w = columnWidth_ / 2.0f;
+    marks.lines.push_back({kYellow, {}});
+    PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
+        const int64_t c = major ? row.MajorChange[M] : row.MinorChange[m];
+        // 64-bit: half the height times a change of billions must not wrap.
+        const int64_t b = changeMax > 0 ? static_cast<int64_t>(H / 2) * std::llabs(c) / changeMax : 0;
+        if (b > 0) {
+            const float bar = static_cast<float>(b);
+            const float middle = static_cast<float>(H / 2);
+            if (c > 0)
+                AddBar(marks.triangles, left + x - w / 2.0f, top + middle - bar, w, bar, kRise);
+            else
+                AddBar(marks.triangles, left + x - w / 2.0f, top + middle, w, bar, kFall);
+        }
+        float y = 0.0f;
+        const double shares = major ? row.MajorShares[M] : row.MinorShares[m];
+        if (AxisY(sharesMax, sharesMin, shares, H, y)) {
+            marks.lines[0].points.push_back(left + x);
+            marks.lines[0].points.push_back(top + y);
+        }
+    });
+}
+
+void AnalyseShareholderUI::DrawMinorChart(Control* panel) { DrawMajorChart(panel); }
+
+void AnalyseShareholderUI::DrawPerHolderChart(Control* panel)
+{
+    Marks marks;
+    marks.hasRight = true;
+    const Axes& a = axes_;
+    for (int i = 0; i < 5; ++i)
+        marks.right[i] = Printf2("%.02f", a.PerHolderMax - i * (a.PerHolderMax - a.PerHolderMin) * 0.25);
+    const float H = static_cast<float>(panel ? panel->Height : 0);
+    const float left = static_cast<float>(panel ? panel->Left : 0);
+    const float top = static_cast<float>(panel ? panel->Top : 0);
+    marks.lines.push_back({kYellow, {}});
+    PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
+        float y = 0.0f;
+        if (AxisY(a.PerHolderMax, a.PerHolderMin, row.SharesPerHolder, H, y)) {
+            marks.lines[0].points.push_back(left + x);
+            marks.lines[0].points.push_back(top + y);
+        }
+    });
+}
+
+void AnalyseShareholderUI::DrawHolderChart(Control* panel)
+{
+    Marks marks;
+    marks.hasLeft = marks.hasRight = true;
+    marks.rightColour = &kWhite;
+    const Axes& a = axes_;
+    for (int i = 0; i < 5; ++i) {
+        marks.left[i] = Big(a.HoldersMax - i * (static_cast<double>(a.HoldersMax) - a.HoldersMin) * 0.25);
+        marks.right[i] = Printf2("%.02f", a.PriceTop - i * (a.PriceTop - a.PriceBottom) * 0.25);
+    }
+    const int H = panel ? panel->Height : 0;
+    const float left = static_cast<float>(panel ? panel->Left : 0);
+    const float top = static_cast<float>(panel ? panel->Top : 0);
+    marks.lines.push_back({kPriceOrange, {}});
+    marks.lines.push_back({kYellow, {}});
+    const int64_t range = static_cast<int64_t>(a.HoldersMax) - a.HoldersMin;
+    PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
+        float y = 0.0f;
+        if (AxisY(a.PriceTop, a.PriceBottom, row.Close, H, y)) {
+            marks.lines[0].points.push_back(left + x);
+            marks.lines[0].points.push_back(top + y);
+        }
+        if (range != 0) {
+            // The integer product first, in 64 bits.
+            const int64_t holders = (static_cast<int64_t>(a.HoldersMax) - row.Holders) * H / range;
+            marks.lines[1].points.push_back(left + x);
+            marks.lines[1].points.push_back(top + static_cast<float>(holders));
+        }
+    });
+}
+
+// ---- hints ----
+
+void AnalyseShareholderUI::FillHints(const HoldingWeekRow& row)
+{
+    const int M = majorIndex_;
+    const int m = minorIndex_;
+    auto colourOf = [](int32_t change) { return change > 0 ? "#ff3e27" : change < 0 ? "#31a931" : "#ffffff"; };
+    const std::string lines[5] = {
+        "<b>" + StringPreset::GetString(1751, "#51b4ef", static_cast<double>(row.MajorPercent[M])) +
+            StringPreset::GetString(1752, "#f8c91c", static_cast<double>(row.MinorPercent[m])) +
+            StringPreset::GetString(7202, "#ff3030", static_cast<double>(row.Close), "") + "</b>",
+        "<b>" + StringPreset::GetString(1755, "#f8c91c", row.MajorShares[M]) +
+            StringPreset::GetString(1756, colourOf(row.MajorChange[M]), row.MajorChange[M]) + "</b>",
+        "<b>" + StringPreset::GetString(1757, "#f8c91c", row.MinorShares[m]) +
+            StringPreset::GetString(1758, colourOf(row.MinorChange[m]), row.MinorChange[m]) + "</b>",
+        "<b>" + StringPreset::GetString(1759, static_cast<double>(row.SharesPerHolder)) + "</b>",
+        "<b>" + StringPreset::GetString(1760, "#F8C91C", row.Holders) +
+            StringPreset::GetString(7202, "#FF8e2b", static_cast<double>(row.Close), "") + "</b>",
+    };
+    for (int i = 0; i < 5; ++i) {
+        HTMLViewer* viewer = hintViewers_[i];
+        if (!viewer)
+            continue;
+        viewer->Document.Clear();
+        viewer->Document.Add(lines[i]);
+        if (bgPanel_)
+            viewer->Width = bgPanel_->Width;
+        viewer->LoadDocument();
+        // Shrunk to what it shows (the content sizes hold the margins).
+        viewer->Width = viewer->GetContentWidth();
+        viewer->Height = viewer->GetContentHeight();
+    }
+}

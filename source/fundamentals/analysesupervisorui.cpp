@@ -1,0 +1,411 @@
+#include "source/fundamentals/analysesupervisorui.h"
+
+#include "Vexo/base/valuetext.h"
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/flow/flowcaption.h"
+#include "source/fundamentals/holdingrequests.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
+#include "source/market/klinebar.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/cmessageboxui.h"
+#include "source/shell/screendrawing.h"
+#include "source/shell/viewpageframeui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int kNoDataStringId = 88;
+constexpr int kNumberStringId = 9;
+constexpr int kCountStringId = 16;
+constexpr const char* kNoTotal = "- -";
+const Color kCellRuleColor{0.3f, 0.3f, 0.3f, 1.0f};
+
+struct SliceLook {
+    int nameId;
+    const char* colour;
+};
+constexpr SliceLook kSliceLooks[AnalyseSupervisorUI::kSlices] = {
+    {191, "#5858a3"}, {192, "#ffa03d"}, {193, "#6171c7"}, {194, "#c2e597"}, {195, "#91d8a0"},
+};
+
+template <class T = Control>
+T* Find(const UI& ui, const char* name)
+{
+    const YRObject* object = ui.GetProject().FindObject(name);
+    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
+}
+
+// A share count as the count format shows it; one beyond that format's 32
+// bits (the parts exceeding the total) is written whole rather than cut.
+std::string CountText(int64_t value)
+{
+    if (value >= INT32_MIN && value <= INT32_MAX)
+        return StringPreset::GetString(kCountStringId, static_cast<int32_t>(value));
+    return std::to_string(value);
+}
+
+} // namespace
+
+AnalyseSupervisorUI::ProfileEntry::ProfileEntry() : Document(std::make_unique<HTMLDocument>()) {}
+AnalyseSupervisorUI::ProfileEntry::~ProfileEntry() = default;
+AnalyseSupervisorUI::ProfileEntry::ProfileEntry(ProfileEntry&&) noexcept = default;
+AnalyseSupervisorUI::ProfileEntry& AnalyseSupervisorUI::ProfileEntry::operator=(ProfileEntry&&) noexcept = default;
+
+AnalyseSupervisorUI::AnalyseSupervisorUI(ViewPageframeUI* host) : CustomUI("AnalyseSupervisorUI"), host_(host) {}
+
+AnalyseSupervisorUI::~AnalyseSupervisorUI() = default;
+
+std::unique_ptr<UI> AnalyseSupervisorUI::CreateInstance() const
+{
+    return std::make_unique<AnalyseSupervisorUI>(host_);
+}
+
+std::string AnalyseSupervisorUI::Symbol() const { return host_ ? host_->GetSelectedCode() : std::string(); }
+
+// ---- creation and layout ----
+
+void AnalyseSupervisorUI::OnCreate(CreateContext* context)
+{
+    CustomUI::OnCreate(context);
+    bgPanel_ = Find(*this, "BgPanel");
+    leftBase_ = Find(*this, "LeftBasePanel");
+    rightBase_ = Find(*this, "RightBasePanel");
+    piePanel_ = Find(*this, "PiePanel");
+    colorPanel_ = Find(*this, "ColorPanel");
+    distribList_ = Find<ListBox>(*this, "DistribListBox");
+    sharesTitle_ = Find<Label>(*this, "SharesTitleLabel");
+    sharesLabel_ = Find<Label>(*this, "SharesLabel");
+    dataListPanel_ = Find(*this, "DataListPanel");
+    linePanel_ = Find(*this, "LinePanel");
+    titleLabel_ = Find<Label>(*this, "TitleLabel");
+    contentLabel_ = Find(*this, "ContentLabel");
+    contentViewer_ = Find<HTMLViewer>(*this, "ContentViewer");
+    for (Control* control : {bgPanel_, leftBase_, rightBase_, piePanel_, colorPanel_,
+                             static_cast<Control*>(distribList_), static_cast<Control*>(sharesTitle_),
+                             static_cast<Control*>(sharesLabel_), dataListPanel_, linePanel_,
+                             static_cast<Control*>(titleLabel_), contentLabel_,
+                             static_cast<Control*>(contentViewer_)})
+        if (control)
+            control->handlers.listener = this;
+    if (piePanel_)
+        piePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseSupervisorUI::PaintPie);
+    if (distribList_)
+        distribList_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseSupervisorUI::DrawDistribCell);
+    if (dataListPanel_)
+        dataListPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseSupervisorUI::PaintProfile);
+    // Templates, painted by the code as stamps.
+    for (Control* control : {colorPanel_, linePanel_, static_cast<Control*>(titleLabel_), contentLabel_,
+                             static_cast<Control*>(contentViewer_)})
+        if (control)
+            control->Hide();
+    if (bgPanel_)
+        SetDesignSize(bgPanel_->Width, bgPanel_->Height);
+    if (context)
+        context->Anchor = GetProject().FindObject("BgPanel");
+}
+
+void AnalyseSupervisorUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    // Entry heights follow the new scale.
+    BuildProfile();
+    if (!bgPanel_ || !leftBase_ || !rightBase_ || !distribList_ || !sharesLabel_ || !colorPanel_ || !piePanel_)
+        return;
+    rightBase_->Height = bgPanel_->Height;
+    leftBase_->Height = rightBase_->Height;
+    // The table sits on the bottom edge, the pie in the gap above it.
+    distribList_->Top = bgPanel_->Top + bgPanel_->Height - distribList_->Height;
+    const int gap = distribList_->Top - sharesLabel_->Height - sharesLabel_->Top;
+    const int most = std::max(0, static_cast<int>(static_cast<float>(gap) * 0.9f));
+    if (colorPanel_->Height > most)
+        colorPanel_->Height = most;
+    colorPanel_->Top = distribList_->Top - colorPanel_->Height / 2 - gap / 2;
+    piePanel_->Top = colorPanel_->Top;
+    colorPanel_->Width = colorPanel_->Height;
+    piePanel_->Width = colorPanel_->Width;
+    piePanel_->Height = colorPanel_->Width;
+    const int x = leftBase_->Left + leftBase_->Width / 2 - piePanel_->Width / 2;
+    colorPanel_->Left = x;
+    piePanel_->Left = x;
+}
+
+void AnalyseSupervisorUI::OnUnload()
+{
+    ClearSlices();
+    ClearEntries();
+    CustomUI::OnUnload();
+}
+
+void AnalyseSupervisorUI::OnVisibleChanged(bool visible)
+{
+    CustomUI::OnVisibleChanged(visible);
+    if (!visible)
+        return;
+    ClearSlices();
+    ResetTotal(true);
+    loadState_ = kWantHoldings;
+}
+
+// ---- per frame and events ----
+
+void AnalyseSupervisorUI::Update(float dt)
+{
+    CustomUI::Update(dt);
+    GameCenter* center = GameCenter::Get();
+    const std::string symbol = Symbol();
+    if (loadState_ == kWantHoldings) {
+        if (center && !symbol.empty() && center->SupervisorList().Count() == 0) {
+            HoldingRequests::Current().RequestSupervisorData(symbol);
+            loadState_ = kIdle;
+            return;
+        }
+        BuildHoldings();
+        loadState_ = kWantProfile;
+    }
+    if (loadState_ == kWantProfile) {
+        if (center && !symbol.empty() && center->BasicDataList().Count() == 0)
+            HoldingRequests::Current().RequestBasicData(symbol);
+        else
+            BuildProfile();
+    }
+    loadState_ = kIdle;
+}
+
+void AnalyseSupervisorUI::OnEvent(const UIEvent& event, bool* handled)
+{
+    // A hidden page takes no events at all.
+    if (!IsVisible())
+        return;
+    switch (event.id) {
+    case kEventReset:
+    case kEventStockSelected:
+        loadState_ = kWantHoldings;
+        break;
+    case kEventTokenReply:
+        if (event.value == 0)
+            loadState_ = kWantHoldings;
+        break;
+    case GameCenter::kMsgSupervisorData:
+    case GameCenter::kMsgBasicData:
+        if (event.value == 0) {
+            if (event.id == GameCenter::kMsgSupervisorData) {
+                BuildHoldings();
+                loadState_ = kWantProfile;
+            } else {
+                BuildProfile();
+            }
+        } else if (event.value == 401) {
+            HoldingRequests::Current().RequestToken();
+        }
+        // Other failures leave the page as it is until the next showing.
+        if (handled)
+            *handled = true;
+        return;
+    default:
+        break;
+    }
+    CustomUI::OnEvent(event, handled);
+}
+
+// ---- the holdings ----
+
+void AnalyseSupervisorUI::ClearSlices() { slices_.clear(); }
+
+void AnalyseSupervisorUI::ResetTotal(bool shown)
+{
+    for (Label* label : {sharesTitle_, sharesLabel_}) {
+        if (!label)
+            continue;
+        if (shown)
+            label->Show();
+        else
+            label->Hide();
+    }
+    if (sharesLabel_)
+        sharesLabel_->Caption = kNoTotal;
+}
+
+void AnalyseSupervisorUI::BuildHoldings()
+{
+    ClearSlices();
+    if (distribList_)
+        distribList_->SetItems({});
+    ResetTotal(true);
+    GameCenter* center = GameCenter::Get();
+    RefPtr<GameCenter::SupervisorData> record = center ? center->SupervisorList().Get(0) : nullptr;
+    if (!record || record->value5 < 1) {
+        ResetTotal(false);
+        return;
+    }
+    if (sharesLabel_)
+        sharesLabel_->Caption = FormatThousands(record->value5);
+    // 64-bit, so that a total less the other parts never wraps.
+    const int64_t total = record->value5;
+    const int64_t values[kSlices] = {record->value1, record->value2, record->value3, record->value4,
+                                     total - record->value4 - record->value3 - record->value2};
+    std::vector<std::string> cells;
+    cells.reserve(3 * kSlices);
+    for (int i = 0; i < kSlices; ++i) {
+        HoldingSlice slice;
+        slice.Name = StringPreset::GetString(kSliceLooks[i].nameId);
+        slice.Value = values[i];
+        slice.Percent = static_cast<float>(values[i]) * 100.0f / static_cast<float>(total);
+        slice.Color = ParseHexColor(kSliceLooks[i].colour);
+        cells.push_back(slice.Name);
+        cells.push_back(CountText(slice.Value));
+        cells.push_back(StringPreset::GetString(kNumberStringId, static_cast<double>(slice.Percent)));
+        slices_.push_back(std::move(slice));
+    }
+    if (distribList_)
+        distribList_->SetItems(std::move(cells));
+    // Slices 1 to 4 make the pie, one after the other from 12 o'clock. A
+    // negative share (the parts exceeding the total) has no slice, and the
+    // pie never wraps past a full turn.
+    float start = 0.0f;
+    for (int i = 1; i < kSlices; ++i) {
+        HoldingSlice& slice = slices_[static_cast<size_t>(i)];
+        if (!(slice.Percent > 0.0f))
+            continue;
+        const float end = std::min(360.0f, start + slice.Percent * 360.0f / 100.0f);
+        if (end > start)
+            BuildPieSlicePolygon(start, end, slice.Points);
+        start = end;
+    }
+}
+
+void AnalyseSupervisorUI::PaintPie(Control*)
+{
+    if (!colorPanel_)
+        return;
+    const float x = static_cast<float>(colorPanel_->Left);
+    const float y = static_cast<float>(colorPanel_->Top);
+    for (const HoldingSlice& slice : slices_)
+        if (!slice.Points.empty())
+            DrawTexturedFan(colorPanel_, x, y, slice.Points, slice.Color);
+}
+
+bool AnalyseSupervisorUI::DrawDistribCell(Control* list, int item, const ShapeRect& rect)
+{
+    auto* box = dynamic_cast<ListBox*>(list);
+    if (!box || slices_.empty())
+        return true;
+    if (item < 0 || static_cast<size_t>(item) >= box->Items.size())
+        return true;
+    const std::string& text = box->Items[static_cast<size_t>(item)];
+    const size_t slice = static_cast<size_t>(item) / 3;
+    if (item % 3 == 2 && slice < slices_.size()) {
+        float percent = 0.0f;
+        ParseValue<float>(text, &percent);
+        // A negative or unreadable share draws no bar.
+        if (!std::isfinite(percent) || percent < 0.0f)
+            percent = 0.0f;
+        const int h = (rect.bottom - rect.top) / 2;
+        const float cellWidth = static_cast<float>(rect.right - rect.left);
+        SetDrawColor(&slices_[slice].Color);
+        FillRect(static_cast<float>(box->Left + rect.left) + cellWidth / 10.0f,
+                 static_cast<float>(box->Top + rect.top) + static_cast<float>(h) * 0.5f, cellWidth * percent / 100.0f,
+                 static_cast<float>(h));
+    }
+    Canvas& canvas = box->GetCanvas();
+    canvas.TextOut(text);
+    const Color pen = canvas.GetPenColor();
+    canvas.SetPenColor(kCellRuleColor);
+    canvas.MoveTo(rect.left, rect.top);
+    canvas.LineTo(rect.right, rect.top);
+    canvas.SetPenColor(pen);
+    return true;
+}
+
+// ---- the profile ----
+
+void AnalyseSupervisorUI::ClearEntries() { entries_.clear(); }
+
+void AnalyseSupervisorUI::AddEntry(const std::string& title, const std::string& content)
+{
+    ProfileEntry entry;
+    entry.Title = title;
+    if (contentViewer_) {
+        // Server texts are shown as text, never as markup.
+        FlowCaption::Load(contentViewer_, entry.Document.get(), {CMessageBoxUI::EscapeMarkup(content)});
+        entry.ContentHeight = entry.Document->contentHeight;
+    }
+    entries_.push_back(std::move(entry));
+}
+
+void AnalyseSupervisorUI::BuildProfile()
+{
+    ClearEntries();
+    GameCenter* center = GameCenter::Get();
+    RefPtr<GameCenter::BasicData> record = center ? center->BasicDataList().Get(0) : nullptr;
+    if (!record) {
+        AddEntry(StringPreset::GetString(kNoDataStringId), std::string());
+        LayoutEntries();
+        return;
+    }
+    std::string capital;
+    FormatNumberThousands(record->value6 * 1000.0, 0, capital);
+    const struct {
+        int titleId;
+        const std::string& content;
+        bool always;
+    } rows[] = {
+        {181, record->text4, true},
+        {182, record->text5, false},
+        {183, capital, true},
+        {184, record->text7, false},
+        {185, record->text8.empty() ? record->text9 : record->text8, false},
+        {186, record->text10, false},
+        {187, record->text17, false},
+        {188, record->text13, false},
+    };
+    for (const auto& row : rows)
+        if (row.always || !row.content.empty())
+            AddEntry(StringPreset::GetString(row.titleId), row.content);
+    LayoutEntries();
+}
+
+void AnalyseSupervisorUI::LayoutEntries()
+{
+    const int margins = contentViewer_ ? 2 * contentViewer_->ClientMargin : 0;
+    const int least = titleLabel_ ? titleLabel_->Height : 0;
+    int y = 0;
+    for (ProfileEntry& entry : entries_) {
+        entry.Top = y;
+        entry.Height = std::max(entry.ContentHeight + margins, least);
+        y += entry.Height;
+    }
+}
+
+void AnalyseSupervisorUI::PaintProfile(Control* panel)
+{
+    if (!panel)
+        return;
+    for (ProfileEntry& entry : entries_) {
+        if (entry.Top >= panel->Height || entry.Top + entry.Height <= 0)
+            continue;
+        PaintControlMoved(linePanel_, 0, entry.Top);
+        if (titleLabel_) {
+            titleLabel_->Caption = entry.Title;
+            PaintControlMoved(titleLabel_, 0, entry.Top + (entry.Height - titleLabel_->Height) / 2);
+        }
+        if (contentViewer_) {
+            const int height = contentViewer_->Height;
+            contentViewer_->Height = entry.Height;
+            FlowCaption::Paint(contentViewer_, entry.Document.get(), contentViewer_->Top + entry.Top);
+            contentViewer_->Height = height;
+        }
+    }
+}

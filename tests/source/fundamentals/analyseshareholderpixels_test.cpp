@@ -1,0 +1,203 @@
+// The shareholder page's charts drawn on an off-screen GL context at the
+// window's size: the percentage bars (the taller behind) and the price line,
+// the change bars above and below the middle, the grid, and the week cursor
+// with its hint on the far half of the chart.
+#include "shareholderfixture.h"
+#include "holdingpixels.h"
+#include "source/market/stringpreset.h"
+
+namespace {
+
+bool Near(uint32_t pixel, uint32_t rgb, int tolerance = 3) { return NearColour(pixel, rgb, tolerance); }
+
+constexpr uint32_t kBlue = 0x51b4ef;
+constexpr uint32_t kYellow = 0xf8c91c;
+constexpr uint32_t kPriceRed = 0xff3030;
+constexpr uint32_t kRise = 0xff3e27;
+constexpr uint32_t kFall = 0x31a931;
+constexpr uint32_t kOrange = 0xff8e2b;
+
+class ShareholderPixels : public HoldingPixels<ShareholderFixture> {
+protected:
+    // Two weeks: large holders (levels 10-14) 60 %, small ones (levels 0-5)
+    // 30 %; the second week has 1000 more large-holder shares and 600 fewer
+    // small-holder shares.
+    void FillTwoWeeks()
+    {
+        std::vector<Week> weeks = Weeks(2);
+        for (int w = 0; w < 2; ++w) {
+            Week& week = weeks[static_cast<size_t>(w)];
+            week.close = 100.0f;
+            for (int k = 0; k < 15; ++k) {
+                week.percent[k] = k >= 10 ? 12.0f : k <= 5 ? 5.0f : 2.5f;
+                week.shares[k] = 10000.0f + (w == 1 ? (k >= 10 ? 200.0f : k <= 5 ? -100.0f : 0.0f) : 0.0f);
+            }
+        }
+        Fill(weeks);
+        page->SetVisible(true);
+        page->Update(0.02f);
+        page->BuildWeekRows();
+        ASSERT_EQ(page->GetWeekRows().size(), 2u);
+    }
+    // The pixel of column i at a fraction of the chart's height.
+    uint32_t At(const Control* panel, int column, float fraction, int dx = 0)
+    {
+        const int x = panel->Left + static_cast<int>((column + 0.5f) * page->GetColumnWidth()) + dx;
+        const int y = panel->Top + static_cast<int>(fraction * static_cast<float>(panel->Height));
+        return gl.ReadPixel(x, y);
+    }
+
+};
+
+TEST_F(ShareholderPixels, PercentageBarsTallerBehindAndThePriceLine)
+{
+    FillTwoWeeks();
+    Control* panel = Widget("RatioPanel");
+    Paint(panel);
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        // Large holders from 40 % of the height down, small ones from 70 %.
+        EXPECT_TRUE(Near(At(panel, column, 0.55f), kBlue)) << std::hex << At(panel, column, 0.55f);
+        EXPECT_TRUE(Near(At(panel, column, 0.85f), kYellow)) << std::hex << At(panel, column, 0.85f);
+        EXPECT_FALSE(Near(At(panel, column, 0.30f), kBlue));
+    }
+    // The close (the middle of its axis) in price red, between the columns.
+    int red = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+        const int x = panel->Left + static_cast<int>(page->GetColumnWidth());
+        red += Near(gl.ReadPixel(x, panel->Top + panel->Height / 2 + dy), kPriceRed, 8) ? 1 : 0;
+    }
+    EXPECT_GT(red, 0);
+    // The grey grid at a quarter of the height, clear of any column.
+    const uint32_t grid = gl.ReadPixel(panel->Left + panel->Width - 2, panel->Top + panel->Height / 4);
+    EXPECT_TRUE(Near(grid, 0x4c4c4c, 2)) << std::hex << grid;
+}
+
+TEST_F(ShareholderPixels, ChangeBarsRiseAboveTheMiddleAndFallBelow)
+{
+    FillTwoWeeks();
+    struct Case {
+        const char* panel;
+        uint32_t colour;
+        float inside;   // a fraction of the height inside the bar
+        float outside;  // and one on the other side of the middle
+    };
+    const std::vector<Case> cases = {
+        {"DistributionPanel", kRise, 0.30f, 0.70f},
+        {"InnerPanel", kFall, 0.70f, 0.30f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        Control* panel = Widget(c.panel);
+        Paint(panel);
+        EXPECT_TRUE(Near(At(panel, 1, c.inside), c.colour)) << std::hex << At(panel, 1, c.inside);
+        EXPECT_FALSE(Near(At(panel, 1, c.outside), c.colour));
+        // The first week has no change and no bar.
+        EXPECT_FALSE(Near(At(panel, 0, c.inside), c.colour));
+    }
+}
+
+TEST_F(ShareholderPixels, TheCursorLineAndItsHintOnTheFarHalf)
+{
+    Fill(Weeks(20));
+    page->SetVisible(true);
+    page->Update(0.02f);
+    Click(Widget("PageButton1"));
+    Control* panel = Widget("HolderPanel");
+    Control* ratio = Widget("RatioPanel");
+    const float column = page->GetColumnWidth();
+    struct Case {
+        int index;
+        bool hintOnTheRight;
+    };
+    for (const Case& c : {Case{2, true}, Case{17, false}}) {
+        SCOPED_TRACE(c.index);
+        if (page->IsCursorOn())
+            panel->handlers.onDoubleClick(panel, 0, 0, 0);
+        const int x = static_cast<int>((c.index + 0.5f) * column) - (panel->Left - ratio->Left);
+        panel->handlers.onDoubleClick(panel, 0, x, 5);
+        ASSERT_EQ(page->GetCursorIndex(), c.index);
+        page->Update(0.02f);  // the hints
+        Paint(panel);
+        const int lineX = panel->Left + page->GetCursorX();
+        int white = 0;
+        for (uint32_t p : gl.ReadRect(lineX - 1, panel->Top + panel->Height / 3, 3, 1))
+            white += Near(p, 0xffffff) ? 1 : 0;
+        EXPECT_GT(white, 0);
+        // The hint's orange close text in the bottom band of one half only.
+        auto orange = [&](int left, int width) {
+            int n = 0;
+            for (uint32_t p : gl.ReadRect(left, panel->Top + panel->Height - 40, width, 40))
+                n += Near(p, kOrange, 6) ? 1 : 0;
+            return n;
+        };
+        const int half = panel->Width / 2;
+        const int right = orange(panel->Left + half, half);
+        const int left = orange(panel->Left, half);
+        if (c.hintOnTheRight) {
+            EXPECT_GT(right, 0);
+            EXPECT_EQ(left, 0);
+        } else {
+            EXPECT_GT(left, 0);
+            EXPECT_EQ(right, 0);
+        }
+    }
+}
+
+TEST_F(ShareholderPixels, HolderRowsAndTheirTitlesOnBothPages)
+{
+    page->SetVisible(true);
+    auto& holders = center->ShareHolderList();
+    const std::string fresh = StringPreset::GetString(1806);
+    const char* changes[] = {"120", "-40", fresh.c_str()};
+    for (int i = 0; i < 3; ++i) {
+        auto* record = Append(holders);
+        record->key = std::to_string(i);
+        record->text0 = "2026/11";
+        record->text1 = "Holder " + std::to_string(i);
+        record->textB4 = "0";
+        record->textA4 = changes[i];
+    }
+    Click(Widget("PageButton1"));
+    ASSERT_EQ(page->GetListItems().size(), 3u);
+    // The A change column: red for a rise, green for a fall, white for a
+    // new holder.
+    Control* list = Widget("ListPanel");
+    Paint(list);
+    const Control* cell = Widget("ItemLabel4");
+    const uint32_t colours[] = {kRise, kFall, 0xffffff};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& item = page->GetListItems()[static_cast<size_t>(i)];
+        int n[3] = {};
+        for (uint32_t p : gl.ReadRect(cell->Left, cell->Top + item->Y, cell->Width, item->RowHeight))
+            for (int c = 0; c < 3; ++c)
+                n[c] += Near(p, colours[c]) ? 1 : 0;
+        for (int c = 0; c < 3; ++c) {
+            if (c == i)
+                EXPECT_GT(n[c], 0) << c;
+            else
+                EXPECT_EQ(n[c], 0) << c;
+        }
+    }
+    // The column titles: the headers on page 1, the items on page 2; both
+    // drawn, and the two differ.
+    auto* title = Widget("ListTitle");
+    auto drawn = [&] {
+        int n = 0;
+        for (uint32_t p : gl.ReadRect(title->Left, title->Top, title->Width, title->Height))
+            n += (p & 0xFFFFFF) != 0 ? 1 : 0;
+        return n;
+    };
+    title->Update();
+    Paint(title);
+    const int pageOne = drawn();
+    Click(Widget("PageButton2"));
+    Paint(title);
+    const int pageTwo = drawn();
+    EXPECT_GT(pageOne, 0);
+    EXPECT_GT(pageTwo, 0);
+    EXPECT_NE(pageOne, pageTwo);
+}
+
+} // namespace

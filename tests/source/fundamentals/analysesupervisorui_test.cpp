@@ -1,0 +1,356 @@
+// The directors' holdings page: its layout, its place in the stock page
+// frame, what a showing asks for, the table, total and pie slices from the
+// holdings record, the profile entries from the basic data, the events it
+// answers while shown, and the pie's place after a resize.
+#include "holdingfixture.h"
+
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlitem.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/panel.h"
+#include "source/fundamentals/analysesupervisorui.h"
+#include "source/market/stringpreset.h"
+
+#include <unistd.h>
+
+namespace {
+
+class SupervisorPage : public HoldingPageFixture<AnalyseSupervisorUI, 11> {
+protected:
+    void FillHoldings(int m1, int m2, int m3, int m4, int m5)
+    {
+        GCArray<GameCenter::SupervisorData>& list = center->SupervisorList();
+        list.Clear();
+        auto* record = Append(list);
+        record->key = "202611";
+        record->value1 = m1;
+        record->value2 = m2;
+        record->value3 = m3;
+        record->value4 = m4;
+        record->value5 = m5;
+    }
+    GameCenter::BasicData* FillBasic()
+    {
+        center->BasicDataList().Clear();
+        auto* record = Append(center->BasicDataList());
+        record->key = kListed;
+        record->text4 = "Chair";
+        record->text5 = "Manager";
+        record->value6 = 1234.5;
+        record->text7 = "19870221";
+        record->text8 = "19940905";
+        record->text9 = "19900101";
+        record->text10 = "03-5636688";
+        record->text13 = "Foundry";
+        record->text17 = "Semiconductors";
+        return record;
+    }
+    std::vector<std::string> Titles() const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : page->GetEntries())
+            out.push_back(entry.Title);
+        return out;
+    }
+    static std::string S(int id) { return StringPreset::GetString(id); }
+    // The words a document shows, joined.
+    static std::string Shown(HTMLDocument& document)
+    {
+        std::string text;
+        for (const HTMLItem* item : document.GetItems())
+            text += item->text;
+        return text;
+    }
+};
+
+TEST_F(SupervisorPage, TheLayoutHoldsEveryBoundWidgetWithItsPromises)
+{
+    enum class Kind { Panel, Label, List, Html };
+    const std::vector<std::pair<const char*, Kind>> names = {
+        {"BgPanel", Kind::Panel},          {"LeftBasePanel", Kind::Panel}, {"RightBasePanel", Kind::Panel},
+        {"PiePanel", Kind::Panel},         {"ColorPanel", Kind::Panel},    {"DistribListBox", Kind::List},
+        {"SharesTitleLabel", Kind::Label}, {"SharesLabel", Kind::Label},   {"DataListPanel", Kind::Panel},
+        {"LinePanel", Kind::Panel},        {"TitleLabel", Kind::Label},    {"ContentLabel", Kind::Label},
+        {"ContentViewer", Kind::Html},
+    };
+    EXPECT_EQ(page->GetLayoutFile(), "analysesupervisorui.xml");
+    for (const auto& name : names) {
+        Control* control = Named(page, name.first);
+        ASSERT_NE(control, nullptr) << name.first;
+        bool typed = false;
+        switch (name.second) {
+        case Kind::Panel: typed = dynamic_cast<Panel*>(control) != nullptr; break;
+        case Kind::Label: typed = dynamic_cast<Label*>(control) != nullptr; break;
+        case Kind::List: typed = dynamic_cast<ListBox*>(control) != nullptr; break;
+        case Kind::Html: typed = dynamic_cast<HTMLViewer*>(control) != nullptr; break;
+        }
+        EXPECT_TRUE(typed) << name.first;
+    }
+    EXPECT_EQ(Widget<ListBox>("DistribListBox")->GetColumnCount(), 3);
+    EXPECT_NE(Widget<BitPanel>("ColorPanel"), nullptr);
+    EXPECT_EQ(access(MORV_SOURCE_DIR "/media/fundamentals/holdingdisc.png", R_OK), 0);
+    for (const char* hidden : {"ColorPanel", "LinePanel", "TitleLabel", "ContentLabel", "ContentViewer"})
+        EXPECT_FALSE(Widget(hidden)->Visible) << hidden;
+    EXPECT_TRUE(Widget("PiePanel")->handlers.onPaint);
+    EXPECT_TRUE(Widget("DataListPanel")->handlers.onPaint);
+    EXPECT_TRUE(Widget("DistribListBox")->handlers.onDrawItem);
+}
+
+TEST_F(SupervisorPage, ThePageFrameMakesItAsPageElevenWithItselfAsHost)
+{
+    EXPECT_EQ(page->GetHost(), frame);
+    EXPECT_EQ(std::string(page->GetClassName()), "AnalyseSupervisorUI");
+    auto copy = page->CreateInstance();
+    EXPECT_EQ(dynamic_cast<AnalyseSupervisorUI*>(copy.get())->GetHost(), frame);
+}
+
+TEST_F(SupervisorPage, AShowingAsksOnlyForTheListsItDoesNotHold)
+{
+    struct Case {
+        const char* name;
+        bool holdings;
+        bool basic;
+        std::string symbol;
+        std::vector<std::string> calls;
+        size_t slices;
+    };
+    const std::vector<Case> cases = {
+        {"both held: built in the first frame", true, true, kListed, {}, 5},
+        {"no holdings: asked, nothing built", false, true, kListed, {std::string("supervisors ") + kListed}, 0},
+        {"holdings held, no profile", true, false, kListed, {std::string("basic ") + kListed}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        center->SupervisorList().Clear();
+        center->BasicDataList().Clear();
+        if (c.holdings)
+            FillHoldings(10, 20, 30, 40, 1000);
+        if (c.basic)
+            FillBasic();
+        requests.calls.clear();
+        ShowAndStep();
+        EXPECT_EQ(requests.calls, c.calls);
+        EXPECT_EQ(page->GetSlices().size(), c.slices);
+        EXPECT_EQ(page->GetLoadState(), AnalyseSupervisorUI::kIdle);
+        if (c.basic) {
+            EXPECT_FALSE(page->GetEntries().empty());
+        }
+        // Another frame asks nothing more.
+        requests.calls.clear();
+        page->Update(0.02f);
+        EXPECT_TRUE(requests.calls.empty());
+    }
+}
+
+TEST_F(SupervisorPage, WithoutAStockNothingIsAskedAndWhatIsHeldIsShown)
+{
+    FillHoldings(10, 20, 30, 40, 1000);
+    auto* lone = new AnalyseSupervisorUI(nullptr);
+    ASSERT_TRUE(lone->Open(false));
+    lone->SetVisible(true);
+    lone->Update(0.02f);
+    EXPECT_TRUE(requests.calls.empty());
+    EXPECT_EQ(lone->GetSlices().size(), 5u);
+    // No basic data: the one entry saying so.
+    ASSERT_EQ(lone->GetEntries().size(), 1u);
+    EXPECT_EQ(lone->GetEntries()[0].Title, S(88));
+}
+
+TEST_F(SupervisorPage, TheTableTotalAndPieFollowTheHoldingsRecord)
+{
+    struct Case {
+        const char* name;
+        int m1, m2, m3, m4, m5;
+        bool totalShown;
+        std::vector<long long> values;
+        std::vector<bool> drawn;  // slices 0 to 4
+    };
+    const std::vector<Case> cases = {
+        {"parts of a total", 100, 250, 250, 250, 1000, true, {100, 250, 250, 250, 250},
+         {false, true, true, true, true}},
+        {"the other parts exceed the total", 5, 600, 300, 200, 1000, true, {5, 600, 300, 200, -100},
+         {false, true, true, true, false}},
+        {"sums beyond 32 bits stay exact", 1, 2000000000, 2000000000, 2000000000, 2000000000, true,
+         {1, 2000000000, 2000000000, 2000000000, -4000000000LL}, {false, true, false, false, false}},
+        {"a zero share has no slice", 7, 0, 500, 0, 1000, true, {7, 0, 500, 0, 500},
+         {false, false, true, false, true}},
+        {"no total", 1, 2, 3, 4, 0, false, {}, {}},
+        {"a negative total", 1, 2, 3, 4, -5, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillHoldings(c.m1, c.m2, c.m3, c.m4, c.m5);
+        page->BuildHoldings();
+        EXPECT_EQ(Widget("SharesLabel")->Visible, c.totalShown);
+        EXPECT_EQ(Widget("SharesTitleLabel")->Visible, c.totalShown);
+        const auto& slices = page->GetSlices();
+        ASSERT_EQ(slices.size(), c.values.size());
+        const auto& cells = Widget<ListBox>("DistribListBox")->Items;
+        ASSERT_EQ(cells.size(), 3 * c.values.size());
+        for (size_t i = 0; i < slices.size(); ++i) {
+            EXPECT_EQ(slices[i].Value, c.values[i]) << i;
+            EXPECT_EQ(!slices[i].Points.empty(), c.drawn[i]) << i;
+            EXPECT_EQ(cells[3 * i], S(191 + static_cast<int>(i))) << i;
+            EXPECT_EQ(cells[3 * i + 1], std::to_string(c.values[i])) << i;
+            const float percent = static_cast<float>(c.values[i]) * 100.0f / static_cast<float>(c.m5);
+            EXPECT_EQ(cells[3 * i + 2], StringPreset::GetString(9, static_cast<double>(percent))) << i;
+        }
+        if (c.totalShown) {
+            EXPECT_EQ(Widget<Label>("SharesLabel")->Caption, c.m5 == 1000 ? "1,000" : "2,000,000,000");
+        }
+    }
+}
+
+TEST_F(SupervisorPage, PieSlicesFollowEachOtherFromTwelveOClock)
+{
+    FillHoldings(100, 250, 250, 250, 1000);
+    page->BuildHoldings();
+    const auto& slices = page->GetSlices();
+    // A quarter each: slice 1 ends where slice 2 starts, at 3 o'clock (the
+    // right edge's middle of the unit square).
+    auto hasPoint = [](const std::vector<float>& points, float x, float y) {
+        for (size_t i = 0; i + 1 < points.size(); i += 2)
+            if (std::abs(points[i] - x) < 1e-3f && std::abs(points[i + 1] - y) < 1e-3f)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasPoint(slices[1].Points, 0.5f, 0.0f));
+    EXPECT_TRUE(hasPoint(slices[1].Points, 1.0f, 0.5f));
+    EXPECT_TRUE(hasPoint(slices[2].Points, 1.0f, 0.5f));
+    EXPECT_TRUE(hasPoint(slices[2].Points, 0.5f, 1.0f));
+    EXPECT_TRUE(hasPoint(slices[4].Points, 0.0f, 0.5f));
+    EXPECT_TRUE(hasPoint(slices[4].Points, 0.5f, 0.0f));
+}
+
+TEST_F(SupervisorPage, ProfileEntriesFollowThePresenceRules)
+{
+    struct Case {
+        const char* name;
+        void (*change)(GameCenter::BasicData&);
+        std::vector<int> titles;
+        std::string listed;  // the content of entry 185 when present
+    };
+    const std::vector<Case> cases = {
+        {"every member", [](GameCenter::BasicData&) {}, {181, 182, 183, 184, 185, 186, 187, 188}, "19940905"},
+        {"member 8 empty takes member 9", [](GameCenter::BasicData& r) { r.text8.clear(); },
+         {181, 182, 183, 184, 185, 186, 187, 188}, "19900101"},
+        {"members 8 and 9 empty", [](GameCenter::BasicData& r) { r.text8.clear(); r.text9.clear(); },
+         {181, 182, 183, 184, 186, 187, 188}, ""},
+        {"only the always entries", [](GameCenter::BasicData& r) { r = GameCenter::BasicData(); },
+         {181, 183}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(*FillBasic());
+        page->BuildProfile();
+        std::vector<std::string> expected;
+        for (int id : c.titles)
+            expected.push_back(S(id));
+        EXPECT_EQ(Titles(), expected);
+        const int titleHeight = Widget("TitleLabel")->Height;
+        int y = 0;
+        for (const auto& entry : page->GetEntries()) {
+            EXPECT_EQ(entry.Top, y);
+            EXPECT_GE(entry.Height, titleHeight);
+            y += entry.Height;
+        }
+    }
+    // Paid-in capital in thousands, grouped.
+    FillBasic();
+    page->BuildProfile();
+    ASSERT_GE(page->GetEntries().size(), 3u);
+    EXPECT_NE(Shown(*page->GetEntries()[2].Document).find("1,234,500"), std::string::npos);
+    // No record: one entry saying so.
+    center->BasicDataList().Clear();
+    page->BuildProfile();
+    EXPECT_EQ(Titles(), std::vector<std::string>{S(88)});
+}
+
+TEST_F(SupervisorPage, ServerTextsInTheProfileAreShownAsText)
+{
+    GameCenter::BasicData* record = FillBasic();
+    record->text4 = "<font color=\"#ff0000\">A&B</font>";
+    page->BuildProfile();
+    const std::string text = Shown(*page->GetEntries()[0].Document);
+    EXPECT_NE(text.find("<font color=\"#ff0000\">A&B</font>"), std::string::npos) << text;
+    // A long text makes its entry taller than the title.
+    record->text4 = std::string(4000, 'x');
+    page->BuildProfile();
+    EXPECT_GT(page->GetEntries()[0].Height, Widget("TitleLabel")->Height);
+}
+
+TEST_F(SupervisorPage, EventsWhileShownAndNoneWhileHidden)
+{
+    struct Case {
+        const char* name;
+        int id;
+        int value;
+        bool visible;
+        std::vector<std::string> calls;
+        bool built;
+        int state;
+    };
+    const std::vector<Case> cases = {
+        {"holdings arrived", GameCenter::kMsgSupervisorData, 0, true, {}, true, AnalyseSupervisorUI::kWantProfile},
+        {"holdings refused: a new token", GameCenter::kMsgSupervisorData, 401, true, {"token"}, false,
+         AnalyseSupervisorUI::kIdle},
+        {"holdings failed: nothing", GameCenter::kMsgSupervisorData, 500, true, {}, false, AnalyseSupervisorUI::kIdle},
+        {"profile refused: a new token", GameCenter::kMsgBasicData, 401, true, {"token"}, false,
+         AnalyseSupervisorUI::kIdle},
+        {"profile failed: nothing", GameCenter::kMsgBasicData, 9037, true, {}, false, AnalyseSupervisorUI::kIdle},
+        {"new token restarts", AnalyseSupervisorUI::kEventTokenReply, 0, true, {}, false,
+         AnalyseSupervisorUI::kWantHoldings},
+        {"another stock restarts", AnalyseSupervisorUI::kEventStockSelected, 0, true, {}, false,
+         AnalyseSupervisorUI::kWantHoldings},
+        {"daily reset restarts", AnalyseSupervisorUI::kEventReset, 0, true, {}, false,
+         AnalyseSupervisorUI::kWantHoldings},
+        {"hidden: holdings ignored", GameCenter::kMsgSupervisorData, 0, false, {}, false, AnalyseSupervisorUI::kIdle},
+        {"hidden: token refusal ignored", GameCenter::kMsgSupervisorData, 401, false, {}, false,
+         AnalyseSupervisorUI::kIdle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        center->SupervisorList().Clear();
+        page->SetVisible(true);
+        page->Update(0.02f);  // asks for the holdings and settles
+        page->ClearSlices();
+        FillHoldings(1, 2, 3, 4, 100);
+        page->SetVisible(c.visible);
+        requests.calls.clear();
+        bool handled = false;
+        page->OnEvent(UIEvent(c.id, c.value, 0, nullptr), &handled);
+        EXPECT_EQ(requests.calls, c.calls);
+        EXPECT_EQ(!page->GetSlices().empty(), c.built);
+        EXPECT_EQ(page->GetLoadState(), c.state);
+    }
+}
+
+TEST_F(SupervisorPage, AfterAResizeThePieIsACentredSquareInTheGap)
+{
+    for (const auto& size : {std::pair<int, int>{1920, 1080}, {1280, 720}, {800, 1000}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        page->OnSize(size.first, size.second);
+        const Control* pie = Widget("PiePanel");
+        const Control* disc = Widget("ColorPanel");
+        const Control* list = Widget("DistribListBox");
+        const Control* shares = Widget("SharesLabel");
+        const Control* left = Widget("LeftBasePanel");
+        const Control* bg = Widget("BgPanel");
+        EXPECT_EQ(list->Top + list->Height, bg->Top + bg->Height);
+        const int gap = list->Top - shares->Height - shares->Top;
+        EXPECT_EQ(pie->Width, pie->Height);
+        EXPECT_EQ(disc->Width, disc->Height);
+        EXPECT_EQ(disc->Height, pie->Height);
+        EXPECT_LE(pie->Height, static_cast<int>(gap * 0.9f));
+        EXPECT_LE(std::abs((pie->Left + pie->Width / 2) - (left->Left + left->Width / 2)), 1);
+        EXPECT_EQ(pie->Left, disc->Left);
+        EXPECT_EQ(pie->Top, disc->Top);
+        EXPECT_EQ(Widget("RightBasePanel")->Height, bg->Height);
+    }
+}
+
+} // namespace

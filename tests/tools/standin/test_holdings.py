@@ -1,0 +1,70 @@
+"""The shareholder-structure data sets as the holding pages join them: distribution
+weeks and insiders' records on the weekly candles' dates, levels that add up, top
+holders whose two sets share keys, the new-holder words, and a profile without its
+listing date."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "standin"))
+import candles  # noqa: E402
+import fundamentals  # noqa: E402
+import holdings  # noqa: E402
+
+
+class Service:
+    pass
+
+
+class HoldingsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.service = fundamentals.FundamentalsService(Service())
+
+    def rows(self, name, count):
+        return holdings.shape(name, "2330", self.service.rows(name, "2330", count))
+
+    def test_weeks_and_insiders_fall_on_candle_dates(self):
+        week_keys = {row[0] for row in candles.candle_rows("BU1-12181a", "2330", 60)}
+        distribution = self.rows("BU1-10013a", 32)
+        self.assertEqual(len(distribution), holdings.DISTRIBUTION_WEEKS)
+        keys = [row[0] for row in distribution]
+        self.assertEqual(keys, sorted(keys, reverse=True))
+        self.assertTrue(set(keys) <= week_keys)
+        insiders = self.rows("BU25-15030a", 48)
+        self.assertTrue({row[0] for row in insiders} <= week_keys)
+        for row in insiders:
+            self.assertGreater(int(row[5]), int(row[2]) + int(row[3]) + int(row[4]))
+
+    def test_levels_add_up(self):
+        for row in self.rows("BU1-10013a", 8):
+            self.assertEqual(sum(int(row[5 + 3 * k]) for k in range(15)), int(row[3]))
+            self.assertEqual(sum(int(row[6 + 3 * k]) for k in range(15)), int(row[4]))
+            self.assertAlmostEqual(sum(float(row[7 + 3 * k]) for k in range(15)), 100.0, delta=0.2)
+
+    def test_holder_sets_share_keys_and_name_new_holders(self):
+        set_b = self.rows("BU1-10016a", 10)
+        set_a = self.rows("BU1-10020a", 10)
+        self.assertEqual([r[2] for r in set_b], [r[2] for r in set_a])
+        self.assertIn(holdings.NEW_HOLDER, [r[4] for r in set_a])
+        self.assertNotIn(holdings.NEW_HOLDER, [r[4] for r in set_b])
+        for row in set_a:
+            self.assertRegex(row[0], r"^\d{4}/\d{2}$")
+        details = self.rows("BU1-10035a", 20)
+        self.assertIn(holdings.NEW_INSIDER, [r[7] for r in details])
+
+    def test_profile_lists_its_date_in_member_nine(self):
+        profile = self.rows("BU25-14681a", 1)[0]
+        self.assertEqual(profile[8], "")
+        self.assertNotEqual(profile[9], "")
+
+    def test_other_sets_and_no_symbol_are_left_alone(self):
+        rows = self.service.rows("BU1-10013a", "", 4)
+        self.assertEqual(holdings.shape("BU1-10013a", "", rows), rows)
+        rows = self.service.rows("BU25-15027a", "2330", 4)
+        self.assertEqual(holdings.shape("BU25-15027a", "2330", rows), rows)
+
+
+if __name__ == "__main__":
+    unittest.main()
