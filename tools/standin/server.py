@@ -74,6 +74,7 @@ SERVICE_MODULES = (
     "schoolfiles",
     "stockdata",
     "candles",
+    "pricevolume",
     "lists",
     "realtimefixture",
     "intradayday",
