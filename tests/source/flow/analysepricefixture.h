@@ -118,11 +118,11 @@ protected:
         }
     }
 
-    Page* OpenPrice()
+    Page* OpenPrice(int width = 1480, int height = 914)
     {
         auto* page = new Page(frame);
         EXPECT_TRUE(page->Open(false));
-        page->ResizeTo(1480, 914);
+        page->ResizeTo(width, height);
         page->SetVisible(true);
         Run(0.1f);
         return page;
