@@ -99,6 +99,9 @@ public:
     void SelectView(Control* button);
     int GetPeriodDays() const;
     int GetPeriodIndex() const { return periodIndex_; }
+    // The period alone, held to 0..7, without buttons, requests or rebuilds
+    // (a page without its layout).
+    void SetPeriodIndex(int index) { periodIndex_ = index < 0 ? 0 : index >= kPeriods ? kPeriods - 1 : index; }
 
     // ---- builders ----
     // The price line of the period, its volume maximum, then the scales and

@@ -2,7 +2,8 @@
 """Writes the seed inputs of fuzz_flowkeys into corpus/fuzz_flowkeys/.
 
 Run from anywhere: /usr/bin/python3 tests/fuzz/make_flowkeys_seeds.py
-Each seed is date keys one a line, then optionally "x width offset".
+Each seed is date keys one a line, then optionally "x width offset"; the whole
+text is also read as a minute history, so some seeds are histories.
 """
 from seedfiles import write_seeds
 
@@ -15,6 +16,11 @@ SEEDS = {
     "long-key": "202612110930\n20261211093000000",
     "odd-geometry": "20261211\n20261212\nnan inf -inf",
     "huge-offset": "20261211\n20261212\n1e30 1e-30 -1e30",
+    "history": '[{"date":"20261211","hhmm":"0905","close":101.5,"volume":30,"avgPrice":101},'
+               '{"date":"20261211","hhmm":"0910","close":102,"volume":0},'
+               '{"date":"20261212","hhmm":"0905","close":99,"volume":12}]',
+    "history-odd": '{"kbars":[{"close":"x","volume":-5},{"date":"2","hhmm":"1"},'
+                   '{"close":1e39,"volume":2147483647},{"close":-0,"volume":2147483647}]}',
 }
 
 
