@@ -6,6 +6,7 @@
 #include "analysepricefixture.h"
 
 #include "source/flow/flowpages.h"
+#include "source/market/markethelpers.h"
 #include "source/shell/pagefactory.h"
 
 #include <cmath>
@@ -591,6 +592,54 @@ TEST_F(AnalysePriceTest, TheFivePriceChildShowsBothInOneDayAndTheChosenViewLater
     ChoosePeriod(page, 0);
     EXPECT_EQ(child->GetMode(), Page::kModeBoth);
     EXPECT_EQ(panel->Top, closedTop);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalysePriceTest, TheReadOutsDescribeThePointAndTheLevelOrTheBand)
+{
+    DayQuote(604, 600, 602, 601);
+    MinuteBars({{901, 601, 40, 601}, {1031, 603, 101, 602}});
+    Page* page = OpenPrice();
+    frame->AddMatchToHistogram(603, 30);
+    frame->AddMatchToHistogram(601, 10);
+    page->RebuildDistribution();
+    const auto& levels = page->GetDayLevels();
+    ASSERT_EQ(levels.size(), 5u);
+    Control* chart = page->GetWidget("ChartPanel");
+    page->OnChartMouseMove(chart, 5, static_cast<int>(levels[3]->y + levels[3]->thickness / 2));
+    ASSERT_EQ(page->GetHighlightedLevel(), levels[3].get());
+    const bool plain = frame->IsSelectedPlainStock();
+    auto* description = dynamic_cast<HTMLViewer*>(page->GetWidget("Description"));
+    ASSERT_NE(description, nullptr);
+    // The last point (no cross-hair) and the highlighted level: 601, a quarter.
+    const std::string point = StringPreset::GetString(10050, std::string("10:30"),
+                                                      FormatPriceChange(602, 603, true, true, true, plain), 101,
+                                                      FormatPriceChange(602, 602, false, true, true, plain));
+    EXPECT_EQ(description->Document.GetText(false),
+              point + StringPreset::GetString(10051, FormatPriceChange(602, 601, false, false, true, plain), 10, 25.0));
+
+    // A longer view describes the selected band, and the band's own viewer
+    // its peak level until the pointer picks another.
+    MatchRows({{601, 5}});
+    center->SetPriceVolumes(1, {{600, 50}, {602, 20}});
+    center->SetKLineHistory(5, kListed, History(3, 3, 600, 1, 10));
+    ChoosePeriod(page, 1);
+    const int b = page->GetSelectedBand();
+    ASSERT_GE(b, 0);
+    const Page::PriceBand& band = page->GetBand(b);
+    auto* group = dynamic_cast<HTMLViewer*>(page->GetWidget("GroupHTML"));
+    ASSERT_NE(group, nullptr);
+    const std::string colour = ColorToHex(band.colour);
+    EXPECT_NE(description->Document.GetText(false).find(
+                  StringPreset::GetString(10052, colour, page->FormatPrice(band.low), page->FormatPrice(band.high))),
+              std::string::npos);
+    EXPECT_EQ(group->Document.GetText(false),
+              StringPreset::GetString(10053, colour, band.totalVolume,
+                                      FormatPriceChange(602, band.peakPrice, true, true, true, plain), band.peakVolume));
+    EXPECT_FLOAT_EQ(band.peakPrice, 600.0f);
 }
 
 }  // namespace
