@@ -18,6 +18,17 @@
 
 namespace {
 
+std::string JsonEscape(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\')
+            out += '\\';
+        out += ch;
+    }
+    return out;
+}
+
 class AnalysePriceServiceTest : public FlowServiceTest<AnalysePriceUI> {
 protected:
     void SetUp() override
@@ -129,4 +140,46 @@ TEST_F(AnalysePriceServiceTest, RepliesGiveEvenlySpacedPointsAndBandsOnThePriceG
     EXPECT_FLOAT_EQ(page->GetAxisTop(), levels.front()->price);
 }
 
+TEST_F(AnalysePriceServiceTest, BrokenRepliesLeaveTheViewsEmptyOrSane)
+{
+    struct Case {
+        const char* what;
+        const char* path;
+        std::string body;
+        size_t points;  // of the 20-day series
+        size_t levels;  // of the 20-day levels
+    } const cases[] = {
+        {"sums of odd length, a negative volume and a price of 0", "api/realtime/priceVolumeSum/2330",
+         R"({"pre19Sum": [[150.5, 151, 0, 40, -7, 9, 3]], "pre239Sum": [[150, 5]]})", 0, 2},
+        {"sums that are not JSON", "api/realtime/priceVolumeSum/2330", "<html>", 0, 0},
+        {"a history that is not JSON", "api/stock/mkRecently/15/2330/20", "{[", 0, 0},
+        {"an empty history", "api/stock/mkRecently/15/2330/20", "[]", 0, 0},
+        {"bars without close", "api/stock/mkRecently/15/2330/20", R"([{"date":"20261211","volume":3},{"hhmm":"1"}])",
+         2, 0},
+    };
+    page->SetVisible(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(services->Clear());
+        center->ClearPriceVolumes();
+        center->SetKLineHistory(15, "", "");
+        ASSERT_TRUE(services->ScriptReply(std::string("/kez2-api/") + c.path,
+                                          std::string(R"({"status": 200, "body": )") +
+                                              "\"" + JsonEscape(c.body) + "\"}"));
+        Choose(0);
+        Choose(4);
+        ASSERT_TRUE(Pump([&] { return PageRequests().size() >= 2; }));
+        for (int i = 0; i < 30; ++i)
+            Frame(pumpStep);
+        if (std::string(c.path).find("mkRecently") != std::string::npos) {
+            EXPECT_EQ(page->GetSeries().size(), c.points);
+        } else {
+            EXPECT_EQ(page->GetPeriodLevels().size(), c.levels);
+        }
+        for (const auto& level : page->GetPeriodLevels())
+            EXPECT_GE(level->volume, 0);
+    }
+}
+
 }  // namespace
+
