@@ -643,3 +643,42 @@ TEST_F(AnalysePriceTest, TheReadOutsDescribeThePointAndTheLevelOrTheBand)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalysePriceTest, BeforeTheOpenTheSumsTakeTodaysPreOpenListInsteadOfTrades)
+{
+    struct Case {
+        const char* what;
+        int hour, minute, session;
+        std::vector<float> prices;
+        std::vector<int> volumes;
+    } const cases[] = {
+        {"pre-open window", 8, 30, 1, {101, 100}, {7, 15}},
+        {"regular session without trades", 10, 0, 0, {100}, {10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetClock(2026, 12, 11, c.hour, c.minute);
+        BrisvaneStock* stock = DayQuote(105, 95, 100, 100);
+        stock->ClearHistory();
+        char body[256];
+        std::snprintf(body, sizeof body,
+                      "{\"tradingSession\":%d,\"match\":\"100,3,3,100,20261211%02d%02d00,100,100,9\"}", c.session,
+                      c.hour, c.minute);
+        ASSERT_TRUE(stock->ParseBody(body));
+        stock->ClearHistory();
+        frame->GetStock()->Refresh();
+        ASSERT_TRUE(stock->GetRows().empty());
+        center->SetPriceVolumes(0, {{100, 5}, {101, 7}});
+        center->SetPriceVolumes(2, {{100, 10}});
+        Page* page = OpenPrice();
+        ChoosePeriod(page, 2);
+        EXPECT_EQ(Prices(page->GetPeriodLevels()), c.prices);
+        EXPECT_EQ(Volumes(page->GetPeriodLevels()), c.volumes);
+        page->Close();
+        Run(0.02f);
+    }
+}
+
+}  // namespace
