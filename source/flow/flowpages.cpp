@@ -4,6 +4,7 @@
 #include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemarginui.h"
+#include "source/flow/analysepriceui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -14,6 +15,9 @@ void RegisterFlowPages()
     });
     PageFactory::Register("AnalyseLegalUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseLegalUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalysePriceUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalysePriceUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
     PageFactory::Register("AnalyseMarginUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseMarginUI(dynamic_cast<ViewPageframeUI*>(args.host));

@@ -590,6 +590,8 @@ public:
     void SetKLineHistory(int interval, const std::string& symbol, std::string text);
     // A copy of one span's price-volume list (0 .. 7, kPriceVolumeSpanKeys order).
     std::vector<PriceVolume> GetPriceVolumes(int span) const;
+    // Stores one span's list as a reply does (other spans: nothing).
+    void SetPriceVolumes(int span, std::vector<PriceVolume> list);
     GCArray<StockMatch>& MatchList() { return matchList_; }
     GCArray<StockSellBuy>& SellBuyList() { return sellBuyList_; }
     GCArray<DisposalReport>& DisposalList() { return disposalList_; }

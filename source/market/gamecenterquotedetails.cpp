@@ -458,6 +458,14 @@ std::vector<GameCenter::PriceVolume> GameCenter::GetPriceVolumes(int span) const
     return priceVolumes_[span];
 }
 
+void GameCenter::SetPriceVolumes(int span, std::vector<PriceVolume> list)
+{
+    if (span < 0 || span >= kPriceVolumeSpans)
+        return;
+    std::lock_guard<std::mutex> guard(chartLock_);
+    priceVolumes_[span].swap(list);
+}
+
 void GameCenter::ClearPriceVolumes()
 {
     std::lock_guard<std::mutex> guard(chartLock_);

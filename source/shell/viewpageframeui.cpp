@@ -934,6 +934,19 @@ void ViewPageframeUI::AccumulatePriceVolume()
     BrisvaneStock* feed = GetSubscription();
     if (!feed || feed->IsEmpty())
         return;
+    // Counters run from the day's low in its grid steps: when either moved
+    // since the rows were counted, they are all counted again from the new
+    // low, or the day's levels would be read shifted.
+    std::string format;
+    const double low = QuoteDayLow();
+    const long long lowCents = Cents(low);
+    const int step = ChooseAxisFormat(static_cast<float>(low), format);
+    if (lowCents != histogramLowCents_ || step != histogramStep_) {
+        std::fill(std::begin(histogram_), std::end(histogram_), 0);
+        histogramRows_ = 0;
+        histogramLowCents_ = lowCents;
+        histogramStep_ = step;
+    }
     const std::vector<MatchRow>& rows = feed->GetRows();
     for (size_t i = histogramRows_; i < rows.size(); ++i)
         AddMatchToHistogram(rows[i].price, rows[i].volume);

@@ -257,6 +257,9 @@ private:
     bool barsLoaded_ = false;
     int histogram_[kHistogramBuckets] = {};
     unsigned histogramRows_ = 0;
+    // The day's low (hundredths) and grid step the counters were made with.
+    long long histogramLowCents_ = 0;
+    int histogramStep_ = 0;
     bool matchPending_ = false;
     bool historyComplete_ = false;
     int bottomMargin_ = 0;

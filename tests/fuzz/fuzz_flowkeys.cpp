@@ -3,19 +3,65 @@
 // only from its first eight characters or refused with the parts 0, and the
 // axis label is one of the key's own texts; any pointer position and
 // geometry gives a row in range or -1.
+// The same text then feeds the price-volume page as a stored minute history
+// and its lines as daily candle keys: every point lies within the chart,
+// volumes are never negative, averages are finite, and short or odd labels
+// are cut safely for the axis and the cross-hair stamps.
 // Input: keys one a line; the last line, when it holds numbers, is the
 // pointer x, the item width and the scroll offset.
 #include "fuzzcheck.h"
 #include "source/flow/flowcursor.h"
+#include "source/flow/analysepriceui.h"
 #include "source/flow/flowdatekey.h"
 #include "source/flow/valuationseries.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecenterquotes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+
+void CheckPriceSeries(const std::string& text, const std::vector<std::string>& lines)
+{
+    static GameCenter center(nullptr);
+    static AnalysePriceUI page(nullptr);
+    GameCenter::SetMain(&center);
+    center.SetKLineHistory(5, "2330", text);
+    GCArray<GameCenter::CandleChartData>& candles = center.CandleList(GameCenter::kCandleDay);
+    candles.Clear();
+    for (size_t i = 0; i < lines.size() && i < 300; ++i) {
+        auto* candle = new GameCenter::CandleChartData;
+        candle->key = lines[i];
+        candle->close = static_cast<float>(i) - 3.0f;
+        candle->volume = static_cast<int>(i % 5) - 2;
+        candles.Append(candle);
+    }
+    for (int period : {1, 7, 6}) {
+        page.SetPeriodIndex(period);
+        page.RebuildSeries();
+        for (const AnalysePriceUI::SeriesPoint& p : page.GetSeries()) {
+            Check(p.x >= 0.0f && p.x <= 1.0f && p.width > 0.0f);
+            Check(p.volume >= 0);
+            Check(std::isfinite(p.averagePrice) || !std::isfinite(p.price));
+        }
+        Check(page.GetSeries().size() <= (period == 1 ? text.size() : static_cast<size_t>(page.GetPeriodDays())));
+        for (const AnalysePriceUI::AxisLabel& label : page.GetTimeLabels())
+            Check(label.position >= 0.0f && label.position <= 1.0f && label.text.size() <= 7);
+        page.OnChartDoubleClick(nullptr, 1, static_cast<int>(text.size() % 97), 0);
+        page.HitTestCursor();
+        Check(page.GetCursorIndex() < static_cast<int>(page.GetSeries().size()));
+        page.OnChartDoubleClick(nullptr, 1, 0, 0);
+    }
+    GameCenter::SetMain(nullptr);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -80,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    CheckPriceSeries(text, lines);
     float x = 0, width = 0, offset = 0;
     if (!lines.empty() && std::sscanf(lines.back().c_str(), "%f %f %f", &x, &width, &offset) == 3) {
         const int hit = FlowCursor::HitTest(x, rows, width, offset, 1000.0f, 0.5f);

@@ -5,6 +5,8 @@ Run from anywhere: /usr/bin/python3 tests/fuzz/make_flowkeys_seeds.py
 Each seed is date keys one a line, then optionally "x width offset". A key may be
 followed by up to two numbers, which the valuation series reads as a close or as a
 quarter's earnings and book value.
+Each seed is date keys one a line, then optionally "x width offset"; the whole
+text is also read as a minute history, so some seeds are histories.
 """
 from seedfiles import write_seeds
 
@@ -22,6 +24,11 @@ SEEDS = {
     "quarter-gap": "202602 2 40\n202204 1 30\n202203 -3 30\n202202 1 30\n20240601 80\n20250101 0",
     "bad-quarters": "\n2024Q1 1 1\n202405 1 1\n999999 1 1\n000001 1 1\n20240601 -5",
     "extreme-values": "202304 1e-38 1e-38\n202303 0 0\n202302 0 0\n202301 1e38 inf\n20230601 3e38\n20230602 nan",
+    "history": '[{"date":"20261211","hhmm":"0905","close":101.5,"volume":30,"avgPrice":101},'
+               '{"date":"20261211","hhmm":"0910","close":102,"volume":0},'
+               '{"date":"20261212","hhmm":"0905","close":99,"volume":12}]',
+    "history-odd": '{"kbars":[{"close":"x","volume":-5},{"date":"2","hhmm":"1"},'
+                   '{"close":1e39,"volume":2147483647},{"close":-0,"volume":2147483647}]}',
 }
 
 

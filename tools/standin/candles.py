@@ -25,8 +25,7 @@ rows shaped as the client reads them:
     POST /kez2-api/api/stock/sellBuy             {"symbols": [...]} -> {"data": [{symbol, sell, buy}]}
     POST /kez2-api/api/sc/disposalNoticeMatch    {"symbols": [...]} -> {"data": [notice, ...]}
     POST /kez2-api/api/futures/stockFuturesMatch {"codes": [...]}   -> {"data": [quote, ...]}
-    GET  /kez2-api/api/realtime/priceVolumeSum/<symbol>
-        {"current": {"price": [...], "volume": [...]}, "pre2Sum": ..., ... "pre239Sum": ...}
+    (the price-volume sums are pricevolume.py's)
     GET  /kez2-api/api/realtime/gow/sellBuyGroup/<symbol>
         {<string 161>: [rows], <162>: [...], <163>: [...], <168>: [...], <167>: [...]},
         rows {"date", "hhmm", "buy", "sell"}
@@ -261,20 +260,6 @@ class CandleService:
                 out.append(item)
         return _json({"data": out})
 
-    def price_volume(self, request, connection):
-        refused = self._guard(request)
-        if refused:
-            return refused
-        symbol = self._parts(request, "api/realtime/priceVolumeSum/")[0]
-        rng = random.Random("pv/" + symbol)
-        base = 20 + rng.random() * 400
-        out = {}
-        for span in SPANS:
-            prices = [round(base + i * 0.5, 2) for i in range(10)]
-            out[span] = {"price": ["%.2f" % p for p in prices],
-                         "volume": [str(rng.randint(0, 900)) for _ in prices]}
-        return _json(out)
-
     def sell_buy_group(self, request, connection):
         refused = self._guard(request)
         if refused:
@@ -328,7 +313,6 @@ def register(table, state):
     for path in ("api/stock/match", "api/stock/sellBuy", "api/sc/disposalNoticeMatch",
                  "api/futures/stockFuturesMatch"):
         table.add(API + path, service.symbol_lists)
-    table.add(API + "api/realtime/priceVolumeSum/", service.price_volume)
     table.add(API + "api/realtime/gow/sellBuyGroup/", service.sell_buy_group)
     table.add(API + "api/warrant/iss/symbol/", service.warrant_issues)
     table.add(API + "api/realtime/warrantMoneyFlowAll", service.warrant_money_flow)

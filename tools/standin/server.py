@@ -76,6 +76,7 @@ SERVICE_MODULES = (
     "schoolfiles",
     "stockdata",
     "candles",
+    "pricevolume",
     "lists",
     "realtimefixture",
     "intradayday",

@@ -499,7 +499,8 @@ TEST_F(GameCenterQuotesTest, PriceVolumeSumsAndLargeTradeGroups)
     EXPECT_EQ(Last(GameCenter::kMsgPriceVolumeSum)->value, 0);
     for (int span = 0; span < GameCenter::kPriceVolumeSpans; ++span) {
         std::vector<GameCenter::PriceVolume> list = center->GetPriceVolumes(span);
-        EXPECT_LE(list.size(), 10u) << span;
+        // Every member of the reply is read: n prices, then their n volumes.
+        EXPECT_FALSE(list.empty()) << span;
         for (const GameCenter::PriceVolume& entry : list) {
             EXPECT_GT(entry.volume, 0);
             EXPECT_GT(entry.price, 0.0f);

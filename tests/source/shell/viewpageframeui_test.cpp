@@ -631,6 +631,47 @@ TEST_F(PageFrameTest, FullMatchPagesAreAskedForAgainUntilTheHistoryIsComplete)
     EXPECT_EQ(counted, static_cast<int>(stock->GetRows().size()));
 }
 
+TEST_F(PageFrameTest, AFallingDayLowCountsEveryTradeAgainFromTheNewLow)
+{
+    ViewPageframeUI* frame = OpenPageFrame();
+    manager->Update(0.0f);
+    frame->SelectStock(kListed);
+    BrisvaneStock* stock = Quote(kListed, "TSE", 600, 600, MatchTime(10, 0, 0));
+    Announce(kListed);
+    Frames(0.1, 0.01f);
+    std::string body = "{\"match\":[";
+    const double prices[] = {600, 601, 601, 603};
+    for (int i = 0; i < 4; ++i)
+        body += std::string(i ? "," : "") + "\"" + MatchCsv(prices[i], 10 + i, MatchTime(9, 1, i), i + 1) + "\"";
+    stock->SetMatchPayload(body + "]}");
+    SendFeedEvent(ViewPageframeUI::kEventMatchPayload, kListed);
+    Frames(0.05, 0.01f);
+    ASSERT_TRUE(frame->IsHistoryComplete());
+    // Counted from 600 in steps of one yuan.
+    auto expected = [&](double low) {
+        std::vector<int> counts(ViewPageframeUI::kHistogramBuckets, 0);
+        for (const MatchRow& row : stock->GetRows()) {
+            const long long k = std::llround(row.price - low);
+            if (k >= 0 && k < ViewPageframeUI::kHistogramBuckets)
+                counts[static_cast<size_t>(k)] += row.volume;
+        }
+        return counts;
+    };
+    auto histogram = [&] {
+        return std::vector<int>(frame->GetHistogram(), frame->GetHistogram() + ViewPageframeUI::kHistogramBuckets);
+    };
+    EXPECT_EQ(histogram(), expected(600));
+    EXPECT_GT(frame->GetHistogram()[1], 0);
+
+    // A trade at 598 lowers the day's low: the counters start from 598 now,
+    // the earlier trades included, so the levels are not read shifted.
+    Quote(kListed, "TSE", 598, 598, MatchTime(10, 5, 0));
+    frame->GetStock()->Refresh();
+    frame->AccumulatePriceVolume();
+    EXPECT_EQ(histogram(), expected(598));
+    EXPECT_EQ(frame->GetHistogramRows(), stock->GetRows().size());
+}
+
 TEST_F(PageFrameTest, AnEmptyCompleteHistoryMeansNoData)
 {
     ViewPageframeUI* frame = OpenPageFrame();

@@ -1,0 +1,33 @@
+#pragma once
+// One frame of a render context per benchmark iteration, glFinish included
+// in the wall time, with counter cpu_ms: this thread's CPU time per frame
+// (the main thread's own cost, the driver's rasterising threads left out).
+#include <benchmark/benchmark.h>
+
+#include <GLES/gl.h>
+
+#include <ctime>
+
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Ticks the context a few times to settle, then once per iteration.
+template <class Context>
+void TimeFrames(benchmark::State& state, Context& context)
+{
+    for (int i = 0; i < 5; ++i)
+        context.Tick();
+    glFinish();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        context.Tick();
+        cpu += ThreadCpuSeconds() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+}
