@@ -11,6 +11,9 @@
 #include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/dialogs/rowpickui.h"
+#include "source/dialogs/viewnewui.h"
+#include "source/lists/groupeditui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
@@ -435,29 +438,34 @@ void ViewBlockUI::ToggleList(Control* list, Button* arrow)
 
 void ViewBlockUI::OpenGroupEditor()
 {
-    if (CustomUI* editor = groupEditor_.Get(*this))
+    if (GroupEditUI* editor = groupEditor_.Get(*this))
         editor->ShowModal(true);
 }
 
 void ViewBlockUI::OpenColumnPicker()
 {
-    if (CustomUI* picker = columnPicker_.Get(*this))
+    if (RowPickUI* picker = columnPicker_.Get(*this))
         picker->ShowModal(true);
 }
 
 void ViewBlockUI::OpenNewCellDialog()
 {
-    if (CustomUI* dialog = newCellDialog_.Get(*this))
+    if (ViewNewUI* dialog = newCellDialog_.Get(*this))
         dialog->ShowModal(true);
 }
 
+RowPickUI* ViewBlockUI::GetColumnPicker() const { return columnPicker_.Peek(*this); }
+
 void ViewBlockUI::OnChildClosed(UI* child, int result)
 {
-    // The column picker hands its choice to SetColumnCount itself.
     CustomUI::OnChildClosed(child, result);
+    RowPickUI* picker = columnPicker_.Peek(*this);
+    if (!picker || child != picker || result != 1)
+        return;
+    SetColumnCount(picker->GetChoice(), true);
 }
 
-ViewBlockUI::EditResult ViewBlockUI::AddStock(const std::string& code)
+ViewBlockUI::EditResult ViewBlockUI::TryAddStock(const std::string& code)
 {
     for (const std::unique_ptr<StockInfo>& model : models_) {
         if (model->code != code)

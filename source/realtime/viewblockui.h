@@ -1,5 +1,6 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
+#include "source/dialogs/viewblockhost.h"
 #include "source/market/gamecenter.h"
 #include "source/shell/childuislot.h"
 #include "source/shell/customui.h"
@@ -11,10 +12,13 @@
 class Button;
 class CheckBox;
 class Control;
+class GroupEditUI;
 class ListBox;
+class RowPickUI;
 class ScrollBar;
 class StockInfo;
 class UIList;
+class ViewNewUI;
 
 // The chart wall: one watch-list group of the member as a grid of small
 // live charts, in rows of the profile's column count, scrolled by two bars
@@ -25,13 +29,15 @@ class UIList;
 // Mode 0 shows compact chart cells; mode 1 is meant for candlestick units
 // with a common interval and shows the same compact cells until those
 // exist. The wall also edits the group: AddStock (from the new-cell
-// dialog) and RemoveStock send the whole group set to the service, and the
-// wall rebuilds when the saved groups come back (event 82).
+// dialog, "NewButton") and RemoveStock send the whole group set to the
+// service, and the wall rebuilds when the saved groups come back (event
+// 82). "EditButton" opens the group editor, "ColumnButton" (or event 5)
+// the column picker, whose choice is kept in the profile.
 //
 // A main-frame page. Main thread only; the service's group list is read one
 // element at a time under its lock, and each group's stocks under their own
 // lock, never both at once.
-class ViewBlockUI : public CustomUI {
+class ViewBlockUI : public CustomUI, public ViewBlockHost {
 public:
     // A snapshot of one group taken when the groups are reloaded: its own
     // stock list holds new references to the same stock entries.
@@ -62,8 +68,16 @@ public:
 
     // A code already shown gets message 89 and changes nothing; otherwise it
     // goes to the front of the current group and the groups are sent.
-    EditResult AddStock(const std::string& code);
+    EditResult TryAddStock(const std::string& code);
     EditResult RemoveStock(const std::string& code);
+    // ViewBlockHost: the new-cell dialog's stock number.
+    void AddStock(const std::string& stockNo) override { TryAddStock(stockNo); }
+
+    // The dialogs, made on first use.
+    void OpenGroupEditor();
+    void OpenColumnPicker();
+    void OpenNewCellDialog();
+    RowPickUI* GetColumnPicker() const;
 
     // The grid's columns, at least 1; kept in the profile when save is set.
     void SetColumnCount(int columns, bool save);
@@ -103,9 +117,6 @@ private:
     void ScrollByKey(int key);
     void FitGroupList();
     void ToggleList(Control* list, Button* arrow);
-    void OpenColumnPicker();
-    void OpenNewCellDialog();
-    void OpenGroupEditor();
 
     Control* bgPanel_ = nullptr;
     Button* groupButton_ = nullptr;
@@ -128,10 +139,8 @@ private:
     std::vector<std::unique_ptr<StockInfo>> models_;
     int columns_ = 4;
     int mode_ = 0;
-    // Dialogs of other screen areas, made through the class registry once
-    // they are registered; until then their buttons do nothing.
-    ChildUISlot<CustomUI> groupEditor_{"GroupEditUI"};
-    ChildUISlot<CustomUI> columnPicker_{"RowPickUI"};
-    ChildUISlot<CustomUI> newCellDialog_{"ViewNewUI"};
+    ChildUISlot<GroupEditUI> groupEditor_;
+    ChildUISlot<RowPickUI> columnPicker_;
+    ChildUISlot<ViewNewUI> newCellDialog_;
     std::unique_ptr<UIList> cells_;
 };

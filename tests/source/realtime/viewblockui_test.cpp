@@ -10,6 +10,9 @@
 #include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "Vexo/widgets/edit.h"
+#include "source/dialogs/rowpickui.h"
+#include "source/dialogs/viewnewui.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/viewblockui.h"
@@ -238,7 +241,7 @@ TEST_F(ViewBlockUITest, GroupEditsSendEveryGroupRenumbered)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         center.sent.clear();
-        EXPECT_EQ(c.add ? wall->AddStock(c.code) : wall->RemoveStock(c.code), c.result);
+        EXPECT_EQ(c.add ? wall->TryAddStock(c.code) : wall->RemoveStock(c.code), c.result);
         ASSERT_EQ(center.sent.size(), 1u);
         const std::vector<SentGroup> sent = Sent();
         ASSERT_EQ(sent.size(), 2u);
@@ -262,13 +265,13 @@ TEST_F(ViewBlockUITest, ADuplicateOrAFiftyFirstStockIsRefusedAndNothingIsSent)
     ViewBlockUI* wall = OpenWall();
     center.sent.clear();
 
-    EXPECT_EQ(wall->AddStock(kListed), ViewBlockUI::kEditDuplicate);
+    EXPECT_EQ(wall->TryAddStock(kListed), ViewBlockUI::kEditDuplicate);
     const MessageBoxRequest* box = LastBox(wall);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->tag, "err");
     EXPECT_EQ(box->text, StringPreset::GetString(89));
 
-    EXPECT_EQ(wall->AddStock(kEtf), ViewBlockUI::kEditGroupFull);
+    EXPECT_EQ(wall->TryAddStock(kEtf), ViewBlockUI::kEditGroupFull);
     box = LastBox(wall);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->tag, "err_msg");
@@ -277,14 +280,14 @@ TEST_F(ViewBlockUITest, ADuplicateOrAFiftyFirstStockIsRefusedAndNothingIsSent)
     EXPECT_EQ(GameCenter::StockGroups().Get(0)->stockList.Count(), 50) << "the member's group is untouched";
 
     // A code already in the full group is no 51st stock.
-    EXPECT_EQ(wall->AddStock("9000"), ViewBlockUI::kEditSent);
+    EXPECT_EQ(wall->TryAddStock("9000"), ViewBlockUI::kEditSent);
 }
 
 TEST_F(ViewBlockUITest, WithoutGroupsEditsSendNothing)
 {
     ViewBlockUI* wall = OpenWall();
     center.sent.clear();
-    EXPECT_EQ(wall->AddStock(kListed), ViewBlockUI::kEditNoGroups);
+    EXPECT_EQ(wall->TryAddStock(kListed), ViewBlockUI::kEditNoGroups);
     EXPECT_EQ(wall->RemoveStock(kListed), ViewBlockUI::kEditNoGroups);
     EXPECT_TRUE(center.sent.empty());
 }
@@ -300,6 +303,54 @@ TEST_F(ViewBlockUITest, FiveHundredGroupsLoadAndTheListStaysInsideTheWall)
     EXPECT_LE(list->Top + list->Height, bg->Top + bg->Height);
     wall->PickGroup(499);
     EXPECT_EQ(wall->GetCurrentGroupId(), "g499");
+}
+
+TEST_F(ViewBlockUITest, ThePickersChoiceSetsTheColumnsAndIsSaved)
+{
+    AddGroup("g1", "Mine", 0, {kListed, kEtf});
+    ViewBlockUI* wall = OpenWall(4);
+    bool handled = false;
+    wall->OnEvent(UIEvent(ViewBlockUI::kEventPickColumns, 0, 0, nullptr), &handled);
+    EXPECT_TRUE(handled);
+    RowPickUI* picker = wall->GetColumnPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->IsVisible());
+    picker->OnCheckBox(picker->GetBox(1));
+    picker->OnOkButton(nullptr);
+    EXPECT_EQ(wall->GetColumnCount(), 2);
+    EXPECT_EQ(profile->ShowBrowseNum, 2);
+    EXPECT_EQ(wall->GetCells().Get(2)->GetPosition().y, wall->GetCells().Get(0)->GetPosition().y +
+                                                             wall->GetCells().Get(0)->GetClientSize().y)
+        << "the third cell starts the second row";
+
+    // A cancelled pick changes nothing.
+    wall->OpenColumnPicker();
+    picker->OnCheckBox(picker->GetBox(3));
+    picker->OnCancelButton(nullptr);
+    EXPECT_EQ(wall->GetColumnCount(), 2);
+    EXPECT_EQ(profile->ShowBrowseNum, 2);
+}
+
+TEST_F(ViewBlockUITest, TheNewCellDialogAddsThroughTheWall)
+{
+    AddGroup("g1", "Mine", 0, {kListed});
+    ViewBlockUI* wall = OpenWall();
+    center.sent.clear();
+    wall->OpenNewCellDialog();
+    ViewNewUI* dialog = nullptr;
+    for (UI* ui : ScreensNamed("ViewNewUI"))
+        dialog = dynamic_cast<ViewNewUI*>(ui);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->GetEdit(), nullptr);
+    dialog->GetEdit()->SetText(std::string(kEtf) + " name");
+    dialog->OnOkButton(nullptr);
+    ASSERT_EQ(center.sent.size(), 1u);
+    EXPECT_EQ(Sent()[0].stocks, (std::vector<std::string>{std::string(kEtf) + ":0", std::string(kListed) + ":1"}));
+    dialog->GetEdit()->SetText(kListed);
+    dialog->OnOkButton(nullptr);
+    EXPECT_EQ(center.sent.size(), 1u) << "a code already shown is refused";
+    ASSERT_NE(LastBox(wall), nullptr);
+    EXPECT_EQ(LastBox(wall)->tag, "err");
 }
 
 TEST_F(ViewBlockUITest, BackClosesTheCells)
