@@ -21,6 +21,7 @@
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewexpchartui.h"
 #include "source/realtime/viewtxfchartui.h"
+#include "source/realtime/viewunitui.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -109,11 +110,7 @@ void ViewBlockUI::OnCreate(CreateContext* context)
     if (selectButton_)
         selectButton_->handlers.onClick = [this](Control*) { ToggleList(selectList_, selectOpenButton_); };
     if (selectList_)
-        selectList_->handlers.onMouseDown = [this](Control*, int, int, int) {
-            // The units' interval; the compact cells have none to set.
-            SetShown(selectList_, false);
-            Release(selectOpenButton_);
-        };
+        selectList_->handlers.onMouseDown = [this](Control*, int, int, int) { SetUnitsType(selectList_->RowIndex); };
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     for (int mode = 0; mode < 2; ++mode) {
@@ -275,11 +272,24 @@ void ViewBlockUI::RebuildCells()
             return;
         cells_->Add(cell);
     };
-    const int names[kFixedCells] = {kMainIndexName, kSecondIndexName, kFuturesName};
-    for (int i = 0; i < kFixedCells; ++i) {
-        ViewExpChartUI* cell = i == 2 ? new ViewTxfChartUI : new ViewExpChartUI;
-        cell->SetIndex(names[i]);
-        add(cell);
+    if (mode_ == 1) {
+        for (int i = 0; i < kFixedCells; ++i) {
+            auto* unit = new ViewUnitUI;
+            if (i == 2)
+                unit->SetFutures();
+            else
+                unit->SetIndex(i == 1);
+            add(unit);
+        }
+        SetShown(selectButton_, true);
+        SetShown(selectOpenButton_, true);
+    } else {
+        const int names[kFixedCells] = {kMainIndexName, kSecondIndexName, kFuturesName};
+        for (int i = 0; i < kFixedCells; ++i) {
+            ViewExpChartUI* cell = i == 2 ? new ViewTxfChartUI : new ViewExpChartUI;
+            cell->SetIndex(names[i]);
+            add(cell);
+        }
     }
     if (current_) {
         groupId_ = current_->id;
@@ -299,6 +309,12 @@ void ViewBlockUI::RebuildCells()
             models_.push_back(std::move(model));
         }
         for (const std::unique_ptr<StockInfo>& model : models_) {
+            if (mode_ == 1) {
+                auto* unit = new ViewUnitUI;
+                unit->SetStock(model.get());
+                add(unit);
+                continue;
+            }
             auto* cell = new ViewChartUI;
             cell->SetStock(model.get());
             add(cell);
@@ -463,6 +479,15 @@ void ViewBlockUI::OnChildClosed(UI* child, int result)
     if (!picker || child != picker || result != 1)
         return;
     SetColumnCount(picker->GetChoice(), true);
+}
+
+void ViewBlockUI::SetUnitsType(int interval)
+{
+    for (int i = 0; UI* ui = cells_->Get(i); ++i)
+        if (auto* unit = dynamic_cast<ViewUnitUI*>(ui))
+            unit->SetType(interval);
+    SetShown(selectList_, false);
+    Release(selectOpenButton_);
 }
 
 ViewBlockUI::EditResult ViewBlockUI::TryAddStock(const std::string& code)

@@ -26,9 +26,8 @@ class ViewNewUI;
 // the two market indices and the index future, then one cell per stock of
 // the group that the stock table knows, in the group's order.
 //
-// Mode 0 shows compact chart cells; mode 1 is meant for candlestick units
-// with a common interval and shows the same compact cells until those
-// exist. The wall also edits the group: AddStock (from the new-cell
+// Mode 0 shows compact chart cells; mode 1 candlestick units whose interval
+// the wall's select list sets for all of them at once. The wall also edits the group: AddStock (from the new-cell
 // dialog, "NewButton") and RemoveStock send the whole group set to the
 // service, and the wall rebuilds when the saved groups come back (event
 // 82). "EditButton" opens the group editor, "ColumnButton" (or event 5)
@@ -85,6 +84,8 @@ public:
     // Mode 0 or 1, as a click on that mode's check box.
     void ChooseMode(int mode);
     int GetMode() const { return mode_; }
+    // Every unit's interval, as a row press of the select list (mode 1).
+    void SetUnitsType(int interval);
     // Picks the group entry at index, as a row press of the group list.
     void PickGroup(int index);
     // Forgets the current entry and rereads the service's groups.

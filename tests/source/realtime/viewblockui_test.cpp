@@ -17,6 +17,7 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/viewchartui.h"
+#include "source/realtime/viewunitui.h"
 #include "source/shell/rtcontext.h"
 
 #include <string>
@@ -351,6 +352,30 @@ TEST_F(ViewBlockUITest, TheNewCellDialogAddsThroughTheWall)
     EXPECT_EQ(center.sent.size(), 1u) << "a code already shown is refused";
     ASSERT_NE(LastBox(wall), nullptr);
     EXPECT_EQ(LastBox(wall)->tag, "err");
+}
+
+TEST_F(ViewBlockUITest, UnitModeSharesOneIntervalAndTheRowsFollowTheUnits)
+{
+    AddGroup("g1", "Mine", 0, {kListed, kEtf});
+    ViewBlockUI* wall = OpenWall(4);
+    wall->ChooseMode(1);
+    std::vector<std::string> classes = CellClasses(wall);
+    EXPECT_EQ(classes, std::vector<std::string>(5, "ViewUnitUI"));
+    EXPECT_TRUE(Named(wall, "SelectButton")->Visible);
+    wall->SetUnitsType(6);
+    for (int i = 0; UI* ui = wall->GetCells().Get(i); ++i)
+        EXPECT_EQ(dynamic_cast<ViewUnitUI*>(ui)->GetType(), 6) << i;
+    EXPECT_FALSE(Named(wall, "SelectListBox")->Visible);
+    // The units keep their aspect: the second row starts under the first
+    // unit, whatever height the panel would give a cell.
+    UI* first = wall->GetCells().Get(0);
+    UI* fifth = wall->GetCells().Get(4);
+    EXPECT_EQ(fifth->GetPosition().y, first->GetPosition().y + first->GetClientSize().y);
+    const Point size = first->GetClientSize();
+    EXPECT_EQ(size.y, size.x * 360 / 480);
+    wall->ChooseMode(0);
+    EXPECT_FALSE(Named(wall, "SelectButton")->Visible);
+    EXPECT_EQ(CellClasses(wall)[0], "ViewExpChartUI");
 }
 
 TEST_F(ViewBlockUITest, BackClosesTheCells)
