@@ -70,6 +70,7 @@
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewexpchartui.h"
+#include "source/realtime/viewunitui.h"
 #include "Vexo/ui/uilist.h"
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecentermarket.h"
@@ -703,6 +704,7 @@ BENCHMARK(BM_IndexStripFrame)->Unit(benchmark::kMillisecond);
 //   ChartWallFrame   one frame of the chart wall at 1920 x 1080 in compact
 //                    mode: the three fixed cells and a group of fifty stocks,
 //                    each with a day of 270 minute bars in the stock feed.
+//   ChartWallUnitsFrame  the same wall in unit mode: 53 one-minute units.
 //   UpsertBar        merging the next minute of a day of 3,240 index rows
 //                    (a row every five seconds) into their bars.
 
@@ -725,7 +727,7 @@ std::string MinuteDay(int seed)
     return text + "]}";
 }
 
-void BM_ChartWallFrame(benchmark::State& state)
+void ChartWallFrame(benchmark::State& state, int mode)
 {
     NoServices offline;
     Market market(10);
@@ -752,6 +754,7 @@ void BM_ChartWallFrame(benchmark::State& state)
         quote->ParseBody(R"({"exchange":"TWSE","tradingSession":2,"bullBearRefPx":"110,90,100",)"
                          R"("match":"101,5,5,101,20261211095959,100.5,101,1"})");
         quote->SetMinuteKBarsText(MinuteDay(static_cast<int>(i) * 7));
+        quote->SetKBarsText(1, MinuteDay(static_cast<int>(i) * 7));
         market.stocks.AddSubscription(codes[i], std::move(quote));
     }
     group->Renumber();
@@ -770,11 +773,15 @@ void BM_ChartWallFrame(benchmark::State& state)
     wall->ResizeTo(1920, 1024);
     wall->SetVisible(true);
     wall->SetColumnCount(8, false);
+    wall->ChooseMode(mode);
     int bars = 0;
     for (int i = 0; UI* ui = wall->GetCells().Get(i); ++i) {
         if (auto* cell = dynamic_cast<ViewChartUI*>(ui)) {
             cell->RebuildChart();
             bars += static_cast<int>(cell->GetBars().size());
+        } else if (auto* unit = dynamic_cast<ViewUnitUI*>(ui)) {
+            unit->RebuildBars();
+            bars += static_cast<int>(unit->GetBars().size());
         }
     }
     for (int i = 0; i < 5; ++i)
@@ -794,7 +801,10 @@ void BM_ChartWallFrame(benchmark::State& state)
     MainThreadQueue::DrainAll();
     GameCenter::StockGroups().Clear();
 }
+void BM_ChartWallFrame(benchmark::State& state) { ChartWallFrame(state, 0); }
 BENCHMARK(BM_ChartWallFrame)->Unit(benchmark::kMillisecond);
+void BM_ChartWallUnitsFrame(benchmark::State& state) { ChartWallFrame(state, 1); }
+BENCHMARK(BM_ChartWallUnitsFrame)->Unit(benchmark::kMillisecond);
 
 void BM_UpsertBar(benchmark::State& state)
 {
