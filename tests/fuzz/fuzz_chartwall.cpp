@@ -72,6 +72,12 @@ struct World {
         Check(cell->Open(false));
         cell->ResizeTo(480, 300);
         cell->MoveTo(960, 0);
+        unit = new ViewUnitUI;
+        unit->SetStock(stock.get());
+        Check(unit->Open(false));
+        unit->ResizeTo(480, 360);
+        unit->MoveTo(0, 400);
+        unit->SetVisible(true);
     }
 
     RecordingDisplay display{1920, 1080};
@@ -84,6 +90,7 @@ struct World {
     ViewExpChartUI* index = nullptr;
     ViewTxfChartUI* future = nullptr;
     ViewChartUI* cell = nullptr;
+    ViewUnitUI* unit = nullptr;
 };
 
 std::vector<std::string> Split(const uint8_t* data, size_t size, char separator)
@@ -143,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.future->RebuildChart();
     world.cell->RebuildChart();
 
-    auto* unit = new ViewUnitUI;
+    ViewUnitUI* unit = world.unit;
     StockPreset* preset = StockPreset::Find(kCode);
     world.stock->preset = preset;
     const int market = preset ? preset->IsListed : 0;
@@ -152,10 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unit->SetStock(world.stock.get());
     if (preset)
         preset->IsListed = market;
-    Check(unit->Open(false));
-    unit->ResizeTo(480, 360);
-    unit->MoveTo(0, 400);
-    unit->SetVisible(true);
     unit->SetType(interval);
     unit->RebuildBars();
     const int steps = ((mode >> 3) & 7) * ((mode & 0x40) ? -1 : 1);
@@ -170,7 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (UI* ui : {static_cast<UI*>(world.index), static_cast<UI*>(world.future), static_cast<UI*>(world.cell)})
         ui->SetVisible(true);
     world.manager->Draw();
-    unit->Close();
-    world.manager->Update(0.0f);
+    world.display.ClearCalls();
     return 0;
 }
