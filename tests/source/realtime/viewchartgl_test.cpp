@@ -11,6 +11,7 @@
 #include "source/market/stockinfo.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewexpchartui.h"
+#include "source/realtime/viewunitui.h"
 #include "support/fixedmetricsfont.h"
 
 #include <functional>
@@ -147,6 +148,53 @@ TEST_F(ChartCellPixelsTest, HourLinesFollowTheStocksSession)
         EXPECT_TRUE(Around(L + W / 3, T + panel->Height / 2, 1, grey)) << "the reference";
         cell->Close();
         manager->Update(0.0f);
+    }
+}
+
+// A unit's candles: a rising bar's body red, a falling one's green, and
+// their volumes under them in the colour of the change from the bar before.
+TEST_F(ChartCellPixelsTest, UnitCandlesAndVolumesTakeTheirChangesColours)
+{
+    StockInfo stock(kListed);
+    auto* unit = new ViewUnitUI;
+    unit->SetStock(&stock);
+    ASSERT_TRUE(unit->Open(false));
+    unit->ResizeTo(720, 540);
+    unit->MoveTo(0, 0);
+    unit->SetVisible(true);
+    std::vector<KLineBar>& bars = unit->Bars();
+    bars.clear();
+    for (int i = 0; i < 10; ++i) {
+        KLineBar bar;
+        const bool rise = i % 2 == 0;
+        bar.open = rise ? 100.0f : 104.0f;
+        bar.close = rise ? 104.0f : 100.0f;
+        bar.high = 105.0f;
+        bar.low = 99.0f;
+        bar.volume = 10;
+        bars.push_back(bar);
+    }
+    unit->Zoom(0);
+    Draw();
+    Control* chart = Named(unit, "ChartPanel");
+    Control* volume = Named(unit, "VolumePanel");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(volume, nullptr);
+    const float w = unit->GetBarWidth();
+    ASSERT_GT(w, 4.0f);
+    const float range = unit->GetPriceTop() - unit->GetPriceBottom();
+    ASSERT_GT(range, 0.0f);
+    // The middle of the bodies (102) away from the wick at the centre.
+    const int bodyY = chart->Top + static_cast<int>((unit->GetPriceTop() - 102.0f) * chart->Height / range);
+    auto red = [](uint32_t p) { return Distance(p, pagepixels::kRed) <= 6; };
+    auto green = [](uint32_t p) { return Distance(p, pagepixels::kGreen) <= 6; };
+    for (int i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int x = chart->Left + static_cast<int>((i + 0.5f) * w + 0.25f * w);
+        const uint32_t body = gl.ReadPixel(x, bodyY);
+        EXPECT_TRUE(i % 2 == 0 ? red(body) : green(body)) << std::hex << body;
+        const uint32_t bar = gl.ReadPixel(x, volume->Top + volume->Height - 2);
+        EXPECT_TRUE(i % 2 == 0 ? red(bar) : green(bar)) << std::hex << bar;
     }
 }
 
