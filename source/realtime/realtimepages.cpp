@@ -4,6 +4,7 @@
 #include "source/realtime/batteryviewui.h"
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/reachviewui.h"
+#include "source/realtime/viewblockui.h"
 #include "source/realtime/viewexponentui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
@@ -20,6 +21,7 @@ void RegisterRealtimePages()
     PageFactory::Register("BatteryViewUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new BatteryViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
+    PageFactory::Register("ViewBlockUI", [](const PageFactory::Args&) -> CustomUI* { return new ViewBlockUI; });
     PageFactory::Register("ReachViewUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new ReachViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });

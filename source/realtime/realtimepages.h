@@ -2,5 +2,6 @@
 
 // Registers the intraday pages of the stock page frame and the main frame's
 // index strip with the page factory, so the frames make them in place of
-// their placeholders. Called once at start-up.
+// their placeholders, and the chart wall among the main frame's pages.
+// Called once at start-up.
 void RegisterRealtimePages();

@@ -22,6 +22,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
+#include "source/realtime/quotechange.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/panelexpander.h"
 
@@ -44,12 +45,8 @@ constexpr int kRankingKind = 1;
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kRiseText{1.0f, 0.243f, 0.153f, 1.0f};
 const Color kFallText{0.192f, 0.663f, 0.192f, 1.0f};
-// The quote labels' colours, as Windows packs bytes: red in the low byte.
-constexpr uint32_t kQuoteRise = 0x00273effu;  // (255, 62, 39)
-constexpr uint32_t kQuoteFall = 0x0031a931u;  // (49, 169, 49)
 
 const char* const kNoQuote = "- -";
-const char* const kFlatChange = "0.00(0.00%)";
 
 // The pre-open quotes carry the trial match's change, which is not the
 // day's: from 08:25 they show none until the window closes.
@@ -217,21 +214,10 @@ void ViewExponentUI::ShowQuote(QuoteView& view, double price, double change, dou
         std::snprintf(text, sizeof text, "%.02f", price);
         view.value->Caption = text;
     }
-    std::string caption;
-    if (change > 0) {
-        std::snprintf(text, sizeof text, "+%.02f(+%.02f%%)", change, percent);
-        caption = StringPreset::GetString(kRiseSignId) + text;
-        view.color = Color::FromRGB24(kQuoteRise);
-    } else if (change < 0) {
-        std::snprintf(text, sizeof text, "%.02f(%.02f%%)", change, percent);
-        caption = StringPreset::GetString(kFallSignId) + text;
-        view.color = Color::FromRGB24(kQuoteFall);
-    } else {
-        caption = kFlatChange;
-        view.color = kWhite;
-    }
+    const QuoteChange shown = QuoteChange::Format(change, percent);
+    view.color = ParseHexColor(shown.colorText);
     if (view.change)
-        view.change->Caption = caption;
+        view.change->Caption = shown.text;
     ApplyQuoteColors();
 }
 

@@ -53,6 +53,7 @@ from cryptography.hazmat.primitives import padding
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 from httpwire import Reply
+import chartwall
 import watchlists
 
 MANAGEMENT_PATH = "/VorlexApi/dataTrans.do"
@@ -203,6 +204,7 @@ def _start_state():
         "appSecret": APP_SECRET,
     }
     watchlists.add_member(state)
+    chartwall.add_member(state)
     return state
 
 

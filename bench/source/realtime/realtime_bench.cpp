@@ -67,6 +67,11 @@
 #include "source/realtime/reachviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/realtime/viewexponentui.h"
+#include "source/realtime/viewblockui.h"
+#include "source/realtime/viewchartui.h"
+#include "source/realtime/viewexpchartui.h"
+#include "source/realtime/viewunitui.h"
+#include "Vexo/ui/uilist.h"
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecentermarket.h"
 #include "source/realtime/warrantrealtimechartui.h"
@@ -78,6 +83,7 @@
 
 #include <GLES/gl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -692,3 +698,131 @@ void BM_IndexStripFrame(benchmark::State& state)
     MainThreadQueue::DrainAll();
 }
 BENCHMARK(BM_IndexStripFrame)->Unit(benchmark::kMillisecond);
+
+// The chart wall ---------------------------------------------------------------
+//
+//   ChartWallFrame   one frame of the chart wall at 1920 x 1080 in compact
+//                    mode: the three fixed cells and a group of fifty stocks,
+//                    each with a day of 270 minute bars in the stock feed.
+//   ChartWallUnitsFrame  the same wall in unit mode: 53 one-minute units.
+//   UpsertBar        merging the next minute of a day of 3,240 index rows
+//                    (a row every five seconds) into their bars.
+
+namespace {
+
+// A day of minute K-bars around 100 as the stock feed keeps them.
+std::string MinuteDay(int seed)
+{
+    std::string text = "{\"kbars\":[";
+    char row[200];
+    for (int i = 0; i < 270; ++i) {
+        const int minutes = 9 * 60 + i;
+        const double close = 100.0 + 3.0 * std::sin((i + seed) * 0.05);
+        std::snprintf(row, sizeof row,
+                      "%s{\"date\":\"20261211\",\"hhmm\":\"%02d%02d\",\"open\":%.2f,\"high\":%.2f,\"low\":%.2f,"
+                      "\"close\":%.2f,\"volume\":%d}",
+                      i ? "," : "", minutes / 60, minutes % 60, close, close + 0.5, close - 0.5, close, 10 + i % 7);
+        text += row;
+    }
+    return text + "]}";
+}
+
+void ChartWallFrame(benchmark::State& state, int mode)
+{
+    NoServices offline;
+    Market market(10);
+    if (!market.ready) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    std::vector<std::string> codes;
+    StockPreset::Table().ForEach([&codes](BasePreset* record) {
+        auto* stock = dynamic_cast<StockPreset*>(record);
+        if (stock && stock->IsTradable() && stock->StockNo != kCode)
+            codes.push_back(stock->StockNo);
+        return codes.size() < 50;
+    });
+    auto* group = new GameCenter::StockGroup;
+    group->id = "bench";
+    group->name = "Bench";
+    for (size_t i = 0; i < codes.size(); ++i) {
+        auto* entry = new GameCenter::Stock;
+        entry->stock_no = codes[i];
+        group->stockList.Append(entry);
+        auto quote = std::make_unique<BrisvaneStock>();
+        quote->SetKey("sub-" + codes[i]);
+        quote->ParseBody(R"({"exchange":"TWSE","tradingSession":2,"bullBearRefPx":"110,90,100",)"
+                         R"("match":"101,5,5,101,20261211095959,100.5,101,1"})");
+        quote->SetMinuteKBarsText(MinuteDay(static_cast<int>(i) * 7));
+        quote->SetKBarsText(1, MinuteDay(static_cast<int>(i) * 7));
+        market.stocks.AddSubscription(codes[i], std::move(quote));
+    }
+    group->Renumber();
+    GameCenter::StockGroups().Clear();
+    GameCenter::StockGroups().Append(group);
+    HeadlessGL gl;
+    if (!gl.Create(1920, 1080)) {
+        state.SkipWithError(gl.Error().c_str());
+        return;
+    }
+    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
+    context->MakeCurrent();
+    context->Init(1920, 1080, nullptr);
+    auto* wall = new ViewBlockUI;
+    wall->Open(false);
+    wall->ResizeTo(1920, 1024);
+    wall->SetVisible(true);
+    wall->SetColumnCount(8, false);
+    wall->ChooseMode(mode);
+    int bars = 0;
+    for (int i = 0; UI* ui = wall->GetCells().Get(i); ++i) {
+        if (auto* cell = dynamic_cast<ViewChartUI*>(ui)) {
+            cell->RebuildChart();
+            bars += static_cast<int>(cell->GetBars().size());
+        } else if (auto* unit = dynamic_cast<ViewUnitUI*>(ui)) {
+            unit->RebuildBars();
+            bars += static_cast<int>(unit->GetBars().size());
+        }
+    }
+    for (int i = 0; i < 5; ++i)
+        context->Tick();
+    glFinish();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        context->Tick();
+        cpu += ThreadCpuSeconds() - start;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["bars"] = bars;
+    context->Shutdown();
+    context.Reset();
+    MainThreadQueue::DrainAll();
+    GameCenter::StockGroups().Clear();
+}
+void BM_ChartWallFrame(benchmark::State& state) { ChartWallFrame(state, 0); }
+BENCHMARK(BM_ChartWallFrame)->Unit(benchmark::kMillisecond);
+void BM_ChartWallUnitsFrame(benchmark::State& state) { ChartWallFrame(state, 1); }
+BENCHMARK(BM_ChartWallUnitsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_UpsertBar(benchmark::State& state)
+{
+    std::vector<KLineBar> day;
+    for (int i = 0; i < 3240; ++i) {
+        KLineBar bar;
+        bar.time = i * 5;
+        bar.close = 100.0f + static_cast<float>(i % 17);
+        day.push_back(bar);
+    }
+    KLineBar next;
+    next.time = 3239 * 5;
+    next.close = 101.0f;
+    for (auto _ : state) {
+        ViewExpChartUI::UpsertBar(day, next);
+        benchmark::DoNotOptimize(day.back().close);
+    }
+}
+BENCHMARK(BM_UpsertBar)->Unit(benchmark::kNanosecond);
+
+}  // namespace

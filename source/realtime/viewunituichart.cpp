@@ -1,0 +1,342 @@
+// The chart wall unit's scales, its three charts (prices with candles and
+// averages, volumes, funds flow), zooming and the HTML read-outs.
+#include "source/realtime/viewunitui.h"
+
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stockinfo.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/screendrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kAverages = 4;
+constexpr int kUpArrowId = 1, kDownArrowId = 2, kFlatArrowId = 3;
+constexpr int kFundsTitleId = 59;
+constexpr int kFlatValueId = 110, kRiseValueId = 111, kFallValueId = 112;
+constexpr int kVolumeTextId = 113, kQuoteTextId = 114;
+constexpr int kAverageNameId = 7001, kAverageTextId = 7101;
+const Color kPriceGrid{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
+const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
+const Color kRise = Color::FromRGB24(0x00273effu);
+const Color kFall = Color::FromRGB24(0x0031a931u);
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+void Reload(HTMLViewer* viewer, std::initializer_list<std::string> lines)
+{
+    if (!viewer)
+        return;
+    viewer->Document.Clear();
+    for (const std::string& line : lines)
+        viewer->Document.Add(line);
+    viewer->LoadDocument();
+}
+
+void AddQuad(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const Color& c)
+{
+    const ColoredVertex a = MakeColoredVertex(x0, y0, c), b = MakeColoredVertex(x1, y0, c),
+                        d = MakeColoredVertex(x1, y1, c), e = MakeColoredVertex(x0, y1, c);
+    out.insert(out.end(), {a, b, d, a, d, e});
+}
+
+}  // namespace
+
+int ViewUnitUI::GetFirstVisible() const { return scrollBar_ ? scrollBar_->Position : 0; }
+
+bool ViewUnitUI::BarVisible(int i, float slack) const
+{
+    const float x = BarX(i), half = barWidth_ / 2.0f;
+    const float width = chartPanel_ ? static_cast<float>(chartPanel_->Width) : 0.0f;
+    return !(x + half < 0.0f) && !(x - half > width + slack);
+}
+
+void ViewUnitUI::ComputeScales()
+{
+    if (bars_.empty())
+        return;
+    const int first = GetFirstVisible();
+    const int count = static_cast<int>(bars_.size());
+    int volumeMax = 0;
+    float priceMax = 0.0f, priceMin = 999999.0f, fundsMax = -999999.0f, fundsMin = 999999.0f;
+    bool anyFunds = false;
+    for (int i = 0; i < visibleCount_ && first + i < count; ++i) {
+        const KLineBar& bar = bars_[static_cast<size_t>(first + i)];
+        if (bar.volume > 0)
+            volumeMax = std::max(volumeMax, bar.volume);
+        if (bar.high > 0)
+            priceMax = std::max(priceMax, bar.high);
+        if (bar.low > 0)
+            priceMin = std::min(priceMin, bar.low);
+        for (int k = 0; k < kAverages; ++k) {
+            if (bar.ma[k] > 0) {
+                priceMax = std::max(priceMax, bar.ma[k]);
+                priceMin = std::min(priceMin, bar.ma[k]);
+            }
+        }
+        if (bar.aux1 != 0.0f) {
+            anyFunds = true;
+            fundsMax = std::max(fundsMax, bar.aux1);
+            fundsMin = std::min(fundsMin, bar.aux1);
+        }
+    }
+    if (priceMin > priceMax)
+        priceMin = priceMax;
+    SnapAxisRange(priceMax, priceMin, 5, priceTop_, priceBottom_, axisFormat_);
+    // A flat series snaps to an axis of no height: give it one above the
+    // price, which the centring below puts across the middle.
+    if (!(priceTop_ - priceBottom_ > 0.0f)) {
+        priceBottom_ = priceMin;
+        priceTop_ = priceMin + std::max(std::fabs(priceMax) * 0.02f, 0.02f);
+    }
+    const float span = priceTop_ - priceBottom_;
+    // Prices that fill little of the snapped axis sit in its middle.
+    if (span > 0.0f && (priceMax - priceMin) / span < 0.75f) {
+        const float slack = span - (priceMax - priceMin);
+        priceTop_ -= slack / 2.0f;
+        priceBottom_ -= slack / 2.0f;
+    }
+    axisLabels_.assign(4, AxisLabel());
+    const float step = (priceTop_ - priceBottom_) / 3.0f;
+    const float height = chartPanel_ ? static_cast<float>(chartPanel_->Height) : 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, axisFormat_.empty() ? "%.2f" : axisFormat_.c_str(),
+                      static_cast<double>(priceTop_ - static_cast<float>(k) * step));
+        axisLabels_[static_cast<size_t>(k)].text = text;
+        const float range = priceTop_ - priceBottom_;
+        axisLabels_[static_cast<size_t>(k)].y =
+            range > 0.0f ? TruncToInt(height * static_cast<float>(k) * step / range) : 0;
+    }
+    volumeScale_ = volumeMax / 2 * 2 + 2;
+    if (!anyFunds) {
+        fundsScale_ = 100.0f;
+        return;
+    }
+    const float m = std::fabs(fundsMax) > std::fabs(fundsMin) ? fundsMax : fundsMin;
+    fundsScale_ = std::min(100.0f, static_cast<float>((TruncToInt(std::fabs(m)) / 10 + 1) * 10));
+}
+
+void ViewUnitUI::Zoom(int steps)
+{
+    const int total = static_cast<int>(bars_.size());
+    if (total == 0)
+        return;
+    const int first = GetFirstVisible();
+    const int rightGap = total - first - visibleCount_;
+    int n = visibleCount_ - steps;
+    if (n < 0 || n > total)
+        n = total;
+    else if (n < kMinCount)
+        n = kMinCount;
+    // Fewer bars than the least zoom: all of them, never more than there are.
+    n = std::min(n, total);
+    visibleCount_ = std::max(1, n);
+    barWidth_ = chartPanel_ ? static_cast<float>(chartPanel_->Width) / static_cast<float>(visibleCount_) : 0.0f;
+    if (scrollBar_) {
+        scrollBar_->Max = std::max(0, total - visibleCount_);
+        scrollBar_->Position = std::max(0, std::min(total - visibleCount_ - rightGap, scrollBar_->Max));
+    }
+    keepPosition_ = true;
+    ComputeScales();
+}
+
+void ViewUnitUI::DrawPrices(Control* panel)
+{
+    if (!panel)
+        return;
+    const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width), H = static_cast<float>(panel->Height);
+    panel->GetCanvas().SetClipRect(nullptr);
+    candles_.clear();
+    for (const AxisLabel& label : axisLabels_)
+        AddQuad(candles_, L, T + label.y, L + W, T + label.y + 1.0f, kPriceGrid);
+    DrawColoredTriangles(candles_);
+    if (numLabel_) {
+        numLabel_->Top = panel->Top - numLabel_->Height / 2;
+        numLabel_->Font.textColor = kWhite;
+        for (const AxisLabel& label : axisLabels_) {
+            numLabel_->Caption = label.text;
+            PaintControlMoved(numLabel_, 0, label.y);
+        }
+    }
+    const float range = priceTop_ - priceBottom_;
+    if (bars_.empty() || !(range > 0.0f))
+        return;
+    auto Y = [&](float v) { return (priceTop_ - v) * H / range; };
+    candles_.clear();
+    const int first = GetFirstVisible();
+    const int total = static_cast<int>(bars_.size());
+    std::vector<ColoredVertex> lines;
+    float lastX[kAverages] = {}, lastY[kAverages] = {};
+    bool has[kAverages] = {};
+    Canvas& canvas = panel->GetCanvas();
+    for (int i = 0; i < visibleCount_ && first + i < total; ++i) {
+        if (!BarVisible(i, 0.5f))
+            continue;
+        const KLineBar& bar = bars_[static_cast<size_t>(first + i)];
+        const float x = BarX(i);
+        const Color& c = bar.open < bar.close ? kRise : bar.close < bar.open ? kFall : kWhite;
+        const float top = T + Y(bar.open < bar.close ? bar.close : bar.open);
+        const float body = std::max(1.0f, std::fabs(Y(bar.open) - Y(bar.close)));
+        AddQuad(candles_, L + x - 0.375f * barWidth_, top, L + x + 0.375f * barWidth_, top + body, c);
+        AddQuad(candles_, L + x - 0.5f, T + Y(bar.high), L + x + 0.5f, T + Y(bar.low), c);
+        for (int k = 0; k < kAverages; ++k) {
+            if (!(bar.ma[k] > 0.0f))
+                continue;
+            const float y = T + Y(bar.ma[k]);
+            if (has[k]) {
+                const Color colour = GetPaletteColor(k);
+                lines.push_back(MakeColoredVertex(L + lastX[k], lastY[k], colour));
+                lines.push_back(MakeColoredVertex(L + x, y, colour));
+            }
+            has[k] = true;
+            lastX[k] = x;
+            lastY[k] = y;
+            // The bar whose close leaves the average next.
+            if (first + i == total - KLineBar::kMaPeriods[k] && trianglePanel_) {
+                canvas.SetPenColor(GetPaletteColor(k));
+                canvas.MoveTo(TruncToInt(x) - trianglePanel_->Width / 2, panel->Height - trianglePanel_->Height);
+                canvas.DrawGlyphSized(trianglePanel_->Width, trianglePanel_->Height, trianglePanel_->Glyph, true);
+            }
+        }
+    }
+    DrawColoredLines(lines, 1.0f);
+    DrawColoredTriangles(candles_);
+}
+
+void ViewUnitUI::DrawVolume(Control* panel)
+{
+    if (!panel || bars_.empty())
+        return;
+    const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width), H = static_cast<float>(panel->Height);
+    panel->GetCanvas().SetClipRect(nullptr);
+    candles_.clear();
+    for (int a = 0; a < 3; ++a) {
+        const int y = a * panel->Height / 2;
+        AddQuad(candles_, L, T + y, L + W, T + y + 1.0f, kGrid);
+    }
+    DrawColoredTriangles(candles_);
+    for (int a = 0; a < 3 && numLabel_; ++a) {
+        const int y = a * panel->Height / 2;
+        char text[32];
+        std::snprintf(text, sizeof text, "%d", TruncToInt(volumeScale_ - volumeScale_ * a * 0.5));
+        numLabel_->Caption = text;
+        PaintControlMoved(numLabel_, 0, panel->Top + y - numLabel_->Height / 2 - numLabel_->Top);
+    }
+    if (volumeScale_ <= 0)
+        return;
+    candles_.clear();
+    const int first = GetFirstVisible();
+    const int total = static_cast<int>(bars_.size());
+    const float tick = dateLabel_ ? static_cast<float>(dateLabel_->Width) : 0.0f;
+    float s = tick;
+    for (int i = 0; i < visibleCount_ && first + i < total; ++i) {
+        if (!BarVisible(i, 0.0f))
+            continue;
+        const KLineBar& bar = bars_[static_cast<size_t>(first + i)];
+        Color c = kWhite;
+        if (i > 0) {
+            const float before = bars_[static_cast<size_t>(first + i - 1)].close;
+            c = bar.close > before ? kRise : bar.close < before ? kFall : kWhite;
+        }
+        const float x = BarX(i);
+        const float g = static_cast<float>(volumeScale_ - bar.volume) * H / static_cast<float>(volumeScale_);
+        AddQuad(candles_, L + x - 0.375f * barWidth_, T + g, L + x + 0.375f * barWidth_, T + H, c);
+        s += barWidth_;
+        if (dateLabel_ && !bar.texts[2].empty() && s > tick) {
+            dateLabel_->Caption = bar.texts[2];
+            const int left = TruncToInt(x - static_cast<float>(dateLabel_->Width) / 2.0f + L);
+            PaintControlMoved(dateLabel_, left - dateLabel_->Left, panel->Top + panel->Height - dateLabel_->Top);
+            s = 0.0f;
+        }
+    }
+    DrawColoredTriangles(candles_);
+}
+
+void ViewUnitUI::DrawFunds(Control* panel)
+{
+    if (!panel || bars_.empty())
+        return;
+    const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
+    const float W = static_cast<float>(panel->Width), H = static_cast<float>(panel->Height);
+    const float F = fundsScale_;
+    candles_.clear();
+    AddQuad(candles_, L, T, L + W, T + 1.0f, kGrid);
+    AddQuad(candles_, L, T + H - 1.0f, L + W, T + H, kGrid);
+    if (!(F > 0.0f)) {
+        DrawColoredTriangles(candles_);
+        return;
+    }
+    const float y0 = F * H / (2.0f * F);
+    AddQuad(candles_, L, T + y0, L + W, T + y0 + 1.0f, kGrid);
+    const int first = GetFirstVisible();
+    const int total = static_cast<int>(bars_.size());
+    for (int i = 0; i < visibleCount_ && first + i < total; ++i) {
+        if (!BarVisible(i, 0.5f))
+            continue;
+        const float v = bars_[static_cast<size_t>(first + i)].aux1;
+        const float x = L + BarX(i) - std::trunc(0.375f * barWidth_);
+        if (v > 0.0f) {
+            const float t = std::trunc(v * y0 / F);
+            AddQuad(candles_, x, T + std::trunc(y0 - t), x + 0.75f * barWidth_, T + y0, kRise);
+        } else if (v < 0.0f) {
+            const float t = v * (H - y0) / (-F);
+            AddQuad(candles_, x, T + y0, x + 0.75f * barWidth_, T + y0 - t, kFall);
+        }
+    }
+    DrawColoredTriangles(candles_);
+}
+
+void ViewUnitUI::UpdateReadouts(const KLineBar* last, const KLineBar* previous)
+{
+    if (!last)
+        return;
+    std::string r;
+    if (stock_)
+        r = StringPreset::GetString(kRiseValueId, stock_->lastPrice);
+    for (int k = 0; k < kAverages; ++k) {
+        std::string arrow = StringPreset::GetString(kFlatArrowId);
+        if (previous && previous->ma[k] < last->ma[k])
+            arrow = StringPreset::GetString(kUpArrowId);
+        else if (previous && previous->ma[k] > last->ma[k])
+            arrow = StringPreset::GetString(kDownArrowId);
+        r += StringPreset::GetString(kAverageTextId + k, StringPreset::GetString(kAverageNameId + k), last->ma[k],
+                                     arrow);
+    }
+    Reload(priceViewer_, {"<b>", r, "</b>"});
+    const float funds = last->aux1;
+    const int fundsId = funds > 0 ? kRiseValueId : funds < 0 ? kFallValueId : kFlatValueId;
+    Reload(fundsViewer_, {StringPreset::GetString(kFundsTitleId) + StringPreset::GetString(fundsId, std::fabs(funds))});
+    const char* colour = last->close > last->open   ? kRiseColorText
+                         : last->close < last->open ? kFallColorText
+                                                    : kUnchangedColorText;
+    Reload(volumeViewer_, {"<b>", StringPreset::GetString(kVolumeTextId, colour, last->volume), "</b>"});
+}
+
+void ViewUnitUI::UpdateQuoteViewer()
+{
+    if (!realTimeViewer_)
+        return;
+    realTimeViewer_->Document.Clear();
+    if (stock_) {
+        const double change = stock_->lastPrice - stock_->referencePrice;
+        const char* colour = stock_->referencePrice > 0 && change > 0   ? kRiseColorText
+                             : stock_->referencePrice > 0 && change < 0 ? kFallColorText
+                                                                        : kUnchangedColorText;
+        realTimeViewer_->Document.Add("<b>");
+        realTimeViewer_->Document.Add(StringPreset::GetString(kQuoteTextId, colour, stock_->lastPrice,
+                                                              stock_->totalVolume / std::max(1, volumeDivisor_)));
+        realTimeViewer_->Document.Add("</b>");
+    }
+    realTimeViewer_->LoadDocument();
+}
