@@ -143,8 +143,9 @@ TEST_F(ChartCellPixelsTest, HourLinesFollowTheStocksSession)
         const int x13 = static_cast<int>(4.0f * W * 3600 / c.seconds);
         EXPECT_TRUE(Around(L + x13, T + 20, 1, grey)) << "13:00";
         const int x14 = static_cast<int>(5.0f * W * 3600 / c.seconds);
-        if (c.afternoon)
+        if (c.afternoon) {
             EXPECT_TRUE(Around(L + x14, T + 20, 1, grey)) << "14:00";
+        }
         EXPECT_TRUE(Around(L + W / 3, T + panel->Height / 2, 1, grey)) << "the reference";
         cell->Close();
         manager->Update(0.0f);

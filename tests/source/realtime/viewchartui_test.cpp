@@ -285,8 +285,9 @@ TEST_F(ViewChartUITest, TheNameLineUsesTheLayoutFormatOrThePlainName)
         cell->RebuildChart();
         const std::string name = StringPreset::GetString(kMainIndex);
         EXPECT_EQ(NameLine(cell), c.formatted ? NameLine(cell) : "<b>" + name + "</b>");
-        if (c.formatted)
+        if (c.formatted) {
             EXPECT_NE(NameLine(cell).find("#ff3e27"), std::string::npos) << NameLine(cell);
+        }
         cell->Close();
     }
 }
