@@ -106,12 +106,6 @@ const std::vector<std::string>& AnalyseKUI::BoundNames()
     return names;
 }
 
-Control* AnalyseKUI::GetWidget(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 Button* AnalyseKUI::GetPeriodButton(int period) const
 {
     return period >= 0 && period < kPeriods ? periodButtons_[period] : nullptr;
@@ -791,7 +785,6 @@ void AnalyseKUI::UpdateCursorInfo()
     cursorLineY_ = span > 0 ? TruncToInt(static_cast<double>(height) * (priceTop_ - bar.close) / span) : 0;
     UpdateIndicatorCaptions(cursorBar_, cursorBar_ - 1);
 }
-
 
 void AnalyseKUI::OnMouseMove(Control* /*panel*/, int x, int y)
 {

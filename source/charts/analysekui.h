@@ -149,7 +149,6 @@ public:
     Button* GetPeriodButton(int period) const;
     Button* GetFunctionButton(int index) const;
     CheckBox* GetOverlayBox(int index) const;
-    Control* GetWidget(const char* name) const;
     FivePriceViewUI* PeekFivePrice() const;
     // The names the screen binds, for the layout check.
     static const std::vector<std::string>& BoundNames();

@@ -232,78 +232,53 @@ const std::vector<std::string>& AnalyseChipsUI::BoundNames()
     return names;
 }
 
-Control* AnalyseChipsUI::GetWidget(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 std::string AnalyseChipsUI::GetSymbol() const { return host_ ? host_->GetSelectedCode() : std::string(); }
 
 TimePickUI* AnalyseChipsUI::GetTimePicker() const { return timePickSlot_.Peek(*this); }
 
 WarningUI* AnalyseChipsUI::GetWarning() const { return warningSlot_.Peek(*this); }
 
-Control* AnalyseChipsUI::Bind(const char* name)
-{
-    Control* control = GetWidget(name);
-    if (!control) {
-        std::fprintf(stderr, "%s: no widget %s\n", GetLayoutFile().c_str(), name);
-        return nullptr;
-    }
-    control->handlers.listener = this;
-    return control;
-}
-
-Control* AnalyseChipsUI::Hidden(const char* name)
-{
-    Control* control = Bind(name);
-    if (control)
-        control->Hide();
-    return control;
-}
-
 // ---- creation, layout and life cycle ----
 
 void AnalyseChipsUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto label = [this](const char* name) { return dynamic_cast<Label*>(Bind(name)); };
-    auto hiddenLabel = [this](const char* name) { return dynamic_cast<Label*>(Hidden(name)); };
-    auto list = [this](const char* name) { return dynamic_cast<ListBox*>(Bind(name)); };
+    auto label = [this](const char* name) { return dynamic_cast<Label*>(BindWidget(name)); };
+    auto hiddenLabel = [this](const char* name) { return dynamic_cast<Label*>(HiddenWidget(name)); };
+    auto list = [this](const char* name) { return dynamic_cast<ListBox*>(BindWidget(name)); };
     auto click = [this](Control* c, void (AnalyseChipsUI::*method)(Control*)) {
         if (c)
             c->handlers.onClick = ControlHandlers::Bind(this, method);
     };
 
-    bgPanel_ = Bind("BgPanel");
+    bgPanel_ = BindWidget("BgPanel");
     for (int i = 0; i < 6; ++i) {
-        funcButtons_[i] = dynamic_cast<Button*>(Bind(("FuncButton" + std::to_string(i)).c_str()));
+        funcButtons_[i] = dynamic_cast<Button*>(BindWidget(("FuncButton" + std::to_string(i)).c_str()));
         click(funcButtons_[i], &AnalyseChipsUI::SelectFunction);
         const bool hide = industryHost_ ? i < 2 : i >= 2;
         if (hide && funcButtons_[i])
             funcButtons_[i]->Hide();
     }
-    infoButton_ = dynamic_cast<Button*>(Hidden("InfoButton"));
+    infoButton_ = dynamic_cast<Button*>(HiddenWidget("InfoButton"));
     click(infoButton_, &AnalyseChipsUI::ShowNotice);
-    timerButton_ = dynamic_cast<Button*>(Hidden("TimerButton"));
+    timerButton_ = dynamic_cast<Button*>(HiddenWidget("TimerButton"));
     click(timerButton_, &AnalyseChipsUI::PickDateRange);
-    leftBasePanel_ = Bind("LeftBasePanel");
-    rightBasePanel_ = Bind("RightBasePanel");
-    leftSeperate_[0] = Bind("LeftSeperatePanel0");
-    leftSeperate_[1] = Bind("LeftSeperatePanel1");
-    rightSeperate_[0] = Bind("RightSeperatePanel0");
-    rightSeperate_[1] = Bind("RightSeperatePanel1");
+    leftBasePanel_ = BindWidget("LeftBasePanel");
+    rightBasePanel_ = BindWidget("RightBasePanel");
+    leftSeperate_[0] = BindWidget("LeftSeperatePanel0");
+    leftSeperate_[1] = BindWidget("LeftSeperatePanel1");
+    rightSeperate_[0] = BindWidget("RightSeperatePanel0");
+    rightSeperate_[1] = BindWidget("RightSeperatePanel1");
     leftNameLabel_ = label("LeftNameLabel");
     rightNameLabel_ = label("RightNameLabel");
     for (int i = 0; i < kPeriods; ++i) {
-        dateButtons_[i] = dynamic_cast<Button*>(Bind(("DateTimeButton" + std::to_string(i)).c_str()));
+        dateButtons_[i] = dynamic_cast<Button*>(BindWidget(("DateTimeButton" + std::to_string(i)).c_str()));
         click(dateButtons_[i], &AnalyseChipsUI::SelectPeriod);
     }
-    boardPanel_ = Bind("BoardPanel");
+    boardPanel_ = BindWidget("BoardPanel");
     for (int i = 0; i < 7; ++i)
-        circlePanels_[i] = Hidden(("CirclePanel" + std::to_string(i)).c_str());
-    titleViewer_ = dynamic_cast<HTMLViewer*>(Bind("TitleViewer"));
+        circlePanels_[i] = HiddenWidget(("CirclePanel" + std::to_string(i)).c_str());
+    titleViewer_ = dynamic_cast<HTMLViewer*>(BindWidget("TitleViewer"));
     chipsViewer_ = list("ChipsViewer");
     updateLabel_ = label("UpdateLabel");
     foreignTitleLabel_ = hiddenLabel("ForeignTitleLabel");
@@ -313,46 +288,46 @@ void AnalyseChipsUI::OnCreate(CreateContext* context)
     selfTitleLabel_ = hiddenLabel("SelfTitleLabel");
     selfLabel_ = hiddenLabel("SelfLabel");
     for (int i = 0; i < 4; ++i)
-        topLabels_[i] = Hidden(("TopLabel" + std::to_string(i)).c_str());
+        topLabels_[i] = HiddenWidget(("TopLabel" + std::to_string(i)).c_str());
     top15Buy_ = list("Top15BuyListBox");
     top15Sell_ = list("Top15SellListBox");
     for (int i = 0; i < 2; ++i) {
-        topButtons_[i] = dynamic_cast<Button*>(Hidden(("TopButton" + std::to_string(i)).c_str()));
+        topButtons_[i] = dynamic_cast<Button*>(HiddenWidget(("TopButton" + std::to_string(i)).c_str()));
         click(topButtons_[i], &AnalyseChipsUI::SelectSide);
     }
     nameLabel_ = hiddenLabel("NameLabel");
     buyAvgLabel_ = hiddenLabel("BuyAvgLabel");
     sellAvgLabel_ = hiddenLabel("SellAvgLabel");
     netLabel_ = hiddenLabel("NetLabel");
-    fromToPanels_[0] = Bind("FromToPanel0");
-    fromToPanels_[1] = Bind("FromToPanel1");
+    fromToPanels_[0] = BindWidget("FromToPanel0");
+    fromToPanels_[1] = BindWidget("FromToPanel1");
     fromToLabel_ = label("FromToLabel");
-    branchListPanel_ = Hidden("BranchListPanel");
+    branchListPanel_ = HiddenWidget("BranchListPanel");
     branchListBox_ = list("BranchListBox");
-    linePanel_ = Hidden("LinePanel");
-    scrollBar_ = dynamic_cast<ScrollBar*>(Bind("ScrollBar"));
-    leftChartPanel_ = Bind("LeftChartPanel");
-    rightChartPanel_ = Bind("RightChartPanel");
-    leftVolumePanel_ = Bind("LeftVolumePanel");
-    rightVolumePanel_ = Bind("RightVolumePanel");
-    trianglePanel_ = dynamic_cast<BitPanel*>(Hidden("TrianglePanel"));
+    linePanel_ = HiddenWidget("LinePanel");
+    scrollBar_ = dynamic_cast<ScrollBar*>(BindWidget("ScrollBar"));
+    leftChartPanel_ = BindWidget("LeftChartPanel");
+    rightChartPanel_ = BindWidget("RightChartPanel");
+    leftVolumePanel_ = BindWidget("LeftVolumePanel");
+    rightVolumePanel_ = BindWidget("RightVolumePanel");
+    trianglePanel_ = dynamic_cast<BitPanel*>(HiddenWidget("TrianglePanel"));
     dateLabel_ = hiddenLabel("DateLabel");
     numLabel_ = hiddenLabel("NumLabel");
     markLabel_ = hiddenLabel("MarkLabel");
-    buyTitleButton_ = Bind("BuyTitleButton");
-    sellTitleButton_ = Bind("SellTitleButton");
-    topPanel_ = Bind("TopPanel");
+    buyTitleButton_ = BindWidget("BuyTitleButton");
+    sellTitleButton_ = BindWidget("SellTitleButton");
+    topPanel_ = BindWidget("TopPanel");
     buyLabel_ = hiddenLabel("BuyLabel");
     sellLabel_ = hiddenLabel("SellLabel");
-    pkSeperatePanel_ = Bind("PkSeperatePanel");
+    pkSeperatePanel_ = BindWidget("PkSeperatePanel");
     pkBuy_ = list("PkBuyListBox");
     pkSell_ = list("PkSellListBox");
-    detailTitlePanels_[0] = Bind("DetailTitlePanel0");
-    detailTitlePanels_[1] = Bind("DetailTitlePanel1");
-    detailNetPanel_ = Bind("DetailNetPanel");
+    detailTitlePanels_[0] = BindWidget("DetailTitlePanel0");
+    detailTitlePanels_[1] = BindWidget("DetailTitlePanel1");
+    detailNetPanel_ = BindWidget("DetailNetPanel");
     detailNameLabel_ = label("DetailNameLabel");
-    priceViewer_ = dynamic_cast<HTMLViewer*>(Bind("PriceViewer"));
-    stateViewer_ = dynamic_cast<HTMLViewer*>(Bind("StateViewer"));
+    priceViewer_ = dynamic_cast<HTMLViewer*>(BindWidget("PriceViewer"));
+    stateViewer_ = dynamic_cast<HTMLViewer*>(BindWidget("StateViewer"));
     detailListBox_ = list("DetailListBox");
 
     for (ListBox* table : {top15Buy_, top15Sell_}) {

@@ -167,7 +167,6 @@ public:
     PanelExpander* GetExpander(int side) const { return expanders_[side].get(); }
     TimePickUI* GetTimePicker() const;
     WarningUI* GetWarning() const;
-    Control* GetWidget(const char* name) const;
     std::string GetSymbol() const;
     // The names the page binds, in binding order.
     static const std::vector<std::string>& BoundNames();
@@ -185,8 +184,6 @@ public:
     void OnSize(int width, int height) override;
 
 private:
-    Control* Bind(const char* name);
-    Control* Hidden(const char* name);
     void HandleCompletion(int code);
     void Restart();
     void MarkWindow();

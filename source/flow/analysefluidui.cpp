@@ -101,31 +101,6 @@ const std::vector<std::string>& AnalyseFluidUI::BoundNames()
 
 std::string AnalyseFluidUI::GetSymbol() const { return host_ ? host_->GetSelectedCode() : std::string(); }
 
-Control* AnalyseFluidUI::GetWidget(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
-Control* AnalyseFluidUI::Bind(const char* name)
-{
-    Control* control = GetWidget(name);
-    if (!control) {
-        std::fprintf(stderr, "%s: no widget %s\n", GetLayoutFile().c_str(), name);
-        return nullptr;
-    }
-    control->handlers.listener = this;
-    return control;
-}
-
-Control* AnalyseFluidUI::Hidden(const char* name)
-{
-    Control* control = Bind(name);
-    if (control)
-        control->Hide();
-    return control;
-}
-
 void AnalyseFluidUI::BindChart(Control* panel)
 {
     if (!panel)
@@ -138,40 +113,40 @@ void AnalyseFluidUI::BindChart(Control* panel)
 void AnalyseFluidUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Bind("BgPanel");
-    xPanel_ = Hidden("XPanel");
-    yPanel_ = Hidden("YPanel");
-    xLabel_ = dynamic_cast<Label*>(Hidden("XLabel"));
-    yLabel_ = dynamic_cast<Label*>(Hidden("YLabel"));
-    perBasePanel_ = Bind("PerBasePanel");
-    perPanel_ = Bind("PerPanel");
+    bgPanel_ = BindWidget("BgPanel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
+    xLabel_ = dynamic_cast<Label*>(HiddenWidget("XLabel"));
+    yLabel_ = dynamic_cast<Label*>(HiddenWidget("YLabel"));
+    perBasePanel_ = BindWidget("PerBasePanel");
+    perPanel_ = BindWidget("PerPanel");
     BindChart(perPanel_);
-    pbrBasePanel_ = Bind("PbrBasePanel");
-    pbrPanel_ = Bind("PbrPanel");
+    pbrBasePanel_ = BindWidget("PbrBasePanel");
+    pbrPanel_ = BindWidget("PbrPanel");
     BindChart(pbrPanel_);
-    perLabel_ = dynamic_cast<Label*>(Bind("PerLabel"));
-    pbrLabel_ = dynamic_cast<Label*>(Bind("PbrLabel"));
-    infoButton_ = Bind("InfoButton");
+    perLabel_ = dynamic_cast<Label*>(BindWidget("PerLabel"));
+    pbrLabel_ = dynamic_cast<Label*>(BindWidget("PbrLabel"));
+    infoButton_ = BindWidget("InfoButton");
     if (infoButton_)
         infoButton_->handlers.onClick = ControlHandlers::Bind(this, &AnalyseFluidUI::OnInfoButtonClick);
-    numLabel_ = dynamic_cast<Label*>(Hidden("NumLabel"));
-    dateLabel_ = dynamic_cast<Label*>(Hidden("DateLabel"));
+    numLabel_ = dynamic_cast<Label*>(HiddenWidget("NumLabel"));
+    dateLabel_ = dynamic_cast<Label*>(HiddenWidget("DateLabel"));
     for (int i = 0; i < 4; ++i) {
-        perButtons_[i] = Bind(("PerButton" + std::to_string(i)).c_str());
-        pbrButtons_[i] = Bind(("PbrButton" + std::to_string(i)).c_str());
+        perButtons_[i] = BindWidget(("PerButton" + std::to_string(i)).c_str());
+        pbrButtons_[i] = BindWidget(("PbrButton" + std::to_string(i)).c_str());
     }
     for (int j = 0; j < 3; ++j) {
-        dateButtons_[j] = dynamic_cast<Button*>(Bind(("DateButton" + std::to_string(j)).c_str()));
+        dateButtons_[j] = dynamic_cast<Button*>(BindWidget(("DateButton" + std::to_string(j)).c_str()));
         if (dateButtons_[j])
             dateButtons_[j]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseFluidUI::OnDateButtonClick);
-        filterButtons_[j] = dynamic_cast<Button*>(Bind(("FilterButton" + std::to_string(j)).c_str()));
+        filterButtons_[j] = dynamic_cast<Button*>(BindWidget(("FilterButton" + std::to_string(j)).c_str()));
         if (filterButtons_[j])
             filterButtons_[j]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseFluidUI::OnFilterButtonClick);
     }
-    leftViewers_[0] = dynamic_cast<HTMLViewer*>(Bind("LHTMLViewer0"));
-    rightViewers_[0] = dynamic_cast<HTMLViewer*>(Bind("RHTMLViewer0"));
-    leftViewers_[1] = dynamic_cast<HTMLViewer*>(Bind("LHTMLViewer1"));
-    rightViewers_[1] = dynamic_cast<HTMLViewer*>(Bind("RHTMLViewer1"));
+    leftViewers_[0] = dynamic_cast<HTMLViewer*>(BindWidget("LHTMLViewer0"));
+    rightViewers_[0] = dynamic_cast<HTMLViewer*>(BindWidget("RHTMLViewer0"));
+    leftViewers_[1] = dynamic_cast<HTMLViewer*>(BindWidget("LHTMLViewer1"));
+    rightViewers_[1] = dynamic_cast<HTMLViewer*>(BindWidget("RHTMLViewer1"));
 
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)

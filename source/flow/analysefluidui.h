@@ -75,7 +75,6 @@ public:
 
     // ---- state ----
     std::string GetSymbol() const;
-    Control* GetWidget(const char* name) const;
     const std::vector<ValuationRow>& GetDailyRows() const { return dailyRows_; }
     const std::vector<ValuationRow>& GetPerBandRows() const { return perBandRows_; }
     const std::vector<ValuationRow>& GetPbrBandRows() const { return pbrBandRows_; }
@@ -116,8 +115,6 @@ public:
 private:
     struct Chart;
     Chart ChartOf(Control* panel);
-    Control* Bind(const char* name);
-    Control* Hidden(const char* name);
     void BindChart(Control* panel);
     void OnKey(int key);
     void FillReadouts();

@@ -147,7 +147,6 @@ public:
 
     // ---- state for the screen's tests and benchmarks ----
     ViewPageframeUI* GetHost() const { return host_; }
-    Control* GetWidget(const char* name) const;
     const std::vector<std::unique_ptr<PriceLevel>>& GetDayLevels() const { return dayLevels_; }
     const std::vector<std::unique_ptr<PriceLevel>>& GetPeriodLevels() const { return periodLevels_; }
     const PriceBand& GetBand(int i) const { return bands_[i]; }
@@ -186,7 +185,6 @@ public:
     void Relayout() override;
 
 private:
-    Control* Bind(const char* name);
     void OnKey(int key);
     void ResetForStock();
     void BuildMinuteSeries();

@@ -61,55 +61,30 @@ FlowChartUI::FlowChartUI(const char* className, ViewPageframeUI* host) : Scalabl
 
 FlowChartUI::~FlowChartUI() = default;
 
-Control* FlowChartUI::GetWidget(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 std::string FlowChartUI::GetSymbol() const { return host_ ? host_->GetSelectedCode() : std::string(); }
 
 bool FlowChartUI::IsPlain() const { return host_ && host_->IsSelectedPlainStock(); }
 
-Control* FlowChartUI::Bind(const char* name)
-{
-    Control* control = GetWidget(name);
-    if (!control) {
-        std::fprintf(stderr, "%s: no widget %s\n", GetLayoutFile().c_str(), name);
-        return control;
-    }
-    control->handlers.listener = this;
-    return control;
-}
-
-Control* FlowChartUI::Hidden(const char* name)
-{
-    Control* control = Bind(name);
-    if (control)
-        control->Hide();
-    return control;
-}
-
 void FlowChartUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    bgPanel_ = Bind("BgPanel");
-    xPanel_ = Hidden("XPanel");
-    yPanel_ = Hidden("YPanel");
-    chartPanel_ = Bind("ChartPanel");
-    trianglePanel_ = dynamic_cast<BitPanel*>(Hidden("TrianglePanel"));
-    xLabel_ = dynamic_cast<Label*>(Hidden("XLabel"));
-    yLabel_ = dynamic_cast<Label*>(Hidden("YLabel"));
-    emptyLabel_ = dynamic_cast<Label*>(Hidden("EmptyLabel"));
-    numLabel_ = dynamic_cast<Label*>(Hidden("NumLabel"));
-    dateLabel_ = dynamic_cast<Label*>(Hidden("DateLabel"));
-    markLabel_ = dynamic_cast<Label*>(Hidden("MarkLabel"));
-    bigBasePanel_ = Bind("BigBasePanel");
-    bigPanel_ = Bind("BigPanel");
-    descHTML_ = dynamic_cast<HTMLViewer*>(Bind("DescHTML"));
-    largeNameLabel_ = dynamic_cast<HTMLViewer*>(Hidden("LargeNameLabel"));
-    detailBasePanel_ = Bind("DetailBasePanel");
-    detailList_ = dynamic_cast<ListBox*>(Bind("DetailListBox"));
+    bgPanel_ = BindWidget("BgPanel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
+    chartPanel_ = BindWidget("ChartPanel");
+    trianglePanel_ = dynamic_cast<BitPanel*>(HiddenWidget("TrianglePanel"));
+    xLabel_ = dynamic_cast<Label*>(HiddenWidget("XLabel"));
+    yLabel_ = dynamic_cast<Label*>(HiddenWidget("YLabel"));
+    emptyLabel_ = dynamic_cast<Label*>(HiddenWidget("EmptyLabel"));
+    numLabel_ = dynamic_cast<Label*>(HiddenWidget("NumLabel"));
+    dateLabel_ = dynamic_cast<Label*>(HiddenWidget("DateLabel"));
+    markLabel_ = dynamic_cast<Label*>(HiddenWidget("MarkLabel"));
+    bigBasePanel_ = BindWidget("BigBasePanel");
+    bigPanel_ = BindWidget("BigPanel");
+    descHTML_ = dynamic_cast<HTMLViewer*>(BindWidget("DescHTML"));
+    largeNameLabel_ = dynamic_cast<HTMLViewer*>(HiddenWidget("LargeNameLabel"));
+    detailBasePanel_ = BindWidget("DetailBasePanel");
+    detailList_ = dynamic_cast<ListBox*>(BindWidget("DetailListBox"));
 
     for (Control* panel : {chartPanel_, bigPanel_}) {
         if (!panel)

@@ -105,7 +105,6 @@ public:
     HTMLDocument* GetCaptionDocument(int band) const { return captions_[band].get(); }
     // The text band k's caption document was last given, without the bold.
     const std::string& GetCaptionText(int band) const { return captionTexts_[band]; }
-    Control* GetWidget(const char* name) const;
     ListBox* GetDetailList() const { return detailList_; }
     HTMLViewer* GetDescription() const { return descHTML_; }
 
@@ -163,9 +162,6 @@ protected:
     virtual bool StepPeriod(float) { return false; }
 
     // ---- for the pages ----
-    // Binds a widget of the layout (reported when missing); Hidden also hides it.
-    Control* Bind(const char* name);
-    Control* Hidden(const char* name);
     bool IsPlain() const;
     // Rows from one of the data service's candle lists: dates, axis texts,
     // prices, averages (the daily list's own, else of the closes), then the

@@ -92,12 +92,6 @@ FivePriceViewUI::~FivePriceViewUI() = default;
 
 std::unique_ptr<UI> FivePriceViewUI::CreateInstance() const { return std::make_unique<FivePriceViewUI>(); }
 
-Control* FivePriceViewUI::GetWidget(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 void FivePriceViewUI::BindWidgets()
 {
     auto bind = [this](const char* name) {

@@ -90,8 +90,6 @@ public:
     FireFrameScene* GetRedFire() const { return redFire_.get(); }
     FireFrameScene* GetGreenFire() const { return greenFire_.get(); }
     ListBox* GetDetailList() const { return detailList_; }
-    // One of the layout's widgets by name (null when the layout lacks it).
-    Control* GetWidget(const char* name) const;
 
     // Painters installed on the layout's widgets.
     void PaintLadder(Control* sender);

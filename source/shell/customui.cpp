@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -713,4 +714,29 @@ bool CustomUI::HandleTextFocus(const UIEvent& event)
     default:
         return false;
     }
+}
+
+Control* CustomUI::GetWidget(const char* name) const
+{
+    const YRObject* object = GetProject().FindObject(name);
+    return object ? object->GetControl() : nullptr;
+}
+
+Control* CustomUI::BindWidget(const char* name)
+{
+    Control* control = GetWidget(name);
+    if (!control) {
+        std::fprintf(stderr, "%s: no widget %s\n", GetLayoutFile().c_str(), name);
+        return nullptr;
+    }
+    control->handlers.listener = this;
+    return control;
+}
+
+Control* CustomUI::HiddenWidget(const char* name)
+{
+    Control* control = BindWidget(name);
+    if (control)
+        control->Hide();
+    return control;
 }

@@ -70,6 +70,8 @@ public:
     void GoBack();
     // Fades out, then shows target (fading in at 2.0).
     void FadeOutAndShow(UI* target);
+    // The layout's control of that name; null when the layout has none.
+    Control* GetWidget(const char* name) const;
     // The standard box for a server error code; silent for codes <= 0, 401,
     // 912, 943, 9038 and 9050.
     void ShowErrorCode(int code);
@@ -118,6 +120,10 @@ public:
     virtual int GetFocusedTextHeight() const;
 
 protected:
+    // The layout's control with this screen as its event listener; a name
+    // the layout lacks is reported on stderr. HiddenWidget also hides it.
+    Control* BindWidget(const char* name);
+    Control* HiddenWidget(const char* name);
     // The window's layout scale (client width / 1920), 1 without a context.
     static float ContextScale();
     // The size the layout is fitted from (the "BasePanel" size by default).
