@@ -12,6 +12,42 @@
 #include <string>
 #include <vector>
 
+// The seven period colours: red rising with the row (i + 1) / 10, green
+// 0.2, blue 0.4.
+inline void AddSpanSigns()
+{
+    StockSignPreset::Table().Clear();
+    for (int i = 0; i < 7; ++i) {
+        auto* sign = new StockSignPreset;
+        sign->SetId(AnalyseDisposalUI::kFirstSpanSign + i);
+        sign->FillColor = Color(static_cast<float>(i + 1) / 10.0f, 0.2f, 0.4f, 1.0f);
+        ASSERT_TRUE(StockSignPreset::Table().Add(sign));
+    }
+}
+
+// A punish row of the list: symbol, tag (value 3), from, to, minutes, note.
+inline GameCenter::PunishData* AddPunishRow(GameCenter& center, const std::string& symbol, const std::string& tag,
+                                            const std::string& from, const std::string& to, int minutes,
+                                            const std::string& note = "note")
+{
+    auto* p = new GameCenter::PunishData;
+    p->key = from;
+    p->text1 = symbol;
+    p->text3 = tag;
+    p->text4 = from;
+    p->text5 = to;
+    p->value8 = minutes;
+    p->text9 = note;
+    center.PunishList().Append(p);
+    return p;
+}
+
+// "YYYYMMDD" as "YYYY-MM-DD".
+inline std::string DashedKey(const std::string& key)
+{
+    return key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
+}
+
 class AnalyseDisposalTest : public AnalyseKTest {
 protected:
     void SetUp() override
@@ -19,14 +55,7 @@ protected:
         AnalyseKTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The seven period colours: red rising with the row.
-        StockSignPreset::Table().Clear();
-        for (int i = 0; i < 7; ++i) {
-            auto* sign = new StockSignPreset;
-            sign->SetId(AnalyseDisposalUI::kFirstSpanSign + i);
-            sign->FillColor = Color(static_cast<float>(i + 1) / 10.0f, 0.2f, 0.4f, 1.0f);
-            ASSERT_TRUE(StockSignPreset::Table().Add(sign));
-        }
+        AddSpanSigns();
     }
     void TearDown() override
     {
@@ -48,20 +77,10 @@ protected:
         return page;
     }
 
-    // A punish row: symbol, tag (value 3), from, to, minutes, note.
     GameCenter::PunishData* AddPunish(const std::string& symbol, const std::string& tag, const std::string& from,
                                       const std::string& to, int minutes, const std::string& note = "note")
     {
-        auto* p = new GameCenter::PunishData;
-        p->key = from;
-        p->text1 = symbol;
-        p->text3 = tag;
-        p->text4 = from;
-        p->text5 = to;
-        p->value8 = minutes;
-        p->text9 = note;
-        center->PunishList().Append(p);
-        return p;
+        return AddPunishRow(*center, symbol, tag, from, to, minutes, note);
     }
     // An announcement starting at 09:00 of "YYYYMMDD".
     GameCenter::DisposalReport* AddReport(const std::string& symbol, const std::string& key, int type,
@@ -81,10 +100,7 @@ protected:
         return r;
     }
     // "YYYYMMDD" as "YYYY-MM-DD".
-    static std::string Dashed(const std::string& key)
-    {
-        return key.substr(0, 4) + "-" + key.substr(4, 2) + "-" + key.substr(6, 2);
-    }
+    static std::string Dashed(const std::string& key) { return DashedKey(key); }
     static std::string Slashed(const std::string& key)
     {
         return key.substr(0, 4) + "/" + key.substr(4, 2) + "/" + key.substr(6, 2);
