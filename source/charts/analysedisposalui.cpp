@@ -339,7 +339,11 @@ void AnalyseDisposalUI::Relayout()
 void AnalyseDisposalUI::Rebuild()
 {
     DailySplitKUI::Rebuild();
-    RefreshItems(true);
+    // New bars move the notices' bars and spans; the items themselves change
+    // only with the two lists (their replies rebuild them), so pictures on
+    // their way or failed are not asked for again.
+    MarkItems();
+    RefreshItems(false);
 }
 
 int AnalyseDisposalUI::GetListPosition() const { return itemScrollBar_ ? itemScrollBar_->Position : 0; }
@@ -376,9 +380,6 @@ void AnalyseDisposalUI::RefreshItems(bool rebuild)
                 if (!record || (!record->text1.empty() && record->text1 != code_))
                     continue;
                 items_.push_back(ItemOfPunish(*record));
-                SpanMarker span;
-                if (items_.back()->kind == kKindPeriod && FindNoticeSpan(bars_, *items_.back(), span))
-                    markers_.push_back(std::move(span));
             }
             GCArray<GameCenter::DisposalReport>& reports = center->DisposalList();
             for (int32_t i = 0, n = reports.Count(); i < n; ++i) {
@@ -393,11 +394,7 @@ void AnalyseDisposalUI::RefreshItems(bool rebuild)
                          [](const std::unique_ptr<NoticeItem>& a, const std::unique_ptr<NoticeItem>& b) {
                              return a->date > b->date;
                          });
-        for (const auto& item : items_) {
-            const int bar = FindNoticeBar(bars_, item->date);
-            if (bar >= 0)
-                noticeMarkers_.push_back({bar, item->kind - 1, item.get()});
-        }
+        MarkItems();
     }
     // Documents are laid out again only when the viewer's width changed.
     const int width = itemHtml_ ? itemHtml_->Width : 0;
@@ -412,6 +409,22 @@ void AnalyseDisposalUI::RefreshItems(bool rebuild)
         parsedWidth_ = width;
     }
     LayoutItems();
+}
+
+void AnalyseDisposalUI::MarkItems()
+{
+    markers_.clear();
+    noticeMarkers_.clear();
+    for (const auto& item : items_) {
+        SpanMarker span;
+        if (item->kind == kKindPeriod && FindNoticeSpan(bars_, *item, span))
+            markers_.push_back(std::move(span));
+    }
+    for (const auto& item : items_) {
+        const int bar = FindNoticeBar(bars_, item->date);
+        if (bar >= 0)
+            noticeMarkers_.push_back({bar, item->kind - 1, item.get()});
+    }
 }
 
 void AnalyseDisposalUI::ParseItem(NoticeItem& item)

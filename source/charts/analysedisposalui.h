@@ -99,8 +99,9 @@ public:
     // it when the date is between two bars; -1 before the first bar, after
     // the last or without bars.
     static int FindNoticeBar(const std::vector<KLineBar>& bars, const std::string& date);
-    // Rebuilds the items from the service's lists when asked, then filters,
-    // parses and lays out the list.
+    // Rebuilds the items from the service's lists when asked (a failed
+    // picture is then asked for again), then filters, parses and lays out
+    // the list. New bars only move the items' markers and spans.
     void RefreshItems(bool rebuild);
     // Places the items and fetches the next picture; answers whether a
     // picture is downloading.
@@ -143,6 +144,8 @@ public:
 
 private:
     void ClearItems();
+    // The span markers and notice markers of the items on the current bars.
+    void MarkItems();
     // Parses an item's text with the item viewer at its width.
     void ParseItem(NoticeItem& item);
     // Measures an item's pictures at width w with the gap between them,

@@ -5,6 +5,7 @@
 #include "../flow/flowservicefixture.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/uievent.h"
 #include "platform/shellopen.h"
 #include "source/charts/analysedisposalui.h"
 #include "source/market/stringpreset.h"
@@ -160,13 +161,29 @@ TEST_F(AnalyseDisposalServiceTest, PicturesComeOneAtATimeAndAFailedOneIsNotAsked
     EXPECT_EQ(loaded, (std::vector<bool>{true, true, true, true, true, false, false}));
     EXPECT_TRUE(first->pictures[5]->failed);
     EXPECT_EQ(first->pictures[5]->height, 0);
+    const Item* tall = Announcement("A tall picture");
+    ASSERT_NE(tall, nullptr);
+    EXPECT_TRUE(tall->pictures[0]->image || tall->pictures[0]->failed);
+    EXPECT_GE(tall->pictures[0]->height, 0);
     // The announcement below moved down as the pictures above arrived.
     EXPECT_GT(Announcement("Second announcement")->top, secondTop);
     // Later passes (each event 7, relayouts) ask for nothing again.
     Frames(20);
     page->Relayout();
+    page->Rebuild();
     Frames(20);
     EXPECT_EQ(PictureRequests(), expected);
+    // A new list gives the failed ones one more try (the 20,000-pixel-high
+    // picture is one: no texture takes it); the others come from the cache
+    // folder.
+    UIEvent event(AnalyseDisposalUI::kMsgDisposalNotices, 0, 0, nullptr);
+    bool handled = false;
+    page->OnEvent(event, &handled);
+    EXPECT_TRUE(handled);
+    ASSERT_TRUE(Settle([this] { return PicturesSettled(); }));
+    std::vector<std::string> again = expected;
+    again.insert(again.end(), {"notes.txt", "missing.png", "tall.png"});
+    EXPECT_EQ(PictureRequests(), again);
 }
 
 TEST_F(AnalyseDisposalServiceTest, ATappedPictureOpensInTheBrowserAndCentresTheChart)
