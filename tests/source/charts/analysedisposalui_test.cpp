@@ -11,6 +11,7 @@
 #include "source/shell/pagefactory.h"
 #include "source/shell/ui_scrollctrl.h"
 
+#include <climits>
 #include <set>
 
 namespace {
@@ -361,4 +362,42 @@ TEST_F(AnalyseDisposalTest, TheCursorOnANoticeBarScrollsTheListToIt)
         if (marker.bar == 40)
             target = marker.item;
     EXPECT_EQ(page->GetListPosition(), std::min(target->top, bar->Max));
+}
+
+// Hostile texts, many pictures and no bars: everything listed, nothing
+// marked, and a tap moves nothing.
+TEST_F(AnalyseDisposalTest, BadInputIsListedWithoutBarsOrCrashes)
+{
+    const std::string hostile = "<script>alert(1)</script><img src='javascript:x' width=99999999><table><tr><td>"
+                                "<a href='javascript:y'>x</a></table></b></i>&#xFFFFFFFF;&bogus;<p style='color:#zz'>";
+    AddPunish(kCode, "Disposal", "2026-13-45", "not a date", 5, hostile);
+    AddPunish(kCode, "", "", "", INT32_MIN, std::string(5000, '<'));
+    std::vector<std::string> nine;
+    for (int i = 1; i <= 9; ++i)
+        nine.push_back("https://h/p" + std::to_string(i) + (i % 2 ? ".png" : ""));
+    for (int i = 0; i < 200; ++i)
+        AddReport(kCode, "20261101", 2, nine, hostile + std::to_string(i));
+    AnalyseDisposalUI* page = OpenPage(kCode);
+    ASSERT_TRUE(page->GetBars().empty());
+    Send(page, AnalyseDisposalUI::kMsgDisposalNotices, 0);
+    ASSERT_EQ(page->GetItems().size(), 202u);
+    EXPECT_TRUE(page->GetNoticeMarkers().empty());
+    EXPECT_TRUE(page->GetSpanMarkers().empty());
+    size_t pictures = 0;
+    for (const auto& item : page->GetItems()) {
+        pictures += item->pictures.size();
+        EXPECT_GE(item->height, 0);
+    }
+    EXPECT_EQ(pictures, 1800u);
+    Control* panel = page->GetWidget("ItemPanel");
+    const float offset = page->GetScrollOffset();
+    for (int y : {1, panel->Height / 2, panel->Height - 1}) {
+        page->OnItemPress(panel, 0, 20, y);
+        page->OnItemRelease(panel, 0, 20, y);
+    }
+    EXPECT_EQ(page->GetScrollOffset(), offset);
+    for (int p = 0; p < AnalyseDisposalUI::kPageButtons; ++p)
+        page->SelectPage(p);
+    page->Relayout();
+    Run(0.2f);
 }
