@@ -327,7 +327,8 @@ void Frame(benchmark::State& state, bool tags, int kind = kPlainPage, bool layou
         cpu += ThreadCpuSeconds() - start;
         glFinish();
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    if (!layoutOnly)
+        state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["visible"] = screen->GetVisibleCount();
     if (auto* page = dynamic_cast<AnalyseDisposalUI*>(screen)) {
         int pictures = 0;
