@@ -52,7 +52,7 @@ std::string DateOf(const Bond& bond, int label)
     const std::string* field = bond.FieldOfLabel(label);
     if (!field)
         return std::string();
-    std::string date = AnalyseCBInductionUI::NormalisedDate(*field);
+    std::string date = DailySplitKUI::NormalisedDate(*field);
     return IsDateText(date) ? date : std::string();
 }
 
@@ -64,10 +64,7 @@ bool IsOptionalLabel(int label)
 
 }  // namespace
 
-AnalyseCBInductionUI::AnalyseCBInductionUI(ViewPageframeUI* frame) : AnalyseKUI(frame, false)
-{
-    visibleCount_ = kVisibleBars;
-}
+AnalyseCBInductionUI::AnalyseCBInductionUI(ViewPageframeUI* frame) : DailySplitKUI(frame) {}
 
 AnalyseCBInductionUI::~AnalyseCBInductionUI() = default;
 
@@ -84,65 +81,16 @@ const std::vector<std::string>& AnalyseCBInductionUI::OwnBoundNames()
     return names;
 }
 
-std::string AnalyseCBInductionUI::NormalisedDate(const std::string& date)
-{
-    std::string out = date;
-    std::replace(out.begin(), out.end(), '/', '-');
-    return out;
-}
 
-int AnalyseCBInductionUI::FindDateBar(const std::vector<KLineBar>& bars, const std::string& date)
-{
-    if (date.empty())
-        return -1;
-    std::string previous;
-    for (size_t i = 0; i < bars.size(); ++i) {
-        std::string key = NormalisedDate(bars[i].texts[4]);
-        if (!previous.empty() && key >= date && previous < date)
-            return static_cast<int>(i);
-        previous = std::move(key);
-    }
-    return -1;
-}
-
-bool AnalyseCBInductionUI::Open(bool activate)
-{
-    // Both files go into one project: the chart's controls first, then this
-    // page's, which the chart's OnCreate does not know about.
-    if (!GetProject().LoadXml(AnalyseKUI::GetLayoutFile())) {
-        Close();
-        return false;
-    }
-    return CustomUI::Open(activate);
-}
 
 void AnalyseCBInductionUI::OnCreate(CreateContext* context)
 {
-    AnalyseKUI::OnCreate(context);
-    auto bind = [this](const char* name) {
-        Control* control = GetWidget(name);
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    funcSelectButton_ = dynamic_cast<Button*>(bind("FuncSelectButton"));
-    if (funcSelectButton_) {
-        funcSelectButton_->handlers.onClick = ControlHandlers::Bind(this, &AnalyseCBInductionUI::ToggleIndicatorList);
-        funcSelectButton_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseCBInductionUI::PaintRoundFrame);
-    }
-    funcOpenButton_ = dynamic_cast<Button*>(bind("FuncOpenButton"));
-    funcListBox_ = dynamic_cast<ListBox*>(bind("FuncListBox"));
-    if (funcListBox_) {
-        funcListBox_->Hide();
-        funcListBox_->handlers.onMouseDown =
-            ControlHandlers::Bind(this, &AnalyseCBInductionUI::OnIndicatorListPress);
-        if (funcListBox_->GetVScrollBar())
-            RegisterWheelPanel(funcListBox_, funcListBox_->GetVScrollBar());
-    }
+    DailySplitKUI::OnCreate(context);
+    auto bind = [this](const char* name) { return BindWidget(name); };
     groupButton_ = dynamic_cast<Button*>(bind("GroupButton"));
     if (groupButton_) {
         groupButton_->handlers.onClick = ControlHandlers::Bind(this, &AnalyseCBInductionUI::ToggleBondList);
-        groupButton_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseCBInductionUI::PaintRoundFrame);
+        groupButton_->handlers.onPaint = ControlHandlers::Bind(static_cast<DailySplitKUI*>(this), &DailySplitKUI::PaintRoundFrame);
     }
     groupOpenButton_ = dynamic_cast<Button*>(bind("GroupOpenButton"));
     groupListBox_ = dynamic_cast<ListBox*>(bind("GroupListBox"));
@@ -154,67 +102,12 @@ void AnalyseCBInductionUI::OnCreate(CreateContext* context)
     infoViewer_ = dynamic_cast<HTMLViewer*>(bind("InfoHTML"));
     if (infoViewer_)
         infoViewer_->handlers.onLink = ControlHandlers::Bind(this, &AnalyseCBInductionUI::OnInfoLink);
-    if (bgPanel_ && infoPanel_) {
-        bgPanel_->Width = infoPanel_->Left + infoPanel_->Width - bgPanel_->Left;
-        SetDesignSize(bgPanel_->Width, bgPanel_->Height);
-    }
-    pageCaption_ = std::make_unique<HTMLDocument>();
-}
-
-void AnalyseCBInductionUI::OnUnload()
-{
-    AnalyseKUI::OnUnload();
-    if (pageCaption_) {
-        // The viewer must not keep pointing at the document going away.
-        if (captionViewers_[1] && captionViewers_[1]->GetDocument() == pageCaption_.get())
-            captionViewers_[1]->BuildLayout(nullptr, true);
-        pageCaption_->ClearLines();
-        pageCaption_.reset();
-    }
-    if (topCollapser_) {
-        topCollapser_->Release();
-        topCollapser_.reset();
-    }
-}
-
-void AnalyseCBInductionUI::OnSize(int width, int height)
-{
-    topCollapser_.reset();
-    AnalyseKUI::OnSize(width, height);
-    FoldTopPanel(topCollapser_, true);
-    // This page has no overlay row.
-    if (checkPanel_) {
-        checkPanel_->Hide();
-        checkPanel_->Height = 0;
-    }
-}
-
-int AnalyseCBInductionUI::ListHeight(const ListBox* list) const
-{
-    return static_cast<int>(list->Items.size()) * list->ItemHeight;
+    WidenOver(infoPanel_);
 }
 
 void AnalyseCBInductionUI::Relayout()
 {
-    AnalyseKUI::Relayout();
-    if (funcSelectButton_ && volumePanel_) {
-        funcSelectButton_->Left = volumePanel_->Left + volumePanel_->Width - funcSelectButton_->Width;
-        funcSelectButton_->Top = volumePanel_->Top;
-        if (funcListBox_)
-            funcListBox_->Left = funcSelectButton_->Left;
-        if (funcOpenButton_) {
-            const int d = (funcSelectButton_->Height - funcOpenButton_->Height) / 2;
-            funcOpenButton_->Left = funcSelectButton_->Left + funcSelectButton_->Width - funcOpenButton_->Width - d;
-            funcOpenButton_->Top = funcSelectButton_->Top + d;
-        }
-        if (funcListBox_) {
-            funcListBox_->Top = funcSelectButton_->Top + funcSelectButton_->Height;
-            int height = ListHeight(funcListBox_);
-            if (bgPanel_)
-                height = std::min(height, bgPanel_->Top + bgPanel_->Height - funcListBox_->Top);
-            funcListBox_->Height = std::max(0, height);
-        }
-    }
+    DailySplitKUI::Relayout();
     if (groupListBox_)
         groupListBox_->Height = ListHeight(groupListBox_);
     if (infoViewer_)
@@ -226,28 +119,9 @@ void AnalyseCBInductionUI::OnVisibleChanged(bool visible)
     if (visible && IsLoaded()) {
         bondTimer_ = kSoon;
         bondsAskedFor_.clear();
-        savedPeriod_ = period_;
-        period_ = kPeriodDay;
-        savedIndicator_ = GetSelectedIndicator();
         HideBondList();
-        // Refilled and closed, as the select button's toggle leaves it.
-        if (funcOpenButton_)
-            funcOpenButton_->Down = true;
-        ToggleIndicatorList(funcSelectButton_);
-        if (funcListBox_) {
-            const auto row = std::find(indicatorRows_.begin(), indicatorRows_.end(), pageIndicator_);
-            funcListBox_->RowIndex =
-                row == indicatorRows_.end() ? 0 : static_cast<int>(row - indicatorRows_.begin());
-            ChooseIndicatorRow();
-        }
-    } else if (!visible) {
-        if (savedPeriod_ >= 0)
-            period_ = savedPeriod_;
-        if (savedIndicator_ >= 0)
-            SetSelectedIndicator(savedIndicator_);
-        savedPeriod_ = savedIndicator_ = -1;
     }
-    AnalyseKUI::OnVisibleChanged(visible);
+    DailySplitKUI::OnVisibleChanged(visible);
 }
 
 void AnalyseCBInductionUI::OnEvent(const UIEvent& event, bool* handled)
@@ -412,126 +286,14 @@ bool AnalyseCBInductionUI::ShowBond(int row)
     return true;
 }
 
-bool AnalyseCBInductionUI::CentreOnDate(const std::string& date)
-{
-    const int i = FindDateBar(bars_, NormalisedDate(date));
-    if (i < 0)
-        return false;
-    const float width = static_cast<float>(chartPanel_ ? chartPanel_->Width : 0);
-    scrollOffset_ = width / 2 - (static_cast<float>(i) + 0.5f) * itemWidth_;
-    if (moveBar_)
-        moveBar_->Position = ClampInt(TruncToInt(-scrollOffset_), 0, moveBar_->Max);
-    Redraw();
-    return true;
-}
 
 void AnalyseCBInductionUI::OnInfoLink(Control*, const std::string& href) { CentreOnDate(href); }
 
 void AnalyseCBInductionUI::Rebuild()
 {
-    AnalyseKUI::Rebuild();
-    // Only the 20- and 240-bar averages of the two triples are drawn, and no
-    // volume average.
-    for (KLineBar& bar : bars_) {
-        bar.ma[0] = bar.ma[1] = bar.ma[3] = bar.ma[4] = 0;
-        std::fill(std::begin(bar.volumeMa), std::end(bar.volumeMa), 0.0f);
-    }
-    if (!bars_.empty())
-        Redraw();
-    UpdateCursorInfo();
+    DailySplitKUI::Rebuild();
     bondTimer_ = kSoon;
 }
-
-bool AnalyseCBInductionUI::IsOverlayChecked(int index) const { return index == 0 || index == 1; }
-
-void AnalyseCBInductionUI::SaveOverlays(bool) {}
-
-void AnalyseCBInductionUI::UpdateCursorInfo()
-{
-    AnalyseKUI::UpdateCursorInfo();
-    HTMLViewer* viewer = captionViewers_[1];
-    if (!viewer || !pageCaption_)
-        return;
-    const StringList lower = viewer->Document;
-    const int shared = GetSelectedIndicator();
-    SetSelectedIndicator(pageIndicator_);
-    viewer->BuildLayout(pageCaption_.get(), true);
-    AnalyseKUI::UpdateCursorInfo();
-    viewer->BuildLayout(nullptr, true);
-    viewer->Document = lower;
-    SetSelectedIndicator(shared);
-}
-
-void AnalyseCBInductionUI::DrawIndicatorPanel(Control* target)
-{
-    if (!target)
-        return;
-    const int top = target->Top;
-    const int height = target->Height;
-    const int half = height / 2;
-    target->Top = top + half;
-    target->Height = height - half;
-    AnalyseKUI::DrawIndicatorPanel(target);
-    target->Top = top;
-    target->Height = half;
-    const int shared = GetSelectedIndicator();
-    SetSelectedIndicator(pageIndicator_);
-    HTMLViewer* viewer = captionViewers_[1];
-    if (viewer && pageCaption_)
-        viewer->BuildLayout(pageCaption_.get(), true);
-    AnalyseKUI::DrawIndicatorPanel(target);
-    if (viewer && pageCaption_)
-        viewer->BuildLayout(nullptr, true);
-    SetSelectedIndicator(shared);
-    target->Top = top;
-    target->Height = height;
-}
-
-void AnalyseCBInductionUI::ToggleIndicatorList(Control*)
-{
-    if (!funcListBox_)
-        return;
-    const bool open = funcOpenButton_ && funcOpenButton_->Down;
-    if (open)
-        funcListBox_->Hide();
-    else
-        funcListBox_->Show();
-    if (funcOpenButton_)
-        funcOpenButton_->Down = !open;
-    indicatorRows_.clear();
-    std::vector<std::string> captions;
-    for (int i = 0; i < kIndicators; ++i) {
-        Button* button = funcButtons_[i];
-        if (!button || !button->Visible)
-            continue;
-        indicatorRows_.push_back(i);
-        captions.push_back(button->Caption);
-    }
-    const int row = funcListBox_->RowIndex;
-    funcListBox_->SetItems(std::move(captions));
-    funcListBox_->RowIndex = row < static_cast<int>(indicatorRows_.size()) ? row : -1;
-    int height = ListHeight(funcListBox_);
-    if (bgPanel_)
-        height = std::min(height, bgPanel_->Top + bgPanel_->Height - funcListBox_->Top);
-    funcListBox_->Height = std::max(0, height);
-}
-
-void AnalyseCBInductionUI::ChooseIndicatorRow()
-{
-    const int row = funcListBox_ ? funcListBox_->RowIndex : -1;
-    if (row >= 0 && row < static_cast<int>(indicatorRows_.size())) {
-        if (funcSelectButton_)
-            funcSelectButton_->Caption = funcListBox_->Items[static_cast<size_t>(row)];
-        pageIndicator_ = indicatorRows_[static_cast<size_t>(row)];
-        UpdateCursorInfo();
-    }
-    if (funcListBox_)
-        funcListBox_->Hide();
-    if (funcOpenButton_)
-        funcOpenButton_->Down = false;
-}
-
-void AnalyseCBInductionUI::OnIndicatorListPress(Control*, int, int, int) { ChooseIndicatorRow(); }
 
 void AnalyseCBInductionUI::HideBondList()
 {
@@ -559,14 +321,4 @@ void AnalyseCBInductionUI::OnBondListPress(Control*, int, int, int)
     if (groupListBox_)
         ShowBond(groupListBox_->RowIndex);
     HideBondList();
-}
-
-void AnalyseCBInductionUI::PaintRoundFrame(Control* sender)
-{
-    if (!sender)
-        return;
-    static const Color kNoFill(0.0f, 0.0f, 0.0f, 0.0f);
-    static const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-    const int rect[4] = {sender->Left, sender->Top, sender->Left + sender->Width, sender->Top + sender->Height};
-    DrawRoundRect(rect, &kNoFill, &kWhite, static_cast<float>(sender->Height) / 10.0f, 1.0f);
 }

@@ -1,6 +1,7 @@
 #include "source/charts/chartpages.h"
 
 #include "source/charts/analysecbinductionui.h"
+#include "source/charts/analysedisposalui.h"
 #include "source/charts/analysekui.h"
 #include "source/charts/marketbigkui.h"
 #include "source/charts/warrantchartframeui.h"
@@ -15,6 +16,9 @@ void RegisterChartPages()
     });
     PageFactory::Register("AnalyseCBInductionUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseCBInductionUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalyseDisposalUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseDisposalUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
     // Shown by the warrant list over itself; the host is the list's frame.
     PageFactory::Register("WarrantChartFrameUI", [](const PageFactory::Args& args) -> CustomUI* {

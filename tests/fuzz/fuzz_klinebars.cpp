@@ -7,11 +7,15 @@
 // a text; every bar keeps a readable key, and live trades then join or leave
 // the bars without breaking their order. On the day period the same rows are
 // also read as the bond table, and the bond page marks their dates on its
-// bars: every span lies on two of its bars, in order.
+// bars: every span lies on two of its bars, in order. The same rows are read
+// as disposal announcements too, and the disposal page lists the punish rows
+// and announcements: newest first, each marker on a bar, each span on two
+// bars in order.
 #include "fuzzcheck.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/charts/analysecbinductionui.h"
+#include "source/charts/analysedisposalui.h"
 #include "source/charts/analysekui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
@@ -84,6 +88,35 @@ void MarkBonds(const std::string& code, const std::string& text)
     PresetRefresh::Reset();
 }
 
+// The punish rows and announcements as the disposal page lists them.
+void ListNotices(const std::string& code)
+{
+    static AnalyseDisposalUI page(nullptr);
+    page.SetStock(code);
+    page.BuildDailyBars();
+    page.RefreshItems(true);
+    const auto& bars = page.GetBars();
+    const auto& items = page.GetItems();
+    for (size_t i = 1; i < items.size(); ++i)
+        Check(items[i - 1]->date >= items[i]->date);
+    for (const auto& item : items)
+        Check(item->kind >= 1 && item->kind <= 3 && item->date.size() <= 10 && item->height >= 0);
+    for (const auto& marker : page.GetNoticeMarkers())
+        Check(marker.bar >= 0 && marker.bar < static_cast<int>(bars.size()) && marker.item);
+    auto indexOf = [&bars](const std::string& key) {
+        for (size_t i = 0; i < bars.size(); ++i)
+            if (bars[i].texts[0] == key)
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (const AnalyseKUI::SpanMarker& span : page.GetSpanMarkers()) {
+        const int first = indexOf(span.firstKey);
+        Check(first >= 0 && indexOf(span.lastKey) >= first);
+    }
+    for (int p = 0; p < AnalyseDisposalUI::kPageButtons; ++p)
+        page.SelectPage(p);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -126,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fill(center.IndicatorList(), reply);
         Fill(center.PunishList(), reply);
         Fill(center.StockCalendarList(), reply);
+        Fill(center.DisposalList(), reply);
         sources = static_cast<size_t>(center.CandleList(candlePeriod).Count());
         if (period == 6)
             screen.BuildDailyBars();
@@ -136,8 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(screen.GetBars().size() <= sources);
         for (const KLineBar& bar : screen.GetBars())
             Check(bar.texts[0].size() >= 8);
-        if (period == 6)
+        if (period == 6) {
             MarkBonds(code, text);
+            ListNotices(code);
+        }
     }
     if (period < 6) {
         screen.BuildMinuteBars();

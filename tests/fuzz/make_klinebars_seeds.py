@@ -28,7 +28,18 @@ DAY = [["20261209", 10, 11, 9, 10.5] + [1000] * 48, ["20261210", 10.5, 12, 10, 1
 # A daily candle row that is also a bond row of the stock (24 values; dates in
 # values 12, 15 to 18 and 21).
 BOND_DAY = ["20261209", "2330", "n", "bond", 10, 11, 9, 10.5]
+# Punish rows (a flagged measure, periods with and without a colour, hostile
+# text) and announcements (types 2 and 1, pictures) among daily candles.
+DISPOSAL = DAY + [
+    ["20261209", "2330", "n", "注意", "2026-12-09", "2026-12-09", "r", "m", 0, "<b>x</b>"],
+    ["20261201", "2330", "n", "Disposal", "2026-12-01T00:00:00", "2026-12-31", "r", "m", 5, "<script>"],
+    ["20261201", "2330", "n", "Disposal", "2026/12/10", "", "r", "m", 7, ""],
+    {"id": "D1", "stock_code": "2330", "start_time": "2026/12/10 09:00:00", "type": 2, "content": "<p>c</p>",
+     "image1": "https://h/a.png", "image2": "", "image9": "https://h/b"},
+    {"id": "D2", "stock_code": "2330", "start_time": "bad", "type": 1, "image1": "https://h/c.txt"},
+]
 SEEDS = {
+    "disposal": reply(0x06, DISPOSAL),
     "one-minute": minutes(0x00, [kbar("20261210", "0901", 10, 5, 150000000), kbar("20261210", "0902", 11, 7)]),
     "days-apart": minutes(0x02, [kbar("20261209", "1330", 10, 5), kbar("20261210", "0905", 11, 7)]),
     "night": minutes(0x10, [kbar("20261210", "2355", 10, 5), kbar("20261211", "0005", 11, 7)]),

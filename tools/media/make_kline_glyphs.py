@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Draws the two marker glyphs of the candlestick chart, white on transparent
 (the chart tints them): the moving averages' deduction triangle, pointing up,
-14 x 10, and the dot of the SAR and event-tag markers, 12 x 12.
+14 x 10, and the dot of the SAR and event-tag markers, 12 x 12; the disposal
+page's notice icons, 24 x 24 (a flagged measure: a warning triangle; a
+disposal period: a square; an announcement: a disc), and its list bullet,
+16 x 16.
 
   /usr/bin/python3 tools/media/make_kline_glyphs.py   # writes media/charts/kline*.png
 """
@@ -44,9 +47,17 @@ def disc(x, y, size=12.0):
     return (x - c) ** 2 + (y - c) ** 2 <= r * r
 
 
+def square(x, y, size=24.0):
+    return 4 <= x <= size - 4 and 4 <= y <= size - 4
+
+
 def main():
     write_png("klinetriangle.png", 14, 10, triangle)
     write_png("klinedot.png", 12, 12, disc)
+    write_png("disposalflag.png", 24, 24, lambda x, y: triangle(x - 2, y - 3, 20.0, 18.0))
+    write_png("disposalperiod.png", 24, 24, square)
+    write_png("disposalnotice.png", 24, 24, lambda x, y: disc(x, y, 24.0))
+    write_png("disposalspot.png", 16, 16, lambda x, y: disc(x, y, 16.0))
 
 
 if __name__ == "__main__":

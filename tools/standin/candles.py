@@ -41,6 +41,7 @@ import random
 import urllib.parse
 
 from httpwire import Reply
+import disposal
 import flowrows
 import futuresquotes
 import grouppages
@@ -253,6 +254,8 @@ class CandleService:
                 out.append({"id": "D" + s, "stock_code": s, "stock_name": "Stock " + s,
                             "start_time": "2026/12/11 09:00:00", "type": 1, "subject": "Disposal " + s,
                             "content": "Matched every 5 minutes.", "image1": "https://example.invalid/%s.png" % s})
+                if s == disposal.SYMBOL:
+                    out.extend(disposal.notices(request.header("Host", "")))
             else:
                 item = {"symbol": s + "L6", "price": "%.2f" % last, "reference": "%.2f" % ref,
                         "volume": rng.randint(1, 999)}

@@ -39,6 +39,7 @@ import urllib.parse
 import zlib
 
 from httpwire import Reply
+import disposal
 import flowrows
 import futuresquotes
 import grouppages
@@ -316,6 +317,8 @@ class FundamentalsService:
             rows = txfchips.history_rows(symbol, rows)
         if name == "BU1-10012a":
             rows = txfchips.chips_rows(rows)
+        if name == "BU1-10033a" and symbol == disposal.SYMBOL:
+            rows = disposal.punish_rows()[:count]
         if name == "BU1-10002a":
             # Dated as the daily candles, with the figures the period candles sum.
             for back, row in enumerate(rows):

@@ -62,6 +62,7 @@ from testca import make_test_ca
 SERVICE_MODULES = (
     "control",
     "files",
+    "disposal",
     "media",
     "feeds",
     "management",

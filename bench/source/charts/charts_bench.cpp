@@ -10,6 +10,11 @@
 //   BondFrame         the same window showing the convertible-bond page:
 //                     the split indicator panel, the 20- and 240-bar
 //                     averages and the five date spans of one bond.
+//   DisposalFrame     the same window showing the disposal-notice page
+//                     with 50 notices (20 punish rows, 30 announcements
+//                     with one cached picture each), their icons and
+//                     spans; cpu_ms as above.
+//   DisposalLayout    one layout pass of that page's notice list.
 //   MarketReload/N    the market minute page's Reload of the main index
 //                     after one more row arrived, with N rows of the day
 //                     read before (the feed's decoded rows and the live
@@ -26,6 +31,7 @@
 #include "Vexo/base/clock.h"
 #include "platform/headlessgl.h"
 #include "source/charts/analysecbinductionui.h"
+#include "source/charts/analysedisposalui.h"
 #include "source/charts/analysekui.h"
 #include "source/charts/marketbigkui.h"
 #include "Vexo/crypto/base64.h"
@@ -36,6 +42,8 @@
 #include "source/net/subscribedfuture.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/net/imagecache.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/presetrefresh.h"
@@ -49,6 +57,9 @@
 #include <GLES/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -177,14 +188,73 @@ void SetBondTable()
     PresetRefresh::ApplyReplyText(13, "{\"Data\":[" + row + "]]}", false);
 }
 
-AnalyseKUI* OpenScreen(bool tags = true, bool bonds = false)
+enum Page { kPlainPage, kBondPage, kDisposalPage };
+
+// 50 notices of 2330 over the bars in view: 20 punish rows, every other a
+// disposal period, and 30 announcements with one picture each, whose files
+// are already in the image cache's folder.
+struct Notices {
+    explicit Notices(GameCenter& center)
+    {
+        char pattern[] = "/tmp/disposalbenchXXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        folder = pattern;
+        ImageCache::Init(nullptr, folder);
+        center.PunishList().Clear();
+        center.DisposalList().Clear();
+        std::ifstream in("charts/disposalnotice.png", std::ios::binary);
+        std::stringstream picture;
+        picture << in.rdbuf();
+        for (int i = 0; i < 20; ++i) {
+            auto* p = new GameCenter::PunishData;
+            const std::string from = Key(20 + 20 * i), to = Key(10 + 20 * i);
+            p->key = from;
+            p->text1 = "2330";
+            p->text3 = i % 2 ? "Disposal" : StringPreset::GetString(AnalyseDisposalUI::kFlagText);
+            p->text4 = from.substr(0, 4) + "-" + from.substr(4, 2) + "-" + from.substr(6, 2);
+            p->text5 = to.substr(0, 4) + "-" + to.substr(4, 2) + "-" + to.substr(6, 2);
+            p->value8 = 5;
+            p->text9 = "<p>Matched every five minutes for ten trading days.</p>";
+            center.PunishList().Append(p);
+        }
+        for (int i = 0; i < 30; ++i) {
+            auto* r = new GameCenter::DisposalReport;
+            const std::string day = Key(7 + 13 * i);
+            r->key = "D" + std::to_string(i);
+            r->stockCode = "2330";
+            r->type = AnalyseDisposalUI::kAnnouncementType;
+            r->startTime.tm_year = std::atoi(day.substr(0, 4).c_str()) - 1900;
+            r->startTime.tm_mon = std::atoi(day.substr(4, 2).c_str()) - 1;
+            r->startTime.tm_mday = std::atoi(day.substr(6, 2).c_str());
+            r->content = "<p>Announcement " + std::to_string(i) + ": matched every 20 minutes.</p>";
+            const std::string address = "https://pictures.invalid/notice" + std::to_string(i) + ".png";
+            r->images.push_back(address);
+            std::ofstream(ImageCache::LocalPath(AnalyseDisposalUI::NoticePicture::CacheName(address)),
+                          std::ios::binary)
+                << picture.str();
+            center.DisposalList().Append(r);
+        }
+    }
+    ~Notices()
+    {
+        ImageCache::Init(nullptr, std::string());
+        if (!folder.empty())
+            std::system(("rm -rf '" + folder + "'").c_str());
+    }
+    std::string folder;
+};
+
+AnalyseKUI* OpenScreen(bool tags = true, int kind = kPlainPage)
 {
     for (int k = 0; k < AnalyseKUI::kOverlays; ++k)
         AnalyseKUI::SetOverlayState(k, tags || k != 12);
     AnalyseKUI* screen = nullptr;
-    if (bonds) {
+    if (kind == kBondPage) {
         SetBondTable();
         screen = new AnalyseCBInductionUI(nullptr);
+    } else if (kind == kDisposalPage) {
+        screen = new AnalyseDisposalUI(nullptr);
     } else {
         screen = new AnalyseKUI(nullptr, false);
     }
@@ -195,6 +265,8 @@ AnalyseKUI* OpenScreen(bool tags = true, bool bonds = false)
     screen->Rebuild();
     if (auto* page = dynamic_cast<AnalyseCBInductionUI*>(screen))
         page->LoadBonds();
+    if (auto* page = dynamic_cast<AnalyseDisposalUI*>(screen))
+        page->RefreshItems(true);
     screen->SetVisibleCount(540, true);
     return screen;
 }
@@ -213,7 +285,9 @@ void Rebuild(benchmark::State& state)
     market.Close();
 }
 
-void Frame(benchmark::State& state, bool tags, bool bonds = false)
+// layoutOnly: each iteration is one layout pass of the disposal page's
+// notice list instead of a frame.
+void Frame(benchmark::State& state, bool tags, int kind = kPlainPage, bool layoutOnly = false)
 {
     Market market;
     if (!market.ready) {
@@ -228,7 +302,10 @@ void Frame(benchmark::State& state, bool tags, bool bonds = false)
     RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
     context->MakeCurrent();
     context->Init(1920, 1080, nullptr);
-    AnalyseKUI* screen = OpenScreen(tags, bonds);
+    std::unique_ptr<Notices> notices;
+    if (kind == kDisposalPage)
+        notices = std::make_unique<Notices>(*market.center);
+    AnalyseKUI* screen = OpenScreen(tags, kind);
     state.counters["spans"] = static_cast<double>(screen->GetSpanMarkers().size());
     // 200 tags over the bars in view, besides the calendar's and notices'.
     EventTagPreset* tag = EventTagPreset::FindByText("除權");
@@ -239,14 +316,28 @@ void Frame(benchmark::State& state, bool tags, bool bonds = false)
         context->Tick();
     glFinish();
     double cpu = 0;
+    auto* disposal = dynamic_cast<AnalyseDisposalUI*>(screen);
     for (auto _ : state) {
+        if (layoutOnly && disposal) {
+            benchmark::DoNotOptimize(disposal->LayoutItems());
+            continue;
+        }
         const double start = ThreadCpuSeconds();
         context->Tick();
         cpu += ThreadCpuSeconds() - start;
         glFinish();
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    if (!layoutOnly)
+        state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["visible"] = screen->GetVisibleCount();
+    if (auto* page = dynamic_cast<AnalyseDisposalUI*>(screen)) {
+        int pictures = 0;
+        for (const auto& item : page->GetItems())
+            for (const auto& picture : item->pictures)
+                pictures += picture->image ? 1 : 0;
+        state.counters["notices"] = static_cast<double>(page->GetItems().size());
+        state.counters["pictures"] = pictures;
+    }
     context->Shutdown();
     context.Reset();
     MainThreadQueue::DrainAll();
@@ -260,8 +351,13 @@ void FrameWithTags(benchmark::State& state) { Frame(state, true); }
 BENCHMARK(FrameWithTags)->Unit(benchmark::kMillisecond);
 void FrameWithoutTags(benchmark::State& state) { Frame(state, false); }
 BENCHMARK(FrameWithoutTags)->Unit(benchmark::kMillisecond);
-void BondFrame(benchmark::State& state) { Frame(state, false, true); }
+void BondFrame(benchmark::State& state) { Frame(state, false, kBondPage); }
 BENCHMARK(BondFrame)->Unit(benchmark::kMillisecond);
+void DisposalFrame(benchmark::State& state) { Frame(state, false, kDisposalPage); }
+BENCHMARK(DisposalFrame)->Unit(benchmark::kMillisecond);
+
+void DisposalLayout(benchmark::State& state) { Frame(state, false, kDisposalPage, true); }
+BENCHMARK(DisposalLayout)->Unit(benchmark::kMicrosecond);
 
 namespace {
 

@@ -1,0 +1,61 @@
+"""The trading restrictions of 2330 as the disposal-notice chart reads them: punish rows
+of both kinds dated on the daily candles, announcements whose pictures are on the
+stand-in, and the pictures' answers."""
+
+import json
+
+from standin_case import ServerCase
+
+
+class DisposalTest(ServerCase):
+    def setUp(self):
+        super().setUp()
+        status, _, body = self.fetch("POST", "/kez2-api/auth",
+                                     body="appId=41586617925846271&appSecret=0a1e5c7b84f6093e1d5b6a0c8e4f7a12",
+                                     headers={"Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status, 200)
+        self.auth = {"Authorization": "Bearer " + json.loads(body)["token"]}
+
+    def test_punish_rows_have_both_kinds_on_candle_days(self):
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10033a/2330/999", headers=self.auth)
+        self.assertEqual(status, 200)
+        rows = json.loads(body)["Data"]
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10001a/2330/999", headers=self.auth)
+        days = {r[0] for r in json.loads(body)["Data"]}
+        self.assertTrue(all(len(r) == 10 for r in rows))
+        minutes = sorted(int(r[8]) for r in rows)
+        self.assertEqual(minutes, [0, 5, 7, 90])
+        self.assertEqual([r[0] for r in rows], sorted((r[0] for r in rows), reverse=True))
+        for row in rows:
+            self.assertIn(row[4][:10].replace("-", ""), days, row)
+        # The other stocks keep the generic rows.
+        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10033a/2317/999", headers=self.auth)
+        self.assertNotIn("90", [r[8] for r in json.loads(body)["Data"]])
+
+    def test_announcements_point_at_the_pictures(self):
+        status, _, body = self.fetch("POST", "/kez2-api/api/sc/disposalNoticeMatch", headers=self.auth,
+                                     body=json.dumps({"symbols": ["2330"]}))
+        self.assertEqual(status, 200)
+        notices = {n["id"]: n for n in json.loads(body)["data"]}
+        self.assertEqual(sorted(n["type"] for n in notices.values()), [1, 1, 2, 2, 2])
+        self.assertEqual(len([k for k in notices["D2330-T"] if k.startswith("image")]), 9)
+        cases = [  # picture name, status, content type, leading bytes
+            ("chart.png", 200, "image/png", b"\x89PNG"),
+            ("chart.png?v=2", 200, "image/png", b"\x89PNG"),
+            ("photo.jpg", 200, "image/jpeg", b"\xff\xd8"),
+            ("plain", 200, "image/png", b"\x89PNG"),
+            ("slow.png", 200, "image/png", b"\x89PNG"),
+            ("tall.png", 200, "image/png", b"\x89PNG"),
+            ("notes.txt", 200, "text/plain", b"not"),
+            ("missing.png", 404, "text/plain", b"no"),
+        ]
+        addresses = {v for n in notices.values() for k, v in n.items() if k.startswith("image")}
+        for name, status, kind, lead in cases:
+            with self.subTest(name=name):
+                url = [a for a in addresses if a.endswith("/files/disposal/" + name)]
+                self.assertEqual(len(url), 1, name)
+                self.assertTrue(url[0].startswith("https://"))
+                got, headers, data = self.fetch("GET", "/files/disposal/" + name)
+                self.assertEqual(got, status)
+                self.assertEqual(headers["Content-Type"], kind)
+                self.assertTrue(data.startswith(lead))
