@@ -12,6 +12,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -100,7 +101,13 @@ TEST_F(AnalysePriceServiceTest, EachPeriodAsksForItsHistoryAndTheSumsOnce)
             Frame(pumpStep);
         const std::vector<std::string> sent = PageRequests();
         ASSERT_EQ(sent.size(), want);
-        EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<long>(before), sent.end()), s.sent);
+        // Requests of one choice go out on separate connections: the
+        // service may see them in either order.
+        std::vector<std::string> added(sent.begin() + static_cast<long>(before), sent.end());
+        std::vector<std::string> expected = s.sent;
+        std::sort(added.begin(), added.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(added, expected);
         before = want;
     }
 }
