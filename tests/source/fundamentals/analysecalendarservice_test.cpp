@@ -3,7 +3,7 @@
 // for, the timeline and news built from the replies around the market's day
 // (the clock pinned to it), news rows of another stock, news links opening
 // in the (recorded) browser, and the completion errors.
-#include "support/rtcontextfixture.h"
+#include "support/dataservicefixture.h"
 
 #include "Vexo/base/clock.h"
 #include "Vexo/html/htmlviewer.h"
@@ -16,24 +16,13 @@
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/market/presettables.h"
-#include "source/market/stockpreset.h"
-#include "source/market/stockpresetdb.h"
-#include "source/market/stringpreset.h"
-#include "source/net/httpconnection.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
-#include "support/httptesting.h"
-#include "support/sharedstandin.h"
-#include "support/stringtable.h"
 #include "support/taiwantime.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,44 +31,19 @@ const char* const kStock = "9800";
 const std::string kCalendarPath = "/kez2-api/api/data/D7-14600b/9800";
 const std::string kNewsPath = "/kez2-api/api/news/9800/300";
 
-class CalendarServiceTest : public SharedStandin<RTContextTest> {
+class CalendarServiceTest : public DataServiceFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        SharedStandin::SetUpTestSuite();
-        ASSERT_TRUE(LoadMediaStrings());
-    }
-    static void TearDownTestSuite()
-    {
-        StringPreset::Table().Clear();
-        SharedStandin::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
-        char cwd[4096] = {};
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedDir_ = cwd;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        SharedStandin::SetUp();
+        DataServiceFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(services && services->IsRunning());
-        ASSERT_TRUE(services->Clear());
-        ASSERT_TRUE(LoadStockPresets());
         ShellOpen::SetLauncher([this](const std::string& target) {
             launched.push_back(target);
             return true;
         });
         // The stand-in's market trades on 2026-12-11; evening in Taiwan.
         Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 21, 0));
-        GameCenter::ResetProcessState();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
-        ASSERT_TRUE(center->RequestToken(false));
-        ASSERT_TRUE(Pump([] { return !GameCenter::GetToken().empty(); }));
         RegisterFundamentalsPages();
         frame = new ViewPageframeUI;
         ASSERT_TRUE(frame->Open(false));
@@ -95,40 +59,12 @@ protected:
 
     void TearDown() override
     {
-        if (context)
-            context->Shutdown();
-        if (connection)
-            connection->CancelAll();
-        connection.reset();
-        scheduler.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        GameCenter::ResetProcessState();
+        DataServiceFixture::TearDown();
         PageFactory::Register("AnalyseCalendarUI", nullptr);
         ShellOpen::SetLauncher(nullptr);
-        StockPreset::Table().Clear();
         Clock::SetManual(false);
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
-        SharedStandin::TearDown();
     }
 
-    void Frame(float dt)
-    {
-        context->GetUIManager()->Update(dt);
-        context->GetUIManager()->Draw();
-    }
-    template <class Condition>
-    bool Pump(Condition condition)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            Frame(0.0f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
     size_t Sent(const std::string& path) { return services->Requests(path).size(); }
     template <class T = Control>
     T* Widget(const char* name) const
@@ -152,15 +88,9 @@ protected:
         ASSERT_TRUE(Pump([this] { return !page->GetEvents().empty() && !page->GetNewsUrls().empty(); }));
     }
 
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
     ViewPageframeUI* frame = nullptr;
     AnalyseCalendarUI* page = nullptr;
     std::vector<std::string> launched;
-
-private:
-    std::string savedDir_;
 };
 
 TEST_F(CalendarServiceTest, AShowingAsksOnlyForWhatIsMissingAndBuildsTheReplies)

@@ -2,115 +2,42 @@
 // six lists asked for one after the other, each after the previous reply,
 // the tables built from them, and a 401 and a 500 on the way. Time is
 // stepped by hand.
-#include "support/rtcontextfixture.h"
+#include "support/dataservicefixture.h"
 
 #include "Vexo/ui/uimanager.h"
 #include "source/fundamentals/analysereportui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/market/presettables.h"
-#include "source/market/presetdb.h"
-#include "source/market/stockpreset.h"
-#include "source/market/stockpresetdb.h"
-#include "source/market/stringpreset.h"
-#include "support/stringtable.h"
-#include "source/net/httpconnection.h"
 #include "source/shell/viewpageframeui.h"
-#include "support/httptesting.h"
-#include "support/sharedstandin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
 const char* const kStock = "9902";
 const std::string kData = "/kez2-api/api/data/";
 
-class AnalyseReportServiceTest : public SharedStandin<RTContextTest> {
+class AnalyseReportServiceTest : public DataServiceFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        SharedStandin::SetUpTestSuite();
-        ASSERT_TRUE(LoadMediaStrings());
-    }
-    static void TearDownTestSuite()
-    {
-        StringPreset::Table().Clear();
-        SharedStandin::TearDownTestSuite();
-    }
     void SetUp() override
     {
-        char cwd[4096] = {};
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedDir_ = cwd;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        SharedStandin::SetUp();
+        DataServiceFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(services && services->IsRunning());
-        ASSERT_TRUE(services->Clear());
-        ASSERT_TRUE(LoadStockPresets());
-        GameCenter::ResetProcessState();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
-        ASSERT_TRUE(center->RequestToken(false));
-        ASSERT_TRUE(Pump(0.0f, [] { return !GameCenter::GetToken().empty(); }));
+        pumpStep = 0.02f;
         frame = new ViewPageframeUI;
         ASSERT_TRUE(frame->Open(false));
         screen = new AnalyseReportUI(frame);
         ASSERT_TRUE(screen->Open(false));
     }
-    void TearDown() override
-    {
-        if (context)
-            context->Shutdown();
-        if (connection)
-            connection->CancelAll();
-        connection.reset();
-        scheduler.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        GameCenter::ResetProcessState();
-        StockPreset::Table().Clear();
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
-        SharedStandin::TearDown();
-    }
 
-    void Frame(float dt)
-    {
-        context->GetUIManager()->Update(dt);
-        context->GetUIManager()->Draw();
-    }
-    template <class Condition>
-    bool Pump(float dt, Condition condition)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            Frame(dt);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
     size_t Sent(const std::string& path) { return services->Requests(path).size(); }
 
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
     ViewPageframeUI* frame = nullptr;
     AnalyseReportUI* screen = nullptr;
-
-private:
-    std::string savedDir_;
 };
 
 TEST_F(AnalyseReportServiceTest, TheListsComeOneAfterTheOtherAndFillTheTables)
@@ -118,7 +45,7 @@ TEST_F(AnalyseReportServiceTest, TheListsComeOneAfterTheOtherAndFillTheTables)
     frame->SelectStock(kStock);
     ASSERT_EQ(screen->GetSymbol(), kStock);
     screen->SetVisible(true);
-    ASSERT_TRUE(Pump(0.02f, [this] { return center->CapitalExpenditureList().Count() > 0; }));
+    ASSERT_TRUE(Pump([this] { return center->CapitalExpenditureList().Count() > 0; }));
     const std::string paths[] = {
         kData + "BU1-10001a/" + kStock + "/999", kData + "BU25-15026a/" + kStock + "/999",
         kData + "BU1-10011a/" + kStock + "/10",  kData + "BU25-15027a/" + kStock + "/999",
@@ -155,7 +82,7 @@ TEST_F(AnalyseReportServiceTest, AnEtfAsksForItsHundredAndTwentyDistributions)
     frame->SelectStock(etf);
     ASSERT_EQ(screen->GetSymbol(), etf);
     screen->SetVisible(true);
-    ASSERT_TRUE(Pump(0.02f, [this] { return center->CapitalExpenditureList().Count() > 0; }));
+    ASSERT_TRUE(Pump([this] { return center->CapitalExpenditureList().Count() > 0; }));
     const std::string distributions = kData + "BU1-10028a/" + etf + "/120";
     EXPECT_EQ(Sent(distributions), 1u);
     EXPECT_EQ(Sent(kData + "BU1-10011a/" + etf + "/10"), 0u) << "no quarterly dividends for an ETF";
@@ -181,7 +108,7 @@ TEST_F(AnalyseReportServiceTest, A401AsksForATokenAndA500StopsTheChain)
     screen->SetVisible(true);
     // The token restarts the chain from the candles; the second answer is the
     // real one.
-    ASSERT_TRUE(Pump(0.02f, [this] { return center->PerformanceList().Count() > 0; }));
+    ASSERT_TRUE(Pump([this] { return center->PerformanceList().Count() > 0; }));
     EXPECT_GE(Sent("/kez2-api/auth"), tokens + 1);
 
     const std::string revenue = kData + "BU25-15027a/" + kStock + "/999";
@@ -192,7 +119,7 @@ TEST_F(AnalyseReportServiceTest, A401AsksForATokenAndA500StopsTheChain)
     const size_t before = Sent(revenue);
     screen->SetVisible(false);
     screen->SetVisible(true);
-    ASSERT_TRUE(Pump(0.02f, [&] { return Sent(revenue) > before; }));
+    ASSERT_TRUE(Pump([&] { return Sent(revenue) > before; }));
     for (int i = 0; i < 40; ++i) {
         Frame(0.05f);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
