@@ -77,7 +77,9 @@ protected:
     // Clients of a derived fixture that go once no worker runs any more.
     virtual void TearDownClients() {}
 
-    void Frame(float dt)
+    // One frame of dt seconds: the screens and a paint. A fixture with feed
+    // clients ticks them here too, so that `Pump` reaches them.
+    virtual void Frame(float dt)
     {
         context->GetUIManager()->Update(dt);
         context->GetUIManager()->Draw();

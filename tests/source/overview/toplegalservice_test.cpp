@@ -3,7 +3,7 @@
 // boards built from the replies, completion errors, and the rows' live
 // quotes from the stock feed (subscriptions, limit prices, a side switch
 // that starts the feed afresh). Time is stepped by hand.
-#include "support/rtcontextfixture.h"
+#include "support/dataservicefixture.h"
 
 #include "../net/feedtesting.h"
 #include "Vexo/ui/uimanager.h"
@@ -12,23 +12,15 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
-#include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
-#include "source/market/stockpresetdb.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/net/httpconnection.h"
 #include "source/overview/toplegalui.h"
-#include "support/httptesting.h"
-#include "support/sharedstandin.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -37,41 +29,14 @@ const char* const k10024Path = "/kez2-api/api/strategy/KEZS-10024b";
 const char* const k10025Path = "/kez2-api/api/strategy/KEZS-10025b";
 const char* const kFeedPath = "/kez2-realtime/portfolio/websocket";
 
-class TopLegalServiceTest : public SharedStandin<RTContextTest> {
+class TopLegalServiceTest : public DataServiceFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        SharedStandin::SetUpTestSuite();
-        ASSERT_TRUE(LoadMediaStrings());
-    }
-    static void TearDownTestSuite()
-    {
-        StringPreset::Table().Clear();
-        SharedStandin::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
-        // Layouts and tables by their bare names: the file system takes the
-        // folder when the window context first uses it.
-        char cwd[4096] = {};
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        savedDir_ = cwd;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        SharedStandin::SetUp();
+        DataServiceFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(services && services->IsRunning());
-        ASSERT_TRUE(services->Clear());
         FeedControl(services).Post("reset", "{}");
-        ASSERT_TRUE(LoadStockPresets());
-        GameCenter::ResetProcessState();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
-        ASSERT_TRUE(center->RequestToken(false));
-        ASSERT_TRUE(Pump([] { return !GameCenter::GetToken().empty(); }));
         screen = new TopLegalUI;
         ASSERT_TRUE(screen->Open(false));
     }
@@ -80,41 +45,16 @@ protected:
     {
         if (feed)
             feed->Disconnect();
-        if (context)
-            context->Shutdown();
-        if (connection)
-            connection->CancelAll();
-        feed.reset();
-        connection.reset();
-        scheduler.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        GameCenter::ResetProcessState();
-        StockPreset::Table().Clear();
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
-        SharedStandin::TearDown();
+        DataServiceFixture::TearDown();
     }
+    void TearDownClients() override { feed.reset(); }
 
     // One frame: the feed client, the screens (dt seconds) and a paint.
-    void Frame(float dt)
+    void Frame(float dt) override
     {
         if (feed)
             feed->Tick(dt);
-        context->GetUIManager()->Update(dt);
-        context->GetUIManager()->Draw();
-    }
-    // Frames of no time until the condition holds (replies come from workers).
-    template <class Condition>
-    bool Pump(Condition condition)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            Frame(0.0f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        DataServiceFixture::Frame(dt);
     }
     size_t Sent(const char* path) { return services->Requests(path).size(); }
     Button* Named(const std::string& name) const
@@ -141,14 +81,8 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
     std::unique_ptr<BrisvaneStockStomp> feed;
     TopLegalUI* screen = nullptr;
-
-private:
-    std::string savedDir_;
 };
 
 TEST_F(TopLegalServiceTest, OneTableRequestAtATimeAndTheListsOnTheirCountdowns)
