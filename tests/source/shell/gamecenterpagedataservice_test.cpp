@@ -1,83 +1,32 @@
 // A new stock in the page frame empties what the data service holds for the
 // previous one, filled here from the local stand-in services: the lists, the
 // news rows, the stored minute histories and the price-volume lists.
-#include "support/rtcontextfixture.h"
+#include "support/dataservicefixture.h"
 
 #include "source/market/gamecenter.h"
-#include "source/market/stringpreset.h"
-#include "source/net/httpconnection.h"
 #include "source/shell/gamecenterpagedata.h"
-#include "support/httptesting.h"
-#include "support/sharedstandin.h"
 #include "support/standinserver.h"
-#include "support/stringtable.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
-class PageDataServiceTest : public SharedStandin<RTContextTest> {
+class PageDataServiceTest : public DataServiceFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        SharedStandin::SetUpTestSuite();
-        ASSERT_TRUE(LoadMediaStrings());
-    }
-    static void TearDownTestSuite()
-    {
-        StringPreset::Table().Clear();
-        SharedStandin::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
-        SharedStandin::SetUp();
+        DataServiceFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(services && services->IsRunning());
-        ASSERT_TRUE(services->Clear());
-        GameCenter::ResetProcessState();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
+        pumpStep = 0.016f;
         recorder = OpenScreen("Recorder");
         context->GetUIManager()->SetActiveUI(recorder, true);
-        ASSERT_TRUE(center->RequestToken(false));
-        ASSERT_TRUE(PumpUntil([] { return !GameCenter::GetToken().empty(); }));
     }
 
-    void TearDown() override
-    {
-        connection.reset();
-        scheduler.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        GameCenter::ResetProcessState();
-        SharedStandin::TearDown();
-    }
-
-    template <class Condition>
-    bool PumpUntil(Condition condition)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            context->GetUIManager()->Update(0.016f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
     TestUI* recorder = nullptr;
 };
 
@@ -109,7 +58,7 @@ TEST_F(PageDataServiceTest, ANewStockEmptiesEverythingThePreviousOneFilled)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ASSERT_TRUE(k.send());
-        ASSERT_TRUE(PumpUntil([&k] { return k.held() > 0; }));
+        ASSERT_TRUE(Pump([&k] { return k.held() > 0; }));
     }
     GameCenterPageData().ClearStockLists();
     for (const Case& k : cases) {
