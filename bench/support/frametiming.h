@@ -15,6 +15,8 @@ inline double ThreadCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+inline double ThreadCpuMs() { return ThreadCpuSeconds() * 1000.0; }
+
 // Ticks the context a few times to settle, then once per iteration.
 template <class Context>
 void TimeFrames(benchmark::State& state, Context& context)

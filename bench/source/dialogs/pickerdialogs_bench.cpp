@@ -5,7 +5,7 @@
 //                        1920 x 1080, glFinish included; the goal is a
 //                        frame within 16.7 ms with at most 2 ms of this
 //                        thread's CPU
-#include "dialogsbench.h"
+#include "screenbench.h"
 
 #include "source/dialogs/timepickui.h"
 #include "Vexo/base/timeutil.h"

@@ -7,7 +7,7 @@
 //                             matches, at 1920 x 1080, glFinish included
 //   BatchDragFrame            one frame of the batch dialog while a group row
 //                             is dragged among 20 groups, with 200 stocks
-#include "dialogsbench.h"
+#include "screenbench.h"
 
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"

@@ -14,6 +14,8 @@
 //                  axes of both charts recomputed (UpdateSummaries).
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
+
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/ui/control.h"
@@ -43,13 +45,6 @@
 #include <vector>
 
 namespace {
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 void FillLists(GameCenter& center)
 {

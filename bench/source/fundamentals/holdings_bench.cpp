@@ -8,7 +8,7 @@
 //                       included (glFinish). Counter cpu_ms: this thread's
 //                       CPU time per frame.
 //   SupervisorFrame     one frame of the holdings page (pie, table, profile).
-#include "../dialogs/dialogsbench.h"
+#include "screenbench.h"
 
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/yrobject.h"

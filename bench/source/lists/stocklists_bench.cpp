@@ -36,7 +36,7 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
 #include "platform/headlessgl.h"
-#include "../dialogs/dialogsbench.h"
+#include "screenbench.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/brokersearchui.h"
 #include "source/lists/brokerstockui.h"

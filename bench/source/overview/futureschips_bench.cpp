@@ -12,6 +12,8 @@
 //                      destinations each). Counter connections: sockets used.
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
+
 #include "Vexo/base/asynctask.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
@@ -52,13 +54,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kContracts = 250;
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 std::string QuoteBody(double price, int volume)
 {

@@ -7,7 +7,8 @@
 //                    thread's CPU time per frame.
 //   BuildUpDown      the up/down view of 12 buckets of 270 (time, count)
 //                    pairs each.
-#include "../dialogs/dialogsbench.h"
+#include "frametiming.h"
+#include "screenbench.h"
 
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/button.h"
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // Twelve buckets, each with a count for every minute of the day.
 std::vector<Market1UI::UpDownRecord> DayOfBuckets()

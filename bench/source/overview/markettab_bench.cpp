@@ -11,7 +11,8 @@
 //                       its bar list and 15 heat-map cells, beside its
 //                       (empty) stock list.
 //   BuildIndexSeries    the chart points of a day of 270 index rows.
-#include "../dialogs/dialogsbench.h"
+#include "frametiming.h"
+#include "screenbench.h"
 
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/control.h"
@@ -32,13 +33,6 @@
 #include <vector>
 
 namespace {
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // A minute row of the day for each minute from 09:01 to 13:30.
 std::vector<std::string> DayOfRows()

@@ -5,6 +5,8 @@
 //                      Counter cpu_ms: this thread's CPU time per frame.
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
+
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
 #include "source/market/presettables.h"
@@ -32,13 +34,6 @@
 namespace {
 
 constexpr int kStocks = 800;
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 void BM_StockRankingFrame(benchmark::State& state)
 {

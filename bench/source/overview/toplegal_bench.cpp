@@ -8,6 +8,9 @@
 //                   made on it).
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
+#include "screenbench.h"
+
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
 #include "source/market/presettables.h"
@@ -37,13 +40,6 @@ namespace {
 constexpr int kRowsPerBoard = 200;
 constexpr float kFrame = 1.0f / 60.0f;
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 std::string QuoteBody(double price, int serial)
 {
     char body[320];
@@ -56,98 +52,83 @@ std::string QuoteBody(double price, int serial)
 
 void BM_TopLegalFrame(benchmark::State& state)
 {
-    char cwd[4096] = {};
-    if (!getcwd(cwd, sizeof cwd) || chdir(MORV_SOURCE_DIR "/media") != 0) {
-        state.SkipWithError("no media folder");
+    InMedia media(state);
+    if (!media.Ok())
         return;
-    }
     // The feed client connects nowhere: quotes are handed to it directly.
     setenv("MORVANTESKA_HOST", "127.0.0.1:9", 1);
-    LoadStringPresets();
     LoadStockPresets();
     RegisterOverviewPages();
     MainUI::SetReadyCheck([] { return true; });
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
+    // Outlives the screens, which unsubscribe from it when they close.
+    BrisvaneStockStomp feed;
+    InWindow(state, [&](RTContext& window) {
+        RTContext* context = &window;
+        auto* frame = new MainFrameUI;
+        frame->Open(true);
+        frame->SetVisible(true);
+        context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+        for (int i = 0; i < 3; ++i)
+            context->Tick();
+        frame->ShowTopLegal(0);
+        for (int i = 0; i < 3; ++i)
+            context->Tick();
+        auto* page = dynamic_cast<TopLegalUI*>(frame->GetActivePage());
+        std::vector<std::string> symbols;
+        StockPreset::Table().ForEach([&symbols](BasePreset* record) {
+            if (auto* stock = dynamic_cast<StockPreset*>(record))
+                symbols.push_back(stock->StockNo);
+            return symbols.size() < 4 * kRowsPerBoard;
+        });
+        if (!page || symbols.size() < 4 * kRowsPerBoard) {
+            state.SkipWithError("the boards or the stock table are missing");
         } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
-            BrisvaneStockStomp feed;
-            auto* frame = new MainFrameUI;
-            frame->Open(true);
-            frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            frame->ShowTopLegal(0);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            auto* page = dynamic_cast<TopLegalUI*>(frame->GetActivePage());
-            std::vector<std::string> symbols;
-            StockPreset::Table().ForEach([&symbols](BasePreset* record) {
-                if (auto* stock = dynamic_cast<StockPreset*>(record))
-                    symbols.push_back(stock->StockNo);
-                return symbols.size() < 4 * kRowsPerBoard;
-            });
-            if (!page || symbols.size() < 4 * kRowsPerBoard) {
-                state.SkipWithError("the boards or the stock table are missing");
-            } else {
-                for (int b = 0; b < 4; ++b) {
-                    std::vector<std::string> cell;
-                    for (int i = 0; i < kRowsPerBoard; ++i) {
-                        cell.push_back(symbols[b * kRowsPerBoard + i]);
-                        cell.push_back(std::to_string((kRowsPerBoard - i) * 37));
-                    }
-                    page->ClearBoard(b);
-                    page->FillInstitutionalBoard(cell, b);
+            for (int b = 0; b < 4; ++b) {
+                std::vector<std::string> cell;
+                for (int i = 0; i < kRowsPerBoard; ++i) {
+                    cell.push_back(symbols[b * kRowsPerBoard + i]);
+                    cell.push_back(std::to_string((kRowsPerBoard - i) * 37));
                 }
-                page->RestackBoards();
-                // A first quote for every row, so every drawn row is loaded.
-                for (const std::string& symbol : symbols)
-                    feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(100.0, 1));
+                page->ClearBoard(b);
+                page->FillInstitutionalBoard(cell, b);
+            }
+            page->RestackBoards();
+            // A first quote for every row, so every drawn row is loaded.
+            for (const std::string& symbol : symbols)
+                feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(100.0, 1));
+            feed.Tick(kFrame);
+            context->Tick();
+            std::vector<std::string> drawn;
+            for (int b = 0; b < 4; ++b)
+                for (const TopLegalRow& row : page->GetRows(b))
+                    if (row.drawn)
+                        drawn.push_back(row.symbol);
+            // range(0) quotes a second for each drawn row, spread over the frames.
+            const double perFrame = drawn.size() * static_cast<double>(state.range(0)) * kFrame;
+            double owed = 0;
+            size_t next = 0;
+            int serial = 2;
+            double cpu = 0;
+            for (auto _ : state) {
+                const double start = ThreadCpuMs();
+                for (owed += perFrame; owed >= 1.0 && !drawn.empty(); owed -= 1.0) {
+                    const std::string& symbol = drawn[next++ % drawn.size()];
+                    feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol,
+                                   QuoteBody(95.0 + (serial % 150) / 10.0, serial));
+                    ++serial;
+                }
                 feed.Tick(kFrame);
                 context->Tick();
-                std::vector<std::string> drawn;
-                for (int b = 0; b < 4; ++b)
-                    for (const TopLegalRow& row : page->GetRows(b))
-                        if (row.drawn)
-                            drawn.push_back(row.symbol);
-                // range(0) quotes a second for each drawn row, spread over the frames.
-                const double perFrame = drawn.size() * static_cast<double>(state.range(0)) * kFrame;
-                double owed = 0;
-                size_t next = 0;
-                int serial = 2;
-                double cpu = 0;
-                for (auto _ : state) {
-                    const double start = ThreadCpuMs();
-                    for (owed += perFrame; owed >= 1.0 && !drawn.empty(); owed -= 1.0) {
-                        const std::string& symbol = drawn[next++ % drawn.size()];
-                        feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol,
-                                       QuoteBody(95.0 + (serial % 150) / 10.0, serial));
-                        ++serial;
-                    }
-                    feed.Tick(kFrame);
-                    context->Tick();
-                    cpu += ThreadCpuMs() - start;
-                    glFinish();
-                }
-                state.counters["drawn_rows"] = static_cast<double>(drawn.size());
-                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+                cpu += ThreadCpuMs() - start;
+                glFinish();
             }
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
+            state.counters["drawn_rows"] = static_cast<double>(drawn.size());
+            state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
         }
-    }
+    });
     MainUI::SetReadyCheck(nullptr);
     PageFactory::Register("TopLegalUI", nullptr);
-    StockPreset::Table().Clear();
-    StringPreset::Table().Clear();
     unsetenv("MORVANTESKA_HOST");
-    (void)chdir(cwd);
 }
 BENCHMARK(BM_TopLegalFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 

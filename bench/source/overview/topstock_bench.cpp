@@ -6,6 +6,9 @@
 //                    per frame.
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
+#include "screenbench.h"
+
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
 #include "source/market/presettables.h"
@@ -35,13 +38,6 @@ namespace {
 constexpr int kRows = 150;
 constexpr float kFrame = 1.0f / 60.0f;
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 std::string QuoteBody(double price, int serial)
 {
     char body[320];
@@ -54,77 +50,62 @@ std::string QuoteBody(double price, int serial)
 
 void BM_TopStockFrame(benchmark::State& state)
 {
-    char cwd[4096] = {};
-    if (!getcwd(cwd, sizeof cwd) || chdir(MORV_SOURCE_DIR "/media") != 0) {
-        state.SkipWithError("no media folder");
+    InMedia media(state);
+    if (!media.Ok())
         return;
-    }
     // The feed client connects nowhere: quotes are handed to it directly.
     setenv("MORVANTESKA_HOST", "127.0.0.1:9", 1);
-    LoadStringPresets();
     LoadStockPresets();
     MainUI::SetReadyCheck([] { return true; });
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
-        } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
-            BrisvaneStockStomp feed;
-            auto* frame = new MainFrameUI;
-            frame->Open(true);
-            frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            auto* dialog = new TopStockUI;
-            dialog->Open(true);
-            dialog->SetVisible(true);
-            std::vector<std::string> symbols;
-            StockPreset::Table().ForEach([&symbols](BasePreset* record) {
-                if (auto* stock = dynamic_cast<StockPreset*>(record))
-                    symbols.push_back(stock->StockNo);
-                return symbols.size() < kRows;
-            });
-            dialog->SetSymbols(symbols);
-            for (const std::string& symbol : symbols)
-                feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(100.0, 1));
-            feed.Tick(kFrame);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            // range(0) quotes a second for each row, spread over the frames.
-            const double perFrame = symbols.size() * static_cast<double>(state.range(0)) * kFrame;
-            double owed = 0;
-            size_t next = 0;
-            int serial = 2;
-            double cpu = 0;
-            for (auto _ : state) {
-                const double start = ThreadCpuMs();
-                for (owed += perFrame; owed >= 1.0 && !symbols.empty(); owed -= 1.0) {
-                    const std::string& symbol = symbols[next++ % symbols.size()];
-                    feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol,
-                                   QuoteBody(90.0 + (serial % 200) / 10.0, serial));
-                    ++serial;
-                }
-                feed.Tick(kFrame);
-                context->Tick();
-                cpu += ThreadCpuMs() - start;
-                glFinish();
+    // Outlives the screens, which unsubscribe from it when they close.
+    BrisvaneStockStomp feed;
+    InWindow(state, [&](RTContext& window) {
+        RTContext* context = &window;
+        auto* frame = new MainFrameUI;
+        frame->Open(true);
+        frame->SetVisible(true);
+        context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+        for (int i = 0; i < 3; ++i)
+            context->Tick();
+        auto* dialog = new TopStockUI;
+        dialog->Open(true);
+        dialog->SetVisible(true);
+        std::vector<std::string> symbols;
+        StockPreset::Table().ForEach([&symbols](BasePreset* record) {
+            if (auto* stock = dynamic_cast<StockPreset*>(record))
+                symbols.push_back(stock->StockNo);
+            return symbols.size() < kRows;
+        });
+        dialog->SetSymbols(symbols);
+        for (const std::string& symbol : symbols)
+            feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(100.0, 1));
+        feed.Tick(kFrame);
+        for (int i = 0; i < 3; ++i)
+            context->Tick();
+        // range(0) quotes a second for each row, spread over the frames.
+        const double perFrame = symbols.size() * static_cast<double>(state.range(0)) * kFrame;
+        double owed = 0;
+        size_t next = 0;
+        int serial = 2;
+        double cpu = 0;
+        for (auto _ : state) {
+            const double start = ThreadCpuMs();
+            for (owed += perFrame; owed >= 1.0 && !symbols.empty(); owed -= 1.0) {
+                const std::string& symbol = symbols[next++ % symbols.size()];
+                feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol,
+                               QuoteBody(90.0 + (serial % 200) / 10.0, serial));
+                ++serial;
             }
-            state.counters["rows"] = static_cast<double>(dialog->GetItems().size());
-            state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
+            feed.Tick(kFrame);
+            context->Tick();
+            cpu += ThreadCpuMs() - start;
+            glFinish();
         }
-    }
+        state.counters["rows"] = static_cast<double>(dialog->GetItems().size());
+        state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    });
     MainUI::SetReadyCheck(nullptr);
-    StockPreset::Table().Clear();
-    StringPreset::Table().Clear();
     unsetenv("MORVANTESKA_HOST");
-    (void)chdir(cwd);
 }
 BENCHMARK(BM_TopStockFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the dialog benchmarks share: the media folder as the current folder
+// What the screen benchmarks share: the media folder as the current folder
 // with the string table loaded, and a 1920 x 1080 window context over a
 // pbuffer.
 #include <benchmark/benchmark.h>
