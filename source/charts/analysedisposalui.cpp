@@ -519,9 +519,7 @@ void AnalyseDisposalUI::OnItemDrag(Control*, int x, int y)
 
 void AnalyseDisposalUI::OnItemRelease(Control*, int, int x, int y)
 {
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Release(static_cast<float>(x), static_cast<float>(y));
-    if (scroller->GetTravelled() > RTContext::DragThresholdY())
+    if (!ReleaseDrag(x, y))
         return;
     const NoticeItem* item = HitTestItem(x, y);
     if (!item || item != pressedItem_)

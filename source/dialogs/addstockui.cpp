@@ -160,11 +160,10 @@ void AddStockUI::OnListMouseMove(Control*, int x, int y) { GetDragScroller()->Dr
 
 void AddStockUI::OnListMouseUp(Control*, int, int x, int y)
 {
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Release(float(x), float(y));
+    const bool tap = ReleaseDrag(x, y);
     GroupRow* pressed = pressed_;
     pressed_ = nullptr;
-    if (scroller->GetTravelled() > RTContext::DragThresholdY())
+    if (!tap)
         return;
     if (!pressed || !RowAt(x, y))
         return;

@@ -646,9 +646,7 @@ void NoteListUI::OnItemDrag(Control*, int x, int y)
 
 void NoteListUI::OnItemRelease(Control* panel, int, int x, int y)
 {
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Release(static_cast<float>(x), static_cast<float>(y));
-    if (scroller->GetTravelled() > RTContext::DragThresholdY())
+    if (!ReleaseDrag(x, y))
         return;
     const int column = ColumnOf(panel);
     Item* item = ItemAt(panel, x, y);

@@ -105,8 +105,7 @@ void AnalyseCalendarUI::OnCreate(CreateContext* context)
     if (itemList_)
         itemList_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseCalendarUI::PaintEvents);
     if (newsList_) {
-        newsList_->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseCalendarUI::OnNewsPress);
-        newsList_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseCalendarUI::OnNewsDrag);
+        BindDragScrolling(newsList_);
         newsList_->handlers.onMouseUp = ControlHandlers::Bind(this, &AnalyseCalendarUI::OnNewsRelease);
         newsList_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseCalendarUI::DrawNewsCell);
     }
@@ -429,21 +428,9 @@ void AnalyseCalendarUI::ShowNews(const std::vector<GameCenter::NewsItem>& rows)
     }
 }
 
-void AnalyseCalendarUI::OnNewsPress(Control*, int, int x, int y)
-{
-    GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-}
-
-void AnalyseCalendarUI::OnNewsDrag(Control*, int x, int y)
-{
-    GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
-}
-
 void AnalyseCalendarUI::OnNewsRelease(Control*, int, int x, int y)
 {
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Release(static_cast<float>(x), static_cast<float>(y));
-    if (!newsList_ || scroller->GetTravelled() > RTContext::DragThresholdY())
+    if (!ReleaseDrag(x, y) || !newsList_)
         return;
     const int row = newsList_->RowIndex;
     if (row < 0 || static_cast<size_t>(row) >= newsUrls_.size())

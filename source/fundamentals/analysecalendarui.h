@@ -69,8 +69,6 @@ public:
 
     // Handlers of the timeline and the news list.
     void PaintEvents(Control* panel);
-    void OnNewsPress(Control* list, int button, int x, int y);
-    void OnNewsDrag(Control* list, int x, int y);
     void OnNewsRelease(Control* list, int button, int x, int y);
     bool DrawNewsCell(Control* list, int item, const ShapeRect& rect);
 

@@ -550,11 +550,10 @@ void IndustryPageframeUI::OnListDrag(Control*, int x, int y)
 
 void IndustryPageframeUI::OnListRelease(Control* panel, int, int x, int y)
 {
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Release(static_cast<float>(x), static_cast<float>(y));
+    const bool tap = ReleaseDrag(x, y);
     const SectorRow* pressed = pressedRow_;
     pressedRow_ = nullptr;
-    if (scroller->GetTravelled() > RTContext::DragThresholdY())
+    if (!tap)
         return;
     if (pressed && RowAt(panel->Left + x, panel->Top + y) == pressed)
         ChooseRow(pressed);

@@ -42,8 +42,7 @@ void NewsUI::OnCreate(CreateContext* context)
             control->handlers.listener = this;
     if (newsList_) {
         newsList_->handlers.listener = this;
-        newsList_->handlers.onMouseDown = ControlHandlers::Bind(this, &NewsUI::OnListPress);
-        newsList_->handlers.onMouseMove = ControlHandlers::Bind(this, &NewsUI::OnListDrag);
+        BindDragScrolling(newsList_);
         newsList_->handlers.onMouseUp = ControlHandlers::Bind(this, &NewsUI::OnListRelease);
         newsList_->handlers.onDrawItem = ControlHandlers::Bind(this, &NewsUI::DrawNewsItem);
         RegisterWheelPanel(newsList_, newsList_->GetVScrollBar());
@@ -153,21 +152,9 @@ bool NewsUI::DrawNewsItem(Control* list, int item, const ShapeRect& rect)
     return true;
 }
 
-void NewsUI::OnListPress(Control*, int, int x, int y)
-{
-    GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-}
-
-void NewsUI::OnListDrag(Control*, int x, int y)
-{
-    GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
-}
-
 void NewsUI::OnListRelease(Control*, int, int x, int y)
 {
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Release(static_cast<float>(x), static_cast<float>(y));
-    if (!newsList_ || scroller->GetTravelled() > RTContext::DragThresholdY())
+    if (!ReleaseDrag(x, y) || !newsList_)
         return;
     const int row = newsList_->RowIndex;
     if (row < 0 || static_cast<size_t>(row) >= addresses_.size())

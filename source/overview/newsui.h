@@ -41,8 +41,6 @@ public:
     void Relayout() override;
 
 private:
-    void OnListPress(Control* list, int button, int x, int y);
-    void OnListDrag(Control* list, int x, int y);
     void OnListRelease(Control* list, int button, int x, int y);
 
     Control* bgPanel_ = nullptr;

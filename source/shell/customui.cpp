@@ -91,6 +91,25 @@ UI_ScrollCtrl* CustomUI::GetDragScroller()
     return dragScroller_.get();
 }
 
+void CustomUI::BindDragScrolling(Control* control)
+{
+    if (!control)
+        return;
+    control->handlers.onMouseDown = [this](Control*, int, int x, int y) {
+        GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
+    };
+    control->handlers.onMouseMove = [this](Control*, int x, int y) {
+        GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
+    };
+}
+
+bool CustomUI::ReleaseDrag(int x, int y)
+{
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    scroller->Release(static_cast<float>(x), static_cast<float>(y));
+    return scroller->GetTravelled() <= RTContext::DragThresholdY();
+}
+
 UI_FadeCtrl* CustomUI::GetFadeCtrl()
 {
     if (!fade_) {

@@ -46,6 +46,12 @@ public:
 
     // Controllers, made on first use.
     UI_ScrollCtrl* GetDragScroller();
+    // Presses and moves over control go to the drag scroller (a list or
+    // panel that scrolls by dragging and acts on a tap).
+    void BindDragScrolling(Control* control);
+    // Ends a drag of the drag scroller at (x, y); true when it was a tap: the
+    // pointer travelled no further than the drag threshold.
+    bool ReleaseDrag(int x, int y);
     UI_FadeCtrl* GetFadeCtrl();
     UI_SlideCtrl* GetSlideCtrl();
     UI_ScrollCtrl* GetPanelScroller() const { return panelScroller_.get(); }
