@@ -52,6 +52,7 @@ protected:
 TEST_F(AppEngineTest, StartUpInOrderWithItsValues)
 {
     const std::string root = FileSystem::GetCurrentDirectory();
+    EXPECT_EQ(root, "/media/") << "textures are looked up under the archive's mount";
     engine.Init(640, 360, nullptr, root);
     ASSERT_TRUE(engine.HasDevice());
     ASSERT_EQ(engine.GetDevice(), device);
@@ -107,6 +108,11 @@ TEST_F(AppEngineTest, StartUpInOrderWithItsValues)
         EXPECT_EQ(p->BillboardType, 0u);
         EXPECT_GT(p->GetMaxParticles(), 0);
         EXPECT_LE(p->GetMaxParticles(), PrtSystem::kMaxParticleLimit);
+        // Slots for the longest edge a screen asks for (a full-width panel on
+        // a wide window) at the template's density and longest life.
+        const float kLongestEdge = 155;
+        EXPECT_GE(static_cast<float>(p->GetMaxParticles()),
+                  FxScene::RatePerUnit(p) * kLongestEdge * (p->LifeSpan + p->LifeSpanVar));
         EXPECT_NE(p->Texture().GetTexture(), nullptr) << "its texture is in the archive";
         obj->Release();
     }

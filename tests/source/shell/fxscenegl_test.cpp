@@ -24,6 +24,7 @@
 #include "platform/headlessgl.h"
 #include "source/shell/fireframescene.h"
 #include "source/shell/userprofile.h"
+#include "source/shell/windblowscene.h"
 #include "support/tempfolder.h"
 
 namespace {
@@ -198,6 +199,73 @@ TEST_F(FxSceneGlTest, GreenVariantAndEffectsSwitchedOff)
     bool drew = true;
     EXPECT_EQ(Frame(&off, &drew), plain);
     EXPECT_FALSE(drew);
+}
+
+// Red added over the background per screen column, and its centre.
+struct ColumnSums {
+    std::vector<long> red;
+    double centre = 0;
+    long total = 0;
+};
+
+ColumnSums AddedRed(const std::vector<uint32_t>& px, const std::vector<uint32_t>& plain, int w, int h)
+{
+    ColumnSums sums;
+    sums.red.assign(static_cast<size_t>(w), 0);
+    double moment = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+            const long add = Channel(px[i], 0) - Channel(plain[i], 0);
+            if (add <= 0)
+                continue;
+            sums.red[static_cast<size_t>(x)] += add;
+            sums.total += add;
+            moment += static_cast<double>(add) * x;
+        }
+    sums.centre = sums.total > 0 ? moment / static_cast<double>(sums.total) : -1;
+    return sums;
+}
+
+TEST_F(FxSceneGlTest, WindColumnMovesRightWithTheClock)
+{
+    const std::vector<uint32_t> plain = Frame(nullptr);
+    WindBlowScene wind;
+    wind.Init();
+    wind.Setup(&panel, 0, 1);
+    wind.Start(5);
+    // The line sweeps the panel's 400 pixels from its left edge in 5 s:
+    // x = 120 + 80 t.
+    struct Moment {
+        float t;
+        double lo, hi;
+    } moments[] = {{1.0f, 130, 230}, {3.0f, 290, 390}};
+    float t = 0;
+    double last = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.t);
+        while (t + 1e-4f < m.t) {
+            wind.Place(1, 0);
+            wind.Update(1.0f / 60);
+            t += 1.0f / 60;
+        }
+        wind.Place(1, 0);
+        bool drew = false;
+        const ColumnSums lit = AddedRed(Frame(&wind, &drew), plain, kW, kH);
+        EXPECT_TRUE(drew);
+        ASSERT_GT(lit.total, 0) << "the column burns";
+        EXPECT_GT(lit.centre, m.lo);
+        EXPECT_LT(lit.centre, m.hi);
+        EXPECT_GT(lit.centre, last + 100) << "it moved right";
+        last = lit.centre;
+        // Ahead of the line nothing has burnt yet.
+        const int ahead = static_cast<int>(120 + 80 * m.t) + 60;
+        long beyond = 0;
+        for (int x = ahead; x < kW; ++x)
+            beyond += lit.red[static_cast<size_t>(x)];
+        EXPECT_EQ(beyond, 0) << "beyond x " << ahead;
+    }
+    wind.Release();
 }
 
 // Single effects under the effect camera, over a grey background.
