@@ -241,7 +241,9 @@ TEST_F(FxSceneTest, RenderBracketsTheSceneInsideTheTwoDimensionalFrame)
     EXPECT_EQ(calls[2], "BeginScene");
     EXPECT_EQ(calls[3].rfind("Clear 2 ", 0), 0u) << calls[3];
     EXPECT_LT(at("SetAmbient 1 1 1 1"), at("SetRenderState 12 0"));
-    EXPECT_LT(at("SetRenderState 12 0"), at("DrawIndexedPrimitiveUP"));
+    EXPECT_LT(at("SetRenderState 12 0"), at("SetTransform 1 matrix")) << "then the camera's view";
+    EXPECT_LT(at("SetTransform 1 matrix"), at("SetTransform 2 matrix"));
+    EXPECT_LT(at("SetTransform 2 matrix"), at("DrawIndexedPrimitiveUP")) << "and projection before drawing";
     EXPECT_GT(at("DrawIndexedPrimitiveUP"), 0);
     EXPECT_EQ(calls.back(), "EndScene");
 
