@@ -112,12 +112,19 @@ protected:
         fire.PlaceAlongRect(&panel);
     }
 
-    // Summed red, green and blue over a band along the panel's top edge.
-    static void EdgeSum(const std::vector<uint32_t>& px, long sum[3])
+    // A band along one of the panel's edges (120, 80, 400 x 200).
+    struct Band {
+        const char* edge;
+        int x0, y0, x1, y1;
+    };
+    static constexpr Band kTopBand = {"top", 140, 60, 500, 100};
+
+    // Summed red, green and blue over a band (the top edge's by default).
+    static void EdgeSum(const std::vector<uint32_t>& px, long sum[3], const Band& band = kTopBand)
     {
         sum[0] = sum[1] = sum[2] = 0;
-        for (int y = 60; y < 100; ++y)
-            for (int x = 140; x < 500; ++x)
+        for (int y = band.y0; y < band.y1; ++y)
+            for (int x = band.x0; x < band.x1; ++x)
                 for (int c = 0; c < 3; ++c)
                     sum[c] += Channel(px[static_cast<size_t>(y) * kW + x], c);
     }
@@ -151,6 +158,16 @@ TEST_F(FxSceneGlTest, FireBurnsAlongTheEdgesFadesAndEnds)
     EXPECT_GT(addR, 360L * 40 * 4) << "the top edge is brighter";
     EXPECT_GT(addR, 2 * addG) << "and redder";
     EXPECT_GT(addR, 2 * addB);
+    // The other three edges burn too.
+    const Band others[] = {{"bottom", 140, 260, 500, 300}, {"left", 100, 100, 140, 260}, {"right", 500, 100, 540, 260}};
+    for (const Band& band : others) {
+        long b0[3], b1[3];
+        EdgeSum(plain, b0, band);
+        EdgeSum(px, b1, band);
+        const long area = static_cast<long>(band.x1 - band.x0) * (band.y1 - band.y0);
+        EXPECT_GT(b1[0] - b0[0], area * 4) << band.edge;
+        EXPECT_GT(b1[0] - b0[0], 2 * (b1[1] - b0[1])) << band.edge;
+    }
     // Centre of the panel, the 2-D square drawn after the effect, and far
     // outside: as without the effect.
     for (auto xy : {std::pair<int, int>{320, 230}, {320, 180}, {10, 10}, {630, 350}})
