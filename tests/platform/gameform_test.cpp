@@ -136,6 +136,30 @@ TEST_F(GameFormTest, FramesDrawThroughTheSinkIntoTheWindowSurface)
     EXPECT_EQ(pixel[2], 0);
 }
 
+TEST_F(GameFormTest, WindowSurfacesHaveNoDepthBuffer)
+{
+    // The 3-D effects drawn over the 2-D screens clear and test depth; with
+    // no depth buffer neither the screen's clears nor earlier effects can hide
+    // a later one, in the main window or in any other.
+    RefPtr<GameForm> main = OpenMain();
+    RefPtr<GameForm> second = RefPtr<GameForm>::Adopt(new GameForm(false, &otherSink));
+    ASSERT_TRUE(main->HasEgl()) << main->EglError();
+    ASSERT_TRUE(second->HasEgl()) << second->EglError();
+    GLint mainDepth = -1, secondDepth = -1, red = 0;
+    sink.draw = [&](GameForm&) {
+        glGetIntegerv(GL_DEPTH_BITS, &mainDepth);
+        glGetIntegerv(GL_RED_BITS, &red);
+    };
+    otherSink.draw = [&](GameForm&) { glGetIntegerv(GL_DEPTH_BITS, &secondDepth); };
+    GameForm::TickAll();
+    EXPECT_EQ(mainDepth, 0);
+    EXPECT_EQ(secondDepth, 0);
+    EXPECT_EQ(red, 8);
+    otherSink.draw = nullptr;
+    second->Close();
+    WinForm::ProcessMessages();
+}
+
 TEST_F(GameFormTest, ClosingASecondWindowLeavesTheMainWindowDrawing)
 {
     RefPtr<GameForm> main = OpenMain();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -155,6 +156,75 @@ TEST_F(ParticleTest, NoLifeMeansNoBirth)
         EXPECT_EQ(p.GetLiveCount(), c.alive) << c.life;
         for (const Particle& q : p.Particles())
             EXPECT_TRUE(std::isfinite(q.AlphaRate1) && std::isfinite(q.SizeRate1.x));
+    }
+}
+
+TEST_F(ParticleTest, ANegativeDrawnLifeFallsBackToTheLifeSpan)
+{
+    // LifeSpan 1 with a variation of 2: a draw of R = -0.75 gives -0.5, and
+    // the particle lives the plain life span instead; R = +0.5 gives 2.
+    struct Case {
+        bool low;
+        float life;
+    } cases[] = {{true, 1.0f}, {false, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low ? "drawn -0.5" : "drawn 2");
+        // A seed whose first draw gives the wanted factor.
+        uint32_t seed = 1;
+        for (;; ++seed) {
+            Random15 r(seed);
+            const float R = 1.0f - 2.0f * static_cast<float>(r.Next()) / 32767.0f;
+            if (c.low ? R <= -0.75f : (R >= 0.5f && R < 0.51f))
+                break;
+            ASSERT_LT(seed, 1000000u);
+        }
+        Random15 r(seed);
+        const float R = 1.0f - 2.0f * static_cast<float>(r.Next()) / 32767.0f;
+        const float expected = c.low ? 1.0f : R * 2 + 1;
+        PrtSystem p(2);
+        p.LifeSpan = 1;
+        p.LifeSpanVar = 2;
+        p.Update(0);  // allocate
+        Random15::SeedGlobal(seed);
+        p.InitParticle(1, Vec3(0, 0, 0));
+        ASSERT_EQ(p.GetLiveCount(), 1);
+        EXPECT_FLOAT_EQ(p.Particles()[0].LifeSpan, expected);
+        EXPECT_FLOAT_EQ(p.Particles()[0].RemainingLife, expected);
+        EXPECT_NEAR(expected, c.life, 0.03f);
+    }
+}
+
+TEST_F(ParticleTest, ConeAngleNarrowsOrSpreadsTheDirections)
+{
+    struct Case {
+        float cone;
+        bool downwards;  // some particles leave against EmitDir
+    } cases[] = {{0, false}, {30, false}, {180, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cone);
+        PrtSystem p(400);
+        p.LifeSpan = 10;
+        p.Speed = 3;
+        p.ConeAngle = c.cone;
+        p.EmitDir = Vec3(0, 1, 0);
+        p.Update(0);
+        p.InitParticle(400, Vec3(0, 0, 0));
+        ASSERT_EQ(p.GetLiveCount(), 400);
+        float lowest = 1;
+        for (const Particle& q : p.Particles()) {
+            EXPECT_NEAR(fxvec::Length(q.Velocity), 3.0f, 1e-4);
+            const float cosine = q.Velocity.y / 3.0f;
+            lowest = std::min(lowest, cosine);
+            if (c.cone == 0) {
+                EXPECT_NEAR(q.Velocity.x, 0, 1e-5);
+                EXPECT_NEAR(q.Velocity.z, 0, 1e-5);
+            }
+        }
+        if (c.downwards) {
+            EXPECT_LT(lowest, -0.9f) << "the whole sphere";
+        } else {
+            EXPECT_GE(lowest, std::cos(c.cone * 3.14159265f / 180) - 1e-4f) << "inside the cone";
+        }
     }
 }
 
@@ -380,6 +450,35 @@ TEST_F(ParticleTest, RadianceFadesOverItsLifeAndDrawsAStrip)
     EXPECT_FLOAT_EQ(v[2].u, 0.5f);
     r->Update(1.01f);
     EXPECT_EQ(r->GetEdgeCount(), 0);
+}
+
+TEST_F(ParticleTest, RadianceBiasShiftsTheRibbonAlongItsAxis)
+{
+    // Axis (0, 0, 4): a bias of 0 lays the ribbon from the path to 4 along
+    // z, -2 (half the axis) centres it on the path, 4 lifts it off by one
+    // axis length.
+    struct Case {
+        float bias, low, high;
+    } cases[] = {{0, 0, 4}, {-2, -2, 2}, {4, 4, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bias);
+        RefPtr<Radiance> r = RefPtr<Radiance>::Adopt(Moving(0));
+        r->Axis = Vec3(0, 0, 4);
+        r->AxisBias = c.bias;
+        r->LifeSpan = 5;
+        for (int x = 1; x <= 2; ++x) {
+            r->SetTransform(At(static_cast<float>(x), 0, 0));
+            r->Update(0);
+        }
+        ASSERT_EQ(r->GetEdgeCount(), 2);
+        r->Render();
+        const std::vector<SpriteVertex>& v = r->Vertices();
+        ASSERT_GE(v.size(), 4u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FLOAT_EQ(v[static_cast<size_t>(i) * 2].z, c.low) << i;
+            EXPECT_FLOAT_EQ(v[static_cast<size_t>(i) * 2 + 1].z, c.high) << i;
+        }
+    }
 }
 
 }  // namespace

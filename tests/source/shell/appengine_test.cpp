@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/zipfilesystem.h"
+#include "Vexo/ui/control.h"
 #include "engine/device/texturemanager.h"
 #include "engine/scene/area.h"
 #include "engine/scene/camera.h"
@@ -15,10 +19,22 @@
 #include "source/shell/appengineimp.h"
 #include "source/shell/fireframescene.h"
 #include "source/shell/fxscene.h"
-#include "support/tempfolder.h"
 #include "support/recordingdxdevice.h"
+#include "support/tempfolder.h"
 
 namespace {
+
+class Panel : public Control {
+public:
+    ~Panel() override = default;
+};
+
+// The program's fx.xml with every element named key given the text value.
+std::string WithValue(std::string xml, const std::string& key, const std::string& value)
+{
+    const std::regex element("<" + key + ">[^<]*</" + key + ">");
+    return std::regex_replace(xml, element, "<" + key + ">" + value + "</" + key + ">");
+}
 
 // The engine started on a recording device with the packed media archive as
 // the file system, as the program starts it.
@@ -52,6 +68,7 @@ protected:
 TEST_F(AppEngineTest, StartUpInOrderWithItsValues)
 {
     const std::string root = FileSystem::GetCurrentDirectory();
+    EXPECT_EQ(root, "/media/") << "textures are looked up under the archive's mount";
     engine.Init(640, 360, nullptr, root);
     ASSERT_TRUE(engine.HasDevice());
     ASSERT_EQ(engine.GetDevice(), device);
@@ -107,6 +124,11 @@ TEST_F(AppEngineTest, StartUpInOrderWithItsValues)
         EXPECT_EQ(p->BillboardType, 0u);
         EXPECT_GT(p->GetMaxParticles(), 0);
         EXPECT_LE(p->GetMaxParticles(), PrtSystem::kMaxParticleLimit);
+        // Slots for the longest edge a screen asks for (a full-width panel on
+        // a wide window) at the template's density and longest life.
+        const float kLongestEdge = 155;
+        EXPECT_GE(static_cast<float>(p->GetMaxParticles()),
+                  FxScene::RatePerUnit(p) * kLongestEdge * (p->LifeSpan + p->LifeSpanVar));
         EXPECT_NE(p->Texture().GetTexture(), nullptr) << "its texture is in the archive";
         obj->Release();
     }
@@ -118,11 +140,19 @@ TEST_F(AppEngineTest, ResizePauseResumeAndShutDownInOrder)
     device->ClearCalls();
     engine.Resize(1280, 720);
     EXPECT_EQ(device->Calls(), (std::vector<std::string>{"SetSize 1280 720", "SetViewport null"}));
+    // Pause: the lights go out (the cache's black default light in their
+    // place), then the device is lost; resume restores it before the lights.
     device->ClearCalls();
     engine.Pause();
-    EXPECT_TRUE(device->Called("ReleaseAll"));
+    ASSERT_FALSE(device->Calls().empty());
+    EXPECT_EQ(device->Calls().back(), "ReleaseAll");
+    EXPECT_EQ(device->Count("ReleaseAll"), 1);
+    EXPECT_GT(device->Count("LightEnable") + device->Count("SetLight"), 0) << "the lights are sent before";
+    device->ClearCalls();
     engine.Resume();
-    EXPECT_TRUE(device->Called("Restore"));
+    ASSERT_FALSE(device->Calls().empty());
+    EXPECT_EQ(device->Calls().front(), "Restore");
+    EXPECT_EQ(device->Count("LightEnable"), 8) << "the light cache is sent again";
 
     engine.ReleaseScene();
     EXPECT_EQ(engine.GetScene(), nullptr);
@@ -168,6 +198,80 @@ TEST_F(AppEngineTest, MissingOrBrokenTemplatesLeaveTheEffectsOff)
     again.Render();
     again.Release();
     second.ReleaseScene();
+    FileSystem::PopDirectory();
+}
+
+TEST_F(AppEngineTest, HostileTemplatesNeverBreakTheFrame)
+{
+    // The effect templates from a plain folder: no textures beside them, and
+    // values no author meant. The fire runs, is placed on odd rectangles,
+    // gets an absurd frame time and draws; its rates stay finite and its
+    // particles within their slots.
+    FileSystem::Set(nullptr);
+    FileSystem::PushDirectory();
+    TempFolder folder;
+    ASSERT_EQ(FileSystem::Get()->SetCurrentDirectory(folder.Path().c_str()), 0);
+    const std::string real = TempFolder::Read(std::string(MEDIA_DIR) + "/fx/fx.xml");
+    ASSERT_NE(real.find("fire_gv"), std::string::npos);
+    struct Case {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"no textures", real},
+        {"not numbers", WithValue(WithValue(WithValue(real, "BBoxMin", "nan nan nan"), "EmitRate", "nan"), "LifeSpan",
+                                  "nan")},
+        {"huge", WithValue(WithValue(WithValue(WithValue(real, "EmitRate", "1e38"), "MaxParticles", "2000000000"),
+                                     "Speed", "1e38"),
+                           "SizeStart", "1e38 1e38")},
+        {"empty box", WithValue(WithValue(real, "BBoxMin", "0 0 -1"), "BBoxMax", "0 0 -1")},
+        {"negative", WithValue(WithValue(real, "MaxParticles", "-5"), "LifeSpan", "-1")},
+    };
+    struct Rect {
+        int l, t, w, h;
+    } rects[] = {{120, 80, 400, 200}, {50, 50, -30, -10}, {0, 0, 0, 0}, {2000000000, 0, 2000000000, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("fx/fx.xml", c.xml);
+        engine.Init(640, 360, nullptr, folder.Path());
+        ASSERT_NE(engine.GetScene(), nullptr);
+        {
+            FireFrameScene fire(0);
+            fire.Init();
+            fire.Start(5);
+            Panel panel;
+            for (const Rect& r : rects) {
+                panel.Left = r.l;
+                panel.Top = r.t;
+                panel.Width = r.w;
+                panel.Height = r.h;
+                for (int i = 0; i < 10; ++i) {
+                    fire.PlaceAlongRect(&panel);
+                    fire.Update(1.0f / 60);
+                }
+                fire.Update(1e9f);
+                fire.Start(5);
+                fire.PlaceAlongRect(&panel);
+                fire.Update(1.0f / 60);
+                EXPECT_TRUE(fire.Render());
+                for (int i = 0; i < 4; ++i) {
+                    auto* p = dynamic_cast<PrtSystem*>(fire.GetEffect(i));
+                    if (!p)
+                        continue;
+                    EXPECT_TRUE(std::isfinite(p->EmitRate) && p->EmitRate >= 0) << p->EmitRate;
+                    EXPECT_LE(p->GetMaxParticles(), PrtSystem::kMaxParticleLimit);
+                    EXPECT_LE(p->GetLiveCount(), std::max(p->GetMaxParticles(), 0));
+                }
+            }
+            if (std::string(c.name) == "no textures") {
+                ASSERT_NE(fire.GetEffect(0), nullptr);
+                EXPECT_EQ(dynamic_cast<PrtSystem*>(fire.GetEffect(0))->Texture().GetTexture(), nullptr);
+                EXPECT_GT(device->Count("DrawIndexedPrimitiveUP"), 0) << "drawn untextured";
+            }
+        }
+        engine.ReleaseScene();
+        engine.ReleaseTextureManager();
+        engine.ReleaseDevice();
+    }
     FileSystem::PopDirectory();
 }
 

@@ -58,6 +58,20 @@ TEST_F(FxSceneTest, CameraSeesAboutEightySevenUnitsAndMapsPixelsToTheGround)
     const Vec3 left = fx.ScreenToGround(0, 180), right = fx.ScreenToGround(640, 180);
     // The camera looks down the z axis from +z: screen right is scene -x.
     EXPECT_NEAR(left.x - right.x, 87.3 * 640 / 360, 1.0);
+
+    // Rays that run along the plane, or meet it behind the eye or past the
+    // far plane, map to the origin.
+    struct Case {
+        Vec3 eye, target;
+    } cases[] = {{Vec3(0, 0, 5), Vec3(100, 0, 5)}, {Vec3(0, 0, -1000), Vec3(0, 0, -3000)},
+                 {Vec3(0, 0, 5000), Vec3(0, 0, 4000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.eye.x << " " << c.eye.y << " " << c.eye.z);
+        fx.GetCamera()->Eye = c.eye;
+        fx.GetCamera()->Target = c.target;
+        fx.GetCamera()->UpdateView();
+        EXPECT_EQ(fx.ScreenToGround(320, 180), Vec3(0, 0, 0));
+    }
 }
 
 TEST_F(FxSceneTest, ResizeReinitsTheCameraAndKeepsTheEffects)
@@ -241,7 +255,9 @@ TEST_F(FxSceneTest, RenderBracketsTheSceneInsideTheTwoDimensionalFrame)
     EXPECT_EQ(calls[2], "BeginScene");
     EXPECT_EQ(calls[3].rfind("Clear 2 ", 0), 0u) << calls[3];
     EXPECT_LT(at("SetAmbient 1 1 1 1"), at("SetRenderState 12 0"));
-    EXPECT_LT(at("SetRenderState 12 0"), at("DrawIndexedPrimitiveUP"));
+    EXPECT_LT(at("SetRenderState 12 0"), at("SetTransform 1 matrix")) << "then the camera's view";
+    EXPECT_LT(at("SetTransform 1 matrix"), at("SetTransform 2 matrix"));
+    EXPECT_LT(at("SetTransform 2 matrix"), at("DrawIndexedPrimitiveUP")) << "and projection before drawing";
     EXPECT_GT(at("DrawIndexedPrimitiveUP"), 0);
     EXPECT_EQ(calls.back(), "EndScene");
 
@@ -352,6 +368,24 @@ TEST_F(FxSceneTest, EffectEventsAreQueuedAndSpawnIntoTheEffectScene)
     PxObject* placed = root->GetChildAt(2);
     EXPECT_FLOAT_EQ(placed->GetTransform().m[3][0], 1);
     EXPECT_FLOAT_EQ(placed->GetTransform().m[3][2], 3);
+}
+
+TEST_F(FxSceneTest, UpdateAllSkipsTheExceptedChildThenRunsTheQueue)
+{
+    FxScene fx;
+    fx.Init();
+    auto* first = dynamic_cast<PrtSystem*>(fx.LoadEffect("fire_h"));
+    auto* second = dynamic_cast<PrtSystem*>(fx.LoadEffect("fire_h"));
+    ASSERT_TRUE(first && second);
+    EventDispatcher* root = fx.GetRoot();
+    EXPECT_TRUE(first->PostEvent({0, "create_at_scene", "x fire_v"}, first));
+    root->UpdateAll(0.1f, second);
+    EXPECT_GT(first->GetLiveCount(), 0);
+    EXPECT_EQ(second->GetLiveCount(), 0) << "the excepted child stands still";
+    EXPECT_EQ(root->GetChildCount(), 3) << "the queue ran after the children";
+    EXPECT_EQ(root->GetDispatcher()->GetQueueCount(), 0);
+    root->UpdateAll(0.1f, nullptr);
+    EXPECT_GT(second->GetLiveCount(), 0);
 }
 
 TEST_F(FxSceneTest, ReleaseDestroysEffectsAndInitBuildsAgain)

@@ -24,6 +24,7 @@
 #include "platform/headlessgl.h"
 #include "source/shell/fireframescene.h"
 #include "source/shell/userprofile.h"
+#include "source/shell/windblowscene.h"
 #include "support/tempfolder.h"
 
 namespace {
@@ -111,12 +112,19 @@ protected:
         fire.PlaceAlongRect(&panel);
     }
 
-    // Summed red, green and blue over a band along the panel's top edge.
-    static void EdgeSum(const std::vector<uint32_t>& px, long sum[3])
+    // A band along one of the panel's edges (120, 80, 400 x 200).
+    struct Band {
+        const char* edge;
+        int x0, y0, x1, y1;
+    };
+    static constexpr Band kTopBand = {"top", 140, 60, 500, 100};
+
+    // Summed red, green and blue over a band (the top edge's by default).
+    static void EdgeSum(const std::vector<uint32_t>& px, long sum[3], const Band& band = kTopBand)
     {
         sum[0] = sum[1] = sum[2] = 0;
-        for (int y = 60; y < 100; ++y)
-            for (int x = 140; x < 500; ++x)
+        for (int y = band.y0; y < band.y1; ++y)
+            for (int x = band.x0; x < band.x1; ++x)
                 for (int c = 0; c < 3; ++c)
                     sum[c] += Channel(px[static_cast<size_t>(y) * kW + x], c);
     }
@@ -150,6 +158,16 @@ TEST_F(FxSceneGlTest, FireBurnsAlongTheEdgesFadesAndEnds)
     EXPECT_GT(addR, 360L * 40 * 4) << "the top edge is brighter";
     EXPECT_GT(addR, 2 * addG) << "and redder";
     EXPECT_GT(addR, 2 * addB);
+    // The other three edges burn too.
+    const Band others[] = {{"bottom", 140, 260, 500, 300}, {"left", 100, 100, 140, 260}, {"right", 500, 100, 540, 260}};
+    for (const Band& band : others) {
+        long b0[3], b1[3];
+        EdgeSum(plain, b0, band);
+        EdgeSum(px, b1, band);
+        const long area = static_cast<long>(band.x1 - band.x0) * (band.y1 - band.y0);
+        EXPECT_GT(b1[0] - b0[0], area * 4) << band.edge;
+        EXPECT_GT(b1[0] - b0[0], 2 * (b1[1] - b0[1])) << band.edge;
+    }
     // Centre of the panel, the 2-D square drawn after the effect, and far
     // outside: as without the effect.
     for (auto xy : {std::pair<int, int>{320, 230}, {320, 180}, {10, 10}, {630, 350}})
@@ -198,6 +216,73 @@ TEST_F(FxSceneGlTest, GreenVariantAndEffectsSwitchedOff)
     bool drew = true;
     EXPECT_EQ(Frame(&off, &drew), plain);
     EXPECT_FALSE(drew);
+}
+
+// Red added over the background per screen column, and its centre.
+struct ColumnSums {
+    std::vector<long> red;
+    double centre = 0;
+    long total = 0;
+};
+
+ColumnSums AddedRed(const std::vector<uint32_t>& px, const std::vector<uint32_t>& plain, int w, int h)
+{
+    ColumnSums sums;
+    sums.red.assign(static_cast<size_t>(w), 0);
+    double moment = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+            const long add = Channel(px[i], 0) - Channel(plain[i], 0);
+            if (add <= 0)
+                continue;
+            sums.red[static_cast<size_t>(x)] += add;
+            sums.total += add;
+            moment += static_cast<double>(add) * x;
+        }
+    sums.centre = sums.total > 0 ? moment / static_cast<double>(sums.total) : -1;
+    return sums;
+}
+
+TEST_F(FxSceneGlTest, WindColumnMovesRightWithTheClock)
+{
+    const std::vector<uint32_t> plain = Frame(nullptr);
+    WindBlowScene wind;
+    wind.Init();
+    wind.Setup(&panel, 0, 1);
+    wind.Start(5);
+    // The line sweeps the panel's 400 pixels from its left edge in 5 s:
+    // x = 120 + 80 t.
+    struct Moment {
+        float t;
+        double lo, hi;
+    } moments[] = {{1.0f, 130, 230}, {3.0f, 290, 390}};
+    float t = 0;
+    double last = 0;
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.t);
+        while (t + 1e-4f < m.t) {
+            wind.Place(1, 0);
+            wind.Update(1.0f / 60);
+            t += 1.0f / 60;
+        }
+        wind.Place(1, 0);
+        bool drew = false;
+        const ColumnSums lit = AddedRed(Frame(&wind, &drew), plain, kW, kH);
+        EXPECT_TRUE(drew);
+        ASSERT_GT(lit.total, 0) << "the column burns";
+        EXPECT_GT(lit.centre, m.lo);
+        EXPECT_LT(lit.centre, m.hi);
+        EXPECT_GT(lit.centre, last + 100) << "it moved right";
+        last = lit.centre;
+        // Ahead of the line nothing has burnt yet.
+        const int ahead = static_cast<int>(120 + 80 * m.t) + 60;
+        long beyond = 0;
+        for (int x = ahead; x < kW; ++x)
+            beyond += lit.red[static_cast<size_t>(x)];
+        EXPECT_EQ(beyond, 0) << "beyond x " << ahead;
+    }
+    wind.Release();
 }
 
 // Single effects under the effect camera, over a grey background.
