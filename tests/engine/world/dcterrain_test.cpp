@@ -12,6 +12,7 @@
 #include "engine/device/debugoutput.h"
 #include "engine/device/meshmaterial.h"
 #include "engine/device/texturemanager.h"
+#include "engine/scene/area.h"
 #include "engine/scene/dccamera.h"
 #include "engine/world/dcriver.h"
 #include "engine/world/dcterrain.h"
@@ -637,6 +638,43 @@ TEST_F(TerrainTest, WaterEffectReadsItsKeys)
     // Without a diffuse map there is no reflection pass.
     EXPECT_FALSE(water->BeginReflection());
     EXPECT_FALSE(terrain.RenderWaterReflection(nullptr));
+}
+
+// ---- The scene's terrain ---------------------------------------------------------
+
+TEST_F(TerrainTest, SceneLoadsItsTerrainAndHandsOnTheMapTexture)
+{
+    MarkupNode node;
+    ASSERT_TRUE(node.ParseXml("<Area><Name>hills</Name><Terrain>" + TerrainPath("ramp.terrain.xml") +
+                              "</Terrain></Area>"));
+    {
+        Area scene;
+        ASSERT_TRUE(scene.Load(node));
+        ASSERT_NE(scene.Terrain, nullptr);
+        EXPECT_EQ(scene.GetWorld(), scene.Terrain);
+        EXPECT_EQ(GetTerrainMapTexture(), scene.Terrain->GetMapTexture());
+        EXPECT_NE(GetTerrainMapTexture(), nullptr);
+        // The update step scrolls the river.
+        scene.UpdateTerrain(5);
+        EXPECT_FLOAT_EQ((*scene.Terrain->GetRiver()->Layer1.Material->GetTextureTransform(0))(2, 0), 1.0f);
+        MarkupNode saved("Area");
+        scene.Save(saved);
+        ASSERT_NE(saved.FindChild("Terrain"), nullptr);
+        EXPECT_NE(saved.FindChild("Terrain")->Value().find("ramp.terrain.xml"), std::string::npos);
+        EXPECT_EQ(saved.FindChild("P2W"), nullptr);
+        // No camera: no reflection.
+        EXPECT_FALSE(scene.RenderTerrainReflection());
+    }
+    EXPECT_EQ(GetTerrainMapTexture(), nullptr) << "the scene gives the map texture back";
+
+    // A terrain that does not load leaves the scene an empty BSP world.
+    MarkupNode broken;
+    ASSERT_TRUE(broken.ParseXml("<Area><Terrain>" + TerrainPath("short.terrain.xml") + "</Terrain></Area>"));
+    Area scene;
+    ASSERT_TRUE(scene.Load(broken));
+    EXPECT_EQ(scene.Terrain, nullptr);
+    ASSERT_NE(scene.GetWorld(), nullptr);
+    EXPECT_FALSE(scene.RenderTerrainReflection());
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// The terrain on the GL device, read back: layers blended through their
+// alpha maps, the light map over them, and the river's own layers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/device/meshmaterial.h"
+#include "engine/device/texturemanager.h"
+#include "engine/scene/dccamera.h"
+#include "engine/scene/lightstate.h"
+#include "engine/world/dcriver.h"
+#include "engine/world/dcterrain.h"
+#include "support/glesdevicefixture.h"
+
+namespace {
+
+std::string TerrainPath(const std::string& name)
+{
+    return std::string(MORV_SOURCE_DIR) + "/tests/engine/fixtures/terrain/" + name;
+}
+
+class GlTerrainTest : public GlesDeviceTest {
+protected:
+    GlTerrainTest() : GlesDeviceTest(64, 64, 24) {}
+    void SetUp() override
+    {
+        GlesDeviceTest::SetUp();
+        if (!device)
+            return;
+        textures = std::make_unique<TextureManager>();
+        textures->SetSearchPath(std::string(MORV_SOURCE_DIR) + "/tests/engine/fixtures/");
+    }
+    void TearDown() override
+    {
+        if (DcCamera::Active())
+            DcCamera::Active()->Apply(false);
+        textures.reset();
+        ReleaseSolidTexture();
+        ResetLightState();
+        GlesDeviceTest::TearDown();
+    }
+
+    // Looks straight down on the terrain's middle from high above.
+    void LookDown(const Vec3& centre)
+    {
+        camera.Eye = Vec3(centre.x, centre.y + 400, centre.z - 0.01f);
+        camera.Target = centre;
+        camera.ZNear = 1;
+        camera.ZFar = 5000;
+        camera.Fov = 20;
+        camera.UpdateView();
+        camera.Apply(true);
+    }
+    uint32_t PixelAt(const Vec3& world)
+    {
+        Vec3 screen;
+        camera.Project(world, screen);
+        return Pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    }
+
+    // Colour only: blending writes the layers' alpha into the target too.
+    static bool NearRgb(uint32_t pixel, int r, int g, int b, int tolerance)
+    {
+        return Near(pixel, r, g, b, Channel(pixel, 3), tolerance);
+    }
+
+    std::unique_ptr<TextureManager> textures;
+    DcCamera camera;
+};
+
+TEST_F(GlTerrainTest, LayersBlendThroughTheirAlphaMaps)
+{
+    // ramp: layer 0 blue with alpha 255 everywhere, layer 1 green with
+    // alpha 128 where world x < 32, 0 elsewhere.
+    DcTerrain terrain;
+    ASSERT_TRUE(terrain.Load(TerrainPath("ramp.terrain.xml")));
+    // Layers are lit by their own switch: a white ambient light leaves their colours.
+    const float white[4] = {1, 1, 1, 1};
+    device->SetAmbient(white);
+    terrain.SetAuxTexture(DcTerrain::kLightMapLayer, false);
+    LookDown(Vec3(32, 124, 32));
+    ClearTo(0, 0, 0, 255);
+    ASSERT_TRUE(terrain.RenderPass(0));
+    EXPECT_GT(terrain.ChunksDrawn, 0);
+    const Vec3 right(44, terrain.GetHeightAt(44, 32, true), 32);
+    const Vec3 left(20, terrain.GetHeightAt(20, 32, true), 32);
+    EXPECT_TRUE(Near(PixelAt(right), 0, 0, 255, 255, 3)) << std::hex << PixelAt(right);
+    EXPECT_TRUE(NearRgb(PixelAt(left), 0, 128, 127, 4)) << std::hex << PixelAt(left);
+
+    // The light map (value 200, shadow colour black at alpha 127) darkens both.
+    terrain.SetAuxTexture(DcTerrain::kLightMapLayer, true);
+    ClearTo(0, 0, 0, 255);
+    ASSERT_TRUE(terrain.RenderPass(0));
+    const int expected = static_cast<int>(255 * (1 - 127 / 255.0 * 200 / 255.0) + 0.5);
+    EXPECT_TRUE(NearRgb(PixelAt(right), 0, 0, expected, 4)) << std::hex << PixelAt(right);
+
+    // After a lost context everything is made again from the kept data.
+    terrain.SetAuxTexture(DcTerrain::kLightMapLayer, false);
+    terrain.OnLost();
+    terrain.OnRestore();
+    ClearTo(0, 0, 0, 255);
+    ASSERT_TRUE(terrain.RenderPass(0));
+    EXPECT_TRUE(Near(PixelAt(right), 0, 0, 255, 255, 3)) << std::hex << PixelAt(right);
+}
+
+TEST_F(GlTerrainTest, RiverDrawsItsFirstLayerWhenTheWaterNeedsShaders)
+{
+    DcTerrain terrain;
+    ASSERT_TRUE(terrain.Load(TerrainPath("ramp.terrain.xml")));
+    DcRiver* river = terrain.GetRiver();
+    ASSERT_NE(river, nullptr);
+    // The cell (0, 50)-(50, 100) at height 3, layer 1 blue at opacity 0.5,
+    // unlit: no lights, so give it an ambient of white.
+    const float white[4] = {1, 1, 1, 1};
+    device->SetAmbient(white);
+    river->Layer1.Material->Colors.ambient[3] = 1;
+    LookDown(Vec3(25, 3, 75));
+    ClearTo(255, 0, 0, 255);
+    ASSERT_TRUE(terrain.RenderPass(1));
+    const uint32_t inside = PixelAt(Vec3(25, 3, 75));
+    // Half blue over red.
+    EXPECT_NEAR(Channel(inside, 2), 128, 40) << std::hex << inside;
+    EXPECT_GT(Channel(inside, 0), 60) << std::hex << inside;
+    EXPECT_TRUE(Near(Pixel(0, 0), 255, 0, 0, 255)) << "outside the cell the clear colour stays";
+}
+
+}  // namespace
