@@ -10,7 +10,7 @@ cube with two materials and two morph targets, a two-bone skinned strip,
 quads with vertex alpha or three and four morph targets, a cube whose root
 frame leans 30 degrees), world files (a floor of two vertex tanks in a
 three-sector tree), terrain descriptions with their height, alpha and
-auxiliary DIB maps and chunk records, and entity XML over those models, the strip's skeleton
+auxiliary DIB maps and chunk records, GRS grass blade files, and entity XML over those models, the strip's skeleton
 animation and the floor.
 
     make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
@@ -815,6 +815,30 @@ def dib_seeds():
     }
 
 
+
+# ------------------------------------------------------------------ grass
+# GRS blade files: a u32 count, then one 4 x 4 float matrix (64 bytes) per
+# blade, rows X, Y, Z, position.
+
+def blade_matrix(x, y, z, scale=1.0):
+    return struct.pack("<16f", scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, y, z, 1)
+
+
+def grass_files():
+    blades = [blade_matrix(8 + 16 * i, 0, 8 + 16 * j) for j in range(4) for i in range(4)]
+    return {
+        "grass_16.grs": struct.pack("<I", 16) + b"".join(blades),
+        "grass_one.grs": struct.pack("<I", 1) + blade_matrix(0, 0, 0),
+        "grass_count0.grs": struct.pack("<I", 0) + blade_matrix(0, 0, 0),
+        # count x 64 is below the size, but the last record is 3 bytes short.
+        "grass_short.grs": struct.pack("<I", 2) + blade_matrix(0, 0, 0) + blade_matrix(1, 0, 1)[:61],
+        "grass_2e31.grs": struct.pack("<I", 1 << 31) + blade_matrix(0, 0, 0),
+        "grass_4e9.grs": struct.pack("<I", (1 << 26) + 1) + blade_matrix(0, 0, 0) * 2,
+        # Opaque green on the left, alpha 64 on the right.
+        "grass_blade.png": png(2, 1, [[(0, 255, 0, 255), (0, 255, 0, 64)]]),
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -852,6 +876,10 @@ def outputs():
             files[os.path.join(CORPUS, "fuzz_worldfile", name)] = data
     for name, data in terrain_files().items():
         files[os.path.join(FIXTURES, "terrain", name)] = data
+    for name, data in grass_files().items():
+        files[os.path.join(FIXTURES, "terrain", name)] = data
+        if name.endswith(".grs"):
+            files[os.path.join(CORPUS, "fuzz_grassfile", name)] = data
     for name, data in dib_seeds().items():
         files[os.path.join(CORPUS, "fuzz_terrainmaps", name)] = data
     return files

@@ -11,6 +11,8 @@
 #include "engine/scene/lightstate.h"
 #include "engine/world/dcriver.h"
 #include "engine/world/dcterrain.h"
+#include "engine/world/grass.h"
+#include "Vexo/markup/markupnode.h"
 #include "support/glesdevicefixture.h"
 
 namespace {
@@ -123,6 +125,40 @@ TEST_F(GlTerrainTest, RiverDrawsItsFirstLayerWhenTheWaterNeedsShaders)
     EXPECT_NEAR(Channel(inside, 2), 128, 40) << std::hex << inside;
     EXPECT_GT(Channel(inside, 0), 60) << std::hex << inside;
     EXPECT_TRUE(Near(Pixel(0, 0), 255, 0, 0, 255)) << "outside the cell the clear colour stays";
+}
+
+TEST_F(GlTerrainTest, GrassBladesAreAlphaTestedAtOneHalf)
+{
+    // One blade at the origin: 30 wide, 35 high, facing -z. Its texture is
+    // opaque green on the left (x < 0) and alpha 64 on the right.
+    Grass grass;
+    MarkupNode node("Grass");
+    textures->AddSearchDir(std::string(MORV_SOURCE_DIR) + "/tests/engine/fixtures/terrain/");
+    node.AddChild("Texture", "grass_blade.png");
+    node.AddChild("BlendFunction", "1");
+    grass.SerializeProperties(node, false);
+    ASSERT_TRUE(grass.LoadGRS(TerrainPath("grass_one.grs")));
+    camera.Eye = Vec3(0, 17.5f, -60);
+    camera.Target = Vec3(0, 17.5f, 0);
+    camera.ZNear = 1;
+    camera.ZFar = 1000;
+    camera.Fov = 60;
+    camera.UpdateView();
+    camera.Apply(true);
+    const Vec3 left(-11.25f, 17.5f, 0), right(11.25f, 17.5f, 0);
+    struct Case {
+        float alphaTest;
+        int rightGreen;  // what shows where the texture's alpha is 64
+    } cases[] = {{0.5f, 0}, {0, 64}};
+    for (const Case& c : cases) {
+        grass.AlphaTest = c.alphaTest;
+        ClearTo(0, 0, 0, 255);
+        grass.Render();
+        EXPECT_TRUE(NearRgb(PixelAt(left), 0, 255, 0, 3)) << std::hex << PixelAt(left) << " test " << c.alphaTest;
+        EXPECT_TRUE(NearRgb(PixelAt(right), 0, c.rightGreen, 0, 3))
+            << std::hex << PixelAt(right) << " test " << c.alphaTest;
+    }
+    EXPECT_EQ(grass.GetTank()->GetBladesDrawn(), 1);
 }
 
 }  // namespace
