@@ -11,6 +11,7 @@
 #include "engine/device/meshmaterial.h"
 #include "engine/scene/dccamera.h"
 #include "engine/world/dcterrain.h"
+#include "engine/world/dxgrassvertextank.h"
 #include "platform/headlessgl.h"
 
 namespace {
@@ -65,8 +66,8 @@ struct TerrainScene {
         terrain.CreateLayerTextures(true);
         terrain.ComputeNormals();
         terrain.BuildChunkData(true);
-        camera.Eye = Vec3(1024, 900, -300);
-        camera.Target = Vec3(1024, 0, 900);
+        camera.Eye = Vec3(1024, 300, -50);
+        camera.Target = Vec3(1024, 0, 700);
         camera.ZNear = 5;
         camera.ZFar = 10000;
         camera.UpdateView();
@@ -136,5 +137,43 @@ void BM_IsWalkableAt(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IsWalkableAt)->Unit(benchmark::kNanosecond);
+
+// 50,000 blades on a 250 x 200 grid in front of the same camera.
+void BM_GrassFrame(benchmark::State& state)
+{
+    TerrainScene& s = Scene();
+    if (!s.ok) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    static DxGrassVertexTank* tank = [] {
+        auto* t = new DxGrassVertexTank();
+        std::vector<Matrix> blades;
+        for (int j = 0; j < 200; ++j)
+            for (int i = 0; i < 250; ++i) {
+                Matrix m;
+                m(3, 0) = 400 + i * 5.0f;
+                m(3, 2) = 100 + j * 5.0f;
+                blades.push_back(m);
+            }
+        t->AddBlades(blades);
+        t->Finalize();
+        return t;
+    }();
+    const uint8_t color[4] = {0, 0, 0, 255};
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuMs();
+        s.device.BeginScene();
+        s.device.Clear(kClearTarget | kClearDepth, color, 1.0f, 0);
+        tank->Draw();
+        s.device.EndScene();
+        cpu += ThreadCpuMs() - start;
+        s.gl.ReadPixel(960, 540);
+    }
+    state.counters["blades"] = tank->GetBladesDrawn();
+    state.counters["submit_cpu_ms"] = state.iterations() ? cpu / state.iterations() : 0;
+}
+BENCHMARK(BM_GrassFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
