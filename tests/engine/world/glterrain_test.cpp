@@ -12,6 +12,9 @@
 #include "engine/world/dcriver.h"
 #include "engine/world/dcterrain.h"
 #include "engine/world/grass.h"
+#include "engine/world/dxwatereffect.h"
+#include "engine/scene/area.h"
+#include "engine/scene/dummy.h"
 #include "Vexo/markup/markupnode.h"
 #include "support/glesdevicefixture.h"
 
@@ -159,6 +162,81 @@ TEST_F(GlTerrainTest, GrassBladesAreAlphaTestedAtOneHalf)
             << std::hex << PixelAt(right) << " test " << c.alphaTest;
     }
     EXPECT_EQ(grass.GetTank()->GetBladesDrawn(), 1);
+}
+
+// Drawn by the scene: fills whatever it is drawn into with red, and notes
+// the camera it was drawn with and whether a second reflection could start.
+class ReflectionProbe : public Dummy {
+public:
+    void Render() override
+    {
+        ++renders;
+        if (DcCamera* camera = DcCamera::Active())
+            eye = Vec3((*camera).WorldMatrix(3, 0), (*camera).WorldMatrix(3, 1), (*camera).WorldMatrix(3, 2));
+        if (terrain)
+            nested = terrain->RenderWaterReflection(Scene);
+        DxDevice* device = DxDevice::Get();
+        const uint8_t red[4] = {255, 0, 0, 255};
+        device->Clear(kClearTarget, red, 1.0f, 0);
+    }
+    PxObject* Clone() const override { return new ReflectionProbe(); }
+    DcTerrain* terrain = nullptr;
+    int renders = 0;
+    bool nested = true;
+    Vec3 eye;
+};
+
+TEST_F(GlTerrainTest, WaterReflectionDrawsTheMirroredSceneIntoItsTarget)
+{
+    DcTerrain terrain;
+    ASSERT_TRUE(terrain.Load(TerrainPath("ramp.terrain.xml")));
+    DxWaterEffect* water = terrain.GetWaterEffect();
+    ASSERT_EQ(water->WaterLevel, 3);
+    Area scene;
+    auto* probe = new ReflectionProbe();
+    probe->terrain = &terrain;
+    ASSERT_TRUE(scene.AddChild(probe));
+    camera.Eye = Vec3(25, 40, 20);
+    camera.Target = Vec3(25, 3, 75);
+    camera.ZNear = 1;
+    camera.ZFar = 1000;
+    camera.UpdateView();
+    camera.Apply(true);
+
+    // No diffuse map: no reflection pass.
+    EXPECT_FALSE(terrain.RenderWaterReflection(&scene));
+    EXPECT_EQ(probe->renders, 0);
+    // Reflectivity 0 switches it off too.
+    water->SetDiffuseMap(textures->GetTexture("world_blue.png"));
+    water->Reflectivity = 0;
+    EXPECT_FALSE(terrain.RenderWaterReflection(&scene));
+    EXPECT_EQ(probe->renders, 0);
+
+    water->Reflectivity = 0.75f;
+    ClearTo(0, 0, 255, 255);
+    ASSERT_TRUE(terrain.RenderWaterReflection(&scene));
+    EXPECT_EQ(probe->renders, 1);
+    EXPECT_FALSE(probe->nested) << "no second reflection inside the first";
+    EXPECT_NEAR(probe->eye.y, 2 * 3 - 40, 1e-3) << "the scene is seen from below the water plane";
+    EXPECT_NEAR(probe->eye.x, 25, 1e-3);
+    EXPECT_NEAR(camera.WorldMatrix(3, 1), 40, 1e-3) << "the camera is given back";
+    EXPECT_FALSE(water->IsReflecting());
+    EXPECT_TRUE(Near(Pixel(32, 32), 0, 0, 255, 255)) << "the window is untouched";
+
+    // The target holds what the scene drew.
+    DxRenderTarget* target = water->GetReflectionTarget();
+    ASSERT_NE(target, nullptr);
+    ScreenSpace();
+    device->SetTexture(0, target->GetTexture());
+    device->SetTextureColorOp(0, kTopSelectArg1, kTaTexture, kTaTexture);
+    device->SetTextureAlphaOp(0, kTopSelectArg1, kTaTexture, kTaTexture);
+    device->SetTextureColorOp(1, kTopDisable, kTaCurrent, kTaCurrent);
+    device->SetTextureAlphaOp(1, kTopDisable, kTaCurrent, kTaCurrent);
+    device->SetRenderState(kRsLighting, false);
+    device->SetRenderState(kRsDepthTest, false);
+    ASSERT_TRUE(DrawQuad(Quad(0, 0, 64, 64)));
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 255)) << std::hex << Pixel(32, 32);
+    device->SetTexture(0, nullptr);
 }
 
 }  // namespace
