@@ -9,6 +9,7 @@
 #include "engine/device/texturemanager.h"
 #include "engine/scene/dccamera.h"
 #include "engine/world/dibfile.h"
+#include "engine/world/worldxml.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ struct RiverVertex {
 };
 static_assert(sizeof(RiverVertex) == 32, "a river vertex is 32 bytes");
 
-void ReadPair(MarkupNode& element, const char* key, float pair[2])
-{
-    if (MarkupNode* child = element.FindChild(key)) {
-        const std::string rest = ParseValue(child->Value(), &pair[0]);
-        ParseValue(rest, &pair[1]);
-    }
-}
-
 }  // namespace
 
 DcRiver::sRiverLayer::sRiverLayer() : Material(std::make_unique<MeshMaterial>()) {}
@@ -45,8 +38,8 @@ bool DcRiver::sRiverLayer::Serialize(MarkupNode& element, bool write)
             SetTexture(child->Value());
     if (MarkupNode* child = element.FindChild("Opacity"))
         ParseValue(child->Value(), &Material->Colors.diffuse[3]);
-    ReadPair(element, "UV", UVScale);
-    ReadPair(element, "UV_Speed", UVSpeed);
+    worldxml::ReadPair(element, "UV", &UVScale[0], &UVScale[1]);
+    worldxml::ReadPair(element, "UV_Speed", &UVSpeed[0], &UVSpeed[1]);
     return true;
 }
 

@@ -14,6 +14,10 @@
 #include "engine/world/dcriver.h"
 #include "engine/world/dibfile.h"
 #include "engine/world/dxwatereffect.h"
+#include "engine/world/worldxml.h"
+
+using worldxml::ReadKey;
+using worldxml::ReadText;
 
 namespace {
 
@@ -22,40 +26,9 @@ constexpr long kMaxChunkFile = 64L << 20;
 
 bool IsPowerOfTwo(int n) { return n >= 1 && n <= 32768 && (n & (n - 1)) == 0; }
 
-template <class T>
-void ReadKey(MarkupNode& element, const char* key, T* value)
-{
-    if (MarkupNode* child = element.FindChild(key))
-        ParseValue(child->Value(), value);
-}
-
-void ReadText(MarkupNode& element, const char* key, std::string* value)
-{
-    if (MarkupNode* child = element.FindChild(key))
-        *value = child->Value();
-}
-
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // A zero scale would make the world matrix singular and every query NaN.
 bool UsableScale(const Vec3& v) { return Finite(v) && v.x != 0 && v.y != 0 && v.z != 0; }
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, long limit)
-{
-    IFileSystem* fs = FileSystem::Get();
-    FileHandle* file = fs->Open(path.c_str(), "rb");
-    if (!file)
-        return false;
-    bool complete = false;
-    if (fs->Seek(file, 0, 2) == 0) {
-        const long size = fs->Tell(file);
-        if (size >= 0 && size <= limit && fs->Seek(file, 0, 0) == 0) {
-            bytes.resize(static_cast<size_t>(size));
-            complete = size == 0 || fs->Read(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        }
-    }
-    fs->Close(file);
-    return complete;
-}
 
 std::string Format(const char* pattern, const std::string& name, int i)
 {
@@ -324,7 +297,7 @@ bool DcTerrain::ReadChunkFile(bool* read)
 {
     *read = false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(TerrainName + ".chunk", bytes, kMaxChunkFile))
+    if (!DibFile::ReadFileBytes(TerrainName + ".chunk", bytes, kMaxChunkFile))
         return true;  // no file: the records are computed
     if (bytes.empty())
         return true;

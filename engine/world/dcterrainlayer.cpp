@@ -3,31 +3,10 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "engine/device/texturemanager.h"
+#include "engine/world/worldxml.h"
 
-namespace {
-
-void ReadPair(MarkupNode& element, const char* key, float* a, float* b)
-{
-    if (MarkupNode* child = element.FindChild(key)) {
-        const std::string rest = ParseValue(child->Value(), a);
-        ParseValue(rest, b);
-    }
-}
-
-template <class T>
-void ReadKey(MarkupNode& element, const char* key, T* value)
-{
-    if (MarkupNode* child = element.FindChild(key))
-        ParseValue(child->Value(), value);
-}
-
-void ReadText(MarkupNode& element, const char* key, std::string* value)
-{
-    if (MarkupNode* child = element.FindChild(key))
-        *value = child->Value();
-}
-
-}  // namespace
+using worldxml::ReadKey;
+using worldxml::ReadText;
 
 bool DcTerrainLayer::Serialize(MarkupNode& element, bool write)
 {
@@ -42,8 +21,8 @@ bool DcTerrainLayer::Serialize(MarkupNode& element, bool write)
             if (DcTexture* texture = manager->GetTexture(TextureFile))
                 Texture = texture;  // the cache keeps its own reference
     }
-    ReadPair(element, "Scale", &ScaleU, &ScaleV);
-    ReadPair(element, "Pan", &PanU, &PanV);
+    worldxml::ReadPair(element, "Scale", &ScaleU, &ScaleV);
+    worldxml::ReadPair(element, "Pan", &PanU, &PanV);
     ReadKey(element, "AlphaRatio", &AlphaRatio);
     ReadKey(element, "SpecularColor", &SpecularColor);
     ReadKey(element, "SpecularPower", &SpecularPower);

@@ -47,21 +47,26 @@ bool DibFile::Read(const uint8_t* data, size_t size)
     return true;
 }
 
-bool DibFile::Load(const std::string& path)
+bool DibFile::ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, long limit)
 {
     IFileSystem* fs = FileSystem::Get();
     FileHandle* file = fs->Open(path.c_str(), "rb");
     if (!file)
         return false;
-    std::vector<uint8_t> bytes;
     bool complete = false;
     if (fs->Seek(file, 0, 2) == 0) {
         const long size = fs->Tell(file);
-        if (size > 0 && size <= kMaxFileSize && fs->Seek(file, 0, 0) == 0) {
+        if (size >= 0 && size <= limit && fs->Seek(file, 0, 0) == 0) {
             bytes.resize(static_cast<size_t>(size));
-            complete = fs->Read(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            complete = size == 0 || fs->Read(bytes.data(), 1, bytes.size(), file) == bytes.size();
         }
     }
     fs->Close(file);
-    return complete && Read(bytes.data(), bytes.size());
+    return complete;
+}
+
+bool DibFile::Load(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    return ReadFileBytes(path, bytes, kMaxFileSize) && Read(bytes.data(), bytes.size());
 }

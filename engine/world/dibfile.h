@@ -20,6 +20,9 @@ public:
     bool Read(const uint8_t* data, size_t size);
     // Read of a whole file through the current file system.
     bool Load(const std::string& path);
+    // The whole file through the current file system; false when it cannot
+    // be opened or read, or is longer than limit bytes.
+    static bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, long limit);
 
     // The pixel bytes a map of these sizes needs: whole bits rounded up.
     static uint64_t PixelBytes(int width, int height, int bitsPerPixel);

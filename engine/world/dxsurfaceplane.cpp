@@ -19,6 +19,23 @@ constexpr uint64_t kMaxPoints = 65536;
 
 DxSurfacePlane::~DxSurfacePlane() = default;
 
+std::vector<uint16_t> DxSurfacePlane::SnakeStrip(unsigned columns, unsigned rows)
+{
+    const int c = static_cast<int>(columns), r = static_cast<int>(rows);
+    std::vector<uint16_t> strip;
+    for (int i = 0; i < r; ++i)
+        for (int j = 0; j <= c; ++j) {
+            if (i % 2 == 0) {
+                strip.push_back(static_cast<uint16_t>(j + i * (c + 1)));
+                strip.push_back(static_cast<uint16_t>(j + (i + 1) * (c + 1)));
+            } else {
+                strip.push_back(static_cast<uint16_t>((c + 1) * (i + 1) + (c - j)));
+                strip.push_back(static_cast<uint16_t>((c + 1) * i + (c - j)));
+            }
+        }
+    return strip;
+}
+
 void DxSurfacePlane::Release()
 {
     indices_ = nullptr;
@@ -58,17 +75,7 @@ bool DxSurfacePlane::Create(unsigned columns, unsigned rows, float dimension)
         DebugOutput::Write("Failed to create vertex buffer!");
         return false;
     }
-    std::vector<uint16_t> strip;
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j <= c; ++j) {
-            if (i % 2 == 0) {
-                strip.push_back(static_cast<uint16_t>(j + i * (c + 1)));
-                strip.push_back(static_cast<uint16_t>(j + (i + 1) * (c + 1)));
-            } else {
-                strip.push_back(static_cast<uint16_t>((c + 1) * (i + 1) + (c - j)));
-                strip.push_back(static_cast<uint16_t>((c + 1) * i + (c - j)));
-            }
-        }
+    const std::vector<uint16_t> strip = SnakeStrip(columns, rows);
     auto indices = RefPtr<DxIndexBuffer>::Adopt(device->CreateIndexBuffer());
     if (!indices || !indices->Create(strip.data(), static_cast<int>(strip.size() * 2), 0, false)) {
         DebugOutput::Write("Failed to create index buffer!");

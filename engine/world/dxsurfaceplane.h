@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Vexo/base/refcountable.h"
 #include "engine/device/dxindexbuffer.h"
@@ -21,6 +22,9 @@ public:
     virtual bool EndRender() { return true; }
     void Render();
     void Release();
+    // The indices of one triangle strip over a (columns + 1) x (rows + 1)
+    // grid, running back and forth by rows.
+    static std::vector<uint16_t> SnakeStrip(unsigned columns, unsigned rows);
 
     bool IsBuilt() const { return built_; }
     int GetVertexCount() const { return vertexCount_; }

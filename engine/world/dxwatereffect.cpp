@@ -9,23 +9,11 @@
 #include "engine/device/dxdevice.h"
 #include "engine/device/texturemanager.h"
 #include "engine/scene/dccamera.h"
+#include "engine/world/worldxml.h"
+
+using worldxml::ReadKey;
 
 namespace {
-
-void ReadPair(MarkupNode& node, const char* key, float pair[2])
-{
-    if (MarkupNode* child = node.FindChild(key)) {
-        const std::string rest = ParseValue(child->Value(), &pair[0]);
-        ParseValue(rest, &pair[1]);
-    }
-}
-
-template <class T>
-void ReadKey(MarkupNode& node, const char* key, T* value)
-{
-    if (MarkupNode* child = node.FindChild(key))
-        ParseValue(child->Value(), value);
-}
 
 DcTexture* FetchTexture(const std::string& name)
 {
@@ -33,8 +21,9 @@ DcTexture* FetchTexture(const std::string& name)
     return manager && !name.empty() ? manager->GetTexture(name) : nullptr;
 }
 
-// The camera mirrored about the plane y = level.
-Matrix Mirrored(const Matrix& world, float level)
+}  // namespace
+
+Matrix DxWaterEffect::Mirrored(const Matrix& world, float level)
 {
     Matrix m = world;
     for (int c = 0; c < 3; ++c)
@@ -44,8 +33,6 @@ Matrix Mirrored(const Matrix& world, float level)
     m(3, 1) = 2 * level - world(3, 1);
     return m;
 }
-
-}  // namespace
 
 DxWaterEffect::DxWaterEffect() = default;
 
@@ -78,9 +65,9 @@ bool DxWaterEffect::Serialize(MarkupNode& node, bool write)
     ReadKey(node, "WaveHeight", &WaveHeight);
     ReadKey(node, "WaveLength", &WaveLength);
     ReadKey(node, "WaveFreq", &WaveFreq);
-    ReadPair(node, "uvMoveDir", uvMoveDir);
-    ReadPair(node, "uvDiffuseScale", uvDiffuseScale);
-    ReadPair(node, "uvBumpScale", uvBumpScale);
+    worldxml::ReadPair(node, "uvMoveDir", &uvMoveDir[0], &uvMoveDir[1]);
+    worldxml::ReadPair(node, "uvDiffuseScale", &uvDiffuseScale[0], &uvDiffuseScale[1]);
+    worldxml::ReadPair(node, "uvBumpScale", &uvBumpScale[0], &uvBumpScale[1]);
     ReadKey(node, "Color", &Color);
     ReadKey(node, "Opacity", &Opacity);
     ReadKey(node, "Reflectivity", &Reflectivity);

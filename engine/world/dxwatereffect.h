@@ -28,6 +28,10 @@ public:
     void OnLost() override;
     void OnRestore() override;
 
+    // A camera's world matrix (rows right, up, forward, position) mirrored
+    // about the plane y = level.
+    static Matrix Mirrored(const Matrix& world, float level);
+
     bool Serialize(MarkupNode& node, bool write);
     bool IsReflectionEnabled() const;
     bool BeginReflection();

@@ -5,6 +5,7 @@
 
 #include "engine/device/debugoutput.h"
 #include "engine/device/dxdevice.h"
+#include "engine/world/dxsurfaceplane.h"
 
 namespace {
 
@@ -42,17 +43,7 @@ bool DxWaterPlane::Create(unsigned columns, unsigned rows)
         DebugOutput::Write("DxWaterPlane: Failed to create vertex buffer!");
         return false;
     }
-    std::vector<uint16_t> strip;
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j <= c; ++j) {
-            if (i % 2 == 0) {
-                strip.push_back(static_cast<uint16_t>(j + i * (c + 1)));
-                strip.push_back(static_cast<uint16_t>(j + (i + 1) * (c + 1)));
-            } else {
-                strip.push_back(static_cast<uint16_t>((c + 1) * (i + 1) + (c - j)));
-                strip.push_back(static_cast<uint16_t>((c + 1) * i + (c - j)));
-            }
-        }
+    const std::vector<uint16_t> strip = DxSurfacePlane::SnakeStrip(columns, rows);
     auto indices = RefPtr<DxIndexBuffer>::Adopt(device->CreateIndexBuffer());
     if (!indices || !indices->Create(strip.data(), static_cast<int>(strip.size() * 2), 0, false)) {
         DebugOutput::Write("DxWaterPlane: Failed to create index buffer!");

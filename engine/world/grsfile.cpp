@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "Vexo/files/filesystem.h"
-#include "Vexo/files/ifilesystem.h"
+#include "engine/world/dibfile.h"
 
 bool GrsFile::Read(const uint8_t* data, size_t size)
 {
@@ -25,20 +24,8 @@ bool GrsFile::Read(const uint8_t* data, size_t size)
 bool GrsFile::Load(const std::string& path)
 {
     Matrices.clear();
-    IFileSystem* fs = FileSystem::Get();
-    FileHandle* file = fs->Open(path.c_str(), "rb");
-    if (!file)
-        return false;
     std::vector<uint8_t> bytes;
-    bool complete = false;
-    if (fs->Seek(file, 0, 2) == 0) {
-        const long size = fs->Tell(file);
-        const long limit = 4 + static_cast<long>(kMaxBlades) * 64;
-        if (size > 0 && fs->Seek(file, 0, 0) == 0) {
-            bytes.resize(static_cast<size_t>(size < limit ? size : limit));
-            complete = fs->Read(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        }
-    }
-    fs->Close(file);
-    return complete && Read(bytes.data(), bytes.size());
+    const long limit = 4 + static_cast<long>(kMaxBlades) * 64;
+    // Longer files hold more blades than any accepted count.
+    return DibFile::ReadFileBytes(path, bytes, limit) && Read(bytes.data(), bytes.size());
 }

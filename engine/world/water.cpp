@@ -9,16 +9,9 @@
 #include "engine/device/texturemanager.h"
 #include "engine/scene/dccamera.h"
 #include "engine/scene/scenexml.h"
+#include "engine/world/worldxml.h"
 
 namespace {
-
-void ReadPair(MarkupNode& node, const char* key, float pair[2])
-{
-    if (MarkupNode* child = node.FindChild(key)) {
-        const std::string rest = ParseValue(child->Value(), &pair[0]);
-        ParseValue(rest, &pair[1]);
-    }
-}
 
 void WritePair(MarkupNode& node, const char* key, const float pair[2])
 {
@@ -83,11 +76,11 @@ bool Water::SerializeProperties(MarkupNode& node, bool write)
     if (MarkupNode* child = node.FindChild("GridRows"))
         ParseValue(child->Value(), &GridRows);
     scenexml::Read(node, "GridDimension", &GridDimension);
-    ReadPair(node, "WaveDir", Plane.WaveDir);
-    ReadPair(node, "WaveWrap", Plane.WaveWrap);
-    ReadPair(node, "WaterTextureWrap", Plane.WaterTextureWrap);
-    ReadPair(node, "WavePeakXY", Plane.WavePeakXY);
-    ReadPair(node, "WavePeakZW", Plane.WavePeakZW);
+    worldxml::ReadPair(node, "WaveDir", &Plane.WaveDir[0], &Plane.WaveDir[1]);
+    worldxml::ReadPair(node, "WaveWrap", &Plane.WaveWrap[0], &Plane.WaveWrap[1]);
+    worldxml::ReadPair(node, "WaterTextureWrap", &Plane.WaterTextureWrap[0], &Plane.WaterTextureWrap[1]);
+    worldxml::ReadPair(node, "WavePeakXY", &Plane.WavePeakXY[0], &Plane.WavePeakXY[1]);
+    worldxml::ReadPair(node, "WavePeakZW", &Plane.WavePeakZW[0], &Plane.WavePeakZW[1]);
     scenexml::ReadText(node, "WaterTexture", &WaterTextureName);
     if (!Plane.Create(GridColumns, GridRows, GridDimension))
         return false;

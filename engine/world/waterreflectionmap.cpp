@@ -6,6 +6,7 @@
 #include "engine/device/dxdevice.h"
 #include "engine/device/texturemanager.h"
 #include "engine/scene/dccamera.h"
+#include "engine/world/dxwatereffect.h"
 
 namespace {
 
@@ -100,13 +101,7 @@ bool WaterReflectionMap::BeginReflection()
             device->BeginScene();
         return false;
     }
-    Matrix mirrored = savedCamera_;
-    for (int c = 0; c < 3; ++c)
-        mirrored(0, c) = -savedCamera_(0, c);
-    mirrored(1, 1) = -savedCamera_(1, 1);
-    mirrored(2, 1) = -savedCamera_(2, 1);
-    mirrored(3, 1) = 2 * WaterLevel - savedCamera_(3, 1);
-    camera->SetViewMatrix(mirrored);
+    camera->SetViewMatrix(DxWaterEffect::Mirrored(savedCamera_, WaterLevel));
     const FogRecord& fog = device->GetFog();
     uint8_t color[4];
     for (int i = 0; i < 4; ++i)
