@@ -591,6 +591,15 @@ TEST_F(TerrainTest, TerrainRiverDrawsItsOwnLayersWithoutShaders)
     EXPECT_EQ(device.Count("DrawPrimitive 3 0 2"), 1);
     terrain.UpdateRiver(5);
     EXPECT_FLOAT_EQ((*river->Layer1.Material->GetTextureTransform(0))(2, 0), 1.0f);
+    EXPECT_FALSE(log.Contains("CreateShaderProgram"));
+
+    // With a diffuse map the water asks for its shader program, fails with
+    // its line, and the river still draws its own layer.
+    terrain.GetWaterEffect()->SetDiffuseMap(textures->GetTexture("world_blue.png"));
+    device.ClearCalls();
+    ASSERT_TRUE(terrain.RenderPass(1));
+    EXPECT_TRUE(log.Contains("DxWaterEffect::BeginRenderMesh() CreateShaderProgram failed.\n"));
+    EXPECT_EQ(device.Count("DrawPrimitive 3 0 2"), 1);
 }
 
 TEST_F(TerrainTest, OddWaterMapBuildsFromItsBits)

@@ -193,9 +193,18 @@ TEST_F(GlTerrainTest, WaterReflectionDrawsTheMirroredSceneIntoItsTarget)
     DxWaterEffect* water = terrain.GetWaterEffect();
     ASSERT_EQ(water->WaterLevel, 3);
     Area scene;
+    scene.SetSceneWorld(&terrain);
+    scene.Terrain = &terrain;
     auto* probe = new ReflectionProbe();
     probe->terrain = &terrain;
     ASSERT_TRUE(scene.AddChild(probe));
+    // Grass in the scene stays out of the reflection (a grass draw would
+    // bind it to the fog first).
+    auto* grass = new Grass();
+    grass->GRS = TerrainPath("grass_one.grs");
+    ASSERT_TRUE(scene.AddChild(grass));
+    EXPECT_EQ(grass->GetTank()->GetBladeCount(), 1) << "joining the terrain's world loads the blades";
+    grass->IsFogBound = false;
     camera.Eye = Vec3(25, 40, 20);
     camera.Target = Vec3(25, 3, 75);
     camera.ZNear = 1;
@@ -221,6 +230,7 @@ TEST_F(GlTerrainTest, WaterReflectionDrawsTheMirroredSceneIntoItsTarget)
     EXPECT_NEAR(probe->eye.x, 25, 1e-3);
     EXPECT_NEAR(camera.WorldMatrix(3, 1), 40, 1e-3) << "the camera is given back";
     EXPECT_FALSE(water->IsReflecting());
+    EXPECT_FALSE(grass->IsFogBound) << "grass was drawn into the reflection";
     EXPECT_TRUE(Near(Pixel(32, 32), 0, 0, 255, 255)) << "the window is untouched";
 
     // The target holds what the scene drew.
@@ -237,6 +247,7 @@ TEST_F(GlTerrainTest, WaterReflectionDrawsTheMirroredSceneIntoItsTarget)
     ASSERT_TRUE(DrawQuad(Quad(0, 0, 64, 64)));
     EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 255)) << std::hex << Pixel(32, 32);
     device->SetTexture(0, nullptr);
+    scene.RemoveAll();
 }
 
 }  // namespace
