@@ -273,7 +273,7 @@ bool DxGrassVertexTank::VisitNode(PartitionNode* node, void* user)
         const Blade* blade = static_cast<const Blade*>(item);
         if (blade->Box.IsEmpty())
             continue;
-        tank->AppendBlade(static_cast<int>(blade - tank->blades_.data()));
+        tank->visible_.push_back(static_cast<int>(blade - tank->blades_.data()));
     }
     return true;
 }
@@ -296,7 +296,13 @@ void DxGrassVertexTank::Draw()
         copy.UpdateFrustum();
         state.camera = &copy;
     }
+    visible_.clear();
     PartitionNode::Visit(Root(), &DxGrassVertexTank::VisitNode, &state);
+    // In blade order, each draw reaches one short run of its chunk's
+    // vertices instead of vertices spread over the whole chunk.
+    std::sort(visible_.begin(), visible_.end());
+    for (int blade : visible_)
+        AppendBlade(blade);
     for (Chunk& chunk : chunks_)
         FlushChunk(chunk);
     device->SetRenderState(kRsCullFace, cull);

@@ -85,6 +85,7 @@ private:
 
     std::vector<Blade> blades_;
     std::vector<Chunk> chunks_;
+    std::vector<int> visible_;  // the blades of the frame being drawn
     int bladesDrawn_ = 0;
     bool dirty_ = false;
 };
