@@ -446,7 +446,9 @@ bool DcTerrain::FillChunk(float x0, float z0, float distance, float size, int st
     if (!vertexBuffer_ || samples_.empty())
         return false;
     void* data = nullptr;
-    if (!vertexBuffer_->Lock(&data, 0, 0, kLockWrite) || !data)
+    // The whole grid is rewritten: let the driver hand out fresh storage
+    // rather than wait for the previous chunk's draws.
+    if (!vertexBuffer_->Lock(&data, 0, 0, kLockDiscard) || !data)
         return false;
     ChunkVertex* out = static_cast<ChunkVertex*>(data);
     const int n = chunkSize_ + 3;
