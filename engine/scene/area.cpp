@@ -6,6 +6,7 @@
 #include "engine/device/texturemanager.h"
 #include "engine/scene/light.h"
 #include "engine/scene/scenexml.h"
+#include "engine/world/dcterrain.h"
 #include "engine/world/dcworld.h"
 #include "engine/device/meshmaterial.h"
 #include "engine/scene/camera.h"
@@ -76,6 +77,9 @@ void Area::RemoveAll()
     if (World && World->Scene == this)
         World->Scene = nullptr;
     World = nullptr;
+    if (Terrain)
+        SetTerrainMapTexture(nullptr);
+    Terrain = nullptr;
     WorldMaterials.SetWorld(nullptr);
     delete ownedWorld_;
     ownedWorld_ = nullptr;
@@ -175,7 +179,8 @@ void Area::WriteScene(MarkupNode& node)
     if (World && !World->Name.empty() && World->Name.find('.') != std::string::npos) {
         const std::string path = Path::RelativeToCurrentDirectory(World->Name);
         // ".bsp" files are written under their own key and read back alike.
-        scenexml::WriteText(node, EndsWithNoCase(World->Name, ".bsp") ? "BSP" : "P2W", path);
+        const char* key = EndsWithNoCase(World->Name, ".bsp") ? "BSP" : "P2W";
+        scenexml::WriteText(node, World == Terrain ? "Terrain" : key, path);
     }
     for (int i = 0; i < TemplateLibrary::Count(); ++i) {
         TemplateLibrary* library = TemplateLibrary::GetAt(i);
@@ -278,11 +283,22 @@ void Area::ReadScene(MarkupNode& node)
             world = nullptr;
         }
     }
-    if (!world) {
+    // Otherwise a terrain named by "Terrain".
+    DcTerrain* terrain = nullptr;
+    std::string terrainPath;
+    if (!world && scenexml::ReadText(node, "Terrain", &terrainPath) && !terrainPath.empty()) {
+        terrain = new DcTerrain();
+        if (!terrain->Load(terrainPath)) {
+            delete terrain;
+            terrain = nullptr;
+        }
+    }
+    if (!world && !terrain) {
         world = new DcWorld();
         world->Create(Vec3(-10000, -10000, -10000), Vec3(10000, 10000, 10000));
     }
-    SetOwnedWorld(world);
+    SetOwnedWorld(terrain ? static_cast<WorldBase*>(terrain) : world);
+    Terrain = terrain;
     WorldMaterials.SetWorld(World);
     if (MarkupNode* materials = node.FindChild("WorldMaterials"))
         WorldMaterials.Serialize(*materials, false);
@@ -361,7 +377,21 @@ void Area::ReadScene(MarkupNode& node)
         World->Lights->Rebuild();
     if (textures)
         textures->SetSearchPath(savedPath);
+    // The mesh materials' terrain-map stages read the terrain's map texture.
     SetTerrainMapTexture(nullptr);
+    if (Terrain)
+        SetTerrainMapTexture(Terrain->GetMapTexture());
+}
+
+void Area::UpdateTerrain(float dt)
+{
+    if (Terrain)
+        Terrain->UpdateRiver(dt);
+}
+
+bool Area::RenderTerrainReflection()
+{
+    return Terrain && Terrain->RenderWaterReflection(this);
 }
 
 PxObject* Area::Clone() const
@@ -382,6 +412,8 @@ void Area::SetSceneWorld(WorldBase* world)
     if (World && World->Scene == this)
         World->Scene = nullptr;
     World = world;
+    if (world != Terrain)
+        Terrain = nullptr;
     // The overrides never outlive the world they write into.
     WorldMaterials.SetWorld(world);
     if (world)

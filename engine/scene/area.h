@@ -7,6 +7,7 @@
 #include "engine/scene/scenepartition.h"
 
 class Camera;
+class DcTerrain;
 class Entity;
 class Light;
 class PxEventDispatcher;
@@ -71,6 +72,8 @@ public:
     PxObject* CreateChildFromTemplate(const std::string& templateName, const std::string* name);
 
     WorldBase* World = nullptr;
+    // The same object as World when the world is a terrain, else null.
+    DcTerrain* Terrain = nullptr;
     // Overrides laid over the world's materials, bound to World.
     MaterialSet WorldMaterials;
     float TimeOfDay = -1.0f;
@@ -94,6 +97,12 @@ public:
     std::string LightmapPath;
     int32_t EstimatedOpenFiles = 0;
     ScenePartition StaticObjects{this};
+
+    // Terrain steps of the scene's passes: the river's time step in the
+    // update, and the water reflection drawn before anything else in the
+    // render (false when there is no terrain or nothing was reflected).
+    void UpdateTerrain(float dt);
+    bool RenderTerrainReflection();
 
     // The light-map path of the scene file read last.
     static std::string GetLightmapPath();

@@ -9,7 +9,8 @@ header, PVRTC levels filled with counting bytes), model files (a textured
 cube with two materials and two morph targets, a two-bone skinned strip,
 quads with vertex alpha or three and four morph targets, a cube whose root
 frame leans 30 degrees), world files (a floor of two vertex tanks in a
-three-sector tree), and entity XML over those models, the strip's skeleton
+three-sector tree), terrain descriptions with their height, alpha and
+auxiliary DIB maps and chunk records, GRS grass blade files, and entity XML over those models, the strip's skeleton
 animation and the floor.
 
     make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
@@ -689,6 +690,155 @@ def entity_files():
     }
 
 
+
+# ------------------------------------------------------------------ terrain
+# A ".terrain.xml" description and its data files in tests/engine/fixtures/
+# terrain/. The DIBs are the terrain's own form, not standard pictures:
+# 54-byte header, grey palette for 1, 4 and 8 bits, rows of width x bits / 8
+# bytes without padding, row 0 first (one-bit maps: most significant bit
+# first, bits running on across rows, the last row stored first).
+
+def dib(width, height, bits, pixels, claim=None):
+    entries = {1: 2, 4: 16, 8: 256}.get(bits, 0)
+    palette = b"".join(bytes([i, i, i, 255]) for i in range(entries))
+    offset = 54 + len(palette)
+    header = struct.pack("<HIIIIIIHHIIIIII", 19778, offset + len(pixels), 0, offset, 40,
+                         width, height if claim is None else claim, 1, bits, 0, 0, 2834, 2834, 0, 0)
+    return header + palette + pixels
+
+
+def heights16(width, height, fn):
+    return b"".join(struct.pack("<H", fn(x, z)) for z in range(height) for x in range(width))
+
+
+def bits1(width, height, set_cells):
+    """set_cells: (x, row) pairs, row 0 first; stored from the last row."""
+    data = bytearray((width * height + 7) // 8)
+    for x, row in set_cells:
+        bit = (height - 1 - row) * width + x
+        data[bit >> 3] |= 0x80 >> (bit & 7)
+    return bytes(data)
+
+
+def chunk_record(lo, hi, error, layers):
+    ids = list(layers) + [255] * (32 - len(layers))
+    return struct.pack("<fffI", lo, hi, error, len(layers)) + bytes(ids)
+
+
+def terrain_xml(name, size="32 32", chunk=16, layers=(), aux=(), extra="", scale="2 256 2", position="0 0 0"):
+    def layer(texture, scale_uv="1 1"):
+        return ("<Layer><Name>%s</Name><TextureFile>%s</TextureFile><Scale>%s</Scale><Pan>0 0</Pan>"
+                "<AlphaRatio>2</AlphaRatio><Alphamap/></Layer>" % (texture.split(".")[0], texture, scale_uv))
+    text = "<Terrain>\r\n"
+    text += "<Name>%s</Name><DataFolder>.</DataFolder>\r\n" % name
+    text += "<Position>%s</Position><Scale>%s</Scale>\r\n" % (position, scale)
+    text += "<HeightmapSize>%s</HeightmapSize><MeshQuality>20</MeshQuality><SkirtHeight>0.1</SkirtHeight>\r\n" % size
+    text += "<ChunkSize>%d</ChunkSize>\r\n" % chunk
+    if layers:
+        text += "<Layers>" + "".join(layer(t) for t in layers) + "</Layers>\r\n"
+    text += "<ShadowColor>2130706432</ShadowColor>\r\n"
+    if aux:
+        text += "<AuxLayers>" + "".join("<Layer><Name>%s</Name></Layer>" % a for a in aux) + "</AuxLayers>\r\n"
+    text += extra
+    text += "</Terrain>\r\n"
+    return text.encode()
+
+
+AUX_NAMES = ["NAV_LAYER", "SETUP_LAYER"] + ["WEATHER_LAYER%d" % i for i in range(1, 9)] + [
+    "LIGHTMAP_LAYER", "WATER_LAYER"]
+
+RIVER = ("<River><GridSize>50</GridSize><Height>3</Height>"
+         "<Layer1><Texture>world_blue.png</Texture><Opacity>0.5</Opacity><UV>2 1</UV><UV_Speed>0.5 0</UV_Speed></Layer1>"
+         "<Layer2><Texture>missing_water.png</Texture><Opacity>0.25</Opacity><UV>1 1</UV><UV_Speed>0 0.1</UV_Speed></Layer2>"
+         "</River>\r\n")
+WATER = ("<WaterEffect><WaveHeight>2</WaveHeight><Opacity>0.5</Opacity><Reflectivity>0.75</Reflectivity>"
+         "<WaterLevel>3</WaterLevel><uvMoveDir>0.5 0.25</uvMoveDir></WaterEffect>\r\n")
+
+
+def terrain_files():
+    files = {}
+    half = lambda x, z: 0x8000
+    ramp = lambda x, z: min(65535, x * 2048)
+    # "flat": every sample at half height, no layers; navigation all 64.
+    files["flat.terrain.xml"] = terrain_xml("flat", aux=AUX_NAMES[:1])
+    files["flat.heightmap.dib"] = dib(32, 32, 16, heights16(32, 32, half))
+    files["flat.auxmap0.dib"] = dib(64, 64, 8, bytes([64]) * 64 * 64)
+    # "ramp": heights rise along x; two layers (the first everywhere, the
+    # second at 128 over the left half); navigation blocked in columns 40..43;
+    # a light map; a water map with one cell; a river and a water effect.
+    files["ramp.terrain.xml"] = terrain_xml(
+        "ramp", layers=("world_blue.png", "cube_green.png"), aux=AUX_NAMES, extra=RIVER + WATER)
+    files["ramp.heightmap.dib"] = dib(32, 32, 16, heights16(32, 32, ramp))
+    files["ramp.alphamap0.dib"] = dib(64, 64, 8, bytes([255]) * 64 * 64)
+    files["ramp.alphamap1.dib"] = dib(64, 64, 8, bytes(([128] * 32 + [0] * 32) * 64))
+    nav = bytearray([64]) * (64 * 64)
+    for z in range(64):
+        for x in range(40, 44):
+            nav[z * 64 + x] = 1
+    files["ramp.auxmap0.dib"] = dib(64, 64, 8, bytes(nav))
+    files["ramp.auxmap10.dib"] = dib(8, 8, 8, bytes([200]) * 64)
+    files["ramp.auxmap11.dib"] = dib(8, 2, 1, bits1(8, 2, [(0, 1)]))
+    # "oblong": 64 x 32 samples, chunk size 16, with its 21 chunk records.
+    files["oblong.terrain.xml"] = terrain_xml("oblong", size="64 32", chunk=16, layers=("world_blue.png",))
+    files["oblong.heightmap.dib"] = dib(64, 32, 16, heights16(64, 32, half))
+    files["oblong.alphamap0.dib"] = dib(128, 64, 8, bytes([255]) * 128 * 64)
+    files["oblong.chunk"] = b"".join(chunk_record(0.5, 0.5, 0.01 * i, [0]) for i in range(21))
+    # Damaged sets: each refused as a whole.
+    files["short.terrain.xml"] = terrain_xml("short")
+    files["short.heightmap.dib"] = dib(32, 32, 16, heights16(32, 16, half), claim=32)
+    files["smallmap.terrain.xml"] = terrain_xml("smallmap")
+    files["smallmap.heightmap.dib"] = dib(16, 16, 16, heights16(16, 16, half))
+    files["shortchunk.terrain.xml"] = terrain_xml("shortchunk", size="64 32")
+    files["shortchunk.heightmap.dib"] = dib(64, 32, 16, heights16(64, 32, half))
+    files["shortchunk.chunk"] = b"".join(chunk_record(0, 1, 0, []) for i in range(20))
+    files["nochunk.terrain.xml"] = terrain_xml("flat", chunk=0)
+    files["bigchunk.terrain.xml"] = terrain_xml("flat", chunk=300)
+    files["huge.terrain.xml"] = terrain_xml("flat", size="32768 32768", chunk=16)
+    files["nanscale.terrain.xml"] = terrain_xml("flat", scale="nan 256 2")
+    files["missing.terrain.xml"] = terrain_xml("nothere")
+    # 33 layers (the first 32 are taken) and 11 auxiliary children.
+    files["many.terrain.xml"] = terrain_xml("flat", layers=("world_blue.png",) * 33, aux=AUX_NAMES[:11])
+    # A water map of an odd width.
+    files["oddwater.terrain.xml"] = terrain_xml("oddwater", aux=AUX_NAMES, extra=RIVER)
+    files["oddwater.heightmap.dib"] = dib(32, 32, 16, heights16(32, 32, half))
+    files["oddwater.auxmap11.dib"] = dib(5, 3, 1, bits1(5, 3, [(4, 0), (0, 2)]))
+    return files
+
+
+def dib_seeds():
+    return {
+        "height16.dib": dib(4, 2, 16, heights16(4, 2, lambda x, z: x * 1000 + z)),
+        "alpha8.dib": dib(4, 4, 8, bytes(range(16))),
+        "water1.dib": dib(8, 2, 1, bits1(8, 2, [(0, 1), (3, 0)])),
+        "odd1.dib": dib(5, 3, 1, bytes([0xF0, 0x0F])),
+        "claims_more.dib": dib(8, 8, 8, bytes(16), claim=8),
+    }
+
+
+
+# ------------------------------------------------------------------ grass
+# GRS blade files: a u32 count, then one 4 x 4 float matrix (64 bytes) per
+# blade, rows X, Y, Z, position.
+
+def blade_matrix(x, y, z, scale=1.0):
+    return struct.pack("<16f", scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, y, z, 1)
+
+
+def grass_files():
+    blades = [blade_matrix(8 + 16 * i, 0, 8 + 16 * j) for j in range(4) for i in range(4)]
+    return {
+        "grass_16.grs": struct.pack("<I", 16) + b"".join(blades),
+        "grass_one.grs": struct.pack("<I", 1) + blade_matrix(0, 0, 0),
+        "grass_count0.grs": struct.pack("<I", 0) + blade_matrix(0, 0, 0),
+        # count x 64 is below the size, but the last record is 3 bytes short.
+        "grass_short.grs": struct.pack("<I", 2) + blade_matrix(0, 0, 0) + blade_matrix(1, 0, 1)[:61],
+        "grass_2e31.grs": struct.pack("<I", 1 << 31) + blade_matrix(0, 0, 0),
+        "grass_4e9.grs": struct.pack("<I", (1 << 26) + 1) + blade_matrix(0, 0, 0) * 2,
+        # Opaque green on the left, alpha 64 on the right.
+        "grass_blade.png": png(2, 1, [[(0, 255, 0, 255), (0, 255, 0, 64)]]),
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -724,6 +874,14 @@ def outputs():
         files[os.path.join(FIXTURES, name)] = data
         if name.endswith(".wld"):
             files[os.path.join(CORPUS, "fuzz_worldfile", name)] = data
+    for name, data in terrain_files().items():
+        files[os.path.join(FIXTURES, "terrain", name)] = data
+    for name, data in grass_files().items():
+        files[os.path.join(FIXTURES, "terrain", name)] = data
+        if name.endswith(".grs"):
+            files[os.path.join(CORPUS, "fuzz_grassfile", name)] = data
+    for name, data in dib_seeds().items():
+        files[os.path.join(CORPUS, "fuzz_terrainmaps", name)] = data
     return files
 
 
