@@ -10,7 +10,8 @@ public:
     static constexpr PxTypeId kTypeId{3, 0};
 
     Light() = default;
-    ~Light() override = default;
+    // Also leaves the entity-light partition it joined.
+    ~Light() override;
 
     // "Type".
     bool SerializeProperties(MarkupNode& node, bool write) override;
@@ -30,4 +31,12 @@ public:
     void SetDirection(const Vec3& v) override;
     Vec3 GetPosition() const override;
     Vec3 GetDirection() const override;
+
+    // The world whose entity-light partition holds this light, or null.
+    WorldBase* GetEntityLightWorld() const { return entityLightWorld_; }
+
+private:
+    void LeaveEntityLights();
+
+    WorldBase* entityLightWorld_ = nullptr;
 };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "Vexo/files/filesystem.h"
+#include "Vexo/files/ifilesystem.h"
 #include "Vexo/markup/markupnode.h"
 #include "engine/scene/area.h"
 #include "engine/scene/pxeventdispatcher.h"
@@ -26,6 +30,25 @@ public:
         return copy;
     }
     void GetRenderStats(int32_t c[4]) const override { c[0] += 1000; }
+};
+
+// The disk, noting at every open which file system another thread sees at
+// that moment.
+class WatchedDisk : public IFileSystem {
+public:
+    FileHandle* Open(const char* path, const char* mode) override
+    {
+        std::thread other([this] { seenElsewhere.push_back(FileSystem::Get()); });
+        other.join();
+        return IFileSystem::Open(path, mode);
+    }
+    std::vector<IFileSystem*> seenElsewhere;
+};
+
+// Installs a file system for the whole process for one test.
+struct SharedFileSystemScope {
+    explicit SharedFileSystemScope(IFileSystem* fs) { FileSystem::Set(fs); }
+    ~SharedFileSystemScope() { FileSystem::Reset(); }
 };
 
 class SceneFileTest : public ::testing::Test {
@@ -210,6 +233,34 @@ TEST_F(SceneFileTest, AreaInsideTheSceneFileIsRefused)
                       "</Templates></Area></Objects></Area>";
     ASSERT_TRUE(Read(xml));
     EXPECT_EQ(TemplateLibrary::Count(), 1) << "only the file's own list";
+}
+
+// The scene records how many files its last load closed, counted on the
+// loading thread; the value in the file itself is only a record. Other
+// threads keep the shared file system all along.
+TEST_F(SceneFileTest, LoadCountsItsFilesWithoutSwappingTheSharedFileSystem)
+{
+    WatchedDisk disk;
+    SharedFileSystemScope shared(&disk);
+    const std::string xml = "<Area><EstimatedOpenFiles>99</EstimatedOpenFiles><Templates>" + templatesPath +
+                            "</Templates></Area>";
+    struct Case {
+        const char* what;
+        int files;
+    };
+    for (const Case c : {Case{"the template file is read", 1}, Case{"the library is loaded already", 0}}) {
+        disk.seenElsewhere.clear();
+        ASSERT_TRUE(Read(xml)) << c.what;
+        EXPECT_EQ(scene.EstimatedOpenFiles, c.files) << c.what;
+        EXPECT_EQ(disk.seenElsewhere.size(), static_cast<size_t>(c.files)) << c.what;
+        for (IFileSystem* fs : disk.seenElsewhere)
+            EXPECT_EQ(fs, &disk) << c.what;
+        EXPECT_EQ(FileSystem::Get(), &disk) << "the loading thread has its own back: " << c.what;
+    }
+    MarkupNode saved("Area");
+    scene.Save(saved);
+    ASSERT_NE(saved.FindChild("EstimatedOpenFiles"), nullptr);
+    EXPECT_EQ(saved.FindChild("EstimatedOpenFiles")->Value(), "0");
 }
 
 }  // namespace
