@@ -10,7 +10,9 @@
 #include "engine/scene/area.h"
 #include "engine/scene/pxeventdispatcher.h"
 #include "engine/scene/templatelibrary.h"
+#include "engine/scene/light.h"
 #include "engine/world/dcworld.h"
+#include "entitytesting.h"
 #include "scenetesting.h"
 #include "support/recordingdxdevice.h"
 #include "templatetesting.h"
@@ -261,6 +263,70 @@ TEST_F(SceneFileTest, LoadCountsItsFilesWithoutSwappingTheSharedFileSystem)
     scene.Save(saved);
     ASSERT_NE(saved.FindChild("EstimatedOpenFiles"), nullptr);
     EXPECT_EQ(saved.FindChild("EstimatedOpenFiles")->Value(), "0");
+}
+
+// Scene files from the fixture generator, read from their own folder: the
+// world by "P2W", by "BSP" (the same floor under a ".bsp" name) or missing,
+// the template library beside them, the main objects and the objects. A
+// save of what was read reads back to the same world.
+TEST_F(SceneFileTest, GeneratedSceneFilesReadAndRoundTrip)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+        const char* worldKey;
+        bool floor;
+    };
+    const Case cases[] = {
+        {"scene_floor.xml", "floor", "P2W", true},
+        {"scene_bsp.xml", "bsp", "BSP", true},
+        {"scene_missing_world.xml", "missing", nullptr, false},
+    };
+    int filesWithFloor = -1;
+    int filesWithoutWorld = -1;
+    for (const Case& c : cases) {
+        TemplateScope::Drop();
+        Area read;
+        ASSERT_TRUE(read.LoadFromFile(EntityFixture(c.file))) << c.file;
+        EXPECT_EQ(read.Name, c.name);
+        ASSERT_NE(read.GetWorld(), nullptr) << c.file;
+        Vec3 mn, mx;
+        read.GetWorld()->GetBounds(&mn, &mx);
+        EXPECT_EQ(mn, c.floor ? Vec3(0, 0, 0) : Vec3(-10000, -10000, -10000)) << c.file;
+        EXPECT_EQ(mx, c.floor ? Vec3(10, 0, 10) : Vec3(10000, 10000, 10000)) << c.file;
+        EXPECT_EQ(read.Ambient, Vec3(0.5f, 0.25f, 1)) << c.file;
+        EXPECT_TRUE(read.DrawBackground) << c.file;
+        EXPECT_EQ(TemplateLibrary::Count(), 1) << c.file;
+        ASSERT_NE(read.MainCamera, nullptr) << c.file;
+        EXPECT_EQ(read.MainCamera->TemplateName, "cam");
+        ASSERT_NE(read.MainLight, nullptr) << c.file;
+        EXPECT_EQ(read.FindChild("sun"), static_cast<PxObject*>(read.MainLight)) << c.file;
+        EXPECT_EQ(read.GetChildCount(), 4) << "near, far, lamp and the main light: " << c.file;
+        EXPECT_EQ(read.FindChild("untemplated"), nullptr) << c.file;
+        auto* far = static_cast<Dummy*>(read.FindChild("far"));
+        ASSERT_NE(far, nullptr) << c.file;
+        EXPECT_EQ(far->GetPosition(), Vec3(8, 0, 8));
+        EXPECT_EQ(far->GetScale(), 3.0f);
+        EXPECT_EQ(static_cast<Dummy*>(read.FindChild("near"))->GetScale(), 2.0f) << "the template's scale";
+        auto* lamp = static_cast<Light*>(read.FindChild("lamp"));
+        ASSERT_NE(lamp, nullptr) << c.file;
+        EXPECT_TRUE(read.GetWorld()->Lights->Contains(lamp)) << c.file;
+        EXPECT_NE(read.EstimatedOpenFiles, 99) << c.file;
+        (c.floor ? filesWithFloor : filesWithoutWorld) = read.EstimatedOpenFiles;
+
+        MarkupNode saved("Area");
+        ASSERT_TRUE(read.Save(saved));
+        EXPECT_EQ(saved.FindChild("P2W") != nullptr, c.worldKey && std::string(c.worldKey) == "P2W") << c.file;
+        EXPECT_EQ(saved.FindChild("BSP") != nullptr, c.worldKey && std::string(c.worldKey) == "BSP") << c.file;
+        Area again;
+        ASSERT_TRUE(again.Load(saved)) << c.file;
+        again.GetWorld()->GetBounds(&mn, &mx);
+        EXPECT_EQ(mx, c.floor ? Vec3(10, 0, 10) : Vec3(10000, 10000, 10000)) << "round trip: " << c.file;
+        EXPECT_EQ(again.GetChildCount(), 4) << c.file;
+        EXPECT_EQ(static_cast<Dummy*>(again.FindChild("far"))->GetPosition(), Vec3(8, 0, 8)) << c.file;
+    }
+    EXPECT_EQ(filesWithFloor, filesWithoutWorld + 1) << "the world file is one more file closed";
+    EXPECT_EQ(filesWithoutWorld, 1) << "the template file";
 }
 
 }  // namespace
