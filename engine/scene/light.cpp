@@ -58,11 +58,6 @@ void Light::SetShow(bool show)
     PxObject::SetShow(show);
 }
 
-Light::~Light()
-{
-    LeaveEntityLights();
-}
-
 void Light::SetWorld(WorldBase* world)
 {
     // A light on an entity with a model lights that entity's surroundings:
@@ -76,14 +71,13 @@ void Light::SetWorld(WorldBase* world)
                 LeaveEntityLights();
                 return;
             }
-            if (entityLightWorld_ != world)
+            if (EntityLightOwner != world)
                 LeaveEntityLights();
             Vec3 lo, hi;
             entity->GetWorldBoundingBox(&lo, &hi);
             BoundingBox box;
             box.Set(lo, hi);
-            if (world->EntityLights->Add(this, box) || entityLightWorld_ == world)
-                entityLightWorld_ = world;
+            world->EntityLights->Add(this, box);
             return;
         }
     }
@@ -93,9 +87,9 @@ void Light::SetWorld(WorldBase* world)
 
 void Light::LeaveEntityLights()
 {
-    if (entityLightWorld_)
-        entityLightWorld_->EntityLights->Remove(this);
-    entityLightWorld_ = nullptr;
+    if (EntityLightOwner)
+        EntityLightOwner->EntityLights->Remove(this);
+    EntityLightOwner = nullptr;
 }
 
 void Light::SetTransform(const Matrix& m)

@@ -10,8 +10,7 @@ public:
     static constexpr PxTypeId kTypeId{3, 0};
 
     Light() = default;
-    // Also leaves the entity-light partition it joined.
-    ~Light() override;
+    ~Light() override = default;
 
     // "Type".
     bool SerializeProperties(MarkupNode& node, bool write) override;
@@ -32,11 +31,6 @@ public:
     Vec3 GetPosition() const override;
     Vec3 GetDirection() const override;
 
-    // The world whose entity-light partition holds this light, or null.
-    WorldBase* GetEntityLightWorld() const { return entityLightWorld_; }
-
 private:
     void LeaveEntityLights();
-
-    WorldBase* entityLightWorld_ = nullptr;
 };

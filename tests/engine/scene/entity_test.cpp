@@ -233,7 +233,7 @@ TEST_F(EntityTest, AttachedLightJoinsTheEntityLightPartition)
         e->SetWorld(&world);
         EXPECT_EQ(world.EntityLights->GetRecordCount(), c.entityLights) << c.what;
         EXPECT_EQ(world.Lights->Contains(light), c.inLights) << c.what;
-        EXPECT_EQ(light->GetEntityLightWorld(), c.model ? &world : nullptr) << c.what;
+        EXPECT_EQ(light->EntityLightOwner, c.model ? &world : nullptr) << c.what;
         e->SetWorld(&world);
         EXPECT_EQ(world.EntityLights->GetRecordCount(), c.entityLights) << "joining again adds nothing: " << c.what;
         e->SetWorld(nullptr);
