@@ -26,6 +26,9 @@ struct RememberedDirectory {
     bool holdsLock = false; // the push kept the directory lock for its pop
 };
 
+// A file system the thread installed for itself, in front of gCurrent.
+thread_local IFileSystem* tThreadFileSystem = nullptr;
+
 // Each thread's stack of remembered directories, most recent last.
 thread_local std::vector<RememberedDirectory> tDirectoryStack;
 
@@ -71,6 +74,8 @@ IFileSystem* FileSystem::Stdio()
 
 IFileSystem* FileSystem::Get()
 {
+    if (tThreadFileSystem)
+        return tThreadFileSystem;
     IFileSystem* fs = gCurrent.load(std::memory_order_acquire);
     return fs ? fs : Stdio();
 }
@@ -80,9 +85,17 @@ void FileSystem::Set(IFileSystem* fs)
     gCurrent.store(fs, std::memory_order_release);
 }
 
+IFileSystem* FileSystem::SetForThisThread(IFileSystem* fs)
+{
+    IFileSystem* previous = tThreadFileSystem;
+    tThreadFileSystem = fs;
+    return previous;
+}
+
 void FileSystem::Reset()
 {
     Set(nullptr);
+    tThreadFileSystem = nullptr;
 }
 
 std::string FileSystem::GetCurrentDirectory()

@@ -16,10 +16,15 @@ class FileSystem {
 public:
     FileSystem() = delete;
 
-    // The current file system; the disk (stdio) one until Set is called.
+    // The current file system: the calling thread's own when it set one,
+    // else the process-wide one; the disk (stdio) one until Set is called.
     static IFileSystem* Get();
     // Installs fs (not owned); null installs the disk file system.
     static void Set(IFileSystem* fs);
+    // Installs fs (not owned) for the calling thread only, in front of the
+    // process-wide one; null takes it away. Returns the one it replaces.
+    static IFileSystem* SetForThisThread(IFileSystem* fs);
+    // The disk file system again, process-wide and for the calling thread.
     static void Reset();
     // The disk file system instance, which lives until the process exits.
     static IFileSystem* Stdio();

@@ -14,6 +14,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/meshpartition.h"
 #include "engine/scene/pxeventdispatcher.h"
+#include "Vexo/files/countingfilesystem.h"
 #include "Vexo/files/filesystem.h"
 #include "engine/scene/templatelibrary.h"
 #include "engine/scene/worldbase.h"
@@ -264,6 +265,11 @@ void Area::ReadScene(MarkupNode& node)
     scenexml::ReadText(node, "LightmapPath", &LightmapPath);
     LightmapPathValue() = LightmapPath;
 
+    // The files this load opens are counted on this thread only: the shared
+    // file system stays as it is for every other thread.
+    CountingFileSystem fileCounter(FileSystem::Get());
+    IFileSystem* threadFileSystem = FileSystem::SetForThisThread(&fileCounter);
+
     TextureManager* textures = TextureManager::Get();
     std::string savedPath;
     if (textures) {
@@ -375,6 +381,10 @@ void Area::ReadScene(MarkupNode& node)
     }
     if (World && World->Lights)
         World->Lights->Rebuild();
+    if (World && World->EntityLights)
+        World->EntityLights->Rebuild();
+    FileSystem::SetForThisThread(threadFileSystem);
+    EstimatedOpenFiles = fileCounter.Closes();
     if (textures)
         textures->SetSearchPath(savedPath);
     // The mesh materials' terrain-map stages read the terrain's map texture.

@@ -8,6 +8,8 @@ DcLight::~DcLight()
 {
     if (Owner)
         Owner->Lights->Remove(this);
+    if (EntityLightOwner)
+        EntityLightOwner->EntityLights->Remove(this);
 }
 
 void DcLight::SetWorld(WorldBase* world)

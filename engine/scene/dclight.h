@@ -54,6 +54,9 @@ public:
 
     LightRecord Record;
     WorldBase* Owner = nullptr;
+    // The world whose entity-light partition lists this light; kept by that
+    // partition, which clears it when it goes first.
+    WorldBase* EntityLightOwner = nullptr;
     bool Enabled = true;
 
 private:

@@ -38,6 +38,14 @@ bool CollectNode(PartitionNode* node, void* user)
 
 }  // namespace
 
+EntityLightPartition::~EntityLightPartition()
+{
+    // The lights outlive the world: they must not leave it later.
+    for (const auto& record : Records)
+        if (World && record->Light->EntityLightOwner == World)
+            record->Light->EntityLightOwner = nullptr;
+}
+
 bool EntityLightPartition::Add(DcLight* light, const BoundingBox& box)
 {
     if (!light)
@@ -49,6 +57,8 @@ bool EntityLightPartition::Add(DcLight* light, const BoundingBox& box)
     record->Box = box;
     record->Light = light;
     Records.push_back(std::move(record));
+    if (World)
+        light->EntityLightOwner = World;
     Dirty = true;
     return true;
 }
@@ -68,6 +78,8 @@ bool EntityLightPartition::Remove(DcLight* light)
     }
     if (removed)
         Dirty = true;
+    if (removed && light->EntityLightOwner == World)
+        light->EntityLightOwner = nullptr;
     return removed;
 }
 

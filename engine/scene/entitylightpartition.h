@@ -16,6 +16,8 @@ public:
     };
 
     explicit EntityLightPartition(WorldBase* world = nullptr) : World(world) {}
+    // Tells the lights still listed that this world is gone.
+    ~EntityLightPartition() override;
 
     bool Add(DcLight* light, const BoundingBox& box);
     bool Remove(DcLight* light);

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "Vexo/markup/markupnode.h"
+#include "engine/scene/entity.h"
 #include "engine/scene/scenexml.h"
+#include "engine/scene/worldbase.h"
 
 bool Light::SerializeProperties(MarkupNode& node, bool write)
 {
@@ -58,10 +60,36 @@ void Light::SetShow(bool show)
 
 void Light::SetWorld(WorldBase* world)
 {
-    // Lights attached to an entity join the entity-light partition instead;
-    // that needs the entity's model box and comes with the entity.
+    // A light on an entity with a model lights that entity's surroundings:
+    // it goes into the entity-light partition with the entity's box instead
+    // of the world's light partition.
+    PxObject* owner = GetOwnerEntity();
+    if (owner && owner->IsKindOf(Entity::kTypeId)) {
+        Entity* entity = static_cast<Entity*>(owner);
+        if (entity->IsLoaded() && entity->GetClump()) {
+            if (!world) {
+                LeaveEntityLights();
+                return;
+            }
+            if (EntityLightOwner != world)
+                LeaveEntityLights();
+            Vec3 lo, hi;
+            entity->GetWorldBoundingBox(&lo, &hi);
+            BoundingBox box;
+            box.Set(lo, hi);
+            world->EntityLights->Add(this, box);
+            return;
+        }
+    }
     DcLight::SetWorld(world);
     PxObject::SetWorld(world);
+}
+
+void Light::LeaveEntityLights()
+{
+    if (EntityLightOwner)
+        EntityLightOwner->EntityLights->Remove(this);
+    EntityLightOwner = nullptr;
 }
 
 void Light::SetTransform(const Matrix& m)

@@ -30,4 +30,7 @@ public:
     void SetDirection(const Vec3& v) override;
     Vec3 GetPosition() const override;
     Vec3 GetDirection() const override;
+
+private:
+    void LeaveEntityLights();
 };

@@ -9,9 +9,10 @@ header, PVRTC levels filled with counting bytes), model files (a textured
 cube with two materials and two morph targets, a two-bone skinned strip,
 quads with vertex alpha or three and four morph targets, a cube whose root
 frame leans 30 degrees), world files (a floor of two vertex tanks in a
-three-sector tree), terrain descriptions with their height, alpha and
-auxiliary DIB maps and chunk records, GRS grass blade files, and entity XML over those models, the strip's skeleton
-animation and the floor.
+three-sector tree, also under a ".bsp" name), terrain descriptions with
+their height, alpha and auxiliary DIB maps and chunk records, GRS grass blade
+files, entity XML over those models, the strip's skeleton animation and the
+floor, and scene files over the floor with a template library beside them.
 
     make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
     make_engine_fixtures.py --check   exit 1 when a checked-in file differs from a fresh run
@@ -839,6 +840,47 @@ def grass_files():
     }
 
 
+# ------------------------------------------------------------------ scenes
+# Scene files (XML type "Area") over the floor world and a template library
+# beside them; every path is relative to the scene file's folder. The floor
+# world is also written under a ".bsp" name, the other extension a scene
+# names its world by ("BSP" instead of "P2W").
+
+def scene_files():
+    def leaf(name, value):
+        return "<%s>%s</%s>" % (name, value, name)
+
+    templates = ("<Templates><Objects>"
+                 + "<Dummy>" + leaf("Name", "marker") + leaf("Scale", "2") + "</Dummy>"
+                 + "<Camera>" + leaf("Name", "cam") + leaf("FollowDistance", "300") + leaf("TiltAngle", "30") + "</Camera>"
+                 + "<Light>" + leaf("Name", "sun") + leaf("Type", "0") + leaf("Direction", "0 -1 0") + "</Light>"
+                 + "<Light>" + leaf("Name", "lamp") + leaf("Type", "1") + leaf("Radius", "4")
+                 + leaf("Position", "5 1 5") + "</Light>"
+                 + "</Objects></Templates>")
+
+    def scene(name, world_key, world_file):
+        return ("<Area>" + leaf("Name", name) + leaf(world_key, world_file)
+                + leaf("Templates", "scene_templates.xml")
+                + leaf("Ambient", "0.5 0.25 1") + leaf("FogColor", "1 1 1") + leaf("FogNear", "10")
+                + leaf("FogFar", "90") + leaf("FogDensity", "0.5") + leaf("DrawBackground", "1")
+                + leaf("BackgroundColor", "0 0 1") + leaf("EstimatedOpenFiles", "99")
+                + leaf("MainCamera", "cam") + leaf("MainLight", "sun")
+                + "<Objects>"
+                + "<Dummy>" + leaf("Name", "near") + leaf("Template", "marker") + leaf("Position", "2 0 2") + "</Dummy>"
+                + "<Dummy>" + leaf("Name", "far") + leaf("Template", "marker") + leaf("Position", "8 0 8")
+                + leaf("Scale", "3") + "</Dummy>"
+                + "<Light>" + leaf("Name", "lamp") + leaf("Template", "lamp") + "</Light>"
+                + "<Dummy>" + leaf("Name", "untemplated") + "</Dummy>"
+                + "</Objects></Area>")
+
+    return {
+        "scene_templates.xml": templates,
+        "scene_floor.xml": scene("floor", "P2W", "world_floor.wld"),
+        "scene_bsp.xml": scene("bsp", "BSP", "world_floor.bsp"),
+        "scene_missing_world.xml": scene("missing", "P2W", "no_such_world.wld"),
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -882,6 +924,10 @@ def outputs():
             files[os.path.join(CORPUS, "fuzz_grassfile", name)] = data
     for name, data in dib_seeds().items():
         files[os.path.join(CORPUS, "fuzz_terrainmaps", name)] = data
+    files[os.path.join(FIXTURES, "world_floor.bsp")] = world_files()["world_floor.wld"]
+    for name, data in scene_files().items():
+        files[os.path.join(FIXTURES, name)] = data.encode()
+    files[os.path.join(CORPUS, "fuzz_scenefile", "scene_floor.xml")] = scene_files()["scene_floor.xml"].encode()
     return files
 
 

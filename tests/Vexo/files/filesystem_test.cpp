@@ -1,5 +1,6 @@
 #include "Vexo/files/filesystem.h"
 
+#include "Vexo/files/countingfilesystem.h"
 #include "Vexo/files/ifilesystem.h"
 #include "Vexo/files/path.h"
 #include "filesystemtesting.h"
@@ -93,6 +94,68 @@ TEST_F(FileSystemTest, CurrentPointerIsSafeToSwapWhileOtherThreadsRead)
     stop = true;
     for (std::thread& t : readers)
         t.join();
+}
+
+// A thread's own file system stands in front of the process-wide one for
+// that thread only; other threads keep reading through the shared one.
+TEST_F(FileSystemTest, ThreadFileSystemIsSeenOnlyByItsThread)
+{
+    ScriptedFs shared("/shared");
+    ScriptedFs own("/own");
+    FileSystem::Set(&shared);
+    EXPECT_EQ(FileSystem::SetForThisThread(&own), nullptr);
+    EXPECT_EQ(FileSystem::Get(), &own);
+    EXPECT_EQ(FileSystem::GetCurrentDirectory(), "/own/");
+    IFileSystem* seenElsewhere = nullptr;
+    std::thread other([&] { seenElsewhere = FileSystem::Get(); });
+    other.join();
+    EXPECT_EQ(seenElsewhere, &shared);
+
+    // A swap of the shared one does not reach through the thread's own.
+    FileSystem::Set(nullptr);
+    EXPECT_EQ(FileSystem::Get(), &own);
+    EXPECT_EQ(FileSystem::SetForThisThread(nullptr), &own);
+    EXPECT_EQ(FileSystem::Get(), FileSystem::Stdio());
+
+    FileSystem::SetForThisThread(&own);
+    FileSystem::Reset();
+    EXPECT_EQ(FileSystem::Get(), FileSystem::Stdio()) << "Reset also drops the thread's own";
+}
+
+// The counting file system forwards every operation and counts each close,
+// also one of a file that failed, and a failed open counts nothing.
+TEST_F(FileSystemTest, CountingFileSystemForwardsAndCountsCloses)
+{
+    const std::string path = folder_.Path() + "/counted.txt";
+    CountingFileSystem counting(nullptr);
+    EXPECT_EQ(counting.Closes(), 0);
+    FileHandle* out = counting.Open(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_GE(counting.PutString("line one\n", out), 0);
+    EXPECT_EQ(counting.Write("two", 1, 3, out), 3u);
+    EXPECT_EQ(counting.Close(out), 0);
+    EXPECT_EQ(counting.Closes(), 1);
+
+    EXPECT_EQ(counting.Open((folder_.Path() + "/missing").c_str(), "rb"), nullptr);
+    FileHandle* in = counting.Open(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char line[32] = {};
+    EXPECT_STREQ(counting.GetLine(line, sizeof line, in), "line one\n");
+    EXPECT_EQ(counting.GetChar(in), 't');
+    EXPECT_EQ(counting.Tell(in), 10);
+    EXPECT_EQ(counting.Seek(in, 0, 2), 0);
+    EXPECT_EQ(counting.GetChar(in), -1);
+    EXPECT_NE(counting.Eof(in), 0);
+    counting.Close(in);
+    EXPECT_EQ(counting.Closes(), 2);
+
+    ScriptedFs scripted("/dir", true);
+    CountingFileSystem over(&scripted);
+    EXPECT_EQ(over.SetCurrentDirectory("/else"), 0);
+    char dir[16] = {};
+    EXPECT_STREQ(over.GetCurrentDirectory(dir, sizeof dir), "/else");
+    EXPECT_TRUE(over.IsThreadSafe());
+    EXPECT_EQ(scripted.entered, std::vector<std::string>{"/else"});
 }
 
 TEST_F(FileSystemTest, GetCurrentDirectoryEndsInASeparator)

@@ -21,6 +21,7 @@
 #include "engine/scene/dxshadow.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/joint.h"
+#include "engine/scene/light.h"
 #include "engine/scene/meshpartition.h"
 #include "entitytesting.h"
 #include "scenetesting.h"
@@ -209,6 +210,56 @@ TEST_F(EntityTest, JoiningAWorldRegistersItsClumpsAndLeavingTakesThemOut)
     EXPECT_TRUE(world.CollisionMeshes->Atomics().empty());
     EXPECT_TRUE(world.BlockingMeshes->Atomics().empty());
     EXPECT_TRUE(world.WalkableMeshes->Atomics().empty());
+}
+
+// A light attached to an entity with a model lights around that entity: it
+// joins the entity-light partition with the entity's box, not the world's
+// light partition, and leaves it with the world or when it goes away.
+TEST_F(EntityTest, AttachedLightJoinsTheEntityLightPartition)
+{
+    TestWorld world;
+    struct Case {
+        const char* what;
+        bool model;
+        int entityLights;
+        bool inLights;
+    };
+    for (const Case c : {Case{"entity with a model", true, 1, false}, Case{"entity without a model", false, 0, true}}) {
+        RefPtr<Entity> e = c.model ? Model() : RefPtr<Entity>::Adopt(new Entity());
+        ASSERT_TRUE(e);
+        Light* light = static_cast<Light*>(e->GetOrCreateChild()->AdoptChild(new Light()));
+        ASSERT_NE(light, nullptr);
+        light->SetType(DcLight::kPoint);
+        e->SetWorld(&world);
+        EXPECT_EQ(world.EntityLights->GetRecordCount(), c.entityLights) << c.what;
+        EXPECT_EQ(world.Lights->Contains(light), c.inLights) << c.what;
+        EXPECT_EQ(light->EntityLightOwner, c.model ? &world : nullptr) << c.what;
+        e->SetWorld(&world);
+        EXPECT_EQ(world.EntityLights->GetRecordCount(), c.entityLights) << "joining again adds nothing: " << c.what;
+        e->SetWorld(nullptr);
+        EXPECT_EQ(world.EntityLights->GetRecordCount(), 0) << c.what;
+        EXPECT_FALSE(world.Lights->Contains(light)) << c.what;
+    }
+
+    // The record carries the entity's box; a rebuilt partition finds the light there.
+    {
+        RefPtr<Entity> e = Model();
+        Light* light = static_cast<Light*>(e->GetOrCreateChild()->AdoptChild(new Light()));
+        light->SetType(DcLight::kPoint);
+        e->SetWorld(&world);
+        ASSERT_EQ(world.EntityLights->GetRecordCount(), 1);
+        Vec3 lo, hi;
+        e->GetWorldBoundingBox(&lo, &hi);
+        EXPECT_EQ(world.EntityLights->Records[0]->Box.Min(), lo);
+        EXPECT_EQ(world.EntityLights->Records[0]->Box.Max(), hi);
+        world.EntityLights->Rebuild();
+        DcLight* out[4] = {};
+        EXPECT_EQ(world.EntityLights->CollectLights(Vec3((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f), 0.1f, out, 4), 1);
+        EXPECT_EQ(out[0], light);
+        // Destroyed while in the world (the entity goes with its lights):
+        // no record may point at it afterwards.
+    }
+    EXPECT_EQ(world.EntityLights->GetRecordCount(), 0);
 }
 
 TEST_F(EntityTest, BlockingMeshesStopAWalkAtTheFirstMesh)

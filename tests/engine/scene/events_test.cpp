@@ -266,14 +266,12 @@ TEST_F(EventsTest, CameraShakeJittersAndRestores)
     const Matrix view = camera->GetTransform();
 
     Post(sender, "camera_shake", "2 1");
-    float t = 0;
     Vec3 last = saved;
     int changes = 0;
     float amplitudeSeen = 0;
     const float dt = 0.01f;
     for (int i = 0; i < 99; ++i) {
         scene.EventDispatcher->ProcessEvents(dt);
-        t += dt;
         Vec3 e = camera->Eye;
         Vec3 d(e.x - saved.x, e.y - saved.y, e.z - saved.z);
         const float f = d.x * view.m[1][0] + d.y * view.m[1][1] + d.z * view.m[1][2];

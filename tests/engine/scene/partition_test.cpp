@@ -240,6 +240,24 @@ TEST_F(PartitionTest, EntityLightsCollectFromTheTreeOnly)
     EXPECT_EQ(lights.CollectLights(Vec3(0, 0, 0), 1, out, 8), 0);
     b.SetEnabled(false);
     EXPECT_EQ(lights.CollectLights(Vec3(100, 0, 100), 5, out, 8), 0);
+
+    // A light destroyed while listed leaves; one whose world goes first
+    // forgets that world and is destroyed safely later.
+    EXPECT_EQ(b.EntityLightOwner, &world);
+    EXPECT_EQ(a.EntityLightOwner, nullptr) << "removed";
+    {
+        DcLight temporary(DcLight::kPoint);
+        EXPECT_TRUE(lights.Add(&temporary, BoundingBox(Vec3(0, 0, 0), Vec3(1, 1, 1))));
+        EXPECT_EQ(lights.GetRecordCount(), 2);
+    }
+    EXPECT_EQ(lights.GetRecordCount(), 1);
+    DcLight survivor(DcLight::kPoint);
+    {
+        TestWorld gone;
+        EXPECT_TRUE(gone.EntityLights->Add(&survivor, BoundingBox(Vec3(0, 0, 0), Vec3(1, 1, 1))));
+        EXPECT_EQ(survivor.EntityLightOwner, &gone);
+    }
+    EXPECT_EQ(survivor.EntityLightOwner, nullptr);
 }
 
 }  // namespace

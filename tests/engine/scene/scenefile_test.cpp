@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "Vexo/files/filesystem.h"
+#include "Vexo/files/ifilesystem.h"
 #include "Vexo/markup/markupnode.h"
 #include "engine/scene/area.h"
 #include "engine/scene/pxeventdispatcher.h"
 #include "engine/scene/templatelibrary.h"
+#include "engine/scene/light.h"
 #include "engine/world/dcworld.h"
+#include "entitytesting.h"
 #include "scenetesting.h"
 #include "support/recordingdxdevice.h"
 #include "templatetesting.h"
@@ -26,6 +32,25 @@ public:
         return copy;
     }
     void GetRenderStats(int32_t c[4]) const override { c[0] += 1000; }
+};
+
+// The disk, noting at every open which file system another thread sees at
+// that moment.
+class WatchedDisk : public IFileSystem {
+public:
+    FileHandle* Open(const char* path, const char* mode) override
+    {
+        std::thread other([this] { seenElsewhere.push_back(FileSystem::Get()); });
+        other.join();
+        return IFileSystem::Open(path, mode);
+    }
+    std::vector<IFileSystem*> seenElsewhere;
+};
+
+// Installs a file system for the whole process for one test.
+struct SharedFileSystemScope {
+    explicit SharedFileSystemScope(IFileSystem* fs) { FileSystem::Set(fs); }
+    ~SharedFileSystemScope() { FileSystem::Reset(); }
 };
 
 class SceneFileTest : public ::testing::Test {
@@ -210,6 +235,98 @@ TEST_F(SceneFileTest, AreaInsideTheSceneFileIsRefused)
                       "</Templates></Area></Objects></Area>";
     ASSERT_TRUE(Read(xml));
     EXPECT_EQ(TemplateLibrary::Count(), 1) << "only the file's own list";
+}
+
+// The scene records how many files its last load closed, counted on the
+// loading thread; the value in the file itself is only a record. Other
+// threads keep the shared file system all along.
+TEST_F(SceneFileTest, LoadCountsItsFilesWithoutSwappingTheSharedFileSystem)
+{
+    WatchedDisk disk;
+    SharedFileSystemScope shared(&disk);
+    const std::string xml = "<Area><EstimatedOpenFiles>99</EstimatedOpenFiles><Templates>" + templatesPath +
+                            "</Templates></Area>";
+    struct Case {
+        const char* what;
+        int files;
+    };
+    for (const Case c : {Case{"the template file is read", 1}, Case{"the library is loaded already", 0}}) {
+        disk.seenElsewhere.clear();
+        ASSERT_TRUE(Read(xml)) << c.what;
+        EXPECT_EQ(scene.EstimatedOpenFiles, c.files) << c.what;
+        EXPECT_EQ(disk.seenElsewhere.size(), static_cast<size_t>(c.files)) << c.what;
+        for (IFileSystem* fs : disk.seenElsewhere)
+            EXPECT_EQ(fs, &disk) << c.what;
+        EXPECT_EQ(FileSystem::Get(), &disk) << "the loading thread has its own back: " << c.what;
+    }
+    MarkupNode saved("Area");
+    scene.Save(saved);
+    ASSERT_NE(saved.FindChild("EstimatedOpenFiles"), nullptr);
+    EXPECT_EQ(saved.FindChild("EstimatedOpenFiles")->Value(), "0");
+}
+
+// Scene files from the fixture generator, read from their own folder: the
+// world by "P2W", by "BSP" (the same floor under a ".bsp" name) or missing,
+// the template library beside them, the main objects and the objects. A
+// save of what was read reads back to the same world.
+TEST_F(SceneFileTest, GeneratedSceneFilesReadAndRoundTrip)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+        const char* worldKey;
+        bool floor;
+    };
+    const Case cases[] = {
+        {"scene_floor.xml", "floor", "P2W", true},
+        {"scene_bsp.xml", "bsp", "BSP", true},
+        {"scene_missing_world.xml", "missing", nullptr, false},
+    };
+    int filesWithFloor = -1;
+    int filesWithoutWorld = -1;
+    for (const Case& c : cases) {
+        TemplateScope::Drop();
+        Area read;
+        ASSERT_TRUE(read.LoadFromFile(EntityFixture(c.file))) << c.file;
+        EXPECT_EQ(read.Name, c.name);
+        ASSERT_NE(read.GetWorld(), nullptr) << c.file;
+        Vec3 mn, mx;
+        read.GetWorld()->GetBounds(&mn, &mx);
+        EXPECT_EQ(mn, c.floor ? Vec3(0, 0, 0) : Vec3(-10000, -10000, -10000)) << c.file;
+        EXPECT_EQ(mx, c.floor ? Vec3(10, 0, 10) : Vec3(10000, 10000, 10000)) << c.file;
+        EXPECT_EQ(read.Ambient, Vec3(0.5f, 0.25f, 1)) << c.file;
+        EXPECT_TRUE(read.DrawBackground) << c.file;
+        EXPECT_EQ(TemplateLibrary::Count(), 1) << c.file;
+        ASSERT_NE(read.MainCamera, nullptr) << c.file;
+        EXPECT_EQ(read.MainCamera->TemplateName, "cam");
+        ASSERT_NE(read.MainLight, nullptr) << c.file;
+        EXPECT_EQ(read.FindChild("sun"), static_cast<PxObject*>(read.MainLight)) << c.file;
+        EXPECT_EQ(read.GetChildCount(), 4) << "near, far, lamp and the main light: " << c.file;
+        EXPECT_EQ(read.FindChild("untemplated"), nullptr) << c.file;
+        auto* far = static_cast<Dummy*>(read.FindChild("far"));
+        ASSERT_NE(far, nullptr) << c.file;
+        EXPECT_EQ(far->GetPosition(), Vec3(8, 0, 8));
+        EXPECT_EQ(far->GetScale(), 3.0f);
+        EXPECT_EQ(static_cast<Dummy*>(read.FindChild("near"))->GetScale(), 2.0f) << "the template's scale";
+        auto* lamp = static_cast<Light*>(read.FindChild("lamp"));
+        ASSERT_NE(lamp, nullptr) << c.file;
+        EXPECT_TRUE(read.GetWorld()->Lights->Contains(lamp)) << c.file;
+        EXPECT_NE(read.EstimatedOpenFiles, 99) << c.file;
+        (c.floor ? filesWithFloor : filesWithoutWorld) = read.EstimatedOpenFiles;
+
+        MarkupNode saved("Area");
+        ASSERT_TRUE(read.Save(saved));
+        EXPECT_EQ(saved.FindChild("P2W") != nullptr, c.worldKey && std::string(c.worldKey) == "P2W") << c.file;
+        EXPECT_EQ(saved.FindChild("BSP") != nullptr, c.worldKey && std::string(c.worldKey) == "BSP") << c.file;
+        Area again;
+        ASSERT_TRUE(again.Load(saved)) << c.file;
+        again.GetWorld()->GetBounds(&mn, &mx);
+        EXPECT_EQ(mx, c.floor ? Vec3(10, 0, 10) : Vec3(10000, 10000, 10000)) << "round trip: " << c.file;
+        EXPECT_EQ(again.GetChildCount(), 4) << c.file;
+        EXPECT_EQ(static_cast<Dummy*>(again.FindChild("far"))->GetPosition(), Vec3(8, 0, 8)) << c.file;
+    }
+    EXPECT_EQ(filesWithFloor, filesWithoutWorld + 1) << "the world file is one more file closed";
+    EXPECT_EQ(filesWithoutWorld, 1) << "the template file";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/device/dctexture.h"
 #include "engine/device/meshmaterial.h"
 #include "engine/scene/dccamera.h"
 #include "engine/world/dcworld.h"
@@ -75,6 +76,46 @@ TEST_F(GlWorldTest, RecreatedSolidTextureHoldsHalfAlphaBlack)
     ClearTo(255, 255, 255, 255);
     ASSERT_TRUE(DrawQuad(Quad(0, 0, 64, 64)));
     EXPECT_TRUE(Near(Pixel(10, 10), 0, 0, 0, 127)) << std::hex << Pixel(10, 10);
+}
+
+// A mesh material's stages on the GL device, drawn over a quad whose vertex
+// colour is the diffuse colour (lighting off): without textures the quad
+// shows that colour, whatever an earlier draw left on stage 1; with textures
+// 0 and 1 and colour factor (1, 1, 1, 0.5) texture 1 blends over texture 0 by
+// its alpha, the diffuse colour modulates the result, and the factor halves
+// the alpha.
+TEST_F(GlWorldTest, MaterialStagesReadBack)
+{
+    ScreenSpace();
+    auto texel = [this](uint8_t r, uint8_t g, uint8_t b, uint8_t a, const char* name) {
+        auto texture = RefPtr<DcTexture>::Adopt(new DcTexture());
+        texture->Attach(Texel(r, g, b, a).Get(), name);
+        return texture;
+    };
+    const uint32_t diffuse = 0xFFFF80FFu;  // vertex colour (255, 255, 128, 255)
+
+    // An earlier draw leaves stage 1 multiplying by black.
+    RefPtr<DxTexture> black = Texel(0, 0, 0, 255);
+    device->SetTexture(1, black.Get());
+    device->SetTextureColorOp(1, kTopModulate, kTaTexture, kTaCurrent);
+    device->SetTextureAlphaOp(1, kTopModulate, kTaTexture, kTaCurrent);
+    MeshMaterial plain;
+    plain.ApplyColors();
+    plain.Apply();
+    ClearTo(0, 0, 0, 0);
+    ASSERT_TRUE(DrawQuad(Quad(0, 0, 64, 64, diffuse)));
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 255, 128, 255)) << std::hex << Pixel(32, 32);
+
+    MeshMaterial two;
+    two.Textures[0] = texel(255, 0, 0, 255, "red");
+    two.Textures[1] = texel(0, 0, 255, 128, "half blue");
+    two.ColorFactor[3] = 0.5f;
+    two.ApplyColors();
+    two.Apply();
+    ClearTo(0, 0, 0, 0);
+    ASSERT_TRUE(DrawQuad(Quad(0, 0, 64, 64, diffuse)));
+    // Colour: blue x 128/255 + red x 127/255, then x diffuse; alpha: 255 x 0.5.
+    EXPECT_TRUE(Near(Pixel(32, 32), 127, 0, 64, 128, 3)) << std::hex << Pixel(32, 32);
 }
 
 }  // namespace
