@@ -111,7 +111,7 @@ int NavTreeNode::Build(const std::vector<NavTriangle*>& triangles, int limit, in
         if (t && Overlaps(*t))
             Triangles.push_back(t);
     int built = 1;
-    if (static_cast<int>(Triangles.size()) <= limit || depth >= kMaxDepth)
+    if (static_cast<int>(Triangles.size()) <= limit || depth >= kMaxBuildDepth)
         return built;
     for (const bool upper : {false, true}) {
         std::unique_ptr<NavTreeNode> child = Split(upper);

@@ -12,8 +12,11 @@ class NavTriangle;
 // and z. The triangles are not owned and may include nulls from a file.
 class NavTreeNode {
 public:
-    // Deeper trees are refused on reading and never built.
+    // Deeper trees are refused on reading.
     static constexpr int kMaxDepth = 40;
+    // Built trees stop splitting here: 128 x 128 leaves at most, however
+    // small the leaf limit.
+    static constexpr int kMaxBuildDepth = 14;
 
     NavTreeNode(int axis, const Vec3& min, const Vec3& max) : Axis(axis), Min(min), Max(max) {}
 
