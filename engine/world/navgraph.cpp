@@ -61,6 +61,12 @@ bool NavGraph::Parse(const uint8_t* data, size_t size)
 
 bool NavGraph::Save(const std::string& path)
 {
+    filePath_ = path;
+    return navfile::WriteAll(path, ToBytes());
+}
+
+std::vector<uint8_t> NavGraph::ToBytes() const
+{
     std::vector<uint8_t> out;
     navfile::PutU32(out, static_cast<uint32_t>(nodes_.size()));
     navfile::PutU32(out, static_cast<uint32_t>(CountEdges()));
@@ -74,8 +80,7 @@ bool NavGraph::Save(const std::string& path)
             navfile::PutU32(out, static_cast<uint32_t>(edge.from));
             navfile::PutU32(out, static_cast<uint32_t>(edge.to));
         }
-    filePath_ = path;
-    return navfile::WriteAll(path, out);
+    return out;
 }
 
 void NavGraph::Clear()

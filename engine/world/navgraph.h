@@ -39,6 +39,8 @@ public:
     // The same from the bytes of a file.
     bool Parse(const uint8_t* data, size_t size);
     bool Save(const std::string& path);
+    // The file's bytes, as Save writes them.
+    std::vector<uint8_t> ToBytes() const;
     void Clear();
 
     // A node whose id is inside the node range replaces that node; others

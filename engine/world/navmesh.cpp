@@ -182,6 +182,11 @@ bool NavMesh::Parse(const uint8_t* data, size_t size)
 
 bool NavMesh::Save(const std::string& path) const
 {
+    return navfile::WriteAll(path, ToBytes());
+}
+
+std::vector<uint8_t> NavMesh::ToBytes() const
+{
     IndexMap index;
     for (size_t i = 0; i < triangles_.size(); ++i)
         index.emplace(triangles_[i].get(), static_cast<uint32_t>(i));
@@ -200,7 +205,7 @@ bool NavMesh::Save(const std::string& path) const
         out.push_back(1);
         WriteNode(out, *tree_, index);
     }
-    return navfile::WriteAll(path, out);
+    return out;
 }
 
 NavTriangle* NavMesh::FindTriangle(float x, float z) const

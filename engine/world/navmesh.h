@@ -51,6 +51,8 @@ public:
     // The same from the bytes of a file; the stored path is left alone.
     bool Parse(const uint8_t* data, size_t size);
     bool Save(const std::string& path) const;
+    // The file's bytes, as Save writes them.
+    std::vector<uint8_t> ToBytes() const;
     void Clear();
     void DeleteTriangles();
 
