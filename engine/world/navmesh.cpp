@@ -292,7 +292,9 @@ bool NavMesh::TraceLine(NavTriangle* start, const Vec3& from, const Vec3& to, Ve
     NavTriangle* t = start;
     NavTriangle* previous = nullptr;
     PointXZ x{from.x, from.z};
-    for (int step = 0; step < kMaxSteps; ++step) {
+    // A straight line enters each triangle of a sound mesh once at most.
+    const int steps = std::min(kMaxSteps, GetTriangleCount() + 1);
+    for (int step = 0; step < steps; ++step) {
         NavTriangle* next = nullptr;
         const int r = t->CrossEdge(s, v, &next, nullptr, &x);
         if (r == 1)
@@ -321,7 +323,9 @@ void NavMesh::MoveAlong(const Vec3& start, NavTriangle* triangle, Vec3& target, 
     PointXZ v{target.x - start.x, target.z - start.z};
     NavTriangle* t = triangle;
     int slides = 0;
-    for (int step = 0; t && step < kMaxSteps; ++step) {
+    // Every slide starts a new straight stretch over the triangles.
+    const int steps = std::min(kMaxSteps, (GetTriangleCount() + 1) * (kMaxSlides + 1));
+    for (int step = 0; t && step < steps; ++step) {
         if (std::sqrt(v.x * v.x + v.z * v.z) <= 1e-6f)
             break;
         NavTriangle* next = nullptr;

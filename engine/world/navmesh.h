@@ -36,8 +36,9 @@ class NavMesh {
 public:
     // Slides along walls per MoveAlong; the rest of a movement is dropped.
     static constexpr int kMaxSlides = 16;
-    // Edge crossings per MoveAlong or TraceLine, far above any real walk.
-    static constexpr int kMaxSteps = 100000;
+    // Edge crossings per MoveAlong or TraceLine at most (fewer still on
+    // small meshes: a straight stretch crosses each triangle once).
+    static constexpr int kMaxSteps = 1000000;
 
     NavMesh() = default;
     ~NavMesh();

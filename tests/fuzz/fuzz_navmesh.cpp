@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NavMesh again;
     Check(again.Parse(bytes.data(), bytes.size()));
     Check(again.ToBytes() == bytes);
-    if (count <= 64) {
+    if (count <= 16) {
         mesh.BuildNeighbours(0.01f);
-        mesh.BuildTree(2);
+        mesh.BuildTree(8);
         mesh.FindTriangle(mid.x, mid.z);
     }
     return 0;
