@@ -116,8 +116,7 @@ TEST_F(ScenePassTest, PassesRunInTheirOrder)
 {
     UseCamera();
     auto* sky = new TestSky();
-    scene.SetSky(sky);
-    sky->Release();
+    scene.SetSky(sky);  // takes our creation reference too
     Add("t5", true, 0.5f);
     Add("opaque");
     Add("t9", true, 0.9f);
