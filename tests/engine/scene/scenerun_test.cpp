@@ -13,6 +13,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/meshpartition.h"
 #include "engine/world/navgraph.h"
+#include "engine/world/navgraphbuilder.h"
 #include "engine/world/navmesh.h"
 #include "scenetesting.h"
 #include "support/recordingdxdevice.h"
@@ -510,6 +511,24 @@ TEST_F(DemoSceneTest, TraceWalk)
     EXPECT_FALSE(scene.TraceWalk(Vec3(5, 1, -5), Vec3(5, 4, -5), &reached));
     EXPECT_EQ(reached, Vec3(5, 1, -5));
     EXPECT_TRUE(scene.TraceWalk(Vec3(4, 1, 3), Vec3(4, 4, 3), &reached)) << "on the mesh: free";
+}
+
+TEST_F(DemoSceneTest, WaypointsFromTheScenesGround)
+{
+    // Cells of 4 over the 40 x 40 ground in blocks of 8 x 8: one whole block.
+    NavGraphBuilder builder;
+    builder.BlockSize = 8;
+    std::unique_ptr<NavGraph> graph = builder.BuildFromScene(scene, 4);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_GE(graph->GetNodeCount(), 1);
+    for (int i = 0; i < graph->GetNodeCount(); ++i) {
+        const NavGraphNode* n = graph->GetNode(i);
+        EXPECT_NE(scene.NavMesh->FindTriangle(n->x, n->z), nullptr) << "on walkable ground";
+        for (const NavGraphEdge& e : graph->EdgesOf(i)) {
+            const NavGraphNode* m = graph->GetNode(e.to);
+            EXPECT_TRUE(scene.TraceWalk(Vec3(n->x, 0, n->z), Vec3(m->x, 0, m->z), nullptr));
+        }
+    }
 }
 
 TEST_F(DemoSceneTest, RendersThroughTheFollowCamera)
