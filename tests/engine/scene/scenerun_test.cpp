@@ -476,6 +476,20 @@ TEST_F(DemoSceneTest, PickRaySourcesAndPriorities)
     EXPECT_EQ(scene.PickRay(from, to, Area::kPickObjects).Kind, Area::kPickedNothing);
     walker->Show = true;
 
+    // A hidden selectable static object is picked all the same.
+    PxObject* rock = scene.CreateFromTemplate("walker");
+    ASSERT_NE(rock, nullptr);
+    auto* still = static_cast<Entity*>(rock);
+    still->Selectable = true;
+    still->Show = false;
+    still->SetPosition(Vec3(24, 0, 33));
+    scene.StaticObjects.Add(still);
+    still->Release();
+    scene.StaticObjects.Rebuild();
+    const Area::PickResult statue = scene.PickRay(Vec3(24, 20, 33), Vec3(24, -20, 33), Area::kPickObjects);
+    EXPECT_EQ(statue.Kind, Area::kPickedObject);
+    EXPECT_EQ(statue.Object, still);
+
     // The ramp, a walkable mesh in front of the ground, wins.
     const Area::PickResult ramp = scene.PickRay(Vec3(15, 20, 13), Vec3(15, -20, 13), Area::kPickGround);
     EXPECT_EQ(ramp.Kind, Area::kPickedGround);
@@ -534,8 +548,11 @@ TEST_F(DemoSceneTest, WaypointsFromTheScenesGround)
 TEST_F(DemoSceneTest, RendersThroughTheFollowCamera)
 {
     scene.Update(0.05f);
+    // Clumps queued for one instanced draw are drawn before the frame ends.
+    ClumpBatch::Get().Add(walker->GetClump(), "batched", walker);
     device.ClearCalls();
     scene.Render();
+    EXPECT_EQ(ClumpBatch::Get().GetPendingCount("batched"), 0);
     EXPECT_EQ(device.Count("BeginScene"), 1);
     EXPECT_GT(device.Count("DrawIndexedPrimitive"), 0);
     EXPECT_EQ(device.Calls().back(), "EndScene");
