@@ -38,6 +38,29 @@ struct NavEdge2D {
         const float d = SignedDistance(x, z);
         return d > tolerance ? 2 : (d < -tolerance ? 1 : 0);
     }
+    // Where the segment from (sx, sz) along (vx, vz) meets this edge's line:
+    // 2 when both parameters lie in [0, 1], 3 when only the edge's does, 4
+    // when only the segment's does, 1 when neither; 5 for parallel lines
+    // apart, 0 for the same line. point receives the crossing.
+    int Intersect(float sx, float sz, float vx, float vz, float* px, float* pz) const
+    {
+        const float wx = sx - x0, wz = sz - z0;
+        const float cross = vx * dz - vz * dx;
+        const float k = dx * wz - dz * wx;
+        if (cross == 0)
+            return k != 0 ? 5 : 0;
+        const float u = k / cross;
+        const float t = (vx * wz - vz * wx) / cross;
+        *px = sx + u * vx;
+        *pz = sz + u * vz;
+        const bool uIn = u >= 0 && u <= 1;
+        const bool tIn = t >= 0 && t <= 1;
+        if (uIn && tIn)
+            return 2;
+        if (tIn)
+            return 3;
+        return uIn ? 4 : 1;
+    }
 };
 
 // A point in the ground plane.

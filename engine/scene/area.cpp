@@ -1,5 +1,7 @@
 #include "engine/scene/area.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "Vexo/files/path.h"
@@ -8,8 +10,13 @@
 #include "engine/scene/scenexml.h"
 #include "engine/world/dcterrain.h"
 #include "engine/world/dcworld.h"
+#include "engine/world/navgraph.h"
+#include "engine/world/navmesh.h"
 #include "engine/device/meshmaterial.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/clumpbatch.h"
+#include "engine/scene/fxvec.h"
+#include "engine/device/dxdevice.h"
 #include "engine/scene/dxshadow.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/meshpartition.h"
@@ -84,6 +91,9 @@ void Area::RemoveAll()
     WorldMaterials.SetWorld(nullptr);
     delete ownedWorld_;
     ownedWorld_ = nullptr;
+    NavMesh.reset();
+    NavGraph.reset();
+    Terrain = nullptr;
 }
 
 void Area::SetOwnedWorld(WorldBase* world)
@@ -148,6 +158,8 @@ void Area::GetRenderStats(int32_t counters[4]) const
         for (int i = 0; i < 4; ++i)
             counters[i] += c[i];
     }
+    if (NavMesh)
+        counters[3] += 276 * NavMesh->GetTriangleCount();
     // Instances of one template share its resources: count one of them.
     std::set<std::string> seen;
     auto add = [&](const PxObject* obj) {
@@ -183,6 +195,10 @@ void Area::WriteScene(MarkupNode& node)
         const char* key = EndsWithNoCase(World->Name, ".bsp") ? "BSP" : "P2W";
         scenexml::WriteText(node, World == Terrain ? "Terrain" : key, path);
     }
+    if (NavMesh && !NavMesh->GetFilePath().empty())
+        scenexml::WriteText(node, "NAV", Path::RelativeToCurrentDirectory(NavMesh->GetFilePath()));
+    if (NavGraph && !NavGraph->GetFilePath().empty())
+        scenexml::WriteText(node, "NavGraph", Path::RelativeToCurrentDirectory(NavGraph->GetFilePath()));
     for (int i = 0; i < TemplateLibrary::Count(); ++i) {
         TemplateLibrary* library = TemplateLibrary::GetAt(i);
         // Relative to the current directory when below it, else as loaded;
@@ -306,6 +322,12 @@ void Area::ReadScene(MarkupNode& node)
     SetOwnedWorld(terrain ? static_cast<WorldBase*>(terrain) : world);
     Terrain = terrain;
     WorldMaterials.SetWorld(World);
+    std::string navPath;
+    if (scenexml::ReadText(node, "NAV", &navPath))
+        LoadNavMesh(navPath);
+    navPath.clear();
+    if (scenexml::ReadText(node, "NavGraph", &navPath))
+        LoadNavGraph(navPath);
     if (MarkupNode* materials = node.FindChild("WorldMaterials"))
         WorldMaterials.Serialize(*materials, false);
 
@@ -518,4 +540,501 @@ PxObject* Area::CreateChildFromTemplate(const std::string& templateName, const s
         return nullptr;
     }
     return obj;
+}
+
+// ---- Running the scene: the frame's passes, picks and walks.
+
+namespace {
+
+uint8_t ColorByte(float c)
+{
+    const float v = c * 255.0f;
+    if (!(v > 0))
+        return 0;
+    return v >= 255.0f ? 255 : static_cast<uint8_t>(v);
+}
+
+// Every object of the nodes that the culling camera sees; a node out of
+// view is skipped with its subtree.
+template <typename Visit>
+void WalkVisibleNodes(const PartitionNode* node, const DcCamera& culling, Visit&& visit)
+{
+    if (!node || !culling.IsBoxVisible(node->Box.Min(), node->Box.Max()))
+        return;
+    for (void* item : node->Items)
+        if (item)
+            visit(static_cast<PxObject*>(item));
+    WalkVisibleNodes(node->Left.get(), culling, visit);
+    WalkVisibleNodes(node->Right.get(), culling, visit);
+}
+
+// The static entities that a pick segment reaches.
+struct StaticPick {
+    Vec3 start;
+    Vec3 end;
+    float best = FLT_MAX;
+    PxObject* object = nullptr;
+};
+
+bool PickStaticNode(PartitionNode* node, void* user)
+{
+    StaticPick* pick = static_cast<StaticPick*>(user);
+    for (void* item : node->Items) {
+        PxObject* obj = static_cast<PxObject*>(item);
+        if (!obj || !obj->IsKindOf(Entity::kTypeId))
+            continue;
+        Entity* entity = static_cast<Entity*>(obj);
+        if (!entity->Selectable)
+            continue;
+        const float d = entity->IntersectRay(pick->start, pick->end, nullptr);
+        if (d < pick->best) {
+            pick->best = d;
+            pick->object = obj;
+        }
+    }
+    return true;
+}
+
+float DistanceXZ(const Vec3& a, const Vec3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
+
+}  // namespace
+
+bool Area::MakeCullingCamera(DcCamera* out) const
+{
+    const DcCamera* active = DcCamera::Active();
+    if (!active)
+        return false;
+    *out = *active;
+    if (out->ZFar > PartitionViewTestDist) {
+        out->ZFar = PartitionViewTestDist;
+        out->UpdateProjection();
+        out->UpdateFrustum();
+    }
+    return true;
+}
+
+void Area::UpdateStaticObjects(float dt, const DcCamera& culling)
+{
+    PxObject* target = MainCamera ? MainCamera->GetTargetObject() : nullptr;
+    DcLight* light = MainLight ? static_cast<DcLight*>(MainLight) : nullptr;
+    WalkVisibleNodes(StaticObjects.Root(), culling, [&](PxObject* obj) {
+        if (target && obj->IsKindOf(Entity::kTypeId)) {
+            Entity* entity = static_cast<Entity*>(obj);
+            if (entity->SeeThrough)
+                entity->UpdateSeeThrough(MainCamera->Target, MainCamera->Eye);
+            entity->SetShadowLight(light);
+        }
+        obj->Update(dt);
+    });
+}
+
+void Area::Update(float dt)
+{
+    PxObject::Update(dt);
+    // A terrain's rivers flow here once scenes carry terrains.
+    if (EventDispatcher) {
+        CS_Lock::Guard guard(ChildLock());
+        EventDispatcher->ProcessEvents(dt);
+    }
+    // The first update of a scene runs before any camera was applied: the
+    // static objects wait for one.
+    DcCamera culling;
+    if (StaticObjects.Root() && MakeCullingCamera(&culling))
+        UpdateStaticObjects(dt, culling);
+    Vec3 bmin, bmax;
+    if (World)
+        World->GetBounds(&bmin, &bmax);
+    {
+        CS_Lock::Guard guard(ChildLock());
+        PxObject* target = MainCamera ? MainCamera->GetTargetObject() : nullptr;
+        DcLight* light = MainLight ? static_cast<DcLight*>(MainLight) : nullptr;
+        for (size_t i = 0; i < Children.size(); ++i) {
+            PxObject* child = Children[i];
+            if (child->IsKindOf(Entity::kTypeId)) {
+                Entity* entity = static_cast<Entity*>(child);
+                if (entity->Walkable && entity->GetPosition() != entity->GetLastPosition())
+                    GroundStep(entity, bmin, bmax);
+                if (target && entity->SeeThrough && child != target)
+                    entity->UpdateSeeThrough(MainCamera->Target, MainCamera->Eye);
+                entity->SetShadowLight(light);
+            }
+            child->Update(dt);
+        }
+    }
+    if (Sky && MainEntity && MainEntity->IsKindOf(Entity::kTypeId))
+        Sky->SetPosition(static_cast<Entity*>(MainEntity)->GetPosition());
+    if (MainCamera) {
+        if (MainCamera->GetTargetObject())
+            PushCamera(dt);
+        MainCamera->Update(dt);
+    }
+    WorldMaterials.Update(dt);
+    WorldMaterials.Apply();
+}
+
+void Area::GroundStep(Entity* entity, const Vec3& bmin, const Vec3& bmax)
+{
+    Vec3 p = entity->GetPosition();
+    const Vec3 last = entity->GetLastPosition();
+    Vec3 normal(0, 1, 0);
+    bool meshHit = false;
+    float g = 0;
+    if (World && World->WalkableMeshes) {
+        Vec3 corners[3];
+        const float t = World->WalkableMeshes->IntersectSegment(Vec3(p.x, bmax.y, p.z), Vec3(p.x, bmin.y, p.z),
+                                                                entity->AlignToGround ? corners : nullptr);
+        if (t < FLT_MAX) {
+            meshHit = true;
+            g = bmax.y - t;
+            if (entity->AlignToGround)
+                normal = fxvec::Cross(fxvec::Sub(corners[1], corners[0]), fxvec::Sub(corners[2], corners[0]));
+        }
+    }
+    const bool blocked = entity == MainEntity && World && World->BlockingMeshes &&
+                         World->BlockingMeshes->TraceSegmentXZ(last, p, nullptr);
+    if (NavMesh) {
+        NavTriangle* standing = static_cast<NavTriangle*>(entity->StandingTriangle);
+        NavTriangle* t = standing ? standing : NavMesh->FindNearestTriangle(p);
+        if (t && t->Contains(p) && !blocked) {
+            t->ProjectToPlane(p);
+            if (meshHit && g > p.y)
+                p.y = g;  // standing on the walkable mesh above the ground
+            else
+                normal = t->Normal();
+            entity->SetPosition(p);
+            entity->StandingTriangle = t;
+        } else if (t) {
+            Vec3 q = p;
+            NavTriangle* reached = t;
+            NavMesh->MoveAlong(last, t, q, &reached);
+            entity->StandingTriangle = reached;
+            if (!blocked && reached != t) {
+                if (meshHit && g > q.y)
+                    q.y = g;
+                else
+                    normal = t->Normal();
+                entity->SetPosition(q);
+            } else {
+                if (!blocked)
+                    entity->SetLastPosition(q);
+                OnEntityBlocked(entity);
+                if (entity->GetPosition() != q)
+                    entity->StandingTriangle = nullptr;
+            }
+        }
+    } else if (Terrain) {
+        // Walking on a terrain comes with the terrain itself; until then a
+        // scene with one leaves its walkers unconstrained.
+    }
+    if (entity->AlignToGround)
+        entity->SetUpVector(normal);
+}
+
+void Area::PushCamera(float dt)
+{
+    Camera* camera = MainCamera;
+    const Vec3 look = camera->Target;
+    const Vec3 eye = camera->Eye;
+    float best = FLT_MAX;
+    Vec3 probe;
+    if (camera->Collidable) {
+        const Matrix view = camera->GetTransform();
+        const Vec3 r1 = fxvec::Row(view, 0), r2 = fxvec::Row(view, 1), r3 = fxvec::Row(view, 2);
+        const Vec3 offsets[5] = {fxvec::Mul(r3, -0.2f), fxvec::Sub(r3, r2), fxvec::Add(r3, r2), fxvec::Sub(r3, r1),
+                                 fxvec::Add(r3, r1)};
+        const float k = 0.5f * camera->TargetOffset.y;
+        for (const Vec3& o : offsets) {
+            const Vec3 p = fxvec::Add(eye, fxvec::Mul(o, k));
+            const float t1 = World ? World->IntersectRay(look, p, nullptr) : FLT_MAX;
+            if (t1 < best) {
+                best = t1;
+                probe = p;
+            }
+            const float t2 =
+                World && World->CollisionMeshes ? World->CollisionMeshes->IntersectSegment(look, p, nullptr) : FLT_MAX;
+            if (t2 < best) {
+                best = t2;
+                probe = p;
+            }
+        }
+    }
+    if (best < FLT_MAX) {
+        const float a = std::max(camera->ZNear, best);
+        const float s = a / std::max(a, fxvec::Length(fxvec::Sub(look, probe)));
+        const Vec3 pushed = fxvec::Sub(look, fxvec::Mul(fxvec::Sub(look, eye), s));
+        if (pushed != look)
+            camera->Eye = pushed;
+        camera->SpringConst = 0;  // the spring must not pull the eye back into the wall
+        return;
+    }
+    camera->SpringConst = std::min(1.0f, camera->SpringConst + 0.5f * dt);
+}
+
+void Area::RenderStaticObjects(const DcCamera& culling)
+{
+    WalkVisibleNodes(StaticObjects.Root(), culling, [this](PxObject* obj) {
+        if (!obj->IsVisible())
+            return;
+        if (obj->IsTransparent())
+            sortList_.emplace_back(obj, obj->GetViewDepth());
+        else
+            obj->Render();
+    });
+}
+
+void Area::Render()
+{
+    DxDevice* device = DxDevice::Get();
+    // Without a camera there is no view to draw.
+    if (!MainCamera || !device)
+        return;
+    MainCamera->Apply(true);
+    // A terrain's water reflection is drawn here, before anything else,
+    // once scenes carry terrains.
+    if (DrawBackground) {
+        const uint8_t color[4] = {ColorByte(BackgroundColor.x), ColorByte(BackgroundColor.y),
+                                  ColorByte(BackgroundColor.z), 255};
+        device->Clear(kClearTarget, color, 1.0f, 0);
+    }
+    if (Sky) {
+        // The sky is never fogged and never hides what comes after it.
+        device->SetRenderState(kRsFog, false);
+        MainCamera->Apply(true);
+        if (device->BeginScene()) {
+            device->SetRenderState(kRsDepthTest, true);
+            device->SetRenderState(kRsDepthWrite, false);
+            Sky->Render();
+            device->SetRenderState(kRsDepthWrite, true);
+            device->EndScene();
+        }
+    }
+    if (!device->BeginScene())
+        return;
+    const float ambient[4] = {Ambient.x, Ambient.y, Ambient.z, 1.0f};
+    device->SetAmbient(ambient);
+    FogRecord fog;
+    fog.mode = kFogLinear;
+    fog.color[0] = FogColor.x;
+    fog.color[1] = FogColor.y;
+    fog.color[2] = FogColor.z;
+    fog.color[3] = 1.0f;
+    fog.start = FogNear;
+    fog.end = FogFar;
+    fog.density = FogDensity;
+    device->SetFog(&fog);
+    device->SetRenderState(kRsFog, FogDensity > 0);
+    MainCamera->Apply(true);
+    if (World) {
+        if (!RenderWorldAlphaLast)
+            World->Render();
+        else if (!World->RenderPass(0))
+            World->Render();
+    }
+    {
+        CS_Lock::Guard guard(ChildLock());
+        sortList_.clear();
+        DcCamera culling;
+        if (StaticObjects.Root() && MakeCullingCamera(&culling))
+            RenderStaticObjects(culling);
+        for (size_t i = 0; i < Children.size(); ++i) {
+            PxObject* child = Children[i];
+            if (!child->IsVisible())
+                continue;
+            if (child->IsTransparent())
+                sortList_.emplace_back(child, child->GetViewDepth());
+            else
+                child->Render();
+        }
+    }
+    if (World && RenderWorldAlphaLast)
+        World->RenderPass(1);
+    if (sortList_.size() > 1)
+        std::stable_sort(sortList_.begin(), sortList_.end(),
+                         [](const std::pair<PxObject*, float>& a, const std::pair<PxObject*, float>& b) {
+                             return a.second > b.second;
+                         });
+    for (const auto& entry : sortList_)
+        entry.first->Render();
+    MainCamera->Render();
+    // Entities far enough away queue their clumps for one instanced draw.
+    ClumpBatch::Get().Flush([](const std::string&, EntityModel* model) {
+        if (model)
+            model->ApplyMaterialColors();
+    });
+    device->EndScene();
+}
+
+Area::PickResult Area::PickRay(const Vec3& start, const Vec3& end, int flags)
+{
+    PickResult result;
+    float best = FLT_MAX;
+    const Vec3 dir = fxvec::Normalize(fxvec::Sub(end, start));
+    auto pointAt = [&](float d) { return fxvec::Add(start, fxvec::Mul(dir, d)); };
+    if (flags & kPickObjects) {
+        {
+            CS_Lock::Guard guard(ChildLock());
+            for (PxObject* child : Children) {
+                if (!child->IsKindOf(Entity::kTypeId))
+                    continue;
+                Entity* entity = static_cast<Entity*>(child);
+                if (!entity->Selectable || !child->IsVisible())
+                    continue;
+                const float d = entity->IntersectRay(start, end, nullptr);
+                if (d < best) {
+                    result.Kind = kPickedObject;
+                    result.Object = child;
+                    best = d;
+                }
+            }
+        }
+        StaticPick pick;
+        pick.start = start;
+        pick.end = end;
+        StaticObjects.VisitSegment(start, end, PickStaticNode, &pick);
+        if (pick.best < best) {
+            result.Kind = kPickedObject;
+            result.Object = pick.object;
+            best = pick.best;
+        }
+        if (best < FLT_MAX)
+            result.Point = pointAt(best);
+    }
+    if (flags & kPickGround) {
+        float g = FLT_MAX;
+        Vec3 ground;
+        bool onWalk = false;
+        if (NavMesh) {
+            Vec3 hit;
+            if (NavMesh->IntersectSegment(start, end, &hit)) {
+                ground = hit;
+                g = fxvec::Length(fxvec::Sub(hit, start)) * 0.99f;
+                onWalk = g < best;
+            }
+        } else if (Terrain) {
+            // Terrain ground comes with the terrain itself.
+        }
+        bool isGround = onWalk;
+        const float w0 = World && World->WalkableMeshes ? World->WalkableMeshes->IntersectSegment(start, end, nullptr)
+                                                        : FLT_MAX;
+        if (w0 < FLT_MAX) {
+            const float w = w0 * 0.99f;
+            if (onWalk && !(w < g)) {
+                // the ground in front of the mesh keeps the hit
+            } else if (!onWalk && !(w < best)) {
+                isGround = false;
+            } else {
+                ground = pointAt(w);
+                g = w;
+                isGround = true;
+            }
+        }
+        if (isGround && World && World->BlockingMeshes) {
+            Vec3 bmin, bmax;
+            World->GetBounds(&bmin, &bmax);
+            if (World->BlockingMeshes->IntersectSegment(Vec3(ground.x, bmax.y, ground.z),
+                                                        Vec3(ground.x, bmin.y, ground.z), nullptr) < FLT_MAX)
+                isGround = false;  // under a roof: not ground one can stand on
+        }
+        if (isGround) {
+            result.Kind = kPickedGround;
+            result.Object = nullptr;
+            result.Point = ground;
+            best = g;
+        }
+    }
+    if ((flags & kPickWorld) && World) {
+        const float d = World->IntersectRay(start, end, nullptr);
+        if (d < best) {
+            result.Kind = kPickedWorld;
+            result.Object = nullptr;
+            result.Point = pointAt(d);
+            best = d;
+        }
+        const float c = World->CollisionMeshes ? World->CollisionMeshes->IntersectSegment(start, end, nullptr) : FLT_MAX;
+        if (c < best) {
+            result.Kind = kPickedWorld;
+            result.Object = nullptr;
+            result.Point = pointAt(c);
+            best = c;
+        }
+    }
+    result.Distance = best;
+    return result;
+}
+
+bool Area::TraceWalk(const Vec3& start, const Vec3& end, Vec3* reached)
+{
+    Vec3 stop = end;
+    Vec3 blockPoint = end;
+    bool meshBlocked = false;
+    MeshPartition* blocking = World ? World->BlockingMeshes.get() : nullptr;
+    if (blocking) {
+        if (!reached) {
+            if (blocking->TraceSegmentXZ(start, end, nullptr))
+                return false;
+        } else {
+            std::vector<PointXZ> crossings;
+            if (blocking->TraceSegmentXZ(start, end, &crossings) && !crossings.empty()) {
+                blockPoint = Vec3(crossings.front().x, 0, crossings.front().z);
+                meshBlocked = true;
+            }
+        }
+    }
+    bool ok = false;
+    if (NavMesh) {
+        NavTriangle* t = NavMesh->FindTriangle(start);
+        ok = t && NavMesh->TraceLine(t, start, end, &stop);
+    } else if (Terrain) {
+        // Walking over a terrain (and on from it over walkable meshes)
+        // comes with the terrain itself.
+    }
+    if (!reached)
+        return ok;
+    if (ok && !meshBlocked)
+        return true;
+    if (DistanceXZ(start, stop) > DistanceXZ(start, blockPoint))
+        stop = blockPoint;
+    if (end.x != start.x) {
+        const float f = (stop.x - start.x) / (end.x - start.x);
+        *reached = Vec3(stop.x, start.y + (end.y - start.y) * f, stop.z);
+    } else if (end.z != start.z) {
+        const float f = (stop.z - start.z) / (end.z - start.z);
+        *reached = Vec3(stop.x, start.y + (end.y - start.y) * f, stop.z);
+    } else {
+        *reached = start;  // nowhere to walk: it stops where it stands
+    }
+    return false;
+}
+
+void Area::OnEntityBlocked(Entity*) {}
+
+bool Area::LoadNavMesh(const std::string& path)
+{
+    // Walkers keep pointers into the old mesh.
+    for (PxObject* child : Children)
+        if (child->IsKindOf(Entity::kTypeId))
+            static_cast<Entity*>(child)->StandingTriangle = nullptr;
+    NavMesh.reset();
+    if (path.empty())
+        return false;
+    auto mesh = std::make_unique<::NavMesh>();
+    if (!mesh->Load(path))
+        return false;
+    NavMesh = std::move(mesh);
+    return true;
+}
+
+bool Area::LoadNavGraph(const std::string& path)
+{
+    NavGraph.reset();
+    if (path.empty())
+        return false;
+    auto graph = std::make_unique<::NavGraph>(true);
+    if (!graph->Load(path))
+        return false;
+    NavGraph = std::move(graph);
+    return true;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cfloat>
+#include <memory>
 #include <string>
 
 #include "Vexo/base/vec3.h"
@@ -7,8 +9,11 @@
 #include "engine/scene/scenepartition.h"
 
 class Camera;
+class DcCamera;
 class DcTerrain;
 class Entity;
+class NavGraph;
+class NavMesh;
 class Light;
 class PxEventDispatcher;
 class WorldBase;
@@ -107,7 +112,51 @@ public:
     // The light-map path of the scene file read last.
     static std::string GetLightmapPath();
 
+    // ---- Running the scene: the frame's passes, picks and walks.
+
+    // What PickRay hit first; Distance is FLT_MAX when nothing was.
+    struct PickResult {
+        int32_t Kind = 0;
+        PxObject* Object = nullptr;  // the picked object (kind 1), not owned
+        Vec3 Point{0, 0, 0};
+        float Distance = FLT_MAX;
+    };
+    enum PickFlag { kPickObjects = 1, kPickGround = 2, kPickWorld = 4 };
+    enum PickKind { kPickedNothing = 0, kPickedObject = 1, kPickedGround = 2, kPickedWorld = 3 };
+
+    // Events, static objects, entities walking on the ground, the sky, the
+    // follow camera and its push out of walls, the world's materials.
+    void Update(float dt) override;
+    // Background, sky, opaque world, opaque objects, translucent world,
+    // transparent objects farthest first, the camera's attachments. A scene
+    // without a main camera draws nothing.
+    void Render() override;
+    // The first selectable entity, walkable ground or world geometry along
+    // the segment, by flags.
+    PickResult PickRay(const Vec3& start, const Vec3& end, int flags);
+    // True when the straight walk is free; otherwise reached (when given)
+    // receives where it stops.
+    bool TraceWalk(const Vec3& start, const Vec3& end, Vec3* reached);
+    // A walking entity's move was refused; the scene leaves it where its
+    // own movement put it, subclasses may put it back.
+    virtual void OnEntityBlocked(Entity* entity);
+    // Loads (or, with an empty path, drops) the scene's navigation files;
+    // a file that does not load leaves the scene without it.
+    bool LoadNavMesh(const std::string& path);
+    bool LoadNavGraph(const std::string& path);
+
+    std::unique_ptr<::NavMesh> NavMesh;
+    std::unique_ptr<::NavGraph> NavGraph;
+
 private:
+    void GroundStep(Entity* entity, const Vec3& bmin, const Vec3& bmax);
+    void PushCamera(float dt);
+    void UpdateStaticObjects(float dt, const DcCamera& culling);
+    void RenderStaticObjects(const DcCamera& culling);
+    // The active camera with its far plane cut to PartitionViewTestDist.
+    bool MakeCullingCamera(DcCamera* out) const;
+    std::vector<std::pair<PxObject*, float>> sortList_;
+
     void ReadScene(MarkupNode& node);
     void WriteScene(MarkupNode& node);
 

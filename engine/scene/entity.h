@@ -98,6 +98,8 @@ public:
     EntityModel* GetWalkableMesh() const { return walkableMesh_.get(); }
     WorldBase* GetWorld() const { return world_; }
     const Vec3& GetLastPosition() const { return lastPosition_; }
+    // The scene's ground step records where a refused move was allowed to.
+    void SetLastPosition(const Vec3& p) { lastPosition_ = p; }
     const Vec3& GetLodDistances() const { return lodDistances_; }
 
     void* StandingTriangle = nullptr;  // kept by the scene

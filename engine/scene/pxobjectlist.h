@@ -65,6 +65,9 @@ public:
 protected:
     // The group's switches and clones of other's children.
     void CopyListFrom(const PxObjectList& other);
+    // Held while the children are walked, so that subclasses walking them
+    // lock as the list's own walks do.
+    CS_Lock& ChildLock() { return lock_; }
 
 private:
     friend class PxObject;

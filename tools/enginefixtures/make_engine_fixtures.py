@@ -12,7 +12,11 @@ frame leans 30 degrees), world files (a floor of two vertex tanks in a
 three-sector tree, also under a ".bsp" name), terrain descriptions with
 their height, alpha and auxiliary DIB maps and chunk records, GRS grass blade
 files, entity XML over those models, the strip's skeleton animation and the
-floor, and scene files over the floor with a template library beside them.
+floor, scene files over the floor with a template library beside them;
+navigation meshes (a 4 x 4 grid with and without its lookup tree, two
+overlapping floors), waypoint graphs, and a demo scene (ground world,
+walkable ramp, blocking wall, walking main entity, follow camera, navigation
+mesh and waypoints).
 
     make_engine_fixtures.py           write tests/engine/fixtures/ and the fuzz seeds
     make_engine_fixtures.py --check   exit 1 when a checked-in file differs from a fresh run
@@ -881,6 +885,170 @@ def scene_files():
     }
 
 
+# ------------------------------------------------------------------ navigation
+# Navigation mesh (no header): u32 n, n triangles of three (x, y, z) floats,
+# n x 3 u32 neighbour indices across AB, BC, CA (0xFFFFFFFF: a wall), u8 tree
+# flag, then the tree depth-first: u32 k, k u32 triangle indices, u8
+# has-left (left subtree follows), u8 has-right (right subtree follows). The
+# boxes are implied: the root is the mesh bounds, halved along z, then x.
+# Waypoint graph (no header): u32 N, u32 E, N x (i32 id, f32 x, f32 z),
+# E x (u32 from, u32 to).
+
+WALL = 0xFFFFFFFF
+
+
+def nav_file(triangles, neighbours, tree=None, flag=True):
+    out = struct.pack("<I", len(triangles))
+    for t in triangles:
+        out += b"".join(struct.pack("<3f", *v) for v in t)
+    for n in neighbours:
+        out += struct.pack("<3I", *n)
+    if tree is not None:
+        out += b"\x01" + tree
+    elif flag:
+        out += b"\x00"
+    return out
+
+
+def nav_node(indices, left=None, right=None):
+    out = struct.pack("<I", len(indices)) + b"".join(struct.pack("<I", i) for i in indices)
+    out += (b"\x01" + left) if left is not None else b"\x00"
+    out += (b"\x01" + right) if right is not None else b"\x00"
+    return out
+
+
+# A 4 x 4 grid of 10-unit cells on y = 0 over x, z in [0, 40], two
+# triangles a cell wound upward: cell (i, j) holds triangles 2 (4 j + i)
+# (corners (x0, z0), (x0, z1), (x1, z0)) and the next one ((x1, z0),
+# (x0, z1), (x1, z1)); their shared diagonal, and the grid's outer edges as
+# walls.
+def nav_grid(cells=4, size=10.0):
+    triangles, neighbours = [], []
+
+    def index(i, j, upper):
+        if 0 <= i < cells and 0 <= j < cells:
+            return 2 * (j * cells + i) + upper
+        return WALL
+
+    for j in range(cells):
+        for i in range(cells):
+            x0, z0, x1, z1 = i * size, j * size, (i + 1) * size, (j + 1) * size
+            triangles.append(((x0, 0, z0), (x0, 0, z1), (x1, 0, z0)))
+            neighbours.append((index(i - 1, j, 1), index(i, j, 1), index(i, j - 1, 1)))
+            triangles.append(((x1, 0, z0), (x0, 0, z1), (x1, 0, z1)))
+            neighbours.append((index(i, j, 0), index(i, j + 1, 0), index(i + 1, j, 0)))
+    return triangles, neighbours
+
+
+# The grid's tree: z halves, then x halves; each leaf lists its quadrant's
+# triangles upper-first, so that a point on a cell's diagonal is found in
+# the upper triangle through the tree and the lower one without it.
+def nav_grid_tree(cells=4):
+    def leaf(qx, qz):
+        half = cells // 2
+        listed = []
+        for j in range(qz * half, (qz + 1) * half):
+            for i in range(qx * half, (qx + 1) * half):
+                base = 2 * (j * cells + i)
+                listed += [base + 1, base]
+        return nav_node(listed)
+
+    return nav_node([], nav_node([], leaf(0, 0), leaf(1, 0)), nav_node([], leaf(0, 1), leaf(1, 1)))
+
+
+# Two floors over [0, 10] x [0, 10], the lower at y = 0 listed first, the
+# upper at y = 10; no links between them.
+def nav_floors():
+    def floor(y):
+        return [((0, y, 0), (0, y, 10), (10, y, 0)), ((10, y, 0), (0, y, 10), (10, y, 10))]
+
+    triangles = floor(0) + floor(10)
+    neighbours = [(WALL, 1, WALL), (0, WALL, WALL), (WALL, 3, WALL), (2, WALL, WALL)]
+    return triangles, neighbours
+
+
+def nav_graph(nodes, edges, count=None, edge_count=None):
+    n = len(nodes) if count is None else count
+    e = len(edges) if edge_count is None else edge_count
+    out = struct.pack("<II", n & 0xFFFFFFFF, e & 0xFFFFFFFF)
+    out += b"".join(struct.pack("<iff", *node) for node in nodes)
+    out += b"".join(struct.pack("<II", *edge) for edge in edges)
+    return out
+
+
+def nav_files():
+    grid = nav_grid()
+    floors = nav_floors()
+    chain = [(0, 0, 0), (1, 10, 0), (2, 20, 0)]
+    ring = [(0, 5, 5), (1, 25, 5), (2, 25, 25), (3, 5, 25)]
+    ring_edges = [(0, 1), (0, 3), (1, 0), (1, 2), (2, 1), (2, 3), (3, 2), (3, 0)]
+    return {
+        "nav_grid_tree.nav": nav_file(*grid, tree=nav_grid_tree()),
+        "nav_grid.nav": nav_file(*grid),
+        "nav_floors.nav": nav_file(*floors),
+        "nav_floors_tree.nav": nav_file(*floors, tree=nav_node([0, 1, 2, 3])),
+        "navgraph_chain.ngr": nav_graph(chain, [(0, 1), (1, 2)]),
+        "navgraph_bad_edge.ngr": nav_graph(chain, [(0, 1), (0, 3)]),
+        "navgraph_twice.ngr": nav_graph(chain, [(0, 1), (0, 1), (1, 2)]),
+        "navgraph_negative.ngr": nav_graph([], [], count=-1),
+        "navgraph_demo.ngr": nav_graph(ring, ring_edges),
+    }
+
+
+# ------------------------------------------------------------------ demo scene
+# A scene that runs by itself: a 40 x 40 ground world with a wall standing
+# at x = 30 (a world quad 10 high), a walkable ramp rising from y = 0 at
+# x = 10 to y = 2 at x = 20 over z in [10, 20], the wall's footprint as a
+# blocking mesh, a walking main entity (the cube) followed by a collidable
+# camera whose XML asks for SpringConst 3, the grid as navigation mesh and a
+# ring of four waypoints.
+
+def flat_model(name, corners):
+    geo = geometry(4, 2, 0x2, [material_set([material((1, 1, 1, 1))]), faces([0, 0], QUAD_CORNERS),
+                               morph_target_set([morph_target(corners, [(0, 1, 0)] * 4)])])
+    return model_file(frame(0, name), [atomic(name, geo)])
+
+
+def demo_ground():
+    floor = [(0, 0, 0), (40, 0, 0), (40, 0, 40), (0, 0, 40)]
+    wall = [(30, 0, 0), (30, 10, 0), (30, 10, 40), (30, 0, 40)]
+    tanks = world_tank_set([world_tank(0, floor), world_tank(0, wall)])
+    tree = sector(0, (0, 0, 0), (40, 10, 40), [face_tank(0, [(0, 3, 2), (0, 2, 1)]),
+                                               face_tank(1, [(0, 1, 2), (0, 2, 3)])])
+    return world_file([world_materials(), tanks, tree])
+
+
+DEMO_TEMPLATES = """<?xml version='1.0'?>
+<Templates><Objects>
+<Entity><Name>walker</Name><P2M>model_cube.mdl</P2M><Walkable>1</Walkable><Selectable>1</Selectable><AlignToGround>1</AlignToGround></Entity>
+<Entity><Name>ramp</Name><P2M>model_ramp.mdl</P2M><WalkableMesh>model_ramp.mdl</WalkableMesh></Entity>
+<Entity><Name>wall</Name><P2M>model_wall.mdl</P2M><BlockingMesh>model_wall.mdl</BlockingMesh></Entity>
+<Camera><Name>followcam</Name><Collidable>1</Collidable><SpringConst>3</SpringConst><FollowDistance>8</FollowDistance><MinDistance>1</MinDistance><ZNear>0.5</ZNear><ZFar>1000</ZFar></Camera>
+</Objects></Templates>
+"""
+
+DEMO_SCENE = """<?xml version='1.0'?>
+<Area><Name>demo</Name><P2W>demo_ground.wld</P2W><NAV>nav_grid.nav</NAV><NavGraph>navgraph_demo.ngr</NavGraph>
+<Templates>demo_templates.xml</Templates>
+<Objects>
+<Entity><Name>walker</Name><Template>walker</Template><Position>5 0 5</Position></Entity>
+<Entity><Name>ramp</Name><Template>ramp</Template></Entity>
+<Entity><Name>wall</Name><Template>wall</Template></Entity>
+</Objects>
+<MainCamera>followcam</MainCamera><MainEntity>walker</MainEntity></Area>
+"""
+
+
+def demo_files():
+    return {
+        "model_ramp.mdl": flat_model("Ramp", [(10, 0, 10), (10, 0, 20), (20, 2, 20), (20, 2, 10)]),
+        "model_wall.mdl": flat_model("Wall", [(29.5, 0, 0), (29.5, 0, 40), (30.5, 0, 40), (30.5, 0, 0)]),
+        "demo_ground.wld": demo_ground(),
+        "demo_templates.xml": DEMO_TEMPLATES.encode(),
+        "demo_scene.xml": DEMO_SCENE.encode(),
+    }
+
+
 # ------------------------------------------------------------------ output
 
 def outputs():
@@ -928,6 +1096,12 @@ def outputs():
     for name, data in scene_files().items():
         files[os.path.join(FIXTURES, name)] = data.encode()
     files[os.path.join(CORPUS, "fuzz_scenefile", "scene_floor.xml")] = scene_files()["scene_floor.xml"].encode()
+    for name, data in nav_files().items():
+        files[os.path.join(FIXTURES, name)] = data
+        target = "fuzz_navmesh" if name.endswith(".nav") else "fuzz_navgraph"
+        files[os.path.join(CORPUS, target, name)] = data
+    for name, data in demo_files().items():
+        files[os.path.join(FIXTURES, name)] = data
     return files
 
 
