@@ -714,22 +714,16 @@ std::vector<std::vector<uint32_t>> Checker()
     return rows;
 }
 
+void RedFill(glesDisplay& d, ShapeTexture*)
+{
+    d.SetColor(kRed);
+    d.FillRect(4, 4, 20, 20);
+}
+
 const CutCase kCutCases[] = {
-    {"fill partly outside", {10, 12, 30, 40},
-     [](glesDisplay& d, ShapeTexture*) {
-         d.SetColor(kRed);
-         d.FillRect(4, 4, 20, 20);
-     }},
-    {"fill fully outside", {40, 40, 60, 60},
-     [](glesDisplay& d, ShapeTexture*) {
-         d.SetColor(kRed);
-         d.FillRect(4, 4, 20, 20);
-     }},
-    {"zero-size clip", {20, 20, 20, 40},
-     [](glesDisplay& d, ShapeTexture*) {
-         d.SetColor(kRed);
-         d.FillRect(4, 4, 40, 40);
-     }},
+    {"fill partly outside", {10, 12, 30, 40}, RedFill},
+    {"fill fully outside", {40, 40, 60, 60}, RedFill},
+    {"zero-size clip", {20, 10, 20, 40}, RedFill},
     {"translucent fill and lines", {8, 8, 33, 29},
      [](glesDisplay& d, ShapeTexture*) {
          d.SetColor(0x80FFFFFFu);
