@@ -119,6 +119,60 @@ void BindQuad(const glesTexture* t, const Quad& quad)
     glTexCoordPointer(2, GL_FLOAT, 0, quad.st);
 }
 
+// Whether a strip's four values (x0, y0) (x0, y1) (x1, y0) (x1, y1) make an
+// axis-aligned rectangle: x and s pair by the first index, y and t by the second.
+bool AxisAligned(const float* v)
+{
+    return v[0] == v[2] && v[4] == v[6] && v[1] == v[5] && v[3] == v[7];
+}
+
+// Cuts the span a..b (in either order) to lo..hi, moving the texture
+// coordinates sa..sb (null when untextured) in proportion. A span inside
+// keeps its exact values. False when nothing of it is left.
+bool CutSpan(float& a, float& b, float* sa, float* sb, float lo, float hi)
+{
+    const float from = std::min(a, b), to = std::max(a, b);
+    if (!(from < to) || to <= lo || from >= hi)
+        return false;
+    if (from >= lo && to <= hi)
+        return true;
+    const float na = std::min(std::max(a, lo), hi);
+    const float nb = std::min(std::max(b, lo), hi);
+    if (sa && sb) {
+        const float span = b - a;
+        const float ds = *sb - *sa;
+        const float s0 = *sa + (na - a) / span * ds;
+        const float s1 = *sa + (nb - a) / span * ds;
+        *sa = s0;
+        *sb = s1;
+    }
+    a = na;
+    b = nb;
+    return true;
+}
+
+// Cuts an axis-aligned strip (xy, and st when not null) to the clip
+// rectangle. False when nothing is left to draw.
+bool CutQuad(float* xy, float* st, const ShapeRect& clip)
+{
+    float sx0 = st ? st[0] : 0.0f, sx1 = st ? st[4] : 0.0f;
+    float ty0 = st ? st[1] : 0.0f, ty1 = st ? st[3] : 0.0f;
+    float x0 = xy[0], x1 = xy[4], y0 = xy[1], y1 = xy[3];
+    if (!CutSpan(x0, x1, st ? &sx0 : nullptr, st ? &sx1 : nullptr, static_cast<float>(clip.left),
+                 static_cast<float>(clip.right)))
+        return false;
+    if (!CutSpan(y0, y1, st ? &ty0 : nullptr, st ? &ty1 : nullptr, static_cast<float>(clip.top),
+                 static_cast<float>(clip.bottom)))
+        return false;
+    const float cutXy[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
+    std::copy(cutXy, cutXy + 8, xy);
+    if (st) {
+        const float cutSt[8] = {sx0, ty0, sx0, ty1, sx1, ty0, sx1, ty1};
+        std::copy(cutSt, cutSt + 8, st);
+    }
+    return true;
+}
+
 glesTexture* AsGles(ShapeTexture* texture)
 {
     auto* t = dynamic_cast<glesTexture*>(texture);
@@ -146,8 +200,24 @@ void glesDisplay::FlushPendingTexture(uint32_t name)
         g_pendingDisplay->Flush();
 }
 
-void glesDisplay::QueueQuad(const QuadState& wanted, const float* xy, const float* st)
+void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const float* quadSt)
 {
+    float xy[8];
+    float stCut[8];
+    std::copy(quadXy, quadXy + 8, xy);
+    const float* st = nullptr;
+    if (quadSt) {
+        std::copy(quadSt, quadSt + 8, stCut);
+        st = stCut;
+    }
+    // Cut on the CPU where the quad is an axis-aligned rectangle: the clip
+    // then changes nothing in GL and the queue runs on across clip
+    // rectangles (a list's cells each set one).
+    const bool cut = scissorOn_ && AxisAligned(xy) && (!st || AxisAligned(st));
+    if (cut && !CutQuad(xy, st ? stCut : nullptr, GetClipRect()))
+        return;
+    const bool needsScissor = scissorOn_ && !cut;
+
     QuadState state = wanted;
     const bool opaqueFill = state.texture == 0 && (GetColor() >> 24) == 0xFF;
     // Opaque fills blend to exactly their colour, so they share a batch with
@@ -168,12 +238,41 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* xy, const floa
     }
     if (batch_.quads > 0 && !(batch_.state == state))
         Flush();
+    // A quad that needs the scissor joins only quads the box leaves whole;
+    // one that does not, only a batch drawn without a scissor of its own.
+    if (batch_.quads > 0 && needsScissor &&
+        (batch_.scissored ? !std::equal(scissor_, scissor_ + 4, batch_.box) : !BatchInsideScissor()))
+        Flush();
+    if (batch_.quads > 0 && !needsScissor && batch_.scissored &&
+        !(scissorOn_ && std::equal(scissor_, scissor_ + 4, batch_.box)))
+        Flush();
     if (batch_.quads >= kMaxQueuedQuads)
         Flush();
     if (g_pendingDisplay && g_pendingDisplay != this)
         g_pendingDisplay->Flush();
-    if (batch_.quads == 0)
+    float left = xy[0], top = xy[1], right = xy[0], bottom = xy[1];
+    for (int v = 1; v < 4; ++v) {
+        left = std::min(left, xy[2 * v]);
+        right = std::max(right, xy[2 * v]);
+        top = std::min(top, xy[2 * v + 1]);
+        bottom = std::max(bottom, xy[2 * v + 1]);
+    }
+    if (batch_.quads == 0) {
         batch_.opaqueFills = true;
+        batch_.scissored = false;
+        batch_.bounds[0] = left;
+        batch_.bounds[1] = top;
+        batch_.bounds[2] = right;
+        batch_.bounds[3] = bottom;
+    }
+    if (needsScissor) {
+        batch_.scissored = true;
+        std::copy(scissor_, scissor_ + 4, batch_.box);
+    }
+    batch_.bounds[0] = std::min(batch_.bounds[0], left);
+    batch_.bounds[1] = std::min(batch_.bounds[1], top);
+    batch_.bounds[2] = std::max(batch_.bounds[2], right);
+    batch_.bounds[3] = std::max(batch_.bounds[3], bottom);
     batch_.opaqueFills = batch_.opaqueFills && opaqueFill;
     batch_.state = state;
     // Strip order: (0, 1, 2) then (2, 1, 3).
@@ -209,12 +308,50 @@ void glesDisplay::ApplyBlendState()
     }
 }
 
+bool glesDisplay::BatchInsideScissor() const
+{
+    if (!scissorOn_)
+        return true;
+    int surfaceW = 0, surfaceH = 0;
+    GetSize(surfaceW, surfaceH);
+    const ShapeRect& vp = GetViewport();
+    // In GL's window coordinates, rows counted from the bottom.
+    const float left = static_cast<float>(vp.left) + batch_.bounds[0];
+    const float right = static_cast<float>(vp.left) + batch_.bounds[2];
+    const float low = static_cast<float>(surfaceH - vp.top) - batch_.bounds[3];
+    const float high = static_cast<float>(surfaceH - vp.top) - batch_.bounds[1];
+    return left >= static_cast<float>(scissor_[0]) && right <= static_cast<float>(scissor_[0] + scissor_[2]) &&
+           low >= static_cast<float>(scissor_[1]) && high <= static_cast<float>(scissor_[1] + scissor_[3]);
+}
+
+void glesDisplay::ApplyScissor()
+{
+    if (!scissorOn_) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor_[0], scissor_[1], scissor_[2], scissor_[3]);
+}
+
 void glesDisplay::Flush()
 {
     if (g_pendingDisplay == this)
         g_pendingDisplay = nullptr;
     if (batch_.quads == 0)
         return;
+    // The batch is drawn under the box its uncut quads were queued with, or
+    // under none when the present one would cut quads already cut to an
+    // earlier clip; the clip's own box is back in GL afterwards.
+    bool restoreScissor = false;
+    if (batch_.scissored) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(batch_.box[0], batch_.box[1], batch_.box[2], batch_.box[3]);
+        restoreScissor = !scissorOn_ || !std::equal(scissor_, scissor_ + 4, batch_.box);
+    } else if (!BatchInsideScissor()) {
+        glDisable(GL_SCISSOR_TEST);
+        restoreScissor = true;
+    }
     const QuadState& s = batch_.state;
     if (s.blend)
         glEnable(GL_BLEND);
@@ -255,6 +392,8 @@ void glesDisplay::Flush()
     // GL is left as drawing at once would have left it: the blending of the
     // last operation and our colour (undefined after a colour array).
     ApplyBlendState();
+    if (restoreScissor)
+        ApplyScissor();
     float c[4];
     ComponentsOf(GetColor(), c);
     glColor4f(c[0], c[1], c[2], c[3]);
@@ -421,25 +560,21 @@ int glesDisplay::End2D()
 
 bool glesDisplay::SetClipRect(const ShapeRect* rect)
 {
+    // No flush: queued quads were cut to the clip they were queued under, or
+    // carry its box (see Flush).
     ShapeDisplay::SetClipRect(rect);
-    if (!rect) {
-        if (scissorOn_)
-            Flush();
-        scissorOn_ = false;
-        glDisable(GL_SCISSOR_TEST);
-        return true;
+    scissorOn_ = rect != nullptr;
+    if (scissorOn_) {
+        int surfaceW = 0, surfaceH = 0;
+        GetSize(surfaceW, surfaceH);
+        const ShapeRect& vp = GetViewport();
+        const ShapeRect& clip = GetClipRect();
+        scissor_[0] = vp.left + clip.left;
+        scissor_[1] = surfaceH - vp.top - clip.bottom;
+        scissor_[2] = clip.Width();
+        scissor_[3] = clip.Height();
     }
-    int surfaceW = 0, surfaceH = 0;
-    GetSize(surfaceW, surfaceH);
-    const ShapeRect& vp = GetViewport();
-    const ShapeRect& clip = GetClipRect();
-    const int box[4] = {vp.left + clip.left, surfaceH - vp.top - clip.bottom, clip.Width(), clip.Height()};
-    if (!scissorOn_ || !std::equal(box, box + 4, scissor_))
-        Flush();
-    scissorOn_ = true;
-    std::copy(box, box + 4, scissor_);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(box[0], box[1], box[2], box[3]);
+    ApplyScissor();
     return true;
 }
 

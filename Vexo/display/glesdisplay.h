@@ -13,10 +13,16 @@ class glesTexture;
 // Quads (FillRect, DrawTexture, DrawTextureAt, text) are queued and sent in
 // one draw call per run of quads sharing texture, blending, alpha test and
 // filtering: the driver's cost is per call, not per quad. The queue goes out
-// when that state, the clip or the viewport changes, before any other
-// primitive, at Clear, Begin2D and End2D, and when a texture in it is
-// re-uploaded or released. Code that draws through GL itself or reads pixels
-// back calls FlushPending first.
+// when that state or the viewport changes, before any other primitive, at
+// Clear, Begin2D and End2D, and when a texture in it is re-uploaded or
+// released. Code that draws through GL itself or reads pixels back calls
+// FlushPending first.
+//
+// A change of clip does not send the queue: axis-aligned quads are cut to the
+// clip rectangle as they are queued (their texture coordinates cut with them),
+// which covers the same pixels as the scissor would. Only quads that are not
+// axis-aligned (a rotated display) and the primitives drawn at once rely on
+// the scissor, which always follows the clip outside a flush.
 class glesDisplay : public ShapeDisplay {
 public:
     glesDisplay() = default;
@@ -88,6 +94,11 @@ private:
         // Every queued quad untextured and of an opaque colour: drawn the
         // same with blending on or off.
         bool opaqueFills = true;
+        // Quads not cut on the CPU need the scissor box they were queued
+        // under (GL's lower-left origin); the others lie within bounds.
+        bool scissored = false;
+        int box[4] = {0, 0, 0, 0};
+        float bounds[4] = {0, 0, 0, 0};  // left, top, right, bottom in viewport pixels
         std::vector<float> xy;
         std::vector<float> st;
         std::vector<float> rgba;
@@ -98,6 +109,10 @@ private:
     void DrawUntextured(float* xy, int n, unsigned mode);
     // xy and st hold the strip's four vertices (st null when untextured).
     void QueueQuad(const QuadState& state, const float* xy, const float* st);
+    // Puts the scissor in GL as the last clip rectangle set it.
+    void ApplyScissor();
+    // Whether the batch's quads all lie inside the scissor box.
+    bool BatchInsideScissor() const;
     // Puts blending and the alpha test in GL as the display's state says, for
     // a primitive drawn at once.
     void ApplyBlendState();
@@ -106,8 +121,8 @@ private:
     QuadState state_;  // blending and alpha test as the operations so far left them
     uint64_t quadCount_ = 0;
     uint64_t quadDrawCalls_ = 0;
-    // The scissor box in GL (enabled, x, y, w, h), to queue across clip
-    // rectangles that change nothing.
+    // The scissor as the clip rectangle set it (enabled, x, y, w, h in GL's
+    // lower-left origin).
     bool scissorOn_ = false;
     int scissor_[4] = {0, 0, 0, 0};
 };

@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
+#include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
 #include "source/charts/analysecbinductionui.h"
 #include "source/charts/analysedisposalui.h"
@@ -317,6 +318,7 @@ void Frame(benchmark::State& state, bool tags, int kind = kPlainPage, bool layou
     glFinish();
     double cpu = 0;
     auto* disposal = dynamic_cast<AnalyseDisposalUI*>(screen);
+    const uint64_t quadCalls = context->GetDisplay()->GetQuadDrawCalls();
     for (auto _ : state) {
         if (layoutOnly && disposal) {
             benchmark::DoNotOptimize(disposal->LayoutItems());
@@ -327,8 +329,12 @@ void Frame(benchmark::State& state, bool tags, int kind = kPlainPage, bool layou
         cpu += ThreadCpuSeconds() - start;
         glFinish();
     }
-    if (!layoutOnly)
+    if (!layoutOnly) {
         state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+        // Draw calls of the display's quad queue per frame.
+        state.counters["quad_calls"] = benchmark::Counter(
+            static_cast<double>(context->GetDisplay()->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
+    }
     state.counters["visible"] = screen->GetVisibleCount();
     if (auto* page = dynamic_cast<AnalyseDisposalUI*>(screen)) {
         int pictures = 0;

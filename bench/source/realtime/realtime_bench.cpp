@@ -44,6 +44,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
+#include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
@@ -788,6 +789,7 @@ void ChartWallFrame(benchmark::State& state, int mode)
         context->Tick();
     glFinish();
     double cpu = 0;
+    const uint64_t quadCalls = context->GetDisplay()->GetQuadDrawCalls();
     for (auto _ : state) {
         const double start = ThreadCpuSeconds();
         context->Tick();
@@ -795,6 +797,9 @@ void ChartWallFrame(benchmark::State& state, int mode)
         glFinish();
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    // Draw calls of the display's quad queue per frame.
+    state.counters["quad_calls"] = benchmark::Counter(
+        static_cast<double>(context->GetDisplay()->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
     state.counters["bars"] = bars;
     context->Shutdown();
     context.Reset();

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -518,7 +519,7 @@ TEST_F(GlesDisplayBatch, JoinsQuadsOfOneStateIntoOneDrawCall)
 // state they were queued with, and the order of overlapping quads holds. A
 // translucent fill after an opaque one is no change that matters: opaque
 // fills blend to exactly their colour, so both go out together, still in
-// order.
+// order. Nor is a clip: the quads queued before it are drawn whole.
 struct FlushCase {
     const char* name;
     void (*change)(glesDisplay& display, ShapeTexture* other);
@@ -527,7 +528,7 @@ struct FlushCase {
 };
 
 const FlushCase kFlushCases[] = {
-    {"clip", [](glesDisplay& d, ShapeTexture*) { const ShapeRect r(0, 0, 64, 8); d.SetClipRect(&r); }, kRed},
+    {"clip", [](glesDisplay& d, ShapeTexture*) { const ShapeRect r(0, 0, 64, 8); d.SetClipRect(&r); }, kRed, false},
     {"other texture", [](glesDisplay& d, ShapeTexture* t) { d.DrawTextureAt(t, 40, 40); }, kRed},
     {"line", [](glesDisplay& d, ShapeTexture*) { d.DrawLine(40, 40, 41, 41); }, kRed},
     {"translucent fill",
@@ -675,6 +676,210 @@ TEST_F(GlesDisplayBatch, ADisplayDestroyedWithQueuedQuadsLeavesNothingPending)
     display.SetColor(kGreen);
     display.FillRect(0, 0, 2, 2);
     EXPECT_EQ(Pixel(0, 0), kGreen);
+}
+
+}  // namespace
+
+namespace {
+
+// Quads cut to the clip on the CPU cover exactly what the scissor leaves of
+// the same quads drawn whole: inside the clip the pixels of the unclipped
+// drawing, outside it the background, including textures cut where they
+// are filtered linearly, mirrored sources and a scaled display.
+struct CutCase {
+    const char* name;
+    ShapeRect clip;
+    void (*draw)(glesDisplay& display, ShapeTexture* picture);
+    float scale = 1.0f;
+    float degrees = 0.0f;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// 8 x 8 with a different colour in every texel, so that any shift of the
+// texture coordinates at a cut shows.
+std::vector<std::vector<uint32_t>> Checker()
+{
+    std::vector<std::vector<uint32_t>> rows;
+    for (int r = 0; r < 8; ++r) {
+        std::vector<uint32_t> row;
+        for (int c = 0; c < 8; ++c)
+            row.push_back(0xFF000000u | static_cast<uint32_t>(r * 31) << 16 | static_cast<uint32_t>(c * 33) << 8 |
+                          static_cast<uint32_t>((r * 8 + c) * 4));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void RedFill(glesDisplay& d, ShapeTexture*)
+{
+    d.SetColor(kRed);
+    d.FillRect(4, 4, 20, 20);
+}
+
+const CutCase kCutCases[] = {
+    {"fill partly outside", {10, 12, 30, 40}, RedFill},
+    {"fill fully outside", {40, 40, 60, 60}, RedFill},
+    {"zero-size clip", {20, 10, 20, 40}, RedFill},
+    {"translucent fill and lines", {8, 8, 33, 29},
+     [](glesDisplay& d, ShapeTexture*) {
+         d.SetColor(0x80FFFFFFu);
+         d.FillRect(0, 0, 50, 50);
+         d.DrawLine(2, 20, 60, 20);
+         d.SetColor(kGreen);
+         d.DrawLine(30, 0, 30, 63);
+     }},
+    {"texture at size", {13, 11, 21, 40},
+     [](glesDisplay& d, ShapeTexture* t) {
+         d.SetColor(kWhite);
+         d.DrawTextureAt(t, 10, 10);
+     }},
+    {"texture scaled, linear at the cut", {17, 9, 45, 37},
+     [](glesDisplay& d, ShapeTexture* t) {
+         d.SetColor(kWhite);
+         const ShapeRect dst(5, 3, 56, 50);
+         d.DrawTexture(t, nullptr, &dst);
+     }},
+    {"source mirrored", {14, 14, 27, 60},
+     [](glesDisplay& d, ShapeTexture* t) {
+         d.SetColor(kWhite);
+         const ShapeRect src(8, 8, 0, 0);
+         const ShapeRect dst(10, 10, 34, 34);
+         d.DrawTexture(t, &src, &dst);
+     }},
+    {"destination mirrored", {0, 20, 22, 31},
+     [](glesDisplay& d, ShapeTexture* t) {
+         d.SetColor(0xC0FFFFFFu);
+         const ShapeRect src(1, 2, 7, 8);
+         const ShapeRect dst(40, 40, 6, 6);
+         d.DrawTexture(t, &src, &dst);
+     }},
+    {"scaled display", {9, 9, 30, 25},
+     [](glesDisplay& d, ShapeTexture* t) {
+         d.SetColor(kWhite);
+         d.DrawTextureAt(t, 3, 3);
+         d.SetColor(0x80FF0000u);
+         d.FillRect(1, 1, 10, 3);
+     },
+     1.5f},
+    {"rotated display", {12, 10, 40, 33},
+     [](glesDisplay& d, ShapeTexture* t) {
+         d.SetColor(kWhite);
+         d.DrawTextureAt(t, 20, 20);
+         d.SetColor(kGreen);
+         d.FillRect(10, 10, 30, 6);
+     },
+     1.0f, 30.0f},
+};
+
+class GlesDisplayCut : public GlDisplayTest, public ::testing::WithParamInterface<CutCase> {
+protected:
+    std::vector<uint32_t> Draw(const ShapeRect* clip)
+    {
+        const CutCase& c = GetParam();
+        display.SetScale(1.0f, 1.0f);
+        display.SetRotation(0.0f, 0.0f, 0.0f);
+        display.SetClipRect(nullptr);
+        display.Clear(kBlack);
+        display.SetColor(0xFF403020u);
+        display.FillRect(0, 0, kSize, kSize);
+        display.SetClipRect(clip);
+        display.SetScale(c.scale, c.scale);
+        display.SetRotation(c.degrees, 25.0f, 25.0f);
+        c.draw(display, picture.get());
+        display.SetScale(1.0f, 1.0f);
+        display.SetRotation(0.0f, 0.0f, 0.0f);
+        display.SetClipRect(nullptr);
+        return gl.ReadRect(0, 0, kSize, kSize);
+    }
+
+    std::unique_ptr<ShapeTexture> picture;
+};
+
+TEST_P(GlesDisplayCut, CoversWhatTheScissorLeavesOfTheWholeQuads)
+{
+    picture = MakeTexture(Checker(), ShapeTexture::BlendAlpha);
+    const ShapeRect& clip = GetParam().clip;
+    const std::vector<uint32_t> whole = Draw(nullptr);
+    const std::vector<uint32_t> background = [this] {
+        display.Clear(kBlack);
+        display.SetColor(0xFF403020u);
+        display.FillRect(0, 0, kSize, kSize);
+        return gl.ReadRect(0, 0, kSize, kSize);
+    }();
+    const std::vector<uint32_t> cut = Draw(&clip);
+    ASSERT_EQ(cut.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            // ReadRect rows run from the top.
+            const size_t i = static_cast<size_t>(y) * kSize + static_cast<size_t>(x);
+            const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            const uint32_t expected = inside ? whole[i] : background[i];
+            if (cut[i] != expected && ++differing <= 5)
+                ADD_FAILURE() << x << "," << y << std::hex << ": " << cut[i] << " for " << expected;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlesDisplayCut, ::testing::ValuesIn(kCutCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
+});
+
+using GlesDisplayCutBatch = GlDisplayTest;
+
+// A list sets a clip per cell: its cells' fills and texts stay one draw call,
+// and each keeps to its cell.
+TEST_F(GlesDisplayCutBatch, ClipChangesKeepTheQueue)
+{
+    auto picture = MakeTexture({{kGreen, kGreen}, {kGreen, kGreen}}, ShapeTexture::BlendAlpha);
+    display.SetColor(kWhite);
+    display.DrawTextureAt(picture.get(), 60, 60);
+    glesDisplay::FlushPending();
+    const uint64_t calls = display.GetQuadDrawCalls();
+    for (int cell = 0; cell < 4; ++cell) {
+        const ShapeRect r(cell * 16, 0, cell * 16 + 8, 64);
+        display.SetClipRect(&r);
+        const ShapeRect dst(cell * 16 - 4, 10, cell * 16 + 12, 26);
+        display.DrawTexture(picture.get(), nullptr, &dst);
+    }
+    display.SetClipRect(nullptr);
+    EXPECT_EQ(display.GetQueuedQuads(), 4u);
+    EXPECT_EQ(Pixel(16, 12), kGreen);
+    EXPECT_EQ(Pixel(23, 12), kGreen);
+    EXPECT_EQ(Pixel(15, 12), kBlack);
+    EXPECT_EQ(Pixel(24, 12), kBlack);
+    EXPECT_EQ(display.GetQuadDrawCalls() - calls, 1u);
+}
+
+// Primitives drawn at once keep to the clip through the scissor, also after
+// a batch that was drawn without it.
+TEST_F(GlesDisplayCutBatch, PrimitivesDrawnAtOnceAreScissored)
+{
+    const ShapeRect first(0, 0, 10, 10);
+    display.SetClipRect(&first);
+    display.SetColor(kRed);
+    display.FillRect(0, 0, 64, 64);
+    const ShapeRect second(20, 20, 30, 30);
+    display.SetClipRect(&second);
+    display.FillRect(0, 0, 64, 64);
+    const Point triangle[3] = {Point(0, 0), Point(64, 0), Point(0, 64)};
+    display.SetColor(kGreen);
+    display.FillPolygon(triangle, 3);
+    display.SetClipRect(nullptr);
+    EXPECT_EQ(Pixel(5, 5), kRed);
+    EXPECT_EQ(Pixel(21, 21), kGreen);
+    EXPECT_EQ(Pixel(15, 5), kBlack);
+    EXPECT_EQ(Pixel(12, 12), kBlack);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST) == GL_FALSE);
 }
 
 }  // namespace

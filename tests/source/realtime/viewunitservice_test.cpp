@@ -7,6 +7,7 @@
 #include "Vexo/base/clock.h"
 #include "source/market/stockinfo.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/realtime/viewchartui.h"
 #include "source/realtime/viewunitui.h"
 #include "source/shell/appconfig.h"
 #include "support/taiwantime.h"
@@ -35,6 +36,9 @@ protected:
     }
     void TearDownClients() override
     {
+        std::string reply;
+        if (services)
+            services->Control("POST", "feed/market", R"({"enabled":false})", reply);
         if (stocks)
             stocks->Disconnect();
         stocks.reset();
@@ -119,6 +123,29 @@ TEST_F(ChartUnitServiceTest, AFailingMinuteHistoryBacksOffWithOneBox)
     EXPECT_TRUE(FeedPump([&] { return Asked("mkHistory/1/00126") == 2; }));
     EXPECT_LE(unit->GetMessageBoxQueue().size() + (unit->GetMessageBoxUI() ? 1u : 0u), 2u);
     EXPECT_TRUE(unit->GetBars().empty());
+}
+
+// A stock cell of the wall asks the data centre for the day's minute bars;
+// the reply reaches it through the stock feed as a minute-bar message (the
+// hand-over GameCenter makes of it) and becomes the cell's line, once the
+// feed's first quote has made the stock's entry.
+TEST_F(ChartUnitServiceTest, ACellsMinuteBarsComeThroughTheStockFeed)
+{
+    std::string reply;
+    ASSERT_EQ(services->Control("POST", "feed/market", R"({"enabled":true,"rate":20})", reply), 200) << reply;
+    auto* cell = new ViewChartUI;
+    cell->SetStock(stock.get());
+    ASSERT_TRUE(cell->Open(false));
+    cell->SetVisible(true);
+    ASSERT_TRUE(FeedPump([&] { return !cell->GetBars().empty(); })) << "the minute bars arrive through the feed";
+    EXPECT_GE(Asked("api/stock/mk/00126"), 1u);
+    const std::vector<KLineBar>& bars = cell->GetBars();
+    // One day of one-minute bars from 09:01 to the close.
+    EXPECT_EQ(bars.front().texts[1], "09:01");
+    EXPECT_EQ(bars.back().texts[1], "13:30");
+    EXPECT_EQ(bars.size(), 270u);
+    cell->Close();
+    Frame(0.0f);
 }
 
 }  // namespace
