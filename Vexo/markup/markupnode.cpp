@@ -285,10 +285,16 @@ std::string_view MarkupNode::StoredText::Compact() const
 
 void MarkupNode::StoredText::SetInline(std::string_view text)
 {
-    std::memset(compact_, 0, sizeof compact_);
-    if (text.empty()) return;
-    std::memcpy(compact_, text.data(), text.size());
-    compact_[7] = static_cast<unsigned char>(0xF0 | text.size());
+    // Gathered in a register and stored at once: a call to copy at most
+    // seven bytes, or bytes stored one by one and read back whole, costs
+    // more than the rest of making the node.
+    uint64_t word = 0;
+    for (size_t i = 0; i < text.size(); ++i) word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+    if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    std::memcpy(compact_, &word, sizeof compact_);
 }
 
 bool MarkupNode::StoredText::SetView(const char* data, size_t size)
@@ -317,8 +323,12 @@ void MarkupNode::StoredText::Set(std::string text)
 
 void MarkupNode::StoredText::SetInArena(std::string_view text, NodeArena* arena)
 {
-    if (owned_.load(std::memory_order_relaxed) || text.size() <= kInline || !arena) {
+    if (owned_.load(std::memory_order_relaxed) || !arena) {
         Set(std::string(text));
+        return;
+    }
+    if (text.size() <= kInline) {
+        SetInline(text);
         return;
     }
     if (char* place = static_cast<char*>(arena->Allocate(text.size(), 1))) {

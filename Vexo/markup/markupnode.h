@@ -260,14 +260,18 @@ private:
 
 // What only nodes with children (or a comment, or a cursor) need.
 struct MarkupNode::Branch {
-    explicit Branch(NodeArena* arena) : children(NodeAllocator<MarkupNode>(arena)), home(arena)
+    // The block's own hold is taken first, so the arena never looks unheld
+    // while the children's allocator is made.
+    explicit Branch(NodeArena* arena) : home(Held(arena)), children(NodeAllocator<MarkupNode>(arena)) {}
+    static NodeArena* Held(NodeArena* arena)
     {
-        if (home) home->Retain();
+        if (arena) arena->Retain();
+        return arena;
     }
+    NodeArena* home;  // the arena the block lies in (held), or null
     ChildList children;
     std::unique_ptr<std::string> comment;  // rarer still
     int32_t cursor = -1;
-    NodeArena* home;  // the arena the block lies in (held), or null
 };
 
 inline size_t MarkupNode::ChildCount() const { return branch_ ? branch_->children.size() : 0; }
