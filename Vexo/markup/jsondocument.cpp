@@ -382,6 +382,16 @@ struct JsonDocument::Reader {
     };
     CountList counts;
     size_t nextCount = 0;
+    // Elements of all the counted structures together.
+    size_t elements = 0;
+
+    // Bytes the tree read from the counted structures will take, roughly:
+    // a node per element, a block per structure, and room for values too
+    // long to live in their nodes.
+    size_t ExpectedBytes() const
+    {
+        return elements * sizeof(MarkupNode) + counts.size() * (sizeof(MarkupNode::Branch) + 16) + size / 2;
+    }
 
     // What the counting pass looks at in a byte; everything else (blanks
     // aside) is content.
@@ -424,7 +434,15 @@ struct JsonDocument::Reader {
             }
             if (kind == kQuote) {
                 if (!open.empty()) open.back().content = true;
-                // To the closing quote: one after an odd run of backslashes is escaped.
+                // To the closing quote: one after an odd run of backslashes is
+                // escaped. A short string's quote is looked for in place first.
+                const size_t near = std::min(size, i + 33);
+                size_t k = i + 1;
+                while (k < near && text[k] != '"' && text[k] != '\\') ++k;
+                if (k < near && text[k] == '"') {
+                    i = k;
+                    continue;
+                }
                 for (;;) {
                     const void* hit = std::memchr(text + i + 1, '"', size - i - 1);
                     if (!hit) return;
@@ -453,6 +471,7 @@ struct JsonDocument::Reader {
                 Open top = open.back();
                 open.pop_back();
                 counts[top.slot].elements = top.elements + (top.content ? 1 : 0);
+                elements += counts[top.slot].elements;
                 if (open.empty()) return;
             }
         }
@@ -510,7 +529,7 @@ bool JsonDocument::Parse(const std::string& text, size_t* position)
     reader.CountElements(reader.pos);
     // The nodes made here live in an arena of their own, closed before the
     // tree is handed back; a node grows on the heap after that.
-    arena_ = NodeArena::Create();
+    arena_ = NodeArena::Create(reader.ExpectedBytes());
     viewsHeld_ = -1;
     const bool ok = ParseAt(reader, nullptr);
     arena_->Close();
@@ -697,6 +716,18 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw) const
     if (!Expect(reader, '"')) return false;
     const size_t size = reader.size;
     const size_t start = reader.pos;
+    // Most strings (keys, symbols, dates) are short plain ASCII: their quote
+    // is found byte by byte before any of the general searches is called.
+    const size_t near = std::min(size, start + 32);
+    for (size_t i = start; i < near; ++i) {
+        const unsigned char b = reader.At(i);
+        if (b == '"') {
+            raw = reader.View(start, i);
+            reader.pos = i + 1;
+            return true;
+        }
+        if (b == '\\' || b >= 0x80) break;
+    }
     size_t pos = start;
     size_t quote = std::string::npos;
     for (;;) {

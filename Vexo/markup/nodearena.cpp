@@ -20,7 +20,20 @@ constexpr size_t kHugePage = 2u << 20;
 // document: memory the process has already touched costs no page faults
 // and no zeroing by the system, which for a reply of short values costs as
 // much as reading it. A process reading large replies keeps that much.
+// Under AddressSanitizer nothing is kept, so that a node reading memory of
+// a document already let go of is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define NODEARENA_KEEPS_NOTHING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODEARENA_KEEPS_NOTHING 1
+#endif
+#endif
+#if defined(NODEARENA_KEEPS_NOTHING)
+constexpr size_t kKeptBytes = 0;
+#else
 constexpr size_t kKeptBytes = 64u << 20;
+#endif
 
 struct KeptChunk {
     char* begin;
@@ -67,31 +80,38 @@ bool TakeKept(size_t size, KeptChunk& out)
     }
     if (best == cache.chunks.size()) return false;
     out = cache.chunks[best];
-    cache.chunks[best] = cache.chunks.back();
-    cache.chunks.pop_back();
+    cache.chunks.erase(cache.chunks.begin() + static_cast<std::ptrdiff_t>(best));
     cache.bytes -= out.size;
     return true;
 }
 
+// The newest chunks are kept: the oldest make room for them.
 void Keep(char* begin, size_t size, bool mapped)
 {
+    if (size > kKeptBytes) {
+        FreeChunk(begin, size, mapped);
+        return;
+    }
+    std::vector<KeptChunk> evicted;
     {
         ChunkCache& cache = Cache();
         std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.bytes + size <= kKeptBytes) {
-            cache.chunks.push_back({begin, size, mapped});
-            cache.bytes += size;
-            return;
-        }
+        size_t drop = 0;
+        while (cache.bytes + size > kKeptBytes) cache.bytes -= cache.chunks[drop++].size;
+        evicted.assign(cache.chunks.begin(), cache.chunks.begin() + static_cast<std::ptrdiff_t>(drop));
+        cache.chunks.erase(cache.chunks.begin(), cache.chunks.begin() + static_cast<std::ptrdiff_t>(drop));
+        cache.chunks.push_back({begin, size, mapped});
+        cache.bytes += size;
     }
-    FreeChunk(begin, size, mapped);
+    for (const KeptChunk& chunk : evicted) FreeChunk(chunk.begin, chunk.size, chunk.mapped);
 }
 
 }  // namespace
 
-NodeArena* NodeArena::Create()
+NodeArena* NodeArena::Create(size_t expectedBytes)
 {
-    return new NodeArena(kFirstChunk);
+    constexpr size_t kLargestFirst = 256u << 20;
+    return new NodeArena(std::min(std::max(kFirstChunk, expectedBytes), kLargestFirst));
 }
 
 NodeArena::~NodeArena()

@@ -20,9 +20,11 @@
 // keep a small part of a large reply.
 class NodeArena {
 public:
-    // Open, held once by the caller. Chunks double from 4 kB: a large
-    // first guess costs more in pages faulted in than the few chunks saved.
-    static NodeArena* Create();
+    // Open, held once by the caller. Chunks double from 4 kB, or from the
+    // bytes the caller expects to need (a large one is taken from memory
+    // kept from earlier documents, or mapped fresh, where untouched pages
+    // cost nothing).
+    static NodeArena* Create(size_t expectedBytes = 0);
 
     // While the arena is open only the reading thread can hold it (the
     // reader that opened it keeps one hold until it closes it), so holds
