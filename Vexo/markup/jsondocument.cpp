@@ -14,6 +14,7 @@
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <unordered_map>
 #include <vector>
@@ -359,8 +360,38 @@ struct JsonDocument::Reader {
         uint32_t at;
         uint32_t elements;
     };
-    std::vector<Count> counts;
+    // Kept in blocks that never move: a reply of a million short rows has a
+    // million counts, and growing one array would copy them and fault in
+    // fresh pages at every doubling.
+    class CountList {
+    public:
+        size_t size() const { return size_; }
+        Count& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+        void push_back(const Count& count)
+        {
+            if ((size_ & kMask) == 0) blocks_.emplace_back(new Count[kMask + 1]);
+            blocks_.back()[size_ & kMask] = count;
+            ++size_;
+        }
+
+    private:
+        static constexpr size_t kShift = 13;
+        static constexpr size_t kMask = (size_t(1) << kShift) - 1;
+        std::vector<std::unique_ptr<Count[]>> blocks_;
+        size_t size_ = 0;
+    };
+    CountList counts;
     size_t nextCount = 0;
+    // Elements of all the counted structures together.
+    size_t elements = 0;
+
+    // Bytes the tree read from the counted structures will take, roughly:
+    // a node per element, a block per structure, and room for values too
+    // long to live in their nodes.
+    size_t ExpectedBytes() const
+    {
+        return elements * sizeof(MarkupNode) + counts.size() * (sizeof(MarkupNode::Branch) + 16) + size / 2;
+    }
 
     // What the counting pass looks at in a byte; everything else (blanks
     // aside) is content.
@@ -403,7 +434,15 @@ struct JsonDocument::Reader {
             }
             if (kind == kQuote) {
                 if (!open.empty()) open.back().content = true;
-                // To the closing quote: one after an odd run of backslashes is escaped.
+                // To the closing quote: one after an odd run of backslashes is
+                // escaped. A short string's quote is looked for in place first.
+                const size_t near = std::min(size, i + 33);
+                size_t k = i + 1;
+                while (k < near && text[k] != '"' && text[k] != '\\') ++k;
+                if (k < near && text[k] == '"') {
+                    i = k;
+                    continue;
+                }
                 for (;;) {
                     const void* hit = std::memchr(text + i + 1, '"', size - i - 1);
                     if (!hit) return;
@@ -432,6 +471,7 @@ struct JsonDocument::Reader {
                 Open top = open.back();
                 open.pop_back();
                 counts[top.slot].elements = top.elements + (top.content ? 1 : 0);
+                elements += counts[top.slot].elements;
                 if (open.empty()) return;
             }
         }
@@ -455,7 +495,17 @@ void JsonDocument::MakeRoom(size_t count)
     MarkupNode::ChildList& children = node_->MakeBranch(arena_).children;
     const size_t needed = children.size() + count;
     if (needed <= children.capacity()) return;
-    children.reserve(std::max(needed, children.size() == 0 ? needed : children.capacity() * 2));
+    const size_t capacity = std::max(needed, children.size() == 0 ? needed : children.capacity() * 2);
+    if (children.empty()) {
+        children.reserve(capacity);
+    } else {
+        // Moved by hand into storage from the same arena, so that values
+        // read so far stay views instead of becoming strings of their own.
+        MarkupNode::ChildList grown(children.get_allocator());
+        grown.reserve(capacity);
+        for (MarkupNode& child : children) grown.emplace_back().TakeKeepingView(child);
+        children.swap(grown);
+    }
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A block this large outside the arena comes fresh from the system, and
     // faulting it in page by page costs more than filling it: ask for huge
@@ -479,7 +529,8 @@ bool JsonDocument::Parse(const std::string& text, size_t* position)
     reader.CountElements(reader.pos);
     // The nodes made here live in an arena of their own, closed before the
     // tree is handed back; a node grows on the heap after that.
-    arena_ = NodeArena::Create();
+    arena_ = NodeArena::Create(reader.ExpectedBytes());
+    viewsHeld_ = -1;
     const bool ok = ParseAt(reader, nullptr);
     arena_->Close();
     arena_->Release();
@@ -524,13 +575,13 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
             if (next < 0) reader.pos = stop;
             if (next == '{') {
                 reader.pos = stop;  // the nested document reads from its '{'
-                ParseNested(reader, AddElement(name, {}, false), false, nullptr);
+                ParseNested(reader, AddElement(std::move(name), {}, false), false, nullptr);
             } else if (next == '[' && ParseArray(reader, name)) {
                 closing_ = '}';
             } else if (next == '"' && ReadString(reader, raw)) {
-                AddElement(name, raw, true);
+                AddElement(std::move(name), raw, true);
             } else if (ReadBare(reader, raw)) {
-                if (raw != "null") AddElement(name, raw, true);  // null: no member
+                if (raw != "null") AddElement(std::move(name), raw, true);  // null: no member
             } else {
                 result = false;
                 break;
@@ -543,15 +594,34 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
     return result;
 }
 
-MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, std::string_view raw, bool unescape)
+MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
 {
-    MarkupNode& child = node_->MakeBranch(arena_).children.emplace_back();
-    child.name_ = name;
-    // Written in place: most values hold no escape.
+    MarkupNode& child = AddChildValue(raw, unescape);
+    child.name_ = std::move(name);
+    return child;
+}
+
+MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
+                                     bool unescape)
+{
+    MarkupNode& child = AddChildValue(raw, unescape);
+    child.name_.Lend(name);
+    ++*lent;
+    return child;
+}
+
+MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
+{
+    MarkupNode::ChildList& children = node_->MakeBranch(arena_).children;
+    if (viewsHeld_ < 0) viewsHeld_ = arena_ && children.get_allocator().Arena() == arena_;
+    MarkupNode& child = children.emplace_back();
+    // Values go into the arena as views only where the storage holds it (a
+    // node that had children before the read keeps them on the heap).
+    NodeArena* arena = viewsHeld_ ? arena_ : nullptr;
     if (unescape && raw.find('\\') != std::string_view::npos)
-        child.value_ = JsonUnescape(raw);
+        child.value_.SetInArena(JsonUnescape(raw), arena);
     else
-        child.value_.assign(raw.data(), raw.size());
+        child.value_.SetInArena(raw, arena);
     return child;
 }
 
@@ -560,8 +630,14 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
     if (!Expect(reader, '[')) return false;
     closing_ = ']';
     MakeRoom(reader.ElementsAt(reader.pos - 1));
-    // Every element bears the key: they share one copy of it. An object
+    // Every element bears the key: they share one copy of it, counted once
+    // for all of them when the array ends (or a fault unwinds it). An object
     // element takes its keys from the object before it where they repeat.
+    struct Lent {
+        const MarkupNode::SharedName& name;
+        uint32_t count = 0;
+        ~Lent() { name.RetainLent(count); }
+    } lent{name};
     size_t previousObject = std::string::npos;
     for (;;) {
         std::string_view raw;
@@ -570,15 +646,15 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
         if (next < 0) reader.pos = stop;
         if (next == '{' || next == '[') {
             reader.pos = stop;  // the nested document reads from its bracket
-            MarkupNode& element = AddElement(name, {}, false);
+            MarkupNode& element = AddElement(name, &lent.count, {}, false);
             const size_t index = node_->ChildCount() - 1;
             const MarkupNode* shape = previousObject == std::string::npos ? nullptr : &node_->ChildAt(previousObject);
             ParseNested(reader, element, next == '[', shape);
             if (next == '{') previousObject = index;
         } else if (next == '"' && ReadString(reader, raw)) {
-            AddElement(name, raw, true);
+            AddElement(name, &lent.count, raw, true);
         } else if (ReadBare(reader, raw)) {
-            AddElement(name, raw == "null" ? std::string_view() : raw, false);
+            AddElement(name, &lent.count, raw == "null" ? std::string_view() : raw, false);
         } else {
             break;
         }
@@ -640,6 +716,18 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw) const
     if (!Expect(reader, '"')) return false;
     const size_t size = reader.size;
     const size_t start = reader.pos;
+    // Most strings (keys, symbols, dates) are short plain ASCII: their quote
+    // is found byte by byte before any of the general searches is called.
+    const size_t near = std::min(size, start + 32);
+    for (size_t i = start; i < near; ++i) {
+        const unsigned char b = reader.At(i);
+        if (b == '"') {
+            raw = reader.View(start, i);
+            reader.pos = i + 1;
+            return true;
+        }
+        if (b == '\\' || b >= 0x80) break;
+    }
     size_t pos = start;
     size_t quote = std::string::npos;
     for (;;) {

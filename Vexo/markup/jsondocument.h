@@ -56,7 +56,11 @@ private:
     bool ParseArray(Reader& reader, const MarkupNode::SharedName& name);
     // Appends a child bearing the name, with raw as its value (escapes
     // resolved when unescape is set).
-    MarkupNode& AddElement(const MarkupNode::SharedName& name, std::string_view raw, bool unescape);
+    MarkupNode& AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape);
+    // The same sharing the name uncounted: *lent counts the shares for one
+    // RetainLent on the name.
+    MarkupNode& AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw, bool unescape);
+    MarkupNode& AddChildValue(std::string_view raw, bool unescape);
     bool ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape) const;
     bool Expect(Reader& reader, char c) const;
     bool ReadString(Reader& reader, std::string_view& raw) const;
@@ -67,6 +71,9 @@ private:
     MarkupNode* node_ = nullptr;
     // Where the nodes being read are made; null outside Parse.
     NodeArena* arena_ = nullptr;
+    // Whether the node's children storage holds the arena, so values may
+    // stay there as views; -1 until the first child is added.
+    int viewsHeld_ = -1;
     // The closing character of the structure being read; it stops the
     // search for the next token.
     char closing_ = ',';

@@ -219,6 +219,131 @@ void MarkupNode::SharedName::Free(Box* box)
     home->Release();
 }
 
+MarkupNode::StoredText::StoredText(const StoredText& other)
+{
+    const std::string_view text = other.View();
+    if (text.size() <= kInline)
+        SetInline(text);
+    else
+        owned_.store(new std::string(text), std::memory_order_relaxed);
+}
+
+MarkupNode::StoredText& MarkupNode::StoredText::operator=(const StoredText& other)
+{
+    if (this != &other) Set(std::string(other.View()));
+    return *this;
+}
+
+MarkupNode::StoredText& MarkupNode::StoredText::operator=(StoredText&& other) noexcept
+{
+    if (this != &other) {
+        delete owned_.exchange(nullptr, std::memory_order_relaxed);
+        Take(other, false);
+    }
+    return *this;
+}
+
+void MarkupNode::StoredText::Take(StoredText& other, bool keepView) noexcept
+{
+    std::string* owned = other.owned_.exchange(nullptr, std::memory_order_relaxed);
+    const bool view = !owned && (other.compact_[7] & 0xF0) != 0xF0 && (other.compact_[6] | other.compact_[7]) != 0;
+    if (view && !keepView) {
+        owned = new std::string(other.Compact());
+        std::memset(compact_, 0, sizeof compact_);
+    } else {
+        std::memcpy(compact_, other.compact_, sizeof compact_);
+    }
+    owned_.store(owned, std::memory_order_relaxed);
+    std::memset(other.compact_, 0, sizeof other.compact_);
+}
+
+const std::string& MarkupNode::StoredText::Text() const
+{
+    std::string* owned = owned_.load(std::memory_order_acquire);
+    if (owned) return *owned;
+    const std::string_view text = Compact();
+    if (text.empty()) return EmptyText();
+    // Made once: a reader on another thread may make one at the same time,
+    // and the first one published is the one both keep.
+    std::string* made = new std::string(text);
+    if (owned_.compare_exchange_strong(owned, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made;
+    delete made;
+    return *owned;
+}
+
+std::string_view MarkupNode::StoredText::Compact() const
+{
+    const unsigned char tag = compact_[7];
+    if ((tag & 0xF0) == 0xF0) return std::string_view(reinterpret_cast<const char*>(compact_), tag & 0x0F);
+    const size_t size = compact_[6] | size_t(tag) << 8;
+    if (size == 0) return std::string_view();
+    uintptr_t address = 0;
+    for (int i = 5; i >= 0; --i) address = address << 8 | compact_[i];
+    return std::string_view(reinterpret_cast<const char*>(address), size);
+}
+
+void MarkupNode::StoredText::SetInline(std::string_view text)
+{
+    // Gathered in a register and stored at once: a call to copy at most
+    // seven bytes, or bytes stored one by one and read back whole, costs
+    // more than the rest of making the node.
+    uint64_t word = 0;
+    for (size_t i = 0; i < text.size(); ++i) word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+    if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    std::memcpy(compact_, &word, sizeof compact_);
+}
+
+bool MarkupNode::StoredText::SetView(const char* data, size_t size)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(data);
+    if (size == 0 || size >= 0xF000 || (uint64_t(address) >> 48) != 0) return false;
+    for (int i = 0; i < 6; ++i) compact_[i] = static_cast<unsigned char>(uint64_t(address) >> (8 * i));
+    compact_[6] = static_cast<unsigned char>(size);
+    compact_[7] = static_cast<unsigned char>(size >> 8);
+    return true;
+}
+
+void MarkupNode::StoredText::Set(std::string text)
+{
+    if (std::string* owned = owned_.load(std::memory_order_relaxed)) {
+        *owned = std::move(text);
+        return;
+    }
+    if (text.size() <= kInline) {
+        SetInline(text);
+        return;
+    }
+    std::memset(compact_, 0, sizeof compact_);
+    owned_.store(new std::string(std::move(text)), std::memory_order_relaxed);
+}
+
+void MarkupNode::StoredText::SetInArena(std::string_view text, NodeArena* arena)
+{
+    if (owned_.load(std::memory_order_relaxed) || !arena) {
+        Set(std::string(text));
+        return;
+    }
+    if (text.size() <= kInline) {
+        SetInline(text);
+        return;
+    }
+    if (char* place = static_cast<char*>(arena->Allocate(text.size(), 1))) {
+        std::memcpy(place, text.data(), text.size());
+        if (SetView(place, text.size())) return;
+    }
+    Set(std::string(text));
+}
+
+void MarkupNode::StoredText::Clear()
+{
+    if (std::string* owned = owned_.load(std::memory_order_relaxed)) owned->clear();
+    std::memset(compact_, 0, sizeof compact_);
+}
+
 MarkupNode::MarkupNode(std::string name, std::string value) : value_(std::move(value)), name_(std::move(name)) {}
 
 MarkupNode::MarkupNode(const MarkupNode& other) : value_(other.value_), name_(other.name_)
@@ -286,7 +411,7 @@ MarkupNode& MarkupNode::AddChild(std::string name, std::string value)
 void MarkupNode::Clear()
 {
     name_.Assign(std::string());
-    value_.clear();
+    value_.Clear();
     branch_.reset();
 }
 
@@ -401,7 +526,7 @@ bool MarkupNode::ParseXmlAt(Reader& reader)
     if (!reader.failed && ReadTag(reader, tag, opening) && !opening && tag == Name()) {
         if (ChildCount() == 0) {
             const size_t contentEnd = reader.pos - Name().size() - 3;
-            value_ = XmlUnescape(reader.data.substr(contentStart, contentEnd - contentStart));
+            value_.Set(XmlUnescape(reader.data.substr(contentStart, contentEnd - contentStart)));
         }
         return true;
     }
@@ -470,7 +595,7 @@ void MarkupNode::WriteXml(std::string& out, int indent) const
     out += Name();
     out += '>';
     if (ChildCount() == 0) {
-        out += XmlEscape(value_);
+        out += XmlEscape(value_.View());
     } else {
         out += "\r\n";
         for (const MarkupNode& child : Children()) child.WriteXml(out, indent + 2);
@@ -553,7 +678,9 @@ bool MarkupNode::ParseBinaryAt(Reader& reader)
     std::string name;
     reader.ReadString(name);
     name_.Assign(std::move(name));
-    reader.ReadString(value_);
+    std::string value;
+    reader.ReadString(value);
+    value_.Set(std::move(value));
     std::string comment;
     reader.ReadString(comment);
     SetComment(std::move(comment));
@@ -591,7 +718,7 @@ bool MarkupNode::WriteBinary(std::string& out, bool utf8) const
 bool MarkupNode::WriteBinaryTo(std::string& out, bool utf8) const
 {
     bool whole = WriteBinaryString(out, Name(), utf8);
-    whole &= WriteBinaryString(out, value_, utf8);
+    whole &= WriteBinaryString(out, Value(), utf8);
     whole &= WriteBinaryString(out, Comment(), utf8);
     AppendU32(out, static_cast<uint32_t>(ChildCount()));
     for (const MarkupNode& child : Children()) whole &= child.WriteBinaryTo(out, utf8);

@@ -22,10 +22,14 @@ struct FileHandle;
 // not locked, and FindChild / FindNextChild move the parent's cursor, so one
 // tree belongs to one thread at a time.
 //
-// Replies hold millions of nodes, most of them leaves, so a node is small:
-// its value, a name that nodes may share (the elements of one array, copies)
-// and, only once it has children, a comment or a moved cursor, one block
-// that holds those. Children() on a leaf that is not const makes that block.
+// Replies hold millions of nodes, most of them leaves, so a node is small
+// (32 bytes): its value, a name that nodes may share (the elements of one
+// array, copies) and, only once it has children, a comment or a moved
+// cursor, one block that holds those. Children() on a leaf that is not const
+// makes that block. A value of up to seven bytes lives inside the node; a
+// read document keeps longer ones in its arena and makes a string of one
+// only when Value() asks for it (ValueView() never does), so reading a tree
+// from several threads at once stays safe.
 class MarkupNode {
 public:
     // Levels of nesting below the top that the XML, binary and JSON readers
@@ -48,8 +52,13 @@ public:
 
     const std::string& Name() const { return name_.Text(); }
     void SetName(std::string name) { name_.Assign(std::move(name)); }
-    const std::string& Value() const { return value_; }
-    void SetValue(std::string value) { value_ = std::move(value); }
+    // The reference stays valid while the node lives, through SetValue and
+    // moves of the node.
+    const std::string& Value() const { return value_.Text(); }
+    // The same text without making a string of it: valid until the node is
+    // changed, moved or destroyed. For callers that read many values once.
+    std::string_view ValueView() const { return value_.View(); }
+    void SetValue(std::string value) { value_.Set(std::move(value)); }
     const std::string& Comment() const;
     void SetComment(std::string comment);
 
@@ -141,6 +150,18 @@ private:
         const std::string& Text() const { return box_ ? box_->text : EmptyText(); }
         // Taken from the arena when one is open.
         void Assign(std::string text, NodeArena* arena = nullptr);
+        // Shares from's text without counting it: for a reader naming many
+        // elements at once, which then counts them all with one RetainLent
+        // before anything can let go of the name.
+        void Lend(const SharedName& from)
+        {
+            Release();
+            box_ = from.box_;
+        }
+        void RetainLent(uint32_t count) const
+        {
+            if (box_ && count) box_->refs.fetch_add(count, std::memory_order_relaxed);
+        }
 
     private:
         struct Box {
@@ -163,6 +184,56 @@ private:
 
         Box* box_ = nullptr;
     };
+    // A node's value: a string of its own once one is set longer than fits
+    // in place or Text() asks for one; else up to kInline bytes in place or
+    // a view of text in the arena of the document being read. A view is only
+    // made for a node inside children storage that holds that arena; a move
+    // or a copy gives the node a string of its own instead.
+    // Text() publishes the string it makes atomically, so const readers on
+    // several threads agree on one.
+    class StoredText {
+    public:
+        static constexpr size_t kInline = 7;
+
+        StoredText() = default;
+        explicit StoredText(std::string text) { Set(std::move(text)); }
+        StoredText(const StoredText& other);
+        // A view becomes a string of its own: the arena may not outlive the
+        // source's storage. Allocating here ends the program when memory is
+        // out, as a string copy in a noexcept move would.
+        StoredText(StoredText&& other) noexcept { Take(other, false); }
+        StoredText& operator=(const StoredText& other);
+        StoredText& operator=(StoredText&& other) noexcept;
+        ~StoredText() { delete owned_.load(std::memory_order_relaxed); }
+
+        const std::string& Text() const;
+        std::string_view View() const
+        {
+            if (const std::string* s = owned_.load(std::memory_order_acquire)) return *s;
+            return Compact();
+        }
+        // A string of its own is kept and assigned, so references to it
+        // stay valid.
+        void Set(std::string text);
+        // As Set, but longer text goes into the arena as a view when it can.
+        void SetInArena(std::string_view text, NodeArena* arena);
+        void Clear();
+        // Moves other's value here keeping a view as a view: only between
+        // places in children storage that holds the same arena.
+        void TakeKeepingView(StoredText& other) noexcept { Take(other, true); }
+
+    private:
+        std::string_view Compact() const;
+        void SetInline(std::string_view text);
+        bool SetView(const char* data, size_t size);
+        void Take(StoredText& other, bool keepView) noexcept;
+
+        mutable std::atomic<std::string*> owned_{nullptr};
+        // Bytes 0..6 the text and byte 7 F0 | length for text in place;
+        // otherwise the view's address in bytes 0..5 and its length in 6..7
+        // (below F000). All zero is empty.
+        unsigned char compact_[8] = {};
+    };
     struct BranchDeleter {
         void operator()(Branch* branch) const noexcept;
     };
@@ -178,22 +249,29 @@ private:
     Branch& MakeBranch(NodeArena* arena = nullptr);
     // The children, null for a leaf (no block is made).
     ChildList* Kids();
+    // Moves other here, a view staying a view: for growing children storage
+    // that holds the arena of the document being read.
+    void TakeKeepingView(MarkupNode& other) noexcept;
 
-    std::string value_;
+    StoredText value_;
     SharedName name_;
     std::unique_ptr<Branch, BranchDeleter> branch_;
 };
 
 // What only nodes with children (or a comment, or a cursor) need.
 struct MarkupNode::Branch {
-    explicit Branch(NodeArena* arena) : children(NodeAllocator<MarkupNode>(arena)), home(arena)
+    // The block's own hold is taken first, so the arena never looks unheld
+    // while the children's allocator is made.
+    explicit Branch(NodeArena* arena) : home(Held(arena)), children(NodeAllocator<MarkupNode>(arena)) {}
+    static NodeArena* Held(NodeArena* arena)
     {
-        if (home) home->Retain();
+        if (arena) arena->Retain();
+        return arena;
     }
+    NodeArena* home;  // the arena the block lies in (held), or null
     ChildList children;
     std::unique_ptr<std::string> comment;  // rarer still
     int32_t cursor = -1;
-    NodeArena* home;  // the arena the block lies in (held), or null
 };
 
 inline size_t MarkupNode::ChildCount() const { return branch_ ? branch_->children.size() : 0; }
@@ -203,6 +281,12 @@ inline MarkupNode::ChildList& MarkupNode::Children() { return MakeBranch().child
 inline void MarkupNode::Reserve(size_t count) { MakeBranch().children.reserve(count); }
 inline int MarkupNode::Cursor() const { return branch_ ? branch_->cursor : -1; }
 inline MarkupNode::ChildList* MarkupNode::Kids() { return branch_ ? &branch_->children : nullptr; }
+inline void MarkupNode::TakeKeepingView(MarkupNode& other) noexcept
+{
+    value_.TakeKeepingView(other.value_);
+    name_ = std::move(other.name_);
+    branch_ = std::move(other.branch_);
+}
 inline MarkupNode::Branch& MarkupNode::MakeBranch(NodeArena* arena)
 {
     if (branch_) return *branch_;

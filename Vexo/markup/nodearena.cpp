@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -15,31 +16,115 @@ constexpr size_t kMaxChunk = 32u << 20;
 constexpr size_t kMappedChunk = 4u << 20;
 constexpr size_t kHugePage = 2u << 20;
 
+// Chunks let go of are kept, up to this many bytes in all, for the next
+// document: memory the process has already touched costs no page faults
+// and no zeroing by the system, which for a reply of short values costs as
+// much as reading it. A process reading large replies keeps that much.
+// Under AddressSanitizer nothing is kept, so that a node reading memory of
+// a document already let go of is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define NODEARENA_KEEPS_NOTHING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODEARENA_KEEPS_NOTHING 1
+#endif
+#endif
+#if defined(NODEARENA_KEEPS_NOTHING)
+constexpr size_t kKeptBytes = 0;
+#else
+constexpr size_t kKeptBytes = 64u << 20;
+#endif
+
+struct KeptChunk {
+    char* begin;
+    size_t size;
+    bool mapped;
+};
+
+struct ChunkCache {
+    std::mutex lock;
+    std::vector<KeptChunk> chunks;
+    size_t bytes = 0;
+};
+
+// Never destroyed: arenas may let go of their chunks during exit.
+ChunkCache& Cache()
+{
+    static ChunkCache* cache = new ChunkCache;
+    return *cache;
+}
+
+void FreeChunk(char* begin, size_t size, bool mapped)
+{
+#if defined(__linux__)
+    if (mapped) {
+        munmap(begin, size);
+        return;
+    }
+#else
+    (void)size;
+    (void)mapped;
+#endif
+    std::free(begin);
+}
+
+// A kept chunk of at least size bytes (and not far more), or false.
+bool TakeKept(size_t size, KeptChunk& out)
+{
+    ChunkCache& cache = Cache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    size_t best = cache.chunks.size();
+    for (size_t i = 0; i < cache.chunks.size(); ++i) {
+        const size_t s = cache.chunks[i].size;
+        if (s >= size && s <= 4 * size && (best == cache.chunks.size() || s < cache.chunks[best].size)) best = i;
+    }
+    if (best == cache.chunks.size()) return false;
+    out = cache.chunks[best];
+    cache.chunks.erase(cache.chunks.begin() + static_cast<std::ptrdiff_t>(best));
+    cache.bytes -= out.size;
+    return true;
+}
+
+// The newest chunks are kept: the oldest make room for them.
+void Keep(char* begin, size_t size, bool mapped)
+{
+    if (size > kKeptBytes) {
+        FreeChunk(begin, size, mapped);
+        return;
+    }
+    std::vector<KeptChunk> evicted;
+    {
+        ChunkCache& cache = Cache();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        size_t drop = 0;
+        while (cache.bytes + size > kKeptBytes) cache.bytes -= cache.chunks[drop++].size;
+        evicted.assign(cache.chunks.begin(), cache.chunks.begin() + static_cast<std::ptrdiff_t>(drop));
+        cache.chunks.erase(cache.chunks.begin(), cache.chunks.begin() + static_cast<std::ptrdiff_t>(drop));
+        cache.chunks.push_back({begin, size, mapped});
+        cache.bytes += size;
+    }
+    for (const KeptChunk& chunk : evicted) FreeChunk(chunk.begin, chunk.size, chunk.mapped);
+}
+
 }  // namespace
 
-NodeArena* NodeArena::Create()
+NodeArena* NodeArena::Create(size_t expectedBytes)
 {
-    return new NodeArena(kFirstChunk);
+    constexpr size_t kLargestFirst = 256u << 20;
+    return new NodeArena(std::min(std::max(kFirstChunk, expectedBytes), kLargestFirst));
 }
 
 NodeArena::~NodeArena()
 {
-    for (const Chunk& chunk : chunks_) {
-#if defined(__linux__)
-        if (chunk.mapped) {
-            munmap(chunk.begin, chunk.size);
-            continue;
-        }
-#endif
-        std::free(chunk.begin);
-    }
+    for (const Chunk& chunk : chunks_) Keep(chunk.begin, chunk.size, chunk.mapped);
 }
 
 bool NodeArena::Owns(const void* p) const
 {
+    // Newest first: the large chunks, where most blocks lie, come last.
     const char* c = static_cast<const char*>(p);
-    for (const Chunk& chunk : chunks_)
-        if (c >= chunk.begin && c < chunk.begin + chunk.size) return true;
+    for (auto chunk = chunks_.rbegin(); chunk != chunks_.rend(); ++chunk)
+        if (c >= chunk->begin && c < chunk->begin + chunk->size) return true;
     return false;
 }
 
@@ -50,8 +135,14 @@ void* NodeArena::AllocateInNewChunk(size_t bytes)
     size = (size + 4095) & ~size_t(4095);
     char* begin = nullptr;
     bool mapped = false;
+    KeptChunk kept{};
+    if (TakeKept(size, kept)) {
+        begin = kept.begin;
+        size = kept.size;
+        mapped = kept.mapped;
+    }
 #if defined(__linux__)
-    if (size >= kMappedChunk) {
+    if (!begin && size >= kMappedChunk) {
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
             begin = static_cast<char*>(p);

@@ -20,13 +20,29 @@
 // keep a small part of a large reply.
 class NodeArena {
 public:
-    // Open, held once by the caller. Chunks double from 4 kB: a large
-    // first guess costs more in pages faulted in than the few chunks saved.
-    static NodeArena* Create();
+    // Open, held once by the caller. Chunks double from 4 kB, or from the
+    // bytes the caller expects to need (a large one is taken from memory
+    // kept from earlier documents, or mapped fresh, where untouched pages
+    // cost nothing).
+    static NodeArena* Create(size_t expectedBytes = 0);
 
-    void Retain() { refs_.fetch_add(1, std::memory_order_relaxed); }
+    // While the arena is open only the reading thread can hold it (the
+    // reader that opened it keeps one hold until it closes it), so holds
+    // are counted without atomic steps then and added up when it closes.
+    void Retain()
+    {
+        if (!closed_) {
+            ++openHolds_;
+            return;
+        }
+        refs_.fetch_add(1, std::memory_order_relaxed);
+    }
     void Release()
     {
+        if (!closed_) {
+            --openHolds_;
+            return;
+        }
         if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
 
@@ -42,8 +58,14 @@ public:
         }
         return AllocateInNewChunk(bytes);
     }
-    // Nothing more is handed out.
-    void Close() { closed_ = true; }
+    // Nothing more is handed out; holds taken while open count from now on.
+    void Close()
+    {
+        if (closed_) return;
+        closed_ = true;
+        refs_.fetch_add(static_cast<uint32_t>(openHolds_), std::memory_order_relaxed);
+        openHolds_ = 0;
+    }
     // Whether p lies in one of the arena's chunks.
     bool Owns(const void* p) const;
 
@@ -65,6 +87,7 @@ private:
     char* end_ = nullptr;
     size_t nextChunk_;
     bool closed_ = false;
+    int64_t openHolds_ = 0;  // holds taken less holds let go while open
     std::atomic<uint32_t> refs_{1};
 };
 

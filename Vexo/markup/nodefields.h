@@ -16,7 +16,7 @@ inline bool ReadText(MarkupNode& node, const char* name, std::string& out)
     MarkupNode* child = node.FindChild(name);
     if (!child)
         return false;
-    out = child->Value();
+    out.assign(child->ValueView());
     return true;
 }
 

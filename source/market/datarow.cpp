@@ -15,7 +15,7 @@ const std::string kEmpty;
 // out of range, a leading "+") goes through ParseValue, so the result is
 // always what ParseValue gives.
 template <class T>
-void ReadNumber(const std::string& text, T* value)
+void ReadNumber(std::string_view text, T* value)
 {
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -33,7 +33,7 @@ void ReadNumber(const std::string& text, T* value)
         }
     }
     if (!text.empty())
-        ParseValue<T>(text, value);
+        ParseValue<T>(std::string(text), value);
 }
 
 } // namespace
@@ -45,6 +45,11 @@ const std::string& DataRow::Text(size_t column) const
     return column < row_.ChildCount() ? row_.ChildAt(column).Value() : kEmpty;
 }
 
-void DataRow::Read(size_t column, int* value) const { ReadNumber(Text(column), value); }
-void DataRow::Read(size_t column, float* value) const { ReadNumber(Text(column), value); }
-void DataRow::Read(size_t column, double* value) const { ReadNumber(Text(column), value); }
+std::string_view DataRow::View(size_t column) const
+{
+    return column < row_.ChildCount() ? row_.ChildAt(column).ValueView() : std::string_view();
+}
+
+void DataRow::Read(size_t column, int* value) const { ReadNumber(View(column), value); }
+void DataRow::Read(size_t column, float* value) const { ReadNumber(View(column), value); }
+void DataRow::Read(size_t column, double* value) const { ReadNumber(View(column), value); }

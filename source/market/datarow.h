@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class MarkupNode;
 
@@ -13,7 +14,10 @@ public:
 
     size_t Count() const;
     const std::string& Text(size_t column) const;
-    bool Missing(size_t column) const { return Text(column).empty(); }
+    // The same without making a string of the value (valid while the row
+    // is unchanged): what the number readers use.
+    std::string_view View(size_t column) const;
+    bool Missing(size_t column) const { return View(column).empty(); }
 
     // The number at the front of the column's text; an empty or unreadable
     // text leaves *value as it was.

@@ -97,12 +97,14 @@ const std::string& Reply()
 }
 
 // Bytes a parsed tree holds: its nodes (children's vectors as allocated)
-// and the strings too long to live inside their nodes. The block each node
-// with children keeps and the names are not seen from here.
+// and the text too long to live inside its node (a value of more than seven
+// bytes, read without making a string of it). The block each node with
+// children keeps and the names are not seen from here.
 size_t TreeBytes(const MarkupNode& node)
 {
     size_t bytes = node.Children().capacity() * sizeof(MarkupNode);
-    for (const std::string* s : {&node.Name(), &node.Value(), &node.Comment()})
+    if (node.ValueView().size() > 7) bytes += node.ValueView().size();
+    for (const std::string* s : {&node.Name(), &node.Comment()})
         if (s->capacity() > 15) bytes += s->capacity() + 1;
     if (!node.Comment().empty()) bytes += sizeof(std::string);
     for (const MarkupNode& child : node.Children()) bytes += TreeBytes(child);

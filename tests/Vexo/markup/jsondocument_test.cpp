@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -558,5 +559,122 @@ TEST_P(JsonAfterReadTest, TreeBehavesAsAnyOther)
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonAfterReadTest, ::testing::ValuesIn(kAfterReadCases),
                          [](const ::testing::TestParamInfo<AfterReadCase>& info) { return std::string(info.param.name); });
+
+// Values longer than a node holds in place stay in the read document's
+// memory; each case checks they stay right however a node leaves it.
+constexpr const char* kLongRows =
+    R"({"Data":[["2330.TW","612.50000","Taiwan Semi"],["2317.TW","105.00000","Hon Hai Precision"]],)"
+    R"("Note":"written\non two lines and then some"})";
+
+const AfterReadCase kLongValueCases[] = {
+    {"NamelessLeafMovedOutOutlivesTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode leaf = std::move(root.ChildAt(0).ChildAt(2));
+         root = MarkupNode();
+         return leaf.Value() + "|" + std::string(leaf.ValueView());
+     },
+     "Taiwan Semi|Taiwan Semi"},
+    {"RowsMovedIntoAHeapTreeOutliveTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode kept("kept");
+         kept.AddChild(std::move(root.ChildAt(1)));
+         kept.AddChild(MarkupNode(root.ChildAt(0)));
+         root = MarkupNode();
+         return DumpTree(kept);
+     },
+     "kept{Data{=2317.TW;=105.00000;=Hon Hai Precision};Data{=2330.TW;=612.50000;=Taiwan Semi}}"},
+    {"ValueReferenceHoldsThroughSetValueAndMove",
+     [](MarkupNode& root) {
+         MarkupNode& leaf = root.ChildAt(0).ChildAt(1);
+         const std::string& value = leaf.Value();
+         const std::string before = value;
+         leaf.SetValue("613.00000 after the close");
+         MarkupNode moved = std::move(leaf);
+         root = MarkupNode();
+         return before + "|" + value + "|" + moved.Value();
+     },
+     "612.50000|613.00000 after the close|613.00000 after the close"},
+    {"RowsGrowAndShrinkKeepingTheirValues",
+     [](MarkupNode& root) {
+         MarkupNode& row = root.ChildAt(0);
+         for (int i = 0; i < 40; ++i) row.AddChild("", "appended value " + std::to_string(i));
+         row.Children().erase(row.Children().begin() + 1, row.Children().end() - 1);
+         root.Children().erase(root.Children().begin() + 1);
+         return DumpChildren(root);
+     },
+     "Data{=2330.TW;=appended value 39};Note=written\non two lines and then some"},
+    {"ElementsKeepTheirSharedNameAfterTheRest",
+     [](MarkupNode& root) {
+         MarkupNode first = std::move(root.ChildAt(0));
+         MarkupNode second(root.ChildAt(1));
+         root = MarkupNode();
+         first.ChildAt(0).SetValue("x");
+         return first.Name() + "," + second.Name() + "," + first.ChildAt(0).Value();
+     },
+     "Data,Data,x"},
+    {"WrittenBackAsRead",
+     [](MarkupNode& root) {
+         std::string out;
+         JsonDocument(&root).Write(out);
+         return out;
+     },
+     R"({"Data":[["2330.TW","612.50000","Taiwan Semi"],["2317.TW","105.00000","Hon Hai Precision"]],)"
+     R"("Note":"written\non two lines and then some"})"},
+};
+
+class JsonLongValueTest : public ::testing::TestWithParam<AfterReadCase> {};
+
+TEST_P(JsonLongValueTest, TreeBehavesAsAnyOther)
+{
+    MarkupNode root;
+    ASSERT_TRUE(JsonDocument(&root).Parse(kLongRows));
+    EXPECT_EQ(GetParam().act(root), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonLongValueTest, ::testing::ValuesIn(kLongValueCases),
+                         [](const ::testing::TestParamInfo<AfterReadCase>& info) { return std::string(info.param.name); });
+
+// A node that had children before the read keeps them on the heap: what
+// the read appends there must not depend on the document's memory, which
+// goes when the read ends (nameless elements hold nothing of it).
+TEST(JsonRead, ElementsAppendedToHeapChildrenOwnTheirValues)
+{
+    MarkupNode root;
+    root.AddChild("old", "kept before");
+    ASSERT_TRUE(JsonDocument(&root).Parse(R"(["first long value","second long value"])"));
+    MarkupNode moved = std::move(root);
+    EXPECT_EQ(DumpChildren(moved), "old=kept before;=first long value;=second long value");
+}
+
+// Reading one parsed tree from two threads at once: the strings Value()
+// makes on demand are made once, and both threads see the same text.
+TEST(JsonRead, TwoThreadsReadOneTreeAtOnce)
+{
+    std::string text = "[";
+    for (int i = 0; i < 2000; ++i) text += (i ? "," : "") + std::to_string(1000000000 + i);
+    text += "]";
+    MarkupNode root;
+    ASSERT_TRUE(JsonDocument(&root).Parse(text));
+    const MarkupNode& tree = root;
+    // Each thread keeps the address of every string it was given: both must
+    // have been handed the same ones.
+    std::vector<const std::string*> seenA, seenB;
+    auto read = [&tree](std::string* out, bool views, std::vector<const std::string*>* seen) {
+        for (size_t i = 0; i < tree.ChildCount(); ++i) {
+            const MarkupNode& node = tree.ChildAt(i);
+            *out += views ? std::string(node.ValueView()) : node.Value();
+            if (seen) seen->push_back(&node.Value());
+        }
+    };
+    std::string a, b, c;
+    std::thread one(read, &a, false, &seenA), two(read, &b, false, &seenB), three(read, &c, true, nullptr);
+    one.join();
+    two.join();
+    three.join();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(a.size(), 2000u * 10u);
+    EXPECT_EQ(seenA, seenB);
+}
 
 }  // namespace

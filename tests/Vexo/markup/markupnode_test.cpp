@@ -85,6 +85,38 @@ TEST(MarkupNode, ChildFindsFirstOrAppendsExactlyOne)
     EXPECT_EQ(root.ChildCount(), 3u);
 }
 
+// Values short enough to live inside the node and longer ones alike: set,
+// read as a string and as a view, copied, moved and cleared.
+TEST(MarkupNode, ValuesOfEveryLengthSetCopyMoveAndClear)
+{
+    for (const char* text : {"", "7", "seven!!", "eight!!!", "a value longer than fifteen bytes", "x\0y"}) {
+        const std::string value = std::string(text) == "x\\0y" ? std::string("x\0y", 3) : text;
+        SCOPED_TRACE(value);
+        MarkupNode node("n", value);
+        EXPECT_EQ(node.Value(), value);
+        EXPECT_EQ(node.ValueView(), value);
+        const MarkupNode copy(node);
+        EXPECT_EQ(copy.Value(), value);
+        MarkupNode moved(std::move(node));
+        EXPECT_EQ(moved.ValueView(), value);
+        EXPECT_TRUE(node.ValueView().empty());
+        node = copy;
+        EXPECT_EQ(node.Value(), value);
+        moved.Clear();
+        EXPECT_EQ(moved.Value(), "");
+        EXPECT_EQ(moved.ValueView(), "");
+        moved.SetValue(value + value);
+        EXPECT_EQ(moved.Value(), value + value);
+    }
+    // A reference to the value follows later SetValue calls, as a string
+    // member's would.
+    MarkupNode node("n", "a value longer than fifteen bytes");
+    const std::string& value = node.Value();
+    node.SetValue("short");
+    EXPECT_EQ(value, "short");
+    EXPECT_LE(sizeof(MarkupNode), 32u);
+}
+
 TEST(MarkupNode, FindNextChildWalksOneNameAndEndsAtMinusOne)
 {
     MarkupNode root;
