@@ -746,6 +746,34 @@ TEST_F(TerrainSceneTest, WalkTracesOverTheTerrain)
     EXPECT_FALSE(scene.TraceWalk(Vec3(25, 0, 30), Vec3(column(41), 0, 30), &reached));
     EXPECT_NEAR(reached.x, 29.5f, 1e-3);
 
+    // Across the blocking band over the bridge: the terrain walk stops on
+    // the bridge, whose outline then starts at the stop; the bridge carries
+    // the walk on and the terrain past it is free.
+    struct Case {
+        Vec3 from, to;
+        bool free;
+    } cases[] = {
+        {Vec3(40, 0, 15), Vec3(55, 0, 15), true},   // from the bridge's edge
+        {Vec3(35, 0, 15), Vec3(55, 0, 15), true},   // stopped inside the bridge
+        {Vec3(40, 0, 15), Vec3(48, 0, 15), true},   // ending on the bridge
+        {Vec3(35, 0, z), Vec3(55, 0, z), false},    // beside it
+    };
+    for (const Case& c : cases) {
+        reached = Vec3(-7, -7, -7);
+        EXPECT_EQ(scene.TraceWalk(c.from, c.to, &reached), c.free) << c.from.x << " " << c.from.z;
+        if (c.free)
+            EXPECT_EQ(reached, Vec3(-7, -7, -7));
+        else
+            EXPECT_NEAR(reached.x, column(39.5f), 1e-3);
+    }
+    // Past the bridge the terrain is blocked again.
+    std::vector<uint8_t>& nav = scene.Terrain->GetAuxLayer(DcTerrain::kNavLayer).Map.Data;
+    ASSERT_EQ(nav.size(), 64u * 64u);
+    for (size_t row = 0; row < 64; ++row)
+        std::fill(nav.begin() + row * 64 + 50, nav.begin() + row * 64 + 64, uint8_t(1));
+    EXPECT_FALSE(scene.TraceWalk(Vec3(35, 0, 15), Vec3(55, 0, 15), &reached));
+    EXPECT_EQ(reached.x, 50) << "the terrain's first step past the bridge is blocked";
+
     // Start and end on one spot on ground that may not be walked.
     EXPECT_FALSE(scene.TraceWalk(Vec3(42, 1, 30), Vec3(42, 3, 30), &reached));
     EXPECT_EQ(reached.x, 42);
