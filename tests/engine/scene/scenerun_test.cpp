@@ -676,9 +676,10 @@ TEST_F(TerrainSceneTest, WalkersAreStoppedByBlockingCellsAndTheWall)
     EXPECT_EQ(scene.Blocked, 2);
     EXPECT_EQ(walker->GetPosition(), Vec3(42, 7, 30));
 
-    // Off the terrain altogether: nothing to walk on.
-    Walk(Vec3(-20, 0, 30));
+    // Back across the wall: refused and put back again.
+    Walk(Vec3(20, 0, 30));
     EXPECT_EQ(scene.Blocked, 3);
+    EXPECT_EQ(walker->GetPosition(), Vec3(42, 7, 30));
 }
 
 TEST_F(TerrainSceneTest, GroundPicksOverTheTerrain)
