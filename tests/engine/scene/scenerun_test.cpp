@@ -781,6 +781,28 @@ TEST_F(TerrainSceneTest, WalkTracesOverTheTerrain)
     EXPECT_EQ(reached.z, 30);
 }
 
+TEST_F(TerrainSceneTest, WaypointsFromTheTerrainsGround)
+{
+    // Cells of 4 over the 64 x 64 terrain in blocks of 8 x 8.
+    NavGraphBuilder builder;
+    builder.BlockSize = 8;
+    std::unique_ptr<NavGraph> graph = builder.BuildFromScene(scene, 4);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_GE(graph->GetNodeCount(), 2);
+    int edges = 0;
+    for (int i = 0; i < graph->GetNodeCount(); ++i) {
+        const NavGraphNode* n = graph->GetNode(i);
+        const Area::PickResult below = scene.PickRay(Vec3(n->x, 1000, n->z), Vec3(n->x, -10, n->z), Area::kPickGround);
+        EXPECT_EQ(below.Kind, Area::kPickedGround) << n->x << " " << n->z;
+        for (const NavGraphEdge& e : graph->EdgesOf(i)) {
+            const NavGraphNode* m = graph->GetNode(e.to);
+            EXPECT_TRUE(scene.TraceWalk(Vec3(n->x, 0, n->z), Vec3(m->x, 0, m->z), nullptr));
+            ++edges;
+        }
+    }
+    EXPECT_GT(edges, 0);
+}
+
 TEST_F(TerrainSceneTest, UpdateAndRenderRunWithoutANavigationMesh)
 {
     DcRiver* river = scene.Terrain->GetRiver();
