@@ -634,7 +634,7 @@ void Area::UpdateStaticObjects(float dt, const DcCamera& culling)
 void Area::Update(float dt)
 {
     PxObject::Update(dt);
-    // A terrain's rivers flow here once scenes carry terrains.
+    UpdateTerrain(dt);
     if (EventDispatcher) {
         CS_Lock::Guard guard(ChildLock());
         EventDispatcher->ProcessEvents(dt);
@@ -726,8 +726,19 @@ void Area::GroundStep(Entity* entity, const Vec3& bmin, const Vec3& bmax)
             }
         }
     } else if (Terrain) {
-        // Walking on a terrain comes with the terrain itself; until then a
-        // scene with one leaves its walkers unconstrained.
+        const bool walkable = Terrain->IsWalkableAt(p.x, p.z);
+        if (blocked || (!meshHit && !walkable)) {
+            OnEntityBlocked(entity);
+        } else {
+            const float h = Terrain->GetHeightAt(p.x, p.z, true);
+            if (meshHit && (!walkable || g > h)) {
+                p.y = g;  // on the walkable mesh: above the terrain, or where it may not be walked
+            } else {
+                p.y = h;
+                normal = Terrain->GetGroundNormal(p.x, p.z);
+            }
+            entity->SetPosition(p);
+        }
     }
     if (entity->AlignToGround)
         entity->SetUpVector(normal);
@@ -792,8 +803,9 @@ void Area::Render()
     if (!MainCamera || !device)
         return;
     MainCamera->Apply(true);
-    // A terrain's water reflection is drawn here, before anything else,
-    // once scenes carry terrains.
+    // The water's reflection goes into its own target before anything else
+    // is drawn; the nested render finds the pass begun and starts no other.
+    RenderTerrainReflection();
     if (DrawBackground) {
         const uint8_t color[4] = {ColorByte(BackgroundColor.x), ColorByte(BackgroundColor.y),
                                   ColorByte(BackgroundColor.z), 255};
@@ -914,7 +926,11 @@ Area::PickResult Area::PickRay(const Vec3& start, const Vec3& end, int flags)
                 onWalk = g < best;
             }
         } else if (Terrain) {
-            // Terrain ground comes with the terrain itself.
+            g = Terrain->IntersectRay(start, end, nullptr);
+            if (g < best) {
+                ground = pointAt(g);
+                onWalk = Terrain->IsWalkableAt(ground.x, ground.z);
+            }
         }
         bool isGround = onWalk;
         const float w0 = World && World->WalkableMeshes ? World->WalkableMeshes->IntersectSegment(start, end, nullptr)
@@ -988,8 +1004,7 @@ bool Area::TraceWalk(const Vec3& start, const Vec3& end, Vec3* reached)
         NavTriangle* t = NavMesh->FindTriangle(start);
         ok = t && NavMesh->TraceLine(t, start, end, &stop);
     } else if (Terrain) {
-        // Walking over a terrain (and on from it over walkable meshes)
-        // comes with the terrain itself.
+        ok = Terrain->TraceWalk(start, end, &stop) || TraceWalkOverMeshes(stop, end, &stop);
     }
     if (!reached)
         return ok;
@@ -1007,6 +1022,32 @@ bool Area::TraceWalk(const Vec3& start, const Vec3& end, Vec3* reached)
         *reached = start;  // nowhere to walk: it stops where it stands
     }
     return false;
+}
+
+bool Area::TraceWalkOverMeshes(Vec3 from, const Vec3& end, Vec3* stop)
+{
+    MeshPartition* walkable = World ? World->WalkableMeshes.get() : nullptr;
+    std::vector<PointXZ> c;
+    if (!walkable || !walkable->TraceSegmentXZ(from, end, &c) || c.empty())
+        return false;
+    // Only a mesh whose outline starts where the terrain walk stopped
+    // carries the walk on.
+    if (c.front().x != from.x || c.front().z != from.z)
+        return false;
+    auto along = [&](const PointXZ& q) { return DistanceXZ(from, Vec3(q.x, 0, q.z)); };
+    // Crossings alternate: c0 -> c1 on a mesh, c1 -> c2 off it, and so on.
+    float reach = 0;
+    for (size_t i = 0; i + 1 < c.size(); i += 2) {
+        reach = std::max(reach, along(c[i + 1]));
+        if (i + 2 >= c.size() || !(along(c[i + 2]) > reach))
+            continue;
+        if (!Terrain->TraceWalk(Vec3(c[i + 1].x, end.y, c[i + 1].z), Vec3(c[i + 2].x, end.y, c[i + 2].z), stop))
+            return false;
+        reach = along(c[i + 2]);
+    }
+    if (!(DistanceXZ(from, end) > reach))
+        return true;
+    return Terrain->TraceWalk(Vec3(c.back().x, end.y, c.back().z), end, stop);
 }
 
 void Area::OnEntityBlocked(Entity*) {}

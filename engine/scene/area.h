@@ -151,6 +151,10 @@ public:
 private:
     void GroundStep(Entity* entity, const Vec3& bmin, const Vec3& bmax);
     void PushCamera(float dt);
+    // A terrain walk that stopped at from goes on over the walkable meshes
+    // whose outline starts there, the stretches between them walked on the
+    // terrain; stop receives where a failing stretch ends.
+    bool TraceWalkOverMeshes(Vec3 from, const Vec3& end, Vec3* stop);
     void UpdateStaticObjects(float dt, const DcCamera& culling);
     void RenderStaticObjects(const DcCamera& culling);
     // The active camera with its far plane cut to PartitionViewTestDist.

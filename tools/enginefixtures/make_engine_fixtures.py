@@ -1039,8 +1039,27 @@ DEMO_SCENE = """<?xml version='1.0'?>
 """
 
 
+# The demo's walker and meshes over the "ramp" terrain instead of a ground
+# world and a navigation mesh: the ramp raised to y 50..52 (above the
+# terrain where x < 12.6, under it beyond), a second ramp as a bridge over
+# the terrain's blocking band (x 40..50, under the terrain), the wall raised
+# off the terrain's lowest level (the scene's vertical probes end there).
+TERRAIN_SCENE = """<?xml version='1.0'?>
+<Area><Name>hills</Name><Terrain>terrain/ramp.terrain.xml</Terrain>
+<Templates>demo_templates.xml</Templates>
+<Objects>
+<Entity><Name>walker</Name><Template>walker</Template><Position>5 0 5</Position></Entity>
+<Entity><Name>ramp</Name><Template>ramp</Template><Position>0 50 0</Position></Entity>
+<Entity><Name>bridge</Name><Template>ramp</Template><Position>30 0 0</Position></Entity>
+<Entity><Name>wall</Name><Template>wall</Template><Position>0 1 0</Position></Entity>
+</Objects>
+<MainCamera>followcam</MainCamera><MainEntity>walker</MainEntity></Area>
+"""
+
+
 def demo_files():
     return {
+        "terrain_scene.xml": TERRAIN_SCENE.encode(),
         "model_ramp.mdl": flat_model("Ramp", [(10, 0, 10), (10, 0, 20), (20, 2, 20), (20, 2, 10)]),
         "model_wall.mdl": flat_model("Wall", [(29.5, 0, 0), (29.5, 0, 40), (30.5, 0, 40), (30.5, 0, 0)]),
         "demo_ground.wld": demo_ground(),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -7,11 +8,15 @@
 
 #include "Vexo/files/filesystem.h"
 #include "engine/device/matrix.h"
+#include "engine/device/texturemanager.h"
 #include "engine/scene/area.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/clumpbatch.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/meshpartition.h"
+#include "engine/world/dcriver.h"
+#include "engine/world/dcterrain.h"
+#include "engine/world/dxwatereffect.h"
 #include "engine/world/navgraph.h"
 #include "engine/world/navgraphbuilder.h"
 #include "engine/world/navmesh.h"
@@ -556,6 +561,306 @@ TEST_F(DemoSceneTest, RendersThroughTheFollowCamera)
     EXPECT_EQ(device.Count("BeginScene"), 1);
     EXPECT_GT(device.Count("DrawIndexedPrimitive"), 0);
     EXPECT_EQ(device.Calls().back(), "EndScene");
+}
+
+}  // namespace
+
+namespace {
+
+// The walker, the meshes and the wall of the demo over the "ramp" terrain
+// (ground y = 4.0002 x, navigation blocked for x in about 40.1 .. 44.2, a
+// river cell and a water layer), with no navigation mesh: the ramp raised
+// to y 50..52 over [10, 20] x [10, 20], a bridge ramp under the terrain over
+// [40, 50] x [10, 20], the wall blocking x 29.5 .. 30.5.
+class TerrainSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDepthConvention(1);
+        ASSERT_TRUE(device.Init(nullptr));
+        device.SetSize(800, 600);
+        device.SetViewport(nullptr);
+        RegisterPrototype(new Entity());
+        ASSERT_TRUE(scene.LoadFromFile(Fixture("terrain_scene.xml")));
+        ASSERT_NE(scene.Terrain, nullptr);
+        ASSERT_EQ(scene.NavMesh, nullptr);
+        walker = static_cast<Entity*>(scene.FindChild("walker"));
+        ASSERT_NE(walker, nullptr);
+        ASSERT_EQ(scene.MainEntity, walker);
+        scene.Update(0);
+    }
+    void TearDown() override
+    {
+        if (DcCamera* active = DcCamera::Active())
+            active->Apply(false);
+        scene.RemoveAll();
+        ClumpBatch::Get().Clear();
+        FileSystem::Reset();
+    }
+    void Walk(const Vec3& to)
+    {
+        walker->SetPosition(to);
+        scene.Update(0.05f);
+    }
+    float Ground(float x, float z) const { return scene.Terrain->GetHeightAt(x, z, true); }
+
+    RecordingDxDevice device;
+    PrototypeScope prototypes;
+    TemplateScope templates;
+    BlockRecordingArea scene;
+    Entity* walker = nullptr;
+};
+
+TEST_F(TerrainSceneTest, WalkersStandOnTheTerrainOrOnAHigherWalkableMesh)
+{
+    struct Case {
+        const char* what;
+        Vec3 to;
+        float y;  // NaN: the terrain's height there
+        bool alignedToTerrain;
+    } cases[] = {
+        {"on the terrain", Vec3(5, 300, 5), NAN, true},
+        {"on the raised ramp where it is higher", Vec3(11, 0, 15), 50.2f, false},
+        {"on the terrain where it is higher than the ramp", Vec3(19, 0, 15), NAN, true},
+        {"back on the terrain", Vec3(25, 0, 25), NAN, true},
+        {"on the raised ramp again", Vec3(11.5f, 0, 15), 50.3f, false},
+    };
+    for (const Case& c : cases) {
+        Walk(c.to);
+        const Vec3 p = walker->GetPosition();
+        EXPECT_EQ(p.x, c.to.x) << c.what;
+        EXPECT_EQ(p.z, c.to.z) << c.what;
+        const float y = std::isnan(c.y) ? Ground(c.to.x, c.to.z) : c.y;
+        EXPECT_NEAR(p.y, y, 1e-3) << c.what;
+        // Aligned to the ground: the terrain leans back against x.
+        const Vec3 up = RowOf(walker->GetTransform(), 1);
+        if (c.alignedToTerrain) {
+            const Vec3 n = scene.Terrain->GetGroundNormal(c.to.x, c.to.z);
+            const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            const float upLength = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+            EXPECT_LT(up.x, -0.5f) << c.what;
+            EXPECT_NEAR(up.x / upLength, n.x / length, 1e-3) << c.what;
+        } else {
+            EXPECT_GT(up.x, -0.5f) << c.what << ": the ramp's slope, not the terrain's";
+        }
+    }
+    EXPECT_EQ(scene.Blocked, 0);
+
+    // A walker that is not the main entity passes the wall to the bridge
+    // over ground that may not be walked.
+    scene.SetMainEntity(nullptr);
+    Walk(Vec3(42, 90, 15));
+    EXPECT_NEAR(walker->GetPosition().y, 0.4f, 1e-3);
+    EXPECT_EQ(scene.Blocked, 0);
+}
+
+TEST_F(TerrainSceneTest, WalkersAreStoppedByBlockingCellsAndTheWall)
+{
+    Walk(Vec3(35, 0, 30));
+    ASSERT_EQ(scene.Blocked, 1) << "from (5, 5) into the wall";
+    scene.Blocked = 0;
+    walker->SetPosition(Vec3(35, 0, 30));
+    walker->SetLastPosition(Vec3(35, 0, 30));
+    Walk(Vec3(36, 0, 30));
+    ASSERT_EQ(scene.Blocked, 0);
+    EXPECT_NEAR(walker->GetPosition().y, Ground(36, 30), 1e-3);
+
+    // A blocking cell of the navigation map, off the bridge: refused and
+    // left where it was put.
+    Walk(Vec3(42, 7, 30));
+    EXPECT_EQ(scene.Blocked, 1);
+    EXPECT_EQ(walker->GetPosition(), Vec3(42, 7, 30));
+    // A game puts it back.
+    scene.PutBack = true;
+    Walk(Vec3(42.5f, 7, 30));
+    EXPECT_EQ(scene.Blocked, 2);
+    EXPECT_EQ(walker->GetPosition(), Vec3(42, 7, 30));
+
+    // Back across the wall: refused and put back again.
+    Walk(Vec3(20, 0, 30));
+    EXPECT_EQ(scene.Blocked, 3);
+    EXPECT_EQ(walker->GetPosition(), Vec3(42, 7, 30));
+}
+
+TEST_F(TerrainSceneTest, GroundPicksOverTheTerrain)
+{
+    const float x = 25.3f, z = 30.7f, top = 400;
+    const float ground = scene.Terrain->IntersectRay(Vec3(x, top, z), Vec3(x, -10, z), nullptr);
+    ASSERT_LT(ground, FLT_MAX);
+    const Area::PickResult hit = scene.PickRay(Vec3(x, top, z), Vec3(x, -10, z), Area::kPickGround);
+    ASSERT_EQ(hit.Kind, Area::kPickedGround);
+    EXPECT_EQ(hit.Distance, ground) << "the terrain's own distance, not pulled in";
+    EXPECT_NEAR(hit.Point.y, top - ground, 1e-3);
+    EXPECT_EQ(hit.Object, nullptr);
+
+    struct Case {
+        const char* what;
+        float x, z;
+        int kind;
+    } cases[] = {
+        {"ground that may not be walked", 42, 30, Area::kPickedNothing},
+        {"the bridge under that ground", 42, 15, Area::kPickedGround},
+        {"under the wall", 30, 5, Area::kPickedNothing},
+        {"the raised ramp in front of the terrain", 11, 15, Area::kPickedGround},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scene.PickRay(Vec3(c.x, top, c.z), Vec3(c.x, -10, c.z), Area::kPickGround).Kind, c.kind) << c.what;
+    const Area::PickResult ramp = scene.PickRay(Vec3(11, top, 15), Vec3(11, -10, 15), Area::kPickGround);
+    EXPECT_NEAR(ramp.Distance, (top - 50.2f) * 0.99f, 0.05f);
+    // Ground only: the bridge under the terrain is what is left.
+    const Area::PickResult bridge = scene.PickRay(Vec3(42, top, 15), Vec3(42, -10, 15), Area::kPickGround);
+    EXPECT_NEAR(bridge.Distance, (top - 0.4f) * 0.99f, 0.05f);
+    // With the world's geometry asked for as well, the terrain is nearer.
+    EXPECT_EQ(scene.PickRay(Vec3(42, top, 15), Vec3(42, -10, 15), Area::kPickGround | Area::kPickWorld).Kind,
+              Area::kPickedWorld);
+
+    // The terrain is the world geometry too.
+    const Area::PickResult world = scene.PickRay(Vec3(42, top, 30), Vec3(42, -10, 30), Area::kPickWorld);
+    EXPECT_EQ(world.Kind, Area::kPickedWorld);
+    EXPECT_NEAR(world.Point.y, top - scene.Terrain->IntersectRay(Vec3(42, top, 30), Vec3(42, -10, 30), nullptr), 1e-3);
+
+    // A hole in layer 0 is no ground.
+    DcTerrainMap& map = scene.Terrain->GetLayer(0)->Map;
+    std::fill(map.Data.begin(), map.Data.end(), 1);
+    const Area::PickResult hole = scene.PickRay(Vec3(x, top, z), Vec3(x, -10, z), Area::kPickGround | Area::kPickWorld);
+    EXPECT_EQ(hole.Kind, Area::kPickedNothing);
+    EXPECT_EQ(hole.Distance, FLT_MAX);
+}
+
+TEST_F(TerrainSceneTest, WalkTracesOverTheTerrain)
+{
+    const auto column = [](float c) { return c / 63.0f * 64.0f; };  // navigation map column to world x
+    Vec3 reached(-7, -7, -7);
+    EXPECT_TRUE(scene.TraceWalk(Vec3(5, 0, 30), Vec3(25, 0, 35), &reached));
+    EXPECT_EQ(reached, Vec3(-7, -7, -7)) << "a free walk leaves it alone";
+
+    // Onto the blocking band: stops at the border before it.
+    const float z = column(32);
+    EXPECT_FALSE(scene.TraceWalk(Vec3(35, 0, z), Vec3(column(41), 2, z), nullptr));
+    EXPECT_FALSE(scene.TraceWalk(Vec3(35, 0, z), Vec3(column(41), 2, z), &reached));
+    EXPECT_NEAR(reached.x, column(39.5f), 1e-3);
+    EXPECT_NEAR(reached.z, z, 1e-3);
+    EXPECT_NEAR(reached.y, 2 * (column(39.5f) - 35) / (column(41) - 35), 1e-3) << "y along the walk";
+
+    // Through the wall's footprint, with the blocking band behind it: the
+    // nearer obstacle wins.
+    EXPECT_FALSE(scene.TraceWalk(Vec3(25, 0, 30), Vec3(column(41), 0, 30), &reached));
+    EXPECT_NEAR(reached.x, 29.5f, 1e-3);
+
+    // Across the blocking band over the bridge: the terrain walk stops on
+    // the bridge, whose outline then starts at the stop; the bridge carries
+    // the walk on and the terrain past it is free.
+    struct Case {
+        Vec3 from, to;
+        bool free;
+    } cases[] = {
+        {Vec3(40, 0, 15), Vec3(55, 0, 15), true},   // from the bridge's edge
+        {Vec3(35, 0, 15), Vec3(55, 0, 15), true},   // stopped inside the bridge
+        {Vec3(40, 0, 15), Vec3(48, 0, 15), true},   // ending on the bridge
+        {Vec3(35, 0, z), Vec3(55, 0, z), false},    // beside it
+    };
+    for (const Case& c : cases) {
+        reached = Vec3(-7, -7, -7);
+        EXPECT_EQ(scene.TraceWalk(c.from, c.to, &reached), c.free) << c.from.x << " " << c.from.z;
+        if (c.free)
+            EXPECT_EQ(reached, Vec3(-7, -7, -7));
+        else
+            EXPECT_NEAR(reached.x, column(39.5f), 1e-3);
+    }
+    // Past the bridge the terrain is blocked again.
+    std::vector<uint8_t>& nav = scene.Terrain->GetAuxLayer(DcTerrain::kNavLayer).Map.Data;
+    ASSERT_EQ(nav.size(), 64u * 64u);
+    for (size_t row = 0; row < 64; ++row)
+        std::fill(nav.begin() + row * 64 + 50, nav.begin() + row * 64 + 64, uint8_t(1));
+    EXPECT_FALSE(scene.TraceWalk(Vec3(35, 0, 15), Vec3(55, 0, 15), &reached));
+    EXPECT_EQ(reached.x, 50) << "the terrain's first step past the bridge is blocked";
+
+    // Start and end on one spot on ground that may not be walked.
+    EXPECT_FALSE(scene.TraceWalk(Vec3(42, 1, 30), Vec3(42, 3, 30), &reached));
+    EXPECT_EQ(reached.x, 42);
+    EXPECT_EQ(reached.z, 30);
+}
+
+TEST_F(TerrainSceneTest, WaypointsFromTheTerrainsGround)
+{
+    // Cells of 4 over the 64 x 64 terrain in blocks of 8 x 8.
+    NavGraphBuilder builder;
+    builder.BlockSize = 8;
+    std::unique_ptr<NavGraph> graph = builder.BuildFromScene(scene, 4);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_GE(graph->GetNodeCount(), 2);
+    int edges = 0;
+    for (int i = 0; i < graph->GetNodeCount(); ++i) {
+        const NavGraphNode* n = graph->GetNode(i);
+        const Area::PickResult below = scene.PickRay(Vec3(n->x, 1000, n->z), Vec3(n->x, -10, n->z), Area::kPickGround);
+        EXPECT_EQ(below.Kind, Area::kPickedGround) << n->x << " " << n->z;
+        for (const NavGraphEdge& e : graph->EdgesOf(i)) {
+            const NavGraphNode* m = graph->GetNode(e.to);
+            EXPECT_TRUE(scene.TraceWalk(Vec3(n->x, 0, n->z), Vec3(m->x, 0, m->z), nullptr));
+            ++edges;
+        }
+    }
+    EXPECT_GT(edges, 0);
+}
+
+TEST_F(TerrainSceneTest, UpdateAndRenderRunWithoutANavigationMesh)
+{
+    DcRiver* river = scene.Terrain->GetRiver();
+    ASSERT_NE(river, nullptr);
+    const Matrix* scroll = river->Layer1.Material->GetTextureTransform(0);
+    ASSERT_NE(scroll, nullptr);
+    const float before = (*scroll)(2, 0);
+    scene.Update(5);
+    // uv speed 0.5, scale 2: five seconds move the offset by 5, wrapped.
+    EXPECT_FLOAT_EQ(std::fmod((*river->Layer1.Material->GetTextureTransform(0))(2, 0) - before + 4, 4.0f), 1.0f);
+
+    device.ClearCalls();
+    scene.Render();
+    EXPECT_EQ(device.Count("BeginScene"), 1) << "no water diffuse map: no reflection pass";
+    EXPECT_GT(device.Count("DrawIndexedPrimitive"), 0);
+    EXPECT_EQ(device.Calls().back(), "EndScene");
+}
+
+// Notes each draw, and whether the terrain water's reflection was being
+// drawn at the time.
+class ReflectionWitness : public TestObject {
+public:
+    void Render() override
+    {
+        const bool reflecting = Scene && Scene->Terrain && Scene->Terrain->GetWaterEffect()->IsReflecting();
+        Log().draws.push_back(reflecting ? "reflected" : "direct");
+    }
+};
+
+TEST_F(TerrainSceneTest, WaterReflectionIsDrawnBeforeAnythingElse)
+{
+    DxWaterEffect* water = scene.Terrain->GetWaterEffect();
+    TextureManager textures;
+    textures.SetSearchPath(Fixture(""));
+    water->SetDiffuseMap(textures.GetTexture("world_blue.png"));
+    ASSERT_NE(water->DiffuseMap, nullptr);
+    auto* witness = new ReflectionWitness();
+    scene.AdoptChild(witness);
+    scene.Update(0.05f);
+    // Look at the river cell (0, 50)-(50, 100).
+    Camera* cam = scene.MainCamera;
+    cam->SetTarget(nullptr);
+    cam->Eye = Vec3(25, 40, 20);
+    cam->Target = Vec3(25, 3, 75);
+    cam->UpdateView();
+    Log().Clear();
+    device.ClearCalls();
+    scene.Render();
+    water->SetDiffuseMap(nullptr);
+    ASSERT_EQ(Log().draws, (std::vector<std::string>{"reflected", "direct"}));
+    const std::vector<std::string>& calls = device.Calls();
+    EXPECT_EQ(device.Count("BeginScene"), 2) << "the reflection's and the frame's";
+    // The reflection's target clear comes before the frame's first scene.
+    const auto firstClear = std::find_if(calls.begin(), calls.end(),
+                                         [](const std::string& s) { return s.compare(0, 5, "Clear") == 0; });
+    const auto firstScene = std::find(calls.begin(), calls.end(), "BeginScene");
+    EXPECT_LT(firstClear - calls.begin(), firstScene - calls.begin());
+    EXPECT_FALSE(water->IsReflecting());
 }
 
 }  // namespace

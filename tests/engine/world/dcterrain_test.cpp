@@ -14,6 +14,7 @@
 #include "engine/device/texturemanager.h"
 #include "engine/scene/area.h"
 #include "engine/scene/dccamera.h"
+#include "engine/scene/entity.h"
 #include "engine/world/dcriver.h"
 #include "engine/world/dcterrain.h"
 #include "engine/world/dibfile.h"
@@ -684,6 +685,42 @@ TEST_F(TerrainTest, SceneLoadsItsTerrainAndHandsOnTheMapTexture)
     EXPECT_EQ(scene.Terrain, nullptr);
     ASSERT_NE(scene.GetWorld(), nullptr);
     EXPECT_FALSE(scene.RenderTerrainReflection());
+}
+
+TEST_F(TerrainTest, SceneOverAFlatTerrainWalksAndPicksThroughItsQueries)
+{
+    // flat: every sample 0x8000 (height 128.00195), navigation 64
+    // everywhere, no layer 0, so every ray falls through a hole.
+    MarkupNode node;
+    ASSERT_TRUE(node.ParseXml("<Area><Terrain>" + TerrainPath("flat.terrain.xml") + "</Terrain></Area>"));
+    Area scene;
+    ASSERT_TRUE(scene.Load(node));
+    ASSERT_NE(scene.Terrain, nullptr);
+    EXPECT_EQ(scene.NavMesh, nullptr);
+    auto* walker = new Entity();
+    walker->Walkable = true;
+    walker->AlignToGround = true;
+    scene.AdoptChild(walker);
+    walker->SetPosition(Vec3(20, 0, 30));
+    // No camera: the frame updates and draws nothing, safely.
+    scene.Update(0.05f);
+    device.ClearCalls();
+    scene.Render();
+    EXPECT_TRUE(device.Calls().empty());
+    EXPECT_NEAR(walker->GetPosition().y, 128.00195f, 1e-3);
+    const Matrix m = walker->GetTransform();
+    EXPECT_NEAR(m(1, 0), 0, 1e-4) << "upright on flat ground";
+    EXPECT_GT(m(1, 1), 0);
+
+    // Walkable everywhere, but a hole for rays: no ground to pick.
+    const Vec3 top(20.3f, 300, 30.7f), bottom(20.3f, -10, 30.7f);
+    EXPECT_EQ(scene.PickRay(top, bottom, Area::kPickGround | Area::kPickWorld).Kind, Area::kPickedNothing);
+    ASSERT_TRUE(scene.Terrain->AddLayer("base", 2));
+    const Area::PickResult ground = scene.PickRay(top, bottom, Area::kPickGround | Area::kPickWorld);
+    EXPECT_EQ(ground.Kind, Area::kPickedGround) << "ground keeps a hit at the world's distance";
+    EXPECT_NEAR(ground.Point.y, 128.00195f, 0.05f);
+    EXPECT_TRUE(scene.TraceWalk(Vec3(5, 0, 5), Vec3(60, 0, 60), nullptr));
+    scene.RemoveAll();
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "engine/world/grass.h"
 #include "engine/world/dxwatereffect.h"
 #include "engine/scene/area.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/dummy.h"
+#include "engine/scene/entity.h"
 #include "Vexo/markup/markupnode.h"
 #include "support/glesdevicefixture.h"
 
@@ -205,12 +207,17 @@ TEST_F(GlTerrainTest, WaterReflectionDrawsTheMirroredSceneIntoItsTarget)
     ASSERT_TRUE(scene.AddChild(grass));
     EXPECT_EQ(grass->GetTank()->GetBladeCount(), 1) << "joining the terrain's world loads the blades";
     grass->IsFogBound = false;
-    camera.Eye = Vec3(25, 40, 20);
-    camera.Target = Vec3(25, 3, 75);
-    camera.ZNear = 1;
-    camera.ZFar = 1000;
-    camera.UpdateView();
-    camera.Apply(true);
+    // The scene draws through its main camera (without one it draws
+    // nothing), which is the active camera the reflection mirrors.
+    auto* view = new Camera();
+    view->Eye = Vec3(25, 40, 20);
+    view->Target = Vec3(25, 3, 75);
+    view->ZNear = 1;
+    view->ZFar = 1000;
+    view->Enabled = false;
+    view->UpdateView();
+    scene.SetMainCamera(view);
+    view->Apply(true);
 
     // No diffuse map: no reflection pass.
     EXPECT_FALSE(terrain.RenderWaterReflection(&scene));
@@ -228,7 +235,7 @@ TEST_F(GlTerrainTest, WaterReflectionDrawsTheMirroredSceneIntoItsTarget)
     EXPECT_FALSE(probe->nested) << "no second reflection inside the first";
     EXPECT_NEAR(probe->eye.y, 2 * 3 - 40, 1e-3) << "the scene is seen from below the water plane";
     EXPECT_NEAR(probe->eye.x, 25, 1e-3);
-    EXPECT_NEAR(camera.WorldMatrix(3, 1), 40, 1e-3) << "the camera is given back";
+    EXPECT_NEAR(view->WorldMatrix(3, 1), 40, 1e-3) << "the camera is given back";
     EXPECT_FALSE(water->IsReflecting());
     EXPECT_FALSE(grass->IsFogBound) << "grass was drawn into the reflection";
     EXPECT_TRUE(Near(Pixel(32, 32), 0, 0, 255, 255)) << "the window is untouched";
@@ -247,6 +254,78 @@ TEST_F(GlTerrainTest, WaterReflectionDrawsTheMirroredSceneIntoItsTarget)
     ASSERT_TRUE(DrawQuad(Quad(0, 0, 64, 64)));
     EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 255)) << std::hex << Pixel(32, 32);
     device->SetTexture(0, nullptr);
+    scene.RemoveAll();
+}
+
+// A walking entity drawn as a red square, 4 wide, upright at its
+// position, over everything.
+class WalkingMarker : public Entity {
+public:
+    WalkingMarker() { Walkable = true; }
+    void Render() override
+    {
+        struct Vertex {
+            float x, y, z;
+            uint8_t r, g, b, a;
+            float u, v;
+        };
+        static const VertexElement kDecl[] = {{kUsagePosition, kTypeFloat3}, {kUsageColor, kTypeColor},
+                                              {kUsageTexCoord, kTypeFloat2}, {255, 0}};
+        const Vec3 p = GetPosition();
+        const Vertex quad[4] = {{p.x - 2, p.y - 2, p.z, 255, 0, 0, 255, 0, 0},
+                                {p.x + 2, p.y - 2, p.z, 255, 0, 0, 255, 1, 0},
+                                {p.x - 2, p.y + 2, p.z, 255, 0, 0, 255, 0, 1},
+                                {p.x + 2, p.y + 2, p.z, 255, 0, 0, 255, 1, 1}};
+        DxDevice* device = DxDevice::Get();
+        device->SetTransform(kTsWorld, nullptr);
+        device->SetRenderState(kRsLighting, false);
+        device->SetRenderState(kRsDepthTest, false);
+        device->SetRenderState(kRsAlphaBlend, false);
+        device->SetTexture(0, nullptr);
+        device->SetTextureColorOp(0, kTopSelectArg1, kTaDiffuse, kTaDiffuse);
+        device->SetTextureAlphaOp(0, kTopSelectArg1, kTaDiffuse, kTaDiffuse);
+        device->SetTextureColorOp(1, kTopDisable, kTaCurrent, kTaCurrent);
+        device->SetTextureAlphaOp(1, kTopDisable, kTaCurrent, kTaCurrent);
+        device->DrawPrimitiveUP(kPtTriangleStrip, quad, kDecl, 0, 2);
+        device->SetRenderState(kRsDepthTest, true);
+    }
+};
+
+TEST_F(GlTerrainTest, WalkerStandsOnTheTerrainInTheScenesFrame)
+{
+    // ramp: the ground rises along x, y = 4 x; the walker is put at y 0
+    // halfway up and the frame shows it at the terrain's height there.
+    MarkupNode node;
+    ASSERT_TRUE(node.ParseXml("<Area><Terrain>" + TerrainPath("ramp.terrain.xml") + "</Terrain></Area>"));
+    Area scene;
+    ASSERT_TRUE(scene.Load(node));
+    ASSERT_NE(scene.Terrain, nullptr);
+    auto* eye = new Camera();
+    eye->Eye = Vec3(32, 128, -40);
+    eye->Target = Vec3(32, 128, 20);
+    eye->ZNear = 1;
+    eye->ZFar = 1000;
+    eye->Fov = 60;
+    eye->Enabled = false;
+    eye->UpdateView();
+    scene.SetMainCamera(eye);
+    auto* walker = new WalkingMarker();
+    scene.AdoptChild(walker);
+    walker->SetPosition(Vec3(32, 0, 20));
+    scene.Update(0.05f);
+    const float ground = scene.Terrain->GetHeightAt(32, 20, true);
+    ASSERT_NEAR(ground, 128, 1);
+    ClearTo(0, 0, 0, 255);
+    scene.Render();
+    EXPECT_GT(scene.Terrain->ChunksDrawn, 0);
+    Vec3 at, below;
+    eye->Project(Vec3(32, ground, 20), at);
+    eye->Project(Vec3(32, ground - 8, 20), below);
+    ASSERT_GT(static_cast<int>(below.y), static_cast<int>(at.y) + 2) << "the check points are apart on screen";
+    const uint32_t marker = Pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    EXPECT_TRUE(Near(marker, 255, 0, 0, 255, 3)) << std::hex << marker;
+    const uint32_t under = Pixel(static_cast<int>(below.x), static_cast<int>(below.y));
+    EXPECT_FALSE(Near(under, 255, 0, 0, 255, 3)) << "nothing red below the ground point: " << std::hex << under;
     scene.RemoveAll();
 }
 
