@@ -698,26 +698,34 @@ bool AnalyseMainforceUI::DrawListHeaderText(Control* list, int column, const Sha
     return true;
 }
 
+std::string AnalyseMainforceUI::CellDisplay(int item, const std::string& text, int* sign)
+{
+    if (sign)
+        *sign = 0;
+    if (item % kColumns == 0)
+        return text;
+    float v = 0;
+    // A text that does not read as a number counts as 0.
+    ParseValue<float>(text, &v);
+    if (!std::isfinite(v) || v == 0)
+        return "-";
+    if (sign)
+        *sign = v > 0 ? 1 : -1;
+    return text;
+}
+
 bool AnalyseMainforceUI::DrawListCellText(Control* list, int item, const ShapeRect& rect)
 {
     auto* box = dynamic_cast<ListBox*>(list);
     if (!box || item < 0 || static_cast<size_t>(item) >= box->Items.size())
         return false;
-    std::string text = box->Items[static_cast<size_t>(item)];
+    int sign = 0;
+    const std::string text = CellDisplay(item, box->Items[static_cast<size_t>(item)], &sign);
     Canvas& canvas = box->GetCanvas();
-    if (item % kColumns > 0) {
-        float v = 0;
-        // A text that does not read as a number counts as 0.
-        ParseValue<float>(text, &v);
-        if (!std::isfinite(v))
-            v = 0;
-        if (v > 0 || v < 0) {
-            TextStyle style = box->Font;
-            style.textColor = v > 0 ? kRise : kFall;
-            canvas.SetTextStyle(style);
-        } else {
-            text = "-";
-        }
+    if (sign != 0) {
+        TextStyle style = box->Font;
+        style.textColor = sign > 0 ? kRise : kFall;
+        canvas.SetTextStyle(style);
     }
     canvas.TextOut(text);
     canvas.SetPenColor(kGrid);

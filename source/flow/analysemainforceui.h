@@ -67,6 +67,11 @@ public:
     // one above trunc(hi) whose distance from the bottom is a multiple of 4.
     static void LineScale(float lo, float hi, int32_t& bottom, int32_t& top);
 
+    // What a table cell shows: the date column as it is; a figure "-" when
+    // it reads as 0 (or not as a number), else its text, with its sign
+    // (1, 0 or -1) in *sign for the colour.
+    static std::string CellDisplay(int item, const std::string& text, int* sign);
+
     void BuildRows();
     void ClearRows();
     void HitTestCursor();
@@ -98,6 +103,8 @@ public:
     BitCheckBox* GetCheckBox(int i) const { return i >= 0 && i < kCheckBoxes ? checkBoxes_[i] : nullptr; }
     HTMLViewer* GetViewer(int i) const { return i >= 0 && i < kViewers ? viewers_[i] : nullptr; }
     ListBox* GetDataList() const { return dataList_; }
+    float GetCandleCountdown() const { return candleCountdown_; }
+    float GetIndicatorCountdown() const { return indicatorCountdown_; }
 
     // Screen slots.
     void OnCreate(CreateContext* context) override;
