@@ -6,6 +6,7 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
@@ -18,7 +19,6 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/layoutfitting.h"
-#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -246,6 +246,13 @@ void AnalyseBrokerUI::Update(float dt)
     }
 }
 
+void AnalyseBrokerUI::EndBusy()
+{
+    // To the busy indicator this is the end of a reply.
+    if (UIManager* manager = GetManager())
+        manager->PostMessage(GameCenter::kMsgBusy, 0, 0, nullptr);
+}
+
 void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsLoaded() || !IsVisible() || !handled)
@@ -271,8 +278,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
             if (center)
                 center->RequestToken(true);
         } else {
-            if (RTContext* context = RTContext::Current())
-                context->Post(UIEvent(GameCenter::kMsgBusy, 0, 0, nullptr));
+            EndBusy();
             ShowErrorCode(event.value);
         }
         *handled = true;
@@ -294,8 +300,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     case kMsgToken:
         if (event.value == 0)
-            if (RTContext* context = RTContext::Current())
-                context->Post(UIEvent(GameCenter::kMsgBusy, 0, 0, nullptr));
+            EndBusy();
         break;
     default:
         break;

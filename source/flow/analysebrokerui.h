@@ -137,6 +137,7 @@ private:
     // branch; false otherwise.
     bool TakeBranchRows(std::vector<GameCenter::BrokerTradeRow>& out) const;
     void StepBroker();
+    void EndBusy();
     float RowCentre(int i) const;
     bool InView(int i, float slack) const;
     float PriceY(float v, float height) const;

@@ -4,6 +4,7 @@
 #include "analysebrokerfixture.h"
 
 #include "Vexo/html/htmldocument.h"
+#include "Vexo/ui/messageboxrequest.h"
 #include "source/flow/flowpages.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/pagefactory.h"
@@ -276,28 +277,63 @@ TEST_F(AnalyseBrokerTest, TheLiveDayTakesTheTwentyDayAverageOnceThereAreTwentyRo
     EXPECT_NEAR(page->GetRows().back().bar.ma[2], sum / 20, 1e-3);
 }
 
-TEST_F(AnalyseBrokerTest, CompletionsAreTakenAndOthersPassOn)
+// The page counting the error boxes it asks for and the busy ends it sees.
+class WatchedBrokerUI : public AnalyseBrokerUI {
+public:
+    using AnalyseBrokerUI::AnalyseBrokerUI;
+    void OnBeforeMessageBox(const MessageBoxRequest&, bool* allow) override
+    {
+        ++boxes;
+        *allow = false;
+    }
+    void OnEvent(const UIEvent& event, bool* handled) override
+    {
+        if (event.id == GameCenter::kMsgBusy && event.value == 0)
+            ++busyEnds;
+        AnalyseBrokerUI::OnEvent(event, handled);
+    }
+    int boxes = 0;
+    int busyEnds = 0;
+};
+
+TEST_F(AnalyseBrokerTest, CompletionsAreTakenAndFailuresShowTheirBox)
 {
     FillCandles(40);
     SetDaily({Day(DayKey(0), 1000, 0)});
-    AnalyseBrokerUI* page = OpenBroker();
+    auto* page = new WatchedBrokerUI(broker);
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    Run(0.2f);
+    ASSERT_EQ(page->GetRows().size(), 40u);
     struct Case {
+        const char* what;
         int id, value;
         bool handled;
+        int boxes, busyEnds;
     } const cases[] = {
-        {AnalyseBrokerUI::kMsgCandles, 0, true},      {AnalyseBrokerUI::kMsgCandles, 401, true},
-        {AnalyseBrokerUI::kMsgCandles, 500, true},    {AnalyseBrokerUI::kMsgBrokerDaily, 0, true},
-        {AnalyseBrokerUI::kMsgBrokerDaily, 401, true}, {AnalyseBrokerUI::kMsgBrokerDaily, 500, true},
-        {AnalyseBrokerUI::kMsgToken, 0, false},       {AnalyseBrokerUI::kEventReset, 0, false},
+        {"candles", AnalyseBrokerUI::kMsgCandles, 0, true, 0, 0},
+        {"candles: no token", AnalyseBrokerUI::kMsgCandles, 401, true, 0, 0},
+        {"candles failed", AnalyseBrokerUI::kMsgCandles, 500, true, 1, 1},
+        {"branch rows", AnalyseBrokerUI::kMsgBrokerDaily, 0, true, 0, 0},
+        {"branch rows: no token", AnalyseBrokerUI::kMsgBrokerDaily, 401, true, 0, 0},
+        {"branch rows failed", AnalyseBrokerUI::kMsgBrokerDaily, 500, true, 1, 0},
+        {"a token", AnalyseBrokerUI::kMsgToken, 0, false, 0, 1},
+        {"a reset", AnalyseBrokerUI::kEventReset, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->boxes = page->busyEnds = 0;
         bool handled = false;
-        Send(page, c.id, c.value, &handled);
-        EXPECT_EQ(handled, c.handled) << c.id << " " << c.value;
+        UIEvent event(c.id, c.value, 0, nullptr);
+        page->OnEvent(event, &handled);
+        EXPECT_EQ(handled, c.handled);
+        Run(0.1f);
+        EXPECT_EQ(page->boxes, c.boxes);
+        EXPECT_EQ(page->busyEnds, c.busyEnds);
+        // A failure leaves the rows as they were.
+        EXPECT_EQ(page->GetRows().size(), 40u);
     }
-    Run(0.1f);
-    // The error boxes of the failed completions do not touch the rows.
-    EXPECT_EQ(page->GetRows().size(), 40u);
 }
 
 TEST_F(AnalyseBrokerTest, AResetKeepsTheRowsAndAStockChangeEmptiesThem)
