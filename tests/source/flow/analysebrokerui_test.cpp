@@ -394,6 +394,27 @@ TEST_F(AnalyseBrokerTest, TheCursorPicksABandAndARebuildKeepsItInsideTheRows)
     EXPECT_FALSE(page->IsCursorShown());
 }
 
+TEST_F(AnalyseBrokerTest, ALargeReplyAndRowsWithMissingMembersJoinSafely)
+{
+    FillCandles(999);
+    std::vector<BranchRow> rows;
+    rows.reserve(100000);
+    // Rows without a date or volumes (members the reply lacked keep their
+    // defaults), then 100,000 rows whose dates repeat: the first wins.
+    rows.push_back(BranchRow());
+    for (int i = 0; i < 100000; ++i)
+        rows.push_back(Day(DayKey(i % 1200), 1000u * static_cast<unsigned>(i % 1000 + 1), UINT_MAX));
+    SetDaily(std::move(rows));
+    AnalyseBrokerUI* page = OpenBroker();
+    const std::vector<AnalyseBrokerUI::KLineBarRow>& built = page->GetRows();
+    ASSERT_EQ(built.size(), 999u);
+    EXPECT_EQ(built.back().brokerBuy, 1);                  // DayKey(0): row i = 0
+    EXPECT_EQ(built[998 - 5].brokerBuy, 6);                // DayKey(5): row i = 5
+    EXPECT_EQ(built.back().brokerSell, static_cast<int32_t>(UINT_MAX / 1000u));
+    // Nets beyond what an int bar length holds still scale.
+    EXPECT_EQ(page->GetNetTop(), static_cast<int32_t>(UINT_MAX / 1000u) - 1);
+}
+
 TEST_F(AnalyseBrokerTest, TheJoinMatchesAScanOfTheRows)
 {
     std::vector<std::string> keys;
