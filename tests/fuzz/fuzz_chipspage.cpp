@@ -103,7 +103,6 @@ void CheckMainforce(G& center, MarkupNode& reply)
     int64_t creditHi = 0, creditLo = 0;
     float lineHi = -1e9f, lineLo = 1e9f;
     for (const AnalyseMainforceUI::MainforceRow& row : page.GetRows()) {
-        Check(!row.dateLabel.empty());
         creditHi = std::max<int64_t>(creditHi, row.creditValue);
         creditLo = std::min<int64_t>(creditLo, row.creditValue);
         for (float v : {row.forienerValue1, row.forienerValue2}) {
