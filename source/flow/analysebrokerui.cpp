@@ -13,6 +13,7 @@
 #include "source/flow/flowcaption.h"
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
+#include "source/flow/flowstamps.h"
 #include "source/flow/flowlivetrade.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/market/gamecenterbroker.h"
@@ -37,15 +38,6 @@ const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kPriceGrid{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
 const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 constexpr int kMa20 = 2;  // KLineBar::ma index of the 20-day average
-
-void AddRect(std::vector<ColoredVertex>& out, float x, float y, float w, float h, const Color& color)
-{
-    const ColoredVertex a = MakeColoredVertex(x, y, color);
-    const ColoredVertex b = MakeColoredVertex(x + w, y, color);
-    const ColoredVertex c = MakeColoredVertex(x + w, y + h, color);
-    const ColoredVertex d = MakeColoredVertex(x, y + h, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
-}
 
 std::string IntText(long long v)
 {
@@ -673,9 +665,9 @@ void AnalyseBrokerUI::PaintChartPanel(Control* panel)
         float bodyHeight = std::fabs(yOpen - yClose);
         if (bodyHeight == 0)
             bodyHeight = 1;
-        AddRect(triangles, x - 0.375f * w, py + bodyTop, 0.75f * w, bodyHeight, color);
+        FlowStamps::AddRect(triangles, x - 0.375f * w, py + bodyTop, 0.75f * w, bodyHeight, color);
         const float yHigh = PriceY(r.high, h), yLow = PriceY(r.low, h);
-        AddRect(triangles, x - 0.5f, py + yHigh, 1.0f, yLow - yHigh, color);
+        FlowStamps::AddRect(triangles, x - 0.5f, py + yHigh, 1.0f, yLow - yHigh, color);
         if (markLabel_ && (j == highIndex_ || j == lowIndex_)) {
             // One row both highest and lowest carries the high mark only.
             const bool high = j == highIndex_;
@@ -727,20 +719,7 @@ void AnalyseBrokerUI::PaintChartPanel(Control* panel)
     canvas.LineTo(cx, volumePanel_ ? volumePanel_->Top + volumePanel_->Height - py : panel->Height);
     canvas.MoveTo(0, cy);
     canvas.LineTo(pw, cy);
-    if (xPanel_ && xLabel_) {
-        const int oldPL = xPanel_->Left, oldPT = xPanel_->Top, oldLL = xLabel_->Left, oldLT = xLabel_->Top;
-        int left = cursorX_ - xPanel_->Width / 2 + px;
-        left = std::max(px, std::min(px + pw - xPanel_->Width, left));
-        xPanel_->Left = xLabel_->Left = left;
-        xPanel_->Top = py + panel->Height;
-        xLabel_->Top = xPanel_->Top + xPanel_->Height - xLabel_->Height;
-        xPanel_->Paint();
-        xLabel_->Paint();
-        xPanel_->Left = oldPL;
-        xPanel_->Top = oldPT;
-        xLabel_->Left = oldLL;
-        xLabel_->Top = oldLT;
-    }
+    FlowStamps::PaintDateTag(xPanel_, xLabel_, panel, px + cursorX_);
     if (yPanel_ && yLabel_) {
         const int oldPL = yPanel_->Left, oldPT = yPanel_->Top, oldLL = yLabel_->Left, oldLT = yLabel_->Top;
         yPanel_->Left = yLabel_->Left = px + pw;
@@ -802,7 +781,7 @@ void AnalyseBrokerUI::DrawVolumeBars(Control* panel, int top, float height)
         // Double: volume times height does not fit an int for large days.
         const double t = volumeTop_ > 0 ? (static_cast<double>(volumeTop_) - r.volume) * height / volumeTop_ : 0.0;
         const float y0 = static_cast<float>(py + top + t);
-        AddRect(bars, px + RowCentre(j) - 0.375f * w, y0, 0.75f * w, static_cast<float>(py + top) + height - y0, *color);
+        FlowStamps::AddRect(bars, px + RowCentre(j) - 0.375f * w, y0, 0.75f * w, static_cast<float>(py + top) + height - y0, *color);
     }
     DrawColoredTriangles(bars);
 }
@@ -849,7 +828,7 @@ void AnalyseBrokerUI::DrawNetBars(Control* panel, int top, float height)
         if (L <= 0)
             continue;
         const float s = n > 0 ? m - static_cast<float>(L) : m;
-        AddRect(bars, px + RowCentre(j) - 0.375f * w, static_cast<float>(py + top + static_cast<int>(s)), 0.75f * w,
+        FlowStamps::AddRect(bars, px + RowCentre(j) - 0.375f * w, static_cast<float>(py + top + static_cast<int>(s)), 0.75f * w,
                 static_cast<float>(L), n > 0 ? kRise : kFall);
     }
     DrawColoredTriangles(bars);

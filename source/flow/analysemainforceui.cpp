@@ -14,6 +14,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
+#include "source/flow/flowstamps.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
@@ -38,15 +39,6 @@ const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kPriceLine{1.0f, 244.0f / 255.0f, 92.0f / 255.0f, 1.0f};
 const Color kLine1{46.0f / 255.0f, 167.0f / 255.0f, 223.0f / 255.0f, 1.0f};
 const Color kLine2{106.0f / 255.0f, 109.0f / 255.0f, 227.0f / 255.0f, 1.0f};
-
-void AddRect(std::vector<ColoredVertex>& out, float x, float y, float w, float h, const Color& color)
-{
-    const ColoredVertex a = MakeColoredVertex(x, y, color);
-    const ColoredVertex b = MakeColoredVertex(x + w, y, color);
-    const ColoredVertex c = MakeColoredVertex(x + w, y + h, color);
-    const ColoredVertex d = MakeColoredVertex(x, y + h, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
-}
 
 const char* SignColour(double v) { return v > 0 ? "#ff3e27" : v < 0 ? "#31a931" : "#FFFFFF"; }
 
@@ -626,7 +618,7 @@ void AnalyseMainforceUI::PaintChart(Control* panel, PanelKind kind)
                 color = &kFall;
             }
             if (u > 0)
-                AddRect(triangles, px + c - 0.375f * w, static_cast<float>(py + barTop), 0.75f * w,
+                FlowStamps::AddRect(triangles, px + c - 0.375f * w, static_cast<float>(py + barTop), 0.75f * w,
                         static_cast<float>(u), *color);
         }
         if (price && priceRange > 0) {
@@ -669,24 +661,11 @@ void AnalyseMainforceUI::DrawCursor(Control* panel)
     if (!panel || rows_.empty() || !cursorShown_ || cursorX_ < 0 || cursorY_ < 0)
         return;
     panel->GetCanvas().SetClipRect(nullptr);
-    const int px = panel->Left, py = panel->Top, W = panel->Width, H = panel->Height;
+    const int px = panel->Left, py = panel->Top, H = panel->Height;
     SetDrawColor(&kWhite);
     DrawLine(static_cast<float>(px + cursorX_), static_cast<float>(py), static_cast<float>(px + cursorX_),
              static_cast<float>(py + H), 1);
-    if (!xPanel_ || !xLabel_)
-        return;
-    const int oldPL = xPanel_->Left, oldPT = xPanel_->Top, oldLL = xLabel_->Left, oldLT = xLabel_->Top;
-    int left = cursorX_ - xPanel_->Width / 2 + px;
-    left = std::max(px, std::min(px + W - xPanel_->Width, left));
-    xPanel_->Left = xLabel_->Left = left;
-    xPanel_->Top = py + H;
-    xLabel_->Top = xPanel_->Top + xPanel_->Height - xLabel_->Height;
-    xPanel_->Paint();
-    xLabel_->Paint();
-    xPanel_->Left = oldPL;
-    xPanel_->Top = oldPT;
-    xLabel_->Left = oldLL;
-    xLabel_->Top = oldLT;
+    FlowStamps::PaintDateTag(xPanel_, xLabel_, panel, px + cursorX_);
 }
 
 bool AnalyseMainforceUI::DrawListHeaderText(Control* list, int column, const ShapeRect& rect)
