@@ -68,7 +68,7 @@ protected:
         t.tm_mday = std::stoi(newest.substr(6, 2)) - daysBack;
         const time_t s = timegm(&t);
         gmtime_r(&s, &t);
-        char key[16];
+        char key[48];
         std::snprintf(key, sizeof key, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
         for (const AnalyseBrokerUI::KLineBarRow& row : rows)
             if (row.bar.texts[AnalyseBrokerUI::kDateKey] == key)
@@ -132,7 +132,7 @@ TEST_F(AnalyseBrokerServiceTest, AnotherBranchsHeldRowsAreAskedForAgain)
     top->Caption = "9A01 Hexi";
     page->SetVisible(false);
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([this] { return Paths(*services, "/api/broker/dailyByBroker/").size() == 2; }));
+    ASSERT_TRUE(Pump([] { return Paths(*services, "/api/broker/dailyByBroker/").size() == 2; }));
     EXPECT_NE(Paths(*services, "/api/broker/dailyByBroker/")[1].find("brokerId=9A01%20Hexi"), std::string::npos);
     ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
     EXPECT_EQ(GameCenter::Get()->GetBuySellTop15().dailyBrokerId, "9A01 Hexi");
@@ -143,7 +143,7 @@ TEST_F(AnalyseBrokerServiceTest, AFailedBranchReplyLeavesNoRows)
     ASSERT_TRUE(services->ScriptReply("/kez2-api/api/broker/dailyByBroker/2330",
                                       R"({"status": 500, "body": "{\"error\": \"down\"}"})"));
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([this] { return Paths(*services, "/api/broker/dailyByBroker/").size() == 1; }));
+    ASSERT_TRUE(Pump([] { return Paths(*services, "/api/broker/dailyByBroker/").size() == 1; }));
     for (int i = 0; i < 20; ++i)
         Frame(0.02f);
     EXPECT_TRUE(page->GetRows().empty());
