@@ -20,10 +20,11 @@ TEST_F(AnalyseBrokerTest, TheLayoutHoldsEveryBoundWidgetAndThePageIsRegistered)
         SCOPED_TRACE(name);
         Control* control = page->GetWidget(name.c_str());
         ASSERT_NE(control, nullptr);
-        if (name.find("Viewer") != std::string::npos)
+        if (name.find("Viewer") != std::string::npos) {
             EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr);
-        else if (name.find("Label") != std::string::npos)
+        } else if (name.find("Label") != std::string::npos) {
             EXPECT_NE(dynamic_cast<Label*>(control), nullptr);
+        }
     }
     for (const char* name : {"MoveScrollBar", "ZoomScrollBar", "ZoomLabel"})
         EXPECT_NE(page->GetWidget(name), nullptr) << name;

@@ -18,12 +18,13 @@ TEST_F(AnalyseMainforceTest, TheLayoutHoldsEveryBoundWidget)
         SCOPED_TRACE(name);
         Control* control = page->GetWidget(name.c_str());
         ASSERT_NE(control, nullptr);
-        if (name.find("HTMLViewer") == 0)
+        if (name.find("HTMLViewer") == 0) {
             EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr);
-        else if (name.find("BitCheckBox") == 0)
+        } else if (name.find("BitCheckBox") == 0) {
             EXPECT_NE(dynamic_cast<BitCheckBox*>(control), nullptr);
-        else if (name.find("Label") != std::string::npos)
+        } else if (name.find("Label") != std::string::npos) {
             EXPECT_NE(dynamic_cast<Label*>(control), nullptr);
+        }
     }
     for (const char* name : {"MoveScrollBar", "ZoomScrollBar", "ZoomLabel"})
         EXPECT_NE(page->GetWidget(name), nullptr) << name;
@@ -53,8 +54,9 @@ TEST_F(AnalyseMainforceTest, SizingStacksThreeChartsWithTheirStrips)
     EXPECT_EQ(panels[0]->Top, title->Top + title->Height + strip->Height);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(panels[k]->Height, h) << k;
-        if (k > 0)
+        if (k > 0) {
             EXPECT_EQ(panels[k]->Top, panels[k - 1]->Top + h + day->Height + strip->Height) << k;
+        }
         Control* viewer = page->GetViewer(k);
         EXPECT_EQ(viewer->Top, panels[k]->Top + h - viewer->Height) << k;
     }
@@ -161,8 +163,9 @@ TEST_F(AnalyseMainforceTest, LineScalesStartAtTheFloorAndSpanMultiplesOfFour)
         AnalyseMainforceUI::LineScale(c.lo, c.hi, bottom, top);
         EXPECT_EQ(bottom, c.bottom) << c.lo << " " << c.hi;
         EXPECT_EQ((static_cast<int64_t>(top) - bottom) % 4, 0) << c.lo << " " << c.hi;
-        if (c.lo > -1e29f)
+        if (c.lo > -1e29f) {
             EXPECT_EQ(top, c.top) << c.lo << " " << c.hi;
+        }
         EXPECT_GE(static_cast<double>(top), std::trunc(std::isnan(c.hi) ? 0.0 : std::min(1e9, static_cast<double>(c.hi))));
     }
 }
