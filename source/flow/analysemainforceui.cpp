@@ -90,6 +90,7 @@ void AnalyseMainforceUI::OnCreate(CreateContext* context)
         };
         h.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseMainforceUI::DrawListHeaderText);
         h.onDrawItem = ControlHandlers::Bind(this, &AnalyseMainforceUI::DrawListCellText);
+        h.onPaint = ControlHandlers::Bind(this, &AnalyseMainforceUI::PaintListCells);
     }
     titleLabel_ = dynamic_cast<Label*>(BindWidget("TitleLabel"));
     forienerPanel_ = BindWidget("ForienerPanel");
@@ -558,10 +559,14 @@ void AnalyseMainforceUI::PaintChart(Control* panel, PanelKind kind)
     const int32_t top = kind == kForiener ? forienerTop_ : kind == kCredit ? creditTop_ : selfTop_;
     const int32_t bottom = kind == kForiener ? forienerBottom_ : kind == kCredit ? creditBottom_ : selfBottom_;
     const float priceRange = priceTop_ - priceBottom_;
+    // The rules first, then the scale texts: alternating them would end a
+    // batch at every text.
+    for (int k = 0; k < 5; ++k) {
+        canvas.MoveTo(0, H * k / 4);
+        canvas.LineTo(W, H * k / 4);
+    }
     for (int k = 0; k < 5; ++k) {
         const int y = H * k / 4;
-        canvas.MoveTo(0, y);
-        canvas.LineTo(W, y);
         if (lNumLabel_) {
             int64_t v = 0;
             if (kind == kForiener) {
@@ -698,17 +703,84 @@ bool AnalyseMainforceUI::DrawListCellText(Control* list, int item, const ShapeRe
     auto* box = dynamic_cast<ListBox*>(list);
     if (!box || item < 0 || static_cast<size_t>(item) >= box->Items.size())
         return false;
-    int sign = 0;
-    const std::string text = CellDisplay(item, box->Items[static_cast<size_t>(item)], &sign);
+    // The list visits its cells in rising order: a lower item starts a new
+    // pass, whose cells replace any that were never painted.
+    if (!pendingCells_.empty() && item <= pendingCells_.back().item)
+        pendingCells_.clear();
+    PendingCell cell;
+    cell.item = item;
+    cell.rect = rect;
     Canvas& canvas = box->GetCanvas();
-    if (sign != 0) {
-        TextStyle style = box->Font;
-        style.textColor = sign > 0 ? kRise : kFall;
-        canvas.SetTextStyle(style);
-    }
-    canvas.TextOut(text);
-    canvas.SetPenColor(kGrid);
-    canvas.MoveTo(rect.left, rect.bottom);
-    canvas.LineTo(rect.right, rect.bottom);
+    canvas.GetPenPos(cell.penX, cell.penY);
+    canvas.GetClipRect(cell.clip);
+    pendingCells_.push_back(cell);
     return true;
+}
+
+void AnalyseMainforceUI::PaintListCells(Control* list)
+{
+    std::vector<PendingCell> cells;
+    cells.swap(pendingCells_);
+    auto* box = dynamic_cast<ListBox*>(list);
+    if (!box || cells.empty())
+        return;
+    Canvas& canvas = box->GetCanvas();
+    ShapeRect saved;
+    canvas.GetClipRect(saved);
+    // A column's cells share their clip's sides; their rows are adjacent,
+    // so one clip from the first row's top to the last row's bottom
+    // covers exactly what the cells' own clips did.
+    std::vector<bool> done(cells.size(), false);
+    for (size_t first = 0; first < cells.size(); ++first) {
+        if (done[first])
+            continue;
+        const ShapeRect& key = cells[first].clip;
+        ShapeRect clip = key;
+        std::vector<size_t> column;
+        for (size_t i = first; i < cells.size(); ++i) {
+            const ShapeRect& c = cells[i].clip;
+            if (done[i] || c.left != key.left || c.right != key.right)
+                continue;
+            done[i] = true;
+            column.push_back(i);
+            clip.top = std::min(clip.top, c.top);
+            clip.bottom = std::max(clip.bottom, c.bottom);
+        }
+        canvas.SetClipRect(&clip);
+        // Cells do not overlap, so equal texts are drawn one after another:
+        // they share one texture and so one draw call.
+        struct Shown {
+            std::string text;
+            int sign;
+            size_t cell;
+        };
+        std::vector<Shown> shown;
+        shown.reserve(column.size());
+        for (size_t i : column) {
+            const int item = cells[i].item;
+            if (static_cast<size_t>(item) >= box->Items.size())
+                continue;
+            int sign = 0;
+            std::string text = CellDisplay(item, box->Items[static_cast<size_t>(item)], &sign);
+            shown.push_back({std::move(text), sign, i});
+        }
+        std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.text < b.text; });
+        for (const Shown& s : shown) {
+            const PendingCell& cell = cells[s.cell];
+            TextStyle style = box->Font;
+            if (s.sign != 0)
+                style.textColor = s.sign > 0 ? kRise : kFall;
+            canvas.SetPenColor(box->Color);
+            canvas.SetTextStyle(style);
+            canvas.MoveTo(cell.penX, cell.penY);
+            canvas.TextOut(s.text);
+        }
+        canvas.SetPenColor(kGrid);
+        for (size_t i : column) {
+            const ShapeRect& r = cells[i].rect;
+            canvas.MoveTo(r.left, r.bottom);
+            canvas.LineTo(r.right, r.bottom);
+        }
+    }
+    canvas.SetClipRect(&saved);
 }

@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
+#include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
 #include "source/flow/analysebrokerui.h"
 #include "source/flow/analysechipsui.h"
@@ -265,6 +266,8 @@ void PageFrame(benchmark::State& state, Page* (*open)() = &OpenPage<Page>)
             context->Tick();
         glFinish();
         double cpu = 0;
+        const glesDisplay* display = context->GetDisplay();
+        const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
         for (auto _ : state) {
             const double start = ThreadCpuSeconds();
             context->Tick();
@@ -272,6 +275,11 @@ void PageFrame(benchmark::State& state, Page* (*open)() = &OpenPage<Page>)
             glFinish();
         }
         state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+        // The display's batched draw calls per frame; charts' own arrays
+        // draw at once and are not counted.
+        if (display)
+            state.counters["quad_calls"] = benchmark::Counter(
+                static_cast<double>(display->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
         CountVisible(state, page);
         context->Shutdown();
         context.Reset();
