@@ -703,84 +703,14 @@ bool AnalyseMainforceUI::DrawListCellText(Control* list, int item, const ShapeRe
     auto* box = dynamic_cast<ListBox*>(list);
     if (!box || item < 0 || static_cast<size_t>(item) >= box->Items.size())
         return false;
-    // The list visits its cells in rising order: a lower item starts a new
-    // pass, whose cells replace any that were never painted.
-    if (!pendingCells_.empty() && item <= pendingCells_.back().item)
-        pendingCells_.clear();
-    PendingCell cell;
-    cell.item = item;
-    cell.rect = rect;
-    Canvas& canvas = box->GetCanvas();
-    canvas.GetPenPos(cell.penX, cell.penY);
-    canvas.GetClipRect(cell.clip);
-    pendingCells_.push_back(cell);
+    int sign = 0;
+    std::string text = CellDisplay(item, box->Items[static_cast<size_t>(item)], &sign);
+    const Color& colour = sign > 0 ? kRise : sign < 0 ? kFall : box->Font.textColor;
+    tableCells_.Note(box, item, rect, std::move(text), colour, rect.bottom);
     return true;
 }
 
 void AnalyseMainforceUI::PaintListCells(Control* list)
 {
-    std::vector<PendingCell> cells;
-    cells.swap(pendingCells_);
-    auto* box = dynamic_cast<ListBox*>(list);
-    if (!box || cells.empty())
-        return;
-    Canvas& canvas = box->GetCanvas();
-    ShapeRect saved;
-    canvas.GetClipRect(saved);
-    // A column's cells share their clip's sides; their rows are adjacent,
-    // so one clip from the first row's top to the last row's bottom
-    // covers exactly what the cells' own clips did.
-    std::vector<bool> done(cells.size(), false);
-    for (size_t first = 0; first < cells.size(); ++first) {
-        if (done[first])
-            continue;
-        const ShapeRect& key = cells[first].clip;
-        ShapeRect clip = key;
-        std::vector<size_t> column;
-        for (size_t i = first; i < cells.size(); ++i) {
-            const ShapeRect& c = cells[i].clip;
-            if (done[i] || c.left != key.left || c.right != key.right)
-                continue;
-            done[i] = true;
-            column.push_back(i);
-            clip.top = std::min(clip.top, c.top);
-            clip.bottom = std::max(clip.bottom, c.bottom);
-        }
-        canvas.SetClipRect(&clip);
-        // Cells do not overlap, so equal texts are drawn one after another:
-        // they share one texture and so one draw call.
-        struct Shown {
-            std::string text;
-            int sign;
-            size_t cell;
-        };
-        std::vector<Shown> shown;
-        shown.reserve(column.size());
-        for (size_t i : column) {
-            const int item = cells[i].item;
-            if (static_cast<size_t>(item) >= box->Items.size())
-                continue;
-            int sign = 0;
-            std::string text = CellDisplay(item, box->Items[static_cast<size_t>(item)], &sign);
-            shown.push_back({std::move(text), sign, i});
-        }
-        std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.text < b.text; });
-        for (const Shown& s : shown) {
-            const PendingCell& cell = cells[s.cell];
-            TextStyle style = box->Font;
-            if (s.sign != 0)
-                style.textColor = s.sign > 0 ? kRise : kFall;
-            canvas.SetPenColor(box->Color);
-            canvas.SetTextStyle(style);
-            canvas.MoveTo(cell.penX, cell.penY);
-            canvas.TextOut(s.text);
-        }
-        canvas.SetPenColor(kGrid);
-        for (size_t i : column) {
-            const ShapeRect& r = cells[i].rect;
-            canvas.MoveTo(r.left, r.bottom);
-            canvas.LineTo(r.right, r.bottom);
-        }
-    }
-    canvas.SetClipRect(&saved);
+    tableCells_.Paint(dynamic_cast<ListBox*>(list), kGrid);
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "source/charts/scalableviewui.h"
-#include "Vexo/display/shaperect.h"
+#include "source/flow/flowtablecells.h"
 #include "source/market/gamecenter.h"
 
 #include <cstdint>
@@ -14,6 +14,7 @@ class HTMLViewer;
 class Label;
 class ListBox;
 class ViewPageframeUI;
+struct ShapeRect;
 
 // The main-force page of the stock page frame: for the frame's stock, day
 // by day, the close with four daily figures of the data service's
@@ -86,7 +87,7 @@ public:
     void DrawCursor(Control* panel);
     bool DrawListHeaderText(Control* list, int column, const ShapeRect& rect);
     // Notes a table cell where the list placed it; PaintListCells, the
-    // list's paint slot, draws the noted cells' texts and rules.
+    // list's paint slot, draws the noted cells' texts and rules together.
     bool DrawListCellText(Control* list, int item, const ShapeRect& rect);
     void PaintListCells(Control* list);
 
@@ -135,17 +136,7 @@ private:
     bool InView(int i, float width) const;
     void HideViewers();
 
-    // A table cell as the list laid it out: its item, rectangle, clip and
-    // text position. The cells are drawn after the list, a column at a
-    // time under one clip, so that their texts and rules batch into a few
-    // draw calls instead of each cell's own clip ending a batch.
-    struct PendingCell {
-        int item = 0;
-        int penX = 0, penY = 0;
-        ShapeRect rect;
-        ShapeRect clip;
-    };
-    std::vector<PendingCell> pendingCells_;
+    FlowTableCells tableCells_;
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;

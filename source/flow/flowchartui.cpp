@@ -101,6 +101,7 @@ void FlowChartUI::OnCreate(CreateContext* context)
             GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
         };
         h.onDrawItem = ControlHandlers::Bind(this, &FlowChartUI::DrawListCell);
+        h.onPaint = ControlHandlers::Bind(this, &FlowChartUI::DrawListCells);
     }
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)
@@ -776,17 +777,17 @@ bool FlowChartUI::DrawListCell(Control*, int index, const ShapeRect& rect)
     if (!detailList_ || index < 0 || static_cast<size_t>(index) >= detailList_->Items.size())
         return true;
     const std::string& text = detailList_->Items[static_cast<size_t>(index)];
-    Canvas& canvas = detailList_->GetCanvas();
+    Color colour = detailList_->Font.textColor;
     if (index % kColumns > 0) {
         int v = 0;
         ParseValue<int>(text, &v);
-        TextStyle style = detailList_->Font;
-        style.textColor = v > 0 ? kRise : v < 0 ? kFall : kWhite;
-        canvas.SetTextStyle(style);
+        colour = v > 0 ? kRise : v < 0 ? kFall : kWhite;
     }
-    canvas.TextOut(text);
-    canvas.SetPenColor(kGridGrey);
-    canvas.MoveTo(rect.left, rect.top);
-    canvas.LineTo(rect.right, rect.top);
+    tableCells_.Note(detailList_, index, rect, text, colour, rect.top);
     return true;
+}
+
+void FlowChartUI::DrawListCells(Control*)
+{
+    tableCells_.Paint(detailList_, kGridGrey);
 }
