@@ -3,8 +3,9 @@
 //   Redraw           value ranges and price labels of 540 visible periods.
 //   LegalPageFrame   one frame of a 1920 x 1080 window showing the
 //                    institutional page with 540 periods in view (about 16k
-//                    vertices) on llvmpipe, glFinish included; counter
-//                    cpu_ms: this thread's CPU time per frame.
+//                    vertices) on llvmpipe, glFinish included; counters
+//                    cpu_ms: this thread's CPU time per frame, quad_calls:
+//                    the display's batched draw calls per frame.
 //   MarginRebuild, MarginRedraw, MarginPageFrame
 //                    the same for the margin trading page.
 //   ValuationDailyRows, ValuationAverages
