@@ -19,6 +19,7 @@
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
 #include "source/flow/flowlivetrade.h"
+#include "source/flow/flowstamps.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/layoutfitting.h"
@@ -42,14 +43,6 @@ const Color kAxisGrey{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
 const int kPalette[3] = {0, 2, 3};
 const int kAverageSpans[3] = {5, 20, 60};
 
-void AddRect(std::vector<ColoredVertex>& out, float x, float y, float w, float h, const Color& color)
-{
-    const ColoredVertex a = MakeColoredVertex(x, y, color);
-    const ColoredVertex b = MakeColoredVertex(x + w, y, color);
-    const ColoredVertex c = MakeColoredVertex(x + w, y + h, color);
-    const ColoredVertex d = MakeColoredVertex(x, y + h, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
-}
 
 }  // namespace
 
@@ -108,6 +101,7 @@ void FlowChartUI::OnCreate(CreateContext* context)
             GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
         };
         h.onDrawItem = ControlHandlers::Bind(this, &FlowChartUI::DrawListCell);
+        h.onPaint = ControlHandlers::Bind(this, &FlowChartUI::DrawListCells);
     }
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)
@@ -661,9 +655,9 @@ void FlowChartUI::DrawPriceChart(Control* panel)
         const float yOpen = PriceY(r.open, h), yClose = PriceY(r.close, h);
         const float top = r.close > r.open ? yClose : yOpen;
         const float bodyHeight = std::max(1.0f, std::fabs(yOpen - yClose));
-        AddRect(triangles, px + c - 0.375f * w, py + top, 0.75f * w, bodyHeight, color);
+        FlowStamps::AddRect(triangles, px + c - 0.375f * w, py + top, 0.75f * w, bodyHeight, color);
         const float yHigh = PriceY(r.high, h);
-        AddRect(triangles, px + c - 0.5f, py + yHigh, 1.0f, PriceY(r.low, h) - yHigh, color);
+        FlowStamps::AddRect(triangles, px + c - 0.5f, py + yHigh, 1.0f, PriceY(r.low, h) - yHigh, color);
         for (int k = 0; k < 3; ++k) {
             if (!(r.average[k] > 0))
                 continue;
@@ -727,23 +721,7 @@ void FlowChartUI::DrawPriceChart(Control* panel)
     }
 }
 
-void FlowChartUI::PlaceCursorDate(Control* panel, int x)
-{
-    if (!xPanel_ || !xLabel_ || !panel)
-        return;
-    const int oldPL = xPanel_->Left, oldPT = xPanel_->Top, oldLL = xLabel_->Left, oldLT = xLabel_->Top;
-    int left = x - xPanel_->Width / 2;
-    left = std::max(panel->Left, std::min(panel->Left + panel->Width - xPanel_->Width, left));
-    xPanel_->Left = xLabel_->Left = left;
-    xPanel_->Top = panel->Top + panel->Height;
-    xLabel_->Top = xPanel_->Top + xPanel_->Height - xLabel_->Height;
-    xPanel_->Paint();
-    xLabel_->Paint();
-    xPanel_->Left = oldPL;
-    xPanel_->Top = oldPT;
-    xLabel_->Left = oldLL;
-    xLabel_->Top = oldLT;
-}
+void FlowChartUI::PlaceCursorDate(Control* panel, int x) { FlowStamps::PaintDateTag(xPanel_, xLabel_, panel, x); }
 
 void FlowChartUI::DrawBands(Control* panel)
 {
@@ -790,7 +768,7 @@ void FlowChartUI::DrawBandGrid(Control* panel, int x0, int a, int b, int c, cons
 void FlowChartUI::AddBar(std::vector<ColoredVertex>& out, Control* panel, int x0, int i, int top, int height,
                          const Color& color) const
 {
-    AddRect(out, panel->Left + x0 + RowCentre(i) - 0.375f * itemWidth_, static_cast<float>(panel->Top + top),
+    FlowStamps::AddRect(out, panel->Left + x0 + RowCentre(i) - 0.375f * itemWidth_, static_cast<float>(panel->Top + top),
             0.75f * itemWidth_, static_cast<float>(height), color);
 }
 
@@ -799,17 +777,17 @@ bool FlowChartUI::DrawListCell(Control*, int index, const ShapeRect& rect)
     if (!detailList_ || index < 0 || static_cast<size_t>(index) >= detailList_->Items.size())
         return true;
     const std::string& text = detailList_->Items[static_cast<size_t>(index)];
-    Canvas& canvas = detailList_->GetCanvas();
+    Color colour = detailList_->Font.textColor;
     if (index % kColumns > 0) {
         int v = 0;
         ParseValue<int>(text, &v);
-        TextStyle style = detailList_->Font;
-        style.textColor = v > 0 ? kRise : v < 0 ? kFall : kWhite;
-        canvas.SetTextStyle(style);
+        colour = v > 0 ? kRise : v < 0 ? kFall : kWhite;
     }
-    canvas.TextOut(text);
-    canvas.SetPenColor(kGridGrey);
-    canvas.MoveTo(rect.left, rect.top);
-    canvas.LineTo(rect.right, rect.top);
+    tableCells_.Note(detailList_, index, rect, text, colour, rect.top);
     return true;
+}
+
+void FlowChartUI::DrawListCells(Control*)
+{
+    tableCells_.Paint(detailList_, kGridGrey);
 }

@@ -29,5 +29,6 @@ bool FlowLiveTrade::Read(ViewPageframeUI* host)
         return false;
     year = y, month = m, day = d;
     price = p, open = o, high = h, low = l;
+    this->volume = volume;
     return true;
 }

@@ -14,4 +14,6 @@ public:
 
     int year = 0, month = 0, day = 0;
     double price = 0, open = 0, high = 0, low = 0;
+    // The day's accumulated volume.
+    int volume = 0;
 };

@@ -1,8 +1,10 @@
 #include "source/flow/flowpages.h"
 
+#include "source/flow/analysebrokerui.h"
 #include "source/flow/analysefluidui.h"
 #include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
+#include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/flow/analysepriceui.h"
 #include "source/shell/pagefactory.h"
@@ -24,5 +26,11 @@ void RegisterFlowPages()
     });
     PageFactory::Register("AnalyseFluidUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new AnalyseFluidUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalyseBrokerUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseBrokerUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    PageFactory::Register("AnalyseMainforceUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new AnalyseMainforceUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
 }

@@ -18,6 +18,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -782,21 +783,7 @@ bool AnalyseReportUI::DrawHeaderCell(Control* listBox, int index, const ShapeRec
     auto* list = dynamic_cast<ListBox*>(listBox);
     if (!list || index < 0 || static_cast<size_t>(index) >= list->Headers.size())
         return false;
-    Canvas& canvas = list->GetCanvas();
-    std::string text = list->Headers[static_cast<size_t>(index)];
-    const size_t mark = text.size() >= 2 ? text.find("\\n") : std::string::npos;
-    if (mark != std::string::npos) {
-        int w = 0;
-        int h = 0;
-        canvas.TextExtent(text, w, h);
-        const int cx = rect.left + (rect.right - rect.left) / 2;
-        const int cy = rect.top + (rect.bottom - rect.top) / 2;
-        canvas.MoveTo(cx, cy - h / 2);
-        canvas.TextOut(text.substr(0, mark));
-        canvas.MoveTo(cx, cy + h / 2);
-        text = text.substr(mark + 2);
-    }
-    canvas.TextOut(text);
+    DrawSplitHeaderText(list, list->Headers[static_cast<size_t>(index)], rect);
     return true;
 }
 

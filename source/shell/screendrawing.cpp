@@ -206,6 +206,27 @@ void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bot
     PaintControlMoved(tagLabel, 0, labelTop - tagLabel->Top);
 }
 
+void DrawSplitHeaderText(ListBox* list, const std::string& header, const ShapeRect& rect)
+{
+    if (!list)
+        return;
+    Canvas& canvas = list->GetCanvas();
+    std::string text = header;
+    const size_t mark = text.size() >= 2 ? text.find("\\n") : std::string::npos;
+    if (mark != std::string::npos) {
+        int w = 0;
+        int h = 0;
+        canvas.TextExtent(text, w, h);
+        const int cx = rect.left + (rect.right - rect.left) / 2;
+        const int cy = rect.top + (rect.bottom - rect.top) / 2;
+        canvas.MoveTo(cx, cy - h / 2);
+        canvas.TextOut(text.substr(0, mark));
+        canvas.MoveTo(cx, cy + h / 2);
+        text = text.substr(mark + 2);
+    }
+    canvas.TextOut(text);
+}
+
 void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const ShapeRect& rect, const std::string& text,
                     const Color& colour, Image* icon, bool checked)
 {

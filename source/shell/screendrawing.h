@@ -84,6 +84,10 @@ void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bot
 // followed by its text in the list's font and the colour.
 void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const ShapeRect& rect, const std::string& text,
                     const Color& colour, Image* icon, bool checked);
+// A list header cell's text at the pen the list set. A layout cannot hold
+// a line break, so the two characters backslash and n split the text there
+// (first occurrence only) into two lines centred in the cell.
+void DrawSplitHeaderText(ListBox* list, const std::string& text, const ShapeRect& rect);
 // Paints a template control as a stamp: moved by (dx, dy), painted (even
 // while hidden) and put back. Null paints nothing.
 void PaintControlMoved(Control* control, int dx, int dy);

@@ -17,6 +17,7 @@ inline constexpr uint32_t kPixelBlue = 0xFFFF0000u;
 
 class GlWidgetTest : public GlDisplayTest {
 protected:
+    using GlDisplayTest::GlDisplayTest;
     void SetUp() override
     {
         GlDisplayTest::SetUp();

@@ -6,7 +6,8 @@ that a broker's daily rows fall on the daily candles' days.
         each row the sum of that broker's daily rows over the newest n days (at least
         one), buyers with a positive net, sellers with a negative one, largest first
     POST /kez2-api/api/broker/dailyByBroker/<symbol>?brokerId=<id>
-        [20 rows]: the broker's rows of the newest 20 days, newest first
+        [20 rows]: the broker's rows of the newest 20 days, newest first; a brokerId of
+        "code name" (the broker frame's branch) is brokerflow.py's
 
 A day's row is seeded by stock, broker and day, so the top-15 sums and the daily rows
 agree. Tokens are checked as fundamentals.py does; scripted replies make faults.
@@ -15,6 +16,7 @@ agree. Tokens are checked as fundamentals.py does; scripted replies make faults.
 import random
 import urllib.parse
 
+import brokerflow
 import flowrows
 from fundamentals import API, FundamentalsService, _json
 
@@ -40,6 +42,8 @@ class ChipsService:
         if not broker:
             return _json({"error": "brokerId wanted"}, 400)
         symbol = urllib.parse.unquote(request.path[len(API + "api/broker/dailyByBroker/"):])
+        if " " in broker.strip():
+            return brokerflow.daily_reply(symbol, broker)
         return _json([self.day_row(symbol, broker, back) for back in range(DAILY_DAYS)])
 
     def period_row(self, symbol, broker, days, buyer):

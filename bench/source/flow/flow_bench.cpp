@@ -3,8 +3,9 @@
 //   Redraw           value ranges and price labels of 540 visible periods.
 //   LegalPageFrame   one frame of a 1920 x 1080 window showing the
 //                    institutional page with 540 periods in view (about 16k
-//                    vertices) on llvmpipe, glFinish included; counter
-//                    cpu_ms: this thread's CPU time per frame.
+//                    vertices) on llvmpipe, glFinish included; counters
+//                    cpu_ms: this thread's CPU time per frame, quad_calls:
+//                    the display's batched draw calls per frame.
 //   MarginRebuild, MarginRedraw, MarginPageFrame
 //                    the same for the margin trading page.
 //   ValuationDailyRows, ValuationAverages
@@ -17,16 +18,30 @@
 //                    sides of 15 brokers.
 //   ChipsPageFrame   one frame of the chips page: 100 bars in three charts,
 //                    four 15-row tables and the donuts.
+//   BranchJoin, BranchJoinScan
+//                    the broker-branch page's date join of 999 candles with
+//                    999 branch rows, through its map and, for comparison,
+//                    by scanning the rows for each day.
+//   BrokerPageFrame, MainforcePageFrame
+//                    one frame of the broker-branch page (candles, average,
+//                    volume and net bars, cursor) and of the main-force page
+//                    (three charts with lines and bars, the table, cursor)
+//                    with 540 of 999 days in view.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
+#include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
+#include "source/flow/analysebrokerui.h"
 #include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysefluidui.h"
+#include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/flow/valuationseries.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "source/lists/brokerpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
@@ -252,6 +267,8 @@ void PageFrame(benchmark::State& state, Page* (*open)() = &OpenPage<Page>)
             context->Tick();
         glFinish();
         double cpu = 0;
+        const glesDisplay* display = context->GetDisplay();
+        const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
         for (auto _ : state) {
             const double start = ThreadCpuSeconds();
             context->Tick();
@@ -259,6 +276,11 @@ void PageFrame(benchmark::State& state, Page* (*open)() = &OpenPage<Page>)
             glFinish();
         }
         state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+        // The display's batched draw calls per frame; charts' own arrays
+        // draw at once and are not counted.
+        if (display)
+            state.counters["quad_calls"] = benchmark::Counter(
+                static_cast<double>(display->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
         CountVisible(state, page);
         context->Shutdown();
         context.Reset();
@@ -346,5 +368,110 @@ AnalyseFluidUI* OpenValuationPage()
 
 void BM_ValuationPageFrame(benchmark::State& state) { PageFrame<AnalyseFluidUI>(state, &OpenValuationPage); }
 BENCHMARK(BM_ValuationPageFrame)->Unit(benchmark::kMillisecond);
+
+// ---- the broker-branch and main-force pages ----
+
+std::vector<GameCenter::BrokerTradeRow> BranchRows()
+{
+    std::vector<GameCenter::BrokerTradeRow> out;
+    for (int i = 0; i < kRows; ++i) {
+        GameCenter::BrokerTradeRow row;
+        row.date = Key(i);
+        row.broker_id = "9A00";
+        row.buy_volume = 1000u * static_cast<unsigned>(i % 37);
+        row.sell_volume = 1000u * static_cast<unsigned>(i % 23);
+        out.push_back(row);
+    }
+    return out;
+}
+
+void BranchJoin(benchmark::State& state, bool scan)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < kRows; ++i)
+        keys.push_back(Key(kRows - 1 - i));
+    const std::vector<GameCenter::BrokerTradeRow> rows = BranchRows();
+    size_t joined = 0;
+    for (auto _ : state) {
+        std::vector<AnalyseBrokerUI::BranchDay> days;
+        if (scan) {
+            days.reserve(keys.size());
+            for (const std::string& key : keys) {
+                AnalyseBrokerUI::BranchDay day(0, 0);
+                for (const GameCenter::BrokerTradeRow& r : rows) {
+                    if (r.date == key) {
+                        day = {static_cast<int32_t>(r.buy_volume / 1000u), static_cast<int32_t>(r.sell_volume / 1000u)};
+                        break;
+                    }
+                }
+                days.push_back(day);
+            }
+        } else {
+            days = AnalyseBrokerUI::JoinBranchDays(keys, rows);
+        }
+        joined = days.size();
+        benchmark::DoNotOptimize(days.data());
+    }
+    state.counters["days"] = static_cast<double>(joined);
+}
+void BM_BranchJoin(benchmark::State& state) { BranchJoin(state, false); }
+BENCHMARK(BM_BranchJoin)->Unit(benchmark::kMicrosecond);
+void BM_BranchJoinScan(benchmark::State& state) { BranchJoin(state, true); }
+BENCHMARK(BM_BranchJoinScan)->Unit(benchmark::kMicrosecond);
+
+// The broker page on a broker frame whose branch the held rows answer (the
+// frame has no stock here, and the rows are tagged for none), the cursor on.
+AnalyseBrokerUI* OpenBrokerPage()
+{
+    auto* host = new BrokerPageframeUI;
+    host->Open(false);
+    if (auto* top = dynamic_cast<Label*>(host->GetWidget("TopLabel")))
+        top->Caption = "9A00 Lanxi";
+    GameCenter::BuySellTop15Data data;
+    data.daily = BranchRows();
+    data.dailyBrokerId = "9A00 Lanxi";
+    GameCenter::Get()->SetBuySellTop15(std::move(data));
+    for (int i = 0; i < kRows; ++i)
+        GameCenter::Get()->CandleList(GameCenter::kCandleDay).Get(static_cast<uint32_t>(i))->volume = 500 + i * 13;
+    auto* page = new AnalyseBrokerUI(host);
+    page->Open(false);
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    page->BuildRows();
+    page->SetVisibleCount(540, true);
+    page->Redraw();
+    if (Control* chart = page->GetWidget("ChartPanel"))
+        page->OnPanelDoubleClick(chart, 1, chart->Width / 2, 50);
+    return page;
+}
+
+AnalyseMainforceUI* OpenMainforcePage()
+{
+    GameCenter* center = GameCenter::Get();
+    for (int i = 0; i < kRows; ++i) {
+        auto* row = new GameCenter::IndicatorData;
+        row->key = Key(i);
+        row->value5 = (i % 9 - 4) * 120;
+        row->value6 = (i % 7 - 3) * 80;
+        row->value8 = 10.0f + static_cast<float>(i % 31) * 0.5f;
+        row->value10 = -5.0f + static_cast<float>(i % 17) * 0.75f;
+        center->IndicatorList().Append(row);
+    }
+    auto* page = new AnalyseMainforceUI(nullptr);
+    page->Open(false);
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    page->BuildRows();
+    page->SetVisibleCount(540, true);
+    page->Redraw();
+    if (Control* chart = page->GetWidget("ForienerPanel"))
+        page->OnPanelDoubleClick(chart, 1, chart->Width / 2, 50);
+    return page;
+}
+
+void BM_BrokerPageFrame(benchmark::State& state) { PageFrame<AnalyseBrokerUI>(state, &OpenBrokerPage); }
+BENCHMARK(BM_BrokerPageFrame)->Unit(benchmark::kMillisecond);
+void BM_MainforcePageFrame(benchmark::State& state) { PageFrame<AnalyseMainforceUI>(state, &OpenMainforcePage); }
+BENCHMARK(BM_MainforcePageFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

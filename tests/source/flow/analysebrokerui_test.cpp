@@ -1,0 +1,444 @@
+// The broker-branch page on the program's layout, hosted by a broker frame:
+// the rows joined by date with the branch's rows (and only this branch's),
+// the scales, the captions, the live day, the cursor and the events.
+#include "analysebrokerfixture.h"
+
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/ui/messageboxrequest.h"
+#include "source/flow/flowpages.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/pagefactory.h"
+
+#include <climits>
+
+namespace {
+
+TEST_F(AnalyseBrokerTest, TheLayoutHoldsEveryBoundWidgetAndThePageIsRegistered)
+{
+    AnalyseBrokerUI* page = OpenBroker();
+    for (const std::string& name : AnalyseBrokerUI::BoundNames()) {
+        SCOPED_TRACE(name);
+        Control* control = page->GetWidget(name.c_str());
+        ASSERT_NE(control, nullptr);
+        if (name.find("Viewer") != std::string::npos) {
+            EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr);
+        } else if (name.find("Label") != std::string::npos) {
+            EXPECT_NE(dynamic_cast<Label*>(control), nullptr);
+        }
+    }
+    for (const char* name : {"MoveScrollBar", "ZoomScrollBar", "ZoomLabel"})
+        EXPECT_NE(page->GetWidget(name), nullptr) << name;
+    for (const char* name : {"NumLabel", "DateLabel", "MarkLabel", "XPanel", "YPanel", "XLabel", "YLabel",
+                             "NoDataLabel", "SubDescriptionViewer1"})
+        EXPECT_FALSE(page->GetWidget(name)->Visible) << name;
+    EXPECT_TRUE(page->GetWidget("SubDescriptionViewer0")->Visible);
+    EXPECT_EQ(page->GetMinVisible(), 30);
+    EXPECT_EQ(page->GetMaxVisible(), 540);
+    EXPECT_TRUE(page->IsRightAligned());
+    EXPECT_STREQ(page->GetClassName(), "AnalyseBrokerUI");
+
+    RegisterFlowPages();
+    for (const char* name : {"AnalyseBrokerUI", "AnalyseMainforceUI"}) {
+        PageFactory::Args args;
+        args.host = frame;
+        std::unique_ptr<CustomUI> made(PageFactory::Create(name, args));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(made->GetClassName(), name);
+    }
+}
+
+TEST_F(AnalyseBrokerTest, SizingLeavesADateStripUnderTheChartAndSharesTheHeight)
+{
+    AnalyseBrokerUI* page = OpenBroker();
+    Control* chart = page->GetWidget("ChartPanel");
+    Control* volume = page->GetWidget("VolumePanel");
+    Control* gap = page->GetWidget("SeperatePanel");
+    Control* filter = page->GetWidget("FilterPanel");
+    Control* bg = page->GetWidget("BgPanel");
+    const int strip = page->GetWidget("DateLabel")->Height;
+    EXPECT_EQ(filter->Top, bg->Top + bg->Height - filter->Height);
+    EXPECT_EQ(chart->Height, volume->Height);
+    EXPECT_EQ(chart->Height, (filter->Top - gap->Height - chart->Top - strip) / 2);
+    EXPECT_EQ(gap->Top, chart->Top + chart->Height + strip);
+    EXPECT_EQ(volume->Top, gap->Top + gap->Height);
+    Control* zoom = page->GetWidget("ZoomScrollBar");
+    EXPECT_EQ(zoom->Top, filter->Top + (filter->Height - zoom->Height) / 2);
+}
+
+TEST_F(AnalyseBrokerTest, HeldListsBuildTheRowsInTheFirstFramesWithTheBranchJoinedByDate)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 1999, 999), Day(DayKey(1), 999, 0), Day(DayKey(1), 5000, 0),
+              Day("2026/12/08", 7000, 0), Day(DayKey(3), 0, 35000)});
+    AnalyseBrokerUI* page = new AnalyseBrokerUI(broker);
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    Run(3.0f / 60.0f);
+    const std::vector<AnalyseBrokerUI::KLineBarRow>& rows = page->GetRows();
+    ASSERT_EQ(rows.size(), 40u);
+    struct Case {
+        const char* what;
+        int row;
+        int buy, sell;
+    } const cases[] = {
+        {"1999 and 999 truncate to lots", 39, 1, 0},
+        {"the first row of a date wins", 38, 0, 0},
+        {"a date with separators joins nothing", 37, 0, 0},
+        {"a sale", 36, 0, 35},
+        {"a day without a row", 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rows[static_cast<size_t>(c.row)].brokerBuy, c.buy);
+        EXPECT_EQ(rows[static_cast<size_t>(c.row)].brokerSell, c.sell);
+    }
+    const KLineBar& newest = rows.back().bar;
+    EXPECT_EQ(newest.texts[AnalyseBrokerUI::kDateKey], "20261210");
+    EXPECT_EQ(newest.texts[AnalyseBrokerUI::kShortDate], "12/10");
+    EXPECT_EQ(newest.texts[AnalyseBrokerUI::kFullDate], "2026/12/10");
+    EXPECT_EQ(newest.texts[AnalyseBrokerUI::kTodayDate], "2026/12/10");
+    EXPECT_FLOAT_EQ(newest.ma[2], newest.close - 1.0f);
+    EXPECT_EQ(newest.volume, 39000);
+    // The first row carries its month, the first of December its month.
+    EXPECT_EQ(rows[0].bar.texts[AnalyseBrokerUI::kAxisMarker], "11");
+    EXPECT_EQ(rows[30].bar.texts[AnalyseBrokerUI::kAxisMarker], "12");
+    EXPECT_EQ(rows[31].bar.texts[AnalyseBrokerUI::kAxisMarker], "");
+}
+
+TEST_F(AnalyseBrokerTest, RowsOfAnotherBranchOrStockAreNotJoined)
+{
+    FillCandles(40);
+    struct Case {
+        const char* what;
+        std::string branch, symbol;
+        int buy;
+    } const cases[] = {
+        {"this branch", kBranch, kListed, 9},
+        {"the same code, another name", "9A00 Other", kListed, 0},
+        {"another branch", "1234 Yuan", kListed, 0},
+        {"another stock", kBranch, "2317", 0},
+    };
+    AnalyseBrokerUI* page = OpenBroker();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDaily({Day(DayKey(0), 9000, 0)}, c.branch, c.symbol);
+        page->BuildRows();
+        ASSERT_EQ(page->GetRows().size(), 40u);
+        EXPECT_EQ(page->GetRows().back().brokerBuy, c.buy);
+    }
+}
+
+TEST_F(AnalyseBrokerTest, AHostOtherThanABrokerFrameHasNoBranch)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 9000, 0)}, "");
+    AnalyseBrokerUI* page = OpenBroker(frame);
+    EXPECT_EQ(page->GetBranchCode(), "");
+    // The rows wait for the branch: nothing is built.
+    EXPECT_TRUE(page->GetRows().empty());
+    EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("NoDataLabel"))->Caption, StringPreset::GetString(87));
+}
+
+TEST_F(AnalyseBrokerTest, NoStockShowsTheNoStockText)
+{
+    auto* bare = new BrokerPageframeUI;
+    ASSERT_TRUE(bare->Open(true));
+    AnalyseBrokerUI* page = OpenBroker(bare);
+    EXPECT_TRUE(page->GetRows().empty());
+    EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("NoDataLabel"))->Caption, StringPreset::GetString(88));
+}
+
+TEST_F(AnalyseBrokerTest, ShortDateKeysAreSkipped)
+{
+    FillCandles(35);
+    GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
+    for (const char* bad : {"", "2026", "202612", "2026121", "abcdefgh"}) {
+        auto* c = new GameCenter::CandleChartData;
+        c->key = bad;
+        c->close = 1;
+        list.Append(c);
+    }
+    SetDaily({Day(DayKey(0), 9000, 0)});
+    AnalyseBrokerUI* page = OpenBroker();
+    EXPECT_EQ(page->GetRows().size(), 35u);
+}
+
+TEST_F(AnalyseBrokerTest, VolumeAndNetScales)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 120000, 0), Day(DayKey(1), 0, 300000)});
+    AnalyseBrokerUI* page = OpenBroker();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    EXPECT_EQ(page->GetNetTop(), 300);
+    ASSERT_EQ(page->GetAxisLabels().size(), 6u);
+    EXPECT_EQ(page->GetAxisLabels().front().y, 0);
+    EXPECT_EQ(page->GetAxisLabels().back().y, page->GetWidget("ChartPanel")->Height);
+
+    struct Case {
+        int largest, top;
+    } const cases[] = {{0, 100}, {999, 1000}, {1000, 2000}, {4321, 5000}};
+    GCArray<GameCenter::CandleChartData>& candles = center->CandleList(GameCenter::kCandleDay);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.largest);
+        for (int i = 0; i < candles.Count(); ++i)
+            candles.Get(static_cast<uint32_t>(i))->volume = i == 35 ? c.largest : 0;
+        page->BuildRows();
+        EXPECT_EQ(page->GetVolumeTop(), c.top);
+    }
+}
+
+TEST_F(AnalyseBrokerTest, OneRowInViewIsBothHighestAndLowest)
+{
+    FillCandles(1);
+    SetDaily({Day(DayKey(0), 0, 0)});
+    AnalyseBrokerUI* page = OpenBroker();
+    // So few candles are asked for again; built from what is held.
+    EXPECT_TRUE(page->GetRows().empty());
+    page->BuildRows();
+    ASSERT_EQ(page->GetRows().size(), 1u);
+    EXPECT_EQ(page->GetHighIndex(), 0);
+    EXPECT_EQ(page->GetLowIndex(), 0);
+    EXPECT_GT(page->GetPriceTop(), page->GetPriceBottom());
+}
+
+TEST_F(AnalyseBrokerTest, CaptionsReadTheNetWithItsSideAndColour)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 35000, 0), Day(DayKey(1), 0, 35000), Day(DayKey(2), 1000, 1000)});
+    AnalyseBrokerUI* page = OpenBroker();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    const std::string tail50 = StringPreset::GetString(50);
+    struct Case {
+        int row;
+        std::string want;
+    } const cases[] = {
+        {39, StringPreset::GetString(52) + "<font color=\"#ff3e27\"> 35 </font>" + tail50 +
+                 StringPreset::GetString(8184, std::string("12/10"), 35, 0)},
+        {38, StringPreset::GetString(53) + "<font color=\"#31a931\"> 35 </font>" + tail50 +
+                 StringPreset::GetString(8184, std::string("12/09"), 0, 35)},
+        {37, "0" + tail50 + StringPreset::GetString(8184, std::string("12/08"), 1, 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(page->CaptionText(1, c.row), c.want) << c.row;
+    EXPECT_EQ(page->CaptionText(0, 39), StringPreset::GetString(122, 39000));
+    // The newest day's captions are written at once.
+    EXPECT_EQ(page->GetCaption(1), cases[0].want);
+    EXPECT_FALSE(page->GetCaptionDocument(1)->GetLines().empty());
+}
+
+TEST_F(AnalyseBrokerTest, TheLiveQuoteAppendsTheNewDayAndThenUpdatesIt)
+{
+    FillCandles(10);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    SetClock(2026, 12, 11, 8, 50);
+    AnalyseBrokerUI* page = OpenBroker();
+    page->BuildRows();
+    ASSERT_EQ(page->GetRows().size(), 10u);
+    // Before 09:00 the quote changes nothing.
+    BrokerQuote(120, 121, 118, "20261211085000");
+    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    EXPECT_EQ(page->GetRows().size(), 10u);
+
+    SetClock(2026, 12, 11, 9, 30);
+    BrokerQuote(120, 121, 118, "20261211093000");
+    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    ASSERT_EQ(page->GetRows().size(), 11u);
+    const AnalyseBrokerUI::KLineBarRow& today = page->GetRows().back();
+    EXPECT_EQ(today.bar.texts[AnalyseBrokerUI::kDateKey], StringPreset::GetString(108, 2026, 12, 11));
+    EXPECT_EQ(today.bar.texts[AnalyseBrokerUI::kTodayDate], "2026/12/11");
+    EXPECT_EQ(today.bar.texts[AnalyseBrokerUI::kAxisMarker], "");
+    EXPECT_EQ(today.brokerBuy, 0);
+    EXPECT_EQ(today.brokerSell, 0);
+    EXPECT_FLOAT_EQ(today.bar.close, 120.0f);
+    EXPECT_FLOAT_EQ(today.bar.high, 121.0f);
+    EXPECT_FLOAT_EQ(today.bar.ma[2], 0.0f);  // fewer than 20 rows
+
+    BrokerQuote(122, 123, 118, "20261211094000");
+    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    ASSERT_EQ(page->GetRows().size(), 11u);
+    EXPECT_FLOAT_EQ(page->GetRows().back().bar.close, 122.0f);
+    EXPECT_FLOAT_EQ(page->GetRows().back().bar.high, 123.0f);
+}
+
+TEST_F(AnalyseBrokerTest, TheLiveDayTakesTheTwentyDayAverageOnceThereAreTwentyRows)
+{
+    FillCandles(30);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    SetClock(2026, 12, 11, 9, 30);
+    AnalyseBrokerUI* page = OpenBroker();
+    page->BuildRows();
+    BrokerQuote(150, 151, 149, "20261211093000");
+    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    ASSERT_EQ(page->GetRows().size(), 31u);
+    EXPECT_FLOAT_EQ(page->GetRows().back().bar.ma[2], page->MovingAverage(30, 20));
+    double sum = 150;
+    for (int i = 11; i < 30; ++i)
+        sum += page->GetRows()[static_cast<size_t>(i)].bar.close;
+    EXPECT_NEAR(page->GetRows().back().bar.ma[2], sum / 20, 1e-3);
+}
+
+// The page counting the error boxes it asks for and the busy ends it sees.
+class WatchedBrokerUI : public AnalyseBrokerUI {
+public:
+    using AnalyseBrokerUI::AnalyseBrokerUI;
+    void OnBeforeMessageBox(const MessageBoxRequest&, bool* allow) override
+    {
+        ++boxes;
+        *allow = false;
+    }
+    void OnEvent(const UIEvent& event, bool* handled) override
+    {
+        if (event.id == GameCenter::kMsgBusy && event.value == 0)
+            ++busyEnds;
+        AnalyseBrokerUI::OnEvent(event, handled);
+    }
+    int boxes = 0;
+    int busyEnds = 0;
+};
+
+TEST_F(AnalyseBrokerTest, CompletionsAreTakenAndFailuresShowTheirBox)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    auto* page = new WatchedBrokerUI(broker);
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    Run(0.2f);
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    struct Case {
+        const char* what;
+        int id, value;
+        bool handled;
+        int boxes, busyEnds;
+    } const cases[] = {
+        {"candles", AnalyseBrokerUI::kMsgCandles, 0, true, 0, 0},
+        {"candles: no token", AnalyseBrokerUI::kMsgCandles, 401, true, 0, 0},
+        {"candles failed", AnalyseBrokerUI::kMsgCandles, 500, true, 1, 1},
+        {"branch rows", AnalyseBrokerUI::kMsgBrokerDaily, 0, true, 0, 0},
+        {"branch rows: no token", AnalyseBrokerUI::kMsgBrokerDaily, 401, true, 0, 0},
+        {"branch rows failed", AnalyseBrokerUI::kMsgBrokerDaily, 500, true, 1, 0},
+        {"a token", AnalyseBrokerUI::kMsgToken, 0, false, 0, 1},
+        {"a reset", AnalyseBrokerUI::kEventReset, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->boxes = page->busyEnds = 0;
+        bool handled = false;
+        UIEvent event(c.id, c.value, 0, nullptr);
+        page->OnEvent(event, &handled);
+        EXPECT_EQ(handled, c.handled);
+        Run(0.1f);
+        EXPECT_EQ(page->boxes, c.boxes);
+        EXPECT_EQ(page->busyEnds, c.busyEnds);
+        // A failure leaves the rows as they were.
+        EXPECT_EQ(page->GetRows().size(), 40u);
+    }
+}
+
+TEST_F(AnalyseBrokerTest, AResetKeepsTheRowsAndAStockChangeEmptiesThem)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    AnalyseBrokerUI* page = OpenBroker();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    Send(page, AnalyseBrokerUI::kEventReset);
+    EXPECT_EQ(page->GetRows().size(), 40u);
+    EXPECT_GT(page->GetCandleCountdown(), 0.0f);
+    EXPECT_EQ(page->GetBrokerCountdown(), 0.0f);
+    Run(0.1f);
+    EXPECT_EQ(page->GetRows().size(), 40u);
+
+    Send(page, AnalyseBrokerUI::kEventStockSelected);
+    EXPECT_TRUE(page->GetRows().empty());
+    // A hidden page takes nothing.
+    Run(0.1f);
+    page->SetVisible(false);
+    bool handled = false;
+    Send(page, AnalyseBrokerUI::kMsgCandles, 0, &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(page->GetBrokerCountdown(), 0.0f);
+}
+
+TEST_F(AnalyseBrokerTest, TheCursorPicksABandAndARebuildKeepsItInsideTheRows)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    AnalyseBrokerUI* page = OpenBroker();
+    Control* chart = page->GetWidget("ChartPanel");
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    // Right of the last band: nothing.
+    page->OnPanelDoubleClick(chart, 1, chart->Width + 100, 10);
+    EXPECT_FALSE(page->IsCursorShown());
+    page->OnPanelDoubleClick(chart, 1, RowX(page, 39), 10);
+    ASSERT_TRUE(page->IsCursorShown());
+    EXPECT_EQ(page->GetCursorIndex(), 39);
+    EXPECT_EQ(page->GetPendingCaptionRow(), 39);
+    EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("XLabel"))->Caption, "2026/12/10");
+    page->OnPanelMouseMove(chart, RowX(page, 35), 10);
+    EXPECT_EQ(page->GetCursorIndex(), 35);
+
+    // A shorter rebuild: the cursor and the pending captions stay on rows
+    // that exist.
+    page->OnPanelMouseMove(chart, RowX(page, 39), 10);
+    FillCandles(31);
+    page->BuildRows();
+    ASSERT_EQ(page->GetRows().size(), 31u);
+    EXPECT_EQ(page->GetCursorIndex(), 30);
+    EXPECT_LE(page->GetPendingCaptionRow(), 30);
+    Run(0.05f);
+    EXPECT_EQ(page->GetPendingCaptionRow(), -1);
+
+    // Another double click hides it.
+    page->OnPanelDoubleClick(chart, 1, RowX(page, 5), 10);
+    EXPECT_FALSE(page->IsCursorShown());
+}
+
+TEST_F(AnalyseBrokerTest, ALargeReplyAndRowsWithMissingMembersJoinSafely)
+{
+    FillCandles(999);
+    std::vector<BranchRow> rows;
+    rows.reserve(100000);
+    // Rows without a date or volumes (members the reply lacked keep their
+    // defaults), then 100,000 rows whose dates repeat: the first wins.
+    rows.push_back(BranchRow());
+    for (int i = 0; i < 100000; ++i)
+        rows.push_back(Day(DayKey(i % 1200), 1000u * static_cast<unsigned>(i % 1000 + 1), UINT_MAX));
+    SetDaily(std::move(rows));
+    AnalyseBrokerUI* page = OpenBroker();
+    const std::vector<AnalyseBrokerUI::KLineBarRow>& built = page->GetRows();
+    ASSERT_EQ(built.size(), 999u);
+    EXPECT_EQ(built.back().brokerBuy, 1);                  // DayKey(0): row i = 0
+    EXPECT_EQ(built[998 - 5].brokerBuy, 6);                // DayKey(5): row i = 5
+    EXPECT_EQ(built.back().brokerSell, static_cast<int32_t>(UINT_MAX / 1000u));
+    // Nets beyond what an int bar length holds still scale.
+    EXPECT_EQ(page->GetNetTop(), static_cast<int32_t>(UINT_MAX / 1000u) - 1);
+}
+
+TEST_F(AnalyseBrokerTest, TheJoinMatchesAScanOfTheRows)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < 60; ++i)
+        keys.push_back(DayKey(i));
+    keys.push_back("");
+    keys.push_back("2026/12/10");
+    std::vector<BranchRow> rows;
+    for (int i = 0; i < 90; ++i)
+        rows.push_back(Day(DayKey(i % 45), 1000u * static_cast<unsigned>(i) + 999u, UINT_MAX - static_cast<unsigned>(i)));
+    rows.push_back(Day("", 5000, 0));
+    const std::vector<AnalyseBrokerUI::BranchDay> got = AnalyseBrokerUI::JoinBranchDays(keys, rows);
+    ASSERT_EQ(got.size(), keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        AnalyseBrokerUI::BranchDay want(0, 0);
+        for (const BranchRow& r : rows) {
+            if (r.date == keys[k]) {
+                want = {static_cast<int32_t>(r.buy_volume / 1000u), static_cast<int32_t>(r.sell_volume / 1000u)};
+                break;
+            }
+        }
+        EXPECT_EQ(got[k], want) << keys[k];
+    }
+}
+
+}  // namespace
