@@ -385,7 +385,9 @@ TEST_F(GameCenterDataTest, BrokerRequestsEncodeTheBrokerAndFillTheirBlocks)
     EXPECT_EQ(tops.lists[0].size(), 10u);
     EXPECT_EQ(tops.lists[1].size(), 10u);
     EXPECT_LT(tops.lists[1][0].total, 0);
-    EXPECT_EQ(center->GetBuySellTop15().daily.size(), 20u);
+    // A "code name" id is a branch as the broker frame names it: the stand-in
+    // answers it with that branch's 60 days.
+    EXPECT_EQ(center->GetBuySellTop15().daily.size(), 60u);
 
     center->ClearBrokerTopLists();
     EXPECT_TRUE(center->GetBrokerTopLists().lists[0].empty());
