@@ -13,8 +13,9 @@
 
 namespace {
 
-const Color kSelectedChoice(0.498f, 0.576f, 0.671f, 1.0f);
-const Color kPlainChoice(0.243f, 0.302f, 0.380f, 1.0f);
+// Whole bytes (127, 147, 171) and (62, 77, 97), so the fills read back exact.
+const Color kSelectedChoice(127 / 255.0f, 147 / 255.0f, 171 / 255.0f, 1.0f);
+const Color kPlainChoice(62 / 255.0f, 77 / 255.0f, 97 / 255.0f, 1.0f);
 constexpr int kEscapeEvent = 1;
 
 // Buckets 1..6 of a percentage: above 20, 10..20, 0..10, -10..0, -20..-10,
