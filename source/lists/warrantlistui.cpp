@@ -121,7 +121,31 @@ Color WarrantListUI::CompareColour(float x, float y)
     return kWhite;
 }
 
-void WarrantListUI::WarrantRow::FillFromMatch(const GameCenter::StockMatch& match)
+WarrantListUI::RowTexts WarrantListUI::RowTexts::Load()
+{
+    RowTexts texts;
+    texts.callMarker = StringPreset::GetString(kCallMarker);
+    texts.putMarker = StringPreset::GetString(kPutMarker);
+    texts.outWord = StringPreset::GetString(kOutOfMoney);
+    texts.inWord = StringPreset::GetString(kInTheMoney);
+    texts.callColor = StringColor(kCallColor);
+    texts.putColor = StringColor(kPutColor);
+    texts.outColor = StringColor(kOutColor);
+    texts.inColor = StringColor(kInColor);
+    return texts;
+}
+
+namespace {
+
+// CompareColour with the colours read once.
+Color Compare(const WarrantListUI::RowTexts& texts, float x, float y)
+{
+    return x < y ? texts.callColor : x > y ? texts.putColor : kWhite;
+}
+
+} // namespace
+
+void WarrantListUI::WarrantRow::FillFromMatch(const GameCenter::StockMatch& match, const RowTexts& texts)
 {
     if (!item)
         return;
@@ -135,15 +159,15 @@ void WarrantListUI::WarrantRow::FillFromMatch(const GameCenter::StockMatch& matc
     std::string head, tail;
     SplitName(warrant.tsenm_c, head, tail, issuer);
     cells[0] = {head + warrant.key, kWhite};
-    const std::string call = StringPreset::GetString(kCallMarker);
-    const std::string put = StringPreset::GetString(kPutMarker);
+    const std::string& call = texts.callMarker;
+    const std::string& put = texts.putMarker;
     if (!call.empty() && tail.find(call) != std::string::npos) {
         kind = 1;
-        cells[1] = {tail, StringColor(kCallColor)};
+        cells[1] = {tail, texts.callColor};
         realPrice = warrant.l_ex_prc1 + perShare;
     } else if (!put.empty() && tail.find(put) != std::string::npos) {
         kind = 2;
-        cells[1] = {tail, StringColor(kPutColor)};
+        cells[1] = {tail, texts.putColor};
         realPrice = warrant.l_ex_prc1 - perShare;
     } else {
         kind = 0;
@@ -158,13 +182,13 @@ void WarrantListUI::WarrantRow::FillFromMatch(const GameCenter::StockMatch& matc
         const float change = price - reference;
         char text[96];
         std::snprintf(text, sizeof text, "%+.2f(%+.2f%%)", change, change * 100.0f / reference);
-        cells[3] = {text, CompareColour(0, change)};
+        cells[3] = {text, Compare(texts, 0, change)};
     }
     cells[4] = {PrintInt(volume), kYellow};
     cells[5] = {FormatPriceChange(reference, match.matchExtra2, false, false, false, false),
-                CompareColour(reference, match.matchExtra2)};
+                Compare(texts, reference, match.matchExtra2)};
     cells[6] = {FormatPriceChange(reference, match.matchExtra3, false, false, false, false),
-                CompareColour(reference, match.matchExtra3)};
+                Compare(texts, reference, match.matchExtra3)};
     cells[7] = {FormatPriceChange(warrant.l_ex_prc1, warrant.l_ex_prc1, false, false, false, false), kWhite};
     cells[8] = {FormatPriceChange(realPrice, realPrice, false, false, false, false), kWhite};
     cells[9] = {Printf("%.3f", warrant.share1), kWhite};
@@ -173,7 +197,7 @@ void WarrantListUI::WarrantRow::FillFromMatch(const GameCenter::StockMatch& matc
     hasQuote = 1;
 }
 
-void WarrantListUI::WarrantRow::UpdateMoneyness(float x)
+void WarrantListUI::WarrantRow::UpdateMoneyness(float x, const RowTexts& texts)
 {
     if (!(x > 0) || !std::isfinite(x) || !item)
         return;
@@ -183,8 +207,8 @@ void WarrantListUI::WarrantRow::UpdateMoneyness(float x)
         return;
     inOutPercent = (1.0f - x / realPrice) * 100.0f;
     const bool out = inOutPercent > 0;
-    cells[10] = {StringPreset::GetString(out ? kOutOfMoney : kInTheMoney) + Printf("%.2f%%", std::fabs(inOutPercent)),
-                 StringColor(out ? kOutColor : kInColor)};
+    cells[10] = {(out ? texts.outWord : texts.inWord) + Printf("%.2f%%", std::fabs(inOutPercent)),
+                 out ? texts.outColor : texts.inColor};
 }
 
 // The page ----------------------------------------------------------------------
@@ -585,7 +609,9 @@ void WarrantListUI::DrawRows(Control* panel)
     };
     // The bid and ask words centred after the first-level prices, white in
     // the first label's style.
-    auto word = [this](Label* label, int t, int id) {
+    const std::string bid = StringPreset::GetString(kBidCaption);
+    const std::string ask = StringPreset::GetString(kAskCaption);
+    auto word = [this](Label* label, int t, const std::string& text) {
         if (!label || !firstLabels_[0])
             return;
         Canvas& canvas = label->GetCanvas();
@@ -597,7 +623,7 @@ void WarrantListUI::DrawRows(Control* panel)
         canvas.SetTextStyle(style);
         canvas.SetPenColor(kWhite);
         canvas.MoveTo(penX - RowStamp::CaptionWidth(label) / 2, t);
-        canvas.TextOut(StringPreset::GetString(id));
+        canvas.TextOut(text);
         canvas.SetTextStyle(saved);
     };
     for (const auto& row : rows_) {
@@ -612,9 +638,9 @@ void WarrantListUI::DrawRows(Control* panel)
         stamp(priceLabels_[0], t, c[2]);
         stamp(priceLabels_[1], t, c[3]);
         stamp(firstLabels_[0], t, c[5]);
-        word(firstLabels_[0], t, kBidCaption);
+        word(firstLabels_[0], t, bid);
         stamp(firstLabels_[1], t, c[6]);
-        word(firstLabels_[1], t, kAskCaption);
+        word(firstLabels_[1], t, ask);
         stamp(volumeLabel_, t, c[4]);
         stamp(execPriceLabel_, t, c[7]);
         stamp(realPriceLabel_, t, c[8]);
@@ -659,8 +685,10 @@ void WarrantListUI::OnSnapshots()
     const StockInfo* stock = host_ ? host_->GetStock() : nullptr;
     const float u = stock ? static_cast<float>(stock->lastPrice) : 0.0f;
     std::set<std::string> issuers;
+    const RowTexts texts = RowTexts::Load();
     // The first row of each code takes its snapshot.
     std::unordered_map<std::string, WarrantRow*> byCode;
+    byCode.reserve(rows_.size());
     for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
         byCode[(*it)->Code()] = it->get();
     GameCenter* center = GameCenter::Get();
@@ -674,8 +702,8 @@ void WarrantListUI::OnSnapshots()
             if (found == byCode.end())
                 continue;
             WarrantRow* row = found->second;
-            row->FillFromMatch(*match);
-            row->UpdateMoneyness(u);
+            row->FillFromMatch(*match, texts);
+            row->UpdateMoneyness(u, texts);
             if (!row->issuer.empty())
                 issuers.insert(row->issuer);
         }
@@ -749,8 +777,9 @@ void WarrantListUI::OnEvent(const UIEvent& event, bool* handled)
         const float price = stock ? static_cast<float>(stock->lastPrice) : 0.0f;
         if (stock && price != lastUnderlyingPrice_) {
             lastUnderlyingPrice_ = price;
+            const RowTexts texts = RowTexts::Load();
             for (const auto& row : rows_)
-                row->UpdateMoneyness(price);
+                row->UpdateMoneyness(price, texts);
             sortTimer_ = kResortDelay;
         }
         break;

@@ -76,6 +76,14 @@ public:
         Color color{1.0f, 1.0f, 1.0f, 1.0f};
     };
 
+    // The markers, words and colours rows are written with, read from the
+    // string table once per pass rather than once per cell.
+    struct RowTexts {
+        std::string callMarker, putMarker, outWord, inWord;
+        Color callColor, putColor, outColor, inColor;
+        static RowTexts Load();
+    };
+
     // One warrant of the list.
     struct WarrantRow {
         int32_t kind = 0;  // 1 call, 2 put, 0 neither
@@ -95,11 +103,13 @@ public:
 
         const std::string& Code() const;
         // Price, volume, the name's pieces, the kind and every cell but 10.
-        void FillFromMatch(const GameCenter::StockMatch& match);
+        void FillFromMatch(const GameCenter::StockMatch& match) { FillFromMatch(match, RowTexts::Load()); }
+        void FillFromMatch(const GameCenter::StockMatch& match, const RowTexts& texts);
         // The premium, the in/out value and cell 10 against the underlying
         // price x; nothing for x <= 0, and the in/out value is kept for a
         // break-even price of 0.
-        void UpdateMoneyness(float x);
+        void UpdateMoneyness(float x) { UpdateMoneyness(x, RowTexts::Load()); }
+        void UpdateMoneyness(float x, const RowTexts& texts);
     };
 
     // A name cut into its head and its tail of the last seven UTF-16 units,

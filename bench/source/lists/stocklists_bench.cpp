@@ -27,6 +27,13 @@
 //   BrokerSearchKey     one keystroke in the broker search over a table of
 //                       10,000 branches (code prefix, name piece in turn):
 //                       the matches and the drop-down's update.
+//   WarrantSnapshotPass the warrant list's snapshot reply for 1,000 warrants:
+//                       every row filled, the issuers collected, the rows
+//                       sorted and rebuilt.
+//   WarrantListFrame    one frame of the main frame showing a page frame on
+//                       its warrant page with the list full of call rows at
+//                       1920 x 1080, including llvmpipe's work (glFinish);
+//                       counters as for PoolPageFrame, rows: rows in view.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/display/glesdisplay.h"
@@ -35,6 +42,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "platform/headlessgl.h"
 #include "../dialogs/dialogsbench.h"
 #include "source/lists/brokerpageframeui.h"
@@ -44,6 +52,7 @@
 #include "source/lists/listpages.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewstockui.h"
+#include "source/lists/warrantlistui.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
@@ -589,5 +598,126 @@ void BM_BrokerSearchKey(benchmark::State& state)
     });
 }
 BENCHMARK(BM_BrokerSearchKey)->Unit(benchmark::kMillisecond);
+
+// count warrants on the underlying with their snapshots in the data
+// service's lists; every third one a put, issuers cycling over eight.
+void FillWarrants(GameCenter& center, int count)
+{
+    static const char* const kIssuers[] = {"元大", "群益", "凱基", "統一", "富邦", "國泰", "永豐", "兆豐"};
+    const std::string call = StringPreset::GetString(WarrantListUI::kCallMarker);
+    const std::string put = StringPreset::GetString(WarrantListUI::kPutMarker);
+    center.WarrantIssueList().Clear();
+    center.MatchList().Clear();
+    for (int i = 0; i < count; ++i) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02d", i % 100);
+        auto* item = new GameCenter::WarrantItem;
+        item->key = std::to_string(700000 + i);
+        item->tsenm_c = std::string("台積電") + kIssuers[i % 8] + digits + (i % 3 == 2 ? put : call) + digits;
+        item->l_ex_prc1 = 500.0f + static_cast<float>((i * 37) % 300);
+        item->share1 = 0.05f + 0.01f * static_cast<float>(i % 10);
+        item->rtime = 31 + (i * 13) % 300;
+        item->gearing = 2.0f + static_cast<float>(i % 9);
+        item->outstand_ratio = static_cast<float>(i % 100);
+        center.WarrantIssueList().Append(item);
+        auto* match = new GameCenter::StockMatch;
+        match->key = item->key;
+        match->referencePrice = 1.0f + 0.01f * static_cast<float>(i % 50);
+        match->lastPrice = match->referencePrice + 0.01f * static_cast<float>(i % 7 - 3);
+        match->totalVolume = (i * 7919) % 20000;
+        match->matchExtra2 = match->lastPrice - 0.01f;
+        match->matchExtra3 = match->lastPrice + 0.01f;
+        center.MatchList().Append(match);
+    }
+}
+
+void SendTo(UI* ui, int id)
+{
+    bool handled = false;
+    ui->OnEvent(UIEvent(id, 0, 0, nullptr), &handled);
+}
+
+void BM_WarrantSnapshotPass(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    GameCenter center(nullptr);  // no connection: its requests go nowhere
+    GameCenter::SetMain(&center);
+    InWindow(state, [&](RTContext&) {
+        auto* frame = new ViewPageframeUI;
+        frame->Open(false);
+        frame->SelectStock(ListedCodes(1).front());
+        auto* page = new WarrantListUI(frame);
+        if (!page->Open(false)) {
+            state.SkipWithError("the warrant list does not open");
+            return;
+        }
+        page->SetVisible(true);
+        FillWarrants(center, 1000);
+        SendTo(page, WarrantListUI::kEventWarrants);
+        for (auto _ : state)
+            SendTo(page, WarrantListUI::kEventSnapshots);
+        state.counters["rows"] = static_cast<double>(page->GetRows().size());
+    });
+    GameCenter::SetMain(nullptr);
+}
+BENCHMARK(BM_WarrantSnapshotPass)->Unit(benchmark::kMillisecond);
+
+void BM_WarrantListFrame(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    RegisterListPages();
+    PageFactory::Register("ViewBrowseUI", [](const PageFactory::Args&) -> CustomUI* { return new BenchBrowseUI; });
+    MainUI::SetReadyCheck([] { return true; });
+    GameCenter center(nullptr);
+    GameCenter::SetMain(&center);
+    InWindow(state, [&](RTContext& context) {
+        MainFrameUI* frame = OpenMainFrame(context);
+        const std::vector<std::string> codes = ListedCodes(20);
+        frame->ShowBrowse(codes.front(), codes);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        auto* pages = dynamic_cast<ViewPageframeUI*>(frame->GetActivePage());
+        for (int i = 0; pages && i < pages->GetPageButtonCount(); ++i)
+            if (Control* button = pages->GetPageButton(i); pages->GetPageOfButton(i) == 19 && button->handlers.onClick)
+                button->handlers.onClick(button);  // a click on the page's button
+        auto* page = pages ? dynamic_cast<WarrantListUI*>(pages->GetPage(19)) : nullptr;
+        if (!page || !page->IsVisible()) {
+            state.SkipWithError("the warrant page is not showing");
+            return;
+        }
+        FillWarrants(center, 90);
+        SendTo(page, WarrantListUI::kEventWarrants);
+        SendTo(page, WarrantListUI::kEventSnapshots);
+        dynamic_cast<Button*>(page->GetWidget("PresidentButton"))->Down = false;
+        page->Rebuild();
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        int inView = 0;
+        const Control* panel = page->GetWidget("ItemListPanel");
+        for (const auto& row : page->GetRows())
+            inView += row->shown && panel && row->y < panel->Height ? 1 : 0;
+        if (const char* shot = std::getenv("WARRANTLIST_BENCH_PNG")) {
+            context.Tick();
+            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+        }
+        MeasureFrames(state, context);
+        state.counters["rows"] = static_cast<double>(inView);
+    });
+    GameCenter::SetMain(nullptr);
+    MainUI::SetReadyCheck(nullptr);
+    PageFactory::Register("ViewBrowseUI", nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_WarrantListFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
