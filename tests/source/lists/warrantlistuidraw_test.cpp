@@ -2,9 +2,8 @@
 // filter's chosen and plain choice fills, the outline of the tab not
 // chosen, and the rows stamped one under the other (nothing while the chart
 // frame covers the list). Checked in pixels read back.
-#include "support/glfixture.h"
+#include "listdrawfixture.h"
 
-#include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -13,13 +12,6 @@
 #include "source/lists/warrantfilterui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
-#include "source/market/presetdb.h"
-#include "source/market/presettables.h"
-#include "source/market/stringpreset.h"
-#include "source/shell/customuimanager.h"
-#include "support/fixedmetricsfont.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,28 +22,16 @@ uint32_t Rgb(int r, int g, int b)
     return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
-class WarrantDrawingTest : public GlDisplayTest {
+// With the data service's lists the pages read.
+class WarrantDrawingTest : public ListDrawingTest {
 protected:
-    WarrantDrawingTest() : GlDisplayTest(kCanvas) {}
+    WarrantDrawingTest() : ListDrawingTest(kCanvas) {}
 
     void SetUp() override
     {
-        GlDisplayTest::SetUp();
-        if (IsSkipped())
+        ListDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        display.ReleaseFonts();
-        display.ClearListeners();
-        display.AddListener(std::make_unique<FixedMetricsFont>());
-        display.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&display);
-        char buffer[4096] = {};
-        if (getcwd(buffer, sizeof buffer))
-            savedDir_ = buffer;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        ASSERT_TRUE(LoadStringPresets());
-        UIManager::SetCurrent(nullptr);
-        manager = std::make_unique<CustomUIManager>();
-        manager->SetScreenSize(1920, 1080);
         center = std::make_unique<GameCenter>(nullptr);
         GameCenter::SetMain(center.get());
     }
@@ -59,20 +39,13 @@ protected:
     {
         if (!IsSkipped()) {
             manager.reset();
-            UIManager::SetCurrent(nullptr);
             GameCenter::SetMain(nullptr);
             center.reset();
-            StringPreset::Table().Clear();
-            ShapeDisplay::SetCurrent(nullptr);
-            if (!savedDir_.empty())
-                (void)chdir(savedDir_.c_str());
         }
-        GlDisplayTest::TearDown();
+        ListDrawingTest::TearDown();
     }
 
-    std::unique_ptr<CustomUIManager> manager;
     std::unique_ptr<GameCenter> center;
-    std::string savedDir_;
 };
 
 TEST_F(WarrantDrawingTest, FilterChoicesHaveTheChosenAndThePlainFill)
