@@ -550,6 +550,22 @@ TEST_F(WarrantFilterTest, MatchesEveryCriterionOfTheCommittedChoices)
     EXPECT_FALSE(dialog->Matches(bare));
 }
 
+TEST(WarrantFilterOptionsTest, AListOfOtherThanTwentyOneItemsStillGetsEveryOption)
+{
+    // Not opened: no layout list at all. The options still cover the grid.
+    WarrantFilterUI dialog;
+    EXPECT_TRUE(dialog.GetCommitted().empty());
+    WRow row;
+    EXPECT_FALSE(dialog.Matches(row));  // no criterion has a choice yet
+    dialog.InitOptions();
+    ASSERT_EQ(dialog.GetCommitted().size(), static_cast<size_t>(WarrantFilterUI::kOptions));
+    ASSERT_EQ(dialog.GetWorking().size(), static_cast<size_t>(WarrantFilterUI::kOptions));
+    EXPECT_TRUE(dialog.Matches(row));
+    dialog.ChooseItem(WarrantFilterUI::kOptions - 1);
+    EXPECT_TRUE(dialog.GetWorking()[WarrantFilterUI::kOptions - 1].selected);
+    dialog.ChooseItem(WarrantFilterUI::kOptions);  // past the grid: nothing
+}
+
 // Every widget the warrant pages bind is in their layouts with its type, and
 // the page factory makes the list as analysis page 19.
 TEST_F(WarrantListTest, LayoutsHoldEveryBoundNameAndTheFactoryMakesThePage)
