@@ -11,12 +11,12 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/charts/warrantchartframeui.h"
 #include "source/lists/rowstamp.h"
 #include "source/lists/warrantfilterui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/pagefactory.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -322,8 +322,9 @@ void WarrantListUI::OnCreate(CreateContext* context)
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
 
-    auto* frame = new WarrantChartFrameUI(host_);
-    if (frame->Open(false)) {
+    // The chart frame lives in a higher area: made by its class name.
+    CustomUI* frame = PageFactory::Create(kChartFrameClass, PageFactory::Args{host_, 0});
+    if (frame && frame->Open(false)) {
         GetChildren().Add(frame);
         chartFrame_ = frame;
         chartFrame_->SetVisible(false);
@@ -582,7 +583,10 @@ void WarrantListUI::ReleaseList(int x, int y)
     WarrantRow* row = itemListPanel_ ? RowAt(x + itemListPanel_->Left, y + itemListPanel_->Top) : nullptr;
     if (!row || row != pressedRow_ || !chartFrame_)
         return;
-    chartFrame_->SetWarrant(row->item.Get());
+    UIEvent show(kChartEventShowWarrant, 0, 0, chartFrame_);
+    show.object = RefPtr<RefCountable>(row->item.Get());
+    bool handled = false;
+    chartFrame_->OnEvent(show, &handled);
     chartFrame_->SetVisible(true);
     chartFrame_->BringToFront(nullptr);
 }

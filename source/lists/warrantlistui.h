@@ -15,7 +15,6 @@ class Label;
 class ListBox;
 class ScrollBar;
 class ViewPageframeUI;
-class WarrantChartFrameUI;
 class WarrantFilterUI;
 
 // The analysis page of the warrants issued on the page frame's stock (the
@@ -50,6 +49,10 @@ public:
     static constexpr float kResortDelay = 0.01f;
     // The preset filter: near the money with time left.
     static constexpr float kPresetInOutBelow = 30.0f;
+    // The chart frame a tap opens over the list, and the event that hands it
+    // the tapped warrant (the record in the event's object).
+    static constexpr const char* kChartFrameClass = "WarrantChartFrameUI";
+    static constexpr int kChartEventShowWarrant = 2;
     static constexpr int kPresetDaysAbove = 30;
 
     // String ids: the call and put markers of a name's tail, the out and in
@@ -155,7 +158,9 @@ public:
     float GetRequestTimer() const { return requestTimer_; }
     float GetSortTimer() const { return sortTimer_; }
     float GetLastUnderlyingPrice() const { return lastUnderlyingPrice_; }
-    WarrantChartFrameUI* GetChartFrame() const { return chartFrame_; }
+    // The warrant chart frame shown over the list (made by its class name),
+    // or null when no such page could be opened.
+    CustomUI* GetChartFrame() const { return chartFrame_; }
     ViewPageframeUI* GetHost() const { return host_; }
     // The names the page binds, for the layout check.
     static const std::vector<std::string>& BoundNames();
@@ -206,7 +211,7 @@ private:
     Button* selectOpenButton_ = nullptr;
     ListBox* selectListBox_ = nullptr;
     WarrantFilterUI* filterDialog_ = nullptr;
-    WarrantChartFrameUI* chartFrame_ = nullptr;
+    CustomUI* chartFrame_ = nullptr;
     std::vector<std::unique_ptr<WarrantRow>> rows_;
     WarrantRow* pressedRow_ = nullptr;
     int sortColumn_ = kInitialSortColumn;

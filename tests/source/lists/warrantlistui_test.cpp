@@ -84,6 +84,7 @@ protected:
     void SetUp() override
     {
         ListFixture::SetUp();
+        RegisterWarrantChartFrame();
         frame = new ViewPageframeUI;
         ASSERT_TRUE(frame->Open(false));
         frame->SelectStock(kListed);
@@ -97,7 +98,17 @@ protected:
     void TearDown() override
     {
         manager.reset();
+        PageFactory::Register(WarrantListUI::kChartFrameClass, nullptr);
         ListFixture::TearDown();
+    }
+
+    // The list makes its chart frame by class name, as the program's charts
+    // area registers it.
+    static void RegisterWarrantChartFrame()
+    {
+        PageFactory::Register(WarrantListUI::kChartFrameClass, [](const PageFactory::Args& args) -> CustomUI* {
+            return new WarrantChartFrameUI(args.host);
+        });
     }
 
     // A warrant of the data service's list.
@@ -384,8 +395,10 @@ TEST_F(WarrantListTest, ATapOpensTheChartFrameADragOpensNothingAndAStockChangeHi
     auto* panel = Widget<Control>("ItemListPanel");
     const int h = Widget<Label>("VolumeLabel")->Height;
     ASSERT_GT(h, 0);
-    WarrantChartFrameUI* chart = page->GetChartFrame();
+    auto* chart = dynamic_cast<WarrantChartFrameUI*>(page->GetChartFrame());
     ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetOwner(), frame);
+    EXPECT_EQ(WarrantListUI::kChartEventShowWarrant, static_cast<int>(WarrantChartFrameUI::kEventShowWarrant));
     EXPECT_FALSE(chart->IsVisible());
     // A drag over the first row.
     page->PressList(20, h / 2);

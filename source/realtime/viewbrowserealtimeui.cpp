@@ -1,4 +1,4 @@
-#include "source/lists/viewbrowserealtimeui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"

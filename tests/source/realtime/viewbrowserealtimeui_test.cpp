@@ -2,12 +2,12 @@
 // the VP marker of the heaviest minute up to the cursor (all minutes while
 // unlocked), none for a day without volume, the read-out line and its time,
 // and the two order-book views side by side.
-#include "../realtime/intradaychartfixture.h"
+#include "intradaychartfixture.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
-#include "source/lists/viewbrowserealtimeui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"

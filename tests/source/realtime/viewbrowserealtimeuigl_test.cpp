@@ -1,9 +1,9 @@
 // The browse page's intraday chart drawn on a headless GL context: the VP
 // line in the colour of its string across the chart when its price is in
 // view, and off the axis no line but its tag on the nearest edge.
-#include "../realtime/intradaypixelsfixture.h"
+#include "intradaypixelsfixture.h"
 
-#include "source/lists/viewbrowserealtimeui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
 
 namespace {
 
