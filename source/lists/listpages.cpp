@@ -5,6 +5,7 @@
 #include "source/lists/contributionui.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/poolpageframeui.h"
+#include "source/lists/viewbrowseui.h"
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantflowrankingui.h"
 #include "source/lists/warrantlistui.h"
@@ -31,6 +32,7 @@ void RegisterListPages()
     PageFactory::Register("ContributionUI", [](const PageFactory::Args&) -> CustomUI* {
         return new ContributionUI;
     });
+    PageFactory::Register("ViewBrowseUI", [](const PageFactory::Args&) -> CustomUI* { return new ViewBrowseUI; });
     PageFactory::Register("WarrantListUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new WarrantListUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
