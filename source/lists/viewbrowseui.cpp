@@ -769,8 +769,6 @@ void ViewBrowseUI::DrawGroupRows(int group)
     const int savedLeft = itemLabel_->Left;
     const int savedWidth = itemLabel_->Width;
     const Color ownColor = itemLabel_->Font.textColor;
-    const std::string priceFormat = StringPreset::GetString(kPriceFormat);
-    const std::string percentFormat = StringPreset::GetString(kPercentFormat);
     for (size_t k = 0; k < g.rows.size(); ++k) {
         MyStockInfo& row = *g.rows[k];
         row.drawn = false;
@@ -779,11 +777,8 @@ void ViewBrowseUI::DrawGroupRows(int group)
             continue;
         row.drawn = true;
         const Color& change = row.changePercent > 0 ? kRise : row.changePercent < 0 ? kFall : kWhite;
-        char percent[64];
-        std::snprintf(percent, sizeof percent, percentFormat.c_str(), static_cast<double>(row.changePercent));
-        char price[64];
-        std::snprintf(price, sizeof price, priceFormat.c_str(), row.referencePrice, row.referencePrice,
-                      row.referencePrice);
+        const std::string percent = StringPreset::GetString(kPercentFormat, row.changePercent);
+        const std::string price = StringPreset::GetString(kPriceFormat, row.referencePrice);
         const std::string captions[kCells] = {row.name, row.priceText, percent, row.volumeText, price};
         const Color* colours[kCells] = {&ownColor, &change, &change, &ownColor, &ownColor};
         RowStamp stamp(itemLabel_, 0, static_cast<int>(top) + panel->Top - firstTop);

@@ -34,6 +34,12 @@
 //                       its warrant page with the list full of call rows at
 //                       1920 x 1080, including llvmpipe's work (glFinish);
 //                       counters as for PoolPageFrame, rows: rows in view.
+//   BrowsePageFrame     one frame of the main frame showing the browse page
+//                       with its six groups full (a stock whose class and
+//                       group hold 40 or more stocks, 120 warrants, all with
+//                       snapshots) beside its intraday chart at 1920 x 1080,
+//                       including llvmpipe's work (glFinish); counters as
+//                       for PoolPageFrame, rows: rows painted in view.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/display/glesdisplay.h"
@@ -51,6 +57,7 @@
 #include "source/lists/filterui.h"
 #include "source/lists/listpages.h"
 #include "source/lists/poolpageframeui.h"
+#include "source/lists/viewbrowseui.h"
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/brokerpreset.h"
@@ -60,6 +67,7 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
+#include "source/realtime/realtimepages.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/mainui.h"
@@ -719,5 +727,68 @@ void BM_WarrantListFrame(benchmark::State& state)
     ViewStockUI::SetServices(nullptr);
 }
 BENCHMARK(BM_WarrantListFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BrowsePageFrame(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    // A stock of media/stock.txt whose class and group both hold 40 or more.
+    const std::string stock = "2568";
+    if (!StockPreset::Find(stock)) {
+        state.SkipWithError("the browsed stock is not in the table");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    RegisterListPages();
+    RegisterRealtimePages();  // the page's chart
+    MainUI::SetReadyCheck([] { return true; });
+    GameCenter center(nullptr);
+    GameCenter::SetMain(&center);
+    InWindow(state, [&](RTContext& context) {
+        MainFrameUI* frame = OpenMainFrame(context);
+        frame->ShowBrowse(stock, {stock});
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+        if (!page || !page->IsVisible()) {
+            state.SkipWithError("the browse page is not showing");
+            return;
+        }
+        FillWarrants(center, 120);
+        SendTo(page, ViewBrowseUI::kEventWarrants);
+        for (int g = 0; g < ViewBrowseUI::kGroups; ++g)
+            for (const auto& row : page->GetGroup(g).rows) {
+                auto* match = new GameCenter::StockMatch;
+                match->key = row->code;
+                match->referencePrice = 50.0f;
+                match->lastPrice = 50.0f + static_cast<float>(row->listIndex % 7 - 3) * 0.5f;
+                match->totalVolume = 1000 + row->listIndex * 37;
+                center.MatchList().Append(match);
+            }
+        SendTo(page, ViewBrowseUI::kEventSnapshots);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        int painted = 0;
+        for (int g = 0; g < ViewBrowseUI::kGroups; ++g) {
+            for (const auto& row : page->GetGroup(g).rows)
+                painted += row->drawn ? 1 : 0;
+            state.counters["group" + std::to_string(g)] = static_cast<double>(page->GetGroup(g).rows.size());
+        }
+        if (const char* shot = std::getenv("BROWSE_BENCH_PNG")) {
+            context.Tick();
+            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+        }
+        MeasureFrames(state, context);
+        state.counters["rows"] = static_cast<double>(painted);
+    });
+    GameCenter::SetMain(nullptr);
+    MainUI::SetReadyCheck(nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_BrowsePageFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
