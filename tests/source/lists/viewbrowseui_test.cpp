@@ -14,6 +14,7 @@
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
+#include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/pagefactory.h"
 
@@ -50,6 +51,7 @@ protected:
         manager.reset();
         if (future_)
             FuturePreset::Table().Remove(future_);
+        PresetRefresh::Bonds().Clear();
         ListFixture::TearDown();
     }
 
@@ -383,6 +385,93 @@ TEST_F(ViewBrowseTest, AHiddenPageTakesNoEventAndPassesNoneOn)
     page->OnEvent(UIEvent(ViewBrowseUI::kEventWarrants, 0, 0, nullptr), &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(Codes(ViewBrowseUI::kCalls).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewBrowseTest, ABrowseListOfUnknownSymbolsKeepsTheGroupsThroughout)
+{
+    page->SelectStock("2001");
+    std::vector<std::string> unknown;
+    for (int i = 0; i < 10000; ++i)
+        unknown.push_back("X" + std::to_string(i));
+    page->SetBrowseList(unknown);
+    EXPECT_EQ(page->GetBrowseIndex(), 0);
+    for (int i = 0; i < 20; ++i)
+        page->OnNextClick();
+    EXPECT_EQ(page->GetBrowseIndex(), 20);
+    EXPECT_EQ(Codes(ViewBrowseUI::kSameClass).size(), 11u);
+    EXPECT_EQ(page->GetBrowseList().size(), 10000u);
+}
+
+TEST_F(ViewBrowseTest, RelayoutStacksThePairsOfGroupsInThirds)
+{
+    page->Relayout();
+    const Control* bg = Widget<Control>("BgPanel");
+    const int third = bg->Height / 3;
+    for (int i = 0; i < ViewBrowseUI::kGroups; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        const std::string a = std::to_string(i - i % 2);
+        const int y = bg->Top + (i / 2) * third;
+        const Control* label = Widget<Control>(("GroupLabel" + a).c_str());
+        const Control* box = Widget<Control>(("GroupListBox" + a).c_str());
+        EXPECT_EQ(Widget<Control>(("GroupPanel" + n).c_str())->Top, y);
+        EXPECT_EQ(Widget<Control>(("GroupNameLabel" + n).c_str())->Top, y);
+        EXPECT_EQ(Widget<Control>(("GroupListBox" + n).c_str())->Top, label->Top + label->Height);
+        const Control* panel = Widget<Control>(("GroupListPanel" + n).c_str());
+        EXPECT_EQ(panel->Top, box->Top + box->Height);
+        EXPECT_EQ(panel->Height, third - box->Height - label->Height);
+        EXPECT_EQ(Widget<Control>(("ScrollBar" + n).c_str())->Height, panel->Height);
+    }
+    EXPECT_EQ(Widget<Control>("VSeperatePanel")->Height, bg->Height);
+    EXPECT_EQ(Widget<Control>("VLinePanel")->Height, bg->Height);
+    // Rows still stamp from the first group panel's top.
+    EXPECT_EQ(Widget<Control>("ItemLabel")->Top, Widget<Control>("GroupListPanel0")->Top);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewBrowseTest, TimersFireOnceExceptTheFlowAndBondsHeldAreBuiltAtOnce)
+{
+    auto* bond = new PresetRefresh::ConvertibleBond;
+    bond->bondCode = "20011";
+    bond->underlyingStockNo = "2001";
+    bond->text1 = "MateCB";
+    bond->receiveDate = "2026/01/05";
+    PresetRefresh::Bonds().Append(bond);
+    page->SelectStock("2001");
+    EXPECT_TRUE(Codes(ViewBrowseUI::kBonds).empty());
+    struct Step {
+        float dt;
+        float warrant, flow, bond;
+        size_t bonds;
+    };
+    const Step steps[] = {
+        {0.02f, 0.0f, 0.03f, 0.08f, 0u},
+        {0.04f, 0.0f, ViewBrowseUI::kFlowPeriod, 0.04f, 0u},
+        {0.05f, 0.0f, ViewBrowseUI::kFlowPeriod - 0.05f, 0.0f, 1u},
+        {0.05f, 0.0f, ViewBrowseUI::kFlowPeriod - 0.1f, 0.0f, 1u},
+    };
+    for (const Step& s : steps) {
+        page->Update(s.dt);
+        EXPECT_NEAR(page->GetWarrantTimer(), s.warrant, 1e-4);
+        EXPECT_NEAR(page->GetFlowTimer(), s.flow, 1e-4);
+        EXPECT_NEAR(page->GetBondTimer(), s.bond, 1e-4);
+        EXPECT_EQ(Codes(ViewBrowseUI::kBonds).size(), s.bonds);
+    }
+    // The bond row: the bond's code, its name and code.
+    EXPECT_EQ(Codes(ViewBrowseUI::kBonds), (std::vector<std::string>{"20011"}));
+    EXPECT_EQ(Names(ViewBrowseUI::kBonds), (std::vector<std::string>{"MateCB 20011"}));
+    EXPECT_EQ(page->GetGroup(ViewBrowseUI::kBonds).rows[0]->bondCode, "20011");
+    // A bonds reply rebuilds the group rather than adding to it.
+    Send(ViewBrowseUI::kEventBonds);
+    Send(ViewBrowseUI::kEventBonds);
+    EXPECT_EQ(Codes(ViewBrowseUI::kBonds).size(), 1u);
 }
 
 }  // namespace
