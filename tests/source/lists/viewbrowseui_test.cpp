@@ -49,8 +49,9 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        if (future_)
-            FuturePreset::Table().Remove(future_);
+        // Removing hands the table's reference back.
+        if (future_ && FuturePreset::Table().Remove(future_))
+            future_->Release();
         PresetRefresh::Bonds().Clear();
         ListFixture::TearDown();
     }

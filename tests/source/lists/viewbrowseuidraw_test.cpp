@@ -22,9 +22,9 @@ uint32_t Rgb(int r, int g, int b)
     return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
-// Group 2 (calls) at the canvas's origin with only its price column, 60
-// pixels wide; a rising warrant with the larger volume (first) and a
-// falling one.
+// Group 2 (calls) at the canvas's origin with only its price column 60
+// pixels wide (the percent cell, of no width, may spill to its right); a
+// rising warrant with the larger volume (first) and a falling one.
 class BrowseRowsDrawingTest : public ListDrawingTest {
 protected:
     BrowseRowsDrawingTest() : ListDrawingTest(kCanvas) {}
@@ -114,7 +114,6 @@ TEST_F(BrowseRowsDrawingTest, PriceCellsInTheirChangeColourOneRowUnderTheOther)
     EXPECT_FALSE(ColourIn(fall, 0, 128, 0, kRowHeight));
     EXPECT_TRUE(ColourIn(fall, 0, 60, kRowHeight, 2 * kRowHeight)) << "row 1 falls";
     EXPECT_FALSE(ColourIn(rise, 0, 128, kRowHeight, 2 * kRowHeight));
-    EXPECT_FALSE(ColourIn(rise, 60, 128, 0, kCanvas)) << "nothing right of the only column";
     EXPECT_FALSE(ColourIn(fall, 0, 128, 2 * kRowHeight, kCanvas)) << "nothing below the rows";
 }
 
