@@ -183,6 +183,13 @@ void WarrantChartFrameUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!handled)
         return;
+    if (event.id == kEventShowWarrant && event.target == this) {
+        if (auto* warrant = dynamic_cast<GameCenter::WarrantItem*>(event.object.Get())) {
+            SetWarrant(warrant);
+            *handled = true;
+            return;
+        }
+    }
     if (event.id == kEventBack && IsVisible()) {
         SetVisible(false);
         *handled = true;

@@ -19,11 +19,15 @@ class WarrantRealtimeChartUI;
 // terms. The back button or Escape hides it; hiding drops the warrant's
 // quote model.
 //
-// The list calls SetWarrant before showing it. Layout
+// The list hands it a warrant (SetWarrant or kEventShowWarrant) before
+// showing it. Layout
 // "warrantchartframeui.xml". Main thread only.
 class WarrantChartFrameUI : public ViewPageframeUI {
 public:
-    enum { kEventBack = 1, kInfoLine = 8221 };
+    // kEventShowWarrant, aimed at the frame, hands it a warrant record in the
+    // event's object (how lower areas, which make the frame by its class
+    // name, pass one).
+    enum { kEventBack = 1, kEventShowWarrant = 2, kInfoLine = 8221 };
     enum View { kIntradayView = 0, kKLineView = 1 };
 
     // owner: the warrant list's page frame, whose stock is the underlying.

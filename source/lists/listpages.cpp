@@ -5,8 +5,10 @@
 #include "source/lists/contributionui.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/poolpageframeui.h"
+#include "source/lists/viewbrowseui.h"
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantflowrankingui.h"
+#include "source/lists/warrantlistui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -29,6 +31,10 @@ void RegisterListPages()
     });
     PageFactory::Register("ContributionUI", [](const PageFactory::Args&) -> CustomUI* {
         return new ContributionUI;
+    });
+    PageFactory::Register("ViewBrowseUI", [](const PageFactory::Args&) -> CustomUI* { return new ViewBrowseUI; });
+    PageFactory::Register("WarrantListUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new WarrantListUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
     PageFactory::Register("PoolPageFrameUI", [](const PageFactory::Args&) -> CustomUI* {
         return new PoolPageFrameUI;

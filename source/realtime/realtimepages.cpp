@@ -5,6 +5,7 @@
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/reachviewui.h"
 #include "source/realtime/viewblockui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
 #include "source/realtime/viewexponentui.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/viewpageframeui.h"
@@ -20,6 +21,10 @@ void RegisterRealtimePages()
     PageFactory::Register("ViewExponentUI", [](const PageFactory::Args&) -> CustomUI* { return new ViewExponentUI; });
     PageFactory::Register("BatteryViewUI", [](const PageFactory::Args& args) -> CustomUI* {
         return new BatteryViewUI(dynamic_cast<ViewPageframeUI*>(args.host));
+    });
+    // The browse page's chart; the host is the browse page.
+    PageFactory::Register("ViewBrowseRealtimeUI", [](const PageFactory::Args& args) -> CustomUI* {
+        return new ViewBrowseRealtimeUI(dynamic_cast<ViewPageframeUI*>(args.host));
     });
     PageFactory::Register("ViewBlockUI", [](const PageFactory::Args&) -> CustomUI* { return new ViewBlockUI; });
     PageFactory::Register("ReachViewUI", [](const PageFactory::Args& args) -> CustomUI* {

@@ -4,8 +4,11 @@
 // the code a watch-list search result gives (a blank-free prefix of it),
 // a futures quote message read into a futures list row (texts only with a
 // reference above 0), and the branch code of a broker caption and the broker
-// search's matches.
+// search's matches; a warrant name cut into head, tail and issuer (whole
+// characters, well-formed UTF-8) and a warrant row filled from a snapshot of
+// any figures (a kind of 0 to 2, filter buckets of 1 to 6).
 #include "fuzzcheck.h"
+#include "Vexo/base/textutil.h"
 #include "Vexo/ui/uievent.h"
 #include "source/lists/bondlistui.h"
 #include "source/lists/brokerpageframeui.h"
@@ -14,6 +17,8 @@
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/stocksearch.h"
 #include "source/lists/warrantflowrankingui.h"
+#include "source/lists/warrantfilterui.h"
+#include "source/lists/warrantlistui.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
@@ -47,6 +52,47 @@ void CheckFuturesQuote(const std::string& body)
         return;
     Check(row.referencePrice > 0);
     Check(!row.priceText.empty() && !row.changeText.empty() && !row.spreadRatioText.empty());
+}
+
+void CheckWarrantName(const std::string& name)
+{
+    std::string head, tail, issuer;
+    WarrantListUI::SplitName(name, head, tail, issuer);
+    std::u16string wide;
+    Check(TextUtil::DecodeUtf8(head, wide) && TextUtil::DecodeUtf8(tail, wide) && TextUtil::DecodeUtf8(issuer, wide));
+    // Nothing lost: the pieces give the name as widened and narrowed whole.
+    Check(head + tail == WideToUtf8(Utf8ToWide(name)));
+    const size_t tailUnits = Utf8ToWide(tail).size();
+    Check(tailUnits == 0 || tailUnits == WarrantListUI::kTailUnits || tailUnits == WarrantListUI::kTailUnits + 1);
+    Check(tail.compare(0, issuer.size(), issuer) == 0);
+    Check(tail.empty() == issuer.empty());
+}
+
+// Figures of any bit pattern: the ratio, exercise price, snapshot prices and
+// the underlying price.
+void CheckWarrantRow(const std::string& name, const uint8_t* data, size_t size)
+{
+    if (size < 24)
+        return;
+    float v[6];
+    std::memcpy(v, data, sizeof v);
+    WarrantListUI::WarrantRow row;
+    auto* item = new GameCenter::WarrantItem;
+    item->key = "W";
+    item->tsenm_c = name;
+    item->share1 = v[0];
+    item->l_ex_prc1 = v[1];
+    row.item = RefPtr<GameCenter::WarrantItem>::Adopt(item);
+    GameCenter::StockMatch match;
+    match.lastPrice = v[2];
+    match.referencePrice = v[3];
+    match.matchExtra2 = v[4];
+    row.FillFromMatch(match);
+    row.UpdateMoneyness(v[5]);
+    Check(row.kind >= 0 && row.kind <= 2 && row.hasQuote == 1);
+    const int inOut = WarrantFilterUI::InOutBucket(row.inOutPercent);
+    const int premium = WarrantFilterUI::PremiumBucket(row.premiumPercent);
+    Check(inOut >= 1 && inOut <= 6 && premium >= 1 && premium <= 6);
 }
 
 // A few branches, one with a three-byte code, loaded once.
@@ -105,5 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(kind >= -1 && kind <= 2);
     }
     CheckFuturesQuote(text);
+    CheckWarrantName(text);
+    CheckWarrantRow(text, data, size);
     return 0;
 }

@@ -3,7 +3,8 @@
 
 Run from anywhere: /usr/bin/python3 tests/fuzz/make_grouppages_seeds.py
 Each seed is a bond date, a pool button's Hint, eight bytes of two floats, a
-futures quote message, or a broker caption or search text.
+futures quote message, a broker caption or search text, or a warrant name or
+six floats of a warrant row.
 """
 import struct
 
@@ -35,6 +36,14 @@ SEEDS = {
     "broker-code-prefix": b"9",
     "broker-name-part": "永豐".encode("utf-8"),
     "broker-blanks": b"   ",
+    "warrant-name": "台積電元大58購01".encode("utf-8"),
+    "warrant-both-markers": "台積電統一1購0售1".encode("utf-8"),
+    "warrant-seven": "權證名七個字元".encode("utf-8"),
+    "warrant-pair-on-cut": "AB\U0001F600CDEFGH".encode("utf-8"),
+    "warrant-invalid": b"AB\xff\xfeCDEFG\xc3",
+    "warrant-figures": struct.pack("<6f", 0.1, 600.0, 2.5, 2.4, 2.45, 600.0),
+    "warrant-zero-ratio": struct.pack("<6f", 0.0, 600.0, 2.5, 0.0, 0.0, 0.0),
+    "warrant-nan": struct.pack("<6f", float("nan"), float("inf"), -1.0, float("nan"), 0.0, float("inf")),
 }
 
 

@@ -87,6 +87,7 @@ SERVICE_MODULES = (
     "marketlists",
     "contribution",
     "sectorday",
+    "warrantday",
 )
 
 JOIN_TIMEOUT = 3.0

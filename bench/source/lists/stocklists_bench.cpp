@@ -27,6 +27,19 @@
 //   BrokerSearchKey     one keystroke in the broker search over a table of
 //                       10,000 branches (code prefix, name piece in turn):
 //                       the matches and the drop-down's update.
+//   WarrantSnapshotPass the warrant list's snapshot reply for 1,000 warrants:
+//                       every row filled, the issuers collected, the rows
+//                       sorted and rebuilt.
+//   WarrantListFrame    one frame of the main frame showing a page frame on
+//                       its warrant page with the list full of call rows at
+//                       1920 x 1080, including llvmpipe's work (glFinish);
+//                       counters as for PoolPageFrame, rows: rows in view.
+//   BrowsePageFrame     one frame of the main frame showing the browse page
+//                       with its six groups full (a stock whose class and
+//                       group hold 40 or more stocks, 120 warrants, all with
+//                       snapshots) beside its intraday chart at 1920 x 1080,
+//                       including llvmpipe's work (glFinish); counters as
+//                       for PoolPageFrame, rows: rows painted in view.
 #include <benchmark/benchmark.h>
 
 #include "Vexo/display/glesdisplay.h"
@@ -35,6 +48,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "platform/headlessgl.h"
 #include "screenbench.h"
 #include "source/lists/brokerpageframeui.h"
@@ -43,7 +57,9 @@
 #include "source/lists/filterui.h"
 #include "source/lists/listpages.h"
 #include "source/lists/poolpageframeui.h"
+#include "source/lists/viewbrowseui.h"
 #include "source/lists/viewstockui.h"
+#include "source/lists/warrantlistui.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
@@ -51,6 +67,7 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
+#include "source/realtime/realtimepages.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/mainui.h"
@@ -589,5 +606,189 @@ void BM_BrokerSearchKey(benchmark::State& state)
     });
 }
 BENCHMARK(BM_BrokerSearchKey)->Unit(benchmark::kMillisecond);
+
+// count warrants on the underlying with their snapshots in the data
+// service's lists; every third one a put, issuers cycling over eight.
+void FillWarrants(GameCenter& center, int count)
+{
+    static const char* const kIssuers[] = {"元大", "群益", "凱基", "統一", "富邦", "國泰", "永豐", "兆豐"};
+    const std::string call = StringPreset::GetString(WarrantListUI::kCallMarker);
+    const std::string put = StringPreset::GetString(WarrantListUI::kPutMarker);
+    center.WarrantIssueList().Clear();
+    center.MatchList().Clear();
+    for (int i = 0; i < count; ++i) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02d", i % 100);
+        auto* item = new GameCenter::WarrantItem;
+        item->key = std::to_string(700000 + i);
+        item->tsenm_c = std::string("台積電") + kIssuers[i % 8] + digits + (i % 3 == 2 ? put : call) + digits;
+        item->l_ex_prc1 = 500.0f + static_cast<float>((i * 37) % 300);
+        item->share1 = 0.05f + 0.01f * static_cast<float>(i % 10);
+        item->rtime = 31 + (i * 13) % 300;
+        item->gearing = 2.0f + static_cast<float>(i % 9);
+        item->outstand_ratio = static_cast<float>(i % 100);
+        center.WarrantIssueList().Append(item);
+        auto* match = new GameCenter::StockMatch;
+        match->key = item->key;
+        match->referencePrice = 1.0f + 0.01f * static_cast<float>(i % 50);
+        match->lastPrice = match->referencePrice + 0.01f * static_cast<float>(i % 7 - 3);
+        match->totalVolume = (i * 7919) % 20000;
+        match->matchExtra2 = match->lastPrice - 0.01f;
+        match->matchExtra3 = match->lastPrice + 0.01f;
+        center.MatchList().Append(match);
+    }
+}
+
+void SendTo(UI* ui, int id)
+{
+    bool handled = false;
+    ui->OnEvent(UIEvent(id, 0, 0, nullptr), &handled);
+}
+
+void BM_WarrantSnapshotPass(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    GameCenter center(nullptr);  // no connection: its requests go nowhere
+    GameCenter::SetMain(&center);
+    InWindow(state, [&](RTContext&) {
+        auto* frame = new ViewPageframeUI;
+        frame->Open(false);
+        frame->SelectStock(ListedCodes(1).front());
+        auto* page = new WarrantListUI(frame);
+        if (!page->Open(false)) {
+            state.SkipWithError("the warrant list does not open");
+            return;
+        }
+        page->SetVisible(true);
+        FillWarrants(center, 1000);
+        SendTo(page, WarrantListUI::kEventWarrants);
+        for (auto _ : state)
+            SendTo(page, WarrantListUI::kEventSnapshots);
+        state.counters["rows"] = static_cast<double>(page->GetRows().size());
+    });
+    GameCenter::SetMain(nullptr);
+}
+BENCHMARK(BM_WarrantSnapshotPass)->Unit(benchmark::kMillisecond);
+
+void BM_WarrantListFrame(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    RegisterListPages();
+    PageFactory::Register("ViewBrowseUI", [](const PageFactory::Args&) -> CustomUI* { return new BenchBrowseUI; });
+    MainUI::SetReadyCheck([] { return true; });
+    GameCenter center(nullptr);
+    GameCenter::SetMain(&center);
+    InWindow(state, [&](RTContext& context) {
+        MainFrameUI* frame = OpenMainFrame(context);
+        const std::vector<std::string> codes = ListedCodes(20);
+        frame->ShowBrowse(codes.front(), codes);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        auto* pages = dynamic_cast<ViewPageframeUI*>(frame->GetActivePage());
+        for (int i = 0; pages && i < pages->GetPageButtonCount(); ++i)
+            if (Control* button = pages->GetPageButton(i); pages->GetPageOfButton(i) == 19 && button->handlers.onClick)
+                button->handlers.onClick(button);  // a click on the page's button
+        auto* page = pages ? dynamic_cast<WarrantListUI*>(pages->GetPage(19)) : nullptr;
+        if (!page || !page->IsVisible()) {
+            state.SkipWithError("the warrant page is not showing");
+            return;
+        }
+        FillWarrants(center, 90);
+        SendTo(page, WarrantListUI::kEventWarrants);
+        SendTo(page, WarrantListUI::kEventSnapshots);
+        dynamic_cast<Button*>(page->GetWidget("PresidentButton"))->Down = false;
+        page->Rebuild();
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        int inView = 0;
+        const Control* panel = page->GetWidget("ItemListPanel");
+        for (const auto& row : page->GetRows())
+            inView += row->shown && panel && row->y < panel->Height ? 1 : 0;
+        if (const char* shot = std::getenv("WARRANTLIST_BENCH_PNG")) {
+            context.Tick();
+            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+        }
+        MeasureFrames(state, context);
+        state.counters["rows"] = static_cast<double>(inView);
+    });
+    GameCenter::SetMain(nullptr);
+    MainUI::SetReadyCheck(nullptr);
+    PageFactory::Register("ViewBrowseUI", nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_WarrantListFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BrowsePageFrame(benchmark::State& state)
+{
+    MediaFolder media;
+    if (!media.ok) {
+        state.SkipWithError("no media folder");
+        return;
+    }
+    // A stock of media/stock.txt whose class and group both hold 40 or more.
+    const std::string stock = "2568";
+    if (!StockPreset::Find(stock)) {
+        state.SkipWithError("the browsed stock is not in the table");
+        return;
+    }
+    QuietServices services;
+    ViewStockUI::SetServices(&services);
+    RegisterListPages();
+    RegisterRealtimePages();  // the page's chart
+    MainUI::SetReadyCheck([] { return true; });
+    GameCenter center(nullptr);
+    GameCenter::SetMain(&center);
+    InWindow(state, [&](RTContext& context) {
+        MainFrameUI* frame = OpenMainFrame(context);
+        frame->ShowBrowse(stock, {stock});
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        auto* page = dynamic_cast<ViewBrowseUI*>(frame->GetActivePage());
+        if (!page || !page->IsVisible()) {
+            state.SkipWithError("the browse page is not showing");
+            return;
+        }
+        FillWarrants(center, 120);
+        SendTo(page, ViewBrowseUI::kEventWarrants);
+        for (int g = 0; g < ViewBrowseUI::kGroups; ++g)
+            for (const auto& row : page->GetGroup(g).rows) {
+                auto* match = new GameCenter::StockMatch;
+                match->key = row->code;
+                match->referencePrice = 50.0f;
+                match->lastPrice = 50.0f + static_cast<float>(row->listIndex % 7 - 3) * 0.5f;
+                match->totalVolume = 1000 + row->listIndex * 37;
+                center.MatchList().Append(match);
+            }
+        SendTo(page, ViewBrowseUI::kEventSnapshots);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        int painted = 0;
+        for (int g = 0; g < ViewBrowseUI::kGroups; ++g) {
+            for (const auto& row : page->GetGroup(g).rows)
+                painted += row->drawn ? 1 : 0;
+            state.counters["group" + std::to_string(g)] = static_cast<double>(page->GetGroup(g).rows.size());
+        }
+        if (const char* shot = std::getenv("BROWSE_BENCH_PNG")) {
+            context.Tick();
+            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
+        }
+        MeasureFrames(state, context);
+        state.counters["rows"] = static_cast<double>(painted);
+    });
+    GameCenter::SetMain(nullptr);
+    MainUI::SetReadyCheck(nullptr);
+    ViewStockUI::SetServices(nullptr);
+}
+BENCHMARK(BM_BrowsePageFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

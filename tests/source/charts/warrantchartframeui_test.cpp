@@ -4,6 +4,7 @@
 #include "analysekuifixture.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrproject.h"
 #include "source/charts/chartpages.h"
 #include "source/charts/warrantchartframeui.h"
@@ -163,6 +164,38 @@ TEST_F(WarrantChartTest, TermsOfTheWarrantAndTheSameRecordAgain)
     frame->SetWarrant(nullptr);
     EXPECT_EQ(other->RefCount(), 1);
     EXPECT_TRUE(info->Document.Lines().empty());
+}
+
+TEST_F(WarrantChartTest, AWarrantHandedOverByEventOnlyWhenAimedAtTheFrame)
+{
+    WarrantChartFrameUI* frame = OpenFrame();
+    frame->SetWarrant(nullptr);
+    auto other = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
+    struct Case {
+        const char* what;
+        bool aimed;
+        RefPtr<RefCountable> object;
+        GameCenter::WarrantItem* expected;
+    };
+    const Case cases[] = {
+        {"aimed elsewhere", false, RefPtr<RefCountable>(warrant.Get()), nullptr},
+        {"no object", true, nullptr, nullptr},
+        {"not a warrant", true, RefPtr<RefCountable>::Adopt(new GameCenter::StockMatch), nullptr},
+        {"a warrant", true, RefPtr<RefCountable>(warrant.Get()), warrant.Get()},
+        {"another warrant", true, RefPtr<RefCountable>(other.Get()), other.Get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UIEvent show(WarrantChartFrameUI::kEventShowWarrant, 0, 0, c.aimed ? frame : nullptr);
+        show.object = c.object;
+        bool handled = false;
+        frame->OnEvent(show, &handled);
+        EXPECT_EQ(handled, c.expected != nullptr);
+        if (c.expected)
+            EXPECT_EQ(frame->GetWarrant(), c.expected);
+        else
+            EXPECT_EQ(frame->GetWarrant(), nullptr);
+    }
 }
 
 TEST_F(WarrantChartTest, ViewsAndTheOneRememberedAcrossShowings)

@@ -3,7 +3,7 @@
 // and the warning option's label with its text right-aligned against it;
 // the stock-pool page's side buttons with their outline while not chosen.
 // Checked in pixels read back.
-#include "support/glfixture.h"
+#include "listdrawfixture.h"
 
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/widgets/listbox.h"
@@ -28,28 +28,15 @@ uint32_t Rgb(int r, int g, int b)
     return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
-class FilterDrawingTest : public GlDisplayTest {
+class FilterDrawingTest : public ListDrawingTest {
 protected:
-    FilterDrawingTest() : GlDisplayTest(kCanvas) {}
+    FilterDrawingTest() : ListDrawingTest(kCanvas) {}
 
     void SetUp() override
     {
-        GlDisplayTest::SetUp();
-        if (IsSkipped())
+        ListDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        display.ReleaseFonts();
-        display.ClearListeners();
-        display.AddListener(std::make_unique<FixedMetricsFont>());
-        display.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&display);
-        char buffer[4096] = {};
-        if (getcwd(buffer, sizeof buffer))
-            savedDir_ = buffer;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        ASSERT_TRUE(LoadStringPresets());
-        UIManager::SetCurrent(nullptr);
-        manager = std::make_unique<CustomUIManager>();
-        manager->SetScreenSize(1920, 1080);
         filter = new FilterUI;
         ASSERT_TRUE(filter->Open(false));
         filter->SetVisible(true);
@@ -60,19 +47,6 @@ protected:
         list->Top = 0;
         list->TextPadding = 4;
     }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            manager.reset();
-            UIManager::SetCurrent(nullptr);
-            StringPreset::Table().Clear();
-            ShapeDisplay::SetCurrent(nullptr);
-            if (!savedDir_.empty())
-                (void)chdir(savedDir_.c_str());
-        }
-        GlDisplayTest::TearDown();
-    }
-
     // Draws item into (0, 0) .. (width, 40) on black.
     void Draw(int item, int width = 100)
     {
@@ -82,10 +56,8 @@ protected:
         list->handlers.onDrawItem(list, item, ShapeRect(0, 0, width, 40));
     }
 
-    std::unique_ptr<CustomUIManager> manager;
     FilterUI* filter = nullptr;
     ListBox* list = nullptr;
-    std::string savedDir_;
 };
 
 TEST_F(FilterDrawingTest, ChosenAndPlainCellsHaveTheirFills)

@@ -1,0 +1,110 @@
+// The browse page's intraday chart on its layout (media/viewbrowserealtimeui.xml):
+// the VP marker of the heaviest minute up to the cursor (all minutes while
+// unlocked), none for a day without volume, the read-out line and its time,
+// and the two order-book views side by side.
+#include "intradaychartfixture.h"
+
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "source/realtime/viewbrowserealtimeui.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stringpreset.h"
+#include "source/realtime/fivepriceviewui.h"
+
+namespace {
+
+using BrowseChartTest = IntradayChartTest;
+
+TEST(BrowseChartReadOutTimeTest, TakesTheCharactersPresentFromEleven)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026/12/11 09:03:00", "09:03"}, {"2026/12/11 09:03", "09:03"}, {"2026/12/11 09", "09"},
+        {"2026/12/11 0", "0"},            {"2026/12/11 ", ""},           {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(ViewBrowseRealtimeUI::ReadOutTime(c.first), c.second);
+    }
+}
+
+TEST_F(BrowseChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorOrOfTheWholeDay)
+{
+    std::vector<Minute> minutes = Walk(30, 600, 0.5f, 10);
+    minutes[5].volume = 50;
+    minutes[8].volume = 50;  // as heavy, later: not taken
+    minutes[20].volume = 80;
+    OpenFrame(kListed, Quote{}, minutes);
+    auto* chart = OpenChart<ViewBrowseRealtimeUI>();
+    // Unlocked: every minute of the day counts.
+    EXPECT_FLOAT_EQ(chart->GetVpPrice(), minutes[20].close);
+    EXPECT_EQ(chart->GetVpText(), chart->PriceText(minutes[20].close));
+    const Color expected = ParseHexColor(StringPreset::GetString(ViewBrowseRealtimeUI::kVpColourStringId));
+    EXPECT_FLOAT_EQ(chart->GetVpColour().r, expected.r);
+    EXPECT_FLOAT_EQ(chart->GetVpColour().g, expected.g);
+    EXPECT_FLOAT_EQ(chart->GetVpColour().b, expected.b);
+
+    struct Case {
+        int cursor;
+        float vp;
+    };
+    const float w = chart->GetItemWidth();
+    for (const Case& c : {Case{25, minutes[20].close}, Case{12, minutes[5].close}, Case{3, minutes[0].close}}) {
+        SCOPED_TRACE(c.cursor);
+        if (!chart->IsLocked())
+            chart->OnChartDoubleClick(chart->GetChartPanel(), 1, static_cast<int>(c.cursor * w), 50);
+        else
+            chart->OnChartMouseMove(chart->GetChartPanel(), static_cast<int>(c.cursor * w), 50);
+        ASSERT_EQ(chart->GetCursorIndex(), c.cursor);
+        EXPECT_FLOAT_EQ(chart->GetVpPrice(), c.vp);
+    }
+    // The read-out: string 132 with the minute, price, volume, colour and VP.
+    auto* description = dynamic_cast<HTMLViewer*>(Named(chart, "Description"));
+    ASSERT_NE(description, nullptr);
+    ASSERT_GE(description->Document.Count(), 1);
+    const std::string& line = description->Document[0];
+    EXPECT_NE(line.find("09:03"), std::string::npos);
+    EXPECT_NE(line.find(StringPreset::GetString(ViewBrowseRealtimeUI::kVpColourStringId)), std::string::npos);
+    EXPECT_NE(line.find("VP " + chart->GetVpText()), std::string::npos);
+}
+
+TEST_F(BrowseChartTest, ADayWithoutVolumeHasNoMarker)
+{
+    OpenFrame(kListed, Quote{}, Walk(30, 600, 0.5f, 0));
+    auto* chart = OpenChart<ViewBrowseRealtimeUI>();
+    EXPECT_FLOAT_EQ(chart->GetVpPrice(), 0.0f);
+    EXPECT_TRUE(chart->GetVpText().empty());
+    // Painting with no marker leaves the tag label where the layout has it.
+    auto* num = dynamic_cast<Label*>(Named(chart, "NumLabel"));
+    ASSERT_NE(num, nullptr);
+    const int top = num->Top;
+    chart->DrawReferenceLines(chart->GetChartPanel());
+    EXPECT_EQ(num->Top, top);
+}
+
+TEST_F(BrowseChartTest, TheLadderAndTheTradeListShareTheFivePriceArea)
+{
+    OpenFrame(kListed, Quote{}, Walk(10, 600, 0.5f));
+    auto* chart = OpenChart<ViewBrowseRealtimeUI>();
+    chart->Relayout();
+    FivePriceViewUI* ladder = chart->GetLadderView();
+    FivePriceViewUI* list = chart->GetFivePrice();
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(ladder, list);
+    EXPECT_EQ(ladder->GetMode(), FivePriceViewUI::kModeLadder);
+    EXPECT_EQ(list->GetMode(), FivePriceViewUI::kModeList);
+    Control* area = Named(chart, "FivePricePanel");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(ladder->GetClientSize().x, area->Width / 2);
+    EXPECT_EQ(list->GetClientSize().x, area->Width / 2);
+    EXPECT_EQ(ladder->GetPosition().x, area->Left);
+    EXPECT_EQ(list->GetPosition().x, area->Left + area->Width / 2);
+    EXPECT_TRUE(ladder->IsVisible());
+    // The layout holds what the chart binds.
+    for (const char* name : {"FivePricePanel", "NumLabel", "Description", "LockButton", "RealTimePanel",
+                             "RealTimeVolumePanel", "BgPanel"})
+        EXPECT_NE(Named(chart, name), nullptr) << name;
+}
+
+} // namespace
