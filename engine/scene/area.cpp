@@ -16,11 +16,13 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/clumpbatch.h"
 #include "engine/scene/fxvec.h"
+#include "engine/scene/grassswitch.h"
 #include "engine/device/dxdevice.h"
 #include "engine/scene/dxshadow.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/meshpartition.h"
 #include "engine/scene/pxeventdispatcher.h"
+#include "engine/scene/scenewatersurface.h"
 #include "Vexo/files/countingfilesystem.h"
 #include "Vexo/files/filesystem.h"
 #include "engine/scene/templatelibrary.h"
@@ -73,6 +75,10 @@ void Area::RemoveAll()
     StaticObjects.Clear();
     PxObjectList::RemoveAll();
     WorldMaterials.Clear();
+    if (WaterSurface) {
+        WaterSurface->Release();
+        WaterSurface = nullptr;
+    }
     delete EventDispatcher;
     EventDispatcher = nullptr;
     SetSky(nullptr);
@@ -394,8 +400,14 @@ void Area::ReadScene(MarkupNode& node)
     scenexml::ReadText(node, "MainEntity", &name);
     SetMainEntityByName(name);
     SetEventDispatcher(CreateEventDispatcher());
-    if (PxObject* water = CreateFromTemplate("WaterSurface"))
-        water->Release();  // no water surface kind in this build
+    if (PxObject* water = CreateFromTemplate("WaterSurface")) {
+        // Only the water surface kind can be the scene's water.
+        auto* surface = water->IsKindOf(SceneWaterSurface::kTypeId) ? dynamic_cast<SceneWaterSurface*>(water) : nullptr;
+        if (surface)
+            WaterSurface = surface;
+        else
+            water->Release();
+    }
     if (World) {
         World->CollisionMeshes->Rebuild();
         World->BlockingMeshes->Rebuild();
@@ -639,6 +651,8 @@ void Area::Update(float dt)
         CS_Lock::Guard guard(ChildLock());
         EventDispatcher->ProcessEvents(dt);
     }
+    if (WaterSurface)
+        WaterSurface->Update(dt);
     // The first update of a scene runs before any camera was applied: the
     // static objects wait for one.
     DcCamera culling;
@@ -844,6 +858,12 @@ void Area::Render()
             World->Render();
         else if (!World->RenderPass(0))
             World->Render();
+    }
+    if (WaterSurface && WaterSurface->IsVisible()) {
+        // Grass is left out of the water's reflection.
+        GrassSwitch::SetEnabled(false);
+        WaterSurface->RenderWithReflection(this);
+        GrassSwitch::SetEnabled(true);
     }
     {
         CS_Lock::Guard guard(ChildLock());

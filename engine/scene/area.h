@@ -16,6 +16,7 @@ class NavGraph;
 class NavMesh;
 class Light;
 class PxEventDispatcher;
+class SceneWaterSurface;
 class WorldBase;
 
 // The scene: the root list of a 3-D scene, with its world and its time of
@@ -85,6 +86,9 @@ public:
     Camera* MainCamera = nullptr;  // two references: its creator's and ours
     Entity* Sky = nullptr;         // two references, like the camera; not a child
     PxEventDispatcher* EventDispatcher = nullptr;
+    // Drawn after the opaque world with its reflection; one reference, not
+    // a child.
+    SceneWaterSurface* WaterSurface = nullptr;
     std::string ImagePath;
     std::string ImageSearchPath;
     Light* MainLight = nullptr;     // a child, plus our own reference
@@ -124,10 +128,10 @@ public:
     enum PickFlag { kPickObjects = 1, kPickGround = 2, kPickWorld = 4 };
     enum PickKind { kPickedNothing = 0, kPickedObject = 1, kPickedGround = 2, kPickedWorld = 3 };
 
-    // Events, static objects, entities walking on the ground, the sky, the
+    // Events, the water surface, static objects, entities walking on the ground, the sky, the
     // follow camera and its push out of walls, the world's materials.
     void Update(float dt) override;
-    // Background, sky, opaque world, opaque objects, translucent world,
+    // Background, sky, opaque world, water surface, opaque objects, translucent world,
     // transparent objects farthest first, the camera's attachments. A scene
     // without a main camera draws nothing.
     void Render() override;

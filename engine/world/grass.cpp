@@ -6,29 +6,20 @@
 #include "Vexo/markup/markupnode.h"
 #include "engine/device/dxdevice.h"
 #include "engine/scene/area.h"
+#include "engine/scene/grassswitch.h"
 #include "engine/scene/scenexml.h"
 #include "engine/world/dcterrain.h"
 #include "engine/world/dxwatereffect.h"
 #include "engine/world/grsfile.h"
 
-namespace {
-
-bool& DrawingSwitch()
-{
-    static bool on = true;
-    return on;
-}
-
-}  // namespace
-
 void Grass::SetDrawingEnabled(bool on)
 {
-    DrawingSwitch() = on;
+    GrassSwitch::SetEnabled(on);
 }
 
 bool Grass::IsDrawingEnabled()
 {
-    return DrawingSwitch();
+    return GrassSwitch::IsEnabled();
 }
 
 Grass::Grass() : tank_(RefPtr<DxGrassVertexTank>::Adopt(new DxGrassVertexTank())) {}

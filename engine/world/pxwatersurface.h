@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/dummy.h"
+#include "engine/scene/scenewatersurface.h"
 #include "engine/world/waterreflectionmap.h"
 
 class Area;
@@ -12,9 +12,9 @@ class Water;
 // scene is drawn mirrored into the map, then every sheet is drawn with it.
 // On a device without shader programs no sheet can be built, so a surface
 // read there keeps none.
-class PxWaterSurface : public Dummy {
+class PxWaterSurface : public SceneWaterSurface {
 public:
-    static constexpr PxTypeId kTypeId{40, 16};
+    static constexpr PxTypeId kTypeId = SceneWaterSurface::kTypeId;
 
     PxWaterSurface() = default;
     ~PxWaterSurface() override;
@@ -29,7 +29,7 @@ public:
     const char* GetTypeName() const override { return "WaterSurface"; }
     PxObject* Clone() const override;
 
-    void RenderWithReflection(Area* scene);
+    void RenderWithReflection(Area* scene) override;
     bool UpdateReflection(Area* scene);
     const std::vector<Water*>& GetWaters() const { return waters_; }
     WaterReflectionMap& GetReflectionMap() { return map_; }

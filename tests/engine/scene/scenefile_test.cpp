@@ -125,6 +125,40 @@ TEST_F(SceneFileTest, MainObjectsAndObjects)
     EXPECT_EQ(scene.FindChild("sun"), static_cast<PxObject*>(scene.MainLight));
 }
 
+TEST_F(SceneFileTest, OnlyAWaterSurfaceTemplateBecomesTheWater)
+{
+    RegisterPrototype(new TestWater());
+    struct Case {
+        std::string objects;
+        bool kept;
+    } cases[] = {
+        {"<TestWater><Name>WaterSurface</Name></TestWater>", true},
+        {"<Counted><Name>WaterSurface</Name></Counted>", false},
+        {"<Dummy><Name>Water</Name></Dummy>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objects);
+        std::string path = templates.WriteFile("water/scene.xml", c.objects);
+        Log().Clear();
+        ASSERT_TRUE(Read("<Area><Templates>" + path + "</Templates></Area>"));
+        EXPECT_EQ(scene.GetChildCount(), 0) << "the water is no child";
+        if (c.kept) {
+            ASSERT_NE(scene.WaterSurface, nullptr);
+            EXPECT_EQ(scene.WaterSurface->Name, "WaterSurface");
+            EXPECT_EQ(Log().constructed - Log().destroyed, 2) << "the template and the scene's water";
+            const int destroyed = Log().destroyed;
+            scene.RemoveAll();
+            EXPECT_EQ(scene.WaterSurface, nullptr);
+            EXPECT_EQ(Log().destroyed, destroyed + 1) << "emptying the scene releases its water";
+        } else {
+            EXPECT_EQ(scene.WaterSurface, nullptr);
+            EXPECT_EQ(Log().constructed - Log().destroyed, 0) << "the instance of another class is released";
+        }
+        scene.RemoveAll();
+        TemplateScope::Drop();
+    }
+}
+
 TEST_F(SceneFileTest, SavesOnlyWhatDiffersFromTheTemplate)
 {
     LoadTemplateFile(templatesPath);

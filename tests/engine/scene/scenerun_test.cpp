@@ -158,6 +158,49 @@ TEST_F(ScenePassTest, PassesRunInTheirOrder)
     EXPECT_EQ(Last(device.Calls(), "SetRenderState 1 "), "SetRenderState 1 1");
 }
 
+TEST_F(ScenePassTest, WaterSurfaceIsDrawnAfterTheOpaqueWorldWithoutGrass)
+{
+    UseCamera();
+    scene.SetSky(new TestSky());
+    Add("opaque");
+    Add("t5", true, 0.5f);
+    auto* water = new TestWater();
+    scene.WaterSurface = water;  // the scene takes our creation reference
+    struct Case {
+        bool alphaLast;
+        bool shown;
+        std::vector<std::string> draws;
+    } cases[] = {
+        {true, true, {"sky", "world0", "water", "opaque", "world1", "t5"}},
+        {false, true, {"sky", "world", "water", "opaque", "t5"}},
+        {true, false, {"sky", "world0", "opaque", "world1", "t5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draws.size());
+        scene.RenderWorldAlphaLast = c.alphaLast;
+        water->Show = c.shown;
+        water->ReflectedScene = nullptr;
+        Log().draws.clear();
+        scene.Render();
+        EXPECT_EQ(Log().draws, c.draws);
+        EXPECT_EQ(water->ReflectedScene, c.shown ? &scene : nullptr);
+        EXPECT_TRUE(GrassSwitch::IsEnabled()) << "grass is drawn again after the water";
+    }
+
+    // The update reaches the water after the events and before the children.
+    Log().draws.clear();
+    Log().updates = 0;
+    scene.Update(0.1f);
+    EXPECT_EQ(Log().draws, std::vector<std::string>{"water update"});
+    EXPECT_EQ(Log().updates, 2) << "the two children";
+
+    // Emptying the scene releases the water it holds.
+    const int destroyed = Log().destroyed;
+    scene.RemoveAll();
+    EXPECT_EQ(scene.WaterSurface, nullptr);
+    EXPECT_EQ(Log().destroyed, destroyed + 3) << "the water and the two children";
+}
+
 TEST_F(ScenePassTest, FogBackgroundAndAmbient)
 {
     UseCamera();

@@ -6,8 +6,10 @@
 #include "engine/scene/area.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/dummy.h"
+#include "engine/scene/grassswitch.h"
 #include "engine/scene/light.h"
 #include "engine/scene/pxobjectlist.h"
+#include "engine/scene/scenewatersurface.h"
 #include "engine/scene/worldbase.h"
 
 // Recording scene objects for the scene-graph tests: every construction,
@@ -64,6 +66,34 @@ public:
 
     bool Transparent = false;
     float Depth = 0;
+};
+
+// A water surface that records its draws (with whether grass was being
+// drawn at that moment), its updates and its lifetime.
+class TestWater : public SceneWaterSurface {
+public:
+    TestWater() { ++Log().constructed; }
+    ~TestWater() override { ++Log().destroyed; }
+    void Update(float dt) override
+    {
+        Log().draws.push_back("water update");
+        SceneWaterSurface::Update(dt);
+    }
+    void RenderWithReflection(Area* scene) override
+    {
+        Log().draws.push_back(std::string("water") + (GrassSwitch::IsEnabled() ? " grass" : ""));
+        ReflectedScene = scene;
+    }
+    const char* GetTypeName() const override { return "TestWater"; }
+    PxTypeId GetTypeId() const override { return kTypeId; }
+    PxObject* Clone() const override
+    {
+        auto* copy = new TestWater();
+        copy->CopyFrom(*this);
+        return copy;
+    }
+
+    Area* ReflectedScene = nullptr;
 };
 
 // A list that records the events reaching the top.

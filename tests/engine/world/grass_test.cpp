@@ -9,6 +9,7 @@
 
 #include "Vexo/markup/markupnode.h"
 #include "engine/scene/dccamera.h"
+#include "engine/scene/grassswitch.h"
 #include "engine/world/dxgrassvertextank.h"
 #include "engine/world/grass.h"
 #include "engine/world/grsfile.h"
@@ -151,6 +152,10 @@ TEST_F(GrassTest, AlphaTestAndTheGrassSwitch)
     device.ClearCalls();
     grass.Render();
     EXPECT_TRUE(device.Calls().empty()) << "switched off around the water surface";
+    // The switch the scene flips around the water is the same one.
+    EXPECT_FALSE(GrassSwitch::IsEnabled());
+    GrassSwitch::SetEnabled(true);
+    EXPECT_TRUE(Grass::IsDrawingEnabled());
 }
 
 TEST_F(GrassTest, CloneWithAFileSharesTheTank)

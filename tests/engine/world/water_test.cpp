@@ -14,6 +14,7 @@
 #include "engine/world/water.h"
 #include "engine/world/waterreflectionmap.h"
 #include "support/recordingdxdevice.h"
+#include "../scene/templatetesting.h"
 
 namespace {
 
@@ -91,6 +92,26 @@ TEST_F(WaterTest, SurfaceWithoutSheetsDrawsNothing)
     DebugOutput::Capture log;
     EXPECT_FALSE(surface.UpdateReflection(nullptr));
     EXPECT_TRUE(log.Contains("Scene can't be NULL in PxWaterSurface::UpdateReflection()!"));
+}
+
+TEST_F(WaterTest, SceneFileKeepsItsWaterSurface)
+{
+    PrototypeScope prototypes;
+    RegisterPrototype(new PxWaterSurface());
+    TemplateScope templates;
+    std::string path = templates.WriteFile(
+        "water.xml", "<WaterSurface><Name>WaterSurface</Name><WaterLevel>3</WaterLevel><Bump></Bump></WaterSurface>");
+    Area scene;
+    MarkupNode node;
+    ASSERT_TRUE(node.ParseXml("<Area><Templates>" + path + "</Templates></Area>"));
+    ASSERT_TRUE(scene.Load(node));
+    auto* water = dynamic_cast<PxWaterSurface*>(scene.WaterSurface);
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->GetReflectionMap().WaterLevel, 3);
+    EXPECT_EQ(scene.GetChildCount(), 0);
+    EXPECT_FALSE(water->IsVisible()) << "no sheets without shader programs";
+    scene.RemoveAll();
+    EXPECT_EQ(scene.WaterSurface, nullptr);
 }
 
 }  // namespace
