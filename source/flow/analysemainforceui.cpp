@@ -78,13 +78,8 @@ void AnalyseMainforceUI::OnCreate(CreateContext* context)
     rightBasePanel_ = BindWidget("RightBasePanel");
     dataList_ = dynamic_cast<ListBox*>(BindWidget("DataListBox"));
     if (dataList_) {
+        BindDragScrolling(dataList_);
         ControlHandlers& h = dataList_->handlers;
-        h.onMouseDown = [this](Control*, int, int x, int y) {
-            GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-        };
-        h.onMouseMove = [this](Control*, int x, int y) {
-            GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
-        };
         h.onMouseUp = [this](Control*, int, int x, int y) {
             GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
         };

@@ -90,13 +90,8 @@ void FlowChartUI::OnCreate(CreateContext* context)
     if (bigPanel_)
         bigPanel_->handlers.onPaint = ControlHandlers::Bind(this, &FlowChartUI::DrawBands);
     if (detailList_) {
+        BindDragScrolling(detailList_);
         ControlHandlers& h = detailList_->handlers;
-        h.onMouseDown = [this](Control*, int, int x, int y) {
-            GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-        };
-        h.onMouseMove = [this](Control*, int x, int y) {
-            GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
-        };
         h.onMouseUp = [this](Control*, int, int x, int y) {
             GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
         };
