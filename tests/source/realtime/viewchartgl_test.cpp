@@ -200,3 +200,71 @@ TEST_F(ChartCellPixelsTest, UnitCandlesAndVolumesTakeTheirChangesColours)
 }
 
 }  // namespace
+
+// The grid rows of a unit's price and volume charts: one pixel high, of
+// their exact colours, across the panel where no bar covers them, with the
+// rows beside them left as the background. Four bars give no averages, so
+// the gaps between the bars show the rows alone.
+TEST_F(ChartCellPixelsTest, UnitGridRowsAreOnePixelOfTheirColour)
+{
+    StockInfo stock(kListed);
+    auto* unit = new ViewUnitUI;
+    unit->SetStock(&stock);
+    ASSERT_TRUE(unit->Open(false));
+    unit->ResizeTo(720, 540);
+    unit->MoveTo(0, 0);
+    unit->SetVisible(true);
+    std::vector<KLineBar>& bars = unit->Bars();
+    bars.clear();
+    for (int i = 0; i < 4; ++i) {
+        KLineBar bar;
+        bar.open = 100.0f + static_cast<float>(i);
+        bar.close = 101.0f + static_cast<float>(i);
+        bar.high = 102.0f + static_cast<float>(i);
+        bar.low = 99.0f + static_cast<float>(i);
+        bar.volume = 3 + i;
+        bars.push_back(bar);
+    }
+    unit->Zoom(0);
+    unit->ComputeScales();
+    Draw();
+    Control* chart = Named(unit, "ChartPanel");
+    Control* volume = Named(unit, "VolumePanel");
+    Control* background = Named(unit, "BgPanel");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(background, nullptr);
+    const uint32_t priceGrid = 0xFF4C4C4Cu;  // 76 / 255
+    const uint32_t back = gl.ReadPixel(background->Left + 2, chart->Top + 2);
+    ASSERT_NE(back, priceGrid);
+    const float w = unit->GetBarWidth();
+    ASSERT_GT(w, 8.0f);
+    // Between the bodies of bars i - 1 and i.
+    std::vector<int> gaps;
+    for (int i = 1; i < 4; ++i)
+        gaps.push_back(chart->Left + static_cast<int>(static_cast<float>(i) * w));
+    gaps.push_back(chart->Left + 1);
+    ASSERT_EQ(unit->GetAxisLabels().size(), 4u);
+    struct Row {
+        const Control* panel;
+        int y;
+        uint32_t colour;
+    };
+    std::vector<Row> rows;
+    for (const ViewUnitUI::AxisLabel& label : unit->GetAxisLabels())
+        if (label.y > 0 && label.y < chart->Height - 1)
+            rows.push_back({chart, label.y, priceGrid});
+    rows.push_back({volume, 0, pagepixels::kGrid});
+    rows.push_back({volume, volume->Height / 2, pagepixels::kGrid});
+    ASSERT_GE(rows.size(), 4u);
+    for (const Row& row : rows) {
+        for (int x : gaps) {
+            SCOPED_TRACE(testing::Message() << "row " << row.y << " of " << (row.panel == chart ? "prices" : "volumes")
+                                            << ", x " << x);
+            const int y = row.panel->Top + row.y;
+            EXPECT_EQ(gl.ReadPixel(x, y), row.colour);
+            EXPECT_NE(gl.ReadPixel(x, y - 1), row.colour);
+            EXPECT_NE(gl.ReadPixel(x, y + 1), row.colour);
+        }
+    }
+}
