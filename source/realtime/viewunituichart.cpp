@@ -2,6 +2,7 @@
 // averages, volumes, funds flow), zooming and the HTML read-outs.
 #include "source/realtime/viewunitui.h"
 
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
@@ -60,6 +61,24 @@ void AddQuad(std::vector<ColoredVertex>& out, float x0, float y0, float x1, floa
 }
 
 }  // namespace
+
+bool ViewUnitUI::OnDisplay() const
+{
+    ShapeDisplay* display = ShapeDisplay::Current();
+    if (!display || !bgPanel_)
+        return false;
+    // The charts' stamps reach past the unit's edges by up to their size.
+    int margin = 0;
+    for (const Label* stamp : {numLabel_, dateLabel_})
+        if (stamp)
+            margin = std::max({margin, stamp->Width, stamp->Height});
+    const ShapeRect& view = display->GetViewport();
+    const int64_t left = static_cast<int64_t>(bgPanel_->Left) - margin;
+    const int64_t top = static_cast<int64_t>(bgPanel_->Top) - margin;
+    const int64_t right = static_cast<int64_t>(bgPanel_->Left) + bgPanel_->Width + margin;
+    const int64_t bottom = static_cast<int64_t>(bgPanel_->Top) + bgPanel_->Height + margin;
+    return right > 0 && bottom > 0 && left < view.Width() && top < view.Height();
+}
 
 int ViewUnitUI::GetFirstVisible() const { return scrollBar_ ? scrollBar_->Position : 0; }
 
@@ -162,7 +181,8 @@ void ViewUnitUI::Zoom(int steps)
 
 void ViewUnitUI::DrawPrices(Control* panel)
 {
-    if (!panel)
+    // A unit scrolled out of the window draws nothing anyone sees.
+    if (!panel || !OnDisplay())
         return;
     const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
     const float H = static_cast<float>(panel->Height);
@@ -224,7 +244,7 @@ void ViewUnitUI::DrawPrices(Control* panel)
 
 void ViewUnitUI::DrawVolume(Control* panel)
 {
-    if (!panel || bars_.empty())
+    if (!panel || bars_.empty() || !OnDisplay())
         return;
     const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
     const float H = static_cast<float>(panel->Height);
@@ -270,7 +290,7 @@ void ViewUnitUI::DrawVolume(Control* panel)
 
 void ViewUnitUI::DrawFunds(Control* panel)
 {
-    if (!panel || bars_.empty())
+    if (!panel || bars_.empty() || !OnDisplay())
         return;
     const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
     const float W = static_cast<float>(panel->Width), H = static_cast<float>(panel->Height);
