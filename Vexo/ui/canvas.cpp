@@ -72,6 +72,10 @@ void Canvas::LineTo(int x, int y)
     OwnerOrigin(ox, oy);
     const int tx = PixelMath::Add(ox, x);
     const int ty = PixelMath::Add(oy, y);
+    // A line of no length covers no pixel, yet as a primitive of its own it
+    // would cost a draw call and end the display's run of queued fills (a
+    // bevel of no height has four of them).
+    if (tx == penX_ && ty == penY_) return;
     ShapeDisplay* display = ShapeDisplay::Current();
     display->SetColor(PackColor(penColor_));
     display->DrawLine(penX_, penY_, tx, ty);

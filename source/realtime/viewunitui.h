@@ -137,6 +137,8 @@ private:
     void BuildCandleBars(int kind);
     bool HandleRequestError(const UIEvent& event, bool rearm);
     bool BarVisible(int i, float slack) const;
+    // Whether anything the charts draw can land inside the display.
+    bool OnDisplay() const;
     float BarX(int i) const { return (static_cast<float>(i) + 0.5f) * barWidth_; }
 
     Control* bgPanel_ = nullptr;

@@ -2,6 +2,7 @@
 // averages, volumes, funds flow), zooming and the HTML read-outs.
 #include "source/realtime/viewunitui.h"
 
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
@@ -41,6 +42,17 @@ void Reload(HTMLViewer* viewer, std::initializer_list<std::string> lines)
     viewer->LoadDocument();
 }
 
+// A one-pixel grid row across the panel, at y in the panel's pixels. Rows
+// go through the display's queue of fills, where they join the runs around
+// them instead of costing draw calls of their own.
+void FillRow(Control* panel, int y, const Color& colour)
+{
+    Canvas& canvas = panel->GetCanvas();
+    canvas.SetPenColor(colour);
+    canvas.MoveTo(0, y);
+    canvas.FillRect(panel->Width, 1);
+}
+
 void AddQuad(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const Color& c)
 {
     const ColoredVertex a = MakeColoredVertex(x0, y0, c), b = MakeColoredVertex(x1, y0, c),
@@ -49,6 +61,24 @@ void AddQuad(std::vector<ColoredVertex>& out, float x0, float y0, float x1, floa
 }
 
 }  // namespace
+
+bool ViewUnitUI::OnDisplay() const
+{
+    ShapeDisplay* display = ShapeDisplay::Current();
+    if (!display || !bgPanel_)
+        return false;
+    // The charts' stamps reach past the unit's edges by up to their size.
+    int margin = 0;
+    for (const Label* stamp : {numLabel_, dateLabel_})
+        if (stamp)
+            margin = std::max({margin, stamp->Width, stamp->Height});
+    const ShapeRect& view = display->GetViewport();
+    const int64_t left = static_cast<int64_t>(bgPanel_->Left) - margin;
+    const int64_t top = static_cast<int64_t>(bgPanel_->Top) - margin;
+    const int64_t right = static_cast<int64_t>(bgPanel_->Left) + bgPanel_->Width + margin;
+    const int64_t bottom = static_cast<int64_t>(bgPanel_->Top) + bgPanel_->Height + margin;
+    return right > 0 && bottom > 0 && left < view.Width() && top < view.Height();
+}
 
 int ViewUnitUI::GetFirstVisible() const { return scrollBar_ ? scrollBar_->Position : 0; }
 
@@ -151,15 +181,14 @@ void ViewUnitUI::Zoom(int steps)
 
 void ViewUnitUI::DrawPrices(Control* panel)
 {
-    if (!panel)
+    // A unit scrolled out of the window draws nothing anyone sees.
+    if (!panel || !OnDisplay())
         return;
     const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
-    const float W = static_cast<float>(panel->Width), H = static_cast<float>(panel->Height);
+    const float H = static_cast<float>(panel->Height);
     panel->GetCanvas().SetClipRect(nullptr);
-    candles_.clear();
     for (const AxisLabel& label : axisLabels_)
-        AddQuad(candles_, L, T + label.y, L + W, T + label.y + 1.0f, kPriceGrid);
-    DrawColoredTriangles(candles_);
+        FillRow(panel, label.y, kPriceGrid);
     if (numLabel_) {
         numLabel_->Top = panel->Top - numLabel_->Height / 2;
         numLabel_->Font.textColor = kWhite;
@@ -215,17 +244,13 @@ void ViewUnitUI::DrawPrices(Control* panel)
 
 void ViewUnitUI::DrawVolume(Control* panel)
 {
-    if (!panel || bars_.empty())
+    if (!panel || bars_.empty() || !OnDisplay())
         return;
     const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
-    const float W = static_cast<float>(panel->Width), H = static_cast<float>(panel->Height);
+    const float H = static_cast<float>(panel->Height);
     panel->GetCanvas().SetClipRect(nullptr);
-    candles_.clear();
-    for (int a = 0; a < 3; ++a) {
-        const int y = a * panel->Height / 2;
-        AddQuad(candles_, L, T + y, L + W, T + y + 1.0f, kGrid);
-    }
-    DrawColoredTriangles(candles_);
+    for (int a = 0; a < 3; ++a)
+        FillRow(panel, a * panel->Height / 2, kGrid);
     for (int a = 0; a < 3 && numLabel_; ++a) {
         const int y = a * panel->Height / 2;
         char text[32];
@@ -265,20 +290,22 @@ void ViewUnitUI::DrawVolume(Control* panel)
 
 void ViewUnitUI::DrawFunds(Control* panel)
 {
-    if (!panel || bars_.empty())
+    if (!panel || bars_.empty() || !OnDisplay())
         return;
     const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
     const float W = static_cast<float>(panel->Width), H = static_cast<float>(panel->Height);
     const float F = fundsScale_;
     candles_.clear();
-    AddQuad(candles_, L, T, L + W, T + 1.0f, kGrid);
-    AddQuad(candles_, L, T + H - 1.0f, L + W, T + H, kGrid);
-    if (!(F > 0.0f)) {
-        DrawColoredTriangles(candles_);
+    FillRow(panel, 0, kGrid);
+    FillRow(panel, panel->Height - 1, kGrid);
+    if (!(F > 0.0f))
         return;
-    }
     const float y0 = F * H / (2.0f * F);
-    AddQuad(candles_, L, T + y0, L + W, T + y0 + 1.0f, kGrid);
+    // The middle row lies between pixel rows when the height is odd.
+    if (y0 == std::trunc(y0))
+        FillRow(panel, static_cast<int>(y0), kGrid);
+    else
+        AddQuad(candles_, L, T + y0, L + W, T + y0 + 1.0f, kGrid);
     const int first = GetFirstVisible();
     const int total = static_cast<int>(bars_.size());
     for (int i = 0; i < visibleCount_ && first + i < total; ++i) {

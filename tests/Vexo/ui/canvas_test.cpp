@@ -207,6 +207,31 @@ TEST_F(CanvasTest, BevelIsLightTopLeftAndDarkBottomRight)
     EXPECT_EQ(display.CallsOf("DrawLine")[0].color, dark);
 }
 
+// A bevel with no height or width leaves out the lines of no length (they
+// cover no pixel); the others are drawn as before, in the same order.
+TEST_F(CanvasTest, FlatBevelLeavesOutItsLinesOfNoLength)
+{
+    const struct {
+        int w, h;
+        std::vector<std::vector<int>> lines;
+    } cases[] = {
+        {16, 0,
+         {{5, 7, 21, 7}, {6, 6, 6, 8}, {6, 8, 20, 8}, {21, 7, 5, 7}, {20, 8, 20, 6}, {20, 6, 6, 6}}},
+        {0, 6, {{5, 13, 5, 7}, {6, 12, 6, 8}, {6, 8, 4, 8}, {5, 7, 5, 13}, {4, 8, 4, 12}, {4, 12, 6, 12}}},
+        {0, 0, {{6, 6, 6, 8}, {6, 8, 4, 8}, {4, 8, 4, 6}, {4, 6, 6, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        display.ClearCalls();
+        canvas().SetPenColor(Color(0.5f, 0.5f, 0.5f, 1.0f));
+        canvas().DrawBevel(c.w, c.h, false);
+        std::vector<std::vector<int>> lines;
+        for (const auto& call : display.CallsOf("DrawLine"))
+            lines.push_back(call.ints);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST_F(CanvasTest, GlyphSourceAndDestinationRectangles)
 {
     auto image = MakeImage(64, 64);

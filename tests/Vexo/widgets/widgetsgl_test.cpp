@@ -79,6 +79,52 @@ TEST_F(WidgetPixels, ButtonBevelShowsItsState)
     EXPECT_LT(Brightness(raisedBottom), Brightness(downBottom));
 }
 
+// A bevel of no height or width (a scroll bar's part squeezed flat) leaves
+// out its lines of no length; the pixels are those of all eight lines drawn
+// one by one, as they were before.
+TEST_F(WidgetPixels, FlatBevelCoversWhatItsEightLinesDid)
+{
+    const struct {
+        int w, h;
+    } cases[] = {{16, 0}, {0, 10}, {0, 0}, {12, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        display.Clear(0xFF808080u);
+        auto panel = MakeWidget<Panel>(8, 8, c.w, c.h);
+        panel->Color = Color(0.25f, 0.5f, 0.75f, 0.8f);
+        panel->BevelStyle = Panel::BEVEL_RAISED;
+        panel->Paint();
+        // The same panel 28 pixels lower, every line through the display.
+        const Color& k = panel->Color;
+        const Color light(k.r + 0.5f, k.g + 0.5f, k.b + 0.5f, k.a * 0.5f);
+        const Color dark(k.r - 0.5f, k.g - 0.5f, k.b - 0.5f, k.a * 0.5f);
+        const Color lightInner(light.r, light.g, light.b, light.a * 0.75f);
+        const Color darkInner(dark.r, dark.g, dark.b, dark.a * 0.75f);
+        const int x = 8, y = 36, w = c.w, h = c.h;
+        const struct {
+            Color colour;
+            int x0, y0, x1, y1;
+        } lines[] = {
+            {light, 0, h, 0, 0},           {light, 0, 0, w, 0},
+            {lightInner, 1, h - 1, 1, 1},  {lightInner, 1, 1, w - 1, 1},
+            {dark, w, 0, w, h},            {dark, w, h, 0, h},
+            {darkInner, w - 1, 1, w - 1, h - 1}, {darkInner, w - 1, h - 1, 1, h - 1},
+        };
+        display.SetColor(k.ToRGBA32());
+        display.FillRect(x, y, w, h);
+        for (const auto& l : lines) {
+            display.SetColor(l.colour.ToRGBA32());
+            display.DrawLine(x + l.x0, y + l.y0, x + l.x1, y + l.y1);
+        }
+        display.Flush();
+        const std::vector<uint32_t> drawn = gl.ReadRect(4, 4, 24, 20);
+        const std::vector<uint32_t> before = gl.ReadRect(4, 32, 24, 20);
+        EXPECT_EQ(drawn, before);
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0xFF808080u), static_cast<long>(drawn.size()))
+            << "the bevel shows";
+    }
+}
+
 TEST_F(WidgetPixels, ScrollThumbSitsAtThePosition)
 {
     auto bar = MakeWidget<ScrollBar>(0, 40, 64, 16);

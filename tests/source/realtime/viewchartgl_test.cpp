@@ -8,13 +8,16 @@
 #include "Vexo/ui/control.h"
 #include "pagepixels.h"
 #include "platform/headlessgl.h"
+#include "source/market/klinebar.h"
 #include "source/market/stockinfo.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewexpchartui.h"
 #include "source/realtime/viewunitui.h"
 #include "support/fixedmetricsfont.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -200,3 +203,132 @@ TEST_F(ChartCellPixelsTest, UnitCandlesAndVolumesTakeTheirChangesColours)
 }
 
 }  // namespace
+
+// The grid rows of a unit's price and volume charts: one pixel high, of
+// their exact colours, across the panel where no bar covers them, with the
+// rows beside them left as the background. Four bars give no averages, so
+// the gaps between the bars show the rows alone.
+TEST_F(ChartCellPixelsTest, UnitGridRowsAreOnePixelOfTheirColour)
+{
+    StockInfo stock(kListed);
+    auto* unit = new ViewUnitUI;
+    unit->SetStock(&stock);
+    ASSERT_TRUE(unit->Open(false));
+    unit->ResizeTo(720, 540);
+    unit->MoveTo(0, 0);
+    unit->SetVisible(true);
+    std::vector<KLineBar>& bars = unit->Bars();
+    bars.clear();
+    for (int i = 0; i < 4; ++i) {
+        KLineBar bar;
+        bar.open = 100.0f + static_cast<float>(i);
+        bar.close = 101.0f + static_cast<float>(i);
+        bar.high = 102.0f + static_cast<float>(i);
+        bar.low = 99.0f + static_cast<float>(i);
+        bar.volume = 3 + i;
+        bars.push_back(bar);
+    }
+    unit->Zoom(0);
+    unit->ComputeScales();
+    Draw();
+    Control* chart = Named(unit, "ChartPanel");
+    Control* volume = Named(unit, "VolumePanel");
+    Control* background = Named(unit, "BgPanel");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(background, nullptr);
+    const uint32_t priceGrid = 0xFF4C4C4Cu;  // 76 / 255
+    const uint32_t back = gl.ReadPixel(background->Left + 2, chart->Top + 2);
+    ASSERT_NE(back, priceGrid);
+    const float w = unit->GetBarWidth();
+    ASSERT_GT(w, 8.0f);
+    // Between the bodies of bars i - 1 and i.
+    std::vector<int> gaps;
+    for (int i = 1; i < 4; ++i)
+        gaps.push_back(chart->Left + static_cast<int>(static_cast<float>(i) * w));
+    gaps.push_back(chart->Left + 1);
+    ASSERT_EQ(unit->GetAxisLabels().size(), 4u);
+    struct Row {
+        const Control* panel;
+        int y;
+        uint32_t colour;
+    };
+    std::vector<Row> rows;
+    for (const ViewUnitUI::AxisLabel& label : unit->GetAxisLabels())
+        if (label.y > 0 && label.y < chart->Height - 1)
+            rows.push_back({chart, label.y, priceGrid});
+    rows.push_back({volume, 0, pagepixels::kGrid});
+    rows.push_back({volume, volume->Height / 2, pagepixels::kGrid});
+    ASSERT_GE(rows.size(), 4u);
+    for (const Row& row : rows) {
+        for (int x : gaps) {
+            SCOPED_TRACE(testing::Message() << "row " << row.y << " of " << (row.panel == chart ? "prices" : "volumes")
+                                            << ", x " << x);
+            const int y = row.panel->Top + row.y;
+            EXPECT_EQ(gl.ReadPixel(x, y), row.colour);
+            EXPECT_NE(gl.ReadPixel(x, y - 1), row.colour);
+            EXPECT_NE(gl.ReadPixel(x, y + 1), row.colour);
+        }
+    }
+}
+
+// A unit partly out of the window draws its part inside as it would be drawn
+// with the whole unit in view: the strip of the unit left inside, read back,
+// matches the same strip of the unit drawn whole.
+TEST_F(ChartCellPixelsTest, UnitPartlyOutOfTheWindowDrawsItsPartInside)
+{
+    StockInfo stock(kListed);
+    auto* unit = new ViewUnitUI;
+    unit->SetStock(&stock);
+    ASSERT_TRUE(unit->Open(false));
+    unit->ResizeTo(720, 540);
+    unit->SetVisible(true);
+    std::vector<KLineBar>& bars = unit->Bars();
+    bars.clear();
+    for (int i = 0; i < 30; ++i) {
+        KLineBar bar;
+        const float base = 100.0f + static_cast<float>(i % 7);
+        bar.open = base;
+        bar.close = base + (i % 2 ? 1.5f : -1.5f);
+        bar.high = base + 2.0f;
+        bar.low = base - 2.0f;
+        bar.volume = 5 + i % 4;
+        bar.texts[2] = i % 10 == 0 ? "10" : "";
+        bars.push_back(bar);
+    }
+    ComputeIndicators(bars);
+    unit->Zoom(0);
+    const Point size = unit->GetClientSize();
+    ASSERT_EQ(size.x, 720);
+    const struct {
+        const char* name;
+        int x, y;  // where the unit goes
+        int left, top, width, height;  // the strip inside the window, in the unit's pixels
+    } cases[] = {
+        {"only its right edge in", 60 - size.x, 0, size.x - 60, 0, 60, 540},
+        {"only its left edge in", kW - 40, 0, 0, 0, 40, 540},
+        // The volumes, above the row of date stamps.
+        {"only its volumes in", 0, -360, 0, 360, 720, 100},
+    };
+    // Away from the window's edges, where stamps reaching past the unit
+    // would be cut.
+    const int inX = 40, inY = 10;
+    unit->MoveTo(inX, inY);
+    Draw();
+    std::vector<std::vector<uint32_t>> whole;
+    for (const auto& c : cases)
+        whole.push_back(gl.ReadRect(inX + c.left, inY + c.top, c.width, c.height));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        unit->MoveTo(c.x, c.y);
+        Draw();
+        const std::vector<uint32_t> part = gl.ReadRect(c.x + c.left, c.y + c.top, c.width, c.height);
+        EXPECT_EQ(part, whole[i]);
+        // The charts' own colours: candles, volumes or axis stamps.
+        const auto drawn = std::count_if(part.begin(), part.end(), [](uint32_t p) {
+            return p == pagepixels::kRed || p == pagepixels::kGreen || p == pagepixels::kWhite;
+        });
+        EXPECT_GT(drawn, 0);
+    }
+}
