@@ -63,10 +63,14 @@ private:
     MarkupNode& AddChildValue(std::string_view raw, bool unescape);
     bool ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape) const;
     bool Expect(Reader& reader, char c) const;
-    bool ReadString(Reader& reader, std::string_view& raw) const;
-    bool ReadBare(Reader& reader, std::string_view& word) const;
+    // escaped: whether raw holds a backslash (the quoted text may need
+    // JsonUnescape); plain text is used as it stands.
+    bool ReadString(Reader& reader, std::string_view& raw, bool& escaped) const;
+    bool ReadBare(Reader& reader, std::string_view& word, bool& escaped) const;
     void CheckClosed(Reader& reader, char c) const;
     void MakeRoom(size_t count);
+    // The node's children, its block made in the arena on first use.
+    MarkupNode::ChildList& Kids();
 
     MarkupNode* node_ = nullptr;
     // Where the nodes being read are made; null outside Parse.
@@ -74,6 +78,7 @@ private:
     // Whether the node's children storage holds the arena, so values may
     // stay there as views; -1 until the first child is added.
     int viewsHeld_ = -1;
+    MarkupNode::ChildList* kids_ = nullptr;
     // The closing character of the structure being read; it stops the
     // search for the next token.
     char closing_ = ',';
