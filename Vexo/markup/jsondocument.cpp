@@ -487,9 +487,17 @@ struct JsonDocument::Reader {
     }
 };
 
+bool JsonDocument::ArenaHeld()
+{
+    // A node without a block yet gets one in the open arena.
+    if (viewsHeld_ < 0)
+        viewsHeld_ = arena_ && (!node_->branch_ || node_->branch_->children.get_allocator().Arena() == arena_);
+    return viewsHeld_ > 0;
+}
+
 MarkupNode::ChildList& JsonDocument::Kids()
 {
-    if (!kids_) kids_ = &node_->MakeBranch(arena_).children;
+    if (!kids_) kids_ = &node_->MakeBranch(arena_, lentBlock_).children;
     return *kids_;
 }
 
@@ -575,10 +583,18 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
             std::string unescaped;
             if (escaped) unescaped = JsonUnescape(raw);
             const std::string_view key = escaped ? std::string_view(unescaped) : raw;
-            if (shape && member < shape->ChildCount() && shape->ChildAt(member).Name() == key)
-                name = shape->ChildAt(member).name_;
-            else
-                name.Assign(escaped ? std::move(unescaped) : std::string(raw), arena_);
+            const bool held = ArenaHeld();
+            if (shape && member < shape->ChildCount() && shape->ChildAt(member).Name() == key) {
+                const MarkupNode::SharedName& same = shape->ChildAt(member).name_;
+                if (held && same.Lent())
+                    name.Lend(same);
+                else
+                    name = same;
+            } else if (held) {
+                name.AssignLent(escaped ? std::move(unescaped) : std::string(raw), arena_);
+            } else {
+                name.Assign(escaped ? std::move(unescaped) : std::string(raw));
+            }
             result = true;
             size_t stop = 0;
             const int next = reader.Peek(closing_, stop);
@@ -607,7 +623,7 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
 MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
 {
     MarkupNode& child = AddChildValue(raw, unescape);
-    child.name_ = std::move(name);
+    child.name_.Transfer(name);
     return child;
 }
 
@@ -623,11 +639,10 @@ MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_
 MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
 {
     MarkupNode::ChildList& children = Kids();
-    if (viewsHeld_ < 0) viewsHeld_ = arena_ && children.get_allocator().Arena() == arena_;
     MarkupNode& child = children.emplace_back();
     // Values go into the arena as views only where the storage holds it (a
     // node that had children before the read keeps them on the heap).
-    NodeArena* arena = viewsHeld_ ? arena_ : nullptr;
+    NodeArena* arena = ArenaHeld() ? arena_ : nullptr;
     if (unescape)
         child.value_.SetInArena(JsonUnescape(raw), arena);
     else
@@ -684,6 +699,9 @@ bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, con
     ++reader.depth;
     JsonDocument nested(&node);
     nested.arena_ = arena_;
+    // The node lies in this node's children storage: when that holds the
+    // arena, the node's own block need not.
+    nested.lentBlock_ = viewsHeld_ > 0;
     const bool ok = array ? nested.ParseArray(reader, MarkupNode::SharedName()) : nested.ParseAt(reader, shape);
     --reader.depth;
     return ok;

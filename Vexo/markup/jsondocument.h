@@ -71,14 +71,18 @@ private:
     void MakeRoom(size_t count);
     // The node's children, its block made in the arena on first use.
     MarkupNode::ChildList& Kids();
+    bool ArenaHeld();
 
     MarkupNode* node_ = nullptr;
     // Where the nodes being read are made; null outside Parse.
     NodeArena* arena_ = nullptr;
     // Whether the node's children storage holds the arena, so values may
-    // stay there as views; -1 until the first child is added.
+    // stay there as views and names lent; -1 until first asked.
     int viewsHeld_ = -1;
     MarkupNode::ChildList* kids_ = nullptr;
+    // Whether the node's block is made lent (it lies in children storage
+    // holding the arena).
+    bool lentBlock_ = false;
     // The closing character of the structure being read; it stops the
     // search for the next token.
     char closing_ = ',';
