@@ -487,17 +487,16 @@ struct JsonDocument::Reader {
     }
 };
 
-bool JsonDocument::ArenaHeld()
+bool JsonDocument::FindArenaHeld()
 {
     // A node without a block yet gets one in the open arena.
-    if (viewsHeld_ < 0)
-        viewsHeld_ = arena_ && (!node_->branch_ || node_->branch_->children.get_allocator().Arena() == arena_);
+    viewsHeld_ = arena_ && (!node_->branch_ || node_->branch_->children.get_allocator().Arena() == arena_);
     return viewsHeld_ > 0;
 }
 
-MarkupNode::ChildList& JsonDocument::Kids()
+MarkupNode::ChildList& JsonDocument::MakeKids()
 {
-    if (!kids_) kids_ = &node_->MakeBranch(arena_, lentBlock_).children;
+    kids_ = &node_->MakeBranch(arena_, lentBlock_).children;
     return *kids_;
 }
 
@@ -638,15 +637,14 @@ MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_
 
 MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
 {
-    MarkupNode::ChildList& children = Kids();
-    MarkupNode& child = children.emplace_back();
+    MarkupNode& child = Kids().emplace_back();
     // Values go into the arena as views only where the storage holds it (a
     // node that had children before the read keeps them on the heap).
     NodeArena* arena = ArenaHeld() ? arena_ : nullptr;
     if (unescape)
         child.value_.SetInArena(JsonUnescape(raw), arena);
     else
-        child.value_.SetInArena(raw, arena);
+        child.value_.SetFresh(raw, arena);
     return child;
 }
 
@@ -804,11 +802,22 @@ bool JsonDocument::ReadBare(Reader& reader, std::string_view& word, bool& escape
     const size_t start = reader.pos;
     // Most words (numbers, true, null) run straight to their comma or the
     // closing character: read in one pass.
+    // The bytes that can end a word or need a look (the text's closing NUL
+    // among them), by table: most bytes of a word take one test.
+    static const auto special = [] {
+        struct Table {
+            bool at[256];
+        } t{};
+        for (unsigned char c : {',', ']', '}', ' ', '\t', '\n', '\r', '\\', '\0'}) t.at[c] = true;
+        return t;
+    }();
     bool slash = false;
     size_t i = start;
-    for (; i < reader.size; ++i) {
-        const char b = reader.text[i];
-        if (b == ',' || b == closing_ || IsBlank(b)) break;
+    for (;; ++i) {
+        const unsigned char b = reader.At(i);
+        if (!special.at[b]) continue;
+        if (i >= reader.size || b == ',' || b == static_cast<unsigned char>(closing_) || IsBlank(static_cast<char>(b)))
+            break;
         slash |= b == '\\';
     }
     if (i > start && i < reader.size && !IsBlank(reader.text[i])) {

@@ -70,8 +70,10 @@ private:
     void CheckClosed(Reader& reader, char c) const;
     void MakeRoom(size_t count);
     // The node's children, its block made in the arena on first use.
-    MarkupNode::ChildList& Kids();
-    bool ArenaHeld();
+    MarkupNode::ChildList& Kids() { return kids_ ? *kids_ : MakeKids(); }
+    MarkupNode::ChildList& MakeKids();
+    bool ArenaHeld() { return viewsHeld_ >= 0 ? viewsHeld_ > 0 : FindArenaHeld(); }
+    bool FindArenaHeld();
 
     MarkupNode* node_ = nullptr;
     // Where the nodes being read are made; null outside Parse.

@@ -315,30 +315,6 @@ std::string_view MarkupNode::StoredText::Compact() const
     return std::string_view(reinterpret_cast<const char*>(address), size);
 }
 
-void MarkupNode::StoredText::SetInline(std::string_view text)
-{
-    // Gathered in a register and stored at once: a call to copy at most
-    // seven bytes, or bytes stored one by one and read back whole, costs
-    // more than the rest of making the node.
-    uint64_t word = 0;
-    for (size_t i = 0; i < text.size(); ++i) word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
-    if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    std::memcpy(compact_, &word, sizeof compact_);
-}
-
-bool MarkupNode::StoredText::SetView(const char* data, size_t size)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(data);
-    if (size == 0 || size >= 0xF000 || (uint64_t(address) >> 48) != 0) return false;
-    for (int i = 0; i < 6; ++i) compact_[i] = static_cast<unsigned char>(uint64_t(address) >> (8 * i));
-    compact_[6] = static_cast<unsigned char>(size);
-    compact_[7] = static_cast<unsigned char>(size >> 8);
-    return true;
-}
-
 void MarkupNode::StoredText::Set(std::string text)
 {
     if (std::string* owned = owned_.load(std::memory_order_relaxed)) {

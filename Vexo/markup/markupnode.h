@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -249,6 +250,26 @@ private:
         void Set(std::string text);
         // As Set, but longer text goes into the arena as a view when it can.
         void SetInArena(std::string_view text, NodeArena* arena);
+        // The same for a value never set before (no string of its own), as
+        // a reader's fresh node has: the common short cases in line.
+        void SetFresh(std::string_view text, NodeArena* arena)
+        {
+            if (text.size() <= kInline) {
+                SetInline(text);
+                return;
+            }
+            // Up to sixteen bytes copied as two words that may overlap.
+            if (arena && text.size() <= 16)
+                if (char* place = static_cast<char*>(arena->Allocate(text.size(), 1))) {
+                    uint64_t head, tail;
+                    std::memcpy(&head, text.data(), 8);
+                    std::memcpy(&tail, text.data() + text.size() - 8, 8);
+                    std::memcpy(place, &head, 8);
+                    std::memcpy(place + text.size() - 8, &tail, 8);
+                    if (SetView(place, text.size())) return;
+                }
+            SetInArena(text, arena);
+        }
         void Clear();
         // Moves other's value here keeping a view as a view: only between
         // places in children storage that holds the same arena.
@@ -256,8 +277,32 @@ private:
 
     private:
         std::string_view Compact() const;
-        void SetInline(std::string_view text);
-        bool SetView(const char* data, size_t size);
+        void SetInline(std::string_view text)
+        {
+            // Gathered in a register and stored at once: a call to copy at
+            // most seven bytes, or bytes stored one by one and read back
+            // whole, costs more than the rest of making the node.
+            uint64_t word = 0;
+            for (size_t i = 0; i < text.size(); ++i) word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+            if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
+            StoreWord(word);
+        }
+        bool SetView(const char* data, size_t size)
+        {
+            // The address in bytes 0..5, the length in 6..7.
+            const uint64_t address = reinterpret_cast<uintptr_t>(data);
+            if (size == 0 || size >= 0xF000 || (address >> 48) != 0) return false;
+            StoreWord(address | uint64_t(size) << 48);
+            return true;
+        }
+        // Bytes 0..7 from the word's lowest byte up.
+        void StoreWord(uint64_t word)
+        {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            word = __builtin_bswap64(word);
+#endif
+            std::memcpy(compact_, &word, sizeof compact_);
+        }
         void Take(StoredText& other, bool keepView) noexcept;
 
         mutable std::atomic<std::string*> owned_{nullptr};
