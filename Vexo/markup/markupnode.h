@@ -390,7 +390,9 @@ inline MarkupNode::Branch& MarkupNode::MakeBranch(NodeArena* arena, bool lent)
 
 inline MarkupNode::BranchPtr MarkupNode::OwnBranch(MarkupNode& other) noexcept
 {
-    if (!other.branch_ || !other.branch_->lent) return std::move(other.branch_);
+    // While the arena is open only its reader runs, moving nodes between
+    // places in storage that holds it: a lent block stays lent.
+    if (!other.branch_ || !other.branch_->lent || other.branch_->home->IsOpen()) return std::move(other.branch_);
     // The children's storage moves with an allocator that now holds the
     // arena. Allocating here ends the program when memory is out, as a
     // string copy in a noexcept move would.

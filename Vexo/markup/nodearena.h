@@ -66,6 +66,7 @@ public:
         refs_.fetch_add(static_cast<uint32_t>(openHolds_), std::memory_order_relaxed);
         openHolds_ = 0;
     }
+    bool IsOpen() const { return !closed_; }
     // Whether p lies in one of the arena's chunks.
     bool Owns(const void* p) const;
 
@@ -111,7 +112,9 @@ private:
 // An allocator may be lent the arena instead of holding it, for storage
 // that is itself reached only through storage in the same arena (the
 // children of a node read into a document's children): it then costs
-// nothing to make or destroy. Any copy of it holds the arena.
+// nothing to make or destroy. A copy made while the arena is open (by the
+// reader, the only code running then: the container's own copy, a swap)
+// stays lent; any copy made after holds the arena.
 template <class T>
 class NodeAllocator {
 public:
@@ -127,20 +130,15 @@ public:
         if (!lent) Hold();
     }
     template <class U>
-    NodeAllocator(const NodeAllocator<U>& other) noexcept : arena_(reinterpret_cast<uintptr_t>(other.Arena()))
+    NodeAllocator(const NodeAllocator<U>& other) noexcept : arena_(CopyOf(other.Arena(), other.IsLent()))
     {
-        Hold();
     }
-    NodeAllocator(const NodeAllocator& other) noexcept : arena_(reinterpret_cast<uintptr_t>(other.Arena()))
-    {
-        Hold();
-    }
+    NodeAllocator(const NodeAllocator& other) noexcept : arena_(CopyOf(other.Arena(), other.IsLent())) {}
     NodeAllocator& operator=(const NodeAllocator& other) noexcept
     {
-        NodeArena* arena = other.Arena();
-        if (arena) arena->Retain();
+        const uintptr_t copy = CopyOf(other.Arena(), other.IsLent());
         Unhold();
-        arena_ = reinterpret_cast<uintptr_t>(arena);
+        arena_ = copy;
         return *this;
     }
     ~NodeAllocator() { Unhold(); }
@@ -161,11 +159,20 @@ public:
     }
 
     NodeArena* Arena() const { return reinterpret_cast<NodeArena*>(arena_ & ~kLent); }
+    bool IsLent() const { return arena_ & kLent; }
     friend bool operator==(const NodeAllocator& a, const NodeAllocator& b) { return a.Arena() == b.Arena(); }
     friend bool operator!=(const NodeAllocator& a, const NodeAllocator& b) { return a.Arena() != b.Arena(); }
 
 private:
     static constexpr uintptr_t kLent = 1;
+    // The tagged arena of a copy, held when it must be.
+    static uintptr_t CopyOf(NodeArena* arena, bool lent)
+    {
+        if (!arena) return 0;
+        if (lent && arena->IsOpen()) return reinterpret_cast<uintptr_t>(arena) | kLent;
+        arena->Retain();
+        return reinterpret_cast<uintptr_t>(arena);
+    }
     void Hold()
     {
         if (NodeArena* arena = Arena()) arena->Retain();
