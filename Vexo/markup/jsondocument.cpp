@@ -345,6 +345,34 @@ struct JsonDocument::Reader {
         return -1;
     }
 
+    // Expect past blanks, commas and characters of several bytes.
+    bool ExpectSlow(char c, char closing)
+    {
+        const size_t begin = pos;
+        while (pos < size) {
+            const unsigned char b = At(pos);
+            if (b >= 0x80) {
+                // Characters of several bytes are passed over like blanks.
+                const size_t len = CharLength(pos);
+                if (len == 0) return false;
+                pos += len;
+                continue;
+            }
+            if (b == static_cast<unsigned char>(c)) {
+                ++pos;
+                return true;
+            }
+            if (b == static_cast<unsigned char>(closing)) return false;
+            if (IsBlank(static_cast<char>(b)) || b == ',') {
+                ++pos;
+                continue;
+            }
+            pos = begin;
+            return false;
+        }
+        return false;
+    }
+
     // Gives up on the whole document.
     void Fail()
     {
@@ -566,6 +594,51 @@ bool JsonDocument::Read(std::istream& in)
     return ok;
 }
 
+inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
+{
+    MarkupNode& child = Kids().emplace_back();
+    // Values go into the arena as views only where the storage holds it (a
+    // node that had children before the read keeps them on the heap).
+    NodeArena* arena = ArenaHeld() ? arena_ : nullptr;
+    if (unescape)
+        child.value_.SetInArena(JsonUnescape(raw), arena);
+    else
+        child.value_.SetFresh(raw, arena);
+    return child;
+}
+
+inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
+{
+    MarkupNode& child = AddChildValue(raw, unescape);
+    child.name_.Transfer(name);
+    return child;
+}
+
+inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
+                                     bool unescape)
+{
+    MarkupNode& child = AddChildValue(raw, unescape);
+    child.name_.Lend(name);
+    ++*lent;
+    return child;
+}
+
+inline bool JsonDocument::Expect(Reader& reader, char c) const
+{
+    // Settled by the first byte most of the time: the character itself, or
+    // the start of another token.
+    if (reader.pos < reader.size) {
+        const unsigned char b = reader.At(reader.pos);
+        if (b == static_cast<unsigned char>(c)) {
+            ++reader.pos;
+            return true;
+        }
+        if (b < 0x80 && b != static_cast<unsigned char>(closing_) && b != ',' && !IsBlank(static_cast<char>(b)))
+            return false;
+    }
+    return reader.ExpectSlow(c, closing_);
+}
+
 bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
 {
     if (!Expect(reader, '{')) return ParseArray(reader, MarkupNode::SharedName());
@@ -619,34 +692,8 @@ bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
     return result;
 }
 
-MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
-{
-    MarkupNode& child = AddChildValue(raw, unescape);
-    child.name_.Transfer(name);
-    return child;
-}
 
-MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
-                                     bool unescape)
-{
-    MarkupNode& child = AddChildValue(raw, unescape);
-    child.name_.Lend(name);
-    ++*lent;
-    return child;
-}
 
-MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
-{
-    MarkupNode& child = Kids().emplace_back();
-    // Values go into the arena as views only where the storage holds it (a
-    // node that had children before the read keeps them on the heap).
-    NodeArena* arena = ArenaHeld() ? arena_ : nullptr;
-    if (unescape)
-        child.value_.SetInArena(JsonUnescape(raw), arena);
-    else
-        child.value_.SetFresh(raw, arena);
-    return child;
-}
 
 bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name)
 {
@@ -711,43 +758,7 @@ void JsonDocument::CheckClosed(Reader& reader, char c) const
     if (!Expect(reader, c) && reader.pos >= reader.size) reader.failed = true;
 }
 
-bool JsonDocument::Expect(Reader& reader, char c) const
-{
-    // Settled by the first byte most of the time: the character itself, or
-    // the start of another token.
-    if (reader.pos < reader.size) {
-        const unsigned char b = reader.At(reader.pos);
-        if (b == static_cast<unsigned char>(c)) {
-            ++reader.pos;
-            return true;
-        }
-        if (b < 0x80 && b != static_cast<unsigned char>(closing_) && b != ',' && !IsBlank(static_cast<char>(b)))
-            return false;
-    }
-    const size_t begin = reader.pos;
-    while (reader.pos < reader.size) {
-        const unsigned char b = reader.At(reader.pos);
-        if (b >= 0x80) {
-            // Characters of several bytes are passed over like blanks.
-            const size_t len = reader.CharLength(reader.pos);
-            if (len == 0) return false;
-            reader.pos += len;
-            continue;
-        }
-        if (b == static_cast<unsigned char>(c)) {
-            ++reader.pos;
-            return true;
-        }
-        if (b == static_cast<unsigned char>(closing_)) return false;
-        if (IsBlank(static_cast<char>(b)) || b == ',') {
-            ++reader.pos;
-            continue;
-        }
-        reader.pos = begin;
-        return false;
-    }
-    return false;
-}
+
 
 bool JsonDocument::ReadString(Reader& reader, std::string_view& raw, bool& escaped) const
 {
