@@ -345,6 +345,34 @@ struct JsonDocument::Reader {
         return -1;
     }
 
+    // Expect past blanks, commas and characters of several bytes.
+    bool ExpectSlow(char c, char closing)
+    {
+        const size_t begin = pos;
+        while (pos < size) {
+            const unsigned char b = At(pos);
+            if (b >= 0x80) {
+                // Characters of several bytes are passed over like blanks.
+                const size_t len = CharLength(pos);
+                if (len == 0) return false;
+                pos += len;
+                continue;
+            }
+            if (b == static_cast<unsigned char>(c)) {
+                ++pos;
+                return true;
+            }
+            if (b == static_cast<unsigned char>(closing)) return false;
+            if (IsBlank(static_cast<char>(b)) || b == ',') {
+                ++pos;
+                continue;
+            }
+            pos = begin;
+            return false;
+        }
+        return false;
+    }
+
     // Gives up on the whole document.
     void Fail()
     {
@@ -487,12 +515,25 @@ struct JsonDocument::Reader {
     }
 };
 
+bool JsonDocument::FindArenaHeld()
+{
+    // A node without a block yet gets one in the open arena.
+    viewsHeld_ = arena_ && (!node_->branch_ || node_->branch_->children.get_allocator().Arena() == arena_);
+    return viewsHeld_ > 0;
+}
+
+MarkupNode::ChildList& JsonDocument::MakeKids()
+{
+    kids_ = &node_->MakeBranch(arena_, lentBlock_).children;
+    return *kids_;
+}
+
 // Room for count more children, allocated at once; a node that keeps
 // receiving arrays (members of one object) still grows geometrically.
 void JsonDocument::MakeRoom(size_t count)
 {
     if (count < 2) return;
-    MarkupNode::ChildList& children = node_->MakeBranch(arena_).children;
+    MarkupNode::ChildList& children = Kids();
     const size_t needed = children.size() + count;
     if (needed <= children.capacity()) return;
     const size_t capacity = std::max(needed, children.size() == 0 ? needed : children.capacity() * 2);
@@ -531,6 +572,7 @@ bool JsonDocument::Parse(const std::string& text, size_t* position)
     // tree is handed back; a node grows on the heap after that.
     arena_ = NodeArena::Create(reader.ExpectedBytes());
     viewsHeld_ = -1;
+    kids_ = nullptr;
     const bool ok = ParseAt(reader, nullptr);
     arena_->Close();
     arena_->Release();
@@ -552,56 +594,27 @@ bool JsonDocument::Read(std::istream& in)
     return ok;
 }
 
-bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
+inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
 {
-    if (!Expect(reader, '{')) return ParseArray(reader, MarkupNode::SharedName());
-    closing_ = '}';
-    MakeRoom(reader.ElementsAt(reader.pos - 1));
-    bool result = false;
-    std::string_view raw;
-    if (ReadString(reader, raw)) {
-        for (size_t member = 0; Expect(reader, ':'); ++member) {
-            // Rows of objects repeat their keys in the same order: a key
-            // the row before holds at the same place shares its name.
-            MarkupNode::SharedName name;
-            std::string key = JsonUnescape(raw);
-            if (shape && member < shape->ChildCount() && shape->ChildAt(member).Name() == key)
-                name = shape->ChildAt(member).name_;
-            else
-                name.Assign(std::move(key), arena_);
-            result = true;
-            size_t stop = 0;
-            const int next = reader.Peek(closing_, stop);
-            if (next < 0) reader.pos = stop;
-            if (next == '{') {
-                reader.pos = stop;  // the nested document reads from its '{'
-                ParseNested(reader, AddElement(std::move(name), {}, false), false, nullptr);
-            } else if (next == '[' && ParseArray(reader, name)) {
-                closing_ = '}';
-            } else if (next == '"' && ReadString(reader, raw)) {
-                AddElement(std::move(name), raw, true);
-            } else if (ReadBare(reader, raw)) {
-                if (raw != "null") AddElement(std::move(name), raw, true);  // null: no member
-            } else {
-                result = false;
-                break;
-            }
-            Expect(reader, ',');
-            if (!ReadString(reader, raw)) break;
-        }
-    }
-    CheckClosed(reader, '}');
-    return result;
-}
-
-MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
-{
-    MarkupNode& child = AddChildValue(raw, unescape);
-    child.name_ = std::move(name);
+    MarkupNode& child = Kids().emplace_back();
+    // Values go into the arena as views only where the storage holds it (a
+    // node that had children before the read keeps them on the heap).
+    NodeArena* arena = ArenaHeld() ? arena_ : nullptr;
+    if (unescape)
+        child.value_.SetInArena(JsonUnescape(raw), arena);
+    else
+        child.value_.SetFresh(raw, arena);
     return child;
 }
 
-MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
+inline MarkupNode& JsonDocument::AddElement(MarkupNode::SharedName&& name, std::string_view raw, bool unescape)
+{
+    MarkupNode& child = AddChildValue(raw, unescape);
+    child.name_.Transfer(name);
+    return child;
+}
+
+inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_t* lent, std::string_view raw,
                                      bool unescape)
 {
     MarkupNode& child = AddChildValue(raw, unescape);
@@ -610,20 +623,77 @@ MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, uint32_
     return child;
 }
 
-MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unescape)
+inline bool JsonDocument::Expect(Reader& reader, char c) const
 {
-    MarkupNode::ChildList& children = node_->MakeBranch(arena_).children;
-    if (viewsHeld_ < 0) viewsHeld_ = arena_ && children.get_allocator().Arena() == arena_;
-    MarkupNode& child = children.emplace_back();
-    // Values go into the arena as views only where the storage holds it (a
-    // node that had children before the read keeps them on the heap).
-    NodeArena* arena = viewsHeld_ ? arena_ : nullptr;
-    if (unescape && raw.find('\\') != std::string_view::npos)
-        child.value_.SetInArena(JsonUnescape(raw), arena);
-    else
-        child.value_.SetInArena(raw, arena);
-    return child;
+    // Settled by the first byte most of the time: the character itself, or
+    // the start of another token.
+    if (reader.pos < reader.size) {
+        const unsigned char b = reader.At(reader.pos);
+        if (b == static_cast<unsigned char>(c)) {
+            ++reader.pos;
+            return true;
+        }
+        if (b < 0x80 && b != static_cast<unsigned char>(closing_) && b != ',' && !IsBlank(static_cast<char>(b)))
+            return false;
+    }
+    return reader.ExpectSlow(c, closing_);
 }
+
+bool JsonDocument::ParseAt(Reader& reader, const MarkupNode* shape)
+{
+    if (!Expect(reader, '{')) return ParseArray(reader, MarkupNode::SharedName());
+    closing_ = '}';
+    MakeRoom(reader.ElementsAt(reader.pos - 1));
+    bool result = false;
+    std::string_view raw;
+    bool escaped = false;
+    if (ReadString(reader, raw, escaped)) {
+        for (size_t member = 0; Expect(reader, ':'); ++member) {
+            // Rows of objects repeat their keys in the same order: a key
+            // the row before holds at the same place shares its name.
+            MarkupNode::SharedName name;
+            std::string unescaped;
+            if (escaped) unescaped = JsonUnescape(raw);
+            const std::string_view key = escaped ? std::string_view(unescaped) : raw;
+            const bool held = ArenaHeld();
+            if (shape && member < shape->ChildCount() && shape->ChildAt(member).Name() == key) {
+                const MarkupNode::SharedName& same = shape->ChildAt(member).name_;
+                if (held && same.Lent())
+                    name.Lend(same);
+                else
+                    name = same;
+            } else if (held) {
+                name.AssignLent(escaped ? std::move(unescaped) : std::string(raw), arena_);
+            } else {
+                name.Assign(escaped ? std::move(unescaped) : std::string(raw));
+            }
+            result = true;
+            size_t stop = 0;
+            const int next = reader.Peek(closing_, stop);
+            if (next < 0 || next == '"') reader.pos = stop;
+            if (next == '{') {
+                reader.pos = stop;  // the nested document reads from its '{'
+                ParseNested(reader, AddElement(std::move(name), {}, false), false, nullptr);
+            } else if (next == '[' && ParseArray(reader, name)) {
+                closing_ = '}';
+            } else if (next == '"' && ReadString(reader, raw, escaped)) {
+                AddElement(std::move(name), raw, escaped);
+            } else if (ReadBare(reader, raw, escaped)) {
+                if (raw != "null") AddElement(std::move(name), raw, escaped);  // null: no member
+            } else {
+                result = false;
+                break;
+            }
+            Expect(reader, ',');
+            if (!ReadString(reader, raw, escaped)) break;
+        }
+    }
+    CheckClosed(reader, '}');
+    return result;
+}
+
+
+
 
 bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name)
 {
@@ -639,11 +709,12 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
         ~Lent() { name.RetainLent(count); }
     } lent{name};
     size_t previousObject = std::string::npos;
+    bool escaped = false;
     for (;;) {
         std::string_view raw;
         size_t stop = 0;
         const int next = reader.Peek(closing_, stop);
-        if (next < 0) reader.pos = stop;
+        if (next < 0 || next == '"') reader.pos = stop;
         if (next == '{' || next == '[') {
             reader.pos = stop;  // the nested document reads from its bracket
             MarkupNode& element = AddElement(name, &lent.count, {}, false);
@@ -651,9 +722,9 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
             const MarkupNode* shape = previousObject == std::string::npos ? nullptr : &node_->ChildAt(previousObject);
             ParseNested(reader, element, next == '[', shape);
             if (next == '{') previousObject = index;
-        } else if (next == '"' && ReadString(reader, raw)) {
-            AddElement(name, &lent.count, raw, true);
-        } else if (ReadBare(reader, raw)) {
+        } else if (next == '"' && ReadString(reader, raw, escaped)) {
+            AddElement(name, &lent.count, raw, escaped);
+        } else if (ReadBare(reader, raw, escaped)) {
             AddElement(name, &lent.count, raw == "null" ? std::string_view() : raw, false);
         } else {
             break;
@@ -673,6 +744,9 @@ bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, con
     ++reader.depth;
     JsonDocument nested(&node);
     nested.arena_ = arena_;
+    // The node lies in this node's children storage: when that holds the
+    // arena, the node's own block need not.
+    nested.lentBlock_ = viewsHeld_ > 0;
     const bool ok = array ? nested.ParseArray(reader, MarkupNode::SharedName()) : nested.ParseAt(reader, shape);
     --reader.depth;
     return ok;
@@ -684,36 +758,12 @@ void JsonDocument::CheckClosed(Reader& reader, char c) const
     if (!Expect(reader, c) && reader.pos >= reader.size) reader.failed = true;
 }
 
-bool JsonDocument::Expect(Reader& reader, char c) const
-{
-    const size_t begin = reader.pos;
-    while (reader.pos < reader.size) {
-        const unsigned char b = reader.At(reader.pos);
-        if (b >= 0x80) {
-            // Characters of several bytes are passed over like blanks.
-            const size_t len = reader.CharLength(reader.pos);
-            if (len == 0) return false;
-            reader.pos += len;
-            continue;
-        }
-        if (b == static_cast<unsigned char>(c)) {
-            ++reader.pos;
-            return true;
-        }
-        if (b == static_cast<unsigned char>(closing_)) return false;
-        if (IsBlank(static_cast<char>(b)) || b == ',') {
-            ++reader.pos;
-            continue;
-        }
-        reader.pos = begin;
-        return false;
-    }
-    return false;
-}
 
-bool JsonDocument::ReadString(Reader& reader, std::string_view& raw) const
+
+bool JsonDocument::ReadString(Reader& reader, std::string_view& raw, bool& escaped) const
 {
     if (!Expect(reader, '"')) return false;
+    escaped = false;
     const size_t size = reader.size;
     const size_t start = reader.pos;
     // Most strings (keys, symbols, dates) are short plain ASCII: their quote
@@ -750,6 +800,7 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw) const
             return true;
         }
         // An odd run of backslashes escapes the quote right after it.
+        escaped = true;
         size_t end = stop;
         while (end < size && reader.At(end) == '\\') ++end;
         if (end < size && reader.At(end) == '"' && ((end - stop) & 1)) ++end;
@@ -757,9 +808,35 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw) const
     }
 }
 
-bool JsonDocument::ReadBare(Reader& reader, std::string_view& word) const
+bool JsonDocument::ReadBare(Reader& reader, std::string_view& word, bool& escaped) const
 {
     const size_t start = reader.pos;
+    // Most words (numbers, true, null) run straight to their comma or the
+    // closing character: read in one pass.
+    // The bytes that can end a word or need a look (the text's closing NUL
+    // among them), by table: most bytes of a word take one test.
+    static const auto special = [] {
+        struct Table {
+            bool at[256];
+        } t{};
+        for (unsigned char c : {',', ']', '}', ' ', '\t', '\n', '\r', '\\', '\0'}) t.at[c] = true;
+        return t;
+    }();
+    bool slash = false;
+    size_t i = start;
+    for (;; ++i) {
+        const unsigned char b = reader.At(i);
+        if (!special.at[b]) continue;
+        if (i >= reader.size || b == ',' || b == static_cast<unsigned char>(closing_) || IsBlank(static_cast<char>(b)))
+            break;
+        slash |= b == '\\';
+    }
+    if (i > start && i < reader.size && !IsBlank(reader.text[i])) {
+        word = reader.View(start, i);
+        reader.pos = reader.text[i] == ',' ? i + 1 : i;
+        escaped = slash;
+        return true;
+    }
     size_t end = start;
     for (;; ++end) {
         if (end >= reader.size) {
@@ -783,6 +860,7 @@ bool JsonDocument::ReadBare(Reader& reader, std::string_view& word) const
     size_t e = b;
     while (e < collected.size() && !IsBlank(collected[e])) ++e;
     word = collected.substr(b, e - b);
+    escaped = word.find('\\') != std::string_view::npos;
     return true;
 }
 

@@ -63,17 +63,28 @@ private:
     MarkupNode& AddChildValue(std::string_view raw, bool unescape);
     bool ParseNested(Reader& reader, MarkupNode& node, bool array, const MarkupNode* shape) const;
     bool Expect(Reader& reader, char c) const;
-    bool ReadString(Reader& reader, std::string_view& raw) const;
-    bool ReadBare(Reader& reader, std::string_view& word) const;
+    // escaped: whether raw holds a backslash (the quoted text may need
+    // JsonUnescape); plain text is used as it stands.
+    bool ReadString(Reader& reader, std::string_view& raw, bool& escaped) const;
+    bool ReadBare(Reader& reader, std::string_view& word, bool& escaped) const;
     void CheckClosed(Reader& reader, char c) const;
     void MakeRoom(size_t count);
+    // The node's children, its block made in the arena on first use.
+    MarkupNode::ChildList& Kids() { return kids_ ? *kids_ : MakeKids(); }
+    MarkupNode::ChildList& MakeKids();
+    bool ArenaHeld() { return viewsHeld_ >= 0 ? viewsHeld_ > 0 : FindArenaHeld(); }
+    bool FindArenaHeld();
 
     MarkupNode* node_ = nullptr;
     // Where the nodes being read are made; null outside Parse.
     NodeArena* arena_ = nullptr;
     // Whether the node's children storage holds the arena, so values may
-    // stay there as views; -1 until the first child is added.
+    // stay there as views and names lent; -1 until first asked.
     int viewsHeld_ = -1;
+    MarkupNode::ChildList* kids_ = nullptr;
+    // Whether the node's block is made lent (it lies in children storage
+    // holding the arena).
+    bool lentBlock_ = false;
     // The closing character of the structure being read; it stops the
     // search for the next token.
     char closing_ = ',';

@@ -174,49 +174,81 @@ struct MarkupNode::Reader {
 
 MarkupNode::SharedName& MarkupNode::SharedName::operator=(const SharedName& other)
 {
-    other.Retain();
-    Release();
-    box_ = other.box_;
+    if (this != &other) {
+        const uintptr_t shared = other.Shared();
+        Release();
+        box_ = shared;
+    }
     return *this;
 }
 
 MarkupNode::SharedName& MarkupNode::SharedName::operator=(SharedName&& other) noexcept
 {
     if (this != &other) {
+        const uintptr_t taken = other.Lent() ? other.Shared() : other.box_;
+        other.box_ = 0;
         Release();
-        box_ = other.box_;
-        other.box_ = nullptr;
+        box_ = taken;
     }
     return *this;
 }
 
-void MarkupNode::SharedName::Assign(std::string text, NodeArena* arena)
+uintptr_t MarkupNode::SharedName::Shared() const
+{
+    if (!box_) return 0;
+    Box* box = BoxOf(box_);
+    if (Lent()) {
+        // Made once: a copy on another thread may make one at the same
+        // time, and the first one published is the one both keep.
+        Box* twin = box->twin.load(std::memory_order_acquire);
+        if (!twin) {
+            Box* made = new Box(box->text);
+            if (box->twin.compare_exchange_strong(twin, made, std::memory_order_acq_rel, std::memory_order_acquire))
+                twin = made;
+            else
+                delete made;
+        }
+        box = twin;
+    }
+    box->refs.fetch_add(1, std::memory_order_relaxed);
+    return reinterpret_cast<uintptr_t>(box);
+}
+
+void MarkupNode::SharedName::Assign(std::string text)
 {
     // A name held by this node alone is changed where it is.
-    if (box_ && box_->refs.load(std::memory_order_acquire) == 1) {
-        box_->text = std::move(text);
+    if (box_ && !Lent() && BoxOf(box_)->refs.load(std::memory_order_acquire) == 1) {
+        BoxOf(box_)->text = std::move(text);
         return;
     }
     Release();
     if (text.empty()) return;
-    void* place = arena ? arena->Allocate(sizeof(Box), alignof(Box)) : nullptr;
-    if (!place) {
-        box_ = new Box(std::move(text), nullptr);
-        return;
-    }
-    box_ = new (place) Box(std::move(text), arena);
-    arena->Retain();
+    box_ = reinterpret_cast<uintptr_t>(new Box(std::move(text)));
 }
 
-void MarkupNode::SharedName::Free(Box* box)
+void MarkupNode::SharedName::AssignLent(std::string text, NodeArena* arena)
 {
-    NodeArena* home = box->home;
-    if (!home) {
-        delete box;
+    void* place = text.empty() || !arena ? nullptr : arena->Allocate(sizeof(Box), alignof(Box));
+    if (!place) {
+        Assign(std::move(text));
         return;
     }
-    box->~Box();
-    home->Release();
+    Release();
+    Box* box = new (place) Box(std::move(text));
+    void*& head = arena->Finalized(&SharedName::FinalizeLent);
+    box->nextInArena = static_cast<Box*>(head);
+    head = box;
+    box_ = reinterpret_cast<uintptr_t>(box) | kLentBit;
+}
+
+void MarkupNode::SharedName::FinalizeLent(void* head)
+{
+    for (Box* box = static_cast<Box*>(head); box;) {
+        Box* next = box->nextInArena;
+        if (Box* twin = box->twin.load(std::memory_order_acquire)) Unhold(twin);
+        box->~Box();
+        box = next;
+    }
 }
 
 MarkupNode::StoredText::StoredText(const StoredText& other)
@@ -283,30 +315,6 @@ std::string_view MarkupNode::StoredText::Compact() const
     return std::string_view(reinterpret_cast<const char*>(address), size);
 }
 
-void MarkupNode::StoredText::SetInline(std::string_view text)
-{
-    // Gathered in a register and stored at once: a call to copy at most
-    // seven bytes, or bytes stored one by one and read back whole, costs
-    // more than the rest of making the node.
-    uint64_t word = 0;
-    for (size_t i = 0; i < text.size(); ++i) word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
-    if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    std::memcpy(compact_, &word, sizeof compact_);
-}
-
-bool MarkupNode::StoredText::SetView(const char* data, size_t size)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(data);
-    if (size == 0 || size >= 0xF000 || (uint64_t(address) >> 48) != 0) return false;
-    for (int i = 0; i < 6; ++i) compact_[i] = static_cast<unsigned char>(uint64_t(address) >> (8 * i));
-    compact_[6] = static_cast<unsigned char>(size);
-    compact_[7] = static_cast<unsigned char>(size >> 8);
-    return true;
-}
-
 void MarkupNode::StoredText::Set(std::string text)
 {
     if (std::string* owned = owned_.load(std::memory_order_relaxed)) {
@@ -349,7 +357,7 @@ MarkupNode::MarkupNode(std::string name, std::string value) : value_(std::move(v
 MarkupNode::MarkupNode(const MarkupNode& other) : value_(other.value_), name_(other.name_)
 {
     if (!other.branch_) return;
-    branch_.reset(new Branch(nullptr));
+    branch_.reset(new Branch(nullptr, false));
     branch_->children = other.branch_->children;
     if (other.branch_->comment) branch_->comment = std::make_unique<std::string>(*other.branch_->comment);
     branch_->cursor = other.branch_->cursor;

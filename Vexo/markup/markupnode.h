@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -46,8 +47,8 @@ public:
     // Copies are deep; moves keep the children's storage.
     MarkupNode(const MarkupNode& other);
     MarkupNode& operator=(const MarkupNode& other);
-    MarkupNode(MarkupNode&&) noexcept = default;
-    MarkupNode& operator=(MarkupNode&&) noexcept = default;
+    MarkupNode(MarkupNode&& other) noexcept;
+    MarkupNode& operator=(MarkupNode&& other) noexcept;
     ~MarkupNode() = default;
 
     const std::string& Name() const { return name_.Text(); }
@@ -137,22 +138,45 @@ private:
     // (the elements of an array, a copied tree) keep one copy of its text;
     // no name at all holds nothing. Counts are atomic: a subtree moved into
     // another thread's tree still shares names with the one it left.
+    //
+    // A document being read keeps its names in its arena and lends them
+    // uncounted to the nodes it builds in children storage that holds that
+    // arena (as a value may be a view there): destroying such a node costs
+    // nothing. A copy or a move of a lent name shares instead a counted twin
+    // of it on the heap, made once, so a node leaving the storage owns its
+    // name as any other.
     class SharedName {
     public:
         SharedName() = default;
-        explicit SharedName(std::string text, NodeArena* arena = nullptr) { Assign(std::move(text), arena); }
-        SharedName(const SharedName& other) : box_(other.box_) { Retain(); }
-        SharedName(SharedName&& other) noexcept : box_(other.box_) { other.box_ = nullptr; }
+        explicit SharedName(std::string text) { Assign(std::move(text)); }
+        SharedName(const SharedName& other) : box_(other.Shared()) {}
+        SharedName(SharedName&& other) noexcept : box_(other.Lent() ? other.Shared() : other.box_)
+        {
+            other.box_ = 0;
+        }
         SharedName& operator=(const SharedName& other);
         SharedName& operator=(SharedName&& other) noexcept;
         ~SharedName() { Release(); }
 
-        const std::string& Text() const { return box_ ? box_->text : EmptyText(); }
-        // Taken from the arena when one is open.
-        void Assign(std::string text, NodeArena* arena = nullptr);
-        // Shares from's text without counting it: for a reader naming many
-        // elements at once, which then counts them all with one RetainLent
-        // before anything can let go of the name.
+        const std::string& Text() const { return box_ ? BoxOf(box_)->text : EmptyText(); }
+        // A name of this node's own, on the heap.
+        void Assign(std::string text);
+        // A name in the arena of the document being read, lent to this
+        // name: only for a node going into children storage holding it.
+        void AssignLent(std::string text, NodeArena* arena);
+        // Takes from's name as it is, a lent one staying lent: only into
+        // children storage holding the arena it lies in.
+        void Transfer(SharedName& from) noexcept
+        {
+            if (this == &from) return;
+            Release();
+            box_ = from.box_;
+            from.box_ = 0;
+        }
+        // Shares from's name without counting it: a lent one stays lent
+        // (only into children storage holding its arena); for a counted one
+        // the reader naming many elements at once counts them all with one
+        // RetainLent before anything can let go of the name.
         void Lend(const SharedName& from)
         {
             Release();
@@ -160,29 +184,38 @@ private:
         }
         void RetainLent(uint32_t count) const
         {
-            if (box_ && count) box_->refs.fetch_add(count, std::memory_order_relaxed);
+            if (box_ && !Lent() && count) BoxOf(box_)->refs.fetch_add(count, std::memory_order_relaxed);
         }
+        bool Lent() const { return box_ & kLentBit; }
 
     private:
         struct Box {
-            Box(std::string t, NodeArena* a) : text(std::move(t)), home(a) {}
+            explicit Box(std::string t) : text(std::move(t)) {}
             std::atomic<uint32_t> refs{1};
             std::string text;
-            NodeArena* home;  // the arena the box lies in (held), or null
+            // A lent box's counted copy for names leaving the arena, made
+            // on first need; the lent box holds one count on it.
+            std::atomic<Box*> twin{nullptr};
+            Box* nextInArena = nullptr;  // the arena's chain of lent boxes
         };
-        void Retain() const
-        {
-            if (box_) box_->refs.fetch_add(1, std::memory_order_relaxed);
-        }
+        static constexpr uintptr_t kLentBit = 1;
+        static Box* BoxOf(uintptr_t box) { return reinterpret_cast<Box*>(box & ~kLentBit); }
+        // A counted hold on this name's box (the twin of a lent one).
+        uintptr_t Shared() const;
         void Release()
         {
-            if (box_ && box_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(box_);
-            box_ = nullptr;
+            if (box_ && !Lent()) Unhold(BoxOf(box_));
+            box_ = 0;
         }
+        static void Unhold(Box* box)
+        {
+            if (box->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete box;
+        }
+        // Runs as an arena goes: destroys its chain of lent boxes.
+        static void FinalizeLent(void* head);
 
-        static void Free(Box* box);
-
-        Box* box_ = nullptr;
+        // The box's address, bit 0 set for a lent one.
+        uintptr_t box_ = 0;
     };
     // A node's value: a string of its own once one is set longer than fits
     // in place or Text() asks for one; else up to kInline bytes in place or
@@ -217,6 +250,26 @@ private:
         void Set(std::string text);
         // As Set, but longer text goes into the arena as a view when it can.
         void SetInArena(std::string_view text, NodeArena* arena);
+        // The same for a value never set before (no string of its own), as
+        // a reader's fresh node has: the common short cases in line.
+        void SetFresh(std::string_view text, NodeArena* arena)
+        {
+            if (text.size() <= kInline) {
+                SetInline(text);
+                return;
+            }
+            // Up to sixteen bytes copied as two words that may overlap.
+            if (arena && text.size() <= 16)
+                if (char* place = static_cast<char*>(arena->Allocate(text.size(), 1))) {
+                    uint64_t head, tail;
+                    std::memcpy(&head, text.data(), 8);
+                    std::memcpy(&tail, text.data() + text.size() - 8, 8);
+                    std::memcpy(place, &head, 8);
+                    std::memcpy(place + text.size() - 8, &tail, 8);
+                    if (SetView(place, text.size())) return;
+                }
+            SetInArena(text, arena);
+        }
         void Clear();
         // Moves other's value here keeping a view as a view: only between
         // places in children storage that holds the same arena.
@@ -224,8 +277,32 @@ private:
 
     private:
         std::string_view Compact() const;
-        void SetInline(std::string_view text);
-        bool SetView(const char* data, size_t size);
+        void SetInline(std::string_view text)
+        {
+            // Gathered in a register and stored at once: a call to copy at
+            // most seven bytes, or bytes stored one by one and read back
+            // whole, costs more than the rest of making the node.
+            uint64_t word = 0;
+            for (size_t i = 0; i < text.size(); ++i) word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+            if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
+            StoreWord(word);
+        }
+        bool SetView(const char* data, size_t size)
+        {
+            // The address in bytes 0..5, the length in 6..7.
+            const uint64_t address = reinterpret_cast<uintptr_t>(data);
+            if (size == 0 || size >= 0xF000 || (address >> 48) != 0) return false;
+            StoreWord(address | uint64_t(size) << 48);
+            return true;
+        }
+        // Bytes 0..7 from the word's lowest byte up.
+        void StoreWord(uint64_t word)
+        {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            word = __builtin_bswap64(word);
+#endif
+            std::memcpy(compact_, &word, sizeof compact_);
+        }
         void Take(StoredText& other, bool keepView) noexcept;
 
         mutable std::atomic<std::string*> owned_{nullptr};
@@ -245,8 +322,13 @@ private:
     bool WriteBinaryTo(std::string& out, bool utf8) const;
     static const std::string& EmptyText();
     std::string& CommentText();
-    // The block, made in the arena when there is none yet and one is open.
-    Branch& MakeBranch(NodeArena* arena = nullptr);
+    // The block, made in the arena when there is none yet and one is open;
+    // lent (see Branch) when lent is set.
+    Branch& MakeBranch(NodeArena* arena = nullptr, bool lent = false);
+    using BranchPtr = std::unique_ptr<Branch, BranchDeleter>;
+    // other's block for a node that may live anywhere: a lent one is moved
+    // into a block of its own on the heap.
+    static BranchPtr OwnBranch(MarkupNode& other) noexcept;
     // The children, null for a leaf (no block is made).
     ChildList* Kids();
     // Moves other here, a view staying a view: for growing children storage
@@ -255,14 +337,24 @@ private:
 
     StoredText value_;
     SharedName name_;
-    std::unique_ptr<Branch, BranchDeleter> branch_;
+    BranchPtr branch_;
 };
 
 // What only nodes with children (or a comment, or a cursor) need.
+//
+// A block in the arena of a document being read holds the arena, unless it
+// is lent: the block of a node read into children storage holding that
+// arena, which is reached only through that storage. A lent block and its
+// children's allocator hold nothing, so a read tree is destroyed without a
+// step on the arena's count per node; a move of the node takes the block
+// onto the heap (OwnBranch).
 struct MarkupNode::Branch {
     // The block's own hold is taken first, so the arena never looks unheld
     // while the children's allocator is made.
-    explicit Branch(NodeArena* arena) : home(Held(arena)), children(NodeAllocator<MarkupNode>(arena)) {}
+    Branch(NodeArena* arena, bool isLent)
+        : home(isLent ? arena : Held(arena)), children(NodeAllocator<MarkupNode>(arena, isLent)), lent(isLent && arena)
+    {
+    }
     static NodeArena* Held(NodeArena* arena)
     {
         if (arena) arena->Retain();
@@ -272,6 +364,7 @@ struct MarkupNode::Branch {
     ChildList children;
     std::unique_ptr<std::string> comment;  // rarer still
     int32_t cursor = -1;
+    bool lent;
 };
 
 inline size_t MarkupNode::ChildCount() const { return branch_ ? branch_->children.size() : 0; }
@@ -284,15 +377,48 @@ inline MarkupNode::ChildList* MarkupNode::Kids() { return branch_ ? &branch_->ch
 inline void MarkupNode::TakeKeepingView(MarkupNode& other) noexcept
 {
     value_.TakeKeepingView(other.value_);
-    name_ = std::move(other.name_);
+    name_.Transfer(other.name_);
     branch_ = std::move(other.branch_);
 }
-inline MarkupNode::Branch& MarkupNode::MakeBranch(NodeArena* arena)
+inline MarkupNode::Branch& MarkupNode::MakeBranch(NodeArena* arena, bool lent)
 {
     if (branch_) return *branch_;
     void* place = arena ? arena->Allocate(sizeof(Branch), alignof(Branch)) : nullptr;
-    branch_.reset(place ? new (place) Branch(arena) : new Branch(nullptr));
+    branch_.reset(place ? new (place) Branch(arena, lent) : new Branch(nullptr, false));
     return *branch_;
+}
+
+inline MarkupNode::BranchPtr MarkupNode::OwnBranch(MarkupNode& other) noexcept
+{
+    // While the arena is open only its reader runs, moving nodes between
+    // places in storage that holds it: a lent block stays lent.
+    if (!other.branch_ || !other.branch_->lent || other.branch_->home->IsOpen()) return std::move(other.branch_);
+    // The children's storage moves with an allocator that now holds the
+    // arena. Allocating here ends the program when memory is out, as a
+    // string copy in a noexcept move would.
+    Branch& lent = *other.branch_;
+    BranchPtr own(new Branch(nullptr, false));
+    own->children = std::move(lent.children);
+    own->comment = std::move(lent.comment);
+    own->cursor = lent.cursor;
+    other.branch_.reset();
+    return own;
+}
+
+inline MarkupNode::MarkupNode(MarkupNode&& other) noexcept
+    : value_(std::move(other.value_)), name_(std::move(other.name_)), branch_(OwnBranch(other))
+{
+}
+
+inline MarkupNode& MarkupNode::operator=(MarkupNode&& other) noexcept
+{
+    if (this == &other) return *this;
+    value_ = std::move(other.value_);
+    name_ = std::move(other.name_);
+    // Taken before this node's block goes: other may lie in its children.
+    BranchPtr taken = OwnBranch(other);
+    branch_ = std::move(taken);
+    return *this;
 }
 
 inline void MarkupNode::BranchDeleter::operator()(Branch* branch) const noexcept
@@ -302,8 +428,9 @@ inline void MarkupNode::BranchDeleter::operator()(Branch* branch) const noexcept
         delete branch;
         return;
     }
+    const bool lent = branch->lent;
     branch->~Branch();
-    home->Release();
+    if (!lent) home->Release();
 }
 
 // '&', '<' and '>' as entities; quotes are kept.

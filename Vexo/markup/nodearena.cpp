@@ -116,6 +116,7 @@ NodeArena* NodeArena::Create(size_t expectedBytes)
 
 NodeArena::~NodeArena()
 {
+    if (finalized_) finalize_(finalized_);
     for (const Chunk& chunk : chunks_) Keep(chunk.begin, chunk.size, chunk.mapped);
 }
 

@@ -66,8 +66,20 @@ public:
         refs_.fetch_add(static_cast<uint32_t>(openHolds_), std::memory_order_relaxed);
         openHolds_ = 0;
     }
+    bool IsOpen() const { return !closed_; }
     // Whether p lies in one of the arena's chunks.
     bool Owns(const void* p) const;
+
+    // Objects lying in the arena whose destructors must run when it goes
+    // (names that may hold text on the heap): their owner chains them from
+    // the head returned, while the arena is open, and finalize walks the
+    // chain as the arena goes. One kind of object per arena.
+    using Finalizer = void (*)(void* head);
+    void*& Finalized(Finalizer finalize)
+    {
+        finalize_ = finalize;
+        return finalized_;
+    }
 
 private:
     struct Chunk {
@@ -83,6 +95,8 @@ private:
     void* AllocateInNewChunk(size_t bytes);
 
     std::vector<Chunk> chunks_;
+    void* finalized_ = nullptr;
+    Finalizer finalize_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t nextChunk_;
@@ -94,6 +108,13 @@ private:
 // A standard allocator that takes from an open arena and from the heap
 // otherwise (no arena, or a closed one). Copies of a container get the heap:
 // only the tree being read lives in its arena.
+//
+// An allocator may be lent the arena instead of holding it, for storage
+// that is itself reached only through storage in the same arena (the
+// children of a node read into a document's children): it then costs
+// nothing to make or destroy. A copy made while the arena is open (by the
+// reader, the only code running then: the container's own copy, a swap)
+// stays lent; any copy made after holds the arena.
 template <class T>
 class NodeAllocator {
 public:
@@ -103,48 +124,63 @@ public:
     using propagate_on_container_swap = std::true_type;
 
     NodeAllocator() noexcept = default;
-    explicit NodeAllocator(NodeArena* arena) noexcept : arena_(arena) { Hold(); }
-    template <class U>
-    NodeAllocator(const NodeAllocator<U>& other) noexcept : arena_(other.Arena())
+    explicit NodeAllocator(NodeArena* arena, bool lent = false) noexcept
+        : arena_(reinterpret_cast<uintptr_t>(arena) | (arena && lent ? kLent : 0))
     {
-        Hold();
+        if (!lent) Hold();
     }
-    NodeAllocator(const NodeAllocator& other) noexcept : arena_(other.arena_) { Hold(); }
+    template <class U>
+    NodeAllocator(const NodeAllocator<U>& other) noexcept : arena_(CopyOf(other.Arena(), other.IsLent()))
+    {
+    }
+    NodeAllocator(const NodeAllocator& other) noexcept : arena_(CopyOf(other.Arena(), other.IsLent())) {}
     NodeAllocator& operator=(const NodeAllocator& other) noexcept
     {
-        if (other.arena_) other.arena_->Retain();
-        if (arena_) arena_->Release();
-        arena_ = other.arena_;
+        const uintptr_t copy = CopyOf(other.Arena(), other.IsLent());
+        Unhold();
+        arena_ = copy;
         return *this;
     }
-    ~NodeAllocator()
-    {
-        if (arena_) arena_->Release();
-    }
+    ~NodeAllocator() { Unhold(); }
 
     NodeAllocator select_on_container_copy_construction() const { return NodeAllocator(); }
 
     T* allocate(size_t count)
     {
-        if (arena_)
-            if (void* p = arena_->Allocate(count * sizeof(T), alignof(T))) return static_cast<T*>(p);
+        if (NodeArena* arena = Arena())
+            if (void* p = arena->Allocate(count * sizeof(T), alignof(T))) return static_cast<T*>(p);
         return static_cast<T*>(::operator new(count * sizeof(T)));
     }
     void deallocate(T* p, size_t) noexcept
     {
-        if (arena_ && arena_->Owns(p)) return;  // goes with the arena
+        if (NodeArena* arena = Arena())
+            if (arena->Owns(p)) return;  // goes with the arena
         ::operator delete(p);
     }
 
-    NodeArena* Arena() const { return arena_; }
-    friend bool operator==(const NodeAllocator& a, const NodeAllocator& b) { return a.arena_ == b.arena_; }
-    friend bool operator!=(const NodeAllocator& a, const NodeAllocator& b) { return a.arena_ != b.arena_; }
+    NodeArena* Arena() const { return reinterpret_cast<NodeArena*>(arena_ & ~kLent); }
+    bool IsLent() const { return arena_ & kLent; }
+    friend bool operator==(const NodeAllocator& a, const NodeAllocator& b) { return a.Arena() == b.Arena(); }
+    friend bool operator!=(const NodeAllocator& a, const NodeAllocator& b) { return a.Arena() != b.Arena(); }
 
 private:
+    static constexpr uintptr_t kLent = 1;
+    // The tagged arena of a copy, held when it must be.
+    static uintptr_t CopyOf(NodeArena* arena, bool lent)
+    {
+        if (!arena) return 0;
+        if (lent && arena->IsOpen()) return reinterpret_cast<uintptr_t>(arena) | kLent;
+        arena->Retain();
+        return reinterpret_cast<uintptr_t>(arena);
+    }
     void Hold()
     {
-        if (arena_) arena_->Retain();
+        if (NodeArena* arena = Arena()) arena->Retain();
+    }
+    void Unhold()
+    {
+        if (arena_ && !(arena_ & kLent)) Arena()->Release();
     }
 
-    NodeArena* arena_ = nullptr;
+    uintptr_t arena_ = 0;  // bit 0 set when lent
 };

@@ -634,6 +634,106 @@ TEST_P(JsonLongValueTest, TreeBehavesAsAnyOther)
 INSTANTIATE_TEST_SUITE_P(Cases, JsonLongValueTest, ::testing::ValuesIn(kLongValueCases),
                          [](const ::testing::TestParamInfo<AfterReadCase>& info) { return std::string(info.param.name); });
 
+// Names and the blocks of nodes with children are lent by the read document
+// to the nodes inside its storage; each case takes nodes out of it in
+// another way and checks they keep what they had once the document is gone.
+constexpr const char* kDeepRows =
+    R"({"T":[{"k":"a","r":[["1","2"],["3","4"]]},{"k":"b","r":[["5","6"]]}],)"
+    R"("a key longer than fifteen bytes":"v"})";
+
+const AfterReadCase kLentCases[] = {
+    {"ElementMovedOutKeepsItsRows",
+     [](MarkupNode& root) {
+         MarkupNode element = std::move(root.ChildAt(1));
+         root = MarkupNode();
+         return DumpTree(element);
+     },
+     "T{k=b;r{=5;=6}}"},
+    {"ElementsSortedInPlaceKeepTheirRows",
+     [](MarkupNode& root) {
+         std::sort(root.Children().begin(), root.Children().begin() + 2,
+                   [](const MarkupNode& x, const MarkupNode& y) { return x.ChildAt(0).Value() > y.ChildAt(0).Value(); });
+         MarkupNode first = std::move(root.ChildAt(0));
+         MarkupNode second(root.ChildAt(1));
+         root.Clear();
+         return DumpTree(first) + "|" + DumpTree(second);
+     },
+     "T{k=b;r{=5;=6}}|T{k=a;r{=1;=2};r{=3;=4}}"},
+    {"ChildrenSwappedOutOutliveTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode::ChildList rows;
+         rows.swap(root.ChildAt(0).Children());
+         root = MarkupNode();
+         std::string out;
+         for (const MarkupNode& row : rows) out += DumpTree(row) + ";";
+         return out;
+     },
+     "k=a;r{=1;=2};r{=3;=4};"},
+    {"ChildrenMovedIntoAHeapListOutliveTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode::ChildList rows = std::move(root.ChildAt(1).Children());
+         rows.emplace_back("added", "later");
+         root = MarkupNode();
+         std::string out;
+         for (const MarkupNode& row : rows) out += DumpTree(row) + ";";
+         return out;
+     },
+     "k=b;r{=5;=6};added=later;"},
+    {"LongKeyCopiedRenamedAndMoved",
+     [](MarkupNode& root) {
+         MarkupNode copy(root.ChildAt(2));
+         const std::string& kept = root.ChildAt(2).Name();
+         const std::string before = kept;
+         root.ChildAt(2).SetName("short");
+         MarkupNode moved = std::move(root.ChildAt(2));
+         root = MarkupNode();
+         return before + "|" + copy.Name() + "|" + moved.Name();
+     },
+     "a key longer than fifteen bytes|a key longer than fifteen bytes|short"},
+    {"DeepCopyOfACopyAfterTheDocument",
+     [](MarkupNode& root) {
+         MarkupNode copy(root);
+         root = MarkupNode();
+         MarkupNode again(copy.ChildAt(0));
+         copy = MarkupNode();
+         return DumpTree(again);
+     },
+     "T{k=a;r{=1;=2};r{=3;=4}}"},
+};
+
+class JsonLentTest : public ::testing::TestWithParam<AfterReadCase> {};
+
+TEST_P(JsonLentTest, TreeBehavesAsAnyOther)
+{
+    MarkupNode root;
+    ASSERT_TRUE(JsonDocument(&root).Parse(kDeepRows));
+    EXPECT_EQ(GetParam().act(root), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonLentTest, ::testing::ValuesIn(kLentCases),
+                         [](const ::testing::TestParamInfo<AfterReadCase>& info) { return std::string(info.param.name); });
+
+// Copying one read tree from two threads at once: a lent name's counted
+// twin is made once, and both copies outlive the document.
+TEST(JsonRead, TwoThreadsCopyOneTreeAtOnce)
+{
+    std::string text = "{\"rows\":[";
+    for (int i = 0; i < 500; ++i) text += std::string(i ? "," : "") + R"({"symbol":")" + std::to_string(1000 + i) + R"(","nested":{"deep":[1,2]}})";
+    text += "]}";
+    auto root = std::make_unique<MarkupNode>();
+    ASSERT_TRUE(JsonDocument(root.get()).Parse(text));
+    const MarkupNode& tree = *root;
+    MarkupNode a, b;
+    std::thread one([&] { a = tree; }), two([&] { b = tree; });
+    one.join();
+    two.join();
+    const std::string expected = DumpChildren(tree);
+    root.reset();
+    EXPECT_EQ(DumpChildren(a), expected);
+    EXPECT_EQ(DumpChildren(b), expected);
+    EXPECT_EQ(a.ChildCount(), 500u);
+}
+
 // A node that had children before the read keeps them on the heap: what
 // the read appends there must not depend on the document's memory, which
 // goes when the read ends (nameless elements hold nothing of it).
