@@ -230,14 +230,18 @@ void AnalyseKUI::DrawMainChart(Control* panel)
         numLabel_->Top = TruncToInt(chartTop) - numLabel_->Height / 2;
         numLabel_->Font.textColor = kWhite;
     }
+    // Every level's line in one call, then the labels right of the lines.
+    std::vector<ColoredVertex> strokes;
     for (const PriceLevel& level : priceLevels_) {
-        const int o = TruncToInt(ch * level.position);
-        SetDrawColor(&kGridGrey);
-        DrawLine(static_cast<float>(px), chartTop + o, static_cast<float>(px + pw), chartTop + o, 1);
-        if (numLabel_) {
-            numLabel_->Caption = level.text;
-            PaintControlMoved(numLabel_, 0, o);
-        }
+        const float o = static_cast<float>(TruncToInt(ch * level.position));
+        AppendLine(static_cast<float>(px), chartTop + o, static_cast<float>(px + pw), chartTop + o, kGridGrey, strokes);
+    }
+    DrawColoredLines(strokes, 1);
+    for (const PriceLevel& level : priceLevels_) {
+        if (!numLabel_)
+            break;
+        numLabel_->Caption = level.text;
+        PaintControlMoved(numLabel_, 0, TruncToInt(ch * level.position));
     }
     // Nothing to place bars against until the range is set.
     if (bars_.empty() || !(priceTop_ > priceBottom_) || ch <= 0)
@@ -343,10 +347,22 @@ void AnalyseKUI::DrawMainChart(Control* panel)
     }
 
     DrawColoredTriangles(candles);
-    auto drawLine = [](const Line& line) {
+    // The lines between two band fills go out in one call: a call costs the
+    // driver far more than the segments in it.
+    strokes.clear();
+    auto flushLines = [&strokes] {
+        DrawColoredLines(strokes, 1);
+        strokes.clear();
+    };
+    auto drawLine = [&strokes, &flushLines](const Line& line) {
         if (line.points.empty())
             return;
         const Color color = GetPaletteColor(line.palette);
+        if (color.a >= 1.0f) {
+            AppendPolyline(line.points, color, strokes);
+            return;
+        }
+        flushLines();  // a translucent line blends by its exact colour
         SetDrawColor(&color);
         DrawPolyline(line.points, 1);
     };
@@ -354,14 +370,17 @@ void AnalyseKUI::DrawMainChart(Control* panel)
         drawLine(line);
     drawLine(ema);
     for (const Band& band : bands) {
-        if (band.strip.size() >= 4)
+        if (band.strip.size() >= 4) {
+            flushLines();
             DrawColoredArrays(band.strip.data(), static_cast<int>(band.strip.size()), kGlTriangleStrip);
+        }
         drawLine(band.upper);
         drawLine(band.middle);
         drawLine(band.lower);
     }
     for (const Line& line : costs)
         drawLine(line);
+    flushLines();
     if (checked[12])
         DrawEventTags(panel, hh);
 

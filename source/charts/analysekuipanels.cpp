@@ -157,9 +157,15 @@ void AnalyseKUI::DrawIndicator(Control* panel, int index)
     const float bw = itemWidth_ * 0.75f;
     Canvas& canvas = panel->GetCanvas();
 
+    // Grid lines wait for the next drawing under them (the spans, the
+    // boxes) and go out in one call; their labels lie right of them.
+    std::vector<ColoredVertex> gridLines;
+    auto flushGrid = [&gridLines] {
+        DrawColoredLines(gridLines, 1);
+        gridLines.clear();
+    };
     auto grid = [&](int o, const std::string& caption) {
-        SetDrawColor(&kGrid);
-        DrawLine(static_cast<float>(px), top + o, static_cast<float>(px + pw), top + o, 1);
+        AppendLine(static_cast<float>(px), top + o, static_cast<float>(px + pw), top + o, kGrid, gridLines);
         if (!numLabel_)
             return;
         numLabel_->Caption = caption;
@@ -177,15 +183,27 @@ void AnalyseKUI::DrawIndicator(Control* panel, int index)
     };
     std::vector<Line> lines;
     auto finish = [&]() {
+        flushGrid();
         DrawColoredTriangles(boxes);
+        // Opaque lines in one call; a translucent one blends by its exact
+        // colour, set.
+        std::vector<ColoredVertex> strokes;
         for (const Line& line : lines) {
             if (line.points.empty())
                 continue;
+            if (line.color.a >= 1.0f) {
+                AppendPolyline(line.points, line.color, strokes);
+                continue;
+            }
+            DrawColoredLines(strokes, 1);
+            strokes.clear();
             SetDrawColor(&line.color);
             DrawPolyline(line.points, 1);
         }
+        DrawColoredLines(strokes, 1);
     };
     auto clipBelowHeader = [&]() {
+        flushGrid();
         const ShapeRect clip{0, hh, pw, ph};
         canvas.SetClipRect(&clip);
         const int area[4] = {px, py + hh, px + pw, py + ph};

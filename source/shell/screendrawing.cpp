@@ -174,6 +174,47 @@ void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices)
     DrawColoredArrays(vertices.data(), static_cast<int>(vertices.size()), GL_TRIANGLES);
 }
 
+namespace {
+
+// A vertex whose colour bytes are those GL makes of the same colour set by
+// glColor4f: the float product rounded to the nearest, halves to even.
+ColoredVertex SetColorVertex(float x, float y, const Color& color)
+{
+    auto byte = [](float value) {
+        const float clamped = std::max(0.0f, std::min(1.0f, value == value ? value : 0.0f));
+        return static_cast<uint8_t>(std::nearbyint(clamped * 255.0f));
+    };
+    ColoredVertex v;
+    v.x = x;
+    v.y = y;
+    v.r = byte(color.r);
+    v.g = byte(color.g);
+    v.b = byte(color.b);
+    v.a = byte(color.a);
+    return v;
+}
+
+}  // namespace
+
+void AppendPolyline(const std::vector<float>& points, const Color& color, std::vector<ColoredVertex>& lines)
+{
+    // A strip's segments one by one: each leaves out its last pixel, as in
+    // the strip, where the next segment draws it.
+    for (size_t i = 2; i + 1 < points.size(); i += 2) {
+        lines.push_back(SetColorVertex(points[i - 2], points[i - 1], color));
+        lines.push_back(SetColorVertex(points[i], points[i + 1], color));
+    }
+}
+
+void AppendLine(float x1, float y1, float x2, float y2, const Color& color, std::vector<ColoredVertex>& lines)
+{
+    // DrawLine draws a loop of its two points: there and back again, so
+    // both ends' pixels.
+    const ColoredVertex a = SetColorVertex(x1, y1, color);
+    const ColoredVertex b = SetColorVertex(x2, y2, color);
+    lines.insert(lines.end(), {a, b, b, a});
+}
+
 void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bottomPrice, double value,
                     const Color& colour, const std::string& text, bool dashed, const Color& tagText)
 {

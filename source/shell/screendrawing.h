@@ -47,6 +47,15 @@ void DrawPoints(const std::vector<float>& points, float width);
 void DrawDashedLine(float x1, float y1, float x2, float y2, float width, int n);
 void DrawColoredLines(const std::vector<ColoredVertex>& vertices, float width);
 void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices);
+// Lines of several colours added to one array for DrawColoredLines, so that
+// they go out in one call (the driver's cost is mostly per call): each
+// covers the pixels, in the colour, that SetDrawColor with DrawPolyline
+// (a polyline of x, y pairs) or DrawLine (a segment) covers, in the order
+// added; the colour's bytes are rounded as GL rounds a set colour. Opaque
+// colours only: a translucent one would blend by its alpha
+// byte here and by its exact value when set.
+void AppendPolyline(const std::vector<float>& points, const Color& color, std::vector<ColoredVertex>& lines);
+void AppendLine(float x1, float y1, float x2, float y2, const Color& color, std::vector<ColoredVertex>& lines);
 // count vertices in the OpenGL primitive mode; nothing for count <= 0.
 void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode);
 // A fan of points (u, v in 0..1) over the control's glyph texture, placed at

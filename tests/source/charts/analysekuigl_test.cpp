@@ -246,3 +246,65 @@ TEST_F(AnalyseKPixelsTest, TrendOfOneBarDrawsOnlyItsGrid)
 }
 
 }  // namespace
+
+// Overlay lines keep their exact palette colour and their order against the
+// band fills: an average under a band shows through the band's translucent
+// fill, the band's own lines lie on top of it, and lines never take a
+// neighbouring shade of their colour.
+TEST_F(AnalyseKPixelsTest, OverlayLinesKeepTheirColourAndOrderOverBands)
+{
+    InitPalette();
+    std::vector<KLineBar> bars;
+    for (int i = 0; i < 30; ++i) {
+        KLineBar bar = Bar(104, 104.5f, 103.5f, 104);
+        bar.ma[0] = 107.0f;  // off the band's middle line at 105
+        if (i >= 15) {
+            bar.bollUpper1 = 110.0f;
+            bar.bollLower1 = 100.0f;
+        }
+        bars.push_back(bar);
+    }
+    screen->GetOverlayBox(0)->Checked = true;
+    screen->GetOverlayBox(3)->Checked = true;
+    Show(bars);
+    auto exact = [](const Color& c) {
+        auto byte = [](float v) { return static_cast<uint32_t>(std::nearbyint(v * 255.0f)); };
+        return 0xFF000000u | byte(c.b) << 16 | byte(c.g) << 8 | byte(c.r);
+    };
+    // Whether the column at x holds the colour exactly within a pixel of y.
+    auto exactlyAround = [this](int x, float y, uint32_t colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (Pixel(x, static_cast<int>(y) + dy) == colour)
+                return true;
+        return false;
+    };
+    const float half = (screen->BarX(1) - screen->BarX(0)) / 2;
+    auto between = [&](int i) { return BarX(i) + static_cast<int>(half); };
+    const uint32_t average = exact(GetPaletteColor(0));
+    const uint32_t upper = exact(GetPaletteColor(8));
+    const uint32_t lower = exact(GetPaletteColor(10));
+    for (int i : {3, 9}) {
+        EXPECT_TRUE(exactlyAround(between(i), PriceY(107), average)) << i << std::hex << " " << Pixel(between(i), static_cast<int>(PriceY(107)));
+        EXPECT_FALSE(exactlyAround(between(i), PriceY(110), upper)) << i << " no band there";
+    }
+    // The average under the band's fill at 32 / 255.
+    const Color band = GetPaletteColor(6), line = GetPaletteColor(0);
+    const float a = 32.0f / 255.0f;
+    const uint32_t blended = exact(Color(band.r * a + line.r * (1 - a), band.g * a + line.g * (1 - a),
+                                         band.b * a + line.b * (1 - a), 1.0f));
+    // The fill leaves its alpha behind: colours only, within rounding.
+    auto rgbAround = [this](int x, float y, uint32_t colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (Near(Pixel(x, static_cast<int>(y) + dy) | 0xFF000000u, colour))
+                return true;
+        return false;
+    };
+    for (int i : {18, 24}) {
+        EXPECT_TRUE(exactlyAround(between(i), PriceY(110), upper)) << i << std::hex << " " << Pixel(between(i), static_cast<int>(PriceY(110)));
+        EXPECT_TRUE(exactlyAround(between(i), PriceY(100), lower)) << i;
+        EXPECT_FALSE(exactlyAround(between(i), PriceY(107), average)) << i << " the band's fill lies over the average";
+        EXPECT_TRUE(rgbAround(between(i), PriceY(107), blended)) << i << " yet it shows through";
+    }
+    screen->GetOverlayBox(0)->Checked = false;
+    screen->GetOverlayBox(3)->Checked = false;
+}

@@ -194,6 +194,72 @@ TEST_F(DrawingTest, AppendedRoundRectsMatchThoseDrawnOneByOne)
     EXPECT_NE(oneByOne[static_cast<size_t>(10 * kSize + 16)], kBlack) << "the first rectangle was drawn";
 }
 
+// Polylines and segments of several colours added to one array and drawn
+// in one call look exactly as those drawn one by one in their set colour:
+// crossings keep the later line on top, steep and flat slopes, fractional
+// and whole-pixel points and palette colours alike.
+TEST_F(DrawingTest, AppendedLinesMatchThoseDrawnOneByOne)
+{
+    struct Case {
+        std::vector<float> points;  // two points: a DrawLine segment
+        Color color;
+    };
+    std::vector<float> wave, steep;
+    for (int i = 0; i < 40; ++i) {
+        wave.insert(wave.end(), {1.6f * static_cast<float>(i) + 0.3f,
+                                 30.0f + 20.0f * std::sin(static_cast<float>(i) * 0.7f)});
+        steep.insert(steep.end(), {20.0f + 0.37f * static_cast<float>(i), 1.5f * static_cast<float>(i) + 0.25f});
+    }
+    const Case cases[] = {
+        {wave, Color(1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f)},
+        {steep, Color(49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f)},
+        {{0.0f, 20.0f, 64.0f, 20.0f}, Color(76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f)},
+        {{0.0f, 33.5f, 64.0f, 33.5f}, Color(0.3f, 0.3f, 0.3f, 1.0f)},
+        {{40.5f, 2.0f, 40.5f, 62.0f}, Color(1.0f, 1.0f, 1.0f, 1.0f)},
+        {{3.0f, 60.0f, 61.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 50.0f, 50.0f}, Color(0.1f, 0.4f, 0.9f, 1.0f)},
+        {{2.0f, 2.0f, 60.0f, 50.0f, 2.0f, 60.0f}, Color(0.9f, 0.9f, 0.1f, 1.0f)},
+        {{12.0f, 12.0f}, Color(1.0f, 0.0f, 1.0f, 1.0f)},  // one point: nothing
+    };
+    auto readAll = [this] {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    display.Clear(kBlack);
+    for (const Case& c : cases) {
+        SetDrawColor(&c.color);
+        if (c.points.size() == 4)
+            DrawLine(c.points[0], c.points[1], c.points[2], c.points[3], 1.0f);
+        else
+            DrawPolyline(c.points, 1.0f);
+    }
+    const std::vector<uint32_t> oneByOne = readAll();
+
+    display.Clear(kBlack);
+    std::vector<ColoredVertex> lines;
+    for (const Case& c : cases) {
+        if (c.points.size() == 4)
+            AppendLine(c.points[0], c.points[1], c.points[2], c.points[3], c.color, lines);
+        else
+            AppendPolyline(c.points, c.color, lines);
+    }
+    DrawColoredLines(lines, 1.0f);
+    const std::vector<uint32_t> batched = readAll();
+
+    int differing = 0;
+    for (size_t i = 0; i < batched.size(); ++i) {
+        if (batched[i] == oneByOne[i])
+            continue;
+        if (++differing <= 8)
+            ADD_FAILURE() << "pixel " << i % kSize << "," << i / kSize << ": " << std::hex << batched[i] << " batched, "
+                          << oneByOne[i] << " one by one";
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(oneByOne[static_cast<size_t>(20 * kSize + 5)], Rgb(76, 76, 76)) << "the grid line was drawn";
+}
+
 TEST_F(DrawingTest, TexturedFanTakesMoreThanEightPoints)
 {
     // A 12-point polygon; its last points reach into the left half, which
