@@ -213,6 +213,8 @@ std::vector<FailureCase> FailureCases()
         {"gif_code_past_next_entry", DecodeGif, GifWith(2, 2, {2, 2, 0xC4, 0x01, 0}), "GIF: LZW decode failed."},
         {"gif_size_huge", DecodeGif, GifWith(0xFFFF, 0xFFFF, {2, 1, 0x04, 0}), "GIF: invalid image size."},
         {"gif_size_zero", DecodeGif, GifWith(0, 5, {2, 1, 0x04, 0}), "GIF: invalid image size."},
+        // Within the limits, but five bytes of codes cannot fill 16 million pixels.
+        {"gif_size_beyond_data", DecodeGif, GifWith(12079, 1363, {2, 2, 0x04, 0x01, 0}), "GIF: file is truncated."},
         {"gif_global_table_cut", DecodeGif, Cut("plain87a.gif", 20), "GIF: file is truncated."},
     };
 }
