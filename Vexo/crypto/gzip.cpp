@@ -18,7 +18,8 @@ bool Pump(z_stream& stream, const void* input, uint32_t length, std::vector<uint
 {
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(input));
     stream.avail_in = length;
-    auto chunk = std::make_unique<uint8_t[]>(kChunk);
+    // Not zeroed: zlib writes every byte that is then copied out.
+    std::unique_ptr<uint8_t[]> chunk(new uint8_t[kChunk]);
     size_t produced = 0;
     for (;;) {
         stream.next_out = chunk.get();

@@ -41,8 +41,10 @@ bool ByteSource::Refill()
 {
     if (!file_)
         return false;
+    // A file smaller than the buffer gets a buffer of its own size: layouts,
+    // icons and state files are read whole without zeroing 64 kB each time.
     if (buffer_.empty())
-        buffer_.resize(kBufferSize);
+        buffer_.resize(size_t(std::min<uint64_t>(Remaining(), kBufferSize - 1)) + 1);
     consumedBefore_ += uint64_t(end_ - start_);
     size_t n = fs_->Read(buffer_.data(), 1, buffer_.size(), file_);
     start_ = pos_ = buffer_.data();

@@ -3,6 +3,7 @@
 #include "Vexo/display/bytesource.h"
 #include "Vexo/display/decodedpicture.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -216,6 +217,12 @@ bool DecodeGif(ByteSource& source, DecodedPicture& picture, bool headerOnly)
     if ((flags & 0x80) && !source.ReadExact(palette, 3u << ((flags & 7) + 1)))
         return picture.Fail(kTruncated);
 
+    // Every LZW code takes at least 3 bits and stands for at most kTableSize
+    // pixels: a few bytes of data cannot make a picture of millions of
+    // pixels, so such a size is refused before anything is allocated.
+    const uint64_t left = source.Remaining();
+    if (left != UINT64_MAX && uint64_t(picture.width) * uint64_t(picture.height) > (left * 8 / 3 + 1) * kTableSize)
+        return picture.Fail(kTruncated);
     std::vector<uint8_t> indices(size_t(picture.width) * size_t(picture.height), 0);
     if (GifLzwDecode(source, indices.data(), indices.size()) < 0)
         return picture.Fail("GIF: LZW decode failed.");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -324,6 +325,12 @@ struct ShapeFontWin32::Layout {
     };
     std::vector<Item> items;
     int width = 0;
+    // How far a glyph's ink reaches from its pen position, over all items,
+    // and whether the pen positions never go back: then a piece of a long
+    // text looks only at the glyphs that can reach it.
+    int inkLeft = 0;
+    int inkRight = 0;
+    bool ascending = true;
 };
 
 ShapeFontWin32::ShapeFontWin32() : engine_(std::make_unique<Engine>()), layout_(std::make_unique<Layout>())
@@ -424,6 +431,9 @@ bool ShapeFontWin32::LayoutText(const std::string& text, Layout& layout)
     Engine& e = *engine_;
     layout.items.clear();
     layout.width = 0;
+    layout.inkLeft = 0;
+    layout.inkRight = 0;
+    layout.ascending = true;
     if (!e.face)
         return false;
     int x = 0;
@@ -436,6 +446,9 @@ bool ShapeFontWin32::LayoutText(const std::string& text, Layout& layout)
         if (!glyph)
             continue;
         const int advance = glyph->advance;
+        layout.inkLeft = std::min(layout.inkLeft, glyph->left);
+        layout.inkRight = std::max(layout.inkRight, glyph->left + glyph->width);
+        layout.ascending = layout.ascending && advance >= 0;
         layout.items.push_back({std::move(glyph), x});
         // Keeps absurd texts within int range.
         if (x > (1 << 28))
@@ -476,7 +489,18 @@ void ShapeFontWin32::PaintCoverage(const Layout& layout, int x, int y, std::vect
                       coverage.begin() + static_cast<ptrdiff_t>(r) * W + cellRight, 0);
     }
     const int baseline = y + e.ascender;
-    for (const Layout::Item& item : layout.items) {
+    auto first = layout.items.begin();
+    auto last = layout.items.end();
+    if (layout.ascending) {
+        // Only glyphs whose ink can fall within 0..W: a text many pieces wide
+        // costs each piece its own glyphs, not the whole text again.
+        const int64_t from = -int64_t(x) - layout.inkRight;
+        const int64_t to = int64_t(W) - x - layout.inkLeft;
+        first = std::partition_point(first, last, [from](const Layout::Item& i) { return i.x < from; });
+        last = std::partition_point(first, last, [to](const Layout::Item& i) { return i.x < to; });
+    }
+    for (auto it = first; it != last; ++it) {
+        const Layout::Item& item = *it;
         const GlyphBitmap& g = *item.glyph;
         const int gx = x + item.x + g.left;
         if (gx >= W || gx + g.width <= 0)

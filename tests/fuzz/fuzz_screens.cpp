@@ -58,14 +58,14 @@ void RemoveFolder()
     rmdir(Folder().c_str());
 }
 
-// One file per process, rewritten for every input and removed at exit.
+// One file per process, rewritten for every input (in memory when the
+// machine has /dev/shm) and removed at exit.
 const std::string& LayoutPath()
 {
     static const std::string path = [] {
-        char dir[] = "/tmp/fuzzscreensXXXXXX";
-        if (!mkdtemp(dir))
+        Folder() = MakeScratchFolder("fuzzscreens");
+        if (Folder().empty())
             return std::string("/tmp/fuzzscreens-layout.xml");
-        Folder() = dir;
         std::atexit(RemoveFolder);
         return Folder() + "/layout.xml";
     }();

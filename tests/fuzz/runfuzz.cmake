@@ -18,6 +18,10 @@ set(dictarg)
 if(EXISTS ${dict})
   set(dictarg -dict=${dict})
 endif()
+# A 64 MB quarantine still holds far more than one input frees, so a use
+# after free within an input is caught; the default 256 MB keeps the
+# allocator touching fresh pages for thousands of inputs.
+set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:quarantine_size_mb=64")
 # Findings go into the scratch folder, never into the folder it was started from.
 # The time-out catches hangs; a sanitizer build on a machine loaded many times
 # over can take several seconds for one large input.

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -211,6 +213,8 @@ std::vector<FailureCase> FailureCases()
         {"gif_code_past_next_entry", DecodeGif, GifWith(2, 2, {2, 2, 0xC4, 0x01, 0}), "GIF: LZW decode failed."},
         {"gif_size_huge", DecodeGif, GifWith(0xFFFF, 0xFFFF, {2, 1, 0x04, 0}), "GIF: invalid image size."},
         {"gif_size_zero", DecodeGif, GifWith(0, 5, {2, 1, 0x04, 0}), "GIF: invalid image size."},
+        // Within the limits, but five bytes of codes cannot fill 16 million pixels.
+        {"gif_size_beyond_data", DecodeGif, GifWith(12079, 1363, {2, 2, 0x04, 0x01, 0}), "GIF: file is truncated."},
         {"gif_global_table_cut", DecodeGif, Cut("plain87a.gif", 20), "GIF: file is truncated."},
     };
 }
@@ -644,3 +648,45 @@ TEST(ByteSource, FileAndMemoryDeliverTheSameBytes)
 }
 
 } // namespace
+
+// A file read through its buffer gives the same bytes, in the same steps, as
+// the same bytes in memory, whatever the file's size next to the buffer's.
+TEST(ByteSource, FilesReadLikeMemoryAtEverySize)
+{
+    TempFolder folder;
+    for (size_t size : {size_t(0), size_t(1), size_t(300), size_t(65535), size_t(65536), size_t(65537),
+                        size_t(200000)}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = uint8_t(i * 131 + i / 251);
+        const std::string path = folder.Path() + "/bytes.bin";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, size, file), size);
+        std::fclose(file);
+
+        ByteSource memory(bytes.data(), bytes.size());
+        ByteSource disk(path);
+        ASSERT_TRUE(disk.IsOpen());
+        EXPECT_EQ(disk.Remaining(), uint64_t(size));
+        // Single bytes, a skip, a short read, chunks, then a read past the end.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(disk.GetByte(), memory.GetByte());
+        EXPECT_EQ(disk.Skip(1000), memory.Skip(1000));
+        std::vector<uint8_t> a(70000, 0), b(70000, 0);
+        EXPECT_EQ(disk.Read(a.data(), 17), memory.Read(b.data(), 17));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(disk.Position(), memory.Position());
+        std::vector<uint8_t> rest;
+        const uint8_t* chunk = nullptr;
+        for (size_t n; (n = disk.NextChunk(chunk)) > 0;)
+            rest.insert(rest.end(), chunk, chunk + n);
+        const size_t at = size_t(memory.Position());
+        EXPECT_EQ(rest, std::vector<uint8_t>(bytes.begin() + std::min(at, size), bytes.end()));
+        EXPECT_TRUE(disk.AtEnd());
+        EXPECT_EQ(disk.Position(), uint64_t(size));
+        EXPECT_EQ(disk.Read(a.data(), 1), 0u);
+        EXPECT_EQ(disk.GetByte(), -1);
+    }
+}

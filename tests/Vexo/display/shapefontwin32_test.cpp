@@ -181,16 +181,23 @@ TEST(RasteriserSurface, NeedsASurfaceToMeasureAndKeepsItWhenOneSideIsUnchanged)
     EXPECT_FALSE(font.GetSurfaceSize(w, h));
 }
 
+// Every strip of a long line, with or without the effects that reach a
+// pixel past the glyphs, is the matching columns of the line drawn whole.
 TEST_F(Rasteriser, StripsContinueEachOther)
 {
     ShapeFontWin32 wide;
-    ASSERT_TRUE(wide.SetSurfaceSize(1024, 64));
-    const std::string text = "Strips of a long line of text: 0123456789 abcdefghij";
-    const std::vector<uint32_t> whole = RenderPixels(wide, text, 0, 0xFFFFFF, 0);
-    const std::vector<uint32_t> second = RenderPixels(font, text, 0, 0xFFFFFF, 0, -256);
-    for (int r = 0; r < 64; ++r)
-        for (int c = 0; c < 256; ++c)
-            ASSERT_EQ(second[r * 256 + c], whole[r * 1024 + 256 + c]) << r << "," << c;
+    ASSERT_TRUE(wide.SetSurfaceSize(2048, 64));
+    const std::string text = "Strips of a long line of text: 0123456789 abcdefghij jTfy/W\\AV|_";
+    for (int flags : {0, int(ShapeFont::Outline), int(ShapeFont::Shadow), int(ShapeFont::Italic)}) {
+        const std::vector<uint32_t> whole = RenderPixels(wide, text, flags, 0x0000FF, 0x00FF00);
+        for (int offset : {256, 255, 301, 768, 900}) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << " strip at " << offset);
+            const std::vector<uint32_t> strip = RenderPixels(font, text, flags, 0x0000FF, 0x00FF00, -offset);
+            for (int r = 0; r < 64; ++r)
+                for (int c = 0; c < 256; ++c)
+                    ASSERT_EQ(strip[r * 256 + c], whole[r * 2048 + offset + c]) << r << "," << c;
+        }
+    }
 }
 
 // The effects against the plain coverage T of the same text (rows top-down).
