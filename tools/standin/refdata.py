@@ -63,17 +63,25 @@ STEP_PATHS = [
 ]
 
 
+# Parsed tables by name: the services read the stock table a dozen times as they
+# start, and every test that starts the stand-in pays for it.
+_TABLES = {}
+
+
 def read_table(name):
-    """Rows of a media table as dicts, by its header."""
-    with open(os.path.join(MEDIA, name), encoding="utf-8-sig") as handle:
-        lines = [line.rstrip("\r\n") for line in handle if line.strip()]
-    header = lines[0].split("\t")
-    rows = []
-    for line in lines[1:]:
-        cells = line.split("\t")
-        cells += [""] * (len(header) - len(cells))
-        rows.append(dict(zip(header, cells)))
-    return rows
+    """Rows of a media table as dicts, by its header; each call gets its own copies."""
+    rows = _TABLES.get(name)
+    if rows is None:
+        with open(os.path.join(MEDIA, name), encoding="utf-8-sig") as handle:
+            lines = [line.rstrip("\r\n") for line in handle if line.strip()]
+        header = lines[0].split("\t")
+        rows = []
+        for line in lines[1:]:
+            cells = line.split("\t")
+            cells += [""] * (len(header) - len(cells))
+            rows.append(dict(zip(header, cells)))
+        _TABLES[name] = rows
+    return [dict(row) for row in rows]
 
 
 def read_strings(ids):
