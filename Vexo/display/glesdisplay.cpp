@@ -22,6 +22,10 @@ constexpr int kMaxPolygonPoints = 1 << 24;
 constexpr size_t kMaxQueuedQuads = 4096;
 // The display whose queue holds quads (GL is used from the main thread only).
 glesDisplay* g_pendingDisplay = nullptr;
+// Text atlas pages: 4 MB each, enough for the text cache's usual texts in
+// one or two of them; texts past the limit get textures of their own.
+constexpr int kAtlasPageSide = 1024;
+constexpr int kAtlasMaxPages = 4;
 
 void ComponentsOf(uint32_t c, float out[4])
 {
@@ -49,6 +53,18 @@ void TexCoordsOf(const glesTexture* t, const ShapeRect* src, float& s0, float& t
 {
     const float aw = static_cast<float>(t->GetAllocatedWidth());
     const float ah = static_cast<float>(t->GetAllocatedHeight());
+    if (t->IsPacked()) {
+        // The picture's rows lie bottom-up from its place in the page.
+        const ShapeRect whole(0, 0, t->GetWidth(), t->GetHeight());
+        const ShapeRect& r = src ? *src : whole;
+        const int x = t->GetPackedX();
+        const int top = t->GetPackedY() + t->GetHeight();
+        s0 = static_cast<float>(x + r.left) / aw;
+        s1 = static_cast<float>(x + r.right) / aw;
+        t0 = static_cast<float>(top - r.top) / ah;
+        t1 = static_cast<float>(top - r.bottom) / ah;
+        return;
+    }
     if (src) {
         s0 = static_cast<float>(src->left) / aw;
         t0 = static_cast<float>(src->top) / ah;
@@ -186,6 +202,9 @@ glesDisplay::~glesDisplay()
     // The context may be gone already: what is queued is dropped.
     if (g_pendingDisplay == this)
         g_pendingDisplay = nullptr;
+    // The cached texts go while their atlas still knows its pages.
+    ReleaseFonts();
+    atlas_.reset();
 }
 
 void glesDisplay::FlushPending()
@@ -234,6 +253,20 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
         if (batchJoins && quadJoins) {
             state = blended;
             batch_.state = blended;
+        }
+    }
+    // Fills and runs of packed texts share the page: a fill samples its
+    // white block, which the colour modulates to exactly the fill's colour.
+    float white[8];
+    if (batch_.quads > 0 && !(batch_.state == state) && JoinsPage(state, opaqueFill)) {
+        const float w = atlas_->WhiteCoord();
+        std::fill(white, white + 8, w);
+        if (state.texture == 0) {
+            state = batch_.state;
+            st = white;
+        } else {
+            batch_.st.assign(batch_.quads * 12, w);
+            batch_.state = state;
         }
     }
     if (batch_.quads > 0 && !(batch_.state == state))
@@ -293,6 +326,22 @@ void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const 
     g_pendingDisplay = this;
 }
 
+bool glesDisplay::JoinsPage(const QuadState& quad, bool opaqueFill) const
+{
+    if (!atlas_)
+        return false;
+    const bool quadIsFill = quad.texture == 0;
+    const QuadState& text = quadIsFill ? batch_.state : quad;
+    const QuadState& fill = quadIsFill ? quad : batch_.state;
+    if (fill.texture != 0 || !atlas_->IsPage(text.texture))
+        return false;
+    if (!text.blend || text.additive || text.alphaTest != fill.alphaTest)
+        return false;
+    // Blended or not, an opaque fill comes out as its colour.
+    const bool fillOpaque = quadIsFill ? opaqueFill : batch_.opaqueFills;
+    return fill.blend ? !fill.additive : fillOpaque;
+}
+
 void glesDisplay::ApplyBlendState()
 {
     if (state_.blend)
@@ -338,8 +387,11 @@ void glesDisplay::Flush()
 {
     if (g_pendingDisplay == this)
         g_pendingDisplay = nullptr;
-    if (batch_.quads == 0)
+    if (batch_.quads == 0) {
+        if (atlas_)
+            atlas_->Settle();
         return;
+    }
     // The batch is drawn under the box its uncut quads were queued with, or
     // under none when the present one would cut quads already cut to an
     // earlier clip; the clip's own box is back in GL afterwards.
@@ -401,6 +453,9 @@ void glesDisplay::Flush()
     batch_.xy.clear();
     batch_.st.clear();
     batch_.rgba.clear();
+    // Nothing queued reads the atlas's freed places any more.
+    if (atlas_)
+        atlas_->Settle();
 }
 
 void glesDisplay::ClearGlErrors()
@@ -468,6 +523,32 @@ bool glesDisplay::Init(void* window, int width, int height)
 void glesDisplay::Shutdown()
 {
     ReleaseFonts();
+    // The context may go next: the pages go with the texts in them.
+    if (atlas_)
+        atlas_->Release();
+}
+
+void glesDisplay::SetTextAtlasLimits(int pageSide, int maxPages)
+{
+    Flush();
+    atlasSide_ = pageSide;
+    atlasMaxPages_ = maxPages;
+    // Texts placed before keep the old atlas alive until they leave the cache.
+    atlas_.reset();
+}
+
+std::unique_ptr<ShapeTexture> glesDisplay::CreateTextTexture()
+{
+    auto texture = std::make_unique<glesTexture>(this);
+    if (!atlas_) {
+        int side = atlasSide_ > 0 ? atlasSide_ : kAtlasPageSide;
+        if (MaxTextureSize() > 0)
+            side = std::min(side, MaxTextureSize());
+        atlas_ = std::make_shared<glesTextAtlas>(side, atlasMaxPages_ >= 0 ? atlasMaxPages_ : kAtlasMaxPages);
+    }
+    if (atlas_->GetMaxPages() > 0)
+        texture->PackInto(atlas_);
+    return texture;
 }
 
 void glesDisplay::Idle() {}

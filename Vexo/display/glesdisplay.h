@@ -1,11 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Vexo/display/shapedisplay.h"
 
 class glesTexture;
+class glesTextAtlas;
 
 // The display over OpenGL ES 1.x (fixed-function). The window's GL context
 // must be current whenever the display is called.
@@ -23,6 +25,10 @@ class glesTexture;
 // which covers the same pixels as the scissor would. Only quads that are not
 // axis-aligned (a rotated display) and the primitives drawn at once rely on
 // the scissor, which always follows the clip outside a flush.
+//
+// Cached texts are packed into shared atlas pages (glesTextAtlas): texts one
+// after another then share a texture, and fills and straight lines between
+// them join the same draw call by sampling the page's white block.
 class glesDisplay : public ShapeDisplay {
 public:
     glesDisplay() = default;
@@ -46,6 +52,11 @@ public:
     uint64_t GetQuadCount() const { return quadCount_; }
     uint64_t GetQuadDrawCalls() const { return quadDrawCalls_; }
     size_t GetQueuedQuads() const { return batch_.quads; }
+    // The atlas the cached texts are packed into; null before the first text.
+    const glesTextAtlas* GetTextAtlas() const { return atlas_.get(); }
+    // Page side and page limit for texts made from now on (0 pages: each
+    // text keeps a texture of its own; negative: the defaults).
+    void SetTextAtlasLimits(int pageSide, int maxPages);
 
     // Overridable operations.
     bool Init(void* window, int width, int height) override;
@@ -64,6 +75,7 @@ public:
     void FillRect(int x, int y, int w, int h) override;
     void FillPolygon(const Point* points, int n) override;
     std::unique_ptr<ShapeTexture> CreateTexture() override;
+    std::unique_ptr<ShapeTexture> CreateTextTexture() override;
     bool DrawTexture2(ShapeTexture* texture, const ShapeRect* src, ShapeTexture* mask, const ShapeRect* maskSrc,
                       float maskAngle, const ShapeRect* dst) override;
     bool DrawArrays(ShapeTexture* texture, const float* vertices, int vertexStride, const float* texCoords,
@@ -109,6 +121,9 @@ private:
     void DrawUntextured(float* xy, int n, unsigned mode);
     // xy and st hold the strip's four vertices (st null when untextured).
     void QueueQuad(const QuadState& state, const float* xy, const float* st);
+    // Whether a fill and a run of packed texts (one of them the quad, the
+    // other the batch) can go out together on the texts' page.
+    bool JoinsPage(const QuadState& quad, bool opaqueFill) const;
     // Puts the scissor in GL as the last clip rectangle set it.
     void ApplyScissor();
     // Whether the batch's quads all lie inside the scissor box.
@@ -125,4 +140,7 @@ private:
     // lower-left origin).
     bool scissorOn_ = false;
     int scissor_[4] = {0, 0, 0, 0};
+    std::shared_ptr<glesTextAtlas> atlas_;
+    int atlasSide_ = 0;  // 0: the default
+    int atlasMaxPages_ = -1;
 };

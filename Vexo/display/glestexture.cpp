@@ -62,6 +62,27 @@ bool glesTexture::Upload(const uint8_t* pixels, int w, int h, bool hasAlpha)
 {
     if (!pixels || w <= 0 || h <= 0 || w > kMaxUploadSide || h > kMaxUploadSide)
         return false;
+    if (atlas_ && hasAlpha) {
+        Release();
+        bool placed = atlas_->Place(pixels, w, h, slot_);
+        if (!placed && atlas_->HasUnsettled()) {
+            // Room freed by texts still queued: drawn, it may be reused.
+            glesDisplay::FlushPending();
+            atlas_->Settle();
+            placed = atlas_->Place(pixels, w, h, slot_);
+        }
+        if (placed) {
+            packed_ = true;
+            name_ = atlas_->PageName(slot_.page);
+            allocWidth_ = atlas_->GetPageSide();
+            allocHeight_ = atlas_->GetPageSide();
+            SetHasAlpha(true);
+            SetSize(w, h);
+            return true;
+        }
+    }
+    if (packed_)
+        Release();
     // Quads queued with the old pixels are drawn with them.
     glesDisplay::FlushPendingTexture(name_);
     glesDisplay::ClearGlErrors();
@@ -121,6 +142,17 @@ void glesTexture::Release()
 {
     if (name_ == 0)
         return;
+    if (packed_) {
+        // Other pictures share the page: only the place goes back.
+        atlas_->Free(slot_);
+        slot_ = glesTextAtlas::Slot();
+        packed_ = false;
+        name_ = 0;
+        allocWidth_ = 0;
+        allocHeight_ = 0;
+        SetSize(0, 0);
+        return;
+    }
     glesDisplay::FlushPendingTexture(name_);
     GLuint name = name_;
     glDeleteTextures(1, &name);

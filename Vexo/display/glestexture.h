@@ -1,12 +1,19 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include "Vexo/display/glestextatlas.h"
 #include "Vexo/display/shapetexture.h"
 
 // An OpenGL ES texture. Rows are stored bottom-up (as uploaded) in the last
 // rows of a storage that is at least the picture's size: a power of two in
 // each direction unless the driver takes other sizes, and never above the
 // driver's limit (a larger picture is box-filtered down to fit).
+//
+// A texture given an atlas (PackInto) stores RGBA pictures in the atlas's
+// shared pages instead where they fit: its name is then the page's, and its
+// picture lies at GetPackedX/Y in it. Such textures go through the display's
+// quads only (DrawTexture, DrawTextureAt, DrawTexture2).
 class glesTexture : public ShapeTexture {
 public:
     // A texture of the display, made by glesDisplay::CreateTexture.
@@ -26,6 +33,13 @@ public:
     // bound to GL_TEXTURE_2D of the active unit.
     static void SetDefaultParameters();
 
+    // Later uploads try the atlas first.
+    void PackInto(std::shared_ptr<glesTextAtlas> atlas) { atlas_ = std::move(atlas); }
+    bool IsPacked() const { return packed_; }
+    // The picture's first texel in the page, in GL's row order.
+    int GetPackedX() const { return slot_.x; }
+    int GetPackedY() const { return slot_.y; }
+
     // Overridable operations.
     // Reuses the storage when the new picture fits and has the same format.
     bool Upload(const uint8_t* pixels, int w, int h, bool hasAlpha) override;
@@ -35,4 +49,7 @@ private:
     uint32_t name_ = 0;
     int allocWidth_ = 0;
     int allocHeight_ = 0;
+    std::shared_ptr<glesTextAtlas> atlas_;
+    glesTextAtlas::Slot slot_;
+    bool packed_ = false;
 };

@@ -316,7 +316,7 @@ std::unique_ptr<ShapeText> ShapeDisplay::RasteriseText(const std::string& text)
     for (int covered = 0; covered < width; covered += surfaceW) {
         if (!font->Render(-covered))
             continue;
-        auto piece = CreateTexture();
+        auto piece = CreateTextTexture();
         if (!piece)
             continue;
         const uint8_t* bits = font->GetBits();

@@ -125,6 +125,9 @@ public:
     virtual void TextOut(const std::string& text, int x, int y);
     virtual bool TextExtent(const std::string& text, int& w, int& h);
     virtual std::unique_ptr<ShapeTexture> CreateTexture() = 0;
+    // A texture for one piece of a cached text; displays that pack such
+    // pieces into shared pages answer one that does.
+    virtual std::unique_ptr<ShapeTexture> CreateTextTexture() { return CreateTexture(); }
     // Draws texture through the alpha of mask; a null mask draws plainly.
     virtual bool DrawTexture2(ShapeTexture* texture, const ShapeRect* src, ShapeTexture* mask,
                               const ShapeRect* maskSrc, float maskAngle, const ShapeRect* dst);

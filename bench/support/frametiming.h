@@ -6,7 +6,10 @@
 
 #include <GLES/gl.h>
 
+#include <cstdint>
 #include <ctime>
+
+#include "Vexo/display/glesdisplay.h"
 
 inline double ThreadCpuSeconds()
 {
@@ -16,6 +19,15 @@ inline double ThreadCpuSeconds()
 }
 
 inline double ThreadCpuMs() { return ThreadCpuSeconds() * 1000.0; }
+
+// Counter quad_calls: the display's batched draw calls per frame since the
+// count taken before the frames.
+inline void CountQuadCalls(benchmark::State& state, const glesDisplay* display, uint64_t before)
+{
+    if (display)
+        state.counters["quad_calls"] = benchmark::Counter(static_cast<double>(display->GetQuadDrawCalls() - before),
+                                                          benchmark::Counter::kAvgIterations);
+}
 
 // Ticks the context a few times to settle, then once per iteration.
 template <class Context>

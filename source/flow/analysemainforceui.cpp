@@ -85,7 +85,6 @@ void AnalyseMainforceUI::OnCreate(CreateContext* context)
         };
         h.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseMainforceUI::DrawListHeaderText);
         h.onDrawItem = ControlHandlers::Bind(this, &AnalyseMainforceUI::DrawListCellText);
-        h.onPaint = ControlHandlers::Bind(this, &AnalyseMainforceUI::PaintListCells);
     }
     titleLabel_ = dynamic_cast<Label*>(BindWidget("TitleLabel"));
     forienerPanel_ = BindWidget("ForienerPanel");
@@ -700,12 +699,15 @@ bool AnalyseMainforceUI::DrawListCellText(Control* list, int item, const ShapeRe
         return false;
     int sign = 0;
     std::string text = CellDisplay(item, box->Items[static_cast<size_t>(item)], &sign);
-    const Color& colour = sign > 0 ? kRise : sign < 0 ? kFall : box->Font.textColor;
-    tableCells_.Note(box, item, rect, std::move(text), colour, rect.bottom);
+    // Drawn where the list visits the cell: the display's batches run on
+    // across the cells' clips, texts and rules alike.
+    Canvas& canvas = box->GetCanvas();
+    TextStyle style = box->Font;
+    style.textColor = sign > 0 ? kRise : sign < 0 ? kFall : box->Font.textColor;
+    canvas.SetTextStyle(style);
+    canvas.TextOut(text);
+    canvas.SetPenColor(kGrid);
+    canvas.MoveTo(rect.left, rect.bottom);
+    canvas.LineTo(rect.right, rect.bottom);
     return true;
-}
-
-void AnalyseMainforceUI::PaintListCells(Control* list)
-{
-    tableCells_.Paint(dynamic_cast<ListBox*>(list), kGrid);
 }

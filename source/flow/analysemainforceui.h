@@ -1,6 +1,5 @@
 #pragma once
 #include "source/charts/scalableviewui.h"
-#include "source/flow/flowtablecells.h"
 #include "source/market/gamecenter.h"
 
 #include <cstdint>
@@ -86,10 +85,8 @@ public:
     void PaintSelfPanel(Control* panel);
     void DrawCursor(Control* panel);
     bool DrawListHeaderText(Control* list, int column, const ShapeRect& rect);
-    // Notes a table cell where the list placed it; PaintListCells, the
-    // list's paint slot, draws the noted cells' texts and rules together.
+    // Draws a table cell's text and its rule where the list placed it.
     bool DrawListCellText(Control* list, int item, const ShapeRect& rect);
-    void PaintListCells(Control* list);
 
     // ---- state, for the tests ----
     const std::vector<MainforceRow>& GetRows() const { return rows_; }
@@ -135,8 +132,6 @@ private:
     float RowCentre(int i) const;
     bool InView(int i, float width) const;
     void HideViewers();
-
-    FlowTableCells tableCells_;
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;

@@ -96,7 +96,6 @@ void FlowChartUI::OnCreate(CreateContext* context)
             GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
         };
         h.onDrawItem = ControlHandlers::Bind(this, &FlowChartUI::DrawListCell);
-        h.onPaint = ControlHandlers::Bind(this, &FlowChartUI::DrawListCells);
     }
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)
@@ -772,17 +771,19 @@ bool FlowChartUI::DrawListCell(Control*, int index, const ShapeRect& rect)
     if (!detailList_ || index < 0 || static_cast<size_t>(index) >= detailList_->Items.size())
         return true;
     const std::string& text = detailList_->Items[static_cast<size_t>(index)];
-    Color colour = detailList_->Font.textColor;
+    TextStyle style = detailList_->Font;
     if (index % kColumns > 0) {
         int v = 0;
         ParseValue<int>(text, &v);
-        colour = v > 0 ? kRise : v < 0 ? kFall : kWhite;
+        style.textColor = v > 0 ? kRise : v < 0 ? kFall : kWhite;
     }
-    tableCells_.Note(detailList_, index, rect, text, colour, rect.top);
+    // Drawn where the list visits the cell: the display's batches run on
+    // across the cells' clips, texts and rules alike.
+    Canvas& canvas = detailList_->GetCanvas();
+    canvas.SetTextStyle(style);
+    canvas.TextOut(text);
+    canvas.SetPenColor(kGridGrey);
+    canvas.MoveTo(rect.left, rect.top);
+    canvas.LineTo(rect.right, rect.top);
     return true;
-}
-
-void FlowChartUI::DrawListCells(Control*)
-{
-    tableCells_.Paint(detailList_, kGridGrey);
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include "source/charts/scalableviewui.h"
-#include "source/flow/flowtablecells.h"
 #include "source/market/gamecenter.h"
 
 #include <cstdint>
@@ -87,10 +86,8 @@ public:
     void OnChartDoubleClick(Control* panel, int button, int x, int y);
     void DrawPriceChart(Control* panel);
     void DrawBands(Control* panel);
-    // Notes a table cell; DrawListCells, the list's paint slot, draws the
-    // noted cells together.
+    // Draws a table cell's text and its rule where the list placed it.
     bool DrawListCell(Control* list, int index, const ShapeRect& rect);
-    void DrawListCells(Control* list);
 
     // The symbol the page shows: the frame's selected stock.
     std::string GetSymbol() const;
@@ -212,7 +209,6 @@ protected:
     HTMLViewer* largeNameLabel_ = nullptr;
     Control* detailBasePanel_ = nullptr;
     ListBox* detailList_ = nullptr;
-    FlowTableCells tableCells_;
     std::unique_ptr<HTMLDocument> captions_[3];
     std::string captionTexts_[3];
 

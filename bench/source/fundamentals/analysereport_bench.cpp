@@ -153,6 +153,7 @@ void BM_ReportFrame(benchmark::State& state)
         page.SelectTab(TabButton(page, static_cast<int>(state.range(0))));
         context.Tick();
         double cpu = 0;
+        const uint64_t calls = context.GetDisplay() ? context.GetDisplay()->GetQuadDrawCalls() : 0;
         for (auto _ : state) {
             const double start = ThreadCpuMs();
             context.Tick();
@@ -160,6 +161,7 @@ void BM_ReportFrame(benchmark::State& state)
             glFinish();
         }
         state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+        CountQuadCalls(state, context.GetDisplay(), calls);
     });
 }
 BENCHMARK(BM_ReportFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);

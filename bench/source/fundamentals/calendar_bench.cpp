@@ -2,11 +2,13 @@
 //   CalendarFrame       one frame of the page with 500 events and 300 news
 //                       rows (2 KB titles) at 1920 x 1080, including
 //                       llvmpipe's work (glFinish). Real time is the frame;
-//                       CPU time is this thread's share.
+//                       CPU time is this thread's share (also counter
+//                       cpu_ms); quad_calls the display's draw calls.
 //   BuildEventsAndNews  BuildEvents over 500 calendar records plus the news
 //                       list of 300 rows.
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
 #include "platform/headlessgl.h"
 #include "source/fundamentals/analysecalendarui.h"
 #include "source/market/gamecenter.h"
@@ -102,10 +104,16 @@ void BM_CalendarFrame(benchmark::State& state)
                     context->Tick();
                     context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
                 }
+                double cpu = 0;
+                const uint64_t calls = context->GetDisplay() ? context->GetDisplay()->GetQuadDrawCalls() : 0;
                 for (auto _ : state) {
+                    const double start = ThreadCpuMs();
                     context->Tick();
+                    cpu += ThreadCpuMs() - start;
                     glFinish();
                 }
+                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+                CountQuadCalls(state, context->GetDisplay(), calls);
             }
             context->Shutdown();
             context.Reset();

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <utility>
 
+#include "Vexo/display/glestextatlas.h"
 #include "support/glfixture.h"
 #include "Vexo/display/shapefontwin32ex.h"
 
@@ -223,6 +226,373 @@ TEST_F(DisplayText, HugeAndNumerousTextsNeitherCrashNorHang)
         display.TextOut("label " + std::to_string(i), i % 50, i % 60);
     EXPECT_EQ(display.GetTextCacheSize(), 501u);
     EXPECT_EQ(display.End2D(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Cached texts packed into shared atlas pages draw exactly what texts with
+// textures of their own draw, and share draw calls with the fills between them.
+class DisplayTextAtlas : public DisplayText {
+protected:
+    // Empties the text cache and makes later texts use pages of that side and
+    // limit (0 pages: textures of their own).
+    void Restart(int pageSide, int maxPages, int capacity = 500)
+    {
+        display.SetTextAtlasLimits(pageSide, maxPages);
+        display.InitFonts(256, 256, capacity);
+        ASSERT_TRUE(display.SetFont("", 12, 0));
+        display.SetTextColors(0xFFFFFFFFu, 0xFF000000u);
+        display.SetColor(0xFFFFFFFFu);
+        display.SetRotation(0, 0, 0);
+        display.SetScale(1, 1);
+        display.SetClipRect(nullptr);
+        display.Clear(0xFF000000u);
+    }
+
+    // What draw makes with and without the atlas, in that order.
+    std::pair<std::vector<uint32_t>, std::vector<uint32_t>> BothWays(void (*draw)(glesDisplay&),
+                                                                      int pageSide = -1, int maxPages = -1)
+    {
+        Restart(pageSide, maxPages);
+        draw(display);
+        std::vector<uint32_t> packed = gl.ReadPixels();
+        Restart(0, 0);
+        draw(display);
+        std::vector<uint32_t> own = gl.ReadPixels();
+        Restart(-1, -1);
+        return {packed, own};
+    }
+
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+    }
+
+    size_t Pictures() const { return display.GetTextAtlas() ? display.GetTextAtlas()->GetPictureCount() : 0; }
+    size_t Pages() const { return display.GetTextAtlas() ? display.GetTextAtlas()->GetPageCount() : 0; }
+};
+
+struct AtlasPixelCase {
+    const char* name;
+    void (*draw)(glesDisplay& display);
+    int pageSide = -1;
+    int maxPages = -1;
+};
+
+void Cells(glesDisplay& d)
+{
+    // A table's row: a cell's face, its text, a divider, the next cell.
+    for (int row = 0; row < 6; ++row) {
+        const int y = row * 20;
+        d.SetColor(row % 2 ? 0xFF302010u : 0xFF102030u);
+        d.FillRect(0, y, 128, 20);
+        d.SetTextColors(row % 3 ? 0xFF40C0FFu : 0xFF00FF00u, 0xFF000000u);
+        d.TextOut("12.5" + std::to_string(row), 2, y + 2);
+        d.SetColor(0x80FFFFFFu);
+        d.DrawLine(60, y, 60, y + 19);
+        d.SetColor(0xFF808080u);
+        d.DrawLine(0, y + 19, 127, y + 19);
+        d.TextOut("量" + std::to_string(row * 7), 64, y + 2);
+    }
+}
+
+const AtlasPixelCase kAtlasPixelCases[] = {
+    {"plain", [](glesDisplay& d) { d.TextOut("Ag測 42", 3, 5); }},
+    {"table cells", &Cells},
+    {"translucent text over fills",
+     [](glesDisplay& d) {
+         d.SetColor(0xFF2060A0u);
+         d.FillRect(0, 0, 100, 40);
+         d.SetTextColors(0x80FFFFFFu, 0xFF000000u);
+         d.TextOut("half", 4, 4);
+         d.SetColor(0x60FF0000u);
+         d.FillRect(10, 10, 30, 30);
+         d.TextOut("over", 20, 20);
+     }},
+    {"outlined and shadowed",
+     [](glesDisplay& d) {
+         d.SetFont("", 24, ShapeDisplay::FontOutline);
+         d.SetTextColors(0xFF0000FFu, 0xFF00FF00u);
+         d.TextOut("Hx", 4, 4);
+         d.SetFont("", 20, ShapeDisplay::FontShadow);
+         d.SetTextColors(0xFFFFFF00u, 0xFF0000FFu);
+         d.TextOut("漲", 60, 40);
+     }},
+    {"clipped per cell",
+     [](glesDisplay& d) {
+         for (int i = 0; i < 4; ++i) {
+             const ShapeRect clip(i * 30, 0, i * 30 + 22, 128);
+             d.SetClipRect(&clip);
+             d.SetColor(0xFF202020u + static_cast<uint32_t>(i) * 0x10);
+             d.FillRect(i * 30, 0, 40, 20);
+             d.TextOut("clipped" + std::to_string(i), i * 30 + 1, 3);
+         }
+         d.SetClipRect(nullptr);
+     }},
+    {"wide text in pieces",
+     [](glesDisplay& d) {
+         std::string text;
+         for (int i = 0; i < 60; ++i)
+             text += "MW";
+         d.TextOut(text, -300, 30);
+     }},
+    {"rotated display",
+     [](glesDisplay& d) {
+         d.SetRotation(30.0f, 64.0f, 64.0f);
+         d.SetColor(0xFF404040u);
+         d.FillRect(20, 50, 90, 30);
+         d.SetFont("", 20, 0);
+         d.TextOut("Turn 測", 24, 54);
+         d.SetRotation(0, 0, 0);
+     }},
+    {"rotated and clipped",
+     [](glesDisplay& d) {
+         const ShapeRect clip(30, 30, 90, 90);
+         d.SetClipRect(&clip);
+         d.SetRotation(-45.0f, 64.0f, 64.0f);
+         d.SetFont("", 16, ShapeDisplay::FontShadow);
+         d.TextOut("edge", 40, 56);
+         d.SetRotation(0, 0, 0);
+         d.SetClipRect(nullptr);
+     }},
+    {"scaled display",
+     [](glesDisplay& d) {
+         d.SetScale(2.0f, 2.0f);
+         d.SetColor(0xFF003000u);
+         d.FillRect(0, 0, 30, 10);
+         d.TextOut("x2", 1, 1);
+         d.SetScale(1.0f, 1.0f);
+     }},
+    {"small pages, some texts on their own",
+     [](glesDisplay& d) {
+         for (int i = 0; i < 30; ++i)
+             d.TextOut("t" + std::to_string(i * 37), (i % 5) * 25, (i / 5) * 20);
+         d.SetFont("", 36, 0);
+         d.TextOut("Wide", 0, 90);
+     },
+     48, 2},
+};
+
+void PrintTo(const AtlasPixelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DisplayTextAtlasPixels : public DisplayTextAtlas, public ::testing::WithParamInterface<AtlasPixelCase> {};
+
+TEST_P(DisplayTextAtlasPixels, MatchTextsWithTexturesOfTheirOwn)
+{
+    const auto [packed, own] = BothWays(GetParam().draw, GetParam().pageSide, GetParam().maxPages);
+    EXPECT_EQ(Differing(packed, own), 0);
+    EXPECT_NE(own, std::vector<uint32_t>(own.size(), 0xFF000000u)) << "something drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayTextAtlasPixels, ::testing::ValuesIn(kAtlasPixelCases));
+
+// Fills, straight lines and texts in any order go out in one draw call when
+// the texts share a page; each text costs a call of its own without it.
+TEST_F(DisplayTextAtlas, FillsAndTextsInterleavedGoOutInOneDrawCall)
+{
+    struct Run {
+        const char* name;
+        int maxPages;
+        bool oneCall;
+    };
+    for (const Run& run : {Run{"packed", -1, true}, Run{"own textures", 0, false}}) {
+        SCOPED_TRACE(run.name);
+        Restart(-1, run.maxPages);
+        Cells(display);  // rasterises the texts: the second pass draws from the cache
+        glesDisplay::FlushPending();
+        display.Clear(0xFF000000u);
+        const uint64_t calls = display.GetQuadDrawCalls();
+        Cells(display);
+        glesDisplay::FlushPending();
+        const uint64_t used = display.GetQuadDrawCalls() - calls;
+        if (run.oneCall) {
+            EXPECT_EQ(used, 1u);
+        } else {
+            EXPECT_GE(used, 12u);
+        }
+    }
+    // A run that starts with a text takes the fills after it, too.
+    Restart(-1, -1);
+    display.TextOut("first", 0, 0);
+    glesDisplay::FlushPending();
+    const uint64_t calls = display.GetQuadDrawCalls();
+    display.TextOut("first", 0, 0);
+    display.SetColor(0x40FFFFFFu);
+    display.FillRect(0, 0, 20, 20);
+    display.SetColor(0xFF0000FFu);
+    display.FillRect(30, 0, 4, 4);
+    display.TextOut("first", 0, 30);
+    glesDisplay::FlushPending();
+    EXPECT_EQ(display.GetQuadDrawCalls() - calls, 1u);
+    EXPECT_EQ(Pixel(31, 1), 0xFF0000FFu);
+}
+
+// Fills that the page cannot take exactly (additive, colour-keyed) keep
+// their own call and their own look.
+TEST_F(DisplayTextAtlas, TexturesOfOtherStatesStillSplitTheRun)
+{
+    display.TextOut("a", 0, 0);
+    glesDisplay::FlushPending();
+    auto additive = display.CreateTexture();
+    const uint32_t px[4] = {0xFF202020u, 0xFF202020u, 0xFF202020u, 0xFF202020u};
+    ASSERT_TRUE(additive->Upload(reinterpret_cast<const uint8_t*>(px), 2, 2, true));
+    additive->SetBlendMode(ShapeTexture::BlendAdditive);
+    const uint64_t calls = display.GetQuadDrawCalls();
+    display.TextOut("a", 0, 0);
+    display.SetColor(0xFFFFFFFFu);
+    display.DrawTextureAt(additive.get(), 40, 40);
+    display.TextOut("a", 0, 20);
+    glesDisplay::FlushPending();
+    EXPECT_EQ(display.GetQuadDrawCalls() - calls, 3u);
+    EXPECT_EQ(Pixel(40, 40), 0xFF202020u);
+}
+
+// A text that left the cache and is drawn again looks as it did; its place
+// in the page serves later texts, so the pages do not grow with churn.
+TEST_F(DisplayTextAtlas, EvictedTextsComeBackTheSameAndTheirPlacesAreReused)
+{
+    Restart(-1, -1, 4);
+    display.TextOut("again 測", 5, 5);
+    const std::vector<uint32_t> first = gl.ReadPixels();
+    const int renders = font->renders;
+    for (int round = 0; round < 50; ++round) {
+        display.Clear(0xFF000000u);
+        for (int i = 0; i < 6; ++i)
+            display.TextOut("churn " + std::to_string(round * 6 + i), 0, i * 16);
+        glesDisplay::FlushPending();
+    }
+    EXPECT_LE(Pictures(), 6u);
+    EXPECT_EQ(Pages(), 1u);
+    display.Clear(0xFF000000u);
+    display.TextOut("again 測", 5, 5);
+    EXPECT_GT(font->renders, renders + 1) << "rasterised again";
+    EXPECT_EQ(Differing(gl.ReadPixels(), first), 0);
+}
+
+// Places freed while quads from them still wait are not written over before
+// the quads are drawn: texts evicted within one run keep their pixels.
+TEST_F(DisplayTextAtlas, PlacesFreedWhileQueuedAreNotOverwritten)
+{
+    auto draw = [](glesDisplay& d) {
+        for (int i = 0; i < 12; ++i)
+            d.TextOut("q" + std::to_string(i * 1111), (i % 3) * 40, (i / 3) * 20);
+    };
+    Restart(-1, -1, 1);
+    draw(display);
+    EXPECT_GT(display.GetQueuedQuads(), 0u) << "still queued when the texts left the cache";
+    const std::vector<uint32_t> packed = gl.ReadPixels();
+    Restart(0, 0, 1);
+    draw(display);
+    EXPECT_EQ(Differing(packed, gl.ReadPixels()), 0);
+}
+
+// With the page limit reached, further texts get textures of their own; a
+// text larger than a page always does. Both draw as usual.
+TEST_F(DisplayTextAtlas, FullPagesAndTextsLargerThanAPageFallBackToTexturesOfTheirOwn)
+{
+    struct Case {
+        const char* name;
+        int pageSide, maxPages;
+        int texts;
+        size_t pagesAfter;
+        bool allPacked;
+    };
+    const Case cases[] = {
+        {"room for all", 256, 2, 20, 1, true},
+        {"pages fill up", 64, 3, 60, 3, false},
+        {"larger than a page", 16, 2, 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&c](glesDisplay& d) {
+            d.SetFont("", 14, 0);
+            for (int i = 0; i < c.texts; ++i)
+                d.TextOut("W" + std::to_string(i + 10), (i % 4) * 30, (i / 4) * 12);
+        };
+        Restart(c.pageSide, c.maxPages);
+        draw(display);
+        const std::vector<uint32_t> packed = gl.ReadPixels();
+        EXPECT_EQ(Pages(), c.pagesAfter);
+        EXPECT_EQ(Pictures() == static_cast<size_t>(c.texts), c.allPacked);
+        Restart(0, 0);
+        draw(display);
+        EXPECT_EQ(Differing(packed, gl.ReadPixels()), 0);
+    }
+    Restart(-1, -1);
+}
+
+// Shutting the display down (its context may go) drops the pages; texts
+// drawn after it starts again are rasterised into new ones and look the same.
+TEST_F(DisplayTextAtlas, PagesAreRemadeAfterAShutdown)
+{
+    display.TextOut("restart", 4, 4);
+    const std::vector<uint32_t> before = gl.ReadPixels();
+    EXPECT_EQ(Pages(), 1u);
+    display.Shutdown();
+    EXPECT_EQ(Pages(), 0u);
+    display.Init(nullptr, kTextSize, kTextSize);
+    display.ReleaseFonts();
+    display.ClearListeners();
+    font = new CountingFont;
+    display.AddListener(font);
+    display.InitFonts(256, 256, 500);
+    ASSERT_EQ(display.Begin2D(), 0);
+    ASSERT_TRUE(display.SetFont("", 12, 0));
+    display.SetTextColors(0xFFFFFFFFu, 0xFF000000u);
+    display.Clear(0xFF000000u);
+    display.TextOut("restart", 4, 4);
+    EXPECT_EQ(Pages(), 1u);
+    EXPECT_EQ(Differing(before, gl.ReadPixels()), 0);
+}
+
+// The packer on its own: rooms freed come back only once settled, a page
+// that empties starts over, and pictures never overlap.
+TEST_F(DisplayTextAtlas, PackerReusesRoomOnlyOnceSettled)
+{
+    glesTextAtlas atlas(64, 1);
+    std::vector<uint8_t> px(static_cast<size_t>(20) * 10 * 4, 0x7F);
+    glesTextAtlas::Slot a, b, c;
+    ASSERT_TRUE(atlas.Place(px.data(), 20, 10, a));
+    ASSERT_TRUE(atlas.Place(px.data(), 20, 10, b));
+    EXPECT_TRUE(a.y != b.y || a.x + a.w + 2 <= b.x) << "side by side with their borders";
+    atlas.Free(a);
+    ASSERT_TRUE(atlas.Place(px.data(), 20, 10, c));
+    EXPECT_FALSE(c.page == a.page && c.x == a.x && c.y == a.y) << "not before Settle";
+    atlas.Settle();
+    glesTextAtlas::Slot d;
+    ASSERT_TRUE(atlas.Place(px.data(), 20, 10, d));
+    EXPECT_EQ(d.x, a.x);
+    EXPECT_EQ(d.y, a.y);
+    // The one page fills up; a picture beyond its side never fits.
+    std::vector<glesTextAtlas::Slot> more;
+    glesTextAtlas::Slot s;
+    while (atlas.Place(px.data(), 20, 10, s))
+        more.push_back(s);
+    EXPECT_EQ(atlas.GetPageCount(), 1u);
+    EXPECT_EQ(atlas.GetPictureCount(), more.size() + 3);
+    std::vector<uint8_t> big(static_cast<size_t>(63) * 4 * 4, 0);
+    EXPECT_FALSE(atlas.Place(big.data(), 63, 4, s));
+    // Emptied and settled, the page takes a picture as wide as it allows.
+    for (const auto& slot : more)
+        atlas.Free(slot);
+    for (const auto& slot : {b, c, d})
+        atlas.Free(slot);
+    atlas.Settle();
+    EXPECT_EQ(atlas.GetPictureCount(), 0u);
+    EXPECT_TRUE(atlas.Place(big.data(), 62, 4, s));
+    // Released, old slots are stale and freeing them changes nothing.
+    atlas.Release();
+    atlas.Free(s);
+    EXPECT_FALSE(atlas.IsCurrent(s));
+    EXPECT_EQ(atlas.GetPageCount(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,270 @@
+#include "Vexo/display/glestextatlas.h"
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/glestexture.h"
+
+namespace {
+
+// The white block fills sample, in each page's first rows and columns: wide
+// enough that linear filtering at its centre reads white only.
+constexpr int kWhiteSide = 4;
+// Shelves are made in steps of this many rows, so that texts of nearly the
+// same height share them.
+constexpr int kShelfStep = 4;
+
+int RoundUp(int v, int step)
+{
+    return (v + step - 1) / step * step;
+}
+
+}  // namespace
+
+glesTextAtlas::glesTextAtlas(int pageSide, int maxPages)
+    : side_(std::max(pageSide, 2 * kWhiteSide)), maxPages_(std::max(maxPages, 0))
+{
+}
+
+glesTextAtlas::~glesTextAtlas()
+{
+    Release();
+}
+
+uint32_t glesTextAtlas::PageName(int page) const
+{
+    if (page < 0 || static_cast<size_t>(page) >= pages_.size())
+        return 0;
+    return pages_[static_cast<size_t>(page)].name;
+}
+
+bool glesTextAtlas::IsPage(uint32_t name) const
+{
+    if (name == 0)
+        return false;
+    return std::any_of(pages_.begin(), pages_.end(), [name](const Page& p) { return p.name == name; });
+}
+
+size_t glesTextAtlas::GetPictureCount() const
+{
+    size_t n = 0;
+    for (const Page& page : pages_)
+        n += static_cast<size_t>(page.pictures);
+    return n;
+}
+
+float glesTextAtlas::WhiteCoord() const
+{
+    return static_cast<float>(kWhiteSide / 2) / static_cast<float>(side_);
+}
+
+bool glesTextAtlas::MakePage()
+{
+    glesDisplay::ClearGlErrors();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0)
+        return false;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glesTexture::SetDefaultParameters();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Defined contents: the driver need not clear a page made without pixels.
+    std::vector<uint8_t> clear(static_cast<size_t>(side_) * static_cast<size_t>(side_) * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, side_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    const std::vector<uint8_t> white(static_cast<size_t>(kWhiteSide) * kWhiteSide * 4, 0xFF);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return false;
+    }
+    Page page;
+    page.name = name;
+    page.top = kWhiteSide;
+    pages_.push_back(std::move(page));
+    return true;
+}
+
+bool glesTextAtlas::Reserve(Page& page, int w, int h, int& x, int& y)
+{
+    // The lowest shelf that takes the height without wasting much of it.
+    Shelf* best = nullptr;
+    size_t bestSpan = 0;
+    bool bestTail = false;
+    for (Shelf& shelf : page.shelves) {
+        if (shelf.h < h || shelf.h - h > std::max(kShelfStep, h / 2))
+            continue;
+        if (best && shelf.h >= best->h)
+            continue;
+        for (size_t i = 0; i < shelf.free.size(); ++i) {
+            if (shelf.free[i].w >= w) {
+                best = &shelf;
+                bestSpan = i;
+                bestTail = false;
+                break;
+            }
+        }
+        if (best != &shelf && side_ - shelf.end >= w) {
+            best = &shelf;
+            bestTail = true;
+        }
+    }
+    if (best) {
+        y = best->y;
+        if (bestTail) {
+            x = best->end;
+            best->end += w;
+            return true;
+        }
+        Span& span = best->free[bestSpan];
+        x = span.x;
+        span.x += w;
+        span.w -= w;
+        if (span.w == 0)
+            best->free.erase(best->free.begin() + static_cast<std::ptrdiff_t>(bestSpan));
+        return true;
+    }
+    const int rows = std::min(RoundUp(h, kShelfStep), side_ - page.top);
+    if (rows < h)
+        return false;
+    Shelf shelf;
+    shelf.y = page.top;
+    shelf.h = rows;
+    shelf.end = w;
+    page.top += rows;
+    page.shelves.push_back(shelf);
+    x = 0;
+    y = shelf.y;
+    return true;
+}
+
+void glesTextAtlas::GiveBack(Shelf& shelf, int x, int w)
+{
+    Span span{x, w};
+    auto at = std::lower_bound(shelf.free.begin(), shelf.free.end(), span,
+                               [](const Span& a, const Span& b) { return a.x < b.x; });
+    at = shelf.free.insert(at, span);
+    // Join with the neighbours on either side.
+    if (at + 1 != shelf.free.end() && at->x + at->w == (at + 1)->x) {
+        at->w += (at + 1)->w;
+        shelf.free.erase(at + 1);
+    }
+    if (at != shelf.free.begin() && (at - 1)->x + (at - 1)->w == at->x) {
+        (at - 1)->w += at->w;
+        at = shelf.free.erase(at) - 1;
+    }
+    // A span reaching the shelf's used end gives those columns back to it.
+    if (at->x + at->w == shelf.end) {
+        shelf.end = at->x;
+        shelf.free.erase(at);
+    }
+}
+
+bool glesTextAtlas::Place(const uint8_t* rgba, int w, int h, Slot& slot)
+{
+    if (!rgba || w <= 0 || h <= 0)
+        return false;
+    const int pw = w + 2, ph = h + 2;
+    if (pw > side_ || ph > side_ - kWhiteSide)
+        return false;
+    int page = -1, x = 0, y = 0;
+    for (size_t i = 0; i < pages_.size() && page < 0; ++i)
+        if (Reserve(pages_[i], pw, ph, x, y))
+            page = static_cast<int>(i);
+    if (page < 0) {
+        if (static_cast<int>(pages_.size()) >= maxPages_ || !MakePage())
+            return false;
+        if (!Reserve(pages_.back(), pw, ph, x, y))
+            return false;
+        page = static_cast<int>(pages_.size()) - 1;
+    }
+    // The picture inside a border that repeats its edge texels.
+    const size_t rowBytes = static_cast<size_t>(pw) * 4;
+    scratch_.resize(rowBytes * static_cast<size_t>(ph));
+    for (int r = 0; r < ph; ++r) {
+        const int from = std::min(std::max(r - 1, 0), h - 1);
+        const uint8_t* src = rgba + static_cast<size_t>(from) * static_cast<size_t>(w) * 4;
+        uint8_t* dst = scratch_.data() + static_cast<size_t>(r) * rowBytes;
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + 4, src, static_cast<size_t>(w) * 4);
+        std::memcpy(dst + 4 + static_cast<size_t>(w) * 4, src + static_cast<size_t>(w - 1) * 4, 4);
+    }
+    Page& target = pages_[static_cast<size_t>(page)];
+    glesDisplay::ClearGlErrors();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, scratch_.data());
+    ++target.pictures;
+    slot.page = page;
+    slot.x = x + 1;
+    slot.y = y + 1;
+    slot.w = w;
+    slot.h = h;
+    slot.generation = generation_;
+    if (glGetError() != GL_NO_ERROR) {
+        // Nobody drew from the room yet: it may be reused at once.
+        Reclaim(slot);
+        slot = Slot();
+        return false;
+    }
+    return true;
+}
+
+void glesTextAtlas::Free(const Slot& slot)
+{
+    if (!IsCurrent(slot) || static_cast<size_t>(slot.page) >= pages_.size())
+        return;
+    unsettled_.push_back(slot);
+}
+
+void glesTextAtlas::ResetPage(Page& page)
+{
+    page.shelves.clear();
+    page.top = kWhiteSide;
+    page.pictures = 0;
+}
+
+void glesTextAtlas::Reclaim(const Slot& slot)
+{
+    if (!IsCurrent(slot) || static_cast<size_t>(slot.page) >= pages_.size())
+        return;
+    Page& page = pages_[static_cast<size_t>(slot.page)];
+    auto shelf = std::find_if(page.shelves.begin(), page.shelves.end(),
+                              [&slot](const Shelf& s) { return s.y == slot.y - 1; });
+    if (shelf == page.shelves.end())
+        return;
+    GiveBack(*shelf, slot.x - 1, slot.w + 2);
+    if (--page.pictures <= 0) {
+        ResetPage(page);
+        return;
+    }
+    // Empty shelves at the top give their rows back for any height.
+    while (!page.shelves.empty() && page.shelves.back().end == 0) {
+        page.top = page.shelves.back().y;
+        page.shelves.pop_back();
+    }
+}
+
+void glesTextAtlas::Settle()
+{
+    for (const Slot& slot : unsettled_)
+        Reclaim(slot);
+    unsettled_.clear();
+}
+
+void glesTextAtlas::Release()
+{
+    unsettled_.clear();
+    ++generation_;
+    for (Page& page : pages_) {
+        // Quads queued from the page are drawn before it goes.
+        glesDisplay::FlushPendingTexture(page.name);
+        GLuint name = page.name;
+        glDeleteTextures(1, &name);
+    }
+    pages_.clear();
+}
