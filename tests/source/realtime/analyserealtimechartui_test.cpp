@@ -84,10 +84,7 @@ TEST_F(IntradayChartTest, TheFrameMakesTheAnalysisPageOnceRegistered)
 
 TEST_F(IntradayChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorAndFollowsItBack)
 {
-    std::vector<Minute> minutes = Walk(30, 600, 0.5f, 10);
-    minutes[5].volume = 50;
-    minutes[8].volume = 50;  // as heavy, later: not taken
-    minutes[20].volume = 80;
+    const std::vector<Minute> minutes = HeavyMinutesDay();
     OpenFrame(kListed, Quote{}, minutes);
     auto* chart = OpenChart<Analysis>();
     EXPECT_EQ(chart->GetLine(0).name, "VP");
@@ -100,14 +97,10 @@ TEST_F(IntradayChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorAndFollowsIt
         int cursor;
         float vp;
     };
-    const float w = chart->GetItemWidth();
     for (const Case& c : {Case{25, minutes[20].close}, Case{19, minutes[5].close}, Case{7, minutes[5].close},
                           Case{3, minutes[0].close}, Case{29, minutes[20].close}}) {
         SCOPED_TRACE(c.cursor);
-        if (!chart->IsLocked())
-            chart->OnChartDoubleClick(chart->GetChartPanel(), 1, static_cast<int>(c.cursor * w), 50);
-        else
-            chart->OnChartMouseMove(chart->GetChartPanel(), static_cast<int>(c.cursor * w), 50);
+        PointAt(chart, c.cursor);
         ASSERT_EQ(chart->GetCursorIndex(), c.cursor);
         EXPECT_FLOAT_EQ(chart->GetLine(0).value, c.vp);
     }
@@ -231,13 +224,10 @@ TEST_F(IntradayChartTest, BandScalesAndTitlesFollowTheLargeTradeCursor)
         {"locked on the first minute", 0, {{0, "#ff3e27", 5}, {1, "#ff3e27", 2}, {2, "#31a931", 3}, {4, "#ff3e27", 4}}},
         {"locked on the second minute", 1, {{1, "#31a931", 7}, {5, "#31a931", 7}}},
     };
-    const float w = chart->GetItemWidth();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.cursor >= 0 && !chart->IsLocked())
-            chart->OnChartDoubleClick(chart->GetChartPanel(), 1, static_cast<int>(c.cursor * w), 50);
-        else if (c.cursor >= 0)
-            chart->OnChartMouseMove(chart->GetChartPanel(), static_cast<int>(c.cursor * w), 50);
+        if (c.cursor >= 0)
+            PointAt(chart, c.cursor);
         if (c.cursor >= 0) {
             ASSERT_EQ(chart->GetLargeTradeIndex(), c.cursor);
         }
