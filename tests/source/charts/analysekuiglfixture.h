@@ -2,7 +2,7 @@
 // The candlestick screen drawn on an off-screen GL context at the chart
 // layout's design size, and read back pixel by pixel.
 #include "analysekuifixture.h"
-#include "chartpixelsfixture.h"
+#include "support/screenpixelsfixture.h"
 
 #include "Vexo/widgets/bitpanel.h"
 #include "source/market/markethelpers.h"
@@ -39,11 +39,11 @@ inline KLineBar Bar(float open, float high, float low, float close)
     return bar;
 }
 
-class AnalyseKPixelsTest : public ChartPixelsTest<AnalyseKTest, 1140, 914> {
+class AnalyseKPixelsTest : public ScreenPixelsTest<AnalyseKTest, 1140, 914> {
 protected:
     void SetUp() override
     {
-        ChartPixelsTest::SetUp();
+        ScreenPixelsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         screen = MakeScreen();

@@ -1,7 +1,7 @@
 // The market minute page's chart and volume strip as drawn: an hour of index
 // minutes above then below the reference, read back from a headless GL
 // context at the layout's design size.
-#include "chartpixelsfixture.h"
+#include "support/screenpixelsfixture.h"
 #include "marketbigkfixture.h"
 
 #include "source/market/markethelpers.h"
@@ -28,7 +28,7 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-class MarketBigKPixelsTest : public ChartPixelsTest<MarketBigKTest, 1920, 1024> {
+class MarketBigKPixelsTest : public ScreenPixelsTest<MarketBigKTest, 1920, 1024> {
 protected:
     // The hour of the fixture on a page at the design size.
     MarketBigKUI* ShowHour(double last = 16900)

@@ -1,7 +1,8 @@
 #pragma once
-// A chart screen fixture drawn on an off-screen GL context of the layout's
-// design size, with the fixed-metrics font and a texture cache for the
-// layouts' pictures; Draw paints the screens and Pixel reads one back.
+// A screen fixture drawn on an off-screen GL context of the layout's design
+// size, with the fixed-metrics font and a texture cache for the layouts'
+// pictures; Draw paints the fixture's screens and Pixel reads one back. The
+// base fixture holds the screen manager, `manager`.
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/texturecache.h"
 #include "platform/headlessgl.h"
@@ -13,13 +14,15 @@
 #include <memory>
 
 template <class Base, int Width, int Height>
-class ChartPixelsTest : public Base {
+class ScreenPixelsTest : public Base {
 protected:
     static constexpr int kW = Width;
     static constexpr int kH = Height;
 
     void SetUp() override
     {
+        // The layouts' pictures load through it.
+        TextureCache::SetCurrent(&textures);
         Base::SetUp();
         if (this->HasFatalFailure())
             return;
@@ -30,14 +33,13 @@ protected:
         glDisplay.InitFonts(256, 256, 100);
         ShapeDisplay::SetCurrent(&glDisplay);
         this->manager->SetScreenSize(kW, kH);
-        // The layouts' pictures load through it.
-        TextureCache::SetCurrent(&textures);
     }
     void TearDown() override
     {
         this->manager.reset();
-        ShapeDisplay::SetCurrent(nullptr);
         TextureCache::SetCurrent(nullptr);
+        textures.Clear(true);
+        ShapeDisplay::SetCurrent(nullptr);
         Base::TearDown();
     }
 
