@@ -73,14 +73,20 @@ std::string Last(const std::vector<std::string>& calls, const std::string& prefi
     return "";
 }
 
+// The recording device started at 800 x 600 with the scenes' depth convention.
+void StartDevice(RecordingDxDevice& device)
+{
+    SetDepthConvention(1);
+    ASSERT_TRUE(device.Init(nullptr));
+    device.SetSize(800, 600);
+    device.SetViewport(nullptr);
+}
+
 class ScenePassTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDepthConvention(1);
-        ASSERT_TRUE(device.Init(nullptr));
-        device.SetSize(800, 600);
-        device.SetViewport(nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartDevice(device));
         world = new PassWorld();
         scene.SetOwnedWorld(world);
         camera = new Camera();
@@ -357,10 +363,7 @@ protected:
     // The device started and the scene file of the fixtures loaded.
     void LoadScene(const char* file)
     {
-        SetDepthConvention(1);
-        ASSERT_TRUE(device.Init(nullptr));
-        device.SetSize(800, 600);
-        device.SetViewport(nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartDevice(device));
         RegisterPrototype(new Entity());
         ASSERT_TRUE(scene.LoadFromFile(Fixture(file)));
     }
