@@ -29,13 +29,10 @@ inline void CountQuadCalls(benchmark::State& state, const glesDisplay* display, 
                                                           benchmark::Counter::kAvgIterations);
 }
 
-// Ticks the context a few times to settle, then once per iteration.
+// Ticks the context once per iteration.
 template <class Context>
-void TimeFrames(benchmark::State& state, Context& context)
+void MeasureFrames(benchmark::State& state, Context& context)
 {
-    for (int i = 0; i < 5; ++i)
-        context.Tick();
-    glFinish();
     double cpu = 0;
     for (auto _ : state) {
         const double start = ThreadCpuSeconds();
@@ -44,4 +41,21 @@ void TimeFrames(benchmark::State& state, Context& context)
         glFinish();
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+// Ticks the context a few times so that the measured frames start settled.
+template <class Context>
+void SettleFrames(Context& context)
+{
+    for (int i = 0; i < 5; ++i)
+        context.Tick();
+    glFinish();
+}
+
+// Settles the context, then ticks it once per iteration.
+template <class Context>
+void TimeFrames(benchmark::State& state, Context& context)
+{
+    SettleFrames(context);
+    MeasureFrames(state, context);
 }

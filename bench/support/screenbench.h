@@ -1,51 +1,79 @@
 #pragma once
 // What the screen benchmarks share: the media folder as the current folder
 // with the string table loaded, and a 1920 x 1080 window context over a
-// pbuffer.
+// pbuffer, and its frames measured.
 #include <benchmark/benchmark.h>
 
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/ui/uimanager.h"
+#include "frametiming.h"
 #include "platform/headlessgl.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/mainframeui.h"
 #include "source/shell/mainthreadqueue.h"
+#include "source/shell/mainui.h"
 #include "source/shell/rtcontext.h"
 
+#include <cstdlib>
 #include <unistd.h>
 
-// The media folder as the current folder for one benchmark.
+// The media folder as the current folder while the object lives.
+class MediaFolder {
+public:
+    MediaFolder() { entered_ = getcwd(cwd_, sizeof cwd_) && chdir(MORV_SOURCE_DIR "/media") == 0; }
+    ~MediaFolder()
+    {
+        if (entered_)
+            (void)chdir(cwd_);
+    }
+    MediaFolder(const MediaFolder&) = delete;
+    MediaFolder& operator=(const MediaFolder&) = delete;
+    bool Entered() const { return entered_; }
+
+private:
+    char cwd_[4096] = {};
+    bool entered_ = false;
+};
+
+// The media folder as the current folder for one benchmark, with the string
+// table loaded, and the stock table too when asked.
 class InMedia {
 public:
-    explicit InMedia(benchmark::State& state)
+    enum Tables { kStrings, kStringsAndStocks };
+
+    explicit InMedia(benchmark::State& state, Tables tables = kStrings)
     {
-        if (!getcwd(cwd_, sizeof cwd_) || chdir(MORV_SOURCE_DIR "/media") != 0) {
+        if (!folder_.Entered()) {
             state.SkipWithError("no media folder");
             return;
         }
         ok_ = LoadStringPresets();
+        if (tables == kStringsAndStocks)
+            LoadStockPresets();
     }
     ~InMedia()
     {
         StockPreset::Table().Clear();
         StringPreset::Table().Clear();
-        if (cwd_[0])
-            (void)chdir(cwd_);
     }
     bool Ok() const { return ok_; }
 
 private:
-    char cwd_[4096] = {};
+    MediaFolder folder_;
     bool ok_ = false;
 };
 
-// A window context of 1920 x 1080 over a pbuffer for one benchmark.
+// A window context of 1920 x 1080 over a pbuffer for one benchmark; one that
+// draws nothing may ask for a smaller pbuffer.
 template <class Body>
-inline void InWindow(benchmark::State& state, Body body)
+inline void InWindow(benchmark::State& state, Body body, int surfaceWidth = 1920, int surfaceHeight = 1080)
 {
     HeadlessGL gl;
-    if (!gl.Create(1920, 1080)) {
+    if (!gl.Create(surfaceWidth, surfaceHeight)) {
         state.SkipWithError(gl.Error().c_str());
         return;
     }
@@ -58,3 +86,36 @@ inline void InWindow(benchmark::State& state, Body body)
     MainThreadQueue::DrainAll();
 }
 
+
+// A signed-in main frame of the window, shown, its first frames run.
+inline MainFrameUI* OpenMainFrame(RTContext& context)
+{
+    auto* frame = new MainFrameUI;
+    frame->Open(true);
+    frame->SetVisible(true);
+    context.GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+    for (int i = 0; i < 3; ++i)
+        context.Tick();
+    return frame;
+}
+
+// Runs one frame and saves it as the PNG file the environment variable names,
+// when it is set: to look at what a benchmark draws.
+inline void CaptureFrameIfAsked(RTContext& context, const char* variable)
+{
+    const char* path = std::getenv(variable);
+    if (!path)
+        return;
+    context.Tick();
+    context.CaptureScreen(0, 0, 1920, 1080, path);
+}
+
+// Frames as MeasureFrames, with counter quad_calls: the display's batched
+// draw calls per frame (charts' own arrays draw at once and are not counted).
+inline void MeasureBatchedFrames(benchmark::State& state, RTContext& context)
+{
+    const glesDisplay* display = context.GetDisplay();
+    const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
+    MeasureFrames(state, context);
+    CountQuadCalls(state, display, quadCalls);
+}

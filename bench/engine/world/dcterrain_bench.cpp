@@ -1,47 +1,27 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 
+#include "bench/engine/scene/glscene.h"
 #include "engine/device/dctexture.h"
-#include "engine/device/dxglesdevice.h"
-#include "engine/device/glextensions.h"
 #include "engine/device/meshmaterial.h"
-#include "engine/scene/dccamera.h"
 #include "engine/world/dcterrain.h"
 #include "engine/world/dxgrassvertextank.h"
-#include "platform/headlessgl.h"
 
 namespace {
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // A 257 x 257-sample terrain of rolling hills with four layers, each
 // covering its own bands, seen at an angle from above on a 1920 x 1080
 // context.
-struct TerrainScene {
-    HeadlessGL gl;
-    DxGlesDevice device;
-    DcCamera camera;
+struct TerrainScene : GlScene {
     DcTerrain terrain;
     bool ok = false;
 
     TerrainScene()
     {
-        if (!gl.Create(1920, 1080, 24))
+        if (!Create(1920, 1080))
             return;
-        SetGlProcLookup(&HeadlessGL::ProcAddress);
-        if (!device.Init(nullptr))
-            return;
-        device.SetSize(1920, 1080);
-        device.SetViewport(nullptr);
         if (!terrain.CreateTerrain("bench", 256, 256, 16, Vec3(0, 0, 0), Vec3(8, 400, 8)))
             return;
         auto& samples = const_cast<std::vector<uint16_t>&>(terrain.GetSamples());
@@ -57,7 +37,7 @@ struct TerrainScene {
             for (int z = 0; z < map.Height; ++z)
                 for (int x = 0; x < map.Width; ++x)
                     map.Data[z * map.Width + x] = i == 0 ? 255 : (((x + z) / 64) % 4 == i ? 200 : 0);
-            auto texture = RefPtr<DxTexture>::Adopt(device.CreateTexture());
+            auto texture = RefPtr<DxTexture>::Adopt(device->CreateTexture());
             texture->Create(1, 1, 1, kFmtRGBA8, 0);
             texture->UpdateLevel(0, 1, 1, kFmtRGBA8, 4, &colors[i]);
             layer->Texture = RefPtr<DcTexture>::Adopt(new DcTexture());
@@ -89,20 +69,10 @@ void BM_TerrainFrame(benchmark::State& state)
         state.SkipWithError("no headless GL context");
         return;
     }
-    const uint8_t color[4] = {0, 0, 0, 255};
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuMs();
-        s.device.BeginScene();
-        s.device.Clear(kClearTarget | kClearDepth, color, 1.0f, 0);
-        s.terrain.Render();
-        s.device.EndScene();
-        cpu += ThreadCpuMs() - start;
-        s.gl.ReadPixel(960, 540);  // waits for the frame
-    }
+    const double cpu = s.DrawFrames(state, [&] { s.terrain.Render(); });
     state.counters["chunks"] = s.terrain.ChunksDrawn;
     state.counters["layer_draws"] = s.terrain.LayerDraws;
-    state.counters["submit_cpu_ms"] = state.iterations() ? cpu / state.iterations() : 0;
+    state.counters["submit_cpu_ms"] = cpu;
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 
@@ -160,19 +130,9 @@ void BM_GrassFrame(benchmark::State& state)
         t->Finalize();
         return t;
     }();
-    const uint8_t color[4] = {0, 0, 0, 255};
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuMs();
-        s.device.BeginScene();
-        s.device.Clear(kClearTarget | kClearDepth, color, 1.0f, 0);
-        tank->Draw();
-        s.device.EndScene();
-        cpu += ThreadCpuMs() - start;
-        s.gl.ReadPixel(960, 540);
-    }
+    const double cpu = s.DrawFrames(state, [] { tank->Draw(); });
     state.counters["blades"] = tank->GetBladesDrawn();
-    state.counters["submit_cpu_ms"] = state.iterations() ? cpu / state.iterations() : 0;
+    state.counters["submit_cpu_ms"] = cpu;
 }
 BENCHMARK(BM_GrassFrame)->Unit(benchmark::kMillisecond);
 

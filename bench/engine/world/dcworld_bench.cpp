@@ -4,11 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/device/dxglesdevice.h"
-#include "engine/device/glextensions.h"
-#include "engine/scene/dccamera.h"
+#include "bench/engine/scene/glscene.h"
 #include "engine/world/dcworld.h"
-#include "platform/headlessgl.h"
 
 namespace {
 
@@ -17,22 +14,14 @@ constexpr int kGrid = 50;  // 50 x 50 quads = 5,000 triangles per tank
 
 // Ten terrain-like patches of 5,000 triangles, one leaf sector each under a
 // root, all in front of a camera on a 1920 x 1080 context.
-struct WorldScene {
-    HeadlessGL gl;
-    DxGlesDevice device;
-    DcCamera camera;
+struct WorldScene : GlScene {
     DcWorld world;
     bool ok = false;
 
     WorldScene()
     {
-        if (!gl.Create(1920, 1080, 24))
+        if (!Create(1920, 1080))
             return;
-        SetGlProcLookup(&HeadlessGL::ProcAddress);
-        if (!device.Init(nullptr))
-            return;
-        device.SetSize(1920, 1080);
-        device.SetViewport(nullptr);
         world.Create(Vec3(-1000, -50, 0), Vec3(1000, 50, 7000));
         world.AddMaterials(1);
         world.SetVertexTankCount(kTanks, kWorldColor);
@@ -80,6 +69,7 @@ struct WorldScene {
         }
         camera.Eye = Vec3(0, 400, -600);
         camera.Target = Vec3(0, 0, 1000);
+        camera.ZNear = 10;
         camera.ZFar = 20000;
         camera.UpdateView();
         camera.Apply(true);
@@ -100,14 +90,7 @@ void BM_WorldFrame(benchmark::State& state)
         state.SkipWithError("no headless GL context");
         return;
     }
-    const uint8_t color[4] = {0, 0, 0, 255};
-    for (auto _ : state) {
-        s.device.BeginScene();
-        s.device.Clear(kClearTarget | kClearDepth, color, 1.0f, 0);
-        s.world.Render();
-        s.device.EndScene();
-        s.gl.ReadPixel(960, 540);  // waits for the frame
-    }
+    s.DrawFrames(state, [&] { s.world.Render(); });
     // Each tank's 30,000 indices go out in batches of 6,144.
     int draws = 0;
     for (int t = 0; t < kTanks; ++t)

@@ -31,6 +31,7 @@
 #include "Vexo/base/clock.h"
 #include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
+#include "screenbench.h"
 #include "source/charts/analysecbinductionui.h"
 #include "source/charts/analysedisposalui.h"
 #include "source/charts/analysekui.h"
@@ -64,7 +65,6 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -83,19 +83,12 @@ std::string Key(int daysBack)
     return text;
 }
 
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The program's layouts, strings and tags and a data service holding 999
 // daily candles with their corporate, indicator, punish and calendar rows.
 struct Market {
     Market()
     {
-        if (!getcwd(saved, sizeof saved) || chdir(MORV_SOURCE_DIR "/media") != 0)
+        if (!folder.Entered())
             return;
         Clock::SetManual(true);
         Clock::SetUtcSeconds(1796954400);  // 2026-12-11 10:00 in Taiwan
@@ -145,11 +138,9 @@ struct Market {
         StringPreset::Table().Clear();
         EventTagPreset::Table().Clear();
         Clock::SetManual(false);
-        if (saved[0])
-            (void)chdir(saved);
     }
 
-    char saved[4096] = {};
+    MediaFolder folder;  // left last
     bool ready = false;
     std::unique_ptr<HTTPConnection> connection;
     std::unique_ptr<GameCenter> center;
@@ -530,34 +521,15 @@ void MarketFrame(benchmark::State& state)
         state.SkipWithError("no media folder");
         return;
     }
-    HeadlessGL gl;
-    if (!gl.Create(1920, 1080)) {
-        state.SkipWithError(gl.Error().c_str());
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    BrisvaneFutureStomp futures;
-    FillNightSession(futures);
-    MarketBigKUI* page = OpenMarketPage(3);
-    FillHistories(*market.center, page->GetSymbol());
-    page->Reload();
-    // The legend filled and every level mark set: the busiest chart.
-    page->UpdateCursorInfo();
-    for (int i = 0; i < 5; ++i)
-        context->Tick();
-    glFinish();
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuSeconds();
-        context->Tick();
-        cpu += ThreadCpuSeconds() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
+    BrisvaneFutureStomp futures;  // outlives the window's screens
+    InWindow(state, [&](RTContext& context) {
+        FillNightSession(futures);
+        MarketBigKUI* page = OpenMarketPage(3);
+        FillHistories(*market.center, page->GetSymbol());
+        page->Reload();
+        // The legend filled and every level mark set: the busiest chart.
+        page->UpdateCursorInfo();
+        TimeFrames(state, context);
+    });
 }
 BENCHMARK(MarketFrame)->Unit(benchmark::kMillisecond);

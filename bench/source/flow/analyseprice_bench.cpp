@@ -12,8 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
-#include "frametiming.h"
-#include "platform/headlessgl.h"
+#include "screenbench.h"
 #include "source/flow/analysepriceui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
@@ -35,7 +34,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -80,7 +78,7 @@ std::string MinuteBars()
 struct Market {
     Market()
     {
-        if (!getcwd(saved, sizeof saved) || chdir(MORV_SOURCE_DIR "/media") != 0)
+        if (!folder.Entered())
             return;
         FeedBroadcast::SetSink([](const UIEvent&) {});
         Clock::SetManual(true);
@@ -124,11 +122,9 @@ struct Market {
         StringPreset::Table().Clear();
         StockPreset::Table().Clear();
         Clock::SetManual(false);
-        if (saved[0])
-            (void)chdir(saved);
     }
 
-    char saved[4096] = {};
+    MediaFolder folder;  // left last
     bool ready = false;
     BrisvaneStockStomp stocks;
     std::unique_ptr<HTTPConnection> connection;
@@ -194,22 +190,13 @@ void FrameBench(benchmark::State& state, int period)
         state.SkipWithError("no media folder");
         return;
     }
-    HeadlessGL gl;
-    if (!gl.Create(1920, 1080)) {
-        state.SkipWithError(gl.Error().c_str());
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    AnalysePriceUI* page = OpenPage(*context->GetUIManager(), period);
-    TimeFrames(state, *context);
-    state.counters["levels"] =
-        static_cast<double>(period == 0 ? page->GetDayLevels().size() : page->GetPeriodLevels().size());
-    state.counters["points"] = static_cast<double>(page->GetSeries().size());
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
+    InWindow(state, [&](RTContext& context) {
+        AnalysePriceUI* page = OpenPage(*context.GetUIManager(), period);
+        TimeFrames(state, context);
+        state.counters["levels"] =
+            static_cast<double>(period == 0 ? page->GetDayLevels().size() : page->GetPeriodLevels().size());
+        state.counters["points"] = static_cast<double>(page->GetSeries().size());
+    });
 }
 
 void BM_PriceDayFrame(benchmark::State& state) { FrameBench(state, 0); }

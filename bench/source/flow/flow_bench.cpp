@@ -31,7 +31,7 @@
 
 #include "Vexo/base/clock.h"
 #include "Vexo/display/glesdisplay.h"
-#include "platform/headlessgl.h"
+#include "screenbench.h"
 #include "source/flow/analysebrokerui.h"
 #include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
@@ -59,18 +59,10 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kRows = 999;
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::string Key(int daysBack)
 {
@@ -90,7 +82,7 @@ std::string Key(int daysBack)
 struct Market {
     Market()
     {
-        if (!getcwd(saved, sizeof saved) || chdir(MORV_SOURCE_DIR "/media") != 0)
+        if (!folder.Entered())
             return;
         Clock::SetManual(true);
         Clock::SetUtcSeconds(1796954400);  // 2026-12-11 10:00 in Taiwan
@@ -124,11 +116,9 @@ struct Market {
         connection.reset();
         StringPreset::Table().Clear();
         Clock::SetManual(false);
-        if (saved[0])
-            (void)chdir(saved);
     }
 
-    char saved[4096] = {};
+    MediaFolder folder;  // left last
     bool ready = false;
     std::unique_ptr<HTTPConnection> connection;
     std::unique_ptr<GameCenter> center;
@@ -253,39 +243,12 @@ void PageFrame(benchmark::State& state, Page* (*open)() = &OpenPage<Page>)
         state.SkipWithError("no media folder");
         return;
     }
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
-            return;
-        }
-        RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-        context->MakeCurrent();
-        context->Init(1920, 1080, nullptr);
+    InWindow(state, [&](RTContext& context) {
         Page* page = open();
-        for (int i = 0; i < 5; ++i)
-            context->Tick();
-        glFinish();
-        double cpu = 0;
-        const glesDisplay* display = context->GetDisplay();
-        const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
-        for (auto _ : state) {
-            const double start = ThreadCpuSeconds();
-            context->Tick();
-            cpu += ThreadCpuSeconds() - start;
-            glFinish();
-        }
-        state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-        // The display's batched draw calls per frame; charts' own arrays
-        // draw at once and are not counted.
-        if (display)
-            state.counters["quad_calls"] = benchmark::Counter(
-                static_cast<double>(display->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);
+        SettleFrames(context);
+        MeasureBatchedFrames(state, context);
         CountVisible(state, page);
-        context->Shutdown();
-        context.Reset();
-        MainThreadQueue::DrainAll();
-    }
+    });
 }
 void BM_LegalPageFrame(benchmark::State& state) { PageFrame<AnalyseLegalUI>(state); }
 BENCHMARK(BM_LegalPageFrame)->Unit(benchmark::kMillisecond);

@@ -152,15 +152,8 @@ void BM_ReportFrame(benchmark::State& state)
     WithPage(state, [&state](RTContext& context, AnalyseReportUI& page) {
         page.SelectTab(TabButton(page, static_cast<int>(state.range(0))));
         context.Tick();
-        double cpu = 0;
         const uint64_t calls = context.GetDisplay() ? context.GetDisplay()->GetQuadDrawCalls() : 0;
-        for (auto _ : state) {
-            const double start = ThreadCpuMs();
-            context.Tick();
-            cpu += ThreadCpuMs() - start;
-            glFinish();
-        }
-        state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+        MeasureFrames(state, context);
         CountQuadCalls(state, context.GetDisplay(), calls);
     });
 }

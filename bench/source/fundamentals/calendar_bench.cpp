@@ -2,14 +2,13 @@
 //   CalendarFrame       one frame of the page with 500 events and 300 news
 //                       rows (2 KB titles) at 1920 x 1080, including
 //                       llvmpipe's work (glFinish). Real time is the frame;
-//                       CPU time is this thread's share (also counter
-//                       cpu_ms); quad_calls the display's draw calls.
+//                       CPU time and counter cpu_ms are this thread's share;
+//                       quad_calls the display's draw calls.
 //   BuildEventsAndNews  BuildEvents over 500 calendar records plus the news
 //                       list of 300 rows.
 #include <benchmark/benchmark.h>
 
-#include "frametiming.h"
-#include "platform/headlessgl.h"
+#include "screenbench.h"
 #include "source/fundamentals/analysecalendarui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
@@ -19,32 +18,12 @@
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/rtcontext.h"
 
-#include <GLES/gl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-struct MediaFolder {
-    MediaFolder()
-    {
-        ok = getcwd(saved, sizeof saved) && chdir(MORV_SOURCE_DIR "/media") == 0;
-        if (ok)
-            LoadStringPresets();
-    }
-    ~MediaFolder()
-    {
-        StringPreset::Table().Clear();
-        if (ok)
-            (void)chdir(saved);
-    }
-    char saved[4096] = {};
-    bool ok = false;
-};
 
 // 500 events over two years around today; every tenth a served one.
 void FillEvents(GameCenter& center)
@@ -75,74 +54,42 @@ std::vector<GameCenter::NewsItem> NewsRows()
 
 void BM_CalendarFrame(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state);
+    if (!media.Ok())
         return;
-    }
     GameCenter center(nullptr);
     GameCenter::SetMain(&center);
     FillEvents(center);
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
-        } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
-            auto* page = new AnalyseCalendarUI;
-            page->Open(true);
-            page->SetVisible(true);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            page->ShowNews(NewsRows());
-            if (page->GetEvents().size() != 500 || page->GetNewsUrls().size() != 300) {
-                state.SkipWithError("the page is not showing its lists");
-            } else {
-                if (const char* shot = std::getenv("CALENDAR_BENCH_PNG")) {
-                    context->Tick();
-                    context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
-                }
-                double cpu = 0;
-                const uint64_t calls = context->GetDisplay() ? context->GetDisplay()->GetQuadDrawCalls() : 0;
-                for (auto _ : state) {
-                    const double start = ThreadCpuMs();
-                    context->Tick();
-                    cpu += ThreadCpuMs() - start;
-                    glFinish();
-                }
-                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-                CountQuadCalls(state, context->GetDisplay(), calls);
-            }
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
+    InWindow(state, [&](RTContext& context) {
+        auto* page = new AnalyseCalendarUI;
+        page->Open(true);
+        page->SetVisible(true);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        page->ShowNews(NewsRows());
+        if (page->GetEvents().size() != 500 || page->GetNewsUrls().size() != 300) {
+            state.SkipWithError("the page is not showing its lists");
+            return;
         }
-    }
+        CaptureFrameIfAsked(context, "CALENDAR_BENCH_PNG");
+        MeasureBatchedFrames(state, context);
+    });
     GameCenter::SetMain(nullptr);
 }
 BENCHMARK(BM_CalendarFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildEventsAndNews(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state);
+    if (!media.Ok())
         return;
-    }
     GameCenter center(nullptr);
     GameCenter::SetMain(&center);
     FillEvents(center);
     const std::vector<GameCenter::NewsItem> rows = NewsRows();
-    {
-        HeadlessGL gl;
-        if (!gl.Create(64, 64)) {
-            state.SkipWithError(gl.Error().c_str());
-        } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
+    InWindow(
+        state,
+        [&](RTContext&) {
             auto* page = new AnalyseCalendarUI;
             page->Open(true);
             page->SetVisible(true);
@@ -151,11 +98,8 @@ void BM_BuildEventsAndNews(benchmark::State& state)
                 page->ShowNews(rows);
             }
             state.counters["events"] = static_cast<double>(page->GetEvents().size());
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
-        }
-    }
+        },
+        64, 64);
     GameCenter::SetMain(nullptr);
 }
 BENCHMARK(BM_BuildEventsAndNews)->Unit(benchmark::kMillisecond);

@@ -49,6 +49,7 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "bench/source/lists/listbench.h"
 #include "platform/headlessgl.h"
 #include "screenbench.h"
 #include "source/lists/brokerpageframeui.h"
@@ -77,41 +78,13 @@
 
 #include <GLES/gl.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Asks nothing of the network.
-class QuietServices : public ViewStockUI::Services {
-public:
-    bool SubscribeQuote(const std::string& code, std::string& key) override
-    {
-        key = "sub-" + code;
-        return false;
-    }
-    bool SubscribeSchool(const std::string&) override { return true; }
-    void RequestSellBuy(const std::vector<std::string>&) override {}
-    void RequestMinuteKBars(const std::string&) override {}
-    void RequestStockChipData(const std::string&) override {}
-    void RequestPoolHistoryV5(bool) override {}
-    void RequestWarningsV5(int) override {}
-    void RequestToken() override {}
-    void ApplySellBuy(const std::string&, int, int) override {}
-};
 
 // The browse page: a page frame that hands its list to its list view.
 class BenchBrowseUI : public ViewPageframeUI {
@@ -137,101 +110,33 @@ std::vector<std::string> ListedCodes(int count)
     return codes;
 }
 
-// A day of 270 bars around a reference of 100 that crosses it now and then.
-void FillDay(StockInfo& row, int index)
-{
-    row.referencePrice = 100;
-    row.limitUpPrice = 110;
-    row.limitDownPrice = 90;
-    row.lastPrice = 100 + (index % 5) - 2;
-    row.dayHigh = 104;
-    row.dayLow = 96;
-    row.bars.clear();
-    for (int i = 0; i < 270; ++i) {
-        KLineBar bar;
-        bar.time = 60 * (i + 1);
-        bar.open = 100;
-        bar.close = static_cast<float>(100.0 + 3.0 * std::sin((i + index * 7) * 0.05));
-        bar.avgPrice = static_cast<float>(100.0 + std::sin((i + index) * 0.02));
-        bar.volume = 100 + (i * 37) % 900;
-        row.bars.push_back(bar);
-    }
-    row.barsLoaded = true;
-}
-
-struct MediaFolder {
-    MediaFolder()
-    {
-        ok = getcwd(saved, sizeof saved) && chdir(MORV_SOURCE_DIR "/media") == 0;
-        if (!ok)
-            return;
-        LoadStringPresets();
-        LoadStockPresets();
-    }
-    ~MediaFolder()
-    {
-        StockPreset::Table().Clear();
-        StringPreset::Table().Clear();
-        if (ok)
-            (void)chdir(saved);
-    }
-    char saved[4096] = {};
-    bool ok = false;
-};
-
 void BM_ListPageFrameFrame(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     QuietServices services;
     ViewStockUI::SetServices(&services);
     ViewStockUI::CurrentMode = 0;
     RegisterListPages();
     PageFactory::Register("ViewBrowseUI", [](const PageFactory::Args&) -> CustomUI* { return new BenchBrowseUI; });
     MainUI::SetReadyCheck([] { return true; });
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
-        } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
-            auto* frame = new MainFrameUI;
-            frame->Open(true);
-            frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            const std::vector<std::string> codes = ListedCodes(20);
-            frame->ShowBrowse(codes.front(), codes);
-            for (int i = 0; i < 5; ++i)
-                context->Tick();
-            auto* page = dynamic_cast<ViewPageframeUI*>(frame->GetActivePage());
-            auto* list = page ? dynamic_cast<ViewStockUI*>(page->GetListView()) : nullptr;
-            if (!list || list->GetRows().size() != codes.size()) {
-                state.SkipWithError("the signal list is not showing");
-            } else {
-                int index = 0;
-                for (const auto& row : list->GetRows())
-                    FillDay(*row, index++);
-                if (const char* shot = std::getenv("STOCKLISTS_BENCH_PNG")) {
-                    context->Tick();
-                    context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
-                }
-                for (auto _ : state) {
-                    context->Tick();
-                    glFinish();
-                }
-            }
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
+    InWindow(state, [&](RTContext& context) {
+        MainFrameUI* frame = OpenMainFrame(context);
+        const std::vector<std::string> codes = ListedCodes(20);
+        frame->ShowBrowse(codes.front(), codes);
+        for (int i = 0; i < 5; ++i)
+            context.Tick();
+        auto* page = dynamic_cast<ViewPageframeUI*>(frame->GetActivePage());
+        auto* list = page ? dynamic_cast<ViewStockUI*>(page->GetListView()) : nullptr;
+        if (!list || list->GetRows().size() != codes.size()) {
+            state.SkipWithError("the signal list is not showing");
+            return;
         }
-    }
+        FillDays(list->GetRows());
+        CaptureFrameIfAsked(context, "STOCKLISTS_BENCH_PNG");
+        MeasureBatchedFrames(state, context);
+    });
     MainUI::SetReadyCheck(nullptr);
     PageFactory::Register("ViewStockUI", nullptr);
     PageFactory::Register("ViewBrowseUI", nullptr);
@@ -241,11 +146,9 @@ BENCHMARK(BM_ListPageFrameFrame)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshAndUpdate(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     QuietServices services;
     ViewStockUI::SetServices(&services);
     SchoolStomp school(nullptr);
@@ -272,14 +175,9 @@ void BM_RefreshAndUpdate(benchmark::State& state)
             list.Append(item);
         }
     }
-    {
-        HeadlessGL gl;
-        if (!gl.Create(64, 64)) {
-            state.SkipWithError(gl.Error().c_str());
-        } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
+    InWindow(
+        state,
+        [&](RTContext&) {
             auto* list = new ViewStockUI(nullptr);
             list->Open(true);
             list->SetVisible(true);
@@ -290,22 +188,17 @@ void BM_RefreshAndUpdate(benchmark::State& state)
                 list->Update(0.016f);
             }
             state.counters["rows"] = static_cast<double>(list->GetRows().size());
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
-        }
-    }
+        },
+        64, 64);
     ViewStockUI::SetServices(nullptr);
 }
 BENCHMARK(BM_RefreshAndUpdate)->Unit(benchmark::kMillisecond);
 
 void BM_FilterMatches(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     SchoolStomp school(nullptr);
     const std::vector<std::string> all = ListedCodes(2000);
     for (size_t i = 0; i < all.size(); ++i) {
@@ -322,132 +215,81 @@ void BM_FilterMatches(benchmark::State& state)
             list.Append(item);
         }
     }
-    HeadlessGL gl;
-    if (!gl.Create(64, 64)) {
-        state.SkipWithError(gl.Error().c_str());
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    auto* filter = new FilterUI;
-    filter->Open(false);
-    filter->SetVisible(true);
-    for (int c = 0; c < FilterUI::kConditions; ++c)
-        filter->ClickCell(FilterUI::ItemOf(c, 1));
-    filter->Accept();
-    std::vector<std::unique_ptr<StockInfo>> rows;
-    for (size_t i = 0; i < 200 && i < all.size(); ++i) {
-        rows.push_back(std::make_unique<StockInfo>(all[i]));
-        rows.back()->preset = StockPreset::Find(all[i]);
-        rows.back()->lastPrice = 20.0 + static_cast<double>(i);
-        rows.back()->totalVolume = 1000 + static_cast<int>(i) * 10;
-    }
-    int passed = 0;
-    for (auto _ : state) {
-        passed = 0;
-        for (const auto& row : rows)
-            passed += filter->Matches(row.get()) ? 1 : 0;
-        benchmark::DoNotOptimize(passed);
-    }
-    state.counters["rows"] = static_cast<double>(rows.size());
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
+    InWindow(
+        state,
+        [&](RTContext&) {
+            auto* filter = new FilterUI;
+            filter->Open(false);
+            filter->SetVisible(true);
+            for (int c = 0; c < FilterUI::kConditions; ++c)
+                filter->ClickCell(FilterUI::ItemOf(c, 1));
+            filter->Accept();
+            std::vector<std::unique_ptr<StockInfo>> rows;
+            for (size_t i = 0; i < 200 && i < all.size(); ++i) {
+                rows.push_back(std::make_unique<StockInfo>(all[i]));
+                rows.back()->preset = StockPreset::Find(all[i]);
+                rows.back()->lastPrice = 20.0 + static_cast<double>(i);
+                rows.back()->totalVolume = 1000 + static_cast<int>(i) * 10;
+            }
+            int passed = 0;
+            for (auto _ : state) {
+                passed = 0;
+                for (const auto& row : rows)
+                    passed += filter->Matches(row.get()) ? 1 : 0;
+                benchmark::DoNotOptimize(passed);
+            }
+            state.counters["rows"] = static_cast<double>(rows.size());
+        },
+        64, 64);
 }
 BENCHMARK(BM_FilterMatches)->Unit(benchmark::kMicrosecond);
 
 void BM_PoolPageRebuild(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     QuietServices services;
     ViewStockUI::SetServices(&services);
     RegisterListPages();
     SchoolStomp school(nullptr);
-    HeadlessGL gl;
-    if (!gl.Create(64, 64)) {
-        state.SkipWithError(gl.Error().c_str());
-        ViewStockUI::SetServices(nullptr);
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    const std::vector<std::string> codes = ListedCodes(300);
-    std::string body = "{\"stocks\":[";
-    for (size_t i = 0; i < codes.size(); ++i) {
-        char item[128];
-        std::snprintf(item, sizeof item, "%s{\"stockNo\":\"%s\",\"time\":\"2026/12/14 09:%02d:%02d\"}", i ? "," : "",
-                      codes[i].c_str(), static_cast<int>(i / 60) % 60, static_cast<int>(i % 60));
-        body += item;
-    }
-    body += "]}";
-    school.OnMessage("/topic/pool.1", "/topic/pool.1", body);
-    auto* page = new PoolPageFrameUI;
-    page->Open(false);
-    page->SetVisible(true);
-    Control* robotMode = page->GetModeButton(PoolPageFrameUI::kModeRobot);
-    robotMode->handlers.onMouseUp(robotMode, 0, 1, 1);
-    Button* first = page->GetGroup(PoolPageFrameUI::kModeRobot)[0];
-    first->handlers.onMouseUp(first, 0, 1, 1);
-    UIEvent message(PoolPageFrameUI::kEventSchoolData, 0, 0, nullptr);
-    for (auto _ : state)
-        page->OnEvent(message, nullptr);
-    auto* list = dynamic_cast<CustomViewStockUI*>(page->GetPageFrame()->GetListView());
-    state.counters["rows"] = list ? static_cast<double>(list->GetRows().size()) : 0.0;
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
+    InWindow(
+        state,
+        [&](RTContext&) {
+            const std::vector<std::string> codes = ListedCodes(300);
+            std::string body = "{\"stocks\":[";
+            for (size_t i = 0; i < codes.size(); ++i) {
+                char item[128];
+                std::snprintf(item, sizeof item, "%s{\"stockNo\":\"%s\",\"time\":\"2026/12/14 09:%02d:%02d\"}",
+                              i ? "," : "", codes[i].c_str(), static_cast<int>(i / 60) % 60, static_cast<int>(i % 60));
+                body += item;
+            }
+            body += "]}";
+            school.OnMessage("/topic/pool.1", "/topic/pool.1", body);
+            auto* page = new PoolPageFrameUI;
+            page->Open(false);
+            page->SetVisible(true);
+            Control* robotMode = page->GetModeButton(PoolPageFrameUI::kModeRobot);
+            robotMode->handlers.onMouseUp(robotMode, 0, 1, 1);
+            Button* first = page->GetGroup(PoolPageFrameUI::kModeRobot)[0];
+            first->handlers.onMouseUp(first, 0, 1, 1);
+            UIEvent message(PoolPageFrameUI::kEventSchoolData, 0, 0, nullptr);
+            for (auto _ : state)
+                page->OnEvent(message, nullptr);
+            auto* list = dynamic_cast<CustomViewStockUI*>(page->GetPageFrame()->GetListView());
+            state.counters["rows"] = list ? static_cast<double>(list->GetRows().size()) : 0.0;
+        },
+        64, 64);
     PageFactory::Register("ViewStockUI", nullptr);
     ViewStockUI::SetServices(nullptr);
 }
 BENCHMARK(BM_PoolPageRebuild)->Unit(benchmark::kMillisecond);
 
-// A signed-in main frame of the window, shown, its first frames run.
-MainFrameUI* OpenMainFrame(RTContext& context)
-{
-    auto* frame = new MainFrameUI;
-    frame->Open(true);
-    frame->SetVisible(true);
-    context.GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
-    for (int i = 0; i < 3; ++i)
-        context.Tick();
-    return frame;
-}
-
-// Runs the benchmark's frames, including llvmpipe's work (glFinish), with
-// this thread's CPU time and the display's batched draw calls per frame as
-// counters.
-void MeasureFrames(benchmark::State& state, RTContext& context)
-{
-    double cpu = 0;
-    const glesDisplay* display = context.GetDisplay();
-    const uint64_t quadCalls = display ? display->GetQuadDrawCalls() : 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuMs();
-        context.Tick();
-        cpu += ThreadCpuMs() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    // Text, fills and straight lines are batched; charts and other lines
-    // draw at once.
-    if (display)
-        state.counters["quad_calls"] = benchmark::Counter(static_cast<double>(display->GetQuadDrawCalls() - quadCalls),
-                                                          benchmark::Counter::kAvgIterations);
-}
-
 void BM_PoolPageFrame(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     QuietServices services;
     ViewStockUI::SetServices(&services);
     ViewStockUI::CurrentMode = 0;
@@ -464,46 +306,29 @@ void BM_PoolPageFrame(benchmark::State& state)
     }
     body += "]}";
     school.OnMessage("/topic/pool.1", "/topic/pool.1", body);
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
-        } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
-            MainFrameUI* frame = OpenMainFrame(*context);
-            frame->ShowPageByName("PoolPageFrameUI", true);
+    InWindow(state, [&](RTContext& context) {
+        MainFrameUI* frame = OpenMainFrame(context);
+        frame->ShowPageByName("PoolPageFrameUI", true);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        auto* page = dynamic_cast<PoolPageFrameUI*>(frame->GetActivePage());
+        if (page) {
+            page->ChooseMode(page->GetModeButton(PoolPageFrameUI::kModeRobot));
+            page->ChoosePool(PoolPageFrameUI::kModeRobot, page->GetGroup(PoolPageFrameUI::kModeRobot)[0]);
             for (int i = 0; i < 3; ++i)
-                context->Tick();
-            auto* page = dynamic_cast<PoolPageFrameUI*>(frame->GetActivePage());
-            if (page) {
-                page->ChooseMode(page->GetModeButton(PoolPageFrameUI::kModeRobot));
-                page->ChoosePool(PoolPageFrameUI::kModeRobot, page->GetGroup(PoolPageFrameUI::kModeRobot)[0]);
-                for (int i = 0; i < 3; ++i)
-                    context->Tick();
-            }
-            auto* list = page && page->GetPageFrame()
-                             ? dynamic_cast<ViewStockUI*>(page->GetPageFrame()->GetListView())
-                             : nullptr;
-            if (!list || list->GetRows().size() != codes.size()) {
-                state.SkipWithError("the pool page is not showing its 20 rows");
-            } else {
-                int index = 0;
-                for (const auto& row : list->GetRows())
-                    FillDay(*row, index++);
-                if (const char* shot = std::getenv("POOLPAGE_BENCH_PNG")) {
-                    context->Tick();
-                    context->CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
-                }
-                MeasureFrames(state, *context);
-                state.counters["rows"] = static_cast<double>(list->GetRows().size());
-            }
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
+                context.Tick();
         }
-    }
+        auto* list =
+            page && page->GetPageFrame() ? dynamic_cast<ViewStockUI*>(page->GetPageFrame()->GetListView()) : nullptr;
+        if (!list || list->GetRows().size() != codes.size()) {
+            state.SkipWithError("the pool page is not showing its 20 rows");
+            return;
+        }
+        FillDays(list->GetRows());
+        CaptureFrameIfAsked(context, "POOLPAGE_BENCH_PNG");
+        MeasureBatchedFrames(state, context);
+        state.counters["rows"] = static_cast<double>(list->GetRows().size());
+    });
     MainUI::SetReadyCheck(nullptr);
     PageFactory::Register("ViewStockUI", nullptr);
     ViewStockUI::SetServices(nullptr);
@@ -532,11 +357,9 @@ struct BrokerTable {
 
 void BM_BrokerPageFrame(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     BrokerTable brokers(300);
     QuietServices services;
     ViewStockUI::SetServices(&services);
@@ -562,14 +385,9 @@ void BM_BrokerPageFrame(benchmark::State& state)
             state.SkipWithError("the broker page is not showing its grid and 20 rows");
             return;
         }
-        int index = 0;
-        for (const auto& row : list->GetRows())
-            FillDay(*row, index++);
-        if (const char* shot = std::getenv("BROKERPAGE_BENCH_PNG")) {
-            context.Tick();
-            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
-        }
-        MeasureFrames(state, context);
+        FillDays(list->GetRows());
+        CaptureFrameIfAsked(context, "BROKERPAGE_BENCH_PNG");
+        MeasureBatchedFrames(state, context);
         state.counters["cells"] = static_cast<double>(page->GetCells().size());
         state.counters["rows"] = static_cast<double>(list->GetRows().size());
     });
@@ -580,11 +398,9 @@ BENCHMARK(BM_BrokerPageFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BrokerSearchKey(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     BrokerTable brokers(10000);
     InWindow(state, [&](RTContext& context) {
         auto* dialog = new BrokerSearchUI;
@@ -647,11 +463,9 @@ void SendTo(UI* ui, int id)
 
 void BM_WarrantSnapshotPass(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     GameCenter center(nullptr);  // no connection: its requests go nowhere
     GameCenter::SetMain(&center);
     InWindow(state, [&](RTContext&) {
@@ -676,11 +490,9 @@ BENCHMARK(BM_WarrantSnapshotPass)->Unit(benchmark::kMillisecond);
 
 void BM_WarrantListFrame(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     QuietServices services;
     ViewStockUI::SetServices(&services);
     RegisterListPages();
@@ -714,11 +526,8 @@ void BM_WarrantListFrame(benchmark::State& state)
         const Control* panel = page->GetWidget("ItemListPanel");
         for (const auto& row : page->GetRows())
             inView += row->shown && panel && row->y < panel->Height ? 1 : 0;
-        if (const char* shot = std::getenv("WARRANTLIST_BENCH_PNG")) {
-            context.Tick();
-            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
-        }
-        MeasureFrames(state, context);
+        CaptureFrameIfAsked(context, "WARRANTLIST_BENCH_PNG");
+        MeasureBatchedFrames(state, context);
         state.counters["rows"] = static_cast<double>(inView);
     });
     GameCenter::SetMain(nullptr);
@@ -730,11 +539,9 @@ BENCHMARK(BM_WarrantListFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BrowsePageFrame(benchmark::State& state)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     // A stock of media/stock.txt whose class and group both hold 40 or more.
     const std::string stock = "2568";
     if (!StockPreset::Find(stock)) {
@@ -778,11 +585,8 @@ void BM_BrowsePageFrame(benchmark::State& state)
                 painted += row->drawn ? 1 : 0;
             state.counters["group" + std::to_string(g)] = static_cast<double>(page->GetGroup(g).rows.size());
         }
-        if (const char* shot = std::getenv("BROWSE_BENCH_PNG")) {
-            context.Tick();
-            context.CaptureScreen(0, 0, 1920, 1080, shot);  // to look at the frame
-        }
-        MeasureFrames(state, context);
+        CaptureFrameIfAsked(context, "BROWSE_BENCH_PNG");
+        MeasureBatchedFrames(state, context);
         state.counters["rows"] = static_cast<double>(painted);
     });
     GameCenter::SetMain(nullptr);

@@ -16,7 +16,9 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
+#include "bench/source/lists/listbench.h"
 #include "platform/headlessgl.h"
+#include "screenbench.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/groupeditui.h"
@@ -36,65 +38,17 @@
 
 #include <GLES/gl.h>
 
-#include <cmath>
-#include <ctime>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-class QuietServices : public ViewStockUI::Services {
-public:
-    bool SubscribeQuote(const std::string& code, std::string& key) override
-    {
-        key = "sub-" + code;
-        return false;
-    }
-    bool SubscribeSchool(const std::string&) override { return true; }
-    void RequestSellBuy(const std::vector<std::string>&) override {}
-    void RequestMinuteKBars(const std::string&) override {}
-    void RequestStockChipData(const std::string&) override {}
-    void RequestPoolHistoryV5(bool) override {}
-    void RequestWarningsV5(int) override {}
-    void RequestToken() override {}
-    void ApplySellBuy(const std::string&, int, int) override {}
-};
 
 // Sends nothing.
 class QuietCenter : public GameCenter {
 public:
     QuietCenter() : GameCenter(nullptr) {}
     bool Send(HTTPRequest*, bool) override { return false; }
-};
-
-struct MediaFolder {
-    MediaFolder()
-    {
-        ok = getcwd(saved, sizeof saved) && chdir(MORV_SOURCE_DIR "/media") == 0;
-        if (!ok)
-            return;
-        LoadStringPresets();
-        LoadStockPresets();
-    }
-    ~MediaFolder()
-    {
-        StockPreset::Table().Clear();
-        StringPreset::Table().Clear();
-        GameCenter::StockGroups().Clear();
-        if (ok)
-            (void)chdir(saved);
-    }
-    char saved[4096] = {};
-    bool ok = false;
 };
 
 std::vector<std::string> TradableCodes(size_t count)
@@ -132,36 +86,13 @@ void FillGroups(const std::vector<size_t>& sizes)
     }
 }
 
-void FillDay(StockInfo& row, int index)
-{
-    row.referencePrice = 100;
-    row.limitUpPrice = 110;
-    row.limitDownPrice = 90;
-    row.lastPrice = 100 + (index % 5) - 2;
-    row.dayHigh = 104;
-    row.dayLow = 96;
-    row.bars.clear();
-    for (int i = 0; i < 270; ++i) {
-        KLineBar bar;
-        bar.time = 60 * (i + 1);
-        bar.open = 100;
-        bar.close = static_cast<float>(100.0 + 3.0 * std::sin((i + index * 7) * 0.05));
-        bar.avgPrice = static_cast<float>(100.0 + std::sin((i + index) * 0.02));
-        bar.volume = 100 + (i * 37) % 900;
-        row.bars.push_back(bar);
-    }
-    row.barsLoaded = true;
-}
-
 // One frame of the main frame on the watch-list page, with the editor open
 // and a row dragged when asked.
 void RunPageFrames(benchmark::State& state, bool editor)
 {
-    MediaFolder media;
-    if (!media.ok) {
-        state.SkipWithError("no media folder");
+    InMedia media(state, InMedia::kStringsAndStocks);
+    if (!media.Ok())
         return;
-    }
     QuietServices services;
     ViewStockUI::SetServices(&services);
     ViewStockUI::CurrentMode = 0;
@@ -172,79 +103,56 @@ void RunPageFrames(benchmark::State& state, bool editor)
     std::vector<size_t> sizes(editor ? 20 : 1, 5);
     sizes[0] = editor ? 500 : 20;
     FillGroups(sizes);
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
-        } else {
-            RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-            context->MakeCurrent();
-            context->Init(1920, 1080, nullptr);
-            auto* frame = new MainFrameUI;
-            frame->Open(true);
-            frame->SetVisible(true);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            frame->ShowPageByName("CustomStockFrameUI", true);
-            for (int i = 0; i < 3; ++i)
-                context->Tick();
-            auto* page = dynamic_cast<CustomStockFrameUI*>(frame->GetActivePage());
-            auto* list = page ? dynamic_cast<CustomViewStockUI*>(page->GetPageFrame()->GetListView()) : nullptr;
-            bool ready = list && !list->GetRows().empty();
+    InWindow(state, [&](RTContext& context) {
+        auto* frame = new MainFrameUI;
+        frame->Open(true);
+        frame->SetVisible(true);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        frame->ShowPageByName("CustomStockFrameUI", true);
+        for (int i = 0; i < 3; ++i)
+            context.Tick();
+        auto* page = dynamic_cast<CustomStockFrameUI*>(frame->GetActivePage());
+        auto* list = page ? dynamic_cast<CustomViewStockUI*>(page->GetPageFrame()->GetListView()) : nullptr;
+        bool ready = list && !list->GetRows().empty();
+        if (ready)
+            FillDays(list->GetRows());
+        if (ready && editor) {
+            GroupEditUI* dialog = page->GetEditor();
+            ready = dialog != nullptr;
             if (ready) {
-                int index = 0;
-                for (const auto& row : list->GetRows())
-                    FillDay(*row, index++);
-            }
-            if (ready && editor) {
-                GroupEditUI* dialog = page->GetEditor();
-                ready = dialog != nullptr;
+                dialog->ShowModal(true);
+                context.Tick();
+                // Select the big group, then hold a row by its handle.
+                const YRObject* panelObject = dialog->GetProject().FindObject("GroupListPanel");
+                const YRObject* handleObject = dialog->GetProject().FindObject("GroupMovePanel");
+                Control* panel = panelObject ? panelObject->GetControl() : nullptr;
+                Control* handle = handleObject ? handleObject->GetControl() : nullptr;
+                ready = panel && handle && !dialog->GetRows().empty();
                 if (ready) {
-                    dialog->ShowModal(true);
-                    context->Tick();
-                    // Select the big group, then hold a row by its handle.
-                    const YRObject* panelObject = dialog->GetProject().FindObject("GroupListPanel");
-                    const YRObject* handleObject = dialog->GetProject().FindObject("GroupMovePanel");
-                    Control* panel = panelObject ? panelObject->GetControl() : nullptr;
-                    Control* handle = handleObject ? handleObject->GetControl() : nullptr;
-                    ready = panel && handle && !dialog->GetRows().empty();
-                    if (ready) {
-                        dialog->OnGroupPress(panel, 0, 200, 20);
-                        dialog->OnGroupRelease(panel, 0, 200, 20);
-                        const int x = handle->Left - panel->Left + handle->Width / 2;
-                        const int y = handle->Top - panel->Top + handle->Height / 2;
-                        dialog->OnGroupPress(panel, 0, x, y);
-                        dialog->OnGroupMove(panel, x, y + panel->Height / 2);
-                        ready = dialog->GetDraggedRow() != nullptr && dialog->GetShownStocks().size() == 500;
-                    }
+                    dialog->OnGroupPress(panel, 0, 200, 20);
+                    dialog->OnGroupRelease(panel, 0, 200, 20);
+                    const int x = handle->Left - panel->Left + handle->Width / 2;
+                    const int y = handle->Top - panel->Top + handle->Height / 2;
+                    dialog->OnGroupPress(panel, 0, x, y);
+                    dialog->OnGroupMove(panel, x, y + panel->Height / 2);
+                    ready = dialog->GetDraggedRow() != nullptr && dialog->GetShownStocks().size() == 500;
                 }
             }
-            if (!ready) {
-                state.SkipWithError("the watch-list page is not showing its group");
-            } else {
-                if (const char* shot = std::getenv(editor ? "GROUPEDIT_BENCH_PNG" : "WATCHLIST_BENCH_PNG")) {
-                    context->Tick();
-                    context->CaptureScreen(0, 0, 1920, 1080, shot);
-                }
-                double cpu = 0;
-                for (auto _ : state) {
-                    const double start = ThreadCpuMs();
-                    context->Tick();
-                    cpu += ThreadCpuMs() - start;
-                    glFinish();
-                }
-                state.counters["rows"] = static_cast<double>(list->GetRows().size());
-                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-            }
-            context->Shutdown();
-            context.Reset();
-            MainThreadQueue::DrainAll();
         }
-    }
+        if (!ready) {
+            state.SkipWithError("the watch-list page is not showing its group");
+            return;
+        }
+        CaptureFrameIfAsked(context, editor ? "GROUPEDIT_BENCH_PNG" : "WATCHLIST_BENCH_PNG");
+        MeasureFrames(state, context);
+        state.counters["rows"] = static_cast<double>(list->GetRows().size());
+    });
     GameCenter::SetMain(nullptr);
     MainUI::SetReadyCheck(nullptr);
     PageFactory::Register("ViewStockUI", nullptr);
     ViewStockUI::SetServices(nullptr);
+    GameCenter::StockGroups().Clear();
 }
 
 void BM_WatchListPageFrame(benchmark::State& state) { RunPageFrames(state, false); }

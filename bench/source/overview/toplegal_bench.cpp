@@ -8,7 +8,7 @@
 //                   made on it).
 #include <benchmark/benchmark.h>
 
-#include "frametiming.h"
+#include "bench/source/overview/quotepump.h"
 #include "screenbench.h"
 
 #include "Vexo/ui/uimanager.h"
@@ -26,29 +26,13 @@
 #include "source/shell/pagefactory.h"
 #include "source/shell/rtcontext.h"
 
-#include <GLES/gl.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kRowsPerBoard = 200;
-constexpr float kFrame = 1.0f / 60.0f;
-
-std::string QuoteBody(double price, int serial)
-{
-    char body[320];
-    std::snprintf(body, sizeof body,
-                  "{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110.00,90.00,100.00\\\","
-                  "\\\"match\\\":\\\"%.2f,5,%d,%.2f,20261211100000,%.2f,%.2f,%d\\\"}\"}",
-                  price, 100 + serial, price, price - 0.05, price + 0.05, serial);
-    return body;
-}
 
 void BM_TopLegalFrame(benchmark::State& state)
 {
@@ -64,12 +48,7 @@ void BM_TopLegalFrame(benchmark::State& state)
     BrisvaneStockStomp feed;
     InWindow(state, [&](RTContext& window) {
         RTContext* context = &window;
-        auto* frame = new MainFrameUI;
-        frame->Open(true);
-        frame->SetVisible(true);
-        context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
-        for (int i = 0; i < 3; ++i)
-            context->Tick();
+        MainFrameUI* frame = OpenMainFrame(window);
         frame->ShowTopLegal(0);
         for (int i = 0; i < 3; ++i)
             context->Tick();
@@ -94,9 +73,8 @@ void BM_TopLegalFrame(benchmark::State& state)
             }
             page->RestackBoards();
             // A first quote for every row, so every drawn row is loaded.
-            for (const std::string& symbol : symbols)
-                feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(100.0, 1));
-            feed.Tick(kFrame);
+            QuoteEach(feed, symbols, 100.0);
+            feed.Tick(kQuoteFrame);
             context->Tick();
             std::vector<std::string> drawn;
             for (int b = 0; b < 4; ++b)
@@ -104,26 +82,8 @@ void BM_TopLegalFrame(benchmark::State& state)
                     if (row.drawn)
                         drawn.push_back(row.symbol);
             // range(0) quotes a second for each drawn row, spread over the frames.
-            const double perFrame = drawn.size() * static_cast<double>(state.range(0)) * kFrame;
-            double owed = 0;
-            size_t next = 0;
-            int serial = 2;
-            double cpu = 0;
-            for (auto _ : state) {
-                const double start = ThreadCpuMs();
-                for (owed += perFrame; owed >= 1.0 && !drawn.empty(); owed -= 1.0) {
-                    const std::string& symbol = drawn[next++ % drawn.size()];
-                    feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol,
-                                   QuoteBody(95.0 + (serial % 150) / 10.0, serial));
-                    ++serial;
-                }
-                feed.Tick(kFrame);
-                context->Tick();
-                cpu += ThreadCpuMs() - start;
-                glFinish();
-            }
+            PumpQuoteFrames(state, feed, window, drawn, 95.0, 150);
             state.counters["drawn_rows"] = static_cast<double>(drawn.size());
-            state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
         }
     });
     MainUI::SetReadyCheck(nullptr);

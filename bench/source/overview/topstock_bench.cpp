@@ -6,7 +6,7 @@
 //                    per frame.
 #include <benchmark/benchmark.h>
 
-#include "frametiming.h"
+#include "bench/source/overview/quotepump.h"
 #include "screenbench.h"
 
 #include "Vexo/ui/uimanager.h"
@@ -24,29 +24,13 @@
 #include "source/shell/pagefactory.h"
 #include "source/shell/rtcontext.h"
 
-#include <GLES/gl.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kRows = 150;
-constexpr float kFrame = 1.0f / 60.0f;
-
-std::string QuoteBody(double price, int serial)
-{
-    char body[320];
-    std::snprintf(body, sizeof body,
-                  "{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110.00,90.00,100.00\\\","
-                  "\\\"match\\\":\\\"%.2f,5,%d,%.2f,20261211100000,%.2f,%.2f,%d\\\"}\"}",
-                  price, 100 + serial, price, price - 0.05, price + 0.05, serial);
-    return body;
-}
 
 void BM_TopStockFrame(benchmark::State& state)
 {
@@ -61,12 +45,7 @@ void BM_TopStockFrame(benchmark::State& state)
     BrisvaneStockStomp feed;
     InWindow(state, [&](RTContext& window) {
         RTContext* context = &window;
-        auto* frame = new MainFrameUI;
-        frame->Open(true);
-        frame->SetVisible(true);
-        context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
-        for (int i = 0; i < 3; ++i)
-            context->Tick();
+        OpenMainFrame(window);
         auto* dialog = new TopStockUI;
         dialog->Open(true);
         dialog->SetVisible(true);
@@ -77,32 +56,13 @@ void BM_TopStockFrame(benchmark::State& state)
             return symbols.size() < kRows;
         });
         dialog->SetSymbols(symbols);
-        for (const std::string& symbol : symbols)
-            feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(100.0, 1));
-        feed.Tick(kFrame);
+        QuoteEach(feed, symbols, 100.0);
+        feed.Tick(kQuoteFrame);
         for (int i = 0; i < 3; ++i)
             context->Tick();
         // range(0) quotes a second for each row, spread over the frames.
-        const double perFrame = symbols.size() * static_cast<double>(state.range(0)) * kFrame;
-        double owed = 0;
-        size_t next = 0;
-        int serial = 2;
-        double cpu = 0;
-        for (auto _ : state) {
-            const double start = ThreadCpuMs();
-            for (owed += perFrame; owed >= 1.0 && !symbols.empty(); owed -= 1.0) {
-                const std::string& symbol = symbols[next++ % symbols.size()];
-                feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol,
-                               QuoteBody(90.0 + (serial % 200) / 10.0, serial));
-                ++serial;
-            }
-            feed.Tick(kFrame);
-            context->Tick();
-            cpu += ThreadCpuMs() - start;
-            glFinish();
-        }
+        PumpQuoteFrames(state, feed, window, symbols, 90.0, 200);
         state.counters["rows"] = static_cast<double>(dialog->GetItems().size());
-        state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     });
     MainUI::SetReadyCheck(nullptr);
     unsetenv("MORVANTESKA_HOST");

@@ -46,6 +46,7 @@
 #include "Vexo/base/clock.h"
 #include "Vexo/display/glesdisplay.h"
 #include "platform/headlessgl.h"
+#include "screenbench.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "Vexo/widgets/listbox.h"
@@ -90,18 +91,10 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const char* const kCode = "2330";
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The day's trades of the stock as the data service hands them over.
 std::string MatchList(int count)
@@ -124,7 +117,7 @@ std::string MatchList(int count)
 struct Market {
     explicit Market(int trades)
     {
-        if (!getcwd(saved, sizeof saved) || chdir(MORV_SOURCE_DIR "/media") != 0)
+        if (!folder.Entered())
             return;
         FeedBroadcast::SetSink([](const UIEvent&) {});
         Clock::SetManual(true);
@@ -164,11 +157,9 @@ struct Market {
         StringPreset::Table().Clear();
         StockPreset::Table().Clear();
         Clock::SetManual(false);
-        if (saved[0])
-            (void)chdir(saved);
     }
 
-    char saved[4096] = {};
+    MediaFolder folder;  // left last
     bool ready = false;
     KezStockStompClient books;
     BrisvaneStockStomp stocks;
@@ -213,15 +204,7 @@ void FrameBench(benchmark::State& state, bool withPanel)
         state.SkipWithError("no media folder");
         return;
     }
-    {
-        HeadlessGL gl;
-        if (!gl.Create(1920, 1080)) {
-            state.SkipWithError(gl.Error().c_str());
-            return;
-        }
-        RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-        context->MakeCurrent();
-        context->Init(1920, 1080, nullptr);
+    InWindow(state, [&](RTContext& context) {
         auto* view = new FivePriceViewUI;
         view->Open(false);
         view->ResizeTo(480, 960);
@@ -235,21 +218,8 @@ void FrameBench(benchmark::State& state, bool withPanel)
             panel->SetVisible(true);
             panel->SetStock(kCode);
         }
-        for (int i = 0; i < 5; ++i)
-            context->Tick();
-        glFinish();
-        double cpu = 0;
-        for (auto _ : state) {
-            const double start = ThreadCpuSeconds();
-            context->Tick();
-            cpu += ThreadCpuSeconds() - start;
-            glFinish();
-        }
-        state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-        context->Shutdown();
-        context.Reset();
-        MainThreadQueue::DrainAll();
-    }
+        TimeFrames(state, context);
+    });
 }
 
 void BM_OrderBookFrame(benchmark::State& state) { FrameBench(state, false); }
@@ -364,34 +334,15 @@ void ChartFrameBench(benchmark::State& state, bool histories = false)
     DayOfLargeTrades service;
     if (histories)
         StoreHistories(*market.center, 270);
-    HeadlessGL gl;
-    if (!gl.Create(1920, 1080)) {
-        state.SkipWithError(gl.Error().c_str());
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    ViewPageframeUI* frame = OpenDay(market, 2000);
-    auto* chart = new Chart(frame);
-    chart->Open(false);
-    chart->ResizeTo(1920, 1080);
-    chart->SetVisible(true);
-    for (int i = 0; i < 5; ++i)
-        context->Tick();
-    glFinish();
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuSeconds();
-        context->Tick();
-        cpu += ThreadCpuSeconds() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-    state.counters["records"] = static_cast<double>(chart->GetRecords().size());
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
+    InWindow(state, [&](RTContext& context) {
+        ViewPageframeUI* frame = OpenDay(market, 2000);
+        auto* chart = new Chart(frame);
+        chart->Open(false);
+        chart->ResizeTo(1920, 1080);
+        chart->SetVisible(true);
+        TimeFrames(state, context);
+        state.counters["records"] = static_cast<double>(chart->GetRecords().size());
+    });
 }
 // The stored 3- and 5-minute histories: the previous day and the day so far.
 void StoreHistories(GameCenter& center, int minutes)
@@ -506,6 +457,22 @@ void FillPoolDay(Market& market, int items)
     }
 }
 
+// A page of the day on the test stock filled with items, over a page frame,
+// at 1920 x 1080.
+template <class Page>
+Page* OpenFilledPage(Market& market, void (*fill)(Market&, int), int items)
+{
+    auto* frame = new ViewPageframeUI;
+    frame->Open(false);
+    frame->SelectStock(kCode);
+    fill(market, items);
+    auto* page = new Page(frame);
+    page->Open(false);
+    page->ResizeTo(1920, 1080);
+    page->SetVisible(true);
+    return page;
+}
+
 template <class Page>
 void PageStepBench(benchmark::State& state, void (*fill)(Market&, int), int items, void (*step)(Page*))
 {
@@ -518,14 +485,7 @@ void PageStepBench(benchmark::State& state, void (*fill)(Market&, int), int item
     UIManager::SetCurrent(nullptr);
     auto manager = std::make_unique<CustomUIManager>();
     manager->SetScreenSize(1920, 1080);
-    auto* frame = new ViewPageframeUI;
-    frame->Open(false);
-    frame->SelectStock(kCode);
-    fill(market, items);
-    auto* page = new Page(frame);
-    page->Open(false);
-    page->ResizeTo(1920, 1080);
-    page->SetVisible(true);
+    auto* page = OpenFilledPage<Page>(market, fill, items);
     for (auto _ : state)
         step(page);
     state.counters["bars"] = static_cast<double>(page->GetBars().size());
@@ -553,37 +513,11 @@ void PageFrameBench(benchmark::State& state, void (*fill)(Market&, int), int ite
         state.SkipWithError("no media folder");
         return;
     }
-    HeadlessGL gl;
-    if (!gl.Create(1920, 1080)) {
-        state.SkipWithError(gl.Error().c_str());
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    auto* frame = new ViewPageframeUI;
-    frame->Open(false);
-    frame->SelectStock(kCode);
-    fill(market, items);
-    auto* page = new Page(frame);
-    page->Open(false);
-    page->ResizeTo(1920, 1080);
-    page->SetVisible(true);
-    for (int i = 0; i < 5; ++i)
-        context->Tick();
-    glFinish();
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuSeconds();
-        context->Tick();
-        cpu += ThreadCpuSeconds() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-    state.counters["bars"] = static_cast<double>(page->GetBars().size());
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
+    InWindow(state, [&](RTContext& context) {
+        auto* page = OpenFilledPage<Page>(market, fill, items);
+        TimeFrames(state, context);
+        state.counters["bars"] = static_cast<double>(page->GetBars().size());
+    });
 }
 void BM_BatteryFrame(benchmark::State& state) { PageFrameBench<BatteryViewUI>(state, FillBatteryDay, 2000); }
 BENCHMARK(BM_BatteryFrame)->Unit(benchmark::kMillisecond);
@@ -671,32 +605,13 @@ void BM_IndexStripFrame(benchmark::State& state)
         return;
     }
     FillBoards(market);
-    HeadlessGL gl;
-    if (!gl.Create(1920, 1080)) {
-        state.SkipWithError(gl.Error().c_str());
-        return;
-    }
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    context->MakeCurrent();
-    context->Init(1920, 1080, nullptr);
-    auto* strip = new ViewExponentUI;
-    strip->Open(false);
-    strip->ResizeTo(1920, 136);
-    strip->SetVisible(true);
-    for (int i = 0; i < 5; ++i)
-        context->Tick();
-    glFinish();
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuSeconds();
-        context->Tick();
-        cpu += ThreadCpuSeconds() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
-    context->Shutdown();
-    context.Reset();
-    MainThreadQueue::DrainAll();
+    InWindow(state, [&](RTContext& context) {
+        auto* strip = new ViewExponentUI;
+        strip->Open(false);
+        strip->ResizeTo(1920, 136);
+        strip->SetVisible(true);
+        TimeFrames(state, context);
+    });
 }
 BENCHMARK(BM_IndexStripFrame)->Unit(benchmark::kMillisecond);
 

@@ -73,14 +73,20 @@ std::string Last(const std::vector<std::string>& calls, const std::string& prefi
     return "";
 }
 
+// The recording device started at 800 x 600 with the scenes' depth convention.
+void StartDevice(RecordingDxDevice& device)
+{
+    SetDepthConvention(1);
+    ASSERT_TRUE(device.Init(nullptr));
+    device.SetSize(800, 600);
+    device.SetViewport(nullptr);
+}
+
 class ScenePassTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDepthConvention(1);
-        ASSERT_TRUE(device.Init(nullptr));
-        device.SetSize(800, 600);
-        device.SetViewport(nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartDevice(device));
         world = new PassWorld();
         scene.SetOwnedWorld(world);
         camera = new Camera();
@@ -342,20 +348,9 @@ public:
     bool PutBack = false;
 };
 
-class DemoSceneTest : public ::testing::Test {
+// A scene file on the recording device with its walker as the main entity.
+class WalkerSceneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetDepthConvention(1);
-        ASSERT_TRUE(device.Init(nullptr));
-        device.SetSize(800, 600);
-        device.SetViewport(nullptr);
-        RegisterPrototype(new Entity());
-        ASSERT_TRUE(scene.LoadFromFile(Fixture("demo_scene.xml")));
-        walker = static_cast<Entity*>(scene.FindChild("walker"));
-        ASSERT_NE(walker, nullptr);
-        ASSERT_EQ(scene.MainEntity, walker);
-    }
     void TearDown() override
     {
         if (DcCamera* active = DcCamera::Active())
@@ -363,6 +358,21 @@ protected:
         scene.RemoveAll();
         ClumpBatch::Get().Clear();
         FileSystem::Reset();
+    }
+
+    // The device started and the scene file of the fixtures loaded.
+    void LoadScene(const char* file)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartDevice(device));
+        RegisterPrototype(new Entity());
+        ASSERT_TRUE(scene.LoadFromFile(Fixture(file)));
+    }
+    // The scene's walker, which is its main entity.
+    void FindWalker()
+    {
+        walker = static_cast<Entity*>(scene.FindChild("walker"));
+        ASSERT_NE(walker, nullptr);
+        ASSERT_EQ(scene.MainEntity, walker);
     }
     // Moves the walker as its own code would, then runs one frame.
     void Walk(const Vec3& to)
@@ -376,6 +386,15 @@ protected:
     TemplateScope templates;
     BlockRecordingArea scene;
     Entity* walker = nullptr;
+};
+
+class DemoSceneTest : public WalkerSceneTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadScene("demo_scene.xml"));
+        FindWalker();
+    }
 };
 
 TEST_F(DemoSceneTest, LoadsItsNavigationFiles)
@@ -615,43 +634,17 @@ namespace {
 // river cell and a water layer), with no navigation mesh: the ramp raised
 // to y 50..52 over [10, 20] x [10, 20], a bridge ramp under the terrain over
 // [40, 50] x [10, 20], the wall blocking x 29.5 .. 30.5.
-class TerrainSceneTest : public ::testing::Test {
+class TerrainSceneTest : public WalkerSceneTest {
 protected:
     void SetUp() override
     {
-        SetDepthConvention(1);
-        ASSERT_TRUE(device.Init(nullptr));
-        device.SetSize(800, 600);
-        device.SetViewport(nullptr);
-        RegisterPrototype(new Entity());
-        ASSERT_TRUE(scene.LoadFromFile(Fixture("terrain_scene.xml")));
+        ASSERT_NO_FATAL_FAILURE(LoadScene("terrain_scene.xml"));
         ASSERT_NE(scene.Terrain, nullptr);
         ASSERT_EQ(scene.NavMesh, nullptr);
-        walker = static_cast<Entity*>(scene.FindChild("walker"));
-        ASSERT_NE(walker, nullptr);
-        ASSERT_EQ(scene.MainEntity, walker);
+        ASSERT_NO_FATAL_FAILURE(FindWalker());
         scene.Update(0);
     }
-    void TearDown() override
-    {
-        if (DcCamera* active = DcCamera::Active())
-            active->Apply(false);
-        scene.RemoveAll();
-        ClumpBatch::Get().Clear();
-        FileSystem::Reset();
-    }
-    void Walk(const Vec3& to)
-    {
-        walker->SetPosition(to);
-        scene.Update(0.05f);
-    }
     float Ground(float x, float z) const { return scene.Terrain->GetHeightAt(x, z, true); }
-
-    RecordingDxDevice device;
-    PrototypeScope prototypes;
-    TemplateScope templates;
-    BlockRecordingArea scene;
-    Entity* walker = nullptr;
 };
 
 TEST_F(TerrainSceneTest, WalkersStandOnTheTerrainOrOnAHigherWalkableMesh)

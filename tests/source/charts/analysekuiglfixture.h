@@ -2,13 +2,10 @@
 // The candlestick screen drawn on an off-screen GL context at the chart
 // layout's design size, and read back pixel by pixel.
 #include "analysekuifixture.h"
+#include "support/screenpixelsfixture.h"
 
-#include "Vexo/display/glesdisplay.h"
-#include "Vexo/display/texturecache.h"
-#include "platform/headlessgl.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "source/market/markethelpers.h"
-#include "support/fixedmetricsfont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,25 +39,13 @@ inline KLineBar Bar(float open, float high, float low, float close)
     return bar;
 }
 
-class AnalyseKPixelsTest : public AnalyseKTest {
+class AnalyseKPixelsTest : public ScreenPixelsTest<AnalyseKTest, 1140, 914> {
 protected:
-    static constexpr int kW = 1140;
-    static constexpr int kH = 914;
-
     void SetUp() override
     {
-        AnalyseKTest::SetUp();
-        if (HasFatalFailure())
+        ScreenPixelsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
-        // The layout's marker glyphs load through it.
-        TextureCache::SetCurrent(&textures);
         screen = MakeScreen();
         ASSERT_TRUE(screen->Open(false));
         screen->ResizeTo(kW, kH);
@@ -69,14 +54,6 @@ protected:
         chart = screen->GetWidget("ChartPanel");
         ASSERT_NE(chart, nullptr);
     }
-    void TearDown() override
-    {
-        manager.reset();
-        ShapeDisplay::SetCurrent(nullptr);
-        TextureCache::SetCurrent(nullptr);
-        AnalyseKTest::TearDown();
-    }
-
     // The screen under test, not yet opened.
     virtual AnalyseKUI* MakeScreen() { return new AnalyseKUI(nullptr, false); }
 
@@ -86,14 +63,6 @@ protected:
         screen->Redraw();
         Draw();
     }
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
-    }
-    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
     // Whether a pixel of the colour lies within one pixel of (x, y).
     bool Around(int x, int y, uint32_t colour) const
     {
@@ -112,9 +81,6 @@ protected:
     }
     int BarX(int i) const { return chart->Left + static_cast<int>(screen->BarX(i)); }
 
-    TextureCache textures;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
     AnalyseKUI* screen = nullptr;
     Control* chart = nullptr;
 };

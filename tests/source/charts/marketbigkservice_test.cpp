@@ -2,9 +2,8 @@
 // service: a whole day of index rows (with the closing auction's rows, a late
 // row and rows cut short) and the futures sessions' minute bars, each with
 // the minute histories and the daily candles the page asks for.
-#include "support/dataservicefixture.h"
+#include "../net/indexfeedsfixture.h"
 
-#include "../net/feedtesting.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/marketbigkui.h"
@@ -20,38 +19,28 @@
 
 namespace {
 
-class MarketBigKServiceTest : public DataServiceFixture {
+class MarketBigKServiceTest : public IndexFeedsFixture {
 protected:
     void SetUp() override
     {
-        DataServiceFixture::SetUp();
+        IndexFeedsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         EventTagPreset::Table().Clear();
         ASSERT_TRUE(LoadEventTagPresets());
         Clock::SetManual(true);
         Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 14, 10, 0));
-        FeedControl feed(services);
-        ASSERT_TRUE(feed.Post("reset", "{}"));
-        ASSERT_TRUE(feed.Post("market", R"({"enabled": true, "rate": 10, "day": "20261211"})"));
-        indexes = std::make_unique<KezExponentStompClient>();
-        futures = std::make_unique<BrisvaneFutureStomp>();
+        ASSERT_TRUE(FeedControl(services).Post("market", R"({"enabled": true, "rate": 10, "day": "20261211"})"));
     }
     void TearDownClients() override
     {
         FeedControl(services).Post("reset", "{}");
-        if (indexes)
-            indexes->Disconnect();
-        if (futures)
-            futures->Disconnect();
-        indexes.reset();
-        futures.reset();
+        IndexFeedsFixture::TearDownClients();
     }
     void TearDown() override
     {
-        DataServiceFixture::TearDown();
+        IndexFeedsFixture::TearDown();
         EventTagPreset::Table().Clear();
-        Clock::SetManual(false);
     }
 
     MarketBigKUI* Show(int kind)
@@ -75,8 +64,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<KezExponentStompClient> indexes;
-    std::unique_ptr<BrisvaneFutureStomp> futures;
 };
 
 TEST_F(MarketBigKServiceTest, BothIndexesBuildTheirDayFromTheFeedsRows)

@@ -1,15 +1,12 @@
 // The market minute page's chart and volume strip as drawn: an hour of index
 // minutes above then below the reference, read back from a headless GL
 // context at the layout's design size.
+#include "support/screenpixelsfixture.h"
 #include "marketbigkfixture.h"
 
-#include "Vexo/display/glesdisplay.h"
-#include "Vexo/display/texturecache.h"
-#include "platform/headlessgl.h"
 #include "source/market/markethelpers.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
-#include "support/fixedmetricsfont.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -31,33 +28,8 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-class MarketBigKPixelsTest : public MarketBigKTest {
+class MarketBigKPixelsTest : public ScreenPixelsTest<MarketBigKTest, 1920, 1024> {
 protected:
-    static constexpr int kW = 1920;
-    static constexpr int kH = 1024;
-
-    void SetUp() override
-    {
-        MarketBigKTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
-        TextureCache::SetCurrent(&textures);
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        ShapeDisplay::SetCurrent(nullptr);
-        TextureCache::SetCurrent(nullptr);
-        MarketBigKTest::TearDown();
-    }
-
     // The hour of the fixture on a page at the design size.
     MarketBigKUI* ShowHour(double last = 16900)
     {
@@ -69,19 +41,11 @@ protected:
         page->Reload();
         return page;
     }
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
-    }
     static Control* Widget(MarketBigKUI* page, const char* name)
     {
         YRObject* object = page->GetProject().FindObject(name);
         return object ? object->GetControl() : nullptr;
     }
-    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
     bool Around(int x, int y, uint32_t colour) const
     {
         for (int dy = -1; dy <= 1; ++dy)
@@ -99,10 +63,6 @@ protected:
     {
         return page->GetRealTimePanel()->Top + static_cast<int>(page->PriceY(price));
     }
-
-    TextureCache textures;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(MarketBigKPixelsTest, TheLineTakesItsSideOfTheReferenceAndTheVolumeBarsTheirColour)

@@ -2,6 +2,7 @@
 // screen, every widget the screen binds is there with the type it expects,
 // and the placements the screens count on hold.
 #include "../shell/screensfixture.h"
+#include "support/boundwidgets.h"
 
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
@@ -17,27 +18,12 @@
 
 namespace {
 
-enum class Kind { Any, Label, Edit, Button, BitButton, ListBox, CheckBox, BitPanel };
-
-bool IsKind(Control* control, Kind kind)
-{
-    switch (kind) {
-    case Kind::Any: return control != nullptr;
-    case Kind::Label: return dynamic_cast<Label*>(control) != nullptr;
-    case Kind::Edit: return dynamic_cast<Edit*>(control) != nullptr;
-    case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
-    case Kind::BitButton: return dynamic_cast<BitButton*>(control) != nullptr;
-    case Kind::ListBox: return dynamic_cast<ListBox*>(control) != nullptr;
-    case Kind::CheckBox: return dynamic_cast<CheckBox*>(control) != nullptr;
-    case Kind::BitPanel: return dynamic_cast<BitPanel*>(control) != nullptr;
-    }
-    return false;
-}
+using Kind = WidgetKind;
 
 struct LayoutCase {
     const char* layout;
     std::function<CustomUI*()> make;
-    std::vector<std::pair<std::string, Kind>> names;
+    std::vector<BoundWidget> names;
 };
 
 class PickerLayoutsTest : public ScreensTest {
@@ -50,11 +36,11 @@ protected:
 
 TEST_F(PickerLayoutsTest, EveryBoundWidgetIsThereWithItsType)
 {
-    std::vector<std::pair<std::string, Kind>> frame = {{"BgPanel", Kind::Any}, {"MinPanel", Kind::Any},
+    std::vector<BoundWidget> frame = {{"BgPanel", Kind::Any}, {"MinPanel", Kind::Any},
         {"TitleLabel", Kind::Label}, {"StockListBox", Kind::ListBox}, {"StockEdit", Kind::Edit},
         {"OkButton", Kind::Button}};
     for (int i = 0; i < 7; ++i)
-        frame.emplace_back("MainPanel" + std::to_string(i), Kind::BitPanel);
+        frame.push_back({"MainPanel" + std::to_string(i), Kind::BitPanel});
     const LayoutCase cases[] = {
         {"timepickui.xml", [] { return new TimePickUI; },
          {{"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"CancelButton", Kind::Button},
@@ -74,11 +60,8 @@ TEST_F(PickerLayoutsTest, EveryBoundWidgetIsThereWithItsType)
         CustomUI* screen = c.make();
         EXPECT_EQ(screen->GetLayoutFile(), c.layout);
         ASSERT_TRUE(screen->Open(false));
-        for (const auto& name : c.names) {
-            const YRObject* object = screen->GetProject().FindObject(name.first);
-            ASSERT_NE(object, nullptr) << name.first;
-            EXPECT_TRUE(IsKind(object->GetControl(), name.second)) << name.first;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundWidgets(
+            c.names, [screen](const std::string& name) { return LayoutWidget(screen, name); }));
         screen->Close();
         manager->Update(0.0f);
     }

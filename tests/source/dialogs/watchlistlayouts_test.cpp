@@ -2,6 +2,7 @@
 // screen, every widget the screen binds is there with the type it expects,
 // and the row templates stand at the top of their lists.
 #include "../shell/screensfixture.h"
+#include "support/boundwidgets.h"
 
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/edit.h"
@@ -18,25 +19,12 @@
 
 namespace {
 
-enum class Kind { Any, Label, Edit, Button, ListBox, ScrollBar };
-
-bool IsKind(Control* control, Kind kind)
-{
-    switch (kind) {
-    case Kind::Any: return control != nullptr;
-    case Kind::Label: return dynamic_cast<Label*>(control) != nullptr;
-    case Kind::Edit: return dynamic_cast<Edit*>(control) != nullptr;
-    case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
-    case Kind::ListBox: return dynamic_cast<ListBox*>(control) != nullptr;
-    case Kind::ScrollBar: return dynamic_cast<ScrollBar*>(control) != nullptr;
-    }
-    return false;
-}
+using Kind = WidgetKind;
 
 struct LayoutCase {
     const char* layout;
     std::function<CustomUI*()> make;
-    std::vector<std::pair<const char*, Kind>> names;
+    std::vector<BoundWidget> names;
     // Row templates and the list whose top they sit at.
     std::vector<std::pair<const char*, const char*>> atTop;
 };
@@ -81,11 +69,8 @@ TEST_F(WatchListLayoutsTest, EveryBoundWidgetIsThereWithItsType)
         CustomUI* screen = c.make();
         EXPECT_EQ(screen->GetLayoutFile(), c.layout);
         ASSERT_TRUE(screen->Open(false));
-        for (const auto& name : c.names) {
-            const YRObject* object = screen->GetProject().FindObject(name.first);
-            ASSERT_NE(object, nullptr) << name.first;
-            EXPECT_TRUE(IsKind(object->GetControl(), name.second)) << name.first;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectBoundWidgets(
+            c.names, [screen](const std::string& name) { return LayoutWidget(screen, name); }));
         for (const auto& pair : c.atTop) {
             Control* row = screen->GetProject().FindObject(pair.first)->GetControl();
             Control* list = screen->GetProject().FindObject(pair.second)->GetControl();

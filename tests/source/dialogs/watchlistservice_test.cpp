@@ -2,9 +2,8 @@
 // (the first full) signs in, the dialogs save through the management
 // service, the service records what was sent, a scripted failure keeps the
 // dialog open, and a success reaches every window as event 42.
-#include "rtcontextfixture.h"
+#include "support/memberservicefixture.h"
 
-#include "httptesting.h"
 #include "Vexo/ui/messageboxui.h"
 #include "source/dialogs/addstockbatchui.h"
 #include "source/dialogs/addstockui.h"
@@ -15,10 +14,6 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/shell/customuimanager.h"
-#include "support/envelopecall.h"
-#include "support/fakedevice.h"
-#include "support/fakeinternet.h"
-#include "support/sharedstandin.h"
 #include "support/stringtable.h"
 
 #include <gtest/gtest.h>
@@ -26,78 +21,13 @@
 
 namespace {
 
-class WatchListServiceTest : public SharedStandin<RTContextTest> {
+class WatchListServiceTest : public MemberServiceFixture {
 protected:
-    void SetUp() override
-    {
-        // The layouts are read by their bare names from the folder current
-        // when the context starts.
-        char buffer[4096] = {};
-        if (getcwd(buffer, sizeof buffer))
-            savedDir_ = buffer;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        RTContextTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(LoadMediaStrings());
-        StockPreset::Table().Clear();
-        ASSERT_TRUE(LoadStockPresetFile(MORV_SOURCE_DIR "/media/stock.txt"));
-        ASSERT_TRUE(services->Clear());
-        Management("reset", "{}");
-        GameCenter::SetPlatformServices(&internet, &device);
-        GameCenter::ResetProcessState();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
-        recorder = OpenScreen("Recorder");
-        context->GetUIManager()->SetActiveUI(recorder, true);
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        scheduler.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        GameCenter::SetPlatformServices(nullptr, nullptr);
-        GameCenter::ResetProcessState();
-        RTContextTest::TearDown();
-        StockPreset::Table().Clear();
-        StringPreset::Table().Clear();
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
-    }
-
-    std::string Management(const std::string& name, const std::string& body, const char* method = "POST")
-    {
-        std::string reply;
-        EXPECT_EQ(services->Control(method, "management/" + name, body, reply), 200) << reply;
-        return reply;
-    }
-    std::vector<EnvelopeCall> Saves()
-    {
-        std::vector<EnvelopeCall> saves;
-        for (const EnvelopeCall& call : ReadEnvelopeCalls(Management("log", "", "GET")))
-            if (call.txid == "ZRT_O_27")
-                saves.push_back(call);
-        return saves;
-    }
-    template <class Condition>
-    bool PumpUntil(Condition condition)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            context->GetUIManager()->Update(0.016f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    std::vector<EnvelopeCall> Saves() { return Calls("ZRT_O_27"); }
     // Signs in as the member with twenty groups and reads them.
     void SignInWithGroups()
     {
-        ASSERT_TRUE(center->Login("groups20", "secret88"));
-        ASSERT_TRUE(PumpUntil([] { return GameCenter::GetLoginState() == 2; }));
+        ASSERT_NO_FATAL_FAILURE(SignInAsGroupsMember());
         ASSERT_TRUE(center->RequestStockGroups(false));
         ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockGroups));
         ASSERT_EQ(GameCenter::StockGroups().Count(), 20);
@@ -111,14 +41,6 @@ protected:
         auto* box = dynamic_cast<MessageBoxUI*>(ui->GetMessageBoxUI());
         return box && box->IsVisible() ? box->GetRequest().tag : std::string();
     }
-
-    FakeDevice device{"9b1f0c3e-5a2d-4e7b-8c61-2f4a9d0e7b35"};
-    FakeInternet internet;
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
-    TestUI* recorder = nullptr;
-    std::string savedDir_;
 };
 
 TEST_F(WatchListServiceTest, AnAddedStockIsSavedRecordedAndAnnouncedAndAFailureKeepsTheDialog)
@@ -141,7 +63,7 @@ TEST_F(WatchListServiceTest, AnAddedStockIsSavedRecordedAndAnnouncedAndAFailureK
     Management("queue", R"({"txid": "ZRT_O_27", "reply": {"result": 1008, "message": "refused"}})");
     dialog->OnOkButton(nullptr);
     // The dialog takes the answer and shows it.
-    ASSERT_TRUE(PumpUntil([dialog] { return BoxTag(dialog) == "error"; }));
+    ASSERT_TRUE(Pump([dialog] { return BoxTag(dialog) == "error"; }));
     EXPECT_TRUE(dialog->IsVisible());
     EXPECT_TRUE(dialog->GetRows()[1]->checked);
     EXPECT_EQ(GameCenter::StockGroups().Get(1)->stockList.Count(), 1);

@@ -2,12 +2,10 @@
 // grid and the cross-hair read back from a headless GL context with the
 // fixed-metrics font, on the program's layout at its design size.
 #include "analysefluidfixture.h"
+#include "flowpixelsfixture.h"
 
-#include "Vexo/display/glesdisplay.h"
-#include "platform/headlessgl.h"
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
-#include "support/fixedmetricsfont.h"
 
 #include <cstdlib>
 
@@ -33,34 +31,15 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-class AnalyseFluidPixelsTest : public AnalyseFluidTest {
+class AnalyseFluidPixelsTest : public FlowPixelsTest<AnalyseFluidTest> {
 protected:
-    static constexpr int kW = 1480;
-    static constexpr int kH = 914;
-
-    void SetUp() override
-    {
-        AnalyseFluidTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        manager->SetScreenSize(kW, kH);
-        frame->SetVisible(false);
-    }
     void TearDown() override
     {
         if (colours) {
             colours->TextTC = savedColours;
             colours = nullptr;
         }
-        manager.reset();
-        ShapeDisplay::SetCurrent(nullptr);
-        AnalyseFluidTest::TearDown();
+        FlowPixelsTest::TearDown();
     }
 
     // 2025-07-05 .. 2025-12-01 all take the last window (earnings 58, book
@@ -71,14 +50,6 @@ protected:
         FillSixteenQuarters();
         FillDays(days, 2025, 12, 1, close);
     }
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        manager->Draw();
-        glDisplay.End2D();
-    }
-    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
     // Screen y of a value on a chart.
     static int Y(AnalyseFluidUI* page, Control* panel, float v, bool per)
     {
@@ -98,8 +69,6 @@ protected:
         colours->TextTC = text;
     }
 
-    HeadlessGL gl;
-    glesDisplay glDisplay;
     StringPreset* colours = nullptr;
     std::string savedColours;
 };

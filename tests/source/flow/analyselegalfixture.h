@@ -129,7 +129,9 @@ protected:
         return stock;
     }
 
-    static void Send(AnalyseLegalUI* page, int id, int value = 0, bool* handledOut = nullptr)
+    // The page helpers serve this page and the margin page alike.
+    template <class Page>
+    static void Send(Page* page, int id, int value = 0, bool* handledOut = nullptr)
     {
         UIEvent event(id, value, 0, nullptr);
         bool handled = false;
@@ -137,16 +139,60 @@ protected:
         if (handledOut)
             *handledOut = handled;
     }
-    static void DoubleClick(AnalyseLegalUI* page, int x)
+    template <class Page>
+    static void DoubleClick(Page* page, int x)
     {
         Control* chart = page->GetWidget("ChartPanel");
         ASSERT_NE(chart, nullptr);
         page->OnChartDoubleClick(chart, 1, x, 100);
     }
     // x in the chart of the centre of row i.
-    static int RowX(AnalyseLegalUI* page, int i)
+    template <class Page>
+    static int RowX(Page* page, int i)
     {
         return static_cast<int>((i + 0.5f) * page->GetItemWidth() + page->GetScrollOffset());
+    }
+
+    // On 40 rows: a double click outside every row does nothing; one on the
+    // first row puts the cursor there, where the left key holds it and the
+    // up and down keys move its line; one on the last row takes the cursor
+    // away and the next puts it there.
+    template <class Page>
+    static void ExpectDoubleClicksSwitchTheCursor(Page* page)
+    {
+        ASSERT_GT(page->GetItemWidth(), 0.0f);
+        Control* chart = page->GetWidget("ChartPanel");
+        DoubleClick(page, chart->Width + 50);
+        EXPECT_FALSE(page->IsCursorMode());
+        DoubleClick(page, RowX(page, 0));
+        ASSERT_TRUE(page->IsCursorMode());
+        EXPECT_EQ(page->GetCursorIndex(), 0);
+        Send(page, Page::kEventKeyDown, 37);
+        EXPECT_EQ(page->GetCursorIndex(), 0);
+        const int y = page->GetCursorY();
+        Send(page, Page::kEventKeyDown, 40);
+        EXPECT_EQ(page->GetCursorY(), y + 1);
+        Send(page, Page::kEventKeyDown, 38);
+        Send(page, Page::kEventKeyDown, 38);
+        EXPECT_EQ(page->GetCursorY(), y - 1);
+        EXPECT_EQ(page->GetCursorIndex(), 0);
+        DoubleClick(page, RowX(page, 39));
+        EXPECT_FALSE(page->IsCursorMode());
+        DoubleClick(page, RowX(page, 39));
+        ASSERT_TRUE(page->IsCursorMode());
+    }
+
+    // With the cursor on the last of 40 rows the right key holds it and the
+    // left key moves it back one, leaving no row pending.
+    template <class Page>
+    void ExpectSideKeysAtTheLastRow(Page* page)
+    {
+        Send(page, Page::kEventKeyDown, 39);
+        EXPECT_EQ(page->GetCursorIndex(), 39);
+        Send(page, Page::kEventKeyDown, 37);
+        EXPECT_EQ(page->GetCursorIndex(), 38);
+        Run(0.05f);
+        EXPECT_EQ(page->GetPendingRow(), -1);
     }
 
     std::unique_ptr<GameCenter> center;

@@ -142,34 +142,9 @@ TEST_F(AnalyseLegalTest, DoubleClicksSwitchTheCursorAndKeysMoveIt)
 {
     FillDaily(40);
     AnalyseLegalUI* page = OpenPage();
-    ASSERT_GT(page->GetItemWidth(), 0.0f);
-    Control* chart = page->GetWidget("ChartPanel");
-    // Outside every row: nothing.
-    DoubleClick(page, chart->Width + 50);
-    EXPECT_FALSE(page->IsCursorMode());
-    DoubleClick(page, RowX(page, 0));
-    ASSERT_TRUE(page->IsCursorMode());
-    EXPECT_EQ(page->GetCursorIndex(), 0);
-    Send(page, AnalyseLegalUI::kEventKeyDown, 37);
-    EXPECT_EQ(page->GetCursorIndex(), 0);
-    const int y = page->GetCursorY();
-    Send(page, AnalyseLegalUI::kEventKeyDown, 40);
-    EXPECT_EQ(page->GetCursorY(), y + 1);
-    Send(page, AnalyseLegalUI::kEventKeyDown, 38);
-    Send(page, AnalyseLegalUI::kEventKeyDown, 38);
-    EXPECT_EQ(page->GetCursorY(), y - 1);
-    EXPECT_EQ(page->GetCursorIndex(), 0);
-    DoubleClick(page, RowX(page, 39));
-    EXPECT_FALSE(page->IsCursorMode());
-    DoubleClick(page, RowX(page, 39));
-    ASSERT_TRUE(page->IsCursorMode());
+    ASSERT_NO_FATAL_FAILURE(ExpectDoubleClicksSwitchTheCursor(page));
     EXPECT_EQ(page->GetCursorIndex(), 39);
-    Send(page, AnalyseLegalUI::kEventKeyDown, 39);
-    EXPECT_EQ(page->GetCursorIndex(), 39);
-    Send(page, AnalyseLegalUI::kEventKeyDown, 37);
-    EXPECT_EQ(page->GetCursorIndex(), 38);
-    Run(0.05f);
-    EXPECT_EQ(page->GetPendingRow(), -1);
+    ExpectSideKeysAtTheLastRow(page);
 }
 
 TEST_F(AnalyseLegalTest, ACursorPastAShorterRebuildIsHeldToTheRows)

@@ -38,22 +38,4 @@ protected:
         Run(0.2f);
         return page;
     }
-    static void Send(AnalyseMarginUI* page, int id, int value = 0, bool* handledOut = nullptr)
-    {
-        UIEvent event(id, value, 0, nullptr);
-        bool handled = false;
-        page->OnEvent(event, &handled);
-        if (handledOut)
-            *handledOut = handled;
-    }
-    static void DoubleClick(AnalyseMarginUI* page, int x)
-    {
-        Control* chart = page->GetWidget("ChartPanel");
-        ASSERT_NE(chart, nullptr);
-        page->OnChartDoubleClick(chart, 1, x, 100);
-    }
-    static int RowX(AnalyseMarginUI* page, int i)
-    {
-        return static_cast<int>((i + 0.5f) * page->GetItemWidth() + page->GetScrollOffset());
-    }
 };

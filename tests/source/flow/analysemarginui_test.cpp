@@ -168,32 +168,8 @@ TEST_F(AnalyseMarginTest, DoubleClicksSwitchTheCursorAndKeysMoveIt)
 {
     FillMargin(40);
     AnalyseMarginUI* page = OpenMargin();
-    ASSERT_GT(page->GetItemWidth(), 0.0f);
-    Control* chart = page->GetWidget("ChartPanel");
-    DoubleClick(page, chart->Width + 50);
-    EXPECT_FALSE(page->IsCursorMode());
-    DoubleClick(page, RowX(page, 0));
-    ASSERT_TRUE(page->IsCursorMode());
-    EXPECT_EQ(page->GetCursorIndex(), 0);
-    Send(page, AnalyseMarginUI::kEventKeyDown, 37);
-    EXPECT_EQ(page->GetCursorIndex(), 0);
-    const int y = page->GetCursorY();
-    Send(page, AnalyseMarginUI::kEventKeyDown, 40);
-    EXPECT_EQ(page->GetCursorY(), y + 1);
-    Send(page, AnalyseMarginUI::kEventKeyDown, 38);
-    Send(page, AnalyseMarginUI::kEventKeyDown, 38);
-    EXPECT_EQ(page->GetCursorY(), y - 1);
-    EXPECT_EQ(page->GetCursorIndex(), 0);
-    DoubleClick(page, RowX(page, 39));
-    EXPECT_FALSE(page->IsCursorMode());
-    DoubleClick(page, RowX(page, 39));
-    ASSERT_TRUE(page->IsCursorMode());
-    Send(page, AnalyseMarginUI::kEventKeyDown, 39);
-    EXPECT_EQ(page->GetCursorIndex(), 39);
-    Send(page, AnalyseMarginUI::kEventKeyDown, 37);
-    EXPECT_EQ(page->GetCursorIndex(), 38);
-    Run(0.05f);
-    EXPECT_EQ(page->GetPendingRow(), -1);
+    ASSERT_NO_FATAL_FAILURE(ExpectDoubleClicksSwitchTheCursor(page));
+    ExpectSideKeysAtTheLastRow(page);
     // A shorter rebuild holds the cursor to the rows.
     DoubleClick(page, RowX(page, 39));
     DoubleClick(page, RowX(page, 39));

@@ -1,57 +1,18 @@
 #pragma once
 // A flow page fixture drawn on a headless GL context at the flow pages'
 // design size, with the fixed-metrics font and a texture cache for the
-// layouts' pictures; Draw paints the screens and Pixel reads one back.
-#include "Vexo/display/glesdisplay.h"
-#include "Vexo/display/texturecache.h"
-#include "platform/headlessgl.h"
-#include "support/fixedmetricsfont.h"
-
-#include <cstdint>
-#include <memory>
+// layouts' pictures, its page frame hidden; Draw paints the screens and
+// Pixel reads one back.
+#include "support/screenpixelsfixture.h"
 
 template <class Base>
-class FlowPixelsTest : public Base {
+class FlowPixelsTest : public ScreenPixelsTest<Base, 1480, 914> {
 protected:
-    static constexpr int kW = 1480;
-    static constexpr int kH = 914;
-
     void SetUp() override
     {
-        // The layout's pictures load through it.
-        TextureCache::SetCurrent(&textures);
-        Base::SetUp();
-        if (this->HasFatalFailure())
+        ScreenPixelsTest<Base, 1480, 914>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
             return;
-        if (!gl.Create(kW, kH))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kW, kH);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&glDisplay);
-        this->manager->SetScreenSize(kW, kH);
         this->frame->SetVisible(false);
     }
-    void TearDown() override
-    {
-        this->manager.reset();
-        TextureCache::SetCurrent(nullptr);
-        textures.Clear(true);
-        ShapeDisplay::SetCurrent(nullptr);
-        Base::TearDown();
-    }
-
-    void Draw()
-    {
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-        glDisplay.Clear(0xFF000000u);
-        this->manager->Draw();
-        glDisplay.End2D();
-    }
-    // R | G << 8 | B << 16 | A << 24.
-    uint32_t Pixel(int x, int y) const { return gl.ReadPixel(x, y); }
-
-    TextureCache textures;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };

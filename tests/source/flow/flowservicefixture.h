@@ -4,6 +4,8 @@
 // stepped by hand.
 #include "support/dataservicefixture.h"
 
+#include "Vexo/widgets/listbox.h"
+#include "source/market/gamecenter.h"
 #include "source/shell/viewpageframeui.h"
 
 #include <string>
@@ -33,6 +35,29 @@ protected:
             if (r.path.find("/api/data/BU1-") != std::string::npos)
                 out.push_back(r);
         return out;
+    }
+
+    // Shown on an empty data service, the page asks for the daily candles,
+    // then the institutional rows, with the token, and builds its rows; shown
+    // again with both lists held, it sends nothing more.
+    void ExpectCandlesThenInstitutionalRows()
+    {
+        page->SetVisible(true);
+        ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
+        const std::vector<StandinServer::Record> sent = DataRequests();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_NE(sent[0].path.find("api/data/BU1-10001a/2330/999"), std::string::npos) << sent[0].path;
+        EXPECT_NE(sent[1].path.find("api/data/BU1-10002a/2330/999"), std::string::npos) << sent[1].path;
+        for (const StandinServer::Record& r : sent)
+            EXPECT_EQ(r.Header("Authorization"), "Bearer " + GameCenter::GetToken());
+        EXPECT_GT(page->GetRows().size(), 30u);
+        EXPECT_FALSE(page->GetDetailList()->Items.empty());
+
+        page->SetVisible(false);
+        page->SetVisible(true);
+        for (int i = 0; i < 10; ++i)
+            Frame(0.02f);
+        EXPECT_EQ(DataRequests().size(), 2u);
     }
 
     ViewPageframeUI* frame = nullptr;

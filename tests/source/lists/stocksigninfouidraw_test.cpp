@@ -1,7 +1,7 @@
 // The stock-sign legend drawn on a headless GL context: a sign's badge in
 // the first column reads back its fill and border colours, a continuation
 // row draws no badge, and a row's description sits in the second column.
-#include "support/glfixture.h"
+#include "listdrawfixture.h"
 
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/widgets/listbox.h"
@@ -27,17 +27,6 @@ uint32_t Rgb(int r, int g, int b)
     return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
-bool Near(uint32_t pixel, uint32_t expected, int tolerance = 3)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF);
-        const int b = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - b) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 // The legend on a layout of the test's own, fitted 1:1 into the canvas.
 class DrawnLegend : public StockSignInfoUI {
 public:
@@ -48,23 +37,16 @@ private:
     std::string layout_;
 };
 
-class LegendDrawingTest : public GlDisplayTest {
+// On a layout of its own: no media folder, no string table.
+class LegendDrawingTest : public ListDrawingTest {
 protected:
-    LegendDrawingTest() : GlDisplayTest(kCanvas) {}
+    LegendDrawingTest() : ListDrawingTest(kCanvas, kCanvas, false) {}
 
     void SetUp() override
     {
-        GlDisplayTest::SetUp();
-        if (IsSkipped())
+        ListDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        display.ReleaseFonts();
-        display.ClearListeners();
-        display.AddListener(std::make_unique<FixedMetricsFont>());
-        display.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&display);
-        UIManager::SetCurrent(nullptr);
-        manager = std::make_unique<CustomUIManager>();
-        manager->SetScreenSize(kCanvas, kCanvas);
         StockSignPreset::Table().Clear();
         auto* sign = new StockSignPreset;
         sign->SetId(1);
@@ -99,17 +81,12 @@ protected:
     }
     void TearDown() override
     {
-        if (!IsSkipped()) {
-            manager.reset();
-            UIManager::SetCurrent(nullptr);
+        if (!IsSkipped())
             StockSignPreset::Table().Clear();
-            ShapeDisplay::SetCurrent(nullptr);
-        }
-        GlDisplayTest::TearDown();
+        ListDrawingTest::TearDown();
     }
 
     TempFolder folder;
-    std::unique_ptr<CustomUIManager> manager;
     DrawnLegend* legend = nullptr;
     ListBox* list = nullptr;
 };

@@ -2,7 +2,7 @@
 // under a white price, the mini chart's colours at the reference crossing
 // and its fading fill, flat days, the selected row's shine and the chip
 // cells' grid, checked in pixels read back.
-#include "support/glfixture.h"
+#include "listdrawfixture.h"
 
 #include "Vexo/display/shapedisplay.h"
 #include "source/lists/viewstockui.h"
@@ -29,17 +29,6 @@ uint32_t Rgb(int r, int g, int b)
     return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
-bool Near(uint32_t pixel, uint32_t expected, int tolerance = 3)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF);
-        const int b = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - b) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 const uint32_t kRed = Rgb(255, 62, 39);
 const uint32_t kGreen = Rgb(49, 169, 49);
 
@@ -53,28 +42,15 @@ private:
     std::string layout_;
 };
 
-class RowDrawingTest : public GlDisplayTest {
+class RowDrawingTest : public ListDrawingTest {
 protected:
-    RowDrawingTest() : GlDisplayTest(kCanvas) {}
+    RowDrawingTest() : ListDrawingTest(kCanvas, kCanvas) {}
 
     void SetUp() override
     {
-        GlDisplayTest::SetUp();
-        if (IsSkipped())
+        ListDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        display.ReleaseFonts();
-        display.ClearListeners();
-        display.AddListener(std::make_unique<FixedMetricsFont>());
-        display.InitFonts(256, 256, 100);
-        ShapeDisplay::SetCurrent(&display);
-        char buffer[4096] = {};
-        if (getcwd(buffer, sizeof buffer))
-            savedDir_ = buffer;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        ASSERT_TRUE(LoadStringPresets());
-        UIManager::SetCurrent(nullptr);
-        manager = std::make_unique<CustomUIManager>();
-        manager->SetScreenSize(kCanvas, kCanvas);
         // The program's synthetic stock table; one of its listed stocks.
         StockPreset::Table().Clear();
         ASSERT_TRUE(LoadStockPresetFile("stock.txt"));
@@ -108,17 +84,11 @@ protected:
     void TearDown() override
     {
         if (!IsSkipped()) {
-            manager.reset();
-            UIManager::SetCurrent(nullptr);
             StockPreset::Table().Clear();
-            StringPreset::Table().Clear();
-            ShapeDisplay::SetCurrent(nullptr);
             ViewStockUI::SetServices(nullptr);
             ViewStockUI::ShowVolumePeak = true;
-            if (!savedDir_.empty())
-                (void)chdir(savedDir_.c_str());
         }
-        GlDisplayTest::TearDown();
+        ListDrawingTest::TearDown();
     }
 
     // A row with limits 90..110 around a reference of 100.
@@ -159,11 +129,9 @@ protected:
     };
 
     TempFolder folder;
-    std::unique_ptr<CustomUIManager> manager;
     DrawnList* list = nullptr;
     ViewStockUI::MyStockInfo* row = nullptr;
     QuietServices services_;
-    std::string savedDir_;
     std::string code_;
 };
 

@@ -2,7 +2,7 @@
 // data service and School client: sell/buy batches and their replies, a
 // refused token, the School chain and the rows built from the stand-in's
 // list scenario.
-#include "support/rtcontextfixture.h"
+#include "support/dataservicefixture.h"
 
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
@@ -60,48 +60,23 @@ public:
     std::string GetLayoutFile() const override { return MORV_SOURCE_DIR "/media/viewstockui.xml"; }
 };
 
-class ListServicesTest : public SharedStandin<RTContextTest> {
+class ListServicesTest : public DataServiceFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        SharedStandin::SetUpTestSuite();
-        ASSERT_TRUE(LoadMediaStrings());
-    }
-    static void TearDownTestSuite()
-    {
-        StringPreset::Table().Clear();
-        SharedStandin::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
-        SharedStandin::SetUp();
+        pumpStep = 0.016f;
+        DataServiceFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(services && services->IsRunning());
-        ASSERT_TRUE(services->Clear());
-        char buffer[4096] = {};
-        if (getcwd(buffer, sizeof buffer))
-            savedDir_ = buffer;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        StockPreset::Table().Clear();
-        ASSERT_TRUE(LoadStockPresetFile(MORV_SOURCE_DIR "/media/stock.txt"));
         for (int n = 1000; n < 10000 && codes.size() < 25; ++n) {
             const StockPreset* preset = StockPreset::Find(std::to_string(n));
             if (preset && preset->IsListed == 1 && preset->IsETF == 0)
                 codes.push_back(preset->StockNo);
         }
         ASSERT_EQ(codes.size(), 25u);
-        GameCenter::ResetProcessState();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
         school = std::make_unique<SchoolStomp>(connection.get());
         ViewStockUI::SetServices(&observed);
         ViewStockUI::CurrentMode = 0;
-        ASSERT_TRUE(center->RequestToken(false));
-        ASSERT_TRUE(PumpUntil([] { return !GameCenter::GetToken().empty(); }));
         list = new MediaList;
         ASSERT_TRUE(list->Open(true));
         list->SetVisible(true);
@@ -116,45 +91,24 @@ protected:
             list->Close();
         for (int i = 0; i < 3 && context; ++i)
             context->GetUIManager()->Update(0.0f);
-        connection.reset();
-        scheduler.reset();
-        school.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        GameCenter::ResetProcessState();
+        DataServiceFixture::TearDown();
         ViewStockUI::SetServices(nullptr);
-        StockPreset::Table().Clear();
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
-        SharedStandin::TearDown();
     }
+    void TearDownClients() override { school.reset(); }
 
-    template <class Condition>
-    bool PumpUntil(Condition condition)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            context->GetUIManager()->Update(0.016f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    // The list's exchanges need no paint.
+    void Frame(float dt) override { context->GetUIManager()->Update(dt); }
 
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
     std::unique_ptr<SchoolStomp> school;
     ObservedServices observed;
     ViewStockUI* list = nullptr;
     std::vector<std::string> codes;
-    std::string savedDir_;
 };
 
 TEST_F(ListServicesTest, TwentyFiveDueRowsGoOutInOneSellBuyRequestAndTheReplyReachesTheFeed)
 {
     list->SetSymbols(codes, true);
-    ASSERT_TRUE(PumpUntil([this] { return observed.applied.size() >= codes.size(); }));
+    ASSERT_TRUE(Pump([this] { return observed.applied.size() >= codes.size(); }));
     const auto posts = services->Requests("/kez2-api/api/stock/sellBuy");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].method, "POST");
@@ -169,7 +123,7 @@ TEST_F(ListServicesTest, ARefusedTokenAsksForOneWithoutABox)
 {
     ASSERT_TRUE(services->ScriptReply("/kez2-api/api/stock/sellBuy", R"({"status": 401})"));
     list->SetSymbols(codes, true);
-    ASSERT_TRUE(PumpUntil([this] { return observed.tokens > 0; }));
+    ASSERT_TRUE(Pump([this] { return observed.tokens > 0; }));
     for (int i = 0; i < 20; ++i)
         context->GetUIManager()->Update(0.016f);
     EXPECT_EQ(observed.tokens, 1);
@@ -191,7 +145,7 @@ TEST_F(ListServicesTest, TheSchoolChainFillsTheRowsFromTheScenario)
     // The all-in-one records and the winds come from their own requests.
     ASSERT_TRUE(school->RequestBattery());
     ASSERT_TRUE(school->RequestWind());
-    ASSERT_TRUE(PumpUntil([] { return services->Requests("/schoolWebSocket/*").size() >= 8; }));
+    ASSERT_TRUE(Pump([] { return services->Requests("/schoolWebSocket/*").size() >= 8; }));
     const auto chain = services->Requests("/schoolWebSocket/*");
     std::vector<std::string> order;
     for (const auto& record : chain)
@@ -207,7 +161,7 @@ TEST_F(ListServicesTest, TheSchoolChainFillsTheRowsFromTheScenario)
     auto row = [this](const std::string& code) -> ViewStockUI::MyStockInfo& {
         return static_cast<ViewStockUI::MyStockInfo&>(*list->FindRow(code));
     };
-    ASSERT_TRUE(PumpUntil([&] { return row(three[2]).signLetters == "5" && row(three[0]).watchText == "0"; }));
+    ASSERT_TRUE(Pump([&] { return row(three[2]).signLetters == "5" && row(three[0]).watchText == "0"; }));
     struct Expected {
         const char* watch;
         const char* battery;
@@ -226,7 +180,7 @@ TEST_F(ListServicesTest, TheSchoolChainFillsTheRowsFromTheScenario)
 
     // Chip rows on the band edges against the first code's previous volume.
     ASSERT_TRUE(center->RequestStockChipData(three[0]));
-    ASSERT_TRUE(PumpUntil([&] { return row(three[0]).hasChipData && row(three[0]).chipCells[7].fillColor.b > 0.5f; }));
+    ASSERT_TRUE(Pump([&] { return row(three[0]).hasChipData && row(three[0]).chipCells[7].fillColor.b > 0.5f; }));
     auto colour = [](int id) { return ParseHexColor(StringPreset::GetString(id)); };
     // Cells 0..6 are columns 3, 4, 5, 6 and 8, then 9 and 10 negated; cell 7 the holding.
     const int fills[8] = {11031, 11032, 11033, 11034, 11034, 11035, 11037, 11041};

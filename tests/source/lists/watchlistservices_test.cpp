@@ -3,9 +3,7 @@
 // default groups, the editor renames, reorders and adds a stock, the service
 // records exactly what was saved, every window hears of it and the page
 // shows the new order; a refused save keeps the editor open.
-#include "rtcontextfixture.h"
-
-#include "httptesting.h"
+#include "support/memberservicefixture.h"
 
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/messageboxui.h"
@@ -23,10 +21,6 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/shell/customuimanager.h"
-#include "support/envelopecall.h"
-#include "support/fakedevice.h"
-#include "support/fakeinternet.h"
-#include "support/sharedstandin.h"
 #include "support/stringtable.h"
 
 #include <gtest/gtest.h>
@@ -34,76 +28,19 @@
 
 namespace {
 
-class WatchListServicesTest : public SharedStandin<RTContextTest> {
+class WatchListServicesTest : public MemberServiceFixture {
 protected:
     void SetUp() override
     {
-        char buffer[4096] = {};
-        if (getcwd(buffer, sizeof buffer))
-            savedDir_ = buffer;
-        ASSERT_EQ(chdir(MORV_SOURCE_DIR "/media"), 0);
-        RTContextTest::SetUp();
+        MemberServiceFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(LoadMediaStrings());
-        StockPreset::Table().Clear();
-        ASSERT_TRUE(LoadStockPresetFile(MORV_SOURCE_DIR "/media/stock.txt"));
-        ASSERT_TRUE(services->Clear());
-        Management("reset", "{}");
-        GameCenter::SetPlatformServices(&internet, &device);
-        GameCenter::ResetProcessState();
         RegisterListPages();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
-        recorder = OpenScreen("Recorder");
-        context->GetUIManager()->SetActiveUI(recorder, true);
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        scheduler.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        GameCenter::SetPlatformServices(nullptr, nullptr);
-        GameCenter::ResetProcessState();
-        RTContextTest::TearDown();
-        StockPreset::Table().Clear();
-        StringPreset::Table().Clear();
-        if (!savedDir_.empty())
-            (void)chdir(savedDir_.c_str());
     }
 
-    std::string Management(const std::string& name, const std::string& body, const char* method = "POST")
-    {
-        std::string reply;
-        EXPECT_EQ(services->Control(method, "management/" + name, body, reply), 200) << reply;
-        return reply;
-    }
-    std::vector<EnvelopeCall> Calls(const std::string& txid)
-    {
-        std::vector<EnvelopeCall> calls;
-        for (const EnvelopeCall& call : ReadEnvelopeCalls(Management("log", "", "GET")))
-            if (call.txid == txid)
-                calls.push_back(call);
-        return calls;
-    }
-    template <class Condition>
-    bool PumpUntil(Condition condition)
-    {
-        for (int i = 0; i < 4000; ++i) {
-            context->GetUIManager()->Update(0.016f);
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
     void SignIn()
     {
-        ASSERT_TRUE(center->Login("groups20", "secret88"));
-        ASSERT_TRUE(PumpUntil([] { return GameCenter::GetLoginState() == 2; }));
+        ASSERT_NO_FATAL_FAILURE(SignInAsGroupsMember());
         seen.clear();
     }
     static Control* Named(const UI* ui, const char* name)
@@ -126,13 +63,6 @@ protected:
         return names;
     }
 
-    FakeDevice device{"9b1f0c3e-5a2d-4e7b-8c61-2f4a9d0e7b35"};
-    FakeInternet internet;
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
-    TestUI* recorder = nullptr;
-    std::string savedDir_;
 };
 
 TEST_F(WatchListServicesTest, EachModeAsksForItsGroupsAndShowsThem)
@@ -152,7 +82,7 @@ TEST_F(WatchListServicesTest, EachModeAsksForItsGroupsAndShowsThem)
         seen.clear();
         page->SetVisible(true);
         ASSERT_TRUE(WaitForEvent(GameCenter::kMsgStockGroups));
-        ASSERT_TRUE(PumpUntil([&] { return page->GetGroups().size() == c.count; }));
+        ASSERT_TRUE(Pump([&] { return page->GetGroups().size() == c.count; }));
         EXPECT_EQ(dynamic_cast<Button*>(Named(page, "GroupButton"))->Caption, c.firstGroup);
         const std::vector<EnvelopeCall> reads = Calls("ZRT_O_25");
         ASSERT_FALSE(reads.empty());
@@ -170,7 +100,7 @@ TEST_F(WatchListServicesTest, TheEditorSavesExactlyWhatItShowsAndThePageFollows)
     auto* page = new CustomStockFrameUI(0);
     ASSERT_TRUE(page->Open(false));
     page->SetVisible(true);
-    ASSERT_TRUE(PumpUntil([&] { return page->GetGroups().size() == 20u; }));
+    ASSERT_TRUE(Pump([&] { return page->GetGroups().size() == 20u; }));
     page->OnEditClick(nullptr);
     GroupEditUI* editor = page->GetEditor();
     ASSERT_NE(editor, nullptr);
@@ -228,7 +158,7 @@ TEST_F(WatchListServicesTest, TheEditorSavesExactlyWhatItShowsAndThePageFollows)
     // A refused save shows its text and keeps the editor and its work.
     Management("queue", R"({"txid": "ZRT_O_27", "reply": {"result": 1008, "message": "refused"}})");
     editor->Save(nullptr);
-    ASSERT_TRUE(PumpUntil([editor] { return !BoxText(editor).empty(); }));
+    ASSERT_TRUE(Pump([editor] { return !BoxText(editor).empty(); }));
     EXPECT_TRUE(editor->IsVisible());
     EXPECT_EQ(editor->GetRows()[0]->name, "自選A");
 
@@ -247,7 +177,7 @@ TEST_F(WatchListServicesTest, TheEditorSavesExactlyWhatItShowsAndThePageFollows)
     EXPECT_NE(json.find("{\"id\":\"g02\",\"name\":\"Group02\",\"sort\":\"19\""), std::string::npos);
     EXPECT_EQ(json.find("\"g20\""), std::string::npos);
     // The page heard of it and lists the new order.
-    ASSERT_TRUE(PumpUntil([&] { return page->GetGroups().size() == 19u; }));
+    ASSERT_TRUE(Pump([&] { return page->GetGroups().size() == 19u; }));
     const std::vector<std::string> names = PageNames(page);
     EXPECT_EQ(names.front(), "自選A");
     EXPECT_EQ(names.back(), "Group02");

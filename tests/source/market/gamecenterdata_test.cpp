@@ -1,9 +1,8 @@
 // Company, broker and market-wide operations against the local stand-in
 // services: paths, refusals, merges, reversed lists, the chip follow-up, the
 // bucket table, the top lists' once-a-day rule, and what a bad reply leaves.
-#include "rtcontextfixture.h"
+#include "support/servicecenterfixture.h"
 
-#include "httptesting.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
@@ -38,45 +37,8 @@ std::vector<std::string> Keys(GCArray<T>& list)
     return keys;
 }
 
-class GameCenterDataTest : public SharedStandin<RTContextTest> {
+class GameCenterDataTest : public ServiceCenterFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        SharedStandin::SetUpTestSuite();
-        ASSERT_TRUE(LoadMediaStrings());
-    }
-    static void TearDownTestSuite()
-    {
-        StringPreset::Table().Clear();
-        SharedStandin::TearDownTestSuite();
-    }
-
-    void SetUp() override
-    {
-        SharedStandin::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(services && services->IsRunning());
-        ASSERT_TRUE(services->Clear());
-        GameCenter::ResetProcessState();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
-        recorder = OpenScreen("Recorder");
-        context->GetUIManager()->SetActiveUI(recorder, true);
-    }
-
-    void TearDown() override
-    {
-        connection.reset();
-        scheduler.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        GameCenter::ResetProcessState();
-        SharedStandin::TearDown();
-    }
-
     void FetchToken()
     {
         ASSERT_TRUE(center->RequestToken(false));
@@ -121,10 +83,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
-    TestUI* recorder = nullptr;
 };
 
 // ---- refusals ----

@@ -1,7 +1,7 @@
 // Candles, K-line history, quote details and warrants against the local
 // stand-in services: request paths and bodies, the lists they fill, and what
 // they hand to the stock and futures feeds.
-#include "rtcontextfixture.h"
+#include "support/servicecenterfixture.h"
 
 #include "Vexo/base/clock.h"
 #include "Vexo/markup/jsondocument.h"
@@ -45,36 +45,16 @@ struct FeedEvent {
     std::string text;
 };
 
-class GameCenterQuotesTest : public SharedStandin<RTContextTest> {
+class GameCenterQuotesTest : public ServiceCenterFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        SharedStandin::SetUpTestSuite();
-        ASSERT_TRUE(LoadMediaStrings());
-    }
-    static void TearDownTestSuite()
-    {
-        StringPreset::Table().Clear();
-        SharedStandin::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
-        SharedStandin::SetUp();
+        ServiceCenterFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(services && services->IsRunning());
-        ASSERT_TRUE(services->Clear());
         std::string reply;
         services->Control("POST", "management/reset", "{}", reply);
         GameCenter::SetPlatformServices(&internet, &device);
-        GameCenter::ResetProcessState();
-        scheduler = StartScheduler(4);
-        connection.reset(HTTPConnection::Create());
-        center = std::make_unique<GameCenter>(connection.get());
-        GameCenter::SetMain(center.get());
-        recorder = OpenScreen("Recorder");
-        context->GetUIManager()->SetActiveUI(recorder, true);
         stockFeed = std::make_unique<BrisvaneStockStomp>();
         futureFeed = std::make_unique<BrisvaneFutureStomp>();
         FeedBroadcast::SetSink([this](const UIEvent& event) {
@@ -83,19 +63,16 @@ protected:
         });
         SignIn();
     }
-
+    void TearDownClients() override
+    {
+        stockFeed.reset();
+        futureFeed.reset();
+    }
     void TearDown() override
     {
         FeedBroadcast::SetSink(nullptr);
-        connection.reset();
-        scheduler.reset();
-        stockFeed.reset();
-        futureFeed.reset();
-        GameCenter::SetMain(nullptr);
-        center.reset();
+        ServiceCenterFixture::TearDown();
         GameCenter::SetPlatformServices(nullptr, nullptr);
-        GameCenter::ResetProcessState();
-        SharedStandin::TearDown();
     }
 
     // Signs in and waits for the data-centre token.
@@ -159,12 +136,8 @@ protected:
 
     FakeDevice device{kDeviceId};
     FakeInternet internet;
-    std::unique_ptr<TaskScheduler> scheduler;
-    std::unique_ptr<HTTPConnection> connection;
-    std::unique_ptr<GameCenter> center;
     std::unique_ptr<BrisvaneStockStomp> stockFeed;
     std::unique_ptr<BrisvaneFutureStomp> futureFeed;
-    TestUI* recorder = nullptr;
     std::mutex feedLock;
     std::vector<FeedEvent> feedEvents;
 };

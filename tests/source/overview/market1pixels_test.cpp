@@ -2,13 +2,10 @@
 // bars scaled by each column's end row with empty slots for the other sign,
 // weight-stock bars of change x maxBar / 10 without clamping, and the
 // falling share of the rise/fall proportion bar.
-#include "../lists/listfixture.h"
+#include "boardpixels.h"
 
-#include "Vexo/display/glesdisplay.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
-#include "fixedmetricsfont.h"
-#include "platform/headlessgl.h"
 #include "source/market/gamecentermarket.h"
 #include "source/overview/market1ui.h"
 
@@ -17,58 +14,26 @@
 
 namespace {
 
-uint32_t Rgb(int r, int g, int b)
-{
-    return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
-}
 const uint32_t kRed = Rgb(0xff, 0x3e, 0x27);
 const uint32_t kGreen = Rgb(0x31, 0xa9, 0x31);
 
-class Market1Pixels : public ListFixture {
+class Market1Pixels : public BoardPixels {
 protected:
     void SetUp() override
     {
-        ListFixture::SetUp();
+        BoardPixels::SetUp();
         if (HasFatalFailure())
             return;
         codes = AddStocks(4);
         page = new Market1UI;
         ASSERT_TRUE(page->Open(false));
         page->SetVisible(true);
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        ListFixture::TearDown();
-    }
-    void PaintBoard(Control* board)
-    {
-        ShapeDisplay::SetCurrent(&glDisplay);
-        glDisplay.Clear(0xFF000000u);
-        board->Paint();
-        board->handlers.onPaint(board);
-        ShapeDisplay::SetCurrent(&display);
-    }
-    // Pixels of the colour on one line from x over width.
-    int Count(int x, int y, int width, uint32_t colour)
-    {
-        int n = 0;
-        for (uint32_t p : gl.ReadRect(x, y, width, 1))
-            n += p == colour ? 1 : 0;
-        return n;
+        StartGL();
     }
     Control* W(const char* name) const { return page->Widget<Control>(name); }
 
     std::vector<std::string> codes;
     Market1UI* page = nullptr;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(Market1Pixels, SectorBarsScaleByTheirColumnsEndRow)

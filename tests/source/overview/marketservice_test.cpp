@@ -1,9 +1,8 @@
 // The mini charts against the stand-in's feeds over wss: the page's four
 // subscriptions, a day of index rows and the futures quote and minute bars
 // from the market day's fixture becoming the charts, their axes and headers.
-#include "support/dataservicefixture.h"
+#include "../net/indexfeedsfixture.h"
 
-#include "../net/feedtesting.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/markup/jsondocument.h"
@@ -26,39 +25,22 @@ namespace {
 const char* const kRealtimePath = "/kez2-realtime/portfolio/websocket";
 const char* const kTaifexPath = "/kez2-taifex/portfolio/websocket";
 
-class MarketChartsServiceTest : public DataServiceFixture {
+class MarketChartsServiceTest : public IndexFeedsFixture {
 protected:
     void SetUp() override
     {
-        DataServiceFixture::SetUp();
+        IndexFeedsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         Clock::SetManual(true);
         Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 10, 30, 0));
-        ASSERT_TRUE(FeedControl(services).Post("reset", "{}"));
         std::string reply;
         ASSERT_EQ(services->Control("POST", "sectorday/fixture", "{\"now\": \"2026/12/11 10:30:00\"}", reply), 200);
         ASSERT_TRUE(JsonDocument(&day).Parse(reply));
-        indexes = std::make_unique<KezExponentStompClient>();
-        futures = std::make_unique<BrisvaneFutureStomp>();
         page = new MarketUI(2);
         ASSERT_TRUE(page->Open(false));
         page->ResizeTo(1920, 1080);
         page->SetVisible(true);
-    }
-    void TearDownClients() override
-    {
-        if (indexes)
-            indexes->Disconnect();
-        if (futures)
-            futures->Disconnect();
-        indexes.reset();
-        futures.reset();
-    }
-    void TearDown() override
-    {
-        DataServiceFixture::TearDown();
-        Clock::SetManual(false);
     }
 
     template <class Condition>
@@ -107,8 +89,6 @@ protected:
     }
 
     MarkupNode day;
-    std::unique_ptr<KezExponentStompClient> indexes;
-    std::unique_ptr<BrisvaneFutureStomp> futures;
     MarketUI* page = nullptr;
 };
 

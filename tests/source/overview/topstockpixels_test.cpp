@@ -1,12 +1,9 @@
 // The top-stock boards drawn on an off-screen GL context at the window's
 // size: a bar as long as the percent change from the percent label's left
 // edge, in the side's colour, and the short board's rows at its bottom.
-#include "../lists/listfixture.h"
+#include "boardpixels.h"
 
-#include "Vexo/display/glesdisplay.h"
-#include "fixedmetricsfont.h"
 #include "Vexo/widgets/label.h"
-#include "platform/headlessgl.h"
 #include "source/overview/topstockui.h"
 
 #include <string>
@@ -14,57 +11,29 @@
 
 namespace {
 
-uint32_t Rgb(int r, int g, int b)
-{
-    return 0xFF000000u | static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
-}
-
-class TopStockPixels : public ListFixture {
+class TopStockPixels : public BoardPixels {
 protected:
     void SetUp() override
     {
-        ListFixture::SetUp();
+        BoardPixels::SetUp();
         if (HasFatalFailure())
             return;
         codes = AddStocks(4);
         dialog = new TopStockUI;
         ASSERT_TRUE(dialog->Open(false));
         dialog->SetVisible(true);
-        if (!gl.Create(kWidth, kHeight))
-            GTEST_SKIP() << "no headless GL context: " << gl.Error();
-        glDisplay.Init(nullptr, kWidth, kHeight);
-        glDisplay.AddListener(std::make_unique<FixedMetricsFont>());
-        glDisplay.InitFonts(256, 256, 100);
-        ASSERT_EQ(glDisplay.Begin2D(), 0);
-    }
-    void TearDown() override
-    {
-        ShapeDisplay::SetCurrent(&display);
-        ListFixture::TearDown();
-    }
-    void PaintBoard(Control* board)
-    {
-        ShapeDisplay::SetCurrent(&glDisplay);
-        glDisplay.Clear(0xFF000000u);
-        board->Paint();
-        board->handlers.onPaint(board);
-        ShapeDisplay::SetCurrent(&display);
+        StartGL();
     }
     // Pixels of the colour on one line across twice the percent label's width
     // from its left edge, on the long board.
     int BarPixels(int line, uint32_t colour, int shift = 0)
     {
         const Control* num = Named(dialog, "NumLabel");
-        int n = 0;
-        for (uint32_t p : gl.ReadRect(num->Left + shift, line, 2 * num->Width, 1))
-            n += p == colour ? 1 : 0;
-        return n;
+        return Count(num->Left + shift, line, 2 * num->Width, colour);
     }
 
     std::vector<std::string> codes;
     TopStockUI* dialog = nullptr;
-    HeadlessGL gl;
-    glesDisplay glDisplay;
 };
 
 TEST_F(TopStockPixels, BarsAreAsLongAsThePercentFromTheLabelsEdge)

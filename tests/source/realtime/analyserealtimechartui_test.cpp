@@ -3,6 +3,7 @@
 // panel above the order book, the expand button by market, the data events
 // and bad input, over a page frame filled by hand.
 #include "intradaychartfixture.h"
+#include "support/boundwidgets.h"
 
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
@@ -38,12 +39,8 @@ void Send(UI* ui, int id, int value = 0)
 
 TEST_F(IntradayChartTest, TheAnalysisLayoutHoldsEveryBoundWidget)
 {
-    enum class Kind { Any, Label, Button, Html, Bar, List, BitButton };
-    struct Case {
-        const char* name;
-        Kind kind;
-    };
-    const Case cases[] = {
+    using Kind = WidgetKind;
+    const std::vector<BoundWidget> cases = {
         {"BgPanel", Kind::Any},         {"XPanel", Kind::Any},           {"YPanel", Kind::Any},
         {"RealTimePanel", Kind::Any},   {"ShinePanel", Kind::Any},       {"ShineCenterPanel", Kind::Any},
         {"NumLabel", Kind::Label},      {"DateLabel", Kind::Label},      {"MarkLabel", Kind::Label},
@@ -51,26 +48,14 @@ TEST_F(IntradayChartTest, TheAnalysisLayoutHoldsEveryBoundWidget)
         {"FivePricePanel", Kind::Any},  {"NoDataLabel", Kind::Label},    {"Description", Kind::Html},
         {"LockButton", Kind::Button},   {"ModeButton", Kind::Button},    {"ExpandButton", Kind::Button},
         {"TopPanel", Kind::Any},        {"BottomPanel", Kind::Any},      {"SignLabel", Kind::Label},
-        {"MoveScrollBar", Kind::Bar},   {"ZoomScrollBar", Kind::Bar},    {"ZoomLabel", Kind::Label},
-        {"InfoListBox", Kind::List},    {"CheckButton", Kind::BitButton}, {"BigPanel", Kind::Any},
+        {"MoveScrollBar", Kind::ScrollBar},   {"ZoomScrollBar", Kind::ScrollBar}, {"ZoomLabel", Kind::Label},
+        {"InfoListBox", Kind::ListBox}, {"CheckButton", Kind::BitButton}, {"BigPanel", Kind::Any},
         {"LargeNameLabel", Kind::Html},
     };
     OpenFrame(kListed, Quote{}, Walk(5, 600, 0.5f));
     auto* chart = OpenChart<Analysis>();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Control* control = Named(chart, c.name);
-        ASSERT_NE(control, nullptr);
-        switch (c.kind) {
-        case Kind::Label: EXPECT_NE(dynamic_cast<Label*>(control), nullptr); break;
-        case Kind::Button: EXPECT_NE(dynamic_cast<Button*>(control), nullptr); break;
-        case Kind::BitButton: EXPECT_NE(dynamic_cast<BitButton*>(control), nullptr); break;
-        case Kind::Html: EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr); break;
-        case Kind::Bar: EXPECT_NE(dynamic_cast<ScrollBar*>(control), nullptr); break;
-        case Kind::List: EXPECT_NE(dynamic_cast<ListBox*>(control), nullptr); break;
-        case Kind::Any: break;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBoundWidgets(cases, [&](const std::string& name) { return Named(chart, name.c_str()); }));
     // The legend holds exactly six items in two columns; the borrowed
     // widgets stay hidden; the check glyphs have their pictures.
     ASSERT_NE(chart->GetLegend(), nullptr);
@@ -99,10 +84,7 @@ TEST_F(IntradayChartTest, TheFrameMakesTheAnalysisPageOnceRegistered)
 
 TEST_F(IntradayChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorAndFollowsItBack)
 {
-    std::vector<Minute> minutes = Walk(30, 600, 0.5f, 10);
-    minutes[5].volume = 50;
-    minutes[8].volume = 50;  // as heavy, later: not taken
-    minutes[20].volume = 80;
+    const std::vector<Minute> minutes = HeavyMinutesDay();
     OpenFrame(kListed, Quote{}, minutes);
     auto* chart = OpenChart<Analysis>();
     EXPECT_EQ(chart->GetLine(0).name, "VP");
@@ -115,14 +97,10 @@ TEST_F(IntradayChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorAndFollowsIt
         int cursor;
         float vp;
     };
-    const float w = chart->GetItemWidth();
     for (const Case& c : {Case{25, minutes[20].close}, Case{19, minutes[5].close}, Case{7, minutes[5].close},
                           Case{3, minutes[0].close}, Case{29, minutes[20].close}}) {
         SCOPED_TRACE(c.cursor);
-        if (!chart->IsLocked())
-            chart->OnChartDoubleClick(chart->GetChartPanel(), 1, static_cast<int>(c.cursor * w), 50);
-        else
-            chart->OnChartMouseMove(chart->GetChartPanel(), static_cast<int>(c.cursor * w), 50);
+        PointAt(chart, c.cursor);
         ASSERT_EQ(chart->GetCursorIndex(), c.cursor);
         EXPECT_FLOAT_EQ(chart->GetLine(0).value, c.vp);
     }
@@ -246,13 +224,10 @@ TEST_F(IntradayChartTest, BandScalesAndTitlesFollowTheLargeTradeCursor)
         {"locked on the first minute", 0, {{0, "#ff3e27", 5}, {1, "#ff3e27", 2}, {2, "#31a931", 3}, {4, "#ff3e27", 4}}},
         {"locked on the second minute", 1, {{1, "#31a931", 7}, {5, "#31a931", 7}}},
     };
-    const float w = chart->GetItemWidth();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.cursor >= 0 && !chart->IsLocked())
-            chart->OnChartDoubleClick(chart->GetChartPanel(), 1, static_cast<int>(c.cursor * w), 50);
-        else if (c.cursor >= 0)
-            chart->OnChartMouseMove(chart->GetChartPanel(), static_cast<int>(c.cursor * w), 50);
+        if (c.cursor >= 0)
+            PointAt(chart, c.cursor);
         if (c.cursor >= 0) {
             ASSERT_EQ(chart->GetLargeTradeIndex(), c.cursor);
         }

@@ -1,6 +1,7 @@
 // The battery page on the program's layout: bars from the stock feed's
 // 5-minute text, the School's figures, the scales, the cursor and events.
 #include "batteryviewfixture.h"
+#include "support/boundwidgets.h"
 
 #include "Vexo/ui/uievent.h"
 #include "source/market/stringpreset.h"
@@ -15,12 +16,8 @@ namespace {
 
 TEST_F(BatteryViewTest, TheLayoutHoldsEveryBoundWidget)
 {
-    enum class Kind { Any, Label, Button, Html };
-    struct Case {
-        const char* name;
-        Kind kind;
-    };
-    const Case cases[] = {
+    using Kind = WidgetKind;
+    const std::vector<BoundWidget> cases = {
         {"BgPanel", Kind::Any},       {"XPanel", Kind::Any},        {"YPanel", Kind::Any},
         {"MainPanel", Kind::Any},     {"CandlePanel", Kind::Any},   {"VolumePanel", Kind::Any},
         {"NumLabel", Kind::Label},    {"DateLabel", Kind::Label},   {"MarkLabel", Kind::Label},
@@ -30,17 +27,8 @@ TEST_F(BatteryViewTest, TheLayoutHoldsEveryBoundWidget)
     };
     BatteryViewUI* page = OpenBattery(Day(3, 600, 1));
     EXPECT_EQ(page->GetLayoutFile(), "batteryviewui.xml");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Control* control = Named(page, c.name);
-        ASSERT_NE(control, nullptr);
-        switch (c.kind) {
-        case Kind::Label: EXPECT_NE(dynamic_cast<Label*>(control), nullptr); break;
-        case Kind::Button: EXPECT_NE(dynamic_cast<Button*>(control), nullptr); break;
-        case Kind::Html: EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr); break;
-        case Kind::Any: break;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBoundWidgets(cases, [&](const std::string& name) { return Named(page, name.c_str()); }));
     // Templates stay hidden; the figure labels are squares; the page keeps
     // its own proportions instead of the design's.
     for (const char* name : {"XPanel", "YPanel", "NumLabel", "DateLabel", "MarkLabel", "XLabel", "YLabel",

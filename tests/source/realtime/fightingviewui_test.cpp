@@ -3,6 +3,7 @@
 // their outstanding marks and the wind effect, the reference levels and
 // their modes, the legend, the read-outs and bad input.
 #include "intradaychartfixture.h"
+#include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/uievent.h"
@@ -117,12 +118,8 @@ protected:
 
 TEST_F(FightingViewTest, TheLayoutHoldsEveryBoundWidget)
 {
-    enum class Kind { Any, Label, Button, BitButton, BitPanel, Html, Bar, List };
-    struct Case {
-        const char* name;
-        Kind kind;
-    };
-    const Case cases[] = {
+    using Kind = WidgetKind;
+    const std::vector<BoundWidget> cases = {
         {"BgPanel", Kind::Any},          {"XPanel", Kind::Any},           {"YPanel", Kind::Any},
         {"RealTimePanel", Kind::Any},    {"ShinePanel", Kind::Any},       {"ShineCenterPanel", Kind::Any},
         {"NumLabel", Kind::Label},       {"DateLabel", Kind::Label},      {"MarkLabel", Kind::Label},
@@ -130,28 +127,15 @@ TEST_F(FightingViewTest, TheLayoutHoldsEveryBoundWidget)
         {"FivePricePanel", Kind::Any},   {"NoDataLabel", Kind::Label},    {"Description", Kind::Html},
         {"LockButton", Kind::Button},    {"ModeButton", Kind::Button},    {"ExpandButton", Kind::Button},
         {"TopPanel", Kind::Any},         {"BottomPanel", Kind::Any},      {"SignLabel", Kind::Label},
-        {"MoveScrollBar", Kind::Bar},    {"ZoomScrollBar", Kind::Bar},    {"ZoomLabel", Kind::Label},
-        {"HLDayButton", Kind::BitButton}, {"InfoListBox", Kind::List},    {"CheckButton", Kind::BitButton},
+        {"MoveScrollBar", Kind::ScrollBar}, {"ZoomScrollBar", Kind::ScrollBar}, {"ZoomLabel", Kind::Label},
+        {"HLDayButton", Kind::BitButton}, {"InfoListBox", Kind::ListBox}, {"CheckButton", Kind::BitButton},
         {"TrianglePanel", Kind::BitPanel}, {"WindPanel1", Kind::Any},     {"WindPanel2", Kind::Any},
         {"WindDesc1", Kind::Html},       {"WindDesc2", Kind::Html},
     };
     OpenFrame(kListed, Quote{}, Walk(5, 600, 0.5f));
     auto* chart = OpenChart<Fight>();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Control* control = Named(chart, c.name);
-        ASSERT_NE(control, nullptr);
-        switch (c.kind) {
-        case Kind::Label: EXPECT_NE(dynamic_cast<Label*>(control), nullptr); break;
-        case Kind::Button: EXPECT_NE(dynamic_cast<Button*>(control), nullptr); break;
-        case Kind::BitButton: EXPECT_NE(dynamic_cast<BitButton*>(control), nullptr); break;
-        case Kind::BitPanel: EXPECT_NE(dynamic_cast<BitPanel*>(control), nullptr); break;
-        case Kind::Html: EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr); break;
-        case Kind::Bar: EXPECT_NE(dynamic_cast<ScrollBar*>(control), nullptr); break;
-        case Kind::List: EXPECT_NE(dynamic_cast<ListBox*>(control), nullptr); break;
-        case Kind::Any: break;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBoundWidgets(cases, [&](const std::string& name) { return Named(chart, name.c_str()); }));
     ASSERT_NE(chart->GetLegend(), nullptr);
     EXPECT_EQ(chart->GetLegend()->Items.size(), 16u);
     EXPECT_EQ(chart->GetLegend()->GetColumnCount(), 2);

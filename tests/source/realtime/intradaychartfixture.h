@@ -177,6 +177,28 @@ protected:
         }
         return out;
     }
+    // Thirty walking minutes of volume 10 but 5 and 8 of 50 and 20 of 80:
+    // the heaviest minute is 20, and before it the earliest of the
+    // heaviest is 5 (8, as heavy and later, is not taken).
+    static std::vector<Minute> HeavyMinutesDay()
+    {
+        std::vector<Minute> minutes = Walk(30, 600, 0.5f, 10);
+        minutes[5].volume = 50;
+        minutes[8].volume = 50;
+        minutes[20].volume = 80;
+        return minutes;
+    }
+    // The cursor put on the minute as the user does: a double click on the
+    // chart while it is not locked, then the pointer's moves.
+    template <class Chart>
+    static void PointAt(Chart* chart, int minute)
+    {
+        const int x = static_cast<int>(minute * chart->GetItemWidth());
+        if (!chart->IsLocked())
+            chart->OnChartDoubleClick(chart->GetChartPanel(), 1, x, 50);
+        else
+            chart->OnChartMouseMove(chart->GetChartPanel(), x, 50);
+    }
 
     template <class Chart = PlainIntradayChart>
     Chart* OpenChart(int width = 1440, int height = 900)

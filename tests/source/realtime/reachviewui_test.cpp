@@ -2,6 +2,7 @@
 // robots and sides, the button groups, the bars with their event marks,
 // the axes and the cursor.
 #include "reachviewfixture.h"
+#include "support/boundwidgets.h"
 
 #include "source/market/stringpreset.h"
 #include "source/realtime/realtimepages.h"
@@ -14,17 +15,13 @@ namespace {
 
 TEST_F(ReachViewTest, TheLayoutHoldsEveryBoundWidget)
 {
-    enum class Kind { Any, Label, Button, Html, List };
-    struct Case {
-        const char* name;
-        Kind kind;
-    };
-    const Case cases[] = {
+    using Kind = WidgetKind;
+    const std::vector<BoundWidget> cases = {
         {"BgPanel", Kind::Any},           {"XPanel", Kind::Any},           {"YPanel", Kind::Any},
         {"MainPanel", Kind::Any},         {"SubPanel", Kind::Any},         {"NumLabel", Kind::Label},
         {"DateLabel", Kind::Label},       {"MarkLabel", Kind::Label},      {"XLabel", Kind::Label},
         {"YLabel", Kind::Label},          {"NoDataLabel", Kind::Label},    {"SignLabel", Kind::Label},
-        {"ItemListBox", Kind::List},      {"MainDescHTML", Kind::Html},    {"SubDescHTML", Kind::Html},
+        {"ItemListBox", Kind::ListBox},   {"MainDescHTML", Kind::Html},    {"SubDescHTML", Kind::Html},
         {"LockButton", Kind::Button},     {"RobotButton1", Kind::Button},  {"RobotButton2", Kind::Button},
         {"LongShortButton1", Kind::Button}, {"LongShortButton2", Kind::Button}, {"LongShortButton3", Kind::Button},
         {"CandleButton1", Kind::Button},  {"CandleButton2", Kind::Button}, {"SubChartButton1", Kind::Button},
@@ -36,18 +33,8 @@ TEST_F(ReachViewTest, TheLayoutHoldsEveryBoundWidget)
     EXPECT_EQ(page->GetLayoutFile(), "reachviewui.xml");
     // The sub-chart buttons are in the layout while the daily chart shows them.
     Press(page->GetCandleButton(1));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Control* control = Named(page, c.name);
-        ASSERT_NE(control, nullptr);
-        switch (c.kind) {
-        case Kind::Label: EXPECT_NE(dynamic_cast<Label*>(control), nullptr); break;
-        case Kind::Button: EXPECT_NE(dynamic_cast<Button*>(control), nullptr); break;
-        case Kind::Html: EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr); break;
-        case Kind::List: EXPECT_NE(dynamic_cast<ListBox*>(control), nullptr); break;
-        case Kind::Any: break;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBoundWidgets(cases, [&](const std::string& name) { return Named(page, name.c_str()); }));
     EXPECT_EQ(page->GetItemList()->Headers.size(), 4u);
     for (const char* name : {"XPanel", "YPanel", "NumLabel", "DateLabel", "XLabel", "YLabel", "MarkLabel",
                              "SignLabel", "NoDataLabel", "LockButton"})

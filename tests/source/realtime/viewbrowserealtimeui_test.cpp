@@ -30,10 +30,7 @@ TEST(BrowseChartReadOutTimeTest, TakesTheCharactersPresentFromEleven)
 
 TEST_F(BrowseChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorOrOfTheWholeDay)
 {
-    std::vector<Minute> minutes = Walk(30, 600, 0.5f, 10);
-    minutes[5].volume = 50;
-    minutes[8].volume = 50;  // as heavy, later: not taken
-    minutes[20].volume = 80;
+    const std::vector<Minute> minutes = HeavyMinutesDay();
     OpenFrame(kListed, Quote{}, minutes);
     auto* chart = OpenChart<ViewBrowseRealtimeUI>();
     // Unlocked: every minute of the day counts.
@@ -48,13 +45,9 @@ TEST_F(BrowseChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorOrOfTheWholeDa
         int cursor;
         float vp;
     };
-    const float w = chart->GetItemWidth();
     for (const Case& c : {Case{25, minutes[20].close}, Case{12, minutes[5].close}, Case{3, minutes[0].close}}) {
         SCOPED_TRACE(c.cursor);
-        if (!chart->IsLocked())
-            chart->OnChartDoubleClick(chart->GetChartPanel(), 1, static_cast<int>(c.cursor * w), 50);
-        else
-            chart->OnChartMouseMove(chart->GetChartPanel(), static_cast<int>(c.cursor * w), 50);
+        PointAt(chart, c.cursor);
         ASSERT_EQ(chart->GetCursorIndex(), c.cursor);
         EXPECT_FLOAT_EQ(chart->GetVpPrice(), c.vp);
     }

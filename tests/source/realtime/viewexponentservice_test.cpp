@@ -3,9 +3,8 @@
 // messages the feeds deliver (the pre-open windows by the settable Taiwan
 // clock, a futures reference of 0), and subscribing again after a feed
 // error.
-#include "support/dataservicefixture.h"
+#include "../net/indexfeedsfixture.h"
 
-#include "../net/feedtesting.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
@@ -28,34 +27,17 @@ namespace {
 const char* const kRealtimePath = "/kez2-realtime/portfolio/websocket";
 const char* const kTaifexPath = "/kez2-taifex/portfolio/websocket";
 
-class ViewExponentServiceTest : public DataServiceFixture {
+class ViewExponentServiceTest : public IndexFeedsFixture {
 protected:
     void SetUp() override
     {
-        DataServiceFixture::SetUp();
+        IndexFeedsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(FeedControl(services).Post("reset", "{}"));
-        indexes = std::make_unique<KezExponentStompClient>();
-        futures = std::make_unique<BrisvaneFutureStomp>();
         strip = new ViewExponentUI;
         ASSERT_TRUE(strip->Open(false));
         strip->ResizeTo(1920, 136);
         strip->SetVisible(true);
-    }
-    void TearDownClients() override
-    {
-        if (indexes)
-            indexes->Disconnect();
-        if (futures)
-            futures->Disconnect();
-        indexes.reset();
-        futures.reset();
-    }
-    void TearDown() override
-    {
-        DataServiceFixture::TearDown();
-        Clock::SetManual(false);
     }
 
     // Frames of no time, with the feed clients ticked, until the condition holds.
@@ -103,8 +85,6 @@ protected:
         return FeedPump([&] { return Named(name) && Named(name)->Caption == caption; });
     }
 
-    std::unique_ptr<KezExponentStompClient> indexes;
-    std::unique_ptr<BrisvaneFutureStomp> futures;
     ViewExponentUI* strip = nullptr;
 };
 

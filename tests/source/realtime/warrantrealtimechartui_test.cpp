@@ -1,6 +1,7 @@
 // The warrant intraday chart: the VP level of the heaviest minute up to the
 // cursor, its read-out line and the order book's mode buttons.
 #include "intradaychartfixture.h"
+#include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
@@ -13,10 +14,7 @@
 
 TEST_F(IntradayChartTest, WarrantVpIsTheEarliestHeaviestMinuteUpToTheCursor)
 {
-    std::vector<Minute> minutes = Walk(30, 600, 0.5f, 10);
-    minutes[5].volume = 50;
-    minutes[8].volume = 50;   // as heavy, later: not taken
-    minutes[20].volume = 80;
+    const std::vector<Minute> minutes = HeavyMinutesDay();
     OpenFrame(kListed, Quote{}, minutes);
     auto* chart = OpenChart<WarrantRealtimeChartUI>();
     EXPECT_FLOAT_EQ(chart->GetVpValue(), minutes[20].close);
@@ -28,13 +26,9 @@ TEST_F(IntradayChartTest, WarrantVpIsTheEarliestHeaviestMinuteUpToTheCursor)
         int cursor;
         float vp;
     };
-    const float w = chart->GetItemWidth();
     for (const Case& c : {Case{25, minutes[20].close}, Case{12, minutes[5].close}, Case{3, minutes[0].close}}) {
         SCOPED_TRACE(c.cursor);
-        if (!chart->IsLocked())
-            chart->OnChartDoubleClick(chart->GetChartPanel(), 1, static_cast<int>(c.cursor * w), 50);
-        else
-            chart->OnChartMouseMove(chart->GetChartPanel(), static_cast<int>(c.cursor * w), 50);
+        PointAt(chart, c.cursor);
         ASSERT_EQ(chart->GetCursorIndex(), c.cursor);
         EXPECT_FLOAT_EQ(chart->GetVpValue(), c.vp);
     }
@@ -99,12 +93,8 @@ TEST_F(IntradayChartTest, WarrantViewButtonsChooseTheBookMode)
 
 TEST_F(IntradayChartTest, TheWarrantLayoutHoldsEveryBoundWidget)
 {
-    enum class Kind { Any, Label, Button, Html, Bar };
-    struct Case {
-        const char* name;
-        Kind kind;
-    };
-    const Case cases[] = {
+    using Kind = WidgetKind;
+    const std::vector<BoundWidget> cases = {
         {"BgPanel", Kind::Any},        {"XPanel", Kind::Any},           {"YPanel", Kind::Any},
         {"RealTimePanel", Kind::Any},  {"ShinePanel", Kind::Any},       {"ShineCenterPanel", Kind::Any},
         {"NumLabel", Kind::Label},     {"DateLabel", Kind::Label},      {"MarkLabel", Kind::Label},
@@ -112,23 +102,13 @@ TEST_F(IntradayChartTest, TheWarrantLayoutHoldsEveryBoundWidget)
         {"FivePricePanel", Kind::Any}, {"NoDataLabel", Kind::Label},    {"Description", Kind::Html},
         {"LockButton", Kind::Button},  {"ModeButton", Kind::Button},    {"ExpandButton", Kind::Button},
         {"TopPanel", Kind::Any},       {"BottomPanel", Kind::Any},      {"SignLabel", Kind::Label},
-        {"MoveScrollBar", Kind::Bar},  {"ZoomScrollBar", Kind::Bar},    {"ZoomLabel", Kind::Label},
+        {"MoveScrollBar", Kind::ScrollBar},  {"ZoomScrollBar", Kind::ScrollBar}, {"ZoomLabel", Kind::Label},
         {"ViewButton0", Kind::Button}, {"ViewButton1", Kind::Button},
     };
     OpenFrame(kListed, Quote{}, Walk(5, 600, 0.5f));
     auto* chart = OpenChart<WarrantRealtimeChartUI>();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Control* control = Named(chart, c.name);
-        ASSERT_NE(control, nullptr);
-        switch (c.kind) {
-        case Kind::Label: EXPECT_NE(dynamic_cast<Label*>(control), nullptr); break;
-        case Kind::Button: EXPECT_NE(dynamic_cast<Button*>(control), nullptr); break;
-        case Kind::Html: EXPECT_NE(dynamic_cast<HTMLViewer*>(control), nullptr); break;
-        case Kind::Bar: EXPECT_NE(dynamic_cast<ScrollBar*>(control), nullptr); break;
-        case Kind::Any: break;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBoundWidgets(cases, [&](const std::string& name) { return Named(chart, name.c_str()); }));
     // The expand button straddles the top panel's lower edge.
     Control* expand = Named(chart, "ExpandButton");
     Control* top = Named(chart, "TopPanel");

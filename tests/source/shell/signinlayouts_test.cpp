@@ -2,6 +2,7 @@
 // dialogs: each loads with its screen, and every widget the screen binds by
 // name is there with the type the screen expects.
 #include "screensfixture.h"
+#include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
@@ -30,26 +31,12 @@
 
 namespace {
 
-enum class Kind { Any, Label, Edit, Button, CheckBox, Html, RichEdit };
-
-bool IsKind(Control* control, Kind kind)
-{
-    switch (kind) {
-    case Kind::Any: return control != nullptr;
-    case Kind::Label: return dynamic_cast<Label*>(control) != nullptr;
-    case Kind::Edit: return dynamic_cast<Edit*>(control) != nullptr;
-    case Kind::Button: return dynamic_cast<Button*>(control) != nullptr;
-    case Kind::CheckBox: return dynamic_cast<CheckBox*>(control) != nullptr;
-    case Kind::Html: return dynamic_cast<HTMLViewer*>(control) != nullptr;
-    case Kind::RichEdit: return dynamic_cast<RichEdit*>(control) != nullptr;
-    }
-    return false;
-}
+using Kind = WidgetKind;
 
 struct LayoutCase {
     const char* layout;
     std::function<CustomUI*()> make;
-    std::vector<std::pair<const char*, Kind>> names;
+    std::vector<BoundWidget> names;
 };
 
 class SignInLayoutsTest : public ScreensTest {
@@ -62,11 +49,8 @@ protected:
             CustomUI* screen = c.make();
             EXPECT_EQ(screen->GetLayoutFile(), c.layout);
             ASSERT_TRUE(screen->Open(false));
-            for (const auto& name : c.names) {
-                const YRObject* object = screen->GetProject().FindObject(name.first);
-                ASSERT_NE(object, nullptr) << name.first;
-                EXPECT_TRUE(IsKind(object->GetControl(), name.second)) << name.first;
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectBoundWidgets(
+                c.names, [screen](const std::string& name) { return LayoutWidget(screen, name); }));
             screen->Close();
             manager->Update(0.0f);
         }
@@ -103,14 +87,14 @@ TEST_F(SignInLayoutsTest, EveryBoundWidgetIsThereWithItsType)
 
 TEST_F(SignInLayoutsTest, TheAccountAndSettingsDialogsBindEveryWidget)
 {
-    const std::vector<std::pair<const char*, Kind>> stacked = {
+    const std::vector<BoundWidget> stacked = {
         {"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"BoardPanel", Kind::Any},
         {"BottomPanel", Kind::Any}, {"OkButton", Kind::Button}, {"CancelButton", Kind::Button}};
-    auto with = [&stacked](std::vector<std::pair<const char*, Kind>> names) {
+    auto with = [&stacked](std::vector<BoundWidget> names) {
         names.insert(names.begin(), stacked.begin(), stacked.end());
         return names;
     };
-    const std::vector<std::pair<const char*, Kind>> mail = {
+    const std::vector<BoundWidget> mail = {
         {"BasePanel", Kind::Any},        {"BgPanel", Kind::Any},          {"ReceiverEdit", Kind::Edit},
         {"SubjectEdit", Kind::Edit},     {"ContentEdit", Kind::RichEdit}, {"OkButton", Kind::Button},
         {"CancelButton", Kind::Button}};

@@ -2,12 +2,14 @@
 
 import http.client
 import importlib
+import json
 import os
 import socket
 import ssl
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
     __file__)))))
@@ -127,3 +129,30 @@ class ServerCase(unittest.TestCase):
 
     def assert_alive(self):
         self.assertTrue(self.standin.health()["ok"])
+
+
+MANAGEMENT_PATH = "/VorlexApi/dataTrans.do"
+FORM = {"Content-Type": "application/x-www-form-urlencoded"}
+
+
+class ManagementCase(ServerCase):
+    """A server whose management service is reset before each test, with its
+    control calls and sealed calls."""
+
+    def setUp(self):
+        super().setUp()
+        self.control("reset", {})
+
+    def control(self, name, body):
+        status, _, reply = self.fetch("POST", "/_standin/management/" + name, json.dumps(body).encode())
+        self.assertEqual(status, 200, reply)
+        return json.loads(reply)
+
+    def call(self, txid, params):
+        management = tool("management")
+        triples = [(k, v, "1") for k, v in params]
+        data = management.encrypt(txid, management.envelope_text(txid, triples).encode())
+        body = urllib.parse.urlencode({"txid": txid, "data": data}).encode()
+        status, _, reply = self.fetch("POST", MANAGEMENT_PATH, body, FORM)
+        self.assertEqual(status, 200)
+        return json.loads(management.decrypt(txid, json.loads(reply)["response_data"]))

@@ -3,10 +3,7 @@
 import json
 import urllib.parse
 
-from standin_case import ServerCase, tool
-
-PATH = "/VorlexApi/dataTrans.do"
-FORM = {"Content-Type": "application/x-www-form-urlencoded"}
+from standin_case import FORM, MANAGEMENT_PATH, ManagementCase, ServerCase, tool
 
 
 class EnvelopeTest(ServerCase):
@@ -51,25 +48,7 @@ class EnvelopeTest(ServerCase):
             management.decrypt("ZRT_O_11", management.encrypt("ZRT_O_10", b"{}"))
 
 
-class ManagementCallTest(ServerCase):
-    def setUp(self):
-        super().setUp()
-        self.control("reset", {})
-
-    def control(self, name, body):
-        status, _, reply = self.fetch("POST", "/_standin/management/" + name, json.dumps(body).encode())
-        self.assertEqual(status, 200, reply)
-        return json.loads(reply)
-
-    def call(self, txid, params):
-        management = tool("management")
-        triples = [(k, v, "1") for k, v in params]
-        data = management.encrypt(txid, management.envelope_text(txid, triples).encode())
-        body = urllib.parse.urlencode({"txid": txid, "data": data}).encode()
-        status, _, reply = self.fetch("POST", PATH, body, FORM)
-        self.assertEqual(status, 200)
-        return json.loads(management.decrypt(txid, json.loads(reply)["response_data"]))
-
+class ManagementCallTest(ManagementCase):
     def test_sign_in_then_member_information(self):
         reply = self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "secret88"), ("productId", "A01")])
         self.assertEqual(reply["result"], 0)
@@ -81,7 +60,7 @@ class ManagementCallTest(ServerCase):
         management = tool("management")
         plain = '{"account":"demo01","checksum":"00000000000000000000000000000000"}'
         body = urllib.parse.urlencode({"txid": "ZRT_O_03", "data": management.encrypt("ZRT_O_03", plain.encode())})
-        status, _, reply = self.fetch("POST", PATH, body.encode(), FORM)
+        status, _, reply = self.fetch("POST", MANAGEMENT_PATH, body.encode(), FORM)
         decoded = json.loads(management.decrypt("ZRT_O_03", json.loads(reply)["response_data"]))
         self.assertEqual(decoded["result"], management.RESULT_BAD_CHECKSUM)
         self.assertFalse(self.control("log", {})["calls"][-1]["checksum_ok"])

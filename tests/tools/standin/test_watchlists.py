@@ -2,33 +2,11 @@
 
 import json
 import unittest
-import urllib.parse
 
-from standin_case import ServerCase, tool
-
-PATH = "/VorlexApi/dataTrans.do"
-FORM = {"Content-Type": "application/x-www-form-urlencoded"}
+from standin_case import ManagementCase, tool
 
 
-class WatchListMemberTest(ServerCase):
-    def setUp(self):
-        super().setUp()
-        self.control("reset", {})
-
-    def control(self, name, body):
-        status, _, reply = self.fetch("POST", "/_standin/management/" + name, json.dumps(body).encode())
-        self.assertEqual(status, 200, reply)
-        return json.loads(reply)
-
-    def call(self, txid, params):
-        management = tool("management")
-        triples = [(k, v, "1") for k, v in params]
-        data = management.encrypt(txid, management.envelope_text(txid, triples).encode())
-        body = urllib.parse.urlencode({"txid": txid, "data": data}).encode()
-        status, _, reply = self.fetch("POST", PATH, body, FORM)
-        self.assertEqual(status, 200)
-        return json.loads(management.decrypt(txid, json.loads(reply)["response_data"]))
-
+class WatchListMemberTest(ManagementCase):
     def sign_in(self):
         watchlists = tool("watchlists")
         reply = self.call("ZRT_O_01", [("account", watchlists.ACCOUNT), ("pwd", watchlists.PASSWORD)])
