@@ -217,6 +217,7 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     realTimePanel_ = BoundControl(this, "RealTimePanel");
     volumePanel_ = BoundControl(this, "RealTimeVolumePanel");
     lockButton_ = dynamic_cast<Button*>(BoundControl(this, "LockButton"));
+    cursor_.SetLockButton(lockButton_);
     description_ = dynamic_cast<HTMLViewer*>(BoundControl(this, "Description"));
     matchList_ = dynamic_cast<ListBox*>(BoundControl(this, "MatchListBox"));
     legend_ = dynamic_cast<ListBox*>(BoundControl(this, "InfoListBox"));
@@ -1354,52 +1355,26 @@ void MarketBigKUI::PaintVolume(Control*)
         DrawColoredLines(vertices, 1.0f);
 }
 
-bool MarketBigKUI::IsLocked() const { return lockButton_ && lockButton_->Visible; }
+bool MarketBigKUI::IsLocked() const { return cursor_.IsUp(); }
 
-void MarketBigKUI::OnChartDoubleClick(Control*, int, int x, int y)
-{
-    if (!lockButton_)
-        return;
-    if (IsLocked()) {
-        lockButton_->Hide();
-        UpdateCursorInfo();
-        return;
-    }
-    lockButton_->Show();
-    pointerX_ = x;
-    pointerY_ = y;
-    FindCursorRecord();
-}
+void MarketBigKUI::OnChartDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
 
 void MarketBigKUI::OnChartMouseDown(Control*, int, int x, int y)
 {
-    if (IsLocked() || !moveBar_)
-        return;
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Attach(moveBar_, false, false);
-    scroller->Press(static_cast<float>(x), static_cast<float>(y));
+    if (!IsLocked())
+        PressChart(x, y);
 }
 
 void MarketBigKUI::OnChartMouseMove(Control*, int x, int y)
 {
-    if (IsLocked()) {
-        pointerX_ = x;
-        pointerY_ = y;
-        FindCursorRecord();
-        return;
-    }
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    if (!scroller->IsPressed())
-        return;
-    scroller->Drag(static_cast<float>(x), static_cast<float>(y));
-    OnMoveScroll(moveBar_);
+    if (!cursor_.Move(x, y))
+        DragChart(x, y);
 }
 
 void MarketBigKUI::OnChartMouseUp(Control*, int, int x, int y)
 {
-    if (IsLocked())
-        return;
-    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
+    if (!IsLocked())
+        ReleaseDrag(x, y);
 }
 
 void MarketBigKUI::OnHighLowClick(Control*)
@@ -1441,11 +1416,11 @@ bool MarketBigKUI::DrawLegendItem(Control*, int item, const ShapeRect& rect)
 
 void MarketBigKUI::FindCursorRecord()
 {
-    if (minutes_.empty() || pointerX_ < 0 || pointerY_ < 0)
+    if (minutes_.empty() || cursor_.GetPointerX() < 0 || cursor_.GetPointerY() < 0)
         return;
     const float width = static_cast<float>(GetViewportWidth());
     const float q = GetItemWidth() * 0.25f;
-    const float px = static_cast<float>(pointerX_);
+    const float px = static_cast<float>(cursor_.GetPointerX());
     bool found = false;
     for (size_t i = 0; i < minutes_.size(); ++i) {
         const float x = MinuteX(minutes_[i].seconds);

@@ -1,5 +1,6 @@
 #pragma once
 #include "Vexo/base/color.h"
+#include "source/charts/chartcursor.h"
 #include "source/charts/scalableviewui.h"
 #include "source/market/kbar.h"
 #include "source/realtime/axislabel.h"
@@ -262,8 +263,8 @@ private:
     std::string legendText_[kLegendRows];
     Color legendColor_[kLegendRows];
     Image* legendIcon_[kLegendRows] = {};
-    int pointerX_ = 0;
-    int pointerY_ = 0;
+    // The lock button's click only hides it: the read-out keeps the row.
+    ChartCursor cursor_{ChartCursor::kLockButton, [this] { FindCursorRecord(); }, [this] { UpdateCursorInfo(); }};
     int cursorIndex_ = 0;
     int highLowMode_ = 2;
 

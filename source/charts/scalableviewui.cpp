@@ -9,6 +9,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/ui_scrollctrl.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
@@ -90,6 +91,24 @@ void ScalableViewUI::OnSize(int width, int height)
     const float scale = static_cast<float>(after) / static_cast<float>(before);
     contentWidth_ *= scale;
     scrollOffset_ *= scale;
+}
+
+void ScalableViewUI::PressChart(int x, int y)
+{
+    if (!moveBar_)
+        return;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    scroller->Attach(moveBar_, false, false);
+    scroller->Press(static_cast<float>(x), static_cast<float>(y));
+}
+
+void ScalableViewUI::DragChart(int x, int y)
+{
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    if (!scroller->IsPressed() || !moveBar_)
+        return;
+    scroller->Drag(static_cast<float>(x), static_cast<float>(y));
+    OnMoveScroll(moveBar_);
 }
 
 void ScalableViewUI::OnMoveScroll(Control*)

@@ -67,6 +67,13 @@ public:
     virtual void OnZoomScroll(Control* bar);
 
 protected:
+    // Dragging the chart scrolls it through the move bar: a press binds the
+    // drag scroller to the bar (keeping its motion), moves while pressed
+    // scroll, and CustomUI::ReleaseDrag ends the drag. Nothing without a
+    // move bar.
+    void PressChart(int x, int y);
+    void DragChart(int x, int y);
+
     ScrollBar* moveBar_ = nullptr;
     ScrollBar* zoomBar_ = nullptr;
     Label* zoomLabel_ = nullptr;

@@ -5,7 +5,6 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/messageboxrequest.h"
 #include "Vexo/ui/uievent.h"
-#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
@@ -16,7 +15,6 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/customuimanager.h"
-#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 
@@ -105,15 +103,8 @@ void AddStockBatchUI::OnUnload()
 
 UI_ScrollCtrl* AddStockBatchUI::GetStockScroller()
 {
-    if (!stockScroller_) {
-        stockScroller_ = std::make_unique<UI_ScrollCtrl>(this);
-        stockScroller_->SetFriction(2.0f);
-        int width = 0;
-        int height = 0;
-        if (UIManager* manager = GetManager())
-            manager->GetScreenSize(width, height);
-        stockScroller_->SetBounceRange(static_cast<int>(0.2f * static_cast<float>(height)));
-    }
+    if (!stockScroller_)
+        stockScroller_ = MakeDragScroller();
     return stockScroller_.get();
 }
 
@@ -298,7 +289,7 @@ R* AddStockBatchUI::ListMouseUp(const ListParts& parts, std::vector<std::unique_
         }
         return nullptr;
     }
-    if (parts.scroller->GetTravelled() > RTContext::DragThresholdY())
+    if (!parts.scroller->IsTap())
         return nullptr;
     if (!pressedRow || RowAt(rows, parts, x, y) != pressedRow)
         return nullptr;

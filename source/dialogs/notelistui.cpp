@@ -134,13 +134,16 @@ struct RecordCopy {
     int pageCount = 0;
 };
 
-RecordCopy CopyOf(const SchoolApi::DailyReport& r)
+// What a daily report and a note share; they name the stock and the avatar
+// differently.
+template <class Posted>
+RecordCopy CopyOfPosted(const Posted& r, const std::string& stock, int avatar)
 {
     RecordCopy c;
     c.timeText = r.releaseTime;
     c.content = r.content;
-    c.stock = r.stock;
-    c.avatar = r.rebot_type;
+    c.stock = stock;
+    c.avatar = avatar;
     for (const std::string& address : r.images)
         if (!address.empty())
             c.pictures.push_back(address);
@@ -149,20 +152,9 @@ RecordCopy CopyOf(const SchoolApi::DailyReport& r)
     return c;
 }
 
-RecordCopy CopyOf(const SchoolApi::Note& r)
-{
-    RecordCopy c;
-    c.timeText = r.releaseTime;
-    c.content = r.content;
-    c.stock = r.stockNo;
-    c.avatar = r.icon;
-    for (const std::string& address : r.images)
-        if (!address.empty())
-            c.pictures.push_back(address);
-    c.page = r.page;
-    c.pageCount = r.pageSize;
-    return c;
-}
+RecordCopy CopyOf(const SchoolApi::DailyReport& r) { return CopyOfPosted(r, r.stock, r.rebot_type); }
+
+RecordCopy CopyOf(const SchoolApi::Note& r) { return CopyOfPosted(r, r.stockNo, r.icon); }
 
 RecordCopy CopyOf(const SchoolApi::Media& r)
 {

@@ -152,7 +152,7 @@ int AnalyseBrokerUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Widt
 void AnalyseBrokerUI::Restart()
 {
     ClearRows();
-    cursorShown_ = false;
+    cursor_.SetShown(false);
     pendingCaptionRow_ = -1;
     candleCountdown_ = kStepDelay;
     brokerCountdown_ = 0;
@@ -370,7 +370,7 @@ void AnalyseBrokerUI::BuildRows()
     const int count = static_cast<int>(rows_.size());
     cursorIndex_ = FlowCursor::Clamp(cursorIndex_, count);
     if (cursorIndex_ < 0)
-        cursorShown_ = false;
+        cursor_.SetShown(false);
     pendingCaptionRow_ = FlowCursor::Clamp(pendingCaptionRow_, count);
     UpdateLastRow();
     Redraw();
@@ -413,26 +413,9 @@ void AnalyseBrokerUI::UpdateLastRow()
 
 // ---- cursor and read-outs ----
 
-void AnalyseBrokerUI::OnPanelDoubleClick(Control*, int, int x, int y)
-{
-    if (cursorShown_) {
-        cursorShown_ = false;
-        ShowReadout();
-        return;
-    }
-    pointerX_ = x;
-    pointerY_ = y;
-    HitTestCursor();
-}
+void AnalyseBrokerUI::OnPanelDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
 
-void AnalyseBrokerUI::OnPanelMouseMove(Control*, int x, int y)
-{
-    if (!cursorShown_)
-        return;
-    pointerX_ = x;
-    pointerY_ = y;
-    HitTestCursor();
-}
+void AnalyseBrokerUI::OnPanelMouseMove(Control*, int x, int y) { cursor_.Move(x, y); }
 
 void AnalyseBrokerUI::HitTestCursor()
 {
@@ -441,13 +424,13 @@ void AnalyseBrokerUI::HitTestCursor()
         return;
     // Every row counts, in view or not: the walk stops at the first band
     // the pointer lies in or left of.
-    const int hit = FlowCursor::HitTest(static_cast<float>(pointerX_), count, itemWidth_, scrollOffset_,
+    const int hit = FlowCursor::HitTest(static_cast<float>(cursor_.GetPointerX()), count, itemWidth_, scrollOffset_,
                                         std::numeric_limits<float>::max(), 0);
     if (hit < 0)
         return;
     cursorIndex_ = hit;
     UpdateCursorInfo();
-    cursorShown_ = true;
+    cursor_.SetShown(true);
 }
 
 void AnalyseBrokerUI::UpdateCursorInfo()
@@ -467,7 +450,7 @@ void AnalyseBrokerUI::UpdateCursorInfo()
 
 void AnalyseBrokerUI::ShowReadout()
 {
-    if (cursorShown_) {
+    if (cursor_.IsUp()) {
         UpdateCursorInfo();
         return;
     }
@@ -709,7 +692,7 @@ void AnalyseBrokerUI::PaintChartPanel(Control* panel)
         SetDrawColor(&ma);
         DrawPolyline(average, 1);
     }
-    if (!cursorShown_ || cursorIndex_ < 0 || cursorIndex_ >= count || !InView(cursorIndex_, 0.5f))
+    if (!cursor_.IsUp() || cursorIndex_ < 0 || cursorIndex_ >= count || !InView(cursorIndex_, 0.5f))
         return;
     const int cx = ClampToInt(static_cast<double>(RowCentre(cursorIndex_)));
     const int cy = cursorY_;

@@ -1,4 +1,5 @@
 #pragma once
+#include "source/charts/chartcursor.h"
 #include "source/charts/scalableviewui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/klinebar.h"
@@ -105,7 +106,7 @@ public:
     int32_t GetNetTop() const { return netTop_; }
     int GetHighIndex() const { return highIndex_; }
     int GetLowIndex() const { return lowIndex_; }
-    bool IsCursorShown() const { return cursorShown_; }
+    bool IsCursorShown() const { return cursor_.IsUp(); }
     int GetCursorIndex() const { return cursorIndex_; }
     int GetCursorX() const { return cursorX_; }
     int GetCursorY() const { return cursorY_; }
@@ -164,9 +165,8 @@ private:
     std::string captionTexts_[2];
 
     std::vector<KLineBarRow> rows_;
-    int pointerX_ = 0, pointerY_ = 0;
     int cursorX_ = 0, cursorY_ = 0;
-    bool cursorShown_ = false;
+    ChartCursor cursor_{ChartCursor::kShownByPick, [this] { HitTestCursor(); }, [this] { ShowReadout(); }};
     int cursorIndex_ = -1;
     // An index, not a row: a rebuild must not leave it dangling.
     int pendingCaptionRow_ = -1;

@@ -209,7 +209,7 @@ void AnalyseMainforceUI::OnVisibleChanged(bool visible)
     candleCountdown_ = kStepDelay;
     indicatorCountdown_ = 0;
     cursorX_ = cursorY_ = -1;
-    cursorShown_ = false;
+    cursor_.SetShown(false);
     HideViewers();
     if (checkBoxes_[0] && bgPanel_)
         PlaceCheckBoxes((checkBoxes_[0]->Left - bgPanel_->Left) / 2);
@@ -279,7 +279,7 @@ void AnalyseMainforceUI::OnEvent(const UIEvent& event, bool* handled)
         }
         break;
     case kEventKeyDown:
-        if (!cursorShown_)
+        if (!cursor_.IsUp())
             break;
         if (!rows_.empty() && (event.value == 37 || event.value == 39)) {
             const int last = static_cast<int>(rows_.size()) - 1;
@@ -339,8 +339,8 @@ void AnalyseMainforceUI::BuildRows()
     }
     // A shorter rebuild must not leave the cursor past the rows.
     cursorIndex_ = FlowCursor::Clamp(cursorIndex_, static_cast<int>(rows_.size()));
-    if (cursorIndex_ < 0 && cursorShown_) {
-        cursorShown_ = false;
+    if (cursorIndex_ < 0 && cursor_.IsUp()) {
+        cursor_.SetShown(false);
         HideViewers();
     }
     if (!dataList_)
@@ -372,33 +372,16 @@ bool AnalyseMainforceUI::InView(int i, float width) const
     return !(c + itemWidth_ / 2 < 0 || c - itemWidth_ / 2 > width);
 }
 
-void AnalyseMainforceUI::OnPanelDoubleClick(Control*, int, int x, int y)
-{
-    if (cursorShown_) {
-        cursorShown_ = false;
-        HideViewers();
-        return;
-    }
-    pointerX_ = x;
-    pointerY_ = y;
-    HitTestCursor();
-}
+void AnalyseMainforceUI::OnPanelDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
 
-void AnalyseMainforceUI::OnPanelMouseMove(Control*, int x, int y)
-{
-    if (!cursorShown_)
-        return;
-    pointerX_ = x;
-    pointerY_ = y;
-    HitTestCursor();
-}
+void AnalyseMainforceUI::OnPanelMouseMove(Control*, int x, int y) { cursor_.Move(x, y); }
 
 void AnalyseMainforceUI::HitTestCursor()
 {
     const int count = static_cast<int>(rows_.size());
-    if (count == 0 || pointerX_ < 0 || pointerY_ < 0)
+    if (count == 0 || cursor_.GetPointerX() < 0 || cursor_.GetPointerY() < 0)
         return;
-    const float w = itemWidth_, o = scrollOffset_, x = static_cast<float>(pointerX_);
+    const float w = itemWidth_, o = scrollOffset_, x = static_cast<float>(cursor_.GetPointerX());
     const float width = static_cast<float>(GetViewportWidth());
     const float half = w * 0.75f * 0.5f;
     int hit = -1;
@@ -424,7 +407,7 @@ void AnalyseMainforceUI::HitTestCursor()
     if (cursorIndex_ < 0)
         return;
     UpdateCursorInfo();
-    cursorShown_ = true;
+    cursor_.SetShown(true);
 }
 
 void AnalyseMainforceUI::UpdateCursorInfo()
@@ -657,7 +640,7 @@ void AnalyseMainforceUI::PaintChart(Control* panel, PanelKind kind)
 
 void AnalyseMainforceUI::DrawCursor(Control* panel)
 {
-    if (!panel || rows_.empty() || !cursorShown_ || cursorX_ < 0 || cursorY_ < 0)
+    if (!panel || rows_.empty() || !cursor_.IsUp() || cursorX_ < 0 || cursorY_ < 0)
         return;
     panel->GetCanvas().SetClipRect(nullptr);
     const int px = panel->Left, py = panel->Top, H = panel->Height;

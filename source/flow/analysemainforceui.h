@@ -1,4 +1,5 @@
 #pragma once
+#include "source/charts/chartcursor.h"
 #include "source/charts/scalableviewui.h"
 #include "source/market/gamecenter.h"
 
@@ -90,7 +91,7 @@ public:
 
     // ---- state, for the tests ----
     const std::vector<MainforceRow>& GetRows() const { return rows_; }
-    bool IsCursorShown() const { return cursorShown_; }
+    bool IsCursorShown() const { return cursor_.IsUp(); }
     int GetCursorIndex() const { return cursorIndex_; }
     int GetCursorX() const { return cursorX_; }
     int GetCursorY() const { return cursorY_; }
@@ -153,8 +154,7 @@ private:
 
     float candleCountdown_ = 0, indicatorCountdown_ = 0;
     std::vector<MainforceRow> rows_;
-    bool cursorShown_ = false;
-    int pointerX_ = 0, pointerY_ = 0;
+    ChartCursor cursor_{ChartCursor::kShownByPick, [this] { HitTestCursor(); }, [this] { HideViewers(); }};
     int cursorX_ = -1, cursorY_ = -1;
     // No row is under the cursor until one is hit.
     int cursorIndex_ = -1;

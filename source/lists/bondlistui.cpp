@@ -77,18 +77,8 @@ void BondListUI::OnCreate(CreateContext* context)
     list_ = listObject ? dynamic_cast<ListBox*>(listObject->GetControl()) : nullptr;
     if (list_) {
         list_->handlers.listener = this;
-        list_->handlers.onMouseDown = [this](Control*, int, int x, int y) {
-            if (UI_ScrollCtrl* scroller = GetDragScroller())
-                scroller->Press(static_cast<float>(x), static_cast<float>(y));
-        };
-        list_->handlers.onMouseMove = [this](Control*, int x, int y) {
-            if (UI_ScrollCtrl* scroller = GetDragScroller())
-                scroller->Drag(static_cast<float>(x), static_cast<float>(y));
-        };
-        list_->handlers.onMouseUp = [this](Control*, int, int x, int y) {
-            if (UI_ScrollCtrl* scroller = GetDragScroller())
-                scroller->Release(static_cast<float>(x), static_cast<float>(y));
-        };
+        BindDragScrolling(list_);
+        list_->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         list_->handlers.onDrawItem = [this](Control*, int item, const ShapeRect& rect) { return DrawCell(item, rect); };
         RegisterWheelPanel(list_, list_->GetVScrollBar());
     }

@@ -16,7 +16,6 @@
 #include "source/net/subscribedexponent.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -331,10 +330,7 @@ void ContributionUI::PressPanel(Control* panel, int, int x, int y)
     const int side = panel == upPanel_ ? 0 : panel == downPanel_ ? 1 : -1;
     if (side < 0)
         return;
-    if (bars_[side]) {
-        GetDragScroller()->Attach(bars_[side], false, true);
-        GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-    }
+    PressDragOn(bars_[side], x, y);
     const int topic = GetShownTopic();
     const int h = RowHeight();
     if (topic < 0 || h <= 0)

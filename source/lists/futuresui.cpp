@@ -11,7 +11,6 @@
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,9 +105,8 @@ void FuturesUI::OnCreate(CreateContext* context)
     }
     if (listPanel_) {
         listPanel_->handlers.listener = this;
-        listPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &FuturesUI::OnListPress);
-        listPanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &FuturesUI::OnListDrag);
-        listPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &FuturesUI::OnListRelease);
+        BindDragScrolling(listPanel_, scrollBar_);
+        listPanel_->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &FuturesUI::DrawRows);
         if (scrollBar_)
             RegisterWheelPanel(listPanel_, scrollBar_);
@@ -346,22 +344,4 @@ void FuturesUI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
     Layout();
-}
-
-void FuturesUI::OnListPress(Control*, int, int x, int y)
-{
-    if (!scrollBar_)
-        return;
-    GetDragScroller()->Attach(scrollBar_, false, true);
-    GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-}
-
-void FuturesUI::OnListDrag(Control*, int x, int y)
-{
-    GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
-}
-
-void FuturesUI::OnListRelease(Control*, int, int x, int y)
-{
-    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
 }

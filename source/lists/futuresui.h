@@ -75,9 +75,6 @@ public:
 
 private:
     static bool Valid(int column) { return column >= 0 && column < kColumns; }
-    void OnListPress(Control* sender, int button, int x, int y);
-    void OnListDrag(Control* sender, int x, int y);
-    void OnListRelease(Control* sender, int button, int x, int y);
     void PaintValue(Label* stamp, const std::string& text, const Color* colour, int dy);
     void ResetSubscriptions();
 

@@ -4,7 +4,6 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
-#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
@@ -20,7 +19,6 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/customuimanager.h"
 #include "Vexo/ui/messageboxrequest.h"
-#include "source/shell/rtcontext.h"
 #include "source/shell/ui_scrollctrl.h"
 
 #include <algorithm>
@@ -196,20 +194,12 @@ void GroupEditUI::ReleaseRows()
 
 UI_ScrollCtrl* GroupEditUI::GetStockScroller()
 {
-    if (!stockScroller_) {
-        stockScroller_ = std::make_unique<UI_ScrollCtrl>(this);
-        stockScroller_->SetFriction(2.0f);
-        int width = 0, height = 0;
-        if (UIManager* manager = GetManager())
-            manager->GetScreenSize(width, height);
-        stockScroller_->SetBounceRange(static_cast<int>(static_cast<float>(height) * 0.2f));
-    }
+    if (!stockScroller_)
+        stockScroller_ = MakeDragScroller();
     return stockScroller_.get();
 }
 
 int GroupEditUI::ScrollOf(ScrollBar* bar) const { return bar ? bar->Position : 0; }
-
-int GroupEditUI::DragThreshold() const { return RTContext::DragThresholdY(); }
 
 int GroupEditUI::GetGroupRowHeight() const
 {
@@ -426,7 +416,7 @@ void GroupEditUI::OnGroupRelease(Control*, int, int x, int y)
     }
     GroupRow* pressed = pressedRow_;
     pressedRow_ = nullptr;
-    if (!pressed || GetDragScroller()->GetTravelled() > DragThreshold())
+    if (!pressed || !GetDragScroller()->IsTap())
         return;
     const int left = groupListPanel_ ? groupListPanel_->Left : 0;
     const int top = groupListPanel_ ? groupListPanel_->Top : 0;
@@ -537,7 +527,7 @@ void GroupEditUI::OnStockRelease(Control*, int, int x, int y)
     }
     StockRow* pressed = pressedStock_;
     pressedStock_ = nullptr;
-    if (!pressed || GetStockScroller()->GetTravelled() > DragThreshold())
+    if (!pressed || !GetStockScroller()->IsTap())
         return;
     const int left = stockListPanel_ ? stockListPanel_->Left : 0;
     const int top = stockListPanel_ ? stockListPanel_->Top : 0;

@@ -122,7 +122,6 @@ private:
     // row holds it.
     std::string NewGroupId() const;
     int ScrollOf(ScrollBar* bar) const;
-    int DragThreshold() const;
 
     Control* groupListPanel_ = nullptr;
     Control* groupBasePanel_ = nullptr;

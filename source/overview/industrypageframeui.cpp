@@ -131,8 +131,9 @@ void IndustryPageframeUI::OnCreate(CreateContext* context)
             sortButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnSortButton);
     bind(basePanel_ = Find<Control>(*this, "IndustryBasePanel"));
     if (bind(listPanel_ = Find<Control>(*this, "IndustryListPanel"))) {
+        BindDragScrolling(listPanel_);
+        // A press also notes the row it lands on, for the tap.
         listPanel_->handlers.onMouseDown = [this](Control* c, int b, int x, int y) { OnListPress(c, b, x, y); };
-        listPanel_->handlers.onMouseMove = [this](Control* c, int x, int y) { OnListDrag(c, x, y); };
         listPanel_->handlers.onMouseUp = [this](Control* c, int b, int x, int y) { OnListRelease(c, b, x, y); };
         listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &IndustryPageframeUI::DrawRows);
     }
@@ -541,11 +542,6 @@ void IndustryPageframeUI::OnListPress(Control* panel, int, int x, int y)
 {
     GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
     pressedRow_ = RowAt(panel->Left + x, panel->Top + y);
-}
-
-void IndustryPageframeUI::OnListDrag(Control*, int x, int y)
-{
-    GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
 }
 
 void IndustryPageframeUI::OnListRelease(Control* panel, int, int x, int y)

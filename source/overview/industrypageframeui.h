@@ -100,7 +100,6 @@ public:
 private:
     void SortRows();
     void OnListPress(Control* panel, int button, int x, int y);
-    void OnListDrag(Control* panel, int x, int y);
     void OnListRelease(Control* panel, int button, int x, int y);
     void OnMapPress(Control* panel, int button, int x, int y);
     void OnMapRelease(Control* panel, int button, int x, int y);

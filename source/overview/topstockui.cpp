@@ -14,7 +14,6 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,13 +61,13 @@ void TopStockUI::OnCreate(CreateContext* context)
     cancelButton_ = Find<Button>(*this, "CancelButton");
     bars_[0] = Find<ScrollBar>(*this, "ScrollBar0");
     bars_[1] = Find<ScrollBar>(*this, "ScrollBar1");
-    for (Control* board : {longPanel_, shortPanel_}) {
+    for (int side = 0; side < 2; ++side) {
+        Control* board = side == 0 ? longPanel_ : shortPanel_;
         if (!board)
             continue;
         board->handlers.listener = this;
-        board->handlers.onMouseDown = ControlHandlers::Bind(this, &TopStockUI::OnBoardPress);
-        board->handlers.onMouseMove = ControlHandlers::Bind(this, &TopStockUI::OnBoardDrag);
-        board->handlers.onMouseUp = ControlHandlers::Bind(this, &TopStockUI::OnBoardRelease);
+        BindDragScrolling(board, bars_[side]);
+        board->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         board->handlers.onPaint = ControlHandlers::Bind(this, &TopStockUI::PaintBoard);
     }
     // The row template only serves the board painter.
@@ -311,23 +310,4 @@ void TopStockUI::OnEvent(const UIEvent& event, bool* handled)
         break;
     }
     CustomUI::OnEvent(event, handled);
-}
-
-void TopStockUI::OnBoardPress(Control* board, int, int x, int y)
-{
-    ScrollBar* bar = board == longPanel_ ? bars_[0] : bars_[1];
-    if (!bar)
-        return;
-    GetDragScroller()->Attach(bar, false, true);
-    GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-}
-
-void TopStockUI::OnBoardDrag(Control*, int x, int y)
-{
-    GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
-}
-
-void TopStockUI::OnBoardRelease(Control*, int, int x, int y)
-{
-    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
 }

@@ -70,9 +70,6 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:
-    void OnBoardPress(Control* board, int button, int x, int y);
-    void OnBoardDrag(Control* board, int x, int y);
-    void OnBoardRelease(Control* board, int button, int x, int y);
     void ClearSubscriptions();
 
     Control* boardPanel_ = nullptr;

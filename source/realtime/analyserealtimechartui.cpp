@@ -283,7 +283,7 @@ float AnalyseRealtimeChartUI::MinuteX(int32_t offset) const
 
 void AnalyseRealtimeChartUI::HitTestCursor()
 {
-    if (records_.empty() || pointerX_ < 0 || pointerY_ < 0)
+    if (records_.empty() || cursor_.GetPointerX() < 0 || cursor_.GetPointerY() < 0)
         return;
     // The bands' minute first: the base's hit test ends with the read-out,
     // which then shows both cursors.
@@ -297,7 +297,7 @@ void AnalyseRealtimeChartUI::HitTestLargeTrades()
         return;
     const float w = static_cast<float>(GetViewportWidth());
     const float half = itemWidth_ * 0.25f;
-    const float px = static_cast<float>(pointerX_);
+    const float px = static_cast<float>(cursor_.GetPointerX());
     for (size_t i = 0; i < largeTrades_.size(); ++i) {
         const float x = MinuteX(largeTrades_[i].offset);
         if (x < 0.0f || x > w)

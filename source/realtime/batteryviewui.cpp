@@ -102,7 +102,7 @@ BatteryViewUI::~BatteryViewUI() = default;
 
 std::unique_ptr<UI> BatteryViewUI::CreateInstance() const { return std::make_unique<BatteryViewUI>(pageFrame_); }
 
-bool BatteryViewUI::IsLocked() const { return lockButton_ && lockButton_->Visible; }
+bool BatteryViewUI::IsLocked() const { return cursor_.IsUp(); }
 
 bool BatteryViewUI::IsPlainStock() const { return pageFrame_ && pageFrame_->IsSelectedPlainStock(); }
 
@@ -146,6 +146,7 @@ void BatteryViewUI::OnCreate(CreateContext* context)
     description_ = dynamic_cast<HTMLViewer*>(bind("Description"));
     candleInfo_ = dynamic_cast<HTMLViewer*>(bind("CandleInfo"));
     lockButton_ = dynamic_cast<Button*>(bind("LockButton"));
+    cursor_.SetLockButton(lockButton_);
     noDataLabel_ = label("NoDataLabel");
     for (Control* c : {xPanel_, yPanel_, static_cast<Control*>(numLabel_), static_cast<Control*>(dateLabel_),
                        static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
@@ -350,12 +351,12 @@ void BatteryViewUI::ComputeScales()
 
 void BatteryViewUI::HitTest()
 {
-    if (bars_.empty() || pointerX_ < 0 || pointerY_ < 0)
+    if (bars_.empty() || cursor_.GetPointerX() < 0 || cursor_.GetPointerY() < 0)
         return;
     const float u = contentWidth_ / static_cast<float>(kScaleSeconds);
     const float half = u * kBarSeconds * 0.75f * 0.5f;
     const float w = mainPanel_ ? static_cast<float>(mainPanel_->Width) : 0.0f;
-    const float px = static_cast<float>(pointerX_);
+    const float px = static_cast<float>(cursor_.GetPointerX());
     bool matched = false;
     for (size_t i = 0; i < bars_.size(); ++i) {
         const float x = BarX(bars_[i]);
@@ -447,36 +448,11 @@ void BatteryViewUI::OnEvent(const UIEvent& event, bool* handled)
         CustomUI::OnEvent(event, handled);
 }
 
-void BatteryViewUI::OnPanelDoubleClick(Control*, int, int x, int y)
-{
-    if (!lockButton_)
-        return;
-    if (IsLocked()) {
-        lockButton_->Hide();
-        UpdateCursor();
-        return;
-    }
-    lockButton_->Show();
-    pointerX_ = x;
-    pointerY_ = y;
-    HitTest();
-}
+void BatteryViewUI::OnPanelDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
 
-void BatteryViewUI::OnPanelMouseMove(Control*, int x, int y)
-{
-    if (!IsLocked())
-        return;
-    pointerX_ = x;
-    pointerY_ = y;
-    HitTest();
-}
+void BatteryViewUI::OnPanelMouseMove(Control*, int x, int y) { cursor_.Move(x, y); }
 
-void BatteryViewUI::OnLockClick(Control*)
-{
-    if (lockButton_)
-        lockButton_->Hide();
-    UpdateCursor();
-}
+void BatteryViewUI::OnLockClick(Control*) { cursor_.TakeDown(); }
 
 // ---- drawing ----
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "source/charts/chartcursor.h"
 #include "source/market/kbar.h"
 #include "source/shell/customui.h"
 
@@ -147,8 +148,7 @@ private:
     Button* lockButton_ = nullptr;
 
     float contentWidth_ = 0.0f;
-    int pointerX_ = 0;
-    int pointerY_ = 0;
+    ChartCursor cursor_{ChartCursor::kLockButton, [this] { HitTest(); }, [this] { UpdateCursor(); }};
     int cursorIndex_ = 0;
     int volumeScale_ = 0;
     float topPrice_ = 0.0f;

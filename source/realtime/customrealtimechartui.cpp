@@ -82,7 +82,7 @@ CustomRealtimeChartUI::CustomRealtimeChartUI(ViewPageframeUI* pageFrame) : pageF
 
 CustomRealtimeChartUI::~CustomRealtimeChartUI() = default;
 
-bool CustomRealtimeChartUI::IsLocked() const { return lockButton_ && lockButton_->Visible; }
+bool CustomRealtimeChartUI::IsLocked() const { return cursor_.IsUp(); }
 
 FivePriceViewUI* CustomRealtimeChartUI::GetFivePrice() const { return fivePrice_.Peek(*this); }
 
@@ -134,6 +134,7 @@ void CustomRealtimeChartUI::OnCreate(CreateContext* context)
     noDataLabel_ = label("NoDataLabel");
     description_ = dynamic_cast<HTMLViewer*>(bind("Description"));
     lockButton_ = button("LockButton");
+    cursor_.SetLockButton(lockButton_);
     modeButton_ = button("ModeButton");
     expandButton_ = button("ExpandButton");
     topPanel_ = bind("TopPanel");
@@ -364,58 +365,27 @@ void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
         ScalableViewUI::OnEvent(event, handled);
 }
 
-void CustomRealtimeChartUI::OnChartDoubleClick(Control*, int, int x, int y)
-{
-    if (!lockButton_)
-        return;
-    if (IsLocked()) {
-        lockButton_->Hide();
-        UpdateCursorInfo();
-        return;
-    }
-    lockButton_->Show();
-    pointerX_ = x;
-    pointerY_ = y;
-    HitTestCursor();
-}
+void CustomRealtimeChartUI::OnChartDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
 
 void CustomRealtimeChartUI::OnChartMouseDown(Control*, int, int x, int y)
 {
-    if (IsLocked() || !moveBar_)
-        return;
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Attach(moveBar_, false, false);
-    scroller->Press(static_cast<float>(x), static_cast<float>(y));
+    if (!IsLocked())
+        PressChart(x, y);
 }
 
 void CustomRealtimeChartUI::OnChartMouseMove(Control*, int x, int y)
 {
-    if (IsLocked()) {
-        pointerX_ = x;
-        pointerY_ = y;
-        HitTestCursor();
-        return;
-    }
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    if (!scroller->IsPressed())
-        return;
-    scroller->Drag(static_cast<float>(x), static_cast<float>(y));
-    OnMoveScroll(moveBar_);
+    if (!cursor_.Move(x, y))
+        DragChart(x, y);
 }
 
 void CustomRealtimeChartUI::OnChartMouseUp(Control*, int, int x, int y)
 {
-    if (IsLocked())
-        return;
-    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
+    if (!IsLocked())
+        ReleaseDrag(x, y);
 }
 
-void CustomRealtimeChartUI::OnLockClick(Control*)
-{
-    if (lockButton_)
-        lockButton_->Hide();
-    UpdateCursorInfo();
-}
+void CustomRealtimeChartUI::OnLockClick(Control*) { cursor_.TakeDown(); }
 
 void CustomRealtimeChartUI::ApplyMode()
 {
@@ -537,11 +507,11 @@ void CustomRealtimeChartUI::ReadSchoolSignals()
 
 void CustomRealtimeChartUI::HitTestCursor()
 {
-    if (records_.empty() || pointerX_ < 0 || pointerY_ < 0)
+    if (records_.empty() || cursor_.GetPointerX() < 0 || cursor_.GetPointerY() < 0)
         return;
     const float w = static_cast<float>(GetViewportWidth());
     const float half = itemWidth_ * 0.25f;
-    const float px = static_cast<float>(pointerX_);
+    const float px = static_cast<float>(cursor_.GetPointerX());
     bool matched = false;
     for (size_t i = 0; i < records_.size(); ++i) {
         const float x = RecordX(records_[i]);

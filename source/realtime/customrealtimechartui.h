@@ -1,4 +1,5 @@
 #pragma once
+#include "source/charts/chartcursor.h"
 #include "source/charts/scalableviewui.h"
 #include "source/realtime/axislabel.h"
 #include "Vexo/display/shaperect.h"
@@ -181,8 +182,7 @@ protected:
     Control* bottomPanel_ = nullptr;
     Label* signLabel_ = nullptr;
 
-    int pointerX_ = 0;
-    int pointerY_ = 0;
+    ChartCursor cursor_{ChartCursor::kLockButton, [this] { HitTestCursor(); }, [this] { UpdateCursorInfo(); }};
     int cursorPixelX_ = -1;
     int cursorPixelY_ = -1;
     int cursorIndex_ = 0;

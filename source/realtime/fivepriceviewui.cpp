@@ -135,15 +135,8 @@ void FivePriceViewUI::OnCreate(CreateContext* context)
         fivePricePanel_->handlers.onPaint = ControlHandlers::Bind(this, &FivePriceViewUI::PaintLadder);
     if (detailList_) {
         ControlHandlers& h = detailList_->handlers;
-        h.onMouseDown = [this](Control*, int, int x, int y) {
-            GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-        };
-        h.onMouseMove = [this](Control*, int x, int y) {
-            GetDragScroller()->Drag(static_cast<float>(x), static_cast<float>(y));
-        };
-        h.onMouseUp = [this](Control*, int, int x, int y) {
-            GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
-        };
+        BindDragScrolling(detailList_);
+        h.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         h.onPaint = ControlHandlers::Bind(this, &FivePriceViewUI::PaintEffects);
         h.onDrawItem = ControlHandlers::Bind(this, &FivePriceViewUI::DrawDetailCell);
     }

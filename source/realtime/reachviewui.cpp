@@ -105,7 +105,7 @@ ReachViewUI::~ReachViewUI()
 
 std::unique_ptr<UI> ReachViewUI::CreateInstance() const { return std::make_unique<ReachViewUI>(pageFrame_); }
 
-bool ReachViewUI::IsLocked() const { return lockButton_ && lockButton_->Visible; }
+bool ReachViewUI::IsLocked() const { return cursor_.IsUp(); }
 
 int ReachViewUI::GetViewportWidth() { return mainPanel_ ? mainPanel_->Width : 0; }
 
@@ -151,6 +151,7 @@ void ReachViewUI::OnCreate(CreateContext* context)
     mainDesc_ = dynamic_cast<HTMLViewer*>(bind("MainDescHTML"));
     subDesc_ = dynamic_cast<HTMLViewer*>(bind("SubDescHTML"));
     lockButton_ = dynamic_cast<Button*>(bind("LockButton"));
+    cursor_.SetLockButton(lockButton_);
     for (int i = 0; i < 2; ++i)
         robotButtons_[static_cast<size_t>(i)] = button("RobotButton%d", i + 1);
     for (int i = 0; i < 3; ++i)
@@ -662,58 +663,27 @@ void ReachViewUI::RebuildBars()
 
 // ---- pointer ----
 
-void ReachViewUI::OnChartDoubleClick(Control*, int, int x, int y)
-{
-    if (!lockButton_)
-        return;
-    if (IsLocked()) {
-        lockButton_->Hide();
-        UpdateDescriptions();
-        return;
-    }
-    lockButton_->Show();
-    cursorX_ = x;
-    cursorY_ = y;
-    PickCursor();
-}
+void ReachViewUI::OnChartDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
 
 void ReachViewUI::OnChartMouseDown(Control*, int, int x, int y)
 {
-    if (IsLocked() || !moveBar_)
-        return;
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    scroller->Attach(moveBar_, false, false);
-    scroller->Press(static_cast<float>(x), static_cast<float>(y));
+    if (!IsLocked())
+        PressChart(x, y);
 }
 
 void ReachViewUI::OnChartMouseMove(Control*, int x, int y)
 {
-    if (IsLocked()) {
-        cursorX_ = x;
-        cursorY_ = y;
-        PickCursor();
-        return;
-    }
-    UI_ScrollCtrl* scroller = GetDragScroller();
-    if (!scroller->IsPressed() || !moveBar_)
-        return;
-    scroller->Drag(static_cast<float>(x), static_cast<float>(y));
-    OnMoveScroll(nullptr);
+    if (!cursor_.Move(x, y))
+        DragChart(x, y);
 }
 
 void ReachViewUI::OnChartMouseUp(Control*, int, int x, int y)
 {
-    if (IsLocked())
-        return;
-    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
+    if (!IsLocked())
+        ReleaseDrag(x, y);
 }
 
-void ReachViewUI::OnLockClick(Control*)
-{
-    if (lockButton_)
-        lockButton_->Hide();
-    UpdateDescriptions();
-}
+void ReachViewUI::OnLockClick(Control*) { cursor_.TakeDown(); }
 
 void ReachViewUI::OnListMouseDown(Control*, int, int x, int y)
 {
@@ -744,10 +714,10 @@ void ReachViewUI::OnListMouseUp(Control*, int, int x, int y)
 
 void ReachViewUI::PickCursor()
 {
-    if (bars_.empty() || cursorX_ < 0 || cursorY_ < 0)
+    if (bars_.empty() || cursor_.GetPointerX() < 0 || cursor_.GetPointerY() < 0)
         return;
     const float width = mainPanel_ ? static_cast<float>(mainPanel_->Width) : 0.0f;
-    const float x = static_cast<float>(cursorX_);
+    const float x = static_cast<float>(cursor_.GetPointerX());
     int taken = -1;
     for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {
         const float c = BarCentre(i);

@@ -1,4 +1,5 @@
 #pragma once
+#include "source/charts/chartcursor.h"
 #include "source/charts/scalableviewui.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/display/shaperect.h"
@@ -202,8 +203,7 @@ private:
     int buttonPressY_ = 0;
     bool buttonDragged_ = false;
 
-    int cursorX_ = 0;
-    int cursorY_ = 0;
+    ChartCursor cursor_{ChartCursor::kLockButton, [this] { PickCursor(); }, [this] { UpdateDescriptions(); }};
     int cursorIndex_ = 0;
     float priceTop_ = 0.0f;
     float priceBottom_ = 0.0f;

@@ -60,7 +60,7 @@ void ViewBrowseRealtimeUI::Reload()
 
 void ViewBrowseRealtimeUI::HitTestCursor()
 {
-    if (records_.empty() || pointerX_ < 0 || pointerY_ < 0)
+    if (records_.empty() || cursor_.GetPointerX() < 0 || cursor_.GetPointerY() < 0)
         return;
     CustomRealtimeChartUI::HitTestCursor();
 }

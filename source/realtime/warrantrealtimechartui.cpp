@@ -70,7 +70,7 @@ void WarrantRealtimeChartUI::Relayout()
 
 void WarrantRealtimeChartUI::HitTestCursor()
 {
-    if (records_.empty() || pointerX_ < 0 || pointerY_ < 0)
+    if (records_.empty() || cursor_.GetPointerX() < 0 || cursor_.GetPointerY() < 0)
         return;
     CustomRealtimeChartUI::HitTestCursor();
 }

@@ -80,15 +80,20 @@ void CustomUI::ScreenSize(int& w, int& h) const
 
 UI_ScrollCtrl* CustomUI::GetDragScroller()
 {
-    if (!dragScroller_) {
-        int w = 0;
-        int h = 0;
-        ScreenSize(w, h);
-        dragScroller_ = std::make_unique<UI_ScrollCtrl>(this);
-        dragScroller_->SetFriction(kScrollerFriction);
-        dragScroller_->SetBounceRange(static_cast<int>(kBounceShare * static_cast<float>(h)));
-    }
+    if (!dragScroller_)
+        dragScroller_ = MakeDragScroller();
     return dragScroller_.get();
+}
+
+std::unique_ptr<UI_ScrollCtrl> CustomUI::MakeDragScroller()
+{
+    int w = 0;
+    int h = 0;
+    ScreenSize(w, h);
+    auto scroller = std::make_unique<UI_ScrollCtrl>(this);
+    scroller->SetFriction(kScrollerFriction);
+    scroller->SetBounceRange(static_cast<int>(kBounceShare * static_cast<float>(h)));
+    return scroller;
 }
 
 void CustomUI::BindDragScrolling(Control* control)
@@ -103,11 +108,28 @@ void CustomUI::BindDragScrolling(Control* control)
     };
 }
 
+void CustomUI::BindDragScrolling(Control* control, ScrollBar* bar)
+{
+    if (!control)
+        return;
+    BindDragScrolling(control);
+    control->handlers.onMouseDown = [this, bar](Control*, int, int x, int y) { PressDragOn(bar, x, y); };
+}
+
+void CustomUI::PressDragOn(ScrollBar* bar, int x, int y)
+{
+    if (!bar)
+        return;
+    UI_ScrollCtrl* scroller = GetDragScroller();
+    scroller->Attach(bar, false, true);
+    scroller->Press(static_cast<float>(x), static_cast<float>(y));
+}
+
 bool CustomUI::ReleaseDrag(int x, int y)
 {
     UI_ScrollCtrl* scroller = GetDragScroller();
     scroller->Release(static_cast<float>(x), static_cast<float>(y));
-    return scroller->GetTravelled() <= RTContext::DragThresholdY();
+    return scroller->IsTap();
 }
 
 UI_FadeCtrl* CustomUI::GetFadeCtrl()

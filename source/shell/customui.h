@@ -49,6 +49,12 @@ public:
     // Presses and moves over control go to the drag scroller (a list or
     // panel that scrolls by dragging and acts on a tap).
     void BindDragScrolling(Control* control);
+    // The same for a control with a bar of its own: each press first binds
+    // the drag scroller to bar (see PressDragOn).
+    void BindDragScrolling(Control* control, ScrollBar* bar);
+    // Binds the drag scroller to bar, its motion reset, and presses it at
+    // (x, y); nothing without a bar.
+    void PressDragOn(ScrollBar* bar, int x, int y);
     // Ends a drag of the drag scroller at (x, y); true when it was a tap: the
     // pointer travelled no further than the drag threshold.
     bool ReleaseDrag(int x, int y);
@@ -134,6 +140,9 @@ protected:
     static float ContextScale();
     // The size the layout is fitted from (the "BasePanel" size by default).
     void SetDesignSize(int width, int height) { designSize_ = Point(width, height); }
+    // A scroller set up as the drag scroller is, for a second list that
+    // scrolls on its own.
+    std::unique_ptr<UI_ScrollCtrl> MakeDragScroller();
 
 private:
     struct WheelPanel {

@@ -131,6 +131,8 @@ void UI_ScrollCtrl::Release(float x, float y)
     RestoreRange();
 }
 
+bool UI_ScrollCtrl::IsTap() const { return travelled_ <= DragThreshold(); }
+
 void UI_ScrollCtrl::MoveBy(float delta)
 {
     if (!bar_)

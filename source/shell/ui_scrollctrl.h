@@ -51,6 +51,9 @@ public:
     bool IsOverScrolled() const { return overScrolled_; }
     bool IsPulledFar() const { return pulledFar_; }
     int GetTravelled() const { return travelled_; }
+    // Whether the last press travelled no further than the drag threshold:
+    // its release is a tap rather than the end of a drag.
+    bool IsTap() const;
     int GetAnimationTarget() const { return animTarget_; }
     float GetAnimationSpeed() const { return animSpeed_; }
     int GetNormalMin() const { return normalMin_; }

@@ -120,6 +120,56 @@ TEST_F(CustomUITest, WheelOnTheDragScrollersBarAnimates)
     EXPECT_EQ(bar->Position, 4 * (area->Height / 8));
 }
 
+TEST_F(CustomUITest, DragScrollingBoundWithABarAttachesItOnEachPress)
+{
+    TestScreen* screen = OpenDefault();
+    auto* bar = screen->NamedAs<ScrollBar>("Bar");
+    auto* bar2 = screen->NamedAs<ScrollBar>("Bar2");
+    Control* area = screen->Named("Area");
+    Control* area2 = screen->Named("Area2");
+    screen->BindDragScrolling(area, bar);
+    screen->BindDragScrolling(area2, bar2);
+    UI_ScrollCtrl* scroller = screen->GetDragScroller();
+    const int threshold = RTContext::DragThresholdY();
+    // A press on either area binds the scroller to that area's bar; a drag
+    // moves it, and the release tells a tap from a drag.
+    const struct {
+        Control* area;
+        ScrollBar* moved;
+        ScrollBar* still;
+        int travel;
+        bool tap;
+    } cases[] = {
+        {area, bar, bar2, 3 * threshold + 40, false},
+        {area2, bar2, bar, 3 * threshold + 40, false},
+        {area, bar, bar2, threshold, true},
+        {area2, bar2, bar, 0, true},
+    };
+    for (const auto& c : cases) {
+        bar->Position = 0;
+        bar2->Position = 0;
+        c.area->handlers.onMouseDown(c.area, 0, 10, 200);
+        EXPECT_EQ(scroller->GetBar(), c.moved);
+        EXPECT_TRUE(scroller->IsPressed());
+        c.area->handlers.onMouseMove(c.area, 10, 200 - c.travel);
+        EXPECT_EQ(c.moved->Position, c.travel) << c.travel;
+        EXPECT_EQ(c.still->Position, 0);
+        EXPECT_EQ(screen->ReleaseDrag(10, 200 - c.travel), c.tap) << c.travel;
+        EXPECT_FALSE(scroller->IsPressed());
+        scroller->Stop();
+    }
+    // Without a bar a press leaves the scroller alone.
+    Control* background = screen->GetBackgroundControl();
+    ASSERT_NE(background, nullptr);
+    screen->BindDragScrolling(background, nullptr);
+    scroller->Attach(bar, false, true);
+    background->handlers.onMouseDown(background, 0, 10, 10);
+    EXPECT_EQ(scroller->GetBar(), bar);
+    EXPECT_FALSE(scroller->IsPressed());
+    screen->PressDragOn(nullptr, 10, 10);
+    EXPECT_FALSE(scroller->IsPressed());
+}
+
 TEST_F(CustomUITest, PanelScrollerMovesTheWholeScreen)
 {
     TestScreen* screen = OpenDefault();

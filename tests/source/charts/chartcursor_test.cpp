@@ -1,0 +1,111 @@
+// The charts' cross-hair: brought up and taken down by double clicks, carried
+// by moves while up, with and without a lock button.
+#include "source/charts/chartcursor.h"
+
+#include "Vexo/base/refcountable.h"
+#include "Vexo/ui/control.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Records what the cursor asked of its screen, in order.
+struct Screen {
+    std::string calls;
+    ChartCursor Make(ChartCursor::Kind kind)
+    {
+        return ChartCursor(kind, [this] { calls += "pick "; }, [this] { calls += "dismissed "; });
+    }
+};
+
+TEST(ChartCursorTest, LockButtonCursorFollowsTheButton)
+{
+    Screen screen;
+    ChartCursor cursor = screen.Make(ChartCursor::kLockButton);
+    RefPtr<Control> button = RefPtr<Control>::Adopt(new Control);
+    button->Visible = false;
+    // Without its button the cursor never comes up.
+    cursor.DoubleClick(5, 6);
+    EXPECT_FALSE(cursor.IsUp());
+    EXPECT_FALSE(cursor.Move(7, 8));
+    EXPECT_EQ(screen.calls, "");
+
+    cursor.SetLockButton(button.Get());
+    const struct {
+        const char* action;
+        int x, y;
+        bool up;
+        int pointerX, pointerY;
+        const char* calls;
+    } steps[] = {
+        {"move", 1, 2, false, 0, 0, ""},          // not up: the move is a drag
+        {"double", 10, 20, true, 10, 20, "pick "}, // locks at the pointer
+        {"move", 30, 40, true, 30, 40, "pick "},   // follows while locked
+        {"double", 50, 60, false, 30, 40, "dismissed "},
+        {"move", 70, 80, false, 30, 40, ""},
+        {"double", 90, 95, true, 90, 95, "pick "},
+        {"takedown", 0, 0, false, 90, 95, "dismissed "}, // the button's click
+    };
+    for (const auto& s : steps) {
+        screen.calls.clear();
+        const std::string action = s.action;
+        if (action == "double")
+            cursor.DoubleClick(s.x, s.y);
+        else if (action == "move")
+            EXPECT_EQ(cursor.Move(s.x, s.y), s.up) << action << " " << s.x;
+        else
+            cursor.TakeDown();
+        EXPECT_EQ(cursor.IsUp(), s.up) << action << " " << s.x;
+        EXPECT_EQ(button->Visible, s.up) << action << " " << s.x;
+        EXPECT_EQ(cursor.GetPointerX(), s.pointerX) << action << " " << s.x;
+        EXPECT_EQ(cursor.GetPointerY(), s.pointerY) << action << " " << s.x;
+        EXPECT_EQ(screen.calls, s.calls) << action << " " << s.x;
+    }
+    // Hiding the button elsewhere unlocks the cursor too.
+    cursor.DoubleClick(1, 1);
+    button->Visible = false;
+    EXPECT_FALSE(cursor.IsUp());
+}
+
+TEST(ChartCursorTest, PickedCursorIsUpOnlyWhereThePickPlacedIt)
+{
+    std::string calls;
+    bool hit = false;
+    ChartCursor* self = nullptr;
+    ChartCursor cursor(
+        ChartCursor::kShownByPick,
+        [&] {
+            calls += "pick ";
+            if (hit)
+                self->SetShown(true);
+        },
+        [&] { calls += "dismissed "; });
+    self = &cursor;
+    // A double click that hits nothing leaves the cursor down, and so moves
+    // stay drags.
+    cursor.DoubleClick(3, 4);
+    EXPECT_EQ(calls, "pick ");
+    EXPECT_FALSE(cursor.IsUp());
+    EXPECT_EQ(cursor.GetPointerX(), 3);
+    EXPECT_FALSE(cursor.Move(5, 6));
+    EXPECT_EQ(cursor.GetPointerX(), 3);
+    // A hit brings it up; the next double click takes it down.
+    hit = true;
+    calls.clear();
+    cursor.DoubleClick(7, 8);
+    EXPECT_TRUE(cursor.IsUp());
+    EXPECT_TRUE(cursor.Move(9, 10));
+    EXPECT_EQ(cursor.GetPointerY(), 10);
+    cursor.DoubleClick(11, 12);
+    EXPECT_FALSE(cursor.IsUp());
+    EXPECT_EQ(cursor.GetPointerX(), 9);
+    EXPECT_EQ(calls, "pick pick dismissed ");
+    // TakeDown with no lock button only clears the flag.
+    cursor.SetShown(true);
+    cursor.TakeDown();
+    EXPECT_FALSE(cursor.IsUp());
+}
+
+} // namespace
