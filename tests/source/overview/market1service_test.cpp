@@ -124,7 +124,10 @@ TEST_F(Market1ServiceTest, ARefusedTokenIsRenewedAndTheRequestsGoAgain)
     ASSERT_TRUE(Pump([&] { return Sent(auth) > tokens; }));
     pumpStep = 0.05f;
     ASSERT_TRUE(Pump([this] { return Sent(kMoneyFlow) == 2u; }));
-    EXPECT_GE(Sent(kSectorLong), 2u);
+    // The sector ranking went out in the same frame; with the clock held, only
+    // a request already on its way can still reach the stand-in.
+    pumpStep = 0.0f;
+    EXPECT_TRUE(Pump([this] { return Sent(kSectorLong) >= 2u; }));
 }
 
 } // namespace
