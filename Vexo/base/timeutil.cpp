@@ -188,7 +188,8 @@ int TimeUtil::FirstWeekdayOfMonth(int year, int month)
     // 1 January of year 1 was a Monday; count the days since then.
     const long long years = std::max(0LL, static_cast<long long>(year) - 1);
     long long days = 1 + years * 365 + years / 4 - years / 100 + years / 400;
-    const int months = std::min(std::max(month - 1, 0), 12);
+    // Months clamp to 1..13 before counting, so no month value overflows.
+    const int months = std::min(std::max(month, 1), 13) - 1;
     for (int m = 1; m <= months; ++m)
         days += DaysInMonth(year, m);
     return static_cast<int>(days % 7);

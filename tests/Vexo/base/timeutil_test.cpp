@@ -204,6 +204,11 @@ TEST_P(TimeUtilInZone, WeeksWeekdaysAndMonthLengths)
 
     EXPECT_EQ(1, TimeUtil::FirstWeekdayOfMonth(2024, 1));
     EXPECT_EQ(5, TimeUtil::FirstWeekdayOfMonth(2024, 3));
+    // Out-of-range months count as January or a whole year, at any extreme.
+    EXPECT_EQ(TimeUtil::FirstWeekdayOfMonth(2024, 1), TimeUtil::FirstWeekdayOfMonth(2024, INT_MIN));
+    EXPECT_EQ(TimeUtil::FirstWeekdayOfMonth(2025, 1), TimeUtil::FirstWeekdayOfMonth(2024, INT_MAX));
+    TimeUtil::FirstWeekdayOfMonth(INT_MIN, INT_MIN);
+    TimeUtil::FirstWeekdayOfMonth(INT_MAX, INT_MAX);
     // Agrees with the system calendar over four centuries.
     for (int year = 1900; year <= 2300; year += 7) {
         for (int month = 1; month <= 12; ++month) {
