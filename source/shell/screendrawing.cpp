@@ -50,25 +50,31 @@ void DrawPointList(const std::vector<float>& points, float width, GLenum mode, b
     DrawPointArray(points.data(), static_cast<int>(points.size() / 2), mode, keepArray);
 }
 
-uint8_t ColorByte(float value)
-{
-    const float clamped = std::max(0.0f, std::min(1.0f, value == value ? value : 0.0f));
-    return static_cast<uint8_t>(clamped * 255.0f);
-}
+// A colour channel clamped to 0..1 (NaN as 0) and scaled to 0..255.
+float ColorScaled(float value) { return std::max(0.0f, std::min(1.0f, value == value ? value : 0.0f)) * 255.0f; }
 
-} // namespace
+uint8_t ColorByte(float value) { return static_cast<uint8_t>(ColorScaled(value)); }
 
-ColoredVertex MakeColoredVertex(float x, float y, const Color& color)
+// The byte GL makes of a colour set by glColor4f: rounded to the nearest,
+// halves to even.
+uint8_t SetColorByte(float value) { return static_cast<uint8_t>(std::nearbyint(ColorScaled(value))); }
+
+template <class Byte>
+ColoredVertex VertexOf(float x, float y, const Color& color, Byte byte)
 {
     ColoredVertex v;
     v.x = x;
     v.y = y;
-    v.r = ColorByte(color.r);
-    v.g = ColorByte(color.g);
-    v.b = ColorByte(color.b);
-    v.a = ColorByte(color.a);
+    v.r = byte(color.r);
+    v.g = byte(color.g);
+    v.b = byte(color.b);
+    v.a = byte(color.a);
     return v;
 }
+
+} // namespace
+
+ColoredVertex MakeColoredVertex(float x, float y, const Color& color) { return VertexOf(x, y, color, ColorByte); }
 
 void SetDrawColor(const Color* color)
 {
@@ -177,22 +183,8 @@ void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices)
 namespace {
 
 // A vertex whose colour bytes are those GL makes of the same colour set by
-// glColor4f: the float product rounded to the nearest, halves to even.
-ColoredVertex SetColorVertex(float x, float y, const Color& color)
-{
-    auto byte = [](float value) {
-        const float clamped = std::max(0.0f, std::min(1.0f, value == value ? value : 0.0f));
-        return static_cast<uint8_t>(std::nearbyint(clamped * 255.0f));
-    };
-    ColoredVertex v;
-    v.x = x;
-    v.y = y;
-    v.r = byte(color.r);
-    v.g = byte(color.g);
-    v.b = byte(color.b);
-    v.a = byte(color.a);
-    return v;
-}
+// glColor4f.
+ColoredVertex SetColorVertex(float x, float y, const Color& color) { return VertexOf(x, y, color, SetColorByte); }
 
 }  // namespace
 
