@@ -358,8 +358,11 @@ void ReachViewUI::DrawCursor(Control* panel, bool main)
     if (!main)
         return;
     const bool flat = !(priceTop_ > priceBottom_);
-    const int y = TruncToInt(
-        ValueY(b.close, flat ? priceTop_ + 1.0f : priceTop_, flat ? priceBottom_ - 1.0f : priceBottom_, H));
+    // A close beyond the scale (a bar the scale left out) keeps the price line
+    // and its read-out on the panel's edge.
+    const int y = std::max(0, std::min(TruncToInt(ValueY(b.close, flat ? priceTop_ + 1.0f : priceTop_,
+                                                         flat ? priceBottom_ - 1.0f : priceBottom_, H)),
+                                       panel->Height));
     DrawLine(left, top + y, left + W, top + y, 1.0f);
     const bool plain = pageFrame_ && pageFrame_->IsSelectedPlainStock();
     if (yLabel_)

@@ -34,7 +34,11 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDetailList)
 {
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([this] { return !page->GetBranchItems().empty(); }));
+    // Each list is asked for once the one before it has answered, so a slow
+    // machine can still be partway along the chain after the top 15 shows.
+    ASSERT_TRUE(Pump([this] {
+        return !page->GetBranchItems().empty() && GameCenter::Get()->IndicatorList().Count() > 0;
+    }));
     for (int i = 0; i < 20; ++i)
         Frame(0.02f);
     std::vector<std::string> sent = ChainPaths(*services);
