@@ -12,6 +12,37 @@ namespace {
 
 constexpr size_t kMaxColumnName = 255;
 
+// Shortens every name of the header line (the text up to its first LF, or
+// the CR LF the table writes; a name may hold a CR of its own) that is
+// longer than kMaxColumnName bytes to at most that many, ending on a whole
+// UTF-8 character.
+void FitHeaderNames(std::string& text)
+{
+    size_t headerEnd = text.find('\n');
+    if (headerEnd == std::string::npos)
+        headerEnd = text.size();
+    else if (headerEnd > 0 && text[headerEnd - 1] == '\r')
+        --headerEnd;
+    std::string header;
+    size_t pos = 0;
+    while (pos <= headerEnd) {
+        size_t tab = text.find('\t', pos);
+        if (tab == std::string::npos || tab > headerEnd)
+            tab = headerEnd;
+        size_t length = tab - pos;
+        if (length > kMaxColumnName) {
+            length = kMaxColumnName;
+            while (length > 0 && (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80)
+                --length;
+        }
+        if (pos > 0)
+            header += '\t';
+        header.append(text, pos, length);
+        pos = tab + 1;
+    }
+    text.replace(0, headerEnd, header);
+}
+
 // Children of the node by name, without moving its search cursor.
 MarkupNode* FindChildNamed(MarkupNode& node, std::string_view name)
 {
@@ -436,7 +467,14 @@ bool PresetDB::SaveToFile(const std::string& fileName, bool writeHeader, bool wi
     if (withBom) {
         // Cells that are not valid UTF-8 are written as U+FFFD, so the file
         // always reads back.
-        text = "\xEF\xBB\xBF" + WideToUtf8(Utf8ToWide(text));
+        text = WideToUtf8(Utf8ToWide(text));
+        // That can make a column name longer (one byte becomes three); a
+        // name past the reader's limit would be cut there and end the
+        // header, losing the columns behind it. Such a name is shortened to
+        // the limit at a character boundary instead.
+        if (writeHeader)
+            FitHeaderNames(text);
+        text = "\xEF\xBB\xBF" + text;
     }
     return AtomicFile::Write(fileName, text);
 }

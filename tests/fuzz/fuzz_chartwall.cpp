@@ -174,5 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ui->SetVisible(true);
     world.manager->Draw();
     world.display.ClearCalls();
+    // The feed clients let go of replaced subscriptions on their tick, as the
+    // program's frames do; without it every input's objects would pile up.
+    world.indexes.Tick(0);
+    world.stocks.Tick(0);
+    world.futures.Tick(0);
     return 0;
 }

@@ -1,12 +1,15 @@
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 
-// A fuzz target's assertion: a failed one aborts, so libFuzzer keeps the
-// input that broke it.
-inline void Check(bool condition)
+// A fuzz target's assertion: a failed one names its line and aborts, so
+// libFuzzer keeps the input that broke it.
+inline void Check(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "fuzz check failed at %s:%d\n", file, line);
         std::abort();
+    }
 }
 
 #include <string>

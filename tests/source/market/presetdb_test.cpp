@@ -1,5 +1,6 @@
 // The preset table: reading its text files (marks, line ends, header and
 // quote rules, bad rows), ids and keys, the walk, and saving.
+#include "Vexo/base/textutil.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
 #include "source/market/stockpreset.h"
@@ -438,6 +439,51 @@ TEST_F(PresetDBTest, AHeaderThatBeginsLikeAByteOrderMarkReadsBackAsWritten)
         ASSERT_TRUE(back.LoadFromFile(path, true));
         EXPECT_EQ(back.Count(), table.Count());
         EXPECT_EQ(back.ColumnCount(), table.ColumnCount());
+    }
+}
+
+// Saving with the mark writes undecodable bytes as U+FFFD (three bytes
+// each), which can push a column name past the reader's 255 bytes. The name
+// is shortened on a character boundary, so the columns behind it and the
+// records still come back, and a second round trip changes nothing.
+TEST_F(PresetDBTest, ANameLengthenedBySavingWithTheMarkKeepsTheColumnsBehindIt)
+{
+    struct Case {
+        const char* name;
+        std::string longName;
+    };
+    const Case cases[] = {
+        {"undecodable bytes", "n" + std::string(100, '\xFF')},
+        {"a lone lead byte at the limit", std::string(254, 'a') + "\xC3"},
+        {"exactly at the limit after the conversion", std::string(252, 'b') + "\xFF"},
+        {"a carriage return inside the name", "n\r" + std::string(100, '\xFF')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetDB table;
+        table.RegisterPrototype(new NotePreset);
+        table.LoadFromText("id\ttype\t" + c.longName + "\tName\tNote\n3\t5\tx\tthree\tnote\n", true);
+        ASSERT_EQ(table.ColumnCount(), 5);
+        const std::string path = folder_ / "long.txt";
+        ASSERT_TRUE(table.SaveToFile(path, true, true));
+        PresetDB once;
+        once.RegisterPrototype(new NotePreset);
+        ASSERT_TRUE(once.LoadFromFile(path, true));
+        ASSERT_EQ(once.ColumnCount(), 5);
+        const std::string written = once.ColumnNames()[2];
+        EXPECT_LE(written.size(), 255u);
+        EXPECT_EQ(WideToUtf8(Utf8ToWide(written)), written) << "whole characters only";
+        ASSERT_NE(Note(once.FindById(3)), nullptr);
+        EXPECT_EQ(Note(once.FindById(3))->Name, "three");
+        EXPECT_EQ(Note(once.FindById(3))->Note, "note");
+
+        ASSERT_TRUE(once.SaveToFile(path, true, true));
+        PresetDB twice;
+        twice.RegisterPrototype(new NotePreset);
+        ASSERT_TRUE(twice.LoadFromFile(path, true));
+        EXPECT_EQ(twice.ColumnNames(), once.ColumnNames());
+        ASSERT_NE(Note(twice.FindById(3)), nullptr);
+        EXPECT_EQ(Note(twice.FindById(3))->Note, "note");
     }
 }
 
