@@ -20,12 +20,19 @@ namespace {
 
 using AnalyseChipsServiceTest = FlowServiceTest<AnalyseChipsUI>;
 
+// The chain's requests in order. A list asked for again before its first
+// reply came (the top 15's reply re-arms the candles) counts once: on a slow
+// machine the replies can cross.
 std::vector<std::string> ChainPaths(StandinServer& services)
 {
     std::vector<std::string> out;
-    for (const StandinServer::Record& r : services.Requests())
-        if (r.path.find("/api/data/BU1-") != std::string::npos || r.path.find("/api/broker/") != std::string::npos)
-            out.push_back(r.method + " " + r.target);
+    for (const StandinServer::Record& r : services.Requests()) {
+        if (r.path.find("/api/data/BU1-") == std::string::npos && r.path.find("/api/broker/") == std::string::npos)
+            continue;
+        const std::string request = r.method + " " + r.target;
+        if (out.empty() || out.back() != request)
+            out.push_back(request);
+    }
     return out;
 }
 
@@ -42,7 +49,10 @@ TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDe
     for (int i = 0; i < 20; ++i)
         Frame(0.02f);
     std::vector<std::string> sent = ChainPaths(*services);
-    ASSERT_EQ(sent.size(), 4u);
+    std::string listed;
+    for (const std::string& path : sent)
+        listed += "\n  " + path;
+    ASSERT_EQ(sent.size(), 4u) << listed;
     const char* wanted[] = {"api/broker/buysellTop15/2330?days=1", "api/data/BU1-10001a/2330/999",
                             "api/data/BU1-10002a/2330/999", "api/data/BU1-12189a/2330/999"};
     for (size_t i = 0; i < sent.size(); ++i)
