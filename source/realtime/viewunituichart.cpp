@@ -15,6 +15,8 @@
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -146,7 +148,8 @@ void ViewUnitUI::ComputeScales()
         axisLabels_[static_cast<size_t>(k)].y =
             range > 0.0f ? TruncToInt(height * static_cast<float>(k) * step / range) : 0;
     }
-    volumeScale_ = volumeMax / 2 * 2 + 2;
+    // The next even number above the largest volume, held to the int range.
+    volumeScale_ = static_cast<int>(std::min<int64_t>(volumeMax / 2 * 2 + int64_t{2}, INT_MAX));
     if (!anyFunds) {
         fundsScale_ = 100.0f;
         return;
@@ -254,7 +257,7 @@ void ViewUnitUI::DrawVolume(Control* panel)
     for (int a = 0; a < 3 && numLabel_; ++a) {
         const int y = a * panel->Height / 2;
         char text[32];
-        std::snprintf(text, sizeof text, "%d", TruncToInt(volumeScale_ - volumeScale_ * a * 0.5));
+        std::snprintf(text, sizeof text, "%d", TruncToInt(volumeScale_ - volumeScale_ * 0.5 * a));
         numLabel_->Caption = text;
         PaintControlMoved(numLabel_, 0, panel->Top + y - numLabel_->Height / 2 - numLabel_->Top);
     }
@@ -275,7 +278,8 @@ void ViewUnitUI::DrawVolume(Control* panel)
             c = bar.close > before ? kRise : bar.close < before ? kFall : kWhite;
         }
         const float x = BarX(i);
-        const float g = static_cast<float>(volumeScale_ - bar.volume) * H / static_cast<float>(volumeScale_);
+        const float g =
+            static_cast<float>(static_cast<double>(volumeScale_) - bar.volume) * H / static_cast<float>(volumeScale_);
         AddQuad(candles_, L + x - 0.375f * barWidth_, T + g, L + x + 0.375f * barWidth_, T + H, c);
         s += barWidth_;
         if (dateLabel_ && !bar.texts[2].empty() && s > tick) {

@@ -15,6 +15,7 @@
 #include "source/realtime/viewunitui.h"
 #include "source/shell/rtcontext.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -239,6 +240,8 @@ TEST_F(ViewUnitUITest, ScalesOfVolumesAndFunds)
     const Case cases[] = {
         {{3, 7}, {37, -12}, 8, 40},  {{8, 1}, {-37, 12}, 10, 40}, {{0}, {250, -3}, 2, 100},
         {{5}, {}, 6, 100},           {{1}, {-100}, 2, 100},
+        // The largest volumes keep a scale within the int range.
+        {{INT_MAX, -5}, {}, INT_MAX, 100}, {{INT_MAX - 1}, {}, INT_MAX, 100},
     };
     for (const Case& c : cases) {
         std::vector<KLineBar>& bars = unit->Bars();
