@@ -295,6 +295,16 @@ bool YRObject::MergeProperty(Property&& read)
         return false;
     Property& existing = properties_[static_cast<size_t>(index)];
     const int32_t kind = existing.GetKind();
+    if (read.GetKind() == kind && kind == PROP_ENUM) {
+        // A record carries its own list of names, which need not be the
+        // widget's: the choice goes over by its name, into the list the
+        // widget registered (a name it does not know selects nothing).
+        PropertyEnum value = existing.GetEnum();
+        value.index = value.IndexOf(read.GetEnum().SelectedName());
+        value.text = read.GetEnum().text;
+        existing.SetEnum(std::move(value));
+        return true;
+    }
     if (read.GetKind() == kind) {
         existing = std::move(read);
         return true;

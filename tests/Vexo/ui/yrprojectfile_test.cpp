@@ -211,6 +211,47 @@ TEST_F(ProjectFiles, RecordsOfOtherKindsOrNamesAreDroppedAndCounted)
     EXPECT_EQ(project.GetLoadReport().droppedProperties, 3);
 }
 
+// A record's enumerated value carries its own list of names; the widget's
+// own list may differ in length and order. The choice goes over by name, so
+// a second save writes what the first wrote.
+TEST_F(ProjectFiles, AnEnumeratedValueIsTakenByItsNameIntoTheWidgetsList)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        int32_t index;
+        int32_t mode;
+    } const cases[] = {
+        {"a longer list", {"MODE_X", "MODE_A", "MODE_B", "MODE_C"}, 3, 2},
+        {"another order", {"MODE_C", "MODE_B"}, 1, 1},
+        {"a name the widget lacks", {"MODE_Z"}, 0, -1},
+        {"nothing chosen", {"MODE_A"}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayoutBytes record;
+        record.Header(1).Object("P", kProbeType, 1).Str("Mode").Int(PROP_ENUM).Int(static_cast<int32_t>(c.names.size()));
+        for (const std::string& name : c.names)
+            record.Str(name);
+        const std::string bytes = record.Int(c.index).Bytes();
+        YRProject project(&manager_);
+        ASSERT_TRUE(project.LoadBinaryData(bytes.data(), bytes.size()));
+        ASSERT_NE(Probe(project.GetObject(0)), nullptr);
+        EXPECT_EQ(Probe(project.GetObject(0))->Mode, c.mode);
+        // Only objects on the screen are saved.
+        project.AttachControls();
+        const std::string first = SavedBinary(project);
+        project.DetachControls();
+        YRProject again(&manager_);
+        ASSERT_TRUE(again.LoadBinaryData(first.data(), first.size()));
+        ASSERT_NE(Probe(again.GetObject(0)), nullptr);
+        EXPECT_EQ(Probe(again.GetObject(0))->Mode, c.mode);
+        again.AttachControls();
+        EXPECT_EQ(SavedBinary(again), first);
+        again.DetachControls();
+    }
+}
+
 TEST_F(ProjectFiles, TypesWithoutAWidgetAreSkippedAndTheRestLoads)
 {
     WithoutWidgetType noViewer(YRTypeName::kHTMLViewer);
