@@ -69,11 +69,19 @@ const KindRow kKinds[] = {
 
 bool IsFuturesKind(int kind) { return kind == 2 || kind == 3; }
 
+// Signs and numbers out of their ranges make no time of day.
+bool IsTimeOfDay(int year, int month, int day, int hour, int minute, int second)
+{
+    return year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 &&
+           hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 60;
+}
+
 // "YYYYMMDDhhmmss"; false unless all six fields read.
 bool ReadCompactTime(const std::string& text, tm& out)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(text.c_str(), "%04d%02d%02d%02d%02d%02d", &year, &month, &day, &hour, &minute, &second) != 6)
+    if (std::sscanf(text.c_str(), "%04d%02d%02d%02d%02d%02d", &year, &month, &day, &hour, &minute, &second) != 6 ||
+        !IsTimeOfDay(year, month, day, hour, minute, second))
         return false;
     out = tm{};
     out.tm_year = year - 1900;
@@ -92,6 +100,8 @@ bool ReadRecordTime(const std::string& text, tm& out)
     char s[5];
     if (std::sscanf(text.c_str(), "%d%c%d%c%d%c%d%c%d%c%d", &year, &s[0], &month, &s[1], &day, &s[2], &hour, &s[3],
                     &minute, &s[4], &second) != 11)
+        return false;
+    if (!IsTimeOfDay(year, month, day, hour, minute, second))
         return false;
     out = tm{};
     out.tm_year = year - 1900;

@@ -437,6 +437,8 @@ TEST_F(MarketBigKTest, ManyAndBadRowsNeverBreakTheDay)
 {
     std::string rows = "[[\"20261211090000\",\"17000\",\"1\",\"1\",\"5\"],"  // five fields
                        "[\"2026121109ab00\",\"17000\",\"1\",\"1\",\"5\",\"1\"],"  // no time
+                       "[\"2026121109-100\",\"17000\",\"1\",\"1\",\"5\",\"1\"],"  // a signed minute
+                       "[\"2026121-133100\",\"17000\",\"1\",\"1\",\"5\",\"1\"],"  // a signed hour
                        "[\"\",\"\",\"\",\"\",\"\",\"\"]";
     char row[160];
     for (int i = 0; i < 100000; ++i) {
@@ -452,7 +454,7 @@ TEST_F(MarketBigKTest, ManyAndBadRowsNeverBreakTheDay)
     ASSERT_TRUE(Index(topic)->ParseBody("{\"details\":\"" +
                                         Base64Encode(packed.data(), static_cast<uint32_t>(packed.size())) +
                                         "\",\"data\":\"17000,1,1,100000,20261211133000,17000\"}"));
-    ASSERT_EQ(Index(topic)->Rows().size(), 100003u);
+    ASSERT_EQ(Index(topic)->Rows().size(), 100005u);
     MarketBigKUI* page = Show(0);
     page->Reload();
     EXPECT_EQ(page->GetRawRecords().size(), 100000u);
