@@ -168,7 +168,10 @@ bool AnalyseDisposalUI::FindNoticeSpan(const std::vector<KLineBar>& bars, const 
             }
         }
     }
-    if (last < first)
+    // The chart draws a span over the keys from its first bar's to its last
+    // bar's; bars out of date order can give an end before the start, which
+    // covers nothing.
+    if (last < first || bars[static_cast<size_t>(last)].texts[0] < bars[static_cast<size_t>(first)].texts[0])
         return false;
     span.label = item.spanLabel;
     span.firstKey = bars[static_cast<size_t>(first)].texts[0];

@@ -10,7 +10,7 @@
 // bars: every span lies on two of its bars, in order. The same rows are read
 // as disposal announcements too, and the disposal page lists the punish rows
 // and announcements: newest first, each marker on a bar, each span on two
-// bars in order.
+// bars with its keys in order.
 #include "fuzzcheck.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
@@ -109,10 +109,10 @@ void ListNotices(const std::string& code)
                 return static_cast<int>(i);
         return -1;
     };
-    for (const AnalyseKUI::SpanMarker& span : page.GetSpanMarkers()) {
-        const int first = indexOf(span.firstKey);
-        Check(first >= 0 && indexOf(span.lastKey) >= first);
-    }
+    // Each span runs between two bars' keys, in key order (the order the
+    // chart draws it in, whatever order the bars came in).
+    for (const AnalyseKUI::SpanMarker& span : page.GetSpanMarkers())
+        Check(indexOf(span.firstKey) >= 0 && indexOf(span.lastKey) >= 0 && span.firstKey <= span.lastKey);
     for (int p = 0; p < AnalyseDisposalUI::kPageButtons; ++p)
         page.SelectPage(p);
 }

@@ -169,6 +169,19 @@ TEST_F(AnalyseDisposalTest, SpansAndNoticeBarsFollowTheBarDates)
     any.date = Slashed(keys[10]);
     EXPECT_FALSE(AnalyseDisposalUI::FindNoticeSpan({}, any, none));
 
+    // Bars out of date order can end a span before it starts; such a span
+    // would cover nothing and is not made.
+    std::vector<KLineBar> unordered(3);
+    const char* const unorderedKeys[][2] = {
+        {"20261209", "2026/12/09"}, {"23301201", "2330/12/01"}, {"20261209", "2026/12/09"}};
+    for (size_t i = 0; i < unordered.size(); ++i) {
+        unordered[i].texts[0] = unorderedKeys[i][0];
+        unordered[i].texts[4] = unorderedKeys[i][1];
+    }
+    AnalyseDisposalUI::NoticeItem late;
+    late.date = "2100/01/01";
+    EXPECT_FALSE(AnalyseDisposalUI::FindNoticeSpan(unordered, late, none));
+
     struct BarCase {
         std::string date;
         int bar;
