@@ -31,13 +31,19 @@ void CheckState(const RichEdit& rich)
 
 bool MovesOnly(int key) { return key >= 35 && key <= 40; }
 
+constexpr size_t kMaxText = 16384;
+
+size_t TextSize(RichEdit& rich) { return rich.Lines.GetText(false).size() + rich.GetLineEditor()->Text.size(); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TextFuzzWorld& world = TextFuzzWorld::Get();
-    // The clipboard always answers, with whatever text it holds (empty at first).
+    // The clipboard always answers, with what this input put there (empty
+    // at first): an input does not depend on the ones before it.
     world.clipboard.hasText = true;
+    world.clipboard.text.clear();
     auto rich = RefPtr<RichEdit>::Adopt(new RichEdit);
     rich->Left = 5;
     rich->Top = 5;
@@ -53,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // Only keys that move the caret, without Control (which turns
             // some letters into clipboard commands), must keep the text.
             const bool keeps = MovesOnly(key) && !rich->GetLineEditor()->IsCtrlDown();
+            // Copy and paste again double the text each time: keep it to a
+            // size a script can still walk quickly.
+            if (key == 86 && TextSize(*rich) + world.clipboard.text.size() >= kMaxText)
+                break;
             const std::string before = keeps ? rich->Lines.GetText(false) : std::string();
             world.manager.KeyDown(key);
             if (keeps) Check(rich->Lines.GetText(false) == before);
@@ -63,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 3:
             world.clipboard.Put(script.Bytes(script.Byte()));
-            rich->GetLineEditor()->Paste();
+            if (TextSize(*rich) + world.clipboard.text.size() < kMaxText)
+                rich->GetLineEditor()->Paste();
             break;
         case 4: {
             if (op & 0x80) {
