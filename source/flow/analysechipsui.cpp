@@ -1,6 +1,7 @@
 #include "source/flow/analysechipsui.h"
 
 #include "Vexo/base/color.h"
+#include "Vexo/base/utf8cut.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
@@ -54,17 +55,6 @@ constexpr int kStringFloat = 9;
 constexpr int kStringInt = 10;
 constexpr int kStringLots = 50;
 constexpr int kStringPercent = 8162;
-
-// At most limit bytes, never ending inside a UTF-8 character.
-std::string CutAtCharacter(const std::string& text, size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
 
 void AddQuad(std::vector<ColoredVertex>& out, float x, float y, float w, float h, const Color& color)
 {

@@ -1,6 +1,7 @@
 #include "source/market/presetdb.h"
 
 #include "Vexo/base/textutil.h"
+#include "Vexo/base/utf8cut.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
 #include "source/market/presetcell.h"
@@ -29,15 +30,9 @@ void FitHeaderNames(std::string& text)
         size_t tab = text.find('\t', pos);
         if (tab == std::string::npos || tab > headerEnd)
             tab = headerEnd;
-        size_t length = tab - pos;
-        if (length > kMaxColumnName) {
-            length = kMaxColumnName;
-            while (length > 0 && (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80)
-                --length;
-        }
         if (pos > 0)
             header += '\t';
-        header.append(text, pos, length);
+        header += CutAtCharacter(text.substr(pos, tab - pos), kMaxColumnName);
         pos = tab + 1;
     }
     text.replace(0, headerEnd, header);
