@@ -95,6 +95,12 @@ protected:
         }
         return false;
     }
+    // Steps frames until no exchange is in flight: replies handled on the
+    // workers land before the test resets what they would write.
+    bool Settle()
+    {
+        return Pump([this] { return connection->LiveCount() == 0; });
+    }
 
     float pumpStep = 0.0f;
     std::unique_ptr<TaskScheduler> scheduler;

@@ -167,6 +167,9 @@ TEST_F(AnalysePriceServiceTest, BrokenRepliesLeaveTheViewsEmptyOrSane)
     page->SetVisible(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The last case's replies are written on the workers: let them land
+        // before the lists are emptied, or one could fill them again.
+        ASSERT_TRUE(Settle());
         ASSERT_TRUE(services->Clear());
         center->ClearPriceVolumes();
         center->SetKLineHistory(15, "", "");
