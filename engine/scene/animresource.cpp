@@ -35,7 +35,8 @@ void AnimResource::Assign(const AnimResource& other)
 bool AnimResource::Load(const std::string& path)
 {
     Release();
-    if (path.empty())
+    // A name ending in a separator is a folder, not an animation file.
+    if (path.empty() || path.back() == '/' || path.back() == '\\')
         return false;
     AnimResourceData* data = new AnimResourceData();
     data_ = data;

@@ -350,15 +350,20 @@ protected:
 
 TEST_F(AnimResourceTest, LoadOnlyRecordsThePath)
 {
-    AnimResource empty;
-    EXPECT_FALSE(empty.Load(""));
-    EXPECT_TRUE(empty.IsEmpty());
-    EXPECT_EQ(empty.GetFileName(), "");
-    EXPECT_TRUE(empty.IsAbsolute());
-    EXPECT_FALSE(empty.HasFailed());
-    EXPECT_EQ(empty.GetMemorySize(), 16);
-    EXPECT_FALSE(empty.EnsureLoaded());
-    EXPECT_FALSE(empty.MakeDelta());
+    // No name, or a folder's (a set written with it would name the folder
+    // and lose the animation's own keys on the next read).
+    for (const std::string& name : {std::string(), std::string("missing.anm/"), folder_ / "anims\\"}) {
+        SCOPED_TRACE(name);
+        AnimResource empty;
+        EXPECT_FALSE(empty.Load(name));
+        EXPECT_TRUE(empty.IsEmpty());
+        EXPECT_EQ(empty.GetFileName(), "");
+        EXPECT_TRUE(empty.IsAbsolute());
+        EXPECT_FALSE(empty.HasFailed());
+        EXPECT_EQ(empty.GetMemorySize(), 16);
+        EXPECT_FALSE(empty.EnsureLoaded());
+        EXPECT_FALSE(empty.MakeDelta());
+    }
 
     // A file that does not exist yet: nothing is read at Load.
     AnimResource h;
