@@ -45,13 +45,17 @@ bool FixedMetricsFont::Render(int x)
 {
     ++counts_.render;
     const int textWidth = static_cast<int>(text_.size()) * cellWidth_;
-    if (!measured_ || text_.empty() || x >= surfaceWidth_ || x + textWidth < 0)
+    if (!measured_ || text_.empty() || cellWidth_ <= 0 || x >= surfaceWidth_ || x + textWidth < 0)
         return false;
     // Only the rows a line of text covers are ever drawn; the rest of the
     // surface stays as cleared when it was made.
     const int rows = std::min(cellHeight_, surfaceHeight_);
     std::fill(pixels_.begin(), pixels_.begin() + static_cast<ptrdiff_t>(rows) * surfaceWidth_ * 4, 0);
-    for (size_t i = 0; i < text_.size(); ++i) {
+    // Only the cells that can reach the surface: a text many pieces wide
+    // costs each piece its own cells, as with the real fonts.
+    const size_t first = x < 0 ? static_cast<size_t>(-x / cellWidth_) : 0;
+    const size_t end = std::min(text_.size(), static_cast<size_t>((surfaceWidth_ - x) / cellWidth_ + 1));
+    for (size_t i = first; i < end; ++i) {
         if (text_[i] == ' ')
             continue;
         const int left = x + static_cast<int>(i) * cellWidth_;
