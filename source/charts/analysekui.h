@@ -3,6 +3,7 @@
 #include "source/charts/scalableviewui.h"
 #include "source/market/klinebar.h"
 #include "source/shell/childuislot.h"
+#include "source/shell/screendrawing.h"
 
 #include <cstdint>
 #include <memory>
@@ -295,6 +296,9 @@ protected:
     float priceBottom_ = 0;
     std::vector<PriceLevel> priceLevels_;
     std::unordered_map<std::string, std::pair<int, int>> tagExtents_;
+    // Event tag boxes, one picture a size.
+    RoundRectMasks tagBoxes_;
+    static constexpr float kTagFillAlpha = 0.75f;
 public:
     // The scales of the indicator panel, written by Redraw.
     struct IndicatorRanges {

@@ -515,8 +515,9 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
     const float hw = itemWidth_ * 0.5f;
 
     // Hundreds of tags a frame: placed first, then drawn kind by kind (every
-    // background, every outline, every text, every stick, every dot) so the
-    // display sends each kind in one call instead of several per tag.
+    // box, every text, every stick, every dot) so the display sends each
+    // kind in one call instead of several per tag. The boxes are pictures
+    // on the texts' own pages, so boxes and texts mostly share one call.
     struct Text {
         const std::string* text;
         int x, y;
@@ -574,9 +575,13 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
             rect[1] = TruncToInt(static_cast<float>(panel->Top) + running + 1);
             rect[2] = TruncToInt(static_cast<float>(rect[0]) + tw + 2 * pad);
             rect[3] = TruncToInt(static_cast<float>(rect[1]) + ih - 1);
-            Color fill = tag->TextColor;
-            fill.a = 0.75f;
-            AppendRoundRect(rect, &fill, &tag->TextColor, radius, &fills, &outlines);
+            // A box of a size seen before is one picture, tinted; a
+            // translucent colour goes out as triangles and segments.
+            if (!tagBoxes_.Draw(rect, radius, tag->TextColor, kTagFillAlpha)) {
+                Color fill = tag->TextColor;
+                fill.a = kTagFillAlpha;
+                AppendRoundRect(rect, &fill, &tag->TextColor, radius, &fills, &outlines);
+            }
             texts.push_back({&tag->Text, TruncToInt(x - tw / 2), TruncToInt(pad + running)});
             written = true;
         }

@@ -50,6 +50,11 @@ void DrawPointList(const std::vector<float>& points, float width, GLenum mode, b
     DrawPointArray(points.data(), static_cast<int>(points.size() / 2), mode, keepArray);
 }
 
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
 // A colour channel clamped to 0..1 (NaN as 0) and scaled to 0..255.
 float ColorScaled(float value) { return std::max(0.0f, std::min(1.0f, value == value ? value : 0.0f)) * 255.0f; }
 
@@ -331,6 +336,15 @@ void DrawTexturedFan(Control* control, float x, float y, const std::vector<float
 
 namespace {
 
+// The corner radius drawn for a box of w x h: the radius held to half the
+// shorter side, in whole pixels.
+int RoundRadius(int w, int h, float radius)
+{
+    const double twice =
+        std::isfinite(radius) ? std::max(0.0, std::min(1.0e9, static_cast<double>(radius) * 2.0)) : 0.0;
+    return std::max(0, std::min({w, h, static_cast<int>(twice)}) / 2);
+}
+
 // The outline of a rounded rectangle: kRoundPoints points, clockwise from
 // the bottom right corner's arc.
 bool RoundRectPoints(const int rect[4], float radius, Point points[kRoundPoints])
@@ -341,9 +355,7 @@ bool RoundRectPoints(const int rect[4], float radius, Point points[kRoundPoints]
     const int top = rect[1];
     const int right = rect[2];
     const int bottom = rect[3];
-    const double twice =
-        std::isfinite(radius) ? std::max(0.0, std::min(1.0e9, static_cast<double>(radius) * 2.0)) : 0.0;
-    const int r = std::max(0, std::min({right - left, bottom - top, static_cast<int>(twice)}) / 2);
+    const int r = RoundRadius(right - left, bottom - top, radius);
 
     int n = 0;
     for (int j = 0; j < kCirclePoints; ++j) {
@@ -429,6 +441,190 @@ void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, fl
             lines->push_back(MakeColoredVertex(b.x + 0.5f, b.y + 0.5f, *line));
         }
     }
+}
+
+namespace {
+
+constexpr int kMaxMaskSide = 4096;
+constexpr size_t kMaxMasks = 512;
+
+// The pixels whose centres a triangle of whole-pixel corners covers, each
+// counted once more. A centre exactly on an edge (only slanted edges pass
+// through centres) belongs to the triangle on one side of it, as the
+// rasteriser decides, so triangles sharing an edge never both take it.
+void CoverTriangle(Point a, Point b, Point c, int width, int height, std::vector<uint8_t>& count)
+{
+    auto edge = [](const Point& from, const Point& to, int64_t px, int64_t py) {
+        // In half pixels: corners at even values, centres at odd ones.
+        return (2 * int64_t(to.x) - 2 * from.x) * (py - 2 * int64_t(from.y)) -
+               (2 * int64_t(to.y) - 2 * from.y) * (px - 2 * int64_t(from.x));
+    };
+    int64_t area = edge(a, b, 2 * int64_t(c.x), 2 * int64_t(c.y));
+    if (area == 0)
+        return;
+    if (area < 0)
+        std::swap(b, c);
+    const Point corners[3] = {a, b, c};
+    // A centre on an edge counts when the edge runs upwards (y falling) in
+    // this winding.
+    bool takesTies[3];
+    for (int i = 0; i < 3; ++i)
+        takesTies[i] = corners[(i + 1) % 3].y < corners[i].y;
+    const int x0 = std::max(0, std::min({a.x, b.x, c.x}));
+    const int x1 = std::min(width - 1, std::max({a.x, b.x, c.x}));
+    const int y0 = std::max(0, std::min({a.y, b.y, c.y}));
+    const int y1 = std::min(height - 1, std::max({a.y, b.y, c.y}));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            bool inside = true;
+            for (int i = 0; i < 3 && inside; ++i) {
+                const int64_t e = edge(corners[i], corners[(i + 1) % 3], 2 * int64_t(x) + 1, 2 * int64_t(y) + 1);
+                inside = e > 0 || (e == 0 && takesTies[i]);
+            }
+            if (inside) {
+                uint8_t& n = count[static_cast<size_t>(y) * width + x];
+                n = static_cast<uint8_t>(std::min(255, n + 1));
+            }
+        }
+    }
+}
+
+// The pixels a one-pixel line from the centre of pixel a to that of pixel b
+// lights, b itself left to the next segment of the loop.
+void CoverSegment(Point a, Point b, int width, int height, std::vector<uint8_t>& lit)
+{
+    const int dx = b.x - a.x;
+    const int dy = b.y - a.y;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const int steps = xMajor ? std::abs(dx) : std::abs(dy);
+    // A line passing half way between two pixels goes as if moved a hair to
+    // the left: a flat one rising to the right (y down) takes the upper
+    // pixel, else the lower; a steep one takes the left pixel.
+    const bool rising = int64_t(dx) * dy < 0;
+    const int64_t tie = (xMajor ? rising : true) ? -1 : 0;
+    for (int i = 0; i < steps; ++i) {
+        int x = 0, y = 0;
+        if (xMajor) {
+            x = a.x + (dx > 0 ? i : -i);
+            const int64_t twice = 2 * int64_t(a.y) * std::abs(dx) + 2 * int64_t(dy) * i;
+            y = static_cast<int>(FloorDiv(twice + std::abs(dx) + tie, 2 * int64_t(std::abs(dx))));
+        } else {
+            y = a.y + (dy > 0 ? i : -i);
+            const int64_t twice = 2 * int64_t(a.x) * std::abs(dy) + 2 * int64_t(dx) * i;
+            x = static_cast<int>(FloorDiv(twice + std::abs(dy) + tie, 2 * int64_t(std::abs(dy))));
+        }
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            lit[static_cast<size_t>(y) * width + x] = 1;
+    }
+}
+
+bool RasteriseWithRadius(int w, int h, int r, uint8_t fillAlpha, bool outline, std::vector<uint8_t>& rgba)
+{
+    if (w < 0 || h < 0 || w > kMaxMaskSide || h > kMaxMaskSide)
+        return false;
+    const int width = w + 1;
+    const int height = h + 1;
+    const int rect[4] = {0, 0, w, h};
+    Point points[kRoundPoints];
+    RoundRectPoints(rect, static_cast<float>(r), points);
+    const size_t n = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> count(n, 0);
+    if (fillAlpha > 0) {
+        // The fan AppendRoundRect makes, without its empty triangles.
+        Point distinct[kRoundPoints];
+        int k = 0;
+        for (const Point& p : points)
+            if (k == 0 || p.x != distinct[k - 1].x || p.y != distinct[k - 1].y)
+                distinct[k++] = p;
+        for (int i = 1; i + 1 < k; ++i)
+            CoverTriangle(distinct[0], distinct[i], distinct[i + 1], width, height, count);
+    }
+    std::vector<uint8_t> lit(n, 0);
+    if (outline)
+        for (int i = 0; i < kRoundPoints; ++i)
+            CoverSegment(points[i], points[(i + 1) % kRoundPoints], width, height, lit);
+    // A fill blended k times over the same place leaves (1 - a)^k of what
+    // was under it.
+    uint8_t alphaOf[256];
+    const double keep = 1.0 - fillAlpha / 255.0;
+    for (int k = 0; k < 256; ++k)
+        alphaOf[k] = static_cast<uint8_t>(std::lround(255.0 * (1.0 - std::pow(keep, k))));
+    rgba.assign(n * 4, 255);
+    for (size_t i = 0; i < n; ++i)
+        rgba[4 * i + 3] = lit[i] ? 255 : alphaOf[count[i]];
+    return true;
+}
+
+}  // namespace
+
+bool RasteriseRoundRect(int w, int h, float radius, uint8_t fillAlpha, bool outline, std::vector<uint8_t>& rgba)
+{
+    return RasteriseWithRadius(w, h, RoundRadius(w, h, radius), fillAlpha, outline, rgba);
+}
+
+RoundRectMasks::RoundRectMasks() = default;
+
+RoundRectMasks::~RoundRectMasks() = default;
+
+void RoundRectMasks::Clear()
+{
+    masks_.clear();
+    display_ = nullptr;
+}
+
+ShapeTexture* RoundRectMasks::Find(int w, int h, int r, uint8_t fillAlpha)
+{
+    const auto key = std::make_tuple(w, h, r, static_cast<int>(fillAlpha));
+    auto found = masks_.find(key);
+    if (found != masks_.end())
+        return found->second.get();
+    if (masks_.size() >= kMaxMasks) {
+        ShapeDisplay* display = display_;
+        Clear();
+        display_ = display;
+    }
+    std::vector<uint8_t> rgba;
+    std::unique_ptr<ShapeTexture> mask;
+    if (RasteriseWithRadius(w, h, r, fillAlpha, true, rgba)) {
+        // Textures take their rows bottom first.
+        const size_t row = static_cast<size_t>(w + 1) * 4;
+        for (int top = 0, bottom = h; top < bottom; ++top, --bottom)
+            std::swap_ranges(rgba.begin() + static_cast<ptrdiff_t>(top * row),
+                             rgba.begin() + static_cast<ptrdiff_t>((top + 1) * row),
+                             rgba.begin() + static_cast<ptrdiff_t>(bottom * row));
+        mask = display_->CreateTextTexture();
+        if (mask && mask->Upload(rgba.data(), w + 1, h + 1, true))
+            mask->SetBlendMode(ShapeTexture::BlendAlpha);
+        else
+            mask.reset();
+    }
+    // A size that could not be made is not tried again every frame.
+    return masks_.emplace(key, std::move(mask)).first->second.get();
+}
+
+bool RoundRectMasks::Draw(const int rect[4], float radius, const Color& colour, float fillAlpha)
+{
+    ShapeDisplay* display = ShapeDisplay::Current();
+    if (!display || !rect || !(colour.a >= 1.0f))
+        return false;
+    const int64_t w = int64_t(rect[2]) - rect[0];
+    const int64_t h = int64_t(rect[3]) - rect[1];
+    if (w < 0 || h < 0 || w > kMaxMaskSide || h > kMaxMaskSide)
+        return false;
+    if (display != display_) {
+        Clear();
+        display_ = display;
+    }
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    // The fill and the outline take the colour's bytes as the vertices of
+    // AppendRoundRect do.
+    const uint8_t alpha = fillAlpha > 0.0f ? ColorByte(fillAlpha) : 0;
+    ShapeTexture* mask = Find(iw, ih, RoundRadius(iw, ih, radius), alpha);
+    if (!mask)
+        return false;
+    display->SetColor(0xFF000000u | ColorByte(colour.r) | static_cast<uint32_t>(ColorByte(colour.g)) << 8 |
+                      static_cast<uint32_t>(ColorByte(colour.b)) << 16);
+    return display->DrawTextureAt(mask, rect[0], rect[1]);
 }
 
 void DrawRoundRect(int x, int y, int w, int h, float radius, const Color* fill, const Color* line, float width)

@@ -4,9 +4,14 @@
 
 #include "Vexo/base/color.h"
 
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 
 class Control;
+class ShapeDisplay;
+class ShapeTexture;
 class Image;
 class BitButton;
 class Label;
@@ -74,6 +79,40 @@ void DrawRoundRect(int x, int y, int w, int h, float radius, const Color* fill, 
 // of alpha 0 add nothing.
 void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, float radius,
                      std::vector<ColoredVertex>* triangles, std::vector<ColoredVertex>* lines);
+// The pixels a rounded rectangle {0, 0, w, h} covers, drawn as
+// AppendRoundRect draws it in one colour: (w + 1) x (h + 1) RGBA pixels, top
+// row first, white, with the alpha the pixel ends with over any background:
+// fillAlpha where the fill's fan covers it once, more where it covers it
+// again (as blending twice would), 255 on the outline when there is one.
+// False, and nothing made, for a size below 0 or above 4096.
+bool RasteriseRoundRect(int w, int h, float radius, uint8_t fillAlpha, bool outline, std::vector<uint8_t>& rgba);
+// Rounded rectangles of a few sizes drawn many times a frame, each as one
+// picture tinted with its colour: a size is rasterised once, into the
+// display's text pages, so that the boxes go out in the same few calls as
+// their labels instead of dozens of triangles and segments each. The
+// pictures belong to the display current when they were made; another
+// display makes them again.
+class RoundRectMasks {
+public:
+    RoundRectMasks();
+    ~RoundRectMasks();
+    RoundRectMasks(const RoundRectMasks&) = delete;
+    RoundRectMasks& operator=(const RoundRectMasks&) = delete;
+    // Draws rect {left, top, right, bottom} on the current display as
+    // AppendRoundRect would with the fill in colour at fillAlpha and the
+    // outline in colour: the same pixels, in the same colours. False when
+    // it cannot (no display, a translucent colour, a size it does not
+    // keep); the caller then draws the box as triangles and lines.
+    bool Draw(const int rect[4], float radius, const Color& colour, float fillAlpha);
+    void Clear();
+    size_t Count() const { return masks_.size(); }
+
+private:
+    ShapeTexture* Find(int w, int h, int r, uint8_t fillAlpha);
+
+    ShapeDisplay* display_ = nullptr;
+    std::map<std::tuple<int, int, int, int>, std::unique_ptr<ShapeTexture>> masks_;
+};
 // One K-line candle in the area control: red rising, green falling, white
 // unchanged; the body is at least one pixel high. A height below 0 takes
 // the area's Height.

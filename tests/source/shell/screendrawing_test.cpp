@@ -194,6 +194,115 @@ TEST_F(DrawingTest, AppendedRoundRectsMatchThoseDrawnOneByOne)
     EXPECT_NE(oneByOne[static_cast<size_t>(10 * kSize + 16)], kBlack) << "the first rectangle was drawn";
 }
 
+// Boxes drawn as tinted pictures of their size cover the pixels the
+// triangles and segments of AppendRoundRect cover, in the same colours over
+// any background (to a rounding step where the fan overlaps itself): the
+// tag boxes of a chart go out that way.
+TEST_F(DrawingTest, RoundRectMasksMatchAppendedRoundRects)
+{
+    struct Case {
+        int rect[4];
+        float radius;
+        Color colour;
+        float fillAlpha;
+    };
+    const Case cases[] = {
+        {{2, 2, 30, 20}, 3.6f, Color(1.0f, 0.2f, 0.1f, 1.0f), 0.75f},    // a tag box
+        {{33, 2, 62, 21}, 6.0f, Color(0.3f, 0.8f, 1.0f, 1.0f), 0.75f},   // corners of staircases
+        {{2, 24, 40, 42}, 100.0f, Color(0.0f, 0.3f, 1.0f, 1.0f), 0.5f},  // a capsule
+        {{44, 24, 60, 60}, 0.0f, Color(1.0f, 1.0f, 0.0f, 1.0f), 0.75f},  // square corners
+        {{2, 45, 38, 61}, 5.0f, Color(1.0f, 0.5f, 0.0f, 1.0f), 0.0f},    // an outline alone
+        {{40, 45, 40, 61}, 4.0f, Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f},   // no width
+        {{41, 30, 43, 33}, 7.0f, Color(0.5f, 0.5f, 0.5f, 1.0f), 0.75f},  // smaller than its corners
+    };
+    const uint32_t backgrounds[] = {kBlack, Rgb(0x40, 0x80, 0x20)};
+    auto readAll = [this] {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    RoundRectMasks masks;
+    for (uint32_t background : backgrounds) {
+        SCOPED_TRACE(background);
+        display.Clear(background);
+        std::vector<ColoredVertex> fills;
+        std::vector<ColoredVertex> lines;
+        for (const Case& c : cases) {
+            Color fill = c.colour;
+            fill.a = c.fillAlpha;
+            AppendRoundRect(c.rect, &fill, &c.colour, c.radius, &fills, &lines);
+        }
+        DrawColoredTriangles(fills);
+        DrawColoredLines(lines, 1.0f);
+        const std::vector<uint32_t> drawn = readAll();
+
+        display.Clear(background);
+        for (const Case& c : cases)
+            ASSERT_TRUE(masks.Draw(c.rect, c.radius, c.colour, c.fillAlpha));
+        const std::vector<uint32_t> masked = readAll();
+        int differing = 0;
+        for (size_t i = 0; i < masked.size(); ++i) {
+            // The colours, not what blending leaves in the read-back alpha.
+            // Where the fan covers a pixel twice, the triangles blend there
+            // twice and the picture once, which may round one step apart.
+            bool near = true;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int a = static_cast<int>((masked[i] >> shift) & 0xFF);
+                const int b = static_cast<int>((drawn[i] >> shift) & 0xFF);
+                near = near && std::abs(a - b) <= 1;
+            }
+            if (near)
+                continue;
+            if (++differing <= 12)
+                ADD_FAILURE() << "pixel " << i % kSize << "," << i / kSize << ": " << std::hex << masked[i]
+                              << " as a picture, " << drawn[i] << " as triangles";
+        }
+    }
+    // One picture a size, made once.
+    EXPECT_EQ(masks.Count(), std::size(cases));
+
+    // Every corner radius over a spread of sizes, alone on black: slanted
+    // edges through pixel centres go the rasteriser's way, exactly.
+    int differing = 0;
+    for (int r = 0; r <= 28; ++r) {
+        for (int w : {3, 8, 17, 30, 54, 55}) {
+            for (int h : {3, 9, 19, 21, 40, 57}) {
+                const int rect[4] = {4, 3, 4 + w, 3 + h};
+                const Color colour(0.9f, 0.4f, 0.2f, 1.0f);
+                Color fill = colour;
+                fill.a = 0.75f;
+                display.Clear(kBlack);
+                std::vector<ColoredVertex> fills;
+                std::vector<ColoredVertex> lines;
+                AppendRoundRect(rect, &fill, &colour, static_cast<float>(r), &fills, &lines);
+                DrawColoredTriangles(fills);
+                DrawColoredLines(lines, 1.0f);
+                const std::vector<uint32_t> drawn = gl.ReadPixels();
+                display.Clear(kBlack);
+                ASSERT_TRUE(masks.Draw(rect, static_cast<float>(r), colour, 0.75f));
+                const std::vector<uint32_t> masked = gl.ReadPixels();
+                ASSERT_EQ(masked.size(), drawn.size());
+                for (size_t i = 0; i < masked.size(); ++i) {
+                    const int dr = std::abs(static_cast<int>(masked[i] & 0xFF) - static_cast<int>(drawn[i] & 0xFF));
+                    if (dr > 1 && ++differing <= 12)
+                        ADD_FAILURE() << "radius " << r << ", " << w << " x " << h << ": pixel " << i % kSize << ","
+                                      << i / kSize << ": " << std::hex << masked[i] << " as a picture, " << drawn[i]
+                                      << " as triangles";
+                }
+            }
+        }
+    }
+    // A translucent colour, a box larger than a picture is kept or a
+    // reversed one is left to the caller.
+    const int big[4] = {0, 0, 5000, 10};
+    const int reversed[4] = {10, 10, 5, 20};
+    EXPECT_FALSE(masks.Draw(cases[0].rect, 3.0f, Color(1.0f, 0.0f, 0.0f, 0.5f), 0.75f));
+    EXPECT_FALSE(masks.Draw(big, 3.0f, cases[0].colour, 0.75f));
+    EXPECT_FALSE(masks.Draw(reversed, 3.0f, cases[0].colour, 0.75f));
+}
+
 // Polylines and segments of several colours added to one array and drawn
 // in one call look exactly as those drawn one by one in their set colour:
 // crossings keep the later line on top, steep and flat slopes, fractional
