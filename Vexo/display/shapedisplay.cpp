@@ -18,6 +18,9 @@ std::atomic<ShapeDisplay*> g_currentDisplay{nullptr};
 // them, and a runaway text must not turn into thousands of textures.
 constexpr int kMaxRasterisedTextWidth = 16384;
 
+// Texts measured without being drawn, kept at most.
+constexpr size_t kMaxMeasuredTexts = 4096;
+
 void AppendInt(std::string& key, int v)
 {
     char bytes[sizeof v];
@@ -194,6 +197,7 @@ void ShapeDisplay::ClearListeners()
 {
     currentFont_ = nullptr;
     fonts_.clear();
+    measured_.clear();
 }
 
 void ShapeDisplay::Rectangle(int x, int y, int w, int h)
@@ -223,13 +227,19 @@ bool ShapeDisplay::DrawColorArrays(const float*, int, const uint8_t*, int, int, 
 std::string ShapeDisplay::MakeKey(const std::string& text, const std::string& face, int size, int flags)
 {
     std::string key;
+    MakeKeyInto(key, text, face, size, flags);
+    return key;
+}
+
+void ShapeDisplay::MakeKeyInto(std::string& key, const std::string& text, const std::string& face, int size, int flags)
+{
+    key.clear();
     key.reserve(text.size() + face.size() + 12);
     AppendInt(key, static_cast<int>(text.size()));
     key += text;
     key += face;
     AppendInt(key, size);
     AppendInt(key, flags);
-    return key;
 }
 
 int ShapeDisplay::ScaledFontSize() const
@@ -243,7 +253,14 @@ int ShapeDisplay::ScaledFontSize() const
 
 ShapeText* ShapeDisplay::FindText(const std::string& text)
 {
-    auto range = cacheIndex_.equal_range(MakeKey(text, fontFace_, fontSize_, fontFlags_));
+    // Looked up for every text drawn: the key is built in place.
+    MakeKeyInto(keyBuffer_, text, fontFace_, fontSize_, fontFlags_);
+    return FindText(keyBuffer_, text);
+}
+
+ShapeText* ShapeDisplay::FindText(const std::string& key, const std::string& text)
+{
+    auto range = cacheIndex_.equal_range(key);
     CacheList::iterator best = cache_.end();
     for (auto it = range.first; it != range.second; ++it) {
         const ShapeText& entry = **it->second;
@@ -367,15 +384,29 @@ void ShapeDisplay::BeginTextFrame()
 
 bool ShapeDisplay::TextExtent(const std::string& text, int& w, int& h)
 {
-    if (const ShapeText* entry = FindText(text)) {
+    std::string& key = keyBuffer_;
+    MakeKeyInto(key, text, fontFace_, fontSize_, fontFlags_);
+    if (const ShapeText* entry = FindText(key, text)) {
         w = entry->width;
         h = std::abs(entry->height);
         return true;
     }
     if (!currentFont_)
         return false;
-    currentFont_->SetFont(fontFace_, ScaledFontSize(), fontFlags_);
-    return currentFont_->TextExtent(text, w, h);
+    const int scaled = ScaledFontSize();
+    auto known = measured_.find(key);
+    if (known != measured_.end() && known->second.font == currentFont_ && known->second.scaledSize == scaled) {
+        w = known->second.width;
+        h = known->second.height;
+        return true;
+    }
+    currentFont_->SetFont(fontFace_, scaled, fontFlags_);
+    if (!currentFont_->TextExtent(text, w, h))
+        return false;
+    if (measured_.size() >= kMaxMeasuredTexts)
+        measured_.clear();
+    measured_[key] = Measured{currentFont_, scaled, w, h};
+    return true;
 }
 
 bool ShapeDisplay::InitFonts(int surfaceWidth, int surfaceHeight, int capacity)
@@ -396,6 +427,7 @@ void ShapeDisplay::ReleaseFonts()
 {
     cacheIndex_.clear();
     cache_.clear();
+    measured_.clear();
     if (!privateFontAdded_)
         return;
     PrivateFont::Remove();

@@ -149,10 +149,12 @@ private:
     using CacheList = std::list<std::unique_ptr<ShapeText>>;
 
     ShapeText* FindText(const std::string& text);
+    ShapeText* FindText(const std::string& key, const std::string& text);
     void CacheText(std::unique_ptr<ShapeText> entry);
     std::unique_ptr<ShapeText> RasteriseText(const std::string& text);
     void EraseText(CacheList::iterator it);
     static std::string MakeKey(const std::string& text, const std::string& face, int size, int flags);
+    static void MakeKeyInto(std::string& key, const std::string& text, const std::string& face, int size, int flags);
     int ScaledFontSize() const;
 
     int width_ = 0;
@@ -183,6 +185,17 @@ private:
     // the entries of that key (several when coloured entries differ in colour).
     CacheList cache_;
     std::unordered_multimap<std::string, CacheList::iterator> cacheIndex_;
+    // Extents of texts measured but not drawn (a line height measured on
+    // "W" every frame), under the same keys, for the font and scaled size
+    // that measured them.
+    struct Measured {
+        const ShapeFont* font = nullptr;
+        int scaledSize = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::unordered_map<std::string, Measured> measured_;
+    std::string keyBuffer_;  // the key of the text looked up last
     uint64_t useCounter_ = 0;
     uint64_t textFrame_ = 1;
     int frameTexts_ = 0;

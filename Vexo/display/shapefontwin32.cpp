@@ -385,6 +385,9 @@ bool ShapeFontWin32::SetFont(const std::string& face, int size, int flags)
 bool ShapeFontWin32::CreateFont(const std::string& face, int height, int weight, bool italic, bool underline)
 {
     Engine& e = *engine_;
+    const FT_Face selected = e.face;
+    const bool sameStyle =
+        height == height_ && weight == weight_ && italic == madeItalic_ && underline == madeUnderline_;
     e.face = nullptr;
     height_ = 0;
     weight_ = 0;
@@ -407,9 +410,19 @@ bool ShapeFontWin32::CreateFont(const std::string& face, int height, int weight,
     FT_Face ftFace = e.OpenFace(file, index);
     if (!ftFace)
         return false;
+    // Screens switch fonts for every text they measure or draw: the face
+    // selected last, asked for again, is kept as it is.
+    if (ftFace == selected && sameStyle && (ftFace->family_name || e.family == family)) {
+        e.face = selected;
+        height_ = height;
+        weight_ = weight;
+        return true;
+    }
     e.Select(ftFace, ftFace->family_name ? ftFace->family_name : family, file, px, weight, italic, underline);
     height_ = height;
     weight_ = weight;
+    madeItalic_ = italic;
+    madeUnderline_ = underline;
     return true;
 }
 

@@ -70,6 +70,9 @@ private:
     std::unique_ptr<Engine> engine_;
     int height_ = 0;
     int weight_ = 0;
+    // The style the selected face was set up for.
+    bool madeItalic_ = false;
+    bool madeUnderline_ = false;
     int surfaceWidth_ = 0;
     int surfaceHeight_ = 0;
     std::vector<uint32_t> pixels_;  // bottom-up rows of R | G << 8 | B << 16 | A << 24

@@ -494,6 +494,9 @@ void ControlManager::DrawAll()
     }
     // References, not pointers: a slot may release any control meanwhile.
     std::vector<RefPtr<Control>> copy;
+    // Last frame's storage, so that a frame allocates nothing here (a
+    // nested call finds it taken and makes its own).
+    copy.swap(drawList_);
     {
         CS_Lock::Guard guard(lock_);
         copy.reserve(controls_.size());
@@ -523,6 +526,9 @@ void ControlManager::DrawAll()
     if (cursor->Visible)
         cursor->Paint();
     DrawHint();
+    copy.clear();
+    if (copy.capacity() > drawList_.capacity())
+        drawList_.swap(copy);
 }
 
 void ControlManager::DrawHint()

@@ -153,4 +153,5 @@ private:
     int pointerX_ = 0;
     int pointerY_ = 0;
     CS_Lock lock_;
+    std::vector<RefPtr<Control>> drawList_;  // DrawAll's list, kept for its storage
 };

@@ -191,4 +191,5 @@ private:
     std::vector<AxisLabel> axisLabels_;
     std::string axisFormat_;
     std::vector<struct ColoredVertex> candles_;
+    std::vector<struct ColoredVertex> averageLines_;  // kept from frame to frame, as candles_
 };

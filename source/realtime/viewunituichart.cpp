@@ -207,7 +207,8 @@ void ViewUnitUI::DrawPrices(Control* panel)
     candles_.clear();
     const int first = GetFirstVisible();
     const int total = static_cast<int>(bars_.size());
-    std::vector<ColoredVertex> lines;
+    std::vector<ColoredVertex>& lines = averageLines_;
+    lines.clear();
     float lastX[kAverages] = {}, lastY[kAverages] = {};
     bool has[kAverages] = {};
     Canvas& canvas = panel->GetCanvas();

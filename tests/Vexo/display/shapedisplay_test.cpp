@@ -280,6 +280,48 @@ TEST_F(DisplayTextCache, ExtentOfADrawnTextComesFromTheCache)
     EXPECT_EQ(w, 24);
 }
 
+// Lists measure a line height on "W" every frame without drawing it: such
+// a text is measured once for each font and size, and again when anything
+// that could change its extent changes.
+TEST_F(DisplayTextCache, ExtentOfAnUndrawnTextIsMeasuredOncePerFont)
+{
+    struct Step {
+        const char* what;
+        const char* face;
+        int size;
+        int flags;
+        float scale;
+        bool measures;  // the rasteriser is asked
+    } const steps[] = {
+        {"first time", "Face", 12, 0, 1.0f, true},
+        {"again", "Face", 12, 0, 1.0f, false},
+        {"another size", "Face", 14, 0, 1.0f, true},
+        {"other flags", "Face", 12, 1, 1.0f, true},
+        {"another face", "Other", 12, 0, 1.0f, true},
+        {"back to the first", "Face", 12, 0, 1.0f, false},
+        {"a text scale", "Face", 12, 0, 2.0f, true},
+        {"the scale again", "Face", 12, 0, 2.0f, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(display.SetFont(s.face, s.size, s.flags));
+        display.SetTextScale(s.scale, s.scale);
+        const int before = font->GetCounts().textExtent;
+        int w = 0, h = 0;
+        ASSERT_TRUE(display.TextExtent("W", w, h));
+        EXPECT_EQ(w, 8);  // the test font has fixed cells
+        EXPECT_EQ(h, 16);
+        EXPECT_EQ(font->GetCounts().textExtent, before + (s.measures ? 1 : 0));
+    }
+    EXPECT_EQ(display.GetTextCacheSize(), 0u) << "measuring draws nothing";
+    // Released fonts are measured anew.
+    display.ReleaseFonts();
+    const int before = font->GetCounts().textExtent;
+    int w = 0, h = 0;
+    ASSERT_TRUE(display.TextExtent("W", w, h));
+    EXPECT_EQ(font->GetCounts().textExtent, before + 1);
+}
+
 TEST_F(DisplayTextCache, NothingIsDrawnOrCachedForEmptyText)
 {
     display.TextOut("", 0, 0);
