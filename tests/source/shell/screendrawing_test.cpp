@@ -160,17 +160,10 @@ TEST_F(DrawingTest, AppendedRoundRectsMatchThoseDrawnOneByOne)
         {{2, 44, 38, 62}, 3.2f, Color(0.0f, 0.0f, 0.0f, 0.0f), Color(1.0f, 0.5f, 0.0f, 1.0f)},
         {{40, 2, 40, 20}, 4.0f, Color(1.0f, 1.0f, 1.0f, 1.0f), Color(1.0f, 1.0f, 1.0f, 1.0f)},  // no width
     };
-    auto readAll = [this] {
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                pixels.push_back(Pixel(x, y));
-        return pixels;
-    };
     display.Clear(kBlack);
     for (const Case& c : cases)
         DrawRoundRect(c.rect, &c.fill, &c.line, c.radius, 1.0f);
-    const std::vector<uint32_t> oneByOne = readAll();
+    const std::vector<uint32_t> oneByOne = gl.ReadPixels();
 
     display.Clear(kBlack);
     std::vector<ColoredVertex> fills;
@@ -180,7 +173,7 @@ TEST_F(DrawingTest, AppendedRoundRectsMatchThoseDrawnOneByOne)
     AppendRoundRect(nullptr, &cases[0].fill, &cases[0].line, 4.0f, &fills, &lines);
     DrawColoredTriangles(fills);
     DrawColoredLines(lines, 1.0f);
-    const std::vector<uint32_t> batched = readAll();
+    const std::vector<uint32_t> batched = gl.ReadPixels();
 
     ASSERT_EQ(batched.size(), oneByOne.size());
     int differing = 0;
@@ -216,13 +209,6 @@ TEST_F(DrawingTest, RoundRectMasksMatchAppendedRoundRects)
         {{41, 30, 43, 33}, 7.0f, Color(0.5f, 0.5f, 0.5f, 1.0f), 0.75f},  // smaller than its corners
     };
     const uint32_t backgrounds[] = {kBlack, Rgb(0x40, 0x80, 0x20)};
-    auto readAll = [this] {
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                pixels.push_back(Pixel(x, y));
-        return pixels;
-    };
     RoundRectMasks masks;
     for (uint32_t background : backgrounds) {
         SCOPED_TRACE(background);
@@ -236,12 +222,12 @@ TEST_F(DrawingTest, RoundRectMasksMatchAppendedRoundRects)
         }
         DrawColoredTriangles(fills);
         DrawColoredLines(lines, 1.0f);
-        const std::vector<uint32_t> drawn = readAll();
+        const std::vector<uint32_t> drawn = gl.ReadPixels();
 
         display.Clear(background);
         for (const Case& c : cases)
             ASSERT_TRUE(masks.Draw(c.rect, c.radius, c.colour, c.fillAlpha));
-        const std::vector<uint32_t> masked = readAll();
+        const std::vector<uint32_t> masked = gl.ReadPixels();
         int differing = 0;
         for (size_t i = 0; i < masked.size(); ++i) {
             // The colours, not what blending leaves in the read-back alpha.
@@ -329,13 +315,6 @@ TEST_F(DrawingTest, AppendedLinesMatchThoseDrawnOneByOne)
         {{2.0f, 2.0f, 60.0f, 50.0f, 2.0f, 60.0f}, Color(0.9f, 0.9f, 0.1f, 1.0f)},
         {{12.0f, 12.0f}, Color(1.0f, 0.0f, 1.0f, 1.0f)},  // one point: nothing
     };
-    auto readAll = [this] {
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                pixels.push_back(Pixel(x, y));
-        return pixels;
-    };
     display.Clear(kBlack);
     for (const Case& c : cases) {
         SetDrawColor(&c.color);
@@ -344,7 +323,7 @@ TEST_F(DrawingTest, AppendedLinesMatchThoseDrawnOneByOne)
         else
             DrawPolyline(c.points, 1.0f);
     }
-    const std::vector<uint32_t> oneByOne = readAll();
+    const std::vector<uint32_t> oneByOne = gl.ReadPixels();
 
     display.Clear(kBlack);
     std::vector<ColoredVertex> lines;
@@ -355,7 +334,7 @@ TEST_F(DrawingTest, AppendedLinesMatchThoseDrawnOneByOne)
             AppendPolyline(c.points, c.color, lines);
     }
     DrawColoredLines(lines, 1.0f);
-    const std::vector<uint32_t> batched = readAll();
+    const std::vector<uint32_t> batched = gl.ReadPixels();
 
     int differing = 0;
     for (size_t i = 0; i < batched.size(); ++i) {
