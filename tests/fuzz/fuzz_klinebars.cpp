@@ -65,16 +65,17 @@ void MarkBonds(const std::string& code, const std::string& text)
     page.BuildDailyBars();
     page.LoadBonds();
     const auto& bars = page.GetBars();
-    auto indexOf = [&bars](const std::string& key) {
-        for (size_t i = 0; i < bars.size(); ++i)
-            if (bars[i].texts[0] == key)
-                return static_cast<int>(i);
-        return -1;
+    auto known = [&bars](const std::string& key) {
+        for (const KLineBar& bar : bars)
+            if (bar.texts[0] == key)
+                return true;
+        return false;
     };
+    // Spans run over keys: both ends are bars' keys, in key order (with
+    // bars out of order and keys repeated, positions prove nothing).
     for (const AnalyseKUI::SpanMarker& marker : page.GetSpanMarkers()) {
-        const int first = indexOf(marker.firstKey);
-        const int last = indexOf(marker.lastKey);
-        Check(first >= 0 && last >= first);
+        Check(known(marker.firstKey) && known(marker.lastKey));
+        Check(marker.firstKey <= marker.lastKey);
         Check((marker.color >> 24) == AnalyseCBInductionUI::kMarkAlpha);
     }
     for (const auto& bond : page.GetBonds())

@@ -132,6 +132,27 @@ TEST_F(AnalyseCBTest, DateMarkersOnTheirBarsClampedAtTheEnds)
     }
 }
 
+// Bars out of date order: a span whose last bar's key comes before its
+// first bar's covers no key and is not made; the others stay.
+TEST_F(AnalyseCBTest, ASpanEndingOnAnEarlierKeyIsNotMade)
+{
+    std::vector<std::string> keys = FillDaily(kListed, 60);
+    for (const char* key : {"20200101", "20210104"}) {
+        AddCandle(GameCenter::kCandleDay, key, 99, 101, 98, 100, 1000, 12345.0);
+        keys.push_back(key);
+    }
+    // The maturity date lands on the last bar (2021), whose span would run
+    // from a 2026 bar five before it.
+    SetBonds({BondRow("23301", kListed, "Bond", {"", Dated(keys[20]), "", "", "", Dated("20210104")})});
+    AnalyseCBInductionUI* page = OpenPage(kListed);
+    ASSERT_EQ(page->GetBars().size(), keys.size());
+    const auto& markers = page->GetSpanMarkers();
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0].label, StringPreset::GetString(8214));
+    for (const auto& marker : markers)
+        EXPECT_LE(marker.firstKey, marker.lastKey);
+}
+
 TEST_F(AnalyseCBTest, MarkerColoursPackRedLowest)
 {
     const std::vector<std::string> keys = FillDaily(kListed, 60);
