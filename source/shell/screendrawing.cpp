@@ -445,8 +445,11 @@ void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, fl
 
 namespace {
 
-constexpr int kMaxMaskSide = 4096;
-constexpr size_t kMaxMasks = 512;
+// Boxes larger than this go out as triangles: a mask is for the small boxes
+// drawn by the hundred, and what the masks hold together stays bounded.
+constexpr int kMaxMaskSide = 512;
+constexpr size_t kMaxMasks = 256;
+constexpr size_t kMaxMaskBytes = 16u << 20;
 
 // The pixels whose centres a triangle of whole-pixel corners covers, each
 // counted once more. A centre exactly on an edge (only slanted edges pass
@@ -569,6 +572,7 @@ RoundRectMasks::~RoundRectMasks() = default;
 void RoundRectMasks::Clear()
 {
     masks_.clear();
+    bytes_ = 0;
     display_ = nullptr;
 }
 
@@ -578,11 +582,13 @@ ShapeTexture* RoundRectMasks::Find(int w, int h, int r, uint8_t fillAlpha)
     auto found = masks_.find(key);
     if (found != masks_.end())
         return found->second.get();
-    if (masks_.size() >= kMaxMasks) {
+    const size_t bytes = static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1) * 4;
+    if (masks_.size() >= kMaxMasks || bytes_ + bytes > kMaxMaskBytes) {
         ShapeDisplay* display = display_;
         Clear();
         display_ = display;
     }
+    bytes_ += bytes;
     std::vector<uint8_t> rgba;
     std::unique_ptr<ShapeTexture> mask;
     if (RasteriseWithRadius(w, h, r, fillAlpha, true, rgba)) {

@@ -84,7 +84,7 @@ void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, fl
 // row first, white, with the alpha the pixel ends with over any background:
 // fillAlpha where the fill's fan covers it once, more where it covers it
 // again (as blending twice would), 255 on the outline when there is one.
-// False, and nothing made, for a size below 0 or above 4096.
+// False, and nothing made, for a side below 0 or above 512.
 bool RasteriseRoundRect(int w, int h, float radius, uint8_t fillAlpha, bool outline, std::vector<uint8_t>& rgba);
 // Rounded rectangles of a few sizes drawn many times a frame, each as one
 // picture tinted with its colour: a size is rasterised once, into the
@@ -101,8 +101,8 @@ public:
     // Draws rect {left, top, right, bottom} on the current display as
     // AppendRoundRect would with the fill in colour at fillAlpha and the
     // outline in colour: the same pixels, in the same colours. False when
-    // it cannot (no display, a translucent colour, a size it does not
-    // keep); the caller then draws the box as triangles and lines.
+    // it cannot (no display, a translucent colour, a side over 512 pixels);
+    // the caller then draws the box as triangles and lines.
     bool Draw(const int rect[4], float radius, const Color& colour, float fillAlpha);
     void Clear();
     size_t Count() const { return masks_.size(); }
@@ -112,6 +112,7 @@ private:
 
     ShapeDisplay* display_ = nullptr;
     std::map<std::tuple<int, int, int, int>, std::unique_ptr<ShapeTexture>> masks_;
+    size_t bytes_ = 0;  // the pixels of the masks held
 };
 // One K-line candle in the area control: red rising, green falling, white
 // unchanged; the body is at least one pixel high. A height below 0 takes

@@ -282,7 +282,7 @@ TEST_F(DrawingTest, RoundRectMasksMatchAppendedRoundRects)
     }
     // A translucent colour, a box larger than a picture is kept or a
     // reversed one is left to the caller.
-    const int big[4] = {0, 0, 5000, 10};
+    const int big[4] = {0, 0, 513, 10};
     const int reversed[4] = {10, 10, 5, 20};
     EXPECT_FALSE(masks.Draw(cases[0].rect, 3.0f, Color(1.0f, 0.0f, 0.0f, 0.5f), 0.75f));
     EXPECT_FALSE(masks.Draw(big, 3.0f, cases[0].colour, 0.75f));
