@@ -225,15 +225,10 @@ void AnalyseCBInductionUI::AddMarker(int label, int first, int last, uint32_t rg
     const int lastBar = static_cast<int>(bars_.size()) - 1;
     first = std::clamp(first, 0, lastBar);
     last = std::clamp(last, 0, lastBar);
-    // The chart draws a span over the keys from its first bar's to its last
-    // bar's; bars out of date order can give an end before the start, which
-    // covers nothing.
-    if (bars_[static_cast<size_t>(last)].texts[0] < bars_[static_cast<size_t>(first)].texts[0])
-        return;
     SpanMarker marker;
+    if (!SpanOverBars(bars_, first, last, marker))
+        return;
     marker.label = StringPreset::GetString(label);
-    marker.firstKey = bars_[static_cast<size_t>(first)].texts[0];
-    marker.lastKey = bars_[static_cast<size_t>(last)].texts[0];
     marker.color = rgb | kMarkAlpha << 24;
     markers_.push_back(std::move(marker));
 }

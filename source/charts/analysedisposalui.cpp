@@ -168,14 +168,9 @@ bool AnalyseDisposalUI::FindNoticeSpan(const std::vector<KLineBar>& bars, const 
             }
         }
     }
-    // The chart draws a span over the keys from its first bar's to its last
-    // bar's; bars out of date order can give an end before the start, which
-    // covers nothing.
-    if (last < first || bars[static_cast<size_t>(last)].texts[0] < bars[static_cast<size_t>(first)].texts[0])
+    if (last < first || !SpanOverBars(bars, first, last, span))
         return false;
     span.label = item.spanLabel;
-    span.firstKey = bars[static_cast<size_t>(first)].texts[0];
-    span.lastKey = bars[static_cast<size_t>(last)].texts[0];
     span.color = PackRgba(item.spanColor);
     return true;
 }

@@ -75,6 +75,11 @@ public:
         std::string lastKey;
         uint32_t color = 0;
     };
+    // Takes the keys of bars first and last as the span's ends. A span is
+    // drawn over the keys between its ends, so with bars out of date order
+    // an end key before the start key covers nothing: false then, and the
+    // span is left as it was.
+    static bool SpanOverBars(const std::vector<KLineBar>& bars, int first, int last, SpanMarker& span);
 
     // A horizontal level of the main chart's price grid; position 0 (top)
     // to 1 (bottom) of the chart area.

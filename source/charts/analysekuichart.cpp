@@ -461,6 +461,17 @@ void AnalyseKUI::DrawCursor(Control* panel, float chartTop, float ch)
         PaintControlMoved(yLabel_, px + pw - yLabel_->Left, boxTop - yLabel_->Top);
 }
 
+bool AnalyseKUI::SpanOverBars(const std::vector<KLineBar>& bars, int first, int last, SpanMarker& span)
+{
+    const std::string& firstKey = bars[static_cast<size_t>(first)].texts[0];
+    const std::string& lastKey = bars[static_cast<size_t>(last)].texts[0];
+    if (lastKey < firstKey)
+        return false;
+    span.firstKey = firstKey;
+    span.lastKey = lastKey;
+    return true;
+}
+
 void AnalyseKUI::DrawEventSpan(const SpanMarker& span, const int rect[4], bool withLabel)
 {
     if (bars_.empty() || span.color == 0 || span.firstKey.empty() || span.lastKey.empty())

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t kMaxText = 16384;
-
 const int kKeys[] = {8, 13, 16, 17, 35, 36, 37, 38, 39, 40, 46, 65, 67, 86, 88, 99, 118, 120};
 
 void CheckState(const SpanEdit& edit)
@@ -49,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1: {
             const int key = script.Pick(kKeys);
             const bool paste = key == 86 || key == 118;
-            if (!paste || edit->Text.size() + world.clipboard.text.size() < kMaxText) world.manager.KeyDown(key);
+            if (!paste || edit->Text.size() + world.clipboard.text.size() < TextFuzzWorld::kMaxText) world.manager.KeyDown(key);
             break;
         }
         case 2:
@@ -66,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // Copy, cut and paste again double an unlimited text (a mask
             // may be longer than what it hides): keep it to a size a
             // script can still walk quickly.
-            if (op & 0x40 && edit->Text.size() + world.clipboard.text.size() < kMaxText) edit->Paste();
+            if (op & 0x40 && edit->Text.size() + world.clipboard.text.size() < TextFuzzWorld::kMaxText) edit->Paste();
             else if (op & 0x80) edit->Cut();
             else edit->Copy();
             break;

@@ -56,6 +56,15 @@ void Fill(GCArray<T>& list, MarkupNode& reply)
     list.LoadFromJson(reply, "Data", false, allocator);
 }
 
+// Whether one of the bars has this key.
+bool HasKey(const std::vector<KLineBar>& bars, const std::string& key)
+{
+    for (const KLineBar& bar : bars)
+        if (bar.texts[0] == key)
+            return true;
+    return false;
+}
+
 // The rows as the bond table; the bond page's spans over its own bars.
 void MarkBonds(const std::string& code, const std::string& text)
 {
@@ -65,16 +74,10 @@ void MarkBonds(const std::string& code, const std::string& text)
     page.BuildDailyBars();
     page.LoadBonds();
     const auto& bars = page.GetBars();
-    auto known = [&bars](const std::string& key) {
-        for (const KLineBar& bar : bars)
-            if (bar.texts[0] == key)
-                return true;
-        return false;
-    };
     // Spans run over keys: both ends are bars' keys, in key order (with
     // bars out of order and keys repeated, positions prove nothing).
     for (const AnalyseKUI::SpanMarker& marker : page.GetSpanMarkers()) {
-        Check(known(marker.firstKey) && known(marker.lastKey));
+        Check(HasKey(bars, marker.firstKey) && HasKey(bars, marker.lastKey));
         Check(marker.firstKey <= marker.lastKey);
         Check((marker.color >> 24) == AnalyseCBInductionUI::kMarkAlpha);
     }
@@ -104,16 +107,10 @@ void ListNotices(const std::string& code)
         Check(item->kind >= 1 && item->kind <= 3 && item->date.size() <= 10 && item->height >= 0);
     for (const auto& marker : page.GetNoticeMarkers())
         Check(marker.bar >= 0 && marker.bar < static_cast<int>(bars.size()) && marker.item);
-    auto indexOf = [&bars](const std::string& key) {
-        for (size_t i = 0; i < bars.size(); ++i)
-            if (bars[i].texts[0] == key)
-                return static_cast<int>(i);
-        return -1;
-    };
     // Each span runs between two bars' keys, in key order (the order the
     // chart draws it in, whatever order the bars came in).
     for (const AnalyseKUI::SpanMarker& span : page.GetSpanMarkers())
-        Check(indexOf(span.firstKey) >= 0 && indexOf(span.lastKey) >= 0 && span.firstKey <= span.lastKey);
+        Check(HasKey(bars, span.firstKey) && HasKey(bars, span.lastKey) && span.firstKey <= span.lastKey);
     for (int p = 0; p < AnalyseDisposalUI::kPageButtons; ++p)
         page.SelectPage(p);
 }

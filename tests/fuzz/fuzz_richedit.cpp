@@ -31,8 +31,6 @@ void CheckState(const RichEdit& rich)
 
 bool MovesOnly(int key) { return key >= 35 && key <= 40; }
 
-constexpr size_t kMaxText = 16384;
-
 size_t TextSize(RichEdit& rich) { return rich.Lines.GetText(false).size() + rich.GetLineEditor()->Text.size(); }
 
 }  // namespace
@@ -61,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool keeps = MovesOnly(key) && !rich->GetLineEditor()->IsCtrlDown();
             // Copy and paste again double the text each time: keep it to a
             // size a script can still walk quickly.
-            if (key == 86 && TextSize(*rich) + world.clipboard.text.size() >= kMaxText)
+            if (key == 86 && TextSize(*rich) + world.clipboard.text.size() >= TextFuzzWorld::kMaxText)
                 break;
             const std::string before = keeps ? rich->Lines.GetText(false) : std::string();
             world.manager.KeyDown(key);
@@ -73,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 3:
             world.clipboard.Put(script.Bytes(script.Byte()));
-            if (TextSize(*rich) + world.clipboard.text.size() < kMaxText)
+            if (TextSize(*rich) + world.clipboard.text.size() < TextFuzzWorld::kMaxText)
                 rich->GetLineEditor()->Paste();
             break;
         case 4: {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -12,6 +13,10 @@
 // a recording display with 7 x 13 text, current; a clipboard that hands back
 // exactly what a script put there; a widget manager.
 struct TextFuzzWorld {
+    // Copy and paste again double a text each time: the fuzzers paste only
+    // while the text stays under this, a size a script can still walk quickly.
+    static constexpr size_t kMaxText = 16384;
+
     TextFuzzWorld() : display(640, 480)
     {
         display.AddListener(std::make_unique<FixedMetricsFont>(7, 13));
