@@ -385,6 +385,18 @@ bool RoundRectPoints(const int rect[4], float radius, Point points[kRoundPoints]
     return true;
 }
 
+// The points of the outline without repeats in a row: the fan over them
+// covers what the fan over all of them covers, without its empty
+// triangles. Returns how many.
+int DistinctPoints(const Point points[kRoundPoints], Point distinct[kRoundPoints])
+{
+    int n = 0;
+    for (int i = 0; i < kRoundPoints; ++i)
+        if (n == 0 || points[i].x != distinct[n - 1].x || points[i].y != distinct[n - 1].y)
+            distinct[n++] = points[i];
+    return n;
+}
+
 }  // namespace
 
 void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, float radius, float width)
@@ -415,10 +427,7 @@ void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, fl
     // and left out, which covers the same pixels with far fewer vertices.
     if (triangles && fill && fill->a > 0.0f) {
         Point distinct[kRoundPoints];
-        int n = 0;
-        for (const Point& p : points)
-            if (n == 0 || p.x != distinct[n - 1].x || p.y != distinct[n - 1].y)
-                distinct[n++] = p;
+        const int n = DistinctPoints(points, distinct);
         const ColoredVertex centre =
             MakeColoredVertex(static_cast<float>(distinct[0].x), static_cast<float>(distinct[0].y), *fill);
         for (int i = 1; i + 1 < n; ++i) {
@@ -521,7 +530,13 @@ void CoverSegment(Point a, Point b, int width, int height, std::vector<uint8_t>&
     }
 }
 
-bool RasteriseWithRadius(int w, int h, int r, uint8_t fillAlpha, bool outline, std::vector<uint8_t>& rgba)
+// The pixels the rounded rectangle {0, 0, w, h} of corner radius r covers,
+// drawn as AppendRoundRect draws it in one colour: (w + 1) x (h + 1) RGBA
+// pixels, bottom row first as textures take them, white, with the alpha the
+// pixel ends with over any background: fillAlpha where the fill's fan covers
+// it once, more where it covers it again (as blending twice would), 255 on
+// the outline. False, and nothing made, for a side below 0 or too large.
+bool RasteriseRoundRect(int w, int h, int r, uint8_t fillAlpha, std::vector<uint8_t>& rgba)
 {
     if (w < 0 || h < 0 || w > kMaxMaskSide || h > kMaxMaskSide)
         return false;
@@ -533,19 +548,15 @@ bool RasteriseWithRadius(int w, int h, int r, uint8_t fillAlpha, bool outline, s
     const size_t n = static_cast<size_t>(width) * height;
     std::vector<uint8_t> count(n, 0);
     if (fillAlpha > 0) {
-        // The fan AppendRoundRect makes, without its empty triangles.
+        // The fan AppendRoundRect makes.
         Point distinct[kRoundPoints];
-        int k = 0;
-        for (const Point& p : points)
-            if (k == 0 || p.x != distinct[k - 1].x || p.y != distinct[k - 1].y)
-                distinct[k++] = p;
+        const int k = DistinctPoints(points, distinct);
         for (int i = 1; i + 1 < k; ++i)
             CoverTriangle(distinct[0], distinct[i], distinct[i + 1], width, height, count);
     }
     std::vector<uint8_t> lit(n, 0);
-    if (outline)
-        for (int i = 0; i < kRoundPoints; ++i)
-            CoverSegment(points[i], points[(i + 1) % kRoundPoints], width, height, lit);
+    for (int i = 0; i < kRoundPoints; ++i)
+        CoverSegment(points[i], points[(i + 1) % kRoundPoints], width, height, lit);
     // A fill blended k times over the same place leaves (1 - a)^k of what
     // was under it.
     uint8_t alphaOf[256];
@@ -553,17 +564,17 @@ bool RasteriseWithRadius(int w, int h, int r, uint8_t fillAlpha, bool outline, s
     for (int k = 0; k < 256; ++k)
         alphaOf[k] = static_cast<uint8_t>(std::lround(255.0 * (1.0 - std::pow(keep, k))));
     rgba.assign(n * 4, 255);
-    for (size_t i = 0; i < n; ++i)
-        rgba[4 * i + 3] = lit[i] ? 255 : alphaOf[count[i]];
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = &rgba[static_cast<size_t>(height - 1 - y) * width * 4];
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            row[4 * x + 3] = lit[i] ? 255 : alphaOf[count[i]];
+        }
+    }
     return true;
 }
 
 }  // namespace
-
-bool RasteriseRoundRect(int w, int h, float radius, uint8_t fillAlpha, bool outline, std::vector<uint8_t>& rgba)
-{
-    return RasteriseWithRadius(w, h, RoundRadius(w, h, radius), fillAlpha, outline, rgba);
-}
 
 RoundRectMasks::RoundRectMasks() = default;
 
@@ -591,13 +602,7 @@ ShapeTexture* RoundRectMasks::Find(int w, int h, int r, uint8_t fillAlpha)
     bytes_ += bytes;
     std::vector<uint8_t> rgba;
     std::unique_ptr<ShapeTexture> mask;
-    if (RasteriseWithRadius(w, h, r, fillAlpha, true, rgba)) {
-        // Textures take their rows bottom first.
-        const size_t row = static_cast<size_t>(w + 1) * 4;
-        for (int top = 0, bottom = h; top < bottom; ++top, --bottom)
-            std::swap_ranges(rgba.begin() + static_cast<ptrdiff_t>(top * row),
-                             rgba.begin() + static_cast<ptrdiff_t>((top + 1) * row),
-                             rgba.begin() + static_cast<ptrdiff_t>(bottom * row));
+    if (RasteriseRoundRect(w, h, r, fillAlpha, rgba)) {
         mask = display_->CreateTextTexture();
         if (mask && mask->Upload(rgba.data(), w + 1, h + 1, true))
             mask->SetBlendMode(ShapeTexture::BlendAlpha);

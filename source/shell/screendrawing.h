@@ -79,13 +79,6 @@ void DrawRoundRect(int x, int y, int w, int h, float radius, const Color* fill, 
 // of alpha 0 add nothing.
 void AppendRoundRect(const int rect[4], const Color* fill, const Color* line, float radius,
                      std::vector<ColoredVertex>* triangles, std::vector<ColoredVertex>* lines);
-// The pixels a rounded rectangle {0, 0, w, h} covers, drawn as
-// AppendRoundRect draws it in one colour: (w + 1) x (h + 1) RGBA pixels, top
-// row first, white, with the alpha the pixel ends with over any background:
-// fillAlpha where the fill's fan covers it once, more where it covers it
-// again (as blending twice would), 255 on the outline when there is one.
-// False, and nothing made, for a side below 0 or above 512.
-bool RasteriseRoundRect(int w, int h, float radius, uint8_t fillAlpha, bool outline, std::vector<uint8_t>& rgba);
 // Rounded rectangles of a few sizes drawn many times a frame, each as one
 // picture tinted with its colour: a size is rasterised once, into the
 // display's text pages, so that the boxes go out in the same few calls as
