@@ -97,7 +97,7 @@ protected:
     }
     // Steps frames until no exchange is in flight: replies handled on the
     // workers land before the test resets what they would write.
-    bool Settle()
+    bool WaitForExchanges()
     {
         return Pump([this] { return connection->LiveCount() == 0; });
     }

@@ -169,7 +169,7 @@ TEST_F(AnalysePriceServiceTest, BrokenRepliesLeaveTheViewsEmptyOrSane)
         SCOPED_TRACE(c.what);
         // The last case's replies are written on the workers: let them land
         // before the lists are emptied, or one could fill them again.
-        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(WaitForExchanges());
         ASSERT_TRUE(services->Clear());
         center->ClearPriceVolumes();
         center->SetKLineHistory(15, "", "");
