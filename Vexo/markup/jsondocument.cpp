@@ -2,6 +2,7 @@
 
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
+#include "Vexo/markup/jsoncount.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/base/textutil.h"
 
@@ -380,129 +381,17 @@ struct JsonDocument::Reader {
         pos = size;
     }
 
-    // Element counts of the structures of the document, by the position of
-    // their opening bracket, so that children are allocated once instead of
-    // grown (a reply of a million short values would otherwise spend its
-    // time moving nodes). Only a hint: the reader never relies on it.
-    struct Count {
-        uint32_t at;
-        uint32_t elements;
-    };
-    // Kept in blocks that never move: a reply of a million short rows has a
-    // million counts, and growing one array would copy them and fault in
-    // fresh pages at every doubling.
-    class CountList {
-    public:
-        size_t size() const { return size_; }
-        Count& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
-        void push_back(const Count& count)
-        {
-            if ((size_ & kMask) == 0) blocks_.emplace_back(new Count[kMask + 1]);
-            blocks_.back()[size_ & kMask] = count;
-            ++size_;
-        }
-
-    private:
-        static constexpr size_t kShift = 13;
-        static constexpr size_t kMask = (size_t(1) << kShift) - 1;
-        std::vector<std::unique_ptr<Count[]>> blocks_;
-        size_t size_ = 0;
-    };
-    CountList counts;
+    // Element counts of the document's structures, to allocate children
+    // once.
+    JsonCounts counts;
     size_t nextCount = 0;
-    // Elements of all the counted structures together.
-    size_t elements = 0;
 
     // Bytes the tree read from the counted structures will take, roughly:
     // a node per element, a block per structure, and room for values too
     // long to live in their nodes.
     size_t ExpectedBytes() const
     {
-        return elements * sizeof(MarkupNode) + counts.size() * (sizeof(MarkupNode::Branch) + 16) + size / 2;
-    }
-
-    // What the counting pass looks at in a byte; everything else (blanks
-    // aside) is content.
-    enum ByteClass : unsigned char { kContent, kBlank, kComma, kQuote, kOpen, kClose };
-    static const unsigned char* ByteClasses()
-    {
-        static const auto table = [] {
-            struct Table {
-                unsigned char at[256];
-            } t{};
-            for (unsigned char c : {' ', '\t', '\n', '\r'}) t.at[c] = kBlank;
-            t.at[static_cast<unsigned char>(',')] = kComma;
-            t.at[static_cast<unsigned char>('"')] = kQuote;
-            t.at[static_cast<unsigned char>('[')] = t.at[static_cast<unsigned char>('{')] = kOpen;
-            t.at[static_cast<unsigned char>(']')] = t.at[static_cast<unsigned char>('}')] = kClose;
-            return t;
-        }();
-        return table.at;
-    }
-
-    // One pass over the structure that starts at from, up to where it closes.
-    void CountElements(size_t from)
-    {
-        if (size > UINT32_MAX) return;
-        struct Open {
-            size_t slot;
-            uint32_t elements;
-            bool content;
-        };
-        const unsigned char* classes = ByteClasses();
-        std::vector<Open> open;
-        for (size_t i = from; i < size; ++i) {
-            const unsigned char kind = classes[At(i)];
-            if (kind == kContent) {
-                if (open.empty()) return;  // not a structure
-                // A run of content (a number, a word) counts once.
-                open.back().content = true;
-                while (i + 1 < size && classes[At(i + 1)] == kContent) ++i;
-                continue;
-            }
-            if (kind == kQuote) {
-                if (!open.empty()) open.back().content = true;
-                // To the closing quote: one after an odd run of backslashes is
-                // escaped. A short string's quote is looked for in place first.
-                const size_t near = std::min(size, i + 33);
-                size_t k = i + 1;
-                while (k < near && text[k] != '"' && text[k] != '\\') ++k;
-                if (k < near && text[k] == '"') {
-                    i = k;
-                    continue;
-                }
-                for (;;) {
-                    const void* hit = std::memchr(text + i + 1, '"', size - i - 1);
-                    if (!hit) return;
-                    i = static_cast<size_t>(static_cast<const char*>(hit) - text);
-                    size_t slashes = 0;
-                    while (text[i - 1 - slashes] == '\\') ++slashes;
-                    if ((slashes & 1) == 0) break;
-                }
-                continue;
-            }
-            if (kind == kOpen) {
-                if (!open.empty()) open.back().content = true;
-                open.push_back({counts.size(), 0, false});
-                counts.push_back({static_cast<uint32_t>(i), 0});
-                continue;
-            }
-            if (open.empty()) {
-                if (kind != kBlank && kind != kComma) return;  // not a structure
-                continue;
-            }
-            if (kind == kComma) {
-                Open& top = open.back();
-                if (top.content) ++top.elements;
-                top.content = false;
-            } else if (kind == kClose) {
-                Open top = open.back();
-                open.pop_back();
-                counts[top.slot].elements = top.elements + (top.content ? 1 : 0);
-                elements += counts[top.slot].elements;
-                if (open.empty()) return;
-            }
-        }
+        return counts.Elements() * sizeof(MarkupNode) + counts.size() * (sizeof(MarkupNode::Branch) + 16) + size / 2;
     }
 
     // The counted elements of the structure whose bracket is at position,
@@ -567,7 +456,7 @@ bool JsonDocument::Parse(const std::string& text, size_t* position)
     if (!node_) return false;
     Reader reader(text);
     reader.pos = position ? std::min(*position, text.size()) : 0;
-    reader.CountElements(reader.pos);
+    reader.counts.CountFrom(reader.text, reader.size, reader.pos);
     // The nodes made here live in an arena of their own, closed before the
     // tree is handed back; a node grows on the heap after that.
     arena_ = NodeArena::Create(reader.ExpectedBytes());

@@ -2,7 +2,10 @@
 // crash, hang or read outside its input. What it reads must also survive the
 // writer and a second read, strings must be accepted exactly when stepping
 // through their characters succeeds, and the escapes must undo each other and
-// survive the reader for any bytes.
+// survive the reader for any bytes. The counts of elements the reader
+// allocates by must come out the same whether bytes are sorted by blocks or
+// walked one by one.
+#include "Vexo/markup/jsoncount.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "fuzzcheck.h"
@@ -25,6 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Strings are checked by word; the result must be the one of stepping
     // character by character.
     if (text.find_first_of("\"\\") == std::string::npos) Check(ReadsAsJsonString(text) == StepsThrough(text));
+
+    {
+        JsonCounts blocks, bytes;
+        blocks.CountFrom(text.c_str(), text.size(), 0, false);
+        bytes.CountFrom(text.c_str(), text.size(), 0, true);
+        Check(blocks.size() == bytes.size() && blocks.Elements() == bytes.Elements());
+        for (size_t i = 0; i < blocks.size(); ++i)
+            Check(blocks[i].at == bytes[i].at && blocks[i].elements == bytes[i].elements);
+    }
 
     MarkupNode node;
     JsonDocument doc(&node);

@@ -1,6 +1,7 @@
 // Document tree throughput: a data-centre JSON reply read into the tree, next
 // to RapidJSON's DOM parse of the same text, and XML layout documents of two
 // sizes to show the reader stays linear.
+#include "Vexo/markup/jsoncount.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 
@@ -251,6 +252,22 @@ void BM_JsonShape_RapidJson(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_JsonShape_RapidJson)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The counting pass alone (the first of the reader's two passes), by blocks
+// of bytes and byte by byte.
+void BM_JsonShape_Counts(benchmark::State& state)
+{
+    const std::string& text = ShapeReply(static_cast<int>(state.range(0)));
+    const bool byteByByte = state.range(1) != 0;
+    state.SetLabel(std::string(ShapeName(static_cast<int>(state.range(0)))) + (byteByByte ? " by byte" : " by block"));
+    for (auto _ : state) {
+        JsonCounts counts;
+        counts.CountFrom(text.c_str(), text.size(), 0, byteByByte);
+        benchmark::DoNotOptimize(counts.Elements());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_JsonShape_Counts)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_JsonWrite(benchmark::State& state)
 {

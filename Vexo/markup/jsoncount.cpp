@@ -1,0 +1,266 @@
+#include "Vexo/markup/jsoncount.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// What the count looks at in a byte; everything else (blanks aside) is
+// content.
+enum ByteClass : unsigned char { kContent, kBlank, kComma, kQuote, kOpen, kClose };
+
+const unsigned char* ByteClasses()
+{
+    static const auto table = [] {
+        struct Table {
+            unsigned char at[256];
+        } t{};
+        for (unsigned char c : {' ', '\t', '\n', '\r'}) t.at[c] = kBlank;
+        t.at[static_cast<unsigned char>(',')] = kComma;
+        t.at[static_cast<unsigned char>('"')] = kQuote;
+        t.at[static_cast<unsigned char>('[')] = t.at[static_cast<unsigned char>('{')] = kOpen;
+        t.at[static_cast<unsigned char>(']')] = t.at[static_cast<unsigned char>('}')] = kClose;
+        return t;
+    }();
+    return table.at;
+}
+
+// Bit k set when an odd number of bits 0..k of x are set: with x the quotes
+// of a block, the bytes from an opening quote up to its closing one.
+inline uint64_t PrefixXor(uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// Past the closing quote of a string the text is in at i: the first quote
+// not escaped by an odd run of backslashes (the run cannot reach before the
+// string's opening quote). Beyond size when the string does not close.
+size_t PastString(const char* text, size_t size, size_t i)
+{
+    for (;;) {
+        const void* hit = std::memchr(text + i, '"', size - i);
+        if (!hit) return size + 1;
+        const size_t quote = static_cast<size_t>(static_cast<const char*>(hit) - text);
+        size_t slashes = 0;
+        while (text[quote - 1 - slashes] == '\\') ++slashes;
+        if ((slashes & 1) == 0) return quote + 1;
+        i = quote + 1;
+    }
+}
+
+#if defined(__SSE2__)
+// The bytes of a 64-byte block sorted for the count, a bit per byte.
+struct BlockMasks {
+    uint64_t quote;
+    uint64_t backslash;
+    uint64_t structural;  // commas and brackets
+    uint64_t plain;       // neither blank, quote, comma nor bracket
+
+    explicit BlockMasks(const char* p)
+    {
+        const __m128i quoteByte = _mm_set1_epi8('"');
+        const __m128i slashByte = _mm_set1_epi8('\\');
+        const __m128i commaByte = _mm_set1_epi8(',');
+        // '[' and '{', ']' and '}' differ only in bit 5.
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        const __m128i openByte = _mm_set1_epi8('{');
+        const __m128i closeByte = _mm_set1_epi8('}');
+        const __m128i space = _mm_set1_epi8(' ');
+        const __m128i tab = _mm_set1_epi8('\t');
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        quote = backslash = structural = plain = 0;
+        __m128i slashes = _mm_setzero_si128();
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i folded = _mm_or_si128(v, caseBit);
+            const __m128i q = _mm_cmpeq_epi8(v, quoteByte);
+            slashes = _mm_or_si128(slashes, _mm_cmpeq_epi8(v, slashByte));
+            const __m128i s = _mm_or_si128(_mm_cmpeq_epi8(v, commaByte),
+                                           _mm_or_si128(_mm_cmpeq_epi8(folded, openByte), _mm_cmpeq_epi8(folded, closeByte)));
+            const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn)));
+            const __m128i other = _mm_or_si128(_mm_or_si128(q, s), blank);
+            const unsigned shift = 16 * static_cast<unsigned>(k);
+            quote |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(q))) << shift;
+            structural |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(s))) << shift;
+            plain |= uint64_t(static_cast<uint16_t>(~_mm_movemask_epi8(other))) << shift;
+        }
+        backslash = static_cast<uint16_t>(_mm_movemask_epi8(slashes));
+    }
+};
+#endif
+
+}  // namespace
+
+__attribute__((always_inline)) inline void JsonCounts::Push(size_t at, Walk& walk)
+{
+    // Filled field by field: a whole entry built aside and copied in would
+    // be read back right after its fields were written, which stalls.
+    Count* count = Append(static_cast<uint32_t>(at));
+    Open& open = walk.open.emplace_back();
+    open.count = count;
+    open.elements = 0;
+    open.content = false;
+}
+
+__attribute__((always_inline)) inline void JsonCounts::Close(Walk& walk)
+{
+    const Open& top = walk.open.back();
+    const uint32_t elements = top.elements + (top.content ? 1 : 0);
+    top.count->elements = elements;
+    elements_ += elements;
+    walk.open.pop_back();
+    if (walk.open.empty()) walk.done = true;
+}
+
+__attribute__((always_inline)) inline void JsonCounts::StepByte(unsigned char b, size_t at, Walk& walk)
+{
+    if (walk.inString) {
+        if (walk.escapeNext)
+            walk.escapeNext = false;
+        else if (b == '\\')
+            walk.escapeNext = true;
+        else if (b == '"')
+            walk.inString = false;
+        return;
+    }
+    Open& top = walk.open.back();
+    switch (ByteClasses()[b]) {
+    case kContent:
+        top.content = true;
+        break;
+    case kQuote:
+        top.content = true;
+        walk.inString = true;
+        break;
+    case kOpen:
+        top.content = true;
+        Push(at, walk);
+        break;
+    case kComma:
+        if (top.content) ++top.elements;
+        top.content = false;
+        break;
+    case kClose:
+        Close(walk);
+        break;
+    default:
+        break;
+    }
+}
+
+void JsonCounts::CountFrom(const char* text, size_t size, size_t from, bool byteByByte)
+{
+    if (size > UINT32_MAX) return;
+    const unsigned char* classes = ByteClasses();
+    Walk walk;
+    walk.open.reserve(64);
+    size_t i = from;
+    // Up to the first bracket: blanks, commas and whole strings are passed.
+    for (; i < size && walk.open.empty(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        switch (classes[b]) {
+        case kBlank:
+        case kComma:
+            break;
+        case kQuote:
+            walk.inString = true;
+            for (++i; i < size && walk.inString; ++i) StepByte(static_cast<unsigned char>(text[i]), i, walk);
+            if (walk.inString) return;
+            --i;
+            break;
+        case kOpen:
+            Push(i, walk);
+            break;
+        default:
+            return;  // not a structure
+        }
+    }
+    if (walk.open.empty()) return;
+
+#if defined(__SSE2__)
+    // Blocks of 64 bytes are sorted at once and only their commas and
+    // brackets outside strings visited. A block wholly inside a string is
+    // passed with the rest of the string by a search for its closing quote
+    // (long texts are crossed at the speed of that search); a block holding
+    // a backslash is walked byte by byte, its strings passed the same way.
+    while (!byteByByte && i + 64 <= size) {
+        const BlockMasks masks(text + i);
+        if (walk.inString && !masks.quote) {
+            i = PastString(text, size, i);
+            if (i > size) return;
+            walk.inString = false;
+            continue;
+        }
+        if (masks.backslash) {
+            const size_t end = i + 64;
+            while (i < end) {
+                if (walk.inString) {
+                    i = PastString(text, size, i);
+                    if (i > size) return;
+                    walk.inString = false;
+                    continue;
+                }
+                StepByte(static_cast<unsigned char>(text[i]), i, walk);
+                if (walk.done) return;
+                ++i;
+            }
+            continue;
+        }
+        const uint64_t inside = PrefixXor(masks.quote) ^ (walk.inString ? ~uint64_t(0) : 0);
+        // Content: opening quotes, and plain bytes outside strings.
+        uint64_t content = (masks.quote & inside) | (masks.plain & ~inside);
+        uint64_t events = masks.structural & ~inside;
+        // The innermost structure's fields are kept in locals while the
+        // block's events are visited, and stored back when one opens or
+        // closes.
+        Open* top = &walk.open.back();
+        uint32_t elements = top->elements;
+        bool hasContent = top->content;
+        while (events) {
+            const uint64_t bit = events & (~events + 1);
+            hasContent |= (content & (bit - 1)) != 0;
+            content &= ~(bit | (bit - 1));
+            const size_t at = i + static_cast<size_t>(__builtin_ctzll(events));
+            events &= events - 1;
+            const char c = text[at];
+            if (c == ',') {
+                elements += hasContent;
+                hasContent = false;
+                continue;
+            }
+            top->elements = elements;
+            if ((c | 0x20) == '{') {
+                top->content = true;
+                Push(at, walk);
+            } else {
+                top->content = hasContent;
+                Close(walk);
+                if (walk.done) return;
+            }
+            top = &walk.open.back();
+            elements = top->elements;
+            hasContent = top->content;
+        }
+        top->elements = elements;
+        top->content = hasContent || content;
+        walk.inString = inside >> 63;
+        i += 64;
+    }
+#endif
+    for (; i < size; ++i) {
+        StepByte(static_cast<unsigned char>(text[i]), i, walk);
+        if (walk.done) return;
+    }
+}
