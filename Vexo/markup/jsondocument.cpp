@@ -7,6 +7,9 @@
 #include "Vexo/base/textutil.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -460,6 +463,7 @@ bool JsonDocument::Parse(const std::string& text, size_t* position)
     // The nodes made here live in an arena of their own, closed before the
     // tree is handed back; a node grows on the heap after that.
     arena_ = NodeArena::Create(reader.ExpectedBytes());
+    readable_ = reader.text + reader.size + 1;  // the terminating NUL too
     viewsHeld_ = -1;
     kids_ = nullptr;
     const bool ok = ParseAt(reader, nullptr);
@@ -492,7 +496,7 @@ inline MarkupNode& JsonDocument::AddChildValue(std::string_view raw, bool unesca
     if (unescape)
         child.value_.SetInArena(JsonUnescape(raw), arena);
     else
-        child.value_.SetFresh(raw, arena);
+        child.value_.SetFresh(raw, arena, !raw.empty() && readable_ - raw.data() >= 8);
     return child;
 }
 
@@ -604,6 +608,8 @@ bool JsonDocument::ParseArray(Reader& reader, const MarkupNode::SharedName& name
         size_t stop = 0;
         const int next = reader.Peek(closing_, stop);
         if (next < 0 || next == '"') reader.pos = stop;
+        // The array ends here: no word to look for.
+        if (next < 0 && stop < reader.size && reader.At(stop) == static_cast<unsigned char>(closing_)) break;
         if (next == '{' || next == '[') {
             reader.pos = stop;  // the nested document reads from its bracket
             MarkupNode& element = AddElement(name, &lent.count, {}, false);
@@ -633,9 +639,12 @@ bool JsonDocument::ParseNested(Reader& reader, MarkupNode& node, bool array, con
     ++reader.depth;
     JsonDocument nested(&node);
     nested.arena_ = arena_;
+    nested.readable_ = readable_;
     // The node lies in this node's children storage: when that holds the
-    // arena, the node's own block need not.
+    // arena, the node's own block need not. Its children, fresh, go into
+    // the arena while it is open.
     nested.lentBlock_ = viewsHeld_ > 0;
+    if (!node.branch_) nested.viewsHeld_ = arena_ ? 1 : 0;
     const bool ok = array ? nested.ParseArray(reader, MarkupNode::SharedName()) : nested.ParseAt(reader, shape);
     --reader.depth;
     return ok;
@@ -713,13 +722,35 @@ bool JsonDocument::ReadBare(Reader& reader, std::string_view& word, bool& escape
     }();
     bool slash = false;
     size_t i = start;
-    for (;; ++i) {
-        const unsigned char b = reader.At(i);
-        if (!special.at[b]) continue;
-        if (i >= reader.size || b == ',' || b == static_cast<unsigned char>(closing_) || IsBlank(static_cast<char>(b)))
-            break;
-        slash |= b == '\\';
+#if defined(__SSE2__)
+    // A word of up to fifteen bytes (a number) ends within one load: the
+    // first byte that may end it is found at once (a comma, either closing
+    // bracket, a backslash, or any byte up to the space) and taken when it
+    // does; anything else is left to the walk below.
+    bool found = false;
+    if (start + 16 <= reader.size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reader.text + start));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+        const __m128i bracket = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('}'));
+        const __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, bracket), mark)));
+        if (mask) {
+            i = start + static_cast<size_t>(__builtin_ctz(mask));
+            const char b = reader.text[i];
+            found = b == ',' || b == closing_ || IsBlank(b);
+        }
+        if (!found) i = start;
     }
+    if (!found)
+#endif
+        for (;; ++i) {
+            const unsigned char b = reader.At(i);
+            if (!special.at[b]) continue;
+            if (i >= reader.size || b == ',' || b == static_cast<unsigned char>(closing_) ||
+                IsBlank(static_cast<char>(b)))
+                break;
+            slash |= b == '\\';
+        }
     if (i > start && i < reader.size && !IsBlank(reader.text[i])) {
         word = reader.View(start, i);
         reader.pos = reader.text[i] == ',' ? i + 1 : i;

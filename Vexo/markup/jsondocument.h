@@ -82,6 +82,9 @@ private:
     // stay there as views and names lent; -1 until first asked.
     int viewsHeld_ = -1;
     MarkupNode::ChildList* kids_ = nullptr;
+    // Where bytes of the text being read stop being readable: its end,
+    // past the terminating NUL.
+    const char* readable_ = nullptr;
     // Whether the node's block is made lent (it lies in children storage
     // holding the arena).
     bool lentBlock_ = false;

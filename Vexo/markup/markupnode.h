@@ -252,10 +252,15 @@ private:
         void SetInArena(std::string_view text, NodeArena* arena);
         // The same for a value never set before (no string of its own), as
         // a reader's fresh node has: the common short cases in line.
-        void SetFresh(std::string_view text, NodeArena* arena)
+        // wide: eight bytes can be read from text.data() (the text lies
+        // inside a larger one), so short text is taken in one load.
+        void SetFresh(std::string_view text, NodeArena* arena, bool wide = false)
         {
             if (text.size() <= kInline) {
-                SetInline(text);
+                if (wide)
+                    SetInlineWide(text);
+                else
+                    SetInline(text);
                 return;
             }
             // Up to sixteen bytes copied as two words that may overlap.
@@ -284,6 +289,17 @@ private:
             // whole, costs more than the rest of making the node.
             uint64_t word = 0;
             for (size_t i = 0; i < text.size(); ++i) word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+            if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
+            StoreWord(word);
+        }
+        void SetInlineWide(std::string_view text)
+        {
+            uint64_t word;
+            std::memcpy(&word, text.data(), sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            word = __builtin_bswap64(word);
+#endif
+            word &= (uint64_t(1) << (8 * text.size())) - 1;
             if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
             StoreWord(word);
         }
