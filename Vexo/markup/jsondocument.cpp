@@ -516,7 +516,7 @@ inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, 
     return child;
 }
 
-inline bool JsonDocument::Expect(Reader& reader, char c) const
+__attribute__((always_inline)) inline bool JsonDocument::Expect(Reader& reader, char c) const
 {
     // Settled by the first byte most of the time: the character itself, or
     // the start of another token.
