@@ -122,6 +122,7 @@ bool ShapeDisplay::SetClipRect(const ShapeRect* rect)
 {
     const int w = viewport_.Width();
     const int h = viewport_.Height();
+    clipping_ = rect != nullptr;
     if (!rect) {
         clip_ = ShapeRect(0, 0, w, h);
         return true;

@@ -45,6 +45,9 @@ public:
     const ShapeRect& GetViewport() const { return viewport_; }
     // Relative to the viewport's top-left corner; always inside the viewport.
     const ShapeRect& GetClipRect() const { return clip_; }
+    // Clipping is on and leaves no pixel of the viewport: nothing drawn
+    // now can show.
+    bool ClipsEverything() const { return clipping_ && clip_.IsEmpty(); }
     uint32_t GetColor() const { return color_; }
     const std::string& GetFontFace() const { return fontFace_; }
     int GetFontSize() const { return fontSize_; }
@@ -161,6 +164,7 @@ private:
     int height_ = 0;
     ShapeRect viewport_;
     ShapeRect clip_;
+    bool clipping_ = false;
     uint32_t color_ = 0xFFFFFFFFu;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;

@@ -9,6 +9,7 @@ struct ShapeRect {
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
     bool operator==(const ShapeRect& o) const
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

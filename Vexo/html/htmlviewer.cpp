@@ -281,7 +281,7 @@ void HTMLViewer::Paint()
 
 void HTMLViewer::DrawContent()
 {
-    if (!document_)
+    if (!document_ || !Canvas::DrawingDisplay())
         return;
     const int64_t ox = static_cast<int64_t>(ScrollX()) - ClientMargin;
     const int64_t oy = static_cast<int64_t>(ScrollY()) - ClientMargin;

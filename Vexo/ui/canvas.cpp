@@ -49,6 +49,14 @@ bool Canvas::CanDraw() const
     return penColor_.a > 0.0f && opacity_ > 0.0f && ShapeDisplay::Current() != nullptr;
 }
 
+ShapeDisplay* Canvas::DrawingDisplay()
+{
+    // A clip outside the viewport (a control scrolled off the display) leaves
+    // nothing to draw: the display is spared the primitives it would cut.
+    ShapeDisplay* display = ShapeDisplay::Current();
+    return display && !display->ClipsEverything() ? display : nullptr;
+}
+
 void Canvas::MoveTo(int x, int y)
 {
     int ox, oy;
@@ -76,25 +84,26 @@ void Canvas::LineTo(int x, int y)
     // would cost a draw call and end the display's run of queued fills (a
     // bevel of no height has four of them).
     if (tx == penX_ && ty == penY_) return;
-    ShapeDisplay* display = ShapeDisplay::Current();
-    display->SetColor(PackColor(penColor_));
-    display->DrawLine(penX_, penY_, tx, ty);
+    if (ShapeDisplay* display = DrawingDisplay()) {
+        display->SetColor(PackColor(penColor_));
+        display->DrawLine(penX_, penY_, tx, ty);
+    }
     penX_ = tx;
     penY_ = ty;
 }
 
 void Canvas::FillRect(int w, int h)
 {
-    if (!CanDraw()) return;
-    ShapeDisplay* display = ShapeDisplay::Current();
+    ShapeDisplay* display = DrawingDisplay();
+    if (!display || !CanDraw()) return;
     display->SetColor(PackColor(penColor_));
     display->FillRect(penX_, penY_, w, h);
 }
 
 void Canvas::Rectangle(int w, int h)
 {
-    if (!CanDraw()) return;
-    ShapeDisplay* display = ShapeDisplay::Current();
+    ShapeDisplay* display = DrawingDisplay();
+    if (!display || !CanDraw()) return;
     display->SetColor(PackColor(penColor_));
     display->Rectangle(penX_, penY_, w, h);
 }
@@ -111,7 +120,7 @@ void Canvas::FillPolygon(const Point* points, int count)
 
 void Canvas::DrawPolygon(const Point* points, int count, bool fill)
 {
-    if (!points || count <= 0 || !CanDraw()) return;
+    if (!points || count <= 0 || !CanDraw() || !DrawingDisplay()) return;
     int ox, oy;
     OwnerOrigin(ox, oy);
     // A moved copy: the caller's points stay as they are.
@@ -136,7 +145,7 @@ void Canvas::Draw(Image* image)
 
 void Canvas::StretchDraw(int w, int h, Image* image)
 {
-    ShapeDisplay* display = ShapeDisplay::Current();
+    ShapeDisplay* display = DrawingDisplay();
     if (!image || !display) return;
     ShapeTexture* texture = image->GetTexture();
     if (!texture) return;
@@ -157,7 +166,7 @@ void Canvas::DrawGlyphSized(int w, int h, const Glyph& glyph, bool modulate)
 
 void Canvas::DrawGlyphInto(const Glyph& glyph, bool modulate, bool sized, int w, int h)
 {
-    ShapeDisplay* display = ShapeDisplay::Current();
+    ShapeDisplay* display = DrawingDisplay();
     if (!display || !glyph.image) return;
     ShapeTexture* texture = glyph.image->GetTexture();
     if (!texture) return;
@@ -222,14 +231,19 @@ void Canvas::DrawGlyphInto(const Glyph& glyph, bool modulate, bool sized, int w,
 void Canvas::DrawBevel(int w, int h, bool lowered)
 {
     if (!CanDraw()) return;
+    const int w1 = PixelMath::Add(w, -1);
+    const int h1 = PixelMath::Add(h, -1);
+    if (!DrawingDisplay()) {
+        // Where the frame would leave the pen.
+        MoveTo(1, h1);
+        return;
+    }
     const Color saved = penColor_;
     const Color& c = saved;
     const Color light(c.r + 0.5f, c.g + 0.5f, c.b + 0.5f, c.a * 0.5f);
     const Color dark(c.r - 0.5f, c.g - 0.5f, c.b - 0.5f, c.a * 0.5f);
     const Color& first = lowered ? dark : light;
     const Color& second = lowered ? light : dark;
-    const int w1 = PixelMath::Add(w, -1);
-    const int h1 = PixelMath::Add(h, -1);
 
     penColor_ = first;
     MoveTo(0, h);
@@ -253,7 +267,7 @@ void Canvas::DrawBevel(int w, int h, bool lowered)
 
 void Canvas::TextOut(const std::string& text)
 {
-    ShapeDisplay* display = ShapeDisplay::Current();
+    ShapeDisplay* display = DrawingDisplay();
     if (text.empty() || text == " " || !display) return;
     ApplyPenColor();
     display->SetFont(style_.face, style_.size, style_.DisplayFlags());

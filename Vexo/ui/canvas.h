@@ -23,6 +23,8 @@ struct Glyph;
 // alpha instead.
 //
 // Main thread only.
+class ShapeDisplay;
+
 class Canvas {
 public:
     explicit Canvas(Control* owner);
@@ -75,6 +77,9 @@ public:
     Control* GetOwner() const { return owner_; }
     // Hands the packed pen colour to the display.
     void ApplyPenColor();
+    // The current display, unless there is none or its clip leaves no pixel
+    // to draw on: every drawing call above does nothing then.
+    static ShapeDisplay* DrawingDisplay();
     // Each component clamped to 0..1, then packed.
     static uint32_t PackColor(const Color& color);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -395,6 +396,63 @@ TEST_F(CanvasTest, ClipIsOwnerRelative)
     EXPECT_EQ(back, rect);
     canvas().SetClipRect(nullptr);
     EXPECT_EQ(display.GetClipRect(), ShapeRect(0, 0, 800, 600));
+}
+
+TEST_F(CanvasTest, ClipLeavingNoPixelDrawsNothingYetMovesThePenAsDrawingWould)
+{
+    auto image = MakeImage(8, 8);
+    Glyph glyph;
+    glyph.image = image.get();
+    const Point tri[3] = {{0, 0}, {4, 0}, {0, 4}};
+    struct Case {
+        const char* what;
+        std::function<void(Canvas&)> draw;
+    };
+    const Case cases[] = {
+        {"FillRect", [](Canvas& c) { c.FillRect(4, 4); }},
+        {"Rectangle", [](Canvas& c) { c.Rectangle(4, 4); }},
+        {"LineTo", [](Canvas& c) { c.LineTo(20, 9); }},
+        {"two LineTo", [](Canvas& c) { c.LineTo(20, 9); c.LineTo(3, 30); }},
+        {"Polygon", [&tri](Canvas& c) { c.Polygon(tri, 3); }},
+        {"FillPolygon", [&tri](Canvas& c) { c.FillPolygon(tri, 3); }},
+        {"DrawBevel", [](Canvas& c) { c.DrawBevel(12, 9, false); }},
+        {"lowered DrawBevel", [](Canvas& c) { c.DrawBevel(12, 9, true); }},
+        {"TextOut", [](Canvas& c) { c.TextOut("W"); }},
+        {"DrawGlyph", [&glyph](Canvas& c) { c.DrawGlyph(glyph, true); }},
+        {"StretchDraw", [&image](Canvas& c) { c.StretchDraw(3, 4, image.get()); }},
+    };
+    // Owner-relative clips: beyond the right edge, above the top, and one of
+    // no width inside the viewport; then one that shows.
+    const ShapeRect hidden[] = {ShapeRect(900, 0, 950, 30), ShapeRect(0, -100, 50, -8), ShapeRect(4, 4, 4, 20)};
+    const ShapeRect shown(0, 0, 50, 30);
+    for (const Case& c : cases) {
+        int shownX = 0, shownY = 0;
+        canvas().SetClipRect(&shown);
+        canvas().SetPenColor(Color(1, 0, 0, 1));
+        canvas().MoveTo(2, 3);
+        display.ClearCalls();
+        c.draw(canvas());
+        EXPECT_GT(display.Calls().size(), 0u) << c.what << " draws inside the clip";
+        canvas().GetPenPos(shownX, shownY);
+        for (const ShapeRect& clip : hidden) {
+            canvas().SetClipRect(&clip);
+            ASSERT_TRUE(display.ClipsEverything()) << clip.left << "," << clip.top;
+            canvas().SetPenColor(Color(1, 0, 0, 1));
+            canvas().MoveTo(2, 3);
+            display.ClearCalls();
+            c.draw(canvas());
+            EXPECT_TRUE(display.Calls().empty()) << c.what << " under " << clip.left << "," << clip.top;
+            int x = 0, y = 0;
+            canvas().GetPenPos(x, y);
+            EXPECT_EQ(x, shownX) << c.what;
+            EXPECT_EQ(y, shownY) << c.what;
+            EXPECT_EQ(canvas().GetPenColor(), Color(1, 0, 0, 1)) << c.what;
+        }
+    }
+    // Without a clip nothing is held back.
+    canvas().SetClipRect(nullptr);
+    EXPECT_FALSE(display.ClipsEverything());
+    EXPECT_NE(Canvas::DrawingDisplay(), nullptr);
 }
 
 TEST_F(CanvasTest, ExtentMeasuresWithoutOutlineOrShadow)
