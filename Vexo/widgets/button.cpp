@@ -94,10 +94,15 @@ void Button::DrawBevel()
 void Button::DrawCaption()
 {
     Canvas& canvas = GetCanvas();
-    const TextStyle font = Font;
     const float opacity = canvas.GetOpacity();
     if (!Enabled) canvas.SetOpacity(opacity * 0.5f);
-    if (Down && UseDownFont) Font = DownFont;
+    // The font is copied aside only when the pressed one stands in for it.
+    TextStyle font;
+    const bool downFont = Down && UseDownFont;
+    if (downFont) {
+        font = Font;
+        Font = DownFont;
+    }
     if (Down && !Flat) {
         // The pressed look: the caption sinks by one pixel.
         const int32_t left = Left;
@@ -110,7 +115,7 @@ void Button::DrawCaption()
     } else {
         Label::DrawCaption();
     }
-    Font = font;
+    if (downFont) Font = font;
     canvas.SetOpacity(opacity);
 }
 

@@ -26,6 +26,14 @@ std::string VisibleText(const std::string& line)
     return line;
 }
 
+// The same without a copy where the line has no mark (drawing, every frame).
+const std::string& VisibleText(const std::string& line, std::string& scratch)
+{
+    if (line.empty() || line.back() != '\n') return line;
+    scratch.assign(line, 0, line.size() - 1);
+    return scratch;
+}
+
 }  // namespace
 
 Label::Label() = default;
@@ -235,12 +243,12 @@ void Label::DrawCaption()
     }
 
     Canvas& canvas = GetCanvas();
-    TextStyle style = Font;
-    style.size = drawingSize_;
-    canvas.SetTextStyle(style);
+    canvas.SetTextStyle(Font);
+    canvas.GetTextStyle().size = drawingSize_;
+    std::string scratch;
     for (const std::string& line : lines_.Lines()) {
         canvas.MoveTo(PixelMath::Clamp(x), PixelMath::Clamp(y));
-        canvas.TextOut(VisibleText(line));
+        canvas.TextOut(VisibleText(line, scratch));
         y += h;
     }
 }
