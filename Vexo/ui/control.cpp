@@ -157,10 +157,10 @@ Control* Control::HitTest(int x, int y)
 
 void Control::Update()
 {
-    for (size_t i = 0; i < children_.size(); ++i) {
-        RefPtr<Control> child = children_[i];
-        child->Update();
-    }
+    // By index: a child's update may add children. No reference per child:
+    // children leave only with their parent, which the caller holds.
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->Update();
 }
 
 void Control::Paint()
@@ -170,7 +170,7 @@ void Control::Paint()
     ShapeRect saved;
     canvas_.GetClipRect(saved);
     for (size_t i = 0; i < children_.size(); ++i) {
-        RefPtr<Control> child = children_[i];
+        Control* child = children_[i].Get();
         if (!child->Visible)
             continue;
         // The child's clip replaces the one in force; it does not intersect it.

@@ -124,7 +124,10 @@ public:
     // When the manager removes the control; widgets drop a pressed look here.
     virtual void OnReleasePress() {}
 
-    // Layout properties.
+    // Layout properties. The fields the manager reads of every control
+    // every frame (these, the manager, the children, the listener and the
+    // paint handler) come first and together: a wall of controls then costs
+    // two cache lines each for its update and paint calls, not five.
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Width = 0;
@@ -133,12 +136,17 @@ public:
     bool Draggable = false;
     bool Pickable = true;
     bool ShowHint = false;
-    std::string Hint;
     bool Visible = true;
     bool Enabled = true;
 
+private:
+    ControlManager* manager_ = nullptr;
+    std::vector<RefPtr<Control>> children_;
+
+public:
     // Screens set the listener and handlers directly.
     ControlHandlers handlers;
+    std::string Hint;
 
 protected:
     // Destroy by releasing the last reference, never by delete. Destroys the
@@ -158,9 +166,7 @@ private:
     bool hovered_ = false;
     bool focused_ = false;
     bool focusable_ = false;
-    ControlManager* manager_ = nullptr;
     int32_t zIndex_ = 0;
-    std::vector<RefPtr<Control>> children_;
 };
 
 template <class Handler, class... Args>

@@ -40,6 +40,8 @@ struct ControlHandlers {
 
     // The object the handlers belong to; null silences the whole block.
     void* listener = nullptr;
+    // Right after the listener: the manager asks for it every frame.
+    Plain onPaint;  // right after the control painted itself
     Point onMouseMove;
     Button onMouseDown;
     Button onMouseUp;  // not for a cancelled release
@@ -56,7 +58,6 @@ struct ControlHandlers {
     Point onDrag;  // dx, dy
     std::function<void(Control* sender, int delta)> onScroll;
     Plain onChange;
-    Plain onPaint;   // right after the control painted itself
     Plain onFinish;  // a frame animation reached its end
     DrawItem onDrawItem;
     Text onLink;

@@ -506,6 +506,14 @@ void ControlManager::DrawAll()
     Control* cursor = cursor_.Get();
     for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
         Control* control = it->Get();
+        // A wall of controls is larger than the caches: the next control's
+        // first lines (see Control) load while this one is updated.
+        if (it + 1 != copy.rend()) {
+            if (const Control* next = (it + 1)->Get()) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
+        }
         if (!control || !StillOurs(control))
             continue;
         control->Update();
