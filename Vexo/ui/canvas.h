@@ -89,10 +89,11 @@ private:
     void DrawPolygon(const Point* points, int count, bool fill);
     void DrawGlyphInto(const Glyph& glyph, bool modulate, bool sized, int w, int h);
 
+    // The owner and the pen first: every clip and every shape reads them.
+    Control* owner_ = nullptr;
     int penX_ = 0;
     int penY_ = 0;
     Color penColor_{0.0f, 0.0f, 0.0f, 1.0f};
     float opacity_ = 1.0f;
     TextStyle style_;
-    Control* owner_ = nullptr;
 };

@@ -512,6 +512,7 @@ void ControlManager::DrawAll()
             if (const Control* next = (it + 1)->Get()) {
                 __builtin_prefetch(next);
                 __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+                __builtin_prefetch(&next->canvas_);
             }
         }
         if (!control || !StillOurs(control))
