@@ -175,10 +175,9 @@ void JsonCounts::CountFrom(const char* text, size_t size, size_t from, bool byte
         case kComma:
             break;
         case kQuote:
-            walk.inString = true;
-            for (++i; i < size && walk.inString; ++i) StepByte(static_cast<unsigned char>(text[i]), i, walk);
-            if (walk.inString) return;
-            --i;
+            i = PastString(text, size, i + 1);
+            if (i > size) return;
+            --i;  // the closing quote
             break;
         case kOpen:
             Push(i, walk);

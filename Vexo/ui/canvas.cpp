@@ -120,7 +120,8 @@ void Canvas::FillPolygon(const Point* points, int count)
 
 void Canvas::DrawPolygon(const Point* points, int count, bool fill)
 {
-    if (!points || count <= 0 || !CanDraw() || !DrawingDisplay()) return;
+    ShapeDisplay* display = DrawingDisplay();
+    if (!points || count <= 0 || !display || !CanDraw()) return;
     int ox, oy;
     OwnerOrigin(ox, oy);
     // A moved copy: the caller's points stay as they are.
@@ -129,7 +130,6 @@ void Canvas::DrawPolygon(const Point* points, int count, bool fill)
         p.x = PixelMath::Add(ox, p.x);
         p.y = PixelMath::Add(oy, p.y);
     }
-    ShapeDisplay* display = ShapeDisplay::Current();
     display->SetColor(PackColor(penColor_));
     if (fill)
         display->FillPolygon(moved.data(), count);

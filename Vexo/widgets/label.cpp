@@ -19,14 +19,8 @@ PropertyEnum TruncateTypes(int32_t index)
 }
 
 // A wrapped line keeps its line feed as the paragraph mark; it is layout,
-// not text to draw or measure.
-std::string VisibleText(const std::string& line)
-{
-    if (!line.empty() && line.back() == '\n') return line.substr(0, line.size() - 1);
-    return line;
-}
-
-// The same without a copy where the line has no mark (drawing, every frame).
+// not text to draw or measure. The line itself where it has no mark, else
+// the text before the mark, in scratch.
 const std::string& VisibleText(const std::string& line, std::string& scratch)
 {
     if (line.empty() || line.back() != '\n') return line;
@@ -175,10 +169,11 @@ void Label::ScaleToFit()
         if (size < 0) size = 0;
         canvas.GetTextStyle().size = size;
     }
+    std::string scratch;
     for (const std::string& line : lines_.Lines()) {
         while (size >= 1) {
             int w = 0, h = 0;
-            canvas.TextExtent(VisibleText(line), w, h);
+            canvas.TextExtent(VisibleText(line, scratch), w, h);
             lineHeight_ = h;
             if (w <= 0 || h <= 0) break;
             if (w <= availableW && h <= availableH) break;
@@ -203,9 +198,10 @@ void Label::FitToText()
     canvas.SetTextStyle(Font);
     int widest = 0;
     int64_t total = 0;
+    std::string scratch;
     for (const std::string& line : lines_.Lines()) {
         int w = 0, h = 0;
-        canvas.TextExtent(VisibleText(line), w, h);
+        canvas.TextExtent(VisibleText(line, scratch), w, h);
         if (w > widest) widest = w;
         total += h;
         lineHeight_ = h;

@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 
