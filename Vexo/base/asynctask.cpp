@@ -140,7 +140,10 @@ bool TaskScheduler::Queue(AsyncTask* task, bool fresh)
     if (!task)
         return false;
     CS_Lock::Guard g(task->lock_);
-    if (!started_.load() || task->scheduler_.load() != nullptr)
+    // A task queued again by its worker is still ours: it stays marked as
+    // queued from run to run, so nobody sees it free in between.
+    TaskScheduler* owner = task->scheduler_.load();
+    if (!started_.load() || owner != (fresh ? nullptr : this))
         return false;
     if (fresh)
         task->cancelRequested_.store(false, std::memory_order_release);
@@ -266,8 +269,9 @@ void TaskScheduler::WorkerLoop()
         }
         --t->repeat_;
         if (t->state_.load() == AsyncTask::RunAgain && t->repeat_ != 0) {
-            t->scheduler_.store(nullptr);
             bool queued = Queue(t, false);
+            if (!queued)
+                t->scheduler_.store(nullptr);
             // A count of 0 or less never runs out.
             if (t->repeat_ < 0)
                 ++t->repeat_;

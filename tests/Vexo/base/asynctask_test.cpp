@@ -160,6 +160,9 @@ TEST_P(RepeatTest, RunsAsOftenAsTheCountSays)
     auto t = MakeTask([&](FnTask* self) { return self->runs < c.stopAfter; }, 0.0f, c.repeat);
     ASSERT_TRUE(sched.Add(t.Get()));
     ASSERT_TRUE(WaitFor([&] { return !t->IsQueued() && t->runs > 0; }));
+    // A task between two of its runs still counts as queued: once it is
+    // free, every run has happened.
+    EXPECT_EQ(t->runs, c.expectRuns);
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(t->runs, c.expectRuns);
     if (c.repeat <= 0) {

@@ -155,7 +155,7 @@ TEST_F(CalendarServiceTest, AnotherStocksNewsIsNotShownButAskedForAgain)
         EXPECT_NE(url.find("9800"), std::string::npos) << url;
     // A market news reply while shown: not taken as this stock's.
     ASSERT_TRUE(center->RequestNews("all", 30, false));
-    ASSERT_TRUE(Pump([this] { return services->Requests(kNewsPath).size() == 2u; }));
+    ASSERT_TRUE(Pump([] { return services->Requests(kNewsPath).size() == 2u; }));
     ASSERT_TRUE(Pump([this] { return !page->GetNewsUrls().empty(); }));
     EXPECT_EQ(News()->Items[1], "Headline 1 about 9800");
 }

@@ -54,14 +54,14 @@ TEST_F(GroupPagesServiceTest, TheRiseFallPageAsksTheCountsBeforeTheLists)
     Frame(0.0f);
     Frame(0.11f);
     ASSERT_EQ(services->Requests(kCountPath, 5.0, 1).size(), 1u);
-    ASSERT_TRUE(Pump([this] { return services->Requests(kListPath).size() == 1u; }));
+    ASSERT_TRUE(Pump([] { return services->Requests(kListPath).size() == 1u; }));
     ASSERT_TRUE(Pump([page] { return !page->GetSelectedGroup()->symbols.empty(); }));
     RefPtr<GameCenter::UpDown> bucket = center->UpDownList().FindByKey("down2");
     ASSERT_TRUE(bucket);
     EXPECT_EQ(page->GetSelectedGroup()->symbols, bucket->symbols);
     // With the buckets held the next request is the lists alone.
     Frame(120.0f);
-    ASSERT_TRUE(Pump([this] { return services->Requests(kListPath).size() == 2u; }));
+    ASSERT_TRUE(Pump([] { return services->Requests(kListPath).size() == 2u; }));
     EXPECT_EQ(services->Requests(kCountPath).size(), 1u);
     // The limit group asks the School's type 10.
     page->SelectGroupByName("up10");

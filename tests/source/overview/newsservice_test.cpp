@@ -103,7 +103,7 @@ TEST_F(NewsServiceTest, ErrorsDropTheTokenOrShowTheirBoxAndKeepTheList)
     page->SetVisible(false);
     ASSERT_TRUE(services->ScriptReply(kNewsPath, R"({"status": 401, "body": "{}"})"));
     page->SetVisible(true);
-    ASSERT_TRUE(Pump([this] { return GameCenter::GetToken().empty(); }));
+    ASSERT_TRUE(Pump([] { return GameCenter::GetToken().empty(); }));
     EXPECT_EQ(List()->Items.size(), shown);
     EXPECT_EQ(Boxes(), 0u);
 
