@@ -60,8 +60,8 @@ TEST(AsyncTaskCancel, ACancelledTaskCanBeQueuedAgain)
     task->Cancel();  // not queued: nothing to cancel
     task->SetRepeatCount(2);
     ASSERT_TRUE(task->Schedule(&scheduler));
-    // Between its two runs the task is briefly off every list: wait for both.
-    for (int i = 0; i < 2000 && (task->IsQueued() || task->runs.load() < 2); ++i)
+    // The task counts as queued until its last run is over.
+    for (int i = 0; i < 2000 && task->IsQueued(); ++i)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(task->runs.load(), 2);
     std::this_thread::sleep_for(20ms);
