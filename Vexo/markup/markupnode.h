@@ -257,10 +257,7 @@ private:
         void SetFresh(std::string_view text, NodeArena* arena, bool wide = false)
         {
             if (text.size() <= kInline) {
-                if (wide)
-                    SetInlineWide(text);
-                else
-                    SetInline(text);
+                SetInline(text, wide);
                 return;
             }
             // Up to sixteen bytes copied as two words that may overlap.
@@ -282,24 +279,23 @@ private:
 
     private:
         std::string_view Compact() const;
-        void SetInline(std::string_view text)
+        // wide as for SetFresh.
+        void SetInline(std::string_view text, bool wide = false)
         {
             // Gathered in a register and stored at once: a call to copy at
             // most seven bytes, or bytes stored one by one and read back
             // whole, costs more than the rest of making the node.
             uint64_t word = 0;
-            for (size_t i = 0; i < text.size(); ++i) word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
-            if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
-            StoreWord(word);
-        }
-        void SetInlineWide(std::string_view text)
-        {
-            uint64_t word;
-            std::memcpy(&word, text.data(), sizeof word);
+            if (wide && !text.empty()) {
+                std::memcpy(&word, text.data(), sizeof word);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-            word = __builtin_bswap64(word);
+                word = __builtin_bswap64(word);
 #endif
-            word &= (uint64_t(1) << (8 * text.size())) - 1;
+                word &= (uint64_t(1) << (8 * text.size())) - 1;
+            } else {
+                for (size_t i = 0; i < text.size(); ++i)
+                    word |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+            }
             if (!text.empty()) word |= uint64_t(0xF0 | text.size()) << 56;
             StoreWord(word);
         }
