@@ -26,9 +26,15 @@ public:
     bool Run() override
     {
         ++runs;
-        return fn_ ? fn_(this) : false;
+        bool again = fn_ ? fn_(this) : false;
+        ++ended;
+        return again;
     }
+    // Runs begun, and runs whose callable has returned: a test that reads
+    // what its callable wrote, or leaves the scope the callable refers to,
+    // waits for the second.
     std::atomic<int> runs{0};
+    std::atomic<int> ended{0};
 
 private:
     std::function<bool(FnTask*)> fn_;
@@ -99,7 +105,7 @@ TEST_F(SchedulerTest, DelaysComeDueInOrderAndTiesKeepInsertionOrder)
     // The timer thread may already have made it due: either state, not yet run.
     const int early = t2->GetState();
     EXPECT_TRUE(early == AsyncTask::Queued || early == AsyncTask::Due) << early;
-    ASSERT_TRUE(WaitFor([&] { return t1->runs == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return t1->ended == 1; }));
     std::lock_guard<std::mutex> g(m);
     EXPECT_EQ(order, (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(t1->GetState(), AsyncTask::Finished);
@@ -113,7 +119,7 @@ TEST_F(SchedulerTest, DelayedTaskWaitsItsDelay)
     std::atomic<uint32_t> ranAt{0};
     auto t = MakeTask([&](FnTask*) { ranAt = Clock::TickMs(); return false; }, 0.25f);
     ASSERT_TRUE(sched.Add(t.Get()));
-    ASSERT_TRUE(WaitFor([&] { return t->runs == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return t->ended == 1; }));
     EXPECT_GE(ranAt - queued, 240u);
 }
 
