@@ -97,8 +97,12 @@ TEST_F(AnalysePriceServiceTest, EachPeriodAsksForItsHistoryAndTheSumsOnce)
         Choose(s.period);
         const size_t want = before + s.sent.size();
         ASSERT_TRUE(Pump([&] { return PageRequests().size() >= want && !page->GetSeries().empty(); }));
+        // Every reply of this choice handled before the next: a choice made
+        // while the candles are still on their way would rightly ask again.
+        ASSERT_TRUE(WaitForExchanges());
         for (int i = 0; i < 10; ++i)
             Frame(pumpStep);
+        ASSERT_TRUE(WaitForExchanges());
         const std::vector<std::string> sent = PageRequests();
         ASSERT_EQ(sent.size(), want);
         // Requests of one choice go out on separate connections: the

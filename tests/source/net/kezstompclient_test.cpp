@@ -139,29 +139,50 @@ TEST_F(KezFeedTest, BearerGoesOutOnlyWithAToken)
                                                                               {"Bearer", "token-123"}}));
 }
 
+// Counts the times the heart-beat countdown is armed again: a pong handled.
+class RearmCountingClient : public KezStockStompClient {
+public:
+    void ResetHeartbeat(WsClient::WebSocket* socket) override
+    {
+        ++rearmed;
+        KezStockStompClient::ResetHeartbeat(socket);
+    }
+    int rearmed = 0;
+};
+
 TEST_F(KezFeedTest, HeartBeatPingsHalfTheServersPeriod)
 {
     ASSERT_TRUE(feed.Post("config", R"({"heart_beat": "10000,10000"})"));
-    KezStockStompClient client;
+    RearmCountingClient client;
     ASSERT_TRUE(SubscribeBook(client, "2330"));
     ASSERT_EQ(SettledState(feed, client, kRealtime, 1).size(), 1u);
 
-    auto pings = [&] {
-        TickFor(client, 0.15);
-        return feed.State(kRealtime)[0].pings;
+    auto counts = [&] {
+        auto state = feed.State(kRealtime);
+        return state.empty() ? std::make_pair(-1, -1) : std::make_pair(state[0].pings, state[0].heartbeats);
+    };
+    // The clock moves on only once the server has counted the ping and its
+    // heart-beat and the client has handled the pong, however slow the machine.
+    auto answered = [&](int pings, int rearmedBefore) {
+        return TickUntil(client, [&] {
+            return counts() == std::make_pair(pings, pings) && client.rearmed > rearmedBefore;
+        });
     };
     for (int second = 1; second <= 4; ++second)
         client.Tick(1.0f);
-    EXPECT_EQ(pings(), 0);
+    TickFor(client, 0.15);
+    EXPECT_EQ(counts().first, 0);
+    int rearmed = client.rearmed;
     client.Tick(1.0f);
-    EXPECT_EQ(pings(), 1);
+    ASSERT_TRUE(answered(1, rearmed)) << counts().first;
     // The pong re-arms it: 5 s later the next one.
     client.Tick(4.5f);
-    EXPECT_EQ(pings(), 1);
+    TickFor(client, 0.15);
+    EXPECT_EQ(counts().first, 1);
+    rearmed = client.rearmed;
     client.Tick(0.6f);
-    EXPECT_EQ(pings(), 2);
     // The STOMP heart-beat goes with each ping.
-    EXPECT_EQ(feed.State(kRealtime)[0].heartbeats, 2);
+    ASSERT_TRUE(answered(2, rearmed)) << counts().first << " pings, " << counts().second << " heart-beats";
 }
 
 TEST_F(KezFeedTest, NoPingsWithoutAHeartBeatOfTwoSeconds)

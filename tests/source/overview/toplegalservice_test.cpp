@@ -277,11 +277,12 @@ TEST_F(TopLegalServiceTest, BadRepliesListWhatTheyCanAndNothingTwice)
     screen->SetVisible(true);
     ASSERT_TRUE(Pump([this] { return !screen->IsTableRequestInFlight(); }));
     EXPECT_EQ(Symbols(0), symbols);
+    ASSERT_FALSE(screen->GetRows(0).empty());
     EXPECT_EQ(screen->GetRows(0).back().value, 1999);
     EXPECT_EQ(Symbols(1), std::vector<std::string>()) << "side B of category f is empty";
     ASSERT_GT(screen->GetBoardScrollBar(0)->Max, 0);
     Named("PageButton1")->OnClick();
-    EXPECT_EQ(Symbols(1), std::vector<std::string>{symbols[3]});
+    ASSERT_EQ(Symbols(1), std::vector<std::string>{symbols[3]});
     EXPECT_EQ(screen->GetRows(1)[0].value, 0) << "a value that is no number";
 
     for (int i = 0; i < 3; ++i)
@@ -289,7 +290,7 @@ TEST_F(TopLegalServiceTest, BadRepliesListWhatTheyCanAndNothingTwice)
     ASSERT_TRUE(Pump([this] { return center->Strategy10024List(true).Count() > 0; }));
     Named("FuncButton1")->OnClick();
     EXPECT_TRUE(screen->GetRows(4).empty()) << "an empty reply";
-    EXPECT_EQ(Symbols(5), std::vector<std::string>{symbols[5]}) << "short and unknown records are left out";
+    ASSERT_EQ(Symbols(5), std::vector<std::string>{symbols[5]}) << "short and unknown records are left out";
     EXPECT_FLOAT_EQ(screen->GetRows(5)[0].rate2, 4.5f);
     EXPECT_TRUE(std::isfinite(screen->GetRows(5)[0].rate1)) << "a figure that is no number cannot upset sorting";
     // A strategy board's hint of fewer than four captions leaves the rest empty.
