@@ -117,16 +117,22 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-// Length of the code point at i when its lead (C0..F7) is followed by all
-// the continuation bytes it asks for, else 0: the reader's own measure of a
-// well-formed character, over-long forms and encoded surrogates included.
+// Length of the UTF-8 character at i when it is well formed (no over-long
+// form, no encoded surrogate, nothing past U+10FFFF), else 0. Only such
+// characters are written as they stand, so every written document is UTF-8.
 size_t CodePointLength(std::string_view text, size_t i)
 {
     const unsigned char b0 = static_cast<unsigned char>(text[i]);
-    const size_t n = b0 >= 0xF8 ? 0 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+    const size_t n = b0 >= 0xF5 ? 0 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
     if (n == 0 || text.size() - i < n) return 0;
     for (size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    // The second byte's range rules out the over-long forms of three and
+    // four bytes, the surrogates and code points past U+10FFFF.
+    const unsigned char b1 = static_cast<unsigned char>(text[i + 1]);
+    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0) || (b0 == 0xF0 && b1 < 0x90) ||
+        (b0 == 0xF4 && b1 >= 0x90))
+        return 0;
     return n;
 }
 
@@ -201,6 +207,11 @@ void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string
     const MarkupNode::ChildList& children = node.Children();
     const std::string_view name = nameless ? std::string_view() : std::string_view(node.Name());
     if (children.empty()) {
+        // An empty tree: the reader reads an empty array back as one.
+        if (depth == 0 && name.empty() && node.Value().empty()) {
+            out += "[]";
+            return;
+        }
         if (depth == 0) out += '{';
         AppendQuoted(out, name);
         out += ':';
@@ -215,7 +226,9 @@ void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string
     bool object = false;
     for (size_t i = 0; i < children.size() && !object; ++i)
         object = !children[i].Name().empty();
-    const bool brace = depth == 0 || (name.empty() && object);
+    // A nameless node whose children are all nameless is an array, at the
+    // top of a document too.
+    const bool brace = name.empty() ? object : depth == 0;
     if (brace) out += '{';
     if (!name.empty()) {
         AppendQuoted(out, name);
@@ -228,7 +241,9 @@ void WriteJsonNode(const MarkupNode& node, bool nameless, int depth, std::string
             WriteJsonNode(child, false, depth + 2, out);
         } else if (groups.first[i] == i) {
             if (i != 0) out += ',';
-            if (!child.Name().empty()) {
+            // Nameless elements among members bear the empty key, which
+            // the reader reads back as nameless elements.
+            if (object) {
                 AppendQuoted(out, child.Name());
                 out += ':';
             }
@@ -816,7 +831,7 @@ std::string JsonEscape(std::string_view text)
         struct Table {
             bool at[256];
         } t{};
-        for (int c = 0; c < 0x80; ++c) t.at[c] = !std::memchr(kEscapeChars, c, kEscapeCount);
+        for (int c = 0x20; c < 0x80; ++c) t.at[c] = !std::memchr(kEscapeChars, c, kEscapeCount);
         return t;
     }();
     std::string out;
@@ -839,21 +854,27 @@ std::string JsonEscape(std::string_view text)
         i = run;
         if (i >= text.size()) break;
         const char c = text[i];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            // A byte the reader would stop at goes out as the lone low
+        const unsigned char b = static_cast<unsigned char>(c);
+        static const char kHex[] = "0123456789ABCDEF";
+        if (b >= 0x80) {
+            // A byte that is no UTF-8 character goes out as the lone low
             // surrogate JsonUnescape turns back into it.
-            static const char kHex[] = "0123456789ABCDEF";
-            const unsigned char b = static_cast<unsigned char>(c);
             out += "\\uDC";
             out += kHex[b >> 4];
             out += kHex[b & 0xF];
             ++i;
             continue;
         }
-        const char* hit = static_cast<const char*>(std::memchr(kEscapeChars, c, kEscapeCount));
-        out += '\\';
-        out += kEscapeLetters[hit - kEscapeChars];
         ++i;
+        if (const void* hit = std::memchr(kEscapeChars, c, kEscapeCount)) {
+            out += '\\';
+            out += kEscapeLetters[static_cast<const char*>(hit) - kEscapeChars];
+            continue;
+        }
+        // Any other control character, NUL included: JSON allows none raw.
+        out += "\\u00";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
     }
     return out;
 }

@@ -21,7 +21,11 @@
 // name, or when its comment is not empty (callers write "array" there to send
 // an array of one element, and with an empty value an empty array). A node
 // whose children are all nameless holds an array: a one-row table read from
-// {"Data":[[...]]} writes back the same way.
+// {"Data":[[...]]} writes back the same way, and a nameless root holding one
+// is written as that array. Nameless elements among named members go under
+// the empty key. An empty tree is written as [], which reads back empty.
+// What the reader makes is thus written as valid JSON that reads back to
+// the same tree, save that members sharing a key come out together.
 class JsonDocument {
 public:
     // The node is not owned and must outlive the document.
@@ -94,10 +98,11 @@ private:
 };
 
 // Escapes backslash, double quote, '/', BS, FF, LF, CR and TAB with a
-// backslash. A byte of 80..FF that does not belong to a code point whose
-// lead (C0..F7) has all its continuation bytes is written as \uDC80..\uDCFF,
-// so the reader, which stops a string at such a byte, reads the text back
-// whole; every other byte is kept, so UTF-8 text goes out unchanged.
+// backslash, and every other byte below 20 (NUL included) as \u00XX. A byte
+// of 80..FF that is not part of a well-formed UTF-8 character (over-long
+// forms, encoded surrogates and leads past U+10FFFF are not) is written as
+// \uDC80..\uDCFF, which JsonUnescape turns back into the byte; every other
+// byte is kept, so UTF-8 text goes out unchanged and the result is UTF-8.
 std::string JsonEscape(std::string_view text);
 // Resolves the escapes above and \uXXXX groups (a surrogate pair gives one
 // character, an unpaired high one U+FFFD, \u0000 a NUL byte, a lone

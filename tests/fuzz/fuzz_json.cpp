@@ -2,13 +2,16 @@
 // crash, hang or read outside its input. What it reads must also survive the
 // writer and a second read, strings must be accepted exactly when stepping
 // through their characters succeeds, and the escapes must undo each other and
-// survive the reader for any bytes. The counts of elements the reader
+// survive the reader for any bytes. Whatever the reader made, even from a
+// document it refused, is written as strict JSON that reads back to the same
+// tree. The counts of elements the reader
 // allocates by must come out the same whether bytes are sorted by blocks or
 // walked one by one.
 #include "Vexo/markup/jsoncount.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "fuzzcheck.h"
+#include "tests/support/jsonvalid.h"
 #include "tests/support/markupdump.h"
 
 #include <cstdint>
@@ -19,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Check(JsonUnescape(JsonEscape(text)) == text);
+    Check(StrictJson::Valid("\"" + JsonEscape(text) + "\""));
     // Whatever the bytes, an escaped text is read back whole as a value.
     {
         MarkupNode member;
@@ -46,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::string written;
     doc.Write(written);
+    Check(StrictJson::Valid(written));
     MarkupNode again;
-    JsonDocument(&again).Parse(written);
+    Check(JsonDocument(&again).Parse(written));
+    Check(SameTreeAsWritten(node, again));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Vexo/files/filesystem.h"
 #include "support/hexbytes.h"
+#include "support/jsonvalid.h"
 #include "support/markupdump.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/base/textutil.h"
@@ -270,14 +271,32 @@ const WriteCase kWriteCases[] = {
          return r;
      },
      R"({"p\/q":"say \"hi\"\n","l\"":["a","b"]})"},
-    {"nameless elements at the root are left for the caller to cut",
+    {"nameless elements at the root make an array",
      [] {
          MarkupNode r = Root();
          r.AddChild("", "1");
          r.AddChild("", "2");
          return r;
      },
-     R"({["1","2"]})"},
+     R"(["1","2"])"},
+    {"nameless elements among members bear the empty key",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild("", "x");
+         r.AddChild("a", "1");
+         r.AddChild("o").AddChild("", "y");
+         r.ChildAt(2).AddChild("b", "2");
+         return r;
+     },
+     R"({"":["x"],"a":"1","o":{"":["y"],"b":"2"}})"},
+    {"an empty tree is an empty array", [] { return Root(); }, "[]"},
+    {"control characters in names and values",
+     [] {
+         MarkupNode r = Root();
+         r.AddChild(std::string("k\x01", 2), std::string("\0\x1f\x7f", 3));
+         return r;
+     },
+     "{\"k\\u0001\":\"\\u0000\\u001F\x7f\"}"},
     {"one-row table is an array of one array",
      [] {
          MarkupNode r = Root();
@@ -292,7 +311,7 @@ const WriteCase kWriteCases[] = {
          r.AddChild("").AddChild("").AddChild("", "1");
          return r;
      },
-     R"({[[["1"]]]})"},
+     R"([[["1"]]])"},
     {"member holding arrays of one",
      [] {
          MarkupNode r = Root();
@@ -324,6 +343,58 @@ TEST(JsonWrite, ReaderOutputWritesBackToTheSameTree)
     EXPECT_EQ(DumpTree(again), DumpTree(tree));
 }
 
+// Whatever the reader takes in, what it made is written as strict JSON that
+// reads back to the same tree (members sharing a key come out together).
+TEST(JsonWrite, EveryDocumentReadWritesBackAsValidJson)
+{
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"an empty object", "{}", "[]"},
+        {"an empty array", "[]", "[]"},
+        {"members whose arrays are empty", R"({"a":[],"b":null})", "[]"},
+        {"an array at the top", "[1,\"2\",null]", R"(["1","2",""])"},
+        {"arrays of arrays at the top", "[[1],[[2]],[]]", R"([["1"],[["2"]],""])"},
+        {"the empty key among members", R"({"":"x","a":"1","":"y"})", R"({"":["x","y"],"a":"1"})"},
+        {"the empty key inside a member", R"({"o":{"b":"2","":"y"}})", R"({"o":{"b":"2","":["y"]}})"},
+        {"the empty key holding an object", R"({"":{"c":"1"},"d":"2"})", R"({"":[{"c":"1"}],"d":"2"})"},
+        {"escaped control characters and NUL", R"({"a\u0001":"\u0000x\u001f\u007f\b"})",
+         "{\"a\\u0001\":\"\\u0000x\\u001F\x7f\\b\"}"},
+        {"raw control characters the reader lets through", std::string("{\"a\":\"x\x01\x1f\",\"b\":y\x02z}"),
+         R"({"a":"x\u0001\u001F","b":"y\u0002z"})"},
+        {"bytes that are no UTF-8 character", "[\"\xC0\xAF\xED\xA0\x80\"]", R"(["\uDCC0\uDCAF\uDCED\uDCA0\uDC80"])"},
+        {"a lone high surrogate", R"(["\ud800x"])", "[\"\xEF\xBF\xBDx\"]"},
+        {"a key repeated apart", R"({"a":"1","b":"2","a":"3"})", R"({"a":["1","3"],"b":"2"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MarkupNode tree;
+        JsonDocument(&tree).Parse(c.input);
+        std::string written;
+        JsonDocument(&tree).Write(written);
+        EXPECT_EQ(written, c.written);
+        EXPECT_TRUE(StrictJson::Valid(written)) << written;
+        MarkupNode back;
+        EXPECT_TRUE(JsonDocument(&back).Parse(written)) << written;
+        EXPECT_TRUE(SameTreeAsWritten(tree, back)) << DumpTree(tree) << " | " << DumpTree(back);
+    }
+}
+
+// The checker the writer is held to agrees with a strict parser.
+TEST(StrictJson, AcceptsJsonAndNothingElse)
+{
+    for (const std::string& text : std::vector<std::string>{"[]", "{}", " {\"a\" : [1, -0.5e+3, true, false, null]} ", "\"\\u00e9\\/\"",
+                                   "\"\xC2\x80\xF4\x8F\xBF\xBF\"", "0", "[\"\\uDC80\"]"})
+        EXPECT_TRUE(StrictJson::Valid(text)) << text;
+    for (const std::string& text : std::vector<std::string>{"", "{[\"1\"]}", "{\"\":}", "[1,]", "{\"a\":1,}", "[01]", "[.5]", "[1.]", "\"\x01\"", std::string("\"\0\"", 3),
+          "\"\\x\"", "\"\\u12\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE4\xB8\"", "[] []",
+          "tru", "'a'"})
+        EXPECT_FALSE(StrictJson::Valid(text)) << text;
+}
+
 TEST(JsonWrite, TablesOfOneRowAndNestedArraysWriteBackUnchanged)
 {
     for (const char* text : {R"({"Data":[["2330","abc","612.5"]]})", R"({"Data":[["1"]],"Status":"0"})",
@@ -351,11 +422,12 @@ TEST(JsonWrite, LeavesTheTreeAndItsCursorsAlone)
 
 // ---- Escapes ---------------------------------------------------------------
 
-TEST(JsonEscape, EscapesTheTableAndNothingElse)
+TEST(JsonEscape, EscapesTheTableAndControlCharacters)
 {
     EXPECT_EQ(JsonEscape("a\"b/c\nd"), "a\\\"b\\/c\\nd");
     EXPECT_EQ(JsonEscape("\\\"/\b\f\n\r\t"), "\\\\\\\"\\/\\b\\f\\n\\r\\t");
-    EXPECT_EQ(JsonEscape(std::string("\x01\x1f\0é", 5)), std::string("\x01\x1f\0é", 5));
+    EXPECT_EQ(JsonEscape(std::string("\x01\x1f\0é\x7f", 6)), "\\u0001\\u001F\\u0000é\x7f");
+    EXPECT_EQ(JsonEscape(std::string("\x02\x0b\x0e\x1b", 4)), "\\u0002\\u000B\\u000E\\u001B");
     EXPECT_EQ(JsonEscape(""), "");
 }
 
@@ -387,11 +459,14 @@ TEST(JsonEscape, BytesThatAreNotUtf8ReadBackAsWritten)
         {"four-byte sequence cut by a letter", "\xF0\x9F\x98z", "\\uDCF0\\uDC9F\\uDC98z"},
         {"lead followed by another lead", "\xE4\xE4\xB8\xAD", "\\uDCE4\xE4\xB8\xAD"},
         {"cut sequence before a backslash", "\xC3\\", "\\uDCC3\\\\"},
-        {"over-long forms are whole code points to the reader", "\xC0\xAF\xE0\x80\xAF", "\xC0\xAF\xE0\x80\xAF"},
-        {"encoded surrogates are kept", "\xED\xA0\xBD\xED\xB8\x80", "\xED\xA0\xBD\xED\xB8\x80"},
+        {"over-long forms", "\xC0\xAF\xE0\x80\xAF", "\\uDCC0\\uDCAF\\uDCE0\\uDC80\\uDCAF"},
+        {"encoded surrogates", "\xED\xA0\xBD\xED\xB8\x80", "\\uDCED\\uDCA0\\uDCBD\\uDCED\\uDCB8\\uDC80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80\xF5\x80", "\\uDCF4\\uDC90\\uDC80\\uDC80\\uDCF5\\uDC80"},
+        {"the edges of each length", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+         "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
         {"a joiner before a cut sequence", "\xF0\x9F\x98\x80\xE2\x80\x8D\xF0\x9F", "\xF0\x9F\x98\x80\xE2\x80\x8D\\uDCF0\\uDC9F"},
         {"a selector's lead cut short", "\xE4\xB8\xAD\xEF\xB8\xC3\xA9", "\xE4\xB8\xAD\\uDCEF\\uDCB8\xC3\xA9"},
-        {"a NUL among them", std::string("\x80\0\x80", 3), std::string("\\uDC80\0\\uDC80", 13)},
+        {"a NUL among them", std::string("\x80\0\x80", 3), "\\uDC80\\u0000\\uDC80"},
         {"UTF-8 text is unchanged", "星河電 😀 é", "星河電 😀 é"},
     };
     for (const Case& c : cases) {

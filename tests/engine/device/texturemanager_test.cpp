@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Vexo/files/filesystem.h"
@@ -283,11 +284,14 @@ TEST(PvrFileTest, HeadersLevelsAndRefusals)
         bool ok;
         int format;
         std::vector<int> sizes;
+        // Width and height of each level: the header holds the height first.
+        std::vector<std::pair<int, int>> sides;
     };
+    const std::vector<std::pair<int, int>> halving16 = {{16, 16}, {8, 8}, {4, 4}, {2, 2}, {1, 1}};
     const Case cases[] = {
-        {"pvr_4bpp_16.pvr", true, 11, {128, 32, 32, 32, 32}},
-        {"pvr_2bpp_alpha_16.pvr", true, 10, {64, 32, 32, 32, 32}},
-        {"pvr_4bpp_alpha_8x4.pvr", true, 12, {32}},
+        {"pvr_4bpp_16.pvr", true, 11, {128, 32, 32, 32, 32}, halving16},
+        {"pvr_2bpp_alpha_16.pvr", true, 10, {64, 32, 32, 32, 32}, halving16},
+        {"pvr_4bpp_alpha_8x4.pvr", true, 12, {32}, {{8, 4}}},
         {"pvr_v3_magic.pvr", false, 0, {}},
         {"pvr_v3_magic_swapped.pvr", false, 0, {}},
         {"pvr_bad_tag.pvr", false, 0, {}},
@@ -304,9 +308,13 @@ TEST(PvrFileTest, HeadersLevelsAndRefusals)
         std::vector<PvrLevel> levels;
         EXPECT_EQ(ReadPvrFile(FixturePath(c.file), &format, levels), c.ok) << c.file;
         std::vector<int> sizes;
-        for (const PvrLevel& l : levels)
+        std::vector<std::pair<int, int>> sides;
+        for (const PvrLevel& l : levels) {
             sizes.push_back(static_cast<int>(l.bytes.size()));
+            sides.emplace_back(l.width, l.height);
+        }
         EXPECT_EQ(sizes, c.sizes) << c.file;
+        EXPECT_EQ(sides, c.sides) << c.file;
         if (c.ok) {
             EXPECT_EQ(format, c.format) << c.file;
         }

@@ -117,6 +117,14 @@ TEST_F(CameraTest, ApplyCullAndPick)
         {{-1, -1, 20000}, {1, 1, 20001}, false, "past the far plane"},
         {{5000, -1, 100}, {5001, 1, 101}, false, "far to the right"},
         {{-1, 5000, 100}, {1, 5001, 101}, false, "far above"},
+        // Lying across each side plane, and just past two of them: each plane
+        // must test the box corner furthest along its normal.
+        {{30, -1, 100}, {200, 1, 101}, true, "across the right plane"},
+        {{-200, -1, 100}, {-30, 1, 101}, true, "across the left plane"},
+        {{-1, 30, 100}, {1, 200, 101}, true, "across the top plane"},
+        {{-1, -200, 100}, {1, -30, 101}, true, "across the bottom plane"},
+        {{80, -1, 100}, {200, 1, 101}, false, "just past the right plane"},
+        {{-1, -200, 100}, {1, -80, 101}, false, "just past the bottom plane"},
     };
     for (const Box& b : boxes)
         EXPECT_EQ(camera.IsBoxVisible(b.min, b.max), b.visible) << b.what;

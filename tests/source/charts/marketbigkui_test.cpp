@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -352,6 +353,21 @@ TEST_F(MarketBigKTest, ThePriceRangeHugsTheVisibleMinutesOnlyWhenZoomedIn)
         ASSERT_GE(labels.size(), 2u);
         for (size_t i = 1; i < labels.size(); ++i)
             EXPECT_NE(labels[i].text, labels[i - 1].text);
+        // Unboxed labels are red above the previous close and green below
+        // it; the close, the limits and the open have boxes of their own.
+        const uint32_t black = Color(0, 0, 0).ToRGBA32();
+        const uint32_t rise = Color(255 / 255.0f, 62 / 255.0f, 39 / 255.0f).ToRGBA32();
+        const uint32_t fall = Color(49 / 255.0f, 169 / 255.0f, 49 / 255.0f).ToRGBA32();
+        int above = 0, below = 0;
+        for (const auto& label : labels) {
+            if (label.boxColor.ToRGBA32() != black)
+                continue;
+            const bool higher = std::strtod(label.text.c_str(), nullptr) > 17000;
+            (higher ? above : below) += 1;
+            EXPECT_EQ(label.textColor.ToRGBA32(), higher ? rise : fall) << label.text;
+        }
+        EXPECT_GT(above, 0);
+        EXPECT_GT(below, 0);
         page->SetVisible(false);
     }
 }

@@ -124,6 +124,11 @@ const PasswordCase kPasswordCases[] = {
     {"abcd1234", "abc1234", 1007},             // a 7-byte repetition
     {"abcd1234", "abcd1235", 1006},            // a different one
     {"abcd1234", "abcd1234", 0},               // 8 letters and digits
+    // Two faults at once: the earlier rule speaks.
+    {"abc 1234", "abc", 1028},                 // a blank, and a short repetition
+    {"abc", "abc", 1005},                      // short, and a short repetition
+    {"密碼abc12345", "other123", 1028},         // foreign, and a different repetition
+    {"abcd1234", "abc", 1007},                 // a short repetition that also differs
 };
 
 TEST(PasswordRuleFault, TheRulesApplyInTheirOrder)

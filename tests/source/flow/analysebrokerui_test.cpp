@@ -6,6 +6,7 @@
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/ui/messageboxrequest.h"
 #include "source/flow/flowpages.h"
+#include "source/market/gamecenterstate.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/pagefactory.h"
 
@@ -334,6 +335,64 @@ TEST_F(AnalyseBrokerTest, CompletionsAreTakenAndFailuresShowTheirBox)
         EXPECT_EQ(page->busyEnds, c.busyEnds);
         // A failure leaves the rows as they were.
         EXPECT_EQ(page->GetRows().size(), 40u);
+    }
+}
+
+// A token refused for the candles asks for a new one and keeps the old one
+// until it comes; refused for the branch rows, the token is dropped and the
+// service fetches a new one itself.
+TEST_F(AnalyseBrokerTest, ARefusedTokenIsRenewedForCandlesAndDroppedForBranchRows)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    auto* page = new WatchedBrokerUI(broker);
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(1480, 914);
+    page->SetVisible(true);
+    Run(0.2f);
+    struct Case {
+        const char* what;
+        int id;
+        bool tokenKept;
+    } const cases[] = {
+        // The drop comes first: it does nothing while a renewal is in flight.
+        {"branch rows", AnalyseBrokerUI::kMsgBrokerDaily, false},
+        {"candles", AnalyseBrokerUI::kMsgCandles, true},
+    };
+    GameCenterShared& shared = GameCenterShared::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            ASSERT_FALSE(shared.tokenInFlight);
+            shared.token = "held";
+        }
+        bool handled = false;
+        UIEvent event(c.id, 401, 0, nullptr);
+        page->OnEvent(event, &handled);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(GameCenter::GetToken(), c.tokenKept ? "held" : "");
+    }
+    std::lock_guard<std::mutex> guard(shared.lock);
+    shared.token.clear();
+}
+
+// The candle list counts as held above 30 records: the rows are built from
+// it at once; at 30 it is asked for again and nothing is built yet.
+TEST_F(AnalyseBrokerTest, CandlesAreHeldAboveThirtyRecords)
+{
+    for (int held : {30, 31}) {
+        SCOPED_TRACE(held);
+        FillCandles(held);
+        SetDaily({Day(DayKey(0), 1000, 0)});
+        auto* page = new AnalyseBrokerUI(broker);
+        ASSERT_TRUE(page->Open(false));
+        page->ResizeTo(1480, 914);
+        page->SetVisible(true);
+        Run(0.2f);
+        EXPECT_EQ(page->GetRows().size(), held > 30 ? static_cast<size_t>(held) : 0u);
+        page->Close();
+        manager->Update(0.0f);
     }
 }
 

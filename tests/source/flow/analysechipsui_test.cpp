@@ -79,20 +79,29 @@ TEST_F(AnalyseChipsTest, ShowingSelectsTheFirstFunctionAndAsksForTop15OnlyWhenNo
     struct Case {
         const char* what;
         const char* caption;
-        bool cached;
+        bool buysHeld, sellsHeld;
         int days;
         bool asks;
     } const cases[] = {
-        {"a listed period not held", "5", false, 5, true},
-        {"a listed period held", "5", true, 5, false},
-        {"a caption outside the list", "7", false, 7, false},
-        {"a caption that is no number", "x", false, 0, false},
+        {"a listed period not held", "5", false, false, 5, true},
+        {"a listed period held", "5", true, true, 5, false},
+        {"a caption outside the list", "7", false, false, 7, false},
+        {"a caption that is no number", "x", false, false, 0, false},
+        // One side missing is not held either.
+        {"a listed period with buyers only", "5", true, false, 5, true},
+        {"a listed period with sellers only", "5", false, true, 5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         center->ClearBuySellTop15();
-        if (c.cached)
-            SetTop15(5, {MakeRow("A", "A", 2000, 0)}, {MakeRow("B", "B", 0, 2000)});
+        if (c.buysHeld || c.sellsHeld) {
+            std::vector<Row> buys, sells;
+            if (c.buysHeld)
+                buys.push_back(MakeRow("A", "A", 2000, 0));
+            if (c.sellsHeld)
+                sells.push_back(MakeRow("B", "B", 0, 2000));
+            SetTop15(5, buys, sells);
+        }
         page->SelectPeriod(nullptr);
         Run(0.1f);
         Button* button = Widget<Button>(page, "DateTimeButton4");
@@ -399,14 +408,17 @@ TEST_F(AnalyseChipsTest, CompletionsDriveTheChainOnlyWhileShown)
         int id;
         int code;
         bool handled;
+        // Whether it asks for the chosen broker's days.
+        bool armsBrokerDaily;
     } const cases[] = {
-        {AnalyseChipsUI::kMsgBrokerList, 0, true}, {AnalyseChipsUI::kMsgTop15, 0, true},
-        {AnalyseChipsUI::kMsgCandles, 9049, true}, {AnalyseChipsUI::kMsgTop15, 401, true},
+        {AnalyseChipsUI::kMsgBrokerList, 0, true, false}, {AnalyseChipsUI::kMsgTop15, 401, true, false},
+        {AnalyseChipsUI::kMsgCandles, 9049, true, false}, {AnalyseChipsUI::kMsgTop15, 0, true, true},
     };
     for (const Case& c : cases) {
         bool handled = false;
         Send(page, c.id, c.code, &handled);
         EXPECT_EQ(handled, c.handled) << c.id << "/" << c.code;
+        EXPECT_EQ(page->GetBrokerDailyCountdown() > 0, c.armsBrokerDaily) << c.id << "/" << c.code;
     }
     Send(page, AnalyseChipsUI::kMsgToken, 0);
     EXPECT_GT(page->GetTop15Countdown(), 0);

@@ -149,17 +149,25 @@ TEST_F(AnalyseLegalTest, DoubleClicksSwitchTheCursorAndKeysMoveIt)
 
 TEST_F(AnalyseLegalTest, ACursorPastAShorterRebuildIsHeldToTheRows)
 {
-    FillDaily(40);
-    AnalyseLegalUI* page = OpenPage();
-    DoubleClick(page, RowX(page, 39));
-    ASSERT_EQ(page->GetCursorIndex(), 39);
-    FillDaily(31);
-    page->Rebuild();
-    EXPECT_EQ(page->GetRows().size(), 31u);
-    EXPECT_LT(page->GetCursorIndex(), 31);
-    Send(page, AnalyseLegalUI::kEventKeyDown, 39);
-    Run(0.05f);
-    EXPECT_LT(page->GetCursorIndex(), 31);
+    // The cursor on the last of 40 bars; the reload has fewer rows. One row
+    // fewer puts the old index just past the end.
+    for (int rows : {39, 31}) {
+        SCOPED_TRACE(rows);
+        FillDaily(40);
+        AnalyseLegalUI* page = OpenPage();
+        DoubleClick(page, RowX(page, 39));
+        ASSERT_EQ(page->GetCursorIndex(), 39);
+        FillDaily(rows);
+        page->Rebuild();
+        EXPECT_EQ(page->GetRows().size(), static_cast<size_t>(rows));
+        EXPECT_EQ(page->GetCursorIndex(), rows - 1);
+        EXPECT_TRUE(page->IsCursorMode());
+        Send(page, AnalyseLegalUI::kEventKeyDown, 39);
+        Run(0.05f);
+        EXPECT_EQ(page->GetCursorIndex(), rows - 1);
+        page->Close();
+        manager->Update(0.0f);
+    }
 }
 
 TEST_F(AnalyseLegalTest, CompletionsAndAHiddenPage)
@@ -283,6 +291,61 @@ TEST_F(AnalyseLegalTest, WeeklyMergeNeedsTheSameWeekOfTheSameYear)
             EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
             EXPECT_TRUE(page->GetRows().back().fromServer);
         }
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+// A trade joins the newest monthly row only within its month of its year;
+// the merged row's averages are taken again over 5, 20 and 60 rows.
+TEST_F(AnalyseLegalTest, MonthlyMergeNeedsTheSameMonthOfTheSameYear)
+{
+    struct Case {
+        const char* what;
+        int newestYear, newestMonth;
+        size_t rows;
+    } const cases[] = {
+        {"same month: merged", 2026, 12, 24},
+        {"an earlier month of the same year: appended", 2026, 11, 25},
+        {"the same month a year before: appended", 2025, 12, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        GCArray<GameCenter::CandleChartData>& months = center->CandleList(GameCenter::kCandleMonth);
+        months.Clear();
+        // 24 months up to the newest, closes rising from 100.
+        for (int i = 0; i < 24; ++i) {
+            const int back = 23 - i;
+            const int index = c.newestYear * 12 + c.newestMonth - 1 - back;
+            char key[16];
+            std::snprintf(key, sizeof key, "%04d%02d01", index / 12, index % 12 + 1);
+            auto* m = new GameCenter::CandleChartData;
+            m->key = key;
+            m->open = m->close = 100.0f + static_cast<float>(i);
+            m->high = m->close + 1;
+            m->low = m->close - 1;
+            months.Append(m);
+        }
+        Quote(150, 155, 98, "20261211100000");
+        AnalyseLegalUI* page = OpenPage();
+        page->OnDateButtonClick(page->GetWidget("DateButton2"));
+        Run(0.1f);
+        ASSERT_EQ(page->GetPeriod(), AnalyseLegalUI::kMonthly);
+        const auto& rows = page->GetRows();
+        ASSERT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(rows.back().fullDate, "2026/12/11");
+        EXPECT_FLOAT_EQ(rows.back().close, 150);
+        EXPECT_EQ(rows.back().fromServer, c.rows == 24);
+        auto meanOfLast = [&rows](size_t n) {
+            double sum = 0;
+            for (size_t i = rows.size() - n; i < rows.size(); ++i)
+                sum += rows[i].close;
+            return static_cast<float>(sum / static_cast<double>(n));
+        };
+        EXPECT_FLOAT_EQ(rows.back().average[0], meanOfLast(5));
+        EXPECT_FLOAT_EQ(rows.back().average[1], meanOfLast(20));
+        EXPECT_FLOAT_EQ(rows.back().average[2], 0.0f) << "fewer than 60 rows";
         page->Close();
         manager->Update(0.0f);
     }

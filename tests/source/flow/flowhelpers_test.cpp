@@ -88,10 +88,16 @@ TEST(FlowCursorTest, HitTestTakesTheRowUnderThePointerOrTheOneBeforeAGap)
 
 TEST(FlowCursorTest, ClampHoldsAnIndexToTheRows)
 {
-    EXPECT_EQ(FlowCursor::Clamp(-1, 10), -1);
-    EXPECT_EQ(FlowCursor::Clamp(4, 10), 4);
-    EXPECT_EQ(FlowCursor::Clamp(39, 10), 9);
-    EXPECT_EQ(FlowCursor::Clamp(3, 0), -1);
+    struct Case {
+        int index, rows, clamped;
+    } const cases[] = {
+        {-1, 10, -1}, {4, 10, 4}, {39, 10, 9}, {3, 0, -1},
+        // Either side of each edge.
+        {0, 10, 0}, {9, 10, 9}, {10, 10, 9}, {11, 10, 9}, {-2, 10, -1},
+        {0, 1, 0}, {1, 1, 0}, {0, 0, -1}, {0, -1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FlowCursor::Clamp(c.index, c.rows), c.clamped) << c.index << " of " << c.rows;
 }
 
 }  // namespace

@@ -29,12 +29,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -288,6 +290,44 @@ TEST_F(PresetRefreshTest, TheWholeChainLeavesTheTablesAsServedAndSavesThem)
     ASSERT_NE(broker, nullptr);
     EXPECT_EQ(broker->Keyword.substr(0, 5), "1000-");
     EXPECT_EQ(broker->Name, broker->Keyword.substr(5));
+    // Each group marks exactly the brokers it lists, in the Type its name
+    // has among texts 1801 to 1806.
+    {
+        std::string reply;
+        ASSERT_EQ(services->Control("GET", "refdata/12", "", reply), 200);
+        MarkupNode root;
+        JsonDocument(&root).Parse(reply);
+        std::map<std::string, std::array<int, BrokerPreset::kGroupCount>> expected;
+        int marks = 0;
+        for (MarkupNode* group = root.FindChild("data"); group; group = root.FindNextChild()) {
+            const MarkupNode* name = group->FindChild("name");
+            int index = 0;
+            for (int g = 0; g < BrokerPreset::kGroupCount; ++g)
+                if (name && StringPreset::GetString(1801 + g) == name->Value()) {
+                    index = g;
+                    break;
+                }
+            for (size_t i = 0; i < group->ChildCount(); ++i)
+                if (group->ChildAt(i).Name() == "brokers") {
+                    expected[group->ChildAt(i).Value().substr(0, 4)][static_cast<size_t>(index)] = 1;
+                    ++marks;
+                }
+        }
+        ASSERT_GT(marks, 0);
+        std::set<int> groupsUsed;
+        BrokerPreset::Table().ForEach([&](BasePreset* record) {
+            auto* b = static_cast<BrokerPreset*>(record);
+            const auto found = expected.find(b->CodeNo);
+            for (int g = 0; g < BrokerPreset::kGroupCount; ++g) {
+                const int want = found == expected.end() ? 0 : found->second[static_cast<size_t>(g)];
+                EXPECT_EQ(b->Types[g], want) << b->CodeNo << " Type" << g + 1;
+                if (want)
+                    groupsUsed.insert(g);
+            }
+            return true;
+        });
+        EXPECT_GT(groupsUsed.size(), 1u) << "the groups should mark more than one Type";
+    }
 
     // The saved copies read back equal.
     const struct {

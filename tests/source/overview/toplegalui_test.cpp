@@ -400,10 +400,20 @@ TEST_F(TopLegalFixture, CompletionErrorsShowTheirBoxAndOtherPagesIgnoreSuccess)
 {
     screen->SetVisible(true);
     screen->SelectPage(Widget("FuncButton1"));
-    screen->GetRows(4) = {Row(kListed, 1)};
-    // Success for the other page changes nothing.
+    // Success for the other page changes nothing: neither this page's
+    // boards nor the institutional ones behind them, which a build from the
+    // (empty) table would clear.
+    struct MainCenter {
+        GameCenter center{nullptr};
+        MainCenter() { GameCenter::SetMain(&center); }
+        ~MainCenter() { GameCenter::SetMain(nullptr); }
+    } main;
+    for (int board : {0, 3, 4})
+        screen->GetRows(board) = {Row(kListed, 1)};
     manager->SendEvent(UIEvent(GameCenter::kMsgTopLegal, 0, 0, nullptr));
-    EXPECT_EQ(screen->GetRows(4).size(), 1u);
+    manager->Update(0.0f);
+    for (int board : {0, 3, 4})
+        EXPECT_EQ(screen->GetRows(board).size(), 1u) << board;
     auto boxes = [this] { return ScreensNamed("CMessageBoxUI").size(); };
     const size_t before = boxes();
     manager->SendEvent(UIEvent(GameCenter::kMsgStrategy10024, 401, 0, nullptr));
