@@ -151,7 +151,8 @@ void WriteReport(int signal, const siginfo_t* info)
     AppendNumber(name, static_cast<uint64_t>(tid), 1);
     Append(name, ".dmp");
 
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A fresh file only: whatever already has this name is neither followed nor overwritten.
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;
     char lines[1024];

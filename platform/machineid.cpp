@@ -1,5 +1,6 @@
 #include "platform/machineid.h"
 
+#include "platform/privatefolder.h"
 #include "platform/userdirs.h"
 
 #include <cerrno>
@@ -51,24 +52,33 @@ bool FillRandom(unsigned char* bytes, size_t count)
 
 // Writes the id under a private name and links it into place, so two starts
 // racing each other end with one id: the loser reads the winner's.
-std::string KeepNewId(const std::string& path)
+// Both names are taken inside the folder opened once and checked as private;
+// the private name is made fresh and never through a link.
+std::string KeepNewId(const std::string& folderPath, const std::string& name)
 {
     std::string id = MachineId::NewUuid();
     if (id.empty())
         return {};
-    std::string temporary = path + ".new." + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    PrivateFolder folder;
+    if (!folder.OpenExisting(folderPath))
+        return {};
+    std::string temporary = "." + name + ".new." + std::to_string(getpid());
+    unlinkat(folder.Fd(), temporary.c_str(), 0);
+    int fd = openat(folder.Fd(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return {};
     std::string line = id + "\n";
     bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    written = fsync(fd) == 0 && written;
     written = close(fd) == 0 && written;
     if (!written) {
-        unlink(temporary.c_str());
+        unlinkat(folder.Fd(), temporary.c_str(), 0);
         return {};
     }
-    bool linked = link(temporary.c_str(), path.c_str()) == 0;
-    unlink(temporary.c_str());
+    bool linked = linkat(folder.Fd(), temporary.c_str(), folder.Fd(), name.c_str(), 0) == 0;
+    unlinkat(folder.Fd(), temporary.c_str(), 0);
+    if (linked)
+        fsync(folder.Fd());
     return linked ? id : std::string();
 }
 
@@ -92,7 +102,7 @@ std::string MachineId::Read(const std::string& systemFile, const std::string& fo
         return kept;
     // Missing or damaged: make a new one. A concurrent start may have won the race.
     unlink(path.c_str());
-    std::string made = KeepNewId(path);
+    std::string made = KeepNewId(folder, kKeptName);
     std::string now = ReadFirstLine(path);
     return IsUuid(now) ? now : made;
 }

@@ -1,5 +1,6 @@
 #include "platform/registrykey.h"
 
+#include "platform/privatefolder.h"
 #include "platform/userdirs.h"
 
 #include <cerrno>
@@ -94,20 +95,11 @@ std::map<std::string, std::string> Parse(const std::string& bytes)
     return values;
 }
 
-// Writes beside the file and renames over it, so a crash never leaves half a file.
+// Writes beside the file (never through a link), syncs and renames over it,
+// so a crash or a power cut never leaves half a file.
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
-    std::string temporary = path + ".new." + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return PrivateFolder::WriteFileAt(path, bytes.data(), bytes.size(), 0600);
 }
 
 bool ParseDword(const std::string& text, uint32_t& value)

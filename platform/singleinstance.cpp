@@ -1,12 +1,12 @@
 #include "platform/singleinstance.h"
 
+#include "platform/privatefolder.h"
 #include "platform/userdirs.h"
 #include "platform/x11connection.h"
 
 #include <X11/Xlib.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -16,10 +16,20 @@ SingleInstance::Claim SingleInstance::Acquire(const std::string& folder)
 {
     if (fd_ >= 0)
         return Claim::First;
-    if (folder.empty())
+    Claim claim = folder.empty() ? Claim::Failed : LockIn(folder);
+    if (claim == Claim::Failed)
+        claim = LockIn(UserDirs::RuntimeFolder());
+    return claim;
+}
+
+SingleInstance::Claim SingleInstance::LockIn(const std::string& path)
+{
+    PrivateFolder folder;
+    if (path.empty() || !folder.OpenExisting(path))
         return Claim::Failed;
-    std::string path = UserDirs::Join(folder, std::string(kName) + ".lock");
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    std::string name = std::string(kName) + ".lock";
+    lockPath_ = UserDirs::Join(path, name);
+    int fd = folder.OpenFile(name);
     if (fd < 0)
         return Claim::Failed;
     int locked = 0;

@@ -1,9 +1,9 @@
 #include "platform/userdirs.h"
 
-#include <cerrno>
+#include "platform/privatefolder.h"
+
 #include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -61,6 +61,8 @@ std::string UserDirs::ConfigHome() { return XdgHome("XDG_CONFIG_HOME", ".config"
 
 std::string UserDirs::CacheHome() { return XdgHome("XDG_CACHE_HOME", ".cache"); }
 
+std::string UserDirs::RuntimeFolder() { return AbsoluteEnv("XDG_RUNTIME_DIR"); }
+
 std::string UserDirs::PerUserFolderPath()
 {
     std::string base = AbsoluteEnv("TEMP");
@@ -79,26 +81,21 @@ std::string UserDirs::PerUserFolder()
     return path;
 }
 
+std::string UserDirs::PerUserFolderProblem()
+{
+    std::string path = PerUserFolderPath();
+    if (path.empty())
+        return "no folder for this user's files (TEMP, XDG_CACHE_HOME and HOME name no absolute folder)";
+    PrivateFolder folder;
+    if (folder.Open(path))
+        return {};
+    return "the folder " + path + " cannot be used: " + PrivateFolder::Describe(folder.Why());
+}
+
 bool UserDirs::MakePrivateFolder(const std::string& path)
 {
-    if (path.empty() || path[0] != '/')
-        return false;
-    // Walk down from the root, making what is missing.
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = slash == std::string::npos ? path : path.substr(0, slash);
-        if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    // In a shared TEMP someone else may have made the folder (or a link by that
-    // name) first; never use a folder that is not ours.
-    struct stat info{};
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return false;
-    if ((info.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0)
-        return false;
-    return true;
+    PrivateFolder folder;
+    return folder.Open(path);
 }
 
 std::string UserDirs::Join(const std::string& folder, const std::string& name)

@@ -13,14 +13,22 @@ public:
     // $XDG_CACHE_HOME when absolute, else Home() + "/.cache".
     static std::string CacheHome();
 
+    // $XDG_RUNTIME_DIR when absolute, else "". Not created: it is the
+    // session's, private to this user by its own rules.
+    static std::string RuntimeFolder();
+
     // The per-user folder: $TEMP/Morvanteska when TEMP is an absolute path, else
     // CacheHome()/Morvanteska; "" when no absolute base exists. Not created.
     static std::string PerUserFolderPath();
     // The same, created (mode 0700) when missing; "" when it cannot be made safe.
     static std::string PerUserFolder();
 
+    // Why PerUserFolder() answers "" (the path and the reason), or "" when it does not.
+    static std::string PerUserFolderProblem();
+
     // Creates path and its missing parents, each new folder mode 0700. The last
-    // one must end up a folder owned by this user; its mode is narrowed to 0700.
+    // one must end up a folder owned by this user, not a link to one, and its
+    // mode is narrowed to 0700 (see PrivateFolder::Open).
     static bool MakePrivateFolder(const std::string& path);
 
     // Joins a folder and a name with one '/'.

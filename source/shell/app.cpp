@@ -182,7 +182,10 @@ void App::Init(int width, int height, const std::string& currentDirectory, const
 
     Step("profile");
     s.profile = std::make_unique<UserProfile>(folder);
-    s.profile->Load(folder + UserProfile::kFileName);
+    // Without a per-user folder the profile lives in memory only: a bare name
+    // would land in whatever folder is current.
+    if (!folder.empty())
+        s.profile->Load(folder + UserProfile::kFileName);
     LoadDownloadedTables(*s.profile, folder);
 
     Step("downloads");

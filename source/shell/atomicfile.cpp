@@ -2,14 +2,9 @@
 
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
-
-#include <atomic>
-#include <cstdio>
-#include <sys/stat.h>
+#include "platform/privatefolder.h"
 
 namespace {
-
-std::atomic<uint32_t> g_asideCounter{0};
 
 bool WriteAll(const std::string& path, const void* bytes, size_t size)
 {
@@ -51,17 +46,8 @@ bool AtomicFile::Write(const std::string& path, const void* bytes, size_t size, 
     // Without an absolute folder to rename in, the file is written in place.
     if (target[0] != '/')
         return WriteAll(target, bytes, size);
-    // Each writer its own aside name: two writers of one file never mix bytes.
-    std::string aside = target + ".part" + std::to_string(g_asideCounter.fetch_add(1) + 1);
-    if (!WriteAll(aside, bytes, size)) {
-        std::remove(aside.c_str());
-        return false;
-    }
-    if (mode != 0)
-        chmod(aside.c_str(), mode);
-    if (std::rename(aside.c_str(), target.c_str()) != 0) {
-        std::remove(aside.c_str());
-        return false;
-    }
-    return true;
+    // The folder is opened without following a link and must be this user's,
+    // closed to others' writes; the new file is made beside the old one
+    // (never through a link), synced, and renamed over it.
+    return PrivateFolder::WriteFileAt(target, bytes, size, mode != 0 ? mode : 0600);
 }

@@ -2,16 +2,18 @@
 #include <cstddef>
 #include <string>
 
-// Writes a file whole or not at all: the bytes go to a name of their own
+// Writes a file whole or not at all: the bytes go to a new file of their own
 // beside the file and replace it by a rename only once all of them are
-// written, so no reader ever meets a half-written file and a failed write
-// leaves the old one as it was.
+// written and synced, so no reader ever meets a half-written file, a failed
+// write or a crash leaves the old one as it was, and a power cut leaves the
+// old file or the new one. Only into a folder of this user that others cannot
+// write to, reached without following a link in its last part.
 class AtomicFile {
 public:
     AtomicFile() = delete;
 
-    // False, with the file untouched, when the bytes cannot all be written.
-    // mode (for example 0600) is given to the new file when it is not 0.
+    // False, with the file untouched, when the bytes cannot all be written or
+    // the folder is refused. The new file gets mode, 0600 when mode is 0.
     static bool Write(const std::string& path, const void* bytes, size_t size, unsigned mode = 0);
     static bool Write(const std::string& path, const std::string& bytes, unsigned mode = 0)
     {

@@ -23,6 +23,13 @@
 
 namespace {
 
+// Read and taken on the main thread only.
+std::string& StartupNotice()
+{
+    static std::string notice;
+    return notice;
+}
+
 constexpr int kKeyTab = 9;
 constexpr int kKeyEnter = 13;
 // Puts the caret past the last character.
@@ -134,11 +141,18 @@ void LoginUI::OnUnload()
     CustomUI::OnUnload();
 }
 
+void LoginUI::SetStartupNotice(const std::string& text) { StartupNotice() = text; }
+
 void LoginUI::OnVisibleChanged(bool visible)
 {
     CustomUI::OnVisibleChanged(visible);
     if (!visible)
         return;
+    if (!StartupNotice().empty()) {
+        std::string notice;
+        notice.swap(StartupNotice());
+        ShowMessageBox(CMessageBoxUI::EscapeMarkup(notice), "Notice", MessageBoxRequest::kOk, 0, true);
+    }
     UserProfile* profile = UserProfile::Get();
     bool saveAccount = false, savePassword = false;
     std::string account, password;

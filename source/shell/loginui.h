@@ -36,6 +36,9 @@ public:
 
     // The confirm action.
     void Login();
+    // A message shown once, in a message box, the first time a sign-in screen
+    // is shown (the start-up's word that settings cannot be kept). Main thread.
+    static void SetStartupNotice(const std::string& text);
 
     Edit* GetAccountEdit() const { return accountEdit_; }
     Edit* GetPasswordEdit() const { return passwordEdit_; }

@@ -8,6 +8,7 @@
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/valuetext.h"
+#include "platform/secretstore.h"
 #include "platform/userdirs.h"
 #include "source/shell/atomicfile.h"
 
@@ -181,7 +182,16 @@ bool UserProfile::Load(const std::string& path)
     CS_Lock::Guard guard(lock);
     filePath = path;
     std::string bytes;
-    return ReadBytes(path, bytes) && Parse(bytes);
+    if (!ReadBytes(path, bytes) || !Parse(bytes))
+        return false;
+    // The file holds no password when the store keeps it.
+    std::string kept;
+    if (SavePassword && Password.empty() && SecretStore::Lookup(Account, kept)) {
+        Password = kept;
+        storedAccount_ = Account;
+        storedPassword_ = kept;
+    }
+    return true;
 }
 
 bool UserProfile::Parse(const std::string& bytes)
@@ -243,7 +253,12 @@ void UserProfile::WriteTo(MarkupNode& root) const
     root.AddChild("ShowNotif", BoolText(ShowNotif));
     root.AddChild("ShowFX", BoolText(ShowFX));
     root.AddChild("ShowBrowseNum", IntText(ShowBrowseNum));
-    root.AddChild("Account", Base64UrlEncode(Account.data(), static_cast<uint32_t>(Account.size())));
+    // Remembering the password implies remembering the account, as the
+    // login screen sets both; otherwise the account is not kept.
+    std::string account;
+    if (SaveAccount || SavePassword)
+        account = Base64UrlEncode(Account.data(), static_cast<uint32_t>(Account.size()));
+    root.AddChild("Account", account);
     std::string password;
     if (SavePassword && FolderIsPrivate(filePath))
         password = Base64UrlEncode(Password.data(), static_cast<uint32_t>(Password.size()));
@@ -262,9 +277,45 @@ bool UserProfile::Save()
         return false;
     MarkupNode root;
     WriteTo(root);
+    std::string password = KeepPassword();
+    for (MarkupNode& child : root.Children())
+        if (child.Name() == "Password")
+            child.SetValue(password);
     std::string text = root.ToXmlDocument();
 
     return AtomicFile::Write(filePath, text, 0600);
+}
+
+std::string UserProfile::KeepPassword()
+{
+    CS_Lock::Guard guard(lock);
+    bool remember = SavePassword && !Password.empty() && !Account.empty();
+    if (!remember) {
+        // Forgotten: the store's item goes too (what it holds is known from
+        // Load or an earlier Save; nothing is asked of the store otherwise).
+        if (!storedAccount_.empty() && SecretStore::Clear(storedAccount_)) {
+            storedAccount_.clear();
+            storedPassword_.clear();
+        }
+        if (!SavePassword || !FolderIsPrivate(filePath))
+            return {};
+        return Base64UrlEncode(Password.data(), static_cast<uint32_t>(Password.size()));
+    }
+    bool inStore = storedAccount_ == Account && storedPassword_ == Password;
+    if (!inStore && SecretStore::Store(Account, Password)) {
+        // Another account's item is not left behind when the account changed.
+        if (!storedAccount_.empty() && storedAccount_ != Account)
+            SecretStore::Clear(storedAccount_);
+        storedAccount_ = Account;
+        storedPassword_ = Password;
+        inStore = true;
+    }
+    if (inStore)
+        return {};
+    // No store answers: the file keeps it, as long as only this user can read its folder.
+    if (!FolderIsPrivate(filePath))
+        return {};
+    return Base64UrlEncode(Password.data(), static_cast<uint32_t>(Password.size()));
 }
 
 bool UserProfile::IsFavoriteBroker(const std::string& id) const

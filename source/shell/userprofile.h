@@ -10,7 +10,14 @@ class MarkupNode;
 // The user's persistent settings, kept as "user_profile.xml" in the per-user
 // folder: remembered credentials and their switches, display switches, search
 // histories, favourite broker branches and the times of the last reference
-// table downloads. One per process; screens change the fields directly and
+// table downloads.
+//
+// A remembered password goes to the desktop's password store (SecretStore)
+// when one answers, and the file then holds none; otherwise it stays in the
+// file, which only this user can read. A password found in the file (an older
+// profile, or one saved without a store) moves to the store at the next Save.
+// The account is written only while SaveAccount (or SavePassword, which
+// implies it) is set. One per process; screens change the fields directly and
 // call Save when the change is to be kept.
 //
 // The data service writes the update times and saves from a worker while the
@@ -35,12 +42,14 @@ public:
 
     // Remembers path for Save and applies the keys the file holds. False,
     // with every field unchanged, when the file cannot be read or is not a
-    // well-formed XML or binary document.
+    // well-formed XML or binary document. With SavePassword set and no
+    // password in the file, the password is taken from the password store.
     bool Load(const std::string& path);
     // Writes every key to the path given to Load. The file is replaced whole
-    // (written aside, then renamed) and readable by this user only. The
-    // password is written only while SavePassword is set and the file's
-    // folder is private to this user.
+    // (written aside, synced, then renamed) and readable by this user only.
+    // While SavePassword is set the password goes to the password store, or,
+    // when none answers, into the file when its folder is private to this
+    // user; once SavePassword is off the store's item is removed.
     bool Save();
 
     // True when an entry of FavoriteBrokers is known to the broker table and equals id.
@@ -85,4 +94,13 @@ public:
     std::string filePath;
 
     CS_Lock lock;
+
+private:
+    // Puts the password where Save keeps it; answers the text for the file.
+    std::string KeepPassword();
+
+    // The account whose item the password store holds as far as this
+    // profile knows ("" for none), and the password it holds.
+    std::string storedAccount_;
+    std::string storedPassword_;
 };

@@ -1,12 +1,11 @@
 #include "source/shell/webviewdialogimp.h"
 
+#include "platform/privatefolder.h"
 #include "platform/shellopen.h"
 #include "platform/userdirs.h"
 
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,18 +33,6 @@ const char kYouTubeTemplate[] =
 // not read yet is not overwritten by the next one.
 constexpr unsigned kPageFiles = 4;
 std::atomic<unsigned> g_pageCounter{0};
-
-bool WriteWhole(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -158,16 +145,8 @@ std::string WebViewDialogImp::WritePage(const std::string& html)
     char name[32];
     std::snprintf(name, sizeof name, "page%u.html", g_pageCounter.fetch_add(1) % kPageFiles);
     std::string path = UserDirs::Join(folder, name);
-    // Written aside and renamed, so the browser never reads half a page.
-    std::string temporary = path + ".part";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    // Written aside (never through a link) and renamed, so the browser never reads half a page.
+    if (!PrivateFolder::WriteFileAt(path, html.data(), html.size(), 0600))
         return std::string();
-    bool written = WriteWhole(fd, html);
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return std::string();
-    }
     return path;
 }

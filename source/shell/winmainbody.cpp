@@ -11,6 +11,7 @@
 #include "platform/keepgldriver.h"
 #include "platform/processentry.h"
 #include "platform/singleinstance.h"
+#include "platform/userdirs.h"
 #include "platform/x11connection.h"
 #include "source/dialogs/clipboardmenuui.h"
 #include "source/market/stringpreset.h"
@@ -20,6 +21,7 @@
 #include "source/shell/appengineimp.h"
 #include "source/shell/crashupload.h"
 #include "source/shell/gamecenterpagedata.h"
+#include "source/shell/loginui.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainloop.h"
 #include "source/shell/mainthreadqueue.h"
@@ -133,9 +135,26 @@ int WinMainBody(int argc, char** argv)
         return 2;
     }
     std::string folder = ProcessEntry::Prepare(std::string(kProgram) + " " + AppConfig::GetVersion());
+    if (folder.empty()) {
+        // Said once here and once on the sign-in screen, never passed over.
+        std::string notice = "Settings, the remembered password and downloaded tables are not kept: " +
+                             UserDirs::PerUserFolderProblem() + ".";
+        std::fprintf(stderr, "%s: %s\n", kProgram, notice.c_str());
+        LoginUI::SetStartupNotice(notice);
+    }
     SingleInstance instance;
-    if (instance.Start(folder) == SingleInstance::Claim::OtherRunning)
+    SingleInstance::Claim claim = instance.Start(folder);
+    if (claim == SingleInstance::Claim::OtherRunning)
         return 0;
+    if (claim == SingleInstance::Claim::Failed) {
+        // Two copies signed in at once is worse than none: without a private
+        // place for the lock the program does not start.
+        std::fprintf(stderr,
+                     "%s: cannot make sure only one copy runs: neither the per-user folder nor "
+                     "XDG_RUNTIME_DIR is a private folder for the lock file; not starting\n",
+                     kProgram);
+        return 1;
+    }
     CrashUpload::UploadPending(folder);
     CatchStopSignals();
 

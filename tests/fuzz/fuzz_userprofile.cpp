@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     profile.WriteTo(root);
     UserProfile again("");
     Check(again.Parse(root.ToXmlDocument()));
+    // The account is kept only while it is to be remembered.
+    const std::string keptAccount = profile.SaveAccount || profile.SavePassword ? profile.Account : std::string();
     Check(again.ReadEULA == profile.ReadEULA && again.SaveAccount == profile.SaveAccount &&
           again.SavePassword == profile.SavePassword && again.AlreadyLaunched == profile.AlreadyLaunched &&
           again.ShowNotif == profile.ShowNotif && again.ShowFX == profile.ShowFX &&
-          again.ShowBrowseNum == profile.ShowBrowseNum && again.Account == profile.Account);
+          again.ShowBrowseNum == profile.ShowBrowseNum && again.Account == keptAccount);
     return 0;
 }

@@ -1,12 +1,16 @@
 #include "platform/xsession.h"
 
 #include "platform/childprocess.h"
+#include "platform/scopedenv.h"
 #include "platform/gameform.h"
 #include "platform/singleinstance.h"
 #include "platform/x11connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,9 +70,72 @@ TEST(SingleInstanceLock, AnyLeftoverFileIsReused)
 TEST(SingleInstanceLock, NoUsableFolderIsAFailureNotASecondCopy)
 {
     TempFolder folder;
+    ScopedEnv env;
+    env.Unset("XDG_RUNTIME_DIR");
     SingleInstance instance;
     EXPECT_EQ(instance.Acquire(""), SingleInstance::Claim::Failed);
     EXPECT_EQ(instance.Acquire(folder / "missing"), SingleInstance::Claim::Failed);
+}
+
+// Without a per-user folder (refused, or none) the lock lives in the
+// session's runtime folder, so two copies still cannot run at once; a
+// runtime folder that is not private is not used either.
+TEST(SingleInstanceLock, WithoutAPerUserFolderTheRuntimeFolderHoldsTheLock)
+{
+    TempFolder folder;
+    std::string runtime = folder / "run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    std::string wide = folder / "wide";
+    ASSERT_EQ(mkdir(wide.c_str(), 0777), 0);
+    chmod(wide.c_str(), 0777);
+    ASSERT_EQ(symlink(runtime.c_str(), (folder / "linked").c_str()), 0);
+    // The per-user folder's place taken by something that is not a private folder.
+    folder.Write("taken/Morvanteska", "not a folder");
+    struct Case {
+        const char* name;
+        std::string perUser;
+        std::string runtime;
+        SingleInstance::Claim claim;
+        std::string lock;
+    } cases[] = {
+        {"no per-user folder", "", runtime, SingleInstance::Claim::First, runtime + "/Morvanteska.lock"},
+        {"per-user folder refused", folder / "taken/Morvanteska", runtime, SingleInstance::Claim::First,
+         runtime + "/Morvanteska.lock"},
+        {"per-user folder open to others", wide, runtime, SingleInstance::Claim::First, runtime + "/Morvanteska.lock"},
+        {"runtime folder open to others", "", wide, SingleInstance::Claim::Failed, ""},
+        {"runtime folder is a link", "", folder / "linked", SingleInstance::Claim::Failed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env;
+        env.Set("XDG_RUNTIME_DIR", c.runtime);
+        SingleInstance first;
+        ASSERT_EQ(first.Acquire(c.perUser), c.claim);
+        if (c.claim != SingleInstance::Claim::First)
+            continue;
+        EXPECT_EQ(first.LockPath(), c.lock);
+        SingleInstance second;
+        EXPECT_EQ(second.Acquire(c.perUser), SingleInstance::Claim::OtherRunning);
+    }
+    EXPECT_FALSE(std::filesystem::exists(wide + "/Morvanteska.lock"));
+}
+
+TEST(SingleInstanceLock, ALinkInPlaceOfTheLockFileIsNotFollowed)
+{
+    TempFolder folder;
+    ScopedEnv env;
+    env.Unset("XDG_RUNTIME_DIR");
+    std::string victim = folder.Write("victim.txt", "keep me\n");
+    chmod(victim.c_str(), 0644);
+    std::string mine = folder / "mine";
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (mine + "/Morvanteska.lock").c_str()), 0);
+    SingleInstance instance;
+    EXPECT_EQ(instance.Acquire(mine), SingleInstance::Claim::Failed);
+    EXPECT_EQ(TempFolder::Read(victim), "keep me\n");
+    struct stat info{};
+    ASSERT_EQ(stat(victim.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 class SecondCopyTest : public XSession {};

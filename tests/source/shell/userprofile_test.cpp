@@ -2,9 +2,12 @@
 
 #include "Vexo/markup/markupnode.h"
 #include "support/tempfolder.h"
+#include "platform/secretstore.h"
 #include "source/shell/userprofile.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -25,12 +28,59 @@ std::string Utf16(const std::string& ascii)
     return out;
 }
 
+// A password store in memory; while answers is false it behaves as a
+// session without a Secret Service.
+class MemoryKeyring : public SecretStore::Backend {
+public:
+    bool Store(const std::string& account, const std::string& password) override
+    {
+        ++calls;
+        if (answers)
+            items[account] = password;
+        return answers;
+    }
+    bool Lookup(const std::string& account, std::string& password, bool& found) override
+    {
+        ++calls;
+        auto it = items.find(account);
+        found = answers && it != items.end();
+        if (found)
+            password = it->second;
+        return answers;
+    }
+    bool Clear(const std::string& account) override
+    {
+        ++calls;
+        if (answers)
+            items.erase(account);
+        return answers;
+    }
+
+    bool answers = false;
+    int calls = 0;
+    std::map<std::string, std::string> items;
+};
+
 class UserProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override { chmod(folder.Path().c_str(), 0700); }
+    void SetUp() override
+    {
+        chmod(folder.Path().c_str(), 0700);
+        SecretStore::SetBackend(&keyring);
+    }
+    void TearDown() override { SecretStore::SetBackend(nullptr); }
     std::string PathOf(const std::string& name = "user_profile.xml") { return folder / name; }
+    // Whether any file in the folder holds text.
+    bool AnyFileHolds(const std::string& text)
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            if (entry.is_regular_file() && TempFolder::Read(entry.path().string()).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
 
     TempFolder folder;
+    MemoryKeyring keyring;
 };
 
 TEST_F(UserProfileTest, DefaultsAndTheGlobalProfile)
@@ -97,6 +147,7 @@ TEST_F(UserProfileTest, SavesKeysInOrder)
     UserProfile profile(folder.Path());
     profile.filePath = PathOf();
     profile.ShowFX = false;
+    profile.SaveAccount = true;
     profile.Account = "user?>";
     profile.SearchHistory = {"6A01", "", "6A02"};
     ASSERT_TRUE(profile.Save());
@@ -141,29 +192,119 @@ TEST_F(UserProfileTest, RoundTripKeepsEntriesWithCommas)
 
 TEST_F(UserProfileTest, PasswordIsWrittenOnlyWhenRememberedInAPrivateFolder)
 {
+    // No password store answers here: the file is where a remembered password goes.
     struct Case {
         bool remember;
         mode_t folderMode;
+        bool saves;
         std::string stored;
     } cases[] = {
-        {false, 0700, ""},
-        {true, 0700, "c2VjcmV0"},
-        {true, 0755, ""},
+        {false, 0700, true, ""},
+        {true, 0700, true, "c2VjcmV0"},
+        {true, 0755, true, ""},
         // Readable by the group alone is not private either.
-        {true, 0750, ""},
-        {true, 0770, ""},
+        {true, 0750, true, ""},
+        // A folder others may write in is not written in at all.
+        {true, 0770, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folderMode);
+        std::remove(PathOf().c_str());
         chmod(folder.Path().c_str(), c.folderMode);
         UserProfile profile(folder.Path());
         profile.filePath = PathOf();
         profile.SavePassword = c.remember;
+        profile.Account = "user";
+        profile.Password = "secret";
+        ASSERT_EQ(profile.Save(), c.saves);
+        if (!c.saves)
+            continue;
+        MarkupNode root;
+        ASSERT_TRUE(root.LoadFile(PathOf()));
+        EXPECT_EQ(root.FindChild("Password")->Value(), c.stored);
+    }
+}
+
+TEST_F(UserProfileTest, TheAccountIsKeptOnlyWhenRemembered)
+{
+    struct Case {
+        bool saveAccount;
+        bool savePassword;
+        std::string stored;
+    } cases[] = {
+        {false, false, ""},
+        {true, false, "dXNlcg"},
+        // Remembering the password implies the account it belongs to.
+        {false, true, "dXNlcg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.saveAccount) + std::to_string(c.savePassword));
+        UserProfile profile(folder.Path());
+        profile.filePath = PathOf();
+        profile.SaveAccount = c.saveAccount;
+        profile.SavePassword = c.savePassword;
+        profile.Account = "user";
         profile.Password = "secret";
         ASSERT_TRUE(profile.Save());
         MarkupNode root;
         ASSERT_TRUE(root.LoadFile(PathOf()));
-        EXPECT_EQ(root.FindChild("Password")->Value(), c.stored);
+        EXPECT_EQ(root.FindChild("Account")->Value(), c.stored);
+        EXPECT_EQ(AnyFileHolds("dXNlcg"), !c.stored.empty());
+    }
+}
+
+TEST_F(UserProfileTest, WithAStoreThePasswordLeavesNoTraceInTheFolder)
+{
+    keyring.answers = true;
+    {
+        UserProfile profile(folder.Path());
+        profile.filePath = PathOf();
+        profile.SaveAccount = profile.SavePassword = true;
+        profile.Account = "0912345678";
+        profile.Password = "hunter2!";
+        ASSERT_TRUE(profile.Save());
+        ASSERT_TRUE(profile.Save());
+    }
+    EXPECT_EQ(keyring.items, (std::map<std::string, std::string>{{"0912345678", "hunter2!"}}));
+    EXPECT_EQ(keyring.calls, 1) << "an unchanged password is not stored again";
+    EXPECT_FALSE(AnyFileHolds("hunter2!"));
+    EXPECT_FALSE(AnyFileHolds("aHVudGVyMiE"));  // its Base64
+
+    UserProfile loaded(folder.Path());
+    ASSERT_TRUE(loaded.Load(PathOf()));
+    EXPECT_EQ(loaded.Password, "hunter2!");
+
+    // Forgetting it removes the store's item.
+    loaded.SavePassword = false;
+    ASSERT_TRUE(loaded.Save());
+    EXPECT_TRUE(keyring.items.empty());
+}
+
+TEST_F(UserProfileTest, AnOldProfilesPasswordMovesToTheStore)
+{
+    struct Case {
+        const char* name;
+        bool storeAnswers;
+        bool fileKeepsIt;
+    } cases[] = {
+        {"store answers", true, false},
+        {"no store: the file keeps it", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyring.answers = c.storeAnswers;
+        keyring.items.clear();
+        folder.Write("user_profile.xml", Xml("<SaveAccount>1</SaveAccount><SavePassword>1</SavePassword>"
+                                             "<Account>dXNlcg</Account><Password>c2VjcmV0</Password>"));
+        UserProfile profile(folder.Path());
+        ASSERT_TRUE(profile.Load(PathOf()));
+        EXPECT_EQ(profile.Password, "secret");
+        ASSERT_TRUE(profile.Save());
+        EXPECT_EQ(AnyFileHolds("c2VjcmV0"), c.fileKeepsIt);
+        EXPECT_EQ(keyring.items.count("user"), c.storeAnswers ? 1u : 0u);
+        UserProfile again(folder.Path());
+        ASSERT_TRUE(again.Load(PathOf()));
+        EXPECT_EQ(again.Password, "secret");
     }
 }
 
