@@ -83,7 +83,7 @@ void PrivateFolder::Close()
 const char* PrivateFolder::Describe(Refusal why)
 {
     switch (why) {
-    case Refusal::None: return "usable";
+    case Refusal::Accepted: return "usable";
     case Refusal::NotAbsolute: return "no absolute path";
     case Refusal::Link: return "a symbolic link stands in its place";
     case Refusal::NotFolder: return "it is not a folder";
@@ -158,7 +158,7 @@ bool PrivateFolder::OpenExisting(const std::string& given)
 bool PrivateFolder::Adopt(int fd, const std::string& path, bool repair)
 {
     struct stat info{};
-    Refusal why = Refusal::None;
+    Refusal why = Refusal::Accepted;
     if (fstat(fd, &info) != 0)
         why = Refusal::Failed;
     else if (!S_ISDIR(info.st_mode))
@@ -170,7 +170,7 @@ bool PrivateFolder::Adopt(int fd, const std::string& path, bool repair)
     else if (!repair && (info.st_mode & 022) != 0)
         why = Refusal::OpenToOthers;
     why_ = why;
-    if (why != Refusal::None) {
+    if (why != Refusal::Accepted) {
         close(fd);
         return false;
     }

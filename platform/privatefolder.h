@@ -11,7 +11,7 @@ class PrivateFolder {
 public:
     // Why a folder was refused.
     enum class Refusal {
-        None,
+        Accepted,      // nothing refused
         NotAbsolute,   // the path is empty or relative
         Link,          // a symbolic link stands in its place
         NotFolder,     // something else stands in its place
@@ -64,5 +64,5 @@ private:
 
     int fd_ = -1;
     std::string path_;
-    Refusal why_ = Refusal::None;
+    Refusal why_ = Refusal::Accepted;
 };

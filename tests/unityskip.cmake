@@ -6,6 +6,7 @@ set(morv_test_unity_skip
   tests/engine/device/glesresources_test.cpp
   tests/engine/scene/animcontroller_test.cpp
   tests/engine/scene/sceneobjects_test.cpp
+  tests/platform/privatefolder_test.cpp
   tests/source/flow/analysebrokergl_test.cpp
   tests/source/flow/analysechipsgl_test.cpp
   tests/source/flow/analysefluidgl_test.cpp

@@ -129,13 +129,13 @@ TEST_F(PrivateFolderTest, WhatStandsInPlaceOfTheFolderIsRefused)
         {"", true, PrivateFolder::Refusal::NotAbsolute},
         // Open narrows a folder of ours; OpenExisting takes it as it is or not at all.
         {wide, true, PrivateFolder::Refusal::OpenToOthers},
-        {wide, false, PrivateFolder::Refusal::None},
+        {wide, false, PrivateFolder::Refusal::Accepted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + (c.existing ? " (existing)" : ""));
         PrivateFolder folder;
         bool opened = c.existing ? folder.OpenExisting(c.path) : folder.Open(c.path);
-        EXPECT_EQ(opened, c.why == PrivateFolder::Refusal::None);
+        EXPECT_EQ(opened, c.why == PrivateFolder::Refusal::Accepted);
         EXPECT_EQ(folder.Why(), c.why);
     }
     EXPECT_EQ(ModeOf(wide), 0700u);
