@@ -477,7 +477,10 @@ bool DcWorld::SetMaterial(int index, MeshMaterial* material)
 {
     if (index < 0 || index >= GetMaterialCount())
         return false;
-    materials_[static_cast<size_t>(index)].reset(material);
+    auto& slot = materials_[static_cast<size_t>(index)];
+    // Setting the material a slot already holds must not delete it.
+    if (slot.get() != material)
+        slot.reset(material);
     return true;
 }
 

@@ -335,8 +335,9 @@ void NavMesh::MoveAlong(const Vec3& start, NavTriangle* triangle, Vec3& target, 
         if (r == 1)
             break;
         if (r == 0) {
+            // The start lies off its triangle: pull it in and still make the
+            // movement from there.
             t->ClampInside(p);
-            v = PointXZ();
             break;
         }
         v = PointXZ{p.x + v.x - x.x, p.z + v.z - x.z};

@@ -57,6 +57,7 @@ protected:
     void DrawBand(Control* panel, int band, int x0, int top, int width, int height) override;
     void StartChain() override;
     bool StepPeriod(float dt) override;
+    bool MergesBeforeListing() const override { return true; }
 
 private:
     Button* dateButtons_[3] = {};

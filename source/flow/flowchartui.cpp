@@ -15,6 +15,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "Vexo/widgets/scrollbutton.h"
 #include "source/flow/flowcaption.h"
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
@@ -121,7 +122,9 @@ void FlowChartUI::OnSize(int width, int height)
 {
     ScalableViewUI::OnSize(width, height);
     if (bgPanel_ && zoomBar_) {
-        const int barHeight = zoomBar_->Height;
+        // As high as the zoom bar's plus button is wide: square buttons.
+        ScrollButton* plus = zoomBar_->GetPlusButton();
+        const int barHeight = plus ? plus->Width : zoomBar_->Height;
         const int top = bgPanel_->Top + bgPanel_->Height - barHeight;
         for (Control* c : {static_cast<Control*>(moveBar_), static_cast<Control*>(zoomBar_),
                            static_cast<Control*>(zoomLabel_)}) {
@@ -292,6 +295,11 @@ void FlowChartUI::Rebuild()
     if (detailList_)
         detailList_->SetItems({});
     BuildRows();
+    // A weekly or monthly row the quote joins is listed under today's date,
+    // so those pages merge before the table is filled.
+    const bool mergeFirst = MergesBeforeListing();
+    if (mergeFirst)
+        MergeLiveQuote();
     pendingRow_ = -1;
     if (detailList_) {
         std::vector<std::string> items;
@@ -300,8 +308,10 @@ void FlowChartUI::Rebuild()
         detailList_->SetItems(std::move(items));
         GetDragScroller()->Attach(detailList_->GetVScrollBar(), false, true);
     }
-    // Merged after the table is filled: a row the quote appends is not listed.
-    MergeLiveQuote();
+    // Otherwise merged after the table is filled; a row the quote appends is
+    // not listed either way.
+    if (!mergeFirst)
+        MergeLiveQuote();
     // A shorter rebuild must not leave the cursor past the rows.
     cursorIndex_ = FlowCursor::Clamp(cursorIndex_, RowCount());
     if (cursorIndex_ < 0)
@@ -365,7 +375,7 @@ float FlowChartUI::AverageClose(int last, int n) const
 void FlowChartUI::MergeLiveQuote()
 {
     FlowLiveTrade trade;
-    if (RowCount() == 0 || !trade.Read(host_))
+    if (RowCount() == 0 || !trade.Read(host_, false))
         return;
     const int year = trade.year, month = trade.month, day = trade.day;
     const std::string today = StringPreset::GetString(107, year, month, day);
@@ -396,9 +406,13 @@ void FlowChartUI::MergeLiveQuote()
     const float high = static_cast<float>(trade.high), low = static_cast<float>(trade.low);
     if (same) {
         CandleRow& newest = RowAt(RowCount() - 1);
-        if (period == kDaily) {
+        if (period == kDaily && trade.dayRange) {
             newest.high = high;
             newest.low = low;
+        } else if (period == kDaily) {
+            // Without the day's range the row keeps the range it has.
+            newest.high = std::max(newest.high, high);
+            newest.low = std::min(newest.low, low);
         } else {
             newest.shortDate = StringPreset::GetString(106, month, day);
             newest.fullDate = today;

@@ -161,6 +161,8 @@ protected:
     virtual void StartChain();
     // A step that runs before the candle step; true when it used the frame.
     virtual bool StepPeriod(float) { return false; }
+    // True when the live quote joins the rows before the table lists them.
+    virtual bool MergesBeforeListing() const { return false; }
 
     // ---- for the pages ----
     bool IsPlain() const;

@@ -4,11 +4,12 @@
 #include "source/net/brisvanestock.h"
 #include "source/shell/viewpageframeui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-bool FlowLiveTrade::Read(ViewPageframeUI* host)
+bool FlowLiveTrade::Read(ViewPageframeUI* host, bool needDayRange)
 {
     if (!host || !IsClockAtOrAfter(9, 0))
         return false;
@@ -18,8 +19,17 @@ bool FlowLiveTrade::Read(ViewPageframeUI* host)
     double p = 0, o = 0, quote1 = 0, quote2 = 0, h = 0, l = 0;
     int volume = 0, second = 0;
     std::string time;
-    if (!stock->GetLastMatch(p, volume, second, o, time, quote1, quote2) || !stock->GetDayHighLow(h, l))
+    if (!stock->GetLastMatch(p, volume, second, o, time, quote1, quote2))
         return false;
+    const bool ranged = stock->GetDayHighLow(h, l);
+    if (!ranged) {
+        if (needDayRange)
+            return false;
+        // The day's range holds at least its open and the last trade.
+        const double first = o > 0 && std::isfinite(o) ? o : p;
+        h = std::max(first, p);
+        l = std::min(first, p);
+    }
     int y = 0, m = 0, d = 0, hour = 0, minute = 0, sec = 0;
     if (std::sscanf(time.c_str(), "%04d/%02d/%02d %02d:%02d:%02d", &y, &m, &d, &hour, &minute, &sec) < 3 &&
         std::sscanf(time.c_str(), "%4d%2d%2d%2d%2d%2d", &y, &m, &d, &hour, &minute, &sec) < 3)
@@ -29,6 +39,7 @@ bool FlowLiveTrade::Read(ViewPageframeUI* host)
         return false;
     year = y, month = m, day = d;
     price = p, open = o, high = h, low = l;
+    dayRange = ranged;
     this->volume = volume;
     return true;
 }

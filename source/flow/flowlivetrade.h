@@ -9,11 +9,14 @@ class ViewPageframeUI;
 class FlowLiveTrade {
 public:
     // False, leaving this untouched, when the frame has no subscription or
-    // the trade does not qualify.
-    bool Read(ViewPageframeUI* host);
+    // the trade does not qualify. Without needDayRange a quote that has not
+    // sent the day's range qualifies too: high and low are then the larger
+    // and the smaller of the day's open and the price, and dayRange is false.
+    bool Read(ViewPageframeUI* host, bool needDayRange = true);
 
     int year = 0, month = 0, day = 0;
     double price = 0, open = 0, high = 0, low = 0;
+    bool dayRange = false;
     // The day's accumulated volume.
     int volume = 0;
 };

@@ -168,10 +168,12 @@ void StockInfo::Refresh()
     if (quote->TradingSession() == 1) {
         tm now{};
         TimeUtil::NowTaiwan(now);
-        // The feed marks its trial matches as pre-open or closing ones, and
-        // neither kind is a price to show during the session.
+        // During the session only a match of today that is neither a pre-open
+        // nor a closing trial is a price to show.
         if (IsTradingTime(false)) {
-            Clear(true);
+            bool sessionMatch = quote->Today() && !quote->PreOpen() && !quote->ClosingAuction();
+            if (!sessionMatch)
+                Clear(true);
         } else if (ClockWithin(now, 8, 25, 8, 29)) {
             Clear(true);
         } else if (lastPrice <= 0) {

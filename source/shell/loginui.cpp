@@ -200,20 +200,6 @@ void LoginUI::Login()
         center->Login(account, password);
 }
 
-void LoginUI::ShowLoginError(int code)
-{
-    // The service explains its own refusals (a wrong password, an unknown
-    // account); failures of the program's own making keep their texts.
-    const bool ownCode = code < 0 || (code >= 400 && code <= 500) || (code >= 9037 && code <= 9050);
-    GameCenter* center = GameCenter::Get();
-    std::string message = center && !ownCode ? center->GetLastManagementMessage() : std::string();
-    if (message.empty() || IsSilentErrorCode(code)) {
-        ShowErrorCode(code);
-        return;
-    }
-    ShowMessageBox(CMessageBoxUI::EscapeMarkup(message), "error", MessageBoxRequest::kOk, 0, true);
-}
-
 void LoginUI::OnAccountKey(Control*, int key)
 {
     if (key == kKeyEnter || key == kKeyTab)
@@ -320,8 +306,10 @@ void LoginUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     if (event.id == kEventLoginFailed) {
+        // The text of the code, in the screen's language; the service's own
+        // wording is not shown.
         if (event.value != 0)
-            ShowLoginError(event.value);
+            ShowErrorCode(event.value);
         if (confirmButton_)
             confirmButton_->SetEnabled(true);
         if (handled)

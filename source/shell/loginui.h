@@ -54,8 +54,6 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:
-    // The service's own text for a refusal it explains, else the code's text.
-    void ShowLoginError(int code);
     void OnAccountKey(Control* sender, int key);
     void OnPasswordKey(Control* sender, int key);
     void OnSaveAccount(Control* sender);

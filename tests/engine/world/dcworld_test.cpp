@@ -322,6 +322,38 @@ TEST_F(DcWorldTest, MaterialSlots)
     EXPECT_EQ(world.GetMaterialCount(), 0);
 }
 
+// A material that notes its own destruction.
+class CountedWorldMaterial : public MeshMaterial {
+public:
+    explicit CountedWorldMaterial(int& destroyed) : destroyed_(destroyed) {}
+    ~CountedWorldMaterial() override { ++destroyed_; }
+
+private:
+    int& destroyed_;
+};
+
+TEST_F(DcWorldTest, SettingAMaterialDeletesOnlyTheOneItReplaces)
+{
+    DcWorld world;
+    world.AddMaterials(2);
+    int firstDestroyed = 0;
+    int secondDestroyed = 0;
+    auto* first = new CountedWorldMaterial(firstDestroyed);
+    ASSERT_TRUE(world.SetMaterial(1, first));
+    // The slot already holds this pointer: it stays, alive.
+    ASSERT_TRUE(world.SetMaterial(1, first));
+    EXPECT_EQ(firstDestroyed, 0);
+    EXPECT_EQ(world.GetMaterial(1), first);
+    // Another pointer replaces it and deletes it once.
+    auto* second = new CountedWorldMaterial(secondDestroyed);
+    ASSERT_TRUE(world.SetMaterial(1, second));
+    EXPECT_EQ(firstDestroyed, 1);
+    EXPECT_EQ(secondDestroyed, 0);
+    world.Clear();
+    EXPECT_EQ(firstDestroyed, 1);
+    EXPECT_EQ(secondDestroyed, 1);
+}
+
 }  // namespace
 
 TEST_F(DcWorldTest, SegmentEndingOnAFloorHitsIt)

@@ -174,6 +174,27 @@ TEST_F(NavMeshTest, MoveAlongSlidesInsideWalls)
     EXPECT_NEAR(far.z, 12, 1e-4);
 }
 
+TEST_F(NavMeshTest, MoveAlongFromOutsideItsTriangleKeepsTheMovement)
+{
+    // One triangle with its long edge on x + z = 10; the start (6, 6) lies
+    // beyond it. The start is pulled in toward the centroid, 0.9 of the way
+    // to that edge, to (4.83, 4.83), and the movement (1, 0) still applies.
+    const std::vector<uint8_t> bytes = MeshBytes({Tri{Vec3(0, 0, 0), Vec3(0, 0, 10), Vec3(10, 0, 0)}});
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Parse(bytes.data(), bytes.size()));
+    NavTriangle* start = mesh.GetTriangle(0);
+    ASSERT_NE(start, nullptr);
+    ASSERT_FALSE(start->Contains(Vec3(6, 0, 6)));
+    Vec3 target(7, 4, 6);
+    NavTriangle* reached = nullptr;
+    mesh.MoveAlong(Vec3(6, 0, 6), start, target, &reached);
+    EXPECT_EQ(reached, start);
+    const float pulled = 10.0f / 3 + 0.9f * (5 - 10.0f / 3);
+    EXPECT_NEAR(target.x, pulled + 1, 1e-4);
+    EXPECT_NEAR(target.z, pulled, 1e-4);
+    EXPECT_EQ(target.y, 0) << "on the triangle's plane";
+}
+
 TEST_F(NavMeshTest, OverlappingFloors)
 {
     NavMesh plain, tree;

@@ -112,7 +112,9 @@ protected:
         return page;
     }
 
-    BrisvaneStock* Quote(double price, double high, double low, const std::string& time)
+    // A trade at price with the day's open one below; the day's range only
+    // when withDayRange.
+    BrisvaneStock* Quote(double price, double high, double low, const std::string& time, bool withDayRange = true)
     {
         auto* stock = dynamic_cast<BrisvaneStock*>(feed->FindSubscription(frame->GetFeedCode()));
         if (!stock) {
@@ -121,10 +123,13 @@ protected:
             feed->AddSubscription(frame->GetFeedCode(), std::move(made));
             stock->SetKey("sub-" + frame->GetFeedCode());
         }
+        char range[64] = "";
+        if (withDayRange)
+            std::snprintf(range, sizeof range, "\"dayHighLow\":\"%.2f,%.2f\",", high, low);
         char body[512];
         std::snprintf(body, sizeof body,
-                      "{\"exchange\":\"TWSE\",\"dayHighLow\":\"%.2f,%.2f\",\"match\":\"%.2f,3,3,%.2f,%s,%.2f,%.2f,9\"}",
-                      high, low, price, price - 1, time.c_str(), price, price);
+                      "{\"exchange\":\"TWSE\",%s\"match\":\"%.2f,3,3,%.2f,%s,%.2f,%.2f,9\"}", range, price,
+                      price - 1, time.c_str(), price, price);
         EXPECT_TRUE(stock->ParseBody(body));
         return stock;
     }

@@ -8,6 +8,11 @@
 #include "source/flow/analysemarginui.h"
 #include "source/flow/flowpages.h"
 #include "source/shell/pagefactory.h"
+#include "Vexo/widgets/scrollbar.h"
+#include "Vexo/widgets/scrollbutton.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -261,10 +266,11 @@ TEST_F(AnalyseLegalTest, WeeklyMergeNeedsTheSameWeekOfTheSameYear)
         const char* newestKey;
         size_t rows;
         const char* newestDate;
+        const char* newestListed;  // the table's first date: a merged row is listed with today's
     } const cases[] = {
-        {"same week: merged", "20261207", 2, "2026/12/11"},
-        {"week 49 a year before: appended", "20251208", 3, "2026/12/11"},
-        {"the week before: appended", "20261130", 3, "2026/12/11"},
+        {"same week: merged", "20261207", 2, "2026/12/11", "12/11"},
+        {"week 49 a year before: appended", "20251208", 3, "2026/12/11", "12/08"},
+        {"the week before: appended", "20261130", 3, "2026/12/11", "11/30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,6 +297,8 @@ TEST_F(AnalyseLegalTest, WeeklyMergeNeedsTheSameWeekOfTheSameYear)
             EXPECT_FLOAT_EQ(page->GetRows().back().low, 98);
             EXPECT_TRUE(page->GetRows().back().fromServer);
         }
+        ASSERT_FALSE(page->GetDetailList()->Items.empty());
+        EXPECT_EQ(page->GetDetailList()->Items[0], c.newestListed);
         page->Close();
         manager->Update(0.0f);
     }
@@ -304,10 +312,11 @@ TEST_F(AnalyseLegalTest, MonthlyMergeNeedsTheSameMonthOfTheSameYear)
         const char* what;
         int newestYear, newestMonth;
         size_t rows;
+        const char* newestListed;  // the table's first date: a merged row is listed with today's
     } const cases[] = {
-        {"same month: merged", 2026, 12, 24},
-        {"an earlier month of the same year: appended", 2026, 11, 25},
-        {"the same month a year before: appended", 2025, 12, 25},
+        {"same month: merged", 2026, 12, 24, "12/11"},
+        {"an earlier month of the same year: appended", 2026, 11, 25, "11/01"},
+        {"the same month a year before: appended", 2025, 12, 25, "12/01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +355,55 @@ TEST_F(AnalyseLegalTest, MonthlyMergeNeedsTheSameMonthOfTheSameYear)
         EXPECT_FLOAT_EQ(rows.back().average[0], meanOfLast(5));
         EXPECT_FLOAT_EQ(rows.back().average[1], meanOfLast(20));
         EXPECT_FLOAT_EQ(rows.back().average[2], 0.0f) << "fewer than 60 rows";
+        ASSERT_FALSE(page->GetDetailList()->Items.empty());
+        EXPECT_EQ(page->GetDetailList()->Items[0], c.newestListed);
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+// A quote that has not sent the day's range still joins the newest row: the
+// range is then what the day's open and the trade show, and a row keeps the
+// range it already has.
+TEST_F(AnalyseLegalTest, ALiveQuoteWithoutTheDaysRangeStillMerges)
+{
+    struct Case {
+        const char* what;
+        int period;
+        const char* time;
+        size_t rows;
+        float high, low;
+    } const cases[] = {
+        // The newest daily row (12/10) is 141 open, 139 close, 142 high, 138 low.
+        {"daily, the same day", AnalyseLegalUI::kDaily, "20261210100000", 40, 150, 138},
+        {"daily, a new day", AnalyseLegalUI::kDaily, "20261211100000", 41, 150, 149},
+        {"weekly, the same week", AnalyseLegalUI::kWeekly, "20261211100000", 2, 150, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        GCArray<GameCenter::CandleChartData>& weeks = center->CandleList(GameCenter::kCandleWeek);
+        weeks.Clear();
+        for (const char* key : {"20261130", "20261207"}) {
+            auto* w = new GameCenter::CandleChartData;
+            w->key = key;
+            w->open = w->close = 100;
+            w->high = 101;
+            w->low = 99;
+            weeks.Append(w);
+        }
+        // Price 150, the day's open 149, no "dayHighLow".
+        Quote(150, 0, 0, c.time, false);
+        AnalyseLegalUI* page = OpenPage();
+        if (c.period == AnalyseLegalUI::kWeekly) {
+            page->OnDateButtonClick(page->GetWidget("DateButton1"));
+            Run(0.1f);
+        }
+        Send(page, AnalyseLegalUI::kEventQuoteRefreshed);
+        ASSERT_EQ(page->GetRows().size(), c.rows);
+        EXPECT_FLOAT_EQ(page->GetRows().back().close, 150);
+        EXPECT_FLOAT_EQ(page->GetRows().back().high, c.high);
+        EXPECT_FLOAT_EQ(page->GetRows().back().low, c.low);
         page->Close();
         manager->Update(0.0f);
     }
@@ -409,6 +467,52 @@ TEST_F(AnalyseLegalTest, ALayoutWithoutItsWidgetsIsReportedAndLeftAlone)
         Quote(150, 155, 98, "20261211100000");
         RunWithBareLayout<AnalyseLegalUI>(frame, manager.get(), folder, c.objects);
         RunWithBareLayout<AnalyseMarginUI>(frame, manager.get(), folder, c.objects);
+    }
+}
+
+// The move and zoom bars and the zoom label sit at the bottom of the page,
+// as high as the zoom bar's plus button is wide, whatever the bars' own
+// height in the layout: on the program's layout, and on a copy whose plus
+// button is narrower than the bars are high.
+TEST_F(AnalyseLegalTest, TheBottomBarsAreAsHighAsThePlusButtonIsWide)
+{
+    std::ifstream in(std::string(MORV_SOURCE_DIR) + "/media/analyselegalui.xml", std::ios::binary);
+    std::stringstream layout;
+    layout << in.rdbuf();
+    std::string narrow = layout.str();
+    const std::string plus = "<PlusButton.Width>30</PlusButton.Width>";
+    const size_t at = narrow.find(plus, narrow.find("<Name>ZoomScrollBar</Name>"));
+    ASSERT_NE(at, std::string::npos);
+    narrow.replace(at, plus.size(), "<PlusButton.Width>22</PlusButton.Width>");
+
+    FillDaily(40);
+    for (const std::string& file : {std::string("analyselegalui.xml"), folder.Write("narrow.xml", narrow)}) {
+        SCOPED_TRACE(file);
+        auto* page = new OnLayout<AnalyseLegalUI>(frame, file);
+        ASSERT_TRUE(page->Open(false));
+        page->ResizeTo(1480, 914);
+        page->SetVisible(true);
+        Run(0.2f);
+        ScrollBar* zoom = page->GetZoomBar();
+        Control* bg = page->GetWidget("BgPanel");
+        ASSERT_NE(zoom, nullptr);
+        ASSERT_NE(bg, nullptr);
+        ASSERT_NE(zoom->GetPlusButton(), nullptr);
+        const int height = zoom->GetPlusButton()->Width;
+        ASSERT_GT(height, 0);
+        const char* names[] = {"move bar", "zoom bar", "zoom label"};
+        Control* controls[] = {page->GetMoveBar(), zoom, page->GetZoomLabel()};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(controls[i], nullptr) << names[i];
+            EXPECT_EQ(controls[i]->Height, height) << names[i];
+            EXPECT_EQ(controls[i]->Top, bg->Top + bg->Height - height) << names[i];
+        }
+        EXPECT_EQ(page->GetWidget("BigPanel")->Height,
+                  zoom->Top - page->GetWidget("XPanel")->Height - page->GetWidget("BigPanel")->Top);
+        if (file != "analyselegalui.xml")
+            EXPECT_EQ(height, 22) << "the copy's plus button, at the design size";
+        page->Close();
+        manager->Update(0.0f);
     }
 }
 

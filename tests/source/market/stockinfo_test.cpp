@@ -266,21 +266,27 @@ TEST_F(StockInfoTest, TrialPhaseClearsByTheClock)
         const char* name;
         int hour, minute, second;
         bool tradingDay;
+        const char* earlierMatch;   // the match of a trading quote delivered before, which sets the quote's flags
         const char* expectedPrice;  // priceText after the refresh
         double expectedLast;
     };
+    const char* todays = "101,1,10,101,20261214100000,101,0";
     // A quote in the trial phase (session value 1) with a match price.
     const Case cases[] = {
-        {"during the session", 10, 0, 0, true, "- -", 0},
-        {"08:25 pre-open", 8, 25, 0, true, "- -", 0},
-        {"08:29:59 pre-open", 8, 29, 59, true, "- -", 0},
-        {"08:30 shows the trial price", 8, 30, 0, true, "101.0", 101},
-        {"not a trading day", 10, 0, 0, false, "101.0", 101},
+        {"during the session after yesterday's match", 10, 0, 0, true, "101,1,10,101,20261211100000,101,0", "- -", 0},
+        {"during the session after a pre-open trial", 10, 0, 0, true, "101,1,10,101,20261214084500,101,0", "- -", 0},
+        {"during the session after a closing trial", 10, 0, 0, true, "101,1,10,101,20261214132700,101,0", "- -", 0},
+        {"during the session after today's match", 10, 0, 30, true, todays, "101.0", 101},
+        {"08:25 pre-open", 8, 25, 0, true, todays, "- -", 0},
+        {"08:29:59 pre-open", 8, 29, 59, true, todays, "- -", 0},
+        {"08:30 shows the trial price", 8, 30, 0, true, todays, "101.0", 101},
+        {"not a trading day", 10, 0, 0, false, todays, "101.0", 101},
     };
     for (const Case& c : cases) {
         SetClock(c.hour, c.minute, c.second);
         SetTradingDay(c.tradingDay);
-        Quote("2330", QuoteJson("110,90,100", "101,1,10,101,20261214100000,101,0", 1));
+        Quote("2330", QuoteJson("110,90,100", c.earlierMatch, 0));
+        Quote("2330", QuoteJson("110,90,100", todays, 1));
         StockInfo info("2330");
         info.Refresh();
         EXPECT_EQ(info.priceText, c.expectedPrice) << c.name;

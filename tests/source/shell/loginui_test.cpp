@@ -1,7 +1,7 @@
 // The sign-in screen against the local services: the fields and their
 // buttons, remembering (never keeping a password the user did not ask to
 // keep), a good sign-in (ZRT_O_01 then ZRT_O_06, login state 2, the main
-// frame takes over), refusals with the service's text, the agreement before
+// frame takes over), refusals with the text of their code, the agreement before
 // registration, and the background with its title.
 #include "signinfixture.h"
 
@@ -167,7 +167,7 @@ TEST_F(LoginUITest, WithoutAMainFrameTheSignedInScreenStaysQuiet)
     EXPECT_FALSE(login->IsEnabled());
 }
 
-TEST_F(LoginUITest, ARefusalShowsTheServicesOwnWordsAndLeavesTheButtonUsable)
+TEST_F(LoginUITest, ARefusalShowsTheTextOfItsCodeAndLeavesTheButtonUsable)
 {
     LoginUI* login = OpenLogin();
     Type(login->GetAccountEdit(), "demo01");
@@ -175,21 +175,42 @@ TEST_F(LoginUITest, ARefusalShowsTheServicesOwnWordsAndLeavesTheButtonUsable)
     login->Login();
     ASSERT_TRUE(PumpUntil([&] { return VisibleBox(login) != nullptr; }));
     EXPECT_EQ(VisibleBox(login)->GetRequest().tag, "error");
-    EXPECT_NE(BoxText(login).find("wrong account or password"), std::string::npos) << BoxText(login);
+    // The service's own wording is not the screen's language.
+    EXPECT_EQ(BoxText(login).find("wrong account or password"), std::string::npos) << BoxText(login);
+    EXPECT_NE(BoxText(login).find(StringPreset::GetString(1002)), std::string::npos) << BoxText(login);
     EXPECT_TRUE(login->GetControl("ConfirmButton")->Enabled);
     EXPECT_EQ(GameCenter::GetLoginState(), 0);
     EXPECT_EQ(ManagementCalls(), (std::vector<std::string>{"ZRT_O_01"}));
 }
 
-TEST_F(LoginUITest, AServiceMessageIsShownAsPlainText)
+TEST_F(LoginUITest, ARefusalIsShownByItsCodeWhateverTheServiceSays)
 {
-    Management("queue", R"({"txid":"ZRT_O_01","reply":{"result":1002,"message":"<b>locked</b> & closed"}})");
-    LoginUI* login = OpenLogin();
-    Type(login->GetAccountEdit(), "demo01");
-    Type(login->GetPasswordEdit(), "secret88");
-    login->Login();
-    ASSERT_TRUE(PumpUntil([&] { return VisibleBox(login) != nullptr; }));
-    EXPECT_NE(BoxText(login).find("&lt;b&gt;locked&lt;/b&gt; &amp; closed"), std::string::npos) << BoxText(login);
+    struct Case {
+        const char* what;
+        int result;
+        const char* message;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a code with a text of its own", 1002, "<b>locked</b> & closed", StringPreset::GetString(1002)},
+        {"a code without one", 5000, "locked", StringPreset::GetString(16, 5000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.expected.empty());
+        Management("queue", std::string(R"({"txid":"ZRT_O_01","reply":{"result":)") + std::to_string(c.result) +
+                                R"(,"message":")" + c.message + R"("}})");
+        LoginUI* login = OpenLogin();
+        Type(login->GetAccountEdit(), "demo01");
+        Type(login->GetPasswordEdit(), "secret88");
+        login->Login();
+        ASSERT_TRUE(PumpUntil([&] { return VisibleBox(login) != nullptr; }));
+        EXPECT_EQ(VisibleBox(login)->GetRequest().tag, "error");
+        EXPECT_NE(BoxText(login).find(c.expected), std::string::npos) << BoxText(login);
+        EXPECT_EQ(BoxText(login).find("locked"), std::string::npos);
+        login->Close();
+        Run(0.05f);
+    }
 }
 
 TEST_F(LoginUITest, RememberingThePasswordRemembersTheAccountAndForgettingItDropsIt)
