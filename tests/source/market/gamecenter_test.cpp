@@ -309,7 +309,7 @@ TEST_F(GameCenterTest, BusyBeginComesBeforeTheEndAndTheOperationsMessage)
 {
     ASSERT_TRUE(center->Login("demo01", "wrong"));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgLogin));
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"27/1", "27/0", "67/1002"}));
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"27/1", "27/0", "67/902"}));
     EXPECT_EQ(seen[0].data, seen[1].data) << "both name the same request";
     EXPECT_EQ(GameCenter::GetLoginState(), 0);
 }
@@ -710,7 +710,7 @@ TEST_F(GameCenterTest, AFailedSignInPosts67AndChangesNothing)
     MemberInfo before = GameCenter::GetMemberInfo();
     ASSERT_TRUE(center->Login("demo01", "bad"));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgLogin));
-    EXPECT_EQ(Value(GameCenter::kMsgLogin), 1002);
+    EXPECT_EQ(Value(GameCenter::kMsgLogin), 902);
     EXPECT_EQ(GameCenter::GetLoginState(), 2);
     EXPECT_EQ(GameCenter::GetMemberInfo().memberToken, before.memberToken);
 }

@@ -177,7 +177,8 @@ TEST_F(LoginUITest, ARefusalShowsTheTextOfItsCodeAndLeavesTheButtonUsable)
     EXPECT_EQ(VisibleBox(login)->GetRequest().tag, "error");
     // The service's own wording is not the screen's language.
     EXPECT_EQ(BoxText(login).find("wrong account or password"), std::string::npos) << BoxText(login);
-    EXPECT_NE(BoxText(login).find(StringPreset::GetString(1002)), std::string::npos) << BoxText(login);
+    // The service refuses a wrong password with the code whose text says so.
+    EXPECT_NE(BoxText(login).find(StringPreset::GetString(902)), std::string::npos) << BoxText(login);
     EXPECT_TRUE(login->GetControl("ConfirmButton")->Enabled);
     EXPECT_EQ(GameCenter::GetLoginState(), 0);
     EXPECT_EQ(ManagementCalls(), (std::vector<std::string>{"ZRT_O_01"}));
