@@ -253,6 +253,32 @@ TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
     EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
 }
 
+TEST_F(KezFeedTest, AnUpgradeWithAWrongAcceptValueIsRefused)
+{
+    // The first upgrade is answered with the answer to another key; the
+    // stand-in answers the next one as RFC 6455 asks.
+    ASSERT_TRUE(feed.Post("handshake", "{\"path\":" + Quoted(kRealtime) +
+                                           ",\"raw\":\"HTTP/1.1 101 Switching Protocols\\r\\nUpgrade: websocket\\r\\n"
+                                           "Connection: Upgrade\\r\\nSec-WebSocket-Accept: "
+                                           "HSmrc0sMlYUkAGmm5OPpG2HaGWk=\\r\\n\\r\\n\"}"));
+    KezStockStompClient client;
+    client.SetReconnectDelays(0.1f, 0.1f);
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    ASSERT_TRUE(TickUntil(client, [&] {
+        client.Tick(0.05f);
+        return client.IsActive("/topic/fivePrice.2330");
+    }));
+    // The first connection never opened (no loss to tell of), and each
+    // attempt sent a key of its own.
+    EXPECT_EQ(events.Count(26), 0);
+    auto requests = server->Requests(kRealtime);
+    ASSERT_EQ(requests.size(), 2u);
+    std::string first = requests[0].Header("Sec-WebSocket-Key");
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, requests[1].Header("Sec-WebSocket-Key"));
+}
+
 TEST_F(KezFeedTest, ThirtyFirstDestinationOpensASecondConnection)
 {
     KezStockStompClient client;
