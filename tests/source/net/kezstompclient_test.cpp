@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Vexo/base/asynctask.h"
+#include "platform/basesocket.h"
 #include "feedtesting.h"
 #include "source/net/feedtexts.h"
 #include "source/net/kezexponentstompclient.h"
@@ -12,6 +13,7 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfiveprice.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -279,6 +281,40 @@ TEST_F(KezFeedTest, AnUpgradeWithAWrongAcceptValueIsRefused)
     EXPECT_NE(first, requests[1].Header("Sec-WebSocket-Key"));
 }
 
+TEST_F(KezFeedTest, ReconnectPausesDoubleEachWithItsOwnJitter)
+{
+    // Two clients whose every attempt fails: each pause lies between half
+    // its step and the whole step (0.5, 1, 2, 4, 8, 8 s), and the two
+    // clients do not pause alike.
+    const float steps[] = {0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 8.0f};
+    std::vector<std::vector<float>> runs;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        KezStockStompClient client;
+        std::atomic<int> attempts{0};
+        client.SetSocketFactory([&attempts](bool) -> std::unique_ptr<BaseSocket> {
+            ++attempts;
+            return nullptr;
+        });
+        std::string id;
+        EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+        std::vector<float> pauses;
+        for (float step : steps) {
+            ASSERT_TRUE(TickUntil(client, [&] { return client.ReconnectCountdown() >= 0.0f; }));
+            float pause = client.ReconnectCountdown();
+            EXPECT_GE(pause, step / 2) << step;
+            EXPECT_LE(pause, step) << step;
+            pauses.push_back(pause);
+            int before = attempts.load();
+            client.Tick(pause);
+            EXPECT_EQ(client.ReconnectCountdown(), -1.0f);
+            ASSERT_TRUE(TickUntil(client, [&] { return attempts.load() == before + 1; }));
+        }
+        runs.push_back(pauses);
+    }
+    EXPECT_NE(runs[0], runs[1]);
+}
+
 TEST_F(KezFeedTest, ThirtyFirstDestinationOpensASecondConnection)
 {
     KezStockStompClient client;
@@ -342,7 +378,10 @@ TEST_F(KezFeedTest, ServerCloseTellsEveryWindowAndSubscriptionsComeBack)
     ASSERT_TRUE(SendMessage("/topic/fivePrice.2330", R"({"depthBuy":"10,5"})"));
     ASSERT_TRUE(TickUntil(client, [&] { return client.FindSubscription("2330") != nullptr; }));
 
-    for (const char* how : {R"({"close": true})", R"({"reset": true})", R"({"error": "bad things", "close": true})"}) {
+    // An ERROR frame ends the session even when the server leaves the
+    // connection open.
+    for (const char* how : {R"({"close": true})", R"({"reset": true})", R"({"error": "bad things", "close": true})",
+                            R"({"error": "bad things"})"}) {
         SCOPED_TRACE(how);
         events.Clear();
         ASSERT_TRUE(server->Clear());
