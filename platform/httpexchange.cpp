@@ -255,6 +255,10 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
     }
     if (request.timeouts.totalMs > 0)
         Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.totalMs));
+    // A reply that declares more than the limit is refused from its headers,
+    // before a byte of its body is read.
+    Curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(std::min<size_t>(request.maxReplyBytes, size_t(INT64_MAX))));
     Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyBytes);
     Curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
     Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -322,7 +326,10 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
     Curl().slist_free_all(headers);
 
     if (code != CURLE_OK) {
-        reply.error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
+        if (code == CURLE_FILESIZE_EXCEEDED)
+            reply.error = "declared reply length over the limit";
+        else
+            reply.error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
         return false;
     }
     if (reply.status < 100) {

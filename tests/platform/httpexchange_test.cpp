@@ -1,5 +1,6 @@
 // The libcurl exchange against the stand-in services and a loopback server of
-// the test's own: which redirects are followed and what goes with them.
+// the test's own: which redirects are followed, what goes with them, and
+// replies that declare more than the request accepts.
 #include <gtest/gtest.h>
 
 #include "platform/httpexchange.h"
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -206,6 +208,41 @@ TEST_F(ExchangeTest, RedirectsEndAfterFive)
     ASSERT_TRUE(server->ScriptReply("/hop5", R"({"status": 302, "headers": {"Location": "/hop6"}})"));
     EXPECT_FALSE(HttpExchange::Perform(Request(server->Url("/hop0")), reply));
     EXPECT_TRUE(server->Requests("/hop6").empty());
+}
+
+TEST_F(ExchangeTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody)
+{
+    struct Case {
+        const char* name;
+        const char* length;
+    } cases[] = {{"2 GB", "2147483648"}, {"one byte over", "65537"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The body that follows is real (256 KiB), so a client that reads
+        // before it refuses has bytes to read.
+        RawServer big(std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: ") + c.length +
+                          "\r\n\r\n",
+                      256 * 1024);
+        ASSERT_GT(big.Port(), 0);
+        HttpExchange::Request request = Request("http://127.0.0.1:" + std::to_string(big.Port()) + "/big");
+        request.maxReplyBytes = 64 * 1024;
+        int64_t received = 0;
+        request.downloadProgress = [&](int64_t done, int64_t) { received = std::max(received, done); };
+        HttpExchange::Reply reply;
+        EXPECT_FALSE(HttpExchange::Perform(request, reply));
+        EXPECT_FALSE(reply.complete);
+        EXPECT_EQ(received, 0);
+        EXPECT_TRUE(reply.body.empty());
+        EXPECT_EQ(reply.error, "declared reply length over the limit");
+    }
+
+    // At the limit exactly, the reply is read.
+    RawServer fits("HTTP/1.1 200 OK\r\nContent-Length: 65536\r\nConnection: close\r\n\r\n", 64 * 1024);
+    HttpExchange::Request request = Request("http://127.0.0.1:" + std::to_string(fits.Port()) + "/fits");
+    request.maxReplyBytes = 64 * 1024;
+    HttpExchange::Reply reply;
+    EXPECT_TRUE(HttpExchange::Perform(request, reply)) << reply.error;
+    EXPECT_EQ(reply.body.size(), 64u * 1024);
 }
 
 }  // namespace
