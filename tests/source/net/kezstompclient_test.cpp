@@ -233,6 +233,24 @@ TEST_F(KezFeedTest, ServerThatAnswersNoPingGetsOneThenIsLeft)
     EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
 }
 
+TEST_F(KezFeedTest, AServerThatPingsGetsItsPayloadBack)
+{
+    // As a standard WebSocket server does it: a ping with a random payload
+    // every 50 ms, and a connection whose pongs do not echo it is closed.
+    ASSERT_TRUE(feed.Post("config", R"({"server_ping_ms": 50, "server_ping_timeout_ms": 5000})"));
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    std::vector<FeedConnectionState> state;
+    ASSERT_TRUE(TickUntil(client, [&] {
+        state = feed.State(kRealtime, 0, 0, 0, true);
+        return state.size() == 1 && (state[0].pongsEchoed >= 3 || state[0].pongsWrong > 0);
+    }));
+    EXPECT_EQ(state[0].pongsWrong, 0);
+    EXPECT_GE(state[0].pongsEchoed, 3);
+    EXPECT_EQ(events.Count(26), 0);
+    EXPECT_TRUE(client.IsActive("/topic/fivePrice.2330"));
+}
+
 TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
 {
     ASSERT_TRUE(feed.Post("config", R"({"answer_connect": false})"));
