@@ -12,7 +12,6 @@
 
 namespace {
 
-
 void OnFrame(WsClient::WebSocket*, const std::string& message, void* user)
 {
     Check(message.size() <= WsClient::WebSocket::kMaxMessageBytes);
