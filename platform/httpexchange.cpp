@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
@@ -137,6 +139,44 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+// "scheme://host:port" of an absolute address, the host in lower case and
+// the port always written; "" for an address with user information or one
+// that is not http or https.
+std::string OriginOf(const std::string& url)
+{
+    size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return {};
+    std::string scheme = url.substr(0, schemeEnd);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (scheme != "http" && scheme != "https")
+        return {};
+    size_t start = schemeEnd + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (authority.empty() || authority.find('@') != std::string::npos)
+        return {};
+    std::string host = authority;
+    std::string port;
+    size_t colon = authority.rfind(':');
+    size_t bracket = authority.rfind(']');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    if (host.empty())
+        return {};
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (port.empty())
+        port = scheme == "https" ? "443" : "80";
+    return scheme + "://" + host + ":" + port;
+}
+
+bool IsRedirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace
 
 void HttpExchange::GlobalInit()
@@ -190,11 +230,12 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
 
     std::string extraCa = ExtraCaFile();
 
-    Curl().easy_setopt(h, CURLOPT_URL, request.url.c_str());
     Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-    Curl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    // Redirects are followed below, one hop at a time, and only on the same
+    // scheme, host and port: the headers (tokens among them) never go to
+    // another server, and a body is never posted again.
+    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(h, CURLOPT_POSTREDIR, 0L);
     Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     Curl().easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
     Curl().easy_setopt(h, CURLOPT_HTTPHEADER, headers);
@@ -214,6 +255,10 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
     }
     if (request.timeouts.totalMs > 0)
         Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.totalMs));
+    // A reply that declares more than the limit is refused from its headers,
+    // before a byte of its body is read.
+    Curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(std::min<size_t>(request.maxReplyBytes, size_t(INT64_MAX))));
     Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyBytes);
     Curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
     Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -235,10 +280,39 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
         Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 
-    CURLcode code = Curl().easy_perform(h);
-
+    std::string url = request.url;
+    std::string origin = OriginOf(url);
+    bool posting = request.post;
+    CURLcode code = CURLE_OK;
     long status = 0;
-    Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    for (long hop = 0;; ++hop) {
+        Curl().easy_setopt(h, CURLOPT_URL, url.c_str());
+        code = Curl().easy_perform(h);
+        status = 0;
+        Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (code != CURLE_OK || !IsRedirect(status))
+            break;
+        const char* location = nullptr;
+        if (Curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+            break;
+        std::string next = location;
+        // Elsewhere, or a 307 / 308 that would post the body again: the
+        // redirect itself is the reply.
+        if (origin.empty() || OriginOf(next) != origin || (posting && (status == 307 || status == 308)))
+            break;
+        if (hop + 1 > kMaxRedirects) {
+            code = CURLE_TOO_MANY_REDIRECTS;
+            break;
+        }
+        // A 301, 302 or 303 after a POST asks for the new address with GET.
+        if (posting) {
+            posting = false;
+            Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        }
+        url = next;
+        reply.body.clear();
+    }
+
     reply.status = static_cast<int>(status);
     const char* type = nullptr;
     if (Curl().easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
@@ -252,7 +326,10 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
     Curl().slist_free_all(headers);
 
     if (code != CURLE_OK) {
-        reply.error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
+        if (code == CURLE_FILESIZE_EXCEEDED)
+            reply.error = "declared reply length over the limit";
+        else
+            reply.error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
         return false;
     }
     if (reply.status < 100) {

@@ -11,8 +11,12 @@
 // exchange, so a worker reuses its live connections and TLS sessions while no
 // handle is ever shared between threads. Certificates are always verified:
 // against the system store, plus the PEM file named by MORVANTESKA_CA_FILE.
-// Redirects are followed as a browser would (at most five, never away from
-// https). A reply counts only when it arrived whole.
+// Redirects are followed (at most five) only on the same scheme, host and
+// port, so the request's headers never reach another server; a redirect
+// elsewhere is itself the reply. A body is never posted twice: after a POST,
+// a 301, 302 or 303 is followed with GET, and a 307 or 308 is the reply. A
+// reply that declares more than maxReplyBytes fails before its body is read.
+// A reply counts only when it arrived whole.
 class HttpExchange {
 public:
     struct Timeouts {

@@ -148,6 +148,9 @@ bool TLSSocket::Connect(const std::string& host, int port)
                                          MBEDTLS_SSL_PRESET_DEFAULT);
     if (result != 0)
         return fail(ErrorText("configuration", result));
+    // TLS 1.2 or later, as on the HTTPS side: a server that offers only
+    // 1.0 or 1.1 is refused in its hello.
+    mbedtls_ssl_conf_min_version(&tls_->config, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
     mbedtls_ssl_conf_authmode(&tls_->config, MBEDTLS_SSL_VERIFY_REQUIRED);
     mbedtls_ssl_conf_ca_chain(&tls_->config, &tls_->trusted, nullptr);
     mbedtls_ssl_conf_rng(&tls_->config, mbedtls_ctr_drbg_random, &tls_->random);

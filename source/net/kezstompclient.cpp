@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <random>
 
 namespace {
 
@@ -57,7 +58,7 @@ private:
     std::shared_ptr<ConnectGate> gate_;
 };
 
-KezStompClient::KezStompClient() : gate_(std::make_shared<ConnectGate>())
+KezStompClient::KezStompClient() : gate_(std::make_shared<ConnectGate>()), jitter_(std::random_device{}())
 {
     gate_->client = this;
 }
@@ -291,6 +292,10 @@ void KezStompClient::HandleFrame(WsClient::WebSocket* socket, const StompFrame& 
     } else if (frame.command == "ERROR") {
         std::string message = frame.Header("message");
         std::printf("STOMP ERROR %s", message.c_str());
+        // The server has ended the session: this connection is lost like
+        // any other (closed on the next poll), and the client reconnects.
+        if (socket->GetReadyState() == WsClient::WebSocket::OPEN)
+            socket->Close();
     }
 }
 
@@ -400,7 +405,10 @@ void KezStompClient::ScheduleReconnect()
     CS_Lock::Guard hold(subscriptionLock_);
     if (pending_.empty() || state_.load() != kIdle)
         return;
-    reconnectCountdown_ = reconnectDelay_;
+    // Somewhere in the upper half of the delay, so that clients that lost
+    // their server together do not all come back at the same instant.
+    std::uniform_real_distribution<float> share(0.5f, 1.0f);
+    reconnectCountdown_ = reconnectDelay_ * share(jitter_);
     reconnectDelay_ = std::min(reconnectDelay_ * 2.0f, longestReconnectDelay_);
     reconnectArmed_ = true;
 }

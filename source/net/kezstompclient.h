@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@ class StompFrame;
 // scheduler worker, ticked from the main thread. A subclass supplies the
 // address, the CONNECT with its token, and the handling of MESSAGE frames.
 //
-// A connection that is lost (closed, reset, or silent past its heart-beat)
-// ends every connection of the client: the data objects go, event 26 tells
-// every window, and the client reconnects by itself after a short pause and
-// subscribes again every destination it had. Disconnect forgets them.
+// A connection that is lost (closed, reset, ended by an ERROR frame, or
+// silent past its heart-beat) ends every connection of the client: the data
+// objects go, event 26 tells every window, and the client reconnects by
+// itself after a short pause and subscribes again every destination it had. Disconnect forgets them.
 //
 // Locks: the socket lock, then the subscription lock, never the other way.
 class KezStompClient {
@@ -66,7 +67,8 @@ public:
 
     // Limits, in seconds: each blocking step of opening a connection; the
     // wait for CONNECTED; the first pause before reconnecting (doubled after
-    // each failure up to the last one).
+    // each failure up to the last one; each pause is drawn between half of
+    // it and all of it).
     void SetConnectTimeout(float seconds) { connectTimeoutMs_ = static_cast<int>(seconds * 1000); }
     void SetSessionTimeout(float seconds) { sessionTimeout_ = seconds; }
     void SetReconnectDelays(float first, float longest)
@@ -74,6 +76,10 @@ public:
         firstReconnectDelay_ = first;
         longestReconnectDelay_ = longest;
     }
+
+    // Seconds until the client reconnects by itself, or -1 when it will
+    // not. For the main thread, like Tick.
+    float ReconnectCountdown() const { return reconnectArmed_.load() ? reconnectCountdown_ : -1.0f; }
 
     // Makes the byte sockets of new connections (tests and benchmarks put
     // their own in); null for the real ones. Set before connecting.
@@ -131,4 +137,5 @@ private:
     bool inTick_ = false;
     float reconnectCountdown_ = 0.0f;
     float reconnectDelay_ = 0.5f;
+    std::minstd_rand jitter_;
 };

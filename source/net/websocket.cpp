@@ -1,13 +1,20 @@
 #include "source/net/websocket.h"
 
 #include "Vexo/base/timeutil.h"
+#include "Vexo/crypto/base64.h"
+#include "Vexo/crypto/sha1.h"
 #include "platform/basesocket.h"
+
+#include <sys/random.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 #include <ctime>
+#include <random>
+#include <strings.h>
 #include <vector>
 
 namespace WsClient {
@@ -16,9 +23,49 @@ namespace {
 constexpr size_t kReadStep = 1500;
 constexpr size_t kUrlLimit = 256;
 constexpr size_t kOriginLimit = 200;
-// The fixed sample key of RFC 6455; the answer is not checked.
-constexpr const char* kHandshakeKey = "x3JJHMbDL1EzLkh9GBhXDw==";
-const uint8_t kMaskKey[4] = {0x12, 0x34, 0x56, 0x78};
+constexpr const char* kAcceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+
+// Unpredictable bytes from the kernel (keys and masks must not be guessable
+// by anything between us and the server); random_device if that fails.
+void RandomBytes(uint8_t* out, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = getrandom(out + done, count - done, 0);
+        if (got > 0) {
+            done += static_cast<size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            std::random_device device;
+            for (; done < count; ++done)
+                out[done] = static_cast<uint8_t>(device());
+        }
+    }
+}
+
+// The Sec-WebSocket-Accept value a server must answer for a key.
+std::string AcceptFor(const std::string& key)
+{
+    std::string text = key + kAcceptGuid;
+    Sha1 sha;
+    sha.Update(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    sha.Final();
+    uint8_t digest[20];
+    sha.GetHash(digest);
+    return Base64Encode(digest, sizeof digest);
+}
+
+std::string Trimmed(const char* text, size_t length)
+{
+    size_t start = 0;
+    while (start < length && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    while (length > start && (text[length - 1] == ' ' || text[length - 1] == '\t' || text[length - 1] == '\r' ||
+                              text[length - 1] == '\n'))
+        --length;
+    return std::string(text + start, length - start);
+}
 
 std::string Stamp()
 {
@@ -92,8 +139,12 @@ public:
         if (readyState_ == CLOSING || readyState_ == CLOSED)
             return;
         readyState_ = CLOSING;
-        static const uint8_t kClose[6] = {0x88, 0x80, 0, 0, 0, 0};
-        send_.insert(send_.end(), kClose, kClose + 6);
+        uint8_t close[6] = {0x88, 0x80, 0, 0, 0, 0};
+        // An empty payload: the key masks nothing, but a masking client
+        // still never repeats one.
+        if (masking_)
+            NextMask(close + 2);
+        send_.insert(send_.end(), close, close + 6);
     }
 
     int GetReadyState() const override { return readyState_; }
@@ -158,7 +209,8 @@ public:
             case 9:
                 if (verboseLog)
                     std::printf("%s recv ping %.*s\n", Stamp().c_str(), static_cast<int>(length), text);
-                SendFrame(10, text, static_cast<size_t>(length));
+                // The pong carries the ping's payload as it came, nothing added.
+                SendFrame(10, text, static_cast<size_t>(length), false);
                 break;
             case 10:
                 if (verboseLog)
@@ -229,7 +281,10 @@ private:
         WriteLine("Connection: Upgrade\r\n");
         if (!origin.empty())
             WriteLine("Origin: %s\r\n", origin.c_str());
-        WriteLine("Sec-WebSocket-Key: %s\r\n", kHandshakeKey);
+        uint8_t nonce[16];
+        RandomBytes(nonce, sizeof nonce);
+        std::string key = Base64Encode(nonce, sizeof nonce);
+        WriteLine("Sec-WebSocket-Key: %s\r\n", key.c_str());
         WriteLine("Sec-WebSocket-Version: 13\r\n");
         WriteLine("\r\n");
 
@@ -246,11 +301,27 @@ private:
             std::printf("ERROR: Got bad status connecting to %s: %s", url.c_str(), line);
             return false;
         }
+        static const char kAcceptName[] = "Sec-WebSocket-Accept:";
+        const size_t nameLength = sizeof kAcceptName - 1;
+        std::string accept;
+        bool acceptSeen = false;
         for (;;) {
             if (!ReadLine(line, count))
                 return false;
             if (line[0] == '\r' && line[1] == '\n')
                 break;
+            if (static_cast<size_t>(count) > nameLength && strncasecmp(line, kAcceptName, nameLength) == 0) {
+                // A second answer is as wrong as a wrong one.
+                if (acceptSeen)
+                    accept.clear();
+                else
+                    accept = Trimmed(line + nameLength, static_cast<size_t>(count) - nameLength);
+                acceptSeen = true;
+            }
+        }
+        if (accept != AcceptFor(key)) {
+            std::printf("ERROR: Got a wrong Sec-WebSocket-Accept connecting to %s\n", url.c_str());
+            return false;
         }
         readyState_ = OPEN;
         socket_->SetNonBlocking();
@@ -279,9 +350,12 @@ private:
             for (int shift = 56; shift >= 0; shift -= 8)
                 header[n++] = static_cast<uint8_t>(length >> shift);
         }
-        if (masking_)
-            for (uint8_t k : kMaskKey)
+        uint8_t mask[4] = {0, 0, 0, 0};
+        if (masking_) {
+            NextMask(mask);
+            for (uint8_t k : mask)
                 header[n++] = k;
+        }
         // Built in place at the end of the send buffer, masked there.
         size_t start = send_.size();
         send_.resize(start + n + static_cast<size_t>(length));
@@ -293,7 +367,7 @@ private:
             payload[size] = 0;
         if (masking_)
             for (uint64_t i = 0; i < length; ++i)
-                payload[i] ^= kMaskKey[i & 3];
+                payload[i] ^= mask[i & 3];
         if (verboseLog)
             std::printf("%s send type(%d)-%.*s\n", Stamp().c_str(), opcode, static_cast<int>(size), text);
     }
@@ -349,6 +423,19 @@ private:
         }
     }
 
+    // A fresh masking key for each frame, drawn from a pool refilled from
+    // the kernel so that a busy connection makes few system calls.
+    void NextMask(uint8_t* mask)
+    {
+        if (maskPoolAt_ + 4 > sizeof maskPool_) {
+            RandomBytes(maskPool_, sizeof maskPool_);
+            maskPoolAt_ = 0;
+        }
+        std::memcpy(mask, maskPool_ + maskPoolAt_, 4);
+        std::memset(maskPool_ + maskPoolAt_, 0, 4);
+        maskPoolAt_ += 4;
+    }
+
     // A frame too large to accept: stop reading frames and close.
     void Refuse()
     {
@@ -382,6 +469,8 @@ private:
     bool masking_ = true;
     bool refused_ = false;
     uint64_t bytesReceived_ = 0;
+    uint8_t maskPool_[256] = {};
+    size_t maskPoolAt_ = sizeof maskPool_;
     std::unique_ptr<BaseSocket> socket_;
 };
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char kAccept[] = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n";
-
 void OnFrame(WsClient::WebSocket*, const std::string& message, void* user)
 {
     Check(message.size() <= WsClient::WebSocket::kMaxMessageBytes);
@@ -31,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzScript script(data, size);
     auto shared = std::make_shared<MemorySocket::Shared>();
-    shared->incoming.push_back(kAccept);
+    shared->answerUpgrade = true;
     bool masking = (script.Byte() & 1) != 0;
     auto ws = WsClient::WebSocket::FromUrl("ws://h/x", masking, "", 0, [&](bool) {
         return std::make_unique<MemorySocket>(shared);

@@ -8,11 +8,13 @@
 #include "platform/tlssocket.h"
 #include "support/standinserver.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -112,6 +114,76 @@ TEST_F(SocketTest, TlsHandshakeWithASilentServerTimesOut)
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(socket.Connect("127.0.0.1", silent.Port()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// Reads exactly count bytes from a blocking descriptor; false on end or error.
+bool ReadExactly(int fd, std::string& into, size_t count)
+{
+    char buffer[4096];
+    while (count > 0) {
+        ssize_t got = recv(fd, buffer, std::min(count, sizeof buffer), 0);
+        if (got <= 0)
+            return false;
+        into.append(buffer, static_cast<size_t>(got));
+        count -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+TEST(TlsVersionTest, AServerHelloBelowTls12IsRefused)
+{
+    // A server of our own that answers the client's hello with a hello of
+    // the given version, then closes. With 1.2 the client goes on and fails
+    // later for want of a certificate; with 1.0 or 1.1 it must refuse the
+    // hello itself (mbedTLS's protocol version error, -0x6e80).
+    struct Case {
+        const char* name;
+        unsigned char minor;
+        bool refusedForItsVersion;
+    } cases[] = {{"TLS 1.0", 1, true}, {"TLS 1.1", 2, true}, {"TLS 1.2", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listener listener;
+        bool sawHello = false;
+        std::thread server([&] {
+            int fd = listener.Accept();
+            if (fd < 0)
+                return;
+            timeval wait{10, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            std::string hello;
+            if (ReadExactly(fd, hello, 5) && hello[0] == 0x16 &&
+                ReadExactly(fd, hello, (static_cast<size_t>(static_cast<unsigned char>(hello[3])) << 8) |
+                                           static_cast<unsigned char>(hello[4]))) {
+                sawHello = hello[5] == 0x01;
+                // ServerHello: version, 32 random bytes, no session id,
+                // ECDHE-RSA-AES128-SHA, no compression.
+                std::string body = {0x03, static_cast<char>(c.minor)};
+                body += std::string(32, '\x5a');
+                body += std::string("\x00\xc0\x13\x00", 4);
+                std::string handshake = std::string("\x02\x00\x00", 3) + static_cast<char>(body.size()) + body;
+                std::string record = std::string("\x16\x03", 2) + static_cast<char>(c.minor) + '\0' +
+                                     static_cast<char>(handshake.size()) + handshake;
+                send(fd, record.data(), record.size(), MSG_NOSIGNAL);
+            }
+            shutdown(fd, SHUT_WR);
+            std::string rest;
+            while (ReadExactly(fd, rest, 1)) {
+            }
+            close(fd);
+        });
+        std::string error;
+        {
+            // Gone (its descriptor closed) before the server is waited for.
+            TLSSocket socket;
+            socket.SetTimeoutMs(10000);
+            EXPECT_FALSE(socket.Connect("127.0.0.1", listener.Port()));
+            error = socket.LastError();
+        }
+        server.join();
+        EXPECT_TRUE(sawHello);
+        EXPECT_EQ(error.find("-0x6e80") != std::string::npos, c.refusedForItsVersion) << error;
+    }
 }
 
 TEST(TcpSocketTest, ConnectsReadsWritesAndReportsClosing)

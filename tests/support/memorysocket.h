@@ -3,6 +3,8 @@
 // scripted chunks (one chunk per Read at most, so a test decides how bytes
 // are cut into segments), writes are recorded, and either side can be made
 // to block, close or fail.
+#include "Vexo/crypto/base64.h"
+#include "Vexo/crypto/sha1.h"
 #include "platform/basesocket.h"
 
 #include <algorithm>
@@ -26,7 +28,33 @@ public:
         std::string host;
         int port = 0;
         bool nonBlocking = false;
+        // Answers the client's upgrade request, once it is written, with a
+        // 101 carrying the accept value its key asks for (ahead of anything
+        // already in incoming).
+        bool answerUpgrade = false;
     };
+
+    // The 101 reply a server that follows RFC 6455 gives to the last
+    // upgrade request in these bytes.
+    static std::string UpgradeReply(const std::string& request)
+    {
+        static const std::string kName = "Sec-WebSocket-Key: ";
+        size_t at = request.rfind(kName);
+        std::string key;
+        if (at != std::string::npos) {
+            at += kName.size();
+            key = request.substr(at, request.find("\r\n", at) - at);
+        }
+        std::string text = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+        Sha1 sha;
+        sha.Update(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+        sha.Final();
+        uint8_t digest[20];
+        sha.GetHash(digest);
+        return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Accept: " +
+               Base64Encode(digest, sizeof digest) + "\r\n\r\n";
+    }
 
     explicit MemorySocket(std::shared_ptr<Shared> shared) : s_(std::move(shared)) {}
 
@@ -65,6 +93,12 @@ public:
         wouldBlock_ = false;
         if (s_->closed)
             return -1;
+        // The latest request, whole: the socket may be used again.
+        size_t key = s_->written.rfind("Sec-WebSocket-Key: ");
+        if (s_->answerUpgrade && key != std::string::npos && s_->written.find("\r\n\r\n", key) != std::string::npos) {
+            s_->answerUpgrade = false;
+            s_->incoming.push_front(UpgradeReply(s_->written));
+        }
         if (s_->incoming.empty()) {
             if (s_->readFails)
                 return -1;

@@ -11,7 +11,9 @@ a pong echoing the payload, and frames queued through the control API go out in 
 Control API (JSON):
     POST /_standin/feed/config     {"heart_beat": "10000,10000", "answer_connect": true,
                                     "answer_pings": true, "server_heartbeat_ms": 0,
-                                    "frame_eol": false}   (any subset; kept until reset)
+                                    "frame_eol": false, "server_ping_ms": 0,
+                                    "server_ping_timeout_ms": 5000}
+                                   (any subset; kept until reset)
     POST /_standin/feed/handshake  {"path": P, "raw": "HTTP/1.1 200 OK\\r\\n\\r\\n"}: the next
                                    upgrade on P is answered with these bytes and closed
     POST /_standin/feed/send       {"path": P or "connection": N (default: every open
@@ -45,7 +47,8 @@ Control API (JSON):
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
 the upgrade request, subscriptions [[id, destination], ...], frames received
 ([{"command", "headers", "body"}], the last 500), pings, pongs, heartbeats (EOL frames
-received), messages_sent.
+received), messages_sent, and for the server's own pings pongs_echoed (pongs that carried
+the ping's payload) and pongs_wrong (pongs that did not).
 """
 
 import base64
@@ -81,6 +84,12 @@ DEFAULT_CONFIG = {
     "answer_pings": True,
     "server_heartbeat_ms": 0,
     "frame_eol": False,
+    # Pings of the server's own, as a standard WebSocket server sends them:
+    # every server_ping_ms (0: none) a ping with a fresh random payload; a
+    # pong that does not echo it is counted and ignored, and a ping left
+    # unanswered for server_ping_timeout_ms closes the connection.
+    "server_ping_ms": 0,
+    "server_ping_timeout_ms": 5000,
 }
 
 # The protocol words the program takes from media/string.txt; these are used when
@@ -136,6 +145,9 @@ class FeedConnection:
         self.subscriptions = collections.OrderedDict()
         self.frames = collections.deque(maxlen=MAX_FRAMES_KEPT)
         self.pings = self.pongs = self.heartbeats = self.messages_sent = 0
+        self.pongs_echoed = self.pongs_wrong = 0
+        self.ping_payload = None
+        self.ping_sent = self.last_ping = time.monotonic()
         self.outbox = collections.deque()
         self.lock = threading.Lock()
         self.message = bytearray()
@@ -148,7 +160,8 @@ class FeedConnection:
                     "headers": self.headers,
                     "subscriptions": [[k, v] for k, v in self.subscriptions.items()],
                     "frames": [f for f in self.frames], "pings": self.pings, "pongs": self.pongs,
-                    "heartbeats": self.heartbeats, "messages_sent": self.messages_sent}
+                    "heartbeats": self.heartbeats, "messages_sent": self.messages_sent,
+                    "pongs_echoed": self.pongs_echoed, "pongs_wrong": self.pongs_wrong}
 
     def queue(self, item):
         self.outbox.append(item)
@@ -174,6 +187,8 @@ class FeedConnection:
                 if not self._drain(sock):
                     return
                 self._beat()
+                if not self._server_ping():
+                    return
                 try:
                     data = sock.recv(65536)
                 except (socket.timeout, ssl.SSLWantReadError):
@@ -210,6 +225,23 @@ class FeedConnection:
             self.last_beat = time.monotonic()
             self.queue_text(b"\n")
 
+    def _server_ping(self):
+        """False when an unanswered ping has waited past its time-out."""
+        interval = self.hub.config["server_ping_ms"]
+        if not interval:
+            return True
+        now = time.monotonic()
+        if self.ping_payload is not None:
+            if now - self.ping_sent >= self.hub.config["server_ping_timeout_ms"] / 1000.0:
+                self.hub.state.log("feed connection %d: no pong echoed the ping" % self.id)
+                self.conn.sock.sendall(ws.encode_frame(ws.OP_CLOSE, struct.pack("!H", 1011)))
+                return False
+        elif now - self.last_ping >= interval / 1000.0:
+            self.ping_payload = os.urandom(4)
+            self.ping_sent = self.last_ping = now
+            self.queue(("bytes", ws.encode_frame(ws.OP_PING, self.ping_payload)))
+        return True
+
     def _consume(self, buffer):
         while True:
             decoded = ws.decode_frame(buffer)
@@ -227,6 +259,13 @@ class FeedConnection:
             elif opcode == ws.OP_PONG:
                 with self.lock:
                     self.pongs += 1
+                    if self.ping_payload is not None:
+                        if payload == self.ping_payload:
+                            self.pongs_echoed += 1
+                            self.ping_payload = None
+                            self.last_ping = time.monotonic()
+                        else:
+                            self.pongs_wrong += 1
             elif opcode == ws.OP_CLOSE:
                 self.queue(("close", b""))
                 return True

@@ -1,7 +1,7 @@
 """WebSocket framing (RFC 6455) for the stand-in feeds: the server side of the
 upgrade and the frame codec. No library server: pings must be answered the way
 the program expects (a pong echoes the payload, whatever it holds), and the
-server never pings on its own."""
+server pings on its own only when asked to."""
 
 import base64
 import hashlib

@@ -27,7 +27,6 @@
 
 namespace {
 
-const char kAccept[] = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n";
 
 std::string ServerFrame(const std::string& payload)
 {
@@ -64,7 +63,7 @@ struct BenchClient {
     bool Open(const std::vector<std::string>& wanted)
     {
         codes = wanted;
-        shared->incoming.push_back(kAccept);
+        shared->answerUpgrade = true;
         shared->incoming.push_back(ServerFrame(std::string("CONNECTED\nversion:1.1\nheart-beat:0,0\n\n", 38) + '\0'));
         auto s = shared;
         client->SetSocketFactory([s](bool) { return std::make_unique<MemorySocket>(s); });

@@ -258,15 +258,14 @@ void BM_FuturesSubscribeAll(benchmark::State& state)
     std::vector<std::string> destinations;
     for (int i = 0; i < kContracts; ++i)
         destinations.push_back("/topic/futures.current.Z" + std::to_string(100 + i));
-    const std::string accepted = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n";
     const std::string connected = std::string("\x81\x27" "CONNECTED\nversion:1.1\nheart-beat:0,0\n\n", 40) + '\0';
     size_t connections = 0;
     bool complete = true;
     for (auto _ : state) {
         auto feed = std::make_unique<BrisvaneFutureStomp>();
-        feed->SetSocketFactory([&accepted, &connected](bool) {
+        feed->SetSocketFactory([&connected](bool) {
             auto shared = std::make_shared<MemorySocket::Shared>();
-            shared->incoming.push_back(accepted);
+            shared->answerUpgrade = true;
             shared->incoming.push_back(connected);
             return std::make_unique<MemorySocket>(shared);
         });

@@ -29,6 +29,9 @@ struct FeedConnectionState {
     std::vector<MarkupNode> frames;                                  // command, headers, body
     int pings = 0;
     int heartbeats = 0;
+    // Answers to the server's own pings: pongs that echoed the payload, and others.
+    int pongsEchoed = 0;
+    int pongsWrong = 0;
 
     // Header lists of the received frames with that command.
     std::vector<std::vector<std::pair<std::string, std::string>>> FramesOf(const std::string& command) const
@@ -98,6 +101,10 @@ public:
                     s.pings = std::atoi(field.Value().c_str());
                 else if (n == "heartbeats")
                     s.heartbeats = std::atoi(field.Value().c_str());
+                else if (n == "pongs_echoed")
+                    s.pongsEchoed = std::atoi(field.Value().c_str());
+                else if (n == "pongs_wrong")
+                    s.pongsWrong = std::atoi(field.Value().c_str());
                 else if (n == "subscriptions" && field.ChildCount() == 2)
                     s.subscriptions.emplace_back(field.ChildAt(0).Value(), field.ChildAt(1).Value());
                 else if (n == "frames")

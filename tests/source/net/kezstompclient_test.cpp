@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Vexo/base/asynctask.h"
+#include "platform/basesocket.h"
 #include "feedtesting.h"
 #include "source/net/feedtexts.h"
 #include "source/net/kezexponentstompclient.h"
@@ -12,6 +13,7 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfiveprice.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -231,6 +233,24 @@ TEST_F(KezFeedTest, ServerThatAnswersNoPingGetsOneThenIsLeft)
     EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
 }
 
+TEST_F(KezFeedTest, AServerThatPingsGetsItsPayloadBack)
+{
+    // As a standard WebSocket server does it: a ping with a random payload
+    // every 50 ms, and a connection whose pongs do not echo it is closed.
+    ASSERT_TRUE(feed.Post("config", R"({"server_ping_ms": 50, "server_ping_timeout_ms": 5000})"));
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    std::vector<FeedConnectionState> state;
+    ASSERT_TRUE(TickUntil(client, [&] {
+        state = feed.State(kRealtime, 0, 0, 0, true);
+        return state.size() == 1 && (state[0].pongsEchoed >= 3 || state[0].pongsWrong > 0);
+    }));
+    EXPECT_EQ(state[0].pongsWrong, 0);
+    EXPECT_GE(state[0].pongsEchoed, 3);
+    EXPECT_EQ(events.Count(26), 0);
+    EXPECT_TRUE(client.IsActive("/topic/fivePrice.2330"));
+}
+
 TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
 {
     ASSERT_TRUE(feed.Post("config", R"({"answer_connect": false})"));
@@ -251,6 +271,66 @@ TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
         return client.IsActive("/topic/fivePrice.2330");
     }));
     EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
+}
+
+TEST_F(KezFeedTest, AnUpgradeWithAWrongAcceptValueIsRefused)
+{
+    // The first upgrade is answered with the answer to another key; the
+    // stand-in answers the next one as RFC 6455 asks.
+    ASSERT_TRUE(feed.Post("handshake", "{\"path\":" + Quoted(kRealtime) +
+                                           ",\"raw\":\"HTTP/1.1 101 Switching Protocols\\r\\nUpgrade: websocket\\r\\n"
+                                           "Connection: Upgrade\\r\\nSec-WebSocket-Accept: "
+                                           "HSmrc0sMlYUkAGmm5OPpG2HaGWk=\\r\\n\\r\\n\"}"));
+    KezStockStompClient client;
+    client.SetReconnectDelays(0.1f, 0.1f);
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    ASSERT_TRUE(TickUntil(client, [&] {
+        client.Tick(0.05f);
+        return client.IsActive("/topic/fivePrice.2330");
+    }));
+    // The first connection never opened (no loss to tell of), and each
+    // attempt sent a key of its own.
+    EXPECT_EQ(events.Count(26), 0);
+    auto requests = server->Requests(kRealtime);
+    ASSERT_EQ(requests.size(), 2u);
+    std::string first = requests[0].Header("Sec-WebSocket-Key");
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, requests[1].Header("Sec-WebSocket-Key"));
+}
+
+TEST_F(KezFeedTest, ReconnectPausesDoubleEachWithItsOwnJitter)
+{
+    // Two clients whose every attempt fails: each pause lies between half
+    // its step and the whole step (0.5, 1, 2, 4, 8, 8 s), and the two
+    // clients do not pause alike.
+    const float steps[] = {0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 8.0f};
+    std::vector<std::vector<float>> runs;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        KezStockStompClient client;
+        std::atomic<int> attempts{0};
+        client.SetSocketFactory([&attempts](bool) -> std::unique_ptr<BaseSocket> {
+            ++attempts;
+            return nullptr;
+        });
+        std::string id;
+        EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+        std::vector<float> pauses;
+        for (float step : steps) {
+            ASSERT_TRUE(TickUntil(client, [&] { return client.ReconnectCountdown() >= 0.0f; }));
+            float pause = client.ReconnectCountdown();
+            EXPECT_GE(pause, step / 2) << step;
+            EXPECT_LE(pause, step) << step;
+            pauses.push_back(pause);
+            int before = attempts.load();
+            client.Tick(pause);
+            EXPECT_EQ(client.ReconnectCountdown(), -1.0f);
+            ASSERT_TRUE(TickUntil(client, [&] { return attempts.load() == before + 1; }));
+        }
+        runs.push_back(pauses);
+    }
+    EXPECT_NE(runs[0], runs[1]);
 }
 
 TEST_F(KezFeedTest, ThirtyFirstDestinationOpensASecondConnection)
@@ -316,7 +396,10 @@ TEST_F(KezFeedTest, ServerCloseTellsEveryWindowAndSubscriptionsComeBack)
     ASSERT_TRUE(SendMessage("/topic/fivePrice.2330", R"({"depthBuy":"10,5"})"));
     ASSERT_TRUE(TickUntil(client, [&] { return client.FindSubscription("2330") != nullptr; }));
 
-    for (const char* how : {R"({"close": true})", R"({"reset": true})", R"({"error": "bad things", "close": true})"}) {
+    // An ERROR frame ends the session even when the server leaves the
+    // connection open.
+    for (const char* how : {R"({"close": true})", R"({"reset": true})", R"({"error": "bad things", "close": true})",
+                            R"({"error": "bad things"})"}) {
         SCOPED_TRACE(how);
         events.Clear();
         ASSERT_TRUE(server->Clear());

@@ -5,7 +5,11 @@
 #include "source/net/websocket.h"
 #include "support/memorysocket.h"
 
+#include "Vexo/crypto/base64.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +18,20 @@ namespace {
 
 using WsClient::WebSocket;
 
-const std::string kAccept =
+// RFC 6455's own example: the accept value for its sample key.
+const std::string kSampleKeyAccept =
     "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-    "Sec-WebSocket-Accept: HSmrc0sMlYUkAGmm5OPpG2HaGWk=\r\n\r\n";
+    "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
+
+std::string KeyOf(const std::string& request)
+{
+    static const std::string kName = "Sec-WebSocket-Key: ";
+    size_t at = request.find(kName);
+    if (at == std::string::npos)
+        return std::string();
+    at += kName.size();
+    return request.substr(at, request.find("\r\n", at) - at);
+}
 
 std::string ServerFrame(int opcode, const std::string& payload, bool fin = true, bool mask = false)
 {
@@ -89,6 +104,20 @@ bool ReadClientFrame(const std::string& bytes, size_t at, ClientFrame& f)
     return true;
 }
 
+// The right accept value for a request, and its header line.
+std::string ValueOf(const std::string& request)
+{
+    std::string reply = MemorySocket::UpgradeReply(request);
+    static const std::string kName = "Sec-WebSocket-Accept: ";
+    size_t at = reply.find(kName) + kName.size();
+    return reply.substr(at, reply.find("\r\n", at) - at);
+}
+
+std::string LineOf(const std::string& request)
+{
+    return "Sec-WebSocket-Accept: " + ValueOf(request) + "\r\n";
+}
+
 std::vector<ClientFrame> ClientFrames(const std::string& bytes, size_t from)
 {
     std::vector<ClientFrame> frames;
@@ -126,7 +155,7 @@ protected:
                                     bool masking = true)
     {
         shared = std::make_shared<MemorySocket::Shared>();
-        shared->incoming.push_back(kAccept);
+        shared->answerUpgrade = true;
         factoryCalls = 0;
         auto factory = [this](bool tls) -> std::unique_ptr<BaseSocket> {
             ++factoryCalls;
@@ -188,9 +217,11 @@ TEST_F(WebSocketTest, AddressFormsAndTheExactHandshake)
         EXPECT_EQ(ws->url, c.url);
         EXPECT_EQ(ws->GetReadyState(), WebSocket::OPEN);
         EXPECT_TRUE(shared->nonBlocking);
+        std::string key = KeyOf(shared->written);
         std::string expected = std::string("GET /") + c.path + " HTTP/1.1\r\n" + c.hostLine +
                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                               "Sec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+                               "Sec-WebSocket-Key: " +
+                               key + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
         EXPECT_EQ(shared->written, expected);
     }
 
@@ -198,6 +229,81 @@ TEST_F(WebSocketTest, AddressFormsAndTheExactHandshake)
     ASSERT_TRUE(withOrigin);
     EXPECT_NE(shared->written.find("Connection: Upgrade\r\nOrigin: https://origin.example\r\nSec-WebSocket-Key"),
               std::string::npos);
+}
+
+TEST_F(WebSocketTest, EveryConnectionHasItsOwnKey)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < 8; ++i) {
+        auto ws = Open("ws://h/x");
+        ASSERT_TRUE(ws);
+        std::string key = KeyOf(shared->written);
+        // 16 bytes in Base64.
+        bool complete = false;
+        EXPECT_EQ(Base64Decode(key, &complete).size(), 16u) << key;
+        EXPECT_TRUE(complete) << key;
+        EXPECT_NE(key, "x3JJHMbDL1EzLkh9GBhXDw==");
+        for (const std::string& earlier : keys)
+            EXPECT_NE(key, earlier);
+        keys.push_back(key);
+    }
+}
+
+TEST_F(WebSocketTest, TheAcceptValueMustAnswerTheKey)
+{
+    // The answer to a key, worked by hand: RFC 6455's sample nonce.
+    EXPECT_EQ(MemorySocket::UpgradeReply("Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"), kSampleKeyAccept);
+
+    struct Case {
+        const char* name;
+        // Given the client's key, the accept header lines of the reply.
+        std::function<std::string(const std::string&)> lines;
+        bool opens;
+    } cases[] = {
+        {"right", [](const std::string& request) { return LineOf(request); }, true},
+        {"name in another case, padded",
+         [](const std::string& request) { return "sec-websocket-ACCEPT:   " + ValueOf(request) + "  \r\n"; }, true},
+        {"missing", [](const std::string&) { return std::string(); }, false},
+        {"empty", [](const std::string&) { return std::string("Sec-WebSocket-Accept: \r\n"); }, false},
+        {"the sample key's answer", [](const std::string&) {
+             return std::string("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n");
+         }, false},
+        {"the key itself", [](const std::string& request) { return "Sec-WebSocket-Accept: " + KeyOf(request) + "\r\n"; },
+         false},
+        {"one character off",
+         [](const std::string& request) {
+             std::string value = ValueOf(request);
+             value[3] = value[3] == 'A' ? 'B' : 'A';
+             return "Sec-WebSocket-Accept: " + value + "\r\n";
+         },
+         false},
+        {"twice, the second wrong",
+         [](const std::string& request) { return LineOf(request) + "Sec-WebSocket-Accept: x\r\n"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto socket = std::make_shared<MemorySocket::Shared>();
+        // A server that reads the request first, then answers.
+        struct Answering : MemorySocket {
+            Answering(std::shared_ptr<Shared> s, const Case& c) : MemorySocket(s), peer(std::move(s)), cs(c) {}
+            int Read(void* buffer, int capacity) override
+            {
+                if (!answered) {
+                    answered = true;
+                    peer->incoming.push_back("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                                             "Connection: Upgrade\r\n" +
+                                             cs.lines(peer->written) + "\r\n");
+                }
+                return MemorySocket::Read(buffer, capacity);
+            }
+            std::shared_ptr<Shared> peer;
+            const Case& cs;
+            bool answered = false;
+        };
+        auto factory = [&](bool) -> std::unique_ptr<BaseSocket> { return std::make_unique<Answering>(socket, c); };
+        auto ws = WebSocket::FromUrl("ws://h/x", true, "", 1000, factory);
+        EXPECT_EQ(ws != nullptr, c.opens);
+    }
 }
 
 TEST_F(WebSocketTest, RefusedAddresses)
@@ -270,7 +376,7 @@ TEST_F(WebSocketTest, TextLengthsTakeTheirLengthForm)
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0].first, 0x81);
         EXPECT_TRUE(frames[0].masked);
-        EXPECT_EQ(frames[0].key, std::string("\x12\x34\x56\x78", 4));
+        EXPECT_EQ(frames[0].key.size(), 4u);
         EXPECT_EQ(frames[0].lengthCode, c.code);
         EXPECT_EQ(frames[0].length, c.length);
         EXPECT_EQ(frames[0].payload, text + std::string(1, '\0'));
@@ -282,27 +388,61 @@ TEST_F(WebSocketTest, TextLengthsTakeTheirLengthForm)
     EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x81\x03hi\0", 5));
 }
 
-TEST_F(WebSocketTest, PingIsAnsweredWithItsPayloadAndAZeroByte)
+TEST_F(WebSocketTest, EveryFrameHasItsOwnMask)
 {
     auto ws = Open("ws://h/x");
-    shared->incoming.push_back(ServerFrame(9, "abc"));
-    Turn(*ws);
+    // Enough frames to use up more than one batch of random bytes.
+    for (int i = 0; i < 200; ++i)
+        ws->SendText("SEND\ndestination:/x\n\nsame");
+    ws->Close();
     Turn(*ws);
     auto frames = Sent();
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].first, 0x8A);
-    EXPECT_TRUE(frames[0].masked);
-    EXPECT_EQ(frames[0].payload, std::string("abc\0", 4));
-    EXPECT_TRUE(got.messages.empty());
+    ASSERT_EQ(frames.size(), 201u);
+    std::vector<std::string> keys;
+    for (const ClientFrame& f : frames) {
+        ASSERT_TRUE(f.masked);
+        ASSERT_EQ(f.key.size(), 4u);
+        keys.push_back(f.key);
+    }
+    EXPECT_EQ(frames.back().first, 0x88);
+    EXPECT_EQ(frames.back().length, 0u);
+    // The payload comes back as sent, whatever the key.
+    EXPECT_EQ(frames[0].payload, std::string("SEND\ndestination:/x\n\nsame\0", 26));
+    EXPECT_NE(keys[0], std::string("\x12\x34\x56\x78", 4));
+    // Random 32-bit keys: among 201, a repeat is a one in 200 000 chance.
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+TEST_F(WebSocketTest, PingIsAnsweredWithItsPayload)
+{
+    struct Case {
+        const char* name;
+        std::string payload;
+    } cases[] = {{"empty", ""}, {"text", "abc"}, {"zero bytes", std::string("\0a\0", 3)}, {"longest", std::string(125, 'p')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pinged = Open("ws://h/x");
+        shared->incoming.push_back(ServerFrame(9, c.payload));
+        Turn(*pinged);
+        Turn(*pinged);
+        auto pongs = Sent();
+        ASSERT_EQ(pongs.size(), 1u);
+        EXPECT_EQ(pongs[0].first, 0x8A);
+        EXPECT_TRUE(pongs[0].masked);
+        EXPECT_EQ(pongs[0].payload, c.payload);
+        EXPECT_TRUE(got.messages.empty());
+    }
 
     // Our own ping carries one zero byte; a pong reaches the owner as a PONG frame.
+    auto ws = Open("ws://h/x");
     ws->SendPing();
     shared->incoming.push_back(ServerFrame(10, std::string(1, '\0')));
     Turn(*ws);
-    frames = Sent();
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1].first, 0x89);
-    EXPECT_EQ(frames[1].payload, std::string(1, '\0'));
+    auto frames = Sent();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].first, 0x89);
+    EXPECT_EQ(frames[0].payload, std::string(1, '\0'));
     ASSERT_EQ(got.messages.size(), 1u);
     EXPECT_EQ(got.messages[0], "PONG\n\n");
 }
@@ -360,7 +500,8 @@ TEST_F(WebSocketTest, ClosingAndFailures)
     ws->Close();
     Turn(*ws);
     EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
-    EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x88\x80\0\0\0\0", 6));
+    EXPECT_EQ(shared->written.substr(handshakeSize, 2), std::string("\x88\x80", 2));
+    EXPECT_EQ(shared->written.size(), handshakeSize + 6);
     ASSERT_EQ(got.errors.size(), 1u);
     EXPECT_EQ(got.errors[0].code, 3);
     EXPECT_EQ(got.errors[0].message, "Connection closed");
@@ -453,7 +594,8 @@ TEST_F(WebSocketTest, HugeFramesAreRefused)
         Turn(*ws);
         EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
         EXPECT_TRUE(got.messages.empty());
-        EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x88\x80\0\0\0\0", 6));
+        EXPECT_EQ(shared->written.substr(handshakeSize, 2), std::string("\x88\x80", 2));
+        EXPECT_EQ(shared->written.size(), handshakeSize + 6);
     }
     // Fragments that add up past the limit are refused too.
     auto ws = Open("ws://h/x");

@@ -124,6 +124,26 @@ class FeedConnectionTest(ServerCase):
         self.assertEqual(seen[-1], ws.OP_CLOSE)
         sock.close()
 
+    def test_server_pings_want_their_payload_back(self):
+        self.control("config", {"server_ping_ms": 50, "server_ping_timeout_ms": 400})
+        sock, buffer = self.open_feed()
+        payloads = []
+        for _ in range(2):
+            _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+            self.assertEqual((opcode, len(payload)), (ws.OP_PING, 4))
+            payloads.append(payload)
+            sock.sendall(ws.encode_frame(ws.OP_PONG, payload, mask=MASK))
+        self.assertNotEqual(payloads[0], payloads[1])
+        # A pong with a byte added does not answer the ping: the server closes.
+        _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+        self.assertEqual(opcode, ws.OP_PING)
+        sock.sendall(ws.encode_frame(ws.OP_PONG, payload + b"\0", mask=MASK))
+        _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+        self.assertEqual((opcode, payload), (ws.OP_CLOSE, struct.pack("!H", 1011)))
+        sock.close()
+        state = self.control("state")["connections"]
+        self.assertEqual((state[0]["pongs_echoed"], state[0]["pongs_wrong"]), (2, 1))
+
     def test_scripted_handshake_reply(self):
         self.control("handshake", {"path": "/kez2-realtime/portfolio/websocket",
                                    "raw": "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"})

@@ -1,0 +1,248 @@
+// The libcurl exchange against the stand-in services and a loopback server of
+// the test's own: which redirects are followed, what goes with them, and
+// replies that declare more than the request accepts.
+#include <gtest/gtest.h>
+
+#include "platform/httpexchange.h"
+#include "support/standinserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A plain-HTTP server on loopback that counts its connections and answers
+// each with the same bytes: a head, then bodyBytes bytes of body (written
+// until the client stops reading), then it closes.
+class RawServer {
+public:
+    RawServer(std::string head, size_t bodyBytes) : head_(std::move(head)), bodyBytes_(bodyBytes)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~RawServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    int Port() const { return port_; }
+    int Connections() const { return connections_.load(); }
+
+private:
+    void Serve()
+    {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            int client = accept(fd_, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            ++connections_;
+            // The request head, so that the client is not answered early.
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                pollfd c{client, POLLIN, 0};
+                if (poll(&c, 1, 5000) <= 0)
+                    break;
+                ssize_t got = recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(got));
+            }
+            std::string out = head_ + std::string(bodyBytes_, 'b');
+            for (size_t at = 0; at < out.size() && !stop_;) {
+                ssize_t sent = send(client, out.data() + at, out.size() - at, MSG_NOSIGNAL);
+                if (sent <= 0)
+                    break;
+                at += static_cast<size_t>(sent);
+            }
+            close(client);
+        }
+    }
+
+    std::string head_;
+    size_t bodyBytes_ = 0;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+class ExchangeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new StandinServer;
+        ASSERT_TRUE(server->Start()) << server->Log();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->Clear()); }
+
+    static HttpExchange::Request Request(const std::string& url, bool post = false)
+    {
+        HttpExchange::Request request;
+        request.url = url;
+        request.post = post;
+        request.headerLines = {"X-Token: secret-token"};
+        request.timeouts.connectMs = 5000;
+        request.timeouts.stallMs = 10000;
+        if (post) {
+            static const char kBody[] = "user=demo&secret=app-secret";
+            request.body = kBody;
+            request.bodySize = sizeof kBody - 1;
+        }
+        return request;
+    }
+
+    static inline StandinServer* server = nullptr;
+};
+
+TEST_F(ExchangeTest, RedirectsAreFollowedOnlyToTheSameSchemeHostAndPort)
+{
+    RawServer elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nleaked", 0);
+    ASSERT_GT(elsewhere.Port(), 0);
+    const std::string port = std::to_string(server->Port());
+    struct Case {
+        const char* name;
+        std::string location;
+        bool followed;
+    } cases[] = {
+        {"a path on the same server", "/there", true},
+        {"the same server written out", "https://127.0.0.1:" + port + "/there", true},
+        {"another host name for it", "https://localhost:" + port + "/there", false},
+        {"another port", "https://127.0.0.1:" + std::to_string(elsewhere.Port()) + "/there", false},
+        {"plain http", "http://127.0.0.1:" + std::to_string(elsewhere.Port()) + "/there", false},
+        {"user information", "https://someone@127.0.0.1:" + port + "/there", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(server->ScriptReply("/moved", R"({"status": 302, "headers": {"Location": ")" + c.location + R"("}})"));
+        ASSERT_TRUE(server->ScriptReply("/there", R"({"body": "arrived"})"));
+        HttpExchange::Reply reply;
+        HttpExchange::Perform(Request(server->Url("/moved")), reply);
+        auto there = server->Requests("/there");
+        if (c.followed) {
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(std::string(reply.body.begin(), reply.body.end()), "arrived");
+            ASSERT_EQ(there.size(), 1u);
+            EXPECT_EQ(there[0].Header("X-Token"), "secret-token");
+        } else {
+            // The redirect is the reply; nothing reached the other address.
+            EXPECT_EQ(reply.status, 302);
+            EXPECT_TRUE(there.empty());
+        }
+    }
+    EXPECT_EQ(elsewhere.Connections(), 0);
+}
+
+TEST_F(ExchangeTest, ABodyIsNeverPostedTwice)
+{
+    struct Case {
+        int status;
+        bool followedWithGet;
+    } cases[] = {{301, true}, {302, true}, {303, true}, {307, false}, {308, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(server->ScriptReply("/signin", "{\"status\": " + std::to_string(c.status) +
+                                                       R"(, "headers": {"Location": "/there"}})"));
+        ASSERT_TRUE(server->ScriptReply("/there", R"({"body": "arrived"})"));
+        HttpExchange::Reply reply;
+        HttpExchange::Perform(Request(server->Url("/signin"), true), reply);
+        auto signin = server->Requests("/signin");
+        ASSERT_EQ(signin.size(), 1u);
+        EXPECT_EQ(signin[0].method, "POST");
+        EXPECT_EQ(signin[0].body, "user=demo&secret=app-secret");
+        auto there = server->Requests("/there");
+        if (c.followedWithGet) {
+            EXPECT_EQ(reply.status, 200);
+            ASSERT_EQ(there.size(), 1u);
+            EXPECT_EQ(there[0].method, "GET");
+            EXPECT_EQ(there[0].body, "");
+        } else {
+            EXPECT_EQ(reply.status, c.status);
+            EXPECT_TRUE(there.empty());
+        }
+    }
+}
+
+TEST_F(ExchangeTest, RedirectsEndAfterFive)
+{
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(server->ScriptReply("/hop" + std::to_string(i),
+                                        R"({"status": 302, "headers": {"Location": "/hop)" + std::to_string(i + 1) +
+                                            R"("}})"));
+    ASSERT_TRUE(server->ScriptReply("/hop5", R"({"body": "fifth"})"));
+    HttpExchange::Reply reply;
+    EXPECT_TRUE(HttpExchange::Perform(Request(server->Url("/hop0")), reply)) << reply.error;
+    EXPECT_EQ(std::string(reply.body.begin(), reply.body.end()), "fifth");
+
+    ASSERT_TRUE(server->ScriptReply("/hop5", R"({"status": 302, "headers": {"Location": "/hop6"}})"));
+    EXPECT_FALSE(HttpExchange::Perform(Request(server->Url("/hop0")), reply));
+    EXPECT_TRUE(server->Requests("/hop6").empty());
+}
+
+TEST_F(ExchangeTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody)
+{
+    struct Case {
+        const char* name;
+        const char* length;
+    } cases[] = {{"2 GB", "2147483648"}, {"one byte over", "65537"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The body that follows is real (256 KiB), so a client that reads
+        // before it refuses has bytes to read.
+        RawServer big(std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: ") + c.length +
+                          "\r\n\r\n",
+                      256 * 1024);
+        ASSERT_GT(big.Port(), 0);
+        HttpExchange::Request request = Request("http://127.0.0.1:" + std::to_string(big.Port()) + "/big");
+        request.maxReplyBytes = 64 * 1024;
+        int64_t received = 0;
+        request.downloadProgress = [&](int64_t done, int64_t) { received = std::max(received, done); };
+        HttpExchange::Reply reply;
+        EXPECT_FALSE(HttpExchange::Perform(request, reply));
+        EXPECT_FALSE(reply.complete);
+        EXPECT_EQ(received, 0);
+        EXPECT_TRUE(reply.body.empty());
+        EXPECT_EQ(reply.error, "declared reply length over the limit");
+    }
+
+    // At the limit exactly, the reply is read.
+    RawServer fits("HTTP/1.1 200 OK\r\nContent-Length: 65536\r\nConnection: close\r\n\r\n", 64 * 1024);
+    HttpExchange::Request request = Request("http://127.0.0.1:" + std::to_string(fits.Port()) + "/fits");
+    request.maxReplyBytes = 64 * 1024;
+    HttpExchange::Reply reply;
+    EXPECT_TRUE(HttpExchange::Perform(request, reply)) << reply.error;
+    EXPECT_EQ(reply.body.size(), 64u * 1024);
+}
+
+}  // namespace
