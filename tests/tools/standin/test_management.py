@@ -54,7 +54,7 @@ class ManagementCallTest(ManagementCase):
         self.assertEqual(reply["result"], 0)
         member = self.call("ZRT_O_06", [("memberToken", reply["memberToken"])])
         self.assertEqual((member["result"], member["account"]), (0, "demo01"))
-        self.assertEqual(self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "x")])["result"], 1002)
+        self.assertEqual(self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "x")])["result"], 902)
 
     def test_a_wrong_checksum_is_refused(self):
         management = tool("management")
