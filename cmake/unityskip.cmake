@@ -3,9 +3,6 @@
 # same library defines too, so the two cannot share a translation unit; or it has
 # a class holding a file-local type, which gcc warns about once the file is
 # included into a batch. A new source that clashes the same way goes on this list.
-# Also here: a source that refers to a class of a library that depends on its own
-# (the terrain's water reflection draws a scene), since in the sanitizer build a
-# batch would make every test program of its library link that other library.
 set(morv_unity_skip
   Vexo/display/giffile.cpp
   Vexo/display/shapefontwin32.cpp
@@ -24,7 +21,6 @@ set(morv_unity_skip
   engine/scene/attractor.cpp
   engine/scene/dcuvanimserializer.cpp
   engine/scene/entitylightpartition.cpp
-  engine/world/dcterraindraw.cpp
   engine/world/dcterrainqueries.cpp
   source/charts/analysekuipanels.cpp
   source/charts/marketbigkui.cpp
