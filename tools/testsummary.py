@@ -2,7 +2,9 @@
 """Counts the test cases that the test programs of one or more builds ran.
 
 Each test program runs as one CTest test and writes its cases' results to
-BUILD/testresults/NAME.xml (GoogleTest's XML report). This prints, per build,
+BUILD/testresults/NAME.xml (GoogleTest's XML report). The cases of a program
+registered case by case (PER_CASE in tests/CMakeLists.txt) are CTest tests of
+their own, counted by CTest and not here. This prints, per build,
 how many cases passed, failed and were skipped, and a last line with the sum:
 
     tools/testsummary.py build build-asan build-tsan
