@@ -20,6 +20,7 @@
 #include "source/net/httprequest.h"
 #include "source/net/imagecache.h"
 #include "source/net/schoolapi.h"
+#include "source/shell/atomicfile.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -249,6 +250,13 @@ bool NoteListUI::Picture::Fetch()
             request = RefPtr<HTTPRequest>::Adopt(pending);
     }
     loading = IsRunning(request.Get());
+    // A download reads as done just before its completion writes the picture's
+    // file (an empty one when it failed): until that file is there, the picture
+    // is still on its way, not failed.
+    if (!loading && !image && request) {
+        const std::string local = ImageCache::LocalPath(CacheName(address));
+        loading = !local.empty() && !AtomicFile::Exists(local);
+    }
     if (!address.empty())
         failed = !loading && !image;
     return loading;
