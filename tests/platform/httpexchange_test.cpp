@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/httpexchange.h"
+#include "support/rawserver.h"
 #include "support/standinserver.h"
 
 #include <arpa/inet.h>
@@ -18,78 +19,6 @@
 #include <thread>
 
 namespace {
-
-// A plain-HTTP server on loopback that counts its connections and answers
-// each with the same bytes: a head, then bodyBytes bytes of body (written
-// until the client stops reading), then it closes.
-class RawServer {
-public:
-    RawServer(std::string head, size_t bodyBytes) : head_(std::move(head)), bodyBytes_(bodyBytes)
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~RawServer()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int Port() const { return port_; }
-    int Connections() const { return connections_.load(); }
-
-private:
-    void Serve()
-    {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
-                continue;
-            int client = accept(fd_, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            ++connections_;
-            // The request head, so that the client is not answered early.
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                pollfd c{client, POLLIN, 0};
-                if (poll(&c, 1, 5000) <= 0)
-                    break;
-                ssize_t got = recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(got));
-            }
-            std::string out = head_ + std::string(bodyBytes_, 'b');
-            for (size_t at = 0; at < out.size() && !stop_;) {
-                ssize_t sent = send(client, out.data() + at, out.size() - at, MSG_NOSIGNAL);
-                if (sent <= 0)
-                    break;
-                at += static_cast<size_t>(sent);
-            }
-            close(client);
-        }
-    }
-
-    std::string head_;
-    size_t bodyBytes_ = 0;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> connections_{0};
-    std::thread thread_;
-};
 
 class ExchangeTest : public ::testing::Test {
 protected:
@@ -126,7 +55,7 @@ protected:
 
 TEST_F(ExchangeTest, RedirectsAreFollowedOnlyToTheSameSchemeHostAndPort)
 {
-    RawServer elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nleaked", 0);
+    RawServer elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nleaked");
     ASSERT_GT(elsewhere.Port(), 0);
     const std::string port = std::to_string(server->Port());
     struct Case {
@@ -221,8 +150,7 @@ TEST_F(ExchangeTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody)
         // The body that follows is real (256 KiB), so a client that reads
         // before it refuses has bytes to read.
         RawServer big(std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: ") + c.length +
-                          "\r\n\r\n",
-                      256 * 1024);
+                          "\r\n\r\n" + std::string(256 * 1024, 'b'));
         ASSERT_GT(big.Port(), 0);
         HttpExchange::Request request = Request("http://127.0.0.1:" + std::to_string(big.Port()) + "/big");
         request.maxReplyBytes = 64 * 1024;
@@ -237,7 +165,7 @@ TEST_F(ExchangeTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody)
     }
 
     // At the limit exactly, the reply is read.
-    RawServer fits("HTTP/1.1 200 OK\r\nContent-Length: 65536\r\nConnection: close\r\n\r\n", 64 * 1024);
+    RawServer fits("HTTP/1.1 200 OK\r\nContent-Length: 65536\r\nConnection: close\r\n\r\n" + std::string(64 * 1024, 'b'));
     HttpExchange::Request request = Request("http://127.0.0.1:" + std::to_string(fits.Port()) + "/fits");
     request.maxReplyBytes = 64 * 1024;
     HttpExchange::Reply reply;

@@ -11,6 +11,7 @@
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
 #include "loopbackport.h"
+#include "rawserver.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -111,63 +112,6 @@ inline std::unique_ptr<TaskScheduler> StartScheduler(int workers = 10)
     scheduler->Start(workers);
     return scheduler;
 }
-
-// Listens on a loopback port; each connection gets `reply` after the request
-// head (or nothing, with hang), then the connection is closed.
-class RawServer {
-public:
-    explicit RawServer(std::string reply, bool hang = false) : reply_(std::move(reply)), hang_(hang)
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd_, 8);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~RawServer()
-    {
-        stop_ = true;
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    int Port() const { return port_; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    void Serve()
-    {
-        while (!stop_) {
-            int client = accept(fd_, nullptr, nullptr);
-            if (client < 0)
-                return;
-            std::string head;
-            char c;
-            while (head.find("\r\n\r\n") == std::string::npos && recv(client, &c, 1, 0) == 1)
-                head += c;
-            if (hang_) {
-                // Keeps the connection open and silent until the client gives up.
-                while (!stop_ && recv(client, &c, 1, 0) == 1) {
-                }
-            } else {
-                send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
-            }
-            close(client);
-        }
-    }
-
-    std::string reply_;
-    bool hang_ = false;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // A screen of an empty layout that records the events it receives.
 class EventScreen : public UI {

@@ -1,0 +1,77 @@
+#pragma once
+// A raw TCP server on a loopback port for replies the stand-in cannot send:
+// each connection's request head is read, then the same bytes are written
+// (in pieces, for as long as the client reads) and the connection is closed;
+// or, with `hang`, it stays open and silent until the client gives up.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+class RawServer {
+public:
+    explicit RawServer(std::string reply, bool hang = false) : reply_(std::move(reply)), hang_(hang)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd_, 8);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~RawServer()
+    {
+        stop_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        thread_.join();
+    }
+    int Port() const { return port_; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // Connections accepted so far.
+    int Connections() const { return connections_.load(); }
+
+private:
+    void Serve()
+    {
+        while (!stop_) {
+            int client = accept(fd_, nullptr, nullptr);
+            if (client < 0)
+                return;
+            ++connections_;
+            std::string head;
+            char c;
+            while (head.find("\r\n\r\n") == std::string::npos && recv(client, &c, 1, 0) == 1)
+                head += c;
+            if (hang_) {
+                // Keeps the connection open and silent until the client gives up.
+                while (!stop_ && recv(client, &c, 1, 0) == 1) {
+                }
+            } else {
+                for (size_t at = 0; at < reply_.size() && !stop_;) {
+                    ssize_t sent = send(client, reply_.data() + at, reply_.size() - at, MSG_NOSIGNAL);
+                    if (sent <= 0)
+                        break;
+                    at += static_cast<size_t>(sent);
+                }
+            }
+            close(client);
+        }
+    }
+
+    std::string reply_;
+    bool hang_ = false;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
