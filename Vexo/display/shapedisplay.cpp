@@ -12,6 +12,12 @@
 
 namespace {
 
+ShapeDisplay::TextObserver& ObserverSlot()
+{
+    static ShapeDisplay::TextObserver observer;
+    return observer;
+}
+
 std::atomic<ShapeDisplay*> g_currentDisplay{nullptr};
 
 // Wider texts are not rasterised past this many pixels: no screen shows
@@ -372,7 +378,20 @@ void ShapeDisplay::TextOut(const std::string& text, int x, int y)
         ++frameTexts_;
     }
     entry->Draw(x, y);
+    if (TextObserver& observer = ObserverSlot()) {
+        DrawnText drawn;
+        drawn.display = this;
+        drawn.text = text;
+        drawn.box = ShapeRect(x, y, x + entry->width, y + std::abs(entry->height));
+        drawn.clipping = clipping_;
+        drawn.clip = clip_;
+        drawn.face = fontFace_;
+        drawn.size = fontSize_;
+        observer(drawn);
+    }
 }
+
+void ShapeDisplay::SetTextObserver(TextObserver observer) { ObserverSlot() = std::move(observer); }
 
 void ShapeDisplay::BeginTextFrame()
 {

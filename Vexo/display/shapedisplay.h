@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,22 @@ public:
     virtual ~ShapeDisplay();
     ShapeDisplay(const ShapeDisplay&) = delete;
     ShapeDisplay& operator=(const ShapeDisplay&) = delete;
+
+    // One text as TextOut drew it: where (viewport pixels, the text's whole
+    // rasterised box) and under which clip.
+    struct DrawnText {
+        const ShapeDisplay* display = nullptr;
+        std::string text;
+        ShapeRect box;
+        bool clipping = false;
+        ShapeRect clip;
+        std::string face;
+        int size = 0;
+    };
+    using TextObserver = std::function<void(const DrawnText&)>;
+    // Every text any display draws from now on goes to observer as well (null
+    // stops it): for tools that check a whole window's texts.
+    static void SetTextObserver(TextObserver observer);
 
     // The process-wide current display; the window's runtime context sets it.
     static ShapeDisplay* Current();

@@ -1,32 +1,19 @@
 #include "source/shell/winmainbody.h"
 
-#include "Vexo/ui/clipboard.h"
 
 #include "Vexo/ui/processglobals.h"
 #include "Vexo/base/textutil.h"
-#include "Vexo/files/zipfilesystem.h"
-#include "platform/clipboardx11.h"
 #include "platform/crashreport.h"
-#include "platform/gameform.h"
-#include "platform/keepgldriver.h"
 #include "platform/processentry.h"
 #include "platform/singleinstance.h"
 #include "platform/userdirs.h"
-#include "platform/x11connection.h"
-#include "source/dialogs/clipboardmenuui.h"
-#include "source/market/stringpreset.h"
-#include "source/shell/app.h"
 #include "source/shell/appglobals.h"
 #include "source/shell/appconfig.h"
-#include "source/shell/appengineimp.h"
 #include "source/shell/crashupload.h"
-#include "source/shell/gamecenterpagedata.h"
 #include "source/shell/loginui.h"
-#include "source/shell/mainframeui.h"
 #include "source/shell/mainloop.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/mainwindowsink.h"
-#include "source/shell/rtcontext.h"
+#include "source/shell/programwindow.h"
+#include "platform/winform.h"
 #include "source/shell/screenshottrail.h"
 
 #include <climits>
@@ -42,8 +29,6 @@
 namespace {
 
 const char kProgram[] = "morvanteska";
-const char kMediaArchive[] = "media.zip";
-const char kMediaPrefix[] = "media";
 
 volatile sig_atomic_t g_stopRequested = 0;
 
@@ -81,28 +66,6 @@ void CatchStopSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-}
-
-std::string ExecutableFolder()
-{
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return {};
-    std::string full(path, static_cast<size_t>(length));
-    size_t slash = full.rfind('/');
-    return slash == std::string::npos ? std::string() : full.substr(0, slash);
-}
-
-// The archive in the working folder, else the one beside the program. Without
-// one the files are read from the disk.
-void MountMedia(const std::string& perUserFolder)
-{
-    if (ZipFileSystem::Mount(kMediaArchive, kMediaPrefix, perUserFolder.c_str()))
-        return;
-    std::string folder = ExecutableFolder();
-    if (!folder.empty())
-        ZipFileSystem::Mount((folder + "/" + kMediaArchive).c_str(), kMediaPrefix, perUserFolder.c_str());
 }
 
 // Turns of the main loop until the window closes; a stop signal or the
@@ -158,62 +121,17 @@ int WinMainBody(int argc, char** argv)
     CrashUpload::UploadPending(folder);
     CatchStopSignals();
 
-    // Clipboard pictures pass through a file in our private folder.
-    Clipboard::SetTempFolder(folder);
-    ClipboardX11::Install();
-    // Every window makes its clipboard menu as its context starts.
-    RTContext::SetClipboardMenuMaker([]() { ClipboardMenuUI::CreateForWindow(); });
-    // After sign-in every window gets a main frame; its page frames ask the
-    // window's data service.
-    App::SetMainFrameFactory([]() -> CustomUI* { return new MainFrameUI; });
-    static GameCenterPageData pageData;
-    ViewPageframeUI::SetDataService(&pageData);
-    RefPtr<RTContext> context = RefPtr<RTContext>::Adopt(new RTContext);
-    // The archive first, so the reference tables can load while the window
-    // and its GL driver come up.
-    MountMedia(folder);
-    App::PreloadPresets();
-    // The main window's frames and close also run the application core.
-    MainWindowSink sink(context.Get());
     ScreenshotTrail trail(options.screenshots);
-    if (!options.screenshots.empty())
-        sink.SetScreenshotTrail(&trail);
-    RefPtr<GameForm> form = RefPtr<GameForm>::Adopt(new GameForm(true, &sink));
-    App::FinishPreload();
+    ProgramWindow window(folder);
+    std::string error;
     int status = 0;
-    if (!form->Handle()) {
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "%s: cannot open a window: no X display (DISPLAY is %s)\n", kProgram,
-                     display && *display ? display : "not set");
-        status = 1;
-    } else if (!form->HasEgl()) {
-        std::fprintf(stderr, "%s: cannot draw in the window: %s\n", kProgram, form->EglError().c_str());
-        status = 1;
-    }
-    if (status == 0) {
-        KeepGlDriverMapped();
-        int width = 0, height = 0;
-        form->GetClientSize(width, height);
-        form->MakeCurrent();
-        context->Init(width, height, reinterpret_cast<void*>(form->Handle()));
-        App::SetEngine(std::make_unique<AppEngineImp>());
-        App::Init(width, height, std::string(), folder, reinterpret_cast<void*>(form->Handle()));
-        std::string title = StringPreset::GetString(10000);
-        form->SetText(title.empty() ? AppConfig::GetAppTitle() : title);
-        form->Show(true);
+    if (window.Open(error, options.screenshots.empty() ? nullptr : &trail)) {
         RunMainLoop(options);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        status = 1;
     }
-
-    // The window's close took the screens, textures and GL with it; what is
-    // left goes in order, on this thread.
-    form->Close();
-    WinForm::ProcessMessages();
-    form.Reset();
-    context.Reset();
-    RTContext::SetClipboardMenuMaker(nullptr);
-    ViewPageframeUI::SetDataService(nullptr);
-    MainThreadQueue::DrainAll();
-    X11Connection::Close();
+    window.Close();
     instance.Release();
     CrashReport::Uninstall();
     return status;

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-bool XvfbServer::Start(std::string& error)
+bool XvfbServer::Start(std::string& error, const std::string& screen)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -19,7 +19,7 @@ bool XvfbServer::Start(std::string& error)
         return false;
     }
     std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                           "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

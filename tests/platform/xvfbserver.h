@@ -11,8 +11,9 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // Starts a 1280 x 800 x 24 screen; false (and error) when it does not come up.
-    bool Start(std::string& error);
+    // Starts a 1280 x 800 x 24 screen (or screen, "WxHxD"); false (and error)
+    // when it does not come up.
+    bool Start(std::string& error, const std::string& screen = "1280x800x24");
     void Stop();
     // ":N"
     const std::string& DisplayName() const { return display_; }

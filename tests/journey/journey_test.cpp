@@ -1,0 +1,243 @@
+// The journey: the real program walked through as a person would, with a
+// picture and the checks of every screen it reaches, at the window's default
+// size (or MORV_JOURNEY_WINDOW), then with MORV_JOURNEY_RESIZE=1 through the
+// resize walk without signing in again. The report goes to
+// MORV_JOURNEY_REPORT (default build/journey); tools/journey runs every size.
+#include "journeychecks.h"
+#include "journeyreport.h"
+#include "journeysession.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/ui.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "source/market/gamecenter.h"
+#include "source/shell/programpages.h"
+#include "source/shell/customui.h"
+#include "source/shell/mainframeui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEnter = 13;
+// Deadlines only: a loaded machine waits longer, never fails sooner.
+constexpr double kStartSeconds = 120.0;
+constexpr double kSignInSeconds = 60.0;
+// How long a page is given to fetch and show its data before its picture.
+constexpr double kPageSeconds = 2.5;
+constexpr double kSubPageSeconds = 1.2;
+
+struct Size {
+    const char* label;
+    int width;
+    int height;
+};
+
+std::string Env(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+// The kinds of finding known on a shot before their mend, one
+// "run<TAB>shot<TAB>kind" a line: a kind of fault new to a shot fails the test.
+// (The details name live figures and names, which differ from run to run.)
+std::set<std::string> KnownFindings()
+{
+    std::set<std::string> known;
+    std::ifstream in(MORV_SOURCE_DIR "/tests/journey/known.txt");
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#')
+            known.insert(line);
+    return known;
+}
+
+std::string Key(const std::string& run, const std::string& shot, const JourneyFinding& f)
+{
+    return run + "\t" + shot + "\t" + f.kind;
+}
+
+std::string SafeName(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+            c = '_';
+    return name;
+}
+
+class Journey : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterProgramPages(); }
+
+    void Shot(const std::string& run, const std::string& name)
+    {
+        JourneyShot shot = TakeShot(session, name, report->PicturePath(run, SafeName(name)));
+        report->Add(run, shot);
+        std::printf("journey: %s %s %s: %zu findings\n", run.c_str(), name.c_str(), shot.screens.c_str(),
+                    shot.findings.size());
+        std::fflush(stdout);
+    }
+
+    bool SignIn()
+    {
+        if (!session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kStartSeconds))
+            return false;
+        session.Run(0.5);
+        Shot(run, "signin");
+        UI* login = session.FindScreen("LoginUI");
+        session.Click(JourneySession::Named(login, "PhoneEdit"));
+        session.Type("demo01");
+        session.Click(JourneySession::Named(login, "CodeEdit"));
+        session.Type("secret88");
+        session.Click(JourneySession::Named(login, "ConfirmButton"));
+        return session.RunUntil(
+            [&] { return GameCenter::GetLoginState() == 2 && session.FindScreen("MainFrameUI") != nullptr; },
+            kSignInSeconds);
+    }
+
+    // The page in view and its visible screens below it.
+    std::vector<UI*> PageScreens()
+    {
+        std::vector<UI*> found;
+        CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
+        for (UI* ui : session.VisibleScreens())
+            for (UI* up = ui; up; up = up->GetParent())
+                if (up == page) {
+                    found.push_back(ui);
+                    break;
+                }
+        return found;
+    }
+
+    // The page's own buttons of a row (tabs and sub-pages: "...Button<N>"),
+    // as screen class and object name.
+    std::vector<std::pair<std::string, std::string>> SubButtons()
+    {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (UI* ui : PageScreens()) {
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const YRObject* object = project.GetObject(i);
+                Control* control = object ? object->GetControl() : nullptr;
+                const std::string& name = object ? object->GetName() : std::string();
+                const size_t digits = name.find_last_not_of("0123456789");
+                if (!control || !control->Visible || !control->handlers.onClick || digits == std::string::npos ||
+                    digits + 1 == name.size() || name.compare(0, digits + 1, name.substr(0, digits + 1)) != 0 ||
+                    name.rfind("Button", digits) != digits - 5)
+                    continue;
+                found.push_back({ui->GetClassName(), name});
+            }
+        }
+        return found;
+    }
+
+    // Clicks each of the page's sub-buttons in turn, a picture after each.
+    void WalkSubButtons(const std::string& prefix)
+    {
+        for (const auto& button : SubButtons()) {
+            // A frame shared by several pages (the stock page frame) is walked once.
+            if (!visited.insert(run + "|" + button.first + "." + button.second).second)
+                continue;
+            Control* control = JourneySession::Named(session.FindScreen(button.first), button.second);
+            if (!control || !control->Visible)
+                continue;
+            session.Click(control);
+            session.Run(kSubPageSeconds);
+            Shot(run, prefix + "-" + button.first + "." + button.second);
+        }
+    }
+
+    // Every menu button in turn, a picture of each page it opens.
+    void WalkMenus(bool subButtons)
+    {
+        for (int i = 0; i < MainFrameUI::kMenuButtons; ++i) {
+            MainFrameUI* frame = MainFrameUI::Current();
+            ASSERT_NE(frame, nullptr);
+            Control* button = frame->GetMenuButton(i);
+            if (!button || !button->Visible)
+                continue;
+            session.Click(button);
+            session.Run(kPageSeconds);
+            CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
+            char name[64];
+            std::snprintf(name, sizeof name, "menu%02d-%s", i, page ? page->GetClassName() : "none");
+            Shot(run, name);
+            if (subButtons)
+                WalkSubButtons(name);
+        }
+    }
+
+    void Walk()
+    {
+        ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
+        session.Run(kPageSeconds);
+        Shot(run, "signed-in");
+        WalkMenus(true);
+    }
+
+    // Findings not known before: each a line.
+    std::string NewFindings() const
+    {
+        const std::set<std::string> known = KnownFindings();
+        std::string out;
+        for (const JourneyReport::Entry& e : report->Entries())
+            for (const JourneyFinding& f : e.shot.findings)
+                if (!known.count(Key(e.run, e.shot.name, f)))
+                    out += Key(e.run, e.shot.name, f) + "\t" + f.detail + "    " + f.where + "\n";
+        return out;
+    }
+
+    JourneySession session;
+    std::set<std::string> visited;
+    std::unique_ptr<JourneyReport> report =
+        std::make_unique<JourneyReport>(Env("MORV_JOURNEY_REPORT", MORV_BINARY_DIR "/journey"));
+    std::string run;
+};
+
+TEST_F(Journey, EveryScreen)
+{
+    // MORV_JOURNEY_WINDOW=WxH opens the window at that size, as an earlier run
+    // left it; by default it opens at its default size, 1536x864 on a
+    // 1920x1080 screen.
+    int wantedWidth = 0, wantedHeight = 0;
+    const std::string window = Env("MORV_JOURNEY_WINDOW", "");
+    if (!window.empty())
+        ASSERT_EQ(std::sscanf(window.c_str(), "%dx%d", &wantedWidth, &wantedHeight), 2) << window;
+    std::string error;
+    ASSERT_TRUE(session.Start(1920, 1080, wantedWidth, wantedHeight, error)) << error;
+    int width = 0, height = 0;
+    session.WindowSize(width, height);
+    if (wantedWidth > 0) {
+        ASSERT_EQ(width, wantedWidth);
+        ASSERT_EQ(height, wantedHeight);
+    }
+    run = std::to_string(width) + "x" + std::to_string(height);
+    Walk();
+    if (Env("MORV_JOURNEY_RESIZE", "0") == "1") {
+        // The same window resized, without signing in again.
+        const Size sizes[] = {{"1280x800", 1280, 800}, {"1920x1080", 1920, 1080}, {"1536x864", 1536, 864}};
+        for (const Size& size : sizes) {
+            ASSERT_TRUE(session.Resize(size.width, size.height)) << size.label;
+            run = std::string("resized-") + size.label;
+            session.Run(1.0);
+            Shot(run, "after-resize");
+            WalkMenus(false);
+        }
+    }
+    ASSERT_TRUE(report->Write());
+    std::printf("journey: report in %s/report.html\n", report->Folder().c_str());
+    const std::string fresh = NewFindings();
+    EXPECT_TRUE(fresh.empty()) << "findings not known before (run, shot, kind, detail):\n" << fresh;
+}
+
+}  // namespace

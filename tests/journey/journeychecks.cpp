@@ -1,0 +1,236 @@
+#include "journeychecks.h"
+
+#include "journeysession.h"
+
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/ui.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "platform/gameform.h"
+#include "source/shell/rtcontext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+// How far a text's box may pass its clip before it counts as cut: a pixel
+// sideways; up and down the box holds the font's whole line height, whose
+// outer rows are mostly empty.
+constexpr int kSideSlack = 1;
+
+int VerticalSlack(const ShapeRect& box) { return std::max(2, box.Height() / 4); }
+
+std::string Where(const ShapeRect& r)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%d,%d)-(%d,%d)", r.left, r.top, r.right, r.bottom);
+    return text;
+}
+
+ShapeRect Intersect(const ShapeRect& a, const ShapeRect& b)
+{
+    return ShapeRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                     std::min(a.bottom, b.bottom));
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// What the viewer can see of a text: its box within its clip and the window.
+ShapeRect Seen(const ShapeDisplay::DrawnText& t, int width, int height)
+{
+    ShapeRect seen = Intersect(t.box, ShapeRect(0, 0, width, height));
+    if (t.clipping)
+        seen = Intersect(seen, t.clip);
+    return seen;
+}
+
+void CheckTexts(JourneyShot& shot)
+{
+    const ShapeRect window(0, 0, shot.width, shot.height);
+    std::vector<std::pair<ShapeRect, const ShapeDisplay::DrawnText*>> shown;
+    for (const ShapeDisplay::DrawnText& t : shot.texts) {
+        if (Blank(t.text))
+            continue;
+        ShapeRect seen = Seen(t, shot.width, shot.height);
+        if (seen.Width() <= 0 || seen.Height() <= 0)
+            continue;  // wholly clipped away: scrolled out, not cut
+        const ShapeRect limit = t.clipping ? Intersect(t.clip, window) : window;
+        const int vertical = VerticalSlack(t.box);
+        const bool cutSide = t.box.left < limit.left - kSideSlack || t.box.right > limit.right + kSideSlack;
+        const bool cutEnd = t.box.top < limit.top - vertical || t.box.bottom > limit.bottom + vertical;
+        if (cutSide || cutEnd) {
+            const bool byWindow = t.box.left < -kSideSlack || t.box.right > shot.width + kSideSlack ||
+                                  t.box.top < -vertical || t.box.bottom > shot.height + vertical;
+            shot.findings.push_back({byWindow ? "outside" : "clipped", t.text,
+                                     "text " + Where(t.box) + " clip " + Where(limit)});
+        }
+        shown.push_back({seen, &t});
+    }
+    // Texts over texts: more than a sliver of two visible boxes shared.
+    std::set<std::string> reported;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const ShapeRect& a = shown[i].first;
+            const ShapeRect& b = shown[j].first;
+            ShapeRect both = Intersect(a, b);
+            if (both.Width() <= 2 || both.Height() <= 0)
+                continue;
+            const int lower = std::min(a.Height(), b.Height());
+            if (both.Height() * 2 < lower)
+                continue;
+            const ShapeDisplay::DrawnText& ta = *shown[i].second;
+            const ShapeDisplay::DrawnText& tb = *shown[j].second;
+            // The same text drawn twice in nearly one place is a shadow or an
+            // outline, not an overlap.
+            if (ta.text == tb.text && std::abs(ta.box.left - tb.box.left) <= 2 && std::abs(ta.box.top - tb.box.top) <= 2)
+                continue;
+            std::string key = ta.text + "|" + tb.text;
+            if (!reported.insert(key).second)
+                continue;
+            shot.findings.push_back({"overlap", ta.text + " / " + tb.text, Where(a) + " " + Where(b)});
+        }
+    }
+    for (const auto& entry : shown) {
+        const std::string& text = entry.second->text;
+        if (text.find("無資料") != std::string::npos || text.find("查無資料") != std::string::npos)
+            shot.findings.push_back({"nodata", text, Where(entry.first)});
+    }
+}
+
+// The layout name of a control among the visible screens' objects, else "".
+std::string NameOf(const std::vector<UI*>& screens, const Control* control, std::string* screenName)
+{
+    for (UI* ui : screens) {
+        if (const YRObject* object = ui->GetProject().FindObjectByControl(control)) {
+            if (screenName)
+                *screenName = ui->GetClassName();
+            return object->GetName();
+        }
+    }
+    return std::string();
+}
+
+void CheckControls(JourneySession& session, JourneyShot& shot)
+{
+    RTContext* context = session.Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return;
+    ControlManager& controls = manager->GetControlManager();
+    const std::vector<UI*> screens = session.VisibleScreens();
+    std::function<void(Control*)> visit = [&](Control* control) {
+        if (!control->Visible)
+            return;
+        std::string screen;
+        const std::string name = NameOf(screens, control, &screen);
+        const ShapeRect r(control->Left, control->Top, control->Left + control->Width,
+                          control->Top + control->Height);
+        if (!name.empty() && control->Width > 0 && control->Height > 0) {
+            // Lies wholly or partly outside the window.
+            if (r.left < -2 || r.top < -2 || r.right > shot.width + 2 || r.bottom > shot.height + 2)
+                shot.findings.push_back({"outside", screen + "." + name, "control " + Where(r)});
+            // A clickable control in the window that a click at its centre
+            // does not reach.
+            const int cx = control->Left + control->Width / 2;
+            const int cy = control->Top + control->Height / 2;
+            if (control->handlers.onClick && control->Pickable && control->Enabled && cx >= 0 && cy >= 0 &&
+                cx < shot.width && cy < shot.height) {
+                Control* hit = controls.ControlAtPoint(cx, cy);
+                if (hit && hit != control && !control->IsOrContains(hit) && !hit->IsOrContains(control)) {
+                    std::string hitScreen;
+                    std::string hitName = NameOf(screens, hit, &hitScreen);
+                    shot.findings.push_back({"unreachable", screen + "." + name + " under " + hitScreen + "." +
+                                                                (hitName.empty() ? "?" : hitName),
+                                             "control " + Where(r)});
+                }
+            }
+        }
+        for (const RefPtr<Control>& child : control->GetChildren())
+            visit(child.Get());
+    };
+    for (Control* control : controls.GetControls())
+        visit(control);
+}
+
+// A screen that stands at the top level more than once is a hidden page's
+// panel that stayed on show: only one of each can belong to the page in view.
+void CheckStrays(JourneySession& session, JourneyShot& shot)
+{
+    RTContext* context = session.Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return;
+    std::map<std::string, int> shown;
+    for (UI* ui : manager->Snapshot())
+        if (ui && ui->IsVisible() && !ui->IsClosing())
+            ++shown[ui->GetClassName()];
+    for (const auto& entry : shown)
+        if (entry.second > 1)
+            shot.findings.push_back({"showthrough", entry.first, std::to_string(entry.second) + " on show"});
+}
+
+std::string DescribeScreens(JourneySession& session)
+{
+    std::string text;
+    for (UI* ui : session.VisibleScreens()) {
+        if (std::string(ui->GetClassName()) == "LoadingUI")
+            continue;
+        if (!text.empty())
+            text += "+";
+        text += ui->GetClassName();
+    }
+    return text;
+}
+
+}  // namespace
+
+JourneyShot TakeShot(JourneySession& session, const std::string& name, const std::string& png)
+{
+    JourneyShot shot;
+    shot.name = name;
+    session.WindowSize(shot.width, shot.height);
+    shot.screens = DescribeScreens(session);
+    RTContext* context = session.Context();
+    GameForm* form = session.Form();
+    if (!context || !form)
+        return shot;
+    const ShapeDisplay* display = context->GetDisplay();
+    ShapeDisplay::SetTextObserver([&shot, display](const ShapeDisplay::DrawnText& text) {
+        if (text.display == display)
+            shot.texts.push_back(text);
+    });
+    if (!png.empty())
+        context->RequestScreenshot(0, 0, shot.width, shot.height, png);
+    form->Frame();
+    ShapeDisplay::SetTextObserver(nullptr);
+    shot.png = png;
+    CheckTexts(shot);
+    CheckControls(session, shot);
+    CheckStrays(session, shot);
+    return shot;
+}
+
+std::vector<std::string> FiguresOf(const JourneyShot& shot)
+{
+    std::vector<std::string> figures;
+    for (const ShapeDisplay::DrawnText& t : shot.texts) {
+        bool digit = false, other = false;
+        for (char c : t.text) {
+            if (c >= '0' && c <= '9')
+                digit = true;
+            else if (!std::strchr(".,%+-:/() ", c))
+                other = true;
+        }
+        if (digit && !other)
+            figures.push_back(t.text);
+    }
+    return figures;
+}

@@ -1,0 +1,263 @@
+#include "journeysession.h"
+
+#include "Vexo/base/textutil.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/processglobals.h"
+#include "Vexo/ui/ui.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "platform/gameform.h"
+#include "platform/registrykey.h"
+#include "platform/windowevent.h"
+#include "platform/x11connection.h"
+#include "source/shell/appglobals.h"
+#include "source/shell/mainloop.h"
+#include "source/shell/programwindow.h"
+#include "source/shell/rtcontext.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+WindowEvent Pointer(WindowEvent::Type type, int x, int y, int button)
+{
+    WindowEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.button = button;
+    return event;
+}
+
+size_t Utf8Length(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xE)
+        return 3;
+    return 4;
+}
+
+}  // namespace
+
+JourneySession::JourneySession() = default;
+
+JourneySession::~JourneySession() { Stop(); }
+
+bool JourneySession::Start(int screenWidth, int screenHeight, int windowWidth, int windowHeight,
+                           std::string& error)
+{
+    started_ = true;
+    if (!xvfb_.Start(error, std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"))
+        return false;
+    env_.Set("DISPLAY", xvfb_.DisplayName());
+    env_.Set("HOME", folder_ / "home");
+    env_.Set("TEMP", folder_ / "temp");
+    env_.Set("XDG_CONFIG_HOME", folder_ / "config");
+    env_.Unset("XDG_CACHE_HOME");
+    env_.Unset("DBUS_SESSION_BUS_ADDRESS");
+    std::filesystem::create_directories(folder_ / "temp/Morvanteska");
+    std::filesystem::permissions(folder_ / "temp/Morvanteska", std::filesystem::perms::owner_all);
+    if (windowWidth > 0 && windowHeight > 0) {
+        // As a window of an earlier run left it.
+        RegistryKey key;
+        if (!key.Open(RegistryKey::DefaultPath()) || !key.SetDword("width", static_cast<uint32_t>(windowWidth)) ||
+            !key.SetDword("height", static_cast<uint32_t>(windowHeight))) {
+            error = "cannot keep the window size in " + RegistryKey::DefaultPath();
+            return false;
+        }
+    }
+    if (!services_.Start()) {
+        error = "the local services did not start: " + services_.Log();
+        return false;
+    }
+    // The media archive is packed beside the program.
+    if (chdir(MORV_BINARY_DIR "/source") != 0) {
+        error = "no folder " MORV_BINARY_DIR "/source";
+        return false;
+    }
+    ProcessGlobals::Get();
+    AppGlobals::Build();
+    TextUtil::SetCodePage(TextUtil::kUtf8CodePage);
+    program_ = std::make_unique<ProgramWindow>(folder_ / "temp/Morvanteska");
+    return program_->Open(error);
+}
+
+void JourneySession::Stop()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    if (program_)
+        program_->Close();
+    program_.reset();
+    services_.Stop();
+    xvfb_.Stop();
+}
+
+GameForm* JourneySession::Form() const { return program_ ? program_->Form() : nullptr; }
+
+RTContext* JourneySession::Context() const { return program_ ? program_->Context() : nullptr; }
+
+void JourneySession::WindowSize(int& width, int& height) const
+{
+    width = height = 0;
+    if (RTContext* context = Context())
+        if (UIManager* manager = context->GetUIManager())
+            manager->GetScreenSize(width, height);
+}
+
+void JourneySession::Frames(int count)
+{
+    for (int i = 0; i < count; ++i)
+        MainLoop::Turn();
+}
+
+void JourneySession::Run(double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end)
+        MainLoop::Turn();
+}
+
+bool JourneySession::RunUntil(const std::function<bool()>& ready, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!ready()) {
+        if (Clock::now() >= end)
+            return false;
+        MainLoop::Turn();
+    }
+    return true;
+}
+
+void JourneySession::ClickAt(int x, int y, int button)
+{
+    GameForm* form = Form();
+    if (!form)
+        return;
+    form->WindowProc(Pointer(WindowEvent::Type::MouseMove, x, y, button));
+    Frames(1);
+    form->WindowProc(Pointer(WindowEvent::Type::MouseDown, x, y, button));
+    Frames(1);
+    form->WindowProc(Pointer(WindowEvent::Type::MouseUp, x, y, button));
+    Frames(2);
+}
+
+void JourneySession::Click(const Control* control)
+{
+    if (control)
+        ClickAt(control->Left + control->Width / 2, control->Top + control->Height / 2);
+}
+
+void JourneySession::DoubleClickAt(int x, int y)
+{
+    ClickAt(x, y);
+    if (GameForm* form = Form()) {
+        form->WindowProc(Pointer(WindowEvent::Type::DoubleClick, x, y, 0));
+        form->WindowProc(Pointer(WindowEvent::Type::MouseUp, x, y, 0));
+    }
+    Frames(2);
+}
+
+void JourneySession::Wheel(int x, int y, int notches)
+{
+    if (GameForm* form = Form()) {
+        WindowEvent event = Pointer(WindowEvent::Type::Wheel, x, y, 0);
+        event.wheelDelta = notches * 120;
+        form->WindowProc(event);
+    }
+    Frames(2);
+}
+
+void JourneySession::Type(const std::string& text)
+{
+    GameForm* form = Form();
+    for (size_t i = 0; form && i < text.size();) {
+        size_t length = std::min(Utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+        WindowEvent event;
+        event.type = WindowEvent::Type::Char;
+        std::memcpy(event.text, text.data() + i, length);
+        form->WindowProc(event);
+        i += length;
+    }
+    Frames(1);
+}
+
+void JourneySession::Key(int virtualKey)
+{
+    if (GameForm* form = Form()) {
+        WindowEvent down;
+        down.type = WindowEvent::Type::KeyDown;
+        down.key = virtualKey;
+        form->WindowProc(down);
+        WindowEvent up = down;
+        up.type = WindowEvent::Type::KeyUp;
+        form->WindowProc(up);
+    }
+    Frames(2);
+}
+
+bool JourneySession::Resize(int width, int height)
+{
+    GameForm* form = Form();
+    if (!form)
+        return false;
+    int w = width, h = height;
+    form->SetClientSize(w, h);
+    if (Display* display = X11Connection::IfOpen())
+        XSync(display, False);
+    return RunUntil(
+        [&] {
+            int cw = 0, ch = 0;
+            WindowSize(cw, ch);
+            return cw == width && ch == height;
+        },
+        20.0);
+}
+
+std::vector<UI*> JourneySession::VisibleScreens() const
+{
+    std::vector<UI*> screens;
+    RTContext* context = Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return screens;
+    std::function<void(UI*)> add = [&](UI* ui) {
+        if (!ui || !ui->IsVisible() || ui->IsClosing())
+            return;
+        screens.push_back(ui);
+        for (UI* child : ui->GetChildren().Snapshot())
+            add(child);
+    };
+    for (UI* ui : manager->Snapshot())
+        add(ui);
+    return screens;
+}
+
+UI* JourneySession::FindScreen(const std::string& className) const
+{
+    for (UI* ui : VisibleScreens())
+        if (className == ui->GetClassName())
+            return ui;
+    return nullptr;
+}
+
+Control* JourneySession::Named(UI* screen, const std::string& name)
+{
+    if (!screen)
+        return nullptr;
+    const YRObject* object = screen->GetProject().FindObject(name);
+    return object ? object->GetControl() : nullptr;
+}

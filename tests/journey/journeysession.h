@@ -1,0 +1,76 @@
+#pragma once
+// The real program in this process, as a person meets it: a private Xvfb, the
+// local services with their market running, the main window with the
+// application, the real layouts from the media archive. Input goes through
+// the window's event path (the form's WindowProc, as translated X events do),
+// never to a screen's methods.
+#include "platform/scopedenv.h"
+#include "platform/xvfbserver.h"
+#include "support/standinserver.h"
+#include "support/tempfolder.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Control;
+class CustomUI;
+class GameForm;
+class ProgramWindow;
+class RTContext;
+class UI;
+
+class JourneySession {
+public:
+    JourneySession();
+    ~JourneySession();
+
+    // Xvfb (screenWidth x screenHeight), the services, the program's window at
+    // the size it kept from an earlier run (windowWidth x windowHeight), or at
+    // its default size when those are 0. False with the reason in error.
+    bool Start(int screenWidth, int screenHeight, int windowWidth, int windowHeight, std::string& error);
+    void Stop();
+
+    GameForm* Form() const;
+    RTContext* Context() const;
+    StandinServer& Services() { return services_; }
+    void WindowSize(int& width, int& height) const;
+
+    // Turns of the main loop.
+    void Frames(int count);
+    // Turns for about that many seconds of wall time.
+    void Run(double seconds);
+    // Turns until ready() holds or the deadline passes; answers ready().
+    bool RunUntil(const std::function<bool()>& ready, double seconds);
+
+    // A person's hand: the pointer moves there, presses and lets go.
+    void ClickAt(int x, int y, int button = 0);
+    // At the centre of the control's rectangle.
+    void Click(const Control* control);
+    void DoubleClickAt(int x, int y);
+    void Wheel(int x, int y, int notches);
+    // Each character typed in turn (UTF-8).
+    void Type(const std::string& text);
+    // A key (virtual-key code) pressed and let go.
+    void Key(int virtualKey);
+    // The window resized the way a desktop resizes it (X), until its context
+    // follows; false when it did not.
+    bool Resize(int width, int height);
+
+    // The visible, not closing screens of the window, back to front, with
+    // their visible children after each.
+    std::vector<UI*> VisibleScreens() const;
+    // The first visible screen of that class name (children included), or null.
+    UI* FindScreen(const std::string& className) const;
+    // A named control of a screen (its layout object), or null.
+    static Control* Named(UI* screen, const std::string& name);
+
+private:
+    TempFolder folder_;
+    ScopedEnv env_;
+    XvfbServer xvfb_;
+    StandinServer services_;
+    std::unique_ptr<ProgramWindow> program_;
+    bool started_ = false;
+};
