@@ -49,7 +49,9 @@ import threading
 import time
 
 import grouppages
+import marketclock
 from httpwire import Reply
+from refdata import read_table
 from management import checksum_bytes, encrypt, json_bytes, key_material, open_envelope, take_special
 
 SCHOOL_PATH = "/schoolApi/dataTrans.do"
@@ -356,6 +358,25 @@ def _stocks(seed, count):
     return rows
 
 
+NOTIFICATION_EVERY = 180
+
+
+def notification_content(now=None):
+    """The member's notification topic: a new signal every NOTIFICATION_EVERY seconds
+    (the same one in between, which the client keeps once), worded as the School
+    words them: the stock, the robot's side and the minute."""
+    now = time.time() + marketclock.offset() if now is None else now
+    slot = int(now // NOTIFICATION_EVERY)
+    rng = random.Random("notification/%d" % slot)
+    stocks = [r for r in read_table("stock.txt") if r.get("IsListed") in ("1", "2") and r.get("IsETF") != "1"]
+    stock = stocks[rng.randrange(len(stocks))] if stocks else {"StockNo": "2330", "Name": ""}
+    at = time.gmtime(slot * NOTIFICATION_EVERY + 8 * 3600)
+    side = rng.choice(("多方", "空方"))
+    content = "%s %s 進入%s訊號池（%s）" % (stock["StockNo"], stock["Name"], side, time.strftime("%H:%M", at))
+    return json.dumps([{"id": "N%d" % slot, "type": "1", "content": content,
+                        "time": time.strftime("%H:%M:%S", at)}], ensure_ascii=False)
+
+
 def feed_content(destination):
     """The body of one synthetic School feed message, or None for other feeds."""
     seed = destination + str(int(time.time()))
@@ -397,9 +418,7 @@ def feed_content(destination):
     if destination.startswith("/topic/deathCross."):
         return json.dumps({"deathCross": "%.2f" % rng.uniform(1, 100), "triggerLong": "1", "triggerShort": "0"})
     if destination.startswith("/topic/PCPusher."):
-        n = int(time.time())
-        return json.dumps([{"id": "N%d" % n, "type": "1", "content": "Signal at %d" % n,
-                            "time": time.strftime("%H:%M:%S", time.gmtime(n + 8 * 3600))}])
+        return notification_content()
     if destination.startswith(("/topic/pool", "/topic/shortPool", "/topic/gap", "/topic/daily",
                                "/topic/bollinger", "/topic/raise.")):
         return json.dumps({"result": "0", "stocks": _stocks(seed, 5)})
