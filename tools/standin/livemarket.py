@@ -280,7 +280,7 @@ def trades(symbol, day, until):
     if figures is None:
         return []
     last_serial = figures[6]
-    out, total, serial = [], 0, 0
+    out, total, serial, previous = [], 0, 0, path.reference
     for minute in range(MINUTES):
         prices = path.steps(minute)
         volume = path.minutes[minute][4]
@@ -294,9 +294,18 @@ def trades(symbol, day, until):
             total += part
             second = marketclock.OPEN + minute * 60 + step * 5
             stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)
-            out.append("%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, part, total, price, stamp,
-                                                            price - tick(price), price + tick(price), serial))
+            bid, ask = quotes_around(price, previous)
+            out.append("%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, part, total, price, stamp, bid, ask, serial))
+            previous = price
     return out
+
+
+def quotes_around(price, previous):
+    """(bid, ask) of a trade: a rise takes the ask (a buyer's trade), a fall the bid."""
+    step = tick(price)
+    if price >= previous:
+        return round(price - step, 2), price
+    return price, round(price + step, 2)
 
 
 def quote(symbol, now=None):
@@ -318,10 +327,11 @@ def quote(symbol, now=None):
         return inner
     price, open_, high, low, total, last, serial, second = path.figures(until)
     stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)
+    before = path.figures(max(marketclock.OPEN, second - 5))[0] if second > marketclock.OPEN else path.reference
+    bid, ask = quotes_around(price, before)
     inner = {"bullBearRefPx": "%.2f,%.2f,%.2f" % (path.up, path.down, path.reference),
              "dayHighLow": "%.2f,%.2f" % (high, low), "tradingSession": 0, "exchange": exchange,
-             "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, last, total, price, stamp, price - tick(price),
-                                                          price + tick(price), serial)}
+             "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, last, total, price, stamp, bid, ask, serial)}
     return inner
 
 

@@ -359,6 +359,21 @@ def _stocks(seed, count):
 
 
 NOTIFICATION_EVERY = 180
+BATTERY_BAR_MINUTES = 5
+
+
+def battery_code_table(code, now=None):
+    """The stock's battery and code table on each five-minute bar of the day the market
+    shows, so far; "time" names the bar as its K-bar does (date and hhmm of its end)."""
+    day, until = marketclock.stock_day(now)
+    rng = random.Random("battery/%s/%s" % (code, day.strftime("%Y%m%d")))
+    battery = rng.randint(20, 80)
+    items = []
+    for end in range(marketclock.OPEN + BATTERY_BAR_MINUTES * 60, until + 1, BATTERY_BAR_MINUTES * 60):
+        battery = max(0, min(100, battery + rng.randint(-8, 8)))
+        items.append({"time": "%s%02d%02d" % (day.strftime("%Y%m%d"), end // 3600, end // 60 % 60),
+                      "battery": str(battery), "codeTable": str(rng.randint(0, 5))})
+    return json.dumps(items)
 
 
 def notification_content(now=None):
@@ -392,8 +407,7 @@ def feed_content(destination):
         return json.dumps({"pool%d" % k: [{"stockNo": r["stockNo"], "data": ["a%d" % k, r["price"]]}
                                            for r in _stocks(seed + str(k), 3)] for k in range(1, 5)})
     if destination.startswith("/topic/batteryCodeTable."):
-        return json.dumps([{"time": "09:%02d" % rng.randint(0, 59), "battery": str(rng.randint(0, 100)),
-                            "codeTable": str(rng.randint(0, 9))} for _ in range(2)])
+        return battery_code_table(destination[len("/topic/batteryCodeTable."):])
     if grouppages.is_page_topic(destination):
         key = {"/topic/batteryUp": "battery", "/topic/batteryDown": "battery", "/topic/macdUp": "macdUp",
                "/topic/macdDown": "macdDown"}.get(destination, "stocks")

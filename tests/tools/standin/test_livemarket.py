@@ -136,6 +136,10 @@ class LiveMarketServerTest(ManagementCase):
                     self.assertTrue(low <= float(bar["low"]) <= float(bar["high"]) <= high, bar)
                 trades = self.api("api/stock/matchDetails/" + symbol)
                 prices = [float(t.split(",")[0]) for t in trades]
+                # Every trade took one side's quote, so the fight between the sides shows.
+                sides = [t.split(",") for t in trades]
+                self.assertTrue(all(v[0] in (v[5], v[6]) for v in sides))
+                self.assertTrue(any(v[0] == v[5] for v in sides) and any(v[0] == v[6] for v in sides))
                 self.assertTrue(all(low <= p <= high for p in prices))
                 self.assertEqual(prices[-1], close)
                 self.assertEqual(int(trades[-1].split(",")[2]), int(newest[7]))
@@ -292,6 +296,23 @@ class LiveMarketServerTest(ManagementCase):
             self.assertNotEqual(float(values[0]), float(values[5]), "no change against the previous close")
         finally:
             sock.close()
+
+
+class SchoolTopicsTest(unittest.TestCase):
+    def test_the_battery_code_table_names_the_days_five_minute_bars(self):
+        cases = [("2026/12/14 09:20:00", "20261214", 4, "202612140920"),
+                 ("2026/12/14 08:00:00", "20261211", 54, "202612111330"),
+                 ("2026/12/14 09:03:00", "20261214", 0, None)]
+        for now, day, count, last in cases:
+            with self.subTest(now=now):
+                items = json.loads(school.battery_code_table("2330", clock.parse_taiwan(now)))
+                self.assertEqual(len(items), count)
+                self.assertTrue(all(i["time"].startswith(day) and 0 <= int(i["battery"]) <= 100 for i in items))
+                if last:
+                    self.assertEqual(items[-1]["time"], last)
+                    bars = market.minute_bars("2330", datetime.datetime.strptime(day, "%Y%m%d").date(),
+                                              clock.stock_day(clock.parse_taiwan(now))[1], 5)
+                    self.assertEqual([i["time"] for i in items], [b["date"] + b["hhmm"] for b in bars])
 
 
 class NotificationTest(unittest.TestCase):
