@@ -10,6 +10,8 @@ With it on:
     - GET api/stock/mk/<s>, mkRecently/<i>/<s>/<d>, mkHistory/<i>/<s> give the stock's
       minute bars, matchDetails/<s> its trades, BU1-10001a/<s>/<n> its daily candles,
       priceVolumeSum/<s> its volume by price;
+    - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
+      minutes of the day so far for the demo groups' stocks, at their prices;
     - the demo account "demo01" has three watch-list groups of twenty stocks;
     - the trading-day call answers "1" on weekdays and "0" at weekends.
 
@@ -402,6 +404,33 @@ def demo_groups():
             for n, (gid, name, codes) in enumerate(picks)]
 
 
+def pool_history(short, now=None):
+    """The School robots' pool history of the day the market shows, so far: each stock
+    of the demo groups enters the long pool (spreadType "1") or the short one ("0") once,
+    at a minute of the day, at its price of that minute."""
+    now = now or marketclock.taiwan_now()
+    day, until = marketclock.stock_day(now)
+    done = MINUTES if until >= marketclock.CLOSE else (until - marketclock.OPEN) // 60
+    items = []
+    for group in demo_groups():
+        for entry in group["stockList"]:
+            symbol = entry["stock_no"]
+            rng = random.Random("pool/%s/%s" % (symbol, _key(day)))
+            minute, side = rng.randrange(MINUTES), rng.random() < 0.5
+            if side != short and minute < done:
+                path = day_path(symbol, day)
+                price = path.minutes[minute][3]
+                at = marketclock.OPEN + (minute + 1) * 60
+                row = stock_row(symbol) or {}
+                items.append({"stockNo": symbol, "stockName": row.get("Name", ""),
+                              "time": "%s %02d:%02d:00" % (day.strftime("%Y/%m/%d"), at // 3600, at // 60 % 60),
+                              "price": "%.2f" % price, "pxSpread": "%.2f" % (price - path.reference),
+                              "pxSpreadRate": "%.2f" % ((price - path.reference) * 100.0 / path.reference),
+                              "spreadType": "0" if short else "1"})
+    items.sort(key=lambda item: item["time"])
+    return items
+
+
 # ---- wiring ----
 
 def _json(data, status=200):
@@ -605,6 +634,16 @@ def register(table, state):
         table.replace(service_module.TRADING_DAY_PATH, _trading_day_wrapper(original, management))
         management.add_start_groups(DEMO_ACCOUNT_MEMBER, demo_groups())
     indexday.LIVE = True
+    school_host = getattr(table.find("/schoolWebSocket/"), "__self__", None)
+    if school_host is not None and hasattr(school_host, "_answer"):
+        answer = school_host._answer
+
+        def school_answer(name, query):
+            if name in ("poolHistoryV5", "shortPoolHistoryV5"):
+                return {"result": "0", "stocks": pool_history(name == "shortPoolHistoryV5")}
+            return answer(name, query)
+
+        school_host._answer = school_answer
     feeds = getattr(table.find("/_standin/feed/"), "__self__", None)
     if feeds is not None:
         feeds.market.live = True

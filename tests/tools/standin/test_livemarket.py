@@ -161,6 +161,23 @@ class LiveMarketServerTest(ManagementCase):
                 levels = [float(p) for p in current[:len(current) // 2]]
                 self.assertTrue(levels and all(low <= p <= high for p in levels))
 
+    def test_school_pool_histories_mark_minutes_of_the_day_so_far(self):
+        groups = self.standin.control("GET", "market/state")["groups"]
+        demo = {s["stock_no"] for g in groups for s in g["stockList"]}
+        for name, side in (("poolHistoryV5", "1"), ("shortPoolHistoryV5", "0")):
+            with self.subTest(name=name):
+                status, _, reply = self.fetch("GET", "/schoolWebSocket/%s.do" % name)
+                self.assertEqual(status, 200)
+                items = json.loads(reply)["stocks"]
+                self.assertTrue(items)
+                for item in items:
+                    self.assertIn(item["stockNo"], demo)
+                    self.assertEqual(item["spreadType"], side)
+                    self.assertTrue("2026/12/14 09:01:00" <= item["time"] <= "2026/12/14 10:30:00", item)
+                    bars = {b["hhmm"]: b for b in self.api("api/stock/mk/" + item["stockNo"])}
+                    bar = bars[item["time"][11:13] + item["time"][14:16]]
+                    self.assertEqual(float(bar["close"]), float(item["price"]))
+
     def test_the_served_day_follows_the_clock(self):
         cases = [
             # now, newest candle, minute bars (count, first, last), trades
