@@ -8,7 +8,8 @@ With it on:
       destination); stock topics, the minute K-bar topics and the quote snapshot
       (POST api/stock/match) carry the stock's price at the clock's second;
     - GET api/stock/mk/<s>, mkRecently/<i>/<s>/<d>, mkHistory/<i>/<s> give the stock's
-      minute bars, matchDetails/<s> its trades, BU1-10001a/<s>/<n> its daily candles,
+      minute bars, matchDetails/<s> its trades, BU1-10001a/<s>/<n> its daily candles
+      (BU1-12181a and BU1-12179a the weekly and monthly ones made of them),
       priceVolumeSum/<s> its volume by price;
     - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
       minutes of the day so far for the demo groups' stocks, at their prices;
@@ -50,7 +51,7 @@ from refdata import read_table
 
 API = "/kez2-api/"
 CONTROL_PREFIX = "/_standin/market/"
-ANCHOR = datetime.date(2024, 1, 1)
+ANCHOR = datetime.date(2010, 1, 4)
 MINUTES = 270
 STEPS = 12          # five-second steps of a minute
 FULL_PATH_DAYS = 80  # trading days back whose minutes are made; older candles are drawn alone
@@ -380,6 +381,40 @@ def daily_rows(symbol, count):
     return out
 
 
+def period_rows(symbol, count, monthly):
+    """(key, open, high, low, close, volume) of the `count` weeks or months up to the day
+    the screens show, oldest first, made of their trading days' candles: a week is keyed
+    by its last trading day, a month by its last calendar day (the current one by the
+    day shown)."""
+    day, until = marketclock.stock_day()
+    periods = []
+    current = day
+    while len(periods) < count and current >= ANCHOR:
+        if monthly:
+            first = current.replace(day=1)
+        else:
+            first = current - datetime.timedelta(days=current.weekday())
+        days = []
+        d = current
+        while d >= first:
+            if marketclock.is_trading_day(d) and d >= ANCHOR:
+                days.append(d)
+            d -= datetime.timedelta(days=1)
+        if days:
+            if monthly and current != day:
+                following = datetime.date(first.year + (first.month == 12), first.month % 12 + 1, 1)
+                key = following - datetime.timedelta(days=1)
+            else:
+                key = days[0]
+            bars = [daily_bar(symbol, d, until if d == day else marketclock.CLOSE, day) for d in reversed(days)]
+            bars = [b for b in bars if b]
+            if bars:
+                periods.append((_key(key), bars[0][0], max(b[1] for b in bars), min(b[2] for b in bars),
+                                bars[-1][3], sum(b[4] for b in bars)))
+        current = first - datetime.timedelta(days=1)
+    return periods[::-1]
+
+
 def price_volume(symbol, days):
     """{price: volume} of the trades of the given trading days (minute closes)."""
     sums = {}
@@ -537,6 +572,25 @@ class LiveMarket:
                 row[column] = "%.2f" % (sum(window) / len(window))
         return {"Data": rows}
 
+    def period_candles(self, request, data):
+        if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
+            return None
+        name, _, rest = request.path[len(API + "api/data/"):].partition("/")
+        monthly = name == "BU1-12179a"
+        key_column, open_column, volume_column, amount_column = (1, 4, 8, 32) if monthly else (0, 3, 7, 31)
+        symbol = urllib.parse.unquote(rest.rpartition("/")[0])
+        if stock_row(symbol) is None:
+            return None
+        rows = data["Data"]
+        periods = period_rows(symbol, len(rows), monthly)
+        rows = rows[len(rows) - len(periods):] if periods else []
+        for row, (key, open_, high, low, close, volume) in zip(rows, periods):
+            row[key_column] = key
+            row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, close)]
+            row[volume_column] = str(volume)
+            row[amount_column] = "%.0f" % (volume * close * 1000)
+        return {"Data": rows}
+
     def quotes(self, request, data):
         if request.path != API + "api/stock/match" or not isinstance(data, dict):
             return None
@@ -625,6 +679,8 @@ def register(table, state):
     live.wrap(table, API + "api/stock/mkHistory/", live.history_kbars)
     live.wrap(table, API + "api/stock/", live.match_details)
     live.wrap(table, API + "api/data/BU1-10001a/", live.daily_candles)
+    live.wrap(table, API + "api/data/BU1-12181a/", live.period_candles)
+    live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
     live.wrap(table, API + "api/stock/match", live.quotes)
     live.wrap(table, API + "api/realtime/priceVolumeSum/", live.price_volume_sums)
     management = getattr(state, "management", None)

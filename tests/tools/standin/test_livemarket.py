@@ -156,6 +156,22 @@ class LiveMarketServerTest(ManagementCase):
                     self.assertEqual(float(day[-1]["close"]), float(row[6]))
                     self.assertTrue(all(float(row[5]) <= float(b["low"]) and float(b["high"]) <= float(row[4])
                                         for b in day))
+                # This week's candle and this month's are made of the same days.
+                week = self.api("api/data/BU1-12181a/%s/10" % symbol)["Data"]
+                month = self.api("api/data/BU1-12179a/%s/10" % symbol)["Data"]
+                self.assertEqual(week[-1][0], "20261214")
+                self.assertEqual([float(v) for v in week[-1][3:7]], [open_, high, low, close])
+                friday = [r for r in candles if "20261207" <= r[0] <= "20261211"]
+                self.assertEqual(week[-2][0], "20261211")
+                self.assertEqual(float(week[-2][3]), float(friday[0][3]))
+                self.assertEqual(float(week[-2][4]), max(float(r[4]) for r in friday))
+                self.assertEqual(float(week[-2][6]), float(friday[-1][6]))
+                self.assertEqual(month[-1][1], "20261214")
+                self.assertEqual(month[-2][1], "20261130")
+                december = [r for r in candles if r[0] >= "20261201"]
+                self.assertEqual(float(month[-1][4]), float(december[0][3]))
+                self.assertEqual(float(month[-1][7]), close)
+                self.assertEqual(float(month[-1][5]), max(float(r[4]) for r in december))
                 volumes = self.api("api/realtime/priceVolumeSum/" + symbol)
                 current = volumes["current"][0]
                 levels = [float(p) for p in current[:len(current) // 2]]
