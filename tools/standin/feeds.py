@@ -53,6 +53,7 @@ the ping's payload) and pongs_wrong (pongs that did not).
 
 import base64
 import collections
+import datetime
 import json
 import os
 import random
@@ -443,17 +444,21 @@ class Market:
             return json.dumps(livemarket.quote(destination[len(stock):]))
         moving = True
         if futures and self.live:
-            # The contract moves only while its session trades.
+            # The contract moves only while its session trades; after it, its last
+            # trade stays the session's last.
             night = destination.rsplit(".", 1)[-1] == "TXFF"
-            _, run, length = marketclock.futures_session(night)
+            start, run, length = marketclock.futures_session(night)
             moving = run < length
+            if not moving:
+                taiwan = (start + datetime.timedelta(minutes=length)).timetuple()
+                stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
         rng, price = self._walk(destination, 17000.0 if futures else 100.0, moving)
         if pinned in ("up", "down"):
             # Exactly the limit figure sent in bullBearRefPx below.
             price = 110.0 if pinned == "up" else 90.0
         serial = self.serials.get(destination, 0) + 1
         self.serials[destination] = serial
-        if futures and serial % 5 == 0 and self.day is None:
+        if futures and serial % 5 == 0 and self.day is None and moving:
             # Now and then the contract's minute bar instead of a quote (not
             # on a fixed day, whose bars are all sent first).
             return json.dumps([{"date": time.strftime("%Y%m%d", taiwan), "hhmm": time.strftime("%H%M", taiwan),

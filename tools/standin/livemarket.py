@@ -428,6 +428,11 @@ def price_volume(symbol, days):
 # ---- the demo account's groups ----
 
 def demo_groups():
+    return [dict(g, stockList=[dict(s) for s in g["stockList"]]) for g in _demo_groups()]
+
+
+@functools.lru_cache(maxsize=1)
+def _demo_groups():
     rows = [r for r in read_table("stock.txt") if r.get("IsListed") in ("1", "2")]
     listed = [r["StockNo"] for r in rows if r["IsListed"] == "1" and r.get("IsETF") != "1"]
     otc = [r["StockNo"] for r in rows if r["IsListed"] == "2" and r.get("IsETF") != "1"]

@@ -302,7 +302,12 @@ class LiveMarketServerTest(ManagementCase):
                     first[destination] = data
                 elif isinstance(data, dict):
                     prices[destination].add(data["match"].split(",")[0])
-                    resting += destination.endswith(".TXF")
+                    if destination.endswith(".TXF"):
+                        # The day session's last trade stays the one at its close.
+                        self.assertEqual(data["match"].split(",")[4], "20261214134500")
+                        resting += 1
+                else:
+                    self.assertTrue(destination.endswith(".TXFF"), "a minute bar of a resting session")
                 if len(prices["/topic/futures.current.TXFF"]) >= 3 and resting >= 3:
                     break
                 if time.monotonic() > deadline:
