@@ -43,6 +43,11 @@ Control API (JSON):
                                    "day": "YYYYMMDD" gives the indexes' rows and the
                                    futures' first bars of that whole day (indexday.py)
     POST /_standin/feed/reset      defaults back, history of closed connections dropped
+                                   (with --live-market the market keeps running)
+
+With the server's --live-market option (livemarket.py) the market runs from the start;
+stock topics and minute K-bar topics carry that market's prices on its clock, a stock
+topic sends each trade once, and a futures session moves only while it trades.
 
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
 the upgrade request, subscriptions [[id, destination], ...], frames received
@@ -156,6 +161,8 @@ class FeedConnection:
         self.message = bytearray()
         self.last_beat = time.monotonic()
         self.published = set()
+        # The market's last message per subscription (the live market sends no repeats).
+        self.last_bodies = {}
 
     def describe(self):
         with self.lock:
@@ -371,7 +378,14 @@ class Market:
                 for sub_id, destination in subs:
                     first = (sub_id, destination) not in connection.published
                     connection.published.add((sub_id, destination))
-                    connection.send_message(destination, self.content(destination, first), sub_id)
+                    body = self.content(destination, first)
+                    if self.live and destination.startswith(self.hub.texts[4101]):
+                        # A stock topic carries each trade once, as the exchange's
+                        # feed does: clients add up the volumes of what they get.
+                        if connection.last_bodies.get(sub_id) == body:
+                            continue
+                        connection.last_bodies[sub_id] = body
+                    connection.send_message(destination, body, sub_id)
             period = 1.0 / self.rate
             stop.wait(max(0.0, period - (time.monotonic() - started)))
 

@@ -172,7 +172,8 @@ class DayPath:
             low = self._clamp(min(previous, close) - step * rng.randint(0, 2))
             # Busy at the open and the close, quiet at noon.
             shape = 1.0 + 2.5 * math.exp(-i / 12.0) + 2.0 * math.exp(-(MINUTES - 1 - i) / 10.0)
-            volume = max(1, int(heavy / 60.0 * shape * rng.uniform(0.3, 1.7)))
+            # At least a lot a step: every five seconds a trade.
+            volume = max(STEPS, int(heavy / 60.0 * shape * rng.uniform(0.3, 1.7)))
             self.minutes.append((previous, high, low, close, volume))
             previous = close
 
@@ -209,15 +210,20 @@ class DayPath:
         total = sum(m[4] for m in whole)
         if until >= marketclock.CLOSE:
             _, h, l, close, volume = self.minutes[-1]
-            return (close, self.open, max(high, h), min(low, l), total + volume, max(1, volume // STEPS),
+            return (close, self.open, max(high, h), min(low, l), total + volume, step_volume(volume, STEPS - 1),
                     MINUTES * STEPS, marketclock.CLOSE)
         step = min(STEPS - 1, (until - marketclock.OPEN - minute * 60) // 5)
         prices = self.steps(minute)[:step + 1]
         volume = self.minutes[minute][4]
         done = volume * (step + 1) // STEPS
-        last = max(1, volume // STEPS)
+        last = step_volume(volume, step)
         return (prices[-1], self.open, max([high] + prices), min([low] + prices), total + done, last,
                 minute * STEPS + step + 1, marketclock.OPEN + minute * 60 + step * 5)
+
+
+def step_volume(volume, step):
+    """The lots of a minute's trade at a five-second step."""
+    return volume * (step + 1) // STEPS - volume * step // STEPS
 
 
 @functools.lru_cache(maxsize=512)
@@ -291,9 +297,7 @@ def trades(symbol, day, until):
             serial += 1
             if serial > last_serial:
                 return out
-            part = volume * (step + 1) // STEPS - volume * step // STEPS
-            if part <= 0:
-                continue
+            part = step_volume(volume, step)
             total += part
             second = marketclock.OPEN + minute * 60 + step * 5
             stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)

@@ -144,6 +144,9 @@ class LiveMarketServerTest(ManagementCase):
                 self.assertEqual(prices[-1], close)
                 self.assertEqual(int(trades[-1].split(",")[2]), int(newest[7]))
                 quote = self.api("api/stock/match", "POST", json.dumps({"symbols": [symbol]}).encode())["data"][0]
+                # The quote's last trade is the trades' last, lots and serial alike.
+                self.assertEqual(quote["match"].split(",")[:3] + quote["match"].split(",")[4:],
+                                 trades[-1].split(",")[:3] + trades[-1].split(",")[4:])
                 self.assertEqual(float(quote["match"].split(",")[0]), close)
                 self.assertEqual(quote["dayHighLow"], "%.2f,%.2f" % (high, low))
                 reference = float(quote["bullBearRefPx"].split(",")[2])
@@ -271,18 +274,23 @@ class LiveMarketServerTest(ManagementCase):
             self.subscribe(sock, "sub-0", "/topic/stock.2330")
             figures = self.standin.control("GET", "market/stock/2330")
             seen = set()
+            serials = []
             deadline = time.monotonic() + DEADLINE
             for destination, body in self.messages(sock, buffer):
                 self.assertEqual(destination, "/topic/stock.2330")
                 quote = json.loads(json.loads(body)["content"])
                 match = quote["match"].split(",")
                 seen.add(quote["match"])
+                serials.append(int(match[7]))
                 self.assertTrue(figures["limit_down"] <= float(match[0]) <= figures["limit_up"])
                 self.assertEqual(float(quote["bullBearRefPx"].split(",")[2]), figures["reference"])
                 self.assertEqual(match[4][:8], "20261214")
                 if len(seen) >= 2 or time.monotonic() > deadline:
                     break
             self.assertGreaterEqual(len(seen), 2, "the quote did not move")
+            # Each trade comes once: clients add up the volumes they get.
+            self.assertEqual(len(set(serials)), len(serials), serials)
+            self.assertEqual(serials, sorted(serials))
         finally:
             sock.close()
 
