@@ -318,13 +318,10 @@ def quotes_around(price, previous):
 def quote(symbol, now=None):
     """The quote members of the stock topic and of the quote snapshot at the clock's time."""
     now = now or marketclock.taiwan_now()
-    day, until = marketclock.stock_day(now)
-    path = day_path(symbol, day)
     exchange = "TWSE"
     if marketclock.pre_open(now):
         # The pre-open matching: today's indicative price, nothing traded yet.
-        today = now.date()
-        path = day_path(symbol, today)
+        path = day_path(symbol, now.date())
         price = path.open
         stamp = now.strftime("%Y%m%d%H%M%S")
         inner = {"bullBearRefPx": "%.2f,%.2f,%.2f" % (path.up, path.down, path.reference),
@@ -332,7 +329,9 @@ def quote(symbol, now=None):
                  "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, 0, 0, price, stamp, price - tick(price),
                                                               price + tick(price), 0)}
         return inner
-    price, open_, high, low, total, last, serial, second = path.figures(until)
+    day, until = marketclock.stock_day(now)
+    path = day_path(symbol, day)
+    price, _, high, low, total, last, serial, second = path.figures(until)
     stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)
     before = path.figures(max(marketclock.OPEN, second - 5))[0] if second > marketclock.OPEN else path.reference
     bid, ask = quotes_around(price, before)

@@ -7,7 +7,7 @@ import time
 import unittest
 import urllib.parse
 
-from standin_case import CLIENT_TIMEOUT, ManagementCase, tool
+from standin_case import ManagementCase, tool
 
 clock = tool("marketclock")
 market = tool("livemarket")
