@@ -43,6 +43,11 @@ Control API (JSON):
                                    "day": "YYYYMMDD" gives the indexes' rows and the
                                    futures' first bars of that whole day (indexday.py)
     POST /_standin/feed/reset      defaults back, history of closed connections dropped
+                                   (with --live-market the market keeps running)
+
+With the server's --live-market option (livemarket.py) the market runs from the start;
+stock topics and minute K-bar topics carry that market's prices on its clock, a stock
+topic sends each trade once, and a futures session moves only while it trades.
 
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
 the upgrade request, subscriptions [[id, destination], ...], frames received
@@ -53,6 +58,7 @@ the ping's payload) and pongs_wrong (pongs that did not).
 
 import base64
 import collections
+import datetime
 import json
 import os
 import random
@@ -64,6 +70,8 @@ import time
 import zlib
 
 import indexday
+import livemarket
+import marketclock
 import stompwire
 import websocketwire as ws
 from httpwire import Reply
@@ -153,6 +161,8 @@ class FeedConnection:
         self.message = bytearray()
         self.last_beat = time.monotonic()
         self.published = set()
+        # The market's last message per subscription (the live market sends no repeats).
+        self.last_bodies = {}
 
     def describe(self):
         with self.lock:
@@ -340,6 +350,9 @@ class Market:
         self.limits = {}
         # The indexes' and futures' day: None for today, else "YYYYMMDD" (whole).
         self.day = None
+        # The living demo market (livemarket.py): stock quotes and minute bars from
+        # its price histories, on its clock, and the market never switched off.
+        self.live = False
 
     def configure(self, enabled, rate, limits=None, day=None):
         self.enabled = bool(enabled)
@@ -365,16 +378,24 @@ class Market:
                 for sub_id, destination in subs:
                     first = (sub_id, destination) not in connection.published
                     connection.published.add((sub_id, destination))
-                    connection.send_message(destination, self.content(destination, first), sub_id)
+                    body = self.content(destination, first)
+                    if self.live and destination.startswith(self.hub.texts[4101]):
+                        # A stock topic carries each trade once, as the exchange's
+                        # feed does: clients add up the volumes of what they get.
+                        if connection.last_bodies.get(sub_id) == body:
+                            continue
+                        connection.last_bodies[sub_id] = body
+                    connection.send_message(destination, body, sub_id)
             period = 1.0 / self.rate
             stop.wait(max(0.0, period - (time.monotonic() - started)))
 
-    def _walk(self, key, base):
+    def _walk(self, key, base, moving=True):
         rng, price = self.walks.get(key, (None, None))
         if rng is None:
             rng = random.Random(key)
             price = base
-        price = max(1.0, price + rng.uniform(-0.005, 0.005) * price)
+        if moving:
+            price = max(1.0, price + rng.uniform(-0.005, 0.005) * price)
         self.walks[key] = (rng, price)
         return rng, price
 
@@ -395,7 +416,7 @@ class Market:
             return json.dumps({"content": indexday.index_content(destination, first, self.day)})
         else:
             rng, price = self._walk(destination, 17000.0)
-            now = time.strftime("%H:%M:%S", time.gmtime(time.time() + 8 * 3600))
+            now = marketclock.taiwan_now().strftime("%H:%M:%S")
             previous = 17000.0
             data = "%.2f,%d,%d,%.0f,%s,%.2f" % (price, rng.randint(100, 9000), rng.randint(1, 99),
                                                price * 1000, now, previous)
@@ -412,8 +433,12 @@ class Market:
     def _brisvane(self, destination, first):
         """Content of the stock, futures and minute K-bar topics, or None for others."""
         texts = self.hub.texts
-        taiwan = time.gmtime(time.time() + 8 * 3600)
+        taiwan = marketclock.taiwan_now().timetuple()
         stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
+        if self.live and destination.startswith("/topic/mk"):
+            symbol = destination.rsplit(".", 1)[-1]
+            if livemarket.stock_row(symbol) is not None:
+                return json.dumps({"kbars": livemarket.current_bar(symbol)})
         if destination.startswith("/topic/mk") or destination.startswith("/topic/securitiesIndex.mk"):
             rng, price = self._walk(destination, 100.0)
             bar = {"date": time.strftime("%Y%m%d", taiwan), "hhmm": time.strftime("%H%M", taiwan),
@@ -428,14 +453,26 @@ class Market:
         if futures and first:
             # A new subscriber gets the session's minute bars first.
             return indexday.futures_bars(destination, self.day)
-        rng, price = self._walk(destination, 17000.0 if futures else 100.0)
         pinned = None if futures else self.limits.get(destination[len(stock):])
+        if self.live and not futures and pinned is None and livemarket.stock_row(destination[len(stock):]):
+            return json.dumps(livemarket.quote(destination[len(stock):]))
+        moving = True
+        if futures and self.live:
+            # The contract moves only while its session trades; after it, its last
+            # trade stays the session's last.
+            night = destination.rsplit(".", 1)[-1] == "TXFF"
+            start, run, length = marketclock.futures_session(night)
+            moving = run < length
+            if not moving:
+                taiwan = (start + datetime.timedelta(minutes=length)).timetuple()
+                stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
+        rng, price = self._walk(destination, 17000.0 if futures else 100.0, moving)
         if pinned in ("up", "down"):
             # Exactly the limit figure sent in bullBearRefPx below.
             price = 110.0 if pinned == "up" else 90.0
         serial = self.serials.get(destination, 0) + 1
         self.serials[destination] = serial
-        if futures and serial % 5 == 0 and self.day is None:
+        if futures and serial % 5 == 0 and self.day is None and moving:
             # Now and then the contract's minute bar instead of a quote (not
             # on a fixed day, whose bars are all sent first).
             return json.dumps([{"date": time.strftime("%Y%m%d", taiwan), "hhmm": time.strftime("%H%M", taiwan),
@@ -542,7 +579,7 @@ class FeedHub:
             self.market.configure(body.get("enabled", True), body.get("rate", 1.0), limits, day)
             return _json({"ok": True})
         if name == "reset":
-            self.market.configure(False, 1.0)
+            self.market.configure(self.market.live, 1.0)
             with self.lock:
                 self.config = dict(DEFAULT_CONFIG)
                 self.handshakes.clear()

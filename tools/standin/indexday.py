@@ -21,8 +21,9 @@ import base64
 import datetime
 import json
 import random
-import time
 import zlib
+
+import marketclock
 
 STEP = 5
 OPEN = 9 * 3600
@@ -33,10 +34,13 @@ SHORT_ROW_EVERY = 400
 BASES = {"1": 17000.0, "101": 240.0}
 
 _days = {}
+# The living demo market (livemarket.py) shows what a trading day shows at the
+# clock's hour: before the open the previous session, whole.
+LIVE = False
 
 
 def taiwan_now():
-    return datetime.datetime.utcfromtimestamp(time.time()) + datetime.timedelta(hours=8)
+    return marketclock.taiwan_now()
 
 
 def _index_day(number, date):
@@ -66,6 +70,10 @@ def index_content(destination, first, fixed_day=None):
     number = destination.rsplit(".", 1)[-1]
     if fixed_day:
         date, until = fixed_day, LATE_ROW
+    elif LIVE:
+        day, second = marketclock.stock_day()
+        date = day.strftime("%Y%m%d")
+        until = LATE_ROW if second >= CLOSE else max(second, OPEN + 300)
     else:
         now = taiwan_now()
         date = now.strftime("%Y%m%d")
@@ -95,6 +103,9 @@ def _session(night, fixed_day):
         day = datetime.datetime.strptime(fixed_day, "%Y%m%d")
         start = day + (datetime.timedelta(hours=15) if night else datetime.timedelta(hours=8, minutes=45))
         return start, length
+    if LIVE:
+        start, run, length = marketclock.futures_session(night)
+        return start, max(run, min(5, length))
     now = taiwan_now()
     today = now.replace(hour=0, minute=0, second=0, microsecond=0)
     if night:

@@ -211,11 +211,21 @@ def _start_state():
 class ManagementService:
     def __init__(self):
         self.lock = threading.Lock()
+        # Groups members start with besides the built-in ones: memberId -> groups.
+        self.start_groups = {}
         self.reset()
+
+    def add_start_groups(self, member_id, groups):
+        """Gives a member these watch-list groups now and after every reset."""
+        with self.lock:
+            self.start_groups[member_id] = copy.deepcopy(groups)
+            self.state["groups"][member_id] = copy.deepcopy(groups)
 
     def reset(self):
         with getattr(self, "lock", threading.Lock()):
             self.state = _start_state()
+            for member_id, groups in self.start_groups.items():
+                self.state["groups"][member_id] = copy.deepcopy(groups)
             self.member_tokens = {}    # member token -> account
             self.bearer_tokens = set()
             self.queue = {}            # txid -> [special answers]

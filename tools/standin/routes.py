@@ -37,6 +37,20 @@ class RouteTable:
                     raise ValueError("route %r is taken" % path)
                 self._exact[path] = handler
 
+    def replace(self, path, handler):
+        """Puts a handler in place of the one a path (exact, or a prefix ending in "/")
+        was added with; KeyError when it was not added."""
+        with self._lock:
+            if path.endswith("/"):
+                for i, (prefix, _) in enumerate(self._prefixes):
+                    if prefix == path:
+                        self._prefixes[i] = (path, handler)
+                        return
+                raise KeyError(path)
+            if path not in self._exact:
+                raise KeyError(path)
+            self._exact[path] = handler
+
     def find(self, path):
         with self._lock:
             handler = self._exact.get(path)

@@ -49,7 +49,9 @@ import threading
 import time
 
 import grouppages
+import marketclock
 from httpwire import Reply
+from refdata import read_table
 from management import checksum_bytes, encrypt, json_bytes, key_material, open_envelope, take_special
 
 SCHOOL_PATH = "/schoolApi/dataTrans.do"
@@ -356,6 +358,40 @@ def _stocks(seed, count):
     return rows
 
 
+NOTIFICATION_EVERY = 180
+BATTERY_BAR_MINUTES = 5
+
+
+def battery_code_table(code, now=None):
+    """The stock's battery and code table on each five-minute bar of the day the market
+    shows, so far; "time" names the bar as its K-bar does (date and hhmm of its end)."""
+    day, until = marketclock.stock_day(now)
+    rng = random.Random("battery/%s/%s" % (code, day.strftime("%Y%m%d")))
+    battery = rng.randint(20, 80)
+    items = []
+    for end in range(marketclock.OPEN + BATTERY_BAR_MINUTES * 60, until + 1, BATTERY_BAR_MINUTES * 60):
+        battery = max(0, min(100, battery + rng.randint(-8, 8)))
+        items.append({"time": "%s%02d%02d" % (day.strftime("%Y%m%d"), end // 3600, end // 60 % 60),
+                      "battery": str(battery), "codeTable": str(rng.randint(0, 5))})
+    return json.dumps(items)
+
+
+def notification_content(now=None):
+    """The member's notification topic: a new signal every NOTIFICATION_EVERY seconds
+    (the same one in between, which the client keeps once), worded as the School
+    words them: the stock, the robot's side and the minute."""
+    now = time.time() + marketclock.offset() if now is None else now
+    slot = int(now // NOTIFICATION_EVERY)
+    rng = random.Random("notification/%d" % slot)
+    stocks = [r for r in read_table("stock.txt") if r.get("IsListed") in ("1", "2") and r.get("IsETF") != "1"]
+    stock = stocks[rng.randrange(len(stocks))] if stocks else {"StockNo": "2330", "Name": ""}
+    at = time.gmtime(slot * NOTIFICATION_EVERY + 8 * 3600)
+    side = rng.choice(("多方", "空方"))
+    content = "%s %s 進入%s訊號池（%s）" % (stock["StockNo"], stock["Name"], side, time.strftime("%H:%M", at))
+    return json.dumps([{"id": "N%d" % slot, "type": "1", "content": content,
+                        "time": time.strftime("%H:%M:%S", at)}], ensure_ascii=False)
+
+
 def feed_content(destination):
     """The body of one synthetic School feed message, or None for other feeds."""
     seed = destination + str(int(time.time()))
@@ -371,8 +407,7 @@ def feed_content(destination):
         return json.dumps({"pool%d" % k: [{"stockNo": r["stockNo"], "data": ["a%d" % k, r["price"]]}
                                            for r in _stocks(seed + str(k), 3)] for k in range(1, 5)})
     if destination.startswith("/topic/batteryCodeTable."):
-        return json.dumps([{"time": "09:%02d" % rng.randint(0, 59), "battery": str(rng.randint(0, 100)),
-                            "codeTable": str(rng.randint(0, 9))} for _ in range(2)])
+        return battery_code_table(destination[len("/topic/batteryCodeTable."):])
     if grouppages.is_page_topic(destination):
         key = {"/topic/batteryUp": "battery", "/topic/batteryDown": "battery", "/topic/macdUp": "macdUp",
                "/topic/macdDown": "macdDown"}.get(destination, "stocks")
@@ -397,9 +432,7 @@ def feed_content(destination):
     if destination.startswith("/topic/deathCross."):
         return json.dumps({"deathCross": "%.2f" % rng.uniform(1, 100), "triggerLong": "1", "triggerShort": "0"})
     if destination.startswith("/topic/PCPusher."):
-        n = int(time.time())
-        return json.dumps([{"id": "N%d" % n, "type": "1", "content": "Signal at %d" % n,
-                            "time": time.strftime("%H:%M:%S", time.gmtime(n + 8 * 3600))}])
+        return notification_content()
     if destination.startswith(("/topic/pool", "/topic/shortPool", "/topic/gap", "/topic/daily",
                                "/topic/bollinger", "/topic/raise.")):
         return json.dumps({"result": "0", "stocks": _stocks(seed, 5)})

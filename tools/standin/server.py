@@ -18,6 +18,11 @@
     --watch-parent     stop when the process that started the server goes away
     --plain            plain HTTP instead of TLS (no CA is made)
     --verbose          one line per request, and connection faults, on standard error
+    --live-market      the living demo market (livemarket.py): the feeds' market runs from
+                       the start, every screen's series comes from one price history per
+                       stock, and the demo account has watch-list groups
+    --now TIME         the market's Taiwan time "YYYY/MM/DD HH:MM:SS" at start (it runs on
+                       from there; default the real time)
 
 Once listening it prints the port alone on the first line of standard output. It stops
 cleanly on SIGTERM or SIGINT (exit status 0), or on POST /_standin/stop. It exits with 1
@@ -52,6 +57,7 @@ import tempfile
 import threading
 import time
 
+import marketclock
 from connection import Connection
 from recorder import DEFAULT_CAPACITY, RequestLog
 from routes import RouteTable
@@ -88,6 +94,8 @@ SERVICE_MODULES = (
     "contribution",
     "sectorday",
     "warrantday",
+    # Last: with --live-market it wraps the market services registered above.
+    "livemarket",
 )
 
 JOIN_TIMEOUT = 3.0
@@ -103,6 +111,7 @@ class ServerState:
         self.idle_timeout = options.idle_timeout
         self.max_body = options.max_body
         self.verbose = options.verbose
+        self.live_market = options.live_market
         self.tls_context = None
         self.requests = RequestLog(options.max_records)
         self.scripts = ScriptBook()
@@ -252,6 +261,14 @@ def _positive(kind):
     return parse
 
 
+def _taiwan_time(text):
+    try:
+        marketclock.parse_taiwan(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError("%r is not YYYY/MM/DD HH:MM:SS" % text) from None
+    return text
+
+
 def parse_options(argv):
     parser = argparse.ArgumentParser(
         prog="server.py", description="Local stand-in services on one loopback HTTPS port.")
@@ -267,6 +284,8 @@ def parse_options(argv):
     parser.add_argument("--watch-parent", action="store_true")
     parser.add_argument("--plain", action="store_true")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--live-market", action="store_true")
+    parser.add_argument("--now", type=_taiwan_time)
     options = parser.parse_args(argv)
     if not 0 <= options.port <= 65535:
         parser.error("--port must be 0..65535")
@@ -277,6 +296,8 @@ def parse_options(argv):
 
 def main(argv=None):
     options = parse_options(sys.argv[1:] if argv is None else argv)
+    if options.now:
+        marketclock.set_now(options.now)
     server = StandinServer(options)
     signal.signal(signal.SIGTERM, lambda *_: server.state.request_stop())
     signal.signal(signal.SIGINT, lambda *_: server.state.request_stop())

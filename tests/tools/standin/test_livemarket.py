@@ -1,0 +1,381 @@
+"""The living demo market: the day each hour shows, one price history per stock across
+the screens' services, quotes that move by themselves, and the demo account's groups."""
+
+import datetime
+import json
+import time
+import unittest
+import urllib.parse
+
+from standin_case import ManagementCase, tool
+
+clock = tool("marketclock")
+market = tool("livemarket")
+management = tool("management")
+refdata = tool("refdata")
+ws = tool("websocketwire")
+stomp = tool("stompwire")
+school = tool("school")
+MASK = b"\x12\x34\x56\x78"
+# Monday 14 December 2026; the Friday before is the 11th.
+MONDAY = "2026/12/14"
+DEADLINE = 30.0
+
+
+class ClockTest(unittest.TestCase):
+    def test_the_day_each_hour_shows(self):
+        cases = [
+            # now, stock day, until, day futures (start, minutes run), night futures (start, minutes run)
+            ("2026/12/14 07:00:00", "20261211", "13:30:00", ("2026/12/11 08:45", 300), ("2026/12/11 15:00", 840)),
+            ("2026/12/14 08:50:00", "20261211", "13:30:00", ("2026/12/14 08:45", 6), ("2026/12/11 15:00", 840)),
+            ("2026/12/14 10:30:20", "20261214", "10:30:20", ("2026/12/14 08:45", 106), ("2026/12/11 15:00", 840)),
+            ("2026/12/14 14:00:00", "20261214", "13:30:00", ("2026/12/14 08:45", 300), ("2026/12/11 15:00", 840)),
+            ("2026/12/14 22:00:00", "20261214", "13:30:00", ("2026/12/14 08:45", 300), ("2026/12/14 15:00", 421)),
+            ("2026/12/15 03:00:00", "20261214", "13:30:00", ("2026/12/14 08:45", 300), ("2026/12/14 15:00", 721)),
+            ("2026/12/12 02:00:00", "20261211", "13:30:00", ("2026/12/11 08:45", 300), ("2026/12/11 15:00", 661)),
+            ("2026/12/13 12:00:00", "20261211", "13:30:00", ("2026/12/11 08:45", 300), ("2026/12/11 15:00", 840)),
+        ]
+        for now, day, until, futures, night in cases:
+            with self.subTest(now=now):
+                moment = clock.parse_taiwan(now)
+                served, second = clock.stock_day(moment)
+                self.assertEqual(served.strftime("%Y%m%d"), day)
+                self.assertEqual("%02d:%02d:%02d" % (second // 3600, second // 60 % 60, second % 60), until)
+                for is_night, (start, run) in ((False, futures), (True, night)):
+                    first, minutes, _ = clock.futures_session(is_night, moment)
+                    self.assertEqual((first.strftime("%Y/%m/%d %H:%M"), minutes), (start, run))
+
+    def test_a_set_clock_runs_on_and_goes_back_to_the_real_time(self):
+        try:
+            clock.set_now("2026/12/14 10:00:00")
+            first = clock.taiwan_now()
+            self.assertLess(abs((first - clock.parse_taiwan("2026/12/14 10:00:00")).total_seconds()), 60)
+        finally:
+            clock.set_now(None)
+        real = datetime.datetime.utcnow() + datetime.timedelta(hours=8)
+        self.assertLess(abs((clock.taiwan_now() - real).total_seconds()), 60)
+        with self.assertRaises(ValueError):
+            clock.set_now("14/12/2026")
+
+
+class PriceHistoryTest(unittest.TestCase):
+    def test_a_day_keeps_its_limits_its_grid_and_its_neighbours(self):
+        day = datetime.date(2026, 12, 14)
+        for symbol in ("2330", "00126", "1101"):
+            with self.subTest(symbol=symbol):
+                path = market.day_path(symbol, day)
+                self.assertEqual(path.reference, market.close_of(symbol, datetime.date(2026, 12, 11)))
+                self.assertEqual(path.minutes[-1][3], path.close)
+                for open_, high, low, close, volume in path.minutes:
+                    self.assertTrue(path.down <= low <= min(open_, close) <= max(open_, close) <= high <= path.up)
+                    self.assertEqual(close, market.on_grid(close))
+                    self.assertGreater(volume, 0)
+                # The same figures every time: a seed of the stock and the day.
+                self.assertEqual(market.DayPath(symbol, day).minutes, path.minutes)
+
+
+class LiveMarketServerTest(ManagementCase):
+    server_args = ("--live-market", "--now", MONDAY + " 10:30:00")
+
+    def setUp(self):
+        super().setUp()
+        self.set_clock(MONDAY + " 10:30:00")
+
+    def tearDown(self):
+        self.set_clock(None)
+        super().tearDown()
+
+    def set_clock(self, now):
+        self.standin.control("POST", "market/clock", {"now": now})
+
+    def api(self, path, method="GET", body=None):
+        if not hasattr(self, "_token"):
+            form = urllib.parse.urlencode({"appId": management.APP_ID, "appSecret": management.APP_SECRET})
+            status, _, reply = self.fetch("POST", management.AUTH_PATH, form.encode(),
+                                          {"Content-Type": "application/x-www-form-urlencoded"})
+            self.assertEqual(status, 200)
+            self._token = json.loads(reply)["token"]
+        status, _, reply = self.fetch(method, "/kez2-api/" + path, body,
+                                      {"Authorization": "Bearer " + self._token})
+        self.assertEqual(status, 200, reply[:200])
+        return json.loads(reply)
+
+    # ---- the demo account ----
+
+    def test_the_demo_account_has_three_groups_of_twenty_known_stocks(self):
+        reply = self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "secret88")])
+        self.assertEqual(reply["result"], 0)
+        groups = self.call("ZRT_O_25", [("memberToken", reply["memberToken"])])["groupList"]
+        known = {row["StockNo"] for row in refdata.read_table("stock.txt") if row["IsListed"] in ("1", "2", "3")}
+        self.assertEqual(len(groups), 3)
+        for group in groups:
+            codes = [s["stock_no"] for s in group["stockList"]]
+            self.assertEqual(len(codes), 20, group["name"])
+            self.assertEqual(len(set(codes)), 20)
+            self.assertTrue(set(codes) <= known, set(codes) - known)
+        # A reset of the accounts keeps them.
+        self.control("reset", {})
+        reply = self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "secret88")])
+        self.assertEqual(len(self.call("ZRT_O_25", [("memberToken", reply["memberToken"])])["groupList"]), 3)
+
+    # ---- one history per stock ----
+
+    def test_a_stocks_series_agree_across_the_services(self):
+        for symbol in ("2330", "00126"):
+            with self.subTest(symbol=symbol):
+                candles = self.api("api/data/BU1-10001a/%s/120" % symbol)["Data"]
+                self.assertEqual(len(candles), 120)
+                newest = candles[-1]
+                self.assertEqual(newest[0], "20261214")
+                open_, high, low, close = (float(v) for v in newest[3:7])
+                bars = self.api("api/stock/mk/" + symbol)
+                self.assertEqual((bars[0]["hhmm"], bars[-1]["hhmm"]), ("0901", "1030"))
+                self.assertEqual(float(bars[0]["open"]), open_)
+                for bar in bars:
+                    self.assertEqual(bar["date"], "20261214")
+                    self.assertTrue(low <= float(bar["low"]) <= float(bar["high"]) <= high, bar)
+                trades = self.api("api/stock/matchDetails/" + symbol)
+                prices = [float(t.split(",")[0]) for t in trades]
+                # Every trade took one side's quote, so the fight between the sides shows.
+                sides = [t.split(",") for t in trades]
+                self.assertTrue(all(v[0] in (v[5], v[6]) for v in sides))
+                self.assertTrue(any(v[0] == v[5] for v in sides) and any(v[0] == v[6] for v in sides))
+                self.assertTrue(all(low <= p <= high for p in prices))
+                self.assertEqual(prices[-1], close)
+                self.assertEqual(int(trades[-1].split(",")[2]), int(newest[7]))
+                quote = self.api("api/stock/match", "POST", json.dumps({"symbols": [symbol]}).encode())["data"][0]
+                # The quote's last trade is the trades' last, lots and serial alike.
+                self.assertEqual(quote["match"].split(",")[:3] + quote["match"].split(",")[4:],
+                                 trades[-1].split(",")[:3] + trades[-1].split(",")[4:])
+                self.assertEqual(float(quote["match"].split(",")[0]), close)
+                self.assertEqual(quote["dayHighLow"], "%.2f,%.2f" % (high, low))
+                reference = float(quote["bullBearRefPx"].split(",")[2])
+                self.assertEqual(reference, float(candles[-2][6]))
+                # The days before: each day's minute bars inside its candle, ending at its close.
+                recent = self.api("api/stock/mkRecently/1/%s/3" % symbol)
+                for row in candles[-3:-1]:
+                    day = [b for b in recent if b["date"] == row[0]]
+                    self.assertEqual(len(day), 270, row[0])
+                    self.assertEqual(float(day[-1]["close"]), float(row[6]))
+                    self.assertTrue(all(float(row[5]) <= float(b["low"]) and float(b["high"]) <= float(row[4])
+                                        for b in day))
+                # This week's candle and this month's are made of the same days.
+                week = self.api("api/data/BU1-12181a/%s/10" % symbol)["Data"]
+                month = self.api("api/data/BU1-12179a/%s/10" % symbol)["Data"]
+                self.assertEqual(week[-1][0], "20261214")
+                self.assertEqual([float(v) for v in week[-1][3:7]], [open_, high, low, close])
+                friday = [r for r in candles if "20261207" <= r[0] <= "20261211"]
+                self.assertEqual(week[-2][0], "20261211")
+                self.assertEqual(float(week[-2][3]), float(friday[0][3]))
+                self.assertEqual(float(week[-2][4]), max(float(r[4]) for r in friday))
+                self.assertEqual(float(week[-2][6]), float(friday[-1][6]))
+                self.assertEqual(month[-1][1], "20261214")
+                self.assertEqual(month[-2][1], "20261130")
+                december = [r for r in candles if r[0] >= "20261201"]
+                self.assertEqual(float(month[-1][4]), float(december[0][3]))
+                self.assertEqual(float(month[-1][7]), close)
+                self.assertEqual(float(month[-1][5]), max(float(r[4]) for r in december))
+                volumes = self.api("api/realtime/priceVolumeSum/" + symbol)
+                current = volumes["current"][0]
+                levels = [float(p) for p in current[:len(current) // 2]]
+                self.assertTrue(levels and all(low <= p <= high for p in levels))
+
+    def test_school_pool_histories_mark_minutes_of_the_day_so_far(self):
+        groups = self.standin.control("GET", "market/state")["groups"]
+        demo = {s["stock_no"] for g in groups for s in g["stockList"]}
+        for name, side in (("poolHistoryV5", "1"), ("shortPoolHistoryV5", "0")):
+            with self.subTest(name=name):
+                status, _, reply = self.fetch("GET", "/schoolWebSocket/%s.do" % name)
+                self.assertEqual(status, 200)
+                items = json.loads(reply)["stocks"]
+                self.assertTrue(items)
+                for item in items:
+                    self.assertIn(item["stockNo"], demo)
+                    self.assertEqual(item["spreadType"], side)
+                    self.assertTrue("2026/12/14 09:01:00" <= item["time"] <= "2026/12/14 10:30:00", item)
+                    bars = {b["hhmm"]: b for b in self.api("api/stock/mk/" + item["stockNo"])}
+                    bar = bars[item["time"][11:13] + item["time"][14:16]]
+                    self.assertEqual(float(bar["close"]), float(item["price"]))
+
+    def test_the_served_day_follows_the_clock(self):
+        cases = [
+            # now, newest candle, minute bars (count, first, last), trades
+            (MONDAY + " 07:30:00", "20261211", (270, "0901", "1330"), True),
+            (MONDAY + " 08:40:00", "20261211", (270, "0901", "1330"), False),
+            (MONDAY + " 09:05:10", "20261214", (5, "0901", "0905"), True),
+            (MONDAY + " 15:00:00", "20261214", (270, "0901", "1330"), True),
+            ("2026/12/13 11:00:00", "20261211", (270, "0901", "1330"), True),
+        ]
+        for now, newest, (count, first, last), traded in cases:
+            with self.subTest(now=now):
+                self.set_clock(now)
+                self.assertEqual(self.api("api/data/BU1-10001a/2330/5")["Data"][-1][0], newest)
+                bars = self.api("api/stock/mk/2330")
+                self.assertEqual((len(bars), bars[0]["hhmm"], bars[-1]["hhmm"]), (count, first, last))
+                self.assertTrue(all(b["date"] == newest for b in bars))
+                trades = self.api("api/stock/matchDetails/2330")
+                self.assertEqual(bool(trades), traded)
+                quote = self.api("api/stock/match", "POST", b'{"symbols": ["2330"]}')["data"][0]
+                # In the pre-open matching the quote is today's pre-open one.
+                self.assertEqual(quote["tradingSession"], 0 if traded else 1)
+                if traded:
+                    self.assertEqual(quote["match"].split(",")[4][:8], newest)
+
+    def test_the_trading_day_call_follows_the_calendar(self):
+        for now, flag in ((MONDAY + " 10:00:00", "1"), ("2026/12/13 10:00:00", "0")):
+            with self.subTest(now=now):
+                self.set_clock(now)
+                self.assertEqual(self.api("api/isTradingDay")["isTradingDay"], flag)
+
+    def test_a_bad_clock_is_refused(self):
+        for body in ({"now": "yesterday"}, {"now": 5}, [1]):
+            with self.subTest(body=body):
+                status, _, reply = self.fetch("POST", "/_standin/market/clock", json.dumps(body).encode())
+                self.assertEqual(status, 400, reply)
+
+    # ---- the feeds ----
+
+    def open_feed(self, path):
+        sock = self.raw()
+        sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: x3JJHMbDL1EzLkh9GBhXDw==\r\nSec-WebSocket-Version: 13\r\n\r\n"
+                      % path).encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            head += sock.recv(1)
+        self.assertTrue(head.startswith(b"HTTP/1.1 101"))
+        sock.settimeout(DEADLINE)
+        sock.sendall(ws.encode_frame(ws.OP_TEXT, b"CONNECT\naccept-version:1.1\n\n\0", mask=MASK))
+        return sock, bytearray()
+
+    def subscribe(self, sock, sub_id, destination):
+        frame = "SUBSCRIBE\nid:%s\ndestination:%s\n\n\0" % (sub_id, destination)
+        sock.sendall(ws.encode_frame(ws.OP_TEXT, frame.encode(), mask=MASK))
+
+    def messages(self, sock, buffer):
+        """MESSAGE frames as they come: (destination, body)."""
+        while True:
+            decoded = ws.decode_frame(buffer)
+            if decoded is None:
+                data = sock.recv(65536)
+                self.assertTrue(data, "the server closed")
+                buffer += data
+                continue
+            del buffer[:decoded[3]]
+            frames, _ = stomp.parse_frames(decoded[2])
+            for frame in frames:
+                if frame.command == "MESSAGE":
+                    yield frame.header("destination"), frame.body.decode("utf-8")
+
+    def test_quotes_move_by_themselves_inside_the_day(self):
+        self.set_clock(MONDAY + " 10:30:00")
+        sock, buffer = self.open_feed("/kez2-realtime/portfolio/websocket")
+        try:
+            self.subscribe(sock, "sub-0", "/topic/stock.2330")
+            figures = self.standin.control("GET", "market/stock/2330")
+            seen = set()
+            serials = []
+            deadline = time.monotonic() + DEADLINE
+            for destination, body in self.messages(sock, buffer):
+                self.assertEqual(destination, "/topic/stock.2330")
+                quote = json.loads(json.loads(body)["content"])
+                match = quote["match"].split(",")
+                seen.add(quote["match"])
+                serials.append(int(match[7]))
+                self.assertTrue(figures["limit_down"] <= float(match[0]) <= figures["limit_up"])
+                self.assertEqual(float(quote["bullBearRefPx"].split(",")[2]), figures["reference"])
+                self.assertEqual(match[4][:8], "20261214")
+                if len(seen) >= 2 or time.monotonic() > deadline:
+                    break
+            self.assertGreaterEqual(len(seen), 2, "the quote did not move")
+            # Each trade comes once: clients add up the volumes they get.
+            self.assertEqual(len(set(serials)), len(serials), serials)
+            self.assertEqual(serials, sorted(serials))
+        finally:
+            sock.close()
+
+    def test_the_night_session_moves_at_night_and_the_day_session_rests(self):
+        self.set_clock(MONDAY + " 22:00:00")
+        sock, buffer = self.open_feed("/kez2-taifex/portfolio/websocket")
+        try:
+            self.subscribe(sock, "sub-n", "/topic/futures.current.TXFF")
+            self.subscribe(sock, "sub-d", "/topic/futures.current.TXF")
+            first, prices = {}, {"/topic/futures.current.TXFF": set(), "/topic/futures.current.TXF": set()}
+            resting = 0
+            deadline = time.monotonic() + DEADLINE
+            for destination, body in self.messages(sock, buffer):
+                data = json.loads(json.loads(body)["content"])
+                if destination not in first:
+                    # The session's minute bars come first.
+                    first[destination] = data
+                elif isinstance(data, dict):
+                    prices[destination].add(data["match"].split(",")[0])
+                    if destination.endswith(".TXF"):
+                        # The day session's last trade stays the one at its close.
+                        self.assertEqual(data["match"].split(",")[4], "20261214134500")
+                        resting += 1
+                else:
+                    self.assertTrue(destination.endswith(".TXFF"), "a minute bar of a resting session")
+                if len(prices["/topic/futures.current.TXFF"]) >= 3 and resting >= 3:
+                    break
+                if time.monotonic() > deadline:
+                    break
+            night = first["/topic/futures.current.TXFF"]
+            self.assertEqual((night[0]["date"], night[0]["hhmm"]), ("20261214", "1500"))
+            self.assertEqual(len(night), 421)
+            day = first["/topic/futures.current.TXF"]
+            self.assertEqual((len(day), day[0]["hhmm"], day[-1]["hhmm"]), (300, "0845", "1344"))
+            self.assertGreaterEqual(len(prices["/topic/futures.current.TXFF"]), 3, "the night session did not move")
+            self.assertEqual(len(prices["/topic/futures.current.TXF"]), 1, "the day session moved at night")
+        finally:
+            sock.close()
+
+    def test_index_rows_before_the_open_are_the_previous_session_whole(self):
+        self.set_clock(MONDAY + " 08:00:00")
+        sock, buffer = self.open_feed("/kez2-realtime/portfolio/websocket")
+        try:
+            self.subscribe(sock, "sub-i", "/topic/securitiesIndex.1")
+            destination, body = next(self.messages(sock, buffer))
+            inner = json.loads(json.loads(body)["content"])
+            values = inner["data"].split(",")
+            self.assertEqual(values[4], "20261211140000")
+            self.assertNotEqual(float(values[0]), float(values[5]), "no change against the previous close")
+        finally:
+            sock.close()
+
+
+class SchoolTopicsTest(unittest.TestCase):
+    def test_the_battery_code_table_names_the_days_five_minute_bars(self):
+        cases = [("2026/12/14 09:20:00", "20261214", 4, "202612140920"),
+                 ("2026/12/14 08:00:00", "20261211", 54, "202612111330"),
+                 ("2026/12/14 09:03:00", "20261214", 0, None)]
+        for now, day, count, last in cases:
+            with self.subTest(now=now):
+                items = json.loads(school.battery_code_table("2330", clock.parse_taiwan(now)))
+                self.assertEqual(len(items), count)
+                self.assertTrue(all(i["time"].startswith(day) and 0 <= int(i["battery"]) <= 100 for i in items))
+                if last:
+                    self.assertEqual(items[-1]["time"], last)
+                    bars = market.minute_bars("2330", datetime.datetime.strptime(day, "%Y%m%d").date(),
+                                              clock.stock_day(clock.parse_taiwan(now))[1], 5)
+                    self.assertEqual([i["time"] for i in items], [b["date"] + b["hhmm"] for b in bars])
+
+
+class NotificationTest(unittest.TestCase):
+    def test_a_notification_reads_as_words_and_comes_now_and_then(self):
+        first = json.loads(school.notification_content(1797225000.0))
+        same = json.loads(school.notification_content(1797225000.0 + 30))
+        later = json.loads(school.notification_content(1797225000.0 + school.NOTIFICATION_EVERY))
+        self.assertEqual(first, same)
+        self.assertNotEqual(first[0]["id"], later[0]["id"])
+        names = {row["StockNo"]: row["Name"] for row in refdata.read_table("stock.txt")}
+        text = first[0]["content"]
+        code = text.split(" ")[0]
+        self.assertIn(code, names)
+        self.assertIn(names[code], text)
+        self.assertFalse(text.strip().isdigit())
+        self.assertNotIn(str(int(1797225000.0)), text)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,714 @@
+"""The living demo market: one price history per stock that every screen reads from,
+on the market's clock (marketclock.py), switched on with the server's --live-market
+option (the README's run command passes it; tests start the quiet market and switch
+on only what they need).
+
+With it on:
+    - the feeds' market runs from the start (one message a second per subscribed
+      destination); stock topics, the minute K-bar topics and the quote snapshot
+      (POST api/stock/match) carry the stock's price at the clock's second;
+    - GET api/stock/mk/<s>, mkRecently/<i>/<s>/<d>, mkHistory/<i>/<s> give the stock's
+      minute bars, matchDetails/<s> its trades, BU1-10001a/<s>/<n> its daily candles
+      (BU1-12181a and BU1-12179a the weekly and monthly ones made of them),
+      priceVolumeSum/<s> its volume by price;
+    - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
+      minutes of the day so far for the demo groups' stocks, at their prices;
+    - the demo account "demo01" has three watch-list groups of twenty stocks;
+    - the trading-day call answers "1" on weekdays and "0" at weekends.
+
+The day each screen shows is marketclock.stock_day(): before the open the previous
+session whole, during the session the day so far, after the close the whole day.
+
+A stock's day: its reference is the previous trading day's close; from the open its
+price runs minute by minute (270 minutes, 09:00 .. 13:30) to the day's close, never
+past the limits (reference +-10 %), on the stock's tick grid. Within a minute the price
+moves every five seconds between the minute's low and high. Daily closes come from one
+walk per stock from ANCHOR, so the candles, the minute bars, the trades and the quotes
+of a day are the same figures.
+
+Control API:
+    POST /_standin/market/clock   {"now": "YYYY/MM/DD HH:MM:SS"} sets the market's Taiwan
+                                  time (it runs on from there); {"now": null} the real time
+    GET  /_standin/market/state   {"live": bool, "now": text, "day": "YYYYMMDD", "until":
+                                  "HH:MM:SS", "groups": [...] (the demo groups)}
+    GET  /_standin/market/stock/<s>  the stock's figures now: {"reference", "price",
+                                  "high", "low", "open", "volume", "day", "limit_up",
+                                  "limit_down"}
+"""
+
+import datetime
+import functools
+import json
+import math
+import random
+import threading
+import urllib.parse
+
+import indexday
+import marketclock
+from httpwire import Reply
+from refdata import read_table
+
+API = "/kez2-api/"
+CONTROL_PREFIX = "/_standin/market/"
+ANCHOR = datetime.date(2010, 1, 4)
+MINUTES = 270
+STEPS = 12          # five-second steps of a minute
+FULL_PATH_DAYS = 80  # trading days back whose minutes are made; older candles are drawn alone
+DEMO_ACCOUNT_MEMBER = "M0000000001"
+GROUP_SIZE = 20
+
+
+def tick(price):
+    if price < 10:
+        return 0.01
+    if price < 50:
+        return 0.05
+    if price < 100:
+        return 0.1
+    if price < 500:
+        return 0.5
+    if price < 1000:
+        return 1.0
+    return 5.0
+
+
+def on_grid(price):
+    step = tick(price)
+    return round(round(price / step) * step, 2)
+
+
+def limits(reference):
+    """(limit up, limit down): 10 % either side, inside the band on the tick grid."""
+    up, down = reference * 1.1, reference * 0.9
+    up = round(math.floor(up / tick(up) + 1e-9) * tick(up), 2)
+    down = round(math.ceil(down / tick(down) - 1e-9) * tick(down), 2)
+    return up, down
+
+
+def _key(day):
+    return day.strftime("%Y%m%d")
+
+
+# ---- the stock table ----
+
+@functools.lru_cache(maxsize=1)
+def _stocks():
+    return {row["StockNo"]: row for row in read_table("stock.txt")}
+
+
+def stock_row(symbol):
+    return _stocks().get(symbol)
+
+
+@functools.lru_cache(maxsize=4096)
+def base_price(symbol):
+    rng = random.Random("base/" + symbol)
+    row = stock_row(symbol) or {}
+    low, high = (15.0, 150.0) if row.get("IsETF") == "1" else (12.0, 800.0)
+    return on_grid(math.exp(rng.uniform(math.log(low), math.log(high))))
+
+
+# ---- daily closes: one walk per stock from ANCHOR ----
+
+_chains = {}
+_chain_lock = threading.Lock()
+
+
+def close_of(symbol, day):
+    """The stock's close on a trading day (on or after ANCHOR)."""
+    with _chain_lock:
+        chain = _chains.get(symbol)
+        if chain is None:
+            chain = _chains[symbol] = {"last": ANCHOR - datetime.timedelta(days=1), "price": base_price(symbol),
+                                       "closes": {}}
+        current, price = chain["last"], chain["price"]
+        while current < day:
+            current += datetime.timedelta(days=1)
+            if not marketclock.is_trading_day(current):
+                continue
+            rng = random.Random("close/%s/%s" % (symbol, _key(current)))
+            up, down = limits(price)
+            move = max(-0.085, min(0.085, rng.gauss(0.0003, 0.018)))
+            price = min(up, max(down, on_grid(price * (1 + move))))
+            chain["closes"][current] = price
+        chain["last"], chain["price"] = current, price
+        found = chain["closes"].get(day)
+        return found if found is not None else base_price(symbol)
+
+
+def reference_of(symbol, day):
+    return close_of(symbol, marketclock.previous_trading_day(day))
+
+
+class DayPath:
+    """One stock's trading day: per minute (open, high, low, close, volume)."""
+
+    def __init__(self, symbol, day):
+        self.symbol, self.day = symbol, day
+        self.reference = reference_of(symbol, day)
+        self.close = close_of(symbol, day)
+        self.up, self.down = limits(self.reference)
+        rng = random.Random("day/%s/%s" % (self.symbol, _key(day)))
+        scale = self.reference * 0.0012
+        walk, w = [], 0.0
+        for _ in range(MINUTES):
+            w += rng.gauss(0, scale)
+            walk.append(w)
+        gap = max(-0.03, min(0.03, rng.gauss(0, 0.006)))
+        self.open = self._clamp(on_grid(self.reference * (1 + gap)))
+        closes = []
+        for i in range(MINUTES):
+            share = (i + 1) / MINUTES
+            value = self.open + (self.close - self.open) * share + walk[i] - walk[-1] * share
+            closes.append(self._clamp(on_grid(value)))
+        closes[-1] = self.close
+        heavy = 800 + rng.randint(0, 4000)
+        self.minutes = []
+        previous = self.open
+        for i, close in enumerate(closes):
+            step = tick(max(previous, close))
+            high = self._clamp(max(previous, close) + step * rng.randint(0, 2))
+            low = self._clamp(min(previous, close) - step * rng.randint(0, 2))
+            # Busy at the open and the close, quiet at noon.
+            shape = 1.0 + 2.5 * math.exp(-i / 12.0) + 2.0 * math.exp(-(MINUTES - 1 - i) / 10.0)
+            # At least a lot a step: every five seconds a trade.
+            volume = max(STEPS, int(heavy / 60.0 * shape * rng.uniform(0.3, 1.7)))
+            self.minutes.append((previous, high, low, close, volume))
+            previous = close
+
+    def _clamp(self, price):
+        return round(min(self.up, max(self.down, price)), 2)
+
+    def steps(self, minute):
+        """The price at each five-second step of a minute (step 0 the minute's open, the
+        last its close), between the minute's low and high."""
+        open_, high, low, close, _ = self.minutes[minute]
+        rng = random.Random("steps/%s/%s/%d" % (self.symbol, _key(self.day), minute))
+        prices = [open_]
+        for k in range(1, STEPS - 1):
+            guide = open_ + (close - open_) * k / (STEPS - 1)
+            prices.append(min(high, max(low, on_grid(guide + tick(guide) * rng.randint(-2, 2)))))
+        prices.append(close)
+        return prices
+
+    def minute_of(self, second):
+        """The minute index a second of the day falls in, -1 before the open."""
+        if second < marketclock.OPEN:
+            return -1
+        return min(MINUTES - 1, (second - marketclock.OPEN) // 60)
+
+    def figures(self, until):
+        """The day up to a second: (price, open, high, low, total volume, last volume,
+        trade serial, stamp seconds)."""
+        minute = self.minute_of(until)
+        if minute < 0:
+            return None
+        whole = [m for m in self.minutes[:minute]]
+        high = max([m[1] for m in whole] + [self.open])
+        low = min([m[2] for m in whole] + [self.open])
+        total = sum(m[4] for m in whole)
+        if until >= marketclock.CLOSE:
+            _, h, l, close, volume = self.minutes[-1]
+            return (close, self.open, max(high, h), min(low, l), total + volume, step_volume(volume, STEPS - 1),
+                    MINUTES * STEPS, marketclock.CLOSE)
+        step = min(STEPS - 1, (until - marketclock.OPEN - minute * 60) // 5)
+        prices = self.steps(minute)[:step + 1]
+        volume = self.minutes[minute][4]
+        done = volume * (step + 1) // STEPS
+        last = step_volume(volume, step)
+        return (prices[-1], self.open, max([high] + prices), min([low] + prices), total + done, last,
+                minute * STEPS + step + 1, marketclock.OPEN + minute * 60 + step * 5)
+
+
+def step_volume(volume, step):
+    """The lots of a minute's trade at a five-second step."""
+    return volume * (step + 1) // STEPS - volume * step // STEPS
+
+
+@functools.lru_cache(maxsize=512)
+def day_path(symbol, day):
+    return DayPath(symbol, day)
+
+
+def daily_bar(symbol, day, until=marketclock.CLOSE, newest=None):
+    """(open, high, low, close, volume) of a trading day; a day older than FULL_PATH_DAYS
+    before `newest` is drawn from its close alone."""
+    newest = newest or day
+    if (newest - day).days <= FULL_PATH_DAYS * 7 // 5:
+        path = day_path(symbol, day)
+        figures = path.figures(until)
+        if figures is None:
+            return None
+        price, open_, high, low, total = figures[:5]
+        return open_, high, low, price, total
+    reference = reference_of(symbol, day)
+    close = close_of(symbol, day)
+    rng = random.Random("candle/%s/%s" % (symbol, _key(day)))
+    up, down = limits(reference)
+    open_ = min(up, max(down, on_grid(reference * (1 + rng.uniform(-0.01, 0.01)))))
+    high = min(up, on_grid(max(open_, close) * (1 + rng.uniform(0, 0.012))))
+    low = max(down, on_grid(min(open_, close) * (1 - rng.uniform(0, 0.012))))
+    return open_, high, low, close, rng.randint(60000, 400000)
+
+
+# ---- what the services send ----
+
+def _hhmm(minute_index):
+    minute = 9 * 60 + minute_index + 1
+    return "%02d%02d" % (minute // 60, minute % 60)
+
+
+def minute_bars(symbol, day, until, interval=1):
+    """The day's K-bars of `interval` minutes up to a second, each named by its last
+    minute (09:01 .. 13:30), as the data centre sends them."""
+    path = day_path(symbol, day)
+    done = MINUTES if until >= marketclock.CLOSE else max(0, (until - marketclock.OPEN) // 60)
+    out, amount, volume_sum = [], 0.0, 0
+    for start in range(0, done, interval):
+        chunk = path.minutes[start:min(done, start + interval)]
+        if not chunk:
+            break
+        volume = sum(m[4] for m in chunk)
+        close = chunk[-1][3]
+        amount += sum(m[3] * m[4] for m in chunk)
+        volume_sum += volume
+        out.append({"date": _key(day), "hhmm": _hhmm(start + len(chunk) - 1),
+                    "open": "%.2f" % chunk[0][0], "high": "%.2f" % max(m[1] for m in chunk),
+                    "low": "%.2f" % min(m[2] for m in chunk), "close": "%.2f" % close,
+                    "volume": str(volume), "price": "%.0f" % (volume * close * 1000),
+                    "avgPrice": "%.2f" % (amount / volume_sum if volume_sum else close)})
+    return out
+
+
+def trades(symbol, day, until):
+    """The day's trades up to a second: match texts "price,volume,total,price,stamp,bid,
+    ask,serial", one every five seconds from 09:00:00."""
+    path = day_path(symbol, day)
+    figures = path.figures(until)
+    if figures is None:
+        return []
+    last_serial = figures[6]
+    out, total, serial, previous = [], 0, 0, path.reference
+    for minute in range(MINUTES):
+        prices = path.steps(minute)
+        volume = path.minutes[minute][4]
+        for step, price in enumerate(prices):
+            serial += 1
+            if serial > last_serial:
+                return out
+            part = step_volume(volume, step)
+            total += part
+            second = marketclock.OPEN + minute * 60 + step * 5
+            stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)
+            bid, ask = quotes_around(price, previous)
+            out.append("%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, part, total, price, stamp, bid, ask, serial))
+            previous = price
+    return out
+
+
+def quotes_around(price, previous):
+    """(bid, ask) of a trade: a rise takes the ask (a buyer's trade), a fall the bid."""
+    step = tick(price)
+    if price >= previous:
+        return round(price - step, 2), price
+    return price, round(price + step, 2)
+
+
+def quote(symbol, now=None):
+    """The quote members of the stock topic and of the quote snapshot at the clock's time."""
+    now = now or marketclock.taiwan_now()
+    exchange = "TWSE"
+    if marketclock.pre_open(now):
+        # The pre-open matching: today's indicative price, nothing traded yet.
+        path = day_path(symbol, now.date())
+        price = path.open
+        stamp = now.strftime("%Y%m%d%H%M%S")
+        inner = {"bullBearRefPx": "%.2f,%.2f,%.2f" % (path.up, path.down, path.reference),
+                 "dayHighLow": "%.2f,%.2f" % (price, price), "tradingSession": 1, "exchange": exchange,
+                 "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, 0, 0, price, stamp, price - tick(price),
+                                                              price + tick(price), 0)}
+        return inner
+    day, until = marketclock.stock_day(now)
+    path = day_path(symbol, day)
+    price, _, high, low, total, last, serial, second = path.figures(until)
+    stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)
+    before = path.figures(max(marketclock.OPEN, second - 5))[0] if second > marketclock.OPEN else path.reference
+    bid, ask = quotes_around(price, before)
+    inner = {"bullBearRefPx": "%.2f,%.2f,%.2f" % (path.up, path.down, path.reference),
+             "dayHighLow": "%.2f,%.2f" % (high, low), "tradingSession": 0, "exchange": exchange,
+             "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, last, total, price, stamp, bid, ask, serial)}
+    return inner
+
+
+def snapshot(symbol):
+    """An item of the quote snapshot (POST api/stock/match)."""
+    item = {"symbol": symbol, "seq": 0}
+    item.update(quote(symbol))
+    item["seq"] = int(item["match"].rsplit(",", 1)[-1])
+    return item
+
+
+def current_bar(symbol):
+    """The minute K-bar topic's message: the bar of the present minute."""
+    day, until = marketclock.stock_day()
+    bars = minute_bars(symbol, day, until)
+    path = day_path(symbol, day)
+    figures = path.figures(until)
+    if until < marketclock.CLOSE and figures is not None:
+        minute = path.minute_of(until)
+        prices = path.steps(minute)[:min(STEPS, (until - marketclock.OPEN - minute * 60) // 5 + 1)]
+        volume = path.minutes[minute][4] * len(prices) // STEPS
+        bar = {"date": _key(day), "hhmm": _hhmm(minute), "open": "%.2f" % prices[0],
+               "high": "%.2f" % max(prices), "low": "%.2f" % min(prices), "close": "%.2f" % prices[-1],
+               "volume": max(1, volume), "price": "%.0f" % (max(1, volume) * prices[-1] * 1000),
+               "avgPrice": bars[-1]["avgPrice"] if bars else "%.2f" % prices[-1]}
+    elif bars:
+        bar = dict(bars[-1])
+    else:
+        return []
+    return [bar]
+
+
+def daily_rows(symbol, count):
+    """(date key, open, high, low, close, volume) of the `count` trading days up to the
+    day the screens show (the newest only so far while it trades), oldest first."""
+    day, until = marketclock.stock_day()
+    out = []
+    for d in marketclock.trading_days_back(day, count):
+        if d < ANCHOR:
+            continue
+        bar = daily_bar(symbol, d, until if d == day else marketclock.CLOSE, day)
+        if bar:
+            out.append((_key(d),) + bar)
+    return out
+
+
+def period_rows(symbol, count, monthly):
+    """(key, open, high, low, close, volume) of the `count` weeks or months up to the day
+    the screens show, oldest first, made of their trading days' candles: a week is keyed
+    by its last trading day, a month by its last calendar day (the current one by the
+    day shown)."""
+    day, until = marketclock.stock_day()
+    periods = []
+    current = day
+    while len(periods) < count and current >= ANCHOR:
+        if monthly:
+            first = current.replace(day=1)
+        else:
+            first = current - datetime.timedelta(days=current.weekday())
+        days = []
+        d = current
+        while d >= first:
+            if marketclock.is_trading_day(d) and d >= ANCHOR:
+                days.append(d)
+            d -= datetime.timedelta(days=1)
+        if days:
+            if monthly and current != day:
+                following = datetime.date(first.year + (first.month == 12), first.month % 12 + 1, 1)
+                key = following - datetime.timedelta(days=1)
+            else:
+                key = days[0]
+            bars = [daily_bar(symbol, d, until if d == day else marketclock.CLOSE, day) for d in reversed(days)]
+            bars = [b for b in bars if b]
+            if bars:
+                periods.append((_key(key), bars[0][0], max(b[1] for b in bars), min(b[2] for b in bars),
+                                bars[-1][3], sum(b[4] for b in bars)))
+        current = first - datetime.timedelta(days=1)
+    return periods[::-1]
+
+
+def price_volume(symbol, days):
+    """{price: volume} of the trades of the given trading days (minute closes)."""
+    sums = {}
+    for d in days:
+        path = day_path(symbol, d)
+        for _, _, _, close, volume in path.minutes:
+            sums[close] = sums.get(close, 0) + volume
+    return sums
+
+
+# ---- the demo account's groups ----
+
+def demo_groups():
+    return [dict(g, stockList=[dict(s) for s in g["stockList"]]) for g in _demo_groups()]
+
+
+@functools.lru_cache(maxsize=1)
+def _demo_groups():
+    rows = [r for r in read_table("stock.txt") if r.get("IsListed") in ("1", "2")]
+    listed = [r["StockNo"] for r in rows if r["IsListed"] == "1" and r.get("IsETF") != "1"]
+    otc = [r["StockNo"] for r in rows if r["IsListed"] == "2" and r.get("IsETF") != "1"]
+    etfs = [r["StockNo"] for r in rows if r.get("IsETF") == "1"]
+    picks = (("demo1", "上市精選", listed[10:10 + GROUP_SIZE]), ("demo2", "上櫃精選", otc[10:10 + GROUP_SIZE]),
+             ("demo3", "ETF", etfs[:GROUP_SIZE]))
+    return [{"id": gid, "name": name, "sort": str(n),
+             "stockList": [{"stock_no": code, "sort": str(i)} for i, code in enumerate(codes)]}
+            for n, (gid, name, codes) in enumerate(picks)]
+
+
+def pool_history(short, now=None):
+    """The School robots' pool history of the day the market shows, so far: each stock
+    of the demo groups enters the long pool (spreadType "1") or the short one ("0") once,
+    at a minute of the day, at its price of that minute."""
+    now = now or marketclock.taiwan_now()
+    day, until = marketclock.stock_day(now)
+    done = MINUTES if until >= marketclock.CLOSE else (until - marketclock.OPEN) // 60
+    items = []
+    for group in demo_groups():
+        for entry in group["stockList"]:
+            symbol = entry["stock_no"]
+            rng = random.Random("pool/%s/%s" % (symbol, _key(day)))
+            minute, side = rng.randrange(MINUTES), rng.random() < 0.5
+            if side != short and minute < done:
+                path = day_path(symbol, day)
+                price = path.minutes[minute][3]
+                at = marketclock.OPEN + (minute + 1) * 60
+                row = stock_row(symbol) or {}
+                items.append({"stockNo": symbol, "stockName": row.get("Name", ""),
+                              "time": "%s %02d:%02d:00" % (day.strftime("%Y/%m/%d"), at // 3600, at // 60 % 60),
+                              "price": "%.2f" % price, "pxSpread": "%.2f" % (price - path.reference),
+                              "pxSpreadRate": "%.2f" % ((price - path.reference) * 100.0 / path.reference),
+                              "spreadType": "0" if short else "1"})
+    items.sort(key=lambda item: item["time"])
+    return items
+
+
+# ---- wiring ----
+
+def _json(data, status=200):
+    return Reply(status, json.dumps(data, ensure_ascii=False).encode("utf-8"),
+                 [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
+
+
+def _reply_json(reply):
+    try:
+        return json.loads(reply.body.decode("utf-8"))
+    except (AttributeError, UnicodeDecodeError, ValueError):
+        return None
+
+
+class LiveMarket:
+    def __init__(self, state):
+        self.state = state
+
+    # Each wrapper asks the service it wraps first, so that the token check, the
+    # errors and the columns this market does not own stay that service's.
+
+    def wrap(self, table, prefix, answer):
+        original = table.find(prefix)
+        if original is None:
+            return
+
+        def handler(request, connection):
+            reply = original(request, connection)
+            if reply is None or getattr(reply, "status", 0) != 200:
+                return reply
+            mended = answer(request, _reply_json(reply))
+            return reply if mended is None else _json(mended)
+
+        table.replace(prefix, handler)
+
+    @staticmethod
+    def _tail(request, prefix):
+        return [urllib.parse.unquote(p) for p in request.path[len(prefix):].split("/")]
+
+    def minute_kbars(self, request, data):
+        parts = self._tail(request, API + "api/stock/mk/")
+        day, until = marketclock.stock_day()
+        return minute_bars(parts[0], day, until)
+
+    def recent_kbars(self, request, data):
+        parts = self._tail(request, API + "api/stock/mkRecently/")
+        try:
+            interval, symbol, count = int(parts[0]), parts[1], max(1, min(60, int(parts[2])))
+        except (ValueError, IndexError):
+            return None
+        return self._history(symbol, interval, count)
+
+    def history_kbars(self, request, data):
+        parts = self._tail(request, API + "api/stock/mkHistory/")
+        try:
+            interval, symbol = int(parts[0]), parts[1]
+        except (ValueError, IndexError):
+            return None
+        return self._history(symbol, interval, 5)
+
+    @staticmethod
+    def _history(symbol, interval, count):
+        day, until = marketclock.stock_day()
+        out = []
+        for d in marketclock.trading_days_back(day, count):
+            out += minute_bars(symbol, d, until if d == day else marketclock.CLOSE, max(1, interval))
+        return out
+
+    def match_details(self, request, data):
+        kind, _, symbol = request.path[len(API + "api/stock/"):].partition("/")
+        if kind != "matchDetails" or not isinstance(data, list):
+            return None
+        day, until = marketclock.stock_day()
+        if marketclock.pre_open():
+            return []
+        page = 0
+        try:
+            page = max(0, int(dict(request.query_params()).get("page", 0) or 0))
+        except ValueError:
+            return None
+        every = trades(urllib.parse.unquote(symbol), day, until)
+        return every[page * 8000:(page + 1) * 8000]
+
+    def daily_candles(self, request, data):
+        if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
+            return None
+        rest = request.path[len(API + "api/data/BU1-10001a/"):]
+        symbol = urllib.parse.unquote(rest.rpartition("/")[0])
+        if stock_row(symbol) is None:
+            return None
+        rows = data["Data"]
+        days = daily_rows(symbol, len(rows))
+        rows = rows[len(rows) - len(days):] if days else []
+        closes = []
+        for row, (key, open_, high, low, close, volume) in zip(rows, days):
+            row[0] = key
+            row[3:7] = ["%.2f" % v for v in (open_, high, low, close)]
+            row[7] = str(volume)
+            row[22] = "%.0f" % (volume * close * 1000)
+            closes.append(close)
+        for i, row in enumerate(rows):
+            for column, span in ((23, 5), (25, 20), (26, 60)):
+                window = closes[max(0, i - span + 1):i + 1]
+                row[column] = "%.2f" % (sum(window) / len(window))
+        return {"Data": rows}
+
+    def period_candles(self, request, data):
+        if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
+            return None
+        name, _, rest = request.path[len(API + "api/data/"):].partition("/")
+        monthly = name == "BU1-12179a"
+        key_column, open_column, volume_column, amount_column = (1, 4, 8, 32) if monthly else (0, 3, 7, 31)
+        symbol = urllib.parse.unquote(rest.rpartition("/")[0])
+        if stock_row(symbol) is None:
+            return None
+        rows = data["Data"]
+        periods = period_rows(symbol, len(rows), monthly)
+        rows = rows[len(rows) - len(periods):] if periods else []
+        for row, (key, open_, high, low, close, volume) in zip(rows, periods):
+            row[key_column] = key
+            row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, close)]
+            row[volume_column] = str(volume)
+            row[amount_column] = "%.0f" % (volume * close * 1000)
+        return {"Data": rows}
+
+    def quotes(self, request, data):
+        if request.path != API + "api/stock/match" or not isinstance(data, dict):
+            return None
+        items = []
+        for item in data.get("data", []):
+            symbol = item.get("symbol", "")
+            items.append(snapshot(symbol) if stock_row(symbol) else item)
+        return {"data": items}
+
+    def price_volume_sums(self, request, data):
+        if not isinstance(data, dict):
+            return None
+        symbol = urllib.parse.unquote(request.path[len(API + "api/realtime/priceVolumeSum/"):])
+        if stock_row(symbol) is None:
+            return None
+        day, until = marketclock.stock_day()
+        before = marketclock.trading_days_back(marketclock.previous_trading_day(day), 239)[::-1]
+
+        def node(sums):
+            prices = sorted(sums)
+            return [["%.2f" % p for p in prices] + [str(sums[p]) for p in prices]]
+
+        today = {}
+        for text in trades(symbol, day, until):
+            values = text.split(",")
+            price = float(values[0])
+            today[price] = today.get(price, 0) + int(values[1])
+        out = {"current": node(today)}
+        for name, span in (("pre2Sum", 2), ("pre4Sum", 4), ("pre9Sum", 9), ("pre19Sum", 19)):
+            out[name] = node(price_volume(symbol, before[:span]))
+        for name, span in (("pre59Sum", 59), ("pre119Sum", 119), ("pre239Sum", 239)):
+            # Long spans from the daily candles: each day's volume at its close.
+            sums = {}
+            for d in before[:span]:
+                bar = daily_bar(symbol, d, newest=day)
+                if bar:
+                    sums[bar[3]] = sums.get(bar[3], 0) + bar[4]
+            out[name] = node(sums)
+        return out
+
+    def control(self, request, connection):
+        name = request.path[len(CONTROL_PREFIX):]
+        if name == "clock" and request.method == "POST":
+            try:
+                body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
+                if not isinstance(body, dict) or not (body.get("now") is None or isinstance(body["now"], str)):
+                    raise ValueError("{\"now\": \"YYYY/MM/DD HH:MM:SS\" or null} is expected")
+                marketclock.set_now(body.get("now"))
+            except (UnicodeDecodeError, ValueError) as error:
+                return _json({"error": str(error)}, 400)
+            return _json({"ok": True, "now": marketclock.taiwan_now().strftime("%Y/%m/%d %H:%M:%S")})
+        if name == "state" and request.method == "GET":
+            day, until = marketclock.stock_day()
+            return _json({"live": bool(getattr(self.state, "live_market", False)),
+                          "now": marketclock.taiwan_now().strftime("%Y/%m/%d %H:%M:%S"),
+                          "day": _key(day), "until": "%02d:%02d:%02d" % (until // 3600, until // 60 % 60, until % 60),
+                          "groups": demo_groups()})
+        if name.startswith("stock/") and request.method == "GET":
+            symbol = urllib.parse.unquote(name[len("stock/"):])
+            if stock_row(symbol) is None:
+                return _json({"error": "no stock %s" % symbol}, 404)
+            day, until = marketclock.stock_day()
+            path = day_path(symbol, day)
+            price, open_, high, low, total = path.figures(until)[:5]
+            return _json({"day": _key(day), "reference": path.reference, "price": price, "open": open_,
+                          "high": high, "low": low, "volume": total, "limit_up": path.up,
+                          "limit_down": path.down})
+        return _json({"error": "no control endpoint %s %s" % (request.method, request.path)}, 404)
+
+
+def _trading_day_wrapper(original, management):
+    def handler(request, connection):
+        with management.lock:
+            management.state["tradingDay"] = "1" if marketclock.is_trading_day(marketclock.taiwan_now().date()) else "0"
+        return original(request, connection)
+    return handler
+
+
+def register(table, state):
+    live = LiveMarket(state)
+    table.add(CONTROL_PREFIX, live.control)
+    if not getattr(state, "live_market", False):
+        return
+    live.wrap(table, API + "api/stock/mk/", live.minute_kbars)
+    live.wrap(table, API + "api/stock/mkRecently/", live.recent_kbars)
+    live.wrap(table, API + "api/stock/mkHistory/", live.history_kbars)
+    live.wrap(table, API + "api/stock/", live.match_details)
+    live.wrap(table, API + "api/data/BU1-10001a/", live.daily_candles)
+    live.wrap(table, API + "api/data/BU1-12181a/", live.period_candles)
+    live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
+    live.wrap(table, API + "api/stock/match", live.quotes)
+    live.wrap(table, API + "api/realtime/priceVolumeSum/", live.price_volume_sums)
+    management = getattr(state, "management", None)
+    if management is not None:
+        import management as service_module
+        original = table.find(service_module.TRADING_DAY_PATH)
+        table.replace(service_module.TRADING_DAY_PATH, _trading_day_wrapper(original, management))
+        management.add_start_groups(DEMO_ACCOUNT_MEMBER, demo_groups())
+    indexday.LIVE = True
+    school_host = getattr(table.find("/schoolWebSocket/"), "__self__", None)
+    if school_host is not None and hasattr(school_host, "_answer"):
+        answer = school_host._answer
+
+        def school_answer(name, query):
+            if name in ("poolHistoryV5", "shortPoolHistoryV5"):
+                return {"result": "0", "stocks": pool_history(name == "shortPoolHistoryV5")}
+            return answer(name, query)
+
+        school_host._answer = school_answer
+    feeds = getattr(table.find("/_standin/feed/"), "__self__", None)
+    if feeds is not None:
+        feeds.market.live = True
+        feeds.market.configure(True, 1.0)
