@@ -7,6 +7,7 @@ namespace {
 std::atomic<bool> g_manual{false};
 std::atomic<uint32_t> g_tick{0};
 std::atomic<int64_t> g_utc_ms{0};
+std::atomic<int64_t> g_wall_offset{0};
 }  // namespace
 
 uint32_t Clock::TickMs()
@@ -25,8 +26,11 @@ int64_t Clock::UtcSeconds()
         return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     }
     return std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+               std::chrono::system_clock::now().time_since_epoch()).count() +
+           g_wall_offset.load(std::memory_order_acquire);
 }
+
+void Clock::SetWallOffset(int64_t seconds) { g_wall_offset.store(seconds, std::memory_order_release); }
 
 void Clock::SetManual(bool manual)
 {

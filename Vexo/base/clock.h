@@ -21,6 +21,10 @@ public:
     static bool IsManual();
     static void SetTickMs(uint32_t ms);
     static void SetUtcSeconds(int64_t seconds);
+    // While not manual: the wall clock runs that many seconds ahead of the
+    // machine's (behind when negative); the ticker is untouched. For a run
+    // that plays another hour of the day with everything else live.
+    static void SetWallOffset(int64_t seconds);
     // Moves both manual clocks forward; the wall clock keeps its sub-second part.
     static void Advance(uint32_t ms);
 };

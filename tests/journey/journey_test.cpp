@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -35,6 +36,7 @@ constexpr double kSignInSeconds = 60.0;
 // How long a page is given to fetch and show its data before its picture.
 constexpr double kPageSeconds = 2.5;
 constexpr double kSubPageSeconds = 1.2;
+constexpr double kLiveSeconds = 6.0;
 
 struct Size {
     const char* label;
@@ -67,6 +69,22 @@ std::string Key(const std::string& run, const std::string& shot, const JourneyFi
     return run + "\t" + shot + "\t" + f.kind;
 }
 
+// A weekday's Taiwan time (UTC+8) at hh:mm, today's when today is a weekday
+// in Taiwan, else the Friday before: seconds since 1970, UTC.
+int64_t TradingDayAt(int hour, int minute)
+{
+    const int64_t taiwanOffset = 8 * 3600;
+    int64_t now = static_cast<int64_t>(time(nullptr)) + taiwanOffset;
+    int64_t day = now / 86400;
+    // 1970-01-01 was a Thursday: (day + 4) % 7 is 0 on Sundays.
+    const int weekday = static_cast<int>((day + 4) % 7);
+    if (weekday == 0)
+        day -= 2;
+    else if (weekday == 6)
+        day -= 1;
+    return day * 86400 + hour * 3600 + minute * 60 - taiwanOffset;
+}
+
 std::string SafeName(std::string name)
 {
     for (char& c : name)
@@ -79,13 +97,33 @@ class Journey : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterProgramPages(); }
 
-    void Shot(const std::string& run, const std::string& name)
+    JourneyShot& Shot(const std::string& run, const std::string& name)
     {
-        JourneyShot shot = TakeShot(session, name, report->PicturePath(run, SafeName(name)));
-        report->Add(run, shot);
+        JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, SafeName(name))));
         std::printf("journey: %s %s %s: %zu findings\n", run.c_str(), name.c_str(), shot.screens.c_str(),
                     shot.findings.size());
         std::fflush(stdout);
+        return shot;
+    }
+
+    // The School's signal boxes that came up: the first one's picture, then
+    // closed the way a person closes them, so the walk goes on.
+    void CloseSignalBoxes()
+    {
+        for (int i = 0; i < 10; ++i) {
+            UI* box = session.FindScreen("NotePopupUI");
+            if (!box)
+                return;
+            if (!signalBoxShot) {
+                signalBoxShot = true;
+                Shot(run, "signal-box");
+            }
+            Control* close = JourneySession::Named(box, "CancelButton");
+            if (!close || !close->Visible)
+                return;
+            session.Click(close);
+            session.Frames(3);
+        }
     }
 
     bool SignIn()
@@ -148,11 +186,13 @@ protected:
             // A frame shared by several pages (the stock page frame) is walked once.
             if (!visited.insert(run + "|" + button.first + "." + button.second).second)
                 continue;
+            CloseSignalBoxes();
             Control* control = JourneySession::Named(session.FindScreen(button.first), button.second);
             if (!control || !control->Visible)
                 continue;
             session.Click(control);
             session.Run(kSubPageSeconds);
+            CloseSignalBoxes();
             Shot(run, prefix + "-" + button.first + "." + button.second);
         }
     }
@@ -163,6 +203,7 @@ protected:
         for (int i = 0; i < MainFrameUI::kMenuButtons; ++i) {
             MainFrameUI* frame = MainFrameUI::Current();
             ASSERT_NE(frame, nullptr);
+            CloseSignalBoxes();
             Control* button = frame->GetMenuButton(i);
             if (!button || !button->Visible)
                 continue;
@@ -170,6 +211,7 @@ protected:
             session.Run(kPageSeconds);
             CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
             char name[64];
+            CloseSignalBoxes();
             std::snprintf(name, sizeof name, "menu%02d-%s", i, page ? page->GetClassName() : "none");
             Shot(run, name);
             if (subButtons)
@@ -181,7 +223,14 @@ protected:
     {
         ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
         session.Run(kPageSeconds);
-        Shot(run, "signed-in");
+        CloseSignalBoxes();
+        const std::vector<std::string> before = FiguresOf(Shot(run, "signed-in"));
+        // During the session the watch list's prices move within seconds.
+        session.Run(kLiveSeconds);
+        CloseSignalBoxes();
+        JourneyShot& later = Shot(run, "signed-in-later");
+        if (during && FiguresOf(later) == before)
+            later.findings.push_back({"frozen", "the watch list", "no figure changed in a few seconds"});
         WalkMenus(true);
     }
 
@@ -199,6 +248,9 @@ protected:
 
     JourneySession session;
     std::set<std::string> visited;
+    bool signalBoxShot = false;
+    // The market is in its session at the time the journey plays.
+    bool during = true;
     std::unique_ptr<JourneyReport> report =
         std::make_unique<JourneyReport>(Env("MORV_JOURNEY_REPORT", MORV_BINARY_DIR "/journey"));
     std::string run;
@@ -213,6 +265,12 @@ TEST_F(Journey, EveryScreen)
     const std::string window = Env("MORV_JOURNEY_WINDOW", "");
     if (!window.empty())
         ASSERT_EQ(std::sscanf(window.c_str(), "%dx%d", &wantedWidth, &wantedHeight), 2) << window;
+    // MORV_JOURNEY_AT=HH:MM plays that hour of a trading day (Taiwan time);
+    // by default 10:30, during the session.
+    int hour = 10, minute = 30;
+    ASSERT_EQ(std::sscanf(Env("MORV_JOURNEY_AT", "10:30").c_str(), "%d:%d", &hour, &minute), 2);
+    session.SetMarketTime(TradingDayAt(hour, minute));
+    during = hour * 60 + minute >= 9 * 60 && hour * 60 + minute < 13 * 60 + 30;
     std::string error;
     ASSERT_TRUE(session.Start(1920, 1080, wantedWidth, wantedHeight, error)) << error;
     int width = 0, height = 0;

@@ -62,7 +62,11 @@ std::string JourneyReport::PicturePath(const std::string& run, const std::string
     return folder_ + "/" + run + "/" + prefix + name + ".png";
 }
 
-void JourneyReport::Add(const std::string& run, const JourneyShot& shot) { entries_.push_back({run, shot}); }
+JourneyShot& JourneyReport::Add(const std::string& run, const JourneyShot& shot)
+{
+    entries_.push_back({run, shot});
+    return entries_.back().shot;
+}
 
 bool JourneyReport::Write() const
 {

@@ -12,7 +12,8 @@ public:
     const std::string& Folder() const { return folder_; }
     // A fresh file name for a shot's picture in the folder: "<run>/NN-name.png".
     std::string PicturePath(const std::string& run, const std::string& name);
-    void Add(const std::string& run, const JourneyShot& shot);
+    // Keeps the shot; answers the kept one, for findings added afterwards.
+    JourneyShot& Add(const std::string& run, const JourneyShot& shot);
     // Writes report.json and report.html; false when they cannot be written.
     bool Write() const;
 

@@ -1,5 +1,6 @@
 #include "journeysession.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/processglobals.h"
@@ -19,6 +20,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -26,7 +28,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Wall = std::chrono::steady_clock;
 
 WindowEvent Pointer(WindowEvent::Type type, int x, int y, int button)
 {
@@ -78,7 +80,19 @@ bool JourneySession::Start(int screenWidth, int screenHeight, int windowWidth, i
             return false;
         }
     }
-    if (!services_.Start()) {
+    std::vector<std::string> options = {"--live-market"};
+    if (marketTime_ > 0) {
+        // The services take Taiwan's wall time (UTC+8) as text.
+        const time_t taiwan = static_cast<time_t>(marketTime_ + 8 * 3600);
+        tm fields{};
+        gmtime_r(&taiwan, &fields);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &fields);
+        options.push_back("--now");
+        options.push_back(text);
+        Clock::SetWallOffset(marketTime_ - static_cast<int64_t>(time(nullptr)));
+    }
+    if (!services_.Start(std::string(), options)) {
         error = "the local services did not start: " + services_.Log();
         return false;
     }
@@ -104,6 +118,7 @@ void JourneySession::Stop()
     program_.reset();
     services_.Stop();
     xvfb_.Stop();
+    Clock::SetWallOffset(0);
 }
 
 GameForm* JourneySession::Form() const { return program_ ? program_->Form() : nullptr; }
@@ -126,16 +141,16 @@ void JourneySession::Frames(int count)
 
 void JourneySession::Run(double seconds)
 {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end)
+    const auto end = Wall::now() + std::chrono::duration<double>(seconds);
+    while (Wall::now() < end)
         MainLoop::Turn();
 }
 
 bool JourneySession::RunUntil(const std::function<bool()>& ready, double seconds)
 {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = Wall::now() + std::chrono::duration<double>(seconds);
     while (!ready()) {
-        if (Clock::now() >= end)
+        if (Wall::now() >= end)
             return false;
         MainLoop::Turn();
     }

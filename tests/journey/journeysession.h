@@ -9,6 +9,7 @@
 #include "support/standinserver.h"
 #include "support/tempfolder.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ public:
     // the size it kept from an earlier run (windowWidth x windowHeight), or at
     // its default size when those are 0. False with the reason in error.
     bool Start(int screenWidth, int screenHeight, int windowWidth, int windowHeight, std::string& error);
+    // Before Start: the Taiwan time (seconds since 1970, UTC) that both the
+    // program and the services' market take as now at start, and run on from;
+    // 0 (the default) for the machine's time.
+    void SetMarketTime(int64_t utcSeconds) { marketTime_ = utcSeconds; }
     void Stop();
 
     GameForm* Form() const;
@@ -73,4 +78,5 @@ private:
     StandinServer services_;
     std::unique_ptr<ProgramWindow> program_;
     bool started_ = false;
+    int64_t marketTime_ = 0;
 };

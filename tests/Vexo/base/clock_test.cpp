@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -29,6 +31,30 @@ TEST(Clock, ManualClockMovesOnlyWhenAdvanced)
     EXPECT_EQ(Clock::UtcSeconds(), 1700000001);
     Clock::SetManual(false);
     EXPECT_FALSE(Clock::IsManual());
+}
+
+TEST(Clock, WallOffsetShiftsOnlyTheLiveWallClock)
+{
+    Clock::SetManual(false);
+    const auto machine = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t day = 86400;
+    Clock::SetWallOffset(-3 * day);
+    const int64_t before = machine();
+    const int64_t shifted = Clock::UtcSeconds();
+    const int64_t after = machine();
+    EXPECT_GE(shifted, before - 3 * day);
+    EXPECT_LE(shifted, after - 3 * day);
+    // A manual clock is set by the test alone.
+    Clock::SetManual(true);
+    Clock::SetUtcSeconds(1700000000);
+    EXPECT_EQ(Clock::UtcSeconds(), 1700000000);
+    Clock::SetManual(false);
+    Clock::SetWallOffset(0);
+    EXPECT_LE(std::abs(Clock::UtcSeconds() - machine()), 1);
 }
 
 }  // namespace
