@@ -53,10 +53,23 @@ USES = {
     257: ("group name characters", ["英文", "數字"], []),
     # The settings page.
     9102: ("version label", ["%s"], []),
+    10009: ("social page address", ["https://"], []),
+    10011: ("release notes address", ["https://", "%s"], []),
+    # The shell: the program's title, the background's version prefix, the
+    # fallback text of an error code, the busy indicator's question, the
+    # update check and the picture saves.
+    10000: ("program title", ["Morvanteska"], []),
+    12: ("version prefix", ["版本"], []),
+    16: ("a number", ["%d"], []),
+    1029: ("busy indicator, server silent", ["伺服器", "？"], []),
+    1030: ("mandatory update", ["更新"], []),
+    9101: ("update download failed", ["下載", "失敗"], []),
+    1207: ("picture saved", ["儲存"], ["失敗"]),
+    1208: ("picture not saved", ["失敗"], []),
 }
 
 # Formats whose one argument is a text: exactly one %s and no other conversion.
-ONE_TEXT_ARGUMENT = {90, 9102, 10011}
+ONE_TEXT_ARGUMENT = {90, 9102, 10011, 11050}
 
 
 def read_table():
