@@ -71,6 +71,7 @@ APP_SECRET = "0a1e5c7b84f6093e1d5b6a0c8e4f7a12"
 RESULT_NO_ACCOUNT = 901          # 帳號不存在
 RESULT_BAD_LOGIN = 902           # 密碼錯誤
 RESULT_ACCOUNT_TAKEN = 903       # 此帳號已被註冊
+RESULT_BAD_MOBILE = 906          # 手機號碼格式不正確 (the verification dialog stays open)
 RESULT_BAD_CODE = 907            # 簡訊驗證碼錯誤 (the verification dialog stays open)
 RESULT_BAD_REQUEST = 915         # 資料格式錯誤: an envelope or fields no client sends
 RESULT_SIGNED_OUT = 943          # 登入憑證已失效: a member token the service does not know
@@ -187,6 +188,11 @@ def json_bytes(data):
 def _json(data, status=200):
     return Reply(status, json_bytes(data),
                  [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
+
+
+def _mobile_number(text):
+    """A Taiwanese mobile number: 09 and eight more digits."""
+    return re.fullmatch("09[0-9]{8}", text) is not None
 
 
 def _start_state():
@@ -312,6 +318,8 @@ class ManagementService:
                 return {"result": RESULT_ACCOUNT_TAKEN, "message": "account taken"}
             return ok
         if txid == "ZRT_O_05":
+            if not _mobile_number(p.get("mobile", "")):
+                return {"result": RESULT_BAD_MOBILE, "message": "not a mobile number"}
             code = "%06d" % secrets.randbelow(1000000)
             self.state["sms"][p.get("mobile", "")] = code
             return ok
@@ -319,6 +327,8 @@ class ManagementService:
             account = p.get("account", "")
             if self._account(account)[1]:
                 return {"result": RESULT_ACCOUNT_TAKEN, "message": "account taken"}
+            if not _mobile_number(p.get("mobile", "")):
+                return {"result": RESULT_BAD_MOBILE, "message": "not a mobile number"}
             if self.state["sms"].get(p.get("mobile", "")) != p.get("code"):
                 return {"result": RESULT_BAD_CODE, "message": "wrong verification code"}
             if p.get("pwd1") != p.get("pwd2"):
