@@ -167,6 +167,16 @@ void SettingPageframeUI::OnVisibleChanged(bool visible)
     SelectPage(entries_.empty() ? nullptr : entries_.front().button);
 }
 
+void SettingPageframeUI::OnActivate(bool active)
+{
+    CustomUI::OnActivate(active);
+    if (!active)
+        return;
+    CustomUI* page = GetShownPage();
+    if (page && page->IsLoaded() && page->IsVisible())
+        page->BringToFront(this);
+}
+
 std::string SettingPageframeUI::NotesMarkup(const std::string& notes)
 {
     StringList lines;

@@ -50,6 +50,9 @@ public:
     void OnCreate(CreateContext* context) override;
     void OnUnload() override;
     void OnVisibleChanged(bool visible) override;
+    // Activation raises the frame's own controls to the front; the shown
+    // page (a screen of its own, not a child) goes back above them.
+    void OnActivate(bool active) override;
     void OnEvent(const UIEvent& event, bool* handled) override;
     // Stretches the content area to the background's right and bottom and
     // lays the shown page over it.

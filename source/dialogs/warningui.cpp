@@ -27,6 +27,7 @@ void WarningUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     top_ = GetPanel("TopPanel");
+    title_ = GetPanel("TitleLabel");
     board_ = GetPanel("BoardPanel");
     bottom_ = GetPanel("BottomPanel");
     viewer_ = dynamic_cast<HTMLViewer*>(GetPanel("HTMLViewer"));
@@ -76,6 +77,8 @@ void WarningUI::Relayout()
         board_->Height = bottom_->Top - board_->Top;
     }
     viewer_->Top = top_->Top + viewerOffset_ + (area - viewer_->Height) / 2;
+    if (title_)
+        title_->Top = top_->Top + titleOffset_;
     SetOrigin(top_->Left, top_->Top);
     SetClientSize(top_->Width, bottom_->Top + bottom_->Height - top_->Top);
     SetAlign(kAlignCenter, kAlignCenter);
@@ -86,6 +89,8 @@ void WarningUI::OnSize(int width, int height)
     CustomUI::OnSize(width, height);
     if (viewer_ && top_)
         viewerOffset_ = viewer_->Top - top_->Top;
+    if (title_ && top_)
+        titleOffset_ = title_->Top - top_->Top;
     Relayout();
 }
 

@@ -36,10 +36,13 @@ public:
 
 private:
     Control* top_ = nullptr;
+    // The caption on the title strip, which moves with it.
+    Control* title_ = nullptr;
     Control* board_ = nullptr;
     Control* bottom_ = nullptr;
     HTMLViewer* viewer_ = nullptr;
     Control* ok_ = nullptr;
     // The viewer's top below the top of the top panel, as laid out.
     int viewerOffset_ = 0;
+    int titleOffset_ = 0;
 };

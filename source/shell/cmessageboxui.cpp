@@ -8,7 +8,10 @@
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/panel.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/appconfig.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/ui_fadectrl.h"
@@ -86,6 +89,7 @@ void CMessageBoxUI::OnCreate(CreateContext* context)
     bottomPanel_ = find("BottomPanel");
     backdrop_ = find("BasePanel");
     viewer_ = dynamic_cast<HTMLViewer*>(find("HTMLViewer"));
+    title_ = dynamic_cast<Label*>(find("TitleLabel"));
     separator1_ = find("SeperatorPanel1");
     separator2_ = find("SeperatorPanel2");
     okControl_ = nullptr;
@@ -150,6 +154,8 @@ void CMessageBoxUI::OnSize(int width, int height)
     const CreateContext& context = GetCreateContext();
     if (viewer_ && topPanel_)
         textOffset_ = viewer_->Top - topPanel_->Top;
+    if (title_ && topPanel_)
+        titleOffset_ = title_->Top - topPanel_->Top;
     okControl_ = Role(context.Ok);
     Control* cancel = Role(context.Cancel);
     if (okControl_ && cancel)
@@ -168,6 +174,13 @@ void CMessageBoxUI::OnVisibleChanged(bool visible)
         if (okControl_)
             okControl_->Left = top + okOffset_;
         return;
+    }
+    // The program's title from the string table, which may be read after
+    // the window's box is made.
+    if (title_ && title_->Caption.empty()) {
+        title_->Caption = StringPreset::GetString(AppConfig::kAppTitleStringId);
+        if (title_->Caption.empty())
+            title_->Caption = AppConfig::GetAppTitle();
     }
     const int mode = GetRequest().mode;
     if (mode == MessageBoxRequest::kOk) {
@@ -244,6 +257,8 @@ void CMessageBoxUI::SetText(const std::string& text)
     }
     if (viewer_)
         viewer_->Top = topPanel_->Top + textOffset_ + (area - viewerHeight) / 2;
+    if (title_)
+        title_->Top = topPanel_->Top + titleOffset_;
     SetOrigin(topPanel_->Left, topPanel_->Top);
     SetClientSize(topPanel_->Width, bottomPanel_->Top + bottomPanel_->Height - topPanel_->Top);
     SetAlign(kAlignCenter, kAlignCenter);

@@ -7,9 +7,11 @@
 
 class Control;
 class HTMLViewer;
+class Label;
 class UI_FadeCtrl;
 
-// The program's message box: a centred dialog with a title strip, an HTML
+// The program's message box: a centred dialog with a title strip (its
+// "TitleLabel" shows the program's title unless the layout gives a caption), an HTML
 // text area, up to two visible buttons and a full-window dimming backdrop,
 // laid out by "messageboxui.xml" (designed at 1920 x 1024 and scaled on each
 // axis by itself). It fades in at 8.0 and out at 5.0; the answer reaches the
@@ -62,8 +64,11 @@ private:
     Control* separator1_ = nullptr;
     Control* separator2_ = nullptr;
     Control* okControl_ = nullptr;
+    Label* title_ = nullptr;
     HTMLViewer* viewer_ = nullptr;
     int textOffset_ = 0;
+    // The title's Top below the title strip's, measured after scaling.
+    int titleOffset_ = 0;
     // The Ok button's Left as laid out, relative to the title strip.
     int okOffset_ = 0;
     std::unique_ptr<UI_FadeCtrl> fade_;

@@ -633,9 +633,25 @@ void CustomUI::OnEvent(const UIEvent& event, bool* handled)
         if (HandleTextFocus(event))
             *handled = true;
         return;
+    case RTContext::kEventBack:
+        if (CancelOnBack())
+            *handled = true;
+        return;
     default:
         return;
     }
+}
+
+bool CustomUI::CancelOnBack()
+{
+    if (!IsModal())
+        return false;
+    const YRObject* object = GetProject().FindObject("CancelButton");
+    Control* cancel = object ? object->GetControl() : nullptr;
+    if (!cancel || !cancel->Visible || !cancel->Enabled)
+        return false;
+    cancel->OnClick();
+    return true;
 }
 
 ShapeRect CustomUI::PanelHitRect() const

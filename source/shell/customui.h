@@ -154,6 +154,9 @@ private:
     bool HandlePointer(const UIEvent& event);
     bool HandleWheel(const UIEvent& event);
     bool HandleTextFocus(const UIEvent& event);
+    // Escape on a modal dialog presses its "CancelButton", as a click would;
+    // false when the screen is not modal or has no usable cancel button.
+    bool CancelOnBack();
     void FinishTransition();
     // The area presses of the panel scroller must start in.
     ShapeRect PanelHitRect() const;

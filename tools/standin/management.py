@@ -65,16 +65,22 @@ DEFAULT_GROUPS_MEMBER = "20210616172222798329"
 APP_ID = "41586617925846271"
 APP_SECRET = "0a1e5c7b84f6093e1d5b6a0c8e4f7a12"
 
-# Results of the service besides 0.
-RESULT_BAD_CHECKSUM = 1001
-RESULT_BAD_LOGIN = 902
-RESULT_UNKNOWN_MEMBER = 1003
-RESULT_ACCOUNT_TAKEN = 1004
-RESULT_NO_ACCOUNT = 1005
-RESULT_BAD_CODE = 1006
-RESULT_PASSWORDS_DIFFER = 1007
-RESULT_BAD_GROUPS = 1008
-RESULT_UNKNOWN_CALL = 1009
+# Results of the service besides 0. The program shows a refusal as the text
+# of the string id equal to its code (media/string.txt), so each code is the
+# one whose text says what went wrong.
+RESULT_NO_ACCOUNT = 901          # 帳號不存在
+RESULT_BAD_LOGIN = 902           # 密碼錯誤
+RESULT_ACCOUNT_TAKEN = 903       # 此帳號已被註冊
+RESULT_BAD_MOBILE = 906          # 手機號碼格式不正確 (the verification dialog stays open)
+RESULT_BAD_CODE = 907            # 簡訊驗證碼錯誤 (the verification dialog stays open)
+RESULT_BAD_REQUEST = 915         # 資料格式錯誤: an envelope or fields no client sends
+RESULT_SIGNED_OUT = 943          # 登入憑證已失效: a member token the service does not know
+RESULT_BAD_CHECKSUM = RESULT_BAD_REQUEST
+RESULT_PASSWORDS_DIFFER = RESULT_BAD_REQUEST
+RESULT_BAD_GROUPS = RESULT_BAD_REQUEST
+RESULT_UNKNOWN_CALL = RESULT_BAD_REQUEST
+RESULT_UNKNOWN_MEMBER = RESULT_SIGNED_OUT
+SIGNED_OUT_MESSAGE = "登入憑證已失效，請重新登入"
 
 _ESCAPES = {"\\": "\\\\", '"': '\\"', "/": "\\/", "\b": "\\b", "\f": "\\f",
             "\n": "\\n", "\r": "\\r", "\t": "\\t"}
@@ -184,6 +190,11 @@ def _json(data, status=200):
                  [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
 
 
+def _mobile_number(text):
+    """A Taiwanese mobile number: 09 and eight more digits."""
+    return re.fullmatch("09[0-9]{8}", text) is not None
+
+
 def _start_state():
     state = {
         "accounts": {
@@ -274,6 +285,17 @@ class ManagementService:
         key_txid = txid + "-wrong" if special.get("wrong_key") else txid
         return self._encrypted(key_txid, plain)
 
+    def _account(self, name):
+        """(account, record) for an account name or the e-mail address on
+        record (an account is an e-mail address); (None, None) for neither."""
+        accounts = self.state["accounts"]
+        if name in accounts:
+            return name, accounts[name]
+        for account, record in accounts.items():
+            if name and record.get("email") == name:
+                return account, record
+        return None, None
+
     def _member(self, params):
         account = self.member_tokens.get(params.get("memberToken", ""))
         return account, self.state["accounts"].get(account) if account else None
@@ -288,47 +310,53 @@ class ManagementService:
         ok = {"result": 0, "message": "OK"}
         accounts = self.state["accounts"]
         if txid == "ZRT_O_01":
-            record = accounts.get(p.get("account", ""))
-            if not record or record["pwd"] != p.get("pwd"):
-                return {"result": RESULT_BAD_LOGIN, "message": "wrong account or password"}
+            account, record = self._account(p.get("account", ""))
+            if not record:
+                return {"result": RESULT_NO_ACCOUNT, "message": "no such account"}
+            if record["pwd"] != p.get("pwd"):
+                return {"result": RESULT_BAD_LOGIN, "message": "wrong password"}
             token = secrets.token_hex(16)
-            self.member_tokens[token] = p["account"]
-            return dict(ok, memberToken=token, **self._member_fields(p["account"], record))
+            self.member_tokens[token] = account
+            return dict(ok, memberToken=token, **self._member_fields(account, record))
         if txid == "ZRT_O_06":
             account, record = self._member(p)
             if not record:
-                return {"result": RESULT_UNKNOWN_MEMBER, "message": "unknown member"}
+                return {"result": RESULT_UNKNOWN_MEMBER, "message": SIGNED_OUT_MESSAGE}
             return dict(ok, memberToken=p["memberToken"], **self._member_fields(account, record))
         if txid == "ZRT_O_03":
-            if p.get("account", "") in accounts:
+            if self._account(p.get("account", ""))[1]:
                 return {"result": RESULT_ACCOUNT_TAKEN, "message": "account taken"}
             return ok
         if txid == "ZRT_O_05":
+            if not _mobile_number(p.get("mobile", "")):
+                return {"result": RESULT_BAD_MOBILE, "message": "not a mobile number"}
             code = "%06d" % secrets.randbelow(1000000)
             self.state["sms"][p.get("mobile", "")] = code
             return ok
         if txid == "ZRT_O_04":
             account = p.get("account", "")
-            if account in accounts:
+            if self._account(account)[1]:
                 return {"result": RESULT_ACCOUNT_TAKEN, "message": "account taken"}
+            if not _mobile_number(p.get("mobile", "")):
+                return {"result": RESULT_BAD_MOBILE, "message": "not a mobile number"}
             if self.state["sms"].get(p.get("mobile", "")) != p.get("code"):
                 return {"result": RESULT_BAD_CODE, "message": "wrong verification code"}
             if p.get("pwd1") != p.get("pwd2"):
                 return {"result": RESULT_PASSWORDS_DIFFER, "message": "passwords differ"}
             accounts[account] = {"pwd": p["pwd1"], "memberId": "M%010d" % (len(accounts) + 1),
                                  "mobile": p.get("mobile", ""), "nickname": p.get("name", ""),
-                                 "email": "", "broker": "", "broker_account": "", "push_status": 0}
+                                 "email": account, "broker": "", "broker_account": "", "push_status": 0}
             return ok
         if txid == "ZRT_O_08":
             account, record = self._member(p)
             if not record:
-                return {"result": RESULT_UNKNOWN_MEMBER, "message": "unknown member"}
+                return {"result": RESULT_UNKNOWN_MEMBER, "message": SIGNED_OUT_MESSAGE}
             if p.get("pwd1") != p.get("pwd2"):
                 return {"result": RESULT_PASSWORDS_DIFFER, "message": "passwords differ"}
             record["pwd"] = p["pwd1"]
             return ok
         if txid == "ZRT_O_09":
-            if p.get("account", "") not in accounts:
+            if not self._account(p.get("account", ""))[1]:
                 return {"result": RESULT_NO_ACCOUNT, "message": "no such account"}
             return ok
         if txid == "ZRT_O_10":
@@ -340,13 +368,13 @@ class ManagementService:
             if not member_id:
                 _, record = self._member(p)
                 if not record:
-                    return {"result": RESULT_UNKNOWN_MEMBER, "message": "unknown member"}
+                    return {"result": RESULT_UNKNOWN_MEMBER, "message": SIGNED_OUT_MESSAGE}
                 member_id = record["memberId"]
             return dict(ok, groupList=copy.deepcopy(self.state["groups"].get(member_id, [])))
         if txid == "ZRT_O_27":
             _, record = self._member(p)
             if not record:
-                return {"result": RESULT_UNKNOWN_MEMBER, "message": "unknown member"}
+                return {"result": RESULT_UNKNOWN_MEMBER, "message": SIGNED_OUT_MESSAGE}
             try:
                 groups = json.loads(p.get("jsonData", ""))
             except ValueError:

@@ -9,7 +9,7 @@ deviceUUID, deviceType "A" (all three in the checksum), memberToken (in the chec
 only when the client has one) and memberId (not in the checksum, only when set).
 Each function code has its own fields after those, in a fixed order with fixed
 checksum flags (FIELDS below); a call whose field names, order or checksum do not
-match is answered with result 1001 and logged with what was wrong.
+match is answered with result 915 and logged with what was wrong.
 
 Synthetic content: research reports, daily reports of types 1..5 and notes in pages
 (ids are decimal texts, so "99" and "100" both occur), media, industries with
@@ -59,8 +59,10 @@ FEED_HTTP_PREFIX = "/schoolWebSocket/"
 FEED_CONTROL = "/_standin/feed/"
 CONTROL_PREFIX = "/_standin/school/"
 
-RESULT_BAD_ENVELOPE = 1001
-RESULT_UNKNOWN_CALL = 1009
+# Refusals carry 915 (資料格式錯誤 in media/string.txt): the program shows the
+# text of the string id equal to the code.
+RESULT_BAD_ENVELOPE = 915
+RESULT_UNKNOWN_CALL = 915
 
 # The call's own fields after the common ones: (name, checksum flag, optional).
 FIELDS = {
@@ -279,9 +281,9 @@ class SchoolService:
                 try:
                     pool = json.loads(p.get("pool", ""))
                 except ValueError:
-                    return {"result": 1008, "message": "pool is not JSON"}
+                    return {"result": RESULT_BAD_ENVELOPE, "message": "pool is not JSON"}
                 if not isinstance(pool, dict) or not isinstance(pool.get("pool"), list):
-                    return {"result": 1008, "message": "pool is not an array"}
+                    return {"result": RESULT_BAD_ENVELOPE, "message": "pool is not an array"}
                 s["pools"]["SCHOOL_O_50"] = pool["pool"]
             return ok
         if txid == "SCHOOL_O_41":

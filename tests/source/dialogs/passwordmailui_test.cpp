@@ -132,7 +132,7 @@ TEST_F(PasswordMailTest, ARefusedChangeKeepsTheDialogAndTheProfile)
     const struct {
         int result;
         bool box;
-    } cases[] = {{1007, true}, {500, true}, {912, false}};
+    } cases[] = {{914, true}, {500, true}, {912, false}};
     ChangePasswordUI* change = OpenChange();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);

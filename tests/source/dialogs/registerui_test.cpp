@@ -83,7 +83,7 @@ TEST_F(RegisterUITest, ARefusedAccountIsShownAndEmptiedAndSilentCodesOnlyEmptyIt
     const struct {
         int result;
         bool box;
-    } cases[] = {{1004, true}, {500, true}, {912, false}, {943, false}};
+    } cases[] = {{903, true}, {500, true}, {912, false}, {943, false}};
     RegisterUI* registration = OpenShown<RegisterUI>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);

@@ -321,7 +321,7 @@ TEST_F(GameCenterTest, BusyBeginPrecedesAReplyThatCompletesDuringTheHandOver)
     scheduler.reset();
     ASSERT_TRUE(center->CheckAccount("demo01"));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCheckAccount));
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"27/1", "27/0", "69/1004"}));
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"27/1", "27/0", "69/903"}));
 }
 
 TEST_F(GameCenterTest, ASendTheConnectionRefusesBalancesItsBusyBegin)

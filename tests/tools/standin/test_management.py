@@ -1,6 +1,7 @@
 """The management service's envelope and calls, and the data centre's token calls."""
 
 import json
+import os
 import urllib.parse
 
 from standin_case import FORM, MANAGEMENT_PATH, ManagementCase, ServerCase, tool
@@ -55,6 +56,56 @@ class ManagementCallTest(ManagementCase):
         member = self.call("ZRT_O_06", [("memberToken", reply["memberToken"])])
         self.assertEqual((member["result"], member["account"]), (0, "demo01"))
         self.assertEqual(self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "x")])["result"], 902)
+
+    def test_each_refusal_carries_the_code_whose_text_says_what_went_wrong(self):
+        # The program shows a refusal as the text of the string id equal to
+        # its code, so that text must name the fault.
+        texts = {}
+        path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "media", "string.txt")
+        with open(path, encoding="utf-8") as table:
+            for line in table:
+                fields = line.rstrip("\n").split("\t")
+                if len(fields) >= 4 and fields[0].isdigit():
+                    texts[int(fields[0])] = fields[3]
+        token = self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "secret88")])["memberToken"]
+        self.call("ZRT_O_05", [("mobile", "0912345678"), ("type", "1")])
+        cases = [
+            ("sign-in, unknown account", "ZRT_O_01", [("account", "nobody@example.test"), ("pwd", "secret88")],
+             "帳號不存在"),
+            ("sign-in, wrong password", "ZRT_O_01", [("account", "demo01"), ("pwd", "secret8")], "密碼錯誤"),
+            ("account check, taken", "ZRT_O_03", [("account", "demo01@example.test")], "已被註冊"),
+            ("registration, taken", "ZRT_O_04", [("account", "demo01"), ("mobile", "0912345678"),
+                                                  ("pwd1", "abcd1234"), ("pwd2", "abcd1234"), ("code", "x")], "已被註冊"),
+            ("registration, wrong code", "ZRT_O_04", [("account", "new@example.test"), ("mobile", "0912345678"),
+                                                       ("pwd1", "abcd1234"), ("pwd2", "abcd1234"), ("code", "x")],
+             "驗證碼"),
+            ("text message, not a mobile number", "ZRT_O_05", [("mobile", "12345"), ("type", "1")], "手機"),
+            ("registration, not a mobile number", "ZRT_O_04", [("account", "new@example.test"), ("mobile", "0912"),
+                                                               ("pwd1", "abcd1234"), ("pwd2", "abcd1234"),
+                                                               ("code", "x")], "手機"),
+            ("password reset, unknown account", "ZRT_O_09", [("account", "nobody@example.test")], "帳號不存在"),
+            ("password change, unknown token", "ZRT_O_08", [("memberToken", "stale"), ("pwd1", "abcd1234"),
+                                                            ("pwd2", "abcd1234")], "重新登入"),
+            ("groups, not JSON", "ZRT_O_27", [("memberToken", token), ("jsonData", "[")], "資料格式錯誤"),
+            ("unknown function code", "ZRT_O_99", [], "資料格式錯誤"),
+        ]
+        for name, txid, params, fragment in cases:
+            with self.subTest(name):
+                result = self.call(txid, params)["result"]
+                self.assertNotEqual(result, 0)
+                self.assertIn(fragment, texts.get(result, ""), "code %d" % result)
+        # A refused verification code keeps the program's verification
+        # dialog open, which it does for 906 to 908 only.
+        wrong_code = self.call("ZRT_O_04", [("account", "new@example.test"), ("mobile", "0912345678"),
+                                            ("pwd1", "abcd1234"), ("pwd2", "abcd1234"), ("code", "x")])
+        self.assertIn(wrong_code["result"], (906, 907, 908))
+
+    def test_an_account_is_found_by_its_e_mail_address_too(self):
+        for account in ("demo01", "demo01@example.test"):
+            with self.subTest(account):
+                reply = self.call("ZRT_O_01", [("account", account), ("pwd", "secret88")])
+                self.assertEqual((reply["result"], reply["account"]), (0, "demo01"))
+                self.assertEqual(self.call("ZRT_O_09", [("account", account)])["result"], 0)
 
     def test_a_wrong_checksum_is_refused(self):
         management = tool("management")
