@@ -9,6 +9,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/label.h"
 #include "platform/gameform.h"
 #include "platform/headlessgl.h"
 #include "platform/windowevent.h"
@@ -20,7 +21,10 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/dialogs/notepopupui.h"
 #include "source/dialogs/viewnewui.h"
+#include "source/net/feedbroadcast.h"
+#include "source/net/schoolstomp.h"
 #include "source/market/gamecenter.h"
 #include "source/net/httprequest.h"
 #include "source/realtime/realtimepages.h"
@@ -336,6 +340,74 @@ TEST_F(WindowPointerTest, TheNewChartDialogIsDialogSizedAndItsButtonsAndKeysWork
         // The wall takes clicks again.
         EXPECT_TRUE(wall->IsEnabled());
     }
+}
+
+// ---- the School notice ----
+
+TEST_F(WindowPointerTest, TheSchoolNoticeSitsInItsCornerShowsTheNewestOnceAndLeavesThePageItsClicks)
+{
+    SchoolStomp::Notifications().Clear();
+    SchoolStomp feed(nullptr);
+    FeedBroadcast::SetSink([this](const UIEvent& event) { context->Post(event); });
+    MainFrameUI* frame = OpenFrame();
+    frame->ShowFirstMenuPage();
+    Frames(3);
+    auto* list = Find<ViewStockUI>();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"1104", "1107", "1109", "1115"}, true);
+    NotePopupUI* notice = Find<NotePopupUI>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsVisible());
+
+    // Three notices arrive before the window's next frame.
+    auto push = [&feed](const std::string& id, const std::string& text) {
+        feed.OnMessage("/topic/PCPusher.M1", "/topic/PCPusher.M1",
+                       R"([{"id":")" + id + R"(","type":"1","content":")" + text + R"("}])");
+    };
+    push("n1", "2330 多方訊號");
+    push("n2", "2317 空方訊號");
+    push("n3", "1104 多方訊號");
+    Frames(90);
+    Picture("notice");
+    ASSERT_TRUE(notice->IsVisible());
+    EXPECT_EQ(notice->GetTitleLabel()->Caption, "1104 多方訊號");
+
+    // A box in the top right corner at the scale of the window's screens.
+    const Control* bg = Named(notice, "BgPanel");
+    ASSERT_NE(bg, nullptr);
+    EXPECT_NEAR(bg->Width, 560 * kWidth / 1920, 8);
+    EXPECT_NEAR(bg->Height, 200 * kWidth / 1920, 8);
+    EXPECT_NEAR(bg->Left + bg->Width, kWidth, 2);
+    EXPECT_GE(bg->Top, 0);
+    EXPECT_LT(bg->Top + bg->Height, kHeight / 4);
+    // Its text is drawn inside it: light pixels on the box's dark face.
+    int light = 0;
+    const Control* title = notice->GetTitleLabel();
+    for (int x = title->Left; x < title->Left + title->Width; x += 2)
+        for (int y = title->Top; y < title->Top + title->Height; y += 2)
+            light += Brightness(gl.ReadPixel(x, y)) > 500 ? 1 : 0;
+    EXPECT_GT(light, 10);
+
+    // The page beside it still takes its clicks.
+    const Control* panel = list->GetListPanel();
+    const StockInfo* row = list->FindRow("1107");
+    ASSERT_NE(row, nullptr);
+    Click(panel->Left + panel->Width / 2, panel->Top + row->y + list->RowHeight() / 2);
+    ASSERT_NE(list->GetSelectedRow(), nullptr);
+    EXPECT_EQ(list->GetSelectedRow()->code, "1107");
+    EXPECT_TRUE(notice->IsVisible());
+
+    // Closed once, it stays closed until a new notice comes.
+    Click(Named(notice, "CancelButton"));
+    Frames(60);
+    EXPECT_FALSE(notice->IsVisible());
+    push("n4", "1107 空方訊號");
+    Frames(60);
+    EXPECT_TRUE(notice->IsVisible());
+    EXPECT_EQ(notice->GetTitleLabel()->Caption, "1107 空方訊號");
+
+    FeedBroadcast::SetSink(nullptr);
+    SchoolStomp::Notifications().Clear();
 }
 
 } // namespace
