@@ -237,6 +237,12 @@ TEST_F(WindowPointerTest, AClickOnAWatchListRowOpensThatStockAndTheTabsSwitch)
     ASSERT_NE(list->GetSelectedRow(), nullptr);
     EXPECT_EQ(list->GetSelectedRow()->code, "1109");
     EXPECT_EQ(pageFrame->GetSelectedCode(), "1109");
+    // The clicked row is the one drawn lit.
+    const StockInfo* second = list->FindRow("1107");
+    ASSERT_NE(second, nullptr);
+    const int probeX = panel->Left + panel->Width / 2;
+    EXPECT_GT(Brightness(gl.ReadPixel(probeX, panel->Top + third->y + 3)),
+              Brightness(gl.ReadPixel(probeX, panel->Top + second->y + 3)) + 60);
 
     for (int mode : {1, 2, 3, 0}) {
         SCOPED_TRACE(mode);
