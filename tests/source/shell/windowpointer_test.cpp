@@ -257,6 +257,47 @@ TEST_F(WindowPointerTest, AClickOnAWatchListRowOpensThatStockAndTheTabsSwitch)
     Picture("watchlist-tabs");
 }
 
+// Every page of the top bar: each button on show is the control a click at
+// its middle reaches, not something of another screen lying over it.
+TEST_F(WindowPointerTest, EveryShownButtonOfEveryMenuPageTakesAClickAtItsMiddle)
+{
+    MainFrameUI* frame = OpenFrame();
+    ControlManager& controls = context->GetUIManager()->GetControlManager();
+    for (int menu = 0; menu < MainFrameUI::kMenuButtons; ++menu) {
+        SCOPED_TRACE(menu);
+        frame->ShowPage(frame->GetMenuButton(menu), false);
+        Frames(3);
+        Picture("menu" + std::to_string(menu));
+        std::vector<std::string> covered;
+        for (UI* ui : context->GetUIManager()->Snapshot()) {
+            if (ui->IsClosing() || !ui->IsVisible() || !ui->IsEnabled())
+                continue;
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                Control* control = project.GetObject(i)->GetControl();
+                if (!dynamic_cast<Button*>(control) || !control->Visible || !control->Pickable || !control->Enabled)
+                    continue;
+                const int x = control->Left + control->Width / 2;
+                const int y = control->Top + control->Height / 2;
+                if (control->Width <= 0 || control->Height <= 0 || x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+                    continue;
+                Control* hit = controls.ControlAtPoint(x, y);
+                if (hit == control)
+                    continue;
+                UI* owner = hit ? context->GetUIManager()->FindUIOfControl(hit) : nullptr;
+                std::string over = owner ? owner->GetClassName() : "nothing";
+                if (owner)
+                    for (int k = 0; k < owner->GetProject().ObjectCount(); ++k)
+                        if (owner->GetProject().GetObject(k)->GetControl() == hit)
+                            over += "." + owner->GetProject().GetObject(k)->GetName();
+                covered.push_back(std::string(ui->GetClassName()) + "." + project.GetObject(i)->GetName() +
+                                  " under " + over);
+            }
+        }
+        EXPECT_TRUE(covered.empty()) << ::testing::PrintToString(covered);
+    }
+}
+
 // ---- the chart wall ----
 
 void FillGroup(const std::vector<std::string>& codes)
