@@ -272,6 +272,7 @@ TEST_F(OtherWindowsTest, TheMarketPagesNewWindowButtonOpensItsPageInAWindow)
         context->OnWindowEvent(*form, move);
     }
     Frames(1);
+    EXPECT_TRUE(chosen->Down);
 
     Click(Named(market, "WindowButton"));
     RTContext* other = OtherWindow(title, "market");

@@ -252,6 +252,9 @@ TEST_F(WindowPointerTest, AClickOnAWatchListRowOpensThatStockAndTheTabsSwitch)
         ASSERT_NE(button, nullptr);
         Click(button);
         EXPECT_EQ(ViewStockUI::CurrentMode, mode);
+        // Still drawn chosen once the pointer has moved on.
+        Send(Pointer(WindowEvent::Type::MouseMove, kWidth / 2, kHeight / 2));
+        Frames(1);
         EXPECT_TRUE(dynamic_cast<Button*>(button)->Down);
     }
     Picture("watchlist-tabs");
@@ -265,8 +268,12 @@ TEST_F(WindowPointerTest, EveryShownButtonOfEveryMenuPageTakesAClickAtItsMiddle)
     ControlManager& controls = context->GetUIManager()->GetControlManager();
     for (int menu = 0; menu < MainFrameUI::kMenuButtons; ++menu) {
         SCOPED_TRACE(menu);
-        frame->ShowPage(frame->GetMenuButton(menu), false);
+        // Chosen by a click, and still drawn chosen after the pointer moved on.
+        Click(frame->GetMenuButton(menu));
+        Send(Pointer(WindowEvent::Type::MouseMove, kWidth / 2, kHeight - 4));
         Frames(3);
+        EXPECT_EQ(frame->GetCurrentMenuIndex(), menu);
+        EXPECT_TRUE(dynamic_cast<Button*>(frame->GetMenuButton(menu))->Down);
         Picture("menu" + std::to_string(menu));
         std::vector<std::string> covered;
         for (UI* ui : context->GetUIManager()->Snapshot()) {
