@@ -1,6 +1,8 @@
 #include "source/dialogs/viewnewui.h"
 
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -86,12 +88,18 @@ void ViewNewUI::OnEvent(const UIEvent& event, bool* handled)
         Dismiss();
         *handled = true;
         return;
-    case RTContext::kEventKeyDown:
+    case RTContext::kEventKeyDown: {
         if (event.value != kEnterKey)
+            return;
+        // A focused button of the dialog clicks itself when the key comes up.
+        UIManager* manager = GetManager();
+        const Control* focused = manager ? manager->GetControlManager().GetFocused() : nullptr;
+        if (focused && (focused == ok_ || focused == minPanel_))
             return;
         OnOkButton(ok_);
         *handled = true;
         return;
+    }
     default:
         return;
     }

@@ -339,14 +339,16 @@ TEST_F(WindowPointerTest, TheNewChartDialogIsDialogSizedAndItsButtonsAndKeysWork
         const char* name;
         std::function<void(ViewNewUI*)> act;
         bool closes;
-        bool adds;
+        size_t adds;
     };
     const Case cases[] = {
-        {"ok", [this](ViewNewUI* d) { Click(Named(d, "OkButton")); }, false, true},
-        {"enter", [this](ViewNewUI*) { Key(13); }, false, true},
-        {"close box", [this](ViewNewUI* d) { Click(Named(d, "MinPanel")); }, true, false},
+        {"ok", [this](ViewNewUI* d) { Click(Named(d, "OkButton")); }, false, 1},
+        {"enter", [this](ViewNewUI*) { Key(13); }, false, 1},
+        // Enter on the focused OK button is one more press of it, not two.
+        {"ok then enter", [this](ViewNewUI* d) { Click(Named(d, "OkButton")); Key(13); }, false, 2},
+        {"close box", [this](ViewNewUI* d) { Click(Named(d, "MinPanel")); }, true, 0},
         // With the caret in the edit the first Escape only takes the caret away.
-        {"escape", [this](ViewNewUI*) { Key(27); Key(27); }, true, false},
+        {"escape", [this](ViewNewUI*) { Key(27); Key(27); }, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,11 +383,9 @@ TEST_F(WindowPointerTest, TheNewChartDialogIsDialogSizedAndItsButtonsAndKeysWork
         Picture(std::string("newchart-after-") + c.name);
         EXPECT_EQ(dialog->IsVisible(), !c.closes);
         EXPECT_EQ(wall->IsEnabled(), c.closes);
-        if (c.adds) {
-            ASSERT_EQ(center.sent.size(), before + 1);
+        ASSERT_EQ(center.sent.size(), before + c.adds);
+        if (c.adds > 0) {
             EXPECT_NE(center.sent.back().find("1104"), std::string::npos);
-        } else {
-            EXPECT_EQ(center.sent.size(), before);
         }
         // Escape closes it, the first press taking the caret away where a field has it.
         for (int i = 0; i < 2 && dialog->IsVisible(); ++i)
