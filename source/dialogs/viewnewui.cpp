@@ -74,6 +74,11 @@ void ViewNewUI::OnVisibleChanged(bool visible)
     CustomUI::OnVisibleChanged(visible);
     if (visible && background_)
         SetClientSize(background_->Width, background_->Height);
+    // The wall's button that opened the dialog keeps no focus behind it, so
+    // the first Escape closes the dialog rather than only taking that focus.
+    UIManager* manager = GetManager();
+    if (visible && manager && !ContainsControl(manager->GetControlManager().GetFocused()))
+        manager->GetControlManager().SetFocus(nullptr);
 }
 
 void ViewNewUI::OnEvent(const UIEvent& event, bool* handled)

@@ -394,6 +394,14 @@ TEST_F(WindowPointerTest, TheNewChartDialogIsDialogSizedAndItsButtonsAndKeysWork
         // The wall takes clicks again.
         EXPECT_TRUE(wall->IsEnabled());
     }
+    // Opened and closed at once: one Escape is enough.
+    Click(Named(wall, "NewButton"));
+    auto* dialog = Find<ViewNewUI>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsVisible());
+    Key(27);
+    EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_TRUE(wall->IsEnabled());
 }
 
 // ---- the School notice ----
