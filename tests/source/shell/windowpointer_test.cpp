@@ -67,8 +67,9 @@ int Brightness(uint32_t pixel)
     return static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF));
 }
 
-// A window that is never shown: the context only needs something to name
-// as the form the events come from.
+// The signed-in window's context on an off-screen surface of the default
+// window size. Input goes in through HandleWindowEvent, which is what the
+// context's OnWindowEvent runs for every event its window delivers.
 class WindowPointerTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 1536;
