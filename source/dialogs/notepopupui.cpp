@@ -8,6 +8,9 @@
 #include "source/shell/mainframeui.h"
 #include "source/shell/userprofile.h"
 
+#include <algorithm>
+#include <string>
+
 NotePopupUI::NotePopupUI() : CustomUI("NotePopupUI") {}
 
 NotePopupUI::~NotePopupUI() = default;
@@ -65,10 +68,18 @@ void NotePopupUI::OnEvent(const UIEvent& event, bool* handled)
         SchoolStomp* feed = SchoolStomp::Instance();
         if (!feed || !feed->FindSubscription(event.text))
             return;
-        SchoolStomp::Notification* notification = SchoolStomp::TakeUnreadNotification(true);
-        if (!notification)
+        // Everything unread goes at once and the newest shows: notices that
+        // queued up (while the frame was hidden, or faster than the user
+        // closes them) do not come back one by one.
+        bool any = false;
+        std::string text;
+        while (SchoolStomp::Notification* notification = SchoolStomp::TakeUnreadNotification(true)) {
+            text = notification->content;
+            any = true;
+        }
+        if (!any)
             return;
-        SetText(notification->content);
+        SetText(text);
         const UserProfile* profile = UserProfile::Get();
         if (!profile || profile->ShowNotif)
             SetActive(true);
@@ -80,7 +91,13 @@ void NotePopupUI::OnEvent(const UIEvent& event, bool* handled)
 
 void NotePopupUI::OnSize(int width, int height)
 {
-    CustomUI::OnSize(width, height);
+    // The notice keeps the scale of the window's full-size screens in its
+    // corner; fitted to the whole window it would cover most of it.
+    const Point design = GetDesignSize();
+    const float scale = ContextScale();
+    const int w = std::max(1, static_cast<int>(static_cast<float>(design.x) * scale + 0.5f));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(design.y) * scale + 0.5f));
+    CustomUI::OnSize(std::min(w, std::max(1, width)), std::min(h, std::max(1, height)));
     if (title_)
         SetText(title_->Caption);
 }

@@ -1,6 +1,8 @@
 #include "source/dialogs/viewnewui.h"
 
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -11,6 +13,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/viewblockhost.h"
 #include "source/market/stockmatch.h"
+#include "source/shell/rtcontext.h"
 
 #include <algorithm>
 
@@ -35,6 +38,8 @@ void ViewNewUI::OnCreate(CreateContext* context)
     if (background_)
         SetDesignSize(background_->Width, background_->Height);
     minPanel_ = bind("MinPanel");
+    if (minPanel_)
+        minPanel_->handlers.onClick = [this](Control*) { Dismiss(); };
     for (int i = 0; i < kFramePieces; ++i)
         frame_[i] = bind("MainPanel" + std::to_string(i));
     title_ = dynamic_cast<Label*>(bind("TitleLabel"));
@@ -47,6 +52,11 @@ void ViewNewUI::OnCreate(CreateContext* context)
     if (edit_) {
         edit_->handlers.onChange = ControlHandlers::Bind(this, &ViewNewUI::OnStockTextChanged);
         edit_->handlers.onMouseDown = ControlHandlers::Bind(this, &ViewNewUI::OnStockEditPress);
+        // Enter in the edit confirms, as OK does.
+        edit_->handlers.onKeyDown = [this](Control* sender, int key) {
+            if (key == kEnterKey)
+                OnOkButton(sender);
+        };
     }
     ok_ = bind("OkButton");
     if (ok_)
@@ -55,6 +65,8 @@ void ViewNewUI::OnCreate(CreateContext* context)
         context->Anchor = project.FindObject("BgPanel");
     if (list_)
         RegisterWheelPanel(list_, list_->GetVScrollBar());
+    // A dialog in the middle of the window, not a page over all of it.
+    SetAlign(kAlignCenter, kAlignCenter);
 }
 
 void ViewNewUI::OnVisibleChanged(bool visible)
@@ -62,6 +74,11 @@ void ViewNewUI::OnVisibleChanged(bool visible)
     CustomUI::OnVisibleChanged(visible);
     if (visible && background_)
         SetClientSize(background_->Width, background_->Height);
+    // The wall's button that opened the dialog keeps no focus behind it, so
+    // the first Escape closes the dialog rather than only taking that focus.
+    UIManager* manager = GetManager();
+    if (visible && manager && !ContainsControl(manager->GetControlManager().GetFocused()))
+        manager->GetControlManager().SetFocus(nullptr);
 }
 
 void ViewNewUI::OnEvent(const UIEvent& event, bool* handled)
@@ -69,12 +86,48 @@ void ViewNewUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     CustomUI::OnEvent(event, handled);
+    if (!handled || *handled || !IsEnabled())
+        return;
+    switch (event.id) {
+    case RTContext::kEventBack:
+        Dismiss();
+        *handled = true;
+        return;
+    case RTContext::kEventKeyDown: {
+        if (event.value != kEnterKey)
+            return;
+        // A focused button of the dialog clicks itself when the key comes up.
+        UIManager* manager = GetManager();
+        const Control* focused = manager ? manager->GetControlManager().GetFocused() : nullptr;
+        if (focused && (focused == ok_ || focused == minPanel_))
+            return;
+        OnOkButton(ok_);
+        *handled = true;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void ViewNewUI::Dismiss()
+{
+    if (list_)
+        list_->Hide();
+    // Hiding a modal dialog gives its wall the input back.
+    SetVisible(false);
 }
 
 void ViewNewUI::OnSize(int width, int height)
 {
+    // The dialog keeps the scale of the window's full-size screens; fitted
+    // to the whole window it would fill it in giant type. Its alignment then
+    // puts it in the middle.
     const Point design = GetDesignSize();
-    CustomUI::OnSize(std::max(width, design.x), std::max(height, design.y));
+    const float scale = ContextScale();
+    const int w = std::max(1, static_cast<int>(static_cast<float>(design.x) * scale + 0.5f));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(design.y) * scale + 0.5f));
+    CustomUI::OnSize(std::min(w, std::max(1, width)), std::min(h, std::max(1, height)));
     Control* b = background_;
     Control** p = frame_;
     if (!b || !title_ || !edit_ || !ok_ || !list_ || std::any_of(p, p + kFramePieces, [](Control* c) { return !c; }))
@@ -89,7 +142,7 @@ void ViewNewUI::OnSize(int width, int height)
     // Title, a gap of one title height, edit, a gap, OK: a centred block.
     title_->Left = edit_->Left = b->Left + (b->Width - title_->Width) / 2;
     ok_->Left = b->Left + (b->Width - ok_->Width) / 2;
-    title_->Top = (b->Height - 3 * title_->Height - edit_->Height - ok_->Height) / 2;
+    title_->Top = b->Top + (b->Height - 3 * title_->Height - edit_->Height - ok_->Height) / 2;
     edit_->Top = title_->Top + 2 * title_->Height;
     ok_->Top = edit_->Top + edit_->Height + title_->Height;
     // The drop-down hangs under the edit.

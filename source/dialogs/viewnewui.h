@@ -19,6 +19,7 @@ class ListBox;
 class ViewNewUI : public CustomUI {
 public:
     static constexpr int kFramePieces = 7;
+    static constexpr int kEnterKey = 13;
 
     ViewNewUI();
     ~ViewNewUI() override;
@@ -39,6 +40,9 @@ public:
     void OnStockListRelease(Control* list, int button, int x, int y);
     // The number in front of the edit's first blank to the parent wall.
     void OnOkButton(Control* button);
+    // The close box and Escape: hides the dialog, which gives the wall back
+    // its input.
+    void Dismiss();
 
     void OnCreate(CreateContext* context) override;
     void OnVisibleChanged(bool visible) override;

@@ -354,6 +354,22 @@ void CustomStockFrameUI::OnBrowseClick(Control*)
     previous->MakeCurrent();
 }
 
+std::vector<std::string> CustomStockFrameUI::GetSymbols() const
+{
+    std::vector<std::string> symbols;
+    ViewPageframeUI* frame = pageFrame_.Peek(*this);
+    if (CustomViewStockUI* list = ListViewOf(frame))
+        list->GetSymbols(symbols);
+    return symbols;
+}
+
+std::string CustomStockFrameUI::GetStockCode() const
+{
+    ViewPageframeUI* frame = pageFrame_.Peek(*this);
+    StockInfo* stock = frame ? frame->GetStock() : nullptr;
+    return stock ? stock->code : std::string();
+}
+
 void CustomStockFrameUI::OnWindowClick(Control*)
 {
     ViewPageframeUI* frame = GetPageFrame();
@@ -363,8 +379,13 @@ void CustomStockFrameUI::OnWindowClick(Control*)
     // Copies: the frame may change its stock while the window opens.
     const std::string code = stock->code;
     const std::string title = stock->name + " " + code;
-    const ShapeRect rect = frame->GetListPanelRect();
-    RTContext* previous = OpenWindow(rect.right - rect.left, rect.bottom - rect.top, title);
+    // The window is the size the stock's pages have here, beside the list:
+    // a window the list's size would draw them at a fraction of it.
+    const ShapeRect pages = frame->GetPageAreaRect();
+    const ShapeRect list = frame->GetListPanelRect();
+    const int width = pages.right - pages.left;
+    const int height = std::max(pages.bottom, list.bottom) - std::min(pages.top, list.top);
+    RTContext* previous = OpenWindow(width, height, title);
     if (!previous)
         return;
     if (MainFrameUI* main = MainFrameUI::Current()) {

@@ -705,6 +705,11 @@ void ViewBrowseUI::Relayout()
                 if (c)
                     c->Top = y;
         }
+        // The group's background ends where the next group starts, so a page
+        // shorter than the layout keeps the last pair inside it.
+        for (int i : {a, a + 1})
+            if (groupPanel_[i])
+                groupPanel_[i]->Height = pair < 2 ? third : height - 2 * third;
         const int labelBottom = groupLabel_[a] ? groupLabel_[a]->Top + groupLabel_[a]->Height : y;
         const int labelHeight = groupLabel_[a] ? groupLabel_[a]->Height : 0;
         const int boxHeight = groupListBox_[a] ? groupListBox_[a]->Height : 0;

@@ -193,6 +193,11 @@ void MarketPageframeUI::Relayout()
         pageArea_->Top = topPanel_->Top;
         ShowControls(false);
     }
+    // Attaching the controls again releases their pressed look; the shown
+    // page's button keeps its own.
+    for (const auto& [pageButton, index] : buttons_)
+        if (pageButton)
+            pageButton->Down = IsPageShown(index);
     if (bgPanel_)
         pageArea_->Height = bgPanel_->Top + bgPanel_->Height - pageArea_->Top;
     for (PageEntry& entry : pages_) {
@@ -208,9 +213,11 @@ void MarketPageframeUI::Relayout()
 
 void MarketPageframeUI::OpenPageWindow(Control*)
 {
+    // The page on show, not the button that looks pressed: a button's look
+    // goes with the pointer passing over it and with a relayout.
     int index = -1;
     for (int i = 0; i < kPages && index < 0; ++i)
-        if (pageButtons_[i] && pageButtons_[i]->Down)
+        if (pageButtons_[i] && IsPageShown(i))
             index = i;
     if (index < 0 || !pageArea_)
         return;

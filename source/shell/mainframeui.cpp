@@ -20,6 +20,7 @@
 #include "source/shell/userprofile.h"
 #include "source/shell/viewpageframeliteui.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -115,6 +116,7 @@ void MainFrameUI::OnCreate(CreateContext* context)
         {logoutButton_, &MainFrameUI::OnLogoutClick},
         {searchButton_, &MainFrameUI::OnSearchClick},
         {eyeButton_, &MainFrameUI::OnEyeClick},
+        {browseButton_, &MainFrameUI::OnBrowseClick},
     };
     for (const auto& click : clicks) {
         if (!click.control)
@@ -128,7 +130,7 @@ void MainFrameUI::OnCreate(CreateContext* context)
         button->handlers.listener = this;
         button->handlers.onClick = ControlHandlers::Bind(this, &MainFrameUI::OnMenuButton);
     }
-    for (Control* control : {topPanel_, titleLabel_, fpsLabel_, browseButton_})
+    for (Control* control : {topPanel_, titleLabel_, fpsLabel_})
         if (control)
             control->handlers.listener = this;
 
@@ -456,6 +458,17 @@ ShapeRect MainFrameUI::GetContentRect() const
     const YRObject* base = GetProject().FindObject("BasePanel");
     const Control* basePanel = base ? base->GetControl() : nullptr;
     rect.bottom = basePanel ? basePanel->Top + basePanel->Height : rect.top;
+    // A window wider than the layout (a second window the shape of a page)
+    // lays the frame out past its top and bottom edges; the page still gets
+    // the window, not the parts beyond it.
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (UIManager* manager = GetManager())
+        manager->GetScreenSize(screenWidth, screenHeight);
+    if (screenHeight > 0) {
+        rect.top = std::max(rect.top, 0);
+        rect.bottom = std::max(rect.top, std::min(rect.bottom, screenHeight));
+    }
     // The strip is made (hidden) here when missing, so the content area is
     // the same before and after the first page shows.
     CustomUI* strip = const_cast<MainFrameUI*>(this)->IndexStrip();
@@ -469,7 +482,7 @@ void MainFrameUI::Relayout()
     if (!topPanel_)
         return;
     const ShapeRect rect = GetContentRect();
-    int y = topPanel_->Top + (IsVisible() ? topPanel_->Height : 0);
+    int y = std::max(topPanel_->Top + (IsVisible() ? topPanel_->Height : 0), 0);
     CustomUI* strip = GetIndexStrip();
     if (strip && strip->IsVisible()) {
         strip->MoveTo(rect.left, y);
@@ -561,6 +574,28 @@ void MainFrameUI::OnChildClosed(UI* child, int result)
         return;
     const std::string line = operations->GetChosenLine();
     ShowStock(line.substr(0, line.find(' ')), false);
+}
+
+void MainFrameUI::OnBrowseClick(Control*)
+{
+    // The stock and the codes of the page on show (else the stock last asked
+    // for, else the first of the codes); with neither the browse page shows
+    // as it stands.
+    std::vector<std::string> codes;
+    std::string code;
+    if (PageOperations* operations = OperationsOf(GetActivePage())) {
+        codes = operations->GetSymbols();
+        code = operations->GetStockCode();
+    }
+    if (code.empty())
+        code = rememberedSymbol_;
+    if (code.empty() && !codes.empty())
+        code = codes.front();
+    if (code.empty() && codes.empty()) {
+        ShowPageByName("ViewBrowseUI", false);
+        return;
+    }
+    ShowBrowse(code, codes);
 }
 
 void MainFrameUI::OnEyeClick(Control*)

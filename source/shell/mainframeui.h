@@ -113,6 +113,8 @@ private:
     void OnLogoutClick(Control* sender);
     void OnSearchClick(Control* sender);
     void OnEyeClick(Control* sender);
+    // The top bar's browse button: the browse page of this window.
+    void OnBrowseClick(Control* sender);
     void AddPage(Control* key, const char* className, int argument, bool expandBoards);
     // The strip, made (opened hidden, a child) when missing; null when it
     // cannot be.

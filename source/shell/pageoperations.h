@@ -36,6 +36,8 @@ public:
     virtual std::vector<std::string> GetSymbols() const { return std::vector<std::string>(); }
     virtual void SetStock(const std::string& code) { (void)code; }
     virtual void SetStocks(const std::vector<std::string>& codes) { (void)codes; }
+    // A page that shows one stock at a time: the code of the one on show.
+    virtual std::string GetStockCode() const { return std::string(); }
     // The search dialog: the line the user chose.
     virtual std::string GetChosenLine() const { return std::string(); }
 };

@@ -523,15 +523,20 @@ TEST_F(NotePopupTest, NotificationsShowInTurnUnlessSwitchedOffOrTheFrameIsHidden
     EXPECT_TRUE(Shown("c"));
     profile->ShowNotif = true;
 
-    // The frame hidden: kept for the first event after it shows again.
+    // The frame hidden: kept for the first event after it shows again,
+    // which takes everything unread at once and shows the newest, so the
+    // notice does not come back once for every one that queued.
     main->SetVisible(false);
     Push("d", "kept");
     EXPECT_FALSE(Shown("d"));
     main->SetVisible(true);
     Push("e", "later");
-    EXPECT_EQ(Caption(), "kept");
-    EXPECT_TRUE(Shown("d"));
-    EXPECT_FALSE(Shown("e"));
+    EXPECT_EQ(Caption(), "later");
+    EXPECT_TRUE(Shown("d") && Shown("e"));
+    popup->OnCancelButton(nullptr);
+    main->SetVisible(false);
+    Push("f", "waiting");
+    main->SetVisible(true);
 
     // An unknown subscription changes nothing and is still taken.
     bool handled = false;
@@ -541,7 +546,7 @@ TEST_F(NotePopupTest, NotificationsShowInTurnUnlessSwitchedOffOrTheFrameIsHidden
         return event;
     }(), &handled);
     EXPECT_TRUE(handled);
-    EXPECT_FALSE(Shown("e"));
+    EXPECT_FALSE(Shown("f"));
 
     // OK hides it and shows the notes list.
     popup->OnOkButton(nullptr);

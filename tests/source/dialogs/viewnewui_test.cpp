@@ -9,6 +9,8 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/viewnewui.h"
 
+#include <algorithm>
+
 namespace {
 
 class ViewNewTest : public PickerFixture {
@@ -47,7 +49,7 @@ protected:
         EXPECT_EQ(t->Left, b->Left + (b->Width - t->Width) / 2);
         EXPECT_EQ(e->Left, t->Left);
         EXPECT_EQ(k->Left, b->Left + (b->Width - k->Width) / 2);
-        EXPECT_EQ(t->Top, (b->Height - 3 * t->Height - e->Height - k->Height) / 2);
+        EXPECT_EQ(t->Top, b->Top + (b->Height - 3 * t->Height - e->Height - k->Height) / 2);
         EXPECT_EQ(e->Top, t->Top + 2 * t->Height);
         EXPECT_EQ(k->Top, e->Top + e->Height + t->Height);
         EXPECT_EQ(Drop()->Left, e->Left);
@@ -59,20 +61,23 @@ protected:
     ViewNewUI* dialog = nullptr;
 };
 
-TEST_F(ViewNewTest, TheFrameFollowsItsRulesAndNeverShrinksBelowTheDesign)
+TEST_F(ViewNewTest, TheFrameFollowsItsRulesAtTheScaleOfTheOtherScreensInTheMiddleOfTheWindow)
 {
     EXPECT_EQ(dialog->GetDesignSize(), Point(640, 400));
+    // Without a window context the screens' scale is 1: the dialog keeps its
+    // design size in any window it fits, and shrinks only into a smaller one.
     for (Point size : {Point(1280, 720), Point(1920, 1080), Point(320, 200), Point(640, 400)}) {
         SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
         manager->SetScreenSize(size.x, size.y);
         ExpectFrame();
-        if (size.x <= 640) {
-            EXPECT_EQ(Part("BgPanel")->Width, 640);
-            EXPECT_EQ(Part("BgPanel")->Height, 400);
-        }
+        Control* b = Part("BgPanel");
+        EXPECT_EQ(b->Width, std::min(640, size.x));
+        EXPECT_EQ(b->Height, std::min(400, size.y));
+        EXPECT_NEAR(b->Left + b->Width / 2, size.x / 2, 1);
+        EXPECT_NEAR(b->Top + b->Height / 2, size.y / 2, 1);
     }
     manager->SetScreenSize(1280, 720);
-    EXPECT_GT(Part("BgPanel")->Width, 640);
+    EXPECT_EQ(Part("BgPanel")->Width, 640);
     dialog->ShowModal(true);
     EXPECT_EQ(dialog->GetClientSize(), Point(Part("BgPanel")->Width, Part("BgPanel")->Height));
 }
@@ -83,7 +88,7 @@ TEST_F(ViewNewTest, ADropDownAboveTheWindowIsPinnedToTheTop)
     // the list, pinned to the top, then has no room at all (never a
     // negative height).
     dialog->GetProject().FindObject("OkButton")->PropertyNamed("Height")->SetInt(1000);
-    dialog->OnSize(640, 400);
+    manager->SetScreenSize(640, 400);
     Control* e = Part("StockEdit");
     EXPECT_LT(e->Top + e->Height, 0);
     EXPECT_EQ(Drop()->Top, 0);
