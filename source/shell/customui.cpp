@@ -309,8 +309,14 @@ void CustomUI::OnSize(int width, int height)
     const float designH = static_cast<float>(std::max(1, designSize_.y));
     const ShapeRect window(0, 0, std::max(0, width), std::max(0, height));
     ShapeRect box = window;
-    if (scaleLayout_)
+    if (scaleLayout_) {
         ComputeLetterbox(&box, &window, designW / designH, fitWidth_);
+        // A screen its host gives an exact size (a page in a page area) must
+        // fit inside it: when the width-fitted layout would run past the
+        // bottom, it is stretched on both axes instead, as chart screens are.
+        if (resized_ && box.Height() > window.Height())
+            box = window;
+    }
 
     LayoutScale scale;
     scale.sx = static_cast<float>(box.Width()) / designW;
