@@ -1,6 +1,10 @@
 // The signed-in window's frame with every page of the program, on an
-// off-screen GL context: opened at one size, then resized the way the window
-// delivers it, and compared with the same frame opened fresh at each size.
+// off-screen GL context, at the window sizes that matter: on every page the
+// menu and the stock frame reach, every visible control lies inside the
+// window and its screen, no page is drawn under the background of the frame
+// around it, and the stock header reads in full. Resized the way the window
+// delivers it, every screen is placed as in a window opened at that size.
+// Pictures of a few steps go to /tmp/mainframeresize-*.png.
 #include "source/charts/chartpages.h"
 #include "source/dialogs/dialogpages.h"
 #include "source/flow/flowpages.h"
