@@ -313,6 +313,11 @@ void HTMLViewer::DrawItem(HTMLItem& item, int x, int y)
         if (item.fontSize <= 0)
             return;
         TextStyle style = Font;
+        // The layout placed the item; the viewer's own alignment (a layout
+        // may centre its font) would move the text off its place, half a
+        // line above the viewer's top with vertical centring.
+        style.hAlign = TextStyle::AlignLeft;
+        style.vAlign = TextStyle::VAlignNone;
         style.face = item.face;
         style.size = item.fontSize;
         style.bold = item.bold;

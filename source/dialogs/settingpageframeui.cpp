@@ -152,6 +152,11 @@ void SettingPageframeUI::Relayout()
     if (!page || !page->IsLoaded())
         return;
     PlacePage(page);
+    // The frame may have come to the front since the page was shown (the
+    // main frame activates it after it showed its page): the page goes
+    // back above it.
+    if (page->IsVisible())
+        page->BringToFront(this);
     page->Relayout();
 }
 

@@ -307,8 +307,10 @@ void AnalysePriceUI::SelectPeriod(Control* button)
     if (bgPanel_ && fivePricePanel_)
         fivePricePanel_->Height = std::max(0, bgPanel_->Top + bgPanel_->Height - fivePricePanel_->Top);
     PlaceFivePrice();
+    // A stock chosen while the page is hidden leaves the ladder hidden with it.
     if (FivePriceViewUI* child = fivePrice_.Get(*this))
-        child->SetVisible(true);
+        if (IsVisible())
+            child->SetVisible(true);
     const bool collapsed = !detailExpander_ || !detailExpander_->IsExpanded();
     if (collapsed)
         SelectView(nullptr);

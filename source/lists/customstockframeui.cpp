@@ -313,6 +313,16 @@ void CustomStockFrameUI::Relayout()
         rect.top += topPanel_->Height;
     frame->ResizeTo(rect.right - rect.left, rect.bottom - rect.top);
     frame->MoveTo(rect.left, rect.top);
+    if (addPanel_ && addEdit_) {
+        // The edit is as tall as its font needs, which a short window can
+        // make taller than the panel's scaled height: the panel holds it.
+        // An auto-sized edit takes that height at its next frame; it is
+        // measured now.
+        if (addEdit_->AutoSize)
+            addEdit_->Update();
+        const int margin = std::max(0, addEdit_->Top - addPanel_->Top);
+        addPanel_->Height = std::max(addPanel_->Height, addEdit_->Height + 2 * margin);
+    }
     frame->SetBottomMargin(addPanel_ ? addPanel_->Height : 0);
     frame->Relayout();
     if (!addPanel_)

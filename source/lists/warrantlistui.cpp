@@ -807,8 +807,10 @@ void WarrantListUI::OnEvent(const UIEvent& event, bool* handled)
 void WarrantListUI::Relayout()
 {
     CustomUI::Relayout();
-    if (bgPanel_ && itemListPanel_)
-        itemListPanel_->Height = std::max(0, bgPanel_->Top + bgPanel_->Height - itemListPanel_->Top);
+    // The list, its bar and the no-data cover reach down to the page's bottom.
+    for (Control* control : {itemListPanel_, static_cast<Control*>(scrollBar_), noDataPanel_})
+        if (bgPanel_ && control)
+            control->Height = std::max(0, bgPanel_->Top + bgPanel_->Height - control->Top);
     if (selectListBox_)
         selectListBox_->Height = static_cast<int>(selectListBox_->Items.size()) * selectListBox_->ItemHeight;
     Rebuild();

@@ -205,6 +205,11 @@ void MarketPageframeUI::Relayout()
             continue;
         if (entry.page && entry.page->IsLoaded()) {
             FitPage(entry.page);
+            // The frame may have come to the front since the page was shown
+            // (the main frame activates it after it showed its page): the
+            // page goes back above it, or the frame's background hides it.
+            if (entry.page->IsVisible())
+                entry.page->BringToFront(this);
             entry.page->Relayout();
         }
         break;

@@ -228,7 +228,9 @@ void AnalyseRealtimeChartUI::Reload()
     CustomRealtimeChartUI::Reload();
     if (SchoolRealtimePanelUI* school = school_.Get(*this)) {
         school->SetStock(stockCode_);
-        school->SetVisible(true);
+        // A hidden page keeps the panel hidden; showing the page shows it.
+        if (IsVisible())
+            school->SetVisible(true);
     }
 }
 

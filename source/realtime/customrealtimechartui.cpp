@@ -264,7 +264,10 @@ void CustomRealtimeChartUI::Reload()
     ClearData();
     if (FivePriceViewUI* five = fivePrice_.Get(*this)) {
         five->SetStock(stockCode_);
-        five->SetVisible(true);
+        // A hidden page keeps its ladder hidden: the page shows it when it is
+        // shown itself, placed for the page's size then.
+        if (IsVisible())
+            five->SetVisible(true);
     }
     const StockPreset* preset = stockCode_.empty() ? nullptr : StockPreset::Find(stockCode_);
     SetSession(preset && preset->IsListed == 3);

@@ -284,7 +284,9 @@ void FightingViewUI::Reload()
     CustomRealtimeChartUI::Reload();
     if (SchoolRealtimePanelUI* school = school_.Get(*this)) {
         school->SetStock(stockCode_);
-        school->SetVisible(true);
+        // A hidden page keeps the panel hidden; showing the page shows it.
+        if (IsVisible())
+            school->SetVisible(true);
     }
     ApplyHighLowMode(false);
     reloadPending_ = true;

@@ -54,7 +54,8 @@ void ViewBrowseRealtimeUI::Reload()
     CustomRealtimeChartUI::Reload();
     if (FivePriceViewUI* ladder = GetLadderView()) {
         ladder->SetStock(GetStockCode());
-        ladder->SetVisible(true);
+        if (IsVisible())
+            ladder->SetVisible(true);
     }
 }
 

@@ -304,13 +304,21 @@ void CustomUI::OnSize(int width, int height)
         const Point position = GetPosition();
         const Point size = GetClientSize();
         designRect_ = ShapeRect(position.x, position.y, position.x + size.x, position.y + size.y);
+        contentHeight_ = DesignContentHeight();
     }
     const float designW = static_cast<float>(std::max(1, designSize_.x));
     const float designH = static_cast<float>(std::max(1, designSize_.y));
     const ShapeRect window(0, 0, std::max(0, width), std::max(0, height));
     ShapeRect box = window;
-    if (scaleLayout_)
+    if (scaleLayout_) {
         ComputeLetterbox(&box, &window, designW / designH, fitWidth_);
+        // A screen its host gives an exact size (a page in a page area) must
+        // fit inside it: when its width-fitted controls would run past the
+        // bottom, it is stretched on both axes instead, as chart screens are.
+        const double fittedContent = static_cast<double>(contentHeight_) * box.Width() / designW;
+        if (resized_ && box.Height() > window.Height() && fittedContent > window.Height() + 0.5)
+            box = window;
+    }
 
     LayoutScale scale;
     scale.sx = static_cast<float>(box.Width()) / designW;
@@ -359,6 +367,23 @@ void CustomUI::OnSize(int width, int height)
     int v = 0;
     GetAlign(h, v);
     SetAlign(h, v);
+}
+
+int CustomUI::DesignContentHeight() const
+{
+    // From the top of the control the screen is placed by (the design
+    // rectangle without one) to the lowest control but the background.
+    const Control* anchor = ControlOf(GetCreateContext().Anchor);
+    const int top = anchor ? anchor->Top : designRect_.top;
+    long long bottom = top;
+    const YRProject& project = GetProject();
+    for (int i = 0; i < project.ObjectCount(); ++i) {
+        const Control* control = project.GetObject(i)->GetControl();
+        if (!control || control == background_)
+            continue;
+        bottom = std::max(bottom, static_cast<long long>(control->Top) + control->Height);
+    }
+    return ClampToInt(static_cast<double>(bottom - top));
 }
 
 void CustomUI::PaintBackground(Control* panel)

@@ -161,6 +161,9 @@ private:
     // The area presses of the panel scroller must start in.
     ShapeRect PanelHitRect() const;
     void ScreenSize(int& w, int& h) const;
+    // The height the layout's controls take below the screen's top, as
+    // designed.
+    int DesignContentHeight() const;
 
     Control* background_ = nullptr;
     bool opened_ = false;
@@ -182,6 +185,7 @@ private:
     Point letterbox_;
     Point designSize_{1920, 1024};
     ShapeRect designRect_;
+    int contentHeight_ = 0;
     Point remembered_;
     std::deque<WheelPanel> wheelPanels_;
     // BitLabel index paddings as designed: a float property that the kept

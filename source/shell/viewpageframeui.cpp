@@ -344,10 +344,14 @@ void ViewPageframeUI::LayoutPageButtons()
             button->Left = right->Left - button->Width;
         right = button;
     }
-    if (right && plusButton_)
+    // The plus button goes just left of the buttons when they share its row;
+    // buttons in a row of their own below the description leave it where the
+    // layout put it, or the description would have no width left.
+    if (right && plusButton_ && right->Top < plusButton_->Top + plusButton_->Height &&
+        plusButton_->Top < right->Top + right->Height)
         plusButton_->Left = static_cast<int>(static_cast<float>(right->Left) - static_cast<float>(plusButton_->Width) * 1.2f);
     if (plusButton_ && descriptionViewer_)
-        descriptionViewer_->Width = plusButton_->Left - descriptionViewer_->Left;
+        descriptionViewer_->Width = std::max(0, plusButton_->Left - descriptionViewer_->Left);
     if (pageButtonIndex_.empty())
         return;
     const unsigned position = static_cast<unsigned>(g_rememberedPage);

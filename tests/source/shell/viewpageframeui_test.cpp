@@ -12,6 +12,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/shell/viewpageframeliteui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -235,6 +236,8 @@ TEST_F(PageFrameTest, TheKindOfStockHidesButtonsAndTheRestCloseUpToTheRight)
     };
     ViewPageframeUI* frame = OpenPageFrame();
     manager->Update(0.0f);
+    ASSERT_NE(frame->GetPlusButton(), nullptr);
+    const int plusLeft = frame->GetPlusButton()->Left;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         std::vector<int> lefts;
@@ -266,8 +269,31 @@ TEST_F(PageFrameTest, TheKindOfStockHidesButtonsAndTheRestCloseUpToTheRight)
         Control* plus = frame->GetPlusButton();
         ASSERT_NE(plus, nullptr);
         EXPECT_TRUE(plus->Visible);
-        EXPECT_EQ(plus->Left, static_cast<int>(static_cast<float>(leftmost->Left) - plus->Width * 1.2f));
+        // The layout's buttons have a row of their own below the description:
+        // the plus button stays where the layout put it and the description
+        // reaches it.
+        ASSERT_GE(leftmost->Top, plus->Top + plus->Height);
+        EXPECT_EQ(plus->Left, plusLeft);
+        EXPECT_GT(frame->GetDescriptionViewer()->Width, 0);
         EXPECT_EQ(frame->GetDescriptionViewer()->Width, plus->Left - frame->GetDescriptionViewer()->Left);
+        // Buttons in the description's row: the plus button goes just left of
+        // them and the description ends there.
+        const std::vector<int> tops = [&] {
+            std::vector<int> out;
+            for (int i = 0; i < frame->GetPageButtonCount(); ++i) {
+                out.push_back(frame->GetPageButton(i)->Top);
+                frame->GetPageButton(i)->Top = plus->Top;
+            }
+            return out;
+        }();
+        frame->Relayout();
+        EXPECT_EQ(plus->Left, static_cast<int>(static_cast<float>(leftmost->Left) - plus->Width * 1.2f));
+        EXPECT_EQ(frame->GetDescriptionViewer()->Width,
+                  std::max(0, plus->Left - frame->GetDescriptionViewer()->Left));
+        for (int i = 0; i < frame->GetPageButtonCount(); ++i)
+            frame->GetPageButton(i)->Top = tops[static_cast<size_t>(i)];
+        frame->ResizeTo(kWidth, kHeight);
+        frame->Relayout();
     }
 }
 

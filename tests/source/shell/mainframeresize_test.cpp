@@ -1,0 +1,413 @@
+// The signed-in window's frame with every page of the program, on an
+// off-screen GL context, at the window sizes that matter: on every page the
+// menu and the stock frame reach, every visible control lies inside the
+// window and its screen, no page is drawn under the background of the frame
+// around it, and the stock header reads in full. Resized the way the window
+// delivers it, every screen is placed as in a window opened at that size.
+// Pictures of a few steps go to /tmp/mainframeresize-*.png.
+#include "source/charts/chartpages.h"
+#include "source/dialogs/dialogpages.h"
+#include "source/flow/flowpages.h"
+#include "source/fundamentals/fundamentalspages.h"
+#include "source/lists/listpages.h"
+#include "source/overview/overviewpages.h"
+#include "source/realtime/realtimepages.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlline.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/panel.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "platform/headlessgl.h"
+#include "platform/windowevent.h"
+#include "source/market/gamecenter.h"
+#include "source/market/presettables.h"
+#include "source/market/presetdb.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
+#include "source/market/stringpreset.h"
+#include "source/shell/app.h"
+#include "source/shell/mainframehost.h"
+#include "source/shell/mainframeui.h"
+#include "source/shell/mainui.h"
+#include "Vexo/ui/uievent.h"
+#include "source/shell/rtcontext.h"
+#include "source/shell/viewpageframeui.h"
+#include "support/mediadirectory.h"
+#include "support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+class MainFrameResizeTest : public ::testing::Test {
+protected:
+    static constexpr const char* kStock = "2330";
+    static constexpr int kMaxW = 1920;
+    static constexpr int kMaxH = 1080;
+
+    void SetUp() override
+    {
+        media_.emplace();
+        ASSERT_TRUE(media_->Entered());
+        if (!gl.Create(kMaxW, kMaxH))
+            GTEST_SKIP() << gl.Error();
+        ASSERT_TRUE(LoadStringPresets());
+        const std::string header =
+            "id\ttype\tStockNo\tName\tClass\tIndustryCode\tIndustryName\tClassifyCode\tClassification\tGroupName\t"
+            "NumberOfShares\tCommonStock\tUpdateTime\tIsListed\tIsETF\tDayTradingForbidden\tStopTrading\tInAttention\t"
+            "FullDelivery\tInSplit\tSplitMinutes\tInDisposal\tEPS\tPER\tYIELD\tAllowBuyFirst\tAllowSellFirst\tCBCode\t"
+            "CBReceiveDate\n";
+        const std::string row = "1\t2\t" + std::string(kStock) + "\t晶元電\tTWSE\t24\t半導體業\tC01\t晶圓代工\t\t1000\t10000\t"
+                                "2026/12/11 08:00:00\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t10\t2\t1\t1\t\t\n";
+        StockPreset::Table().Clear();
+        ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row)));
+        RegisterChartPages();
+        RegisterDialogPages();
+        RegisterFlowPages();
+        RegisterFundamentalsPages();
+        RegisterListPages();
+        RegisterOverviewPages();
+        RegisterRealtimePages();
+        ViewPageframeUI::SetRememberedPage(0);
+        center = std::make_unique<GameCenter>(nullptr);
+        GameCenter::SetMain(center.get());
+    }
+    void TearDown() override
+    {
+        CloseWindow();
+        GameCenter::SetMain(nullptr);
+        center.reset();
+        StockPreset::Table().Clear();
+        StringPreset::Table().Clear();
+        ViewPageframeUI::SetRememberedPage(0);
+        media_.reset();
+    }
+
+    void OpenWindow(WindowSize size)
+    {
+        context = RefPtr<RTContext>::Adopt(new RTContext);
+        context->MakeCurrent();
+        ASSERT_TRUE(context->Init(size.width, size.height, nullptr));
+        frame = new MainFrameUI;
+        ASSERT_TRUE(frame->Open(true));
+        frame->SetVisible(true);
+        // The battery list's arrival: the controller shows the first page
+        // and closes.
+        context->GetUIManager()->SendEvent(UIEvent(MainUI::kEventBattery, 0, 0, nullptr));
+        Frames(3);
+    }
+    void CloseWindow()
+    {
+        if (!context)
+            return;
+        context->Shutdown();
+        context.Reset();
+        frame = nullptr;
+    }
+
+    // As the window delivers a new client size: the application core, then
+    // the window's context.
+    void ResizeWindow(WindowSize size)
+    {
+        WindowEvent event;
+        event.type = WindowEvent::Type::Size;
+        event.width = size.width;
+        event.height = size.height;
+        App::Resize(size.width, size.height);
+        context->HandleWindowEvent(event);
+        Frames(3);
+    }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            context->Tick();
+    }
+
+    // The window as drawn, for a person to look at.
+    void Picture(const std::string& name)
+    {
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        const std::string path = "/tmp/mainframeresize-" + name + ".png";
+        EXPECT_TRUE(context->CaptureScreen(0, 0, w, h, path)) << path;
+    }
+
+    // Every page the menu reaches, and every analysis page of the watch
+    // list's stock frame, with a stock selected: one description of the
+    // screens on show per step, each step checked. Pictures of the steps
+    // that show the watch list, the market tab and the industry page.
+    std::vector<std::string> Tour(const std::string& tag)
+    {
+        std::vector<std::string> steps;
+        auto step = [&](const std::string& name) {
+            Frames(2);
+            SCOPED_TRACE(tag + " " + name);
+            for (const std::string& fault : Misplaced())
+                ADD_FAILURE() << fault;
+            for (const std::string& fault : Covered())
+                ADD_FAILURE() << fault;
+            steps.push_back(name + "\n" + Dump());
+            if (name == "watch" || name == "menu1" || name == "menu2")
+                Picture(tag + "-" + name);
+        };
+        frame->ShowStock(kStock, false);
+        step("watch");
+        ViewPageframeUI* pages = nullptr;
+        if (MainFrameUI::PageEntry* watch = frame->FindPage("CustomStockFrameUI"))
+            for (UI* child : watch->page->GetChildren().Snapshot())
+                if (!pages)
+                    pages = dynamic_cast<ViewPageframeUI*>(child);
+        EXPECT_NE(pages, nullptr);
+        if (pages) {
+            if (auto* header = dynamic_cast<HTMLViewer*>(pages->GetWidget("DescriptionViewer")))
+                CheckHeader(*header, tag);
+            for (int i = 0; i < pages->GetPageButtonCount(); ++i) {
+                Click(pages->GetPageButton(i));
+                step("analysis" + std::to_string(i));
+            }
+            Click(pages->GetPageButton(0));
+        }
+        for (int i = 1; i < MainFrameUI::kMenuButtons; ++i) {
+            Click(frame->GetMenuButton(i));
+            step("menu" + std::to_string(i));
+        }
+        Click(frame->GetMenuButton(0));
+        step("menu0");
+        return steps;
+    }
+
+    // The stock header names the stock in one line that fits its viewer,
+    // drawn inside it: its text (white) is there, clear of the viewer's
+    // margin at the top (text moved up is cut off there).
+    void CheckHeader(HTMLViewer& header, const std::string& tag)
+    {
+        SCOPED_TRACE(tag + " header");
+        EXPECT_GT(header.Width, header.Height);
+        HTMLDocument* document = header.GetDocument();
+        ASSERT_NE(document, nullptr);
+        int height = 0;
+        for (const auto& line : document->GetLines())
+            height += line->height;
+        EXPECT_GT(height, 0);
+        EXPECT_LE(height, header.Height);
+        // Clear of the buttons of the bar above it.
+        const int left = header.Left + header.Width / 4;
+        const int right = header.Left + header.Width / 2;
+        EXPECT_GT(TextPixels(left, header.Top, right, header.Top + header.Height), 0);
+        EXPECT_EQ(TextPixels(left, header.Top, right, header.Top + header.ClientMargin), 0);
+    }
+
+    // Near-white pixels of the last frame in the window's rectangle.
+    int TextPixels(int left, int top, int right, int bottom) const
+    {
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        // The window's display takes the surface's bottom rows.
+        const int offset = gl.Height() - h;
+        const std::vector<uint32_t> pixels = gl.ReadRect(left, top + offset, right - left, bottom - top);
+        int count = 0;
+        for (uint32_t p : pixels)
+            count += (p & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) > 200;
+        return count;
+    }
+
+    static void Click(Control* control)
+    {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->handlers.onClick);
+        control->handlers.onClick(control);
+    }
+
+    // The screens on show, in the manager's order. A visible screen is
+    // drawn whether or not the screen it belongs to is.
+    std::vector<UI*> ShownScreens() const
+    {
+        std::vector<UI*> shown;
+        for (UI* ui : context->GetUIManager()->Snapshot())
+            if (ui->IsVisible() && !ui->IsClosing())
+                shown.push_back(ui);
+        return shown;
+    }
+
+    // The screens on show, each with its place and the places of its
+    // controls (hidden ones too: which of them show depends on the data,
+    // where they go only on the size), in name order.
+    std::string Dump() const
+    {
+        std::string out;
+        for (UI* ui : ShownScreens()) {
+            const Point p = ui->GetPosition();
+            const Point s = ui->GetClientSize();
+            char line[256];
+            std::snprintf(line, sizeof line, "%s at %d,%d size %dx%d\n", ui->GetClassName(), p.x, p.y, s.x, s.y);
+            out += line;
+            std::vector<std::string> controls;
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const YRObject* object = project.GetObject(i);
+                const Control* c = object->GetControl();
+                if (!c)
+                    continue;
+                std::snprintf(line, sizeof line, "  %s %d,%d %dx%d\n", object->GetName().c_str(), c->Left, c->Top,
+                              c->Width, c->Height);
+                controls.push_back(line);
+            }
+            std::sort(controls.begin(), controls.end());
+            for (const std::string& control : controls)
+                out += control;
+        }
+        return out;
+    }
+
+    // Every visible control of every screen on show that does not lie inside
+    // the window and inside its screen.
+    std::vector<std::string> Misplaced()
+    {
+        std::vector<std::string> out;
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        for (UI* ui : ShownScreens()) {
+            const Point p = ui->GetPosition();
+            const Point size = ui->GetClientSize();
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const YRObject* object = project.GetObject(i);
+                const Control* c = object->GetControl();
+                if (!c || !c->Visible || object->GetName() == "BasePanel")
+                    continue;
+                // Sizes round up by 0.6 and positions by 0.5: a control at
+                // the far edge may pass it by the one pixel of that rounding.
+                const int r = 1;
+                const bool inWindow =
+                    c->Left >= 0 && c->Top >= 0 && c->Left + c->Width <= w + r && c->Top + c->Height <= h + r;
+                const bool inScreen = c->Left >= p.x && c->Top >= p.y && c->Left + c->Width <= p.x + size.x + r &&
+                                      c->Top + c->Height <= p.y + size.y + r;
+                if (inWindow && inScreen && c->Width >= 0 && c->Height >= 0)
+                    continue;
+                char line[320];
+                std::snprintf(line, sizeof line, "%s.%s (%d,%d %dx%d) outside %s (%d,%d %dx%d)", ui->GetClassName(),
+                              object->GetName().c_str(), c->Left, c->Top, c->Width, c->Height,
+                              inWindow ? "its screen" : "the window", p.x, p.y, size.x, size.y);
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+
+    // Screens on show whose controls are drawn under the background panel of
+    // a screen around them: they are there but nobody sees them.
+    std::vector<std::string> Covered()
+    {
+        std::vector<std::string> out;
+        UIManager* manager = context->GetUIManager();
+        std::map<const Control*, size_t> order;
+        // Front first; drawn back to front.
+        const std::vector<Control*> front = manager->GetControlManager().GetControls();
+        for (size_t i = 0; i < front.size(); ++i)
+            order[front[i]] = front.size() - 1 - i;
+        const std::vector<UI*> shown = ShownScreens();
+        auto lowest = [&order](const UI* ui) {
+            size_t low = SIZE_MAX;
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                auto it = order.find(project.GetObject(i)->GetControl());
+                if (it != order.end())
+                    low = std::min(low, it->second);
+            }
+            return low;
+        };
+        for (UI* outer : shown) {
+            const YRObject* object = outer->GetProject().FindObject("BgPanel");
+            const auto* panel = object ? dynamic_cast<const Panel*>(object->GetControl()) : nullptr;
+            if (!panel || !panel->Visible || panel->Color.a <= 0.0f || !order.count(panel))
+                continue;
+            for (UI* inner : shown) {
+                if (inner == outer)
+                    continue;
+                const Point p = inner->GetPosition();
+                const Point size = inner->GetClientSize();
+                const bool inside = p.x >= panel->Left && p.y >= panel->Top &&
+                                    p.x + size.x <= panel->Left + panel->Width &&
+                                    p.y + size.y <= panel->Top + panel->Height && size.x > 0 && size.y > 0;
+                if (inside && lowest(inner) < order[panel])
+                    out.push_back(std::string(inner->GetClassName()) + " under " + outer->GetClassName());
+            }
+        }
+        return out;
+    }
+
+    HeadlessGL gl;
+    TempFolder folder;
+    std::unique_ptr<GameCenter> center;
+    RefPtr<RTContext> context;
+    MainFrameUI* frame = nullptr;
+
+private:
+    std::optional<MediaDirectory> media_;
+};
+
+const WindowSize kSizes[] = {{1280, 800}, {1536, 864}, {1920, 1080}};
+
+std::string Named(WindowSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+TEST_F(MainFrameResizeTest, EveryScreenLiesInsideTheWindowAndItsScreenAtEachSize)
+{
+    for (WindowSize size : kSizes) {
+        SCOPED_TRACE(Named(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        Tour("fresh-" + Named(size));
+        CloseWindow();
+    }
+}
+
+TEST_F(MainFrameResizeTest, AfterEachResizeEveryScreenIsPlacedAsInAWindowOpenedAtThatSize)
+{
+    std::map<std::string, std::vector<std::string>> fresh;
+    for (WindowSize size : kSizes) {
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        fresh[Named(size)] = Tour("open-" + Named(size));
+        CloseWindow();
+    }
+    // Opened at the default size with every page made once, then resized
+    // without signing in again; the pages hidden at each resize are shown
+    // again by the tour.
+    OpenWindow({1536, 864});
+    Tour("before-resize");
+    const WindowSize walk[] = {{1280, 800}, {1920, 1080}, {1536, 864}};
+    for (size_t i = 0; i < sizeof walk / sizeof walk[0]; ++i) {
+        SCOPED_TRACE("resized to " + Named(walk[i]));
+        ResizeWindow(walk[i]);
+        const std::vector<std::string> resized = Tour("resized" + std::to_string(i) + "-" + Named(walk[i]));
+        const std::vector<std::string>& expected = fresh[Named(walk[i])];
+        ASSERT_EQ(resized.size(), expected.size());
+        for (size_t n = 0; n < resized.size(); ++n)
+            EXPECT_EQ(resized[n], expected[n]);
+    }
+}
+
+} // namespace
