@@ -37,6 +37,10 @@ constexpr double kSignInSeconds = 60.0;
 constexpr double kPageSeconds = 2.5;
 constexpr double kSubPageSeconds = 1.2;
 constexpr double kLiveSeconds = 6.0;
+constexpr double kSlideSeconds = 1.5;
+// How much longer a page that still says it has no data is given: a loaded
+// machine answers later.
+constexpr double kDataDeadlineSeconds = 4.0;
 
 struct Size {
     const char* label;
@@ -116,6 +120,8 @@ protected:
                 return;
             if (!signalBoxShot) {
                 signalBoxShot = true;
+                // It slides in; the picture is of where it comes to rest.
+                session.Run(kSlideSeconds);
                 Shot(run, "signal-box");
             }
             Control* close = JourneySession::Named(box, "CancelButton");
@@ -124,6 +130,19 @@ protected:
             session.Click(close);
             session.Frames(3);
         }
+    }
+
+    // Turns until the window shows no "no data" text, or the deadline.
+    void WaitForData()
+    {
+        session.RunUntil(
+            [&] {
+                for (const JourneyFinding& f : TakeShot(session, "", "").findings)
+                    if (f.kind == "nodata")
+                        return false;
+                return true;
+            },
+            kDataDeadlineSeconds);
     }
 
     bool SignIn()
@@ -192,6 +211,7 @@ protected:
                 continue;
             session.Click(control);
             session.Run(kSubPageSeconds);
+            WaitForData();
             CloseSignalBoxes();
             Shot(run, prefix + "-" + button.first + "." + button.second);
         }
@@ -209,6 +229,7 @@ protected:
                 continue;
             session.Click(button);
             session.Run(kPageSeconds);
+            WaitForData();
             CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
             char name[64];
             CloseSignalBoxes();
