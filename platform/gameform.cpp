@@ -85,11 +85,17 @@ void GameForm::Frame()
         return;
     RefPtr<GameForm> self(this);
     MakeCurrent();
-    if (sink_)
-        sink_->OnFrame(*this);
-    // A sink may close the window while it draws.
-    if (eglDisplay_)
+    bool drawn = true;
+    if (WindowEventSink* sink = sink_) {
+        sink->OnFrame(*this);
+        drawn = sink_ == sink ? sink->FrameDrawn() : true;
+    }
+    // A sink may close the window while it draws. A frame that drew nothing
+    // leaves the last picture on the window.
+    if (eglDisplay_ && drawn) {
         eglSwapBuffers(eglDisplay_, eglSurface_);
+        ++swaps_;
+    }
 }
 
 bool GameForm::InitEgl()
@@ -263,6 +269,12 @@ void GameForm::WindowProc(const WindowEvent& event)
             sink_->OnWindowEvent(*this, event);
     }
     WinForm::WindowProc(event);
+}
+
+void GameForm::OnExposed()
+{
+    if (sink_)
+        sink_->OnPictureLost(*this);
 }
 
 bool GameForm::FailEgl(const char* step)

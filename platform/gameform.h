@@ -2,6 +2,7 @@
 #include "platform/registrykey.h"
 #include "platform/winform.h"
 
+#include <cstdint>
 #include <string>
 
 class WindowEventSink;
@@ -60,6 +61,10 @@ public:
     void Close() override;
     const char* GetClassName() const override;
     void WindowProc(const WindowEvent& event) override;
+    void OnExposed() override;
+
+    // Pictures put on the window (frames that drew and swapped).
+    uint64_t SwapCount() const { return swaps_; }
 
 private:
     bool FailEgl(const char* step);
@@ -72,4 +77,5 @@ private:
     void* eglSurface_ = nullptr;
     void* eglContext_ = nullptr;
     std::string eglError_;
+    uint64_t swaps_ = 0;
 };
