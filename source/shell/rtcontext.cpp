@@ -18,6 +18,7 @@
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/gameform.h"
+#include "platform/heaprelease.h"
 #include "source/shell/clipboardmenuscreen.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/customui.h"
@@ -308,6 +309,14 @@ bool RTContext::Tick()
     }
     uiManager_->Update(frozen_ ? 0.0f : dt);
     lastTick_ = now;
+    // Every little while the pictures of screens no longer shown give their
+    // textures back, and a window at rest hands the heap's free pages back.
+    if (static_cast<uint32_t>(now - lastHousekeeping_) >= kHousekeepingMs) {
+        lastHousekeeping_ = now;
+        textureCache_->ReleaseIdleTextures(kIdleTextureMs);
+        if (quiet_)
+            HeapRelease::Trim();
+    }
     // A screen at rest costs a walk over its widgets, not a picture: the
     // drawing runs once without GL, and only a different fingerprint (or a
     // live effect) draws for real.

@@ -267,6 +267,10 @@ private:
     uint64_t digest_ = 0;
     uint64_t pictures_ = 0;
     bool drewLast_ = false;
+    // Textures unused this long go; the check runs this often.
+    static constexpr uint32_t kIdleTextureMs = 60000;
+    static constexpr uint32_t kHousekeepingMs = 10000;
+    uint32_t lastHousekeeping_ = 0;
     int screenshotRect_[4] = {};
     std::string screenshotPath_;
     std::thread::id thread_ = std::this_thread::get_id();

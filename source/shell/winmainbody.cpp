@@ -8,6 +8,7 @@
 #include "platform/clipboardx11.h"
 #include "platform/crashreport.h"
 #include "platform/gameform.h"
+#include "platform/heaprelease.h"
 #include "platform/keepgldriver.h"
 #include "platform/processentry.h"
 #include "platform/singleinstance.h"
@@ -44,6 +45,7 @@ namespace {
 const char kProgram[] = "morvanteska";
 const char kMediaArchive[] = "media.zip";
 const char kMediaPrefix[] = "media";
+const int kHeapArenas = 4;
 
 volatile sig_atomic_t g_stopRequested = 0;
 
@@ -124,6 +126,9 @@ void RunMainLoop(const StartOptions& options)
 
 int WinMainBody(int argc, char** argv)
 {
+    // Before any thread: the workers share a few heap arenas instead of
+    // keeping one each (and the memory they once held).
+    HeapRelease::LimitArenas(kHeapArenas);
     // The library's process-wide objects, then the program's own, before
     // anything that might use them.
     ProcessGlobals::Get();
