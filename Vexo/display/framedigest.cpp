@@ -10,6 +10,7 @@ constexpr uint64_t kPrime = 0x100000001b3ull;
 
 uint64_t g_hash = kOffset;
 bool g_dry = false;
+bool g_repeat = false;
 bool g_live = false;
 bool g_lastLive = false;
 // Textures may be filled on the main thread only, but the counter costs
@@ -24,10 +25,11 @@ inline void MixWord(uint64_t word)
 
 }  // namespace
 
-void FrameDigest::BeginPass(bool dry)
+void FrameDigest::BeginPass(bool dry, bool repeat)
 {
     g_hash = kOffset;
     g_dry = dry;
+    g_repeat = repeat && !dry;
     g_live = false;
 }
 
@@ -35,6 +37,7 @@ uint64_t FrameDigest::EndPass()
 {
     MixWord(g_generation.load(std::memory_order_relaxed));
     g_dry = false;
+    g_repeat = false;
     g_lastLive = g_live;
     uint64_t h = g_hash;
     h ^= h >> 33;
@@ -44,6 +47,8 @@ uint64_t FrameDigest::EndPass()
 }
 
 bool FrameDigest::DryRun() { return g_dry; }
+
+bool FrameDigest::RepeatPass() { return g_repeat; }
 
 void FrameDigest::MarkLive() { g_live = true; }
 

@@ -18,8 +18,12 @@ class FrameDigest {
 public:
     FrameDigest() = delete;
 
-    // Starts a pass; dry: nothing is drawn, only fingerprinted.
-    static void BeginPass(bool dry);
+    // Starts a pass; dry: nothing is drawn, only fingerprinted. repeat: the
+    // pass draws for real what a dry pass of the same frame just went over,
+    // so per-frame updates made while drawing (a control's Update) have run.
+    static void BeginPass(bool dry, bool repeat = false);
+    // Inside a repeat pass.
+    static bool RepeatPass();
     // Ends the pass and answers its fingerprint (content generation included).
     static uint64_t EndPass();
     // Inside a dry pass: drawing code fingerprints and returns.

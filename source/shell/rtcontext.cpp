@@ -321,6 +321,7 @@ bool RTContext::Tick()
     // drawing runs once without GL, and only a different fingerprint (or a
     // live effect) draws for real.
     const bool wanted = frameWanted_ || screenshotPending_ || !quiet_ || g_drawEveryFrame;
+    bool woke = false;
     if (!wanted) {
         FrameDigest::BeginPass(true);
         display_->Clear(kClearColour);
@@ -328,18 +329,27 @@ bool RTContext::Tick()
         uiManager_->Draw();
         display_->End2D();
         const uint64_t dry = FrameDigest::EndPass();
-        if (dry == digest_ && !FrameDigest::WasLive())
+        if (dry == digest_ && !FrameDigest::WasLive()) {
+            wokeLastFrame_ = false;
             return false;
+        }
+        woke = true;
     }
     frameWanted_ = false;
-    FrameDigest::BeginPass(false);
+    FrameDigest::BeginPass(false, woke);
     display_->Clear(kClearColour);
     display_->Begin2D();
     uiManager_->Draw();
     display_->End2D();
     const uint64_t digest = FrameDigest::EndPass();
-    // Two pictures alike in a row: the window has come to rest.
-    quiet_ = digest == digest_ && !FrameDigest::WasLive();
+    // One change at rest (a caret's blink, a price) is drawn once and the
+    // window rests again; a second change in the next frame is motion, drawn
+    // frame by frame until two pictures alike in a row.
+    if (woke && !wokeLastFrame_)
+        quiet_ = !FrameDigest::WasLive();
+    else
+        quiet_ = digest == digest_ && !FrameDigest::WasLive();
+    wokeLastFrame_ = woke;
     digest_ = digest;
     ++pictures_;
     drewLast_ = true;

@@ -264,6 +264,7 @@ private:
     // fingerprint (frames take a fingerprint first); the last picture's.
     bool frameWanted_ = true;
     bool quiet_ = false;
+    bool wokeLastFrame_ = false;
     uint64_t digest_ = 0;
     uint64_t pictures_ = 0;
     bool drewLast_ = false;

@@ -92,7 +92,13 @@ public:
         }
     }
 
-    RunResult Run(int frames) { return RunCommand({MORVANTESKA_EXE, "--frames", std::to_string(frames)}); }
+    // MORV_BENCH_PROGRAM, when set, names another build of the program to run.
+    RunResult Run(int frames)
+    {
+        const char* other = std::getenv("MORV_BENCH_PROGRAM");
+        std::string program = other && *other ? other : MORVANTESKA_EXE;
+        return RunCommand({program, "--frames", std::to_string(frames)});
+    }
 
     RunResult RunCommand(std::vector<std::string> args)
     {
