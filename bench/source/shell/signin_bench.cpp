@@ -5,6 +5,8 @@
 //                      trail names each new screen as its first frame is
 //                      drawn; the update check's own picture, written one
 //                      frame earlier, is included);
+//   FirstPictureOverFloor  the update check's first picture against the
+//                      floor program's (see startfloor.cpp), with their ratio;
 //   SignedInMemory     the demo account typed in; the resident memory of the
 //                      process (VmRSS) once login state 2 is reached, as a
 //                      counter in MiB.
@@ -41,6 +43,59 @@ void BM_StartToLoginFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartToLoginFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Wall seconds of one run of the floor program on the display, or -1.
+double RunFloor(const std::string& display)
+{
+    std::vector<std::string> args = {START_FLOOR_EXE, MEDIA_ARCHIVE};
+    std::vector<std::string> env = ProgramEnvironment(display, "/tmp");
+    std::vector<char*> argv = SpawnList(args);
+    std::vector<char*> envp = SpawnList(env);
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1.0;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The program's first picture (the update check's screen) against the floor
+// program's one picture (startfloor: the same window, GL ES context, face and
+// archive, one text, one swap), in turns on one display; the ratio of the
+// two as a counter (the goal is at most 1.3).
+void BM_FirstPictureOverFloor(benchmark::State& state)
+{
+    Session session;
+    std::string error;
+    if (!session.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double program = 0, floor = 0;
+    for (auto _ : state) {
+        Program run;
+        if (!run.Start(session.server.DisplayName(), session.NewScratch())) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        const double seconds = run.WaitForLine("-UpdateUI.png");
+        run.Stop();
+        session.DropScratch();
+        const double least = RunFloor(session.server.DisplayName());
+        if (seconds < 0 || least < 0) {
+            state.SkipWithError(seconds < 0 ? "no first picture" : "the floor program failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        program += seconds;
+        floor += least;
+    }
+    state.counters["floor_ms"] = benchmark::Counter(floor * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = floor > 0 ? program / floor : 0.0;
+}
+BENCHMARK(BM_FirstPictureOverFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SignedInMemory(benchmark::State& state)
 {
