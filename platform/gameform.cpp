@@ -7,8 +7,11 @@
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
+#include <thread>
 
 namespace {
 
@@ -24,6 +27,23 @@ int g_eglUsers = 0;
 // so objects the 3-D engine made once (effect textures) draw in every window.
 EGLContext g_shareContext = EGL_NO_CONTEXT;
 EGLDisplay g_shareDisplay = EGL_NO_DISPLAY;
+
+// Waits up to ms for the X server to send something (events already read
+// and queued end the wait at once).
+void RestUntilInput(int ms)
+{
+    Display* display = X11Connection::IfOpen();
+    if (!display) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    if (XEventsQueued(display, QueuedAfterFlush) > 0)
+        return;
+    pollfd fd{};
+    fd.fd = ConnectionNumber(display);
+    fd.events = POLLIN;
+    poll(&fd, 1, ms);
+}
 
 FramePacer& Pacer()
 {
@@ -79,17 +99,24 @@ void GameForm::MakeCurrent()
         eglMakeCurrent(eglDisplay_, eglSurface_, eglSurface_, eglContext_);
 }
 
-void GameForm::Frame()
+bool GameForm::Frame()
 {
     if (!eglDisplay_)
-        return;
+        return false;
     RefPtr<GameForm> self(this);
     MakeCurrent();
-    if (sink_)
-        sink_->OnFrame(*this);
-    // A sink may close the window while it draws.
-    if (eglDisplay_)
-        eglSwapBuffers(eglDisplay_, eglSurface_);
+    bool drawn = true;
+    if (WindowEventSink* sink = sink_) {
+        sink->OnFrame(*this);
+        drawn = sink_ == sink ? sink->FrameDrawn() : true;
+    }
+    // A sink may close the window while it draws. A frame that drew nothing
+    // leaves the last picture on the window.
+    if (!eglDisplay_ || !drawn)
+        return false;
+    eglSwapBuffers(eglDisplay_, eglSurface_);
+    ++swaps_;
+    return true;
 }
 
 bool GameForm::InitEgl()
@@ -207,14 +234,22 @@ void GameForm::SaveWindowSize(int width, int height)
 void GameForm::TickAll()
 {
     // The list is read afresh on each step: a frame may open or close windows.
+    bool drew = false;
     for (size_t i = 0; i < FormCount(); ++i) {
         WinForm* form = FormAt(i);
         if (std::strcmp(form->GetClassName(), kClassName) != 0)
             continue;
         if (auto* game = dynamic_cast<GameForm*>(form))
-            game->Frame();
+            drew = game->Frame() || drew;
     }
-    Pacer().Pace();
+    if (drew) {
+        Pacer().Pace();
+        return;
+    }
+    // Nothing changed on any window: the loop rests longer, but input wakes
+    // it at once. Work from other threads and timers wait at most the rest.
+    RestUntilInput(kRestMs);
+    Pacer().Reset();
 }
 
 GameForm* GameForm::FindByTitle(const std::string& title)
@@ -263,6 +298,12 @@ void GameForm::WindowProc(const WindowEvent& event)
             sink_->OnWindowEvent(*this, event);
     }
     WinForm::WindowProc(event);
+}
+
+void GameForm::OnExposed()
+{
+    if (sink_)
+        sink_->OnPictureLost(*this);
 }
 
 bool GameForm::FailEgl(const char* step)

@@ -2,6 +2,7 @@
 #include "platform/registrykey.h"
 #include "platform/winform.h"
 
+#include <cstdint>
 #include <string>
 
 class WindowEventSink;
@@ -34,8 +35,10 @@ public:
 
     // The sink's context, then this window's EGL context, become current.
     void MakeCurrent();
-    // One frame: make current, the sink draws, swap. Nothing without EGL.
-    void Frame();
+    // One frame: make current, the sink draws, swap (only when the sink drew
+    // a new picture). Answers whether a picture was put on the window;
+    // nothing without EGL.
+    bool Frame();
 
     bool InitEgl();
     void ShutdownEgl();
@@ -50,8 +53,11 @@ public:
     void SaveWindowSize(int width, int height);
 
     // One turn of the main loop: a frame of every listed GameForm, then the wait
-    // that holds the loop to the display's refresh rate.
+    // that holds the loop to the display's refresh rate. When no window drew,
+    // the wait is two frames long, cut short by input from the X server.
     static void TickAll();
+    // The longest rest between turns of a loop with nothing to draw.
+    static constexpr int kRestMs = 33;
     // The first listed GameForm whose title is title, byte for byte.
     static GameForm* FindByTitle(const std::string& title);
     // Height 4/5 of the work area's, width 16/9 of that (integer divisions).
@@ -60,6 +66,10 @@ public:
     void Close() override;
     const char* GetClassName() const override;
     void WindowProc(const WindowEvent& event) override;
+    void OnExposed() override;
+
+    // Pictures put on the window (frames that drew and swapped).
+    uint64_t SwapCount() const { return swaps_; }
 
 private:
     bool FailEgl(const char* step);
@@ -72,4 +82,5 @@ private:
     void* eglSurface_ = nullptr;
     void* eglContext_ = nullptr;
     std::string eglError_;
+    uint64_t swaps_ = 0;
 };

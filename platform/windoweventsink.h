@@ -17,8 +17,14 @@ public:
     // Input, size changes and activation, in arrival order. Close requests are
     // handled by the form itself (it closes).
     virtual void OnWindowEvent(GameForm& form, const WindowEvent& event) = 0;
-    // One frame: update and draw. The form swaps the buffers afterwards.
+    // One frame: update and, when the picture changed, draw. The form swaps
+    // the buffers afterwards if FrameDrawn says a picture was drawn.
     virtual void OnFrame(GameForm& form) = 0;
+    // Whether the last OnFrame drew a new picture; false keeps the one on
+    // the window (no swap).
+    virtual bool FrameDrawn() { return true; }
+    // The window's contents were lost (exposed again): the next frame must draw.
+    virtual void OnPictureLost(GameForm& form) { (void)form; }
     // The window is closing: release what belongs to it while its EGL context
     // is still current. The form forgets the sink afterwards.
     virtual void OnClosing(GameForm& form) = 0;

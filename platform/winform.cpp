@@ -16,7 +16,7 @@ namespace {
 std::vector<RefPtr<WinForm>> g_forms;
 bool g_quitPosted = false;
 
-const long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+const long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask |
                         StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
 const int kDefaultWidth = 640;
 const int kDefaultHeight = 480;
@@ -483,6 +483,11 @@ void WinForm::HandleXEvent(const _XEvent& xevent)
     case ButtonPress:
     case ButtonRelease:
         TranslateButton(xevent);
+        return;
+    case Expose:
+        // The last of a run of exposes asks for one picture.
+        if (event.xexpose.count == 0)
+            OnExposed();
         return;
     case MotionNotify:
         out.type = WindowEvent::Type::MouseMove;

@@ -84,6 +84,8 @@ public:
     virtual const char* GetClassName() const;
     // One event of this window. The base closes the form on Close.
     virtual void WindowProc(const WindowEvent& event);
+    // The window's contents were lost and must be drawn again (an X expose).
+    virtual void OnExposed() {}
 
 private:
     void HandleXEvent(const _XEvent& event);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Vexo/display/framedigest.h"
 #include "Vexo/display/glestexture.h"
 
 namespace {
@@ -195,6 +196,22 @@ glesTexture* AsGles(ShapeTexture* texture)
     return t && t->GetName() != 0 ? t : nullptr;
 }
 
+// Fingerprints count elements of elementBytes each, stride bytes apart (0:
+// packed), as GL would read them.
+void MixStrided(const void* base, int stride, size_t elementBytes, int count)
+{
+    const auto* bytes = static_cast<const unsigned char*>(base);
+    const size_t step = stride > 0 ? static_cast<size_t>(stride) : elementBytes;
+    for (int i = 0; i < count; ++i)
+        FrameDigest::MixBytes(bytes + static_cast<size_t>(i) * step, elementBytes);
+}
+
+void MixState(uint32_t texture, bool blend, bool additive, bool alphaTest, bool linear)
+{
+    FrameDigest::Mix(static_cast<uint64_t>(texture) << 8 | (blend ? 1u : 0u) | (additive ? 2u : 0u) |
+                     (alphaTest ? 4u : 0u) | (linear ? 8u : 0u));
+}
+
 }  // namespace
 
 glesDisplay::~glesDisplay()
@@ -221,6 +238,16 @@ void glesDisplay::FlushPendingTexture(uint32_t name)
 
 void glesDisplay::QueueQuad(const QuadState& wanted, const float* quadXy, const float* quadSt)
 {
+    MixState(wanted.texture, wanted.blend, wanted.additive, wanted.alphaTest, wanted.linear);
+    FrameDigest::Mix(GetColor());
+    FrameDigest::MixFloats(quadXy, 8);
+    if (quadSt)
+        FrameDigest::MixFloats(quadSt, 8);
+    FrameDigest::Mix(scissorOn_ ? 1 : 0);
+    if (scissorOn_)
+        FrameDigest::MixBytes(scissor_, sizeof scissor_);
+    if (FrameDigest::DryRun())
+        return;
     float xy[8];
     float stCut[8];
     std::copy(quadXy, quadXy + 8, xy);
@@ -582,6 +609,9 @@ void glesDisplay::Resize(const ShapeRect* rect)
 
 void glesDisplay::Clear(uint32_t color)
 {
+    FrameDigest::Mix(0xC1EA500000000000ull | color);
+    if (FrameDigest::DryRun())
+        return;
     Flush();
     float c[4];
     ComponentsOf(color, c);
@@ -593,6 +623,10 @@ int glesDisplay::Begin2D()
 {
     Flush();
     BeginTextFrame();
+    if (FrameDigest::DryRun()) {
+        state_.additive = false;
+        return 0;
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
@@ -632,6 +666,8 @@ int glesDisplay::Begin2D()
 int glesDisplay::End2D()
 {
     Flush();
+    if (FrameDigest::DryRun())
+        return 0;
     // The 3-D renderer sharing the context expects these back on.
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
@@ -655,6 +691,8 @@ bool glesDisplay::SetClipRect(const ShapeRect* rect)
         scissor_[2] = clip.Width();
         scissor_[3] = clip.Height();
     }
+    if (FrameDigest::DryRun())
+        return true;
     ApplyScissor();
     return true;
 }
@@ -662,6 +700,10 @@ bool glesDisplay::SetClipRect(const ShapeRect* rect)
 void glesDisplay::SetColor(uint32_t color)
 {
     ShapeDisplay::SetColor(color);
+    if (FrameDigest::DryRun()) {
+        state_.blend = (color >> 24) < 0xFF;
+        return;
+    }
     // Queued quads carry their own colour; GL's current one serves the
     // primitives drawn at once.
     if (batch_.quads == 0) {
@@ -676,6 +718,13 @@ void glesDisplay::SetColor(uint32_t color)
 
 void glesDisplay::DrawUntextured(float* xy, int n, unsigned mode)
 {
+    if (FrameDigest::DryRun()) {
+        TransformPoints(xy, n);
+        FrameDigest::Mix(0xD7A3000000000000ull | mode);
+        FrameDigest::Mix(GetColor());
+        FrameDigest::MixFloats(xy, static_cast<size_t>(n) * 2);
+        return;
+    }
     Flush();
     ApplyBlendState();
     float c[4];
@@ -684,6 +733,9 @@ void glesDisplay::DrawUntextured(float* xy, int n, unsigned mode)
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_TEXTURE_2D);
     TransformPoints(xy, n);
+    FrameDigest::Mix(0xD7A3000000000000ull | mode);
+    FrameDigest::Mix(GetColor());
+    FrameDigest::MixFloats(xy, static_cast<size_t>(n) * 2);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, xy);
     glDrawArrays(mode, 0, n);
@@ -824,6 +876,21 @@ bool glesDisplay::DrawTexture2(ShapeTexture* texture, const ShapeRect* src, Shap
     if (!m)
         return DrawTexturedQuad(t, src, dstOrNull);
 
+    {
+        Quad quad;
+        MakeQuad(*this, t, src, dstOrNull, quad);
+        float ms0, mt0, ms1, mt1;
+        TexCoordsOf(m, maskSrc, ms0, mt0, ms1, mt1);
+        const float mask[5] = {ms0, mt0, ms1, mt1, maskAngle};
+        FrameDigest::Mix(0x3A5C000000000000ull | t->GetName());
+        FrameDigest::Mix(m->GetName());
+        FrameDigest::Mix(GetColor());
+        FrameDigest::MixFloats(quad.xy, 8);
+        FrameDigest::MixFloats(quad.st, 8);
+        FrameDigest::MixFloats(mask, 5);
+        if (FrameDigest::DryRun())
+            return true;
+    }
     Flush();
     state_.blend = true;
     state_.additive = false;
@@ -895,6 +962,15 @@ bool glesDisplay::DrawArrays(ShapeTexture* texture, const float* vertices, int v
     // Null coordinates would be read by the driver as client memory.
     if (!vertices || !texCoords || texCoordStride == 0 || count < 0)
         return false;
+    FrameDigest::Mix(0xA77A000000000000ull | static_cast<uint32_t>(mode));
+    FrameDigest::Mix(GetColor());
+    if (glesTexture* digestTexture = AsGles(texture))
+        MixState(digestTexture->GetName(), true, digestTexture->GetBlendMode() == ShapeTexture::BlendAdditive, false,
+                 true);
+    MixStrided(vertices, vertexStride, 2 * sizeof(float), count);
+    MixStrided(texCoords, texCoordStride, 2 * sizeof(float), count);
+    if (FrameDigest::DryRun())
+        return true;
     Flush();
     ApplyBlendState();
     float c[4];
@@ -938,6 +1014,11 @@ bool glesDisplay::DrawColorArrays(const float* vertices, int vertexStride, const
 {
     if (!vertices || !colors || colorStride == 0 || count < 0)
         return false;
+    FrameDigest::Mix(0xC0A7000000000000ull | static_cast<uint32_t>(mode));
+    MixStrided(vertices, vertexStride, 2 * sizeof(float), count);
+    MixStrided(colors, colorStride, 4, count);
+    if (FrameDigest::DryRun())
+        return true;
     Flush();
     ApplyBlendState();
     glEnable(GL_BLEND);

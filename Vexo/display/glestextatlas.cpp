@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/glestexture.h"
 
@@ -63,6 +64,7 @@ float glesTextAtlas::WhiteCoord() const
 
 bool glesTextAtlas::MakePage()
 {
+    FrameDigest::TouchContent();
     glesDisplay::ClearGlErrors();
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -170,6 +172,7 @@ bool glesTextAtlas::Place(const uint8_t* rgba, int w, int h, Slot& slot)
     const int pw = w + 2, ph = h + 2;
     if (pw > side_ || ph > side_ - kWhiteSide)
         return false;
+    FrameDigest::TouchContent();
     int page = -1, x = 0, y = 0;
     for (size_t i = 0; i < pages_.size() && page < 0; ++i)
         if (Reserve(pages_[i], pw, ph, x, y))

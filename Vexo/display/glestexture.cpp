@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Vexo/display/boxfilter.h"
+#include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 
 namespace {
@@ -62,6 +63,8 @@ bool glesTexture::Upload(const uint8_t* pixels, int w, int h, bool hasAlpha)
 {
     if (!pixels || w <= 0 || h <= 0 || w > kMaxUploadSide || h > kMaxUploadSide)
         return false;
+    // Whatever was drawn from this texture before is a different picture now.
+    FrameDigest::TouchContent();
     if (atlas_ && hasAlpha) {
         Release();
         bool placed = atlas_->Place(pixels, w, h, slot_);

@@ -1,5 +1,6 @@
 #include "Vexo/display/image.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/display/bmpfile.h"
 #include "Vexo/display/boxfilter.h"
 #include "Vexo/display/bytesink.h"
@@ -262,6 +263,7 @@ void Image::TakePicture(DecodedPicture& picture, int fileType)
 
 ShapeTexture* Image::GetTexture()
 {
+    lastUsedMs_ = Clock::TickMs();
     if (texture_)
         return texture_.get();
     if (createTexture_)
@@ -287,6 +289,18 @@ bool Image::CreateTexture()
         cache->NotifyImage(TextureCache::kImageReloaded, this);
     FreePixels();
     return texture_ != nullptr;
+}
+
+bool Image::ReleaseTextureIfIdle(uint32_t now, uint32_t idleMs)
+{
+    CS_Lock::Guard guard(lock_);
+    if (!texture_ || createTexture_ || HasPixels() || path_.empty() || fileType_ == kNoFile)
+        return false;
+    // Unsigned difference: right across the wrap of the millisecond clock.
+    if (static_cast<uint32_t>(now - lastUsedMs_) < idleMs)
+        return false;
+    DeleteTexture();
+    return true;
 }
 
 void Image::ReleaseTexture()

@@ -69,6 +69,10 @@ public:
     bool CreateTexture();
     // Drops the texture; size, pixels and file stay for the next GetTexture.
     void ReleaseTexture();
+    // Drops the texture when nothing asked for it (GetTexture) within idleMs
+    // of now (Clock::TickMs) and it can be made again from its file alone
+    // (no kept pixels, no texture callback); true when it was dropped.
+    bool ReleaseTextureIfIdle(uint32_t now, uint32_t idleMs);
     // Clear, then adopt the texture with its size and has-alpha.
     void SetTexture(std::unique_ptr<ShapeTexture> texture);
     // A texture that takes its content from a platform picture object.
@@ -147,6 +151,8 @@ private:
     void FreePixels();
 
     CreateTextureCallback createTexture_ = nullptr;
+    // When GetTexture last ran (Clock::TickMs).
+    uint32_t lastUsedMs_ = 0;
     int width_ = 0;
     int height_ = 0;
     int fileType_ = kNoFile;

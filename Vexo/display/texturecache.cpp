@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "Vexo/base/clock.h"
 #include "Vexo/display/image.h"
 #include "Vexo/files/path.h"
 
@@ -219,6 +220,20 @@ void TextureCache::ReleaseTextures()
     }
     for (auto& image : displaced_)
         image->ReleaseTexture();
+}
+
+size_t TextureCache::ReleaseIdleTextures(uint32_t idleMs)
+{
+    const uint32_t now = Clock::TickMs();
+    size_t released = 0;
+    CS_Lock::Guard guard(lock_);
+    for (auto& entry : entries_)
+        if (entry.second && entry.second->ReleaseTextureIfIdle(now, idleMs))
+            ++released;
+    for (auto& image : displaced_)
+        if (image->ReleaseTextureIfIdle(now, idleMs))
+            ++released;
+    return released;
 }
 
 void TextureCache::CreateTextures()

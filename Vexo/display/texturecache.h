@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ public:
     // Drops every texture; images rebuild theirs at the next draw.
     void ReleaseTextures();
     void CreateTextures();
+    // Drops the textures of images not drawn within idleMs (pictures of
+    // screens no longer shown); they are read from their files again at
+    // their next draw. Answers how many went.
+    size_t ReleaseIdleTextures(uint32_t idleMs);
     // Images in key order; null at the end.
     Image* First();
     Image* Next();

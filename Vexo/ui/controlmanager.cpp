@@ -6,6 +6,7 @@
 
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/display/framedigest.h"
 #include "Vexo/display/shapedisplay.h"
 
 namespace {
@@ -517,7 +518,9 @@ void ControlManager::DrawAll()
         }
         if (!control || !StillOurs(control))
             continue;
-        control->Update();
+        // A frame drawn again after its fingerprint pass has updated its controls.
+        if (!FrameDigest::RepeatPass())
+            control->Update();
         if (!control->Visible || control == cursor || !StillOurs(control))
             continue;
         // One pixel more than the size, held in range for absurd layout sizes.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "Vexo/display/framedigest.h"
 #include "Vexo/display/shapedisplay.h"
 #include "engine/device/dxdevice.h"
 #include "engine/scene/area.h"
@@ -104,6 +105,10 @@ bool FxScene::Render()
 {
     if (!IsActive())
         return false;
+    // An effect moves by itself: a window showing one keeps drawing.
+    FrameDigest::MarkLive();
+    if (FrameDigest::DryRun())
+        return true;
     ShapeDisplay* display = ShapeDisplay::Current();
     if (display) {
         display->SetClipRect(nullptr);

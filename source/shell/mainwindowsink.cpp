@@ -20,9 +20,14 @@ void MainWindowSink::OnFrame(GameForm& form)
 {
     App::Update();
     context_->OnFrame(form);
-    if (trail_)
+    // The trail reads the picture just drawn: none was drawn, none to read.
+    if (trail_ && context_->DrewLastFrame())
         trail_->AfterFrame(context_.Get());
 }
+
+bool MainWindowSink::FrameDrawn() { return context_->DrewLastFrame(); }
+
+void MainWindowSink::OnPictureLost(GameForm&) { context_->RequestFrame(); }
 
 void MainWindowSink::OnClosing(GameForm& form)
 {

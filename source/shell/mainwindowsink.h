@@ -19,6 +19,8 @@ public:
     void OnMakeCurrent(GameForm& form) override;
     void OnWindowEvent(GameForm& form, const WindowEvent& event) override;
     void OnFrame(GameForm& form) override;
+    bool FrameDrawn() override;
+    void OnPictureLost(GameForm& form) override;
     void OnClosing(GameForm& form) override;
 
 private:

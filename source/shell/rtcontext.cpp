@@ -8,6 +8,7 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/edit.h"
+#include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/jpegfile.h"
@@ -17,6 +18,7 @@
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/gameform.h"
+#include "platform/heaprelease.h"
 #include "source/shell/clipboardmenuscreen.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/customui.h"
@@ -282,10 +284,19 @@ void RTContext::RebuildFonts()
     display_->InitFonts(kFontSurfaceSide, kFontSurfaceSide, kTextCacheSize);
 }
 
-void RTContext::Tick()
+namespace {
+std::atomic<bool> g_drawEveryFrame{false};
+}  // namespace
+
+void RTContext::SetDrawEveryFrame(bool every) { g_drawEveryFrame = every; }
+
+bool RTContext::DrawsEveryFrame() { return g_drawEveryFrame; }
+
+bool RTContext::Tick()
 {
+    drewLast_ = false;
     if (suspended_ || !display_)
-        return;
+        return false;
     uint32_t now = Clock::TickMs();
     ++frames_;
     // Unsigned difference: right across the wrap of the millisecond clock.
@@ -297,13 +308,53 @@ void RTContext::Tick()
         frames_ = 0;
     }
     uiManager_->Update(frozen_ ? 0.0f : dt);
+    lastTick_ = now;
+    // Every little while the pictures of screens no longer shown give their
+    // textures back, and a window at rest hands the heap's free pages back.
+    if (static_cast<uint32_t>(now - lastHousekeeping_) >= kHousekeepingMs) {
+        lastHousekeeping_ = now;
+        textureCache_->ReleaseIdleTextures(kIdleTextureMs);
+        if (quiet_)
+            HeapRelease::Trim();
+    }
+    // A screen at rest costs a walk over its widgets, not a picture: the
+    // drawing runs once without GL, and only a different fingerprint (or a
+    // live effect) draws for real.
+    const bool wanted = frameWanted_ || screenshotPending_ || !quiet_ || g_drawEveryFrame;
+    bool woke = false;
+    if (!wanted) {
+        FrameDigest::BeginPass(true);
+        display_->Clear(kClearColour);
+        display_->Begin2D();
+        uiManager_->Draw();
+        display_->End2D();
+        const uint64_t dry = FrameDigest::EndPass();
+        if (dry == digest_ && !FrameDigest::WasLive()) {
+            wokeLastFrame_ = false;
+            return false;
+        }
+        woke = true;
+    }
+    frameWanted_ = false;
+    FrameDigest::BeginPass(false, woke);
     display_->Clear(kClearColour);
     display_->Begin2D();
     uiManager_->Draw();
     display_->End2D();
-    lastTick_ = now;
+    const uint64_t digest = FrameDigest::EndPass();
+    // One change at rest (a caret's blink, a price) is drawn once and the
+    // window rests again; a second change in the next frame is motion, drawn
+    // frame by frame until two pictures alike in a row.
+    if (woke && !wokeLastFrame_)
+        quiet_ = !FrameDigest::WasLive();
+    else
+        quiet_ = digest == digest_ && !FrameDigest::WasLive();
+    wokeLastFrame_ = woke;
+    digest_ = digest;
+    ++pictures_;
+    drewLast_ = true;
     if (!screenshotPending_)
-        return;
+        return true;
     screenshotPending_ = false;
     std::string path = screenshotPath_;
     bool written =
@@ -311,6 +362,7 @@ void RTContext::Tick()
     UIEvent event(kEventScreenshot, written ? 1 : 0, 0, nullptr);
     event.text = path;
     uiManager_->SendEvent(event);
+    return true;
 }
 
 void RTContext::Shutdown()
@@ -525,6 +577,7 @@ void RTContext::Resume()
     RebuildFonts();
     suspended_ = false;
     StartClock();
+    RequestFrame();
 }
 
 void RTContext::StartClock()
@@ -624,6 +677,9 @@ void RTContext::OnWindowEvent(GameForm& form, const WindowEvent& event)
 
 void RTContext::HandleWindowEvent(const WindowEvent& event)
 {
+    // Input, a new size or a change of focus: the next frame draws whatever
+    // the fingerprint says.
+    RequestFrame();
     switch (event.type) {
     case WindowEvent::Type::KeyDown:
         if (event.key == kEscapeKey)

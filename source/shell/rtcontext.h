@@ -95,9 +95,24 @@ public:
     // Fonts of the program's face at the current scale: 256 x 256 glyph
     // surfaces, 500 cached texts.
     void RebuildFonts();
-    // One frame: screens updated with the time since the last frame, then
-    // cleared to kClearColour and drawn; a pending screenshot is taken after.
-    void Tick();
+    // One frame: screens updated with the time since the last frame; then,
+    // unless the picture would be the one already drawn, cleared to
+    // kClearColour and drawn, and a pending screenshot is taken after.
+    // Answers whether a picture was drawn. A picture is drawn when a frame
+    // was asked for (RequestFrame, a window event, a screenshot), when what
+    // the screens draw differs from the last picture (a fingerprint of the
+    // drawing, taken by a pass that leaves GL alone once two pictures in a
+    // row came out the same), or while a 3-D effect is on show.
+    bool Tick();
+    // The next frame draws even if nothing changed (to read its pixels back,
+    // say).
+    void RequestFrame() { frameWanted_ = true; }
+    // Process-wide: every frame draws, changed or not.
+    static void SetDrawEveryFrame(bool every);
+    static bool DrawsEveryFrame();
+    // Pictures drawn since the context was made, and whether the last frame drew.
+    uint64_t GetPictureCount() const { return pictures_; }
+    bool DrewLastFrame() const { return drewLast_; }
     // Releases everything that needs the window's GL context (screens,
     // textures, fonts, the display) while it is still current; also stops
     // being current. Called by the form's close; safe to call twice.
@@ -203,6 +218,8 @@ public:
     void OnMakeCurrent(GameForm& form) override;
     void OnWindowEvent(GameForm& form, const WindowEvent& event) override;
     void OnFrame(GameForm& form) override;
+    bool FrameDrawn() override { return drewLast_; }
+    void OnPictureLost(GameForm&) override { RequestFrame(); }
     void OnClosing(GameForm& form) override;
 
 private:
@@ -243,6 +260,18 @@ private:
     bool frozen_ = false;
     bool suspended_ = false;
     bool screenshotPending_ = false;
+    // Frame skipping: a frame is asked for; the last two pictures had the same
+    // fingerprint (frames take a fingerprint first); the last picture's.
+    bool frameWanted_ = true;
+    bool quiet_ = false;
+    bool wokeLastFrame_ = false;
+    uint64_t digest_ = 0;
+    uint64_t pictures_ = 0;
+    bool drewLast_ = false;
+    // Textures unused this long go; the check runs this often.
+    static constexpr uint32_t kIdleTextureMs = 60000;
+    static constexpr uint32_t kHousekeepingMs = 10000;
+    uint32_t lastHousekeeping_ = 0;
     int screenshotRect_[4] = {};
     std::string screenshotPath_;
     std::thread::id thread_ = std::this_thread::get_id();

@@ -1,5 +1,6 @@
 #include "source/shell/screendrawing.h"
 
+#include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/glestexture.h"
 #include "Vexo/display/image.h"
@@ -23,7 +24,16 @@ namespace {
 constexpr int kCirclePoints = 72;
 constexpr int kRoundPoints = 76;
 
-// Everything here draws through GL itself: the display's queued quads go first.
+// Everything here draws through GL itself: the display's queued quads go
+// first, and what is drawn goes into the frame's fingerprint (a pass that only
+// fingerprints leaves GL alone).
+void LineWidth(float width)
+{
+    FrameDigest::MixFloats(&width, 1);
+    if (!FrameDigest::DryRun())
+        glLineWidth(width);
+}
+
 void LinesOff(bool selectUnit)
 {
     glesDisplay::FlushPending();
@@ -36,6 +46,10 @@ void DrawPointArray(const float* xy, int count, GLenum mode, bool keepArray)
 {
     if (count <= 0)
         return;
+    FrameDigest::Mix(0xD0A7000000000000ull | mode);
+    FrameDigest::MixFloats(xy, static_cast<size_t>(count) * 2);
+    if (FrameDigest::DryRun())
+        return;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, xy);
     glDrawArrays(mode, 0, count);
@@ -46,7 +60,7 @@ void DrawPointArray(const float* xy, int count, GLenum mode, bool keepArray)
 void DrawPointList(const std::vector<float>& points, float width, GLenum mode, bool keepArray)
 {
     LinesOff(true);
-    glLineWidth(width);
+    LineWidth(width);
     DrawPointArray(points.data(), static_cast<int>(points.size() / 2), mode, keepArray);
 }
 
@@ -85,6 +99,10 @@ void SetDrawColor(const Color* color)
 {
     if (!color)
         return;
+    const float rgba[4] = {color->r, color->g, color->b, color->a};
+    FrameDigest::MixFloats(rgba, 4);
+    if (FrameDigest::DryRun())
+        return;
     glesDisplay::FlushPending();
     glColor4f(color->r, color->g, color->b, color->a);
     if (color->a < 1.0f)
@@ -97,7 +115,7 @@ void DrawLine(float x1, float y1, float x2, float y2, float width)
 {
     const float xy[4] = {x1, y1, x2, y2};
     LinesOff(true);
-    glLineWidth(width);
+    LineWidth(width);
     DrawPointArray(xy, 2, GL_LINE_LOOP, true);
 }
 
@@ -105,7 +123,7 @@ void DrawRectOutline(float x, float y, float w, float h, float width)
 {
     const float xy[8] = {x, y, x, y + h, x + w, y + h, x + w, y};
     LinesOff(true);
-    glLineWidth(width);
+    LineWidth(width);
     DrawPointArray(xy, 4, GL_LINE_LOOP, true);
 }
 
@@ -159,6 +177,10 @@ void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode)
 {
     if (!vertices || count <= 0)
         return;
+    FrameDigest::Mix(0xC0A7000000000000ull | static_cast<uint32_t>(mode));
+    FrameDigest::MixBytes(vertices, static_cast<size_t>(count) * sizeof(ColoredVertex));
+    if (FrameDigest::DryRun())
+        return;
     glesDisplay::FlushPending();
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
@@ -175,7 +197,7 @@ void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode)
 void DrawColoredLines(const std::vector<ColoredVertex>& vertices, float width)
 {
     glActiveTexture(GL_TEXTURE0);
-    glLineWidth(width);
+    LineWidth(width);
     DrawColoredArrays(vertices.data(), static_cast<int>(vertices.size()), GL_LINES);
 }
 
@@ -308,14 +330,6 @@ void DrawTexturedFan(Control* control, float x, float y, const std::vector<float
     Image* image = panel ? panel->Glyph.image : nullptr;
     ShapeTexture* texture = image ? image->GetTexture() : nullptr;
     auto* gles = dynamic_cast<glesTexture*>(texture);
-    glesDisplay::FlushPending();
-    glColor4f(color.r, color.g, color.b, color.a);
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gles ? gles->GetName() : 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glEnable(GL_BLEND);
     // Buffers sized to the fan: any number of points is drawn whole.
     std::vector<float> uv(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(2 * count));
     std::vector<float> xy(2 * count);
@@ -325,6 +339,21 @@ void DrawTexturedFan(Control* control, float x, float y, const std::vector<float
         xy[2 * i] = uv[2 * i] * w + x;
         xy[2 * i + 1] = uv[2 * i + 1] * h + y;
     }
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    FrameDigest::Mix(0xFA40000000000000ull | (gles ? gles->GetName() : 0u));
+    FrameDigest::MixFloats(rgba, 4);
+    FrameDigest::MixFloats(xy.data(), xy.size());
+    FrameDigest::MixFloats(uv.data(), uv.size());
+    if (FrameDigest::DryRun())
+        return;
+    glesDisplay::FlushPending();
+    glColor4f(color.r, color.g, color.b, color.a);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, gles ? gles->GetName() : 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glEnable(GL_BLEND);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, xy.data());
@@ -410,7 +439,7 @@ void DrawRoundRect(const int rect[4], const Color* fill, const Color* line, floa
         display->FillPolygon(points, kRoundPoints);
     }
     if (line && line->a > 0.0f) {
-        glLineWidth(width);
+        LineWidth(width);
         display->SetColor(line->ToRGBA32());
         display->Polygon(points, kRoundPoints);
     }

@@ -55,6 +55,9 @@ void ScreenshotTrail::AfterFrame(RTContext* context)
         stableFrames_ = 0;
     }
     ++stableFrames_;
+    // The settled picture needs frames up to it, even on a screen at rest.
+    if (!now.empty() && stableFrames_ < kSettledShot)
+        context->RequestFrame();
     if (now.empty() || (stableFrames_ != kFirstShot && stableFrames_ != kSettledShot))
         return;
     if (stableFrames_ == kFirstShot) {

@@ -4,6 +4,7 @@
 #include "Vexo/ui/processglobals.h"
 #include "Vexo/base/textutil.h"
 #include "platform/crashreport.h"
+#include "platform/heaprelease.h"
 #include "platform/processentry.h"
 #include "platform/singleinstance.h"
 #include "platform/userdirs.h"
@@ -29,6 +30,7 @@
 namespace {
 
 const char kProgram[] = "morvanteska";
+const int kHeapArenas = 4;
 
 volatile sig_atomic_t g_stopRequested = 0;
 
@@ -87,6 +89,9 @@ void RunMainLoop(const StartOptions& options)
 
 int WinMainBody(int argc, char** argv)
 {
+    // Before any thread: the workers share a few heap arenas instead of
+    // keeping one each (and the memory they once held).
+    HeapRelease::LimitArenas(kHeapArenas);
     // The library's process-wide objects, then the program's own, before
     // anything that might use them.
     ProcessGlobals::Get();

@@ -26,9 +26,13 @@ public:
         if (draw)
             draw(form);
     }
+    bool FrameDrawn() override { return drawn; }
+    void OnPictureLost(GameForm&) override { ++lost; }
     void OnClosing(GameForm&) override { ++closings; }
 
     std::vector<WindowEvent> events;
+    bool drawn = true;  // what FrameDrawn answers
+    int lost = 0;
     int makeCurrent = 0;
     int frames = 0;
     int closings = 0;
@@ -134,6 +138,39 @@ TEST_F(GameFormTest, FramesDrawThroughTheSinkIntoTheWindowSurface)
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[1], 255);
     EXPECT_EQ(pixel[2], 0);
+}
+
+TEST_F(GameFormTest, OnlyFramesThatDrewAreShownAndAnExposeAsksForOne)
+{
+    RefPtr<GameForm> form = OpenMain();
+    ASSERT_TRUE(form->HasEgl()) << form->EglError();
+    // A frame whose sink drew nothing keeps the last picture: no swap.
+    for (bool drawn : {true, false, true}) {
+        sink.drawn = drawn;
+        const uint64_t before = form->SwapCount();
+        for (int i = 0; i < 3; ++i)
+            GameForm::TickAll();
+        EXPECT_EQ(form->SwapCount() - before, drawn ? 3u : 0u) << "drawn " << drawn;
+        EXPECT_EQ(form->Frame(), drawn);
+    }
+    EXPECT_EQ(sink.frames, 12);
+
+    // The server lost the window's contents: the last expose of a run (count
+    // 0) tells the sink, the ones before it do not.
+    Collect(form->Handle());
+    const int before = sink.lost;
+    for (int count : {1, 0}) {
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.display = driver;
+        expose.xexpose.window = form->Handle();
+        expose.xexpose.width = 10;
+        expose.xexpose.height = 10;
+        expose.xexpose.count = count;
+        Send(form->Handle(), expose);
+        Collect(form->Handle());
+        EXPECT_EQ(sink.lost, before + (count == 0 ? 1 : 0)) << "count " << count;
+    }
 }
 
 TEST_F(GameFormTest, WindowSurfacesHaveNoDepthBuffer)

@@ -5,6 +5,9 @@
 //   StartToFirstFrame  the program started under Xvfb until its first frame
 //                      is presented and it ends (--frames 1), wall time, with
 //                      the process's CPU as counters;
+//   StartOverFloor     the same beside the floor program (startfloor: the
+//                      same window, GL ES context, face and archive, one
+//                      text, one swap), with the ratio of their wall times;
 //   IdleFramesXvfb     the program under Xvfb for 121 frames against 1 frame:
 //                      the CPU of one idle frame of the whole process.
 #include <benchmark/benchmark.h>
@@ -89,11 +92,17 @@ public:
         }
     }
 
+    // MORV_BENCH_PROGRAM, when set, names another build of the program to run.
     RunResult Run(int frames)
     {
+        const char* other = std::getenv("MORV_BENCH_PROGRAM");
+        std::string program = other && *other ? other : MORVANTESKA_EXE;
+        return RunCommand({program, "--frames", std::to_string(frames)});
+    }
+
+    RunResult RunCommand(std::vector<std::string> args)
+    {
         RunResult result;
-        std::string framesText = std::to_string(frames);
-        std::vector<std::string> args = {MORVANTESKA_EXE, "--frames", framesText};
         std::vector<std::string> env = ProgramEnvironment(server_.DisplayName(), scratch_);
         std::vector<char*> argv = SpawnList(args);
         std::vector<char*> envp = SpawnList(env);
@@ -138,6 +147,38 @@ void BM_StartToFirstFrame(benchmark::State& state)
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The program's first frame against the floor program's, run in turns on
+// one display: the wall time of the program, and the ratio of the two as a
+// counter (the goal is at most 1.3).
+void BM_StartOverFloor(benchmark::State& state)
+{
+    ProgramRunner runner;
+    std::string error;
+    if (!runner.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double program = 0, floor = 0, programCpu = 0, floorCpu = 0;
+    for (auto _ : state) {
+        RunResult ours = runner.Run(1);
+        RunResult least = runner.RunCommand({START_FLOOR_EXE, MEDIA_ARCHIVE});
+        if (!ours.ok || !least.ok) {
+            state.SkipWithError(ours.ok ? "the floor program failed" : "the program failed");
+            return;
+        }
+        state.SetIterationTime(ours.wallSeconds);
+        program += ours.wallSeconds;
+        floor += least.wallSeconds;
+        programCpu += ours.cpuSeconds;
+        floorCpu += least.cpuSeconds;
+    }
+    state.counters["floor_ms"] = benchmark::Counter(floor * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = floor > 0 ? program / floor : 0.0;
+    state.counters["cpu_ms"] = benchmark::Counter(programCpu * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["floor_cpu_ms"] = benchmark::Counter(floorCpu * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartOverFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_IdleFramesXvfb(benchmark::State& state)
 {

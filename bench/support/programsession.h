@@ -1,0 +1,212 @@
+#pragma once
+// The real program under a private Xvfb against the local services, for the
+// benchmarks that start it: one run with its standard output read line by
+// line (the picture trail's and the login's lines), its resident memory and
+// CPU time, and keys typed into its window.
+#include "platform/x11connection.h"
+#include "platform/xvfbserver.h"
+#include "programspawn.h"
+#include "support/standinserver.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace benchprogram {
+
+// The program to run: MORV_BENCH_PROGRAM when set (another build, to compare
+// against), else the one this benchmark was built with.
+inline std::string ProgramPath()
+{
+    const char* other = std::getenv("MORV_BENCH_PROGRAM");
+    return other && *other ? std::string(other) : std::string(MORVANTESKA_EXE);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// One run of the program with its standard output read line by line.
+class Program {
+public:
+    ~Program() { Stop(); }
+
+    bool Start(const std::string& display, const std::string& scratch)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        std::vector<std::string> args = {ProgramPath(), "--screenshots", scratch + "/shots"};
+        std::filesystem::create_directories(scratch + "/shots");
+        std::vector<std::string> env = ProgramEnvironment(display, scratch);
+        std::vector<char*> argv = SpawnList(args);
+        std::vector<char*> envp = SpawnList(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        started_ = Clock::now();
+        int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            pid_ = -1;
+            return false;
+        }
+        out_ = fdopen(fds[0], "r");
+        return out_ != nullptr;
+    }
+
+    // Seconds from the start until a line containing text; negative when the
+    // program ended first.
+    double WaitForLine(const std::string& text)
+    {
+        char line[4096];
+        while (out_ && std::fgets(line, sizeof line, out_)) {
+            if (std::string(line).find(text) != std::string::npos)
+                return std::chrono::duration<double>(Clock::now() - started_).count();
+        }
+        return -1.0;
+    }
+
+    // VmRSS in KiB, or -1.
+    long ResidentKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string key;
+        while (status >> key) {
+            if (key == "VmRSS:") {
+                long kib = -1;
+                status >> kib;
+                return kib;
+            }
+            status.ignore(4096, '\n');
+        }
+        return -1;
+    }
+
+    // User and system CPU seconds of the process so far, or -1.
+    double CpuSeconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the command's closing parenthesis: state is field 3,
+        // utime 14 and stime 15.
+        size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            return -1.0;
+        std::vector<std::string> fields;
+        std::string field;
+        for (size_t i = close + 2; i <= text.size(); ++i) {
+            if (i == text.size() || text[i] == ' ') {
+                fields.push_back(field);
+                field.clear();
+            } else {
+                field += text[i];
+            }
+        }
+        if (fields.size() < 13)
+            return -1.0;
+        const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+        return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+    }
+
+    pid_t Pid() const { return pid_; }
+
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        if (out_) {
+            std::fclose(out_);
+            out_ = nullptr;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+    Clock::time_point started_;
+};
+
+struct Session {
+    XvfbServer server;
+    StandinServer services;
+    std::string scratch;
+
+    bool Start(std::string& error)
+    {
+        if (!server.Start(error))
+            return false;
+        if (!services.Start()) {
+            error = "the local services did not start";
+            return false;
+        }
+        return true;
+    }
+
+    // A fresh per-user folder for each run.
+    std::string NewScratch()
+    {
+        char pattern[] = "/tmp/morv-signin-bench-XXXXXX";
+        if (!mkdtemp(pattern))
+            return std::string();
+        scratch = pattern;
+        return scratch;
+    }
+    void DropScratch()
+    {
+        std::error_code ignored;
+        if (!scratch.empty())
+            std::filesystem::remove_all(scratch, ignored);
+        scratch.clear();
+    }
+};
+
+inline void Type(Display* display, unsigned long window, unsigned long keysym, unsigned long& time)
+{
+    for (bool press : {true, false}) {
+        XEvent event{};
+        event.xkey.type = press ? KeyPress : KeyRelease;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.time = ++time;
+        event.xkey.x = 5;
+        event.xkey.y = 5;
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, keysym);
+        XSendEvent(display, window, False, 0, &event);
+        XSync(display, False);
+    }
+}
+
+// Types the demo account's name and password into the sign-in screen.
+inline void SignInDemo(Display* driver, unsigned long window)
+{
+    unsigned long time = 1000;
+    for (char c : std::string("demo01"))
+        Type(driver, window, static_cast<unsigned long>(c), time);
+    Type(driver, window, XK_Tab, time);
+    for (char c : std::string("secret88"))
+        Type(driver, window, static_cast<unsigned long>(c), time);
+    Type(driver, window, XK_Return, time);
+}
+
+}  // namespace benchprogram

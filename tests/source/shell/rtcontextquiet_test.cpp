@@ -1,0 +1,194 @@
+// A window at rest draws no new picture: the context's picture counter stops
+// while nothing changes, and moves again with the next input, data, motion
+// or change of a texture's pixels; a live effect, a requested frame and the
+// draw-every-frame switch always draw.
+#include "support/rtcontextfixture.h"
+
+#include "Vexo/display/framedigest.h"
+#include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/shapetexture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The pixel of an opaque colour as read back: R | G << 8 | B << 16 | A << 24.
+constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+
+// A control that moves one pixel right on each update while steps are left,
+// and can draw a texture of its own or mark its drawing live.
+class QuietTestControl : public RecordingControl {
+public:
+    using RecordingControl::RecordingControl;
+    void Update() override
+    {
+        if (steps > 0) {
+            --steps;
+            ++Left;
+        }
+        RecordingControl::Update();
+    }
+    void Paint() override
+    {
+        RecordingControl::Paint();
+        if (live)
+            FrameDigest::MarkLive();
+        if (texture)
+            if (ShapeDisplay* display = ShapeDisplay::Current())
+                {
+                const ShapeRect whole(Left, Top, Left + Width, Top + Height);
+                display->SetColor(0xFFFFFFFFu);  // the texture unmodulated
+                display->DrawTexture(texture, nullptr, &whole);
+            }
+    }
+    int steps = 0;
+    bool live = false;
+    ShapeTexture* texture = nullptr;
+};
+
+// Two by two opaque pixels of one colour, R G B A.
+std::vector<uint8_t> Square(uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 4; ++i)
+        pixels.insert(pixels.end(), {r, g, b, 255});
+    return pixels;
+}
+
+class RTContextQuietTest : public RTContextTest {
+protected:
+    void SetUp() override
+    {
+        RTContextTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        screen = OpenScreen("QuietScreen");
+        control = RefPtr<QuietTestControl>::Adopt(new QuietTestControl("box", widgetLog, 4, 4, 8, 8));
+        control->SetFill(kRed);
+        context->GetUIManager()->GetControlManager().AddControl(control.Get());
+    }
+
+    void TearDown() override
+    {
+        RTContext::SetDrawEveryFrame(false);
+        texture.reset();
+        RTContextTest::TearDown();
+    }
+
+    // Ticks until a few frames in a row drew nothing; false if the window
+    // never came to rest.
+    bool TickToRest()
+    {
+        int still = 0;
+        for (int i = 0; i < 200 && still < 5; ++i)
+            still = context->Tick() ? 0 : still + 1;
+        return still >= 5;
+    }
+
+    // Pictures drawn over that many frames.
+    uint64_t PicturesOver(int frames)
+    {
+        const uint64_t before = context->GetPictureCount();
+        for (int i = 0; i < frames; ++i)
+            context->Tick();
+        return context->GetPictureCount() - before;
+    }
+
+    uint32_t PixelAt(int x, int y) const { return gl.ReadPixel(x, y); }
+
+    TestUI* screen = nullptr;
+    RefPtr<QuietTestControl> control;
+    std::unique_ptr<ShapeTexture> texture;
+};
+
+TEST_F(RTContextQuietTest, AScreenAtRestStopsDrawingAndDrawsAgainOnTheNextChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int x, y;          // a pixel the change shows
+        uint32_t colour;   // what it shows there
+    };
+    const std::vector<Case> cases = {
+        {"a key press", [&] {
+             context->HandleWindowEvent(Key(WindowEvent::Type::KeyDown, 'A'));
+             control->SetFill(kGreen);
+         }, 6, 6, kGreen},
+        {"data for the screen", [&] {
+             handle = [&](const UIEvent& event) {
+                 if (event.id != 9001)
+                     return false;
+                 control->SetFill(kRed);
+                 return true;
+             };
+             context->Post(UIEvent(9001, 0, 0, nullptr));
+         }, 6, 6, kRed},
+        {"a control that moved", [&] { control->Left = 30; }, 32, 6, kRed},
+        {"a picture whose pixels changed", [&] {
+             const std::vector<uint8_t> green = Square(0, 255, 0);
+             texture->Upload(green.data(), 2, 2, true);
+         }, 60, 45, kGreen},
+    };
+    texture = context->GetDisplay()->CreateTexture();
+    const std::vector<uint8_t> red = Square(255, 0, 0);
+    ASSERT_TRUE(texture->Upload(red.data(), 2, 2, true));
+    RefPtr<QuietTestControl> picture =
+        RefPtr<QuietTestControl>::Adopt(new QuietTestControl("picture", widgetLog, 50, 30, 30, 30));
+    picture->texture = texture.get();
+    context->GetUIManager()->GetControlManager().AddControl(picture.Get());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TickToRest());
+        // At rest the counter stands still and the last picture stays.
+        EXPECT_EQ(PicturesOver(20), 0u);
+        c.change();
+        EXPECT_TRUE(context->Tick());
+        EXPECT_EQ(PixelAt(c.x, c.y), c.colour);
+        // And it comes to rest again once the change is drawn.
+        EXPECT_TRUE(TickToRest());
+    }
+}
+
+TEST_F(RTContextQuietTest, MotionKeepsEveryFrameDrawnUntilItStops)
+{
+    ASSERT_TRUE(TickToRest());
+    control->steps = 25;
+    // Every frame of the move is a new picture, the last one's repeat confirms rest.
+    EXPECT_EQ(PicturesOver(25), 25u);
+    EXPECT_EQ(control->Left, 29);
+    EXPECT_LE(PicturesOver(20), 1u);
+    EXPECT_EQ(PixelAt(29 + 4, 6), kRed);
+}
+
+TEST_F(RTContextQuietTest, ALiveEffectARequestOrTheSwitchDrawsWhateverChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> on;
+        std::function<void()> off;
+        uint64_t pictures;  // over 10 frames
+    };
+    const std::vector<Case> cases = {
+        {"a live effect on show", [&] { control->live = true; }, [&] { control->live = false; }, 10},
+        {"draw every frame", [] { RTContext::SetDrawEveryFrame(true); }, [] { RTContext::SetDrawEveryFrame(false); },
+         10},
+        {"one requested frame", [&] { context->RequestFrame(); }, [] {}, 1},
+        {"a window event", [&] { context->HandleWindowEvent(Pointer(WindowEvent::Type::MouseMove, 0, 90, 60)); },
+         [] {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TickToRest());
+        c.on();
+        EXPECT_EQ(PicturesOver(10), c.pictures);
+        c.off();
+    }
+    EXPECT_TRUE(TickToRest());
+}
+
+}  // namespace
