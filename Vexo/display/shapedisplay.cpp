@@ -1,5 +1,7 @@
 #include "Vexo/display/shapedisplay.h"
 
+#include "Vexo/display/framedigest.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -378,7 +380,9 @@ void ShapeDisplay::TextOut(const std::string& text, int x, int y)
         ++frameTexts_;
     }
     entry->Draw(x, y);
-    if (TextObserver& observer = ObserverSlot()) {
+    // A dry pass only fingerprints the frame; the texts are seen when drawn.
+    TextObserver& observer = ObserverSlot();
+    if (observer && !FrameDigest::DryRun()) {
         DrawnText drawn;
         drawn.display = this;
         drawn.text = text;

@@ -209,6 +209,8 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     });
     if (!png.empty())
         context->RequestScreenshot(0, 0, shot.width, shot.height, png);
+    // Drawn for real even when nothing changed since the last picture.
+    context->RequestFrame();
     form->Frame();
     ShapeDisplay::SetTextObserver(nullptr);
     shot.png = png;

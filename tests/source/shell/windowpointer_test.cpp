@@ -38,6 +38,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <climits>
+
+#include <chrono>
+
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -430,7 +436,16 @@ TEST_F(WindowPointerTest, TheSchoolNoticeSitsInItsCornerShowsTheNewestOnceAndLea
     push("n1", "2330 多方訊號");
     push("n2", "2317 空方訊號");
     push("n3", "1104 多方訊號");
-    Frames(90);
+    // It slides in over a moment of wall time; frames until it rests.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int still = 0, lastTop = INT_MIN; still < 20 && std::chrono::steady_clock::now() < deadline;) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const Control* moving = Named(notice, "BgPanel");
+        const int top = notice->IsVisible() && moving ? moving->Top : INT_MIN;
+        still = top != INT_MIN && top == lastTop ? still + 1 : 0;
+        lastTop = top;
+    }
     Picture("notice");
     ASSERT_TRUE(notice->IsVisible());
     EXPECT_EQ(notice->GetTitleLabel()->Caption, "1104 多方訊號");
