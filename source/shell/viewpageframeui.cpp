@@ -335,14 +335,19 @@ void ViewPageframeUI::ShowLastPage()
 
 void ViewPageframeUI::LayoutPageButtons()
 {
+    // Visible buttons close up right to left within their row; a layout
+    // may lay them out in more than one row where its page area is narrow.
     Control* right = nullptr;
+    Control* rowRight = nullptr;
     for (auto it = pageButtonIndex_.rbegin(); it != pageButtonIndex_.rend(); ++it) {
         Control* button = it->button;
         if (!button->Visible)
             continue;
-        if (right)
-            button->Left = right->Left - button->Width;
-        right = button;
+        if (rowRight && rowRight->Top == button->Top)
+            button->Left = rowRight->Left - button->Width;
+        rowRight = button;
+        if (!right || button->Top <= right->Top)
+            right = button;
     }
     // The plus button goes just left of the buttons when they share its row;
     // buttons in a row of their own below the description leave it where the
