@@ -127,6 +127,15 @@ protected:
         control->handlers.onClick(control);
     }
 
+    // The window as drawn, for a person to look at: /tmp/<name>.png.
+    void Picture(const std::string& name)
+    {
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        const std::string path = "/tmp/" + name + ".png";
+        EXPECT_TRUE(context->CaptureScreen(0, 0, w, h, path)) << path;
+    }
+
     // The texts of one drawn frame.
     std::vector<ShapeDisplay::DrawnText> DrawnTexts()
     {

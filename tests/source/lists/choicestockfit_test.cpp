@@ -68,6 +68,8 @@ TEST_F(ChoiceStockFitTest, EverySelectionReadsInFullAtEachSize)
                         break;
                     }
             }
+            if (size.width == 1536)
+                Picture("choicestockfit-" + std::to_string(i + 1));
             for (const std::string& fault :
                  TextFaults(texts, [&captions](const std::string& s) { return captions.count(s) > 0; }))
                 ADD_FAILURE() << fault;
