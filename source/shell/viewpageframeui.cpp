@@ -205,8 +205,13 @@ void ViewPageframeUI::OnCreate(CreateContext* context)
         const bool isNumber = !button->Hint.empty() && end && *end == '\0';
         pageButtonIndex_.push_back({button, isNumber ? static_cast<int>(number) : -1});
     }
-    std::stable_sort(pageButtonIndex_.begin(), pageButtonIndex_.end(),
-                     [](const ButtonSlot& a, const ButtonSlot& b) { return a.button->Left < b.button->Left; });
+    // Reading order: by row, then left to right, so a position means the
+    // same page whether a layout has one row of buttons or more.
+    std::stable_sort(pageButtonIndex_.begin(), pageButtonIndex_.end(), [](const ButtonSlot& a, const ButtonSlot& b) {
+        if (a.button->Top != b.button->Top)
+            return a.button->Top < b.button->Top;
+        return a.button->Left < b.button->Left;
+    });
     exactClass_ = std::string(GetClassName()) == "ViewPageframeUI";
 }
 

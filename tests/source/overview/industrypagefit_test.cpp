@@ -1,7 +1,9 @@
 // The industry page in the signed-in window at the window sizes that matter,
 // on the program's layouts: its buttons and the analysis page buttons beside
 // it read in full without covering one another, and the rows of the sector
-// list show name, amount and change side by side, clear of the bar.
+// list show name, amount and change side by side, clear of the bar. The
+// analysis page buttons lie in two rows, in reading order, and the pages a
+// stock lacks leave no gap between the buttons of a row.
 #include "support/windowtexts.h"
 
 #include "Vexo/ui/yrobject.h"
@@ -113,6 +115,40 @@ TEST_F(IndustryPageFitTest, ButtonsAndRowsReadInFullAtEachSize)
             ADD_FAILURE() << fault;
         CloseWindow();
     }
+}
+
+TEST_F(IndustryPageFitTest, PageButtonsCloseUpWithinTheirRowsInReadingOrder)
+{
+    OpenWindow({1536, 864});
+    if (HasFatalFailure())
+        return;
+    IndustryPageframeUI* page = ShowIndustry();
+    ASSERT_NE(page, nullptr);
+    // A listed stock has no convertible-bond page: one button of the lower
+    // row is hidden.
+    page->SelectStock("2330");
+    Frames(2);
+    ASSERT_EQ(page->GetPageButtonCount(), 18);
+    std::vector<const Control*> shown;
+    for (int i = 0; i < page->GetPageButtonCount(); ++i) {
+        const Control* button = page->GetPageButton(i);
+        ASSERT_NE(button, nullptr);
+        if (button->Visible)
+            shown.push_back(button);
+    }
+    EXPECT_EQ(shown.size(), 17u);
+    std::set<int> rows;
+    for (size_t i = 0; i + 1 < shown.size(); ++i) {
+        const Control& a = *shown[i];
+        const Control& b = *shown[i + 1];
+        rows.insert(a.Top);
+        EXPECT_LE(a.Top, b.Top) << i;
+        if (a.Top == b.Top)
+            EXPECT_EQ(a.Left + a.Width, b.Left) << i;
+    }
+    EXPECT_EQ(rows.size(), 2u);
+    // Both rows end at the right edge of the page area.
+    EXPECT_EQ(shown[8]->Left + shown[8]->Width, shown.back()->Left + shown.back()->Width);
 }
 
 }  // namespace
