@@ -213,6 +213,10 @@ void Label::FitToText()
 
 void Label::DrawCaption()
 {
+    // A caption that fits at no size is not drawn: size 0 would draw it at
+    // the display's default size, over whatever lies around the label.
+    if (CaptionAutoScale && !AutoSize && drawingSize_ <= 0)
+        return;
     const int64_t m = FitCaptionPadding;
     const int64_t h = lineHeight_;
     const int64_t block = (static_cast<int64_t>(lines_.Count()) - 1) * h;

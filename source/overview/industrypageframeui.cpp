@@ -486,6 +486,8 @@ void IndustryPageframeUI::DrawHeatMap(Control* panel)
         hintLabel_->Top = panel->Top + TruncInt(cell.y0);
         hintLabel_->Width = TruncInt(cell.x1) - TruncInt(cell.x0);
         hintLabel_->Height = TruncInt(cell.y1) - TruncInt(cell.y0);
+        // Laid out again for every cell: the text fits the cell it is in.
+        hintLabel_->Relayout();
         hintLabel_->Paint();
     }
     hintLabel_->Left = oldLeft;

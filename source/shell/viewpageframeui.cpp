@@ -205,8 +205,13 @@ void ViewPageframeUI::OnCreate(CreateContext* context)
         const bool isNumber = !button->Hint.empty() && end && *end == '\0';
         pageButtonIndex_.push_back({button, isNumber ? static_cast<int>(number) : -1});
     }
-    std::stable_sort(pageButtonIndex_.begin(), pageButtonIndex_.end(),
-                     [](const ButtonSlot& a, const ButtonSlot& b) { return a.button->Left < b.button->Left; });
+    // Reading order: by row, then left to right, so a position means the
+    // same page whether a layout has one row of buttons or more.
+    std::stable_sort(pageButtonIndex_.begin(), pageButtonIndex_.end(), [](const ButtonSlot& a, const ButtonSlot& b) {
+        if (a.button->Top != b.button->Top)
+            return a.button->Top < b.button->Top;
+        return a.button->Left < b.button->Left;
+    });
     exactClass_ = std::string(GetClassName()) == "ViewPageframeUI";
 }
 
@@ -335,14 +340,19 @@ void ViewPageframeUI::ShowLastPage()
 
 void ViewPageframeUI::LayoutPageButtons()
 {
+    // Visible buttons close up right to left within their row; a layout
+    // may lay them out in more than one row where its page area is narrow.
     Control* right = nullptr;
+    Control* rowRight = nullptr;
     for (auto it = pageButtonIndex_.rbegin(); it != pageButtonIndex_.rend(); ++it) {
         Control* button = it->button;
         if (!button->Visible)
             continue;
-        if (right)
-            button->Left = right->Left - button->Width;
-        right = button;
+        if (rowRight && rowRight->Top == button->Top)
+            button->Left = rowRight->Left - button->Width;
+        rowRight = button;
+        if (!right || button->Top <= right->Top)
+            right = button;
     }
     // The plus button goes just left of the buttons when they share its row;
     // buttons in a row of their own below the description leave it where the

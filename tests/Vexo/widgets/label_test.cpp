@@ -231,6 +231,20 @@ TEST_F(LabelScaleTest, CaptionIsDrawnWithTheDrawingSize)
     EXPECT_EQ(display.GetFontSize(), 11);
 }
 
+TEST_F(LabelScaleTest, CaptionThatFitsAtNoSizeIsNotDrawn)
+{
+    for (const auto& [width, height] : {std::pair<int, int>{400, 0}, {0, 0}, {400, -5}}) {
+        auto label = MakeWidget<Label>(0, 0, width, height);
+        label->Font.size = 20;
+        label->CaptionAutoScale = true;
+        label->Caption = "abcd";
+        const int before = display.Count("TextOut");
+        label->Paint();
+        EXPECT_EQ(label->GetDrawingSize(), 0) << width << "x" << height;
+        EXPECT_EQ(display.Count("TextOut"), before) << width << "x" << height;
+    }
+}
+
 // Labels in a layout project, placing a follower to their right.
 class FollowerTest : public WidgetTest {
 protected:

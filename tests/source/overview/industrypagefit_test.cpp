@@ -1,0 +1,154 @@
+// The industry page in the signed-in window at the window sizes that matter,
+// on the program's layouts: its buttons and the analysis page buttons beside
+// it read in full without covering one another, and the rows of the sector
+// list show name, amount and change side by side, clear of the bar. The
+// analysis page buttons lie in two rows, in reading order, and the pages a
+// stock lacks leave no gap between the buttons of a row.
+#include "support/windowtexts.h"
+
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
+#include "source/market/gamecentermarket.h"
+#include "source/overview/industrypageframeui.h"
+
+#include <set>
+
+namespace {
+
+class IndustryPageFitTest : public WindowTextsTest {
+protected:
+    IndustryPageframeUI* ShowIndustry()
+    {
+        Click(frame->GetMenuButton(2));
+        Frames(2);
+        MainFrameUI::PageEntry* entry = frame->FindPage("IndustryPageframeUI");
+        return entry ? dynamic_cast<IndustryPageframeUI*>(entry->page) : nullptr;
+    }
+    // Sectors of every width the list meets: long names, amounts in 億 and
+    // 萬, changes of two digits either way.
+    void FillSectors(IndustryPageframeUI& page)
+    {
+        const struct {
+            const char* name;
+            float amount;
+            float change;
+        } sectors[] = {
+            {"半導體設備", 9.377e9f, 29.4f}, {"Sector 19", 8.541e9f, -28.6f}, {"綠電儲能", 5.569e5f, -12.0f},
+            {"Sector 08", 4.1e9f, 3.0f},     {"高股息", -6.73e8f, -19.0f},    {"電商物流", -9.5e5f, 25.0f},
+        };
+        center->SectorLongRankingList(page.GetKind())->Clear();
+        for (const auto& s : sectors) {
+            auto* record = new GameCenter::Industry;
+            record->key = s.name;
+            record->name = s.name;
+            record->stat60 = s.amount;
+            record->stat160 = s.change;
+            center->SectorLongRankingList(page.GetKind())->Append(record);
+        }
+        UIEvent event;
+        event.id = IndustryPageframeUI::kMsgShortRanking;
+        bool handled = false;
+        page.OnEvent(event, &handled);
+        Frames(2);
+    }
+    static std::vector<std::string> ButtonNames()
+    {
+        std::vector<std::string> names{"AddButton"};
+        for (int i = 0; i < IndustryPageframeUI::kClassifications; ++i)
+            names.push_back("FuncButton" + std::to_string(i));
+        for (int i = 0; i < IndustryPageframeUI::kPeriods; ++i)
+            names.push_back("DayButton" + std::to_string(i));
+        for (int i = 0; i < IndustryPageframeUI::kSortKinds; ++i)
+            names.push_back("SortButton" + std::to_string(i));
+        for (int i = 0; i < 18; ++i)
+            names.push_back("PageButton" + std::to_string(i));
+        return names;
+    }
+};
+
+TEST_F(IndustryPageFitTest, ButtonsAndRowsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        IndustryPageframeUI* page = ShowIndustry();
+        ASSERT_NE(page, nullptr);
+        FillSectors(*page);
+        ASSERT_FALSE(page->GetRows().empty());
+
+        std::set<std::string> mine;
+        for (const std::string& name : ButtonNames()) {
+            const YRObject* object = page->GetProject().FindObject(name);
+            ASSERT_NE(object, nullptr) << name;
+            if (auto* button = dynamic_cast<Button*>(object->GetControl()))
+                mine.insert(button->Caption);
+        }
+        for (const auto& row : page->GetRows()) {
+            mine.insert(row->name);
+            mine.insert(row->amountText);
+            mine.insert(row->changeText);
+        }
+        // The heat map repeats the names in its cells, which are as small as
+        // their sectors: only the list and the buttons are read here.
+        const Control* map = page->GetWidget("IndustryRatePanel");
+        ASSERT_NE(map, nullptr);
+        // The main frame's own strips above the page name sectors too.
+        const int pageTop = page->GetPosition().y;
+        auto inList = [map, pageTop](const ShapeDisplay::DrawnText& t) {
+            if (t.box.bottom <= pageTop)
+                return false;
+            const bool inMap = t.clipping && std::abs(t.clip.left - map->Left) <= 1 &&
+                               std::abs(t.clip.top - map->Top) <= 1 &&
+                               std::abs(t.clip.right - (map->Left + map->Width)) <= 1;
+            return !inMap;
+        };
+        std::vector<ShapeDisplay::DrawnText> texts;
+        for (const ShapeDisplay::DrawnText& t : DrawnTexts())
+            if (inList(t))
+                texts.push_back(t);
+        for (const std::string& fault : TextFaults(texts, [&mine](const std::string& s) { return mine.count(s) > 0; }))
+            ADD_FAILURE() << fault;
+        for (const std::string& fault : OverlappingControls(*page, ButtonNames()))
+            ADD_FAILURE() << fault;
+        CloseWindow();
+    }
+}
+
+TEST_F(IndustryPageFitTest, PageButtonsCloseUpWithinTheirRowsInReadingOrder)
+{
+    OpenWindow({1536, 864});
+    if (HasFatalFailure())
+        return;
+    IndustryPageframeUI* page = ShowIndustry();
+    ASSERT_NE(page, nullptr);
+    // A listed stock has no convertible-bond page: one button of the lower
+    // row is hidden.
+    page->SelectStock("2330");
+    Frames(2);
+    ASSERT_EQ(page->GetPageButtonCount(), 18);
+    std::vector<const Control*> shown;
+    for (int i = 0; i < page->GetPageButtonCount(); ++i) {
+        const Control* button = page->GetPageButton(i);
+        ASSERT_NE(button, nullptr);
+        if (button->Visible)
+            shown.push_back(button);
+    }
+    EXPECT_EQ(shown.size(), 17u);
+    std::set<int> rows;
+    for (size_t i = 0; i + 1 < shown.size(); ++i) {
+        const Control& a = *shown[i];
+        const Control& b = *shown[i + 1];
+        rows.insert(a.Top);
+        EXPECT_LE(a.Top, b.Top) << i;
+        if (a.Top == b.Top)
+            EXPECT_EQ(a.Left + a.Width, b.Left) << i;
+    }
+    EXPECT_EQ(rows.size(), 2u);
+    // Both rows end at the right edge of the page area.
+    EXPECT_EQ(shown[8]->Left + shown[8]->Width, shown.back()->Left + shown.back()->Width);
+}
+
+}  // namespace
