@@ -1,6 +1,7 @@
 # How long each of the slower test programs takes, in seconds of a normal build's
 # run (CTest's COST): with no timing history CTest starts the costliest first.
 # Measured whole; rounded. A program left out counts as quick.
+set(morv_test_cost_journey_test 150)
 set(morv_test_cost_feedreliability_test 90)
 set(morv_test_cost_chartsklineservice_test 16)
 set(morv_test_cost_morvanteska_test 14)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kEnter = 13;
+constexpr int kEscape = 27;
 // Deadlines only: a loaded machine waits longer, never fails sooner.
 constexpr double kStartSeconds = 120.0;
 constexpr double kSignInSeconds = 60.0;
@@ -37,7 +39,8 @@ constexpr double kSignInSeconds = 60.0;
 constexpr double kPageSeconds = 2.5;
 constexpr double kSubPageSeconds = 1.2;
 constexpr double kLiveSeconds = 6.0;
-constexpr double kSlideSeconds = 1.5;
+constexpr double kSlideStepSeconds = 0.3;
+constexpr double kSlideDeadlineSeconds = 15.0;
 // How much longer a page that still says it has no data is given: a loaded
 // machine answers later.
 constexpr double kDataDeadlineSeconds = 4.0;
@@ -89,6 +92,17 @@ int64_t TradingDayAt(int hour, int minute)
     return day * 86400 + hour * 3600 + minute * 60 - taiwanOffset;
 }
 
+// This process's resident memory in MB (VmRSS), or -1.
+double ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return -1.0;
+}
+
 std::string SafeName(std::string name)
 {
     for (char& c : name)
@@ -121,7 +135,17 @@ protected:
             if (!signalBoxShot) {
                 signalBoxShot = true;
                 // It slides in; the picture is of where it comes to rest.
-                session.Run(kSlideSeconds);
+                int lastTop = INT_MIN;
+                session.RunUntil(
+                    [&] {
+                        session.Run(kSlideStepSeconds);
+                        const Control* panel = JourneySession::Named(box, "BasePanel");
+                        const int top = panel ? panel->Top : INT_MIN;
+                        const bool still = top == lastTop;
+                        lastTop = top;
+                        return still;
+                    },
+                    kSlideDeadlineSeconds);
                 Shot(run, "signal-box");
             }
             Control* close = JourneySession::Named(box, "CancelButton");
@@ -240,9 +264,52 @@ protected:
         }
     }
 
+    // The dialogs a person opens from the watch-list page and the top bar:
+    // each by its button, a picture, then Esc (and the close button when Esc
+    // left it open).
+    void WalkDialogs()
+    {
+        MainFrameUI* frame = MainFrameUI::Current();
+        ASSERT_NE(frame, nullptr);
+        session.Click(frame->GetMenuButton(0));
+        session.Run(kPageSeconds);
+        const char* const openers[] = {"編輯群組", "符號說明", "搜尋", "++", "+"};
+        for (const char* opener : openers) {
+            CloseSignalBoxes();
+            Control* button = session.Captioned(opener);
+            if (!button) {
+                std::printf("journey: no button %s to click\n", opener);
+                continue;
+            }
+            const std::string before = ScreensNow();
+            session.Click(button);
+            session.Run(kSubPageSeconds);
+            const std::vector<UI*> shown = session.VisibleScreens();
+            Shot(run, std::string("dialog-") + (shown.empty() ? "none" : shown.back()->GetClassName()));
+            session.Key(kEscape);
+            session.Frames(3);
+            if (ScreensNow() != before) {
+                if (Control* close = session.Captioned("關閉"))
+                    session.Click(close);
+                else if (Control* cancel = session.Captioned("取消"))
+                    session.Click(cancel);
+                session.Frames(3);
+            }
+        }
+    }
+
+    std::string ScreensNow() const
+    {
+        std::string text;
+        for (UI* ui : session.VisibleScreens())
+            text += std::string(ui->GetClassName()) + "+";
+        return text;
+    }
+
     void Walk()
     {
         ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
+        std::printf("journey: resident memory after sign-in: %.0f MB\n", ResidentMegabytes());
         session.Run(kPageSeconds);
         CloseSignalBoxes();
         const std::vector<std::string> before = FiguresOf(Shot(run, "signed-in"));
@@ -253,6 +320,26 @@ protected:
         if (during && FiguresOf(later) == before)
             later.findings.push_back({"frozen", "the watch list", "no figure changed in a few seconds"});
         WalkMenus(true);
+        WalkDialogs();
+        std::printf("journey: resident memory after every screen: %.0f MB\n", ResidentMegabytes());
+    }
+
+    // Signs out with the top bar's button, as a person leaves.
+    void SignOut()
+    {
+        MainFrameUI* frame = MainFrameUI::Current();
+        if (!frame)
+            return;
+        CloseSignalBoxes();
+        session.Click(session.Captioned("登出"));
+        session.Run(kPageSeconds);
+        if (Control* yes = session.Captioned("確定"))
+            session.Click(yes);
+        const bool out = session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kSignInSeconds);
+        session.Run(kPageSeconds);
+        Shot(run, "signed-out");
+        std::printf("journey: %s; resident memory after sign-out: %.0f MB\n",
+                    out ? "signed out" : "still signed in", ResidentMegabytes());
     }
 
     // Findings not known before: each a line.
@@ -284,8 +371,9 @@ TEST_F(Journey, EveryScreen)
     // 1920x1080 screen.
     int wantedWidth = 0, wantedHeight = 0;
     const std::string window = Env("MORV_JOURNEY_WINDOW", "");
-    if (!window.empty())
+    if (!window.empty()) {
         ASSERT_EQ(std::sscanf(window.c_str(), "%dx%d", &wantedWidth, &wantedHeight), 2) << window;
+    }
     // MORV_JOURNEY_AT=HH:MM plays that hour of a trading day (Taiwan time);
     // by default 10:30, during the session.
     int hour = 10, minute = 30;
@@ -313,6 +401,7 @@ TEST_F(Journey, EveryScreen)
             WalkMenus(false);
         }
     }
+    SignOut();
     ASSERT_TRUE(report->Write());
     std::printf("journey: report in %s/report.html\n", report->Folder().c_str());
     const std::string fresh = NewFindings();

@@ -8,6 +8,7 @@
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/label.h"
 #include "platform/gameform.h"
 #include "platform/registrykey.h"
 #include "platform/windowevent.h"
@@ -266,6 +267,21 @@ UI* JourneySession::FindScreen(const std::string& className) const
     for (UI* ui : VisibleScreens())
         if (className == ui->GetClassName())
             return ui;
+    return nullptr;
+}
+
+Control* JourneySession::Captioned(const std::string& caption) const
+{
+    const std::vector<UI*> screens = VisibleScreens();
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+        const YRProject& project = (*it)->GetProject();
+        for (int i = 0; i < project.ObjectCount(); ++i) {
+            const YRObject* object = project.GetObject(i);
+            auto* label = object ? dynamic_cast<Label*>(object->GetControl()) : nullptr;
+            if (label && label->Visible && label->handlers.onClick && label->Caption == caption)
+                return label;
+        }
+    }
     return nullptr;
 }
 

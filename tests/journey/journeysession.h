@@ -68,6 +68,9 @@ public:
     std::vector<UI*> VisibleScreens() const;
     // The first visible screen of that class name (children included), or null.
     UI* FindScreen(const std::string& className) const;
+    // The visible clickable control whose caption is caption, on the topmost
+    // visible screen that has one; null when none.
+    Control* Captioned(const std::string& caption) const;
     // A named control of a screen (its layout object), or null.
     static Control* Named(UI* screen, const std::string& name);
 
