@@ -848,6 +848,9 @@ void ViewPageframeUI::LoadKBars()
         return;
     barsLoaded_ = true;
     bars_.clear();
+    // The quote model keeps the same minutes: the pages' read-outs take the
+    // day's open from its first bar, which would read 0 without them.
+    stock_->LoadKBars();
     if (QuoteIsPreOpen())
         return;
     BrisvaneStock* feed = GetSubscription();

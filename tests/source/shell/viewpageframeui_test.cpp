@@ -832,6 +832,9 @@ TEST_F(PageFrameTest, MinuteBarsKeepNothingBeforeTheOpenAndTheLatestMinuteStaysL
     ASSERT_EQ(frame->GetBars().size(), 2u);
     EXPECT_EQ(frame->GetBars()[0].offset, 0);
     EXPECT_EQ(frame->GetBars()[1].offset, 60);
+    // The quote model has the minutes too: the read-outs' day open is the
+    // first minute's, not 0.
+    EXPECT_DOUBLE_EQ(frame->GetStock()->DayOpen(), 598.0);
 
     // No trades of the last match's minute in the rows: nothing appended.
     frame->AppendLatestBar();
