@@ -478,7 +478,11 @@ void BatteryViewUI::PaintGrid(Control* panel, const std::vector<AxisLabel>& labe
             if (tick.text.empty())
                 continue;
             dateLabel_->Caption = tick.text;
-            const int left = ClampToInt(static_cast<double>(X + std::trunc(tick.position)) - dateLabel_->Width / 2.0);
+            // Centred on its tick, but kept under the panel: the 09:00 label
+            // would otherwise run into the lowest price label at the left.
+            const double centred = static_cast<double>(X + std::trunc(tick.position)) - dateLabel_->Width / 2.0;
+            const double last = static_cast<double>(X + W) - dateLabel_->Width;
+            const int left = ClampToInt(std::max(static_cast<double>(X), std::min(centred, last)));
             PaintControlMoved(dateLabel_, left - dateLabel_->Left, panel->Top + panel->Height - dateLabel_->Top);
         }
     if (numLabel_)

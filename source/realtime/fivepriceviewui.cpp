@@ -143,8 +143,10 @@ void FivePriceViewUI::OnCreate(CreateContext* context)
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)
             context->Anchor = anchor;
-        if (bgPanel_)
+        if (bgPanel_) {
             SetDesignSize(bgPanel_->Width, bgPanel_->Height);
+            layoutSize_ = Point(bgPanel_->Width, bgPanel_->Height);
+        }
     }
     SetNoDataCaption(kNoDataStringId);
     if (detailList_)
@@ -160,6 +162,13 @@ void FivePriceViewUI::OnSize(int width, int height)
             (*expander)->Release();
         expander->reset();
     }
+    // The view scales by its width alone and the trade list takes whatever
+    // height is left, down to the bottom: fitted to the layout's aspect, a
+    // host shorter than the layout (the fighting page's side column) would
+    // squeeze the ladder's rows and the list's lines onto each other.
+    if (layoutSize_.x > 0 && width > 0 && height > 0)
+        SetDesignSize(layoutSize_.x,
+                      std::max(1, ClampToInt(std::round(static_cast<double>(height) * layoutSize_.x / width))));
     CustomUI::OnSize(width, height);
     if (YRObject* panel = GetProject().FindObject("FivePricePanel"); panel && fivePricePanel_)
         ladderExpander_ = std::make_unique<PanelExpander>(this, panel, fivePricePanel_->Height, false);

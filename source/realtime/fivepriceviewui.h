@@ -176,6 +176,8 @@ private:
     int askTotal_ = 0;
     int largestVolume_ = 0;
     int mode_ = kModeBoth;
+    // The layout's own size, which every fit scales from.
+    Point layoutSize_;
     std::unique_ptr<PanelExpander> ladderExpander_;
     std::unique_ptr<PanelExpander> listExpander_;
     std::unique_ptr<FireFrameScene> redFire_;

@@ -858,6 +858,9 @@ void ViewPageframeUI::LoadKBars()
         return;
     barsLoaded_ = true;
     bars_.clear();
+    // The quote model keeps the same minutes: the pages' read-outs take the
+    // day's open from its first bar, which would read 0 without them.
+    stock_->LoadKBars();
     if (QuoteIsPreOpen())
         return;
     BrisvaneStock* feed = GetSubscription();
@@ -931,6 +934,11 @@ void ViewPageframeUI::AppendLatestBar()
         bar.open = bar.high = bar.low = bar.close = price;
         bar.price = price;
         bar.volume = volume;
+        // The feed has not averaged this minute yet: the day's average moves
+        // little in a minute, so the live bar carries the last one known
+        // (its own price for the day's first bar) instead of a 0 that the
+        // average lines would plunge to.
+        bar.avgPrice = !bars_.empty() && bars_.back().avgPrice > 0 ? bars_.back().avgPrice : price;
         bars_.push_back(bar);
     } else if (last == bar.offset) {
         KBarEntry& entry = bars_.back();

@@ -407,6 +407,10 @@ class Market:
             return json.dumps({"content": brisvane})
         if destination in (texts[3021], texts[3022]):
             inner = {"upList": [["2330", "1.2", "3.4"]], "downList": [["2317", "-0.8", "-1.1"]]}
+        elif five and destination.startswith(five) and self.live and livemarket.stock_row(destination[len(five):]):
+            # The live market's book sits at its quote, so the ladder shows the stock's own prices.
+            rng, _ = self._walk(destination, 100.0)
+            inner = livemarket.five_price(destination[len(five):], rng)
         elif five and destination.startswith(five):
             rng, price = self._walk(destination, 100.0)
             buy = ",".join("%.2f,%d" % (price - 0.5 * i, rng.randint(1, 500)) for i in range(5))

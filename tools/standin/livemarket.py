@@ -341,6 +341,32 @@ def quote(symbol, now=None):
     return inner
 
 
+def five_price(symbol, rng, now=None):
+    """The order book topic's depth around the live quote: five bids from the bid down and
+    five asks from the ask up, one tick apart, inside the day's limits."""
+    now = now or marketclock.taiwan_now()
+    match = quote(symbol, now)["match"].split(",")
+    bid, ask = float(match[5]), float(match[6])
+    day = now.date() if marketclock.pre_open(now) else marketclock.stock_day(now)[0]
+    path = day_path(symbol, day)
+    down, up = min(path.down, path.up), max(path.up, path.down)
+    buy, sell = [], []
+    price = bid
+    for _ in range(5):
+        if price < down:
+            break
+        buy.append("%.2f,%d" % (price, rng.randint(1, 500)))
+        # A step down takes the grid of the price below (10.00 is followed by 9.99).
+        price = round(price - tick(price - 0.001), 2)
+    price = ask
+    for _ in range(5):
+        if price > up:
+            break
+        sell.append("%.2f,%d" % (price, rng.randint(1, 500)))
+        price = round(price + tick(price), 2)
+    return {"depthBuy": ",".join(buy), "depthSell": ",".join(sell)}
+
+
 def snapshot(symbol):
     """An item of the quote snapshot (POST api/stock/match)."""
     item = {"symbol": symbol, "seq": 0}

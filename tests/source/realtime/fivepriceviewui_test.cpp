@@ -352,4 +352,37 @@ TEST_F(FivePriceViewTest, TheLayoutHoldsEveryBoundWidget)
     EXPECT_FALSE(view->GetWidget("BigTradeLabel")->Visible);
 }
 
+TEST_F(FivePriceViewTest, AnyHostSizeScalesByWidthAndTheTradeListTakesTheRest)
+{
+    // Hosts as the pages give them: the K-line page's tall column, the
+    // fighting page's column under the School panel (shorter than the
+    // layout's aspect), a wide window's column.
+    struct Case {
+        int width, height;
+    };
+    FivePriceViewUI* view = OpenView(kListed);
+    for (const Case& c : {Case{270, 550}, Case{380, 380}, Case{400, 300}, Case{520, 900}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        view->ResizeTo(c.width, c.height);
+        const double scale = c.width / 480.0;
+        // The ladder and the list's lines keep the layout's proportions, so
+        // rows never squeeze onto each other.
+        Control* ladder = view->GetWidget("FivePricePanel");
+        EXPECT_NEAR(ladder->Height, 300 * scale, 1.5);
+        ListBox* list = view->GetDetailList();
+        EXPECT_NEAR(list->ItemHeight, 30 * scale, 1.5);
+        // The list reaches the bottom of the host and not past it.
+        Control* bg = view->GetWidget("BgPanel");
+        EXPECT_EQ(list->Top + list->Height, bg->Top + c.height);
+        // The time column is the widest, so "10:30:20" fits where a price does.
+        const std::vector<int32_t>& widths = list->ColumnWidths();
+        ASSERT_EQ(widths.size(), static_cast<size_t>(FivePriceViewUI::kColumns));
+        for (int column = 1; column < FivePriceViewUI::kColumns; ++column)
+            EXPECT_GT(widths[0], widths[static_cast<size_t>(column)]);
+        // The bid and ask prices of a row keep a gap between them.
+        EXPECT_LT(view->GetWidget("BuyLabel")->Left + view->GetWidget("BuyLabel")->Width,
+                  view->GetWidget("SellLabel")->Left);
+    }
+}
+
 }  // namespace

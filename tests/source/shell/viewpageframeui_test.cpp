@@ -821,16 +821,20 @@ TEST_F(PageFrameTest, MinuteBarsKeepNothingBeforeTheOpenAndTheLatestMinuteStaysL
     BrisvaneStock* stock = Quote(kListed, "TSE", 590, 600, MatchTime(9, 2, 30));
     frame->SelectStock(kListed);
     // Bars as the minute-bar feed names them (one minute late).
-    stock->SetMinuteKBarsText(
+    const std::string text =
         "{\"kbars\":[{\"date\":\"20261211\",\"hhmm\":\"0900\",\"open\":1,\"high\":1,\"low\":1,\"close\":1,"
         "\"volume\":5},{\"date\":\"20261211\",\"hhmm\":\"0901\",\"open\":598,\"high\":601,\"low\":597,"
         "\"close\":600,\"volume\":9},{\"date\":\"20261211\",\"hhmm\":\"0902\",\"open\":600,\"high\":600,"
-        "\"low\":599,\"close\":599,\"volume\":4}]}");
+        "\"low\":599,\"close\":599,\"volume\":4,\"avgPrice\":\"599.50\"}]}";
+    stock->SetMinuteKBarsText(text);
     frame->LoadKBars();
     EXPECT_EQ(events[ViewPageframeUI::kEventBarsLoaded], 1);
     ASSERT_EQ(frame->GetBars().size(), 2u);
     EXPECT_EQ(frame->GetBars()[0].offset, 0);
     EXPECT_EQ(frame->GetBars()[1].offset, 60);
+    // The quote model has the minutes too: the read-outs' day open is the
+    // first minute's, not 0.
+    EXPECT_DOUBLE_EQ(frame->GetStock()->DayOpen(), 598.0);
 
     // No trades of the last match's minute in the rows: nothing appended.
     frame->AppendLatestBar();
@@ -841,6 +845,19 @@ TEST_F(PageFrameTest, MinuteBarsKeepNothingBeforeTheOpenAndTheLatestMinuteStaysL
     frame->LoadKBars();
     EXPECT_TRUE(frame->GetBars().empty());
     EXPECT_EQ(events[ViewPageframeUI::kEventBarsLoaded], 2);
+
+    // A trade in the last match's minute opens its bar live; the feed has no
+    // average for it yet, so it keeps the day's last known average, never 0,
+    // which the average lines would drop to.
+    stock->SetMinuteKBarsText(text);
+    stock->SetMatchPayload("{\"match\":[\"" + MatchCsv(600, 3, MatchTime(9, 2, 10), 1) + "\"]}");
+    stock->MergeMatches();
+    frame->LoadKBars();
+    ASSERT_EQ(frame->GetBars().size(), 3u);
+    EXPECT_EQ(frame->GetBars()[2].offset, 120);
+    EXPECT_EQ(frame->GetBars()[2].volume, 3);
+    EXPECT_FLOAT_EQ(frame->GetBars()[1].avgPrice, 599.5f);
+    EXPECT_FLOAT_EQ(frame->GetBars()[2].avgPrice, 599.5f);
 }
 
 TEST_F(PageFrameTest, TheLiteFrameHasNoListAndFillsTheFrame)

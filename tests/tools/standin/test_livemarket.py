@@ -74,6 +74,27 @@ class PriceHistoryTest(unittest.TestCase):
                 self.assertEqual(market.DayPath(symbol, day).minutes, path.minutes)
 
 
+    def test_the_order_book_sits_at_the_live_quote(self):
+        import random
+        # A cheap stock and a dear one, inside the session and before the open.
+        for symbol in ("1194", "2330"):
+            for now in (MONDAY + " 10:30:20", MONDAY + " 08:50:00"):
+                with self.subTest(symbol=symbol, now=now):
+                    moment = clock.parse_taiwan(now)
+                    match = market.quote(symbol, moment)["match"].split(",")
+                    book = market.five_price(symbol, random.Random(1), moment)
+                    buy = [float(v) for v in book["depthBuy"].split(",")[0::2]]
+                    sell = [float(v) for v in book["depthSell"].split(",")[0::2]]
+                    self.assertTrue(buy and sell)
+                    self.assertEqual((buy[0], sell[0]), (float(match[5]), float(match[6])))
+                    # One tick apart, bids falling and asks rising, on the price grid.
+                    for side, sign in ((buy, -1), (sell, 1)):
+                        for a, b in zip(side, side[1:]):
+                            self.assertAlmostEqual(b - a, sign * market.tick(min(a, b)), places=2)
+                        self.assertTrue(all(p == market.on_grid(p) for p in side))
+                    self.assertLess(buy[0], sell[0])
+
+
 class LiveMarketServerTest(ManagementCase):
     server_args = ("--live-market", "--now", MONDAY + " 10:30:00")
 
