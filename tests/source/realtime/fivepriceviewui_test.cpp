@@ -3,6 +3,7 @@
 // events, scrolling to a minute, and bad feed data.
 #include "realtimefixture.h"
 
+#include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
@@ -350,6 +351,38 @@ TEST_F(FivePriceViewTest, TheLayoutHoldsEveryBoundWidget)
     EXPECT_NE(view->GetDetailList(), nullptr);
     EXPECT_EQ(view->GetDetailList()->Headers.size(), 6u);
     EXPECT_FALSE(view->GetWidget("BigTradeLabel")->Visible);
+}
+
+TEST_F(FivePriceViewTest, AnAreaLowerThanTheDesignKeepsTheLadderAndTheListInProportion)
+{
+    // Designed 480 x 960; under a School panel the view gets far less height
+    // than its width asks for. Stretched, the ladder's rows and the trade
+    // list's lines would be lower than their fonts.
+    FivePriceViewUI* view = OpenView("2330");
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{400, 404}, Case{340, 300}, Case{480, 700}, Case{480, 960}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        view->ResizeTo(c.width, c.height);
+        const float scale = static_cast<float>(c.width) / 480.0f;
+        const YRProject& project = view->GetProject();
+        for (const char* name : {"BuyRateLabel", "BuyVTitleLabel", "BuyTitleLabel", "BuyVLabel", "BuyLabel", "SellVLabel"}) {
+            const auto* label = project.FindControl<Label>(name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_GE(label->Height + 1, label->Font.size) << name;
+        }
+        const auto* row = project.FindControl<Label>("BuyVLabel");
+        EXPECT_NEAR(row->Height, 36.0f * scale, 1.0f);
+        ListBox* list = view->GetDetailList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->ItemHeight + 1, list->Font.size);
+        EXPECT_NEAR(list->ItemHeight, 30.0f * scale, 1.0f);
+        // The trade list takes what height the ladder leaves.
+        EXPECT_EQ(list->Top + list->Height, c.height);
+    }
+    view->Close();
 }
 
 }  // namespace
