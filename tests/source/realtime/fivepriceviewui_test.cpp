@@ -385,4 +385,31 @@ TEST_F(FivePriceViewTest, AnAreaLowerThanTheDesignKeepsTheLadderAndTheListInProp
     view->Close();
 }
 
+TEST_F(FivePriceViewTest, TheLadderAndTheTradeListHeaderReadApart)
+{
+    FivePriceViewUI* view = OpenView("2330");
+    const YRProject& project = view->GetProject();
+    // The bid price ends at the column line and the ask price starts there:
+    // without a gap between them two prices read as one number.
+    const auto* bid = project.FindControl<Label>("BuyLabel");
+    const auto* ask = project.FindControl<Label>("SellLabel");
+    ASSERT_NE(bid, nullptr);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_GE(ask->Left - (bid->Left + bid->Width), bid->Font.size / 2);
+    // The header texts stand out from the header band.
+    ListBox* list = view->GetDetailList();
+    ASSERT_NE(list, nullptr);
+    const Color& band = list->HeaderColor;
+    const Color& text = list->HeaderFont.textColor;
+    const float contrast = std::abs(0.3f * (band.r - text.r) + 0.59f * (band.g - text.g) + 0.11f * (band.b - text.b));
+    EXPECT_GT(contrast, 0.4f);
+    // The time column is the widest text column: "HH:MM:SS" is the longest cell.
+    const std::vector<int32_t>& widths = list->ColumnWidths();
+    ASSERT_EQ(widths.size(), list->Headers.size());
+    for (size_t c = 1; c < widths.size(); ++c)
+        if (c != static_cast<size_t>(FivePriceViewUI::kColMark))
+            EXPECT_GT(widths[0], widths[c]) << c;
+    view->Close();
+}
+
 }  // namespace
