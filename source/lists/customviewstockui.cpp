@@ -431,6 +431,16 @@ int DrawStockSign(Control* control, const StockSignPreset* sign, int x, int y, i
         style.hAlign = TextStyle::AlignCenter;
         style.textColor = sign->TextColor;
         canvas.SetTextStyle(style);
+        // A word wider than its badge (three characters on a short row) is
+        // set smaller rather than spilling onto the badge beside it.
+        int textWidth = 0;
+        int textHeight = 0;
+        canvas.TextExtent(sign->Text, textWidth, textHeight);
+        const int room = width - 2;
+        if (textWidth > room && room > 0 && style.size > 1) {
+            style.size = std::max(1, static_cast<int>(static_cast<long long>(style.size) * room / textWidth));
+            canvas.SetTextStyle(style);
+        }
         canvas.MoveTo(x + width / 2, y + height / 2);
         canvas.TextOut(sign->Text);
     }

@@ -11,6 +11,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/schoolstomp.h"
+#include "source/shell/layoutfitting.h"
 #include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
@@ -203,7 +204,32 @@ void ViewStockUI::OnCreate(CreateContext* context)
 void ViewStockUI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
+    KeepRowsInProportion(width, height);
     BuildTemplateSets();
+}
+
+void ViewStockUI::KeepRowsInProportion(int width, int height)
+{
+    // A page area lower than the list's tall design stretches the layout on
+    // both axes, but fonts follow the width alone: rows squeezed in height
+    // would draw their lines over each other. The list is fitted to the width
+    // on both axes instead and only its scrolling panel takes the height left.
+    const Point design = GetDesignSize();
+    if (!GetScaleLayout() || !IsSizedByHost() || design.x <= 0 || design.y <= 0 || width <= 0 || height <= 0)
+        return;
+    const float sx = static_cast<float>(width) / static_cast<float>(design.x);
+    const float sy = static_cast<float>(height) / static_cast<float>(design.y);
+    if (!(sy < sx))
+        return;
+    LayoutScale scale;
+    scale.sx = sx;
+    scale.sy = sx;
+    scale.fontScale = sx / ContextScale();
+    RefitProject(GetProject(), scale);
+    for (const char* name : {"BasePanel", "BgPanel"}) {
+        if (Control* panel = FindControl(name))
+            panel->Height = std::max(0, height - panel->Top);
+    }
 }
 
 void ViewStockUI::BuildTemplateSets()

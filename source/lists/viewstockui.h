@@ -150,6 +150,9 @@ public:
 
 private:
     void BuildTemplateSets();
+    // Refits the layout at the width's scale on both axes when the page area
+    // would squeeze it in height.
+    void KeepRowsInProportion(int width, int height);
     void UpdateRow(MyStockInfo& row, float dt);
     void RunSchoolChain(float dt);
     void OnListPress(Control* sender, int button, int x, int y);

@@ -170,6 +170,7 @@ void FivePriceViewUI::OnSize(int width, int height)
         SetDesignSize(layoutSize_.x,
                       std::max(1, ClampToInt(std::round(static_cast<double>(height) * layoutSize_.x / width))));
     CustomUI::OnSize(width, height);
+    KeepRowsInProportion(width, height);
     if (YRObject* panel = GetProject().FindObject("FivePricePanel"); panel && fivePricePanel_)
         ladderExpander_ = std::make_unique<PanelExpander>(this, panel, fivePricePanel_->Height, false);
     if (YRObject* panel = GetProject().FindObject("DetailBasePanel"); panel && detailBasePanel_)
@@ -179,6 +180,28 @@ void FivePriceViewUI::OnSize(int width, int height)
         redFire_->Init();
     if (greenFire_)
         greenFire_->Init();
+}
+
+void FivePriceViewUI::KeepRowsInProportion(int width, int height)
+{
+    // An area lower than the tall design would stretch the book on both axes
+    // while fonts follow the width alone, so the ladder's rows and the trade
+    // list's lines would run into each other. The view is fitted to the width
+    // on both axes instead; the trade list takes what height is left.
+    const Point design = GetDesignSize();
+    if (!GetScaleLayout() || !IsSizedByHost() || !bgPanel_ || design.x <= 0 || design.y <= 0 || width <= 0 || height <= 0)
+        return;
+    const float sx = static_cast<float>(width) / static_cast<float>(design.x);
+    const float sy = static_cast<float>(height) / static_cast<float>(design.y);
+    if (!(sy < sx))
+        return;
+    LayoutScale scale;
+    scale.sx = sx;
+    scale.sy = sx;
+    scale.fontScale = sx / ContextScale();
+    RefitProject(GetProject(), scale);
+    bgPanel_->Width = width;
+    bgPanel_->Height = height;
 }
 
 void FivePriceViewUI::Update(float dt)

@@ -105,6 +105,10 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:
+    // Refits the view at the width's scale on both axes when its area would
+    // squeeze it in height.
+    void KeepRowsInProportion(int width, int height);
+
     // What a built trade list depends on besides its rows.
     struct DetailKey {
         std::string code;

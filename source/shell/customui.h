@@ -100,6 +100,8 @@ public:
     const ShapeRect& GetDesignRect() const { return designRect_; }
     void SetScaleLayout(bool scale) { scaleLayout_ = scale; }
     bool GetScaleLayout() const { return scaleLayout_; }
+    // Whether a host gave the screen its size (ResizeTo) rather than the window.
+    bool IsSizedByHost() const { return resized_; }
 
     // UI slots.
     void OnCreate(CreateContext* context) override;

@@ -6,6 +6,7 @@
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
 #include "Vexo/ui/yrtypename.h"
 #include "Vexo/widgets/bitlabel.h"
 #include "Vexo/widgets/button.h"
@@ -362,5 +363,16 @@ void FitLayoutObject(YRObject& object, const LayoutScale& s, const float* indexP
             const float scale = label->Orientation != 0 ? s.sy : s.sx;
             label->IndexTextPadding = static_cast<float>(ClampToInt(static_cast<double>(*indexPadding) * scale + 0.6));
         }
+    }
+}
+
+void RefitProject(YRProject& project, const LayoutScale& scale)
+{
+    for (int i = 0; i < project.ObjectCount(); ++i) {
+        YRObject* object = project.GetObject(i);
+        if (!object || !object->GetControl())
+            continue;
+        object->ApplyProperties();
+        FitLayoutObject(*object, scale, nullptr);
     }
 }

@@ -3,6 +3,7 @@
 
 class Control;
 class YRObject;
+class YRProject;
 
 // Fitting layouts designed at 1920 x 1024 into a window: content boxes of a
 // given aspect, and the per-object scaling every screen's OnSize applies.
@@ -45,6 +46,10 @@ struct LayoutScale {
 // widget type. indexPadding, when given, is the BitLabel's design
 // IndexTextPadding to scale from.
 void FitLayoutObject(YRObject& object, const LayoutScale& scale, const float* indexPadding);
+
+// Fits every object of a project that has kept its design geometry again,
+// from that design geometry, at the scale (no BitLabel index padding).
+void RefitProject(YRProject& project, const LayoutScale& scale);
 
 // Layout rounding: positions round half away from zero (by the design
 // value's sign), sizes and metrics add 0.6 and truncate, the screen size adds

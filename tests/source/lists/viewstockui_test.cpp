@@ -368,4 +368,39 @@ TEST_F(ViewStockTest, AModeButtonChoosesTheTemplateAndPostsTheMode)
     EXPECT_FALSE(mode2->Down);
 }
 
+TEST_F(ViewStockTest, APageAreaLowerThanTheDesignKeepsTheRowsInProportion)
+{
+    // The list is designed 440 x 1024; page areas are lower than that at
+    // every window size, and rows squeezed in height while their fonts
+    // follow the width would draw their lines over each other.
+    const float kDesignRowHeights[] = {90.0f, 72.0f, 64.0f, 90.0f};
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{340, 560}, Case{290, 520}, Case{440, 780}, Case{440, 1024}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        list->ResizeTo(c.width, c.height);
+        const float scale = static_cast<float>(c.width) / 440.0f;
+        for (int set = 1; set < ViewStockUI::kTemplateSets; ++set) {
+            const Control* row = list->GetTemplate(set, ViewStockUI::kModePanel);
+            ASSERT_NE(row, nullptr);
+            EXPECT_NEAR(row->Height, kDesignRowHeights[set - 1] * scale, 1.0f);
+            for (int entry = 0; entry < ViewStockUI::kTemplateNames; ++entry) {
+                const auto* label = dynamic_cast<const Label*>(list->GetTemplate(set, entry));
+                if (!label)
+                    continue;
+                EXPECT_GE(label->Height + 1, label->Font.size) << ViewStockUI::kTemplateNameTable[entry] << set;
+            }
+        }
+        // The scrolling panel takes the height the fitted header leaves.
+        Control* panel = list->GetListPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NEAR(panel->Top, 70.0f * scale, 1.0f);
+        EXPECT_EQ(panel->Top + panel->Height, c.height);
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // events, scrolling to a minute, and bad feed data.
 #include "realtimefixture.h"
 
+#include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
@@ -383,6 +384,66 @@ TEST_F(FivePriceViewTest, AnyHostSizeScalesByWidthAndTheTradeListTakesTheRest)
         EXPECT_LT(view->GetWidget("BuyLabel")->Left + view->GetWidget("BuyLabel")->Width,
                   view->GetWidget("SellLabel")->Left);
     }
+    view->Close();
+}
+
+TEST_F(FivePriceViewTest, AnAreaLowerThanTheDesignKeepsTheLadderAndTheListInProportion)
+{
+    // Designed 480 x 960; under a School panel the view gets far less height
+    // than its width asks for. Stretched, the ladder's rows and the trade
+    // list's lines would be lower than their fonts.
+    FivePriceViewUI* view = OpenView("2330");
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{400, 404}, Case{340, 300}, Case{480, 700}, Case{480, 960}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        view->ResizeTo(c.width, c.height);
+        const float scale = static_cast<float>(c.width) / 480.0f;
+        const YRProject& project = view->GetProject();
+        for (const char* name : {"BuyRateLabel", "BuyVTitleLabel", "BuyTitleLabel", "BuyVLabel", "BuyLabel", "SellVLabel"}) {
+            const auto* label = project.FindControl<Label>(name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_GE(label->Height + 1, label->Font.size) << name;
+        }
+        const auto* row = project.FindControl<Label>("BuyVLabel");
+        EXPECT_NEAR(row->Height, 36.0f * scale, 1.0f);
+        ListBox* list = view->GetDetailList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->ItemHeight + 1, list->Font.size);
+        EXPECT_NEAR(list->ItemHeight, 30.0f * scale, 1.0f);
+        // The trade list takes what height the ladder leaves.
+        EXPECT_EQ(list->Top + list->Height, c.height);
+    }
+    view->Close();
+}
+
+TEST_F(FivePriceViewTest, TheLadderAndTheTradeListHeaderReadApart)
+{
+    FivePriceViewUI* view = OpenView("2330");
+    const YRProject& project = view->GetProject();
+    // The bid price ends at the column line and the ask price starts there:
+    // without a gap between them two prices read as one number.
+    const auto* bid = project.FindControl<Label>("BuyLabel");
+    const auto* ask = project.FindControl<Label>("SellLabel");
+    ASSERT_NE(bid, nullptr);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_GE(ask->Left - (bid->Left + bid->Width), bid->Font.size / 2);
+    // The header texts stand out from the header band.
+    ListBox* list = view->GetDetailList();
+    ASSERT_NE(list, nullptr);
+    const Color& band = list->HeaderColor;
+    const Color& text = list->HeaderFont.textColor;
+    const float contrast = std::abs(0.3f * (band.r - text.r) + 0.59f * (band.g - text.g) + 0.11f * (band.b - text.b));
+    EXPECT_GT(contrast, 0.4f);
+    // The time column is the widest text column: "HH:MM:SS" is the longest cell.
+    const std::vector<int32_t>& widths = list->ColumnWidths();
+    ASSERT_EQ(widths.size(), list->Headers.size());
+    for (size_t c = 1; c < widths.size(); ++c)
+        if (c != static_cast<size_t>(FivePriceViewUI::kColMark))
+            EXPECT_GT(widths[0], widths[c]) << c;
+    view->Close();
 }
 
 }  // namespace
