@@ -767,6 +767,8 @@ bool Market2UI::DrawChipCell(Control* list, int item, const ShapeRect& rect)
     TextStyle style = box->Font;
     style.bold = true;
     style.hAlign = TextStyle::AlignRight;
+    // Centred below by the measured height, not again by the list's font.
+    style.vAlign = TextStyle::VAlignNone;
     int margin = 0;
     ChipCellStyle(row, v, rect.Height(), box->Font.textColor, &style.textColor, &margin);
     canvas.SetTextStyle(style);

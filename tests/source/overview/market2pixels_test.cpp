@@ -178,4 +178,26 @@ TEST_F(Market2Pixels, FutureNamesSitWholeInTheirRow)
     EXPECT_EQ(Count(x0 + name.left, y0 + name.top, name.Width(), name.Height(), kWhite), whole);
 }
 
+TEST_F(Market2Pixels, ChipFiguresSitWholeInRowsLittleTallerThanThem)
+{
+    auto* chips = new GameCenter::TXFChipsData;
+    chips->key = "20261211";
+    chips->value13 = 1.0f;
+    chips->value6 = -20;
+    center->TXFChipsList().Append(chips);
+    page->UpdateChips();
+    auto* list = dynamic_cast<ListBox*>(Named(page, "ChipInfoListBox"));
+    ASSERT_NE(list, nullptr);
+    list->ItemHeight = list->Font.size + 8;
+    glDisplay.Begin2D();
+    Paint(list);
+    ShapeRect cell;
+    ASSERT_TRUE(list->ItemRect(3, cell));
+    const int x0 = list->Left, y0 = list->Top;
+    // Centred once: the figure keeps clear of its cell's top and bottom rows.
+    EXPECT_GT(Count(x0 + cell.left, y0 + cell.top, cell.Width(), cell.Height(), kFall), 0);
+    EXPECT_EQ(Count(x0 + cell.left, y0 + cell.top, cell.Width(), 1, kFall), 0);
+    EXPECT_EQ(Count(x0 + cell.left, y0 + cell.bottom - 1, cell.Width(), 1, kFall), 0);
+}
+
 } // namespace
