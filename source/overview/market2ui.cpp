@@ -614,7 +614,10 @@ bool Market2UI::DrawFutureCell(Control* list, int item, const ShapeRect& rect)
     Canvas& canvas = box->GetCanvas();
     TextStyle style = box->Font;
     if (column == 0) {
+        // The pen is put at the centred top of the text, so the list's own
+        // vertical centring must not move it up by half a line again.
         style.hAlign = TextStyle::AlignLeft;
+        style.vAlign = TextStyle::VAlignNone;
         canvas.SetTextStyle(style);
         int w = 0, h = 0;
         canvas.TextExtent(text, w, h);
@@ -764,6 +767,8 @@ bool Market2UI::DrawChipCell(Control* list, int item, const ShapeRect& rect)
     TextStyle style = box->Font;
     style.bold = true;
     style.hAlign = TextStyle::AlignRight;
+    // Centred below by the measured height, not again by the list's font.
+    style.vAlign = TextStyle::VAlignNone;
     int margin = 0;
     ChipCellStyle(row, v, rect.Height(), box->Font.textColor, &style.textColor, &margin);
     canvas.SetTextStyle(style);

@@ -67,6 +67,12 @@ CANDLE_SETS = {
 VOLUME_COLUMN = {"BU1-10001a": 7, "BU1-12181a": 7, "BU1-12179a": 8, "BU25-304988a": 10, "BU25-304989a": 11,
                  "BU25-304990a": 11, "BU1-10025a": 10, "BU1-10026a": 10, "BU1-10027a": 10, "BU1-10041a": 9}
 AMOUNT_COLUMN = {"BU1-10001a": 22, "BU1-12181a": 31, "BU1-12179a": 32}
+def amount_millions(lots, price):
+    """A candle's traded amount as the candle sets carry it: millions of NT$ (a lot is a
+    thousand shares), which the client shows in hundreds of millions."""
+    return "%.2f" % (lots * price / 1000.0)
+
+
 SPANS = ("current", "pre2Sum", "pre4Sum", "pre9Sum", "pre19Sum", "pre59Sum", "pre119Sum", "pre239Sum")
 
 
@@ -87,6 +93,26 @@ PERIOD_KEYS = {
 }
 DAILY_AVERAGE_COLUMNS = (23, 25, 26)
 DAILY_FLOW_COLUMN = 49
+
+
+def index_level(symbol):
+    """The level an index or index-futures symbol trades near (the feeds' own), or None
+    for a stock."""
+    if symbol in ("TAIEX", "TXF", "TXFF") or symbol.startswith(("TX", "ZTX")):
+        return 17000.0
+    if symbol == "TPEX":
+        return 240.0
+    return None
+
+
+def _near_level(level, values):
+    """Prices of a stock-like walk (oldest first) moved to an index's level: the newest
+    ends at the level and the swings are damped, so an index's history stays near where
+    its feed trades."""
+    last = values[-1] if values else 0.0
+    if not last > 0:
+        return values
+    return [level * (v / last) ** 0.3 if v > 0 else level for v in values]
 
 
 def candle_rows(name, symbol, count):
@@ -113,10 +139,19 @@ def candle_rows(name, symbol, count):
         volume = rng.randint(100, 90000)
         row[VOLUME_COLUMN[name]] = str(volume)
         if name in AMOUNT_COLUMN:
-            row[AMOUNT_COLUMN[name]] = "%.0f" % (volume * price * 1000)
+            row[AMOUNT_COLUMN[name]] = amount_millions(volume, price)
         if key_column == 1:
             row[0] = symbol
         rows.append(row)
+    level = index_level(symbol)
+    if level is not None and rows:
+        # An index's candles end at its level with the swings of an index, not a stock's.
+        flat = [float(v) for row in rows for v in row[open_column:open_column + 4]]
+        moved = _near_level(level, flat)
+        for i, row in enumerate(rows):
+            row[open_column:open_column + 4] = ["%.2f" % v for v in moved[4 * i:4 * i + 4]]
+            if name in AMOUNT_COLUMN:
+                row[AMOUNT_COLUMN[name]] = amount_millions(int(row[VOLUME_COLUMN[name]]), moved[4 * i + 3])
     if name == "BU1-10001a":
         # The daily averages are those of the closes, as the data centre sends them.
         closes = [float(r[open_column + 3]) for r in rows]
@@ -128,7 +163,7 @@ def candle_rows(name, symbol, count):
     return rows
 
 
-def kbars(seed, interval, days):
+def kbars(seed, interval, days, symbol=""):
     rng = random.Random(seed)
     price = 20.0 + rng.random() * 400.0
     out = []
@@ -143,6 +178,15 @@ def kbars(seed, interval, days):
                         "open": "%.2f" % open_, "high": "%.2f" % max(open_, price), "low": "%.2f" % min(open_, price),
                         "close": "%.2f" % price, "volume": str(volume), "price": "%.0f" % (volume * price * 1000),
                         "avgPrice": "%.2f" % ((open_ + price) / 2)})
+    level = index_level(symbol)
+    if level is not None and out:
+        fields = ("open", "high", "low", "close")
+        moved = _near_level(level, [float(bar[f]) for bar in out for f in fields])
+        for i, bar in enumerate(out):
+            for k, f in enumerate(fields):
+                bar[f] = "%.2f" % moved[4 * i + k]
+            bar["price"] = "%.0f" % (int(bar["volume"]) * moved[4 * i + 3] * 1000)
+            bar["avgPrice"] = "%.2f" % ((moved[4 * i] + moved[4 * i + 3]) / 2)
     return out
 
 
@@ -194,15 +238,15 @@ class CandleService:
         parts = [urllib.parse.unquote(p) for p in path.split("/")]
         try:
             if path.startswith("api/stock/mk/"):
-                return _json(kbars("mk/" + parts[3], 1, 1))
+                return _json(kbars("mk/" + parts[3], 1, 1, parts[3]))
             if path.startswith("api/stock/mkRecently/"):
                 interval, symbol, days = int(parts[3]), parts[4], int(parts[5])
-                return _json(kbars("%s/%d" % (symbol, interval), interval, max(1, min(days, 60))))
+                return _json(kbars("%s/%d" % (symbol, interval), interval, max(1, min(days, 60)), symbol))
             if path.startswith("api/stock/mkHistory/"):
                 interval, symbol = int(parts[3]), parts[4]
-                return _json(kbars("%s/%d" % (symbol, interval), interval, 5))
+                return _json(kbars("%s/%d" % (symbol, interval), interval, 5, symbol))
             interval = int(parts[3])
-            return _json(kbars("%s/%d" % (parts[2], interval), interval, 3))
+            return _json(kbars("%s/%d" % (parts[2], interval), interval, 3, "TXF"))
         except (ValueError, IndexError):
             return _json({"error": "bad path"}, 400)
 

@@ -59,6 +59,7 @@ the ping's payload) and pongs_wrong (pongs that did not).
 import base64
 import collections
 import datetime
+import functools
 import json
 import os
 import random
@@ -69,8 +70,10 @@ import threading
 import time
 import zlib
 
+import futuresquotes
 import indexday
 import livemarket
+import refdata
 import marketclock
 import stompwire
 import websocketwire as ws
@@ -332,6 +335,20 @@ class FeedConnection:
                                     ("content-length", str(len(body)))], body)
 
 
+def futures_reference(destination):
+    """The reference price of a futures topic: the index futures trade near the index, a
+    stock's futures near the reference its snapshot quote gives (futuresquotes.py)."""
+    code = destination.rsplit(".", 1)[-1]
+    if not destination.startswith("/topic/futures.current.") or code not in _stock_futures():
+        return 17000.0
+    return futuresquotes.reference_of(code)
+
+
+@functools.lru_cache(maxsize=1)
+def _stock_futures():
+    return frozenset(row["Code"] for row in refdata.read_table("future.txt") if row.get("StockNo"))
+
+
 class Market:
     """Random-walk quotes, five-level books, index rows and K-bars for subscribed destinations."""
 
@@ -470,7 +487,8 @@ class Market:
             if not moving:
                 taiwan = (start + datetime.timedelta(minutes=length)).timetuple()
                 stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
-        rng, price = self._walk(destination, 17000.0 if futures else 100.0, moving)
+        reference = futures_reference(destination) if futures else 100.0
+        rng, price = self._walk(destination, reference, moving)
         if pinned in ("up", "down"):
             # Exactly the limit figure sent in bullBearRefPx below.
             price = 110.0 if pinned == "up" else 90.0
@@ -483,8 +501,7 @@ class Market:
                                 "open": round(price - 2, 2), "high": round(price + 3, 2),
                                 "low": round(price - 4, 2), "close": round(price, 2),
                                 "volume": rng.randint(1, 500)}])
-        reference = 17000.0 if futures else 100.0
-        tick = 1.0 if futures else 0.05
+        tick = 1.0 if futures and reference >= 1000 else 0.05
         volume = rng.randint(1, 50)
         total = self.totals.get(destination, 0) + volume
         self.totals[destination] = total

@@ -11,6 +11,11 @@ contract always gets the same quote.
 import random
 
 
+def reference_of(code):
+    """The contract's reference price, the same in the snapshot and on the feed."""
+    return round(20 + random.Random("futures/%s" % code).random() * 400, 2)
+
+
 def quote_members(code, day):
     """The feed members of one contract's quote; day is the trading date YYYYMMDD."""
     rng = random.Random("futures/%s" % code)

@@ -128,7 +128,7 @@ def candle_set(name, symbol, rows_of):
         row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, close)]
         row[candles.VOLUME_COLUMN[name]] = str(volume)
         if name in candles.AMOUNT_COLUMN:
-            row[candles.AMOUNT_COLUMN[name]] = "%.0f" % (volume * close * 1000)
+            row[candles.AMOUNT_COLUMN[name]] = candles.amount_millions(volume, close)
     if name == "BU1-10001a":
         closes = [float(r[open_column + 3]) for r in rows]
         for row, averages in zip(rows, flowrows.moving_averages(closes)):

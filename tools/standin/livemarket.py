@@ -44,6 +44,7 @@ import random
 import threading
 import urllib.parse
 
+import candles
 import indexday
 import marketclock
 from httpwire import Reply
@@ -541,6 +542,8 @@ class LiveMarket:
 
     def minute_kbars(self, request, data):
         parts = self._tail(request, API + "api/stock/mk/")
+        if not parts or stock_row(parts[0]) is None:
+            return None
         day, until = marketclock.stock_day()
         return minute_bars(parts[0], day, until)
 
@@ -562,6 +565,9 @@ class LiveMarket:
 
     @staticmethod
     def _history(symbol, interval, count):
+        # An index has no stock's day path: the data centre's own bars stand.
+        if stock_row(symbol) is None:
+            return None
         day, until = marketclock.stock_day()
         out = []
         for d in marketclock.trading_days_back(day, count):
@@ -598,7 +604,7 @@ class LiveMarket:
             row[0] = key
             row[3:7] = ["%.2f" % v for v in (open_, high, low, close)]
             row[7] = str(volume)
-            row[22] = "%.0f" % (volume * close * 1000)
+            row[22] = candles.amount_millions(volume, close)
             closes.append(close)
         for i, row in enumerate(rows):
             for column, span in ((23, 5), (25, 20), (26, 60)):
@@ -622,7 +628,7 @@ class LiveMarket:
             row[key_column] = key
             row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, close)]
             row[volume_column] = str(volume)
-            row[amount_column] = "%.0f" % (volume * close * 1000)
+            row[amount_column] = candles.amount_millions(volume, close)
         return {"Data": rows}
 
     def quotes(self, request, data):

@@ -1,7 +1,8 @@
 // The futures and chips page drawn on an off-screen GL context with the
 // fixed-metrics font (every glyph a filled cell in the text colour): the
 // ratio chart's bars kept inside their panel, the index line only with an
-// index range, and the chip figures' colours and places in their cells.
+// index range, the chip figures' colours and places in their cells, and
+// the futures names inside their rows.
 #include "../shell/mainframefixture.h"
 
 #include "Vexo/display/glesdisplay.h"
@@ -153,6 +154,50 @@ TEST_F(Market2Pixels, ChipFiguresSitByRowAndSign)
     // Row 0: white ends half a cell height before the edge.
     EXPECT_EQ(Count(x0 + row0.right - half + 1, y0 + row0.top, half - 1, row0.Height(), kWhite), 0);
     EXPECT_GT(Count(x0 + row0.right - half - 8, y0 + row0.top, 8, row0.Height(), kWhite), 0);
+}
+
+TEST_F(Market2Pixels, FutureNamesSitWholeInTheirRow)
+{
+    // The name column is left-aligned by hand in a list whose font centres
+    // vertically; the name must be centred once, not raised by half a line
+    // and cut by its row's top. The volume column, placed by the list,
+    // shows the same text whole.
+    auto* list = dynamic_cast<ListBox*>(Named(page, "FutureListBox"));
+    ASSERT_NE(list, nullptr);
+    // Rows little taller than their text, as a smaller window squeezes them.
+    list->ItemHeight = list->Font.size + 8;
+    list->SetItems({"", "", "", "", "ABCD", "ABCD", "", ""});
+    glDisplay.Begin2D();
+    Paint(list);
+    ShapeRect name, volume;
+    ASSERT_TRUE(list->ItemRect(4, name));
+    ASSERT_TRUE(list->ItemRect(5, volume));
+    const int x0 = list->Left, y0 = list->Top;
+    const int whole = Count(x0 + volume.left, y0 + volume.top, volume.Width(), volume.Height(), kWhite);
+    EXPECT_GT(whole, 0);
+    EXPECT_EQ(Count(x0 + name.left, y0 + name.top, name.Width(), name.Height(), kWhite), whole);
+}
+
+TEST_F(Market2Pixels, ChipFiguresSitWholeInRowsLittleTallerThanThem)
+{
+    auto* chips = new GameCenter::TXFChipsData;
+    chips->key = "20261211";
+    chips->value13 = 1.0f;
+    chips->value6 = -20;
+    center->TXFChipsList().Append(chips);
+    page->UpdateChips();
+    auto* list = dynamic_cast<ListBox*>(Named(page, "ChipInfoListBox"));
+    ASSERT_NE(list, nullptr);
+    list->ItemHeight = list->Font.size + 8;
+    glDisplay.Begin2D();
+    Paint(list);
+    ShapeRect cell;
+    ASSERT_TRUE(list->ItemRect(3, cell));
+    const int x0 = list->Left, y0 = list->Top;
+    // Centred once: the figure keeps clear of its cell's top and bottom rows.
+    EXPECT_GT(Count(x0 + cell.left, y0 + cell.top, cell.Width(), cell.Height(), kFall), 0);
+    EXPECT_EQ(Count(x0 + cell.left, y0 + cell.top, cell.Width(), 1, kFall), 0);
+    EXPECT_EQ(Count(x0 + cell.left, y0 + cell.bottom - 1, cell.Width(), 1, kFall), 0);
 }
 
 } // namespace

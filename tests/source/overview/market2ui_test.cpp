@@ -336,7 +336,8 @@ TEST_F(Market2Test, GrowingBelowTheBarChartsSharesTheGrowthFourWays)
         const Control* panel = Named(page, ("BuySellPanel" + std::to_string(i)).c_str());
         EXPECT_EQ(panel->Height, 150 + 2);
         EXPECT_EQ(panel->Top, designTop + 36 + 2 * i);
-        EXPECT_EQ(Named(page, ("BuySellHTML" + std::to_string(i)).c_str())->Top, designTop + 2 * i);
+        // The chart's title sits 4 pixels above the chart's own band.
+        EXPECT_EQ(Named(page, ("BuySellHTML" + std::to_string(i)).c_str())->Top, designTop - 4 + 2 * i);
         EXPECT_EQ(Named(page, ("SeperatorPanel" + std::to_string(i)).c_str())->Top, designTop + 220 + 2 * (i + 1));
     }
     // Sizing again starts from the layout: the growth does not add up.

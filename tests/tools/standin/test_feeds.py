@@ -11,6 +11,8 @@ from standin_case import CLIENT_TIMEOUT, ServerCase, tool
 
 ws = tool("websocketwire")
 stomp = tool("stompwire")
+feeds = tool("feeds")
+futuresquotes = tool("futuresquotes")
 MASK = b"\x12\x34\x56\x78"
 
 
@@ -151,6 +153,20 @@ class FeedConnectionTest(ServerCase):
         sock.sendall(b"GET /kez2-realtime/portfolio/websocket HTTP/1.1\r\nHost: x\r\n"
                      b"Upgrade: websocket\r\nSec-WebSocket-Key: a\r\n\r\n")
         self.assertTrue(self.read_until_close(sock).startswith(b"HTTP/1.1 200 OK"))
+
+
+class FuturesReferenceTest(unittest.TestCase):
+    def test_a_stock_future_trades_near_its_snapshot_and_the_index_futures_near_the_index(self):
+        # A stock's futures quoted at the index's level would not fit the futures list.
+        cases = [("/topic/futures.current.CAA", futuresquotes.reference_of("CAA")),
+                 ("/topic/futures.current.TXF", 17000.0), ("/topic/futures.current.TXFF", 17000.0),
+                 ("/topic/futures.current.NOPE", 17000.0)]
+        for destination, expected in cases:
+            with self.subTest(destination=destination):
+                self.assertEqual(feeds.futures_reference(destination), expected)
+        self.assertLess(feeds.futures_reference("/topic/futures.current.CAA"), 1000)
+        members = futuresquotes.quote_members("CAA", "20261211")
+        self.assertEqual(float(members["bullBearRefPx"].split(",")[2]), round(futuresquotes.reference_of("CAA"), 2))
 
 
 if __name__ == "__main__":

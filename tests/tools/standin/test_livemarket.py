@@ -201,6 +201,30 @@ class LiveMarketServerTest(ManagementCase):
                 levels = [float(p) for p in current[:len(current) // 2]]
                 self.assertTrue(levels and all(low <= p <= high for p in levels))
 
+    def test_an_index_history_stays_near_the_level_its_feed_trades_at(self):
+        # The market page draws the index's day candles and minute histories on the
+        # scale of its live quotes: a history at a stock's price would squash the day.
+        for symbol, level in (("TAIEX", 17000.0), ("TPEX", 240.0)):
+            with self.subTest(symbol=symbol):
+                rows = self.api("api/data/BU1-10001a/%s/999" % symbol)["Data"]
+                days = [[float(v) for v in row[3:7]] for row in rows]
+                bars = self.api("api/stock/mkHistory/3/%s" % symbol)
+                bars += self.api("api/stock/mkRecently/5/%s/2" % symbol)
+                bars += self.api("api/stock/mk/%s" % symbol)
+                minutes = [[float(b[k]) for k in ("open", "high", "low", "close")] for b in bars]
+                self.assertTrue(days and minutes)
+                self.assertAlmostEqual(days[-1][3], level, delta=level * 0.001)
+                # Amounts come in millions of NT$; the client shows a hundredth of
+                # them in hundreds of millions, a few thousand for a busy day.
+                amounts = [float(row[22]) * 0.01 for row in rows]
+                self.assertTrue(all(0 <= a < 1e5 for a in amounts), max(amounts))
+                for o, h, l, c in days + minutes:
+                    self.assertLessEqual(max(o, c), h)
+                    self.assertGreaterEqual(min(o, c), l)
+                    self.assertTrue(level * 0.5 < l and h < level * 1.5, (symbol, o, h, l, c))
+                for o, h, l, c in minutes:
+                    self.assertTrue(level * 0.9 < l and h < level * 1.1, (symbol, o, h, l, c))
+
     def test_school_pool_histories_mark_minutes_of_the_day_so_far(self):
         groups = self.standin.control("GET", "market/state")["groups"]
         demo = {s["stock_no"] for g in groups for s in g["stockList"]}
