@@ -232,9 +232,11 @@ TEST_F(NoteListTest, TheMoreLinkAsksTheNextPageAndTheColumnGrows)
     ASSERT_TRUE(WaitFilled(page, 1, 11));
     ASSERT_TRUE(ClickLink(page, 1, 10, "p2"));
     ASSERT_TRUE(WaitFilled(page, 1, 21));
-    const EnvelopeCall last = Calls().back();
-    EXPECT_EQ(last.Value("type"), "1");
-    EXPECT_EQ(last.Value("page"), "2");
+    // The other columns' first pages may still be asked after it on a slow machine.
+    bool asked = false;
+    for (const EnvelopeCall& call : Calls())
+        asked = asked || (call.Value("type") == "1" && call.Value("page") == "2");
+    EXPECT_TRUE(asked) << "no request for the daily column's second page";
     EXPECT_EQ(page->GetItems(1)[10]->text, "daily 1-110");
     EXPECT_EQ(page->GetItems(1).back()->text, StringPreset::GetString(NoteListUI::kMoreLinkId, 3));
     // The last page ends without a "more" item.
