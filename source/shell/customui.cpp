@@ -310,14 +310,17 @@ void CustomUI::OnSize(int width, int height)
     const float designH = static_cast<float>(std::max(1, designSize_.y));
     const ShapeRect window(0, 0, std::max(0, width), std::max(0, height));
     ShapeRect box = window;
+    bool stretched = false;
     if (scaleLayout_) {
         ComputeLetterbox(&box, &window, designW / designH, fitWidth_);
         // A screen its host gives an exact size (a page in a page area) must
         // fit inside it: when its width-fitted controls would run past the
         // bottom, it is stretched on both axes instead, as chart screens are.
         const double fittedContent = static_cast<double>(contentHeight_) * box.Width() / designW;
-        if (resized_ && box.Height() > window.Height() && fittedContent > window.Height() + 0.5)
+        if (resized_ && box.Height() > window.Height() && fittedContent > window.Height() + 0.5) {
             box = window;
+            stretched = true;
+        }
     }
 
     LayoutScale scale;
@@ -325,7 +328,10 @@ void CustomUI::OnSize(int width, int height)
     scale.sy = static_cast<float>(box.Height()) / designH;
     scale.dx = box.left;
     scale.dy = box.top;
-    scale.fontScale = scale.sx / ContextScale();
+    // In a screen stretched to its page area the rows follow the height:
+    // text scaled by the width would outgrow them, so it follows the tighter
+    // axis.
+    scale.fontScale = (stretched ? std::min(scale.sx, scale.sy) : scale.sx) / ContextScale();
 
     YRProject& project = GetProject();
     for (int i = 0; i < project.ObjectCount(); ++i) {

@@ -13,7 +13,10 @@ With it on:
       priceVolumeSum/<s> its volume by price;
     - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
       minutes of the day so far for the demo groups' stocks, at their prices;
-    - the demo account "demo01" has three watch-list groups of twenty stocks;
+    - the V5 pool topics (/topic/poolV5.n, /topic/shortPoolV5.n) carry the pool
+      history's entries of their side and hour (pool 1 09:00, ... pool 5 13:00);
+    - the demo account "demo01" has three watch-list groups of twenty stocks, and the
+      service's default group holds twenty listed stocks;
     - the trading-day call answers "1" on weekdays and "0" at weekends.
 
 The day each screen shows is marketclock.stock_day(): before the open the previous
@@ -501,6 +504,35 @@ def pool_history(short, now=None):
     return items
 
 
+# The V5 pools' hours: pool n holds the stocks that entered in its hour
+# (the fifth ends with the session at 13:24).
+V5_POOL_HOURS = {1: 9, 2: 10, 3: 11, 4: 12, 5: 13}
+
+
+def v5_pool_content(destination, now=None):
+    """The body of a V5 pool topic ("/topic/poolV5.n", "/topic/shortPoolV5.n")
+    on the live market: the pool history's entries of its side and hour, so
+    the pool page lists stocks the stock table holds; None for other topics."""
+    for prefix, short in (("/topic/poolV5.", False), ("/topic/shortPoolV5.", True)):
+        if destination.startswith(prefix):
+            hour = V5_POOL_HOURS.get(int(destination[len(prefix):])) \
+                if destination[len(prefix):].isdigit() else None
+            if hour is None:
+                return json.dumps({"result": "0", "stocks": []})
+            items = [item for item in pool_history(short, now) if int(item["time"][11:13]) == hour]
+            return json.dumps({"result": "0", "stocks": items}, ensure_ascii=False)
+    return None
+
+
+def default_groups():
+    """The service's default watch-list group on the live market: listed stocks
+    the stock table holds."""
+    rows = [r for r in read_table("stock.txt") if r.get("IsListed") == "1" and r.get("IsETF") != "1"]
+    codes = [r["StockNo"] for r in rows][:GROUP_SIZE]
+    return [{"id": "D1", "name": "Default", "sort": "0",
+             "stockList": [{"stock_no": code, "sort": str(i)} for i, code in enumerate(codes)]}]
+
+
 # ---- wiring ----
 
 def _json(data, status=200):
@@ -729,6 +761,7 @@ def register(table, state):
         original = table.find(service_module.TRADING_DAY_PATH)
         table.replace(service_module.TRADING_DAY_PATH, _trading_day_wrapper(original, management))
         management.add_start_groups(DEMO_ACCOUNT_MEMBER, demo_groups())
+        management.add_start_groups(service_module.DEFAULT_GROUPS_MEMBER, default_groups())
     indexday.LIVE = True
     school_host = getattr(table.find("/schoolWebSocket/"), "__self__", None)
     if school_host is not None and hasattr(school_host, "_answer"):
@@ -743,4 +776,11 @@ def register(table, state):
     feeds = getattr(table.find("/_standin/feed/"), "__self__", None)
     if feeds is not None:
         feeds.market.live = True
+        school_content = feeds.market.content
+
+        def live_content(destination, first):
+            body = v5_pool_content(destination)
+            return school_content(destination, first) if body is None else body
+
+        feeds.market.content = live_content
         feeds.market.configure(True, 1.0)

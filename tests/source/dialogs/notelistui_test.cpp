@@ -11,6 +11,8 @@
 #include "Vexo/display/image.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/html/htmlviewervscrollbar.h"
+#include "Vexo/html/htmlviewerhscrollbar.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -452,6 +454,24 @@ TEST_F(NoteListTest, TheLayoutsHoldEveryBoundWidgetWithItsType)
         EXPECT_GE(control->Top, third->Top) << stamp;
         EXPECT_GE(control->Left, third->Left) << stamp;
         EXPECT_FALSE(control->Visible) << stamp;
+    }
+    // The stamps are painted once per item: a text wider or longer than the
+    // stamp must not bring up the viewer's own scroll bars over the item.
+    for (const char* stamp : {"ItemHTML", "VideoHTML"}) {
+        SCOPED_TRACE(stamp);
+        auto* viewer = dynamic_cast<HTMLViewer*>(Named(notes, stamp));
+        ASSERT_NE(viewer, nullptr);
+        std::string html;
+        for (int line = 0; line < 40; ++line)
+            html += "<p><img src=\"a.png\" width=\"2000\" height=\"40\">" + std::string(40, 'x') + "</p>";
+        viewer->Document.SetText(html, false);
+        viewer->LoadDocument();
+        ASSERT_GT(viewer->GetContentWidth(), viewer->Width);
+        ASSERT_GT(viewer->GetContentHeight(), viewer->Height);
+        viewer->GetHScrollBar()->Update();
+        viewer->GetVScrollBar()->Update();
+        EXPECT_FALSE(viewer->GetHScrollBar()->Visible);
+        EXPECT_FALSE(viewer->GetVScrollBar()->Visible);
     }
     for (const auto& c : cases)
         c.screen->Close();

@@ -4,12 +4,14 @@
 
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/yrtypename.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/ui_fadectrl.h"
 #include "source/shell/ui_scrollctrl.h"
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -198,6 +200,40 @@ TEST_F(CustomUITest, PanelScrollerMovesTheWholeScreen)
     EXPECT_FALSE(screen->GetPanelScroller()->IsPressed());
     screen->AttachScroller(nullptr);
     EXPECT_EQ(screen->GetPanelScroller(), nullptr);
+}
+
+// A page area narrower for its height than the layout stretches the screen
+// on both axes; its rows then follow the height, and so must its text, or
+// the text outgrows the rows. A letterboxed screen keeps the width's scale.
+TEST_F(CustomUITest, TextFollowsTheTighterAxisOfAStretchedScreen)
+{
+    TestScreen* screen = Open({
+        LayoutObject("BasePanel", 0, 0, 1920, 1024, YRTypeName::kBitPanel),
+        LayoutObject("List", 0, 100, 1920, 924, YRTypeName::kPanel),
+        LayoutObject("Row", 100, 100, 400, 60, YRTypeName::kLabel,
+                     {{"Caption", "row"}, {"Font", "<Name>Noto Sans CJK TC</Name><Size>40</Size>"}}),
+    });
+    manager->SetScreenSize(1920, 1024);
+    struct Case {
+        int width;
+        int height;
+        int rowHeight;
+        int fontSize;
+    };
+    const Case cases[] = {
+        {960, 512, 30, 20},  // the layout's own aspect
+        {960, 800, 30, 20},  // room to spare below: letterboxed
+        {960, 400, 24, 16},  // stretched: 40 x 400 / 1024
+        {1920, 600, 35, 24}, // stretched: 40 x 600 / 1024
+    };
+    auto* row = screen->NamedAs<Label>("Row");
+    ASSERT_NE(row, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        screen->ResizeTo(c.width, c.height);
+        EXPECT_EQ(row->Height, c.rowHeight);
+        EXPECT_EQ(row->Font.size, c.fontSize);
+    }
 }
 
 TEST_F(CustomUITest, TextFocusAndSoftKeyboard)

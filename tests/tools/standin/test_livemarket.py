@@ -139,6 +139,16 @@ class LiveMarketServerTest(ManagementCase):
         reply = self.call("ZRT_O_01", [("account", "demo01"), ("pwd", "secret88")])
         self.assertEqual(len(self.call("ZRT_O_25", [("memberToken", reply["memberToken"])])["groupList"]), 3)
 
+    def test_the_default_group_holds_listed_stocks_of_the_stock_table(self):
+        # The pages that show the service's default group list only stocks the
+        # stock table holds.
+        groups = self.call("ZRT_O_25", [("memberId", management.DEFAULT_GROUPS_MEMBER)])["groupList"]
+        listed = {row["StockNo"] for row in refdata.read_table("stock.txt") if row["IsListed"] == "1"}
+        self.assertEqual(len(groups), 1)
+        codes = [s["stock_no"] for s in groups[0]["stockList"]]
+        self.assertEqual(len(codes), 20)
+        self.assertTrue(set(codes) <= listed, set(codes) - listed)
+
     # ---- one history per stock ----
 
     def test_a_stocks_series_agree_across_the_services(self):
@@ -390,6 +400,32 @@ class LiveMarketServerTest(ManagementCase):
 
 
 class SchoolTopicsTest(unittest.TestCase):
+    def test_a_v5_pool_holds_the_pool_historys_entries_of_its_side_and_hour(self):
+        now = clock.parse_taiwan(MONDAY + " 11:45:00")
+        cases = [
+            # topic, side, hour of its entries (None: an empty pool)
+            ("/topic/poolV5.1", "1", "09"),
+            ("/topic/poolV5.2", "1", "10"),
+            ("/topic/shortPoolV5.3", "0", "11"),
+            ("/topic/poolV5.6", "1", None),
+            ("/topic/poolV5.x", "1", None),
+        ]
+        known = {row["StockNo"] for row in refdata.read_table("stock.txt")}
+        for topic, side, hour in cases:
+            with self.subTest(topic=topic):
+                body = json.loads(market.v5_pool_content(topic, now))
+                self.assertEqual(body["result"], "0")
+                if hour is None:
+                    self.assertEqual(body["stocks"], [])
+                    continue
+                self.assertTrue(body["stocks"])
+                for item in body["stocks"]:
+                    self.assertIn(item["stockNo"], known)
+                    self.assertEqual(item["spreadType"], side)
+                    self.assertEqual(item["time"][:13], MONDAY + " " + hour, item)
+        # Other topics keep the School feed's own bodies.
+        self.assertIsNone(market.v5_pool_content("/topic/pool.1", now))
+
     def test_the_battery_code_table_names_the_days_five_minute_bars(self):
         cases = [("2026/12/14 09:20:00", "20261214", 4, "202612140920"),
                  ("2026/12/14 08:00:00", "20261211", 54, "202612111330"),
