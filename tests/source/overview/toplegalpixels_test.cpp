@@ -86,6 +86,11 @@ TEST_F(TopLegalPixels, LimitMarkersAndChangeColours)
         row.height = height;
         rows.push_back(row);
     }
+    // The test's font measures every size alike, so a caption shrunk to fit
+    // would fit at no size and not be drawn; the change text is drawn at its
+    // own size here (shrinking is the label's own tests' business).
+    if (auto* difLabel = dynamic_cast<Label*>(Widget("DifLabel")))
+        difLabel->CaptionAutoScale = false;
     screen->RestackBoards();
     PaintBoard(0);
     const Control* state = Widget("CurrStatePanel");
