@@ -144,7 +144,11 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
             if (control->handlers.onClick && control->Pickable && control->Enabled && cx >= 0 && cy >= 0 &&
                 cx < shot.width && cy < shot.height) {
                 Control* hit = controls.ControlAtPoint(cx, cy);
-                if (hit && hit != control && !control->IsOrContains(hit) && !hit->IsOrContains(control)) {
+                // A panel over the whole window is a modal dialog's cover: what
+                // lies under it is out of reach on purpose while it is up.
+                const bool cover = hit && hit->Left <= 0 && hit->Top <= 0 && hit->Left + hit->Width >= shot.width &&
+                                   hit->Top + hit->Height >= shot.height;
+                if (hit && !cover && hit != control && !control->IsOrContains(hit) && !hit->IsOrContains(control)) {
                     std::string hitScreen;
                     std::string hitName = NameOf(screens, hit, &hitScreen);
                     shot.findings.push_back({"unreachable", screen + "." + name + " under " + hitScreen + "." +
