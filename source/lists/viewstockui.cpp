@@ -214,18 +214,8 @@ void ViewStockUI::KeepRowsInProportion(int width, int height)
     // both axes, but fonts follow the width alone: rows squeezed in height
     // would draw their lines over each other. The list is fitted to the width
     // on both axes instead and only its scrolling panel takes the height left.
-    const Point design = GetDesignSize();
-    if (!GetScaleLayout() || !IsSizedByHost() || design.x <= 0 || design.y <= 0 || width <= 0 || height <= 0)
+    if (!FitToWidthWhenLow(width, height))
         return;
-    const float sx = static_cast<float>(width) / static_cast<float>(design.x);
-    const float sy = static_cast<float>(height) / static_cast<float>(design.y);
-    if (!(sy < sx))
-        return;
-    LayoutScale scale;
-    scale.sx = sx;
-    scale.sy = sx;
-    scale.fontScale = sx / ContextScale();
-    RefitProject(GetProject(), scale);
     for (const char* name : {"BasePanel", "BgPanel"}) {
         if (Control* panel = FindControl(name))
             panel->Height = std::max(0, height - panel->Top);

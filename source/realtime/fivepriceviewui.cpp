@@ -188,18 +188,8 @@ void FivePriceViewUI::KeepRowsInProportion(int width, int height)
     // while fonts follow the width alone, so the ladder's rows and the trade
     // list's lines would run into each other. The view is fitted to the width
     // on both axes instead; the trade list takes what height is left.
-    const Point design = GetDesignSize();
-    if (!GetScaleLayout() || !IsSizedByHost() || !bgPanel_ || design.x <= 0 || design.y <= 0 || width <= 0 || height <= 0)
+    if (!bgPanel_ || !FitToWidthWhenLow(width, height))
         return;
-    const float sx = static_cast<float>(width) / static_cast<float>(design.x);
-    const float sy = static_cast<float>(height) / static_cast<float>(design.y);
-    if (!(sy < sx))
-        return;
-    LayoutScale scale;
-    scale.sx = sx;
-    scale.sy = sx;
-    scale.fontScale = sx / ContextScale();
-    RefitProject(GetProject(), scale);
     bgPanel_->Width = width;
     bgPanel_->Height = height;
 }

@@ -828,3 +828,20 @@ Control* CustomUI::HiddenWidget(const char* name)
         control->Hide();
     return control;
 }
+
+bool CustomUI::FitToWidthWhenLow(int width, int height)
+{
+    const Point design = GetDesignSize();
+    if (!GetScaleLayout() || !IsSizedByHost() || design.x <= 0 || design.y <= 0 || width <= 0 || height <= 0)
+        return false;
+    const float sx = static_cast<float>(width) / static_cast<float>(design.x);
+    const float sy = static_cast<float>(height) / static_cast<float>(design.y);
+    if (!(sy < sx))
+        return false;
+    LayoutScale scale;
+    scale.sx = sx;
+    scale.sy = sx;
+    scale.fontScale = sx / ContextScale();
+    RefitProject(GetProject(), scale);
+    return true;
+}

@@ -102,6 +102,11 @@ public:
     bool GetScaleLayout() const { return scaleLayout_; }
     // Whether a host gave the screen its size (ResizeTo) rather than the window.
     bool IsSizedByHost() const { return resized_; }
+    // For a list-like screen a host sized lower than its tall design: stretched
+    // on both axes its rows would be lower than their fonts (which follow the
+    // width), so the layout is fitted to the width on both axes instead and the
+    // caller gives the height left to its scrolling part. True when it refitted.
+    bool FitToWidthWhenLow(int width, int height);
 
     // UI slots.
     void OnCreate(CreateContext* context) override;
