@@ -151,7 +151,12 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
                 if (hit && !cover && hit != control && !control->IsOrContains(hit) && !hit->IsOrContains(control)) {
                     std::string hitScreen;
                     std::string hitName = NameOf(screens, hit, &hitScreen);
-                    shot.findings.push_back({"unreachable", screen + "." + name + " under " + hitScreen + "." +
+                    // The screen opened last (a dialog, a notice) lies over the
+                    // page on purpose: what it covers is hidden, not lost.
+                    const bool opened = !screens.empty() && hitScreen == screens.back()->GetClassName() &&
+                                        hitScreen != screen;
+                    if (!opened)
+                        shot.findings.push_back({"unreachable", screen + "." + name + " under " + hitScreen + "." +
                                                                 (hitName.empty() ? "?" : hitName),
                                              "control " + Where(r)});
                 }
