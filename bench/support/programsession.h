@@ -209,4 +209,20 @@ inline void SignInDemo(Display* driver, unsigned long window)
     Type(driver, window, XK_Return, time);
 }
 
+// Starts the program and signs in; false (with the reason) when it did not get there.
+inline bool SignIn(Session& session, Program& program, Display* driver, std::string& error)
+{
+    if (!program.Start(session.server.DisplayName(), session.NewScratch()) ||
+        program.WaitForLine("-LoginUI.png") < 0) {
+        error = "no sign-in screen";
+        return false;
+    }
+    SignInDemo(driver, X11Connection::FindWindowByClass(driver, "Morvanteska"));
+    if (program.WaitForLine("SignedIn") < 0) {
+        error = "not signed in";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace benchprogram

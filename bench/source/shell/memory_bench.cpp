@@ -23,22 +23,6 @@ double SoakSeconds()
     return seconds > 0 ? seconds : 300.0;
 }
 
-// Starts the program and signs in; false (with the reason) when it did not get there.
-bool SignIn(Session& session, Program& program, Display* driver, std::string& error)
-{
-    if (!program.Start(session.server.DisplayName(), session.NewScratch()) ||
-        program.WaitForLine("-LoginUI.png") < 0) {
-        error = "no sign-in screen";
-        return false;
-    }
-    SignInDemo(driver, X11Connection::FindWindowByClass(driver, "Morvanteska"));
-    if (program.WaitForLine("SignedIn") < 0) {
-        error = "not signed in";
-        return false;
-    }
-    return true;
-}
-
 void BM_SignedInSettled(benchmark::State& state)
 {
     Session session;

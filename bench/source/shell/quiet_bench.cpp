@@ -80,14 +80,8 @@ void BM_QuietLiveSignedIn(benchmark::State& state)
     double share = 0;
     for (auto _ : state) {
         Program program;
-        if (!program.Start(session.server.DisplayName(), session.NewScratch()) ||
-            program.WaitForLine("-LoginUI.png") < 0) {
-            state.SkipWithError("no sign-in screen");
-            break;
-        }
-        SignInDemo(driver, X11Connection::FindWindowByClass(driver, "Morvanteska"));
-        if (program.WaitForLine("SignedIn") < 0) {
-            state.SkipWithError("not signed in");
+        if (!SignIn(session, program, driver, error)) {
+            state.SkipWithError(error.c_str());
             break;
         }
         std::string answer;
