@@ -9,19 +9,13 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
-#include "source/charts/chartpages.h"
-#include "source/dialogs/dialogpages.h"
-#include "source/flow/flowpages.h"
-#include "source/fundamentals/fundamentalspages.h"
-#include "source/lists/listpages.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/overview/overviewpages.h"
-#include "source/realtime/realtimepages.h"
+#include "source/shell/programpages.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
 #include "source/shell/rtcontext.h"
@@ -73,13 +67,7 @@ protected:
                                 "2026/12/11 08:00:00\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t10\t2\t1\t1\t\t\n";
         StockPreset::Table().Clear();
         ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row)));
-        RegisterChartPages();
-        RegisterDialogPages();
-        RegisterFlowPages();
-        RegisterFundamentalsPages();
-        RegisterListPages();
-        RegisterOverviewPages();
-        RegisterRealtimePages();
+        RegisterProgramPages();
         ViewPageframeUI::SetRememberedPage(0);
         center = std::make_unique<GameCenter>(nullptr);
         GameCenter::SetMain(center.get());

@@ -5,13 +5,6 @@
 // around it, and the stock header reads in full. Resized the way the window
 // delivers it, every screen is placed as in a window opened at that size.
 // Pictures of a few steps go to /tmp/mainframeresize-*.png.
-#include "source/charts/chartpages.h"
-#include "source/dialogs/dialogpages.h"
-#include "source/flow/flowpages.h"
-#include "source/fundamentals/fundamentalspages.h"
-#include "source/lists/listpages.h"
-#include "source/overview/overviewpages.h"
-#include "source/realtime/realtimepages.h"
 
 #include "Vexo/ui/control.h"
 #include "Vexo/html/htmlviewer.h"
@@ -31,6 +24,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/programpages.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframehost.h"
 #include "source/shell/mainframeui.h"
@@ -81,13 +75,7 @@ protected:
                                 "2026/12/11 08:00:00\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t10\t2\t1\t1\t\t\n";
         StockPreset::Table().Clear();
         ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row)));
-        RegisterChartPages();
-        RegisterDialogPages();
-        RegisterFlowPages();
-        RegisterFundamentalsPages();
-        RegisterListPages();
-        RegisterOverviewPages();
-        RegisterRealtimePages();
+        RegisterProgramPages();
         ViewPageframeUI::SetRememberedPage(0);
         center = std::make_unique<GameCenter>(nullptr);
         GameCenter::SetMain(center.get());
