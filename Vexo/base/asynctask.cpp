@@ -240,13 +240,19 @@ void TaskScheduler::WorkerLoop()
 {
     while (!stopping_.load()) {
         RefPtr<AsyncTask> task;
+        bool more = false;
         {
             CS_Lock::Guard r(readyLock_);
             if (!ready_.empty()) {
                 task = std::move(ready_.front());
                 ready_.pop_front();
+                more = !ready_.empty();
             }
         }
+        // Tasks that fell due together set the event once between them: the
+        // next one wakes another worker now rather than waiting behind this run.
+        if (more)
+            workerEvent_.Set();
         if (!task) {
             workerEvent_.Wait(-1);
             continue;

@@ -282,6 +282,31 @@ TEST_F(SchedulerTest, RepeatRefusedAfterStopReleasesCreatorsReference)
     EXPECT_EQ(g_deleted, 1) << "the refused repeat must not leak the task";
 }
 
+// Tasks that fall due together, added at once or coming off the timer
+// together, each get a worker of their own: none waits behind another's
+// long run while a worker sleeps.
+TEST_F(SchedulerTest, TasksDueTogetherRunSideBySide)
+{
+    constexpr int kWorkers = 4;
+    ASSERT_TRUE(sched.Start(kWorkers));
+    for (float delay : {0.0f, 0.05f}) {
+        std::atomic<int> started{0};
+        std::vector<RefPtr<FnTask>> tasks;
+        for (int i = 0; i < kWorkers; ++i)
+            tasks.push_back(MakeTask([&](FnTask*) {
+                ++started;
+                WaitFor([&] { return started.load() == kWorkers; }, 3s);
+                return false;
+            }, delay));
+        for (auto& t : tasks)
+            ASSERT_TRUE(sched.Add(t.Get()));
+        EXPECT_TRUE(WaitFor([&] { return started.load() == kWorkers; }, 2s))
+            << started.load() << " of " << kWorkers << " ran, delay " << delay;
+        for (auto& t : tasks)
+            ASSERT_TRUE(WaitFor([&] { return t->ended == 1; }));
+    }
+}
+
 TEST_F(SchedulerTest, OddDelaysAreDueAtOnce)
 {
     ASSERT_TRUE(sched.Start(2));
