@@ -28,6 +28,9 @@ constexpr int kSideSlack = 1;
 
 int VerticalSlack(const ShapeRect& box) { return std::max(2, box.Height() / 4); }
 
+// A clip this many of a text's lines tall is a scrolling view, not a label.
+constexpr int kListLines = 3;
+
 std::string Where(const ShapeRect& r)
 {
     char text[96];
@@ -66,7 +69,11 @@ void CheckTexts(JourneyShot& shot)
         const int vertical = VerticalSlack(t.box);
         const bool cutSide = t.box.left < limit.left - kSideSlack || t.box.right > limit.right + kSideSlack;
         const bool cutEnd = t.box.top < limit.top - vertical || t.box.bottom > limit.bottom + vertical;
-        if (cutSide || cutEnd) {
+        // A row cut only by the top or bottom edge of a view several lines
+        // tall is a list's row scrolled half into view: the list goes on past
+        // the edge, as lists do.
+        const bool scrolledRow = !cutSide && t.clipping && limit.Height() >= kListLines * t.box.Height();
+        if (cutSide || (cutEnd && !scrolledRow)) {
             const bool byWindow = t.box.left < -kSideSlack || t.box.right > shot.width + kSideSlack ||
                                   t.box.top < -vertical || t.box.bottom > shot.height + vertical;
             shot.findings.push_back({byWindow ? "outside" : "clipped", t.text,
@@ -83,11 +90,13 @@ void CheckTexts(JourneyShot& shot)
             ShapeRect both = Intersect(a, b);
             if (both.Width() <= 2 || both.Height() <= 0)
                 continue;
-            const int lower = std::min(a.Height(), b.Height());
-            if (both.Height() * 2 < lower)
-                continue;
             const ShapeDisplay::DrawnText& ta = *shown[i].second;
             const ShapeDisplay::DrawnText& tb = *shown[j].second;
+            // Against the texts' whole heights: a row scrolled all but a
+            // sliver out of view does not cover the row next to it.
+            const int lower = std::min(ta.box.Height(), tb.box.Height());
+            if (both.Height() * 2 < lower)
+                continue;
             // The same text drawn twice in nearly one place is a shadow or an
             // outline, not an overlap.
             if (ta.text == tb.text && std::abs(ta.box.left - tb.box.left) <= 2 && std::abs(ta.box.top - tb.box.top) <= 2)
