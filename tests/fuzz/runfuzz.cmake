@@ -25,7 +25,10 @@ set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:quarantine_size_mb=64")
 # Findings go into the scratch folder, never into the folder it was started from.
 # The time-out catches hangs; a sanitizer build on a machine loaded many times
 # over can take several seconds for one large input.
-execute_process(COMMAND ${FUZZER} -artifact_prefix=${WORK}/ -runs=${total} -max_len=65536 -timeout=60 -rss_limit_mb=2048
+# The entropic schedule's per-feature bookkeeping took half of the CPU of the
+# targets that draw whole screens per input; a short fixed run gains little
+# from it, so the inputs are chosen by the plain schedule.
+execute_process(COMMAND ${FUZZER} -artifact_prefix=${WORK}/ -runs=${total} -entropic=0 -max_len=65536 -timeout=60 -rss_limit_mb=2048
                         ${dictarg} ${WORK}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
