@@ -862,7 +862,7 @@ void MarketBigKUI::Redraw()
     double high = limitUp_, low = limitDown_;
     if (found) {
         const float max = top, min = bottom;
-        if (!(reference_ > 0)) {
+        if (!(reference_ > 0) && max > 0) {
             // No reference price yet (a session that has not opened): the
             // scale hugs the minutes, with no limits to hold it.
             const double room = max > min ? (max - min) * 0.1 : std::max(1.0, std::fabs(max) * 0.01);

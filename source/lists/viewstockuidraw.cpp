@@ -95,8 +95,19 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
             Canvas& canvas = state->GetCanvas();
             if (auto* style = dynamic_cast<Label*>(templateSets_[0][kStockNoLabel]))
                 canvas.SetTextStyle(style->Font);
-            canvas.GetTextStyle().textColor = row.stateColor;
-            canvas.MoveTo(0, 0);
+            TextStyle& style = canvas.GetTextStyle();
+            style.textColor = row.stateColor;
+            // The note stands in the strip of the sign badges, lower than
+            // the code's line: it takes the code's face at a size whose line
+            // fits the strip, centred in it, so it neither rises into the
+            // row above nor runs down over the name.
+            int w = 0, h = 0;
+            canvas.TextHeight(w, h);
+            if (h > state->Height && h > 0)
+                style.size = std::max(1, style.size * state->Height / h);
+            style.vAlign = TextStyle::VAlignCenter;
+            style.hAlign = TextStyle::AlignLeft;
+            canvas.MoveTo(0, state->Height / 2);
             canvas.TextOut(row.stateText);
         } else {
             DrawSignBadges(state, row);
