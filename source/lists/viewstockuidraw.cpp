@@ -34,6 +34,24 @@ void PaintLabel(Control* control, const std::string& caption, const Color* color
     RowStamp::PaintLabel(control, caption, color);
 }
 
+// A code or a name longer than its column (six-digit codes, long ETF names)
+// is written smaller rather than over the column beside it.
+void PaintLabelFitted(Control* control, const std::string& caption)
+{
+    auto* label = dynamic_cast<Label*>(control);
+    if (!label) {
+        PaintLabel(control, caption, nullptr);
+        return;
+    }
+    label->Caption = caption;
+    const int width = RowStamp::CaptionWidth(label);
+    const int size = label->Font.size;
+    if (width > label->Width && label->Width > 0)
+        label->Font.size = std::max(1, size * label->Width / width);
+    PaintLabel(label, caption, nullptr);
+    label->Font.size = size;
+}
+
 // Volumes in lots; a divisor of 0 (a broken table row) shows the raw count.
 int Lots(int volume, int divisor) { return divisor > 0 ? volume / divisor : volume; }
 
@@ -119,8 +137,11 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
             PaintLabel(control, caption, color);
         }
     };
-    label(kStockNameLabel, row.name, nullptr);
-    label(kStockNoLabel, row.code, nullptr);
+    for (const auto& text : {std::make_pair(kStockNameLabel, &row.name), std::make_pair(kStockNoLabel, &row.code)})
+        if (Control* control = set[text.first]) {
+            Shifted at(control, dx, dy);
+            PaintLabelFitted(control, *text.second);
+        }
     if (Control* signs = set[kSignLabel]) {
         Shifted at(signs, dx, dy);
         DrawSignLetters(signs, row);
