@@ -266,6 +266,13 @@ void AnalyseKUI::Relayout()
     const int gap = separatorPanel_->Height;
     funcPanel_->Top = filterPanel_->Top - funcPanel_->Height;
     mousePanel_->Height = funcPanel_->Top - mousePanel_->Top;
+    // Fonts follow the window's width and panels its height: in a window
+    // flatter than the layout the row of overlay boxes keeps at least its
+    // text's height, or the volume panel below would cover half of it.
+    if (CheckBox* box = overlayBoxes_[0]) {
+        box->Update();  // measures the caption
+        checkPanel_->Height = std::max(checkPanel_->Height, box->GetTotalHeight());
+    }
     const int dateHeight = dateLabel_ ? dateLabel_->Height : 0;
     const int free = mousePanel_->Height - dateHeight - checkPanel_->Height - 3 * gap;
     chartPanel_->Height = TruncToInt(GetMainChartShare() * static_cast<float>(free));

@@ -408,8 +408,10 @@ void AnalyseKUI::DrawHighLowAndDates(Control* panel, float chartTop, float ch)
         if (markLabel_ && (i == highestBar_ || i == lowestBar_)) {
             const bool high = i == highestBar_;
             const int left = px + TruncToInt(lx) - half;
-            const int top = high ? TruncToInt(y(bar.high) - static_cast<float>(markLabel_->Height))
-                                 : TruncToInt(y(bar.low));
+            int top = high ? TruncToInt(y(bar.high) - static_cast<float>(markLabel_->Height))
+                           : TruncToInt(y(bar.low));
+            // Kept on the chart: below it lies the row of overlay boxes.
+            top = std::max(TruncToInt(chartTop), std::min(top, TruncToInt(chartTop + ch) - markLabel_->Height));
             markLabel_->Caption = AxisPriceText(high ? bar.high : bar.low);
             PaintControlMoved(markLabel_, left - markLabel_->Left, top - markLabel_->Top);
             SetDrawColor(high ? &kHighBox : &kLowBox);

@@ -862,7 +862,13 @@ void MarketBigKUI::Redraw()
     double high = limitUp_, low = limitDown_;
     if (found) {
         const float max = top, min = bottom;
-        if (3 * GetMinVisible() < GetVisibleCount() || max == min) {
+        if (!(reference_ > 0) && max > 0) {
+            // No reference price yet (a session that has not opened): the
+            // scale hugs the minutes, with no limits to hold it.
+            const double room = max > min ? (max - min) * 0.1 : std::max(1.0, std::fabs(max) * 0.01);
+            high = max + room;
+            low = min - room;
+        } else if (3 * GetMinVisible() < GetVisibleCount() || max == min) {
             const float r = static_cast<float>(reference_);
             const float d = std::max(std::fabs(max - r), std::fabs(min - r));
             high = r + d;
@@ -914,6 +920,7 @@ void MarketBigKUI::Redraw()
         }
         priceLabels_.push_back(label);
     }
+    tickLabels_ = priceLabels_.size();
     const double openPosition = (priceTop_ - dayOpen_) / (priceTop_ - priceBottom_);
     if (openPosition >= 0 && openPosition <= 1) {
         AxisLabel label;
@@ -1063,9 +1070,32 @@ void MarketBigKUI::PaintChart(Control*)
     const float H = static_cast<float>(panel->Height);
     // Price and hour labels sit outside the panel: no clip until the series.
     panel->GetCanvas().SetClipRect(nullptr);
+    // The level tags hold their places on the price column; the day's open and
+    // then the scale's labels take what room they leave.
+    const bool levels = !minutes_.empty() && largestVolume_ > 0;
+    const std::vector<LevelTag> tags = levels ? PlaceLevelTags(panel) : std::vector<LevelTag>();
+    std::vector<int> taken;
+    for (const LevelTag& tag : tags)
+        taken.push_back(tag.top);
+    auto roomAt = [&](int labelTop) {
+        const int h = numLabel_->Height;
+        for (int other : taken)
+            if (labelTop < other + h && other < labelTop + h)
+                return false;
+        return true;
+    };
+    std::vector<int> order;
+    for (size_t i = tickLabels_; i < priceLabels_.size(); ++i)
+        order.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < std::min(tickLabels_, priceLabels_.size()); ++i)
+        order.push_back(static_cast<int>(i));
     if (numLabel_)
-        for (const AxisLabel& label : priceLabels_) {
+        for (int index : order) {
+            const AxisLabel& label = priceLabels_[static_cast<size_t>(index)];
             const int labelTop = ClampToInt(static_cast<double>(top + H * label.position) - numLabel_->Height / 2.0);
+            if (!roomAt(labelTop))
+                continue;
+            taken.push_back(labelTop);
             if (label.boxColor.a > 0.0f) {
                 SetDrawColor(&label.boxColor);
                 FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop),
@@ -1125,7 +1155,7 @@ void MarketBigKUI::PaintChart(Control*)
         PaintDayExtreme(panel, minutes_[static_cast<size_t>(lowest_)], false);
     // Level tags stick to the panel's edges, and the cursor's time sits below it.
     panel->GetCanvas().SetClipRect(nullptr);
-    PaintLevels(panel);
+    PaintLevels(panel, tags);
     PaintCursor(panel);
 }
 
@@ -1290,14 +1320,46 @@ void MarketBigKUI::PaintDayExtreme(Control* panel, const MarketMinute& minute, b
                     static_cast<float>(mh), 1.0f);
 }
 
-void MarketBigKUI::PaintLevels(Control* panel)
+std::vector<MarketBigKUI::LevelTag> MarketBigKUI::PlaceLevelTags(const Control* panel) const
 {
+    std::vector<LevelTag> tags;
+    const double span = priceTop_ - priceBottom_;
+    if (!numLabel_ || !panel || !(span > 0.0) || !std::isfinite(span))
+        return tags;
+    const int h = numLabel_->Height;
+    const int H = panel->Height;
     for (int k = 0; k < kLevelMarks; ++k) {
         const LevelMark& mark = marks_[k];
         if (!legendChecked_[kSeriesCount + k] || mark.price == 0)
             continue;
-        DrawPriceLevel(panel, numLabel_, priceTop_, priceBottom_, mark.price, Color::FromPacked(mark.color),
-                       mark.priceText, true, kWhite);
+        const int y = ClampToInt(std::trunc((priceTop_ - mark.price) * H / span));
+        tags.push_back({k, panel->Top + std::max(0, std::min(y, H)) - h / 2});
+    }
+    // Levels a few ticks apart would hide each other's price: each goes just
+    // below the one above it, and the stack is lifted back off the bottom edge.
+    std::stable_sort(tags.begin(), tags.end(), [](const LevelTag& a, const LevelTag& b) { return a.top < b.top; });
+    for (size_t i = 1; i < tags.size(); ++i)
+        tags[i].top = std::max(tags[i].top, tags[i - 1].top + h);
+    const int lowest = panel->Top + H - h / 2;
+    for (size_t i = tags.size(); i-- > 0;)
+        tags[i].top = std::min(tags[i].top, i + 1 < tags.size() ? tags[i + 1].top - h : lowest);
+    return tags;
+}
+
+void MarketBigKUI::PaintLevels(Control* panel, const std::vector<LevelTag>& tags)
+{
+    for (const LevelTag& tag : tags) {
+        const LevelMark& mark = marks_[tag.mark];
+        const Color colour = Color::FromPacked(mark.color);
+        DrawPriceLevel(panel, nullptr, priceTop_, priceBottom_, mark.price, colour, mark.priceText, true, kWhite);
+        if (!numLabel_)
+            continue;
+        SetDrawColor(&colour);
+        FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(tag.top), static_cast<float>(numLabel_->Width),
+                 static_cast<float>(numLabel_->Height));
+        numLabel_->Caption = mark.priceText;
+        numLabel_->Font.textColor = kWhite;
+        PaintControlMoved(numLabel_, 0, tag.top - numLabel_->Top);
     }
 }
 

@@ -204,7 +204,13 @@ private:
     void PaintShine(Control* panel);
     void PaintOverlays(Control* panel);
     void PaintDayExtreme(Control* panel, const MarketMinute& minute, bool high);
-    void PaintLevels(Control* panel);
+    // A level's tag on the price column: the mark and the tag's top in window pixels.
+    struct LevelTag {
+        int mark;
+        int top;
+    };
+    std::vector<LevelTag> PlaceLevelTags(const Control* panel) const;
+    void PaintLevels(Control* panel, const std::vector<LevelTag>& tags);
     void PaintCursor(Control* panel);
     // The price text of string-table text 9.
     static std::string PriceText(double price);
@@ -252,6 +258,8 @@ private:
     int lowest_ = 0;
     std::string priceFormat_;
     std::vector<AxisLabel> priceLabels_;
+    // The scale's own labels lead the price labels; the day's open follows.
+    size_t tickLabels_ = 0;
     std::vector<AxisLabel> hourLabels_;
     bool dirty_ = false;
     float countdowns_[3] = {0, 0, 0};

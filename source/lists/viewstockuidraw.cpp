@@ -34,6 +34,24 @@ void PaintLabel(Control* control, const std::string& caption, const Color* color
     RowStamp::PaintLabel(control, caption, color);
 }
 
+// A code or a name longer than its column (six-digit codes, long ETF names)
+// is written smaller rather than over the column beside it.
+void PaintLabelFitted(Control* control, const std::string& caption)
+{
+    auto* label = dynamic_cast<Label*>(control);
+    if (!label) {
+        PaintLabel(control, caption, nullptr);
+        return;
+    }
+    label->Caption = caption;
+    const int width = RowStamp::CaptionWidth(label);
+    const int size = label->Font.size;
+    if (width > label->Width && label->Width > 0)
+        label->Font.size = std::max(1, size * label->Width / width);
+    PaintLabel(label, caption, nullptr);
+    label->Font.size = size;
+}
+
 // Volumes in lots; a divisor of 0 (a broken table row) shows the raw count.
 int Lots(int volume, int divisor) { return divisor > 0 ? volume / divisor : volume; }
 
@@ -95,8 +113,19 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
             Canvas& canvas = state->GetCanvas();
             if (auto* style = dynamic_cast<Label*>(templateSets_[0][kStockNoLabel]))
                 canvas.SetTextStyle(style->Font);
-            canvas.GetTextStyle().textColor = row.stateColor;
-            canvas.MoveTo(0, 0);
+            TextStyle& style = canvas.GetTextStyle();
+            style.textColor = row.stateColor;
+            // The note stands in the strip of the sign badges, lower than
+            // the code's line: it takes the code's face at a size whose line
+            // fits the strip, centred in it, so it neither rises into the
+            // row above nor runs down over the name.
+            int w = 0, h = 0;
+            canvas.TextHeight(w, h);
+            if (h > state->Height && h > 0)
+                style.size = std::max(1, style.size * state->Height / h);
+            style.vAlign = TextStyle::VAlignCenter;
+            style.hAlign = TextStyle::AlignLeft;
+            canvas.MoveTo(0, state->Height / 2);
             canvas.TextOut(row.stateText);
         } else {
             DrawSignBadges(state, row);
@@ -108,8 +137,11 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
             PaintLabel(control, caption, color);
         }
     };
-    label(kStockNameLabel, row.name, nullptr);
-    label(kStockNoLabel, row.code, nullptr);
+    for (const auto& text : {std::make_pair(kStockNameLabel, &row.name), std::make_pair(kStockNoLabel, &row.code)})
+        if (Control* control = set[text.first]) {
+            Shifted at(control, dx, dy);
+            PaintLabelFitted(control, *text.second);
+        }
     if (Control* signs = set[kSignLabel]) {
         Shifted at(signs, dx, dy);
         DrawSignLetters(signs, row);

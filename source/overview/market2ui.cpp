@@ -1054,8 +1054,10 @@ void Market2UI::DrawBoards(Control* panel)
         DrawBoardRows(0, panel, r, kFlowRows);
         return;
     }
+    // Only the rows that fit whole: the board does not scroll, and a row cut
+    // at its bottom would show a rank and a name without their figures.
     const int k = panel->Height / r;
-    DrawBoardRows(1, panel, r, k + 1);
+    DrawBoardRows(1, panel, r, k);
 }
 
 void Market2UI::ShowRankInfo(Control* clicked)

@@ -905,3 +905,24 @@ TEST_F(AnalyseKTest, IndicatorRangesOfTheBarsInView)
         EXPECT_FLOAT_EQ(r.biasLimit, c.bias);
     }
 }
+
+TEST_F(AnalyseKTest, ThePriceCaptionStaysOverTheChartAtEverySize)
+{
+    // The caption is painted within the chart panel's clip: wider, its last
+    // figures would be cut where the price scale begins.
+    AnalyseKUI* screen = OpenScreen(kListed);
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{1480, 914}, {1200, 560}, {600, 540}, {470, 440}, {1800, 1000}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        screen->ResizeTo(size.width, size.height);
+        Control* caption = screen->GetWidget("SubDescriptionViewer0");
+        Control* chart = screen->GetWidget("ChartPanel");
+        ASSERT_NE(caption, nullptr);
+        ASSERT_NE(chart, nullptr);
+        EXPECT_GE(caption->Left, chart->Left);
+        EXPECT_LE(caption->Left + caption->Width, chart->Left + chart->Width);
+    }
+}

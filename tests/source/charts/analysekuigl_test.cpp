@@ -2,6 +2,10 @@
 // back from a headless GL context, on the program's layout at its design size.
 #include "analysekuiglfixture.h"
 
+#include "Vexo/widgets/checkbox.h"
+
+#include <string>
+
 namespace {
 
 TEST_F(AnalyseKPixelsTest, BodiesTakeTheirDirectionsColour)
@@ -243,6 +247,34 @@ TEST_F(AnalyseKPixelsTest, TrendOfOneBarDrawsOnlyItsGrid)
     EXPECT_TRUE(Around(panel->Left + 5, top + ch / 2, grey));
     for (int y = top + 2; y < top + ch - 2; y += 4)
         EXPECT_FALSE(Near(Pixel(BarX(0), y), kRise)) << y;
+}
+
+TEST_F(AnalyseKPixelsTest, TheOverlayRowHoldsItsCaptionsInAFlatWindow)
+{
+    // Captions follow the width, panels the height: a screen much flatter
+    // than its layout must still give the row of overlay boxes the captions'
+    // height, with the volume panel starting below it.
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{kW, kH}, {1140, 420}, {900, 330}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        screen->ResizeTo(size.width, size.height);
+        // As the host does after sizing its page.
+        screen->Relayout();
+        auto* box = dynamic_cast<CheckBox*>(screen->GetWidget("CheckBox0"));
+        Control* row = screen->GetWidget("CheckPanel");
+        Control* volume = screen->GetWidget("VolumePanel");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(volume, nullptr);
+        box->Update();
+        ASSERT_GT(box->GetCaptionHeight(), 0);
+        EXPECT_GE(row->Height, box->GetCaptionHeight());
+        EXPECT_GE(volume->Top, row->Top + row->Height);
+        EXPECT_GE(row->Top, chart->Top + chart->Height);
+    }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdlib>
 
 namespace {
@@ -216,6 +218,8 @@ TEST_F(MarketBigKPixelsTest, ALevelOffTheRangeKeepsItsTagAtTheEdgeWithoutItsLine
     page->UpdateCursorInfo();
     ASSERT_FLOAT_EQ(page->GetLevelMark(2).price, 18000.0f);
     ASSERT_FLOAT_EQ(page->GetLevelMark(3).price, 16000.0f);
+    // VP, at the range's top too, would stack H1's tag below its own.
+    page->SetLegendChecked(3, false);
     Draw();
     Control* panel = page->GetRealTimePanel();
     Control* tag = Widget(page, "NumLabel");
@@ -235,6 +239,71 @@ TEST_F(MarketBigKPixelsTest, ALevelOffTheRangeKeepsItsTagAtTheEdgeWithoutItsLine
                 line = Near(Pixel(x, y), colour);
         EXPECT_FALSE(line);
     }
+}
+
+TEST_F(MarketBigKPixelsTest, PriceTagsAndTheScaleNeverCoverOneAnother)
+{
+    // Closes a few points apart around the hour's prices: H2, H1, L1 and L2
+    // fall between the scale's labels and within a tag's height of each other.
+    const struct {
+        const char* key;
+        float close;
+    } candles[] = {{"20261204", 17003}, {"20261205", 17006}, {"20261208", 16996}, {"20261209", 16993},
+                   {"20261210", 17000}};
+    MarketBigKUI* page = ShowHour();
+    for (const auto& c : candles) {
+        auto* candle = new GameCenter::CandleChartData;
+        candle->key = c.key;
+        candle->close = c.close;
+        center->CandleList(GameCenter::kCandleDay).Append(candle);
+    }
+    page->UpdateCursorInfo();
+    ASSERT_NE(page->GetLevelMark(1).price, 0.0f);
+    ASSERT_NE(page->GetLevelMark(4).price, 0.0f);
+    Control* panel = page->GetRealTimePanel();
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    Draw();
+    ShapeDisplay::SetTextObserver(nullptr);
+    // The price column: texts left of the chart panel, beside its height.
+    std::vector<ShapeDisplay::DrawnText> column;
+    for (const auto& t : texts)
+        if (t.box.right <= panel->Left + 2 && t.box.bottom > panel->Top - 20 &&
+            t.box.top < panel->Top + panel->Height + 20 && !t.text.empty())
+            column.push_back(t);
+    // Every level's price is on show, and the scale kept some of its labels.
+    for (int k = 1; k < MarketBigKUI::kLevelMarks; ++k) {
+        const std::string& tag = page->GetLevelMark(k).priceText;
+        EXPECT_TRUE(std::any_of(column.begin(), column.end(), [&](const auto& t) { return t.text == tag; })) << tag;
+    }
+    EXPECT_GT(column.size(), 8u);
+    for (size_t i = 0; i < column.size(); ++i)
+        for (size_t j = i + 1; j < column.size(); ++j) {
+            const ShapeRect& a = column[i].box;
+            const ShapeRect& b = column[j].box;
+            const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            EXPECT_LT(shared * 2, std::min(a.Height(), b.Height()))
+                << column[i].text << " at " << a.top << " over " << column[j].text << " at " << b.top;
+        }
+}
+
+TEST_F(MarketBigKPixelsTest, WithoutAReferenceTheScaleHugsTheMinutes)
+{
+    // A session whose reference has not come: the scale must not stretch to
+    // zero and leave the minutes a flat line at the top.
+    const std::string topic = StringPreset::GetString(3003);
+    for (int m = 0; m < 60; ++m)
+        IndexRow(topic, 9, m, 0, 17000 + (m % 7) * 5, 10.0 * (m + 1), 0.0);
+    MarketBigKUI* page = new MarketBigKUI(0);
+    ASSERT_TRUE(page->Open(false));
+    page->ResizeTo(kW, kH);
+    page->SetVisible(true);
+    page->Reload();
+    page->Redraw();
+    EXPECT_GT(page->GetPriceBottom(), 16000.0);
+    EXPECT_LT(page->GetPriceTop(), 18000.0);
+    EXPECT_LE(page->GetPriceBottom(), 17000.0);
+    EXPECT_GE(page->GetPriceTop(), 17030.0);
 }
 
 }  // namespace

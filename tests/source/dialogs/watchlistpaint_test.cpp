@@ -76,4 +76,50 @@ TEST_F(WatchListPaintTest, ThirtyThousandMatchesPaintOnlyTheRowsInView)
     EXPECT_LE(rows, rowsInView);
 }
 
+TEST_F(WatchListPaintTest, EveryStockRowShowsItsRemoveMark)
+{
+    // The remove button of a stock row is a mark a person recognises, not a
+    // bare coloured square.
+    auto* batch = new AddStockBatchUI;
+    ASSERT_TRUE(batch->Open(false));
+    batch->SetStocks({"2330", "2317"});
+    batch->ShowModal(true);
+    Control* list = Named(batch, "StockListPanel");
+    Control* remove = Named(batch, "StockDelPanel");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(remove, nullptr);
+    display.ClearCalls();
+    batch->OnStockListPaint(list);
+    int marks = 0;
+    for (const auto& call : display.CallsOf("TextOut"))
+        marks += call.text == "✕" ? 1 : 0;
+    EXPECT_EQ(marks, 2);
+}
+
+TEST_F(WatchListPaintTest, TheSearchsClearAndAddButtonsShowTheirMarks)
+{
+    // The search box's clear button and each history row's add button carry
+    // a mark, not a bare coloured square.
+    profile->SearchHistory = {"2317", "2330"};
+    auto* search = new SearchUI;
+    ASSERT_TRUE(search->Open(false));
+    search->ShowModal(true);
+    ASSERT_EQ(search->GetHistoryRows().size(), 2u);
+    Control* clear = Named(search, "DeletePanel");
+    Control* list = Named(search, "StockListPanel");
+    ASSERT_NE(clear, nullptr);
+    ASSERT_NE(list, nullptr);
+    display.ClearCalls();
+    clear->Update();
+    clear->Paint();
+    search->OnHistoryPaint(list);
+    int crosses = 0, pluses = 0;
+    for (const auto& call : display.CallsOf("TextOut")) {
+        crosses += call.text == "✕" ? 1 : 0;
+        pluses += call.text == "+" ? 1 : 0;
+    }
+    EXPECT_EQ(crosses, 1);
+    EXPECT_EQ(pluses, 2);
+}
+
 } // namespace

@@ -274,4 +274,42 @@ TEST_F(RowDrawingTest, ChipCellsFillTheCellPanelExactly)
     EXPECT_EQ(Pixel(8 + 102, 52 + 10), kBlack) << "nothing past the panel";
 }
 
+TEST_F(RowDrawingTest, ARowsNoteStaysInTheStripOfTheSignBadges)
+{
+    // The note takes the code's face; with the code's size its line would be
+    // taller than the badge strip and rise into the row above.
+    const std::string font = "<Name>Noto Sans CJK TC</Name><Size>18</Size><Color>ffffffff</Color><Flags>300</Flags>";
+    const std::string layout = folder.Write(
+        "noted.xml", LayoutXml({
+                         {"BasePanel", 0, 0, kCanvas, kCanvas, 3, {{"Color", "00000000"}}},
+                         {"BgPanel", 0, 0, kCanvas, kCanvas, 3, {{"Color", "00000000"}}},
+                         {"StockListPanel", 0, 0, kCanvas, kCanvas, 3, {{"Color", "00000000"}}},
+                         {"ModePanel0", 0, 0, kCanvas, 100, 3, {{"Color", "00000000"}}},
+                         {"StatePanel0", 8, 30, 150, 14, 3, {{"Color", "00000000"}}},
+                         {"StockNoLabel0", 8, 50, 56, 22, 10, {{"Font", font}}},
+                     }));
+    auto* noted = new DrawnList(layout);
+    ASSERT_TRUE(noted->Open(false));
+    noted->SetVisible(true);
+    noted->SetSymbols({code_}, true);
+    auto* entry = static_cast<ViewStockUI::MyStockInfo*>(noted->FindRow(code_));
+    ASSERT_NE(entry, nullptr);
+    entry->stateText = "進 10:01:00";
+    entry->code.clear();
+    entry->name.clear();
+    display.Clear(kBlack);
+    noted->DrawRow(noted->GetListPanel(), *entry, 0, 0);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 170; ++x) {
+            const uint32_t p = Pixel(x, y);
+            // Bright text pixels only (the row line at the bottom is grey).
+            if ((p & 0xFFu) < 0xC0u || ((p >> 8) & 0xFFu) < 0xC0u || y >= 99)
+                continue;
+            (y >= 30 - 1 && y < 30 + 14 + 1 ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 20) << "the note is written";
+    EXPECT_EQ(outside, 0) << "no part of it above or below its strip";
+}
+
 } // namespace

@@ -200,4 +200,36 @@ TEST_F(Market2Pixels, ChipFiguresSitWholeInRowsLittleTallerThanThem)
     EXPECT_EQ(Count(x0 + cell.left, y0 + cell.bottom - 1, cell.Width(), 1, kFall), 0);
 }
 
+TEST_F(Market2Pixels, TheStrategyBoardDrawsOnlyTheRowsItHoldsWhole)
+{
+    // More institutional rows than the board holds: it does not scroll, so
+    // no row may hang cut below its panel.
+    for (bool buy : {true, false})
+        for (int i = 0; i < 12; ++i) {
+            auto* record = new GameCenter::NetSellBuyInShares;
+            record->key = "20261211";
+            record->text0 = std::to_string(1101 + i);
+            record->value4 = 1000 * (i + 1);
+            record->value5 = buy ? 12.0f - i : -1.0f - i;
+            center->Strategy10025List(buy).Append(record);
+        }
+    page->BuildStrategyBoard();
+    Control* board = Named(page, "ItemListPanel2");
+    ASSERT_NE(board, nullptr);
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    glDisplay.Begin2D();
+    Paint(board);
+    ShapeDisplay::SetTextObserver(nullptr);
+    int ranks = 0;
+    for (const auto& t : texts) {
+        ranks += !t.text.empty() && t.text.find_first_not_of("0123456789") == std::string::npos ? 1 : 0;
+        EXPECT_LE(t.box.top, board->Top + board->Height) << t.text;
+        // Every text's row lies inside the panel (its box may pass the row by
+        // the font's outer line space only).
+        EXPECT_LE(t.box.bottom, board->Top + board->Height + t.box.Height() / 4) << t.text;
+    }
+    EXPECT_GE(ranks, 2 * 4);
+}
+
 } // namespace
