@@ -24,6 +24,9 @@ RefPtr<BitPanel> MakeQuietPanel(int width, int height)
 
 bool IsClickKey(int key) { return key == ControlManager::KeyEnter || key == ControlManager::KeySpace; }
 
+// The top-level control being painted on this thread (DrawAll).
+thread_local const Control* t_painting = nullptr;
+
 }  // namespace
 
 ControlManager::ControlManager()
@@ -486,6 +489,8 @@ void ControlManager::PlaySound(const std::string& sound)
     call(sound);
 }
 
+const Control* ControlManager::Painting() { return t_painting; }
+
 void ControlManager::DrawAll()
 {
     ShapeDisplay* display = ShapeDisplay::Current();
@@ -527,8 +532,10 @@ void ControlManager::DrawAll()
         auto edge = [](int size) { return size < INT_MAX ? size + 1 : size; };
         ShapeRect clip(0, 0, edge(control->Width), edge(control->Height));
         control->canvas_.SetClipRect(&clip);
+        t_painting = control;
         control->Paint();
         control->Fire(control->handlers.onPaint);
+        t_painting = nullptr;
     }
     // The display may have gone with a slot's doing; ask again.
     if ((display = ShapeDisplay::Current()))

@@ -113,6 +113,10 @@ public:
     void SetFocusChangedCallback(FocusChangedFn fn) { focusChanged_ = std::move(fn); }
     void SetCaretMovedCallback(CaretMovedFn fn) { caretMoved_ = std::move(fn); }
     void SetPlaySoundCallback(PlaySoundFn fn) { playSound_ = std::move(fn); }
+    // The top-level control whose painting runs on this thread, or null:
+    // for tools that tell whose drawing a text or a shape is.
+    static const Control* Painting();
+
     bool HasCaretMovedCallback() const { return static_cast<bool>(caretMoved_); }
     bool HasPlaySoundCallback() const { return static_cast<bool>(playSound_); }
     // For widgets: calls the callback when it is set (and the name is not empty).

@@ -59,8 +59,9 @@ void CheckTexts(JourneyShot& shot)
 {
     const ShapeRect window(0, 0, shot.width, shot.height);
     std::vector<std::pair<ShapeRect, const ShapeDisplay::DrawnText*>> shown;
-    for (const ShapeDisplay::DrawnText& t : shot.texts) {
-        if (Blank(t.text))
+    for (size_t i = 0; i < shot.texts.size(); ++i) {
+        const ShapeDisplay::DrawnText& t = shot.texts[i];
+        if (Blank(t.text) || (i < shot.covered.size() && shot.covered[i]))
             continue;
         ShapeRect seen = Seen(t, shot.width, shot.height);
         if (seen.Width() <= 0 || seen.Height() <= 0)
@@ -111,6 +112,57 @@ void CheckTexts(JourneyShot& shot)
         const std::string& text = entry.second->text;
         if (text.find("無資料") != std::string::npos || text.find("查無資料") != std::string::npos)
             shot.findings.push_back({"nodata", text, Where(entry.first)});
+    }
+}
+
+// Texts of other screens that a dialog or a notice (a screen with dialog
+// buttons, or a modal one) was drawn over: the dialog's body hides them.
+void MarkCovered(JourneySession& session, JourneyShot& shot, const std::vector<const Control*>& painters)
+{
+    shot.covered.assign(shot.texts.size(), false);
+    RTContext* context = session.Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return;
+    std::map<const Control*, UI*> owners;
+    std::vector<UI*> ownerOf(painters.size(), nullptr);
+    for (size_t i = 0; i < painters.size(); ++i) {
+        if (!painters[i])
+            continue;
+        auto found = owners.find(painters[i]);
+        if (found == owners.end())
+            found = owners.emplace(painters[i], manager->FindUIOfControl(painters[i])).first;
+        ownerOf[i] = found->second;
+    }
+    for (UI* cover : session.VisibleScreens()) {
+        if (!cover->IsModal() && !cover->HasDialogButtons())
+            continue;
+        // Where the dialog's own drawing begins, and what its top controls span.
+        size_t first = ownerOf.size();
+        for (size_t i = 0; i < ownerOf.size() && first == ownerOf.size(); ++i)
+            if (ownerOf[i] == cover)
+                first = i;
+        ShapeRect body(0, 0, 0, 0);
+        bool any = false;
+        for (Control* control : manager->GetControlManager().GetControls()) {
+            if (!control->Visible || !cover->ContainsControl(control))
+                continue;
+            const ShapeRect r(control->Left, control->Top, control->Left + control->Width,
+                              control->Top + control->Height);
+            body = any ? ShapeRect(std::min(body.left, r.left), std::min(body.top, r.top),
+                                   std::max(body.right, r.right), std::max(body.bottom, r.bottom))
+                       : r;
+            any = true;
+        }
+        if (!any)
+            continue;
+        for (size_t i = 0; i < first && i < shot.texts.size(); ++i) {
+            const ShapeRect& b = shot.texts[i].box;
+            const int cx = (b.left + b.right) / 2;
+            const int cy = (b.top + b.bottom) / 2;
+            if (ownerOf[i] != cover && cx >= body.left && cx < body.right && cy >= body.top && cy < body.bottom)
+                shot.covered[i] = true;
+        }
     }
 }
 
@@ -221,9 +273,12 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     if (!context || !form)
         return shot;
     const ShapeDisplay* display = context->GetDisplay();
-    ShapeDisplay::SetTextObserver([&shot, display](const ShapeDisplay::DrawnText& text) {
-        if (text.display == display)
+    std::vector<const Control*> painters;
+    ShapeDisplay::SetTextObserver([&shot, &painters, display](const ShapeDisplay::DrawnText& text) {
+        if (text.display == display) {
             shot.texts.push_back(text);
+            painters.push_back(ControlManager::Painting());
+        }
     });
     if (!png.empty())
         context->RequestScreenshot(0, 0, shot.width, shot.height, png);
@@ -232,6 +287,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     form->Frame();
     ShapeDisplay::SetTextObserver(nullptr);
     shot.png = png;
+    MarkCovered(session, shot, painters);
     CheckTexts(shot);
     CheckControls(session, shot);
     CheckStrays(session, shot);

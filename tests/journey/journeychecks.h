@@ -25,6 +25,8 @@ struct JourneyShot {
     int width = 0;
     int height = 0;
     std::vector<ShapeDisplay::DrawnText> texts;
+    // For each text, whether a dialog drawn after it covers it.
+    std::vector<bool> covered;
     std::vector<JourneyFinding> findings;
 };
 
