@@ -395,7 +395,7 @@ void KezStompClient::Tick(float dt)
             }
             if (silent || socket->GetReadyState() == WsClient::WebSocket::CLOSED) {
                 if (silent)
-                    std::printf("KezStompClient: %s is silent, reconnecting", socket->url.c_str());
+                    std::printf("KezStompClient: %s is silent, reconnecting\n", socket->url.c_str());
                 lost = true;
                 break;
             }

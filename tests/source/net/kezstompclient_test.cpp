@@ -12,11 +12,13 @@
 #include "source/net/kezwarrantstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfiveprice.h"
+#include "support/memorysocket.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -314,6 +316,35 @@ TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
         return client.IsActive("/topic/fivePrice.2330");
     }));
     EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
+}
+
+// A connection whose opening takes its time before the server goes quiet.
+class SlowToConnect : public MemorySocket {
+public:
+    using MemorySocket::MemorySocket;
+    bool Connect(const std::string& host, int port) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return MemorySocket::Connect(host, port);
+    }
+};
+
+TEST_F(KezFeedTest, OpeningAndTheSessionShareOneDeadline)
+{
+    // 1.5 s or more to open the connection, then no CONNECTED: with 2 s for
+    // the whole of it, the attempt is given up within the next 0.6 s.
+    KezStockStompClient client;
+    client.SetSessionTimeout(2.0f);
+    auto shared = std::make_shared<MemorySocket::Shared>();
+    shared->answerUpgrade = true;
+    client.SetSocketFactory([shared](bool) { return std::make_unique<SlowToConnect>(shared); });
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    ASSERT_TRUE(TickUntil(client, [&] { return client.GetState() == KezStompClient::kConnectSent; }));
+    EXPECT_EQ(events.Count(26), 0);
+    client.Tick(0.6f);
+    EXPECT_EQ(events.Count(26), 1);
+    EXPECT_TRUE(client.IsPending("/topic/fivePrice.2330"));
 }
 
 TEST_F(KezFeedTest, AnUpgradeWithAWrongAcceptValueIsRefused)
