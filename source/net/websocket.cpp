@@ -400,9 +400,10 @@ private:
 
     // Reads what the socket has, within this call's share: at most
     // kPollBytes and about kPollMs, and nothing while kPollBytes are
-    // buffered with a whole frame among them waiting for Dispatch. What is left stays in the socket
-    // (and the server's sending slows down), so a flood never holds the
-    // caller's thread nor grows the buffer past one message.
+    // buffered with a whole frame among them waiting for Dispatch. What is
+    // left stays in the socket (and the server's sending slows down), so a
+    // flood never holds the caller's thread nor grows the buffer past one
+    // message.
     void ReadAvailable(ErrorCallback onError)
     {
         using Clock = std::chrono::steady_clock;

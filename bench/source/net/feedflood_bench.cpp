@@ -8,8 +8,10 @@
 //                      client thread's CPU time (goal: at least 150,000).
 //   BM_FeedFlood       1 MB MESSAGE frames without pause for 10 s of ticks:
 //                      max_tick_ms and p99_tick_ms are the client's tick
-//                      times (goal: under 50 ms), peak_rss_mb the process's
-//                      peak memory (goal: under 300 MB).
+//                      times (goal: under 50 ms; max_tick_cpu_ms is the
+//                      longest in the thread's own CPU time, which a busy
+//                      machine's preemptions do not swell), peak_rss_mb
+//                      the process's peak memory (goal: under 300 MB).
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/asynctask.h"
@@ -248,8 +250,13 @@ void BM_FeedDecodeRate(benchmark::State& state)
         int before = session.events.load();
         double cpu = ThreadCpuSeconds();
         auto deadline = Clock::now() + std::chrono::seconds(120);
-        while (session.events.load() - before < kMessages && Clock::now() < deadline)
-            session.client->Tick(1.0f / 60.0f);
+        // Ticks with the real time that passes, as the main loop does.
+        auto last = Clock::now();
+        while (session.events.load() - before < kMessages && Clock::now() < deadline) {
+            auto now = Clock::now();
+            session.client->Tick(std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
         cpu = ThreadCpuSeconds() - cpu;
         int decoded = session.events.load() - before;
         state.SetIterationTime(cpu);
@@ -271,20 +278,27 @@ void BM_FeedFlood(benchmark::State& state)
             return;
         }
         std::vector<double> ticks;
-        uint64_t received = 0;
         auto end = Clock::now() + std::chrono::seconds(10);
+        double longestCpuMs = 0.0;
+        auto last = Clock::now();
         while (Clock::now() < end) {
             auto start = Clock::now();
-            session.client->Tick(1.0f / 60.0f);
+            double cpu = ThreadCpuSeconds();
+            session.client->Tick(std::chrono::duration<float>(start - last).count());
+            last = start;
+            longestCpuMs = std::max(longestCpuMs, (ThreadCpuSeconds() - cpu) * 1000.0);
             ticks.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
-        (void)received;
         std::sort(ticks.begin(), ticks.end());
         state.SetIterationTime(10.0);
         state.counters["ticks"] = static_cast<double>(ticks.size());
         state.counters["messages"] = session.events.load();
         state.counters["max_tick_ms"] = ticks.empty() ? 0.0 : ticks.back();
-        state.counters["p99_tick_ms"] = ticks.empty() ? 0.0 : ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
+        size_t p99 = ticks.empty() ? 0 : std::min(ticks.size() - 1, ticks.size() * 99 / 100);
+        state.counters["p99_tick_ms"] = ticks.empty() ? 0.0 : ticks[p99];
+        state.counters["max_tick_cpu_ms"] = longestCpuMs;
+        state.counters["ticks_over_20ms"] =
+            static_cast<double>(ticks.end() - std::upper_bound(ticks.begin(), ticks.end(), 20.0));
         state.counters["peak_rss_mb"] = PeakRssMb();
         state.counters["connections"] = server.Connections();
     }
