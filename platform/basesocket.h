@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,31 @@ public:
     void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
     int TimeoutMs() const { return timeoutMs_; }
 
+    // One limit for all the blocking steps together (connection, TLS
+    // handshake, reads before SetNonBlocking): a peer that answers a byte
+    // at a time, each within the time-out, still cannot keep them going past
+    // it. Past the deadline a blocking read fails at once.
+    void SetDeadline(std::chrono::steady_clock::time_point when)
+    {
+        deadline_ = when;
+        hasDeadline_ = true;
+    }
+    void ClearDeadline() { hasDeadline_ = false; }
+    // The longest a blocking step may wait now: the time-out, cut to what
+    // is left before the deadline (0 when it has passed); -1 for no limit.
+    int StepLimitMs() const
+    {
+        int limit = timeoutMs_ > 0 ? timeoutMs_ : -1;
+        if (!hasDeadline_)
+            return limit;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        int leftMs = left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+        return limit < 0 ? leftMs : std::min(limit, leftMs);
+    }
+    bool DeadlinePassed() const { return hasDeadline_ && std::chrono::steady_clock::now() >= deadline_; }
+
 protected:
     int timeoutMs_ = 15000;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool hasDeadline_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/tcpsocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -106,7 +107,10 @@ bool TCPSocket::Connect(const std::string& host, int port)
 {
     if (connected_)
         return true;
-    handle_ = OpenStream(host, port, timeoutMs_);
+    if (DeadlinePassed())
+        return false;
+    int limit = StepLimitMs();
+    handle_ = OpenStream(host, port, limit < 0 ? 0 : std::max(limit, 1));
     connected_ = handle_ >= 0;
     return connected_;
 }
@@ -123,7 +127,10 @@ int TCPSocket::SetNonBlocking()
 {
     if (!connected_)
         return -1;
-    return SetBlocking(handle_, false) ? 0 : -1;
+    if (!SetBlocking(handle_, false))
+        return -1;
+    nonBlocking_ = true;
+    return 0;
 }
 
 int TCPSocket::Write(const void* bytes, int count)
@@ -142,6 +149,15 @@ int TCPSocket::Read(void* buffer, int capacity)
     wouldBlock_ = false;
     if (!connected_)
         return -1;
+    // Blocking (the handshake): wait no longer than the deadline allows.
+    if (hasDeadline_ && !nonBlocking_) {
+        pollfd p{handle_, POLLIN, 0};
+        int ready = poll(&p, 1, StepLimitMs());
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+    }
     ssize_t got = recv(handle_, buffer, static_cast<size_t>(capacity), 0);
     if (got < 0)
         wouldBlock_ = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;

@@ -29,4 +29,5 @@ private:
     bool connected_ = false;
     int handle_ = -1;
     bool wouldBlock_ = false;
+    bool nonBlocking_ = false;
 };

@@ -14,8 +14,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// What the record layer reads and writes through: the descriptor, and the
+// socket whose deadline bounds the blocking handshake.
+struct TlsRecordLink {
+    mbedtls_net_context* net = nullptr;
+    const BaseSocket* owner = nullptr;
+    bool blocking = true;
+};
 
 namespace {
 
@@ -36,7 +45,7 @@ constexpr int kMaxRecordPlaintext = 16384;
 // that would wait forever.
 int SendBytes(void* context, const unsigned char* bytes, size_t count)
 {
-    int fd = static_cast<mbedtls_net_context*>(context)->fd;
+    int fd = static_cast<TlsRecordLink*>(context)->net->fd;
     ssize_t sent = send(fd, bytes, count, MSG_NOSIGNAL);
     if (sent >= 0)
         return static_cast<int>(sent);
@@ -50,7 +59,15 @@ int SendBytes(void* context, const unsigned char* bytes, size_t count)
 
 int ReceiveBytes(void* context, unsigned char* buffer, size_t capacity)
 {
-    int fd = static_cast<mbedtls_net_context*>(context)->fd;
+    const TlsRecordLink* link = static_cast<TlsRecordLink*>(context);
+    int fd = link->net->fd;
+    // Blocking (the handshake): a server whose records trickle in gets no
+    // more time than the socket's deadline leaves.
+    if (link->blocking) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, link->owner->StepLimitMs()) == 0)
+            return MBEDTLS_ERR_SSL_TIMEOUT;
+    }
     ssize_t got = recv(fd, buffer, capacity, 0);
     if (got >= 0)
         return static_cast<int>(got);
@@ -80,6 +97,7 @@ struct TLSSocket::Contexts {
     mbedtls_entropy_context entropy;
     mbedtls_ctr_drbg_context random;
     mbedtls_x509_crt trusted;
+    TlsRecordLink link;
 
     Contexts()
     {
@@ -136,7 +154,10 @@ bool TLSSocket::Connect(const std::string& host, int port)
             return fail(ErrorText("extra CA file", parsed));
     }
 
-    int fd = TCPSocket::OpenStream(host, port, timeoutMs_);
+    if (DeadlinePassed())
+        return fail("no time left to connect");
+    int limit = StepLimitMs();
+    int fd = TCPSocket::OpenStream(host, port, limit < 0 ? 0 : std::max(limit, 1));
     if (fd < 0)
         return fail("no connection");
     tls_->net.fd = fd;
@@ -160,13 +181,15 @@ bool TLSSocket::Connect(const std::string& host, int port)
     result = mbedtls_ssl_set_hostname(&tls_->ssl, host.c_str());
     if (result != 0)
         return fail(ErrorText("host name", result));
-    mbedtls_ssl_set_bio(&tls_->ssl, &tls_->net, SendBytes, ReceiveBytes, nullptr);
+    tls_->link.net = &tls_->net;
+    tls_->link.owner = this;
+    mbedtls_ssl_set_bio(&tls_->ssl, &tls_->link, SendBytes, ReceiveBytes, nullptr);
 
     // The descriptor blocks with a time-out, so each step either progresses
     // or fails; the retries only cover interrupted calls.
     do {
         result = mbedtls_ssl_handshake(&tls_->ssl);
-    } while (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE);
+    } while ((result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE) && !DeadlinePassed());
     if (result != 0)
         return fail(ErrorText("handshake", result));
     if (mbedtls_ssl_get_verify_result(&tls_->ssl) != 0)
@@ -182,6 +205,7 @@ void TLSSocket::Close()
 
 int TLSSocket::SetNonBlocking()
 {
+    tls_->link.blocking = false;
     return mbedtls_net_set_nonblock(&tls_->net);
 }
 

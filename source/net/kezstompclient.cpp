@@ -7,6 +7,7 @@
 #include "source/net/subscription.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -15,6 +16,22 @@ namespace {
 
 // A lost connection: what every window hears.
 constexpr int kConnectionLostEvent = 26;
+
+// Whatever heart-beat the server offers (none at all, or a period shorter
+// than our frames), a connection is pinged when it has been quiet this long
+// at most, and never more often than kShortestPing: every ping also keeps a
+// quiet connection alive for servers that drop idle clients.
+constexpr float kQuietPing = 10.0f;
+constexpr float kShortestPing = 1.0f;
+// Nothing at all for four ping periods (at least 2 s, at most 25 s) and the
+// peer is taken for gone: a dead or half-open feed is noticed within 30 s.
+constexpr float kFewestDeadSeconds = 2.0f;
+constexpr float kMostDeadSeconds = 25.0f;
+
+float DeadAfter(float pingInterval)
+{
+    return std::min(std::max(4.0f * pingInterval, kFewestDeadSeconds), kMostDeadSeconds);
+}
 
 std::mutex& TokenLock()
 {
@@ -219,6 +236,7 @@ size_t KezStompClient::SocketCount()
 
 void KezStompClient::Connect()
 {
+    const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<WsClient::WebSocket> socket =
         WsClient::WebSocket::FromUrl(GetUrl(), true, std::string(), connectTimeoutMs_, socketFactory_);
     CS_Lock::Guard hold(socketLock_);
@@ -229,6 +247,9 @@ void KezStompClient::Connect()
         return;
     }
     socket->verboseLog = false;
+    // The wait for CONNECTED counts from the start of the attempt: the
+    // upgrade and the session open within one deadline.
+    socket->sessionWait = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
     state_ = kSocketOpen;
     sockets_.push_back(std::move(socket));
     OnSocketOpen();
@@ -273,13 +294,14 @@ void KezStompClient::OnFrame(WsClient::WebSocket* socket, const std::string& mes
 void KezStompClient::HandleFrame(WsClient::WebSocket* socket, const StompFrame& frame)
 {
     if (frame.command == "CONNECTED") {
-        int interval = 0;
-        int second = 0;
+        // Half of each period the server gives, in seconds (0: none).
+        float interval = 0.0f;
+        float second = 0.0f;
         StringSplitter<int> values(frame.Header("heart-beat"), ',');
         if (values.Count() > 0)
-            interval = std::max(0, values[0]) / 2000;
+            interval = static_cast<float>(std::max(0, values[0])) / 2000.0f;
         if (values.Count() > 1)
-            second = std::max(0, values[1]) / 2000;
+            second = static_cast<float>(std::max(0, values[1])) / 2000.0f;
         OnConnected(socket, interval, second);
     } else if (frame.command == "PONG") {
         ResetHeartbeat(socket);
@@ -304,10 +326,11 @@ void KezStompClient::OnSocketError(WsClient::WebSocket*, const WsClient::Error& 
     std::printf("KezStompClient Error %d(%s)", error.code, error.message.c_str());
 }
 
-void KezStompClient::OnConnected(WsClient::WebSocket* socket, int interval, int)
+void KezStompClient::OnConnected(WsClient::WebSocket* socket, float interval, float)
 {
     state_ = kReady;
-    socket->heartbeatInterval = interval;
+    socket->heartbeatInterval =
+        interval > 0.0f ? std::min(std::max(interval, kShortestPing), kQuietPing) : kQuietPing;
     socket->sessionWait = -1.0f;
     ResetHeartbeat(socket);
     reconnectDelay_ = firstReconnectDelay_;
@@ -326,8 +349,8 @@ void KezStompClient::OnConnected(WsClient::WebSocket* socket, int interval, int)
 
 void KezStompClient::ResetHeartbeat(WsClient::WebSocket* socket)
 {
-    if (socket->heartbeatInterval > 0)
-        socket->heartbeatCountdown = static_cast<float>(socket->heartbeatInterval);
+    if (socket->heartbeatInterval > 0.0f)
+        socket->heartbeatCountdown = socket->heartbeatInterval;
 }
 
 void KezStompClient::Tick(float dt)
@@ -352,11 +375,14 @@ void KezStompClient::Tick(float dt)
             socket->Dispatch(frameCallback_, this);
 
             // A silent server: no CONNECTED in time, or nothing at all (not
-            // even a pong) for two of its heart-beat periods.
+            // even a pong) for four ping periods. Any byte proves life, and
+            // re-arms the pings of a server that answers them with data.
             uint64_t received = socket->BytesReceived();
             if (received != socket->bytesSeen) {
                 socket->bytesSeen = received;
                 socket->quietSeconds = 0.0f;
+                if (socket->sessionWait < 0.0f && socket->heartbeatCountdown <= 0.0f)
+                    ResetHeartbeat(socket);
             } else {
                 socket->quietSeconds += dt;
             }
@@ -364,12 +390,12 @@ void KezStompClient::Tick(float dt)
             if (socket->sessionWait >= 0.0f) {
                 socket->sessionWait += dt;
                 silent = socket->sessionWait > sessionTimeout_;
-            } else if (socket->heartbeatInterval > 0) {
-                silent = socket->quietSeconds > std::max(4.0f * socket->heartbeatInterval, 2.0f);
+            } else if (socket->heartbeatInterval > 0.0f) {
+                silent = socket->quietSeconds > DeadAfter(socket->heartbeatInterval);
             }
             if (silent || socket->GetReadyState() == WsClient::WebSocket::CLOSED) {
                 if (silent)
-                    std::printf("KezStompClient: %s is silent, reconnecting", socket->url.c_str());
+                    std::printf("KezStompClient: %s is silent, reconnecting\n", socket->url.c_str());
                 lost = true;
                 break;
             }

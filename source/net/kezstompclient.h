@@ -19,7 +19,7 @@ class StompFrame;
 // address, the CONNECT with its token, and the handling of MESSAGE frames.
 //
 // A connection that is lost (closed, reset, ended by an ERROR frame, or
-// silent past its heart-beat) ends every connection of the client: the data
+// silent for four ping periods, 25 s at most) ends every connection of the client: the data
 // objects go, event 26 tells every window, and the client reconnects by
 // itself after a short pause and subscribes again every destination it had. Disconnect forgets them.
 //
@@ -56,7 +56,10 @@ public:
     virtual void ClearSubscriptions();
     virtual std::string GetUrl() = 0;
     virtual void OnSocketOpen() = 0;
-    virtual void OnConnected(WsClient::WebSocket* socket, int interval, int second);
+    // interval and second: half of each heart-beat period of CONNECTED, in
+    // seconds (0 when none). Our pings go every interval, kept between 1 s
+    // and 10 s, also when the server offers none.
+    virtual void OnConnected(WsClient::WebSocket* socket, float interval, float second);
     virtual void ResetHeartbeat(WsClient::WebSocket* socket);
     virtual void OnMessage(const std::string& id, const std::string& destination, const std::string& body) = 0;
 
@@ -65,8 +68,9 @@ public:
     bool IsPending(const std::string& destination);
     size_t SocketCount();
 
-    // Limits, in seconds: each blocking step of opening a connection; the
-    // wait for CONNECTED; the first pause before reconnecting (doubled after
+    // Limits, in seconds: opening a connection (connecting, TLS and the
+    // upgrade together); the wait for CONNECTED, counted from the start of
+    // the attempt; the first pause before reconnecting (doubled after
     // each failure up to the last one; each pause is drawn between half of
     // it and all of it).
     void SetConnectTimeout(float seconds) { connectTimeoutMs_ = static_cast<int>(seconds * 1000); }

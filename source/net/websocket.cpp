@@ -8,6 +8,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -20,9 +21,13 @@
 namespace WsClient {
 namespace {
 
-constexpr size_t kReadStep = 1500;
+constexpr size_t kReadStep = 16384;
+// Upgrade reply header lines beyond the status line.
+constexpr int kMaxHeaderLines = 64;
 constexpr size_t kUrlLimit = 256;
 constexpr size_t kOriginLimit = 200;
+// A receive buffer grown past this for one large message is given back.
+constexpr size_t kKeptBufferBytes = size_t(4) << 20;
 constexpr const char* kAcceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 // Unpredictable bytes from the kernel (keys and masks must not be guessable
@@ -102,11 +107,21 @@ public:
     {
         if (readyState_ == CLOSED)
             return;
-        ReadAvailable(onError);
-        // After a refused frame nothing more is read into the buffer.
+        if (!refused_)
+            ReadAvailable(onError);
+        // A refused frame: nothing more of it is read. The close frame goes
+        // out if the socket takes it now, and the connection ends.
         if (refused_) {
             recv_.clear();
             recvStart_ = 0;
+            scanAt_ = 0;
+            if (readyState_ != CLOSED)
+                WriteQueued(onError);
+            if (readyState_ != CLOSED) {
+                Shut();
+                Report(onError, 3, "Connection closed");
+            }
+            return;
         }
         if (readyState_ != CLOSED)
             WriteQueued(onError);
@@ -155,8 +170,9 @@ public:
     {
         if (readyState_ == CONNECTING)
             return;
+        // Only frames that ScanHeaders has seen whole and accepted.
         while (!refused_) {
-            size_t available = recv_.size() - recvStart_;
+            size_t available = scanAt_;
             if (available < 2)
                 break;
             const uint8_t* d = recv_.data() + recvStart_;
@@ -178,10 +194,6 @@ public:
                     length = (length << 8) | d[2 + i];
                 at = 10;
             }
-            if (length > kMaxMessageBytes || message_.size() + length > kMaxMessageBytes) {
-                Refuse();
-                break;
-            }
             if (available - header < length)
                 break;
             uint8_t* payload = recv_.data() + recvStart_ + header;
@@ -191,6 +203,7 @@ public:
                     payload[i] ^= key[i & 3];
             }
             recvStart_ += header + static_cast<size_t>(length);
+            scanAt_ -= header + static_cast<size_t>(length);
             const char* text = reinterpret_cast<const char*>(payload);
             switch (opcode) {
             case 0:
@@ -234,6 +247,9 @@ public:
         if (recvStart_ == recv_.size()) {
             recv_.clear();
             recvStart_ = 0;
+            // A large message's buffer is not kept for the small ones after it.
+            if (recv_.capacity() > kKeptBufferBytes)
+                std::vector<uint8_t>().swap(recv_);
         } else if (recvStart_ > 0) {
             recv_.erase(recv_.begin(), recv_.begin() + static_cast<std::ptrdiff_t>(recvStart_));
             recvStart_ = 0;
@@ -262,6 +278,11 @@ private:
     {
         count = 0;
         while (count < 2 || (count < 255 && line[count - 2] != '\r' && line[count - 1] != '\n')) {
+            // The whole handshake has one deadline, however the bytes come.
+            if (socket_->DeadlinePassed()) {
+                std::printf("ERROR: No complete handshake in time from: %s\n", url.c_str());
+                return false;
+            }
             if (socket_->Read(line + count, 1) <= 0)
                 return false;
             ++count;
@@ -305,7 +326,11 @@ private:
         const size_t nameLength = sizeof kAcceptName - 1;
         std::string accept;
         bool acceptSeen = false;
-        for (;;) {
+        for (int lines = 0;; ++lines) {
+            if (lines > kMaxHeaderLines) {
+                std::printf("ERROR: Too many header lines connecting to: %s\n", url.c_str());
+                return false;
+            }
             if (!ReadLine(line, count))
                 return false;
             if (line[0] == '\r' && line[1] == '\n')
@@ -324,6 +349,7 @@ private:
             return false;
         }
         readyState_ = OPEN;
+        socket_->ClearDeadline();
         socket_->SetNonBlocking();
         if (verboseLog)
             std::printf("%s Connected to: %s\n", Stamp().c_str(), url.c_str());
@@ -372,15 +398,31 @@ private:
             std::printf("%s send type(%d)-%.*s\n", Stamp().c_str(), opcode, static_cast<int>(size), text);
     }
 
+    // Reads what the socket has, within this call's share: at most
+    // kPollBytes and about kPollMs, and nothing while kPollBytes are
+    // buffered with a whole frame among them waiting for Dispatch. What is
+    // left stays in the socket (and the server's sending slows down), so a
+    // flood never holds the caller's thread nor grows the buffer past one
+    // message.
     void ReadAvailable(ErrorCallback onError)
     {
-        for (;;) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        size_t taken = 0;
+        // Whole frames already waiting: read again once Dispatch has them.
+        while (taken < kPollBytes && (scanAt_ == 0 || recv_.size() - recvStart_ < kPollBytes)) {
             size_t used = recv_.size();
-            recv_.resize(used + kReadStep);
-            int got = socket_->Read(recv_.data() + used, static_cast<int>(kReadStep));
+            size_t step = std::min(kReadStep, kPollBytes - taken);
+            recv_.resize(used + step);
+            int got = socket_->Read(recv_.data() + used, static_cast<int>(step));
             if (got > 0) {
                 recv_.resize(used + static_cast<size_t>(got));
                 bytesReceived_ += static_cast<uint64_t>(got);
+                taken += static_cast<size_t>(got);
+                if (!ScanHeaders())
+                    return;
+                if (Clock::now() - start >= std::chrono::milliseconds(kPollMs))
+                    return;
                 continue;
             }
             recv_.resize(used);
@@ -390,6 +432,46 @@ private:
             std::fputs(got < 0 ? "Connection error!\n" : "Connection closed!\n", stderr);
             Report(onError, 2, "recv Failed");
             return;
+        }
+    }
+
+    // Walks the frame headers that have arrived past the last whole frame.
+    // A frame is judged by its header alone: one announcing more than the
+    // limit (or a fragment taking its message past it, or a control frame
+    // longer than RFC 6455 allows) is refused before any of its payload is
+    // read. False when refused.
+    bool ScanHeaders()
+    {
+        for (;;) {
+            size_t available = recv_.size() - recvStart_ - scanAt_;
+            if (available < 2)
+                return true;
+            const uint8_t* d = recv_.data() + recvStart_ + scanAt_;
+            bool fin = (d[0] & 0x80) != 0;
+            int opcode = d[0] & 0x0f;
+            bool masked = (d[1] & 0x80) != 0;
+            int code = d[1] & 0x7f;
+            size_t header = 2 + (code == 126 ? 2 : 0) + (code == 127 ? 8 : 0) + (masked ? 4 : 0);
+            if (available < header)
+                return true;
+            uint64_t length = static_cast<uint64_t>(code);
+            if (code == 126) {
+                length = (uint64_t(d[2]) << 8) | d[3];
+            } else if (code == 127) {
+                length = 0;
+                for (int i = 0; i < 8; ++i)
+                    length = (length << 8) | d[2 + i];
+            }
+            bool control = (opcode & 0x08) != 0;
+            if (control ? length > 125 : (length > kMaxMessageBytes || scanMessage_ + length > kMaxMessageBytes)) {
+                Refuse();
+                return false;
+            }
+            if (available - header < length)
+                return true;
+            scanAt_ += header + static_cast<size_t>(length);
+            if (!control)
+                scanMessage_ = fin ? 0 : scanMessage_ + length;
         }
     }
 
@@ -444,6 +526,7 @@ private:
             std::printf("%s ERROR: WebSocket message too large.\n", Stamp().c_str());
         recv_.clear();
         recvStart_ = 0;
+        scanAt_ = 0;
         message_.clear();
         Close();
     }
@@ -462,6 +545,10 @@ private:
 
     std::vector<uint8_t> recv_;
     size_t recvStart_ = 0;
+    // Bytes from recvStart_ that hold whole frames already checked.
+    size_t scanAt_ = 0;
+    // The data bytes of the message being scanned, fragments so far.
+    uint64_t scanMessage_ = 0;
     std::vector<uint8_t> send_;
     size_t sendStart_ = 0;
     std::string message_;
@@ -521,6 +608,9 @@ std::unique_ptr<WebSocket> WebSocket::FromUrl(const std::string& url, bool maski
     if (!socket)
         return nullptr;
     socket->SetTimeoutMs(timeoutMs);
+    // One deadline for connecting, the TLS handshake and the upgrade reply.
+    if (timeoutMs > 0)
+        socket->SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
     auto ws = std::make_unique<_RealWebSocket>(host, path, port, url, origin, masking, std::move(socket));
     if (!ws->Connect())
         return nullptr;

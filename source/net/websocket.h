@@ -32,11 +32,16 @@ public:
     // Frames and messages longer than this are refused (the connection
     // closes) instead of growing the receive buffer without end.
     static constexpr uint64_t kMaxMessageBytes = uint64_t(64) << 20;
+    // One Poll reads at most this many bytes and spends about kPollMs
+    // reading: the rest waits in the socket for the next call.
+    static constexpr size_t kPollBytes = size_t(512) << 10;
+    static constexpr int kPollMs = 3;
 
     virtual ~WebSocket() = default;
 
     // Parses the address, connects and runs the handshake; null on failure.
-    // Each blocking step waits at most timeoutMs (0: no limit).
+    // Connecting, the TLS handshake and the upgrade reply together take at
+    // most timeoutMs (0: no limit), however slowly the server answers.
     static std::unique_ptr<WebSocket> FromUrl(const std::string& url, bool masking, const std::string& origin,
                                               int timeoutMs = 15000, const SocketFactory& factory = nullptr);
     static std::unique_ptr<WebSocket> FromUrlMasked(const std::string& url, const std::string& origin,
@@ -61,7 +66,7 @@ public:
 
     // Kept by the owner (the STOMP client).
     int subscriptionCount = 0;
-    int heartbeatInterval = 0;        // seconds
+    float heartbeatInterval = 0.0f;   // seconds between our pings
     float heartbeatCountdown = 0.0f;  // seconds
     float quietSeconds = 0.0f;        // since bytes last arrived
     uint64_t bytesSeen = 0;           // BytesReceived when last looked at

@@ -2,19 +2,50 @@
 // A raw TCP server on a loopback port for replies the stand-in cannot send:
 // each connection's request head is read, then the same bytes are written
 // (in pieces, for as long as the client reads) and the connection is closed;
-// or, with `hang`, it stays open and silent until the client gives up.
+// or, with `hang`, it stays open and silent until the client gives up; or a
+// handler of the test's own plays the server on each connection.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
 class RawServer {
 public:
-    explicit RawServer(std::string reply, bool hang = false) : reply_(std::move(reply)), hang_(hang)
+    // Runs on the server's thread with the accepted connection (closed
+    // after it returns); stop turns true when the server is being destroyed.
+    using Handler = std::function<void(int client, const std::atomic<bool>& stop)>;
+
+    explicit RawServer(std::string reply, bool hang = false) : reply_(std::move(reply)), hang_(hang) { Open(); }
+    explicit RawServer(Handler handler) : handler_(std::move(handler)) { Open(); }
+
+    // The request head (up to its empty line) read a byte at a time.
+    static std::string ReadHead(int client)
+    {
+        std::string head;
+        char c;
+        while (head.find("\r\n\r\n") == std::string::npos && recv(client, &c, 1, 0) == 1)
+            head += c;
+        return head;
+    }
+    // Writes all of bytes; false when the client has gone.
+    static bool SendAll(int client, const std::string& bytes)
+    {
+        for (size_t at = 0; at < bytes.size();) {
+            ssize_t sent = send(client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            at += static_cast<size_t>(sent);
+        }
+        return true;
+    }
+
+private:
+    void Open()
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -27,6 +58,8 @@ public:
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
+
+public:
     ~RawServer()
     {
         stop_ = true;
@@ -47,6 +80,11 @@ private:
             if (client < 0)
                 return;
             ++connections_;
+            if (handler_) {
+                handler_(client, stop_);
+                close(client);
+                continue;
+            }
             std::string head;
             char c;
             while (head.find("\r\n\r\n") == std::string::npos && recv(client, &c, 1, 0) == 1)
@@ -69,6 +107,7 @@ private:
 
     std::string reply_;
     bool hang_ = false;
+    Handler handler_;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

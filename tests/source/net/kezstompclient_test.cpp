@@ -12,11 +12,13 @@
 #include "source/net/kezwarrantstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfiveprice.h"
+#include "support/memorysocket.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -187,22 +189,65 @@ TEST_F(KezFeedTest, HeartBeatPingsHalfTheServersPeriod)
     ASSERT_TRUE(answered(2, rearmed)) << counts().first << " pings, " << counts().second << " heart-beats";
 }
 
-TEST_F(KezFeedTest, NoPingsWithoutAHeartBeatOfTwoSeconds)
+TEST_F(KezFeedTest, AQuietFeedIsPingedWhateverTheServerOffers)
 {
-    for (const char* beat : {"1999,0", "0,0", ""}) {
+    // No heart-beat, one too short to count in whole seconds, and one too
+    // long for an idle limit: the client pings at its own pace (at least
+    // every 10 s, at most every second), and a server that answers is kept.
+    struct Case {
+        const char* beat;
+        float period;
+    };
+    for (const Case& c : {Case{"1999,0", 1.0f}, Case{"0,0", 10.0f}, Case{"", 10.0f}, Case{"60000,60000", 10.0f}}) {
+        SCOPED_TRACE(c.beat);
+        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(feed.Post("reset", "{}"));
+        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + c.beat + "\"}"));
+        RearmCountingClient client;
+        ASSERT_TRUE(SubscribeBook(client, "2330"));
+        auto pings = [&] {
+            auto state = feed.State(kRealtime, 0, 0, 0, true);
+            return state.size() == 1 ? state[0].pings : -1;
+        };
+        for (int n = 1; n <= 3; ++n) {
+            client.Tick(c.period * 0.9f);
+            TickFor(client, 0.1);
+            EXPECT_EQ(pings(), n - 1);
+            int rearmed = client.rearmed;
+            client.Tick(c.period * 0.1f + 0.01f);
+            // The clock moves on once the server has the ping and the client its pong.
+            ASSERT_TRUE(TickUntil(client, [&] { return pings() == n && client.rearmed > rearmed; })) << pings();
+        }
+        EXPECT_EQ(client.SocketCount(), 1u);
+        EXPECT_EQ(events.Count(26), 0);
+        EXPECT_EQ(server->Requests(kRealtime).size(), 1u);
+    }
+}
+
+TEST_F(KezFeedTest, ASilentFeedIsLeftWithinThirtySeconds)
+{
+    // A server that has stopped answering (a dead or half-open peer), with
+    // each heart-beat it may have offered: the client notices within 30 s,
+    // tells every window and connects again.
+    for (const char* beat : {"0,0", "", "1999,0", "10000,10000", "60000,60000"}) {
         SCOPED_TRACE(beat);
         ASSERT_TRUE(server->Clear());
         ASSERT_TRUE(feed.Post("reset", "{}"));
-        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + beat + "\"}"));
+        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + beat + "\", \"answer_pings\": false}"));
         KezStockStompClient client;
         ASSERT_TRUE(SubscribeBook(client, "2330"));
-        for (int i = 0; i < 100; ++i)
-            client.Tick(1.0f);
-        TickFor(client, 0.15);
-        auto state = feed.State(kRealtime, 0, 0, 0, true);
-        ASSERT_EQ(state.size(), 1u);
-        EXPECT_EQ(state[0].pings, 0);
-        EXPECT_EQ(client.SocketCount(), 1u);
+        int lostBefore = events.Count(26);
+        float waited = 0.0f;
+        while (waited < 30.0f && events.Count(26) == lostBefore) {
+            client.Tick(0.5f);
+            waited += 0.5f;
+        }
+        EXPECT_EQ(events.Count(26), lostBefore + 1) << "still connected after " << waited << " s";
+        ASSERT_TRUE(feed.Post("config", R"({"answer_pings": true})"));
+        ASSERT_TRUE(TickUntil(client, [&] {
+            client.Tick(0.1f);
+            return client.IsActive("/topic/fivePrice.2330");
+        }));
     }
 }
 
@@ -271,6 +316,35 @@ TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
         return client.IsActive("/topic/fivePrice.2330");
     }));
     EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
+}
+
+// A connection whose opening takes its time before the server goes quiet.
+class SlowToConnect : public MemorySocket {
+public:
+    using MemorySocket::MemorySocket;
+    bool Connect(const std::string& host, int port) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return MemorySocket::Connect(host, port);
+    }
+};
+
+TEST_F(KezFeedTest, OpeningAndTheSessionShareOneDeadline)
+{
+    // 1.5 s or more to open the connection, then no CONNECTED: with 2 s for
+    // the whole of it, the attempt is given up within the next 0.6 s.
+    KezStockStompClient client;
+    client.SetSessionTimeout(2.0f);
+    auto shared = std::make_shared<MemorySocket::Shared>();
+    shared->answerUpgrade = true;
+    client.SetSocketFactory([shared](bool) { return std::make_unique<SlowToConnect>(shared); });
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    ASSERT_TRUE(TickUntil(client, [&] { return client.GetState() == KezStompClient::kConnectSent; }));
+    EXPECT_EQ(events.Count(26), 0);
+    client.Tick(0.6f);
+    EXPECT_EQ(events.Count(26), 1);
+    EXPECT_TRUE(client.IsPending("/topic/fivePrice.2330"));
 }
 
 TEST_F(KezFeedTest, AnUpgradeWithAWrongAcceptValueIsRefused)

@@ -580,6 +580,8 @@ TEST_F(WebSocketTest, AWriteThatWouldBlockKeepsItsBytes)
 
 TEST_F(WebSocketTest, HugeFramesAreRefused)
 {
+    // Refused on the header alone: the connection ends in the same poll,
+    // and nothing after the header is read.
     for (uint64_t declared : {uint64_t(1) << 32, ~uint64_t(0), uint64_t(WebSocket::kMaxMessageBytes) + 1}) {
         SCOPED_TRACE(declared);
         got = Received();
@@ -587,25 +589,71 @@ TEST_F(WebSocketTest, HugeFramesAreRefused)
         std::string header("\x81\x7f", 2);
         for (int shift = 56; shift >= 0; shift -= 8)
             header += static_cast<char>((declared >> shift) & 0xff);
-        shared->incoming.push_back(header + std::string(5000, 'x'));
-        Turn(*ws);
-        EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSING);
-        shared->incoming.push_back(std::string(5000, 'y'));
+        shared->incoming.push_back(header);
+        shared->incoming.push_back(std::string(5000, 'x'));
         Turn(*ws);
         EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+        ASSERT_EQ(got.errors.size(), 1u);
+        EXPECT_EQ(shared->incoming.size(), 1u);
+        shared->incoming.push_back(std::string(5000, 'y'));
+        Turn(*ws);
+        EXPECT_EQ(shared->incoming.size(), 2u);
         EXPECT_TRUE(got.messages.empty());
         EXPECT_EQ(shared->written.substr(handshakeSize, 2), std::string("\x88\x80", 2));
         EXPECT_EQ(shared->written.size(), handshakeSize + 6);
     }
-    // Fragments that add up past the limit are refused too.
+    // Fragments that add up past the limit: refused at the header of the
+    // one that would pass it, and none after it is read.
+    got = Received();
     auto ws = Open("ws://h/x");
     std::string fragment = ServerFrame(1, std::string(60000, 'f'), false);
-    for (uint64_t total = 0; total <= WebSocket::kMaxMessageBytes; total += 60000)
+    for (uint64_t total = 0; total <= WebSocket::kMaxMessageBytes + 3 * 60000; total += 60000)
         shared->incoming.push_back(fragment);
-    for (int i = 0; i < 3; ++i)
+    for (int turn = 0; turn < 100000 && ws->GetReadyState() == WebSocket::OPEN; ++turn)
         Turn(*ws);
-    EXPECT_NE(ws->GetReadyState(), WebSocket::OPEN);
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
     EXPECT_TRUE(got.messages.empty());
+    EXPECT_GE(shared->incoming.size(), 3u);
+    // A ping longer than a control frame may be is not echoed.
+    got = Received();
+    ws = Open("ws://h/x");
+    shared->incoming.push_back(ServerFrame(9, std::string(126, 'p')));
+    Turn(*ws);
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+    EXPECT_EQ(shared->written.size(), handshakeSize + 6);
+}
+
+TEST_F(WebSocketTest, APollReadsItsShareAndLeavesTheRest)
+{
+    // A server that floods: each poll takes at most its share of bytes,
+    // and while whole frames wait to be dispatched it reads no more.
+    auto ws = Open("ws://h/x");
+    const std::string frame = ServerFrame(1, std::string(1000, 'm'));
+    const size_t frames = 4 * WebSocket::kPollBytes / frame.size();
+    std::string flood;
+    for (size_t i = 0; i < frames; ++i)
+        flood += frame;
+    for (size_t at = 0; at < flood.size(); at += 16384)
+        shared->incoming.push_back(flood.substr(at, 16384));
+    auto queued = [&] {
+        size_t bytes = 0;
+        for (const auto& chunk : shared->incoming)
+            bytes += chunk.size();
+        return bytes;
+    };
+    ws->Poll(OnError);
+    EXPECT_LE(flood.size() - queued(), WebSocket::kPollBytes);
+    EXPECT_GT(flood.size() - queued(), 0u);
+    size_t before = queued();
+    ws->Poll(OnError);
+    EXPECT_EQ(queued(), before);
+    ws->Dispatch(OnFrame, &got);
+    EXPECT_GT(got.messages.size(), 0u);
+    for (int turn = 0; turn < 1000 && got.messages.size() < frames; ++turn)
+        Turn(*ws);
+    EXPECT_EQ(got.messages.size(), frames);
+    EXPECT_TRUE(got.errors.empty());
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::OPEN);
 }
 
 TEST_F(WebSocketTest, CloseQueuesOneCloseFrame)
