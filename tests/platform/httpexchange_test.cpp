@@ -174,3 +174,50 @@ TEST_F(ExchangeTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody)
 }
 
 }  // namespace
+
+namespace {
+
+// A chunked body that goes on for far longer than the request accepts.
+std::string EndlessChunkedReply()
+{
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string chunk = "1000\r\n" + std::string(0x1000, 'c') + "\r\n";
+    for (int i = 0; i < 1024; ++i)   // 4 MiB and no last chunk
+        reply += chunk;
+    return reply;
+}
+
+TEST_F(ExchangeTest, RepliesEndAtTheirLimitAndTheirDeadline)
+{
+    RawServer endless(EndlessChunkedReply());
+    // A byte every half second: never a stall, never an end.
+    RawServer trickle("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n" +
+                          std::string(1000, 't'),
+                      false, 500);
+    struct Case {
+        const char* name;
+        std::string url;
+        size_t limit;
+        int totalMs;
+        std::string error;
+    } cases[] = {
+        {"endless chunked body", endless.Url("/endless"), 64 * 1024, 0, "reply too long"},
+        {"trickling body", trickle.Url("/trickle"), 64 * 1024, 2000, "reply not complete within 2000 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpExchange::Request request = Request(c.url);
+        request.maxReplyBytes = c.limit;
+        request.timeouts.totalMs = c.totalMs;
+        int64_t received = 0;
+        request.downloadProgress = [&](int64_t done, int64_t) { received = std::max(received, done); };
+        HttpExchange::Reply reply;
+        EXPECT_FALSE(HttpExchange::Perform(request, reply));
+        EXPECT_FALSE(reply.complete);
+        EXPECT_EQ(reply.error, c.error);
+        EXPECT_LE(received, static_cast<int64_t>(c.limit));
+        EXPECT_LE(reply.body.size(), c.limit);
+    }
+}
+
+}  // namespace

@@ -2,19 +2,22 @@
 // A raw TCP server on a loopback port for replies the stand-in cannot send:
 // each connection's request head is read, then the same bytes are written
 // (in pieces, for as long as the client reads) and the connection is closed;
-// or, with `hang`, it stays open and silent until the client gives up.
+// or, with `hang`, it stays open and silent until the client gives up. With
+// `pauseMs` the reply trickles out a byte at a time, that long apart.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
 class RawServer {
 public:
-    explicit RawServer(std::string reply, bool hang = false) : reply_(std::move(reply)), hang_(hang)
+    explicit RawServer(std::string reply, bool hang = false, int pauseMs = 0)
+        : reply_(std::move(reply)), hang_(hang), pauseMs_(pauseMs)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -57,10 +60,13 @@ private:
                 }
             } else {
                 for (size_t at = 0; at < reply_.size() && !stop_;) {
-                    ssize_t sent = send(client, reply_.data() + at, reply_.size() - at, MSG_NOSIGNAL);
+                    size_t piece = pauseMs_ > 0 ? 1 : reply_.size() - at;
+                    ssize_t sent = send(client, reply_.data() + at, piece, MSG_NOSIGNAL);
                     if (sent <= 0)
                         break;
                     at += static_cast<size_t>(sent);
+                    if (pauseMs_ > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
                 }
             }
             close(client);
@@ -69,6 +75,7 @@ private:
 
     std::string reply_;
     bool hang_ = false;
+    int pauseMs_ = 0;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
