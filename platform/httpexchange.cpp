@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <dlfcn.h>
 #include <mutex>
@@ -266,6 +267,10 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
     // before a byte of its body is read.
     Curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                        static_cast<curl_off_t>(std::min<size_t>(request.maxReplyBytes, size_t(INT64_MAX))));
+    // libcurl's own detail of a failure (which certificate check, which
+    // step), added to the error.
+    char detail[CURL_ERROR_SIZE] = {};
+    Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
     Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyBytes);
     Curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
     Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -340,6 +345,7 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
 
     // Nothing of this exchange may reach the next one on this thread.
     Curl().easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     Curl().slist_free_all(headers);
 
     if (code != CURLE_OK) {
@@ -349,6 +355,13 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
             reply.error = "reply not complete within " + std::to_string(totalMs) + " ms";
         else
             reply.error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
+        if (detail[0] && !t.tooLong && !pastDeadline && code != CURLE_FILESIZE_EXCEEDED)
+            reply.error += std::string(": ") + detail;
+        // A refused certificate is worth a line in the log: it tells a
+        // missing CA file from a server that is not ours.
+        if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
+            std::fprintf(stderr, "HttpExchange: %s: certificate refused: %s\n", OriginOf(url).c_str(),
+                         reply.error.c_str());
         return false;
     }
     if (reply.status < 100) {

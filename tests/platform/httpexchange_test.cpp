@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/httpexchange.h"
+#include "platform/scopedenv.h"
 #include "support/rawserver.h"
 #include "support/standinserver.h"
 
@@ -218,6 +219,22 @@ TEST_F(ExchangeTest, RepliesEndAtTheirLimitAndTheirDeadline)
         EXPECT_LE(received, static_cast<int64_t>(c.limit));
         EXPECT_LE(reply.body.size(), c.limit);
     }
+}
+
+// A certificate that is not trusted fails with the reason, not only that
+// the peer was refused.
+TEST_F(ExchangeTest, ARefusedCertificateSaysWhy)
+{
+    ASSERT_TRUE(server->ScriptReply("/t", R"({"body": "secret"})"));
+    HttpExchange::Reply reply;
+    {
+        ScopedEnv env;
+        env.Unset("MORVANTESKA_CA_FILE");
+        EXPECT_FALSE(HttpExchange::Perform(Request(server->Url("/t")), reply));
+    }
+    EXPECT_NE(reply.error.find("certificate"), std::string::npos) << reply.error;
+    EXPECT_NE(reply.error.find(": "), std::string::npos) << reply.error;
+    EXPECT_TRUE(server->Requests("/t").empty());
 }
 
 }  // namespace
