@@ -125,7 +125,10 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     // Every quoted row notices (its feed tells it), then some time passes.
     ASSERT_TRUE(session.RunUntil(
         [&] {
-            for (const StockInfo* row : QuotedRows())
+            const std::vector<const StockInfo*> rows = QuotedRows();
+            if (rows.empty())
+                return false;
+            for (const StockInfo* row : rows)
                 if (!row->stale)
                     return false;
             return true;
