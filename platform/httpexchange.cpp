@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <dlfcn.h>
 #include <mutex>
@@ -253,12 +255,22 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
         Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
         Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(request.timeouts.stallMs / 1000, 1)));
     }
-    if (request.timeouts.totalMs > 0)
-        Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.totalMs));
+    // One deadline for the whole exchange, redirects included: a body that
+    // trickles a byte at a time never trips the stall limit.
+    const int totalMs = request.timeouts.totalMs > 0 ? request.timeouts.totalMs : kLongestExchangeMs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+    auto msLeft = [&deadline] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    };
     // A reply that declares more than the limit is refused from its headers,
     // before a byte of its body is read.
     Curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                        static_cast<curl_off_t>(std::min<size_t>(request.maxReplyBytes, size_t(INT64_MAX))));
+    // libcurl's own detail of a failure (which certificate check, which
+    // step), added to the error.
+    char detail[CURL_ERROR_SIZE] = {};
+    Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
     Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyBytes);
     Curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
     Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -285,9 +297,19 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
     bool posting = request.post;
     CURLcode code = CURLE_OK;
     long status = 0;
+    bool pastDeadline = false;
     for (long hop = 0;; ++hop) {
+        long left = static_cast<long>(msLeft());
+        if (left <= 0) {
+            code = CURLE_OPERATION_TIMEDOUT;
+            pastDeadline = true;
+            break;
+        }
+        Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, left);
         Curl().easy_setopt(h, CURLOPT_URL, url.c_str());
         code = Curl().easy_perform(h);
+        if (code == CURLE_OPERATION_TIMEDOUT && msLeft() <= 0)
+            pastDeadline = true;
         status = 0;
         Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         if (code != CURLE_OK || !IsRedirect(status))
@@ -323,13 +345,23 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
 
     // Nothing of this exchange may reach the next one on this thread.
     Curl().easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     Curl().slist_free_all(headers);
 
     if (code != CURLE_OK) {
         if (code == CURLE_FILESIZE_EXCEEDED)
             reply.error = "declared reply length over the limit";
+        else if (pastDeadline)
+            reply.error = "reply not complete within " + std::to_string(totalMs) + " ms";
         else
             reply.error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
+        if (detail[0] && !t.tooLong && !pastDeadline && code != CURLE_FILESIZE_EXCEEDED)
+            reply.error += std::string(": ") + detail;
+        // A refused certificate is worth a line in the log: it tells a
+        // missing CA file from a server that is not ours.
+        if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
+            std::fprintf(stderr, "HttpExchange: %s: certificate refused: %s\n", OriginOf(url).c_str(),
+                         reply.error.c_str());
         return false;
     }
     if (reply.status < 100) {

@@ -16,7 +16,9 @@
 // elsewhere is itself the reply. A body is never posted twice: after a POST,
 // a 301, 302 or 303 is followed with GET, and a 307 or 308 is the reply. A
 // reply that declares more than maxReplyBytes fails before its body is read.
-// A reply counts only when it arrived whole.
+// A reply longer than maxReplyBytes (a chunked body without end among them)
+// is cut there and fails. Every exchange ends by its deadline, however
+// slowly the bytes trickle in. A reply counts only when it arrived whole.
 class HttpExchange {
 public:
     struct Timeouts {
@@ -24,7 +26,8 @@ public:
         int connectMs = 15000;
         // Longest time without a single byte moving either way.
         int stallMs = 30000;
-        // Whole exchange; 0 for no limit (large downloads).
+        // Whole exchange, redirects included; 0 or less for the longest
+        // allowed (an hour), so no exchange runs for ever.
         int totalMs = 0;
     };
 
@@ -75,6 +78,8 @@ public:
     // The extra trusted certificates in use: MORVANTESKA_CA_FILE when it names
     // a readable file, else "".
     static std::string ExtraCaFile();
+    // The deadline of an exchange that asks for none, in milliseconds.
+    static constexpr int kLongestExchangeMs = 3600000;
     // Prepares libcurl for threads; Perform calls it too. Safe to call often.
     static void GlobalInit();
 };

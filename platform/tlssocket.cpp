@@ -88,6 +88,25 @@ std::string ErrorText(const char* step, int code)
     return line;
 }
 
+// mbedTLS's reasons for refusing a certificate, one line each, joined.
+std::string VerifyReasons(uint32_t flags)
+{
+    char text[1024];
+    int length = mbedtls_x509_crt_verify_info(text, sizeof text, "", flags);
+    std::string reasons;
+    std::string all = length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos)
+            end = all.size();
+        if (end > start)
+            reasons += (reasons.empty() ? "" : "; ") + all.substr(start, end - start);
+        start = end + 1;
+    }
+    return reasons.empty() ? "not trusted" : reasons;
+}
+
 }  // namespace
 
 struct TLSSocket::Contexts {
@@ -190,10 +209,17 @@ bool TLSSocket::Connect(const std::string& host, int port)
     do {
         result = mbedtls_ssl_handshake(&tls_->ssl);
     } while ((result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE) && !DeadlinePassed());
+    // A refused certificate says why (not signed by a trusted CA, another
+    // host's name, expired), in the error and in the log, so a user's report
+    // tells a wrong CA file from a wrong server.
+    uint32_t flags = mbedtls_ssl_get_verify_result(&tls_->ssl);
+    if (flags != 0 && flags != uint32_t(-1)) {
+        std::string why = "certificate refused: " + VerifyReasons(flags);
+        std::fprintf(stderr, "TLSSocket: %s:%d %s\n", host.c_str(), port, why.c_str());
+        return fail(why);
+    }
     if (result != 0)
         return fail(ErrorText("handshake", result));
-    if (mbedtls_ssl_get_verify_result(&tls_->ssl) != 0)
-        return fail("certificate not trusted");
     connected_ = true;
     return true;
 }

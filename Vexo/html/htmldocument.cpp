@@ -186,8 +186,15 @@ void HTMLDocument::Parse(const std::string& text)
         display->SetFont(fontFace, fontSize, 0);
     NewLine(1, false);
 
-    const size_t n = text.size();
+    // A server page of many megabytes would take far more memory and time
+    // as lines and items than it is worth: the page shows its beginning.
+    truncated = text.size() > kMaxTextBytes;
+    const size_t n = std::min(text.size(), kMaxTextBytes);
     for (size_t i = 0; i < n; ++i) {
+        if (lines_.size() >= kMaxLines) {
+            truncated = true;
+            break;
+        }
         if (text[i] == '<') {
             // The tag runs to the next '>' outside quotes, or to the end of
             // the text; a '<' outside quotes abandons it.

@@ -32,6 +32,9 @@ class ListElement;
 //
 // Packed colours hold red in the low byte, then green and blue; -1 is "no
 // colour". Main thread only.
+//
+// A page is bounded: only its first kMaxTextBytes are read, and parsing stops
+// at kMaxLines lines; truncated then tells that the page shows a part.
 class HTMLDocument {
 public:
     HTMLDocument();
@@ -124,6 +127,10 @@ public:
     int32_t lineSpacing = 0;
     // Characters become items only while set (head hides, body shows).
     bool visible = true;
+    // Set by Parse when the text was longer than the bounds below.
+    bool truncated = false;
+    static constexpr size_t kMaxTextBytes = size_t(1) << 20;
+    static constexpr size_t kMaxLines = 50000;
 
 private:
     // The position just after name and separator in text, searched in a

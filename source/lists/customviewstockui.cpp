@@ -12,6 +12,7 @@
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
+#include "source/net/feedbroadcast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,8 +375,13 @@ void CustomViewStockUI::OnEvent(const UIEvent& event, bool* handled)
         }
         break;
     case kEventReset:
-        for (const auto& row : rows_)
-            row->Clear(false);
+        // A lost feed keeps the rows' last quotes; a new day clears them.
+        for (const auto& row : rows_) {
+            if (event.value == FeedBroadcast::kConnectionLost)
+                row->MarkFeedLost();
+            else
+                row->Clear(false);
+        }
         break;
     case kEventFeedError:
         for (const auto& row : rows_)

@@ -84,6 +84,7 @@ void StockInfo::Clear(bool keepTexts)
     netText.clear();
     netCaption.clear();
     color = kClearColor;
+    stale = false;
     if (keepTexts) {
         priceText = "- -";
         return;
@@ -95,6 +96,16 @@ void StockInfo::Clear(bool keepTexts)
     feedKey.clear();
     sellBuyTimer = minuteBarTimer = kFirstRequestDelay;
     noQuoteTime = 0;
+}
+
+void StockInfo::MarkFeedLost()
+{
+    feedKey.clear();
+    noQuoteTime = 0;
+    if (!refreshed)
+        return;     // nothing known to keep
+    stale = true;
+    color = kStaleColor;
 }
 
 double StockInfo::DayOpen() const
@@ -117,6 +128,9 @@ void StockInfo::Refresh()
     BrisvaneStock* quote = FindQuote();
     if (!quote || quote->IsEmpty())
         return;
+    if (stale)
+        color = kClearColor;
+    stale = false;
     quote->GetBullBearRef(limitUpPrice, limitDownPrice, referencePrice);
     MatchRow row;
     if (quote->GetMatchRow(row)) {

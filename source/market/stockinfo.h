@@ -25,6 +25,10 @@ public:
     // exchange, the refresh flags, the feed key and the row timers are
     // reset too, so a list subscribes the row again.
     void Clear(bool keepTexts);
+    // The feed's connection was lost: the quote keeps its last known values,
+    // shown in the stale colour, while the feed key is emptied so a list
+    // subscribes the row again; the next live quote brings the colours back.
+    void MarkFeedLost();
     // Copies the stock's live quote from the stock feed; nothing changes
     // when the feed has no parsed quote for it.
     void Refresh();
@@ -110,6 +114,10 @@ public:
 
     // White with alpha 0: no change colour yet.
     static constexpr uint32_t kClearColor = 0x00FFFFFFu;
+    // Grey: the last known quote of a feed that is not connected.
+    static constexpr uint32_t kStaleColor = 0xFF8C8C8Cu;
+    // Set while the values shown are the last known ones of a lost feed.
+    bool stale = false;
 
 protected:
     // Prices of ordinary stocks show decimals by their tick.

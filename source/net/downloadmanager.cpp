@@ -125,6 +125,7 @@ HTTPRequest* DownloadManager::PrepareFirst()
 {
     const DownloadItem& item = queue_.front();
     auto* request = new HTTPRequest(AppConfig::GetFileServerUrl() + EncodePath(item.RelativePath()), 1, true, false);
+    request->ForFile();
     request->userText = item.name;
     request->SetCompletionCallback([this](HTTPRequest* r) { OnFileDone(r); });
     request->SetDownloadProgressCallback([this](HTTPRequest* r, int32_t done, int32_t total) { OnProgress(r, done, total); });

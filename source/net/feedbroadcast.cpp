@@ -21,9 +21,9 @@ FeedBroadcast::Sink& CurrentSink()
 
 }  // namespace
 
-void FeedBroadcast::Send(int id, const std::string& text, intptr_t data)
+void FeedBroadcast::Send(int id, const std::string& text, intptr_t data, int value)
 {
-    UIEvent event(id, 0, data, nullptr);
+    UIEvent event(id, value, data, nullptr);
     event.text = text;
     Sink sink;
     {

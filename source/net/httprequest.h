@@ -2,6 +2,7 @@
 #include "Vexo/base/refcountable.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -123,6 +124,20 @@ public:
     std::vector<std::string> parameters;
     std::vector<FilePart> files;
     std::string bodyFile;
+    // The most reply bytes this request accepts, and the longest the whole
+    // exchange may take (milliseconds). A data reply is a few megabytes at
+    // most; a picture or a file download sets the larger limits below.
+    size_t maxReplyBytes = kDataReplyLimit;
+    int32_t deadlineMs = kDataDeadlineMs;
+    static constexpr size_t kDataReplyLimit = size_t(32) << 20;
+    static constexpr int32_t kDataDeadlineMs = 120000;
+    static constexpr size_t kPictureReplyLimit = size_t(32) << 20;
+    static constexpr int32_t kPictureDeadlineMs = 180000;
+    static constexpr size_t kFileReplyLimit = size_t(1) << 30;
+    static constexpr int32_t kFileDeadlineMs = 3600000;
+    // Sets both limits of a picture or a file download.
+    void ForPicture() { maxReplyBytes = kPictureReplyLimit; deadlineMs = kPictureDeadlineMs; }
+    void ForFile() { maxReplyBytes = kFileReplyLimit; deadlineMs = kFileDeadlineMs; }
 
 private:
     friend class HTTPConnection;

@@ -129,7 +129,11 @@ bool HTTPRequestTask::Run()
     exchange.abort = [r] { return r->IsEnded(); };
     exchange.timeouts.connectMs = connection_->ConnectTimeoutMs();
     exchange.timeouts.stallMs = connection_->StallTimeoutMs();
-    exchange.timeouts.totalMs = connection_->TotalTimeoutMs();
+    // The connection's limit, when it sets one, and the request's own: the
+    // shorter holds.
+    int32_t total = connection_->TotalTimeoutMs();
+    exchange.timeouts.totalMs = total > 0 && (r->deadlineMs <= 0 || total < r->deadlineMs) ? total : r->deadlineMs;
+    exchange.maxReplyBytes = r->maxReplyBytes;
 
     HttpExchange::Reply reply;
     if (canSend)

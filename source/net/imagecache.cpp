@@ -110,6 +110,7 @@ bool ImageCache::LoadRemoteImage(const std::string& url, const std::string& loca
             return false;
         }
         auto* request = new HTTPRequest(url, 1, true, false);
+        request->ForPicture();
         request->userText = localPath;
         request->SetCompletionCallback(&ImageCache::OnImageDownloaded);
         // The pending slot's own reference.

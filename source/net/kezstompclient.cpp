@@ -463,7 +463,7 @@ void KezStompClient::LoseConnection()
         state_ = kIdle;
         ScheduleReconnect();
     }
-    FeedBroadcast::Send(kConnectionLostEvent);
+    FeedBroadcast::Send(kConnectionLostEvent, std::string(), 0, FeedBroadcast::kConnectionLost);
 }
 
 void KezStompClient::DeleteSockets()

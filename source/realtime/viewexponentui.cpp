@@ -25,6 +25,7 @@
 #include "source/realtime/quotechange.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/panelexpander.h"
+#include "source/net/feedbroadcast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,7 @@ const Color kRiseText{1.0f, 0.243f, 0.153f, 1.0f};
 const Color kFallText{0.192f, 0.663f, 0.192f, 1.0f};
 
 const char* const kNoQuote = "- -";
+const Color kStale{0.55f, 0.55f, 0.55f, 1.0f};
 
 // The pre-open quotes carry the trial match's change, which is not the
 // day's: from 08:25 they show none until the window closes.
@@ -465,6 +467,12 @@ void ViewExponentUI::OnEvent(const UIEvent& event, bool* handled)
         case kEventDailyReset:
             SubscribePools();
             for (QuoteView& view : quotes_) {
+                // A lost feed keeps the last known index values, in grey
+                // until the next live value; a new day starts from none.
+                if (event.value == FeedBroadcast::kConnectionLost) {
+                    view.color = kStale;
+                    continue;
+                }
                 for (Label* label : {view.value, view.change})
                     if (label)
                         label->Caption = kNoQuote;

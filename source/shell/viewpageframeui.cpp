@@ -23,6 +23,7 @@
 #include "source/shell/layoutfitting.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/pagefactory.h"
+#include "source/net/feedbroadcast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -736,6 +737,15 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
     switch (event.id) {
     case kEventReset:
         matchPending_ = false;
+        if (event.value == FeedBroadcast::kConnectionLost) {
+            // A lost feed keeps the header, its quote and the pages as they
+            // were; the stock is subscribed again and the feed's next quote
+            // brings live values.
+            subscriptionId_.clear();
+            if (stock_)
+                stock_->MarkFeedLost();
+            break;
+        }
         firstFrameDone_ = false;
         if (stock_) {
             stock_->Clear(false);

@@ -21,6 +21,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <filesystem>
@@ -291,4 +292,36 @@ Control* JourneySession::Named(UI* screen, const std::string& name)
         return nullptr;
     const YRObject* object = screen->GetProject().FindObject(name);
     return object ? object->GetControl() : nullptr;
+}
+
+void JourneySession::StopServices()
+{
+    const std::string host = services_.Host();
+    services_.Stop();
+    // Stopping gives the environment back; the program keeps to loopback.
+    env_.Set("MORVANTESKA_HOST", host);
+    restartPort_ = std::atoi(host.substr(host.rfind(':') + 1).c_str());
+}
+
+bool JourneySession::RestartServices(std::string& error)
+{
+    if (restartPort_ <= 0) {
+        error = "the services were not stopped";
+        return false;
+    }
+    std::vector<std::string> options = {"--live-market", "--port", std::to_string(restartPort_)};
+    if (marketTime_ > 0) {
+        const time_t taiwan = static_cast<time_t>(Clock::UtcSeconds() + 8 * 3600);
+        tm fields{};
+        gmtime_r(&taiwan, &fields);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &fields);
+        options.push_back("--now");
+        options.push_back(text);
+    }
+    if (!services_.Start(std::string(), options)) {
+        error = "the local services did not start again: " + services_.Log();
+        return false;
+    }
+    return true;
 }

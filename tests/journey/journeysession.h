@@ -74,6 +74,13 @@ public:
     // A named control of a screen (its layout object), or null.
     static Control* Named(UI* screen, const std::string& name);
 
+    // The local services go away while the program runs: the program's
+    // settings still name their port, where nothing answers now.
+    void StopServices();
+    // And come back on the same port, their market at the program's time;
+    // false with the reason in error.
+    bool RestartServices(std::string& error);
+
 private:
     TempFolder folder_;
     ScopedEnv env_;
@@ -82,4 +89,5 @@ private:
     std::unique_ptr<ProgramWindow> program_;
     bool started_ = false;
     int64_t marketTime_ = 0;
+    int restartPort_ = 0;
 };

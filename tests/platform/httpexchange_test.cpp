@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/httpexchange.h"
+#include "platform/scopedenv.h"
 #include "support/rawserver.h"
 #include "support/standinserver.h"
 
@@ -171,6 +172,69 @@ TEST_F(ExchangeTest, ADeclaredLengthOverTheLimitIsRefusedBeforeTheBody)
     HttpExchange::Reply reply;
     EXPECT_TRUE(HttpExchange::Perform(request, reply)) << reply.error;
     EXPECT_EQ(reply.body.size(), 64u * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// A chunked body that goes on for far longer than the request accepts.
+std::string EndlessChunkedReply()
+{
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string chunk = "1000\r\n" + std::string(0x1000, 'c') + "\r\n";
+    for (int i = 0; i < 1024; ++i)   // 4 MiB and no last chunk
+        reply += chunk;
+    return reply;
+}
+
+TEST_F(ExchangeTest, RepliesEndAtTheirLimitAndTheirDeadline)
+{
+    RawServer endless(EndlessChunkedReply());
+    // A byte every half second: never a stall, never an end.
+    RawServer trickle("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n" +
+                          std::string(1000, 't'),
+                      false, 500);
+    struct Case {
+        const char* name;
+        std::string url;
+        size_t limit;
+        int totalMs;
+        std::string error;
+    } cases[] = {
+        {"endless chunked body", endless.Url("/endless"), 64 * 1024, 0, "reply too long"},
+        {"trickling body", trickle.Url("/trickle"), 64 * 1024, 2000, "reply not complete within 2000 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpExchange::Request request = Request(c.url);
+        request.maxReplyBytes = c.limit;
+        request.timeouts.totalMs = c.totalMs;
+        int64_t received = 0;
+        request.downloadProgress = [&](int64_t done, int64_t) { received = std::max(received, done); };
+        HttpExchange::Reply reply;
+        EXPECT_FALSE(HttpExchange::Perform(request, reply));
+        EXPECT_FALSE(reply.complete);
+        EXPECT_EQ(reply.error, c.error);
+        EXPECT_LE(received, static_cast<int64_t>(c.limit));
+        EXPECT_LE(reply.body.size(), c.limit);
+    }
+}
+
+// A certificate that is not trusted fails with the reason, not only that
+// the peer was refused.
+TEST_F(ExchangeTest, ARefusedCertificateSaysWhy)
+{
+    ASSERT_TRUE(server->ScriptReply("/t", R"({"body": "secret"})"));
+    HttpExchange::Reply reply;
+    {
+        ScopedEnv env;
+        env.Unset("MORVANTESKA_CA_FILE");
+        EXPECT_FALSE(HttpExchange::Perform(Request(server->Url("/t")), reply));
+    }
+    EXPECT_NE(reply.error.find("certificate"), std::string::npos) << reply.error;
+    EXPECT_NE(reply.error.find(": "), std::string::npos) << reply.error;
+    EXPECT_TRUE(server->Requests("/t").empty());
 }
 
 }  // namespace

@@ -101,7 +101,10 @@ TEST_F(SocketTest, TlsRefusesAServerItDoesNotTrust)
     env.Unset("MORVANTESKA_CA_FILE");
     TLSSocket socket;
     EXPECT_FALSE(socket.Connect("127.0.0.1", server->Port()));
-    EXPECT_FALSE(socket.LastError().empty());
+    // The error (which the log shows too) gives the reason.
+    EXPECT_NE(socket.LastError().find("certificate refused: "), std::string::npos) << socket.LastError();
+    EXPECT_NE(socket.LastError().find("not correctly signed by the trusted CA"), std::string::npos)
+        << socket.LastError();
     char byte = 0;
     EXPECT_LT(socket.Write(&byte, 1), 0);
 }

@@ -3,13 +3,15 @@
 // each connection's request head is read, then the same bytes are written
 // (in pieces, for as long as the client reads) and the connection is closed;
 // or, with `hang`, it stays open and silent until the client gives up; or a
-// handler of the test's own plays the server on each connection.
+// handler of the test's own plays the server on each connection. With
+// `pauseMs` the reply trickles out a byte at a time, that long apart.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,7 +22,11 @@ public:
     // after it returns); stop turns true when the server is being destroyed.
     using Handler = std::function<void(int client, const std::atomic<bool>& stop)>;
 
-    explicit RawServer(std::string reply, bool hang = false) : reply_(std::move(reply)), hang_(hang) { Open(); }
+    explicit RawServer(std::string reply, bool hang = false, int pauseMs = 0)
+        : reply_(std::move(reply)), hang_(hang), pauseMs_(pauseMs)
+    {
+        Open();
+    }
     explicit RawServer(Handler handler) : handler_(std::move(handler)) { Open(); }
 
     // The request head (up to its empty line) read a byte at a time.
@@ -95,10 +101,13 @@ private:
                 }
             } else {
                 for (size_t at = 0; at < reply_.size() && !stop_;) {
-                    ssize_t sent = send(client, reply_.data() + at, reply_.size() - at, MSG_NOSIGNAL);
+                    size_t piece = pauseMs_ > 0 ? 1 : reply_.size() - at;
+                    ssize_t sent = send(client, reply_.data() + at, piece, MSG_NOSIGNAL);
                     if (sent <= 0)
                         break;
                     at += static_cast<size_t>(sent);
+                    if (pauseMs_ > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
                 }
             }
             close(client);
@@ -108,6 +117,7 @@ private:
     std::string reply_;
     bool hang_ = false;
     Handler handler_;
+    int pauseMs_ = 0;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

@@ -364,3 +364,46 @@ TEST_F(HTMLDocumentTest, AListMarkerThatDoesNotFitIsDropped)
 }
 
 }  // namespace
+
+namespace {
+
+using HTMLBoundsTest = HTMLTest;
+
+// A page of many megabytes shows its beginning and says it was cut; a page
+// within the bounds is read whole.
+TEST_F(HTMLBoundsTest, AHugePageIsCutAtTheBounds)
+{
+    std::string words;
+    for (int i = 0; words.size() < 30u << 20; ++i)
+        words += "word" + std::to_string(i % 10) + " ";
+    std::string breaks;
+    for (size_t i = 0; i < HTMLDocument::kMaxLines + 1000; ++i)
+        breaks += "x<br>";
+    struct Case {
+        const char* name;
+        std::string markup;
+        bool truncated;
+        std::string firstLine;
+    } cases[] = {
+        {"30 MB of text", words, true, "word0"},
+        {"more lines than the bound", breaks, true, "x"},
+        {"a page within the bounds", "<b>first</b> page<br>second line", false, "first page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Parse(c.markup);
+        EXPECT_EQ(doc->truncated, c.truncated);
+        EXPECT_LE(doc->GetLines().size(), HTMLDocument::kMaxLines);
+        ASSERT_FALSE(Lines(*doc).empty());
+        EXPECT_EQ(Lines(*doc).front().substr(0, c.firstLine.size()), c.firstLine);
+    }
+    // The next parse of a small page is whole again.
+    HTMLDocument doc;
+    doc.Parse(words);
+    EXPECT_TRUE(doc.truncated);
+    doc.ClearLines();
+    doc.Parse("small");
+    EXPECT_FALSE(doc.truncated);
+}
+
+}  // namespace

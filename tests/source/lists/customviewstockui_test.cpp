@@ -4,6 +4,7 @@
 #include "listfixture.h"
 
 #include "Vexo/widgets/scrollbar.h"
+#include "source/net/feedbroadcast.h"
 #include "source/shell/ui_scrollctrl.h"
 
 namespace {
@@ -167,3 +168,50 @@ TEST_F(CustomViewStockTest, ClearingWithoutAMainFrameDropsEveryRow)
 }
 
 } // namespace
+
+namespace {
+
+// A lost feed connection keeps every row's last quote (greyed, subscribed
+// again) until the feed brings the next one; the day's reset clears them. A
+// row is never shown as a fall to zero because data stopped.
+TEST_F(CustomViewStockTest, ALostFeedKeepsTheLastQuotesAndANewDayClearsThem)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetSymbols({"2330"}, true);
+    StockInfo* row = list->FindRow("2330");
+    Quote("2330", 600.0, 612.0, 660.0, 540.0);
+    row->Refresh();
+    row->feedKey = "sub-2330";
+    ASSERT_EQ(row->lastPrice, 612.0);
+    const std::string price = row->priceText;
+    const std::string change = row->changeText;
+    const uint32_t liveColor = row->color;
+    ASSERT_FALSE(price.empty());
+
+    // The client drops its quote objects and tells every screen.
+    feed->ClearSubscriptions();
+    list->OnEvent(UIEvent(CustomViewStockUI::kEventReset, FeedBroadcast::kConnectionLost, 0, nullptr), nullptr);
+    row->Refresh();
+    EXPECT_TRUE(row->feedKey.empty()) << "subscribed again";
+    EXPECT_EQ(row->lastPrice, 612.0);
+    EXPECT_EQ(row->priceText, price);
+    EXPECT_EQ(row->changeText, change);
+    EXPECT_TRUE(row->stale);
+    EXPECT_EQ(row->color, StockInfo::kStaleColor);
+
+    // The feed is back: live values and colours again.
+    Quote("2330", 600.0, 615.0, 660.0, 540.0);
+    row->Refresh();
+    EXPECT_EQ(row->lastPrice, 615.0);
+    EXPECT_FALSE(row->stale);
+    EXPECT_EQ(row->color, liveColor);
+
+    // A new day starts from nothing.
+    list->OnEvent(UIEvent(CustomViewStockUI::kEventReset, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(row->lastPrice, 0.0);
+    EXPECT_TRUE(row->priceText.empty());
+    EXPECT_FALSE(row->stale);
+}
+
+}  // namespace

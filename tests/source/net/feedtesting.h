@@ -127,6 +127,7 @@ public:
         FeedBroadcast::SetSink([this](const UIEvent& event) {
             std::lock_guard<std::mutex> hold(lock_);
             events_.emplace_back(event.id, event.text);
+            values_.push_back(event.value);
         });
     }
     ~EventLog() { FeedBroadcast::SetSink(nullptr); }
@@ -143,15 +144,26 @@ public:
             n += e.first == id;
         return n;
     }
+    // Events of id that carried value.
+    int CountWithValue(int id, int value)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        int n = 0;
+        for (size_t i = 0; i < events_.size(); ++i)
+            n += events_[i].first == id && values_[i] == value;
+        return n;
+    }
     void Clear()
     {
         std::lock_guard<std::mutex> hold(lock_);
         events_.clear();
+        values_.clear();
     }
 
 private:
     std::mutex lock_;
     std::vector<std::pair<int, std::string>> events_;
+    std::vector<int> values_;
 };
 
 // Ticks with dt 0 (no time passes for the client's clocks) until the

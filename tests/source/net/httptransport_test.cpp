@@ -476,3 +476,55 @@ TEST_F(TransportTest, ManyRequestsAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A data request, a picture and a file download each stop reading at their
+// own limit, and every request ends by its deadline.
+TEST_F(TransportTest, EachKindOfRequestHasItsReplyLimitAndDeadline)
+{
+    // 40 MiB of chunked body without an end: more than a data reply may be,
+    // less than a file download may be.
+    std::string chunk = "100000\r\n" + std::string(0x100000, 'c') + "\r\n";
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 40; ++i)
+        reply += chunk;
+    RawServer endless(reply);
+    struct Case {
+        const char* name;
+        void (*kind)(HTTPRequest&);
+        size_t limit;
+    } cases[] = {
+        {"data", [](HTTPRequest&) {}, HTTPRequest::kDataReplyLimit},
+        {"picture", [](HTTPRequest& r) { r.ForPicture(); }, HTTPRequest::kPictureReplyLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = RefPtr<HTTPRequest>::Adopt(new HTTPRequest(endless.Url("/endless"), 1, false, false));
+        c.kind(*r);
+        EXPECT_EQ(r->maxReplyBytes, c.limit);
+        std::atomic<int32_t> most{0};
+        r->SetDownloadProgressCallback([&most](HTTPRequest*, int32_t done, int32_t) {
+            if (done > most.load())
+                most = done;
+        });
+        Completion done = Run(r);
+        EXPECT_EQ(done.state, HTTPRequest::kFailed);
+        EXPECT_EQ(done.kind, HTTPRequest::kNoResult);
+        EXPECT_LE(static_cast<size_t>(most.load()), c.limit);
+    }
+    EXPECT_GT(HTTPRequest::kFileReplyLimit, reply.size());
+
+    // A byte every half second keeps the stall limit quiet; the deadline ends it.
+    RawServer trickle("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n" +
+                          std::string(1000, 't'),
+                      false, 500);
+    auto r = RefPtr<HTTPRequest>::Adopt(new HTTPRequest(trickle.Url("/trickle"), 1, false, false));
+    EXPECT_GT(r->deadlineMs, 0);
+    r->deadlineMs = 1500;
+    Completion done = Run(r);
+    EXPECT_EQ(done.state, HTTPRequest::kFailed);
+    EXPECT_EQ(done.status, 0);
+}
+
+}  // namespace

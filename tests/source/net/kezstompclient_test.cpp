@@ -479,6 +479,8 @@ TEST_F(KezFeedTest, ServerCloseTellsEveryWindowAndSubscriptionsComeBack)
         ASSERT_TRUE(server->Clear());
         ASSERT_TRUE(feed.Post("send", how));
         ASSERT_TRUE(TickUntil(client, [&] { return events.Count(26) == 1; }));
+        // A lost connection, not a new day: screens keep their last quotes.
+        EXPECT_EQ(events.CountWithValue(26, FeedBroadcast::kConnectionLost), 1);
         // The objects went in that tick; the event kept its own texts.
         EXPECT_EQ(client.FindSubscription("2330"), nullptr);
         ASSERT_TRUE(TickUntil(client, [&] {

@@ -11,6 +11,7 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/net/feedbroadcast.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewexponentui.h"
@@ -357,6 +358,28 @@ TEST_F(ViewExponentTest, FeedErrorsAndStrayEventsLeaveTheLabelsAlone)
     EXPECT_TRUE(strip->GetIndexFeedName(0).empty());
     EXPECT_TRUE(strip->GetFuturesFeedName().empty());
     for (const char* name : {"TSELabel", "TSEDecLabel", "TXFLabel", "TXFDecLabel"})
+        EXPECT_EQ(NamedLabel(name)->Caption, "- -") << name;
+}
+
+// A lost feed keeps the last known index values, greyed until the next live
+// value; only a new day shows "- -".
+TEST_F(ViewExponentTest, ALostFeedKeepsTheLastIndexValues)
+{
+    strip->SetVisible(true);
+    const char* const names[] = {"TSELabel", "TSEDecLabel", "TWOLabel", "TWODecLabel", "TXFLabel", "TXFDecLabel"};
+    for (const char* name : names)
+        NamedLabel(name)->Caption = std::string("17,") + name;
+    UIEvent lost;
+    lost.id = ViewExponentUI::kEventDailyReset;
+    lost.value = FeedBroadcast::kConnectionLost;
+    strip->OnEvent(lost, nullptr);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(NamedLabel(name)->Caption, std::string("17,") + name);
+        EXPECT_FALSE(NamedLabel(name)->Font.textColor == kWhite);
+    }
+    Send(ViewExponentUI::kEventDailyReset);
+    for (const char* name : names)
         EXPECT_EQ(NamedLabel(name)->Caption, "- -") << name;
 }
 

@@ -10,6 +10,7 @@
 #include "source/market/stockinfo.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/net/feedbroadcast.h"
 #include "source/shell/viewpageframeliteui.h"
 
 #include <algorithm>
@@ -480,6 +481,34 @@ TEST_F(PageFrameTest, ADailyResetStopsTheRequestsUntilTheNextQuote)
     Frames(0.05, 0.01f);
     EXPECT_EQ(service.Count("match-details"), 2);
     EXPECT_EQ(service.Count("minute-bars"), 2);
+}
+
+// A lost feed keeps the header's last quote (greyed) and subscribes again;
+// the feed's next quote brings the live values back.
+TEST_F(PageFrameTest, ALostFeedKeepsTheHeadersLastQuote)
+{
+    ViewPageframeUI* frame = OpenPageFrame();
+    manager->Update(0.0f);
+    frame->SelectStock(kListed);
+    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+    Announce(kListed);
+    Frames(0.1, 0.01f);
+    ASSERT_DOUBLE_EQ(frame->GetStock()->lastPrice, 600.0);
+    const std::string description = DescriptionText(frame);
+    ASSERT_NE(description.find("600"), std::string::npos) << description;
+
+    manager->SendEvent(UIEvent(ViewPageframeUI::kEventReset, FeedBroadcast::kConnectionLost, 0, nullptr));
+    Frames(0.1, 0.01f);
+    EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, 600.0);
+    EXPECT_EQ(frame->GetStock()->exchange, "TSE");
+    EXPECT_TRUE(frame->GetStock()->stale);
+    EXPECT_NE(DescriptionText(frame).find("600"), std::string::npos) << DescriptionText(frame);
+
+    Quote(kListed, "TSE", 590, 605, MatchTime(10, 0, 5));
+    Announce(kListed);
+    Frames(0.1, 0.01f);
+    EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, 605.0);
+    EXPECT_FALSE(frame->GetStock()->stale);
 }
 
 TEST_F(PageFrameTest, TimersFireOnlyOnceAnExchangeIsKnown)
