@@ -34,6 +34,24 @@ void PaintLabel(Control* control, const std::string& caption, const Color* color
     RowStamp::PaintLabel(control, caption, color);
 }
 
+// A name template's caption, set smaller when it is wider than `room` (the
+// pixels up to the next text on its line; 0 for no bound): five-character
+// names would otherwise run into the H/L marks.
+void PaintNameLabel(Control* control, const std::string& caption, int room)
+{
+    auto* label = dynamic_cast<Label*>(control);
+    if (!label)
+        return;
+    label->Caption = caption;
+    const int size = label->Font.size;
+    const int width = RowStamp::CaptionWidth(label);
+    const int fit = room - 2;
+    if (width > fit && fit > 0 && size > 1)
+        label->Font.size = std::max(1, static_cast<int>(static_cast<long long>(size) * fit / width));
+    label->Paint();
+    label->Font.size = size;
+}
+
 // Volumes in lots; a divisor of 0 (a broken table row) shows the raw count.
 int Lots(int volume, int divisor) { return divisor > 0 ? volume / divisor : volume; }
 
@@ -108,7 +126,15 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
             PaintLabel(control, caption, color);
         }
     };
-    label(kStockNameLabel, row.name, nullptr);
+    if (Control* name = set[kStockNameLabel]) {
+        // The H mark right of the name on its line bounds it.
+        const Control* mark = set[kH2Label];
+        const bool bounded = mark && mark->Left > name->Left && mark->Top < name->Top + name->Height &&
+                             name->Top < mark->Top + mark->Height;
+        const int room = bounded ? mark->Left - name->Left : 0;
+        Shifted at(name, dx, dy);
+        PaintNameLabel(name, row.name, room);
+    }
     label(kStockNoLabel, row.code, nullptr);
     if (Control* signs = set[kSignLabel]) {
         Shifted at(signs, dx, dy);
