@@ -793,8 +793,24 @@ bool AnalyseReportUI::DrawItemCell(Control* listBox, int index, const ShapeRect&
     if (!list)
         return false;
     Canvas& canvas = list->GetCanvas();
-    if (index >= 0 && static_cast<size_t>(index) < list->Items.size())
-        canvas.TextOut(list->Items[static_cast<size_t>(index)]);
+    if (index >= 0 && static_cast<size_t>(index) < list->Items.size()) {
+        // Where the page is narrower than its design (a page frame beside a
+        // panel of its own), a cell's text wider than its cell is set
+        // smaller rather than cut: dates in the dividend tables.
+        const std::string& text = list->Items[static_cast<size_t>(index)];
+        const TextStyle style = canvas.GetTextStyle();
+        int width = 0;
+        int height = 0;
+        canvas.TextExtent(text, width, height);
+        const int room = rect.Width() - 2 * std::max(0, list->TextPadding);
+        if (width > room && room > 0 && style.size > 1) {
+            TextStyle smaller = style;
+            smaller.size = std::max(1, static_cast<int>(static_cast<long long>(style.size) * room / width));
+            canvas.SetTextStyle(smaller);
+        }
+        canvas.TextOut(text);
+        canvas.SetTextStyle(style);
+    }
     canvas.SetPenColor(Color{0.3f, 0.3f, 0.3f, 1.0f});
     canvas.MoveTo(rect.left, rect.bottom);
     canvas.LineTo(rect.right, rect.bottom);

@@ -34,9 +34,11 @@ void PaintLabel(Control* control, const std::string& caption, const Color* color
     RowStamp::PaintLabel(control, caption, color);
 }
 
-// A code or a name longer than its column (six-digit codes, long ETF names)
-// is written smaller rather than over the column beside it.
-void PaintLabelFitted(Control* control, const std::string& caption)
+// A code or a name longer than its column (six-digit codes, long ETF names),
+// or wider than `room` (the pixels up to the next text on its line; 0 for no
+// bound, as the H/L marks bound a five-character name), is written smaller
+// rather than over its neighbour.
+void PaintLabelFitted(Control* control, const std::string& caption, int room)
 {
     auto* label = dynamic_cast<Label*>(control);
     if (!label) {
@@ -46,8 +48,11 @@ void PaintLabelFitted(Control* control, const std::string& caption)
     label->Caption = caption;
     const int width = RowStamp::CaptionWidth(label);
     const int size = label->Font.size;
-    if (width > label->Width && label->Width > 0)
-        label->Font.size = std::max(1, size * label->Width / width);
+    int fit = label->Width;
+    if (room > 0)
+        fit = std::min(fit, room - 2);
+    if (width > fit && fit > 0 && size > 1)
+        label->Font.size = std::max(1, static_cast<int>(static_cast<long long>(size) * fit / width));
     PaintLabel(label, caption, nullptr);
     label->Font.size = size;
 }
@@ -137,11 +142,19 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
             PaintLabel(control, caption, color);
         }
     };
-    for (const auto& text : {std::make_pair(kStockNameLabel, &row.name), std::make_pair(kStockNoLabel, &row.code)})
-        if (Control* control = set[text.first]) {
-            Shifted at(control, dx, dy);
-            PaintLabelFitted(control, *text.second);
-        }
+    if (Control* name = set[kStockNameLabel]) {
+        // The H mark right of the name on its line bounds it.
+        const Control* mark = set[kH2Label];
+        const bool bounded = mark && mark->Left > name->Left && mark->Top < name->Top + name->Height &&
+                             name->Top < mark->Top + mark->Height;
+        const int room = bounded ? mark->Left - name->Left : 0;
+        Shifted at(name, dx, dy);
+        PaintLabelFitted(name, row.name, room);
+    }
+    if (Control* code = set[kStockNoLabel]) {
+        Shifted at(code, dx, dy);
+        PaintLabelFitted(code, row.code, 0);
+    }
     if (Control* signs = set[kSignLabel]) {
         Shifted at(signs, dx, dy);
         DrawSignLetters(signs, row);

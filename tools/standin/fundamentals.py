@@ -379,7 +379,9 @@ class FundamentalsService:
         if any(path == "api/realtime/" + word + suffix for word in SECTOR_WORDS
                for suffix in ("LongRanking", "ShortRanking")):
             # One side short of the index strip's four board places.
-            return _json({"data": self.sectors(rng, 3 if path == "api/realtime/sectorShortRanking" else 20)})
+            short = path.endswith("ShortRanking")
+            return _json({"data": self.sectors(rng, 3 if path == "api/realtime/sectorShortRanking" else 20,
+                                               -1 if short else 1)})
         if futures_volume:
             return _json({"data": futuresquotes.volume_ranking(rng)})
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
@@ -396,11 +398,16 @@ class FundamentalsService:
                         self.strings.get(2113, "industry"): s.get("IndustryName", "")})
         return out
 
-    def sectors(self, rng, count):
+    def sectors(self, rng, count, side=0):
+        """Sectors with a net buying (key text 60): side 1 buying (the long ranking),
+        -1 selling (the short ranking, named after the long one's twenty so that no
+        sector is both), 0 either (the summaries)."""
         out = []
+        first = 21 if side < 0 else 1
         for i in range(count):
-            amount = "%.2f%s" % (rng.uniform(1, 99), self.strings.get(36 if i % 2 else 35, ""))
-            out.append({"name": "Sector %02d" % (i + 1), "id": "S%02d" % (i + 1),
+            net = rng.uniform(1, 99) * (side or rng.choice((1, -1)))
+            amount = "%.2f%s" % (net, self.strings.get(36 if i % 2 else 35, ""))
+            out.append({"name": "Sector %02d" % (first + i), "id": "S%02d" % (first + i),
                         self.strings.get(60, "net"): amount,
                         self.strings.get(68, "pct"): "%.2f" % rng.uniform(-5, 5),
                         self.strings.get(152, "volume"): str(rng.randint(1, 999999)),

@@ -114,4 +114,35 @@ TEST_F(AnalyseDisposalPixelsTest, NoDataPanelOnlyOnceBothRequestsWentOut)
     EXPECT_TRUE(Near(Pixel(x, y), colour)) << std::hex << Pixel(x, y);
 }
 
+// A page frame beside another panel (the industry page) gives the page a
+// narrow area away from the window's origin: the price grid's labels follow
+// the page there and stand right of the chart, within the page.
+TEST_F(AnalyseDisposalPixelsTest, GridLabelsFollowThePageIntoANarrowArea)
+{
+    const int left = 300, width = 704;
+    screen->ResizeTo(width, 547);
+    screen->MoveToAndRemember(left, 40);
+    std::vector<KLineBar> bars;
+    for (int i = 0; i < 120; ++i) {
+        const float base = 80.0f + static_cast<float>(i % 7);
+        bars.push_back(Bar(base, base + 2, base - 2, base + 1));
+    }
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    Show(bars);
+    ShapeDisplay::SetTextObserver(nullptr);
+    const int chartRight = chart->Left + chart->Width;
+    int rightOfChart = 0;
+    for (const ShapeDisplay::DrawnText& t : texts) {
+        // The grid's levels: prices with one decimal beside the chart's rows.
+        if (t.text.size() != 4 || t.text[2] != '.' || t.box.top < chart->Top || t.box.bottom > chart->Top + chart->Height + 8)
+            continue;
+        const bool beside = t.box.left >= chartRight - 1 && t.box.right <= left + width;
+        const bool mark = t.box.left >= chart->Left && t.box.right <= chartRight;
+        EXPECT_TRUE(beside || mark) << t.text << " at " << t.box.left << ".." << t.box.right;
+        rightOfChart += beside;
+    }
+    EXPECT_GE(rightOfChart, 4);
+}
+
 }  // namespace

@@ -3,13 +3,15 @@
 // it read in full without covering one another, and the rows of the sector
 // list show name, amount and change side by side, clear of the bar. The
 // analysis page buttons lie in two rows, in reading order, and the pages a
-// stock lacks leave no gap between the buttons of a row.
+// stock lacks leave no gap between the buttons of a row. Long stock names in
+// the list beside it keep clear of the marks after them.
 #include "support/windowtexts.h"
 
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "source/market/gamecentermarket.h"
+#include "source/lists/customviewstockui.h"
 #include "source/overview/industrypageframeui.h"
 
 #include <set>
@@ -149,6 +151,41 @@ TEST_F(IndustryPageFitTest, PageButtonsCloseUpWithinTheirRowsInReadingOrder)
     EXPECT_EQ(rows.size(), 2u);
     // Both rows end at the right edge of the page area.
     EXPECT_EQ(shown[8]->Left + shown[8]->Width, shown.back()->Left + shown.back()->Width);
+}
+
+// A five-character stock name in the sector's stock list beside the page
+// is set smaller rather than running into the H/L marks after it.
+TEST_F(IndustryPageFitTest, LongStockNamesStayClearOfTheirMarks)
+{
+    const std::string name = "鈞澄半導體";
+    StockPreset* preset = StockPreset::Find("2330");
+    ASSERT_NE(preset, nullptr);
+    preset->Name = name;
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        IndustryPageframeUI* page = ShowIndustry();
+        ASSERT_NE(page, nullptr);
+        auto* list = dynamic_cast<CustomViewStockUI*>(page->GetListView());
+        ASSERT_NE(list, nullptr);
+        list->ClearRows();
+        list->SetSymbols({"2330"}, true);
+        Frames(2);
+        context->RequestFrame();
+        std::vector<ShapeDisplay::DrawnText> texts;
+        int names = 0;
+        for (const ShapeDisplay::DrawnText& t : DrawnTexts())
+            if (t.box.right <= list->GetPosition().x + list->GetClientSize().x && (t.text == name || t.text == "H" || t.text == "L")) {
+                texts.push_back(t);
+                names += t.text == name;
+            }
+        EXPECT_EQ(names, 1);
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
+        CloseWindow();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ from standin_case import ServerCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "standin"))
 import fundamentals  # noqa: E402
+import refdata  # noqa: E402
 
 COMPANY = [
     ("api/data/BU25-14681a/2330/1", "BU25-14681a"), ("api/data/BU25-15026a/2330/999", "BU25-15026a"),
@@ -61,6 +62,33 @@ class FundamentalsTest(ServerCase):
                 self.assertTrue(rows)
                 self.assertTrue(all(len(row) >= fundamentals.COLUMNS[name]["min"] for row in rows))
                 self.assertTrue(all(isinstance(cell, str) for row in rows for cell in row))
+
+    def test_sector_rankings_buy_on_the_long_side_and_sell_on_the_short(self):
+        # The industry page lists net buyers left and net sellers right.
+        token = self.token()
+        key = refdata.read_strings({60})[60]
+
+        def amount(row):
+            return float("".join(c for c in row[key] if c.isascii()))
+
+        for word in fundamentals.SECTOR_WORDS:
+            names = []
+            for suffix, sign in (("LongRanking", 1), ("ShortRanking", -1)):
+                path = "api/realtime/" + word + suffix
+                with self.subTest(path=path):
+                    status, reply = self.get(path, token)
+                    self.assertEqual(status, 200)
+                    rows = reply["data"]
+                    self.assertTrue(rows)
+                    for row in rows:
+                        self.assertGreater(amount(row) * sign, 0, row)
+                    names += [row["name"] for row in rows]
+            # No sector both buys and sells.
+            self.assertEqual(len(names), len(set(names)), word)
+        status, reply = self.get("api/realtime/sectorSummary", token)
+        self.assertEqual(status, 200)
+        signs = {amount(row) > 0 for day in reply["data"] for row in day["summary"]}
+        self.assertEqual(signs, {True, False})
 
     def test_named_sets_answer_with_a_token(self):
         token = self.token()
