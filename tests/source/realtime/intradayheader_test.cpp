@@ -2,9 +2,9 @@
 // view) in the signed-in window, with the program's layouts and fonts, at the
 // window sizes that matter: every label and figure of the side column's chip
 // grid fits its cell, with no scroll bar and the caption under the grid; the
-// two lines of the read-out fit the header, and the legend's rows (beside the
-// read-out on the analysis page, under its text on the fighting view) fit
-// the legend, above the chart.
+// two lines of the read-out fit the header, and the legend's rows fit the
+// legend, which follows the read-out's text (beside it on the analysis page,
+// under it on the fighting view) and ends above the chart.
 
 #include "support/stockframewindow.h"
 
@@ -54,7 +54,7 @@ protected:
     }
 
     // The read-out's two lines, as wide as a price of four digits makes them.
-    void CheckHeader(CustomUI& page, int legendRows, const std::string& widestLegend, bool legendBelow)
+    void CheckHeader(CustomUI& page, int legendRows, const std::string& widestLegend, bool legendBeside)
     {
         auto* header = dynamic_cast<HTMLViewer*>(page.GetWidget("Description"));
         auto* legend = dynamic_cast<ListBox*>(page.GetWidget("InfoListBox"));
@@ -95,13 +95,11 @@ protected:
         EXPECT_GE(legend->ColumnWidths()[0], legend->ItemHeight * 8 / 10);
         EXPECT_LE(legend->ColumnWidths()[0], legend->Width / 4);
         EXPECT_LE(w, legend->ColumnWidths()[1]);
-        if (legendBelow) {
-            // The legend follows the read-out's text.
-            EXPECT_LE(header->Top + header->GetContentHeight() + legend->Height, chart->Top);
-        } else {
+        // The legend follows the read-out's text (beside it on the analysis
+        // page, under it on the fighting view).
+        EXPECT_LE(header->Top + header->GetContentHeight() + legend->Height, chart->Top);
+        if (legendBeside)
             EXPECT_GE(legend->Left, header->Left + header->Width);
-            EXPECT_LE(legend->Top + legend->Height, chart->Top);
-        }
         EXPECT_LE(header->Top + header->Height, chart->Top);
     }
 
@@ -166,7 +164,7 @@ TEST_F(IntradayHeaderTest, TheReadOutTheLegendAndTheChipGridFitAtEachSize)
             SCOPED_TRACE("analysis page");
             AnalyseRealtimeChartUI* analysis = ShowPage<AnalyseRealtimeChartUI>(*pages);
             ASSERT_NE(analysis, nullptr);
-            CheckHeader(*analysis, 3, "五日均(即時): 1235.00", false);
+            CheckHeader(*analysis, 3, "五日均(即時): 1235.00", true);
             SchoolRealtimePanelUI* school = analysis->GetSchoolPanel();
             ASSERT_NE(school, nullptr);
             CheckChipGrid(*school);
@@ -175,7 +173,7 @@ TEST_F(IntradayHeaderTest, TheReadOutTheLegendAndTheChipGridFitAtEachSize)
             SCOPED_TRACE("fighting view");
             FightingViewUI* fighting = ShowPage<FightingViewUI>(*pages);
             ASSERT_NE(fighting, nullptr);
-            CheckHeader(*fighting, 8, "VP: 1235.00", true);
+            CheckHeader(*fighting, 8, "VP: 1235.00", false);
         }
         CloseWindow();
     }
