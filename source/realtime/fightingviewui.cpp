@@ -749,13 +749,49 @@ void FightingViewUI::DrawReferenceLines(Control* panel)
         return;
     // The labels lie beside the chart.
     panel->GetCanvas().SetClipRect(nullptr);
+    const double span = topPrice_ - bottomPrice_;
+    struct Tag {
+        int centre;
+        Color colour;
+        const std::string* text;
+    };
+    std::vector<Tag> tags;
     for (int i = 0; i < kLevels; ++i) {
         const ReferenceLevel& level = levels_[static_cast<size_t>(i)];
         if (!legend_[static_cast<size_t>(kSeries + i)].shown || level.value == 0.0f || level.tag.empty())
             continue;
         Color colour = Color::FromPacked(level.colour);
         colour.a = 1.0f;
-        DrawPriceLevel(panel, level.value, colour, level.valueText, true, &kWhite);
+        // The dashed line at the level itself; the tags after all the lines.
+        ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, level.value, colour, level.valueText, true, kWhite);
+        if (!(span > 0.0) || !std::isfinite(span))
+            continue;
+        const int y = ClampToInt(std::trunc((topPrice_ - level.value) * panel->Height / span));
+        tags.push_back({std::max(0, std::min(y, panel->Height)), colour, &level.valueText});
+    }
+    if (!numLabel_ || tags.empty())
+        return;
+    // Levels a few ticks apart would stack their tags on one another and
+    // hide all but the last: each tag keeps its level's place where it can
+    // and otherwise moves just clear of its neighbour, the column held to
+    // the chart's height where it fits.
+    std::stable_sort(tags.begin(), tags.end(), [](const Tag& a, const Tag& b) { return a.centre < b.centre; });
+    const int h = numLabel_->Height;
+    for (size_t i = 1; i < tags.size(); ++i)
+        tags[i].centre = std::max(tags[i].centre, tags[i - 1].centre + h);
+    if (tags.back().centre > panel->Height) {
+        tags.back().centre = panel->Height;
+        for (size_t i = tags.size() - 1; i-- > 0;)
+            tags[i].centre = std::min(tags[i].centre, tags[i + 1].centre - h);
+    }
+    for (const Tag& tag : tags) {
+        const int labelTop = panel->Top + tag.centre - h / 2;
+        SetDrawColor(&tag.colour);
+        FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop), static_cast<float>(numLabel_->Width),
+                 static_cast<float>(h));
+        numLabel_->Caption = *tag.text;
+        numLabel_->Font.textColor = kWhite;
+        PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
     }
 }
 

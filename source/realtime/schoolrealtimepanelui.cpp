@@ -175,7 +175,24 @@ void SchoolRealtimePanelUI::SetStock(const std::string& code)
 {
     code_ = code;
     quote_ = std::make_unique<StockInfo>(code);
+    RequestChipFigures();
     RefreshAll();
+}
+
+void SchoolRealtimePanelUI::RequestChipFigures()
+{
+    // The grid shows the data service's chip figures of the stock. The stock
+    // list fetches them only for the rows it draws chip cells for, so a stock
+    // opened from any other list mode would show labels without figures: ask
+    // once per stock when the service holds none, and the reply's message
+    // fills the grid.
+    GameCenter* center = GameCenter::Get();
+    if (!center || code_.empty() || code_ == chipAsked_)
+        return;
+    if (center->StockChipList().FindByKey(code_))
+        return;
+    chipAsked_ = code_;
+    center->RequestStockChipData(code_);
 }
 
 void SchoolRealtimePanelUI::RefreshAll()

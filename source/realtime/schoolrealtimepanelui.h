@@ -98,6 +98,7 @@ public:
 
 private:
     void RefreshAll();
+    void RequestChipFigures();
     void ReleaseSections();
 
     Control* bgPanel_ = nullptr;
@@ -107,6 +108,8 @@ private:
     Label* windPower_[2] = {nullptr, nullptr};
     Label* windSpeed_[2] = {nullptr, nullptr};
     std::string code_;
+    // The code whose chip figures this panel last asked the data service for.
+    std::string chipAsked_;
     Color averageColors_[kAverages];
     InfoRow infoRows_[kInfoRows];
     InfoRow lead_;

@@ -53,10 +53,13 @@ API = "/kez2-api/"
 #
 # Per data set: the fewest columns a row needs, the rows a request gets when it does
 # not say, and the columns whose meaning the screens show, as (kind, meaning). Kinds
-# drive the generator: key (the row's key, see the set), date (YYYYMMDD), quarter
+# drive the generator: key (the row's key, see the set), date (YYYYMMDD), shown date
+# (YYYY/MM/DD, a date the screens print as it stands), quarter
 # (YYYYQQ), month (YYYYMM), year (YYYY), symbol, name, text, int, float, money
 # (a float in thousands), pct, nullable (an int or "null"), placeholder (an int or
-# string 806), signed (an int that may be negative). Columns not listed are ints.
+# string 806), signed (an int that may be negative), lots (a day's net lots of one
+# stock, within a few thousand either way), day lots (a day's lots, 0 to a few
+# thousand). Columns not listed are ints.
 COLUMNS = {
     "BU25-14681a": {"title": "company profile", "min": 22, "rows": 1, "columns": {
         0: ("symbol", "stock symbol"), 1: ("name", "short name"), 4: ("text", "chairman"),
@@ -143,13 +146,13 @@ COLUMNS = {
         2: ("date", "event day"), 3: ("text", "event text shown for the day"),
         4: ("text", "end date, YYYY-MM-DD"), 5: ("text", "note")}},
     "BU1-10030b": {"title": "chip figures", "min": 12, "rows": 1, "columns": {
-        0: ("symbol", "stock symbol (the record's key)"), 1: ("date", "date"), 2: ("text", "caption text"),
-        3: ("signed", "foreign net"), 4: ("signed", "trust net"), 5: ("signed", "dealer net"),
-        6: ("signed", "main force net"), 7: ("signed", "margin change"), 8: ("signed", "short change"),
-        9: ("signed", "big holders' net"), 10: ("signed", "retail net"), 11: ("int", "day trades")}},
+        0: ("symbol", "stock symbol (the record's key)"), 1: ("date", "date"), 2: ("shown date", "caption: the figures' date"),
+        3: ("lots", "foreign net"), 4: ("lots", "trust net"), 5: ("lots", "dealer net"),
+        6: ("lots", "main force net"), 7: ("lots", "margin change"), 8: ("lots", "short change"),
+        9: ("lots", "big holders' net"), 10: ("lots", "retail net"), 11: ("day lots", "day trades")}},
     "BU1-10029b": {"title": "chip figures, second set", "min": 11, "rows": 1, "columns": {
-        0: ("symbol", "stock symbol"), 1: ("date", "date"), 2: ("text", "caption text"),
-        7: ("int", "second figure"), 10: ("int", "day-trade volume, shown with its percentage")}},
+        0: ("symbol", "stock symbol"), 1: ("date", "date"), 2: ("shown date", "caption: the figures' date"),
+        7: ("int", "second figure"), 10: ("day lots", "day-trade volume, shown with its percentage")}},
     "news": {"title": "news", "min": 5, "rows": 30, "columns": {
         0: ("symbol", "stock symbol or category"), 1: ("text", "headline"), 2: ("text", "article id"),
         3: ("text", "source"), 4: ("text", "publication time, YYYY-MM-DDThh:mm:ss+08:00")}},
@@ -244,6 +247,9 @@ class FundamentalsService:
     def _cell(self, kind, rng, symbol, row_index, column):
         if kind == "date":
             return _date(row_index)
+        if kind == "shown date":
+            day = _date(row_index)
+            return "%s/%s/%s" % (day[:4], day[4:6], day[6:])
         if kind == "quarter":
             return "%04d%02d" % (2026 - row_index // 4, 4 - row_index % 4)
         if kind == "month":
@@ -270,6 +276,10 @@ class FundamentalsService:
             return self.strings.get(806, "--") if rng.random() < 0.2 else str(rng.randint(-9999, 9999))
         if kind == "signed":
             return str(rng.randint(-99999, 99999))
+        if kind == "lots":
+            return str(rng.randint(-4000, 4000))
+        if kind == "day lots":
+            return str(rng.randint(0, 4000))
         return str(rng.randint(0, 99999))
 
     def rows(self, name, symbol, count, seed_extra=""):

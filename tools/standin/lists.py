@@ -93,9 +93,9 @@ class ListScenario:
             if code != symbol:
                 continue
             if name == "BU1-10030b":
-                return [[symbol, "20261211", "chips"] + [str(v) for v in chips["flows"]] + ["0"]]
+                return [[symbol, "20261211", "2026/12/11"] + [str(v) for v in chips["flows"]] + ["0"]]
             if name == "BU1-10029b":
-                return [[symbol, "20261211", "chips", "0", "0", "0", "0", "0", "0", "0", str(chips["holding"])]]
+                return [[symbol, "20261211", "2026/12/11", "0", "0", "0", "0", "0", "0", "0", str(chips["holding"])]]
         return None
 
     def control(self, request, connection):

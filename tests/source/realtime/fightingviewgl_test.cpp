@@ -20,6 +20,7 @@ constexpr uint32_t kMa5 = 0xFFE06FFFu;      // text 10028, #ff6fe0
 constexpr uint32_t kAverage = 0xFFE8E8E8u;  // text 10029, #e8e8e8
 constexpr uint32_t kVpLevel = 0xFF40C0F0u;  // text 10022, #f0c040
 constexpr uint32_t kH1Level = 0xFF7A9DFFu;  // text 10024, #ff9d7a
+constexpr uint32_t kL1Level = 0xFF8FDF7Au;  // text 10025, #7adf8f
 constexpr uint32_t kYellow = 0xFF00FFFFu;
 constexpr uint32_t kGrey = 0xFF4D4D4Du;     // (0.3, 0.3, 0.3)
 constexpr uint32_t kNoDataText = 0xFF9A9A9Au;
@@ -178,6 +179,37 @@ TEST_F(FightingPixelsTest, LevelsAreDashedInsideAndTheirTagsPinnedToTheEdgeOutsi
     const int below = CountIn(tag->Left, panel->Top, tag->Width, tag->Height / 2, kH1Level);
     EXPECT_GT(above, tag->Width * tag->Height / 8);
     EXPECT_GT(below, tag->Width * tag->Height / 8);
+}
+
+TEST_F(FightingPixelsTest, TagsOfNearbyLevelsStackClearOfEachOtherBesideTheirLines)
+{
+    // VP at minute 10's close (601) and L1, the nearest close below the
+    // last price, half a point above it: their tags, centred on their
+    // lines, would cover each other.
+    std::vector<Minute> minutes = Walk(30, 596, 0.5f, 10);
+    minutes[10].volume = 90;
+    SetDailyCloses({601.5f, 560});
+    OpenFrame(kListed, Quote{}, minutes);
+    FightingViewUI* chart = OpenFight(30);
+    ASSERT_FLOAT_EQ(chart->GetLevel(0).value, 601.0f);
+    ASSERT_FLOAT_EQ(chart->GetLevel(3).value, 601.5f);
+    auto* tag = dynamic_cast<Label*>(Named(chart, "NumLabel"));
+    ASSERT_NE(tag, nullptr);
+    Control* panel = chart->GetChartPanel();
+    const int vpRow = panel->Top + RowOf(chart, 601);
+    const int l1Row = panel->Top + RowOf(chart, 601.5);
+    ASSERT_LT(vpRow - l1Row, tag->Height);
+    DrawFight(chart);
+    // Each tag shows whole: its box's colour over most of a tag's area, in
+    // the column of tags around the two lines.
+    const int top = l1Row - 2 * tag->Height;
+    const int height = 4 * tag->Height;
+    const int whole = tag->Width * tag->Height / 2;
+    EXPECT_GT(CountIn(tag->Left, top, tag->Width, height, kVpLevel), whole);
+    EXPECT_GT(CountIn(tag->Left, top, tag->Width, height, kL1Level), whole);
+    // The lines stay at their levels.
+    EXPECT_TRUE(ShowsNear(chart, panel->Width / 2, RowOf(chart, 601), kVpLevel) ||
+                ShowsNear(chart, panel->Width / 2 + 8, RowOf(chart, 601), kVpLevel));
 }
 
 TEST_F(FightingPixelsTest, WindBarsGrowFromTheBottomUnderTheirMarkers)

@@ -1,0 +1,96 @@
+// The day tables of the flow pages of the stock frame (institutions, margin,
+// main force, chips) in the signed-in window, with the program's layouts and
+// fonts, at the window sizes that matter: every header reads against its
+// band, and each of its lines fits the header's height and its column; the
+// two lines of the chart caption above the institutions' and the margin
+// charts fit the caption, above the chart.
+
+#include "support/stockframewindow.h"
+
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlline.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/control.h"
+#include "source/flow/analysechipsui.h"
+#include "source/flow/analyselegalui.h"
+#include "source/flow/analysemainforceui.h"
+#include "source/flow/analysemarginui.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class FlowTableHeadersTest : public StockFrameWindowTest {
+protected:
+    // The caption's two lines as wide as four-digit prices make them.
+    void CheckCaption(CustomUI& page)
+    {
+        auto* caption = dynamic_cast<HTMLViewer*>(page.GetWidget("DescHTML"));
+        Control* chart = page.GetWidget("ChartPanel");
+        ASSERT_NE(caption, nullptr);
+        ASSERT_NE(chart, nullptr);
+        caption->Document.Clear();
+        caption->Document.Add("12/14 開 1120.00 高 1235.00 低 1115.00 收 1235.00<br>"
+                              "5日均 1201.25 20日均 1187.50 60日均 1150.75");
+        caption->LoadDocument();
+        HTMLDocument* document = caption->GetDocument();
+        ASSERT_NE(document, nullptr);
+        int height = 0;
+        int lines = 0;
+        for (const auto& line : document->GetLines()) {
+            height += line->height;
+            ++lines;
+        }
+        EXPECT_EQ(lines, 2);
+        EXPECT_LE(height, caption->Height);
+        EXPECT_LE(caption->Top + caption->Height, chart->Top);
+    }
+};
+
+const struct {
+    int width, height;
+} kSizes[] = {{1280, 800}, {1536, 864}, {1920, 1080}};
+
+TEST_F(FlowTableHeadersTest, EveryHeaderAndTheChartCaptionReadAndFitAtEachSize)
+{
+    for (const auto& size : kSizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        OpenWindow(size.width, size.height);
+        if (HasFatalFailure())
+            return;
+        ViewPageframeUI* pages = StockPages();
+        ASSERT_NE(pages, nullptr);
+        if (auto* page = ShowPage<AnalyseLegalUI>(*pages)) {
+            SCOPED_TRACE("institutions");
+            ExpectHeadersFit(*page);
+            CheckCaption(*page);
+        } else {
+            ADD_FAILURE() << "no institutions page";
+        }
+        if (auto* page = ShowPage<AnalyseMarginUI>(*pages)) {
+            SCOPED_TRACE("margin");
+            ExpectHeadersFit(*page);
+            CheckCaption(*page);
+        } else {
+            ADD_FAILURE() << "no margin page";
+        }
+        if (auto* page = ShowPage<AnalyseMainforceUI>(*pages)) {
+            SCOPED_TRACE("main force");
+            ExpectHeadersFit(*page);
+        } else {
+            ADD_FAILURE() << "no main force page";
+        }
+        if (auto* page = ShowPage<AnalyseChipsUI>(*pages)) {
+            SCOPED_TRACE("chips");
+            ExpectHeadersFit(*page);
+        } else {
+            ADD_FAILURE() << "no chips page";
+        }
+        CloseWindow();
+    }
+}
+
+}  // namespace
