@@ -11,13 +11,16 @@
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
 #include "source/shell/programpages.h"
 #include "source/shell/customui.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/viewpageframeui.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,18 @@ constexpr double kSignInSeconds = 60.0;
 // How long a page is given to fetch and show its data before its picture.
 constexpr double kPageSeconds = 2.5;
 constexpr double kSubPageSeconds = 1.2;
+// The stock page frame's pages by index: the K-line page with its five
+// prices, the chip page, the warrant list, and the pages walked again for a
+// stock of another kind, those whose content follows the kind: the day's
+// chart, the K-line, shareholders, financial report, calendar and warrants.
+constexpr int kKLinePage = 2;
+constexpr int kChipsPage = 6;
+constexpr int kWarrantListPage = 19;
+const std::vector<int> kStockKindPages = {0, 2, 7, 8, 10, 19};
+// A page's buttons are there as soon as it shows: a glance for its filter.
+constexpr double kFilterLookSeconds = 0.5;
+// How long a click is given to open or close a screen.
+constexpr double kOpenSeconds = 10.0;
 constexpr double kLiveSeconds = 6.0;
 constexpr double kSlideStepSeconds = 0.3;
 constexpr double kSlideDeadlineSeconds = 15.0;
@@ -169,12 +184,122 @@ protected:
             kDataDeadlineSeconds);
     }
 
+    // The visible screens now, for telling which one a click opened.
+    std::set<UI*> ScreenSet() const
+    {
+        const std::vector<UI*> shown = session.VisibleScreens();
+        return std::set<UI*>(shown.begin(), shown.end());
+    }
+
+    // The first visible screen that was not in before, or null.
+    UI* NewScreen(const std::set<UI*>& before) const
+    {
+        for (UI* ui : session.VisibleScreens())
+            if (!before.count(ui))
+                return ui;
+        return nullptr;
+    }
+
+    // Opens a screen with a person's click on opener, pictures it as
+    // "<prefix>-<its class>", then closes it the way the screen offers: its
+    // own button closeName (or Esc when there is none or it is empty). Closed
+    // is when no screen is on show that was not before (and the screen of
+    // class backTo is on show again). A screen that did not open, or stays
+    // open, is a finding of the shot ("stuck"); answers the class of the
+    // screen opened ("" when none).
+    std::string OpenAndClose(Control* opener, const std::string& prefix, const char* closeName,
+                             const char* backTo = nullptr)
+    {
+        if (!opener || !opener->Visible) {
+            std::printf("journey: nothing to click for %s\n", prefix.c_str());
+            return std::string();
+        }
+        const std::set<UI*> before = ScreenSet();
+        session.Click(opener);
+        UI* opened = nullptr;
+        session.RunUntil([&] { return (opened = NewScreen(before)) != nullptr; }, kOpenSeconds);
+        session.Run(kSubPageSeconds);
+        opened = NewScreen(before);
+        const std::string name = opened ? opened->GetClassName() : std::string();
+        JourneyShot& shot = Shot(run, prefix + "-" + (opened ? name : std::string("none")));
+        if (!opened) {
+            shot.findings.push_back({"stuck", prefix + ": the click opened no screen", ""});
+            return std::string();
+        }
+        Control* close = closeName && *closeName ? JourneySession::Named(opened, closeName) : nullptr;
+        if (close && close->Visible)
+            session.Click(close);
+        else
+            session.Key(kEscape);
+        const bool closed = session.RunUntil(
+            [&] {
+                return !NewScreen(before) && !ScreenSet().count(opened) && (!backTo || session.FindScreen(backTo));
+            },
+            kOpenSeconds);
+        if (!closed)
+            shot.findings.push_back(
+                {"stuck", name + " did not close with " + (close ? closeName : "Esc"), ScreensNow()});
+        session.Frames(3);
+        return name;
+    }
+
+    // What a person sees before signing in: the agreement (refused, then
+    // accepted to reach the registration form), the password reset and the
+    // service mail, each closed with its own button, and the clipboard menu
+    // of the account field.
+    void WalkBeforeSignIn()
+    {
+        auto login = [&](const char* name) { return JourneySession::Named(session.FindScreen("LoginUI"), name); };
+        OpenAndClose(login("RegisterButton"), "signin", "CancelButton", "LoginUI");
+        // Agreed: the agreement gives way to the registration form.
+        if (Control* opener = login("RegisterButton")) {
+            session.Click(opener);
+            session.RunUntil([&] { return session.FindScreen("EULA_UI") != nullptr; }, kOpenSeconds);
+            OpenAndClose(JourneySession::Named(session.FindScreen("EULA_UI"), "OkButton"), "signin-agreed",
+                         "CancelButton", "LoginUI");
+            session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kOpenSeconds);
+        }
+        OpenAndClose(login("ResetButton"), "signin", "CancelButton", "LoginUI");
+        OpenAndClose(login("ServiceButton"), "signin", "CancelButton", "LoginUI");
+        // Some text to choose from, then the right button on it.
+        if (Control* account = login("PhoneEdit")) {
+            session.Click(account);
+            session.Type("demo01");
+            ClipboardMenu(account, "signin");
+            session.Click(login("ClearButton0"));
+        }
+        if (!session.FindScreen("LoginUI"))
+            std::printf("journey: the sign-in screen did not come back\n");
+    }
+
+    // The clipboard menu of an edit field, opened with the right button and
+    // closed with a click beside it.
+    void ClipboardMenu(Control* edit, const std::string& prefix)
+    {
+        session.ClickAt(edit->Left + edit->Width / 2, edit->Top + edit->Height / 2, 1);
+        UI* menu = nullptr;
+        session.RunUntil([&] { return (menu = session.FindScreen("ClipboardMenuUI")) != nullptr; }, kOpenSeconds);
+        JourneyShot& shot = Shot(run, prefix + "-ClipboardMenuUI");
+        if (!menu) {
+            shot.findings.push_back({"stuck", prefix + ": the right button opened no clipboard menu", ""});
+            return;
+        }
+        // Beside the menu, away from its buttons.
+        int width = 0, height = 0;
+        session.WindowSize(width, height);
+        session.ClickAt(4, height - 4);
+        if (!session.RunUntil([&] { return !session.FindScreen("ClipboardMenuUI"); }, kOpenSeconds))
+            shot.findings.push_back({"stuck", "ClipboardMenuUI did not close with a click beside it", ScreensNow()});
+        session.Frames(3);
+    }
+
     bool SignIn()
     {
         if (!session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kStartSeconds))
             return false;
         session.Run(0.5);
         Shot(run, "signin");
+        WalkBeforeSignIn();
         UI* login = session.FindScreen("LoginUI");
         session.Click(JourneySession::Named(login, "PhoneEdit"));
         session.Type("demo01");
@@ -298,6 +423,311 @@ protected:
         }
     }
 
+    // The stock page frame on show (the one with page buttons), or null.
+    ViewPageframeUI* StockFrame() const
+    {
+        for (UI* ui : session.VisibleScreens())
+            if (auto* frame = dynamic_cast<ViewPageframeUI*>(ui))
+                if (frame->GetPageButtonCount() > 0)
+                    return frame;
+        return nullptr;
+    }
+
+    // The top bar's search dialog, opened with its button; null (and a
+    // line in the log) when it did not open.
+    UI* OpenSearch()
+    {
+        CloseSignalBoxes();
+        Control* search = session.Captioned("搜尋");
+        if (!search) {
+            std::printf("journey: no search button to click (%s)\n", ScreensNow().c_str());
+            return nullptr;
+        }
+        session.Click(search);
+        UI* dialog = nullptr;
+        if (!session.RunUntil([&] { return (dialog = session.FindScreen("SearchUI")) != nullptr; }, kOpenSeconds))
+            std::printf("journey: the search button opened no dialog (%s)\n", ScreensNow().c_str());
+        return dialog;
+    }
+
+    // A stock opened as a person opens one: the top bar's search, its code
+    // typed into the field, then the dialog's confirm button. True when the
+    // stock page frame shows it.
+    bool OpenStock(const std::string& code)
+    {
+        UI* dialog = OpenSearch();
+        Control* edit = JourneySession::Named(dialog, "StockEdit");
+        if (!edit)
+            return false;
+        session.Click(edit);
+        session.Type(code);
+        session.Frames(3);
+        session.Click(JourneySession::Named(dialog, "OkButton"));
+        const bool shown = session.RunUntil(
+            [&] {
+                ViewPageframeUI* frame = StockFrame();
+                return !session.FindScreen("SearchUI") && frame && frame->GetSelectedCode() == code;
+            },
+            kOpenSeconds);
+        if (!shown && session.FindScreen("SearchUI"))
+            session.Key(kEscape);
+        session.Run(kPageSeconds);
+        WaitForData();
+        return shown;
+    }
+
+    // The stock page frame's tab at that page (an index of the frame's
+    // pages), clicked; false when the frame has no visible button for it.
+    bool ShowStockPage(int page)
+    {
+        ViewPageframeUI* frame = StockFrame();
+        for (int i = 0; frame && i < frame->GetPageButtonCount(); ++i) {
+            Control* button = frame->GetPageButton(i);
+            if (frame->GetPageOfButton(i) != page || !button || !button->Visible)
+                continue;
+            CloseSignalBoxes();
+            session.Click(button);
+            session.Run(kSubPageSeconds);
+            WaitForData();
+            CloseSignalBoxes();
+            return true;
+        }
+        return false;
+    }
+
+    // The stock page frame's tabs, walked for a stock of another kind than
+    // the watch list's first: pages given by index, or every visible one
+    // when pages is empty.
+    void WalkStockPages(const std::string& prefix, const std::vector<int>& pages)
+    {
+        ViewPageframeUI* frame = StockFrame();
+        if (!frame)
+            return;
+        std::vector<int> shown;
+        for (int i = 0; i < frame->GetPageButtonCount(); ++i) {
+            Control* button = frame->GetPageButton(i);
+            const int page = frame->GetPageOfButton(i);
+            if (button && button->Visible &&
+                (pages.empty() || std::find(pages.begin(), pages.end(), page) != pages.end()))
+                shown.push_back(page);
+        }
+        for (int page : shown) {
+            if (!ShowStockPage(page))
+                continue;
+            ViewPageframeUI* now = StockFrame();
+            CustomUI* active = now ? now->GetActivePage() : nullptr;
+            char name[96];
+            std::snprintf(name, sizeof name, "%s-page%02d-%s", prefix.c_str(), page,
+                          active ? active->GetClassName() : "none");
+            Shot(run, name);
+        }
+    }
+
+    // Stocks of the other kinds, each opened by its code in the search: an
+    // OTC stock and an ETF (codes of the services' stock table), with the
+    // pages whose content follows the kind; then a warrant, which the
+    // search does not offer (the stock list holds no warrants): from the
+    // OTC stock's warrant page, its first warrant's own page frame.
+    void WalkStockKinds()
+    {
+        struct Kind {
+            const char* label;
+            const char* code;
+        };
+        const Kind kinds[] = {{"otc", "1109"}, {"etf", "00126"}};
+        for (const Kind& kind : kinds) {
+            const std::string prefix = std::string("stock-") + kind.label;
+            if (!OpenStock(kind.code)) {
+                JourneyShot& shot = Shot(run, prefix);
+                shot.findings.push_back({"stuck", std::string("the search did not open ") + kind.code, ScreensNow()});
+                continue;
+            }
+            Shot(run, prefix);
+            WalkStockPages(prefix, kStockKindPages);
+        }
+        WalkWarrant("1109");
+    }
+
+    // The warrants of the stock code, as the services' warrant day serves
+    // them; the first one opened from the stock's warrant page, pictured
+    // with its two views, then left with its back button.
+    void WalkWarrant(const std::string& code)
+    {
+        // Last in the walk: the warrant day answers every snapshot request
+        // with its warrants from now on.
+        std::string reply;
+        if (session.Services().Control("POST", "warrant/day", "{\"symbol\": \"" + code + "\"}", reply) != 200) {
+            std::printf("journey: the services have no warrant day: %s\n", reply.c_str());
+            return;
+        }
+        if (!OpenStock(code) || !ShowStockPage(kWarrantListPage))
+            return;
+        auto* list = dynamic_cast<WarrantListUI*>(session.FindScreen("WarrantListUI"));
+        Control* rows = JourneySession::Named(list, "ItemListPanel");
+        Control* volume = JourneySession::Named(list, "VolumeLabel");
+        // The calls, the warrants a person looks at first.
+        CloseSignalBoxes();
+        session.Click(JourneySession::Named(list, "BuyButton"));
+        auto shownRows = [&] {
+            int shown = 0;
+            for (const auto& row : list->GetRows())
+                shown += row->shown ? 1 : 0;
+            return shown;
+        };
+        session.RunUntil([&] { return list && shownRows() > 0; }, kOpenSeconds);
+        // The preset (near the price, long to run) hides warrants far from
+        // the stock's price: without it every call shows.
+        if (list && shownRows() == 0) {
+            session.Click(JourneySession::Named(list, "PresidentButton"));
+            session.RunUntil([&] { return shownRows() > 0; }, kOpenSeconds);
+        }
+        JourneyShot& listed = Shot(run, "stock-warrant-list");
+        if (!rows || !volume) {
+            listed.findings.push_back({"stuck", "the warrant page has no list", ScreensNow()});
+            return;
+        }
+        // The first row of the list.
+        UI* frame = nullptr;
+        session.ClickAt(rows->Left + rows->Width / 4, rows->Top + std::max(1, volume->Height / 2));
+        session.RunUntil([&] { return (frame = session.FindScreen("WarrantChartFrameUI")) != nullptr; },
+                         kOpenSeconds);
+        if (!frame) {
+            listed.findings.push_back({"stuck", "no warrant of the list opened its page",
+                                       std::to_string(list->GetRows().size()) + " rows, " +
+                                           std::to_string(shownRows()) + " shown"});
+            return;
+        }
+        session.Run(kPageSeconds);
+        WaitForData();
+        Shot(run, "stock-warrant");
+        for (const char* view : {"ViewButton1", "ViewButton0"}) {
+            Control* button = JourneySession::Named(frame, view);
+            if (!button || !button->Visible)
+                continue;
+            session.Click(button);
+            session.Run(kSubPageSeconds);
+            WaitForData();
+            Shot(run, std::string("stock-warrant-") + view);
+        }
+        session.Click(JourneySession::Named(frame, "BackButton"));
+        if (!session.RunUntil([&] { return !session.FindScreen("WarrantChartFrameUI"); }, kOpenSeconds))
+            Shot(run, "stock-warrant-back").findings.push_back(
+                {"stuck", "WarrantChartFrameUI did not close with its back button", ScreensNow()});
+        session.Frames(3);
+    }
+
+    // The K-line page's row of period buttons, each clicked and pictured.
+    void WalkKLinePeriods()
+    {
+        MainFrameUI* frame = MainFrameUI::Current();
+        ASSERT_NE(frame, nullptr);
+        CloseSignalBoxes();
+        session.Click(frame->GetMenuButton(0));
+        session.Run(kPageSeconds);
+        if (!ShowStockPage(kKLinePage)) {
+            std::printf("journey: no K-line tab to click\n");
+            return;
+        }
+        const char* const periods[] = {"1min", "3min", "5min", "15min", "30min", "60min", "day", "week", "month"};
+        for (int i = 0; i < static_cast<int>(sizeof periods / sizeof *periods); ++i) {
+            CloseSignalBoxes();
+            Control* button = JourneySession::Named(session.FindScreen("AnalyseKUI"), "DateTimeButton" + std::to_string(i));
+            if (!button || !button->Visible)
+                continue;
+            session.Click(button);
+            session.Run(kSubPageSeconds);
+            WaitForData();
+            CloseSignalBoxes();
+            Shot(run, std::string("kline-") + periods[i]);
+        }
+    }
+
+    // The first visible control of that name on a visible screen, or null.
+    Control* VisibleNamed(const std::string& name) const
+    {
+        for (UI* ui : session.VisibleScreens())
+            if (Control* control = JourneySession::Named(ui, name))
+                if (control->Visible)
+                    return control;
+        return nullptr;
+    }
+
+    // The dialogs a person reaches deeper in the pages walked: the filter
+    // of the stock-picking pages, the chip page's date range picker and
+    // notice, the settings' help, mail and password pages, the clipboard
+    // menu of the search field, and the sign-out question.
+    void WalkDeeperDialogs()
+    {
+        MainFrameUI* frame = MainFrameUI::Current();
+        ASSERT_NE(frame, nullptr);
+        // The chip page of the watch list's stock.
+        CloseSignalBoxes();
+        session.Click(frame->GetMenuButton(0));
+        session.Run(kPageSeconds);
+        if (ShowStockPage(kChipsPage)) {
+            UI* chips = session.FindScreen("AnalyseChipsUI");
+            OpenAndClose(JourneySession::Named(chips, "InfoButton"), "deeper-chips", "OkButton");
+            // The branches' side has the date range.
+            if (Control* branches = JourneySession::Named(chips, "FuncButton1")) {
+                session.Click(branches);
+                session.Run(kSubPageSeconds);
+            }
+            OpenAndClose(JourneySession::Named(chips, "TimerButton"), "deeper-chips", "CancelButton");
+        }
+        // The filters of the pages that offer one.
+        for (int i = 0; i < MainFrameUI::kMenuButtons; ++i) {
+            CloseSignalBoxes();
+            Control* menu = frame->GetMenuButton(i);
+            if (!menu || !menu->Visible)
+                continue;
+            session.Click(menu);
+            session.Run(kFilterLookSeconds);
+            CloseSignalBoxes();
+            if (Control* filter = VisibleNamed("FilterButton")) {
+                char prefix[32];
+                std::snprintf(prefix, sizeof prefix, "deeper-menu%02d", i);
+                OpenAndClose(filter, prefix, "CancelButton");
+            }
+        }
+        // The settings' own pages: help, mail, and the password dialog.
+        CloseSignalBoxes();
+        session.Click(frame->GetMenuButton(9));
+        session.Run(kSubPageSeconds);
+        for (const char* tab : {"FuncButton2", "FuncButton3"}) {
+            CloseSignalBoxes();
+            Control* button = VisibleNamed(tab);
+            if (!button)
+                continue;
+            session.Click(button);
+            session.Run(kSubPageSeconds);
+            Shot(run, std::string("deeper-settings-") + tab);
+        }
+        if (Control* settings = VisibleNamed("FuncButton0")) {
+            session.Click(settings);
+            session.Run(kSubPageSeconds);
+            OpenAndClose(VisibleNamed("ChangePwdButton"), "deeper-settings", "CancelButton");
+        }
+        // The search field's clipboard menu, over some typed text.
+        CloseSignalBoxes();
+        session.Click(frame->GetMenuButton(0));
+        session.Run(kSubPageSeconds);
+        if (UI* dialog = OpenSearch()) {
+            if (Control* edit = JourneySession::Named(dialog, "StockEdit")) {
+                session.Click(edit);
+                session.Type("2330");
+                ClipboardMenu(edit, "deeper-search");
+            }
+            if (Control* cancel = JourneySession::Named(session.FindScreen("SearchUI"), "CancelButton"))
+                session.Click(cancel);
+            session.Frames(3);
+        }
+        // The sign-out question, answered no: the program stays signed in.
+        CloseSignalBoxes();
+        const std::string box = OpenAndClose(session.Captioned("登出"), "deeper-signout", "CancelButton");
+        if (!box.empty() && !MainFrameUI::Current())
+            std::printf("journey: answering no to the sign-out question signed out\n");
+    }
+
     std::string ScreensNow() const
     {
         std::string text;
@@ -321,6 +751,9 @@ protected:
             later.findings.push_back({"frozen", "the watch list", "no figure changed in a few seconds"});
         WalkMenus(true);
         WalkDialogs();
+        WalkKLinePeriods();
+        WalkDeeperDialogs();
+        WalkStockKinds();
         std::printf("journey: resident memory after every screen: %.0f MB\n", ResidentMegabytes());
     }
 
@@ -378,6 +811,11 @@ TEST_F(Journey, EveryScreen)
     // by default 10:30, during the session.
     int hour = 10, minute = 30;
     ASSERT_EQ(std::sscanf(Env("MORV_JOURNEY_AT", "10:30").c_str(), "%d:%d", &hour, &minute), 2);
+    ASSERT_TRUE(hour >= 0 && hour < 24 && minute >= 0 && minute < 60) << Env("MORV_JOURNEY_AT", "");
+    // Another hour's findings are its own: its runs are named with it.
+    char played[16] = "";
+    if (hour != 10 || minute != 30)
+        std::snprintf(played, sizeof played, "-at%02d%02d", hour, minute);
     session.SetMarketTime(TradingDayAt(hour, minute));
     during = hour * 60 + minute >= 9 * 60 && hour * 60 + minute < 13 * 60 + 30;
     std::string error;
@@ -388,14 +826,14 @@ TEST_F(Journey, EveryScreen)
         ASSERT_EQ(width, wantedWidth);
         ASSERT_EQ(height, wantedHeight);
     }
-    run = std::to_string(width) + "x" + std::to_string(height);
+    run = std::to_string(width) + "x" + std::to_string(height) + played;
     Walk();
     if (Env("MORV_JOURNEY_RESIZE", "0") == "1") {
         // The same window resized, without signing in again.
         const Size sizes[] = {{"1280x800", 1280, 800}, {"1920x1080", 1920, 1080}, {"1536x864", 1536, 864}};
         for (const Size& size : sizes) {
             ASSERT_TRUE(session.Resize(size.width, size.height)) << size.label;
-            run = std::string("resized-") + size.label;
+            run = std::string("resized-") + size.label + played;
             session.Run(1.0);
             Shot(run, "after-resize");
             WalkMenus(false);
