@@ -509,8 +509,9 @@ TEST_F(AnalyseLegalTest, TheBottomBarsAreAsHighAsThePlusButtonIsWide)
         }
         EXPECT_EQ(page->GetWidget("BigPanel")->Height,
                   zoom->Top - page->GetWidget("XPanel")->Height - page->GetWidget("BigPanel")->Top);
-        if (file != "analyselegalui.xml")
+        if (file != "analyselegalui.xml") {
             EXPECT_EQ(height, 22) << "the copy's plus button, at the design size";
+        }
         page->Close();
         manager->Update(0.0f);
     }

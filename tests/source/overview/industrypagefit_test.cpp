@@ -145,8 +145,9 @@ TEST_F(IndustryPageFitTest, PageButtonsCloseUpWithinTheirRowsInReadingOrder)
         const Control& b = *shown[i + 1];
         rows.insert(a.Top);
         EXPECT_LE(a.Top, b.Top) << i;
-        if (a.Top == b.Top)
+        if (a.Top == b.Top) {
             EXPECT_EQ(a.Left + a.Width, b.Left) << i;
+        }
     }
     EXPECT_EQ(rows.size(), 2u);
     // Both rows end at the right edge of the page area.

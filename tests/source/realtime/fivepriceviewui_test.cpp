@@ -441,8 +441,9 @@ TEST_F(FivePriceViewTest, TheLadderAndTheTradeListHeaderReadApart)
     const std::vector<int32_t>& widths = list->ColumnWidths();
     ASSERT_EQ(widths.size(), list->Headers.size());
     for (size_t c = 1; c < widths.size(); ++c)
-        if (c != static_cast<size_t>(FivePriceViewUI::kColMark))
+        if (c != static_cast<size_t>(FivePriceViewUI::kColMark)) {
             EXPECT_GT(widths[0], widths[c]) << c;
+        }
     view->Close();
 }
 

@@ -98,8 +98,9 @@ protected:
         // The legend follows the read-out's text (beside it on the analysis
         // page, under it on the fighting view).
         EXPECT_LE(header->Top + header->GetContentHeight() + legend->Height, chart->Top);
-        if (legendBeside)
+        if (legendBeside) {
             EXPECT_GE(legend->Left, header->Left + header->Width);
+        }
         EXPECT_LE(header->Top + header->Height, chart->Top);
     }
 
