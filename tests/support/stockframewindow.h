@@ -106,6 +106,28 @@ protected:
         return nullptr;
     }
 
+    // Runs body with the stock's pages in a window of its own at each of
+    // the common window sizes (1280x800, the default 1536x864, 1920x1080).
+    template <class Body>
+    void AtEachWindowSize(Body body)
+    {
+        static const struct {
+            int width, height;
+        } sizes[] = {{1280, 800}, {1536, 864}, {1920, 1080}};
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            OpenWindow(size.width, size.height);
+            if (HasFatalFailure())
+                return;
+            ViewPageframeUI* pages = StockPages();
+            ASSERT_NE(pages, nullptr);
+            body(*pages);
+            CloseWindow();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
     // Clicks the page buttons until a page of type T is on show.
     template <class T>
     T* ShowPage(ViewPageframeUI& pages)

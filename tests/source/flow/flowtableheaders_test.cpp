@@ -50,47 +50,36 @@ protected:
     }
 };
 
-const struct {
-    int width, height;
-} kSizes[] = {{1280, 800}, {1536, 864}, {1920, 1080}};
-
 TEST_F(FlowTableHeadersTest, EveryHeaderAndTheChartCaptionReadAndFitAtEachSize)
 {
-    for (const auto& size : kSizes) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        OpenWindow(size.width, size.height);
-        if (HasFatalFailure())
-            return;
-        ViewPageframeUI* pages = StockPages();
-        ASSERT_NE(pages, nullptr);
-        if (auto* page = ShowPage<AnalyseLegalUI>(*pages)) {
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        if (auto* page = ShowPage<AnalyseLegalUI>(pages)) {
             SCOPED_TRACE("institutions");
             ExpectHeadersFit(*page);
             CheckCaption(*page);
         } else {
             ADD_FAILURE() << "no institutions page";
         }
-        if (auto* page = ShowPage<AnalyseMarginUI>(*pages)) {
+        if (auto* page = ShowPage<AnalyseMarginUI>(pages)) {
             SCOPED_TRACE("margin");
             ExpectHeadersFit(*page);
             CheckCaption(*page);
         } else {
             ADD_FAILURE() << "no margin page";
         }
-        if (auto* page = ShowPage<AnalyseMainforceUI>(*pages)) {
+        if (auto* page = ShowPage<AnalyseMainforceUI>(pages)) {
             SCOPED_TRACE("main force");
             ExpectHeadersFit(*page);
         } else {
             ADD_FAILURE() << "no main force page";
         }
-        if (auto* page = ShowPage<AnalyseChipsUI>(*pages)) {
+        if (auto* page = ShowPage<AnalyseChipsUI>(pages)) {
             SCOPED_TRACE("chips");
             ExpectHeadersFit(*page);
         } else {
             ADD_FAILURE() << "no chips page";
         }
-        CloseWindow();
-    }
+    });
 }
 
 }  // namespace

@@ -16,20 +16,10 @@ namespace {
 
 class FundamentalsTablesTest : public StockFrameWindowTest {};
 
-const struct {
-    int width, height;
-} kSizes[] = {{1280, 800}, {1536, 864}, {1920, 1080}};
-
 TEST_F(FundamentalsTablesTest, TheShareholderHeadersAndChartTitlesFitAtEachSize)
 {
-    for (const auto& size : kSizes) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        OpenWindow(size.width, size.height);
-        if (HasFatalFailure())
-            return;
-        ViewPageframeUI* pages = StockPages();
-        ASSERT_NE(pages, nullptr);
-        AnalyseShareholderUI* page = ShowPage<AnalyseShareholderUI>(*pages);
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        AnalyseShareholderUI* page = ShowPage<AnalyseShareholderUI>(pages);
         ASSERT_NE(page, nullptr);
         ExpectHeadersFit(*page);
         for (const char* name : {"HTMLViewer0", "HTMLViewer1", "HTMLViewer2"}) {
@@ -42,8 +32,7 @@ TEST_F(FundamentalsTablesTest, TheShareholderHeadersAndChartTitlesFitAtEachSize)
             EXPECT_GT(title->GetContentHeight(), 0);
             EXPECT_LE(title->GetContentHeight(), title->Height);
         }
-        CloseWindow();
-    }
+    });
 }
 
 }  // namespace

@@ -148,22 +148,12 @@ protected:
 
 };
 
-const struct {
-    int width, height;
-} kSizes[] = {{1280, 800}, {1536, 864}, {1920, 1080}};
-
 TEST_F(IntradayHeaderTest, TheReadOutTheLegendAndTheChipGridFitAtEachSize)
 {
-    for (const auto& size : kSizes) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        OpenWindow(size.width, size.height);
-        if (HasFatalFailure())
-            return;
-        ViewPageframeUI* pages = StockPages();
-        ASSERT_NE(pages, nullptr);
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
         {
             SCOPED_TRACE("analysis page");
-            AnalyseRealtimeChartUI* analysis = ShowPage<AnalyseRealtimeChartUI>(*pages);
+            AnalyseRealtimeChartUI* analysis = ShowPage<AnalyseRealtimeChartUI>(pages);
             ASSERT_NE(analysis, nullptr);
             CheckHeader(*analysis, 3, "五日均(即時): 1235.00", true);
             SchoolRealtimePanelUI* school = analysis->GetSchoolPanel();
@@ -172,12 +162,11 @@ TEST_F(IntradayHeaderTest, TheReadOutTheLegendAndTheChipGridFitAtEachSize)
         }
         {
             SCOPED_TRACE("fighting view");
-            FightingViewUI* fighting = ShowPage<FightingViewUI>(*pages);
+            FightingViewUI* fighting = ShowPage<FightingViewUI>(pages);
             ASSERT_NE(fighting, nullptr);
             CheckHeader(*fighting, 8, "VP: 1235.00", false);
         }
-        CloseWindow();
-    }
+    });
 }
 
 }  // namespace
