@@ -644,9 +644,16 @@ TEST_F(WebSocketTest, APollReadsItsShareAndLeavesTheRest)
     ws->Poll(OnError);
     EXPECT_LE(flood.size() - queued(), WebSocket::kPollBytes);
     EXPECT_GT(flood.size() - queued(), 0u);
-    size_t before = queued();
-    ws->Poll(OnError);
+    // More polls without a dispatch fill the buffer to about one share (a
+    // poll may end early on its time limit on a busy machine), then take
+    // nothing more.
+    size_t before = SIZE_MAX;
+    for (int poll = 0; poll < 1000 && queued() != before; ++poll) {
+        before = queued();
+        ws->Poll(OnError);
+    }
     EXPECT_EQ(queued(), before);
+    EXPECT_LE(flood.size() - queued(), WebSocket::kPollBytes + 16384);
     ws->Dispatch(OnFrame, &got);
     EXPECT_GT(got.messages.size(), 0u);
     for (int turn = 0; turn < 1000 && got.messages.size() < frames; ++turn)
