@@ -3,7 +3,7 @@
 // off-screen GL context with the program's layouts and fonts, at a window
 // size: the watch list's stock frame shows one stock, and its page buttons
 // are clicked to bring up a page of a given type; the tables' headers of a
-// page can be checked for fit.
+// page can be checked for fit. Built on the window of WindowTextsTest.
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -22,8 +22,7 @@
 #include "source/shell/programpages.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/viewpageframeui.h"
-#include "support/mediadirectory.h"
-#include "support/tempfolder.h"
+#include "support/windowtexts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,66 +33,12 @@
 #include <string>
 #include <vector>
 
-class StockFrameWindowTest : public ::testing::Test {
+class StockFrameWindowTest : public WindowTextsTest {
 protected:
-    static constexpr const char* kStock = "2330";
+    static constexpr const char* kStock = "2330";  // the one stock of the window's table
 
-    void SetUp() override
-    {
-        media_.emplace();
-        ASSERT_TRUE(media_->Entered());
-        if (!gl.Create(1920, 1080))
-            GTEST_SKIP() << gl.Error();
-        ASSERT_TRUE(LoadStringPresets());
-        const std::string header =
-            "id\ttype\tStockNo\tName\tClass\tIndustryCode\tIndustryName\tClassifyCode\tClassification\tGroupName\t"
-            "NumberOfShares\tCommonStock\tUpdateTime\tIsListed\tIsETF\tDayTradingForbidden\tStopTrading\tInAttention\t"
-            "FullDelivery\tInSplit\tSplitMinutes\tInDisposal\tEPS\tPER\tYIELD\tAllowBuyFirst\tAllowSellFirst\tCBCode\t"
-            "CBReceiveDate\n";
-        const std::string row = "1\t2\t" + std::string(kStock) + "\t晶元電\tTWSE\t24\t半導體業\tC01\t晶圓代工\t\t1000\t10000\t"
-                                "2026/12/11 08:00:00\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t10\t2\t1\t1\t\t\n";
-        StockPreset::Table().Clear();
-        ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row)));
-        RegisterProgramPages();
-        ViewPageframeUI::SetRememberedPage(0);
-        center = std::make_unique<GameCenter>(nullptr);
-        GameCenter::SetMain(center.get());
-    }
-    void TearDown() override
-    {
-        CloseWindow();
-        GameCenter::SetMain(nullptr);
-        center.reset();
-        StockPreset::Table().Clear();
-        StringPreset::Table().Clear();
-        ViewPageframeUI::SetRememberedPage(0);
-        media_.reset();
-    }
-
-    void OpenWindow(int width, int height)
-    {
-        context = RefPtr<RTContext>::Adopt(new RTContext);
-        context->MakeCurrent();
-        ASSERT_TRUE(context->Init(width, height, nullptr));
-        frame = new MainFrameUI;
-        ASSERT_TRUE(frame->Open(true));
-        frame->SetVisible(true);
-        context->GetUIManager()->SendEvent(UIEvent(MainUI::kEventBattery, 0, 0, nullptr));
-        Frames(3);
-    }
-    void CloseWindow()
-    {
-        if (!context)
-            return;
-        context->Shutdown();
-        context.Reset();
-        frame = nullptr;
-    }
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            context->Tick();
-    }
+    using WindowTextsTest::OpenWindow;
+    void OpenWindow(int width, int height) { WindowTextsTest::OpenWindow(WindowTextsSize{width, height}); }
 
     ViewPageframeUI* StockPages()
     {
@@ -111,12 +56,9 @@ protected:
     template <class Body>
     void AtEachWindowSize(Body body)
     {
-        static const struct {
-            int width, height;
-        } sizes[] = {{1280, 800}, {1536, 864}, {1920, 1080}};
-        for (const auto& size : sizes) {
-            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-            OpenWindow(size.width, size.height);
+        for (const WindowTextsSize& size : kWindowTextsSizes) {
+            SCOPED_TRACE(WindowTextsName(size));
+            OpenWindow(size);
             if (HasFatalFailure())
                 return;
             ViewPageframeUI* pages = StockPages();
@@ -197,10 +139,4 @@ protected:
         EXPECT_GT(checked, 0);
     }
 
-    std::optional<MediaDirectory> media_;
-    HeadlessGL gl;
-    TempFolder folder;
-    std::unique_ptr<GameCenter> center;
-    RefPtr<RTContext> context;
-    MainFrameUI* frame = nullptr;
 };
