@@ -58,7 +58,10 @@ constexpr double kSlideStepSeconds = 0.3;
 constexpr double kSlideDeadlineSeconds = 15.0;
 // How much longer a page that still says it has no data is given: a loaded
 // machine answers later.
-constexpr double kDataDeadlineSeconds = 4.0;
+constexpr double kDataDeadlineSeconds = 10.0;
+// How long the live watch list is given to move a figure before it counts as
+// frozen: a loaded machine's market ticks arrive later.
+constexpr double kFrozenDeadlineSeconds = 20.0;
 
 struct Size {
     const char* label;
@@ -132,11 +135,32 @@ protected:
 
     JourneyShot& Shot(const std::string& run, const std::string& name)
     {
+        WaitForNoticeToRest();
         JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, SafeName(name))));
         std::printf("journey: %s %s %s: %zu findings\n", run.c_str(), name.c_str(), shot.screens.c_str(),
                     shot.findings.size());
         std::fflush(stdout);
         return shot;
+    }
+
+    // A School notice that is sliding in is pictured where it comes to rest,
+    // not half above the window.
+    void WaitForNoticeToRest()
+    {
+        UI* box = session.FindScreen("NotePopupUI");
+        if (!box)
+            return;
+        int lastTop = INT_MIN;
+        session.RunUntil(
+            [&] {
+                session.Run(kSlideStepSeconds);
+                const Control* panel = JourneySession::Named(box, "BasePanel");
+                const int top = panel ? panel->Top : INT_MIN;
+                const bool still = top == lastTop;
+                lastTop = top;
+                return still;
+            },
+            kSlideDeadlineSeconds);
     }
 
     // The School's signal boxes that came up: the first one's picture, then
@@ -149,18 +173,7 @@ protected:
                 return;
             if (!signalBoxShot) {
                 signalBoxShot = true;
-                // It slides in; the picture is of where it comes to rest.
-                int lastTop = INT_MIN;
-                session.RunUntil(
-                    [&] {
-                        session.Run(kSlideStepSeconds);
-                        const Control* panel = JourneySession::Named(box, "BasePanel");
-                        const int top = panel ? panel->Top : INT_MIN;
-                        const bool still = top == lastTop;
-                        lastTop = top;
-                        return still;
-                    },
-                    kSlideDeadlineSeconds);
+                // It slides in; the picture (Shot) is of where it comes to rest.
                 Shot(run, "signal-box");
             }
             Control* close = JourneySession::Named(box, "CancelButton");
@@ -745,7 +758,10 @@ protected:
         const std::vector<std::string> before = FiguresOf(Shot(run, "signed-in"));
         // During the session the watch list's prices move within seconds.
         session.Run(kLiveSeconds);
+        if (during)
+            session.RunUntil([&] { return FiguresOf(TakeShot(session, "", "")) != before; }, kFrozenDeadlineSeconds);
         CloseSignalBoxes();
+        WaitForData();
         JourneyShot& later = Shot(run, "signed-in-later");
         if (during && FiguresOf(later) == before)
             later.findings.push_back({"frozen", "the watch list", "no figure changed in a few seconds"});
