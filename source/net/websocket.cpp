@@ -72,6 +72,41 @@ std::string Trimmed(const char* text, size_t length)
     return std::string(text + start, length - start);
 }
 
+// A frame's head: its flags, opcode, payload length, where its mask key
+// starts and how many bytes the head takes.
+struct FrameHead {
+    bool fin = false;
+    int opcode = 0;
+    bool masked = false;
+    uint64_t length = 0;
+    size_t keyAt = 2;
+    size_t size = 2;
+};
+
+// Reads the head at d; false while fewer than its bytes have arrived.
+bool ReadFrameHead(const uint8_t* d, size_t available, FrameHead& head)
+{
+    if (available < 2)
+        return false;
+    head.fin = (d[0] & 0x80) != 0;
+    head.opcode = d[0] & 0x0f;
+    head.masked = (d[1] & 0x80) != 0;
+    const int code = d[1] & 0x7f;
+    head.keyAt = 2 + (code == 126 ? 2 : 0) + (code == 127 ? 8 : 0);
+    head.size = head.keyAt + (head.masked ? 4 : 0);
+    if (available < head.size)
+        return false;
+    head.length = static_cast<uint64_t>(code);
+    if (code == 126) {
+        head.length = (uint64_t(d[2]) << 8) | d[3];
+    } else if (code == 127) {
+        head.length = 0;
+        for (int i = 0; i < 8; ++i)
+            head.length = (head.length << 8) | d[2 + i];
+    }
+    return true;
+}
+
 std::string Stamp()
 {
     tm now{};
@@ -173,32 +208,17 @@ public:
         // Only frames that ScanHeaders has seen whole and accepted.
         while (!refused_) {
             size_t available = scanAt_;
-            if (available < 2)
-                break;
             const uint8_t* d = recv_.data() + recvStart_;
-            bool fin = (d[0] & 0x80) != 0;
-            int opcode = d[0] & 0x0f;
-            bool masked = (d[1] & 0x80) != 0;
-            int code = d[1] & 0x7f;
-            size_t header = 2 + (code == 126 ? 2 : 0) + (code == 127 ? 8 : 0) + (masked ? 4 : 0);
-            if (available < header)
+            FrameHead head;
+            if (!ReadFrameHead(d, available, head) || available - head.size < head.length)
                 break;
-            uint64_t length = static_cast<uint64_t>(code);
-            size_t at = 2;
-            if (code == 126) {
-                length = (uint64_t(d[2]) << 8) | d[3];
-                at = 4;
-            } else if (code == 127) {
-                length = 0;
-                for (int i = 0; i < 8; ++i)
-                    length = (length << 8) | d[2 + i];
-                at = 10;
-            }
-            if (available - header < length)
-                break;
+            const bool fin = head.fin;
+            const int opcode = head.opcode;
+            const uint64_t length = head.length;
+            const size_t header = head.size;
             uint8_t* payload = recv_.data() + recvStart_ + header;
-            if (masked) {
-                const uint8_t* key = d + at;
+            if (head.masked) {
+                const uint8_t* key = d + head.keyAt;
                 for (uint64_t i = 0; i < length; ++i)
                     payload[i] ^= key[i & 3];
             }
@@ -444,24 +464,13 @@ private:
     {
         for (;;) {
             size_t available = recv_.size() - recvStart_ - scanAt_;
-            if (available < 2)
+            FrameHead head;
+            if (!ReadFrameHead(recv_.data() + recvStart_ + scanAt_, available, head))
                 return true;
-            const uint8_t* d = recv_.data() + recvStart_ + scanAt_;
-            bool fin = (d[0] & 0x80) != 0;
-            int opcode = d[0] & 0x0f;
-            bool masked = (d[1] & 0x80) != 0;
-            int code = d[1] & 0x7f;
-            size_t header = 2 + (code == 126 ? 2 : 0) + (code == 127 ? 8 : 0) + (masked ? 4 : 0);
-            if (available < header)
-                return true;
-            uint64_t length = static_cast<uint64_t>(code);
-            if (code == 126) {
-                length = (uint64_t(d[2]) << 8) | d[3];
-            } else if (code == 127) {
-                length = 0;
-                for (int i = 0; i < 8; ++i)
-                    length = (length << 8) | d[2 + i];
-            }
+            const bool fin = head.fin;
+            const int opcode = head.opcode;
+            const uint64_t length = head.length;
+            const size_t header = head.size;
             bool control = (opcode & 0x08) != 0;
             if (control ? length > 125 : (length > kMaxMessageBytes || scanMessage_ + length > kMaxMessageBytes)) {
                 Refuse();
