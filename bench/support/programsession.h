@@ -149,6 +149,15 @@ struct Session {
     XvfbServer server;
     StandinServer services;
     std::string scratch;
+    // The benchmark's own connection to the display, for typing into the
+    // program's window (StartWithDriver); closed with the session.
+    Display* driver = nullptr;
+
+    ~Session()
+    {
+        if (driver)
+            XCloseDisplay(driver);
+    }
 
     bool Start(std::string& error)
     {
@@ -159,6 +168,17 @@ struct Session {
             return false;
         }
         return true;
+    }
+
+    // Start, then the driver connection.
+    bool StartWithDriver(std::string& error)
+    {
+        if (!Start(error))
+            return false;
+        driver = XOpenDisplay(server.DisplayName().c_str());
+        if (!driver)
+            error = "no driver connection";
+        return driver != nullptr;
     }
 
     // A fresh per-user folder for each run.

@@ -27,15 +27,11 @@ void BM_SignedInSettled(benchmark::State& state)
 {
     Session session;
     std::string error;
-    if (!session.Start(error)) {
+    if (!session.StartWithDriver(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    Display* driver = XOpenDisplay(session.server.DisplayName().c_str());
-    if (!driver) {
-        state.SkipWithError("no driver connection");
-        return;
-    }
+    Display* driver = session.driver;
     double kib = 0;
     for (auto _ : state) {
         Program program;
@@ -49,7 +45,6 @@ void BM_SignedInSettled(benchmark::State& state)
         program.Stop();
         session.DropScratch();
     }
-    XCloseDisplay(driver);
     state.counters["rss_mib"] = benchmark::Counter(kib / 1024.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SignedInSettled)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
@@ -58,15 +53,11 @@ void BM_LiveSoak(benchmark::State& state)
 {
     Session session;
     std::string error;
-    if (!session.Start(error)) {
+    if (!session.StartWithDriver(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    Display* driver = XOpenDisplay(session.server.DisplayName().c_str());
-    if (!driver) {
-        state.SkipWithError("no driver connection");
-        return;
-    }
+    Display* driver = session.driver;
     for (auto _ : state) {
         Program program;
         if (!SignIn(session, program, driver, error)) {
@@ -90,7 +81,6 @@ void BM_LiveSoak(benchmark::State& state)
         program.Stop();
         session.DropScratch();
     }
-    XCloseDisplay(driver);
 }
 BENCHMARK(BM_LiveSoak)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -68,15 +68,11 @@ void BM_QuietLiveSignedIn(benchmark::State& state)
 {
     Session session;
     std::string error;
-    if (!session.Start(error)) {
+    if (!session.StartWithDriver(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    Display* driver = XOpenDisplay(session.server.DisplayName().c_str());
-    if (!driver) {
-        state.SkipWithError("no driver connection");
-        return;
-    }
+    Display* driver = session.driver;
     double share = 0;
     for (auto _ : state) {
         Program program;
@@ -96,7 +92,6 @@ void BM_QuietLiveSignedIn(benchmark::State& state)
         program.Stop();
         session.DropScratch();
     }
-    XCloseDisplay(driver);
     state.counters["cpu_pct"] = share;
 }
 BENCHMARK(BM_QuietLiveSignedIn)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -101,15 +101,11 @@ void BM_SignedInMemory(benchmark::State& state)
 {
     Session session;
     std::string error;
-    if (!session.Start(error)) {
+    if (!session.StartWithDriver(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    Display* driver = XOpenDisplay(session.server.DisplayName().c_str());
-    if (!driver) {
-        state.SkipWithError("no driver connection");
-        return;
-    }
+    Display* driver = session.driver;
     double kib = 0;
     for (auto _ : state) {
         Program program;
@@ -132,7 +128,6 @@ void BM_SignedInMemory(benchmark::State& state)
         program.Stop();
         session.DropScratch();
     }
-    XCloseDisplay(driver);
     state.counters["rss_mib"] = benchmark::Counter(kib / 1024.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SignedInMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
