@@ -59,6 +59,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server->Clear());
+        // The last test's client has gone; on a loaded machine the server
+        // may not have seen its connection end yet. Each test starts with
+        // none, so that its counts are of its own connection.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!feed.State(std::string(), 0, 0, 0, true).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(feed.State(std::string(), 0, 0, 0, true).empty()) << "a connection of an earlier test is still open";
         ASSERT_TRUE(feed.Post("reset", "{}"));
         KezStompClient::SetBearerTokenSource(nullptr);
     }
