@@ -30,6 +30,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -200,6 +201,9 @@ struct Session {
     bool Open(int port, int count)
     {
         static bool loaded = [] {
+            // The feed's configured host never comes into it: the client
+            // names loopback, and its sockets connect to the server here.
+            setenv("MORVANTESKA_HOST", "127.0.0.1", 1);
             StringPreset::Table().RegisterPrototype(new StringPreset);
             return StringPreset::Table().LoadFromFile(MORV_SOURCE_DIR "/media/string.txt", true);
         }();
