@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -153,6 +154,7 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
 
     // They come back on the same port: live values return, no restart.
     ASSERT_TRUE(session.RestartServices(error)) << error;
+    const auto restarted = std::chrono::steady_clock::now();
     ASSERT_TRUE(session.RunUntil(
         [&] {
             const std::vector<const StockInfo*> rows = QuotedRows();
@@ -165,6 +167,9 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
         },
         kRecoverySeconds))
         << "live quotes did not come back";
+    // Reported, not checked: how long a user waits for live values.
+    std::printf("journey: live quotes back %.1f s after the services\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count());
     session.Run(1.0);
     const JourneyShot back = Shot("services-back");
     EXPECT_EQ(Drawn(back, "-100.00"), 0);
