@@ -424,6 +424,39 @@ TEST_F(Market1Test, WeightRowsFollowTheirQuotes)
     EXPECT_FALSE(lone.hidden);
 }
 
+TEST_F(Market1Test, DuringTheSessionASessionOneWeightRowNeedsTodaysRegularMatch)
+{
+    // The quote's flags come from the last match delivered while trading
+    // (session 0); a session 1 quote then reads them during the session.
+    struct Case {
+        const char* name;
+        const char* matchTime;
+        std::string text;
+        bool hidden;
+    };
+    const std::vector<Case> cases = {
+        {"today's match", "20261211093000", "+4.50%", false},
+        {"an earlier day's match", "20261210100000", "- -", true},
+        {"a pre-open trial", "20261211084500", "- -", true},
+        {"a closing trial", "20261211132700", "- -", true},
+    };
+    Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 10, 0));
+    BrisvaneStock* stock = Quote(codes[0], 100, 104.5, 110, 90);
+    for (const Case& c : cases) {
+        char body[256];
+        std::snprintf(body, sizeof body,
+                      "{\"tradingSession\":\"0\",\"match\":\"104.50,3,1200,104.50,%s,104.50,104.50,7\"}",
+                      c.matchTime);
+        ASSERT_TRUE(stock->ParseBody(body)) << c.name;
+        ASSERT_TRUE(stock->ParseBody("{\"tradingSession\":\"1\"}")) << c.name;
+        Market1UI::WeightRow row;
+        row.symbol = codes[0];
+        page->RefreshWeightRow(row);
+        EXPECT_EQ(row.changeText, c.text) << c.name;
+        EXPECT_EQ(row.hidden, c.hidden) << c.name;
+    }
+}
+
 TEST_F(Market1Test, WeightRowsSortByChangeAndTopStocksGetTheShownOnes)
 {
     auto& rows = page->GetWeightRows();

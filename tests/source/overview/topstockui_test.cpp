@@ -170,6 +170,45 @@ TEST_F(TopStockTest, BeforeTheOpenASessionOneQuoteReadsNoFigure)
     }
 }
 
+TEST_F(TopStockTest, DuringTheSessionASessionOneQuoteNeedsTodaysRegularMatch)
+{
+    // The quote's flags come from the last match delivered while trading
+    // (session 0); a session 1 quote then reads them during the session.
+    struct Case {
+        const char* name;
+        const char* earlierMatch;  // time of the session 0 match, or null for none
+        std::string percentText;
+    };
+    const std::vector<Case> cases = {
+        {"today's match", "20261211093000", "+5.00%"},
+        {"an earlier day's match", "20261210100000", "- -"},
+        {"a pre-open trial", "20261211084500", "- -"},
+        {"a closing trial", "20261211132700", "- -"},
+        {"no earlier match: the quote's own is today's", nullptr, "+5.00%"},
+    };
+    Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 10, 0));
+    for (const Case& c : cases) {
+        BrisvaneStock quote;
+        char body[400];
+        if (c.earlierMatch) {
+            std::snprintf(body, sizeof body,
+                          "{\"tradingSession\":\"0\",\"bullBearRefPx\":\"110.00,90.00,100.00\","
+                          "\"match\":\"104.00,3,1200,104.00,%s,104.00,104.00,7\"}",
+                          c.earlierMatch);
+            ASSERT_TRUE(quote.ParseBody(body)) << c.name;
+        }
+        ASSERT_TRUE(quote.ParseBody("{\"tradingSession\":\"1\",\"bullBearRefPx\":\"110.00,90.00,100.00\","
+                                    "\"match\":\"105.00,3,1200,105.00,20261211100000,105.00,105.00,8\"}"))
+            << c.name;
+        dialog->SetSymbols({codes[0]});
+        dialog->ApplyQuote(dialog->GetItems()[0], quote);
+        dialog->LayoutItems();
+        const TopStockItem& item = dialog->GetItems()[0];
+        EXPECT_EQ(item.percentText, c.percentText) << c.name;
+        EXPECT_EQ(item.changeText, c.percentText == "- -" ? "- -" : "+5.00") << c.name;
+    }
+}
+
 TEST_F(TopStockTest, FeedEventsClearSubscriptionsAndHidingClearsTheRows)
 {
     dialog->SetSymbols({codes[0], codes[1]});
