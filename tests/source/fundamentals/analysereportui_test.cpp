@@ -537,3 +537,43 @@ TEST_F(AnalyseReportFixture, TheSecondLeftQuarterButtonPutsTheLeftChartOnTableEi
     screen->SelectTab(Widget("FuncButton2"));
     EXPECT_TRUE(same(*screen->GetShownRows(0), screen->GetRows(7)));
 }
+
+namespace {
+
+int ReportBottomOf(const Control* control) { return control->Top + control->Height; }
+
+}  // namespace
+
+// A resize puts the scroll bars on the page's bottom edge, stretches the two
+// halves down to them (the season dividends, without a right chart, down to
+// the page's edge) and lays the shown tab out again.
+TEST_F(AnalyseReportFixture, AResizeSetsTheScrollBarsOnTheBottomAndTheTablesDownToThem)
+{
+    Select(kListed);
+    Show();
+    AddSeries(12, 29);
+    screen->SelectTab(Widget("FuncButton6"));
+    for (const auto& size : {std::pair<int, int>{1920, 1080}, {1280, 800}, {1536, 864}}) {
+        SCOPED_TRACE(size.first);
+        screen->OnSize(size.first, size.second);
+        const Control* bg = Widget("BgPanel");
+        const Control* bar0 = Widget("ScrollBar0");
+        const Control* bar1 = Widget("ScrollBar1");
+        EXPECT_EQ(ReportBottomOf(bar0), ReportBottomOf(bg));
+        EXPECT_EQ(bar1->Top, bar0->Top);
+        EXPECT_EQ(ReportBottomOf(Widget("LeftBasePanel")), bar0->Top);
+        EXPECT_EQ(ReportBottomOf(Widget("RightBasePanel")), bar1->Top);
+        for (const char* left : {"IncomeListBox", "YearDividListBox", "LossListBox", "FinanceListBox",
+                                 "ExpendListBox", "AssetsListBox", "DebtsListBox"})
+            EXPECT_EQ(ReportBottomOf(Widget(left)), ReportBottomOf(Widget("LeftBasePanel"))) << left;
+        for (const char* right : {"EpsListBox", "ProfitListBox", "ContractListBox", "ManageListBox", "CashListBox",
+                                  "NetvalueListBox"})
+            EXPECT_EQ(ReportBottomOf(Widget(right)), ReportBottomOf(Widget("RightBasePanel"))) << right;
+        EXPECT_EQ(ReportBottomOf(Widget("SeasonDividListBox")), ReportBottomOf(bg));
+        // The shown tab is selected again: its tables and the newest columns.
+        EXPECT_EQ(screen->CurrentTab, 6);
+        EXPECT_TRUE(Widget("DebtsListBox")->Visible);
+        EXPECT_EQ(Widget<ScrollBar>("ScrollBar0")->Position, 2);
+        EXPECT_FLOAT_EQ(screen->LeftStep, static_cast<float>(Widget("RChartLPanel0")->Width) / 10.0f);
+    }
+}
