@@ -325,7 +325,9 @@ void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
     }
     switch (event.id) {
     case kEventKeyDown:
-        if (!IsLocked())
+        // A hidden page keeps its lock for its next showing but leaves the
+        // keys to the page shown in its place.
+        if (!IsLocked() || !IsVisible())
             break;
         *handled = true;
         if (records_.empty())

@@ -285,6 +285,18 @@ TEST_F(IntradayChartTest, DoubleClickLocksTheCursorAndArrowsMoveIt)
     for (int i = 0; i < 40; ++i)
         key(39);
     EXPECT_EQ(chart->GetCursorIndex(), 29);
+    // Hidden, the page leaves the keys to the page shown in its place;
+    // shown again it starts unlocked, and once locked the keys are its own.
+    chart->SetVisible(false);
+    EXPECT_FALSE(key(37));
+    EXPECT_EQ(chart->GetCursorIndex(), 29);
+    chart->SetVisible(true);
+    chart->Update(0.02f);
+    EXPECT_FALSE(chart->IsLocked());
+    chart->OnChartDoubleClick(panel, 1, static_cast<int>(w), 100);
+    ASSERT_TRUE(chart->IsLocked());
+    EXPECT_TRUE(key(37));
+    EXPECT_EQ(chart->GetCursorIndex(), 0);
     // Unlocked, keys go on to the zoom handling.
     chart->OnLockClick(nullptr);
     EXPECT_FALSE(chart->IsLocked());
