@@ -292,6 +292,9 @@ void CustomRealtimeChartUI::ClearData()
     cursorPixelX_ = -1;
     cursorPixelY_ = -1;
     records_.clear();
+    // Painted with or without records: the scale goes with the day it was
+    // made for.
+    priceLabels_.clear();
     requestCountdown_ = 0.0f;
     volumeScale_ = 0;
     highestIndex_ = 0;

@@ -358,9 +358,13 @@ TEST_F(IntradayChartTest, DataEventsReloadClearOrRefresh)
         bool handled = false;
         chart->OnEvent(UIEvent(id, 0, 0, nullptr), &handled);
     };
+    ASSERT_FALSE(chart->GetPriceLabels().empty());
     send(CustomRealtimeChartUI::kEventNoData);
     EXPECT_TRUE(chart->GetRecords().empty());
     EXPECT_EQ(chart->GetVolumeScale(), 0);
+    // The labels are painted without records too: the emptied chart shows
+    // no price scale of the day it no longer holds.
+    EXPECT_TRUE(chart->GetPriceLabels().empty());
     send(CustomRealtimeChartUI::kEventQuoteRefreshed);
     EXPECT_TRUE(chart->IsReloadPending());
     EXPECT_TRUE(chart->GetRecords().empty());
@@ -369,8 +373,11 @@ TEST_F(IntradayChartTest, DataEventsReloadClearOrRefresh)
     EXPECT_EQ(chart->GetRecords().size(), 10u);
     send(CustomRealtimeChartUI::kEventBarsRebuilt);
     EXPECT_TRUE(chart->IsReloadPending());
+    chart->Update(0.02f);
+    ASSERT_FALSE(chart->GetPriceLabels().empty());
     send(CustomRealtimeChartUI::kEventStockChanged);
     EXPECT_TRUE(chart->GetRecords().empty());
+    EXPECT_TRUE(chart->GetPriceLabels().empty());
     EXPECT_TRUE(chart->IsReloadPending());
 }
 
