@@ -394,6 +394,9 @@ void AnalyseKUI::SelectPeriod(Control* button)
     if (chosen >= 0)
         period_ = chosen;
     bars_.clear();
+    // The grid is painted without bars too: the old scale must not stay over
+    // a stock or period still waiting for its data.
+    priceLevels_.clear();
     for (HTMLViewer* viewer : captionViewers_) {
         if (!viewer)
             continue;

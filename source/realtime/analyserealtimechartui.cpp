@@ -160,7 +160,9 @@ void AnalyseRealtimeChartUI::Update(float dt)
 
 void AnalyseRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    if (!IsLoaded()) {
+    // The frame's other intraday page may be the one shown: the list mode and
+    // the large trades are its, and a hidden page takes both up when shown.
+    if (!IsLoaded() || !IsVisible()) {
         CustomRealtimeChartUI::OnEvent(event, handled);
         return;
     }

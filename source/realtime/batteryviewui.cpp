@@ -233,6 +233,9 @@ void BatteryViewUI::Clear()
     if (lockButton_)
         lockButton_->Hide();
     bars_.clear();
+    // The grids are painted without bars too: they read zero until the
+    // rebuild finds data, never the scale of the bars just dropped.
+    ComputeScales();
 }
 
 void BatteryViewUI::Rebuild()

@@ -292,6 +292,9 @@ void CustomRealtimeChartUI::ClearData()
     cursorPixelX_ = -1;
     cursorPixelY_ = -1;
     records_.clear();
+    // Painted with or without records: the scale goes with the day it was
+    // made for.
+    priceLabels_.clear();
     requestCountdown_ = 0.0f;
     volumeScale_ = 0;
     highestIndex_ = 0;
@@ -325,7 +328,9 @@ void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
     }
     switch (event.id) {
     case kEventKeyDown:
-        if (!IsLocked())
+        // A hidden page keeps its lock for its next showing but leaves the
+        // keys to the page shown in its place.
+        if (!IsLocked() || !IsVisible())
             break;
         *handled = true;
         if (records_.empty())

@@ -199,17 +199,19 @@ void ViewUnitUI::MergeLiveQuote()
         auto* future = feed ? dynamic_cast<SubscribedFuture*>(feed->FindSubscription(quoteKey_)) : nullptr;
         if (!future)
             return;
-        int second = 0;
+        // The day's bar takes the day's volume (the match's second count),
+        // not the size of the last trade.
+        int trade = 0;
         double q1 = 0, q2 = 0;
-        future->GetLastMatch(price, volume, second, open, time, q1, q2);
+        future->GetLastMatch(price, trade, volume, open, time, q1, q2);
         future->GetDayHighLow(high, low);
     } else {
         BrisvaneStock* stock = FeedObject(quoteKey_);
         if (!stock || stock->IsEmpty() || stock->PreOpen() || stock->ClosingAuction() || !stock->Today())
             return;
-        int second = 0;
+        int trade = 0;
         double q1 = 0, q2 = 0;
-        stock->GetLastMatch(price, volume, second, open, time, q1, q2);
+        stock->GetLastMatch(price, trade, volume, open, time, q1, q2);
         stock->GetDayHighLow(high, low);
         volume /= std::max(1, volumeDivisor_);
     }

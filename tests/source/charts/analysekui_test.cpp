@@ -767,6 +767,25 @@ TEST_F(AnalyseKTest, PriceGridLevelsKeepTheTopEdge)
     EXPECT_NEAR(levels[7].position, 3.5f / 3.75f, 1e-5);
 }
 
+TEST_F(AnalyseKTest, AStockOrPeriodChangeEmptiesThePriceGrid)
+{
+    // The grid is drawn even without bars: the last stock's price labels
+    // must not stand over a stock or period that has none yet.
+    AnalyseKUI* screen = OpenScreen(kListed);
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step == 0 ? "another stock" : "another period");
+        screen->GetBars() = {Bar(100, 100, 100, 100)};
+        screen->Redraw();
+        ASSERT_FALSE(screen->GetPriceLevels().empty());
+        if (step == 0)
+            screen->SetStock(kEtf);
+        else
+            SelectPeriod(screen, 7);
+        EXPECT_TRUE(screen->GetBars().empty());
+        EXPECT_TRUE(screen->GetPriceLevels().empty());
+    }
+}
+
 TEST_F(AnalyseKTest, RangeStaysUnsetWithoutABarInView)
 {
     AnalyseKUI* screen = OpenScreen(kListed);

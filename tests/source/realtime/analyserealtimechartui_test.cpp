@@ -8,6 +8,7 @@
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -288,6 +289,44 @@ TEST_F(IntradayChartTest, ListModeTwoShowsTheSchoolPanelsSecondSectionAboveTheBo
     ViewStockUI::CurrentMode = 0;
     chart->Relayout();
     EXPECT_TRUE(school->IsFirstSectionShown());
+}
+
+TEST_F(IntradayChartTest, AHiddenAnalysisPageLeavesTheListModeAndLargeTradesToTheShownOne)
+{
+    // The frame holds two intraday pages; the one not shown must neither
+    // take the broadcast events from the one shown nor act on them.
+    OpenFrame(kListed, Quote{}, Walk(30, 600, 0.5f));
+    auto* hidden = OpenChart<Analysis>();
+    auto* shown = OpenChart<Analysis>();
+    hidden->SetVisible(false);
+    SchoolRealtimePanelUI* hiddenSchool = hidden->GetSchoolPanel();
+    SchoolRealtimePanelUI* shownSchool = shown->GetSchoolPanel();
+    ASSERT_NE(hiddenSchool, nullptr);
+    ASSERT_NE(shownSchool, nullptr);
+    ASSERT_TRUE(hiddenSchool->IsFirstSectionShown());
+    ASSERT_TRUE(shownSchool->IsFirstSectionShown());
+
+    bool handled = false;
+    hidden->OnEvent(UIEvent(Analysis::kEventListMode, 2, 0, nullptr), &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(hiddenSchool->IsFirstSectionShown());
+    // Through the manager, as the stock list posts it to every screen.
+    ViewStockUI::CurrentMode = 2;
+    UIManager::GetCurrent()->SendEvent(UIEvent(Analysis::kEventListMode, 2, 0, nullptr));
+    EXPECT_FALSE(shownSchool->IsFirstSectionShown());
+
+    SetLargeTrades({{0, {5, 0, 0, 0}}, {1, {1, 0, 0, 0}}});
+    handled = false;
+    hidden->OnEvent(UIEvent(Analysis::kEventLargeTrades, 0, 0, nullptr), &handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(shown->GetLargeTrades().size(), 2u);
+
+    // Shown again, the hidden page takes up the list's mode and the trades.
+    hidden->SetVisible(true);
+    hidden->Update(0.02f);
+    EXPECT_FALSE(hiddenSchool->IsFirstSectionShown());
+    EXPECT_EQ(hidden->GetLargeTrades().size(), 2u);
+    ViewStockUI::CurrentMode = 0;
 }
 
 TEST_F(IntradayChartTest, TheExpandButtonShowsOnlyForListedMarkets)

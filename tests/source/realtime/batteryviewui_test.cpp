@@ -173,6 +173,14 @@ TEST_F(BatteryViewTest, ScalesRoundTheVolumeUpToThreesAndPadThePrices)
     EXPECT_EQ(page->GetLowestIndex(), 0);
     ASSERT_EQ(page->GetPriceLabels().size(), 5u);
     EXPECT_FLOAT_EQ(page->GetPriceLabels()[4].position, 1.0f);
+    // Emptied (a new stock, a reset) the grids read zero, as without bars,
+    // until the rebuild finds the new stock's: never the old stock's scale.
+    page->Clear();
+    EXPECT_EQ(page->GetVolumeScale(), 0);
+    for (const auto& label : page->GetPriceLabels())
+        EXPECT_EQ(label.text, "0.00");
+    for (const auto& label : page->GetVolumeLabels())
+        EXPECT_EQ(label.text, "0");
 }
 
 TEST_F(BatteryViewTest, PricesNearZeroStopAtZeroAndAFlatDaySitsAtMidHeight)

@@ -285,6 +285,18 @@ TEST_F(IntradayChartTest, DoubleClickLocksTheCursorAndArrowsMoveIt)
     for (int i = 0; i < 40; ++i)
         key(39);
     EXPECT_EQ(chart->GetCursorIndex(), 29);
+    // Hidden, the page leaves the keys to the page shown in its place;
+    // shown again it starts unlocked, and once locked the keys are its own.
+    chart->SetVisible(false);
+    EXPECT_FALSE(key(37));
+    EXPECT_EQ(chart->GetCursorIndex(), 29);
+    chart->SetVisible(true);
+    chart->Update(0.02f);
+    EXPECT_FALSE(chart->IsLocked());
+    chart->OnChartDoubleClick(panel, 1, static_cast<int>(w), 100);
+    ASSERT_TRUE(chart->IsLocked());
+    EXPECT_TRUE(key(37));
+    EXPECT_EQ(chart->GetCursorIndex(), 0);
     // Unlocked, keys go on to the zoom handling.
     chart->OnLockClick(nullptr);
     EXPECT_FALSE(chart->IsLocked());
@@ -346,9 +358,13 @@ TEST_F(IntradayChartTest, DataEventsReloadClearOrRefresh)
         bool handled = false;
         chart->OnEvent(UIEvent(id, 0, 0, nullptr), &handled);
     };
+    ASSERT_FALSE(chart->GetPriceLabels().empty());
     send(CustomRealtimeChartUI::kEventNoData);
     EXPECT_TRUE(chart->GetRecords().empty());
     EXPECT_EQ(chart->GetVolumeScale(), 0);
+    // The labels are painted without records too: the emptied chart shows
+    // no price scale of the day it no longer holds.
+    EXPECT_TRUE(chart->GetPriceLabels().empty());
     send(CustomRealtimeChartUI::kEventQuoteRefreshed);
     EXPECT_TRUE(chart->IsReloadPending());
     EXPECT_TRUE(chart->GetRecords().empty());
@@ -357,8 +373,11 @@ TEST_F(IntradayChartTest, DataEventsReloadClearOrRefresh)
     EXPECT_EQ(chart->GetRecords().size(), 10u);
     send(CustomRealtimeChartUI::kEventBarsRebuilt);
     EXPECT_TRUE(chart->IsReloadPending());
+    chart->Update(0.02f);
+    ASSERT_FALSE(chart->GetPriceLabels().empty());
     send(CustomRealtimeChartUI::kEventStockChanged);
     EXPECT_TRUE(chart->GetRecords().empty());
+    EXPECT_TRUE(chart->GetPriceLabels().empty());
     EXPECT_TRUE(chart->IsReloadPending());
 }
 

@@ -193,6 +193,13 @@ TEST_F(ViewBlockUITest, KeysScrollAPageClampedOnOneSideAndEveryKeyIsConsumed)
     EXPECT_EQ(wall->GetCells().Get(0)->GetPosition().y, y0 - v->Position) << "the cells follow the bar";
     wall->SetVisible(false);
     EXPECT_FALSE(Key(wall, 'A')) << "a hidden wall takes no key";
+    // The main frame hides a page it leaves: the wall's cells go with it.
+    for (int i = 0; UI* cell = wall->GetCells().Get(i); ++i)
+        EXPECT_FALSE(cell->IsVisible()) << "cell " << i << " of a hidden wall";
+    wall->SetVisible(true);
+    ASSERT_NE(wall->GetCells().Get(0), nullptr);
+    for (int i = 0; UI* cell = wall->GetCells().Get(i); ++i)
+        EXPECT_TRUE(cell->IsVisible()) << "cell " << i << " of the wall shown again";
 }
 
 TEST_F(ViewBlockUITest, TheWheelMovesAPageOverABarAndPassesElsewhere)

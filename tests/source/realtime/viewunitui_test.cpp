@@ -227,6 +227,28 @@ TEST_F(ViewUnitUITest, TheLiveQuoteReplacesTheDayAndWidensTheWeek)
     EXPECT_FLOAT_EQ(unit->GetBars().back().close, 102.0f);
 }
 
+TEST_F(ViewUnitUITest, TheLiveDayTakesTheDaysVolumeNotTheLastTrades)
+{
+    // The last match: 3 lots traded, 2400 so far today.
+    StockInfo stock(kListed);
+    BrisvaneStock* feed = Trades(kListed, 100, {"120.00,3,2400,119.00," + MatchTime(10, 0, 0) + ",119.50,120.50,1"});
+    ASSERT_TRUE(feed->ParseBody(R"({"dayHighLow":"125,95"})"));
+    feed->SetCandleText(1, KBars({"20261210", "20261211"}, {}));
+    feed->SetCandleText(2, KBars({"20261204", "20261209"}, {}));
+    ViewUnitUI* unit = OpenUnit(&stock);
+    if (!feed->Today() || feed->PreOpen() || feed->ClosingAuction())
+        GTEST_SKIP() << "the feed object does not hold a live match of today";
+    unit->SetType(5);
+    unit->RebuildBars();
+    ASSERT_EQ(unit->GetBars().size(), 2u);
+    EXPECT_EQ(unit->GetBars().back().volume, 2400);
+    EXPECT_EQ(unit->GetBars().back().totalVolume, 2400);
+    unit->SetType(6);
+    unit->RebuildBars();
+    ASSERT_EQ(unit->GetBars().size(), 2u);
+    EXPECT_EQ(unit->GetBars().back().totalVolume, 11 + 2400) << "the week adds the day's volume";
+}
+
 TEST_F(ViewUnitUITest, ScalesOfVolumesAndFunds)
 {
     StockInfo stock(kListed);
