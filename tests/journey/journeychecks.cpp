@@ -212,10 +212,13 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
                 if (hit && !cover && hit != control && !control->IsOrContains(hit) && !hit->IsOrContains(control)) {
                     std::string hitScreen;
                     std::string hitName = NameOf(screens, hit, &hitScreen);
-                    // The screen opened last (a dialog, a notice) lies over the
-                    // page on purpose: what it covers is hidden, not lost.
-                    const bool opened = !screens.empty() && hitScreen == screens.back()->GetClassName() &&
-                                        hitScreen != screen;
+                    // The screen opened last, and a dialog or notice whenever it
+                    // came (the School's signal boxes arrive at any time), lie over
+                    // the page on purpose: what they cover is hidden, not lost.
+                    UI* hitUi = manager->FindUIOfControl(hit);
+                    const bool dialog = hitUi && (hitUi->IsModal() || hitUi->HasDialogButtons());
+                    const bool opened = hitScreen != screen &&
+                                        (dialog || (!screens.empty() && hitScreen == screens.back()->GetClassName()));
                     if (!opened)
                         shot.findings.push_back({"unreachable", screen + "." + name + " under " + hitScreen + "." +
                                                                 (hitName.empty() ? "?" : hitName),
