@@ -182,9 +182,10 @@ void TopStockUI::ApplyQuote(TopStockItem& item, const BrisvaneStock& quote)
         item.percentText = percent;
     };
     if (IsClockAtOrAfter(9, 0) && IsClockAtOrBefore(13, 25)) {
-        // Before the first match of the day, or still on the opening or
-        // closing call's price, there is no change to show.
-        if (!matched || time.empty() || quote.PreOpen() || quote.ClosingAuction())
+        // Before the first match of the day (the last one the feed gave in
+        // the session is of another day or earlier than 08:30), or still on
+        // the opening or closing call's price, there is no change to show.
+        if (!matched || time.empty() || !quote.Today() || quote.PreOpen() || quote.ClosingAuction())
             noFigure(kNoFigure, kNoFigure);
     } else if (IsClockAtOrAfter(8, 25) && IsClockAtOrBefore(8, 59)) {
         noFigure(kNoFigure, kNoFigure);

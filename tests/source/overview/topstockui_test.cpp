@@ -170,6 +170,41 @@ TEST_F(TopStockTest, BeforeTheOpenASessionOneQuoteReadsNoFigure)
     }
 }
 
+// In the session a quote of trading session 1 shows its change only when the
+// last match the feed gave before it is a continuous trade of today; the
+// flags come from the matches read while the session value was 0.
+TEST_F(TopStockTest, InTheSessionASessionOneQuoteShowsTheChangeOnlyAfterTodaysTrade)
+{
+    struct Case {
+        const char* name;
+        const char* matchTime;  // of the last match read in session 0; empty: none
+        std::string percentText;
+    };
+    const std::vector<Case> cases = {
+        {"a trade of today", "20261211100000", "+5.00%"},
+        {"a trade of yesterday", "20261210100000", "- -"},
+        {"the opening call", "20261211084500", "- -"},
+        {"the closing call", "20261211132700", "- -"},
+        {"a trade before 08:30", "20261211081000", "- -"},
+    };
+    Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 10, 0, 30));
+    for (const Case& c : cases) {
+        dialog->SetSymbols({codes[0]});
+        BrisvaneStock quote;
+        char body[400];
+        std::snprintf(body, sizeof body,
+                      "{\"tradingSession\":\"0\",\"bullBearRefPx\":\"110.00,90.00,100.00\","
+                      "\"match\":\"105.00,3,1200,105.00,%s,105.00,105.00,7\"}",
+                      c.matchTime);
+        ASSERT_TRUE(quote.ParseBody(body)) << c.name;
+        ASSERT_TRUE(quote.ParseBody("{\"tradingSession\":\"1\"}")) << c.name;
+        dialog->ApplyQuote(dialog->GetItems()[0], quote);
+        const TopStockItem& item = dialog->GetItems()[0];
+        EXPECT_EQ(item.percentText, c.percentText) << c.name;
+        EXPECT_EQ(item.changeText, c.percentText == "- -" ? "- -" : "+5.00") << c.name;
+    }
+}
+
 TEST_F(TopStockTest, FeedEventsClearSubscriptionsAndHidingClearsTheRows)
 {
     dialog->SetSymbols({codes[0], codes[1]});
