@@ -695,8 +695,20 @@ void AnalyseChipsUI::OnEvent(const UIEvent& event, bool* handled)
         *handled = true;
     };
     switch (event.id) {
-    case kEventReset:
     case kEventStockSelected:
+        // The previous stock's days are not the new one's: the charts and the
+        // day read-outs go now, not when (or if) the new candles arrive.
+        bars_.clear();
+        brokerDays_.clear();
+        for (HTMLViewer* viewer : {priceViewer_, stateViewer_}) {
+            if (!viewer)
+                continue;
+            viewer->Document.Clear();
+            viewer->LoadDocument(false, 0);
+        }
+        Restart();
+        break;
+    case kEventReset:
         Restart();
         break;
     case kMsgCandles:

@@ -254,6 +254,13 @@ void AnalyseMainforceUI::OnEvent(const UIEvent& event, bool* handled)
     GameCenter* center = GameCenter::Get();
     switch (event.id) {
     case kEventStockSelected:
+        // The previous stock's days are not the new one's: they go now, not
+        // when (or if) the new lists arrive.
+        ClearRows();
+        if (dataList_)
+            dataList_->SetItems({});
+        OnVisibleChanged(true);
+        break;
     case kEventReset:
         OnVisibleChanged(true);
         break;

@@ -159,6 +159,20 @@ void FlowChartUI::Restart()
     candleCountdown_ = corporateCountdown_ = 0;
     cursorIndex_ = -1;
     pendingRow_ = -1;
+    // The rows are gone: so are the table, the description and the band
+    // captions made from them, or a new stock would show the old one's
+    // figures until its own arrive.
+    if (detailList_)
+        detailList_->SetItems({});
+    if (descHTML_) {
+        descHTML_->Document.Clear();
+        descHTML_->LoadDocument(false, 0);
+    }
+    for (int k = 0; k < 3; ++k) {
+        captionTexts_[k].clear();
+        if (captions_[k])
+            captions_[k]->ClearLines();
+    }
     if (emptyLabel_)
         emptyLabel_->Caption = StringPreset::GetString(GetSymbol().empty() ? 88 : 87);
     StartChain();

@@ -14,7 +14,9 @@ bool FlowLiveTrade::Read(ViewPageframeUI* host, bool needDayRange)
     if (!host || !IsClockAtOrAfter(9, 0))
         return false;
     BrisvaneStock* stock = host->GetSubscription();
-    if (!stock)
+    // Only a continuous trade of today moves the newest period: the quote's
+    // last match must be of today and not the opening call's.
+    if (!stock || !stock->Today() || stock->PreOpen())
         return false;
     double p = 0, o = 0, quote1 = 0, quote2 = 0, h = 0, l = 0;
     int volume = 0, second = 0;

@@ -428,6 +428,30 @@ TEST_F(AnalyseChipsTest, CompletionsDriveTheChainOnlyWhileShown)
     EXPECT_FALSE(handled);
 }
 
+// A new stock starts from nothing: the previous stock's day bars and their
+// read-outs go at once, not when (or if) the new stock's candles arrive. A
+// reset keeps them until the rebuild replaces them.
+TEST_F(AnalyseChipsTest, AStockChangeEmptiesTheDayBarsAndTheirReadOuts)
+{
+    for (int id : {AnalyseChipsUI::kEventReset, AnalyseChipsUI::kEventStockSelected}) {
+        SCOPED_TRACE(id);
+        FillChips(40);
+        AnalyseChipsUI* page = OpenChips();
+        ASSERT_EQ(page->GetBars().size(), 40u);
+        auto* price = Widget<HTMLViewer>(page, "PriceViewer");
+        ASSERT_NE(price->Document.GetText(false), "");
+        // The frame empties the data service's lists before it tells its pages.
+        center->CandleList(GameCenter::kCandleDay).Clear();
+        Send(page, id);
+        const bool kept = id == AnalyseChipsUI::kEventReset;
+        EXPECT_EQ(page->GetBars().size(), kept ? 40u : 0u);
+        EXPECT_EQ(price->Document.GetText(false).empty(), !kept);
+        EXPECT_EQ(Widget<HTMLViewer>(page, "StateViewer")->Document.GetText(false).empty(), !kept);
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
 TEST_F(AnalyseChipsTest, AConfirmedPickerReleasesThePeriodsAndRequestsNothing)
 {
     FillChips(40);

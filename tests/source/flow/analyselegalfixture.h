@@ -5,6 +5,7 @@
 #include "../shell/mainframefixture.h"
 
 #include "Vexo/base/clock.h"
+#include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"

@@ -132,6 +132,69 @@ TEST_F(AnalyseLegalTest, LiveQuoteMergesOnlyInTheRegularSession)
     }
 }
 
+// The quote's own flags decide as well: its last match must be of today and
+// not the opening call's, whatever time the match text now carries.
+TEST_F(AnalyseLegalTest, LiveQuoteMergesOnlyAfterTodaysContinuousTrade)
+{
+    struct Case {
+        const char* what;
+        const char* first;   // match read in session 0
+        const char* second;  // match of a later message in session 1; empty: none
+        size_t rows;
+        float close;
+    } const cases[] = {
+        {"a trade of today merges", "20261211095000", "", 41, 150},
+        {"the last trade is of yesterday: nothing", "20261210133000", "", 40, 139},
+        {"only the opening call so far: nothing", "20261211085500", "20261211100000", 40, 139},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillDaily(40);
+        SetClock(2026, 12, 11, 10, 0);
+        BrisvaneStock* stock = Quote(150, 155, 98, "20261211100000");
+        char body[256];
+        std::snprintf(body, sizeof body, "{\"tradingSession\":\"0\",\"match\":\"150.00,3,3,149.00,%s,150.00,150.00,9\"}",
+                      c.first);
+        ASSERT_TRUE(stock->ParseBody(body));
+        if (*c.second) {
+            std::snprintf(body, sizeof body,
+                          "{\"tradingSession\":\"1\",\"match\":\"150.00,3,3,149.00,%s,150.00,150.00,9\"}", c.second);
+            ASSERT_TRUE(stock->ParseBody(body));
+        }
+        AnalyseLegalUI* page = OpenPage();
+        Send(page, AnalyseLegalUI::kEventQuoteRefreshed);
+        ASSERT_EQ(page->GetRows().size(), c.rows);
+        EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
+// A new stock starts from nothing: until its own rows arrive the table, the
+// description and the band captions hold none of the previous stock's figures.
+TEST_F(AnalyseLegalTest, AStockChangeEmptiesTheTableAndTheReadOuts)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_FALSE(page->GetDetailList()->Items.empty());
+    ASSERT_FALSE(page->GetDescription()->Document.Lines().empty());
+    ASSERT_NE(page->GetCaptionText(0), "");
+    // The frame empties the data service's per-stock lists before it tells
+    // its pages; the new stock's requests are then on their way.
+    frame->SelectStock(kWithBond);
+    center->CandleList(GameCenter::kCandleDay).Clear();
+    center->CorporateList().Clear();
+    Send(page, AnalyseLegalUI::kEventStockSelected);
+    Run(0.2f);
+    EXPECT_TRUE(page->GetRows().empty());
+    EXPECT_TRUE(page->GetDetailList()->Items.empty());
+    EXPECT_TRUE(page->GetDescription()->Document.Lines().empty());
+    for (int band = 0; band < 3; ++band) {
+        EXPECT_EQ(page->GetCaptionText(band), "") << band;
+        EXPECT_TRUE(page->GetCaptionDocument(band)->GetLines().empty()) << band;
+    }
+}
+
 TEST_F(AnalyseLegalTest, ALiveRowsCaptionsShowOnlyTheGroupNames)
 {
     FillDaily(40);

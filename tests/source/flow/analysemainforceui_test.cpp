@@ -291,6 +291,32 @@ TEST_F(AnalyseMainforceTest, CompletionsMoveTheChainOnlyAsTheyShould)
     EXPECT_EQ(page->GetRows().size(), 35u);
 }
 
+// A new stock starts from nothing: the previous stock's rows and table go at
+// once, not when (or if) the new stock's lists arrive. A reset keeps them
+// until the rebuild replaces them.
+TEST_F(AnalyseMainforceTest, AStockChangeEmptiesTheRowsAndTheTable)
+{
+    for (int id : {AnalyseMainforceUI::kEventReset, AnalyseMainforceUI::kEventStockSelected}) {
+        SCOPED_TRACE(id);
+        SetCloses(std::vector<float>(40, 100.0f));
+        SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
+        AnalyseMainforceUI* page = OpenMainforce();
+        ASSERT_EQ(page->GetRows().size(), 40u);
+        auto* table = dynamic_cast<ListBox*>(page->GetWidget("DataListBox"));
+        ASSERT_NE(table, nullptr);
+        ASSERT_FALSE(table->Items.empty());
+        // The frame empties the data service's lists before it tells its pages.
+        center->CandleList(GameCenter::kCandleDay).Clear();
+        center->IndicatorList().Clear();
+        Send(page, id);
+        const bool kept = id == AnalyseMainforceUI::kEventReset;
+        EXPECT_EQ(page->GetRows().size(), kept ? 40u : 0u);
+        EXPECT_EQ(table->Items.empty(), !kept);
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
 TEST_F(AnalyseMainforceTest, AResetRestartsTheChainAndHidesTheCursor)
 {
     SetCloses(std::vector<float>(40, 100.0f));

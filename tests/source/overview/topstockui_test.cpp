@@ -184,6 +184,7 @@ TEST_F(TopStockTest, DuringTheSessionASessionOneQuoteNeedsTodaysRegularMatch)
         {"an earlier day's match", "20261210100000", "- -"},
         {"a pre-open trial", "20261211084500", "- -"},
         {"a closing trial", "20261211132700", "- -"},
+        {"a match before 08:30", "20261211081000", "- -"},
         {"no earlier match: the quote's own is today's", nullptr, "+5.00%"},
     };
     Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 10, 0));
