@@ -806,8 +806,9 @@ void GroupEditUI::OnEvent(const UIEvent& event, bool* handled)
             return;
         }
         CustomUIManager::BroadcastEvent(kEventGroupsChanged, 0, 0, nullptr);
-        SetVisible(false);
+        // Hiding reports the result to the owner, so it is set first.
         SetResult(kResultOk);
+        SetVisible(false);
         return;
     }
     if (handled && *handled)

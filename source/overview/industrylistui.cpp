@@ -176,7 +176,11 @@ void IndustryListUI::Update(float dt)
 
 void IndustryListUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    if (!IsLoaded())
+    // The data service broadcasts its replies to every screen and the first
+    // that marks one handled ends the round: a page left loaded behind the
+    // one on show would take the replies that page asked for (and show
+    // error boxes for them). Showing the page again requests everything anew.
+    if (!IsLoaded() || !IsVisible())
         return;
     GameCenter* center = GameCenter::Get();
     auto retryOrReport = [&](float* timer) {

@@ -422,7 +422,9 @@ void Market1UI::PaintUpDownBars(Control* panel)
             continue;
         const int x = label->Left + label->Width * 3 / 8 - panel->Left;
         const int h = static_cast<int>(static_cast<long long>(bucket.count) * panel->Height / upDown_.maximum);
-        const bool green = k < entries / 2;
+        // The side is the bucket's own: a bucket missing from the reply
+        // must not move a falling bucket among the rising ones.
+        const bool green = bucket.position < kBuckets / 2;
         (green ? falling : rising) += bucket.count;
         canvas.SetPenColor(green ? kFall : kRise);
         canvas.MoveTo(x, panel->Height - h);

@@ -559,6 +559,39 @@ TEST_F(GroupEditTest, DeletingEveryGroupSendsNothing)
     EXPECT_EQ(editor->GetResult(), UI::kResultOk);
 }
 
+// The page that opened the editor hears how it closed: Cancel, then a
+// successful save after it, each with its own result.
+class ResultRecordingPage : public CustomStockFrameUI {
+public:
+    ResultRecordingPage() : CustomStockFrameUI(0) {}
+    void OnChildClosed(UI* child, int result) override
+    {
+        if (child == GetEditor())
+            results.push_back(result);
+        CustomStockFrameUI::OnChildClosed(child, result);
+    }
+    std::vector<int> results;
+};
+
+TEST_F(GroupEditTest, TheOwnerHearsCancelAndThenASuccessfulSave)
+{
+    FillGroups(GameCenter::StockGroups(), {{"a", "A", 1, {}}});
+    auto* page = new ResultRecordingPage;
+    ASSERT_TRUE(page->Open(false));
+    page->SetVisible(true);
+    page->OnEditClick(nullptr);
+    GroupEditUI* editor = page->GetEditor();
+    ASSERT_TRUE(editor && editor->IsVisible());
+    editor->OnCancelClick(nullptr);
+    page->OnEditClick(nullptr);
+    ASSERT_TRUE(editor->IsVisible());
+    UIEvent saved;
+    saved.id = GroupEditUI::kEventSaved;
+    editor->OnEvent(saved, nullptr);
+    EXPECT_FALSE(editor->IsVisible());
+    EXPECT_EQ(page->results, (std::vector<int>{UI::kResultCancel, UI::kResultOk}));
+}
+
 TEST_F(GroupEditTest, AScrollingPressNeitherSelectsNorDeletesAndDragsScrollNearTheEdges)
 {
     std::vector<GroupSpec> specs;

@@ -212,10 +212,16 @@ TEST_F(IndustryListTest, RepliesMoveTheTimersAndErrorsShowTheirBox)
     }
 }
 
-TEST_F(IndustryListTest, HiddenButLoadedItStillRebuilds)
+TEST_F(IndustryListTest, HiddenItLeavesRepliesToOthersAndRebuildsWhenShown)
 {
     Add(Long(), "L1", 8);
     page->SetVisible(false);
+    EXPECT_FALSE(Fire(114, 0));
+    EXPECT_FALSE(Fire(113, 1002));
+    EXPECT_FALSE(Fire(1, 0)) << "the back key is not a hidden page's";
+    EXPECT_TRUE(page->GetRows(IndustryListUI::kSpreadTop).empty());
+    EXPECT_FALSE(BoxShown());
+    page->SetVisible(true);
     EXPECT_TRUE(Fire(114, 0));
     EXPECT_EQ(page->GetRows(IndustryListUI::kSpreadTop).size(), 1u);
 }
@@ -245,6 +251,7 @@ TEST_F(IndustryListTest, RowsOpenTheirSectorAndBackReturnsToTheMarketTab)
     frame->ShowCurrentPage(true);
     const std::string menuPage = frame->GetActivePage()->GetClassName();
     frame->ShowPageByName("RiseFallUI", true);
+    page->SetVisible(true);  // the key reaches the list while it is on show
     EXPECT_TRUE(Fire(IndustryListUI::kMsgBack));
     EXPECT_EQ(frame->GetActivePage()->GetClassName(), menuPage);
 }

@@ -7,6 +7,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/market/gamecentermarket.h"
+#include "source/market/stringpreset.h"
 #include "source/overview/market1ui.h"
 
 #include <string>
@@ -138,6 +139,37 @@ TEST_F(Market1Pixels, TheProportionBarIsGreenForTheFallingShare)
     const Control* up2 = W("UDLabel8");
     EXPECT_GT(Count(up2->Left, bottom, up2->Width, kRed), 0);
     EXPECT_GT(Count(up2->Left, panel->Top + 1, up2->Width, kRed), 0) << "the largest bar fills the panel";
+}
+
+// Buckets missing from the reply do not change which side the others are
+// on: "down1" is a falling bucket, green and counted with the falling
+// stocks, whatever else the reply lacks.
+TEST_F(Market1Pixels, AFallingBucketStaysGreenWhenOtherBucketsAreMissing)
+{
+    auto add = [this](const char* key, int count) {
+        auto* record = new GameCenter::UpDown;
+        record->key = key;
+        record->count = count;
+        center->UpDownList().Append(record);
+    };
+    add("down2", 10);
+    add("down1", 10);
+    add("up2", 20);
+    page->BuildUpDown();
+    Control* panel = W("UDPanel");
+    Control* rate = W("RatePanel");
+    PaintBoard(panel);
+    const int y = rate->Top + rate->Height / 2;
+    EXPECT_EQ(Count(rate->Left, y, rate->Width, kGreen), rate->Width / 2) << "20 of 40 stocks fall";
+    const Control* down1 = W("UDLabel4");
+    const int bottom = panel->Top + panel->Height - 1;
+    EXPECT_GT(Count(down1->Left, bottom, down1->Width, kGreen), 0);
+    EXPECT_EQ(Count(down1->Left, bottom, down1->Width, kRed), 0);
+    const auto* bear = page->Widget<Label>("BearLabel");
+    const auto* bull = page->Widget<Label>("BullLabel");
+    ASSERT_TRUE(bear && bull);
+    EXPECT_EQ(bear->Caption, bear->Hint + StringPreset::GetString(16, 20));
+    EXPECT_EQ(bull->Caption, bull->Hint + StringPreset::GetString(16, 20));
 }
 
 } // namespace

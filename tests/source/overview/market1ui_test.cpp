@@ -591,9 +591,16 @@ TEST_F(Market1Test, CategoriesArmTheirRankingAndLayTheBoardOut)
     EXPECT_TRUE(page->GetWarning()->IsVisible());
 }
 
-TEST_F(Market1Test, FailuresRetryAfterFiveSecondsAndAHiddenPageStillListens)
+TEST_F(Market1Test, FailuresRetryAfterFiveSecondsAndAHiddenPageLeavesRepliesToOthers)
 {
+    // Hidden, the page takes no reply: the page on show asked for it.
     page->SetVisible(false);
+    page->SetTimer(Market1UI::kTimerSectorLong, 0);
+    EXPECT_FALSE(Fire(GameCenter::kMsgSectorLongRanking, 500));
+    EXPECT_FALSE(Fire(GameCenter::kMsgSectorShortRanking, 0));
+    EXPECT_FALSE(Fire(Market1UI::kMsgIndexError));
+    EXPECT_EQ(page->GetTimer(Market1UI::kTimerSectorLong), 0.0f);
+    page->SetVisible(true);
     struct Case {
         int id;
         Market1UI::Timer timer;
