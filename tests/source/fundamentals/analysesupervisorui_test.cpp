@@ -1,7 +1,8 @@
 // The directors' holdings page: its layout, its place in the stock page
 // frame, what a showing asks for, the table, total and pie slices from the
 // holdings record, the profile entries from the basic data, the events it
-// answers while shown, and the pie's place after a resize.
+// answers while shown, what another stock's replies leave on it, and the
+// pie's place after a resize.
 #include "holdingfixture.h"
 
 #include "Vexo/html/htmldocument.h"
@@ -354,8 +355,11 @@ TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
 {
     // The frame empties the per-stock lists when another stock is chosen.
     GameCenterPageData pageData;
-    ViewPageframeUI::DataService* const previous = ViewPageframeUI::GetDataService();
-    ViewPageframeUI::SetDataService(&pageData);
+    struct ServiceInPlace {
+        ViewPageframeUI::DataService* const previous = ViewPageframeUI::GetDataService();
+        explicit ServiceInPlace(ViewPageframeUI::DataService* service) { ViewPageframeUI::SetDataService(service); }
+        ~ServiceInPlace() { ViewPageframeUI::SetDataService(previous); }
+    } serviceInPlace(&pageData);
     const std::string holdings = std::string("supervisors ") + kWithBond;
     const std::string basic = std::string("basic ") + kWithBond;
     struct Case {
@@ -455,7 +459,6 @@ TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
             EXPECT_TRUE(Has(drawn, S(88)));
         }
     }
-    ViewPageframeUI::SetDataService(previous);
 }
 
 TEST_F(SupervisorPage, AfterAResizeThePieIsACentredSquareInTheGap)
