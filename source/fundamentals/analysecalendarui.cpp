@@ -205,7 +205,8 @@ void AnalyseCalendarUI::Update(float dt)
         BuildNews();
 }
 
-void AnalyseCalendarUI::HandleReply(int code, void (AnalyseCalendarUI::*build)())
+void AnalyseCalendarUI::HandleReply(int code, void (AnalyseCalendarUI::*build)(),
+                                    void (AnalyseCalendarUI::*dropOtherStocks)())
 {
     if (code == 0) {
         (this->*build)();
@@ -216,7 +217,24 @@ void AnalyseCalendarUI::HandleReply(int code, void (AnalyseCalendarUI::*build)()
             center->RequestToken(true);
         return;
     }
+    (this->*dropOtherStocks)();
     ShowErrorCode(code);
+}
+
+// Another stock's rows stay while this one's replies are awaited, so that
+// nothing flashes; a failed reply would leave them under this stock's name
+// for good, so they give way to what the page shows without data. Rows of
+// this stock stay as they are.
+void AnalyseCalendarUI::DropOtherStocksEvents()
+{
+    if (eventsSymbol_ != Symbol())
+        ShowNoEvents();
+}
+
+void AnalyseCalendarUI::DropOtherStocksNews()
+{
+    if (newsSymbol_ != Symbol())
+        ShowNews({});
 }
 
 void AnalyseCalendarUI::OnEvent(const UIEvent& event, bool* handled)
@@ -241,12 +259,12 @@ void AnalyseCalendarUI::OnEvent(const UIEvent& event, bool* handled)
         // Data 1 is the market's calendar, another page's.
         if (event.data != 0)
             break;
-        HandleReply(event.value, &AnalyseCalendarUI::BuildEvents);
+        HandleReply(event.value, &AnalyseCalendarUI::BuildEvents, &AnalyseCalendarUI::DropOtherStocksEvents);
         if (handled)
             *handled = true;
         return;
     case GameCenter::kMsgNews:
-        HandleReply(event.value, &AnalyseCalendarUI::BuildNews);
+        HandleReply(event.value, &AnalyseCalendarUI::BuildNews, &AnalyseCalendarUI::DropOtherStocksNews);
         if (handled)
             *handled = true;
         return;
@@ -275,8 +293,17 @@ std::string AnalyseCalendarUI::LatestMarkup(const std::string& title, const std:
            CMessageBoxUI::EscapeMarkup(dateKey) + "</font></p></b>";
 }
 
+void AnalyseCalendarUI::ShowNoEvents()
+{
+    eventsSymbol_ = Symbol();
+    ClearEvents();
+    LayoutEvents();
+    ShowLatest(StringPreset::GetString(kNoEventsStringId));
+}
+
 void AnalyseCalendarUI::BuildEvents()
 {
+    eventsSymbol_ = Symbol();
     ClearEvents();
     const std::string today = TodayKey();
     if (GameCenter* center = GameCenter::Get()) {
@@ -294,11 +321,11 @@ void AnalyseCalendarUI::BuildEvents()
             events_.push_back(std::move(item));
         }
     }
-    LayoutEvents();
     if (events_.empty()) {
-        ShowLatest(StringPreset::GetString(kNoEventsStringId));
+        ShowNoEvents();
         return;
     }
+    LayoutEvents();
     std::vector<std::string> words;
     for (int id : kServedEventStringIds)
         words.push_back(StringPreset::GetString(id));
@@ -407,6 +434,8 @@ void AnalyseCalendarUI::ShowNews(const std::vector<GameCenter::NewsItem>& rows)
     std::vector<std::string> items;
     newsUrls_.clear();
     const std::string symbol = Symbol();
+    // Shown empty or with its own rows: nothing of another stock.
+    newsSymbol_ = symbol;
     const bool ours = !rows.empty() && rows.front().symbol == symbol;
     if (ours) {
         newsRetries_ = 0;

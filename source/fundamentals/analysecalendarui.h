@@ -66,6 +66,8 @@ public:
     // Row places and the timeline's scroll range.
     void LayoutEvents();
     void ClearEvents();
+    // What the page shows without a calendar: no rows, and the text saying so.
+    void ShowNoEvents();
 
     // Handlers of the timeline and the news list.
     void PaintEvents(Control* panel);
@@ -97,7 +99,9 @@ private:
     std::string Symbol() const;
     void ShowLatest(const std::string& line);
     void RequestNewsAgain();
-    void HandleReply(int code, void (AnalyseCalendarUI::*build)());
+    void HandleReply(int code, void (AnalyseCalendarUI::*build)(), void (AnalyseCalendarUI::*dropOtherStocks)());
+    void DropOtherStocksEvents();
+    void DropOtherStocksNews();
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;
@@ -120,4 +124,8 @@ private:
     bool requested_ = false;
     float reloadDelay_ = 0.0f;
     int newsRetries_ = 0;
+    // The stock the timeline and the news list were last built for: another
+    // stock's rows stay only until this stock's replies arrive.
+    std::string eventsSymbol_;
+    std::string newsSymbol_;
 };

@@ -209,8 +209,9 @@ void AnalyseSupervisorUI::OnEvent(const UIEvent& event, bool* handled)
             }
         } else if (event.value == 401) {
             HoldingRequests::Current().RequestToken();
+        } else {
+            DropOtherStocksFigures();
         }
-        // Other failures leave the page as it is until the next showing.
         if (handled)
             *handled = true;
         return;
@@ -218,6 +219,21 @@ void AnalyseSupervisorUI::OnEvent(const UIEvent& event, bool* handled)
         break;
     }
     CustomUI::OnEvent(event, handled);
+}
+
+// Another stock's figures stay while this one's replies are awaited, so that
+// nothing flashes; a failed reply would leave them under this stock's name
+// for good, so they give way to what the page shows without data. Figures
+// of this stock stay as they are.
+void AnalyseSupervisorUI::DropOtherStocksFigures()
+{
+    const std::string symbol = Symbol();
+    if (holdingsSymbol_ != symbol)
+        ShowNoHoldings();
+    // A failed holdings reply also ends this showing before the profile
+    // is asked for.
+    if (profileSymbol_ != symbol)
+        ShowNoProfile();
 }
 
 // ---- the holdings ----
@@ -238,18 +254,23 @@ void AnalyseSupervisorUI::ResetTotal(bool shown)
         sharesLabel_->Caption = kNoTotal;
 }
 
-void AnalyseSupervisorUI::BuildHoldings()
+void AnalyseSupervisorUI::ShowNoHoldings()
 {
+    holdingsSymbol_ = Symbol();
     ClearSlices();
     if (distribList_)
         distribList_->SetItems({});
-    ResetTotal(true);
+    ResetTotal(false);
+}
+
+void AnalyseSupervisorUI::BuildHoldings()
+{
+    ShowNoHoldings();
     GameCenter* center = GameCenter::Get();
     RefPtr<GameCenter::SupervisorData> record = center ? center->SupervisorList().Get(0) : nullptr;
-    if (!record || record->value5 < 1) {
-        ResetTotal(false);
+    if (!record || record->value5 < 1)
         return;
-    }
+    ResetTotal(true);
     if (sharesLabel_)
         sharesLabel_->Caption = FormatThousands(record->value5);
     // 64-bit, so that a total less the other parts never wraps.
@@ -345,16 +366,24 @@ void AnalyseSupervisorUI::AddEntry(const std::string& title, const std::string& 
     entries_.push_back(std::move(entry));
 }
 
+void AnalyseSupervisorUI::ShowNoProfile()
+{
+    profileSymbol_ = Symbol();
+    ClearEntries();
+    AddEntry(StringPreset::GetString(kNoDataStringId), std::string());
+    LayoutEntries();
+}
+
 void AnalyseSupervisorUI::BuildProfile()
 {
-    ClearEntries();
     GameCenter* center = GameCenter::Get();
     RefPtr<GameCenter::BasicData> record = center ? center->BasicDataList().Get(0) : nullptr;
     if (!record) {
-        AddEntry(StringPreset::GetString(kNoDataStringId), std::string());
-        LayoutEntries();
+        ShowNoProfile();
         return;
     }
+    profileSymbol_ = Symbol();
+    ClearEntries();
     std::string capital;
     FormatNumberThousands(record->value6 * 1000.0, 0, capital);
     const struct {

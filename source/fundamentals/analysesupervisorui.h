@@ -71,6 +71,10 @@ public:
     void BuildProfile();
     void ClearSlices();
     void ClearEntries();
+    // What the page shows without holdings: no pie, no table, no total.
+    void ShowNoHoldings();
+    // What the page shows without a profile: the one entry saying so.
+    void ShowNoProfile();
 
     // Paint and cell hooks.
     void PaintPie(Control* panel);
@@ -94,6 +98,7 @@ private:
     void AddEntry(const std::string& title, const std::string& content);
     void LayoutEntries();
     void ResetTotal(bool shown);
+    void DropOtherStocksFigures();
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;
@@ -113,4 +118,8 @@ private:
     std::vector<HoldingSlice> slices_;
     std::vector<ProfileEntry> entries_;
     int loadState_ = kIdle;
+    // The stock each part was last built for: another stock's figures stay
+    // only until this stock's replies arrive.
+    std::string holdingsSymbol_;
+    std::string profileSymbol_;
 };

@@ -1,7 +1,8 @@
 // The event calendar page: its layout, its place in the stock page frame,
 // the timeline built from the stock calendar list around a pinned today,
 // the highlighted event, the scroll range, news dates and the events it
-// answers while shown (and ignores while hidden).
+// answers while shown (and ignores while hidden), and what another stock's
+// replies leave on it.
 #include "calendarfixture.h"
 
 #include "Vexo/ui/uievent.h"
@@ -11,7 +12,9 @@
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/gamecenterpagedata.h"
 
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -308,6 +311,119 @@ TEST_F(CalendarFixture, ErrorRepliesAreTakenAndLoseNothing)
             page->OnEvent(UIEvent(id, code, 0, nullptr), &handled);
             EXPECT_TRUE(handled) << id << " " << code;
             EXPECT_EQ(page->GetEvents().size(), 1u);
+        }
+    }
+}
+
+// On another stock the previous one's timeline and news stay until the new
+// replies arrive, so nothing flashes; a reply that fails leaves none of them
+// under the new stock's name but what the page shows without data. A refused
+// one asks for a token and tries again.
+TEST_F(CalendarFixture, AnotherStocksFailedRepliesLeaveNoneOfThePreviousRows)
+{
+    // The frame empties the per-stock lists when another stock is chosen.
+    GameCenterPageData pageData;
+    struct ServiceInPlace {
+        ViewPageframeUI::DataService* const previous = ViewPageframeUI::GetDataService();
+        explicit ServiceInPlace(ViewPageframeUI::DataService* service) { ViewPageframeUI::SetDataService(service); }
+        ~ServiceInPlace() { ViewPageframeUI::SetDataService(previous); }
+    } serviceInPlace(&pageData);
+    const std::string served = StringPreset::GetString(171);
+    std::vector<GameCenter::NewsItem> newsOfA(2);
+    for (size_t i = 0; i < newsOfA.size(); ++i) {
+        newsOfA[i].symbol = kListed;
+        newsOfA[i].text1 = "AlphaHeadline" + std::to_string(i);
+        newsOfA[i].text2 = "https://news.example/a" + std::to_string(i);
+        newsOfA[i].text4 = "2026-12-01T09:00:00+08:00";
+    }
+    struct Case {
+        const char* name;
+        int calendarCode;  // 0: arrives; 401: refused once, then arrives
+        int newsCode;
+    };
+    const std::vector<Case> cases = {
+        {"both replies arrive", 0, 0},
+        {"calendar failed", 500, 0},
+        {"calendar: no connection", 9038, 0},
+        {"calendar unreadable", 9049, 0},
+        {"news failed", 0, 500},
+        {"news: no connection", 0, 9038},
+        {"news unreadable", 0, 9049},
+        {"calendar refused, then arrives", 401, 0},
+        {"news refused, then arrive", 0, 401},
+    };
+    auto drawnTexts = [this] {
+        display.ClearCalls();
+        manager->Draw();
+        std::vector<std::string> texts;
+        for (const auto& call : display.CallsOf("TextOut"))
+            texts.push_back(call.text);
+        return texts;
+    };
+    auto drawn = [](const std::vector<std::string>& texts, const std::string& part) {
+        for (const std::string& text : texts)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    // One reply: a refusal asks for a token, whose arrival asks again.
+    auto reply = [&](int id, int code, const std::function<void()>& fill) {
+        if (code == 401) {
+            EXPECT_FALSE(GameCenter::IsTokenRequestInFlight());
+            page->OnEvent(UIEvent(id, 401, 0, nullptr), nullptr);
+            EXPECT_TRUE(GameCenter::IsTokenRequestInFlight()) << "a token is asked for";
+            page->OnEvent(UIEvent(AnalyseCalendarUI::kEventTokenReply, 0, 0, nullptr), nullptr);
+            EXPECT_FALSE(page->IsRequested());
+            page->Update(0.016f);
+            EXPECT_TRUE(page->IsRequested()) << "asked again";
+            code = 0;
+        }
+        if (code == 0)
+            fill();
+        page->OnEvent(UIEvent(id, code, 0, nullptr), nullptr);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connection.CancelAll();
+        GameCenter::ResetProcessState();
+        // Stock A, shown with its timeline and news.
+        frame->SelectStock(kListed);
+        FillCalendar({{kYesterday, "AlphaOld"}, {kTomorrow, "AlphaMeeting" + served}});
+        page->SetVisible(false);
+        page->SetVisible(true);
+        page->Update(0.016f);
+        page->ShowNews(newsOfA);
+        std::vector<std::string> texts = drawnTexts();
+        for (const char* text : {"AlphaOld", "AlphaHeadline0", "2026/12/01"})
+            ASSERT_TRUE(drawn(texts, text)) << text;
+
+        // Stock B: asked for, A's rows stay meanwhile.
+        frame->SelectStock(kWithBond);
+        ASSERT_EQ(center->StockCalendarList().Count(), 0);
+        page->Update(0.016f);
+        EXPECT_TRUE(page->IsRequested());
+        texts = drawnTexts();
+        EXPECT_TRUE(drawn(texts, "AlphaOld")) << "no flash before the reply";
+        EXPECT_TRUE(drawn(texts, "AlphaHeadline0")) << "no flash before the reply";
+
+        reply(GameCenter::kMsgCalendar, c.calendarCode, [&] { FillCalendar({{kTomorrow, "BetaMeeting" + served}}); });
+        // The data service holds no news of B: an arriving reply shows none.
+        reply(GameCenter::kMsgNews, c.newsCode, [] {});
+
+        texts = drawnTexts();
+        EXPECT_FALSE(drawn(texts, "Alpha")) << "a text of the previous stock";
+        EXPECT_FALSE(drawn(texts, "2026/12/01")) << "a news date of the previous stock";
+        EXPECT_TRUE(Widget<ListBox>("NewsListBox")->Items.empty());
+        EXPECT_TRUE(page->GetNewsUrls().empty());
+        // B's timeline and its highlight, or the page without them.
+        if (c.calendarCode == 0 || c.calendarCode == 401) {
+            ASSERT_EQ(page->GetEvents().size(), 1u);
+            EXPECT_TRUE(drawn(texts, "BetaMeeting"));
+            EXPECT_NE(Latest().find("BetaMeeting"), std::string::npos);
+        } else {
+            EXPECT_TRUE(page->GetEvents().empty());
+            EXPECT_EQ(Latest(), StringPreset::GetString(88));
+            EXPECT_EQ(Widget<ScrollBar>("ScrollBar")->Max, 0);
         }
     }
 }

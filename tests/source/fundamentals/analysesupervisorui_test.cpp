@@ -1,7 +1,8 @@
 // The directors' holdings page: its layout, its place in the stock page
 // frame, what a showing asks for, the table, total and pie slices from the
 // holdings record, the profile entries from the basic data, the events it
-// answers while shown, and the pie's place after a resize.
+// answers while shown, what another stock's replies leave on it, and the
+// pie's place after a resize.
 #include "holdingfixture.h"
 
 #include "Vexo/html/htmldocument.h"
@@ -14,7 +15,10 @@
 #include "Vexo/widgets/panel.h"
 #include "source/fundamentals/analysesupervisorui.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/gamecenterpagedata.h"
 
+#include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +61,20 @@ protected:
         return out;
     }
     static std::string S(int id) { return StringPreset::GetString(id); }
+    // The texts one drawn frame of the window shows.
+    std::vector<std::string> DrawnTexts()
+    {
+        display.ClearCalls();
+        manager->Draw();
+        std::vector<std::string> texts;
+        for (const auto& call : display.CallsOf("TextOut"))
+            texts.push_back(call.text);
+        return texts;
+    }
+    static bool Has(const std::vector<std::string>& texts, const std::string& text)
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
     // The words a document shows, joined.
     static std::string Shown(HTMLDocument& document)
     {
@@ -326,6 +344,120 @@ TEST_F(SupervisorPage, EventsWhileShownAndNoneWhileHidden)
         EXPECT_EQ(requests.calls, c.calls);
         EXPECT_EQ(!page->GetSlices().empty(), c.built);
         EXPECT_EQ(page->GetLoadState(), c.state);
+    }
+}
+
+// On another stock the previous one's pie, table, total and profile stay
+// until the new replies arrive, so nothing flashes; a reply that fails
+// leaves none of them under the new stock's name but what the page shows
+// without data. A refused one asks for a token and tries again.
+TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
+{
+    // The frame empties the per-stock lists when another stock is chosen.
+    GameCenterPageData pageData;
+    struct ServiceInPlace {
+        ViewPageframeUI::DataService* const previous = ViewPageframeUI::GetDataService();
+        explicit ServiceInPlace(ViewPageframeUI::DataService* service) { ViewPageframeUI::SetDataService(service); }
+        ~ServiceInPlace() { ViewPageframeUI::SetDataService(previous); }
+    } serviceInPlace(&pageData);
+    const std::string holdings = std::string("supervisors ") + kWithBond;
+    const std::string basic = std::string("basic ") + kWithBond;
+    struct Case {
+        const char* name;
+        int holdingsCode;  // 0: arrives; 401: refused once, then arrives
+        int profileCode;
+    };
+    const std::vector<Case> cases = {
+        {"both replies arrive", 0, 0},
+        {"holdings failed", 500, 0},
+        {"holdings: no connection", 9038, 0},
+        {"holdings unreadable", 9049, 0},
+        {"profile failed", 0, 500},
+        {"profile: no connection", 0, 9038},
+        {"profile unreadable", 0, 9049},
+        {"holdings refused, then arrive", 401, 0},
+        {"profile refused, then arrives", 0, 401},
+    };
+    auto arrives = [](int code) { return code == 0 || code == 401; };
+    // One reply: a refusal asks for a token, whose arrival asks again.
+    auto reply = [&](int id, int code, const std::string& call, const std::function<void()>& fill) {
+        requests.calls.clear();
+        if (code == 401) {
+            page->OnEvent(UIEvent(id, 401, 0, nullptr), nullptr);
+            EXPECT_EQ(requests.calls, std::vector<std::string>{"token"});
+            page->OnEvent(UIEvent(AnalyseSupervisorUI::kEventTokenReply, 0, 0, nullptr), nullptr);
+            requests.calls.clear();
+            page->Update(0.02f);
+            EXPECT_EQ(requests.calls, std::vector<std::string>{call}) << "asked again";
+            code = 0;
+        }
+        if (code == 0)
+            fill();
+        page->OnEvent(UIEvent(id, code, 0, nullptr), nullptr);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stock A, shown with everything held.
+        frame->SelectStock(kListed);
+        FillHoldings(111, 2222, 3333, 4444, 99999);
+        GameCenter::BasicData* a = FillBasic();
+        a->text5 = "AlphaManager";
+        a->text13 = "AlphaFoundry";
+        a->value6 = 1.5;
+        ShowAndStep();
+        std::vector<std::string> figuresOfA = {"99,999", "AlphaManager", "AlphaFoundry", "1,500"};
+        const auto& cells = Widget<ListBox>("DistribListBox")->Items;
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (i % 3 != 0)
+                figuresOfA.push_back(cells[i]);
+        ASSERT_EQ(figuresOfA.size(), 14u);
+        std::vector<std::string> drawn = DrawnTexts();
+        for (const std::string& text : figuresOfA)
+            ASSERT_TRUE(Has(drawn, text)) << text;
+
+        // Stock B: asked for, A's figures stay meanwhile.
+        frame->SelectStock(kWithBond);
+        ASSERT_EQ(center->SupervisorList().Count(), 0);
+        requests.calls.clear();
+        page->Update(0.02f);
+        EXPECT_EQ(requests.calls, std::vector<std::string>{holdings});
+        EXPECT_TRUE(Has(DrawnTexts(), "99,999")) << "no flash before the reply";
+
+        reply(GameCenter::kMsgSupervisorData, c.holdingsCode, holdings, [&] { FillHoldings(7, 100, 200, 300, 1000); });
+        if (arrives(c.holdingsCode)) {
+            requests.calls.clear();
+            page->Update(0.02f);
+            EXPECT_EQ(requests.calls, std::vector<std::string>{basic});
+            reply(GameCenter::kMsgBasicData, c.profileCode, basic, [&] {
+                GameCenter::BasicData* b = FillBasic();
+                b->key = kWithBond;
+                b->text5 = "BetaManager";
+                b->value6 = 2.25;
+            });
+        } else {
+            requests.calls.clear();
+            page->Update(0.02f);
+            EXPECT_TRUE(requests.calls.empty()) << "a failed reply ends the showing's requests";
+        }
+
+        drawn = DrawnTexts();
+        for (const std::string& text : figuresOfA)
+            EXPECT_FALSE(Has(drawn, text)) << text << " of the previous stock";
+        // B's holdings, or the page without them.
+        const bool holdingsOfB = arrives(c.holdingsCode);
+        EXPECT_EQ(Has(drawn, "1,000"), holdingsOfB);
+        EXPECT_EQ(Widget("SharesLabel")->Visible, holdingsOfB);
+        EXPECT_EQ(Widget("SharesTitleLabel")->Visible, holdingsOfB);
+        EXPECT_EQ(page->GetSlices().size(), holdingsOfB ? 5u : 0u);
+        EXPECT_EQ(Widget<ListBox>("DistribListBox")->Items.size(), holdingsOfB ? 15u : 0u);
+        // B's profile, or the one entry saying there is none.
+        const bool profileOfB = holdingsOfB && arrives(c.profileCode);
+        EXPECT_EQ(Has(drawn, "BetaManager"), profileOfB);
+        EXPECT_EQ(Has(drawn, "2,250"), profileOfB);
+        if (!profileOfB) {
+            EXPECT_EQ(Titles(), std::vector<std::string>{S(88)});
+            EXPECT_TRUE(Has(drawn, S(88)));
+        }
     }
 }
 

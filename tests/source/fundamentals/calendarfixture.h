@@ -1,7 +1,8 @@
 #pragma once
 // The event calendar page on the program's layout as page 10 of a stock page
-// frame, with a data service of no connection whose calendar list the tests
-// fill, and the clock pinned to a Taiwan day.
+// frame, with a data service whose calendar list the tests fill, and the
+// clock pinned to a Taiwan day. The service's connection lists what is sent
+// and sends nothing, so that a token request stays in flight.
 #include "../shell/mainframefixture.h"
 
 #include "Vexo/base/clock.h"
@@ -12,6 +13,7 @@
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
+#include "source/net/httpconnection.h"
 #include "source/shell/pagefactory.h"
 #include "support/taiwantime.h"
 
@@ -35,7 +37,8 @@ protected:
         // Late evening in Taiwan: the UTC date is still the same day, early
         // morning UTC would already differ from a zone-bound reading.
         Clock::SetUtcSeconds(TaiwanSeconds(2026, 12, 11, 23, 30));
-        center = std::make_unique<GameCenter>(nullptr);
+        GameCenter::ResetProcessState();
+        center = std::make_unique<GameCenter>(&connection);
         GameCenter::SetMain(center.get());
         RegisterFundamentalsPages();
         frame = new ViewPageframeUI;
@@ -54,6 +57,8 @@ protected:
         PageFactory::Register("AnalyseCalendarUI", nullptr);
         GameCenter::SetMain(nullptr);
         center.reset();
+        connection.CancelAll();
+        GameCenter::ResetProcessState();
         Clock::SetManual(false);
         MainFrameFixture::TearDown();
     }
@@ -93,6 +98,7 @@ protected:
     std::string Latest() const { return page->GetProject().FindObject("LatestLabel") ? LatestText() : ""; }
     std::string LatestText() const { return Widget<HTMLViewer>("LatestLabel")->Document.GetText(false); }
 
+    HTTPConnection connection;
     std::unique_ptr<GameCenter> center;
     ViewPageframeUI* frame = nullptr;
     AnalyseCalendarUI* page = nullptr;
