@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,9 @@ namespace {
 
 using AnalyseChipsServiceTest = FlowServiceTest<AnalyseChipsUI>;
 
-// The chain's requests in order. A list asked for again before its first
-// reply came (the top 15's reply re-arms the candles) counts once: on a slow
-// machine the replies can cross.
+// The chain's requests in the order they arrived, each once. A list asked
+// for again before its first reply came (the top 15's reply re-arms the
+// candles) counts once: on a slow machine the replies can cross.
 std::vector<std::string> ChainPaths(StandinServer& services)
 {
     std::vector<std::string> out;
@@ -30,10 +31,19 @@ std::vector<std::string> ChainPaths(StandinServer& services)
         if (r.path.find("/api/data/BU1-") == std::string::npos && r.path.find("/api/broker/") == std::string::npos)
             continue;
         const std::string request = r.method + " " + r.target;
-        if (out.empty() || out.back() != request)
+        if (std::find(out.begin(), out.end(), request) == out.end())
             out.push_back(request);
     }
     return out;
+}
+
+// Every chain request the services saw, repeats included.
+size_t ChainRequestCount(StandinServer& services)
+{
+    size_t n = 0;
+    for (const StandinServer::Record& r : services.Requests())
+        n += r.path.find("/api/data/BU1-") != std::string::npos || r.path.find("/api/broker/") != std::string::npos;
+    return n;
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -53,10 +63,14 @@ TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDe
     for (const std::string& path : sent)
         listed += "\n  " + path;
     ASSERT_EQ(sent.size(), 4u) << listed;
+    // The top 15 and the candles go out in the same frame, on two workers,
+    // so either can reach the services first; the rest wait for a reply.
+    if (Contains(sent[1], "api/broker/buysellTop15"))
+        std::swap(sent[0], sent[1]);
     const char* wanted[] = {"api/broker/buysellTop15/2330?days=1", "api/data/BU1-10001a/2330/999",
                             "api/data/BU1-10002a/2330/999", "api/data/BU1-12189a/2330/999"};
     for (size_t i = 0; i < sent.size(); ++i)
-        EXPECT_TRUE(Contains(sent[i], wanted[i])) << sent[i];
+        EXPECT_TRUE(Contains(sent[i], wanted[i])) << sent[i] << listed;
     EXPECT_EQ(sent[0].rfind("POST ", 0), 0u) << sent[0];
     EXPECT_EQ(page->GetBranchItems().size(), 15u);
     EXPECT_EQ(page->GetBars().size(), 100u);
@@ -83,11 +97,11 @@ TEST_F(AnalyseChipsServiceTest, TheChainRunsInOrderAndTheBrokersDaysWaitForTheDe
     EXPECT_EQ(held.dailySymbol, "2330");
 
     // Back to the period already held: nothing more is asked for.
-    const size_t before = ChainPaths(*services).size();
+    const size_t before = ChainRequestCount(*services);
     page->SelectFunction(page->GetWidget("FuncButton0"));
     for (int i = 0; i < 20; ++i)
         Frame(0.02f);
-    EXPECT_EQ(ChainPaths(*services).size(), before);
+    EXPECT_EQ(ChainRequestCount(*services), before);
 }
 
 }  // namespace
