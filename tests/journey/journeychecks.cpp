@@ -115,8 +115,20 @@ void CheckTexts(JourneyShot& shot)
     }
 }
 
-// Texts of other screens that a dialog or a notice (a screen with dialog
-// buttons, or a modal one) was drawn over: the dialog's body hides them.
+// A screen that lies over the page it was opened from: a dialog, the filter
+// and clipboard menus, the School's signal box.
+bool OverPageByDesign(UI* ui)
+{
+    if (!ui)
+        return false;
+    if (ui->IsModal() || ui->HasDialogButtons())
+        return true;
+    static const std::set<std::string> kOverlays = {"NotePopupUI", "ClipboardMenuUI", "FilterUI"};
+    return kOverlays.count(ui->GetClassName()) > 0;
+}
+
+// Texts of other screens that a dialog, menu or notice was drawn over: its
+// body hides them.
 void MarkCovered(JourneySession& session, JourneyShot& shot, const std::vector<const Control*>& painters)
 {
     shot.covered.assign(shot.texts.size(), false);
@@ -135,7 +147,7 @@ void MarkCovered(JourneySession& session, JourneyShot& shot, const std::vector<c
         ownerOf[i] = found->second;
     }
     for (UI* cover : session.VisibleScreens()) {
-        if (!cover->IsModal() && !cover->HasDialogButtons())
+        if (!OverPageByDesign(cover))
             continue;
         // Where the dialog's own drawing begins, and what its top controls span.
         size_t first = ownerOf.size();
@@ -212,13 +224,13 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
                 if (hit && !cover && hit != control && !control->IsOrContains(hit) && !hit->IsOrContains(control)) {
                     std::string hitScreen;
                     std::string hitName = NameOf(screens, hit, &hitScreen);
-                    // The screen opened last, and a dialog or notice whenever it
-                    // came (the School's signal boxes arrive at any time), lie over
-                    // the page on purpose: what they cover is hidden, not lost.
-                    UI* hitUi = manager->FindUIOfControl(hit);
-                    const bool dialog = hitUi && (hitUi->IsModal() || hitUi->HasDialogButtons());
-                    const bool opened = hitScreen != screen &&
-                                        (dialog || (!screens.empty() && hitScreen == screens.back()->GetClassName()));
+                    // The screen opened last, and a dialog, menu or notice
+                    // whenever it came (the School's signal boxes arrive at any
+                    // time), lie over the page on purpose: what they cover is
+                    // hidden, not lost.
+                    const bool opened =
+                        hitScreen != screen && (OverPageByDesign(manager->FindUIOfControl(hit)) ||
+                                                (!screens.empty() && hitScreen == screens.back()->GetClassName()));
                     if (!opened)
                         shot.findings.push_back({"unreachable", screen + "." + name + " under " + hitScreen + "." +
                                                                 (hitName.empty() ? "?" : hitName),
