@@ -199,6 +199,12 @@ public:
     // Recomputes the row from the quote, the School subscriptions and the
     // indexed lists; nothing for a code outside the stock table.
     void Rebuild(const SignalSources& sources);
+    // A lost feed connection takes the School feed's topics with it: until
+    // the code's topics give values again, the watch and battery digits,
+    // the robot value and the pool letter keep what the topics gave last.
+    void MarkFeedLost() override;
+    // The day's reset: the School values are yesterday's.
+    void Clear(bool keepTexts) override;
 
     int watchLevel = 0;
     int batteryLevel = 0;
@@ -211,6 +217,8 @@ public:
     Cell signalCells[kSignalCells];
     bool hasChipData = false;
     bool chipRequested = false;
+    // Set by a lost feed until the School topics of the code answer again.
+    bool schoolKept = false;
     // A page's note shown instead of the sign badges when not empty.
     std::string stateText;
     Color stateColor{1.0f, 1.0f, 1.0f, 1.0f};

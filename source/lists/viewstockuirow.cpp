@@ -105,6 +105,18 @@ ViewStockUI::MyStockInfo::MyStockInfo(const std::string& code) : StockInfo(code)
 
 ViewStockUI::MyStockInfo::~MyStockInfo() = default;
 
+void ViewStockUI::MyStockInfo::MarkFeedLost()
+{
+    StockInfo::MarkFeedLost();
+    schoolKept = true;
+}
+
+void ViewStockUI::MyStockInfo::Clear(bool keepTexts)
+{
+    StockInfo::Clear(keepTexts);
+    schoolKept = false;
+}
+
 void ViewStockUI::MyStockInfo::Rebuild(const SignalSources& sources)
 {
     if (!preset)
@@ -125,16 +137,23 @@ void ViewStockUI::MyStockInfo::Rebuild(const SignalSources& sources)
     signs = preset->CollectSigns();
     SchoolStomp* school = SchoolStomp::Instance();
 
-    watchText.clear();
     const SchoolStomp::SubInteger* codeTable = school ? school->GetCodeTable(code) : nullptr;
+    const SchoolStomp::SubInteger* battery = school ? school->GetBattery(code, false) : nullptr;
+    const SchoolStomp::SubDeathCross* cross = school ? school->GetDeathCross(code) : nullptr;
+    if (codeTable || battery || cross)
+        schoolKept = false;
+
+    // With neither topic nor record, values kept from before a lost feed stay.
+    if (!schoolKept || codeTable || all)
+        watchText.clear();
     if (codeTable || all) {
         watchLevel = codeTable ? codeTable->value : all->codeTable;
         const long long shifted = static_cast<long long>(watchLevel) + 3;
         watchText = std::to_string(std::max(0LL, std::min(6LL, shifted)));
     }
 
-    batteryText.clear();
-    const SchoolStomp::SubInteger* battery = school ? school->GetBattery(code, false) : nullptr;
+    if (!schoolKept || battery || all)
+        batteryText.clear();
     if (battery || all) {
         batteryLevel = battery ? battery->value : all->battery;
         batteryText = std::to_string(std::max(0, std::min(8, batteryLevel)));
@@ -164,7 +183,6 @@ void ViewStockUI::MyStockInfo::Rebuild(const SignalSources& sources)
                                       : ratio > 0.8f  ? kVolumeColours + 2
                                                       : kVolumeColours + 3);
 
-    const SchoolStomp::SubDeathCross* cross = school ? school->GetDeathCross(code) : nullptr;
     if (cross)
         forkValue = cross->deathCross;
     else if (all)
@@ -183,8 +201,10 @@ void ViewStockUI::MyStockInfo::Rebuild(const SignalSources& sources)
         else if (cross->triggerLong < cross->triggerShort)
             trigger = -cross->triggerShort;
     }
-    cells[kRobot].text = Printf("%d", trigger == std::numeric_limits<int>::min() ? trigger : std::abs(trigger));
-    cells[kRobot].textColor = SignColor(trigger);
+    if (cross || !schoolKept) {
+        cells[kRobot].text = Printf("%d", trigger == std::numeric_limits<int>::min() ? trigger : std::abs(trigger));
+        cells[kRobot].textColor = SignColor(trigger);
+    }
 
     RefPtr<SchoolStomp::StockWind> wind = sources.Wind(code);
     if (wind) {
@@ -200,11 +220,16 @@ void ViewStockUI::MyStockInfo::Rebuild(const SignalSources& sources)
         cells[kWind].textColor = StringColor(kVolumeColours + 2);
     }
 
+    const char keptPool = schoolKept && !signLetters.empty() && (signLetters[0] == 'a' || signLetters[0] == 'b')
+                              ? signLetters[0]
+                              : '\0';
     signLetters.clear();
     if (school && school->FindPoolItem(code, false))
         signLetters += 'a';
     else if (school && school->FindPoolItem(code, true))
         signLetters += 'b';
+    else if (keptPool)
+        signLetters += keptPool;
     if (sources.InPoolHistory(code, false))
         signLetters += 'c';
     else if (sources.InPoolHistory(code, true))

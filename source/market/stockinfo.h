@@ -24,11 +24,12 @@ public:
     // texts; keepTexts shows "- -" as the price, otherwise the quote's
     // exchange, the refresh flags, the feed key and the row timers are
     // reset too, so a list subscribes the row again.
-    void Clear(bool keepTexts);
+    // Row classes that keep more than the quote extend both.
+    virtual void Clear(bool keepTexts);
     // The feed's connection was lost: the quote keeps its last known values,
     // shown in the stale colour, while the feed key is emptied so a list
     // subscribes the row again; the next live quote brings the colours back.
-    void MarkFeedLost();
+    virtual void MarkFeedLost();
     // Copies the stock's live quote from the stock feed; nothing changes
     // when the feed has no parsed quote for it.
     void Refresh();

@@ -11,6 +11,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
+#include "Vexo/widgets/panel.h"
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
@@ -18,6 +19,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/net/feedbroadcast.h"
 #include "source/net/kezstockstompclient.h"
 #include "source/net/subscribedfiveprice.h"
 #include "source/shell/fireframescene.h"
@@ -45,6 +47,9 @@ const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kTotalLine{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
+// The last book of a lost feed, as the watch list greys its stale quotes.
+const Color kStale{0x8C / 255.0f, 0x8C / 255.0f, 0x8C / 255.0f, 1.0f};
+const Color kStaleBar{0x8C / 255.0f, 0x8C / 255.0f, 0x8C / 255.0f, 0.5f};
 
 // Volumes arrive as floats: bid maxima take the whole part, everything else
 // the nearest whole number.
@@ -82,6 +87,16 @@ bool SameRow(const MatchRow& a, const MatchRow& b)
 {
     return a.time == b.time && a.price == b.price && a.volume == b.volume && a.serial == b.serial &&
            a.quote1 == b.quote1 && a.quote2 == b.quote2;
+}
+
+// Whether trade a came after trade b: by time ("YYYY/MM/DD HH:MM:SS" sorts
+// as text), within one second by serial when both have one. A feed that
+// starts its serials again after a reconnect still orders by time.
+bool Later(const MatchRow& a, const MatchRow& b)
+{
+    if (a.time != b.time)
+        return a.time > b.time;
+    return a.serial > 0 && b.serial > 0 && a.serial > b.serial;
 }
 
 }  // namespace
@@ -233,6 +248,15 @@ void FivePriceViewUI::OnUnload()
 
 void FivePriceViewUI::OnEvent(const UIEvent& event, bool* handled)
 {
+    // Followed while hidden too: a view shown during an outage must know
+    // that what it holds is no longer live, and a new day must not show
+    // yesterday's book.
+    if (event.id == kEventReset) {
+        if (event.value == FeedBroadcast::kConnectionLost)
+            KeepAfterLostFeed();
+        else
+            ClearDay();
+    }
     if (!IsVisible())
         return;
     switch (event.id) {
@@ -272,11 +296,13 @@ void FivePriceViewUI::SetStock(const std::string& code)
         bids_.clear();
         asks_.clear();
         bidTotal_ = askTotal_ = largestVolume_ = 0;
+        bookStale_ = false;
         lastTrade_ = MatchRow();
         lastEffectTime_.clear();
         if (detailList_)
             detailList_->SetItems({});
         built_ = DetailKey();
+        carried_ = Carried();
         SetNoDataCaption(code.empty() ? kStockNoDataStringId : kNoDataStringId);
         StopEffects();
     }
@@ -337,6 +363,7 @@ void FivePriceViewUI::RebuildLadder()
         return;
     book->GetDepthBuy(bids_);
     book->GetDepthSell(asks_);
+    bookStale_ = false;
     bidTotal_ = askTotal_ = largestVolume_ = 0;
     for (const Level& level : bids_) {
         largestVolume_ = std::max(largestVolume_, Trunc(level.second));
@@ -355,9 +382,16 @@ void FivePriceViewUI::RebuildDetails()
         return;
     BrisvaneStockStomp* feed = BrisvaneStockStomp::Instance();
     auto* stock = feed && !code_.empty() ? dynamic_cast<BrisvaneStock*>(feed->FindSubscription(code_)) : nullptr;
+    if (!stock && quote_ && !detailList_->Items.empty()) {
+        // The feed dropped its subscriptions with its connection: what is
+        // listed is still the day's trades.
+        CarryListedTrades();
+        return;
+    }
     if (!stock || !quote_) {
         detailList_->SetItems({});
         built_ = DetailKey();
+        carried_ = Carried();
         return;
     }
     quote_->Refresh();
@@ -365,6 +399,11 @@ void FivePriceViewUI::RebuildDetails()
     stock->GetAuxQuote(aux);
     const int unit = RoundUpPositive(static_cast<double>(aux) * 4.0);
     const std::vector<MatchRow>& rows = stock->GetRows();
+    if (rows.empty() && !carried_.items.empty()) {
+        // Back, but with no trade since: the carried ones stay listed.
+        built_ = DetailKey();
+        return;
+    }
     if (rows.empty()) {
         detailList_->SetItems({});
         built_ = DetailKey();
@@ -402,32 +441,81 @@ void FivePriceViewUI::RebuildDetails()
     key.unit = unit;
     key.divisor = quote_->volumeDivisor;
     key.plainStock = quote_->preset && quote_->preset->IsETF == 0;
+    // Carried trades stay below the feed's newer ones until the feed holds
+    // the day from before the oldest of them (the day's list came again).
+    if (!carried_.items.empty() && !Later(rows.front(), carried_.oldest)) {
+        carried_ = Carried();
+        built_ = DetailKey();
+    }
+    if (!carried_.items.empty()) {
+        key.skip = rows.size();
+        while (key.skip > 0 && Later(rows[key.skip - 1], carried_.newest))
+            --key.skip;
+    }
+    const size_t carriedRows = carried_.items.size() / kColumns;
     // Rows already listed keep their cells: only newer trades are made.
     const bool sameList = built_.rows > 0 && key.code == built_.code && key.stock == built_.stock &&
                           key.mergeCount == built_.mergeCount && key.reference == built_.reference &&
                           key.limitUp == built_.limitUp && key.limitDown == built_.limitDown &&
                           key.unit == built_.unit && key.divisor == built_.divisor &&
-                          key.plainStock == built_.plainStock && rows.size() >= built_.rows &&
-                          SameRow(rows[built_.rows - 1], built_.last) &&
-                          detailList_->Items.size() == built_.rows * kColumns;
-    const size_t from = sameList ? built_.rows : 0;
+                          key.plainStock == built_.plainStock && key.skip == built_.skip &&
+                          rows.size() >= built_.rows && SameRow(rows[built_.rows - 1], built_.last) &&
+                          SameRow(rows.front(), built_.first) &&
+                          detailList_->Items.size() == (built_.rows - built_.skip + carriedRows) * kColumns;
+    const size_t from = sameList ? built_.rows : key.skip;
     if (sameList && from == rows.size()) {
         GetDragScroller()->Attach(detailList_->GetVScrollBar(), false, true);
         return;
     }
     std::vector<std::string> items;
-    items.reserve(rows.size() * kColumns);
+    items.reserve((rows.size() - from) * kColumns + (sameList ? detailList_->Items.size() : carried_.items.size()));
     CellTexts texts;
     texts.noQuote = "0n" + StringPreset::GetString(kNoQuoteStringId);
     for (size_t i = rows.size(); i-- > from;)
-        AppendRowCells(rows[i], i == 0, unit, texts, items);
+        AppendRowCells(rows[i], i == 0 && carried_.items.empty(), unit, texts, items);
     if (sameList)
         std::move(detailList_->Items.begin(), detailList_->Items.end(), std::back_inserter(items));
+    else
+        items.insert(items.end(), carried_.items.begin(), carried_.items.end());
     detailList_->SetItems(std::move(items));
     key.rows = rows.size();
+    key.first = rows.front();
     key.last = rows.back();
     built_ = std::move(key);
     GetDragScroller()->Attach(detailList_->GetVScrollBar(), false, true);
+}
+
+void FivePriceViewUI::KeepAfterLostFeed()
+{
+    bookStale_ = !bids_.empty() || !asks_.empty();
+    CarryListedTrades();
+}
+
+void FivePriceViewUI::CarryListedTrades()
+{
+    if (!detailList_ || detailList_->Items.empty())
+        return;
+    // Carrying again (a second loss) keeps the oldest carried trade.
+    Carried carried;
+    carried.newest = built_.rows > built_.skip ? built_.last : carried_.newest;
+    carried.oldest = carried_.items.empty() ? built_.first : carried_.oldest;
+    carried.items = detailList_->Items;
+    carried_ = std::move(carried);
+    built_ = DetailKey();
+}
+
+void FivePriceViewUI::ClearDay()
+{
+    bids_.clear();
+    asks_.clear();
+    bidTotal_ = askTotal_ = largestVolume_ = 0;
+    bookStale_ = false;
+    lastTrade_ = MatchRow();
+    carried_ = Carried();
+    built_ = DetailKey();
+    if (detailList_)
+        detailList_->SetItems({});
+    StopEffects();
 }
 
 std::string FivePriceViewUI::PriceText(double price) const
@@ -584,11 +672,22 @@ void FivePriceViewUI::PaintLadder(Control*)
     }
     CaptionFor(sellVLabel_, FormatLots(askTotal_, quote_->volumeDivisor));
     CaptionFor(buyVLabel_, FormatLots(bidTotal_, quote_->volumeDivisor));
-    Stamp(sellVLabel_, totalsY);
-    Stamp(buyVLabel_, totalsY);
+    StampText(sellVLabel_, totalsY);
+    StampText(buyVLabel_, totalsY);
 
     if (bids_.empty() && asks_.empty())
         Stamp(noDataLabel1_, 0);
+}
+
+void FivePriceViewUI::StampText(Label* label, int dy)
+{
+    if (!label)
+        return;
+    const Color saved = label->Font.textColor;
+    if (bookStale_)
+        label->Font.textColor = kStale;
+    Stamp(label, dy);
+    label->Font.textColor = saved;
 }
 
 void FivePriceViewUI::PaintLevel(const Level& level, int row, bool bid, int rowStep)
@@ -608,21 +707,30 @@ void FivePriceViewUI::PaintLevel(const Level& level, int row, bool bid, int rowS
         if (bid)
             bar->Left = ClampToInt(static_cast<double>(left) + width - shown);
         bar->Width = shown;
+        auto* panel = dynamic_cast<Panel*>(bar);
+        const Color fill = panel ? panel->Color : kStaleBar;
+        if (panel && bookStale_)
+            panel->Color = kStaleBar;
         Stamp(bar, y);
+        if (panel)
+            panel->Color = fill;
         bar->Left = left;
         bar->Width = width;
     }
 
     if (volumeLabel) {
         volumeLabel->Caption = volume < 1 ? "- -" : FormatLots(volume, quote_->volumeDivisor);
-        Stamp(volumeLabel, y);
+        StampText(volumeLabel, y);
     }
 
     if (!priceLabel)
         return;
     const Color saved = priceLabel->Font.textColor;
     Color color = kWhite;
-    if (price > 0) {
+    if (price > 0 && bookStale_) {
+        priceLabel->Caption = PriceText(price);
+        color = kStale;
+    } else if (price > 0) {
         priceLabel->Caption = PriceText(price);
         if (price > quote_->referencePrice)
             color = kRise;

@@ -31,6 +31,7 @@ class FivePriceViewUI : public CustomUI {
 public:
     // Page-frame and feed events the view follows.
     enum {
+        kEventReset = 26,
         kEventQuoteRefreshed = 37,
         kEventQuoteFound = 38,
         kEventNoData = 40,
@@ -68,7 +69,10 @@ public:
     // The ladder from the five-level feed's book of the code.
     void RebuildLadder();
     // The trade list from the stock feed's match rows of the code; rows
-    // already listed are kept (new trades join at the top).
+    // already listed are kept (new trades join at the top). While the feed
+    // has no subscription of the code (its connection was lost) the listed
+    // trades stay; once it is back, its trades newer than the newest listed
+    // join above them, until the feed holds the whole day again.
     void RebuildDetails();
 
     // The two fire scenes in the order PaintEffects draws them: the one
@@ -87,6 +91,10 @@ public:
     const std::string& GetLastEffectTime() const { return lastEffectTime_; }
     int GetMode() const { return mode_; }
     bool IsRefreshPending() const { return refreshPending_; }
+    // The ladder shown is the last book of a feed whose connection was lost.
+    bool IsBookStale() const { return bookStale_; }
+    // Rows of the trade list kept from before a lost connection.
+    size_t GetCarriedRows() const { return carried_.items.size() / kColumns; }
     FireFrameScene* GetRedFire() const { return redFire_.get(); }
     FireFrameScene* GetGreenFire() const { return greenFire_.get(); }
     ListBox* GetDetailList() const { return detailList_; }
@@ -120,8 +128,18 @@ private:
         int unit = 0;
         int divisor = 1;
         bool plainStock = false;
-        size_t rows = 0;
-        MatchRow last;  // the newest row listed
+        size_t rows = 0;   // the subscription's rows taken
+        size_t skip = 0;   // of those, the ones listed among the carried rows
+        MatchRow first;    // the subscription's oldest row
+        MatchRow last;     // its newest row
+    };
+
+    // Trades listed before the feed's connection was lost: their cells
+    // (newest first) and their newest and oldest rows.
+    struct Carried {
+        std::vector<std::string> items;
+        MatchRow newest;
+        MatchRow oldest;
     };
 
     // Cell texts made once per rebuild: a day's trades repeat few prices
@@ -134,6 +152,12 @@ private:
 
     void BindWidgets();
     void StopEffects();
+    // The feed's connection was lost: the book is shown greyed and the
+    // listed trades are carried until the feed lists them again.
+    void KeepAfterLostFeed();
+    void CarryListedTrades();
+    // The day's reset: no book, no trades.
+    void ClearDay();
     void SetNoDataCaption(int stringId);
     // Six cells of a row, appended to out.
     void AppendRowCells(const MatchRow& row, bool oldest, int unit, CellTexts& texts,
@@ -143,6 +167,8 @@ private:
     // Two letters: limit flag ("1" at a limit price) and side ("r", "g", "n").
     std::string PricePrefix(double price) const;
     void PaintLevel(const Level& level, int row, bool bid, int rowStep);
+    // Paints a template label dy pixels down, grey while the book is stale.
+    void StampText(Label* label, int dy);
     void CaptionFor(Label* label, const std::string& text);
 
     // The layout's widgets (borrowed).
@@ -169,6 +195,8 @@ private:
     ListBox* detailList_ = nullptr;
 
     bool refreshPending_ = false;
+    bool bookStale_ = false;
+    Carried carried_;
     std::string code_;
     std::string feedName_;
     std::unique_ptr<StockInfo> quote_;

@@ -321,22 +321,26 @@ void ViewExponentUI::RebuildBoard(int kind)
     if (school && !member.empty())
         school->SubscribePCPusher(member);
     if (kind == kPoolBoard) {
-        poolItems_.clear();
-        if (!school)
-            return;
+        std::vector<PoolBoardItem> items;
         BrisvaneStockStomp* stocks = BrisvaneStockStomp::Instance();
         std::vector<RefPtr<SchoolStomp::PoolItem>> collected;
         for (bool shortSide : {false, true}) {
+            if (!school)
+                break;
             school->CollectPoolV5Items(collected, shortSide);
             const size_t count = std::min<size_t>(collected.size(), kItemsPerSide);
             for (size_t i = 0; i < count; ++i) {
                 const SchoolStomp::PoolItem& item = *collected[i];
-                poolItems_.emplace_back(item.stockNo, item.stockName, item.pxSpreadRate);
+                items.emplace_back(item.stockNo, item.stockName, item.pxSpreadRate);
                 std::string id;
                 if (stocks && stocks->Subscribe(item.stockNo, id))
-                    poolItems_.back().RefreshChange();
+                    items.back().RefreshChange();
             }
         }
+        if (items.empty() && poolsKept_)
+            return;
+        poolsKept_ = false;
+        poolItems_ = std::move(items);
         return;
     }
     if (kind != kSectorBoard)
@@ -466,6 +470,12 @@ void ViewExponentUI::OnEvent(const UIEvent& event, bool* handled)
         switch (event.id) {
         case kEventDailyReset:
             SubscribePools();
+            // The pool stocks stay too, their changes greyed until the stock
+            // feed gives each its next one.
+            poolsKept_ = event.value == FeedBroadcast::kConnectionLost && !poolItems_.empty();
+            if (poolsKept_)
+                for (PoolBoardItem& item : poolItems_)
+                    item.textColor = kStale;
             for (QuoteView& view : quotes_) {
                 // A lost feed keeps the last known index values, in grey
                 // until the next live value; a new day starts from none.

@@ -85,11 +85,13 @@ public:
     // Refreshes the futures labels when the name is the futures feed's.
     void UpdateFutures(const std::string& name);
     void ApplyQuoteColors();
-    // Rebuilds the pool board (kPoolBoard) or the sector board.
+    // Rebuilds the pool board (kPoolBoard) or the sector board. Pool items
+    // kept after a lost feed stay until the School feed holds pools again.
     void RebuildBoard(int kind);
 
     // Read by the main frame, tests and benchmarks.
     const std::vector<PoolBoardItem>& GetPoolItems() const { return poolItems_; }
+    bool ArePoolsKept() const { return poolsKept_; }
     const std::vector<PoolBoardItem>& GetSectorItems() const { return sectorItems_; }
     const std::string& GetIndexFeedName(int n) const { return n == 0 ? mainIndexName_ : secondIndexName_; }
     const std::string& GetFuturesFeedName() const { return futuresName_; }
@@ -133,6 +135,10 @@ private:
     std::string futuresTopic_;
     float rankingCountdown_ = 0.0f;
     std::vector<PoolBoardItem> poolItems_;
+    // The pool board holds the last items of a School feed whose connection
+    // was lost: a rebuild that finds no pool (its topics went with the
+    // connection) keeps them.
+    bool poolsKept_ = false;
     std::vector<PoolBoardItem> sectorItems_;
     std::unique_ptr<PanelExpander> poolExpander_;
 };

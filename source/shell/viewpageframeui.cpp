@@ -447,6 +447,7 @@ void ViewPageframeUI::SelectStock(const std::string& requested)
 void ViewPageframeUI::Refresh()
 {
     matchPending_ = false;
+    refetchMatches_ = false;
     subscriptionId_.clear();
     matchDetailsTimer_ = kFirstTimer;
     sellBuyDetailTimer_ = kSellBuyDetailFirst;
@@ -694,6 +695,16 @@ void ViewPageframeUI::Update(float dt)
         quoteWaitTime_ = 0.0f;
     if (!stock_)
         return;
+    if (refetchMatches_) {
+        // The new subscription lists trades from its first quote on; the
+        // day's list brings those of the outage and before.
+        const BrisvaneStock* feed = GetSubscription();
+        if (feed && !feed->Match().empty()) {
+            refetchMatches_ = false;
+            nextMatchOffset_ = 0;
+            matchDetailsTimer_ = kFirstTimer;
+        }
+    }
     const std::string exchange = QuoteExchange();
     if (!exchange.empty()) {
         if (CountDown(kbarTimer_, dt)) {
@@ -742,6 +753,7 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
             // were; the stock is subscribed again and the feed's next quote
             // brings live values.
             subscriptionId_.clear();
+            refetchMatches_ = stock_ != nullptr;
             if (stock_)
                 stock_->MarkFeedLost();
             break;

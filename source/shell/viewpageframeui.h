@@ -262,6 +262,9 @@ private:
     int histogramStep_ = 0;
     bool matchPending_ = false;
     bool historyComplete_ = false;
+    // A lost feed took the stock's subscription and its day of trades: the
+    // day's list is asked for again once the feed gives the stock a quote.
+    bool refetchMatches_ = false;
     int bottomMargin_ = 0;
     // The kind of the selected stock's pages, -1 before the first selection.
     int pageKind_ = -1;

@@ -1,24 +1,34 @@
 // The real program while the local services go away and come back: the watch
-// list keeps its last quotes (never a fall to zero, never "- -"), shows them
-// as no longer live, and its live values return without a restart.
+// list keeps its last quotes (never a fall to zero, never "- -") and its
+// School digits, shows the quotes as no longer live, and its live values
+// return without a restart; the stock page's order book and trade list and
+// the index strip's pool stocks stay too, and the trade list takes the new
+// trades above the kept ones, each once. A chart page keeps what it drew.
 #include "journeychecks.h"
 #include "journeyreport.h"
 #include "journeysession.h"
 
 #include "Vexo/ui/ui.h"
 #include "source/lists/customviewstockui.h"
+#include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/viewexponentui.h"
+#include "source/shell/viewpageframeui.h"
 #include "source/shell/programpages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +41,8 @@ constexpr double kQuotesSeconds = 60.0;
 // How long the services stay away: long enough for every feed to notice.
 constexpr double kOutageSeconds = 8.0;
 constexpr double kRecoverySeconds = 60.0;
+// The stock page frame's page of the K-line chart.
+constexpr int kKLinePage = 2;
 
 // Today's Taiwan time at hh:mm when today is a weekday there, else the
 // Friday before: seconds since 1970, UTC.
@@ -84,6 +96,106 @@ protected:
         return rows;
     }
 
+    // The stock page's order book and trade list, when shown.
+    FivePriceViewUI* Book()
+    {
+        for (UI* ui : session.VisibleScreens())
+            if (auto* book = dynamic_cast<FivePriceViewUI*>(ui))
+                return book;
+        return nullptr;
+    }
+
+    // The trade list's time cells, newest first.
+    std::vector<std::string> TradeTimes()
+    {
+        std::vector<std::string> times;
+        FivePriceViewUI* book = Book();
+        if (!book || !book->GetDetailList())
+            return times;
+        const std::vector<std::string>& items = book->GetDetailList()->Items;
+        for (size_t i = 0; i + FivePriceViewUI::kColumns <= items.size(); i += FivePriceViewUI::kColumns)
+            times.push_back(items[i]);
+        return times;
+    }
+
+    // Trade list rows listed more than once (all six cells alike).
+    int RepeatedTrades()
+    {
+        FivePriceViewUI* book = Book();
+        if (!book || !book->GetDetailList())
+            return 0;
+        const std::vector<std::string>& items = book->GetDetailList()->Items;
+        std::set<std::vector<std::string>> seen;
+        int repeated = 0;
+        for (size_t i = 0; i + FivePriceViewUI::kColumns <= items.size(); i += FivePriceViewUI::kColumns)
+            repeated += seen.insert(std::vector<std::string>(items.begin() + static_cast<long>(i),
+                                                             items.begin() + static_cast<long>(i) +
+                                                                 FivePriceViewUI::kColumns))
+                            .second
+                            ? 0
+                            : 1;
+        return repeated;
+    }
+
+    size_t PoolStocks()
+    {
+        for (UI* ui : session.VisibleScreens())
+            if (auto* strip = dynamic_cast<ViewExponentUI*>(ui))
+                return strip->GetPoolItems().size();
+        return 0;
+    }
+
+    // The watch-list rows' School watch and battery digits, by code.
+    std::map<std::string, std::string> SchoolDigits()
+    {
+        std::map<std::string, std::string> digits;
+        for (const StockInfo* row : QuotedRows())
+            if (auto* signal = dynamic_cast<const ViewStockUI::MyStockInfo*>(row))
+                if (!signal->watchText.empty() || !signal->batteryText.empty())
+                    digits[row->code] = signal->watchText + " " + signal->batteryText;
+        return digits;
+    }
+
+    // Waits until every quoted row shows it is no longer live.
+    bool RowsNoticeTheLoss()
+    {
+        return session.RunUntil(
+            [&] {
+                const std::vector<const StockInfo*> rows = QuotedRows();
+                if (rows.empty())
+                    return false;
+                for (const StockInfo* row : rows)
+                    if (!row->stale)
+                        return false;
+                return true;
+            },
+            kRecoverySeconds);
+    }
+
+    // The stock page's K-line tab, clicked; false when there is none.
+    bool ShowKLinePage()
+    {
+        for (UI* ui : session.VisibleScreens()) {
+            auto* frame = dynamic_cast<ViewPageframeUI*>(ui);
+            for (int i = 0; frame && i < frame->GetPageButtonCount(); ++i) {
+                Control* button = frame->GetPageButton(i);
+                if (frame->GetPageOfButton(i) != kKLinePage || !button || !button->Visible)
+                    continue;
+                session.Click(button);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static int NoData(const JourneyShot& shot)
+    {
+        int n = 0;
+        for (const JourneyFinding& finding : shot.findings)
+            n += finding.kind == "nodata";
+        return n;
+    }
+
     JourneyShot& Shot(const std::string& name)
     {
         JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, name)));
@@ -115,6 +227,17 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
     ASSERT_TRUE(session.RunUntil([&] { return QuotedRows().size() >= 3; }, kQuotesSeconds))
         << "the watch list showed no live quotes";
+    const auto signedIn = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.RunUntil(
+        [&] {
+            FivePriceViewUI* book = Book();
+            return book && !book->GetBidLevels().empty() && book->GetDetailList() &&
+                   !book->GetDetailList()->Items.empty();
+        },
+        kQuotesSeconds))
+        << "the stock page's order book or trade list never filled";
+    std::printf("journey: book after %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - signedIn).count());
     session.Run(1.0);
     const JourneyShot live = Shot("live");
 
@@ -122,22 +245,24 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     std::map<const StockInfo*, std::string> before;
     for (const StockInfo* row : QuotedRows())
         before[row] = row->priceText;
+    const std::map<std::string, std::string> digits = SchoolDigits();
+    const size_t poolStocks = PoolStocks();
+    const std::vector<std::string> trades = TradeTimes();
+    const size_t bids = Book()->GetBidLevels().size();
     session.StopServices();
     // Every quoted row notices (its feed tells it), then some time passes.
-    ASSERT_TRUE(session.RunUntil(
-        [&] {
-            const std::vector<const StockInfo*> rows = QuotedRows();
-            if (rows.empty())
-                return false;
-            for (const StockInfo* row : rows)
-                if (!row->stale)
-                    return false;
-            return true;
-        },
-        kRecoverySeconds))
-        << "the rows were never shown as no longer live";
+    ASSERT_TRUE(RowsNoticeTheLoss()) << "the rows were never shown as no longer live";
     session.Run(kOutageSeconds);
     const JourneyShot away = Shot("services-away");
+    // The stock page's book (greyed) and trades, the pool stocks and the
+    // School digits stay as they were.
+    ASSERT_NE(Book(), nullptr);
+    EXPECT_EQ(TradeTimes(), trades) << "the trade list lost its rows";
+    EXPECT_GT(Drawn(away, trades.front()), 0) << trades.front() << " is not on the screen";
+    EXPECT_EQ(Book()->GetBidLevels().size(), bids) << "the order book lost its levels";
+    EXPECT_TRUE(Book()->IsBookStale()) << "the order book looks live";
+    EXPECT_EQ(PoolStocks(), poolStocks) << "the index strip lost its pool stocks";
+    EXPECT_EQ(SchoolDigits(), digits) << "rows lost their School digits";
     const std::vector<const StockInfo*> kept = QuotedRows();
     EXPECT_EQ(kept.size(), before.size()) << "rows lost their quotes";
     for (const StockInfo* row : kept) {
@@ -170,9 +295,38 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     // Reported, not checked: how long a user waits for live values.
     std::printf("journey: live quotes back %.1f s after the services\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count());
+    // New trades join the top of the kept ones, none listed twice.
+    ASSERT_TRUE(session.RunUntil(
+        [&] {
+            const std::vector<std::string> now = TradeTimes();
+            return !now.empty() && now.front() > trades.front() && Book() && !Book()->IsBookStale();
+        },
+        kRecoverySeconds))
+        << "no new trade joined the list, or the book stayed grey";
     session.Run(1.0);
     const JourneyShot back = Shot("services-back");
     EXPECT_EQ(Drawn(back, "-100.00"), 0);
+    const std::vector<std::string> joined = TradeTimes();
+    EXPECT_NE(std::find(joined.begin(), joined.end(), trades.front()), joined.end())
+        << "the kept trades went when new ones came";
+    EXPECT_EQ(RepeatedTrades(), 0) << "a trade is listed twice";
+    // The day's list comes again (the restarted services ask for a new
+    // token first): the whole day, the outage's trades included, once each.
+    EXPECT_TRUE(session.RunUntil([&] { return Book() && Book()->GetCarriedRows() == 0; }, kRecoverySeconds))
+        << "the day's trades were not listed again";
+    const std::vector<std::string> day = TradeTimes();
+    EXPECT_NE(std::find(day.begin(), day.end(), trades.back()), day.end()) << "the day's first trades are missing";
+    EXPECT_EQ(RepeatedTrades(), 0) << "a trade is listed twice";
+
+    // A chart page through an outage: the K-line page keeps what it drew.
+    ASSERT_TRUE(ShowKLinePage()) << "no K-line tab to click";
+    session.RunUntil([&] { return NoData(TakeShot(session, "", "")) == 0; }, kQuotesSeconds);
+    const JourneyShot chart = Shot("kline-live");
+    session.StopServices();
+    ASSERT_TRUE(RowsNoticeTheLoss()) << "the rows were never shown as no longer live";
+    session.Run(kOutageSeconds);
+    const JourneyShot chartAway = Shot("kline-services-away");
+    EXPECT_LE(NoData(chartAway), NoData(chart)) << "the K-line page lost its data";
     ASSERT_TRUE(report->Write());
     std::printf("journey: report in %s/report.html\n", report->Folder().c_str());
 }

@@ -117,6 +117,66 @@ TEST_F(MyStockInfoTest, WatchAndBatteryDigitsAreClamped)
     EXPECT_EQ(Rebuilt().watchText, "4");
 }
 
+// A lost feed connection takes the School's topics with it: the row keeps
+// what they gave (watch, battery, robot, pool letter) through rebuilds until
+// the topics answer again; after the day's reset a rebuild without them
+// shows none, as a new row does.
+TEST_F(MyStockInfoTest, ALostFeedKeepsTheSchoolValuesUntilTheTopicsAnswerAgain)
+{
+    using Row = ViewStockUI::MyStockInfo;
+    auto topics = [this](int watch, int battery, int triggerLong) {
+        auto table = std::make_unique<SchoolStomp::SubInteger>();
+        table->value = watch;
+        school->AddSubscription("/topic/codeTable.2330", std::move(table));
+        auto charge = std::make_unique<SchoolStomp::SubInteger>();
+        charge->value = battery;
+        school->AddSubscription("/topic/battery.2330", std::move(charge));
+        auto cross = std::make_unique<SchoolStomp::SubDeathCross>();
+        cross->triggerLong = triggerLong;
+        school->AddSubscription("/topic/deathCross.2330", std::move(cross));
+        auto pool = std::make_unique<SchoolStomp::SubPool>(false);
+        auto* item = new SchoolStomp::PoolItem;
+        item->stockNo = "2330";
+        pool->items.Append(item);
+        school->AddSubscription("/topic/pool.1", std::move(pool));
+    };
+    topics(3, 8, 2);
+    Row& r = Rebuilt();
+    ASSERT_EQ(r.watchText, "6");
+    ASSERT_EQ(r.batteryText, "8");
+    ASSERT_EQ(r.signalCells[Row::kRobot].text, "2");
+    ASSERT_EQ(r.signLetters, "a");
+
+    // The list tells its rows through their quote part (event 26, value 1).
+    StockInfo& quote = r;
+    quote.MarkFeedLost();
+    school->ClearSubscriptions();
+    r.Rebuild(sources);
+    EXPECT_EQ(r.watchText, "6");
+    EXPECT_EQ(r.batteryText, "8");
+    EXPECT_EQ(r.signalCells[Row::kRobot].text, "2");
+    EXPECT_TRUE(SameColor(r.signalCells[Row::kRobot].textColor, kRise));
+    EXPECT_EQ(r.signLetters, "a");
+
+    // Back: the topics' values count again.
+    topics(-3, 1, 0);
+    r.Rebuild(sources);
+    EXPECT_EQ(r.watchText, "0");
+    EXPECT_EQ(r.batteryText, "1");
+    EXPECT_EQ(r.signalCells[Row::kRobot].text, "0");
+    EXPECT_FALSE(r.schoolKept);
+
+    // Lost, then a new day: nothing of yesterday's School values stays.
+    quote.MarkFeedLost();
+    quote.Clear(false);
+    school->ClearSubscriptions();
+    r.Rebuild(sources);
+    EXPECT_EQ(r.watchText, "");
+    EXPECT_EQ(r.batteryText, "");
+    EXPECT_EQ(r.signalCells[Row::kRobot].text, "0");
+    EXPECT_EQ(r.signLetters, "");
+}
+
 TEST_F(MyStockInfoTest, SignalCellsFollowTheAllInOneRecord)
 {
     using Row = ViewStockUI::MyStockInfo;

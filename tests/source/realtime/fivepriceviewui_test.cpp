@@ -8,6 +8,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "source/market/stockinfo.h"
+#include "source/net/feedbroadcast.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/shell/fireframescene.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -31,6 +32,21 @@ protected:
         UIEvent event(id, 0, 0, nullptr);
         event.text = text;
         manager->SendEvent(event);
+    }
+
+    void SendReset(int value)
+    {
+        manager->SendEvent(UIEvent(FivePriceViewUI::kEventReset, value, 0, nullptr));
+    }
+
+    // The time cells of the trade list, newest first.
+    static std::vector<std::string> Times(FivePriceViewUI* view)
+    {
+        std::vector<std::string> times;
+        const std::vector<std::string>& items = view->GetDetailList()->Items;
+        for (size_t i = 0; i < items.size(); i += FivePriceViewUI::kColumns)
+            times.push_back(items[i]);
+        return times;
     }
 
     static std::vector<std::string> Row(FivePriceViewUI* view, size_t row)
@@ -308,6 +324,115 @@ TEST_F(FivePriceViewTest, NewTradesJoinTheTopAsAFullRebuildWouldList)
     EXPECT_EQ(view->GetDetailList()->Items, grown);
     EXPECT_EQ(Row(view, 0)[0], "09:08:30");
     EXPECT_EQ(Row(view, 1)[FivePriceViewUI::kColMark], "4");
+}
+
+// A lost feed connection drops the feeds' subscriptions: the book stays,
+// greyed, and the listed trades stay until the feed is back; then its newer
+// trades join above them, each once, until the day's list comes again. The
+// day's reset clears both.
+TEST_F(FivePriceViewTest, ALostFeedKeepsTheBookAndTheTradesAndANewDayClearsThem)
+{
+    std::vector<std::string> trades = DayTrades();
+    Book(kListed, "100,1,99,2", "101,3");
+    Trades(kListed, 100, trades)->SetAuxText("2.3");
+    FivePriceViewUI* view = OpenView(kListed);
+    manager->Update(0.016f);
+    Send(FivePriceViewUI::kEventFivePrice, "sub-2330");
+    ASSERT_EQ(view->GetBidLevels().size(), 2u);
+    const std::vector<std::string> listed = view->GetDetailList()->Items;
+    ASSERT_EQ(Times(view), (std::vector<std::string>{"09:07:00", "09:06:00", "09:05:20", "09:05:10", "09:00:00"}));
+
+    // Lost: the host reloads its pages (its stock again) before or after the
+    // view hears of it; either way nothing listed goes.
+    struct Order {
+        const char* what;
+        bool reloadFirst;
+    };
+    for (const Order& order : {Order{"the view hears first", false}, Order{"the host reloads first", true}}) {
+        SCOPED_TRACE(order.what);
+        view->SetStock(kEtf);
+        Trades(kListed, 100, trades)->SetAuxText("2.3");
+        Book(kListed, "100,1,99,2", "101,3");
+        view->SetStock(kListed);
+        Send(FivePriceViewUI::kEventFivePrice, "sub-2330");
+        ASSERT_FALSE(view->IsBookStale());
+        stocks->ClearSubscriptions();
+        books->ClearSubscriptions();
+        if (order.reloadFirst)
+            view->SetStock(kListed);
+        SendReset(FeedBroadcast::kConnectionLost);
+        view->SetStock(kListed);
+        Send(FivePriceViewUI::kEventQuoteRefreshed);
+        manager->Update(0.016f);
+        EXPECT_EQ(view->GetDetailList()->Items, listed);
+        EXPECT_EQ(view->GetBidLevels().size(), 2u);
+        EXPECT_EQ(view->GetAskTotal(), 3);
+        EXPECT_TRUE(view->IsBookStale()) << "the book must not look live";
+    }
+
+    // Back with no trade yet, then with the newest listed trade again and a
+    // new one: the new one joins the top, the repeated one is not listed twice.
+    Trades(kListed, 100, {})->SetAuxText("2.3");
+    Send(FivePriceViewUI::kEventQuoteRefreshed);
+    manager->Update(0.016f);
+    EXPECT_EQ(view->GetDetailList()->Items, listed);
+    std::vector<std::string> live = {trades.back(), Match(102, 40, MatchTime(9, 8, 0), 102, 102.5, 2000)};
+    Trades(kListed, 100, live)->SetAuxText("2.3");
+    Send(FivePriceViewUI::kEventQuoteRefreshed);
+    manager->Update(0.016f);
+    EXPECT_EQ(Times(view),
+              (std::vector<std::string>{"09:08:00", "09:07:00", "09:06:00", "09:05:20", "09:05:10", "09:00:00"}));
+    EXPECT_EQ(Row(view, 0)[FivePriceViewUI::kColMark], "4");
+    EXPECT_EQ(std::vector<std::string>(view->GetDetailList()->Items.begin() + FivePriceViewUI::kColumns,
+                                       view->GetDetailList()->Items.end()),
+              listed);
+    live.push_back(Match(101.5, 2, MatchTime(9, 8, 30), 101, 101.5, 2001));
+    Trades(kListed, 100, live)->SetAuxText("2.3");
+    Send(FivePriceViewUI::kEventQuoteRefreshed);
+    manager->Update(0.016f);
+    EXPECT_EQ(Times(view).front(), "09:08:30");
+    EXPECT_EQ(Times(view).size(), 7u);
+
+    // Lost again and back: what is listed now is carried, the oldest first.
+    stocks->ClearSubscriptions();
+    SendReset(FeedBroadcast::kConnectionLost);
+    view->SetStock(kListed);
+    Trades(kListed, 100, {live.back(), Match(101, 1, MatchTime(9, 9, 0), 100.5, 101, 2002)})->SetAuxText("2.3");
+    view->SetStock(kListed);
+    EXPECT_EQ(Times(view),
+              (std::vector<std::string>{"09:09:00", "09:08:30", "09:08:00", "09:07:00", "09:06:00", "09:05:20",
+                                        "09:05:10", "09:00:00"}));
+
+    // The five-level feed's next book brings the live colours back.
+    Book(kListed, "100,5", "101,6");
+    Send(FivePriceViewUI::kEventFivePrice, "sub-2330");
+    EXPECT_FALSE(view->IsBookStale());
+    EXPECT_EQ(view->GetBidLevels().size(), 1u);
+
+    // The day's list again: it replaces the carried rows, as a fresh list.
+    trades.insert(trades.end(), live.begin() + 1, live.end());
+    trades.push_back(Match(101, 1, MatchTime(9, 9, 0), 100.5, 101, 2002));
+    Trades(kListed, 100, trades)->SetAuxText("2.3");
+    view->SetStock(kListed);
+    EXPECT_EQ(view->GetCarriedRows(), 0u);
+    const std::vector<std::string> whole = view->GetDetailList()->Items;
+    view->SetStock(kEtf);
+    view->SetStock(kListed);
+    EXPECT_EQ(whole, view->GetDetailList()->Items);
+    EXPECT_EQ(Times(view).size(), 8u);
+
+    // A new day: no book, no trades, and nothing comes back from before.
+    stocks->ClearSubscriptions();
+    books->ClearSubscriptions();
+    SendReset(0);
+    view->SetStock(kListed);
+    EXPECT_TRUE(view->GetDetailList()->Items.empty());
+    EXPECT_TRUE(view->GetBidLevels().empty());
+    EXPECT_EQ(view->GetBidTotal(), 0);
+    EXPECT_FALSE(view->IsBookStale());
+    Trades(kListed, 100, {Match(100, 1, MatchTime(9, 0, 5), 99.5, 100, 1)});
+    view->SetStock(kListed);
+    EXPECT_EQ(Times(view), std::vector<std::string>{"09:00:05"});
 }
 
 TEST_F(FivePriceViewTest, BadTradeRowsLeaveAClearList)

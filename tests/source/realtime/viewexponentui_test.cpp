@@ -383,4 +383,47 @@ TEST_F(ViewExponentTest, ALostFeedKeepsTheLastIndexValues)
         EXPECT_EQ(NamedLabel(name)->Caption, "- -") << name;
 }
 
+// The School feed's pool topics go with its connection: the pool board keeps
+// its stocks (their changes greyed) through a rebuild or a new showing until
+// the feed holds pools again. After the day's reset the next rebuild starts
+// from what the feed holds, none included.
+TEST_F(ViewExponentTest, ALostFeedKeepsThePoolStocksUntilTheSchoolSendsPoolsAgain)
+{
+    SendPool("/topic/poolV5.1", {{"1101", "A", 1.0f, 1}, {"1102", "B", 2.0f, 2}});
+    SendPool("/topic/shortPoolV5.2", {{"2201", "F", -1.0f, 6}});
+    strip->SetVisible(true);
+    const std::vector<std::string> shown = {"1102", "1101", "2201"};
+    ASSERT_EQ(Codes(strip->GetPoolItems()), shown);
+
+    UIEvent lost(ViewExponentUI::kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr);
+    school->ClearSubscriptions();
+    strip->OnEvent(lost, nullptr);
+    EXPECT_TRUE(strip->ArePoolsKept());
+    Send(ViewExponentUI::kEventSchoolData, "/topic/poolV5.3");
+    strip->SetVisible(false);
+    strip->SetVisible(true);
+    EXPECT_EQ(Codes(strip->GetPoolItems()), shown);
+    for (const auto& item : strip->GetPoolItems()) {
+        SCOPED_TRACE(item.code);
+        EXPECT_FALSE(item.textColor == kRise || item.textColor == kFall || item.textColor == kWhite)
+            << "a kept change must not look live";
+        EXPECT_FALSE(item.changeText.empty());
+    }
+
+    // Back: the feed's pools replace the kept ones.
+    SendPool("/topic/poolV5.1", {{"1103", "C", 3.0f, 3}});
+    Send(ViewExponentUI::kEventSchoolData, "/topic/poolV5.1");
+    EXPECT_FALSE(strip->ArePoolsKept());
+    EXPECT_EQ(Codes(strip->GetPoolItems()), std::vector<std::string>{"1103"});
+    EXPECT_EQ(strip->GetPoolItems()[0].textColor, kRise);
+
+    // Lost, then a new day: nothing is kept against the feed.
+    school->ClearSubscriptions();
+    strip->OnEvent(lost, nullptr);
+    Send(ViewExponentUI::kEventDailyReset);
+    EXPECT_FALSE(strip->ArePoolsKept());
+    Send(ViewExponentUI::kEventSchoolData, "/topic/poolV5.1");
+    EXPECT_TRUE(strip->GetPoolItems().empty());
+}
+
 }  // namespace

@@ -497,18 +497,28 @@ TEST_F(PageFrameTest, ALostFeedKeepsTheHeadersLastQuote)
     const std::string description = DescriptionText(frame);
     ASSERT_NE(description.find("600"), std::string::npos) << description;
 
+    ASSERT_EQ(service.Count("match-details"), 1);
+
+    // The client drops its subscriptions with the connection.
+    feed->ClearSubscriptions();
     manager->SendEvent(UIEvent(ViewPageframeUI::kEventReset, FeedBroadcast::kConnectionLost, 0, nullptr));
-    Frames(0.1, 0.01f);
+    Frames(6.0, 0.1f);
     EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, 600.0);
     EXPECT_EQ(frame->GetStock()->exchange, "TSE");
     EXPECT_TRUE(frame->GetStock()->stale);
     EXPECT_NE(DescriptionText(frame).find("600"), std::string::npos) << DescriptionText(frame);
+    EXPECT_EQ(service.Count("match-details"), 1) << "nothing to ask while the feed is away";
 
+    // Back: the new subscription lists trades from its first quote on, so
+    // the day's list is asked for again, once.
     Quote(kListed, "TSE", 590, 605, MatchTime(10, 0, 5));
     Announce(kListed);
     Frames(0.1, 0.01f);
     EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, 605.0);
     EXPECT_FALSE(frame->GetStock()->stale);
+    EXPECT_EQ(service.Count("match-details"), 2);
+    Frames(1.0, 0.1f);
+    EXPECT_EQ(service.Count("match-details"), 2);
 }
 
 TEST_F(PageFrameTest, TimersFireOnlyOnceAnExchangeIsKnown)
