@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -204,11 +205,13 @@ protected:
         return std::set<UI*>(shown.begin(), shown.end());
     }
 
-    // The first visible screen that was not in before, or null.
+    // The first visible screen that was not in before, or null. A School
+    // signal box comes by itself whenever a signal arrives: it is never the
+    // screen a click opened, nor one a close leaves behind.
     UI* NewScreen(const std::set<UI*>& before) const
     {
         for (UI* ui : session.VisibleScreens())
-            if (!before.count(ui))
+            if (!before.count(ui) && std::strcmp(ui->GetClassName(), "NotePopupUI") != 0)
                 return ui;
         return nullptr;
     }
