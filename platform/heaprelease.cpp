@@ -8,4 +8,16 @@ void HeapRelease::LimitArenas(int arenas)
         mallopt(M_ARENA_MAX, arenas);
 }
 
+void HeapRelease::SeparateLargeBlocks(size_t bytes)
+{
+    if (bytes > 0)
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+}
+
+void HeapRelease::ApplyProgramSettings()
+{
+    LimitArenas(kProgramArenas);
+    SeparateLargeBlocks(kLargeBlockBytes);
+}
+
 bool HeapRelease::Trim() { return malloc_trim(0) != 0; }
