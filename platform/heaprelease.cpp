@@ -1,5 +1,6 @@
 #include "platform/heaprelease.h"
 
+#include <atomic>
 #include <malloc.h>
 
 void HeapRelease::LimitArenas(int arenas)
@@ -20,4 +21,16 @@ void HeapRelease::ApplyProgramSettings()
     SeparateLargeBlocks(kLargeBlockBytes);
 }
 
-bool HeapRelease::Trim() { return malloc_trim(0) != 0; }
+namespace {
+
+std::atomic<unsigned long> g_trims{0};
+
+}  // namespace
+
+bool HeapRelease::Trim()
+{
+    ++g_trims;
+    return malloc_trim(0) != 0;
+}
+
+unsigned long HeapRelease::TrimCount() { return g_trims.load(); }

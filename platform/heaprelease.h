@@ -24,4 +24,6 @@ public:
     static void ApplyProgramSettings();
     // Hands the heap's free pages back to the system; true when any went.
     static bool Trim();
+    // How often Trim ran in this process.
+    static unsigned long TrimCount();
 };
