@@ -27,7 +27,9 @@
 #include "source/shell/programpages.h"
 #include "source/shell/rtcontext.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -44,6 +46,9 @@ struct Step {
 struct Plan {
     std::vector<Step> walk;     // the menus and their rows
     std::vector<Step> signOut;  // the sign-out button, then the question's yes
+    // The close button of the School's notice, which slides in over the top
+    // bar's right end; x 0 when the frame has no notice.
+    Step closeNotice;
 };
 
 inline std::vector<UI*> VisibleScreens(RTContext& context)
@@ -144,6 +149,23 @@ inline bool Make(int width, int height, const std::string& mediaFolder, Plan& pl
             frame->SetVisible(true);
             for (int i = 0; i < 4; ++i)
                 context->Tick();
+            // The notice, shown once where it comes to rest (it slides in
+            // for a second), then hidden again.
+            for (UI* child : frame->GetChildren().Snapshot()) {
+                if (std::string(child->GetClassName()) != "NotePopupUI")
+                    continue;
+                child->SetVisible(true);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+                while (std::chrono::steady_clock::now() < until) {
+                    context->Tick();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                const YRObject* object = child->GetProject().FindObject("CancelButton");
+                if (Control* close = object ? object->GetControl() : nullptr)
+                    plan.closeNotice = StepAt("close-notice", *close);
+                child->SetVisible(false);
+                context->Tick();
+            }
             std::set<std::string> walked;
             for (int i = 0; i < MainFrameUI::kMenuButtons; ++i) {
                 Control* menu = frame->GetMenuButton(i);

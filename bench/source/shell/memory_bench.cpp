@@ -127,6 +127,8 @@ void BM_EveryScreen(benchmark::State& state)
         // The program's output is read on all the while (a full pipe would
         // stop it), until the sign-in screen comes back.
         std::atomic<bool> signedOut{false};
+        // Whether the last picture the program took shows the School's notice.
+        std::atomic<bool> noticeShown{false};
         // MORV_BENCH_VERBOSE=1 shows the walk's steps and the program's lines.
         const bool verbose = std::getenv("MORV_BENCH_VERBOSE") != nullptr;
         std::thread reader([&] {
@@ -136,13 +138,19 @@ void BM_EveryScreen(benchmark::State& state)
                     std::fprintf(stderr, "program: %s\n", line.c_str());
                 if (line.find("LoginUI") != std::string::npos)
                     signedOut = true;
+                if (line.rfind("screenshot: ", 0) == 0)
+                    noticeShown = line.find("NotePopupUI") != std::string::npos;
             }
         });
         auto finish = [&] {
             kill(program.Pid(), SIGTERM);
             reader.join();
             program.Stop();
-            session.DropScratch();
+            // Verbose runs keep the pictures of the screens reached.
+            if (verbose)
+                std::fprintf(stderr, "kept: %s\n", session.scratch.c_str());
+            else
+                session.DropScratch();
         };
         std::this_thread::sleep_for(std::chrono::seconds(5));
         state.counters["rss_signin_mib"] = ResidentMiB(program);
@@ -155,12 +163,24 @@ void BM_EveryScreen(benchmark::State& state)
             finish();
             break;
         }
+        unsigned long time = 100000;
+        // The notice covers the top bar's right end: closed as a person
+        // closes it before the next click.
+        auto closeNotice = [&] {
+            if (!noticeShown || plan.closeNotice.x <= 0)
+                return;
+            if (verbose)
+                std::fprintf(stderr, "walk: close-notice at %d, %d\n", plan.closeNotice.x, plan.closeNotice.y);
+            ClickAt(driver, window, plan.closeNotice.x, plan.closeNotice.y, time);
+            noticeShown = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        };
         // MORV_BENCH_WALK=menu03,menu09 walks only the steps of those names.
         const char* only = std::getenv("MORV_BENCH_WALK");
-        unsigned long time = 100000;
         for (const walkplan::Step& step : plan.walk) {
             if (only && !Listed(only, step.what.substr(0, step.what.find('.'))))
                 continue;
+            closeNotice();
             if (verbose)
                 std::fprintf(stderr, "walk: %s at %d, %d (%.0f MiB)\n", step.what.c_str(), step.x, step.y,
                              ResidentMiB(program));
@@ -182,6 +202,7 @@ void BM_EveryScreen(benchmark::State& state)
                 std::this_thread::sleep_for(std::chrono::seconds(1));
             }
             for (const walkplan::Step& step : plan.signOut) {
+                closeNotice();
                 if (verbose)
                     std::fprintf(stderr, "walk: %s at %d, %d\n", step.what.c_str(), step.x, step.y);
                 ClickAt(driver, window, step.x, step.y, time);
@@ -191,14 +212,14 @@ void BM_EveryScreen(benchmark::State& state)
             while (!signedOut && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (!signedOut) {
-            state.SkipWithError("the sign-in screen did not come back");
-            finish();
-            break;
+        // The sign-in screen at rest hands back what the session held. A
+        // sign-out that did not come about is told by signed_out 0 (and the
+        // figures before it still stand).
+        state.counters["signed_out"] = signedOut ? 1 : 0;
+        if (signedOut) {
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            state.counters["rss_signout_mib"] = ResidentMiB(program);
         }
-        // The sign-in screen at rest hands back what the session held.
-        std::this_thread::sleep_for(std::chrono::seconds(20));
-        state.counters["rss_signout_mib"] = ResidentMiB(program);
         state.counters["steps"] = static_cast<double>(plan.walk.size());
         state.SetIterationTime(1.0);
         finish();
