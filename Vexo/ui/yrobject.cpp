@@ -280,9 +280,6 @@ void YRObject::RebuildProperties()
     properties_.emplace_back("ClassType", YRTypeName::Long(type_), PROP_STRING);
     properties_.emplace_back("Name", name_, PROP_STRING);
     control_->RegisterProperties(*this, std::string());
-    // A property is large and every widget of every screen opened keeps its
-    // list: the room not taken goes back.
-    properties_.shrink_to_fit();
 }
 
 void YRObject::ApplyProperties()

@@ -52,23 +52,6 @@ TEST_F(YRProjectTest, CreateRegistersClassTypeNameAndTheWidgetsProperties)
     EXPECT_EQ(object->GetProperty(-1), nullptr);
 }
 
-// Every widget of every screen opened keeps its property list, and a
-// property is large: no widget type's list keeps room it does not use.
-TEST_F(YRProjectTest, PropertyListsKeepNoUnusedRoom)
-{
-    YRProject project(&manager_);
-    int created = 0;
-    for (int type = 0; type < 64; ++type) {
-        if (!WidgetFactory::CanCreate(type))
-            continue;
-        std::unique_ptr<YRObject> object = YRObject::Create(&project, type, "w");
-        ASSERT_NE(object, nullptr) << type;
-        ++created;
-        EXPECT_EQ(object->Properties().capacity(), object->Properties().size()) << "widget type " << type;
-    }
-    EXPECT_GT(created, 1);
-}
-
 TEST_F(YRProjectTest, TypesWithoutAWidgetCreateNothing)
 {
     YRProject project(&manager_);
