@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 // The C library's heap and the memory the system sees. A program that opens
 // and closes many screens frees most of what they held, but the allocator
@@ -11,6 +12,18 @@ public:
     // Caps the allocator's arenas, so the worker threads share a few instead
     // of keeping one each. Call before any thread starts.
     static void LimitArenas(int arenas);
+    // Blocks of at least bytes get pages of their own, given back to the
+    // system the moment they are freed, whatever the program freed before.
+    // (By default the threshold rises with every large block freed, up to
+    // 32 MB, and big pictures and lists then pile up inside the heap.)
+    static void SeparateLargeBlocks(size_t bytes);
+    // What the program runs with: kProgramArenas arenas and blocks from
+    // kLargeBlockBytes on in pages of their own. Before any thread starts.
+    static constexpr int kProgramArenas = 4;
+    static constexpr size_t kLargeBlockBytes = 256 * 1024;
+    static void ApplyProgramSettings();
     // Hands the heap's free pages back to the system; true when any went.
     static bool Trim();
+    // How often Trim ran in this process.
+    static unsigned long TrimCount();
 };

@@ -81,6 +81,19 @@ public:
         return -1.0;
     }
 
+    // The next line of the program's output, without its end; false once
+    // the output has ended.
+    bool ReadLine(std::string& line)
+    {
+        char text[4096];
+        if (!out_ || !std::fgets(text, sizeof text, out_))
+            return false;
+        line = text;
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        return true;
+    }
+
     // VmRSS in KiB, or -1.
     long ResidentKiB() const
     {

@@ -145,8 +145,8 @@ void BrisvaneStock::AppendLiveMatch(const std::string& text)
 
 void BrisvaneStock::AppendRow(const MatchRow& row)
 {
-    if (rows_.size() == rows_.capacity())
-        rows_.reserve(rows_.size() + kRowReserve);
+    // Live matches grow the rows as they come: every stock of a watch list
+    // gets them, and a fixed room per stock would cost megabytes each.
     rows_.push_back(row);
     minuteVolume_[row.time.substr(0, kMinuteKeyLength)] += row.volume;
     totalVolume_ += row.volume;
@@ -266,6 +266,10 @@ void BrisvaneStock::MergeMatches()
     if (k != kMatchPage) {
         mergeCount_ = -1;
         std::stable_sort(rows_.begin(), rows_.end(), MatchOrder);
+        // The list is complete: the room kept for further pages goes back,
+        // since the stock may stay subscribed all session.
+        if (rows_.capacity() - rows_.size() > rows_.size() / 4 + kRowSlack)
+            rows_.shrink_to_fit();
     }
 }
 

@@ -310,12 +310,17 @@ bool RTContext::Tick()
     uiManager_->Update(frozen_ ? 0.0f : dt);
     lastTick_ = now;
     // Every little while the pictures of screens no longer shown give their
-    // textures back, and a window at rest hands the heap's free pages back.
+    // textures back, and the heap's free pages go back to the system: at
+    // once when the window is at rest, else now and then (a live page or an
+    // effect never rests, and a screen closed behind it freed its memory all
+    // the same).
     if (static_cast<uint32_t>(now - lastHousekeeping_) >= kHousekeepingMs) {
         lastHousekeeping_ = now;
         textureCache_->ReleaseIdleTextures(kIdleTextureMs);
-        if (quiet_)
+        if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs) {
+            lastTrim_ = now;
             HeapRelease::Trim();
+        }
     }
     // A screen at rest costs a walk over its widgets, not a picture: the
     // drawing runs once without GL, and only a different fingerprint (or a

@@ -271,7 +271,10 @@ private:
     // Textures unused this long go; the check runs this often.
     static constexpr uint32_t kIdleTextureMs = 60000;
     static constexpr uint32_t kHousekeepingMs = 10000;
+    // A window that never rests trims the heap this often.
+    static constexpr uint32_t kBusyTrimMs = 60000;
     uint32_t lastHousekeeping_ = 0;
+    uint32_t lastTrim_ = 0;
     int screenshotRect_[4] = {};
     std::string screenshotPath_;
     std::thread::id thread_ = std::this_thread::get_id();

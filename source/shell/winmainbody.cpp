@@ -30,7 +30,6 @@
 namespace {
 
 const char kProgram[] = "morvanteska";
-const int kHeapArenas = 4;
 
 volatile sig_atomic_t g_stopRequested = 0;
 
@@ -90,8 +89,9 @@ void RunMainLoop(const StartOptions& options)
 int WinMainBody(int argc, char** argv)
 {
     // Before any thread: the workers share a few heap arenas instead of
-    // keeping one each (and the memory they once held).
-    HeapRelease::LimitArenas(kHeapArenas);
+    // keeping one each (and the memory they once held), and large blocks go
+    // back to the system when freed.
+    HeapRelease::ApplyProgramSettings();
     // The library's process-wide objects, then the program's own, before
     // anything that might use them.
     ProcessGlobals::Get();

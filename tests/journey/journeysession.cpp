@@ -10,6 +10,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "platform/gameform.h"
+#include "platform/heaprelease.h"
 #include "platform/registrykey.h"
 #include "platform/windowevent.h"
 #include "platform/x11connection.h"
@@ -63,6 +64,9 @@ bool JourneySession::Start(int screenWidth, int screenHeight, int windowWidth, i
                            std::string& error)
 {
     started_ = true;
+    // The program's own heap settings, so that the memory the journey reads
+    // behaves as the program's does.
+    HeapRelease::ApplyProgramSettings();
     if (!xvfb_.Start(error, std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"))
         return false;
     env_.Set("DISPLAY", xvfb_.DisplayName());

@@ -214,6 +214,23 @@ TEST(BrisvaneStockTest, LiveMatchesThatAreNoTradeAddNothing)
     EXPECT_TRUE(closed.GetRows().empty());
 }
 
+// Every stock of a watch list gets live matches: their rows hold what came,
+// not a day's room each.
+TEST(BrisvaneStockTest, LiveRowsTakeRoomAsTheyCome)
+{
+    TaiwanClock clock(2024, 1, 15, 10, 0);
+    for (int count : {1, 10, 3000}) {
+        BrisvaneStock stock;
+        for (int i = 0; i < count; ++i) {
+            char time[16];
+            std::snprintf(time, sizeof time, "09%02d%02d", (i / 60) % 60, i % 60);
+            ASSERT_TRUE(stock.ParseBody(Quote(Match(100, 1, On15(time), i + 1))));
+        }
+        ASSERT_EQ(stock.GetRows().size(), static_cast<size_t>(count));
+        EXPECT_LE(stock.GetRows().capacity(), 2u * count) << count << " live matches";
+    }
+}
+
 TEST(BrisvaneStockTest, MergesTheDaysMatchList)
 {
     TaiwanClock clock(2024, 1, 15, 10, 0);
@@ -245,7 +262,8 @@ TEST(BrisvaneStockTest, MergesTheDaysMatchList)
     const std::vector<MatchRow>& rows = stock.GetRows();
     // The live row went: the list replaces it.
     ASSERT_EQ(rows.size(), 149u);
-    EXPECT_GE(rows.capacity(), BrisvaneStock::kRowReserve);
+    // The list is complete: the room made for further pages went back.
+    EXPECT_LE(rows.capacity(), rows.size() + rows.size() / 4 + BrisvaneStock::kRowSlack);
     for (size_t i = 0; i < 147; ++i)
         ASSERT_EQ(rows[i].serial, static_cast<int>(i) + 1);
     EXPECT_EQ(rows[147].time, "2024/01/15 09:20:00");
@@ -270,6 +288,8 @@ TEST(BrisvaneStockTest, FullPagesWaitForTheNextOne)
     EXPECT_EQ(stock.MergeCount(), BrisvaneStock::kMatchPage);
     ASSERT_EQ(stock.GetRows().size(), 8000u);
     EXPECT_EQ(stock.GetRows().front().serial, 8010);  // left unsorted
+    // Room for the pages still to come.
+    EXPECT_GE(stock.GetRows().capacity(), BrisvaneStock::kRowReserve);
 
     // A new list handed over starts again from empty, and the closing brace
     // the data service may leave off is forgiven.

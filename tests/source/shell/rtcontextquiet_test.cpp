@@ -7,6 +7,7 @@
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/shapetexture.h"
+#include "platform/heaprelease.h"
 
 #include <functional>
 #include <memory>
@@ -189,6 +190,37 @@ TEST_F(RTContextQuietTest, ALiveEffectARequestOrTheSwitchDrawsWhateverChanged)
         c.off();
     }
     EXPECT_TRUE(TickToRest());
+}
+
+// The heap's free pages go back every few seconds while the window rests,
+// and still once a minute while a live effect never lets it rest.
+TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
+{
+    struct Case {
+        const char* name;
+        bool live;
+        unsigned long fewest, most;  // trims over 130 s
+    };
+    const Case cases[] = {
+        {"at rest", false, 12, 14},
+        {"a live effect on show", true, 2, 3},
+    };
+    Clock::SetManual(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->live = c.live;
+        // A minute and more since the last housekeeping: the next frame runs it.
+        Clock::Advance(70000);
+        context->Tick();
+        const unsigned long before = HeapRelease::TrimCount();
+        for (int second = 0; second < 130; ++second) {
+            Clock::Advance(1000);
+            context->Tick();
+        }
+        const unsigned long trims = HeapRelease::TrimCount() - before;
+        EXPECT_GE(trims, c.fewest);
+        EXPECT_LE(trims, c.most);
+    }
 }
 
 }  // namespace
