@@ -1,7 +1,8 @@
 // The reach page of the stock frame in the signed-in window, with the
 // program's layouts and fonts, at the window sizes that matter: the row of
 // robot, side and chart buttons shows each caption whole and centred, the
-// two lines of the read-out above the chart fit it, and the item table's
+// two lines of the read-out above the chart fit it, as does the caption
+// of the panel under it, and the item table's
 // headers read at about the size of its rows.
 
 #include "support/stockframewindow.h"
@@ -71,6 +72,15 @@ TEST_F(ReachPageTest, ButtonsReadOutAndTableHeadersReadAtEachSize)
         EXPECT_EQ(lines, 2);
         EXPECT_LE(height, header->Height);
         EXPECT_LE(header->Top + header->Height, chart->Top);
+
+        // The one-line caption of the panel under the chart fits it.
+        auto* caption = dynamic_cast<HTMLViewer*>(page->GetWidget("SubDescHTML"));
+        ASSERT_NE(caption, nullptr);
+        caption->Document.Clear();
+        caption->Document.Add("量 123456 <font color=\"#ffff00\">MA5 123456</font>");
+        caption->LoadDocument();
+        EXPECT_GT(caption->GetContentHeight(), 0);
+        EXPECT_LE(caption->GetContentHeight(), caption->Height);
 
         ExpectHeadersFit(*page);
         auto* list = dynamic_cast<ListBox*>(page->GetWidget("ItemListBox"));
