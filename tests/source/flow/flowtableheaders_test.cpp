@@ -3,7 +3,8 @@
 // fonts, at the window sizes that matter: every header reads against its
 // band, and each of its lines fits the header's height and its column; the
 // two lines of the chart caption above the institutions' and the margin
-// charts fit the caption, above the chart.
+// charts fit the caption, above the chart; the brokers', institutions' and
+// margin pages' no-data notice is centred and plain.
 
 #include "support/stockframewindow.h"
 
@@ -11,6 +12,8 @@
 #include "Vexo/html/htmlline.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/widgets/label.h"
+#include "source/flow/analysebrokerui.h"
 #include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
@@ -78,6 +81,32 @@ TEST_F(FlowTableHeadersTest, EveryHeaderAndTheChartCaptionReadAndFitAtEachSize)
             ExpectHeadersFit(*page);
         } else {
             ADD_FAILURE() << "no chips page";
+        }
+    });
+}
+
+// A page with nothing to show says so in the middle of its chart, in plain
+// upright letters (not slanted, underlined or pushed to one side).
+TEST_F(FlowTableHeadersTest, TheNoDataNoticeIsCentredAndPlain)
+{
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        struct Notice {
+            CustomUI* page;
+            const char* label;
+        };
+        const Notice notices[] = {{ShowPage<AnalyseBrokerUI>(pages), "NoDataLabel"},
+                                  {ShowPage<AnalyseLegalUI>(pages), "EmptyLabel"},
+                                  {ShowPage<AnalyseMarginUI>(pages), "EmptyLabel"}};
+        for (const Notice& notice : notices) {
+            ASSERT_NE(notice.page, nullptr);
+            SCOPED_TRACE(notice.page->GetClassName());
+            const YRObject* object = notice.page->GetProject().FindObject(notice.label);
+            auto* label = object ? dynamic_cast<Label*>(object->GetControl()) : nullptr;
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->Font.hAlign, TextStyle::AlignCenter);
+            EXPECT_EQ(label->Font.vAlign, TextStyle::VAlignCenter);
+            EXPECT_FALSE(label->Font.italic);
+            EXPECT_FALSE(label->Font.underline);
         }
     });
 }
