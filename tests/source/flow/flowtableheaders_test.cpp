@@ -4,7 +4,8 @@
 // band, and each of its lines fits the header's height and its column; the
 // two lines of the chart caption above the institutions' and the margin
 // charts fit the caption, above the chart; the brokers', institutions' and
-// margin pages' no-data notice is centred and plain.
+// margin pages' no-data notice is centred and plain, and no flow page writes
+// in slanted or underlined letters.
 
 #include "support/stockframewindow.h"
 
@@ -13,8 +14,10 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
 #include "source/flow/analysebrokerui.h"
 #include "source/flow/analysechipsui.h"
+#include "source/flow/analysefluidui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
@@ -109,6 +112,40 @@ TEST_F(FlowTableHeadersTest, TheNoDataNoticeIsCentredAndPlain)
             EXPECT_FALSE(label->Font.underline);
         }
     });
+}
+
+// The flow pages write in plain upright letters, each text aligned one of
+// the three ways: no label, table or caption of theirs is slanted or
+// underlined.
+TEST_F(FlowTableHeadersTest, NoFlowPageWritesInSlantedOrUnderlinedLetters)
+{
+    OpenWindow(1536, 864);
+    ViewPageframeUI* pages = StockPages();
+    ASSERT_NE(pages, nullptr);
+    const std::vector<CustomUI*> flowPages = {ShowPage<AnalyseLegalUI>(*pages),    ShowPage<AnalyseMarginUI>(*pages),
+                                              ShowPage<AnalyseMainforceUI>(*pages), ShowPage<AnalyseChipsUI>(*pages),
+                                              ShowPage<AnalyseFluidUI>(*pages),     ShowPage<AnalyseBrokerUI>(*pages)};
+    for (CustomUI* page : flowPages) {
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(page->GetClassName());
+        YRProject& project = page->GetProject();
+        for (int i = 0; i < project.ObjectCount(); ++i) {
+            YRObject* object = project.GetObject(i);
+            std::vector<const TextStyle*> fonts;
+            if (auto* label = dynamic_cast<Label*>(object->GetControl()))
+                fonts.push_back(&label->Font);
+            if (auto* list = dynamic_cast<ListBox*>(object->GetControl()))
+                fonts.insert(fonts.end(), {&list->Font, &list->HeaderFont});
+            if (auto* viewer = dynamic_cast<HTMLViewer*>(object->GetControl()))
+                fonts.push_back(&viewer->Font);
+            for (const TextStyle* font : fonts) {
+                SCOPED_TRACE(object->GetName());
+                EXPECT_FALSE(font->italic);
+                EXPECT_FALSE(font->underline);
+                EXPECT_LE(font->hAlign, TextStyle::AlignCenter);
+            }
+        }
+    }
 }
 
 }  // namespace
