@@ -726,6 +726,25 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     // Axis and time labels reach outside the panel: no clip until the series.
     panel->GetCanvas().SetClipRect(nullptr);
 
+    // A boxed label (the day's open) is drawn in the axis's column too: a
+    // plain axis label it would cover is left out rather than peek from
+    // under its box.
+    auto labelTopAt = [&](const AxisLabel& label) {
+        return ClampToInt(static_cast<double>(top + H * label.position) - (numLabel_ ? numLabel_->Height : 0) / 2.0);
+    };
+    auto coveredByBox = [&](const AxisLabel& label) {
+        if (!numLabel_ || label.boxColor.a > 0.0f)
+            return false;
+        const int at = labelTopAt(label);
+        for (const AxisLabel& boxed : priceLabels_) {
+            if (boxed.text.empty() || !(boxed.boxColor.a > 0.0f))
+                continue;
+            const int boxTop = labelTopAt(boxed);
+            if (std::min(at, boxTop) + numLabel_->Height - std::max(at, boxTop) > 2)
+                return true;
+        }
+        return false;
+    };
     for (const AxisLabel& label : priceLabels_) {
         if (label.text.empty())
             continue;
@@ -737,6 +756,8 @@ void CustomRealtimeChartUI::PaintChart(Control*)
         if (!numLabel_)
             continue;
         const int labelTop = ClampToInt(static_cast<double>(top + y) - numLabel_->Height / 2.0);
+        if (coveredByBox(label) || CoversPriceLabel(panel, labelTop, labelTop + numLabel_->Height))
+            continue;
         if (label.boxColor.a > 0.0f) {
             SetDrawColor(&label.boxColor);
             FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop),

@@ -116,6 +116,16 @@ public:
     virtual bool HasFivePrice() { return false; }
     virtual void DrawPriceOverlay(Control* panel) { (void)panel; }
     virtual void DrawReferenceLines(Control* panel) { (void)panel; }
+    // True when the page draws something of its own (a level's tag) over
+    // the price label whose rows are [top, bottom) of the window: that axis
+    // label is left out rather than peek from under it.
+    virtual bool CoversPriceLabel(Control* panel, int top, int bottom)
+    {
+        (void)panel;
+        (void)top;
+        (void)bottom;
+        return false;
+    }
     virtual void ExtendPriceRange(double& low, double& high)
     {
         (void)low;

@@ -743,39 +743,28 @@ void FightingViewUI::DrawPriceOverlay(Control* panel)
     }
 }
 
-void FightingViewUI::DrawReferenceLines(Control* panel)
+std::vector<FightingViewUI::LevelTag> FightingViewUI::LayOutLevelTags(const Control* panel) const
 {
-    if (!panel)
-        return;
-    // The labels lie beside the chart.
-    panel->GetCanvas().SetClipRect(nullptr);
+    std::vector<LevelTag> tags;
     const double span = topPrice_ - bottomPrice_;
-    struct Tag {
-        int centre;
-        Color colour;
-        const std::string* text;
-    };
-    std::vector<Tag> tags;
+    if (!panel || !numLabel_ || !(span > 0.0) || !std::isfinite(span))
+        return tags;
     for (int i = 0; i < kLevels; ++i) {
         const ReferenceLevel& level = levels_[static_cast<size_t>(i)];
         if (!legend_[static_cast<size_t>(kSeries + i)].shown || level.value == 0.0f || level.tag.empty())
             continue;
         Color colour = Color::FromPacked(level.colour);
         colour.a = 1.0f;
-        // The dashed line at the level itself; the tags after all the lines.
-        ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, level.value, colour, level.valueText, true, kWhite);
-        if (!(span > 0.0) || !std::isfinite(span))
-            continue;
         const int y = ClampToInt(std::trunc((topPrice_ - level.value) * panel->Height / span));
         tags.push_back({std::max(0, std::min(y, panel->Height)), colour, &level.valueText});
     }
-    if (!numLabel_ || tags.empty())
-        return;
+    if (tags.empty())
+        return tags;
     // Levels a few ticks apart would stack their tags on one another and
     // hide all but the last: each tag keeps its level's place where it can
     // and otherwise moves just clear of its neighbour, the column held to
     // the chart's height where it fits.
-    std::stable_sort(tags.begin(), tags.end(), [](const Tag& a, const Tag& b) { return a.centre < b.centre; });
+    std::stable_sort(tags.begin(), tags.end(), [](const LevelTag& a, const LevelTag& b) { return a.centre < b.centre; });
     const int h = numLabel_->Height;
     for (size_t i = 1; i < tags.size(); ++i)
         tags[i].centre = std::max(tags[i].centre, tags[i - 1].centre + h);
@@ -784,7 +773,42 @@ void FightingViewUI::DrawReferenceLines(Control* panel)
         for (size_t i = tags.size() - 1; i-- > 0;)
             tags[i].centre = std::min(tags[i].centre, tags[i + 1].centre - h);
     }
-    for (const Tag& tag : tags) {
+    return tags;
+}
+
+bool FightingViewUI::CoversPriceLabel(Control* panel, int top, int bottom)
+{
+    if (!panel || !numLabel_)
+        return false;
+    const int h = numLabel_->Height;
+    // A pixel or two of touching rows is left alone.
+    for (const LevelTag& tag : LayOutLevelTags(panel)) {
+        const int tagTop = panel->Top + tag.centre - h / 2;
+        if (std::min(bottom, tagTop + h) - std::max(top, tagTop) > 2)
+            return true;
+    }
+    return false;
+}
+
+void FightingViewUI::DrawReferenceLines(Control* panel)
+{
+    if (!panel)
+        return;
+    // The labels lie beside the chart.
+    panel->GetCanvas().SetClipRect(nullptr);
+    for (int i = 0; i < kLevels; ++i) {
+        const ReferenceLevel& level = levels_[static_cast<size_t>(i)];
+        if (!legend_[static_cast<size_t>(kSeries + i)].shown || level.value == 0.0f || level.tag.empty())
+            continue;
+        Color colour = Color::FromPacked(level.colour);
+        colour.a = 1.0f;
+        // The dashed line at the level itself; the tags after all the lines.
+        ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, level.value, colour, level.valueText, true, kWhite);
+    }
+    if (!numLabel_)
+        return;
+    const int h = numLabel_->Height;
+    for (const LevelTag& tag : LayOutLevelTags(panel)) {
         const int labelTop = panel->Top + tag.centre - h / 2;
         SetDrawColor(&tag.colour);
         FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop), static_cast<float>(numLabel_->Width),

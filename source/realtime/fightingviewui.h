@@ -137,6 +137,7 @@ public:
     void DrawPriceOverlay(Control* panel) override;
     void DrawReferenceLines(Control* panel) override;
     void ExtendPriceRange(double& low, double& high) override;
+    bool CoversPriceLabel(Control* panel, int top, int bottom) override;
 
     // Control callbacks.
     void DrawWindPanel(Control* panel);
@@ -144,6 +145,16 @@ public:
     void OnLegendClick(int x, int y);
 
 private:
+    // The tag of a reference level beside the chart: its vertical centre in
+    // the chart panel's rows, its colour and its value text.
+    struct LevelTag {
+        int centre;
+        Color colour;
+        const std::string* text;
+    };
+    // The tags of the shown levels, spread so that none covers another.
+    std::vector<LevelTag> LayOutLevelTags(const Control* panel) const;
+
     static size_t Index(int i, int count) { return static_cast<size_t>(i < 0 || i >= count ? 0 : i); }
     // Series 0 and 1 from the data service's stored K-bars of the interval.
     void LoadSeries(int s, int interval, int shift, int length);

@@ -3,7 +3,9 @@
 // fonts, at the window sizes that matter: every header reads against its
 // band, and each of its lines fits the header's height and its column; the
 // two lines of the chart caption above the institutions' and the margin
-// charts fit the caption, above the chart.
+// charts fit the caption, above the chart; the brokers', institutions' and
+// margin pages' no-data notice is centred and plain, and no flow page writes
+// in slanted or underlined letters.
 
 #include "support/stockframewindow.h"
 
@@ -11,7 +13,11 @@
 #include "Vexo/html/htmlline.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/flow/analysebrokerui.h"
 #include "source/flow/analysechipsui.h"
+#include "source/flow/analysefluidui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
@@ -80,6 +86,66 @@ TEST_F(FlowTableHeadersTest, EveryHeaderAndTheChartCaptionReadAndFitAtEachSize)
             ADD_FAILURE() << "no chips page";
         }
     });
+}
+
+// A page with nothing to show says so in the middle of its chart, in plain
+// upright letters (not slanted, underlined or pushed to one side).
+TEST_F(FlowTableHeadersTest, TheNoDataNoticeIsCentredAndPlain)
+{
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        struct Notice {
+            CustomUI* page;
+            const char* label;
+        };
+        const Notice notices[] = {{ShowPage<AnalyseBrokerUI>(pages), "NoDataLabel"},
+                                  {ShowPage<AnalyseLegalUI>(pages), "EmptyLabel"},
+                                  {ShowPage<AnalyseMarginUI>(pages), "EmptyLabel"}};
+        for (const Notice& notice : notices) {
+            ASSERT_NE(notice.page, nullptr);
+            SCOPED_TRACE(notice.page->GetClassName());
+            const YRObject* object = notice.page->GetProject().FindObject(notice.label);
+            auto* label = object ? dynamic_cast<Label*>(object->GetControl()) : nullptr;
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->Font.hAlign, TextStyle::AlignCenter);
+            EXPECT_EQ(label->Font.vAlign, TextStyle::VAlignCenter);
+            EXPECT_FALSE(label->Font.italic);
+            EXPECT_FALSE(label->Font.underline);
+        }
+    });
+}
+
+// The flow pages write in plain upright letters, each text aligned one of
+// the three ways: no label, table or caption of theirs is slanted or
+// underlined.
+TEST_F(FlowTableHeadersTest, NoFlowPageWritesInSlantedOrUnderlinedLetters)
+{
+    OpenWindow(1536, 864);
+    ViewPageframeUI* pages = StockPages();
+    ASSERT_NE(pages, nullptr);
+    const std::vector<CustomUI*> flowPages = {ShowPage<AnalyseLegalUI>(*pages),    ShowPage<AnalyseMarginUI>(*pages),
+                                              ShowPage<AnalyseMainforceUI>(*pages), ShowPage<AnalyseChipsUI>(*pages),
+                                              ShowPage<AnalyseFluidUI>(*pages),     ShowPage<AnalyseBrokerUI>(*pages)};
+    for (CustomUI* page : flowPages) {
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(page->GetClassName());
+        YRProject& project = page->GetProject();
+        for (int i = 0; i < project.ObjectCount(); ++i) {
+            YRObject* object = project.GetObject(i);
+            std::vector<const TextStyle*> fonts;
+            if (auto* label = dynamic_cast<Label*>(object->GetControl()))
+                fonts.push_back(&label->Font);
+            if (auto* list = dynamic_cast<ListBox*>(object->GetControl()))
+                fonts.insert(fonts.end(), {&list->Font, &list->HeaderFont});
+            if (auto* viewer = dynamic_cast<HTMLViewer*>(object->GetControl()))
+                fonts.push_back(&viewer->Font);
+            for (const TextStyle* font : fonts) {
+                SCOPED_TRACE(object->GetName());
+                EXPECT_FALSE(font->italic);
+                EXPECT_FALSE(font->underline);
+                EXPECT_LE(font->hAlign, TextStyle::AlignCenter);
+            }
+        }
+    }
 }
 
 }  // namespace

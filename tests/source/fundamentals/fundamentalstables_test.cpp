@@ -1,16 +1,22 @@
 // The shareholder page of the stock frame in the signed-in window, with the
 // program's layouts and fonts, at the window sizes that matter: its tables'
 // headers read against their bands and fit their columns and height, and
-// the chart titles fit their viewers.
+// the chart titles fit their viewers; the report page's tables on each of
+// its tabs.
 
 #include "support/stockframewindow.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/widgets/checkbox.h"
+#include "Vexo/widgets/label.h"
+#include "source/fundamentals/analysereportui.h"
 #include "source/fundamentals/analyseshareholderui.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,75 @@ TEST_F(FundamentalsTablesTest, TheShareholderHeadersAndChartTitlesFitAtEachSize)
             title->LoadDocument();
             EXPECT_GT(title->GetContentHeight(), 0);
             EXPECT_LE(title->GetContentHeight(), title->Height);
+        }
+    });
+}
+
+// The report page's seven tabs each show two tables: their headers read
+// against their bands at about the rows' size, on one line, each centred
+// above its column (a header aligned otherwise lands over its neighbour's
+// figures once the page is narrower than its design).
+TEST_F(FundamentalsTablesTest, TheReportTablesAndLegendsReadAtEachSize)
+{
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        AnalyseReportUI* page = ShowPage<AnalyseReportUI>(pages);
+        ASSERT_NE(page, nullptr);
+        for (int tab = 0; tab < 7; ++tab) {
+            SCOPED_TRACE("tab " + std::to_string(tab));
+            const std::string name = "FuncButton" + std::to_string(tab);
+            Click(page->GetWidget(name.c_str()));
+            Frames(1);
+            ExpectHeadersFit(*page);
+            YRProject& project = page->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                auto* list = dynamic_cast<ListBox*>(project.GetObject(i)->GetControl());
+                if (!list || !list->Visible)
+                    continue;
+                SCOPED_TRACE(project.GetObject(i)->GetName());
+                EXPECT_GE(list->HeaderFont.size * 10, list->Font.size * 8);
+                EXPECT_EQ(list->HeaderFont.hAlign, list->Font.hAlign);
+                EXPECT_EQ(list->HeaderFont.vAlign, TextStyle::VAlignCenter);
+                for (const std::string& header : list->Headers)
+                    EXPECT_EQ(header.find("\\n"), std::string::npos) << header;
+            }
+            // The unit caption under a chart, the summary labels and the
+            // tables keep apart, and each legend ends before its side's
+            // quarter buttons.
+            std::vector<std::string> names = {"LTitleLabel", "RTitleLabel"};
+            for (const char* prefix : {"ChartPanel", "ChartLPanel", "RChartPanel", "RChartLPanel"})
+                for (int side = 0; side < 2; ++side)
+                    names.push_back(prefix + std::to_string(side));
+            for (const char* prefix : {"Title0Label", "Data0Label", "Title1Label", "Data1Label", "Title2Label", "Data2Label"})
+                for (int n = 0; n < 3; ++n)
+                    names.push_back(prefix + std::to_string(n));
+            for (int i = 0; i < project.ObjectCount(); ++i)
+                if (dynamic_cast<ListBox*>(project.GetObject(i)->GetControl()))
+                    names.push_back(project.GetObject(i)->GetName());
+            // An empty label shows nothing to overlap.
+            names.erase(std::remove_if(names.begin(), names.end(),
+                                       [&](const std::string& name) {
+                                           auto* label = dynamic_cast<Label*>(page->GetWidget(name.c_str()));
+                                           return label && label->Caption.empty();
+                                       }),
+                        names.end());
+            for (const std::string& overlap : OverlappingControls(*page, names))
+                ADD_FAILURE() << overlap;
+            const struct {
+                const char* legend;
+                const char* buttons;
+            } sides[] = {{"BitCheckBox", "SeasonLButton"}, {"RCheckBox", "SeasonRButton"}};
+            for (const auto& side : sides) {
+                const std::string button = std::string(side.buttons) + "0";
+                const Control* quarter = page->GetWidget(button.c_str());
+                if (!quarter || !quarter->Visible)
+                    continue;
+                for (int n = 0; n < 5; ++n) {
+                    const std::string name = side.legend + std::to_string(n);
+                    auto* box = dynamic_cast<CheckBox*>(page->GetWidget(name.c_str()));
+                    if (box && box->Visible)
+                        EXPECT_LE(box->Left + box->GetTotalWidth(), quarter->Left) << name << " " << box->Caption;
+                }
+            }
         }
     });
 }

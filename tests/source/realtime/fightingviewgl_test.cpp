@@ -3,6 +3,7 @@
 // tags, the wind bars with their markers, and the empty cases.
 #include "intradaypixelsfixture.h"
 
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/display/texturecache.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
@@ -12,6 +13,7 @@
 #include "source/realtime/schoolrealtimepanelui.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -210,6 +212,38 @@ TEST_F(FightingPixelsTest, TagsOfNearbyLevelsStackClearOfEachOtherBesideTheirLin
     // The lines stay at their levels.
     EXPECT_TRUE(ShowsNear(chart, panel->Width / 2, RowOf(chart, 601), kVpLevel) ||
                 ShowsNear(chart, panel->Width / 2 + 8, RowOf(chart, 601), kVpLevel));
+}
+
+// The tags and the day's open share the price axis's column: an axis label
+// under a tag or the open's box is left out rather than drawn under it,
+// peeking above or below, while the labels clear of them still show (the
+// hour labels below the chart are not of the column).
+TEST_F(FightingPixelsTest, AxisLabelsUnderALevelTagAreLeftOut)
+{
+    std::vector<Minute> minutes = Walk(30, 596, 0.5f, 10);
+    minutes[10].volume = 90;
+    SetDailyCloses({601.5f, 560});
+    OpenFrame(kListed, Quote{}, minutes);
+    FightingViewUI* chart = OpenFight(30);
+    auto* tag = dynamic_cast<Label*>(Named(chart, "NumLabel"));
+    ASSERT_NE(tag, nullptr);
+    const Control* panel = chart->GetChartPanel();
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    DrawFight(chart);
+    ShapeDisplay::SetTextObserver(nullptr);
+    std::vector<ShapeRect> column;
+    for (const ShapeDisplay::DrawnText& t : texts)
+        if (t.box.right > tag->Left && t.box.left < tag->Left + tag->Width && !t.text.empty() &&
+            (t.box.top + t.box.bottom) / 2 <= panel->Top + panel->Height)
+            column.push_back(t.box);
+    // Two tags and most of the eleven axis labels.
+    EXPECT_GE(column.size(), 8u);
+    for (size_t i = 0; i < column.size(); ++i)
+        for (size_t j = i + 1; j < column.size(); ++j) {
+            const int shared = std::min(column[i].bottom, column[j].bottom) - std::max(column[i].top, column[j].top);
+            EXPECT_LE(shared, 2) << column[i].top << "-" << column[i].bottom << " and " << column[j].top << "-" << column[j].bottom;
+        }
 }
 
 TEST_F(FightingPixelsTest, WindBarsGrowFromTheBottomUnderTheirMarkers)

@@ -4,7 +4,8 @@
 // grid fits its cell, with no scroll bar and the caption under the grid; the
 // two lines of the read-out fit the header, and the legend's rows fit the
 // legend, which follows the read-out's text (beside it on the analysis page,
-// under it on the fighting view) and ends above the chart.
+// under it on the fighting view) and ends above the chart; the fighting
+// view's wind read-outs fit their one line.
 
 #include "support/stockframewindow.h"
 
@@ -165,6 +166,18 @@ TEST_F(IntradayHeaderTest, TheReadOutTheLegendAndTheChipGridFitAtEachSize)
             FightingViewUI* fighting = ShowPage<FightingViewUI>(pages);
             ASSERT_NE(fighting, nullptr);
             CheckHeader(*fighting, 8, "VP: 1235.00", false);
+            // The wind panels' one-line read-outs fit above their panels.
+            for (int n = 1; n <= 2; ++n) {
+                SCOPED_TRACE(n);
+                const std::string name = "WindDesc" + std::to_string(n);
+                auto* readOut = dynamic_cast<HTMLViewer*>(fighting->GetWidget(name.c_str()));
+                ASSERT_NE(readOut, nullptr);
+                readOut->Document.Clear();
+                readOut->Document.Add("本分 <font color=\"#ff3e27\">-1234</font> 累計 <font color=\"#31a931\">-123456</font>");
+                readOut->LoadDocument();
+                EXPECT_GT(readOut->GetContentHeight(), 0);
+                EXPECT_LE(readOut->GetContentHeight(), readOut->Height);
+            }
         }
     });
 }
