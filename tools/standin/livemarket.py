@@ -31,7 +31,8 @@ of a day are the same figures.
 
 Control API:
     POST /_standin/market/clock   {"now": "YYYY/MM/DD HH:MM:SS"} sets the market's Taiwan
-                                  time (it runs on from there); {"now": null} the real time
+                                  time (it runs on from there; with "held": true it stands
+                                  still); {"now": null} the real time
     GET  /_standin/market/state   {"live": bool, "now": text, "day": "YYYYMMDD", "until":
                                   "HH:MM:SS", "groups": [...] (the demo groups)}
     GET  /_standin/market/stock/<s>  the stock's figures now: {"reference", "price",
@@ -708,9 +709,10 @@ class LiveMarket:
         if name == "clock" and request.method == "POST":
             try:
                 body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
-                if not isinstance(body, dict) or not (body.get("now") is None or isinstance(body["now"], str)):
-                    raise ValueError("{\"now\": \"YYYY/MM/DD HH:MM:SS\" or null} is expected")
-                marketclock.set_now(body.get("now"))
+                if (not isinstance(body, dict) or not (body.get("now") is None or isinstance(body["now"], str))
+                        or not isinstance(body.get("held", False), bool)):
+                    raise ValueError("{\"now\": \"YYYY/MM/DD HH:MM:SS\" or null, \"held\": bool} is expected")
+                marketclock.set_now(body.get("now"), body.get("held", False))
             except (UnicodeDecodeError, ValueError) as error:
                 return _json({"error": str(error)}, 400)
             return _json({"ok": True, "now": marketclock.taiwan_now().strftime("%Y/%m/%d %H:%M:%S")})

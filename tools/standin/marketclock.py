@@ -4,6 +4,8 @@ of the market shows at that hour.
 
 The clock runs on from the time it was set to: set_now("2026/12/14 10:00:00") makes it
 10:00:00 now and 10:00:05 five seconds later. set_now(None) goes back to the real time.
+set_now(text, held=True) stands still at that time, for tests that compare what several
+requests answer, however slowly the machine serves them.
 
 Trading days are the weekdays (the synthetic market keeps no holidays). What a real
 trading day shows at an hour:
@@ -31,6 +33,7 @@ PRE_OPEN = 8 * 3600 + 25 * 60
 
 _lock = threading.Lock()
 _offset = 0.0
+_held = None
 
 
 def parse_taiwan(text):
@@ -39,16 +42,19 @@ def parse_taiwan(text):
     return datetime.datetime.strptime(text, "%Y/%m/%d %H:%M:%S")
 
 
-def set_now(text):
-    """Sets the Taiwan time to `text` (it runs on from there); None for the real time."""
-    global _offset
+def set_now(text, held=False):
+    """Sets the Taiwan time to `text` (it runs on from there, or stands still when held);
+    None for the real time."""
+    global _offset, _held
     if text is None:
-        offset = 0.0
+        offset, still = 0.0, None
     else:
         wanted = parse_taiwan(text)
         offset = (wanted - _real_taiwan()).total_seconds()
+        still = wanted if held else None
     with _lock:
         _offset = offset
+        _held = still
 
 
 def offset():
@@ -62,6 +68,9 @@ def _real_taiwan():
 
 def taiwan_now():
     """The market's present, Taiwan time, as a naive datetime."""
+    with _lock:
+        if _held is not None:
+            return _held
     return _real_taiwan() + datetime.timedelta(seconds=offset())
 
 

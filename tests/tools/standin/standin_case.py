@@ -20,7 +20,9 @@ if STANDIN_DIR not in sys.path:
 import client  # noqa: E402  (found through the path set above)
 
 # A client that waits longer than this for a reply the test expects has a fault.
-CLIENT_TIMEOUT = 5.0
+# Only a deadline: a server on a machine loaded far over its cores may take
+# seconds to answer.
+CLIENT_TIMEOUT = 30.0
 # How long a server may take to start (it makes its test CA first); only a
 # deadline, a loaded machine needs it.
 START_TIMEOUT = 60.0

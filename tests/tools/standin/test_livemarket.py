@@ -57,6 +57,19 @@ class ClockTest(unittest.TestCase):
         with self.assertRaises(ValueError):
             clock.set_now("14/12/2026")
 
+    def test_a_held_clock_stands_still_until_it_is_set_again(self):
+        try:
+            clock.set_now("2026/12/14 10:30:00", held=True)
+            first = clock.taiwan_now()
+            time.sleep(1.1)
+            self.assertEqual(clock.taiwan_now(), first)
+            self.assertEqual(first, clock.parse_taiwan("2026/12/14 10:30:00"))
+            clock.set_now("2026/12/14 10:30:00")
+            time.sleep(1.1)
+            self.assertGreater(clock.taiwan_now(), first)
+        finally:
+            clock.set_now(None)
+
 
 class PriceHistoryTest(unittest.TestCase):
     def test_a_day_keeps_its_limits_its_grid_and_its_neighbours(self):
@@ -152,6 +165,9 @@ class LiveMarketServerTest(ManagementCase):
     # ---- one history per stock ----
 
     def test_a_stocks_series_agree_across_the_services(self):
+        # The clock stands still, so that a trade between two of the requests
+        # (one every five seconds) cannot tell them apart on a slow machine.
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
         for symbol in ("2330", "00126"):
             with self.subTest(symbol=symbol):
                 candles = self.api("api/data/BU1-10001a/%s/120" % symbol)["Data"]
@@ -283,7 +299,7 @@ class LiveMarketServerTest(ManagementCase):
                 self.assertEqual(self.api("api/isTradingDay")["isTradingDay"], flag)
 
     def test_a_bad_clock_is_refused(self):
-        for body in ({"now": "yesterday"}, {"now": 5}, [1]):
+        for body in ({"now": "yesterday"}, {"now": 5}, [1], {"now": MONDAY + " 10:00:00", "held": "yes"}):
             with self.subTest(body=body):
                 status, _, reply = self.fetch("POST", "/_standin/market/clock", json.dumps(body).encode())
                 self.assertEqual(status, 400, reply)
