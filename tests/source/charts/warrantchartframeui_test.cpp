@@ -270,6 +270,7 @@ TEST_F(WarrantChartTest, IntradayHalvesKeepTheirChartsWhenShown)
             EXPECT_GT(volume->Height, 0);
             EXPECT_GE(volume->Top, chart->Top + chart->Height);
             EXPECT_GE(bar->Top, volume->Top + volume->Height);
+            EXPECT_LE(bar->Top + bar->Height, bottom);
         }
     }
 }
