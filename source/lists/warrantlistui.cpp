@@ -285,7 +285,7 @@ void WarrantListUI::OnCreate(CreateContext* context)
             if (control)
                 control->handlers.onClick = [this, i](Control*) { ClickHeader(i); };
         if (arrowLabels_[i])
-            arrowLabels_[i]->Caption = i == sortColumn_ ? "1" : "3";
+            arrowLabels_[i]->Caption = ArrowCaption(i == sortColumn_ ? 1 : 3);
     }
     for (Button* tab : {buyButton_, sellButton_}) {
         if (!tab)
@@ -382,11 +382,26 @@ void WarrantListUI::ResetForUnderlying()
     ShowMoneyFlow();
 }
 
+std::string WarrantListUI::ArrowCaption(int number)
+{
+    // A person reads a triangle, not the state's number: down for the
+    // largest first, up for the smallest first, nothing beside a column
+    // that does not sort the list.
+    return number == 1 ? kArrowDescending : number == 2 ? kArrowAscending : std::string();
+}
+
 int WarrantListUI::ArrowNumber(int index) const
 {
     if (index < 0 || index >= kHeaders || !arrowLabels_[index])
         return 0;
-    return std::atoi(arrowLabels_[index]->Caption.c_str());
+    const std::string& caption = arrowLabels_[index]->Caption;
+    if (caption == kArrowDescending)
+        return 1;
+    if (caption == kArrowAscending)
+        return 2;
+    if (caption.empty())
+        return 3;
+    return std::atoi(caption.c_str());
 }
 
 void WarrantListUI::SortRows()
@@ -414,7 +429,7 @@ void WarrantListUI::ClickHeader(int a)
     sortColumn_ = a;
     for (int i = 0; i < kHeaders; ++i)
         if (arrowLabels_[i])
-            arrowLabels_[i]->Caption = i == a ? std::to_string(b) : "3";
+            arrowLabels_[i]->Caption = ArrowCaption(i == a ? b : 3);
     SortRows();
 }
 
@@ -591,6 +606,22 @@ void WarrantListUI::ReleaseList(int x, int y)
     chartFrame_->BringToFront(nullptr);
 }
 
+int WarrantListUI::PriceLeft(Label* label)
+{
+    // Where the label's caption starts, relative to the label, as it draws
+    // it (centred unless told otherwise).
+    const int width = RowStamp::CaptionWidth(label);
+    const int margin = label->FitCaptionPadding;
+    switch (label->Font.hAlign) {
+    case TextStyle::AlignRight:
+        return label->Width - margin - width;
+    case TextStyle::AlignCenter:
+        return label->Width / 2 - width / 2;
+    default:
+        return margin;
+    }
+}
+
 void WarrantListUI::DrawTabOutline(Control* button)
 {
     auto* tab = dynamic_cast<Button*>(button);
@@ -611,22 +642,26 @@ void WarrantListUI::DrawRows(Control* panel)
         RowStamp moved(label, 0, t);
         RowStamp::PaintLabel(label, cell.text, &cell.color);
     };
-    // The bid and ask words centred after the first-level prices, white in
-    // the first label's style.
+    // The bid and ask words in white in the first label's style, just left
+    // of the price the label has drawn centred, on its line: beside the
+    // figure they name, never over it.
     const std::string bid = StringPreset::GetString(kBidCaption);
     const std::string ask = StringPreset::GetString(kAskCaption);
     auto word = [this](Label* label, int t, const std::string& text) {
-        if (!label || !firstLabels_[0])
+        if (!label || !firstLabels_[0] || text.empty())
             return;
+        const int priceLeft = PriceLeft(label);
         Canvas& canvas = label->GetCanvas();
-        int penX = 0, penY = 0;
-        canvas.GetPenPos(penX, penY);
         const TextStyle saved = canvas.GetTextStyle();
         TextStyle style = firstLabels_[0]->Font;
+        style.size = label->GetDrawingSize() > 0 ? label->GetDrawingSize() : label->Font.size;
         style.textColor = kWhite;
+        style.hAlign = TextStyle::AlignRight;
+        style.vAlign = TextStyle::VAlignCenter;
         canvas.SetTextStyle(style);
         canvas.SetPenColor(kWhite);
-        canvas.MoveTo(penX - RowStamp::CaptionWidth(label) / 2, t);
+        const int gap = std::max(1, style.size / 8);
+        canvas.MoveTo(priceLeft - gap, t + label->Height / 2);
         canvas.TextOut(text);
         canvas.SetTextStyle(saved);
     };

@@ -123,6 +123,9 @@ public:
     static Color StringColor(int id);
     // Call colour when x < y, put colour when x > y, white when equal.
     static Color CompareColour(float x, float y);
+    // The caption of a header's sort mark for its state: 1 sorts the
+    // column largest first, 2 smallest first, 3 not at all.
+    static std::string ArrowCaption(int number);
 
     explicit WarrantListUI(ViewPageframeUI* host);
     ~WarrantListUI() override;
@@ -182,6 +185,9 @@ private:
     bool PassesFilters(const WarrantRow& row, int side);
     Label* StampLabel(const char* name);
     int ArrowNumber(int index) const;
+    static int PriceLeft(Label* label);
+    static constexpr const char* kArrowDescending = "\xE2\x96\xBC";  // ▼
+    static constexpr const char* kArrowAscending = "\xE2\x96\xB2";   // ▲
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;

@@ -205,6 +205,11 @@ void CustomRealtimeChartUI::ApplyExpandState()
 {
     if (!expandButton_)
         return;
+    // A hidden screen can fold its sections but not open them again, so the
+    // top section's re-fit would leave the chart folded away for good: the
+    // state waits for the showing, whose relayout applies it.
+    if (!IsVisible())
+        return;
     const int d = bottomExpander_ ? bottomExpander_->SetExpanded(!expandButton_->Down) : 0;
     if (d != 0 && topPanel_) {
         topPanel_->Height -= d;

@@ -103,7 +103,38 @@ def _stocks():
 
 
 def stock_row(symbol):
-    return _stocks().get(symbol)
+    return _stocks().get(symbol) or _warrant_rows.get(symbol)
+
+
+# ---- warrants: priced from their underlying's closes (warrantday.py sets them) ----
+
+_warrants = {}
+_warrant_rows = {}
+
+
+def set_warrants(terms):
+    """Makes the codes of `terms` instruments of this market: {code: {"underlying", "strike",
+    "ratio", "factor", "side" (1 call, -1 put), "listed" (date), "quoted"}}. A warrant's close
+    on a day is its ratio times side times (factor x the underlying's close - strike), at
+    least 0.01, so every series of it follows the underlying as the list's figures do."""
+    with _chain_lock:
+        _warrants.clear()
+        _warrants.update(terms)
+        _warrant_rows.clear()
+        _warrant_rows.update({code: {"StockNo": code, "IsListed": "100", "IsETF": "0"} for code in terms})
+        for code in terms:
+            _chains.pop(code, None)
+    day_path.cache_clear()
+
+
+def warrant_terms(symbol):
+    return _warrants.get(symbol)
+
+
+def _warrant_close(terms, day):
+    underlying = close_of(terms["underlying"], day)
+    value = terms["ratio"] * terms["side"] * (terms["factor"] * underlying - terms["strike"])
+    return on_grid(max(0.01, value))
 
 
 @functools.lru_cache(maxsize=4096)
@@ -122,6 +153,9 @@ _chain_lock = threading.Lock()
 
 def close_of(symbol, day):
     """The stock's close on a trading day (on or after ANCHOR)."""
+    terms = _warrants.get(symbol)
+    if terms is not None:
+        return _warrant_close(terms, day)
     with _chain_lock:
         chain = _chains.get(symbol)
         if chain is None:
@@ -154,6 +188,9 @@ class DayPath:
         self.reference = reference_of(symbol, day)
         self.close = close_of(symbol, day)
         self.up, self.down = limits(self.reference)
+        if symbol in _warrants:
+            # A warrant moves by its leverage: its day reaches its close.
+            self.up, self.down = max(self.up, self.close), min(self.down, self.close)
         rng = random.Random("day/%s/%s" % (self.symbol, _key(day)))
         scale = self.reference * 0.0012
         walk, w = [], 0.0
@@ -254,6 +291,9 @@ def daily_bar(symbol, day, until=marketclock.CLOSE, newest=None):
     open_ = min(up, max(down, on_grid(reference * (1 + rng.uniform(-0.01, 0.01)))))
     high = min(up, on_grid(max(open_, close) * (1 + rng.uniform(0, 0.012))))
     low = max(down, on_grid(min(open_, close) * (1 - rng.uniform(0, 0.012))))
+    if symbol in _warrants:
+        # A warrant trades the lots its recent days do, not a stock's.
+        return open_, high, low, close, rng.randint(8000, 30000)
     return open_, high, low, close, rng.randint(60000, 400000)
 
 
@@ -406,8 +446,10 @@ def daily_rows(symbol, count):
     day the screens show (the newest only so far while it trades), oldest first."""
     day, until = marketclock.stock_day()
     out = []
+    terms = _warrants.get(symbol)
+    first = terms["listed"] if terms else ANCHOR
     for d in marketclock.trading_days_back(day, count):
-        if d < ANCHOR:
+        if d < first:
             continue
         bar = daily_bar(symbol, d, until if d == day else marketclock.CLOSE, day)
         if bar:
@@ -670,8 +712,28 @@ class LiveMarket:
         items = []
         for item in data.get("data", []):
             symbol = item.get("symbol", "")
+            terms = _warrants.get(symbol)
+            if terms is not None and not terms.get("quoted", True):
+                continue
             items.append(snapshot(symbol) if stock_row(symbol) else item)
         return {"data": items}
+
+    def warrant_candles(self, request, data):
+        """A warrant's daily candles (BU1-10041a, newest first) from its own days."""
+        if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
+            return None
+        rest = request.path[len(API + "api/data/BU1-10041a/"):]
+        symbol = urllib.parse.unquote(rest.rpartition("/")[0])
+        if symbol not in _warrants:
+            return None
+        rows = list(reversed(data["Data"]))
+        days = daily_rows(symbol, len(rows))
+        rows = rows[len(rows) - len(days):] if days else []
+        for row, (key, open_, high, low, close, volume) in zip(rows, days):
+            row[0] = key
+            row[3:7] = ["%.2f" % v for v in (open_, high, low, close)]
+            row[9] = str(volume)
+        return {"Data": list(reversed(rows))}
 
     def price_volume_sums(self, request, data):
         if not isinstance(data, dict):
@@ -753,6 +815,7 @@ def register(table, state):
     live.wrap(table, API + "api/stock/mkHistory/", live.history_kbars)
     live.wrap(table, API + "api/stock/", live.match_details)
     live.wrap(table, API + "api/data/BU1-10001a/", live.daily_candles)
+    live.wrap(table, API + "api/data/BU1-10041a/", live.warrant_candles)
     live.wrap(table, API + "api/data/BU1-12181a/", live.period_candles)
     live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
     live.wrap(table, API + "api/stock/match", live.quotes)

@@ -11,6 +11,13 @@ installs scripted replies (kept until the scripts are cleared):
 
 and answers {"warrants": [{"coid", "name", "kind", "issuer", "snapshot"}], "flow": [call, put]}.
 
+With the live market on (livemarket.py) the warrants are instruments of that market: their
+terms are set from the underlying's previous close (LIVE: how far in or out of the money,
+the strike as a share of that close, the remaining days), so that under either tab some
+warrants pass the list's preset and each choice of its filter, and their quotes, trades,
+minute bars and daily candles (BU1-10041a) are one history that follows the underlying;
+the snapshots are the live market's own (not scripted), still without the one warrant.
+
 A warrant name is the underlying's name and a seven-character tail: a two-character issuer,
 two digits, the call or put marker (strings 8601 and 8602), two digits. One name carries both
 markers, one is exactly seven characters (no tail), one has an exercise ratio of 0 and one a
@@ -40,15 +47,70 @@ WARRANTS = [
     ("700009", "", "", 600.0, 0.1, 100, 1.10, 1.00, 40, True),
 ]
 
+# Warrants only the live market adds, so that every bucket of the filter has a call.
+LIVE_EXTRA = [
+    ("700010", "元富", "C", 600.0, 0.1, 45, 1.00, 1.00, 30, True),
+    ("700011", "國票", "C", 600.0, 0.1, 20, 1.00, 1.00, 25, True),
+    ("700012", "兆豐", "P", 600.0, 0.1, 135, 1.00, 1.00, 35, True),
+]
+# Live terms: code -> (in/out of the money in percent, strike / underlying close, remaining
+# days). A call's break-even is the close / (1 - in/out %), a put's the same from above.
+LIVE = {
+    "700001": (5.0, 0.98, 170), "700002": (15.0, 1.10, 135), "700003": (5.0, 1.123, 200),
+    "700004": (-15.0, 0.94, 20), "700005": (25.0, 1.25, 100), "700006": (-5.0, 1.03, 75),
+    "700007": (15.0, 1.246, -3), "700008": (-15.0, 0.78, 60), "700009": (10.0, 1.0, 100),
+    "700010": (-15.0, 0.78, 45), "700011": (-30.0, 0.65, 20), "700012": (-5.0, 1.02, 135),
+}
+LISTED = "2026/06/01"
 
-def scenario(symbol):
+
+def live_terms(symbol, warrants, markers):
+    """{code: (strike, ratio, rtime, gearing)} and the live market's terms of the warrants,
+    priced from the underlying's previous close."""
+    import datetime
+    import livemarket
+    import marketclock
+    day = marketclock.stock_day()[0]
+    underlying = livemarket.reference_of(symbol, day) if livemarket.stock_row(symbol) else 100.0
+    shown, terms = {}, {}
+    for code, issuer, marker, _, ratio, _, _, _, _, snapshot in warrants:
+        percent, share, rtime = LIVE[code]
+        side = -1 if marker == "P" else 1
+        breakeven = underlying / (1 - percent / 100.0)
+        if ratio > 0:
+            # The price per share is what lies between the strike and the break-even
+            # (call K + p / r, put K - p / r).
+            strike = round(share * underlying, 2)
+            factor, pricing = 1 / (1 - percent / 100.0), ratio
+        else:
+            # No ratio: the break-even is the strike itself.
+            strike = round(breakeven, 2)
+            factor, pricing = share, 0.1
+        price = max(0.01, pricing * side * (factor * underlying - strike))
+        gearing = underlying * pricing / price
+        shown[code] = (strike, ratio, rtime, gearing)
+        terms[code] = {"underlying": symbol, "strike": strike, "ratio": pricing, "factor": factor, "side": side,
+                       "listed": datetime.date(2026, 6, 1), "quoted": snapshot}
+    return shown, terms
+
+
+def scenario(symbol, live=False):
     strings = refdata.read_strings({8601, 8602})
     markers = (strings.get(8601, "購"), strings.get(8602, "售"))
     stocks = {s["StockNo"]: s for s in refdata.read_table("stock.txt")}
     underlying = stocks.get(symbol, {}).get("Name", symbol)
     issues, quotes, listing = [], [], []
+    warrants = WARRANTS + LIVE_EXTRA if live else WARRANTS
+    shown = {}
+    if live:
+        shown, terms = live_terms(symbol, warrants, markers)
+        import livemarket
+        livemarket.set_warrants(terms)
     for index, (code, issuer, marker, exercise, ratio, rtime, last, ref, volume, snapshot) in \
-            enumerate(WARRANTS, start=1):
+            enumerate(warrants, start=1):
+        gearing = 2.0 + index
+        if code in shown:
+            exercise, ratio, rtime, gearing = shown[code]
         if not issuer:
             name = "權證名七個字元"
         elif marker == "CP":
@@ -56,11 +118,11 @@ def scenario(symbol):
         else:
             name = underlying + issuer + "%02d" % index + (markers[0] if marker == "C" else markers[1]) + "%02d" % index
         issues.append({"coid": code, "tsenm_c": name, "wartp_type": "C" if "C" in marker else "P",
-                       "lst_d": "2026/06/01", "zltrade_d": "2027/05/28", "mat_d": "2027/06/01", "iss_size": 5000,
+                       "lst_d": LISTED, "zltrade_d": "2027/05/28", "mat_d": "2027/06/01", "iss_size": 5000,
                        "outstand_ratio": "%.2f" % (index * 3.5), "l_ex_prc1": "%.2f" % exercise,
                        "share1": "%.3f" % ratio, "aivolt": "35.00", "delta": "0.450", "theta": "-0.020",
-                       "rtime": rtime, "iaonm_c": issuer or "Broker", "gearing": "%.2f" % (2.0 + index)})
-        if snapshot:
+                       "rtime": rtime, "iaonm_c": issuer or "Broker", "gearing": "%.2f" % gearing})
+        if snapshot and not live:
             quotes.append({"symbol": code, "exchange": "TWSE", "tradingSession": 0, "seq": index,
                            "bullBearRefPx": "%.2f,%.2f,%.2f" % (ref * 1.1, ref * 0.9, ref),
                            "dayHighLow": "%.2f,%.2f" % (max(ref, last), min(ref, last)),
@@ -73,9 +135,10 @@ def scenario(symbol):
     flow = [{"symbol": symbol, names.get(2131, "in"): "%.2f" % FLOW[0], names.get(2132, "out"): "%.2f" % FLOW[1]}]
     scripts = [
         {"path": API + "api/warrant/iss/symbol/" + symbol, "reply": {"json": {"data": issues}}},
-        {"path": API + "api/stock/match", "reply": {"json": {"data": quotes}}},
         {"path": API + "api/realtime/warrantMoneyFlowAll", "reply": {"json": {"data": flow}}},
     ]
+    if not live:
+        scripts.append({"path": API + "api/stock/match", "reply": {"json": {"data": quotes}}})
     return {"warrants": listing, "flow": list(FLOW)}, scripts
 
 
@@ -94,7 +157,7 @@ class WarrantDay:
             return Reply(400, json.dumps({"error": str(error)}).encode("utf-8"), headers)
         if not symbol or "/" in symbol or "*" in symbol:
             return Reply(400, b'{"error": "no symbol"}', headers)
-        answer, scripts = scenario(symbol)
+        answer, scripts = scenario(symbol, bool(getattr(self.state, "live_market", False)))
         self.state.scripts.install(parse_scripts(scripts))
         return Reply(200, json.dumps(answer, ensure_ascii=False).encode("utf-8"), headers)
 

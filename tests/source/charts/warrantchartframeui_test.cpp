@@ -237,6 +237,44 @@ TEST_F(WarrantChartTest, ViewsAndTheOneRememberedAcrossShowings)
     EXPECT_FALSE(frame->IsVisible());
 }
 
+// The frame lays its intraday pages out while they are still hidden, then
+// shows them: each half still shows its chart and volume panels, with room,
+// above its scroll bars (a fold applied while hidden once left only the bars).
+TEST_F(WarrantChartTest, IntradayHalvesKeepTheirChartsWhenShown)
+{
+    WarrantChartFrameUI* frame = OpenFrame();
+    for (const auto& size : {std::pair<int, int>{1203, 700}, {1920, 1024}, {1500, 860}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        frame->SetVisible(false);
+        frame->ResizeTo(size.first, size.second);
+        frame->SetVisible(true);
+        Run(0.1f);
+        for (CustomUI* page : {static_cast<CustomUI*>(frame->GetWarrantPage()),
+                               static_cast<CustomUI*>(frame->GetUnderlyingPage())}) {
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(page->IsVisible());
+            const int top = page->GetPosition().y;
+            const int bottom = top + page->GetClientSize().y;
+            Control* chart = Named(page, "RealTimePanel");
+            Control* volume = Named(page, "RealTimeVolumePanel");
+            Control* bar = Named(page, "MoveScrollBar");
+            ASSERT_NE(chart, nullptr);
+            ASSERT_NE(volume, nullptr);
+            ASSERT_NE(bar, nullptr);
+            for (Control* c : {chart, volume, Named(page, "TopPanel")}) {
+                EXPECT_TRUE(c->Visible);
+                EXPECT_GE(c->Top, top);
+                EXPECT_LE(c->Top + c->Height, bottom);
+            }
+            EXPECT_GT(chart->Height, (bottom - top) / 3);
+            EXPECT_GT(volume->Height, 0);
+            EXPECT_GE(volume->Top, chart->Top + chart->Height);
+            EXPECT_GE(bar->Top, volume->Top + volume->Height);
+            EXPECT_LE(bar->Top + bar->Height, bottom);
+        }
+    }
+}
+
 TEST_F(WarrantChartTest, KLinePageIsDailyWithTwoOverlaysAndGivesBackTheSharedState)
 {
     auto* page = new WarrantKChartUI(nullptr);

@@ -221,8 +221,16 @@ TEST_F(WarrantListTest, ShowingResetsForThePageFramesStockAndAsksAfterAHundredth
     EXPECT_TRUE(Widget<Button>("PresidentButton")->Down);
     EXPECT_TRUE(Widget<Button>("BuyButton")->Down);
     EXPECT_FALSE(Widget<Button>("BuyButton")->Pickable);
-    EXPECT_EQ(Widget<Label>("ArrowLabel2")->Caption, "1");
-    EXPECT_EQ(Widget<Label>("ArrowLabel0")->Caption, "3");
+    EXPECT_EQ(Widget<Label>("ArrowLabel2")->Caption, WarrantListUI::ArrowCaption(1));
+    EXPECT_EQ(Widget<Label>("ArrowLabel0")->Caption, WarrantListUI::ArrowCaption(3));
+    // The marks a person reads: a triangle down or up on the sort column,
+    // nothing on the others; never the state's number.
+    EXPECT_NE(WarrantListUI::ArrowCaption(1), WarrantListUI::ArrowCaption(2));
+    for (int i = 0; i < WarrantListUI::kHeaders; ++i) {
+        const std::string caption = Widget<Label>(("ArrowLabel" + std::to_string(i)).c_str())->Caption;
+        EXPECT_EQ(caption.find_first_of("0123456789"), std::string::npos) << i << " " << caption;
+        EXPECT_EQ(caption.empty(), i != page->GetSortColumn()) << i;
+    }
     EXPECT_EQ(Widget<Button>("SelectButton")->Caption, StringPreset::GetString(WarrantListUI::kAllIssuers));
     page->Update(0.005f);
     EXPECT_GT(page->GetRequestTimer(), 0.0f);
@@ -334,16 +342,16 @@ TEST_F(WarrantListTest, HeadersToggleTheirDirectionAndSortWithUnusableKeysLast)
     // Column 2 (volume) descending from the start.
     EXPECT_EQ(Order(), (std::vector<std::string>{"S2", "S3", "S1", "S4"}));
     page->ClickHeader(2);
-    EXPECT_EQ(Widget<Label>("ArrowLabel2")->Caption, "2");
+    EXPECT_EQ(Widget<Label>("ArrowLabel2")->Caption, WarrantListUI::ArrowCaption(2));
     EXPECT_EQ(Order(), (std::vector<std::string>{"S4", "S1", "S3", "S2"}));
     page->ClickHeader(2);
-    EXPECT_EQ(Widget<Label>("ArrowLabel2")->Caption, "1");
+    EXPECT_EQ(Widget<Label>("ArrowLabel2")->Caption, WarrantListUI::ArrowCaption(1));
     // Another column starts descending; the others show 3. NaN is last
     // both ways.
     page->ClickHeader(1);
     EXPECT_EQ(page->GetSortColumn(), 1);
-    EXPECT_EQ(Widget<Label>("ArrowLabel1")->Caption, "1");
-    EXPECT_EQ(Widget<Label>("ArrowLabel2")->Caption, "3");
+    EXPECT_EQ(Widget<Label>("ArrowLabel1")->Caption, WarrantListUI::ArrowCaption(1));
+    EXPECT_EQ(Widget<Label>("ArrowLabel2")->Caption, WarrantListUI::ArrowCaption(3));
     EXPECT_EQ(Order(), (std::vector<std::string>{"S3", "S4", "S1", "S2"}));
     page->ClickHeader(1);
     EXPECT_EQ(Order(), (std::vector<std::string>{"S1", "S4", "S3", "S2"}));
@@ -355,7 +363,7 @@ TEST_F(WarrantListTest, HeadersToggleTheirDirectionAndSortWithUnusableKeysLast)
         const std::vector<std::string> before = Order();
         page->ClickHeader(header);
         EXPECT_EQ(Order(), before);
-        EXPECT_EQ(Widget<Label>(("ArrowLabel" + std::to_string(header)).c_str())->Caption, "1");
+        EXPECT_EQ(Widget<Label>(("ArrowLabel" + std::to_string(header)).c_str())->Caption, WarrantListUI::ArrowCaption(1));
     }
 }
 

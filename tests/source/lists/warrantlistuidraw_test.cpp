@@ -12,6 +12,9 @@
 #include "source/lists/warrantfilterui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
+#include "Vexo/base/cslock.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -159,6 +162,55 @@ TEST_F(WarrantRowsDrawingTest, RowsAreStampedOneUnderTheOtherAndNotUnderTheChart
     display.Clear(0xFF000000u);
     panel->handlers.onPaint(panel);
     EXPECT_FALSE(YellowIn(0, 80));
+}
+
+// The bid word beside the first-level price, on its line: left of the
+// price's pixels, not over them, and inside the row.
+TEST_F(WarrantRowsDrawingTest, TheBidWordStandsLeftOfItsPriceOnItsLine)
+{
+    volume->Left = 4 * kCanvas;  // out of the way; its height still sets the rows'
+
+    Label* first = dynamic_cast<Label*>(page->GetWidget("FirstLabel1"));
+    ASSERT_NE(first, nullptr);
+    first->Left = 0;
+    first->Top = 0;
+    first->Width = 120;
+    first->Height = 40;
+    // A first-level price above the reference: drawn in the call colour.
+    {
+        GCArray<GameCenter::StockMatch>& matches = center->MatchList();
+        CS_Lock::Guard guard(matches.Lock());
+        for (const RefPtr<GameCenter::StockMatch>& match : matches.SlotsLocked())
+            if (match)
+                match->matchExtra2 = 2.5f;
+    }
+    bool handled = false;
+    page->OnEvent(UIEvent(WarrantListUI::kEventSnapshots, 0, 0, nullptr), &handled);
+    const Color call = WarrantListUI::StringColor(WarrantListUI::kCallColor);
+    const uint32_t price = Rgb(static_cast<int>(call.r * 255 + 0.5f), static_cast<int>(call.g * 255 + 0.5f),
+                               static_cast<int>(call.b * 255 + 0.5f));
+    display.Clear(0xFF000000u);
+    panel->handlers.onPaint(panel);
+    int priceLeft = kCanvas, priceTop = kCanvas, priceBottom = -1;
+    int wordRight = -1, wordTop = kCanvas, wordBottom = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < kCanvas; ++x) {
+            const uint32_t p = Pixel(x, y);
+            if (Near(p, price, 8)) {
+                priceLeft = std::min(priceLeft, x);
+                priceTop = std::min(priceTop, y);
+                priceBottom = std::max(priceBottom, y);
+            } else if (p == Rgb(255, 255, 255)) {
+                wordRight = std::max(wordRight, x);
+                wordTop = std::min(wordTop, y);
+                wordBottom = std::max(wordBottom, y);
+            }
+        }
+    ASSERT_GE(priceBottom, 0) << "the price is drawn";
+    ASSERT_GE(wordRight, 0) << "the bid word is drawn";
+    EXPECT_LT(wordRight, priceLeft) << "the word ends before the price starts";
+    EXPECT_EQ(wordTop, priceTop) << "on the price's line";
+    EXPECT_EQ(wordBottom, priceBottom);
 }
 
 TEST_F(WarrantRowsDrawingTest, TheTabNotChosenHasAGreyOutline)

@@ -227,6 +227,78 @@ class LiveMarketServerTest(ManagementCase):
                 levels = [float(p) for p in current[:len(current) // 2]]
                 self.assertTrue(levels and all(low <= p <= high for p in levels))
 
+    def test_a_warrants_series_agree_with_its_list_and_follow_the_underlying(self):
+        status, _, reply = self.fetch("POST", "/_standin/warrant/day", body=json.dumps({"symbol": "1109"}).encode())
+        self.assertEqual(status, 200, reply)
+        listing = json.loads(reply)["warrants"]
+        issues = {w["coid"]: w for w in self.api("api/warrant/iss/symbol/1109")["data"]}
+        codes = [w["coid"] for w in listing]
+        quotes = {q["symbol"]: q for q in self.api("api/stock/match", "POST",
+                                                     json.dumps({"symbols": codes}).encode())["data"]}
+        # The one warrant without a snapshot keeps none.
+        self.assertEqual(set(quotes), {w["coid"] for w in listing if w["snapshot"]})
+        underlying = float(self.api("api/stock/match", "POST",
+                                    json.dumps({"symbols": ["1109"]}).encode())["data"][0]["match"].split(",")[0])
+        for code in ("700001", "700004", "700011"):
+            with self.subTest(code=code):
+                match = quotes[code]["match"].split(",")
+                price = float(match[0])
+                # A warrant's own range: well under its underlying's price.
+                self.assertTrue(0.01 <= price < underlying / 5, (price, underlying))
+                trades = self.api("api/stock/matchDetails/" + code)
+                self.assertEqual(trades[-1].split(",")[:3], match[:3])
+                prices = [float(t.split(",")[0]) for t in trades]
+                high, low = (float(v) for v in quotes[code]["dayHighLow"].split(","))
+                self.assertTrue(all(low <= p <= high for p in prices))
+                bars = self.api("api/stock/mk/" + code)
+                self.assertTrue(bars)
+                self.assertTrue(all(low <= float(b["low"]) <= float(b["high"]) <= high for b in bars))
+                candles = self.api("api/data/BU1-10041a/%s/300" % code)["Data"]
+                # Newest first, from the listing day on, today's candle the quote's day.
+                self.assertEqual(candles[0][0], "20261214")
+                self.assertGreaterEqual(candles[-1][0], "20260601")
+                self.assertEqual(float(candles[0][6]), price)
+                reference = float(quotes[code]["bullBearRefPx"].split(",")[2])
+                self.assertEqual(float(candles[1][6]), reference)
+                self.assertTrue(all(float(r[6]) < underlying / 2 for r in candles))
+                # One volume scale over the months, the oldest days' as the newest's.
+                volumes = [int(r[9]) for r in candles[1:]]
+                self.assertLess(max(volumes), 4 * sorted(volumes)[len(volumes) // 2])
+        # Under each tab some warrants pass the preset (under 30 % out of the money, more
+        # than 30 days), and on the call side every choice of each filter family has one.
+        def moneyness(code):
+            w, q = issues[code], quotes[code]
+            price = float(q["match"].split(",")[0])
+            ratio, strike = float(w["share1"]), float(w["l_ex_prc1"])
+            side = next(x["kind"] for x in listing if x["coid"] == code)
+            per = price / ratio if ratio > 0 else 0.0
+            real = strike + per if side == 1 else strike - per if side == 2 else strike
+            return side, (1 - underlying / real) * 100, (per + strike - underlying) * 100 / underlying, int(w["rtime"])
+
+        def bucket(v):
+            if v > 20:
+                return 1
+            if v >= 10:
+                return 2
+            if v >= 0:
+                return 3
+            if v >= -10:
+                return 4
+            if v >= -20:
+                return 5
+            return 6
+
+        def days(d):
+            return 1 if d > 150 else 2 if d >= 120 else 3 if d >= 90 else 4 if d >= 60 else 5 if d >= 30 else 6
+
+        figures = {code: moneyness(code) for code in quotes}
+        for side in (1, 2):
+            self.assertTrue(any(f[0] == side and f[1] < 30 and f[3] > 30 for f in figures.values()), side)
+        calls = [f for f in figures.values() if f[0] == 1]
+        for family, of in (("in/out", lambda f: bucket(f[1])), ("premium", lambda f: bucket(f[2])),
+                           ("days", lambda f: days(f[3]))):
+            self.assertEqual({of(f) for f in calls}, set(range(1, 7)), family)
+
     def test_an_index_history_stays_near_the_level_its_feed_trades_at(self):
         # The market page draws the index's day candles and minute histories on the
         # scale of its live quotes: a history at a stock's price would squash the day.
