@@ -156,8 +156,12 @@ protected:
             [&] {
                 session.Run(kSlideStepSeconds);
                 const Control* panel = JourneySession::Named(box, "BasePanel");
-                const int top = panel ? panel->Top : INT_MIN;
-                const bool still = top == lastTop;
+                if (!panel)
+                    return true;
+                // It comes down from above the window and rests inside it; a
+                // box that has not started moving yet is not at rest.
+                const int top = panel->Top;
+                const bool still = top == lastTop && top >= 0;
                 lastTop = top;
                 return still;
             },
