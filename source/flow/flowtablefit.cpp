@@ -37,10 +37,22 @@ void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples)
         int h = 0;
         canvas.SetTextStyle(list.Font);
         canvas.TextExtent(widest[static_cast<size_t>(c)], w, h);
+        // A header may stack its lines at a written "\\n".
         int header = 0;
         if (list.ShowHeader && static_cast<size_t>(c) < list.Headers.size()) {
             canvas.SetTextStyle(list.HeaderFont);
-            canvas.TextExtent(list.Headers[static_cast<size_t>(c)], header, h);
+            const std::string& text = list.Headers[static_cast<size_t>(c)];
+            size_t from = 0;
+            while (from <= text.size()) {
+                const size_t at = text.find("\\n", from);
+                const size_t end = at == std::string::npos ? text.size() : at;
+                int line = 0;
+                canvas.TextExtent(text.substr(from, end - from), line, h);
+                header = std::max(header, line);
+                if (at == std::string::npos)
+                    break;
+                from = at + 2;
+            }
         }
         need[static_cast<size_t>(c)] = std::max(w, header) + padding;
         fits = fits && widths[static_cast<size_t>(c)] >= need[static_cast<size_t>(c)];

@@ -1,4 +1,4 @@
-// The flow pages' day tables in the narrower page areas beside the industry
+// The flow pages' day tables (institutions, margin, main force) in the narrower page areas beside the industry
 // heat map and beside the broker grid, in the signed-in window with the
 // program's layouts and fonts, at the window sizes that matter: with five-
 // and six-digit figures of either sign in every column, each cell in view
@@ -9,6 +9,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/flow/analyselegalui.h"
+#include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/overview/industrypageframeui.h"
@@ -83,6 +84,18 @@ protected:
             f->value32 = f->value37 = f->value39 = 44444;
             flows.Append(f);
         }
+        GCArray<GameCenter::IndicatorData>& indicators = center->IndicatorList();
+        indicators.Clear();
+        for (int i = 0; i < count; ++i) {
+            auto* row = new GameCenter::IndicatorData;
+            row->key = NarrowDayKey(i);
+            const int sign = i % 2 ? -1 : 1;
+            row->value5 = sign * (99999 - i);
+            row->value6 = -sign * (88888 - i);
+            row->value8 = sign * (999.99f - static_cast<float>(i));
+            row->value10 = -sign * (888.88f - static_cast<float>(i));
+            indicators.Append(row);
+        }
     }
 
     template <class T>
@@ -152,10 +165,20 @@ TEST_F(FlowNarrowFramesTest, DayTablesReadInFullBesideTheHeatMapAndTheBrokerGrid
             if (auto* page = ShowPage<AnalyseLegalUI>(*pages)) {
                 SCOPED_TRACE("institutions");
                 CheckTable(*page, "DetailListBox");
+            } else {
+                ADD_FAILURE() << "no institutions page";
             }
             if (auto* page = ShowPage<AnalyseMarginUI>(*pages)) {
                 SCOPED_TRACE("margin");
                 CheckTable(*page, "DetailListBox");
+            } else {
+                ADD_FAILURE() << "no margin page";
+            }
+            if (auto* page = ShowPage<AnalyseMainforceUI>(*pages)) {
+                SCOPED_TRACE("main force");
+                CheckTable(*page, "DataListBox");
+            } else {
+                ADD_FAILURE() << "no main force page";
             }
             CloseWindow();
         }
