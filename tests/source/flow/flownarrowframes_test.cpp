@@ -8,6 +8,7 @@
 
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/flow/analysechipsui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
@@ -182,6 +183,62 @@ TEST_F(FlowNarrowFramesTest, DayTablesReadInFullBesideTheHeatMapAndTheBrokerGrid
             }
             CloseWindow();
         }
+    }
+}
+
+// The chips page beside the industry heat map shows one column: its row of
+// function, period, range and notice buttons lies within that column, in
+// the window, no button over another and every caption in full, in the
+// chips view and in the branch view.
+TEST_F(FlowNarrowFramesTest, ChipsButtonsLieWithinTheIndustryColumn)
+{
+    std::vector<std::string> names = {"FuncButton2", "FuncButton3", "FuncButton4", "FuncButton5", "InfoButton",
+                                      "TimerButton"};
+    for (int i = 0; i < 9; ++i)
+        names.push_back("DateTimeButton" + std::to_string(i));
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        ViewPageframeUI* pages = ShowFrame(2, "IndustryPageframeUI");
+        ASSERT_NE(pages, nullptr);
+        auto* page = ShowPage<AnalyseChipsUI>(*pages);
+        ASSERT_NE(page, nullptr);
+        const Control* column = page->GetWidget("LeftBasePanel");
+        ASSERT_NE(column, nullptr);
+        for (const char* view : {"FuncButton2", "FuncButton4"}) {
+            SCOPED_TRACE(view);
+            Click(page->GetWidget(view));
+            Frames(2);
+            std::vector<std::string> captions;
+            int shown = 0;
+            for (const std::string& name : names) {
+                auto* button = dynamic_cast<Button*>(page->GetWidget(name.c_str()));
+                ASSERT_NE(button, nullptr) << name;
+                if (!button->Visible)
+                    continue;
+                ++shown;
+                captions.push_back(button->Caption);
+                EXPECT_GE(button->Left, column->Left) << name;
+                EXPECT_LE(button->Left + button->Width, column->Left + column->Width) << name;
+                EXPECT_LE(button->Left + button->Width, size.width) << name;
+            }
+            EXPECT_GE(shown, 14);
+            for (const std::string& fault : OverlappingControls(*page, names))
+                ADD_FAILURE() << fault;
+            context->RequestFrame();
+            std::vector<ShapeDisplay::DrawnText> texts;
+            const int top = page->GetPosition().y;
+            for (const ShapeDisplay::DrawnText& t : DrawnTexts())
+                if (t.box.top >= top && t.box.bottom <= column->Top)
+                    texts.push_back(t);
+            for (const std::string& fault : TextFaults(texts, [&captions](const std::string& text) {
+                     return std::find(captions.begin(), captions.end(), text) != captions.end();
+                 }))
+                ADD_FAILURE() << fault;
+        }
+        CloseWindow();
     }
 }
 
