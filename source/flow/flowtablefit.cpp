@@ -86,6 +86,9 @@ void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples)
     const int rest = std::max(0, room - need[0]);
     const int inView = std::max(1, rest / widestFigure);
     const int each = std::max(widestFigure, rest / inView);
+    // The columns in view fill the rest to the pixel, so that the next one
+    // starts at the list's edge rather than showing a sliver.
+    const int extra = std::max(0, rest - each * inView);
     for (int c = 1; c < columns; ++c)
-        widths[static_cast<size_t>(c)] = each;
+        widths[static_cast<size_t>(c)] = each + (c <= extra ? 1 : 0);
 }

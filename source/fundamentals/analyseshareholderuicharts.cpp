@@ -32,11 +32,24 @@ std::string Printf2(const char* format, double value)
     return text;
 }
 
+// A scale figure in 萬 or 億 units, without the zeros of its decimals
+// ("-220萬" rather than "-220.00萬"): the scales' steps are round, and the
+// shorter figure keeps within its label beside the chart.
 std::string Big(double value)
 {
     std::string text;
     FormatBigNumber(value, text, 2, false);
-    return text;
+    const size_t end = text.find_first_not_of("+-0123456789.");
+    const size_t numberEnd = end == std::string::npos ? text.size() : end;
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos || dot >= numberEnd)
+        return text;
+    size_t cut = numberEnd;
+    while (cut > dot + 1 && text[cut - 1] == '0')
+        --cut;
+    if (cut == dot + 1)
+        cut = dot;
+    return text.substr(0, cut) + text.substr(numberEnd);
 }
 
 // y of value on an axis from top (y 0) to bottom (y h); none on a flat or

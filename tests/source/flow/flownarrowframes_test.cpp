@@ -131,10 +131,10 @@ protected:
         std::vector<ShapeDisplay::DrawnText> texts;
         int seen = 0;
         for (const ShapeDisplay::DrawnText& t : DrawnTexts()) {
-            const int x = (t.box.left + t.box.right) / 2;
             const int y = (t.box.top + t.box.bottom) / 2;
-            // The last row in view may be scrolled half out at the bottom.
-            if (x < list->Left || x >= list->Left + list->Width || y < list->Top ||
+            // The last row in view may be scrolled half out at the bottom; a
+            // column beside the list may show a sliver at its edge.
+            if (t.box.right <= list->Left || t.box.left >= list->Left + list->Width || y < list->Top ||
                 y >= list->Top + list->Height - list->ItemHeight)
                 continue;
             if (std::find(items.begin(), items.end(), t.text) == items.end())
