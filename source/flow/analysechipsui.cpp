@@ -429,6 +429,8 @@ void AnalyseChipsUI::OnSize(int width, int height)
     }
     if (rightChartPanel_ && visibleCount_ > 0)
         barWidth_ = static_cast<float>(rightChartPanel_->Width) / static_cast<float>(visibleCount_);
+    if (industryHost_)
+        PackIndustryButtonRow();
     if (industryHost_ && leftBasePanel_ && rightBasePanel_) {
         for (int side = 0; side < 2; ++side) {
             Control* panel = side == 0 ? leftBasePanel_ : rightBasePanel_;
@@ -446,6 +448,43 @@ void AnalyseChipsUI::OnSize(int width, int height)
         }
     }
     SelectFunction(funcButtons_[functionIndex_]);
+}
+
+void AnalyseChipsUI::PackIndustryButtonRow()
+{
+    // The industry page shows one column of the page: its function buttons,
+    // period buttons and the range and notice buttons share the width of
+    // that column, each as wide as its caption, the range button at the
+    // right end (the notice button goes beside it).
+    if (!leftBasePanel_ || !timerButton_)
+        return;
+    const int left = leftBasePanel_->Left;
+    const int right = left + leftBasePanel_->Width;
+    const int gap = std::max(2, leftBasePanel_->Width / 185);
+    auto fit = [gap](Button* b) {
+        Canvas& canvas = b->GetCanvas();
+        const TextStyle saved = canvas.GetTextStyle();
+        canvas.SetTextStyle(b->Font);
+        int w = 0;
+        int h = 0;
+        canvas.TextExtent(b->Caption, w, h);
+        canvas.SetTextStyle(saved);
+        b->Width = std::min(b->Width, w + 2 * gap);
+    };
+    int x = left + gap;
+    auto place = [&](Button* b) {
+        if (!b)
+            return;
+        fit(b);
+        b->Left = x;
+        x += b->Width + gap;
+    };
+    for (int i = 2; i < 6; ++i)
+        place(funcButtons_[i]);
+    for (Button* b : dateButtons_)
+        place(b);
+    fit(timerButton_);
+    timerButton_->Left = right - gap - timerButton_->Width;
 }
 
 void AnalyseChipsUI::OnVisibleChanged(bool visible)

@@ -188,6 +188,9 @@ private:
     void Restart();
     void MarkWindow();
     void DeleteExpanders();
+    // Lays the top row of buttons out within the one column the industry
+    // page shows.
+    void PackIndustryButtonRow();
     float PriceY(float v, float height) const;
     void PlaceNumLabel(Control* panel);
     void PaintGridLabel(Control* panel, float y, const std::string& caption);

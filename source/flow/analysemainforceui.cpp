@@ -15,6 +15,7 @@
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
 #include "source/flow/flowstamps.h"
+#include "source/flow/flowtablefit.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
@@ -187,7 +188,16 @@ void AnalyseMainforceUI::OnSize(int width, int height)
                     viewers_[i]->Top = panels[i]->Top + panels[i]->Height - viewers_[i]->Height;
         }
     }
+    FitTableColumns();
     Redraw();
+}
+
+void AnalyseMainforceUI::FitTableColumns()
+{
+    // A date, two figures of five digits and two indicators with two
+    // decimals, with a sign: the columns keep their width as rows change.
+    if (dataList_)
+        FitFlowTableColumns(*dataList_, {"12/31", "-99999", "-99999", "-999.99", "-999.99"});
 }
 
 int AnalyseMainforceUI::GetViewportWidth() { return forienerPanel_ ? forienerPanel_->Width : 0; }
@@ -365,6 +375,7 @@ void AnalyseMainforceUI::BuildRows()
         items.push_back(StringPreset::GetString(9, static_cast<double>(it->forienerValue2)));
     }
     dataList_->SetItems(std::move(items));
+    FitTableColumns();
     GetDragScroller()->Attach(dataList_->GetVScrollBar(), false, true);
     Redraw();
 }

@@ -88,6 +88,8 @@ public:
     bool DrawListHeaderText(Control* list, int column, const ShapeRect& rect);
     // Draws a table cell's text and its rule where the list placed it.
     bool DrawListCellText(Control* list, int item, const ShapeRect& rect);
+    // The table's columns for the page's width and the figures listed.
+    void FitTableColumns();
 
     // ---- state, for the tests ----
     const std::vector<MainforceRow>& GetRows() const { return rows_; }

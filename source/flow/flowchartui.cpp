@@ -21,6 +21,7 @@
 #include "source/flow/flowdatekey.h"
 #include "source/flow/flowlivetrade.h"
 #include "source/flow/flowstamps.h"
+#include "source/flow/flowtablefit.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/layoutfitting.h"
@@ -144,7 +145,16 @@ void FlowChartUI::OnSize(int width, int height)
             if (c)
                 c->Height = std::max(0, bottom - c->Top);
     }
+    FitTableColumns();
     Redraw();
+}
+
+void FlowChartUI::FitTableColumns()
+{
+    // A date and figures of five digits with a sign, as the service sends
+    // them: the columns keep their width as the rows come and go.
+    if (detailList_)
+        FitFlowTableColumns(*detailList_, {"12/31", "-99999", "-99999", "-99999", "-99999"});
 }
 
 int FlowChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }
@@ -320,6 +330,7 @@ void FlowChartUI::Rebuild()
         items.reserve(static_cast<size_t>(RowCount()) * kColumns);
         ListRows(items);
         detailList_->SetItems(std::move(items));
+        FitTableColumns();
         GetDragScroller()->Attach(detailList_->GetVScrollBar(), false, true);
     }
     // Otherwise merged after the table is filled; a row the quote appends is

@@ -88,6 +88,8 @@ public:
     void DrawBands(Control* panel);
     // Draws a table cell's text and its rule where the list placed it.
     bool DrawListCell(Control* list, int index, const ShapeRect& rect);
+    // The table's columns for the page's width and the figures listed.
+    void FitTableColumns();
 
     // The symbol the page shows: the frame's selected stock.
     std::string GetSymbol() const;

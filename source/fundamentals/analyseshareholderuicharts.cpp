@@ -32,11 +32,24 @@ std::string Printf2(const char* format, double value)
     return text;
 }
 
+// A scale figure in 萬 or 億 units, without the zeros of its decimals
+// ("-220萬" rather than "-220.00萬"): the scales' steps are round, and the
+// shorter figure keeps within its label beside the chart.
 std::string Big(double value)
 {
     std::string text;
     FormatBigNumber(value, text, 2, false);
-    return text;
+    const size_t end = text.find_first_not_of("+-0123456789.");
+    const size_t numberEnd = end == std::string::npos ? text.size() : end;
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos || dot >= numberEnd)
+        return text;
+    size_t cut = numberEnd;
+    while (cut > dot + 1 && text[cut - 1] == '0')
+        --cut;
+    if (cut == dot + 1)
+        cut = dot;
+    return text.substr(0, cut) + text.substr(numberEnd);
 }
 
 // y of value on an axis from top (y 0) to bottom (y h); none on a flat or
@@ -166,8 +179,19 @@ void AnalyseShareholderUI::PaintChart(const ChartFrame& frame, Marks& marks,
         column(*row, x);
         if (dateLabel_ && !row->AxisLabel.empty() && since >= static_cast<float>(dateWidth)) {
             const int centre = frame.columnLeft + static_cast<int>(x);
-            Stamp(dateLabel_, row->AxisLabel, centre - dateWidth / 2, panel->Top + H, nullptr);
-            since = 0.0f;
+            // The date of a week cut by the panel's left edge would run
+            // under the scale figure beside the panel: it waits for the
+            // next date instead.
+            int textWidth = 0;
+            int textHeight = 0;
+            const TextStyle saved = canvas.GetTextStyle();
+            canvas.SetTextStyle(dateLabel_->Font);
+            canvas.TextExtent(row->AxisLabel, textWidth, textHeight);
+            canvas.SetTextStyle(saved);
+            if (centre - textWidth / 2 >= panel->Left) {
+                Stamp(dateLabel_, row->AxisLabel, centre - dateWidth / 2, panel->Top + H, nullptr);
+                since = 0.0f;
+            }
         }
         since += columnWidth_;
     }

@@ -365,6 +365,18 @@ bool AnalyseShareholderUI::DrawDistribItem(Control* list, int item, const ShapeR
         ParseValue<float>(text, &value);
         canvas.GetTextStyle().textColor = value > 0.0f ? kRise : value < 0.0f ? kFall : kWhite;
     }
+    // Where the page is narrower than its design (beside the broker grid or
+    // the industry heat map), a figure wider than its cell is set smaller
+    // rather than run into the next one.
+    int width = 0;
+    int height = 0;
+    canvas.TextExtent(text, width, height);
+    const int room = rect.Width() - 2 * std::max(0, box->TextPadding);
+    if (width > room && room > 0 && canvas.GetTextStyle().size > 1) {
+        TextStyle smaller = canvas.GetTextStyle();
+        smaller.size = std::max(1, static_cast<int>(static_cast<long long>(smaller.size) * room / width));
+        canvas.SetTextStyle(smaller);
+    }
     canvas.TextOut(text);
     canvas.SetTextStyle(saved);
     const Color pen = canvas.GetPenColor();

@@ -1,0 +1,94 @@
+#include "source/flow/flowtablefit.h"
+
+#include "Vexo/ui/canvas.h"
+#include "Vexo/widgets/listbox.h"
+
+#include <algorithm>
+#include <cstdint>
+
+void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples)
+{
+    const int columns = list.GetColumnCount();
+    if (columns <= 0 || list.Width <= 0)
+        return;
+    // Back to the layout's widths: a wider window may have room again.
+    list.ResetColumns();
+    list.FreezeColumns = 0;
+    std::vector<int32_t>& widths = list.ColumnWidths();
+    widths.resize(static_cast<size_t>(columns), list.ItemWidth);
+
+    // The longest text of each column: figures share one width per digit,
+    // so the longest is as wide as any.
+    std::vector<std::string> widest(static_cast<size_t>(columns));
+    for (int c = 0; c < columns && static_cast<size_t>(c) < samples.size(); ++c)
+        widest[static_cast<size_t>(c)] = samples[static_cast<size_t>(c)];
+    for (size_t i = 0; i < list.Items.size(); ++i) {
+        std::string& longest = widest[i % static_cast<size_t>(columns)];
+        if (list.Items[i].size() > longest.size())
+            longest = list.Items[i];
+    }
+    Canvas& canvas = list.GetCanvas();
+    const TextStyle saved = canvas.GetTextStyle();
+    const int padding = 2 * std::max(0, list.TextPadding);
+    std::vector<int> need(static_cast<size_t>(columns), 0);
+    bool fits = true;
+    for (int c = 0; c < columns; ++c) {
+        int w = 0;
+        int h = 0;
+        canvas.SetTextStyle(list.Font);
+        canvas.TextExtent(widest[static_cast<size_t>(c)], w, h);
+        // A header may stack its lines at a written "\\n".
+        int header = 0;
+        if (list.ShowHeader && static_cast<size_t>(c) < list.Headers.size()) {
+            canvas.SetTextStyle(list.HeaderFont);
+            const std::string& text = list.Headers[static_cast<size_t>(c)];
+            size_t from = 0;
+            while (from <= text.size()) {
+                const size_t at = text.find("\\n", from);
+                const size_t end = at == std::string::npos ? text.size() : at;
+                int line = 0;
+                canvas.TextExtent(text.substr(from, end - from), line, h);
+                header = std::max(header, line);
+                if (at == std::string::npos)
+                    break;
+                from = at + 2;
+            }
+        }
+        need[static_cast<size_t>(c)] = std::max(w, header) + padding;
+        fits = fits && widths[static_cast<size_t>(c)] >= need[static_cast<size_t>(c)];
+    }
+    canvas.SetTextStyle(saved);
+    if (fits)
+        return;
+
+    int64_t total = 0;
+    for (int n : need)
+        total += n;
+    const int room = list.Width;
+    if (total <= room) {
+        // All fit: the spare width shared out in proportion.
+        const int64_t spare = room - total;
+        int used = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int64_t n = need[static_cast<size_t>(c)];
+            widths[static_cast<size_t>(c)] =
+                c + 1 < columns ? static_cast<int32_t>(n + spare * n / total) : room - used;
+            used += widths[static_cast<size_t>(c)];
+        }
+        return;
+    }
+    // The date stays; the figures scroll, as many whole ones in view as fit.
+    list.FreezeColumns = 1;
+    widths[0] = need[0];
+    int widestFigure = 1;
+    for (int c = 1; c < columns; ++c)
+        widestFigure = std::max(widestFigure, need[static_cast<size_t>(c)]);
+    const int rest = std::max(0, room - need[0]);
+    const int inView = std::max(1, rest / widestFigure);
+    const int each = std::max(widestFigure, rest / inView);
+    // The columns in view fill the rest to the pixel, so that the next one
+    // starts at the list's edge rather than showing a sliver.
+    const int extra = std::max(0, rest - each * inView);
+    for (int c = 1; c < columns; ++c)
+        widths[static_cast<size_t>(c)] = each + (c <= extra ? 1 : 0);
+}

@@ -1,0 +1,245 @@
+// The flow pages' day tables (institutions, margin, main force) in the narrower page areas beside the industry
+// heat map and beside the broker grid, in the signed-in window with the
+// program's layouts and fonts, at the window sizes that matter: with five-
+// and six-digit figures of either sign in every column, each cell in view
+// reads in full and no figure runs into its neighbour.
+
+#include "support/windowtexts.h"
+
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/flow/analysechipsui.h"
+#include "source/flow/analyselegalui.h"
+#include "source/flow/analysemainforceui.h"
+#include "source/flow/analysemarginui.h"
+#include "source/lists/brokerpageframeui.h"
+#include "source/overview/industrypageframeui.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class FlowNarrowFramesTest : public WindowTextsTest {
+protected:
+    ViewPageframeUI* ShowFrame(int menu, const char* name)
+    {
+        Click(frame->GetMenuButton(menu));
+        Frames(2);
+        MainFrameUI::PageEntry* entry = frame->FindPage(name);
+        auto* pages = entry ? dynamic_cast<ViewPageframeUI*>(entry->page) : nullptr;
+        if (pages) {
+            pages->SelectStock("2330");
+            Frames(2);
+        }
+        return pages;
+    }
+
+    static std::string NarrowDayKey(int daysBack)
+    {
+        tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = 11;
+        t.tm_mday = 10 - daysBack;
+        const time_t s = timegm(&t);
+        gmtime_r(&s, &t);
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+        return text;
+    }
+
+    // Forty days of candles and institutional rows whose figures are as wide
+    // as the service sends them: five digits with a sign, six for the sums.
+    void FillDays()
+    {
+        const int count = 40;
+        GCArray<GameCenter::CandleChartData>& candles = center->CandleList(GameCenter::kCandleDay);
+        candles.Clear();
+        for (int i = 0; i < count; ++i) {
+            auto* c = new GameCenter::CandleChartData;
+            c->key = NarrowDayKey(count - 1 - i);
+            c->open = c->close = 100.0f + static_cast<float>(i % 7);
+            c->high = c->close + 1;
+            c->low = c->close - 1;
+            c->value1 = c->value2 = c->value3 = c->close;
+            c->count6 = 9999 - i;
+            candles.Append(c);
+        }
+        GCArray<GameCenter::CorporateData>& flows = center->CorporateList();
+        flows.Clear();
+        for (int i = 0; i < count; ++i) {
+            auto* f = new GameCenter::CorporateData;
+            f->key = NarrowDayKey(i);
+            const int sign = i % 2 ? -1 : 1;
+            f->value5 = sign * (99999 - i);
+            f->value12 = sign * (88888 - i);
+            f->value19 = sign * (77777 - i);
+            f->value27 = -sign * (99999 - i);
+            f->value29 = sign * (66666 - i);
+            f->value30 = 55555 - i;
+            f->value32 = f->value37 = f->value39 = 44444;
+            flows.Append(f);
+        }
+        GCArray<GameCenter::IndicatorData>& indicators = center->IndicatorList();
+        indicators.Clear();
+        for (int i = 0; i < count; ++i) {
+            auto* row = new GameCenter::IndicatorData;
+            row->key = NarrowDayKey(i);
+            const int sign = i % 2 ? -1 : 1;
+            row->value5 = sign * (99999 - i);
+            row->value6 = -sign * (88888 - i);
+            row->value8 = sign * (999.99f - static_cast<float>(i));
+            row->value10 = -sign * (888.88f - static_cast<float>(i));
+            indicators.Append(row);
+        }
+    }
+
+    template <class T>
+    T* ShowPage(ViewPageframeUI& pages)
+    {
+        for (int i = 0; i < pages.GetPageButtonCount(); ++i) {
+            Control* button = pages.GetPageButton(i);
+            if (!button || !button->Visible || !button->handlers.onClick)
+                continue;
+            button->handlers.onClick(button);
+            Frames(2);
+            if (auto* page = dynamic_cast<T*>(pages.GetActivePage()); page && page->IsVisible())
+                return page;
+        }
+        return nullptr;
+    }
+
+    // The table's cells in view read in full, none over another.
+    void CheckTable(CustomUI& page, const char* listName)
+    {
+        auto* list = dynamic_cast<ListBox*>(page.GetWidget(listName));
+        ASSERT_NE(list, nullptr);
+        // The page asks for its rows a moment after it shows.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (list->Items.empty() && std::chrono::steady_clock::now() < deadline) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(list->Items.empty());
+        const std::vector<std::string> items = list->Items;
+        context->RequestFrame();
+        std::vector<ShapeDisplay::DrawnText> texts;
+        int seen = 0;
+        for (const ShapeDisplay::DrawnText& t : DrawnTexts()) {
+            const int y = (t.box.top + t.box.bottom) / 2;
+            // The last row in view may be scrolled half out at the bottom; a
+            // column beside the list may show a sliver at its edge.
+            if (t.box.right <= list->Left || t.box.left >= list->Left + list->Width || y < list->Top ||
+                y >= list->Top + list->Height - list->ItemHeight)
+                continue;
+            if (std::find(items.begin(), items.end(), t.text) == items.end())
+                continue;
+            texts.push_back(t);
+            ++seen;
+        }
+        EXPECT_GT(seen, 10);
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
+    }
+};
+
+TEST_F(FlowNarrowFramesTest, DayTablesReadInFullBesideTheHeatMapAndTheBrokerGrid)
+{
+    const struct {
+        int menu;
+        const char* name;
+    } frames[] = {{2, "IndustryPageframeUI"}, {4, "BrokerPageframeUI"}};
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        for (const auto& f : frames) {
+            SCOPED_TRACE(WindowTextsName(size) + " " + f.name);
+            OpenWindow(size);
+            if (HasFatalFailure())
+                return;
+            ViewPageframeUI* pages = ShowFrame(f.menu, f.name);
+            ASSERT_NE(pages, nullptr);
+            FillDays();
+            if (auto* page = ShowPage<AnalyseLegalUI>(*pages)) {
+                SCOPED_TRACE("institutions");
+                CheckTable(*page, "DetailListBox");
+            } else {
+                ADD_FAILURE() << "no institutions page";
+            }
+            if (auto* page = ShowPage<AnalyseMarginUI>(*pages)) {
+                SCOPED_TRACE("margin");
+                CheckTable(*page, "DetailListBox");
+            } else {
+                ADD_FAILURE() << "no margin page";
+            }
+            if (auto* page = ShowPage<AnalyseMainforceUI>(*pages)) {
+                SCOPED_TRACE("main force");
+                CheckTable(*page, "DataListBox");
+            } else {
+                ADD_FAILURE() << "no main force page";
+            }
+            CloseWindow();
+        }
+    }
+}
+
+// The chips page beside the industry heat map shows one column: its row of
+// function, period, range and notice buttons lies within that column, in
+// the window, no button over another and every caption in full, in the
+// chips view and in the branch view.
+TEST_F(FlowNarrowFramesTest, ChipsButtonsLieWithinTheIndustryColumn)
+{
+    std::vector<std::string> names = {"FuncButton2", "FuncButton3", "FuncButton4", "FuncButton5", "InfoButton",
+                                      "TimerButton"};
+    for (int i = 0; i < 9; ++i)
+        names.push_back("DateTimeButton" + std::to_string(i));
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        ViewPageframeUI* pages = ShowFrame(2, "IndustryPageframeUI");
+        ASSERT_NE(pages, nullptr);
+        auto* page = ShowPage<AnalyseChipsUI>(*pages);
+        ASSERT_NE(page, nullptr);
+        const Control* column = page->GetWidget("LeftBasePanel");
+        ASSERT_NE(column, nullptr);
+        for (const char* view : {"FuncButton2", "FuncButton4"}) {
+            SCOPED_TRACE(view);
+            Click(page->GetWidget(view));
+            Frames(2);
+            std::vector<std::string> captions;
+            int shown = 0;
+            for (const std::string& name : names) {
+                auto* button = dynamic_cast<Button*>(page->GetWidget(name.c_str()));
+                ASSERT_NE(button, nullptr) << name;
+                if (!button->Visible)
+                    continue;
+                ++shown;
+                captions.push_back(button->Caption);
+                EXPECT_GE(button->Left, column->Left) << name;
+                EXPECT_LE(button->Left + button->Width, column->Left + column->Width) << name;
+                EXPECT_LE(button->Left + button->Width, size.width) << name;
+            }
+            EXPECT_GE(shown, 14);
+            for (const std::string& fault : OverlappingControls(*page, names))
+                ADD_FAILURE() << fault;
+            context->RequestFrame();
+            std::vector<ShapeDisplay::DrawnText> texts;
+            const int top = page->GetPosition().y;
+            for (const ShapeDisplay::DrawnText& t : DrawnTexts())
+                if (t.box.top >= top && t.box.bottom <= column->Top)
+                    texts.push_back(t);
+            for (const std::string& fault : TextFaults(texts, [&captions](const std::string& text) {
+                     return std::find(captions.begin(), captions.end(), text) != captions.end();
+                 }))
+                ADD_FAILURE() << fault;
+        }
+        CloseWindow();
+    }
+}
+
+}  // namespace
