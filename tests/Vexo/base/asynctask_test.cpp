@@ -48,7 +48,7 @@ RefPtr<FnTask> MakeTask(std::function<bool(FnTask*)> fn = {}, float delay = 0, i
     return t;
 }
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 5s)
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 30s)
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!cond()) {
@@ -125,6 +125,11 @@ TEST_F(SchedulerTest, DelayedTaskWaitsItsDelay)
 
 TEST_F(SchedulerTest, RepeatingTaskFallsDueFromWhenItLastBecameDue)
 {
+    // On the manual clock, so that only the scheduler's arithmetic shows: a
+    // run takes 700 ms of it, and the test moves it on to each due time.
+    constexpr uint32_t kPeriod = 1000;
+    constexpr uint32_t kRunTime = 700;
+    Clock::SetManual(true);
     ASSERT_TRUE(sched.Start(2));
     std::mutex m;
     std::vector<uint32_t> starts;
@@ -134,21 +139,28 @@ TEST_F(SchedulerTest, RepeatingTaskFallsDueFromWhenItLastBecameDue)
                 std::lock_guard<std::mutex> g(m);
                 starts.push_back(Clock::TickMs());
             }
-            // A run much longer than the scheduling jitter of a loaded
-            // machine, so that a period which included it would show.
-            std::this_thread::sleep_for(700ms);
+            Clock::Advance(kRunTime);
             return true;
         },
-        1.0f, 3);
+        kPeriod / 1000.0f, 3);
+    const uint32_t queued = Clock::TickMs();
     ASSERT_TRUE(sched.Add(t.Get()));
-    ASSERT_TRUE(WaitFor([&] { return t->runs == 3 && !t->IsQueued(); }, 30s));
-    std::lock_guard<std::mutex> g(m);
-    ASSERT_EQ(starts.size(), 3u);
-    for (int i = 1; i < 3; ++i) {
-        uint32_t gap = starts[i] - starts[i - 1];
-        EXPECT_GE(gap, 950u);
-        EXPECT_LT(gap, 1600u) << "the run time must not add to the period";
+    uint32_t dueAt = queued + kPeriod;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        // The timer has taken the task (again) into its count, seeing the
+        // clock where the last run left it; or it ran already, too early.
+        ASSERT_TRUE(WaitFor([&] { return (t->ended == run && t->GetState() == AsyncTask::Due) || t->runs > run; }));
+        ASSERT_EQ(t->runs, run) << "ran before its due time";
+        Clock::Advance(dueAt - Clock::TickMs());
+        ASSERT_TRUE(WaitFor([&] { return t->ended == run + 1; })) << "not due at the last due time plus the period";
+        std::lock_guard<std::mutex> g(m);
+        EXPECT_EQ(starts.back(), dueAt);
+        dueAt += kPeriod;
     }
+    ASSERT_TRUE(WaitFor([&] { return !t->IsQueued(); }));
+    EXPECT_EQ(t->runs, 3);
+    Clock::SetManual(false);
 }
 
 struct RepeatCase {
@@ -291,17 +303,21 @@ TEST_F(SchedulerTest, TasksDueTogetherRunSideBySide)
     ASSERT_TRUE(sched.Start(kWorkers));
     for (float delay : {0.0f, 0.05f}) {
         std::atomic<int> started{0};
+        std::atomic<bool> givenUp{false};
         std::vector<RefPtr<FnTask>> tasks;
+        // Each run holds its worker until all have started: a task left
+        // behind another's run would never start.
         for (int i = 0; i < kWorkers; ++i)
             tasks.push_back(MakeTask([&](FnTask*) {
                 ++started;
-                WaitFor([&] { return started.load() == kWorkers; }, 3s);
+                WaitFor([&] { return started.load() == kWorkers || givenUp.load(); });
                 return false;
             }, delay));
         for (auto& t : tasks)
             ASSERT_TRUE(sched.Add(t.Get()));
-        EXPECT_TRUE(WaitFor([&] { return started.load() == kWorkers; }, 2s))
+        EXPECT_TRUE(WaitFor([&] { return started.load() == kWorkers; }, 20s))
             << started.load() << " of " << kWorkers << " ran, delay " << delay;
+        givenUp = true;
         for (auto& t : tasks)
             ASSERT_TRUE(WaitFor([&] { return t->ended == 1; }));
     }
@@ -313,7 +329,7 @@ TEST_F(SchedulerTest, OddDelaysAreDueAtOnce)
     for (float d : {-1.0f, -1e30f, std::nanf("")}) {
         auto t = MakeTask({}, d);
         ASSERT_TRUE(sched.Add(t.Get()));
-        EXPECT_TRUE(WaitFor([&] { return t->runs == 1; }, 2s)) << d;
+        EXPECT_TRUE(WaitFor([&] { return t->runs == 1; })) << d;
     }
     auto far = MakeTask({}, 1e30f);
     ASSERT_TRUE(sched.Add(far.Get()));

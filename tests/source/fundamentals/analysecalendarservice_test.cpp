@@ -181,6 +181,13 @@ TEST_F(CalendarServiceTest, AClickOpensTheRowsLinkAndADragOnlyScrolls)
 
 TEST_F(CalendarServiceTest, ErrorsAskForATokenOrShowTheirBox)
 {
+    // The stock's news is held before the page shows. (Asked for beside the
+    // calendar, it could still be on its way when the token arrives, and
+    // then be missing, and rightly asked for again.)
+    ASSERT_TRUE(center->RequestNews(kStock, 300, false));
+    ASSERT_TRUE(Pump([this] { return !center->GetNews().empty() && connection->LiveCount() == 0; }));
+    Frame(0.0f);
+    ASSERT_TRUE(services->Clear());
     // Both answers are scripted before the page asks: the page asks again as
     // soon as the new token arrives, which can be before this thread could
     // change a script.
@@ -194,7 +201,7 @@ TEST_F(CalendarServiceTest, ErrorsAskForATokenOrShowTheirBox)
     ASSERT_TRUE(Pump([this] { return Sent(kCalendarPath) == 2u && Boxes() == 1u; }));
     EXPECT_TRUE(page->GetEvents().empty());
     EXPECT_EQ(Sent("/kez2-api/auth"), tokens + 1);
-    EXPECT_EQ(Sent(kNewsPath), 1u);
+    EXPECT_EQ(Sent(kNewsPath), 0u) << "the news held is shown, not asked for again";
 }
 
 } // namespace

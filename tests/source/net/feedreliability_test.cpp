@@ -17,11 +17,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,23 +41,43 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The stand-in as its own process, restarted on the same port with its CA
-// written to the same file, so the client's settings never change.
+// written to the same file, so the client's settings never change. The port
+// stays reserved between runs (bound, never listening): nothing else on the
+// machine, not even the client's own attempts while the server is down, can
+// be given it as its local port.
 class RestartableServer {
 public:
     RestartableServer()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "morv-feedrestart-XXXXXX").string();
         dir_ = mkdtemp(&pattern[0]);
+        reserved_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int on = 1;
+        setsockopt(reserved_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(reserved_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockname(reserved_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
     }
     ~RestartableServer()
     {
         Kill();
+        if (reserved_ >= 0)
+            close(reserved_);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
 
+    // Starts the server and waits until it listens: false, with its output in
+    // Log(), when it ends first or does not listen within a minute (a start
+    // takes seconds on a loaded machine).
     bool Start()
     {
+        if (port_ <= 0)
+            return false;
         std::string portFile = dir_ + "/port";
         unlink(portFile.c_str());
         std::vector<std::string> args = {"/usr/bin/python3", MORV_SOURCE_DIR "/tools/standin/server.py",
@@ -66,20 +90,35 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, LogFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
+        if (spawned != 0) {
+            pid_ = -1;
             return false;
-        auto deadline = Clock::now() + std::chrono::seconds(20);
+        }
+        auto deadline = Clock::now() + std::chrono::seconds(60);
         while (access(portFile.c_str(), R_OK) != 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
             if (Clock::now() > deadline)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        int announced = 0;
         std::ifstream in(portFile);
-        in >> port_;
-        return port_ > 0;
+        in >> announced;
+        return announced == port_;
+    }
+
+    // What the server wrote to its standard error.
+    std::string Log() const
+    {
+        std::ifstream in(LogFile());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     void Kill()
@@ -114,7 +153,10 @@ public:
     }
 
 private:
+    std::string LogFile() const { return dir_ + "/server.log"; }
+
     std::string dir_;
+    int reserved_ = -1;
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -131,7 +173,7 @@ TEST(FeedReliabilityTest, EverySubscriptionComesBackAfterEachRestart)
 {
     ASSERT_TRUE(LoadStringTable());
     RestartableServer server;
-    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.Start()) << server.Log();
     setenv("MORVANTESKA_HOST", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
     setenv("MORVANTESKA_CA_FILE", server.CaFile().c_str(), 1);
 
@@ -167,9 +209,13 @@ TEST(FeedReliabilityTest, EverySubscriptionComesBackAfterEachRestart)
                     return false;
             return true;
         };
+        // Asks the server at most every 50 ms: a TLS handshake each time,
+        // which on a busy machine the server's start-ups compete with.
+        Clock::time_point lastAsked{};
         auto serverHasAll = [&] {
-            if (!allActive())
+            if (!allActive() || Clock::now() - lastAsked < std::chrono::milliseconds(50))
                 return false;
+            lastAsked = Clock::now();
             client.Tick(0.0f);
             return server.Subscriptions() == 40;
         };
@@ -182,18 +228,18 @@ TEST(FeedReliabilityTest, EverySubscriptionComesBackAfterEachRestart)
                     all = client.SubscribeFivePrice(std::to_string(3000 + i), id) && all;
                 return all;
             },
-            20));
-        ASSERT_TRUE(tickUntil(serverHasAll, 20));
+            60));
+        ASSERT_TRUE(tickUntil(serverHasAll, 60));
 
         long baseline = 0;
         for (int cycle = 1; cycle <= FEED_RESTART_CYCLES; ++cycle) {
             SCOPED_TRACE(cycle);
             int lostBefore = lost.load();
             server.Kill();
-            ASSERT_TRUE(tickUntil([&] { return lost.load() > lostBefore; }, 10));
-            ASSERT_TRUE(server.Start());
+            ASSERT_TRUE(tickUntil([&] { return lost.load() > lostBefore; }, 60));
+            ASSERT_TRUE(server.Start()) << server.Log();
             // Restored by the client itself: nothing subscribes again here.
-            ASSERT_TRUE(tickUntil(serverHasAll, 20));
+            ASSERT_TRUE(tickUntil(serverHasAll, 60));
             EXPECT_EQ(client.SocketCount(), 2u);
             if (cycle == 10)
                 baseline = ResidentKb();

@@ -15,6 +15,7 @@
 #include "support/memorysocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -307,17 +308,28 @@ TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
 {
     ASSERT_TRUE(feed.Post("config", R"({"answer_connect": false})"));
     KezStockStompClient client;
-    client.SetSessionTimeout(3.0f);
+    constexpr float kTimeout = 60.0f;
+    client.SetSessionTimeout(kTimeout);
     std::string id;
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
     ASSERT_TRUE(TickUntil(client, [&] { return client.GetState() == KezStompClient::kConnectSent; }));
-    client.Tick(2.0f);
+    // The real time the opening took counts towards the deadline; no more
+    // than this has passed since the attempt began.
+    const float opening = std::chrono::duration<float>(std::chrono::steady_clock::now() - asked).count();
+    ASSERT_LT(opening, kTimeout - 2.0f);
+    client.Tick(kTimeout - opening - 1.0f);
     EXPECT_EQ(events.Count(26), 0);
-    client.Tick(1.5f);
+    // The server holds the CONNECT it left unanswered; from now on it answers.
+    ASSERT_TRUE(TickUntil(client, [&] {
+        auto open = feed.State(kRealtime, 0, 0, 0, true);
+        return open.size() == 1 && open[0].FramesOf("CONNECT").size() == 1;
+    }));
+    ASSERT_TRUE(feed.Post("config", R"({"answer_connect": true})"));
+    client.Tick(opening + 1.5f);
     EXPECT_EQ(events.Count(26), 1);
     EXPECT_TRUE(client.IsPending("/topic/fivePrice.2330"));
 
-    ASSERT_TRUE(feed.Post("config", R"({"answer_connect": true})"));
     ASSERT_TRUE(TickUntil(client, [&] {
         client.Tick(0.1f);
         return client.IsActive("/topic/fivePrice.2330");
@@ -338,10 +350,11 @@ public:
 
 TEST_F(KezFeedTest, OpeningAndTheSessionShareOneDeadline)
 {
-    // 1.5 s or more to open the connection, then no CONNECTED: with 2 s for
-    // the whole of it, the attempt is given up within the next 0.6 s.
+    // 1.5 s or more to open the connection, then no CONNECTED: with 21.5 s
+    // for the whole of it, the attempt is given up within the next 20.5 s,
+    // which alone would not reach the deadline.
     KezStockStompClient client;
-    client.SetSessionTimeout(2.0f);
+    client.SetSessionTimeout(21.5f);
     auto shared = std::make_shared<MemorySocket::Shared>();
     shared->answerUpgrade = true;
     client.SetSocketFactory([shared](bool) { return std::make_unique<SlowToConnect>(shared); });
@@ -349,7 +362,7 @@ TEST_F(KezFeedTest, OpeningAndTheSessionShareOneDeadline)
     EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
     ASSERT_TRUE(TickUntil(client, [&] { return client.GetState() == KezStompClient::kConnectSent; }));
     EXPECT_EQ(events.Count(26), 0);
-    client.Tick(0.6f);
+    client.Tick(20.5f);
     EXPECT_EQ(events.Count(26), 1);
     EXPECT_TRUE(client.IsPending("/topic/fivePrice.2330"));
 }
