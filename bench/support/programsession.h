@@ -9,6 +9,7 @@
 #include "support/standinserver.h"
 
 #include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -256,6 +257,31 @@ inline bool SignIn(Session& session, Program& program, Display* driver, std::str
         return false;
     }
     return true;
+}
+
+// Signs in, then sets the market feed going at one tick a second; false
+// (with the reason) when either did not happen.
+inline bool SignInWithMarket(Session& session, Program& program, Display* driver, std::string& error)
+{
+    if (!SignIn(session, program, driver, error))
+        return false;
+    std::string answer;
+    if (session.services.Control("POST", "feed/market", R"({"enabled": true, "rate": 1})", answer) != 200) {
+        error = "the market did not start";
+        return false;
+    }
+    return true;
+}
+
+// Starts the session with its driver connection; when that fails the
+// benchmark is skipped with the reason.
+inline bool StartOrSkip(Session& session, benchmark::State& state)
+{
+    std::string error;
+    if (session.StartWithDriver(error))
+        return true;
+    state.SkipWithError(error.c_str());
+    return false;
 }
 
 }  // namespace benchprogram

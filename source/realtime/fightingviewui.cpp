@@ -743,6 +743,16 @@ void FightingViewUI::DrawPriceOverlay(Control* panel)
     }
 }
 
+const FightingViewUI::ReferenceLevel* FightingViewUI::DrawnLevel(int i, Color& colour) const
+{
+    const ReferenceLevel& level = levels_[static_cast<size_t>(i)];
+    if (!legend_[static_cast<size_t>(kSeries + i)].shown || level.value == 0.0f || level.tag.empty())
+        return nullptr;
+    colour = Color::FromPacked(level.colour);
+    colour.a = 1.0f;
+    return &level;
+}
+
 std::vector<FightingViewUI::LevelTag> FightingViewUI::LayOutLevelTags(const Control* panel) const
 {
     std::vector<LevelTag> tags;
@@ -750,11 +760,11 @@ std::vector<FightingViewUI::LevelTag> FightingViewUI::LayOutLevelTags(const Cont
     if (!panel || !numLabel_ || !(span > 0.0) || !std::isfinite(span))
         return tags;
     for (int i = 0; i < kLevels; ++i) {
-        const ReferenceLevel& level = levels_[static_cast<size_t>(i)];
-        if (!legend_[static_cast<size_t>(kSeries + i)].shown || level.value == 0.0f || level.tag.empty())
+        Color colour;
+        const ReferenceLevel* drawn = DrawnLevel(i, colour);
+        if (!drawn)
             continue;
-        Color colour = Color::FromPacked(level.colour);
-        colour.a = 1.0f;
+        const ReferenceLevel& level = *drawn;
         const int y = ClampToInt(std::trunc((topPrice_ - level.value) * panel->Height / span));
         tags.push_back({std::max(0, std::min(y, panel->Height)), colour, &level.valueText});
     }
@@ -797,11 +807,11 @@ void FightingViewUI::DrawReferenceLines(Control* panel)
     // The labels lie beside the chart.
     panel->GetCanvas().SetClipRect(nullptr);
     for (int i = 0; i < kLevels; ++i) {
-        const ReferenceLevel& level = levels_[static_cast<size_t>(i)];
-        if (!legend_[static_cast<size_t>(kSeries + i)].shown || level.value == 0.0f || level.tag.empty())
+        Color colour;
+        const ReferenceLevel* drawn = DrawnLevel(i, colour);
+        if (!drawn)
             continue;
-        Color colour = Color::FromPacked(level.colour);
-        colour.a = 1.0f;
+        const ReferenceLevel& level = *drawn;
         // The dashed line at the level itself; the tags after all the lines.
         ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, level.value, colour, level.valueText, true, kWhite);
     }

@@ -4,6 +4,9 @@
 // size: the watch list's stock frame shows one stock, and its page buttons
 // are clicked to bring up a page of a given type; the tables' headers of a
 // page can be checked for fit. Built on the window of WindowTextsTest.
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/htmlline.h"
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
@@ -39,6 +42,29 @@ protected:
 
     using WindowTextsTest::OpenWindow;
     void OpenWindow(int width, int height) { WindowTextsTest::OpenWindow(WindowTextsSize{width, height}); }
+
+    // Lays markup out in the chart's caption and checks that it takes two
+    // lines, that they fit the caption and that the caption ends above the
+    // chart.
+    void ExpectTwoLinesAboveChart(HTMLViewer* caption, Control* chart, const std::string& markup)
+    {
+        ASSERT_NE(caption, nullptr);
+        ASSERT_NE(chart, nullptr);
+        caption->Document.Clear();
+        caption->Document.Add(markup);
+        caption->LoadDocument();
+        HTMLDocument* document = caption->GetDocument();
+        ASSERT_NE(document, nullptr);
+        int height = 0;
+        int lines = 0;
+        for (const auto& line : document->GetLines()) {
+            height += line->height;
+            ++lines;
+        }
+        EXPECT_EQ(lines, 2);
+        EXPECT_LE(height, caption->Height);
+        EXPECT_LE(caption->Top + caption->Height, chart->Top);
+    }
 
     ViewPageframeUI* StockPages()
     {

@@ -26,6 +26,7 @@
 //                     futures page with its embedded candlestick screen
 //                     (999 daily candles), its legend and level marks
 //                     set, on llvmpipe; cpu_ms as above.
+#include "tests/support/daykey.h"
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
@@ -72,15 +73,7 @@ constexpr int kRows = 999;
 
 std::string Key(int daysBack)
 {
-    tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 10 - daysBack;
-    const time_t s = timegm(&t);
-    gmtime_r(&s, &t);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-    return text;
+    return DayKeyBefore20261210(daysBack);
 }
 
 // The program's layouts, strings and tags and a data service holding 999

@@ -27,6 +27,7 @@
 //                    volume and net bars, cursor) and of the main-force page
 //                    (three charts with lines and bars, the table, cursor)
 //                    with 540 of 999 days in view.
+#include "tests/support/daykey.h"
 #include <benchmark/benchmark.h>
 
 #include "Vexo/base/clock.h"
@@ -66,15 +67,7 @@ constexpr int kRows = 999;
 
 std::string Key(int daysBack)
 {
-    tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 10 - daysBack;
-    const time_t s = timegm(&t);
-    gmtime_r(&s, &t);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-    return text;
+    return DayKeyBefore20261210(daysBack);
 }
 
 // The program's layouts and strings and a data service holding 999 daily

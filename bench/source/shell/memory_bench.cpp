@@ -41,11 +41,9 @@ double SoakSeconds()
 void BM_SignedInSettled(benchmark::State& state)
 {
     Session session;
-    std::string error;
-    if (!session.StartWithDriver(error)) {
-        state.SkipWithError(error.c_str());
+    if (!StartOrSkip(session, state))
         return;
-    }
+    std::string error;
     Display* driver = session.driver;
     double kib = 0;
     for (auto _ : state) {
@@ -107,21 +105,14 @@ double ResidentMiB(const Program& program) { return static_cast<double>(program.
 void BM_EveryScreen(benchmark::State& state)
 {
     Session session;
-    std::string error;
-    if (!session.StartWithDriver(error)) {
-        state.SkipWithError(error.c_str());
+    if (!StartOrSkip(session, state))
         return;
-    }
+    std::string error;
     Display* driver = session.driver;
     for (auto _ : state) {
         Program program;
-        if (!SignIn(session, program, driver, error)) {
+        if (!SignInWithMarket(session, program, driver, error)) {
             state.SkipWithError(error.c_str());
-            break;
-        }
-        std::string answer;
-        if (session.services.Control("POST", "feed/market", R"({"enabled": true, "rate": 1})", answer) != 200) {
-            state.SkipWithError("the market did not start");
             break;
         }
         // The program's output is read on all the while (a full pipe would
@@ -230,21 +221,14 @@ BENCHMARK(BM_EveryScreen)->UseManualTime()->Unit(benchmark::kSecond)->Iterations
 void BM_LiveSoak(benchmark::State& state)
 {
     Session session;
-    std::string error;
-    if (!session.StartWithDriver(error)) {
-        state.SkipWithError(error.c_str());
+    if (!StartOrSkip(session, state))
         return;
-    }
+    std::string error;
     Display* driver = session.driver;
     for (auto _ : state) {
         Program program;
-        if (!SignIn(session, program, driver, error)) {
+        if (!SignInWithMarket(session, program, driver, error)) {
             state.SkipWithError(error.c_str());
-            break;
-        }
-        std::string answer;
-        if (session.services.Control("POST", "feed/market", R"({"enabled": true, "rate": 1})", answer) != 200) {
-            state.SkipWithError("the market did not start");
             break;
         }
         std::this_thread::sleep_for(std::chrono::seconds(60));

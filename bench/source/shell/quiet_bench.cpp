@@ -67,22 +67,15 @@ BENCHMARK(BM_QuietSignInScreen)->UseManualTime()->Unit(benchmark::kSecond)->Iter
 void BM_QuietLiveSignedIn(benchmark::State& state)
 {
     Session session;
-    std::string error;
-    if (!session.StartWithDriver(error)) {
-        state.SkipWithError(error.c_str());
+    if (!StartOrSkip(session, state))
         return;
-    }
+    std::string error;
     Display* driver = session.driver;
     double share = 0;
     for (auto _ : state) {
         Program program;
-        if (!SignIn(session, program, driver, error)) {
+        if (!SignInWithMarket(session, program, driver, error)) {
             state.SkipWithError(error.c_str());
-            break;
-        }
-        std::string answer;
-        if (session.services.Control("POST", "feed/market", R"({"enabled": true, "rate": 1})", answer) != 200) {
-            state.SkipWithError("the market did not start");
             break;
         }
         std::this_thread::sleep_for(std::chrono::seconds(5));

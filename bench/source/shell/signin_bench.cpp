@@ -100,11 +100,9 @@ BENCHMARK(BM_FirstPictureOverFloor)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_SignedInMemory(benchmark::State& state)
 {
     Session session;
-    std::string error;
-    if (!session.StartWithDriver(error)) {
-        state.SkipWithError(error.c_str());
+    if (!StartOrSkip(session, state))
         return;
-    }
+    std::string error;
     Display* driver = session.driver;
     double kib = 0;
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 // The institutional investors page on the program's layout, inside a page
 // frame that shows 2330, with the data service's lists and the stock feed
 // filled by hand and the Taiwan clock set by each test.
+#include "support/daykey.h"
 #include "../shell/mainframefixture.h"
 
 #include "Vexo/base/clock.h"
@@ -91,15 +92,7 @@ protected:
     // The key of the day daysBack days before 2026-12-10.
     static std::string DayKey(int daysBack)
     {
-        tm t{};
-        t.tm_year = 2026 - 1900;
-        t.tm_mon = 11;
-        t.tm_mday = 10 - daysBack;
-        const time_t s = timegm(&t);
-        gmtime_r(&s, &t);
-        char text[48];
-        std::snprintf(text, sizeof text, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-        return text;
+        return DayKeyBefore20261210(daysBack);
     }
 
     // The page on the frame, opened, shown and run until its chain settles.

@@ -4,6 +4,7 @@
 // and six-digit figures of either sign in every column, each cell in view
 // reads in full and no figure runs into its neighbour.
 
+#include "support/daykey.h"
 #include "support/windowtexts.h"
 
 #include "Vexo/widgets/button.h"
@@ -42,15 +43,7 @@ protected:
 
     static std::string NarrowDayKey(int daysBack)
     {
-        tm t{};
-        t.tm_year = 2026 - 1900;
-        t.tm_mon = 11;
-        t.tm_mday = 10 - daysBack;
-        const time_t s = timegm(&t);
-        gmtime_r(&s, &t);
-        char text[48];
-        std::snprintf(text, sizeof text, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-        return text;
+        return DayKeyBefore20261210(daysBack);
     }
 
     // Forty days of candles and institutional rows whose figures are as wide

@@ -36,23 +36,9 @@ protected:
     {
         auto* caption = dynamic_cast<HTMLViewer*>(page.GetWidget("DescHTML"));
         Control* chart = page.GetWidget("ChartPanel");
-        ASSERT_NE(caption, nullptr);
-        ASSERT_NE(chart, nullptr);
-        caption->Document.Clear();
-        caption->Document.Add("12/14 開 1120.00 高 1235.00 低 1115.00 收 1235.00<br>"
-                              "5日均 1201.25 20日均 1187.50 60日均 1150.75");
-        caption->LoadDocument();
-        HTMLDocument* document = caption->GetDocument();
-        ASSERT_NE(document, nullptr);
-        int height = 0;
-        int lines = 0;
-        for (const auto& line : document->GetLines()) {
-            height += line->height;
-            ++lines;
-        }
-        EXPECT_EQ(lines, 2);
-        EXPECT_LE(height, caption->Height);
-        EXPECT_LE(caption->Top + caption->Height, chart->Top);
+        ExpectTwoLinesAboveChart(caption, chart,
+                                 "12/14 開 1120.00 高 1235.00 低 1115.00 收 1235.00<br>"
+                                 "5日均 1201.25 20日均 1187.50 60日均 1150.75");
     }
 };
 

@@ -32,6 +32,14 @@ protected:
         StartGL();
     }
     Control* W(const char* name) const { return page->Widget<Control>(name); }
+    // One bucket of the rising/falling counts, as the reply lists it.
+    void AddUpDown(const char* key, int count)
+    {
+        auto* record = new GameCenter::UpDown;
+        record->key = key;
+        record->count = count;
+        center->UpDownList().Append(record);
+    }
 
     std::vector<std::string> codes;
     Market1UI* page = nullptr;
@@ -116,14 +124,8 @@ TEST_F(Market1Pixels, WeightBarsAreChangeTimesMaxBarOverTenUnclamped)
 
 TEST_F(Market1Pixels, TheProportionBarIsGreenForTheFallingShare)
 {
-    auto add = [this](const char* key, int count) {
-        auto* record = new GameCenter::UpDown;
-        record->key = key;
-        record->count = count;
-        center->UpDownList().Append(record);
-    };
-    add("down2", 10);
-    add("up2", 30);
+    AddUpDown("down2", 10);
+    AddUpDown("up2", 30);
     page->BuildUpDown();
     Control* panel = W("UDPanel");
     Control* rate = W("RatePanel");
@@ -146,15 +148,9 @@ TEST_F(Market1Pixels, TheProportionBarIsGreenForTheFallingShare)
 // stocks, whatever else the reply lacks.
 TEST_F(Market1Pixels, AFallingBucketStaysGreenWhenOtherBucketsAreMissing)
 {
-    auto add = [this](const char* key, int count) {
-        auto* record = new GameCenter::UpDown;
-        record->key = key;
-        record->count = count;
-        center->UpDownList().Append(record);
-    };
-    add("down2", 10);
-    add("down1", 10);
-    add("up2", 20);
+    AddUpDown("down2", 10);
+    AddUpDown("down1", 10);
+    AddUpDown("up2", 20);
     page->BuildUpDown();
     Control* panel = W("UDPanel");
     Control* rate = W("RatePanel");

@@ -101,6 +101,17 @@ protected:
         chart->Redraw();
         return chart;
     }
+    // Thirty minutes walking up from 596 by half a point, minute 10 (close
+    // 601) traded 90 lots, and the given daily closes; the chart opened on
+    // all thirty.
+    FightingViewUI* OpenWalkWithHeavyMinuteTen(const std::vector<float>& dailyCloses)
+    {
+        std::vector<Minute> minutes = Walk(30, 596, 0.5f, 10);
+        minutes[10].volume = 90;
+        SetDailyCloses(dailyCloses);
+        OpenFrame(kListed, Quote{}, minutes);
+        return OpenFight(30);
+    }
 };
 
 }  // namespace
@@ -156,11 +167,7 @@ TEST_F(FightingPixelsTest, AveragesStepWhileTheMinuteAverageRunsStraightAndHolds
 TEST_F(FightingPixelsTest, LevelsAreDashedInsideAndTheirTagsPinnedToTheEdgeOutside)
 {
     // VP: minute 10's close (601); H1 from a candle far above the chart.
-    std::vector<Minute> minutes = Walk(30, 596, 0.5f, 10);
-    minutes[10].volume = 90;
-    SetDailyCloses({700, 560});
-    OpenFrame(kListed, Quote{}, minutes);
-    FightingViewUI* chart = OpenFight(30);
+    FightingViewUI* chart = OpenWalkWithHeavyMinuteTen({700, 560});
     ASSERT_FLOAT_EQ(chart->GetLevel(0).value, 601.0f);
     ASSERT_FLOAT_EQ(chart->GetLevel(2).value, 700.0f);
     ASSERT_LT(chart->GetTopPrice(), 700.0);
@@ -188,11 +195,7 @@ TEST_F(FightingPixelsTest, TagsOfNearbyLevelsStackClearOfEachOtherBesideTheirLin
     // VP at minute 10's close (601) and L1, the nearest close below the
     // last price, half a point above it: their tags, centred on their
     // lines, would cover each other.
-    std::vector<Minute> minutes = Walk(30, 596, 0.5f, 10);
-    minutes[10].volume = 90;
-    SetDailyCloses({601.5f, 560});
-    OpenFrame(kListed, Quote{}, minutes);
-    FightingViewUI* chart = OpenFight(30);
+    FightingViewUI* chart = OpenWalkWithHeavyMinuteTen({601.5f, 560});
     ASSERT_FLOAT_EQ(chart->GetLevel(0).value, 601.0f);
     ASSERT_FLOAT_EQ(chart->GetLevel(3).value, 601.5f);
     auto* tag = dynamic_cast<Label*>(Named(chart, "NumLabel"));
@@ -220,11 +223,7 @@ TEST_F(FightingPixelsTest, TagsOfNearbyLevelsStackClearOfEachOtherBesideTheirLin
 // hour labels below the chart are not of the column).
 TEST_F(FightingPixelsTest, AxisLabelsUnderALevelTagAreLeftOut)
 {
-    std::vector<Minute> minutes = Walk(30, 596, 0.5f, 10);
-    minutes[10].volume = 90;
-    SetDailyCloses({601.5f, 560});
-    OpenFrame(kListed, Quote{}, minutes);
-    FightingViewUI* chart = OpenFight(30);
+    FightingViewUI* chart = OpenWalkWithHeavyMinuteTen({601.5f, 560});
     auto* tag = dynamic_cast<Label*>(Named(chart, "NumLabel"));
     ASSERT_NE(tag, nullptr);
     const Control* panel = chart->GetChartPanel();

@@ -54,24 +54,12 @@ TEST_F(ReachPageTest, ButtonsReadOutAndTableHeadersReadAtEachSize)
 
         auto* header = dynamic_cast<HTMLViewer*>(page->GetWidget("MainDescHTML"));
         Control* chart = page->GetWidget("MainPanel");
-        ASSERT_NE(header, nullptr);
-        ASSERT_NE(chart, nullptr);
-        header->Document.Clear();
-        header->Document.Add("10:30  開 1235.00  高 1240.00▲  低 1115.00  收 1235.00<br>"
-                             "<font color=\"#ffff00\">MA5 1235.00</font> <font color=\"#ff00ff\">MA10 1234.00</font> "
-                             "<font color=\"#00ffff\">MA20 1233.00</font>");
-        header->LoadDocument();
-        HTMLDocument* document = header->GetDocument();
-        ASSERT_NE(document, nullptr);
-        int height = 0;
-        int lines = 0;
-        for (const auto& line : document->GetLines()) {
-            height += line->height;
-            ++lines;
-        }
-        EXPECT_EQ(lines, 2);
-        EXPECT_LE(height, header->Height);
-        EXPECT_LE(header->Top + header->Height, chart->Top);
+        ExpectTwoLinesAboveChart(header, chart,
+                                 "10:30  開 1235.00  高 1240.00▲  低 1115.00  收 1235.00<br>"
+                                 "<font color=\"#ffff00\">MA5 1235.00</font> <font color=\"#ff00ff\">MA10 1234.00</font> "
+                                 "<font color=\"#00ffff\">MA20 1233.00</font>");
+        if (HasFatalFailure())
+            return;
 
         // The one-line caption of the panel under the chart fits it.
         auto* caption = dynamic_cast<HTMLViewer*>(page->GetWidget("SubDescHTML"));
