@@ -5,6 +5,7 @@
 // replies leave on it.
 #include "calendarfixture.h"
 
+#include "support/dataserviceinplace.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
@@ -323,11 +324,7 @@ TEST_F(CalendarFixture, AnotherStocksFailedRepliesLeaveNoneOfThePreviousRows)
 {
     // The frame empties the per-stock lists when another stock is chosen.
     GameCenterPageData pageData;
-    struct ServiceInPlace {
-        ViewPageframeUI::DataService* const previous = ViewPageframeUI::GetDataService();
-        explicit ServiceInPlace(ViewPageframeUI::DataService* service) { ViewPageframeUI::SetDataService(service); }
-        ~ServiceInPlace() { ViewPageframeUI::SetDataService(previous); }
-    } serviceInPlace(&pageData);
+    DataServiceInPlace serviceInPlace(&pageData);
     const std::string served = StringPreset::GetString(171);
     std::vector<GameCenter::NewsItem> newsOfA(2);
     for (size_t i = 0; i < newsOfA.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlitem.h"
 #include "Vexo/html/htmlviewer.h"
+#include "support/dataserviceinplace.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
@@ -355,11 +356,7 @@ TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
 {
     // The frame empties the per-stock lists when another stock is chosen.
     GameCenterPageData pageData;
-    struct ServiceInPlace {
-        ViewPageframeUI::DataService* const previous = ViewPageframeUI::GetDataService();
-        explicit ServiceInPlace(ViewPageframeUI::DataService* service) { ViewPageframeUI::SetDataService(service); }
-        ~ServiceInPlace() { ViewPageframeUI::SetDataService(previous); }
-    } serviceInPlace(&pageData);
+    DataServiceInPlace serviceInPlace(&pageData);
     const std::string holdings = std::string("supervisors ") + kWithBond;
     const std::string basic = std::string("basic ") + kWithBond;
     struct Case {
