@@ -259,15 +259,19 @@ inline bool SignIn(Session& session, Program& program, Display* driver, std::str
     return true;
 }
 
-// Signs in, then sets the market feed going at one tick a second; false
-// (with the reason) when either did not happen.
-inline bool SignInWithMarket(Session& session, Program& program, Display* driver, std::string& error)
+// Signs in through the session's driver connection, then sets the market
+// feed going at one tick a second; when either does not happen the
+// benchmark is skipped with the reason.
+inline bool SignInWithMarketOrSkip(Session& session, Program& program, benchmark::State& state)
 {
-    if (!SignIn(session, program, driver, error))
+    std::string error;
+    if (!SignIn(session, program, session.driver, error)) {
+        state.SkipWithError(error.c_str());
         return false;
+    }
     std::string answer;
     if (session.services.Control("POST", "feed/market", R"({"enabled": true, "rate": 1})", answer) != 200) {
-        error = "the market did not start";
+        state.SkipWithError("the market did not start");
         return false;
     }
     return true;

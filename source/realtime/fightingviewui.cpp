@@ -743,14 +743,18 @@ void FightingViewUI::DrawPriceOverlay(Control* panel)
     }
 }
 
-const FightingViewUI::ReferenceLevel* FightingViewUI::DrawnLevel(int i, Color& colour) const
+std::vector<FightingViewUI::DrawnLevel> FightingViewUI::DrawnLevels() const
 {
-    const ReferenceLevel& level = levels_[static_cast<size_t>(i)];
-    if (!legend_[static_cast<size_t>(kSeries + i)].shown || level.value == 0.0f || level.tag.empty())
-        return nullptr;
-    colour = Color::FromPacked(level.colour);
-    colour.a = 1.0f;
-    return &level;
+    std::vector<DrawnLevel> drawn;
+    for (int i = 0; i < kLevels; ++i) {
+        const ReferenceLevel& level = levels_[static_cast<size_t>(i)];
+        if (!legend_[static_cast<size_t>(kSeries + i)].shown || level.value == 0.0f || level.tag.empty())
+            continue;
+        Color colour = Color::FromPacked(level.colour);
+        colour.a = 1.0f;
+        drawn.push_back({&level, colour});
+    }
+    return drawn;
 }
 
 std::vector<FightingViewUI::LevelTag> FightingViewUI::LayOutLevelTags(const Control* panel) const
@@ -759,14 +763,9 @@ std::vector<FightingViewUI::LevelTag> FightingViewUI::LayOutLevelTags(const Cont
     const double span = topPrice_ - bottomPrice_;
     if (!panel || !numLabel_ || !(span > 0.0) || !std::isfinite(span))
         return tags;
-    for (int i = 0; i < kLevels; ++i) {
-        Color colour;
-        const ReferenceLevel* drawn = DrawnLevel(i, colour);
-        if (!drawn)
-            continue;
-        const ReferenceLevel& level = *drawn;
-        const int y = ClampToInt(std::trunc((topPrice_ - level.value) * panel->Height / span));
-        tags.push_back({std::max(0, std::min(y, panel->Height)), colour, &level.valueText});
+    for (const DrawnLevel& drawn : DrawnLevels()) {
+        const int y = ClampToInt(std::trunc((topPrice_ - drawn.level->value) * panel->Height / span));
+        tags.push_back({std::max(0, std::min(y, panel->Height)), drawn.colour, &drawn.level->valueText});
     }
     if (tags.empty())
         return tags;
@@ -806,15 +805,10 @@ void FightingViewUI::DrawReferenceLines(Control* panel)
         return;
     // The labels lie beside the chart.
     panel->GetCanvas().SetClipRect(nullptr);
-    for (int i = 0; i < kLevels; ++i) {
-        Color colour;
-        const ReferenceLevel* drawn = DrawnLevel(i, colour);
-        if (!drawn)
-            continue;
-        const ReferenceLevel& level = *drawn;
-        // The dashed line at the level itself; the tags after all the lines.
-        ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, level.value, colour, level.valueText, true, kWhite);
-    }
+    // The dashed line at each level itself; the tags after all the lines.
+    for (const DrawnLevel& drawn : DrawnLevels())
+        ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, drawn.level->value, drawn.colour, drawn.level->valueText,
+                         true, kWhite);
     if (!numLabel_)
         return;
     const int h = numLabel_->Height;

@@ -154,9 +154,13 @@ private:
     };
     // The tags of the shown levels, spread so that none covers another.
     std::vector<LevelTag> LayOutLevelTags(const Control* panel) const;
-    // Reference level i when it is drawn (its legend entry shown, a value and
-    // a tag set), with its colour made opaque; null when it is not.
-    const ReferenceLevel* DrawnLevel(int i, Color& colour) const;
+    // A reference level that is drawn (its legend entry shown, a value and a
+    // tag set) with its colour made opaque.
+    struct DrawnLevel {
+        const ReferenceLevel* level;
+        Color colour;
+    };
+    std::vector<DrawnLevel> DrawnLevels() const;
 
     static size_t Index(int i, int count) { return static_cast<size_t>(i < 0 || i >= count ? 0 : i); }
     // Series 0 and 1 from the data service's stored K-bars of the interval.

@@ -111,10 +111,8 @@ void BM_EveryScreen(benchmark::State& state)
     Display* driver = session.driver;
     for (auto _ : state) {
         Program program;
-        if (!SignInWithMarket(session, program, driver, error)) {
-            state.SkipWithError(error.c_str());
+        if (!SignInWithMarketOrSkip(session, program, state))
             break;
-        }
         // The program's output is read on all the while (a full pipe would
         // stop it), until the sign-in screen comes back.
         std::atomic<bool> signedOut{false};
@@ -223,14 +221,10 @@ void BM_LiveSoak(benchmark::State& state)
     Session session;
     if (!StartOrSkip(session, state))
         return;
-    std::string error;
-    Display* driver = session.driver;
     for (auto _ : state) {
         Program program;
-        if (!SignInWithMarket(session, program, driver, error)) {
-            state.SkipWithError(error.c_str());
+        if (!SignInWithMarketOrSkip(session, program, state))
             break;
-        }
         std::this_thread::sleep_for(std::chrono::seconds(60));
         const double start = static_cast<double>(program.ResidentKiB()) / 1024.0;
         const double seconds = SoakSeconds();

@@ -69,15 +69,11 @@ void BM_QuietLiveSignedIn(benchmark::State& state)
     Session session;
     if (!StartOrSkip(session, state))
         return;
-    std::string error;
-    Display* driver = session.driver;
     double share = 0;
     for (auto _ : state) {
         Program program;
-        if (!SignInWithMarket(session, program, driver, error)) {
-            state.SkipWithError(error.c_str());
+        if (!SignInWithMarketOrSkip(session, program, state))
             break;
-        }
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double seconds = QuietSeconds();
         share = CpuShare(program, seconds);
