@@ -26,6 +26,7 @@
 #include "source/shell/mainui.h"
 #include "source/shell/programpages.h"
 #include "source/shell/rtcontext.h"
+#include "tests/support/visiblescreens.h"
 
 #include <chrono>
 #include <functional>
@@ -53,17 +54,7 @@ struct Plan {
 
 inline std::vector<UI*> VisibleScreens(RTContext& context)
 {
-    std::vector<UI*> screens;
-    std::function<void(UI*)> add = [&](UI* ui) {
-        if (!ui || !ui->IsVisible() || ui->IsClosing())
-            return;
-        screens.push_back(ui);
-        for (UI* child : ui->GetChildren().Snapshot())
-            add(child);
-    };
-    for (UI* ui : context.GetUIManager()->Snapshot())
-        add(ui);
-    return screens;
+    return VisibleScreensOf(*context.GetUIManager());
 }
 
 inline void Click(RTContext& context, int x, int y)
@@ -110,17 +101,7 @@ inline std::vector<std::pair<std::string, Control*>> RowButtons(RTContext& conte
 // has one, or null.
 inline Control* Captioned(RTContext& context, const std::string& caption)
 {
-    const std::vector<UI*> screens = VisibleScreens(context);
-    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
-        const YRProject& project = (*it)->GetProject();
-        for (int i = 0; i < project.ObjectCount(); ++i) {
-            const YRObject* object = project.GetObject(i);
-            auto* label = object ? dynamic_cast<Label*>(object->GetControl()) : nullptr;
-            if (label && label->Visible && label->handlers.onClick && label->Caption == caption)
-                return label;
-        }
-    }
-    return nullptr;
+    return CaptionedLabel(VisibleScreens(context), caption);
 }
 
 // The plan for a window of width x height; false with the reason in error.

@@ -1,5 +1,6 @@
 #include "journeysession.h"
 
+#include "support/visiblescreens.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/control.h"
@@ -250,21 +251,9 @@ bool JourneySession::Resize(int width, int height)
 
 std::vector<UI*> JourneySession::VisibleScreens() const
 {
-    std::vector<UI*> screens;
     RTContext* context = Context();
     UIManager* manager = context ? context->GetUIManager() : nullptr;
-    if (!manager)
-        return screens;
-    std::function<void(UI*)> add = [&](UI* ui) {
-        if (!ui || !ui->IsVisible() || ui->IsClosing())
-            return;
-        screens.push_back(ui);
-        for (UI* child : ui->GetChildren().Snapshot())
-            add(child);
-    };
-    for (UI* ui : manager->Snapshot())
-        add(ui);
-    return screens;
+    return manager ? VisibleScreensOf(*manager) : std::vector<UI*>();
 }
 
 UI* JourneySession::FindScreen(const std::string& className) const
@@ -277,17 +266,7 @@ UI* JourneySession::FindScreen(const std::string& className) const
 
 Control* JourneySession::Captioned(const std::string& caption) const
 {
-    const std::vector<UI*> screens = VisibleScreens();
-    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
-        const YRProject& project = (*it)->GetProject();
-        for (int i = 0; i < project.ObjectCount(); ++i) {
-            const YRObject* object = project.GetObject(i);
-            auto* label = object ? dynamic_cast<Label*>(object->GetControl()) : nullptr;
-            if (label && label->Visible && label->handlers.onClick && label->Caption == caption)
-                return label;
-        }
-    }
-    return nullptr;
+    return CaptionedLabel(VisibleScreens(), caption);
 }
 
 Control* JourneySession::Named(UI* screen, const std::string& name)
