@@ -9,6 +9,8 @@
 //                        tick; items_per_second is the message rate.
 #include <benchmark/benchmark.h>
 
+#include "feedbench.h"
+
 #include "Vexo/base/asynctask.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/ui/uievent.h"
@@ -82,22 +84,12 @@ struct BenchClient {
     }
 };
 
-struct Feeds {
-    TaskScheduler scheduler;
+struct Feeds : FeedBenchSession {
     std::vector<std::unique_ptr<BenchClient>> clients;
-    int events = 0;
 
     bool Open(int clientCount, int codesEach)
     {
-        // The feed destinations come from the string table.
-        static bool loaded = [] {
-            StringPreset::Table().RegisterPrototype(new StringPreset);
-            return StringPreset::Table().LoadFromFile(MORV_SOURCE_DIR "/media/string.txt", true);
-        }();
-        if (!loaded)
-            return false;
-        FeedBroadcast::SetSink([this](const UIEvent&) { ++events; });
-        if (!scheduler.Start(1))
+        if (!StartFeedBench())
             return false;
         for (int c = 0; c < clientCount; ++c) {
             std::vector<std::string> codes;
@@ -108,12 +100,6 @@ struct Feeds {
                 return false;
         }
         return true;
-    }
-    ~Feeds()
-    {
-        clients.clear();
-        scheduler.Stop();
-        FeedBroadcast::SetSink(nullptr);
     }
 };
 
@@ -153,7 +139,7 @@ void BM_FeedTick(benchmark::State& state)
         state.counters["p50_us"] = ticks[ticks.size() / 2];
         state.counters["p99_us"] = ticks[std::min(ticks.size() - 1, ticks.size() * 99 / 100)];
     }
-    state.counters["events"] = feeds.events;
+    state.counters["events"] = feeds.events.load();
 }
 BENCHMARK(BM_FeedTick)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

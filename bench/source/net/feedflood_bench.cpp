@@ -14,6 +14,8 @@
 //                      the process's peak memory (goal: under 300 MB).
 #include <benchmark/benchmark.h>
 
+#include "feedbench.h"
+
 #include "Vexo/base/asynctask.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/ui/uievent.h"
@@ -192,24 +194,14 @@ double PeakRssMb()
     return 0.0;
 }
 
-struct Session {
-    TaskScheduler scheduler;
+struct Session : FeedBenchSession {
     std::unique_ptr<KezStockStompClient> client;
-    std::atomic<int> events{0};
     std::vector<std::string> codes;
 
     bool Open(int port, int count)
     {
-        static bool loaded = [] {
-            // The feed's configured host never comes into it: the client
-            // names loopback, and its sockets connect to the server here.
-            setenv("MORVANTESKA_HOST", "127.0.0.1", 1);
-            StringPreset::Table().RegisterPrototype(new StringPreset);
-            return StringPreset::Table().LoadFromFile(MORV_SOURCE_DIR "/media/string.txt", true);
-        }();
-        if (!loaded || !scheduler.Start(1))
+        if (!StartFeedBench())
             return false;
-        FeedBroadcast::SetSink([this](const UIEvent&) { ++events; });
         client = std::make_unique<KezStockStompClient>();
         client->SetSocketFactory([port](bool) { return std::make_unique<LoopbackSocket>(port); });
         for (int i = 0; i < count; ++i)
@@ -226,12 +218,6 @@ struct Session {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
-    }
-    ~Session()
-    {
-        client.reset();
-        scheduler.Stop();
-        FeedBroadcast::SetSink(nullptr);
     }
 };
 
