@@ -10,6 +10,10 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "platform/gameform.h"
+#include "source/charts/warrantchartframeui.h"
+#include "source/charts/warrantkchartui.h"
+#include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
@@ -116,15 +120,48 @@ void CheckTexts(JourneyShot& shot)
 }
 
 // A screen that lies over the page it was opened from: a dialog, the filter
-// and clipboard menus, the School's signal box.
+// and clipboard menus, the School's signal box, and a warrant's own page,
+// which covers the whole content area of the main frame while it is up.
 bool OverPageByDesign(UI* ui)
 {
     if (!ui)
         return false;
     if (ui->IsModal() || ui->HasDialogButtons())
         return true;
-    static const std::set<std::string> kOverlays = {"NotePopupUI", "ClipboardMenuUI", "FilterUI"};
+    static const std::set<std::string> kOverlays = {"NotePopupUI", "ClipboardMenuUI", "FilterUI",
+                                                    "WarrantChartFrameUI"};
     return kOverlays.count(ui->GetClassName()) > 0;
+}
+
+// The pages a shown warrant page holds (its two intraday charts with their
+// order books, or its K-line chart): they stand at the top level beside the
+// page frame they are drawn in, and the intraday view shows two of each.
+std::set<const UI*> WarrantPagesShown(UIManager& manager)
+{
+    std::set<const UI*> pages;
+    for (UI* ui : manager.Snapshot()) {
+        auto* frame = dynamic_cast<WarrantChartFrameUI*>(ui);
+        if (!frame || !frame->IsVisible())
+            continue;
+        for (WarrantRealtimeChartUI* chart : {frame->GetWarrantPage(), frame->GetUnderlyingPage()})
+            if (chart) {
+                pages.insert(chart);
+                if (const UI* book = chart->GetFivePrice())
+                    pages.insert(book);
+            }
+        if (frame->GetKLinePage())
+            pages.insert(frame->GetKLinePage());
+    }
+    return pages;
+}
+
+// Such a screen, or a page inside one (the warrant page's charts).
+bool WithinOverPage(UI* ui, const std::set<const UI*>& warrantPages)
+{
+    for (; ui; ui = ui->GetParent())
+        if (OverPageByDesign(ui) || warrantPages.count(ui))
+            return true;
+    return false;
 }
 
 // Texts of other screens that a dialog, menu or notice was drawn over: its
@@ -199,6 +236,7 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
         return;
     ControlManager& controls = manager->GetControlManager();
     const std::vector<UI*> screens = session.VisibleScreens();
+    const std::set<const UI*> warrantPages = WarrantPagesShown(*manager);
     std::function<void(Control*)> visit = [&](Control* control) {
         if (!control->Visible)
             return;
@@ -207,8 +245,13 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
         const ShapeRect r(control->Left, control->Top, control->Left + control->Width,
                           control->Top + control->Height);
         if (!name.empty() && control->Width > 0 && control->Height > 0) {
-            // Lies wholly or partly outside the window.
-            if (r.left < -2 || r.top < -2 || r.right > shot.width + 2 || r.bottom > shot.height + 2)
+            // Lies wholly or partly outside the window. A panel over the
+            // whole window is a background scaled to cover it (its picture
+            // keeps its proportions) or a modal cover: its overhang is cut
+            // off on purpose.
+            const bool wholeWindow = r.left <= 0 && r.top <= 0 && r.right >= shot.width && r.bottom >= shot.height;
+            if (!wholeWindow &&
+                (r.left < -2 || r.top < -2 || r.right > shot.width + 2 || r.bottom > shot.height + 2))
                 shot.findings.push_back({"outside", screen + "." + name, "control " + Where(r)});
             // A clickable control in the window that a click at its centre
             // does not reach.
@@ -229,7 +272,7 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
                     // time), lie over the page on purpose: what they cover is
                     // hidden, not lost.
                     const bool opened =
-                        hitScreen != screen && (OverPageByDesign(manager->FindUIOfControl(hit)) ||
+                        hitScreen != screen && (WithinOverPage(manager->FindUIOfControl(hit), warrantPages) ||
                                                 (!screens.empty() && hitScreen == screens.back()->GetClassName()));
                     if (!opened)
                         shot.findings.push_back({"unreachable", screen + "." + name + " under " + hitScreen + "." +
@@ -253,9 +296,10 @@ void CheckStrays(JourneySession& session, JourneyShot& shot)
     UIManager* manager = context ? context->GetUIManager() : nullptr;
     if (!manager)
         return;
+    const std::set<const UI*> warrantPages = WarrantPagesShown(*manager);
     std::map<std::string, int> shown;
     for (UI* ui : manager->Snapshot())
-        if (ui && ui->IsVisible() && !ui->IsClosing())
+        if (ui && ui->IsVisible() && !ui->IsClosing() && !warrantPages.count(ui))
             ++shown[ui->GetClassName()];
     for (const auto& entry : shown)
         if (entry.second > 1)
