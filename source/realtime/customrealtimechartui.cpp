@@ -347,7 +347,9 @@ void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
             cursorIndex_ = std::min(static_cast<int>(records_.size()) - 1, cursorIndex_ + 1);
             UpdateCursorInfo();
         } else if (event.value == kKeyUp || event.value == kKeyDown) {
-            cursorPixelY_ += event.value == kKeyUp ? -1 : 1;
+            // A close far off the scale puts the line at the edge of the
+            // range of ints; a step from there stays on that edge.
+            cursorPixelY_ = ClampToInt(static_cast<double>(cursorPixelY_) + (event.value == kKeyUp ? -1 : 1));
             const int h = chartPanel_ ? chartPanel_->Height : 0;
             if (h > 0 && yLabel_) {
                 const double price = topPrice_ - (topPrice_ - bottomPrice_) * cursorPixelY_ / h;
