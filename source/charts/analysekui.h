@@ -201,6 +201,8 @@ public:
     virtual void SelectPeriod(Control* button);
     virtual void DrawIndicatorPanel(Control* target);
     virtual void DrawMainChart(Control* target);
+    // Paints a caption viewer over a chart panel's top, as tall as its text.
+    void PaintCaption(HTMLViewer* caption, int top);
     // Fills the bars of the span's dates over the rectangle {left, top,
     // right, bottom} (absolute pixels), with its label when asked.
     virtual void DrawEventSpan(const SpanMarker& span, const int rect[4], bool withLabel);

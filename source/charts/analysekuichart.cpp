@@ -205,6 +205,20 @@ std::string AnalyseKUI::AxisPriceText(float price) const
     return text;
 }
 
+void AnalyseKUI::PaintCaption(HTMLViewer* caption, int top)
+{
+    if (!caption)
+        return;
+    caption->Top = top;
+    caption->Height = caption->GetContentHeight();
+    // A caption whose section is folded away is off the screen's controls,
+    // so no frame lays out its scroll bars: done here, or they paint where
+    // they were made, at the window's corner.
+    if (!caption->GetManager())
+        caption->Update();
+    PaintControlMoved(caption, 0, 0);
+}
+
 void AnalyseKUI::DrawMainChart(Control* panel)
 {
     if (!panel)
@@ -214,11 +228,7 @@ void AnalyseKUI::DrawMainChart(Control* panel)
     const int pw = panel->Width;
     const int ph = panel->Height;
     // The caption first: its laid-out height is part of the header.
-    if (HTMLViewer* caption = captionViewers_[0]) {
-        caption->Top = py;
-        caption->Height = caption->GetContentHeight();
-        PaintControlMoved(caption, 0, 0);
-    }
+    PaintCaption(captionViewers_[0], py);
     const int hh = GetHeaderHeight(0);
     const float chartTop = static_cast<float>(py + hh);
     const float ch = static_cast<float>(ph - hh);

@@ -131,11 +131,7 @@ void AnalyseKUI::DrawIndicatorPanel(Control* panel)
     if (!panel || bars_.empty())
         return;
     panel->GetCanvas().SetClipRect(nullptr);
-    if (HTMLViewer* caption = captionViewers_[1]) {
-        caption->Top = panel->Top;
-        caption->Height = caption->GetContentHeight();
-        PaintControlMoved(caption, 0, 0);
-    }
+    PaintCaption(captionViewers_[1], panel->Top);
     DrawIndicator(panel, GetSelectedIndicator());
 }
 

@@ -178,6 +178,9 @@ protected:
                 return;
             if (!signalBoxShot) {
                 signalBoxShot = true;
+                // A box that comes up while the page under it still loads is
+                // pictured once the page has its data, as every page is.
+                WaitForData();
                 // It slides in; the picture (Shot) is of where it comes to rest.
                 Shot(run, "signal-box");
             }

@@ -9,6 +9,7 @@
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/listbox.h"
 #include "platform/gameform.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -59,7 +61,29 @@ ShapeRect Seen(const ShapeDisplay::DrawnText& t, int width, int height)
     return seen;
 }
 
-void CheckTexts(JourneyShot& shot)
+// The last row of a list box several rows tall, cut only by the list's
+// bottom edge: the rows go on below, as a scrolling list's do. A list clips
+// each cell to its own visible part, so the clip alone does not tell.
+bool PartlyShownLastRow(const ShapeDisplay::DrawnText& t, const std::vector<JourneyList>& lists)
+{
+    if (!t.clipping)
+        return false;
+    for (const JourneyList& list : lists) {
+        const ShapeRect& r = list.rect;
+        if (list.rowHeight <= 0 || r.Height() < kListLines * list.rowHeight)
+            continue;
+        const bool inside = t.clip.left >= r.left - kSideSlack && t.clip.right <= r.right + kSideSlack &&
+                            t.clip.top >= r.top && t.clip.top < r.bottom;
+        // The list's cells end a pixel past its bottom edge.
+        const bool atBottom = std::abs(t.clip.bottom - r.bottom) <= 2;
+        const bool topShown = t.box.top >= t.clip.top - VerticalSlack(t.box);
+        if (inside && atBottom && topShown && t.box.bottom > t.clip.bottom)
+            return true;
+    }
+    return false;
+}
+
+void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists)
 {
     const ShapeRect window(0, 0, shot.width, shot.height);
     std::vector<std::pair<ShapeRect, const ShapeDisplay::DrawnText*>> shown;
@@ -77,7 +101,8 @@ void CheckTexts(JourneyShot& shot)
         // A row cut only by the top or bottom edge of a view several lines
         // tall is a list's row scrolled half into view: the list goes on past
         // the edge, as lists do.
-        const bool scrolledRow = !cutSide && t.clipping && limit.Height() >= kListLines * t.box.Height();
+        const bool scrolledRow = !cutSide && ((t.clipping && limit.Height() >= kListLines * t.box.Height()) ||
+                                              PartlyShownLastRow(t, lists));
         if (cutSide || (cutEnd && !scrolledRow)) {
             const bool byWindow = t.box.left < -kSideSlack || t.box.right > shot.width + kSideSlack ||
                                   t.box.top < -vertical || t.box.bottom > shot.height + vertical;
@@ -306,6 +331,28 @@ void CheckStrays(JourneySession& session, JourneyShot& shot)
             shot.findings.push_back({"showthrough", entry.first, std::to_string(entry.second) + " on show"});
 }
 
+// The list boxes in view, in window coordinates.
+std::vector<JourneyList> ListsInView(JourneySession& session)
+{
+    std::vector<JourneyList> lists;
+    RTContext* context = session.Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return lists;
+    std::function<void(const Control*)> visit = [&](const Control* control) {
+        if (!control->Visible)
+            return;
+        if (const auto* list = dynamic_cast<const ListBox*>(control))
+            lists.push_back({ShapeRect(list->Left, list->Top, list->Left + list->Width, list->Top + list->Height),
+                             list->ItemHeight});
+        for (const RefPtr<Control>& child : control->GetChildren())
+            visit(child.Get());
+    };
+    for (Control* control : manager->GetControlManager().GetControls())
+        visit(control);
+    return lists;
+}
+
 std::string DescribeScreens(JourneySession& session)
 {
     std::string text;
@@ -320,6 +367,8 @@ std::string DescribeScreens(JourneySession& session)
 }
 
 }  // namespace
+
+void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists) { CheckTexts(shot, lists); }
 
 JourneyShot TakeShot(JourneySession& session, const std::string& name, const std::string& png)
 {
@@ -347,7 +396,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     ShapeDisplay::SetTextObserver(nullptr);
     shot.png = png;
     MarkCovered(session, shot, painters);
-    CheckTexts(shot);
+    CheckTexts(shot, ListsInView(session));
     CheckControls(session, shot);
     CheckStrays(session, shot);
     return shot;

@@ -30,6 +30,17 @@ struct JourneyShot {
     std::vector<JourneyFinding> findings;
 };
 
+// A list box in view: its rectangle in the window and its row height.
+struct JourneyList {
+    ShapeRect rect;
+    int rowHeight = 0;
+};
+
+// The text checks of one drawn frame: cut texts ("clipped", "outside"),
+// texts over texts ("overlap") and "no data". lists are the list boxes in
+// view, whose partly shown last row is a list going on, not a cut text.
+void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists);
+
 // Draws one frame of the window, keeping its picture (png, a path) and the
 // texts it drew, then checks them and the window's controls.
 JourneyShot TakeShot(JourneySession& session, const std::string& name, const std::string& png);

@@ -56,7 +56,9 @@ API = "/kez2-api/"
 # drive the generator: key (the row's key, see the set), date (YYYYMMDD), shown date
 # (YYYY/MM/DD, a date the screens print as it stands), quarter
 # (YYYYQQ), month (YYYYMM), year (YYYY), symbol, name, text, int, float, money
-# (a float in thousands), pct, nullable (an int or "null"), placeholder (an int or
+# (a float in thousands), pct, fill days (days a dividend gap took to fill, 0 while
+# it is not filled yet; the seeded report company serves the "null" that a gap without
+# data has, reportdemo.py), placeholder (an int or
 # string 806), signed (an int that may be negative), lots (a day's net lots of one
 # stock, within a few thousand either way), day lots (a day's lots, 0 to a few
 # thousand). Columns not listed are ints.
@@ -93,7 +95,7 @@ COLUMNS = {
             (4 + 8 * q, ("float", "quarter %d: cash amount" % (q + 1))),
             (5 + 8 * q, ("float", "quarter %d: stock amount" % (q + 1))),
             (6 + 8 * q, ("float", "quarter %d: price" % (q + 1))),
-            (7 + 8 * q, ("nullable", "quarter %d: days to fill the gap, or null" % (q + 1))),
+            (7 + 8 * q, ("fill days", "quarter %d: days to fill the gap, 0 when not filled" % (q + 1))),
             (8 + 8 * q, ("pct", "quarter %d: yield" % (q + 1))))])},
     "BU1-10028a": {"title": "ETF distributions", "min": 8, "rows": 12, "columns": {
         0: ("year", "year"), 1: ("date", "ex-dividend date"), 2: ("text", "not read"),
@@ -270,8 +272,8 @@ class FundamentalsService:
             return "%.0f" % rng.uniform(1000, 9999999)
         if kind == "pct":
             return "%.2f" % rng.uniform(-10, 10)
-        if kind == "nullable":
-            return "null" if rng.random() < 0.2 else str(rng.randint(1, 90))
+        if kind == "fill days":
+            return "0" if rng.random() < 0.1 else str(rng.randint(1, 90))
         if kind == "placeholder":
             return self.strings.get(806, "--") if rng.random() < 0.2 else str(rng.randint(-9999, 9999))
         if kind == "signed":

@@ -124,6 +124,18 @@ class FundamentalsTest(ServerCase):
         _, chips = self.get("api/data/BU1-10030b/2330", token)
         self.assertEqual(chips["Data"][0][0], "2330")
 
+    def test_generic_dividend_gaps_have_day_counts(self):
+        # Every company's dividend table shows how long each gap took to fill;
+        # only the seeded report company serves a gap without data ("null").
+        token = self.token()
+        for symbol in ("2330", "1101", "6505", "2891"):
+            with self.subTest(symbol=symbol):
+                status, reply = self.get("api/data/BU1-10011a/%s/10" % symbol, token)
+                self.assertEqual(status, 200)
+                days = [row[7 + 8 * q] for row in reply["Data"] for q in range(4)]
+                self.assertEqual(len(days), 40)
+                self.assertTrue(all(d.isdigit() and 0 <= int(d) <= 240 for d in days), days)
+
     def test_broker_sets(self):
         token = self.token()
         status, top = self.get("api/broker/latestTop10?brokerId=9A00%20X", token, "POST")

@@ -1,0 +1,121 @@
+// A warrant's own page in the signed-in window, with the program's layouts
+// and fonts, at the window sizes that matter: the two intraday halves read
+// at the size of the rest of the window, and the K-line view draws nothing
+// in the window's corner.
+
+#include "support/stockframewindow.h"
+
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "source/charts/warrantchartframeui.h"
+#include "source/charts/warrantkchartui.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/realtime/warrantrealtimechartui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+class WarrantFrameWindowTest : public StockFrameWindowTest {
+protected:
+    // The frame over the stock's pages, on a warrant of the window's stock.
+    WarrantChartFrameUI* OpenWarrant(ViewPageframeUI& pages)
+    {
+        warrant = RefPtr<GameCenter::WarrantItem>::Adopt(new GameCenter::WarrantItem);
+        warrant->key = kStock;
+        warrant->wartp_type = "C";
+        warrant->lst_d = "2026/06/01";
+        auto* chart = new WarrantChartFrameUI(&pages);
+        EXPECT_TRUE(chart->Open(false));
+        chart->SetWarrant(warrant.Get());
+        chart->SetVisible(true);
+        chart->BringToFront(nullptr);
+        Frames(3);
+        return chart;
+    }
+
+    // The height of a line of text in the control's font, in pixels.
+    static int LineHeight(Control* control)
+    {
+        TextStyle style;
+        if (auto* label = dynamic_cast<Label*>(control))
+            style = label->Font;
+        else if (auto* viewer = dynamic_cast<HTMLViewer*>(control))
+            style = viewer->Font;
+        else
+            return 0;
+        Canvas& canvas = control->GetCanvas();
+        canvas.SetTextStyle(style);
+        int w = 0;
+        int h = 0;
+        canvas.TextExtent("10:30 1.28", w, h);
+        return h;
+    }
+
+    RefPtr<GameCenter::WarrantItem> warrant;
+};
+
+TEST_F(WarrantFrameWindowTest, IntradayHalvesReadAtEachSize)
+{
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        WarrantChartFrameUI* chart = OpenWarrant(pages);
+        for (CustomUI* page : {static_cast<CustomUI*>(chart->GetWarrantPage()),
+                               static_cast<CustomUI*>(chart->GetUnderlyingPage())}) {
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(page->IsVisible());
+            // The read-out, the time and price tags and the zoom: about the
+            // size of the window's other texts, not a squeezed half page's.
+            for (const char* name : {"Description", "XLabel", "YLabel", "NumLabel", "ZoomLabel"}) {
+                SCOPED_TRACE(name);
+                const YRObject* object = page->GetProject().FindObject(name);
+                ASSERT_NE(object, nullptr);
+                EXPECT_GE(LineHeight(object->GetControl()), 14);
+            }
+            // Every text the half draws left of its order book, the same.
+            const int top = page->GetPosition().y;
+            const int bottom = top + page->GetClientSize().y;
+            const Control* book = page->GetProject().FindObject("FivePricePanel")->GetControl();
+            int seen = 0;
+            // Drawn for real even when nothing changed since the last frame.
+            context->RequestFrame();
+            for (const ShapeDisplay::DrawnText& t : DrawnTexts()) {
+                const int cy = (t.box.top + t.box.bottom) / 2;
+                if (t.text.find_first_not_of(' ') == std::string::npos || cy < top || cy >= bottom ||
+                    t.box.left < page->GetPosition().x || t.box.right > book->Left)
+                    continue;
+                ++seen;
+                EXPECT_GE(t.box.Height(), 14) << t.text;
+            }
+            EXPECT_GT(seen, 0);
+        }
+        chart->Close();
+        Frames(2);
+    });
+}
+
+TEST_F(WarrantFrameWindowTest, KLineViewLeavesTheWindowCornerAlone)
+{
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        WarrantChartFrameUI* chart = OpenWarrant(pages);
+        context->RequestFrame();
+        Frames(2);
+        const std::vector<uint32_t> before = gl.ReadRect(0, 0, 24, 24);
+        Click(chart->GetViewButton(1));
+        Frames(3);
+        ASSERT_NE(chart->GetKLinePage(), nullptr);
+        ASSERT_TRUE(chart->GetKLinePage()->IsVisible());
+        context->RequestFrame();
+        context->Tick();
+        EXPECT_EQ(gl.ReadRect(0, 0, 24, 24), before);
+        chart->Close();
+        Frames(2);
+    });
+}
+
+}  // namespace
