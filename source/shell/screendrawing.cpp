@@ -21,7 +21,7 @@
 namespace {
 
 // The smallest size a split header steps down to.
-constexpr int kSmallestHeaderSize = 8;
+constexpr int kSmallestHeaderSize = 6;
 
 // Points of a rounded rectangle: 72 on the circle, three doubled, the first again.
 constexpr int kCirclePoints = 72;

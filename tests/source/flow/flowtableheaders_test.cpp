@@ -7,7 +7,8 @@
 // margin pages' no-data notice is centred and plain, and no flow page writes
 // in slanted or underlined letters. The margin table is headed by the margin
 // figures it lists, and a header split in two lines (main force, financial
-// reports) keeps both lines in its cell even where the cell is short.
+// reports, holders) keeps both lines in its cell even where the cell is
+// short.
 
 #include "support/stockframewindow.h"
 
@@ -24,6 +25,7 @@
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/fundamentals/analysereportui.h"
+#include "source/fundamentals/analyseshareholderui.h"
 #include "source/shell/screendrawing.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +121,8 @@ TEST_F(FlowTableHeadersTest, TheMarginTableIsHeadedByItsOwnFigures)
 TEST_F(FlowTableHeadersTest, SplitHeadersKeepBothLinesInTheirCell)
 {
     AtEachWindowSize([&](ViewPageframeUI& pages) {
-        std::vector<CustomUI*> screens = {ShowPage<AnalyseMainforceUI>(pages), ShowPage<AnalyseReportUI>(pages)};
+        std::vector<CustomUI*> screens = {ShowPage<AnalyseMainforceUI>(pages), ShowPage<AnalyseReportUI>(pages),
+                                          ShowPage<AnalyseShareholderUI>(pages)};
         int split = 0;
         for (CustomUI* page : screens) {
             ASSERT_NE(page, nullptr);
