@@ -290,6 +290,42 @@ void AnalyseKUI::Relayout()
     UpdatePeriodButtons();
 }
 
+void AnalyseKUI::FitOverlayCaptions(int gap, int half)
+{
+    // Fitted to a small window the captions come out too small to read: they
+    // grow back towards a readable size while the row still fits its panel
+    // (a narrow page beside the heat map or the broker grid keeps them as
+    // fitted, and scrolls what does not fit).
+    auto rowRight = [&] {
+        int right = checkPanel_->Left + gap - half;
+        for (int index : offeredOverlays_) {
+            if (CheckBox* box = overlayBoxes_[index]) {
+                box->Update();  // measures the caption
+                right += half + box->GetTotalWidth();
+            }
+        }
+        return right;
+    };
+    auto grow = [&](int step) {
+        for (int index : offeredOverlays_) {
+            if (CheckBox* box = overlayBoxes_[index]) {
+                box->Font.size += step;
+                box->CheckedFont.size += step;
+            }
+        }
+    };
+    const int limit = checkPanel_->Left + checkPanel_->Width;
+    CheckBox* first = offeredOverlays_.empty() ? nullptr : overlayBoxes_[offeredOverlays_.front()];
+    while (first && first->Font.size < kReadableOverlayCaption) {
+        grow(1);
+        if (rowRight() + half > limit) {
+            grow(-1);
+            rowRight();
+            break;
+        }
+    }
+}
+
 void AnalyseKUI::LayoutIndicatorButtons()
 {
     if (!funcPanel_ || !funcButtons_[0])
@@ -311,6 +347,7 @@ void AnalyseKUI::LayoutIndicatorButtons()
     }
     if (!checkPanel_)
         return;
+    FitOverlayCaptions(gap, half);
     const int boxHeight = overlayBoxes_[0] ? overlayBoxes_[0]->Height : 0;
     int rightEnd = checkPanel_->Left;
     bool firstBox = true;

@@ -43,6 +43,9 @@ class AnalyseKUI : public ScalableViewUI {
 public:
     static constexpr int kPeriods = 9;
     static constexpr int kIndicators = 13;
+    // The size the overlay boxes' captions grow back to when fitting to a
+    // small window made them smaller and their row has room.
+    static constexpr int kReadableOverlayCaption = 11;
     static constexpr int kOverlays = 13;
     static constexpr int kMinuteIntervals[6] = {1, 3, 5, 15, 30, 60};
     enum Period { kPeriodDay = 6, kPeriodWeek = 7, kPeriodMonth = 8 };
@@ -194,6 +197,10 @@ public:
     // bar, previous: indexes or -1. The caption viewers' texts.
     virtual void UpdateIndicatorCaptions(int bar, int previous);
     virtual void LayoutIndicatorButtons();
+    // Grows the overlay boxes' captions towards a readable size while their
+    // row fits its panel (gap: the row's margin, half: the space between
+    // boxes).
+    void FitOverlayCaptions(int gap, int half);
     virtual void UpdateCursorInfo();
     virtual bool IsOverlayChecked(int index) const;
     virtual void SaveOverlays(bool save);

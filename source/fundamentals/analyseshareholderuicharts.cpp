@@ -179,16 +179,16 @@ void AnalyseShareholderUI::PaintChart(const ChartFrame& frame, Marks& marks,
         column(*row, x);
         if (dateLabel_ && !row->AxisLabel.empty() && since >= static_cast<float>(dateWidth)) {
             const int centre = frame.columnLeft + static_cast<int>(x);
-            // The date of a week cut by the panel's left edge would run
-            // under the scale figure beside the panel: it waits for the
-            // next date instead.
+            // The date of a week cut by the panel's left or right edge
+            // would run under the scale figure beside the panel: it waits
+            // for the next date instead, or is left out at the right.
             int textWidth = 0;
             int textHeight = 0;
             const TextStyle saved = canvas.GetTextStyle();
             canvas.SetTextStyle(dateLabel_->Font);
             canvas.TextExtent(row->AxisLabel, textWidth, textHeight);
             canvas.SetTextStyle(saved);
-            if (centre - textWidth / 2 >= panel->Left) {
+            if (centre - textWidth / 2 >= panel->Left && centre + (textWidth + 1) / 2 <= panel->Left + W) {
                 Stamp(dateLabel_, row->AxisLabel, centre - dateWidth / 2, panel->Top + H, nullptr);
                 since = 0.0f;
             }

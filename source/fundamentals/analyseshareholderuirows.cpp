@@ -14,6 +14,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,22 +335,7 @@ bool AnalyseShareholderUI::DrawDistribHeader(Control* list, int column, const Sh
 
 void AnalyseShareholderUI::DrawSplitText(ListBox* list, const std::string& text, const ShapeRect& rect)
 {
-    Canvas& canvas = list->GetCanvas();
-    const size_t mark = text.find("\\n");
-    if (mark == std::string::npos) {
-        canvas.TextOut(text);
-        return;
-    }
-    const std::string first = text.substr(0, mark);
-    int w = 0;
-    int h = 0;
-    canvas.TextExtent(first, w, h);
-    const int x = rect.left + (rect.right - rect.left) / 2;
-    const int middle = rect.top + (rect.bottom - rect.top) / 2;
-    canvas.MoveTo(x, middle - h / 2);
-    canvas.TextOut(first);
-    canvas.MoveTo(x, middle + h / 2);
-    canvas.TextOut(text.substr(mark + 2));
+    DrawSplitHeaderText(list, text, rect);
 }
 
 bool AnalyseShareholderUI::DrawDistribItem(Control* list, int item, const ShapeRect& rect)

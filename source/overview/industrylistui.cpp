@@ -396,7 +396,7 @@ bool IndustryListUI::PaintHeader(Control* list, int column, const ShapeRect& rec
         return true;
     Canvas& canvas = box->GetCanvas();
     if (static_cast<size_t>(column) < box->Headers.size()) {
-        TextStyle style = box->Font;
+        TextStyle style = box->HeaderFont;
         style.vAlign = TextStyle::VAlignCenter;
         const int middle = rect.top + rect.Height() / 2;
         if (column == 2) {

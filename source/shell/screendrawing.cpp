@@ -20,6 +20,9 @@
 
 namespace {
 
+// The smallest size a split header steps down to.
+constexpr int kSmallestHeaderSize = 6;
+
 // Points of a rounded rectangle: 72 on the circle, three doubled, the first again.
 constexpr int kCirclePoints = 72;
 constexpr int kRoundPoints = 76;
@@ -266,25 +269,71 @@ void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bot
     PaintControlMoved(tagLabel, 0, labelTop - tagLabel->Top);
 }
 
+std::vector<HeaderLine> SplitHeaderLines(Canvas& canvas, const std::string& header, const ShapeRect& rect)
+{
+    const size_t mark = header.size() >= 2 ? header.find("\\n") : std::string::npos;
+    if (mark == std::string::npos)
+        return {};
+    std::vector<HeaderLine> lines(2);
+    lines[0].text = header.substr(0, mark);
+    lines[1].text = header.substr(mark + 2);
+    // Both lines share the cell: the font steps down until two line heights
+    // fit its height and the wider line its width, so neither is cut.
+    const TextStyle saved = canvas.GetTextStyle();
+    TextStyle style = saved;
+    const int cellW = rect.right - rect.left;
+    const int cellH = rect.bottom - rect.top;
+    int lineH = 0;
+    for (;;) {
+        canvas.SetTextStyle(style);
+        lineH = 0;
+        int widest = 0;
+        for (HeaderLine& line : lines) {
+            int w = 0;
+            int h = 0;
+            canvas.TextExtent(line.text, w, h);
+            line.width = w;
+            widest = std::max(widest, w);
+            lineH = std::max(lineH, h);
+        }
+        if (style.size <= kSmallestHeaderSize || (2 * lineH <= cellH && widest <= cellW - 2))
+            break;
+        --style.size;
+    }
+    canvas.SetTextStyle(saved);
+    // One line height apart, the pair centred in the cell.
+    const int cx = rect.left + cellW / 2;
+    const int top = rect.top + (cellH - 2 * lineH) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        HeaderLine& line = lines[i];
+        const int lineTop = top + static_cast<int>(i) * lineH;
+        line.size = style.size;
+        line.x = cx;
+        line.y = lineTop + lineH / 2;
+        line.box = ShapeRect{cx - line.width / 2, lineTop, cx - line.width / 2 + line.width, lineTop + lineH};
+    }
+    return lines;
+}
+
 void DrawSplitHeaderText(ListBox* list, const std::string& header, const ShapeRect& rect)
 {
     if (!list)
         return;
     Canvas& canvas = list->GetCanvas();
-    std::string text = header;
-    const size_t mark = text.size() >= 2 ? text.find("\\n") : std::string::npos;
-    if (mark != std::string::npos) {
-        int w = 0;
-        int h = 0;
-        canvas.TextExtent(text, w, h);
-        const int cx = rect.left + (rect.right - rect.left) / 2;
-        const int cy = rect.top + (rect.bottom - rect.top) / 2;
-        canvas.MoveTo(cx, cy - h / 2);
-        canvas.TextOut(text.substr(0, mark));
-        canvas.MoveTo(cx, cy + h / 2);
-        text = text.substr(mark + 2);
+    const std::vector<HeaderLine> lines = SplitHeaderLines(canvas, header, rect);
+    if (lines.empty()) {
+        canvas.TextOut(header);
+        return;
     }
-    canvas.TextOut(text);
+    TextStyle style = canvas.GetTextStyle();
+    style.size = lines[0].size;
+    style.hAlign = TextStyle::AlignCenter;
+    style.vAlign = TextStyle::VAlignCenter;
+    canvas.SetTextStyle(style);
+    for (const HeaderLine& line : lines) {
+        canvas.MoveTo(line.x, line.y);
+        canvas.TextOut(line.text);
+    }
 }
 
 void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const ShapeRect& rect, const std::string& text,

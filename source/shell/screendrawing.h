@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Vexo/base/color.h"
+#include "Vexo/display/shaperect.h"
 
 #include <map>
 #include <memory>
@@ -16,7 +17,7 @@ class Image;
 class BitButton;
 class Label;
 class ListBox;
-struct ShapeRect;
+class Canvas;
 
 // Free drawing functions for the panels of chart and list screens, called
 // inside their draw callbacks, between the display's 2-D begin and end.
@@ -128,8 +129,21 @@ void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const Shape
                     const Color& colour, Image* icon, bool checked);
 // A list header cell's text at the pen the list set. A layout cannot hold
 // a line break, so the two characters backslash and n split the text there
-// (first occurrence only) into two lines centred in the cell.
+// (first occurrence only) into two lines centred in the cell, set smaller
+// when the cell has no room for both at the list's header font.
 void DrawSplitHeaderText(ListBox* list, const std::string& text, const ShapeRect& rect);
+// Where DrawSplitHeaderText puts the two lines of a split header in the
+// cell, at the canvas's text style: each line's text, centre, width, box and
+// font size. Empty for a header without a split.
+struct HeaderLine {
+    std::string text;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int size = 0;
+    ShapeRect box{};
+};
+std::vector<HeaderLine> SplitHeaderLines(Canvas& canvas, const std::string& header, const ShapeRect& rect);
 // Paints a template control as a stamp: moved by (dx, dy), painted (even
 // while hidden) and put back. Null paints nothing.
 void PaintControlMoved(Control* control, int dx, int dy);

@@ -60,7 +60,7 @@ def picture(name, left, top, width, height, bitmap):
                "        <Glyph><Bitmap>%s</Bitmap><UV>0 0 1 1</UV><Stretch>1</Stretch></Glyph>\n" % bitmap)
 
 
-def label(name, left, top, width, height, size=18, color="ffffffff", flags=768, hint=None, caption=""):
+def label(name, left, top, width, height, size=18, color="ffffffff", flags="320", hint=None, caption=""):
     extra = "        <Caption>%s</Caption>\n        %s\n" % (caption, FONT.format(size=size, color=color, flags=flags))
     if hint is not None:
         extra += "        <Hint>%s</Hint>\n" % hint
@@ -70,7 +70,7 @@ def label(name, left, top, width, height, size=18, color="ffffffff", flags=768, 
 def button(name, left, top, width, height, caption, hint=None):
     extra = ("        <Caption>%s</Caption>\n        <Color>ff46342c</Color>\n"
              "        <BevelStyle>BEVEL_NONE</BevelStyle>\n        %s\n"
-             % (caption, FONT.format(size=18, color="ffffffff", flags=800)))
+             % (caption, FONT.format(size=18, color="ffffffff", flags="320")))
     if hint is not None:
         extra += "        <Hint>%s</Hint>\n" % hint
     return obj(name, 0, left, top, width, height, extra)
@@ -78,7 +78,7 @@ def button(name, left, top, width, height, caption, hint=None):
 
 def viewer(name, left, top, width, height):
     return obj(name, 17, left, top, width, height,
-               "        <Color>ff261c1b</Color>\n        %s\n" % FONT.format(size=18, color="ffffffff", flags=768))
+               "        <Color>ff261c1b</Color>\n        %s\n" % FONT.format(size=18, color="ffffffff", flags="320"))
 
 
 def listbox(name, left, top, width, height, headers, item_height=30, show_header=True):
@@ -94,9 +94,9 @@ def listbox(name, left, top, width, height, headers, item_height=30, show_header
                "        <AutoItemWidth>false</AutoItemWidth>\n        <Selectable>true</Selectable>\n"
                "        <TextPadding>4</TextPadding>\n        <GridColor>00000000</GridColor>\n"
                "        %s\n        <HeaderFont><Name>Noto Sans CJK TC</Name><Size>16</Size><Color>ffbdbdbd</Color>"
-               "<Flags>800</Flags></HeaderFont>\n"
+               "<Flags>320</Flags></HeaderFont>\n"
                % ("\n".join(headers), show, 30 if show == "true" else 0, item_height, width // columns,
-                  FONT.format(size=16, color="ffffffff", flags=784)))
+                  FONT.format(size=16, color="ffffffff", flags="300")))
 
 
 def layout():
@@ -125,7 +125,7 @@ def layout():
                            "flow/chipscircle%d.png" % (4 + k)))
     for k, (title, name) in enumerate([("投信", "Credit"), ("外資", "Foreign"), ("自營商", "Self")]):
         # The title stands in the ring's hole, the figure under the ring.
-        out.append(label("%sTitleLabel" % name, 50 + 140 * k, 160, 60, 28, 16, flags=800, caption=title))
+        out.append(label("%sTitleLabel" % name, 50 + 140 * k, 160, 60, 28, 16, flags="320", caption=title))
         out.append(label("%sLabel" % name, 20 + 140 * k, 240, 120, 26, 16))
     out.append(listbox("ChipsViewer", 440, 110, 290, 160, ["summary"], 32, False))
     out.append(panel("LeftSeperatePanel0", 0, 276, 740, 2, "ff4c4c4c"))
@@ -144,8 +144,8 @@ def layout():
     out.append(button("BuyTitleButton", 750, 530, 100, 30, "買方"))
     out.append(button("SellTitleButton", 1370, 530, 100, 30, "賣方"))
     out.append(panel("TopPanel", 860, 535, 500, 20, "ff1a1210"))
-    out.append(label("BuyLabel", 860, 535, 100, 20, 14, flags=768))
-    out.append(label("SellLabel", 1260, 535, 100, 20, 14, flags=784))
+    out.append(label("BuyLabel", 860, 535, 100, 20, 14, flags="320"))
+    out.append(label("SellLabel", 1260, 535, 100, 20, 14, flags="300"))
     out.append(panel("PkSeperatePanel", 1108, 565, 2, H - 565, "ff4c4c4c"))
     out.append(listbox("PkBuyListBox", 750, 565, 355, H - 565, ["比重", "", "券商"], 30, False))
     out.append(listbox("PkSellListBox", 1112, 565, 358, H - 565, ["比重", "", "券商"], 30, False))
@@ -166,7 +166,7 @@ def layout():
     out.append(label("NameLabel", 10, 585, 160, 24, 16))
     out.append(label("BuyAvgLabel", 170, 585, 190, 24, 16))
     out.append(label("SellAvgLabel", 360, 585, 190, 24, 16))
-    out.append(label("NetLabel", 550, 585, 160, 24, 16, flags=784))
+    out.append(label("NetLabel", 550, 585, 160, 24, 16, flags="300"))
     out.append(panel("LinePanel", 10, 609, 700, 6, "00000000"))
     out.append(panel("DetailTitlePanel0", 750, 520, 720, 30, "ff1a1210"))
     out.append(label("DetailNameLabel", 760, 520, 200, 30, 18))
@@ -177,8 +177,8 @@ def layout():
     # Stamps of the charts.
     out.append(picture("TrianglePanel", 0, 0, 14, 10, "flow/flowtriangle.png"))
     out.append(label("DateLabel", 0, 0, 40, 18, 14))
-    out.append(label("NumLabel", 0, 0, 60, 18, 14, flags=784))
-    out.append(label("MarkLabel", 0, 0, 70, 20, 14, flags=800))
+    out.append(label("NumLabel", 0, 0, 60, 18, 14, flags="300"))
+    out.append(label("MarkLabel", 0, 0, 70, 20, 14, flags="320"))
     return "<?xml version='1.0'?>\n<YRProject>\n  <Objects>\n" + "".join(out) + "  </Objects>\n</YRProject>\n"
 
 

@@ -53,7 +53,7 @@ def button(name, left, top, width, height, caption):
     return obj(name, 0, left, top, width, height,
                "        <Caption>%s</Caption>\n        <Color>ff46342c</Color>\n"
                "        <BevelStyle>BEVEL_NONE</BevelStyle>\n        <Selectable>true</Selectable>\n        %s\n"
-               % (caption, FONT.format(size=22, color="ffffffff", flags=800)))
+               % (caption, FONT.format(size=22, color="ffffffff", flags="320")))
 
 
 def main():

@@ -5,7 +5,10 @@
 // two lines of the chart caption above the institutions' and the margin
 // charts fit the caption, above the chart; the brokers', institutions' and
 // margin pages' no-data notice is centred and plain, and no flow page writes
-// in slanted or underlined letters.
+// in slanted or underlined letters. The margin table is headed by the margin
+// figures it lists, and a header split in two lines (main force, financial
+// reports, holders) keeps both lines in its cell even where the cell is
+// short.
 
 #include "support/stockframewindow.h"
 
@@ -21,6 +24,9 @@
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
+#include "source/fundamentals/analysereportui.h"
+#include "source/fundamentals/analyseshareholderui.h"
+#include "source/shell/screendrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +77,94 @@ TEST_F(FlowTableHeadersTest, EveryHeaderAndTheChartCaptionReadAndFitAtEachSize)
         } else {
             ADD_FAILURE() << "no chips page";
         }
+    });
+}
+
+// The margin table lists the margin, short and lending changes beside the
+// day's offsets: its header names them as the bands above do, not the
+// institutions of the page it was modelled on.
+TEST_F(FlowTableHeadersTest, TheMarginTableIsHeadedByItsOwnFigures)
+{
+    OpenWindow(1536, 864);
+    ViewPageframeUI* pages = StockPages();
+    ASSERT_NE(pages, nullptr);
+    auto* margin = ShowPage<AnalyseMarginUI>(*pages);
+    ASSERT_NE(margin, nullptr);
+    auto* table = dynamic_cast<ListBox*>(margin->GetWidget("DetailListBox"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Headers.size(), 5u);
+    // Column after column: the day, the margin change, the offsets, the
+    // short change and the lending change; each change column opens with the
+    // first two letters of its band's name.
+    struct Column {
+        size_t index;
+        int bandName;
+    };
+    for (const Column& column : {Column{1, 601}, Column{3, 602}, Column{4, 603}}) {
+        const std::string band = StringPreset::GetString(column.bandName);
+        const std::string word = band.substr(0, 6);  // two CJK letters
+        SCOPED_TRACE(band);
+        EXPECT_EQ(table->Headers[column.index], word);
+    }
+    auto* legal = ShowPage<AnalyseLegalUI>(*pages);
+    ASSERT_NE(legal, nullptr);
+    auto* legalTable = dynamic_cast<ListBox*>(legal->GetWidget("DetailListBox"));
+    ASSERT_NE(legalTable, nullptr);
+    for (size_t c = 1; c < table->Headers.size(); ++c)
+        for (const std::string& other : legalTable->Headers)
+            EXPECT_NE(table->Headers[c], other);
+}
+
+// The two lines of a split header stay in their cell: at the layout's
+// header height at each window size, and in a cell of three quarters of that
+// height or two thirds of the column's width, where the font steps down.
+TEST_F(FlowTableHeadersTest, SplitHeadersKeepBothLinesInTheirCell)
+{
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        std::vector<CustomUI*> screens = {ShowPage<AnalyseMainforceUI>(pages), ShowPage<AnalyseReportUI>(pages),
+                                          ShowPage<AnalyseShareholderUI>(pages)};
+        int split = 0;
+        for (CustomUI* page : screens) {
+            ASSERT_NE(page, nullptr);
+            SCOPED_TRACE(page->GetClassName());
+            YRProject& project = page->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                auto* list = dynamic_cast<ListBox*>(project.GetObject(i)->GetControl());
+                if (!list || !list->ShowHeader || list->HeaderHeight <= 0)
+                    continue;
+                Canvas& canvas = list->GetCanvas();
+                const std::vector<int32_t>& widths = list->ColumnWidths();
+                int left = 0;
+                for (size_t c = 0; c < list->Headers.size() && c < widths.size(); left += widths[c], ++c) {
+                    const std::string& header = list->Headers[c];
+                    if (header.find("\\n") == std::string::npos)
+                        continue;
+                    ++split;
+                    const ShapeRect cells[] = {{left, 0, left + widths[c], list->HeaderHeight},
+                                               {left, 0, left + widths[c], list->HeaderHeight * 3 / 4},
+                                               {left, 0, left + widths[c] * 2 / 3, list->HeaderHeight}};
+                    for (const ShapeRect& cell : cells) {
+                        SCOPED_TRACE(header + " in " + std::to_string(cell.Width()) + "x" +
+                                     std::to_string(cell.Height()));
+                        canvas.SetTextStyle(list->HeaderFont);
+                        const std::vector<HeaderLine> lines = SplitHeaderLines(canvas, header, cell);
+                        ASSERT_EQ(lines.size(), 2u);
+                        for (const HeaderLine& line : lines) {
+                            EXPECT_GE(line.box.left, cell.left) << line.text;
+                            EXPECT_LE(line.box.right, cell.right) << line.text;
+                            EXPECT_GE(line.box.top, cell.top) << line.text;
+                            EXPECT_LE(line.box.bottom, cell.bottom) << line.text;
+                            EXPECT_LE(line.size, list->HeaderFont.size);
+                        }
+                        EXPECT_LE(lines[0].box.bottom, lines[1].box.top);
+                        // Full-sized in the layout's own cell.
+                        if (&cell == &cells[0])
+                            EXPECT_EQ(lines[0].size, list->HeaderFont.size);
+                    }
+                }
+            }
+        }
+        EXPECT_GT(split, 0);
     });
 }
 

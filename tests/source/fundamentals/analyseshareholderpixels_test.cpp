@@ -1,7 +1,8 @@
 // The shareholder page's charts drawn on an off-screen GL context at the
 // window's size: the percentage bars (the taller behind) and the price line,
 // the change bars above and below the middle, the grid, and the week cursor
-// with its hint on the far half of the chart.
+// with its hint on the far half of the chart; the dates under a chart stay
+// clear of the scale figures beside it.
 #include "shareholderfixture.h"
 #include "holdingpixels.h"
 #include "source/market/stringpreset.h"
@@ -198,6 +199,55 @@ TEST_F(ShareholderPixels, HolderRowsAndTheirTitlesOnBothPages)
     EXPECT_GT(pageOne, 0);
     EXPECT_GT(pageTwo, 0);
     EXPECT_NE(pageOne, pageTwo);
+}
+
+// A date under the chart's first or last week would run under the scale
+// figure beside the chart at its bottom edge: a new year's date on the newest
+// week is left out, as one cut by the left edge is.
+TEST_F(ShareholderPixels, DatesStayClearOfTheScaleFigures)
+{
+    // 45 weeks, the newest 2026-01-02: its date is the year, under the last
+    // column.
+    const int shown = AnalyseShareholderUI::kWeeksShown;
+    std::vector<Week> weeks = Weeks(shown);
+    for (int w = 0; w < shown; ++w)
+        weeks[static_cast<size_t>(w)].key = Friday(w + 9 - shown);
+    Fill(weeks);
+    page->SetVisible(true);
+    page->Update(0.02f);
+    page->BuildWeekRows();
+    ASSERT_FALSE(page->GetWeekRows().empty());
+    ASSERT_EQ(page->GetWeekRows().back().AxisLabel, "2026");
+    for (const char* name : {"RatioPanel", "DistributionPanel", "InnerPanel"}) {
+        SCOPED_TRACE(name);
+        Control* panel = Widget(name);
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        Paint(panel);
+        ShapeDisplay::SetTextObserver(nullptr);
+        std::vector<ShapeRect> dates;
+        std::vector<ShapeRect> figures;
+        for (const ShapeDisplay::DrawnText& t : texts) {
+            const int middle = (t.box.left + t.box.right) / 2;
+            if (t.box.top >= panel->Top + panel->Height - 1 && middle > panel->Left &&
+                middle < panel->Left + panel->Width)
+                dates.push_back(t.box);
+            else if (middle < panel->Left || middle > panel->Left + panel->Width)
+                figures.push_back(t.box);
+        }
+        EXPECT_GE(dates.size(), 5u);
+        EXPECT_GE(figures.size(), 5u);
+        for (const ShapeRect& date : dates) {
+            EXPECT_GE(date.left, panel->Left);
+            EXPECT_LE(date.right, panel->Left + panel->Width);
+            for (const ShapeRect& figure : figures) {
+                const bool apart = date.right <= figure.left || figure.right <= date.left ||
+                                   date.bottom <= figure.top || figure.bottom <= date.top;
+                EXPECT_TRUE(apart) << "date at " << date.left << "," << date.top << " figure at " << figure.left
+                                   << "," << figure.top;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -163,4 +163,43 @@ TEST_F(FundamentalsTablesTest, WeekFiguresReadInFullBesideTheBrokerGridAndTheHea
     }
 }
 
+// Beside the broker grid and the industry heat map the page is narrower and
+// shorter: the chart titles still fit their viewers (an overfull viewer
+// shows a scroll bar over the scale's top figure).
+TEST_F(FundamentalsTablesTest, ChartTitlesFitBesideTheBrokerGridAndTheHeatMap)
+{
+    const struct {
+        int menu;
+        const char* name;
+    } frames[] = {{4, "BrokerPageframeUI"}, {2, "IndustryPageframeUI"}};
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        for (const auto& f : frames) {
+            SCOPED_TRACE(WindowTextsName(size) + " " + f.name);
+            OpenWindow(size);
+            if (HasFatalFailure())
+                return;
+            Click(frame->GetMenuButton(f.menu));
+            Frames(2);
+            MainFrameUI::PageEntry* entry = frame->FindPage(f.name);
+            auto* pages = entry ? dynamic_cast<ViewPageframeUI*>(entry->page) : nullptr;
+            ASSERT_NE(pages, nullptr);
+            pages->SelectStock(kStock);
+            Frames(2);
+            AnalyseShareholderUI* page = ShowPage<AnalyseShareholderUI>(*pages);
+            ASSERT_NE(page, nullptr);
+            for (const char* name : {"HTMLViewer0", "HTMLViewer1", "HTMLViewer2"}) {
+                SCOPED_TRACE(name);
+                auto* title = dynamic_cast<HTMLViewer*>(page->GetWidget(name));
+                ASSERT_NE(title, nullptr);
+                title->Document.Clear();
+                title->Document.Add("大股東持股張數與增減");
+                title->LoadDocument();
+                EXPECT_GT(title->GetContentHeight(), 0);
+                EXPECT_LE(title->GetContentHeight(), title->Height);
+            }
+            CloseWindow();
+        }
+    }
+}
+
 }  // namespace
