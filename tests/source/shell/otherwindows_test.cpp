@@ -209,6 +209,11 @@ TEST_F(OtherWindowsTest, TheWatchListsWindowButtonsOpenWindowsThatShowTheirPageW
         EXPECT_NEAR(top->Height, mainTop->Height, mainTop->Height / 8);
         EXPECT_GE(top->Top, 0);
         EXPECT_LE(top->Left + top->Width, w + 1);
+        // Nothing of it, nor of the page it shows, lies beyond the window.
+        ExpectInside(lite, w, h);
+        CustomUI* shown = lite->GetActivePage();
+        ASSERT_NE(shown, nullptr);
+        ExpectInside(shown, w, h);
     }
 
     // The browse window: the page from its top-left corner, nothing beyond the window.
