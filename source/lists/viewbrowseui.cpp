@@ -736,7 +736,7 @@ void ViewBrowseUI::FitGroupColumns()
 {
     // The name cell holds a name and its code: it takes a wider share of the
     // row than the four figures, which at equal shares cut it at both ends.
-    constexpr int kNamePercent = 28;
+    constexpr int kNamePercent = 34;
     for (ListBox* list : groupListBox_) {
         if (!list)
             continue;

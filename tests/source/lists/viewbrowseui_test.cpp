@@ -146,7 +146,7 @@ TEST_F(ViewBrowseTest, LayoutHoldsTheBoundNamesItsStampsAndTheWarrantPrefixes)
 
 TEST_F(ViewBrowseTest, TheNameColumnTakesTheWidestShareAndTheColumnsFillTheListAtEverySize)
 {
-    // A name and its code ("渟灝電腦 9337") do not fit a fifth of the row.
+    // A name and its code ("芮霆科技ETF 00153") do not fit a fifth of the row.
     for (const Point size : {Point(1920, 1024), Point(1536, 609), Point(1184, 520), Point(1228, 560)}) {
         SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
         page->ResizeTo(size.x, size.y);
@@ -160,7 +160,7 @@ TEST_F(ViewBrowseTest, TheNameColumnTakesTheWidestShareAndTheColumnsFillTheListA
                 sum += w;
             EXPECT_EQ(sum, box->Width) << i;
             for (int c = 1; c < ViewBrowseUI::kCells; ++c)
-                EXPECT_GE(widths[0] * 2, widths[static_cast<size_t>(c)] * 3) << i << " column " << c;
+                EXPECT_GE(widths[0] * 4, widths[static_cast<size_t>(c)] * 7) << i << " column " << c;
         }
     }
 }
