@@ -45,7 +45,7 @@ void ViewNewUI::OnCreate(CreateContext* context)
     title_ = dynamic_cast<Label*>(bind("TitleLabel"));
     list_ = dynamic_cast<ListBox*>(bind("StockListBox"));
     if (list_) {
-        list_->Hide();
+        ShowList(false);
         list_->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewNewUI::OnStockListRelease);
     }
     edit_ = dynamic_cast<Edit*>(bind("StockEdit"));
@@ -112,8 +112,7 @@ void ViewNewUI::OnEvent(const UIEvent& event, bool* handled)
 
 void ViewNewUI::Dismiss()
 {
-    if (list_)
-        list_->Hide();
+    ShowList(false);
     // Hiding a modal dialog gives its wall the input back.
     SetVisible(false);
 }
@@ -164,17 +163,33 @@ void ViewNewUI::OnStockTextChanged(Control*)
         return;
     const std::string text = edit_->GetText();
     if (text.empty()) {
-        list_->Hide();
+        ShowList(false);
         return;
     }
     list_->Items = StockMatch::Find(text);
     list_->RowIndex = -1;
-    list_->Show();
+    ShowList(true);
     if (list_->Items.size() != 1)
         return;
     const std::string only = list_->Items[0];
     PutIntoEdit(only);
-    list_->Hide();
+    ShowList(false);
+}
+
+void ViewNewUI::ShowList(bool show)
+{
+    if (!list_)
+        return;
+    if (show)
+        list_->Show();
+    else
+        list_->Hide();
+    // The drop-down hangs over the OK button: the button steps aside while
+    // the list is open (Enter still confirms) and is back once a row is taken.
+    if (ok_ && show)
+        ok_->Hide();
+    else if (ok_)
+        ok_->Show();
 }
 
 void ViewNewUI::PutIntoEdit(const std::string& text)
@@ -190,8 +205,7 @@ void ViewNewUI::OnStockEditPress(Control*, int, int, int)
 {
     if (edit_)
         PutIntoEdit(std::string());
-    if (list_)
-        list_->Hide();
+    ShowList(false);
 }
 
 void ViewNewUI::OnStockListRelease(Control*, int, int, int)
@@ -200,7 +214,7 @@ void ViewNewUI::OnStockListRelease(Control*, int, int, int)
         return;
     const std::string row = list_->Items[size_t(list_->RowIndex)];
     PutIntoEdit(row);
-    list_->Hide();
+    ShowList(false);
 }
 
 void ViewNewUI::OnOkButton(Control*)
@@ -209,5 +223,10 @@ void ViewNewUI::OnOkButton(Control*)
     if (!wall || !edit_)
         return;
     const std::string& text = edit_->GetText();
+    // A click leaves the focus on OK, where the first Escape would only take
+    // it away: the dialog closes at the first Escape, as before the click.
+    UIManager* manager = GetManager();
+    if (manager && ok_ && manager->GetControlManager().GetFocused() == ok_)
+        manager->GetControlManager().SetFocus(nullptr);
     wall->AddStock(text.substr(0, text.find(' ')));
 }

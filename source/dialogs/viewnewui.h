@@ -52,6 +52,8 @@ public:
 private:
     // Puts a row into the edit without searching again for it.
     void PutIntoEdit(const std::string& text);
+    // The drop-down shown or hidden, the OK button the other way.
+    void ShowList(bool show);
 
     Control* background_ = nullptr;
     Control* minPanel_ = nullptr;

@@ -724,10 +724,29 @@ void ViewBrowseUI::Relayout()
                 }
         }
     }
+    FitGroupColumns();
     if (chart_ && bgBasePanel_) {
         chart_->ResizeTo(bgBasePanel_->Width, bgBasePanel_->Height);
         chart_->MoveTo(bgBasePanel_->Left, bgBasePanel_->Top);
         chart_->Relayout();
+    }
+}
+
+void ViewBrowseUI::FitGroupColumns()
+{
+    // The name cell holds a name and its code: it takes a wider share of the
+    // row than the four figures, which at equal shares cut it at both ends.
+    constexpr int kNamePercent = 34;
+    for (ListBox* list : groupListBox_) {
+        if (!list)
+            continue;
+        std::vector<int32_t>& widths = list->ColumnWidths();
+        if (widths.size() != static_cast<size_t>(kCells) || list->Width <= 0)
+            continue;
+        const int figure = list->Width * (100 - kNamePercent) / 100 / (kCells - 1);
+        widths[0] = list->Width - figure * (kCells - 1);
+        for (int c = 1; c < kCells; ++c)
+            widths[static_cast<size_t>(c)] = figure;
     }
 }
 

@@ -141,6 +141,8 @@ public:
     bool DrawGroupHeaderItem(int group, int item, const ShapeRect& rect);
 
 private:
+    // The group lists' column widths, the name column the widest.
+    void FitGroupColumns();
     void FillSnapshots();
     void SubscribeDrawnRows();
     void SetScroll(int group);

@@ -329,6 +329,15 @@ void ViewBlockUI::RebuildCells()
         groupId_.clear();
     }
     Relayout();
+    // Opening a cell makes it the active screen. A dialog of the wall that is
+    // up (the new-cell dialog, whose OK brought the groups back) stays the
+    // one that keys and Escape go to, or Escape would close the cells under it.
+    for (UI* child : GetChildren().Snapshot()) {
+        if (child->IsVisible() && child->IsModal()) {
+            child->SetActive(true);
+            break;
+        }
+    }
 }
 
 void ViewBlockUI::Relayout()
@@ -372,7 +381,41 @@ void ViewBlockUI::Relayout()
         vBarPanel_->Hide();
     }
     vBar_->Position = 0;
+    RaiseWithCells();
+}
+
+namespace {
+
+// The screen's controls, then its child screens', each placed just above
+// the one before, from above below on; below ends as the last one placed.
+void PlaceScreenAbove(UI* screen, Control*& below)
+{
+    const YRProject& project = screen->GetProject();
+    for (int i = 0; i < project.ObjectCount(); ++i) {
+        Control* control = project.GetObject(i)->GetControl();
+        if (!control)
+            continue;
+        control->PlaceAbove(below);
+        below = control;
+    }
+    for (UI* child : screen->GetChildren().Snapshot())
+        PlaceScreenAbove(child, below);
+}
+
+} // namespace
+
+// The wall comes to the front with its dialogs above it. Its cells are
+// screens of their own that its child list does not hold: they go just
+// above the cell panel, over the wall's background and under its bars, its
+// drop-down lists and its dialogs. Without this the wall hides them all.
+void ViewBlockUI::RaiseWithCells()
+{
     BringToFront(nullptr);
+    if (!cellPanel_)
+        return;
+    Control* below = cellPanel_;
+    for (int i = 0; UI* cell = cells_->Get(i); ++i)
+        PlaceScreenAbove(cell, below);
 }
 
 void ViewBlockUI::ScrollHorizontally()
@@ -384,7 +427,7 @@ void ViewBlockUI::ScrollHorizontally()
         if (cell)
             cell->MoveTo(cell->GetRememberedPosition().x - hBar_->Position, cell->GetPosition().y);
     }
-    BringToFront(nullptr);
+    RaiseWithCells();
 }
 
 void ViewBlockUI::ScrollVertically()
@@ -396,7 +439,7 @@ void ViewBlockUI::ScrollVertically()
         if (cell)
             cell->MoveTo(cell->GetPosition().x, cell->GetRememberedPosition().y - vBar_->Position);
     }
-    BringToFront(nullptr);
+    RaiseWithCells();
 }
 
 bool ViewBlockUI::ScrollByWheel(const UIEvent& event)

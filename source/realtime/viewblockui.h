@@ -114,6 +114,7 @@ private:
     EditResult EditGroup(const std::string& code, bool add);
     void ScrollHorizontally();
     void ScrollVertically();
+    void RaiseWithCells();
     bool ScrollByWheel(const UIEvent& event);
     void ScrollByKey(int key);
     void FitGroupList();

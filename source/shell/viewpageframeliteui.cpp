@@ -16,6 +16,16 @@ void ViewPageframeLiteUI::OnCreate(CreateContext* context)
         bg->Width = base->Width;
         SetDesignSize(base->Width, base->Height);
         bgObject->RebuildProperties();
+        // The whole frame's clear panel and the list's panel are for the
+        // list beside the pages, which this frame does not have: hidden, they
+        // do not hang out of the window at its left and bottom.
+        for (const char* name : {"BasePanel", "StockListPanel"}) {
+            YRObject* object = GetProject().FindObject(name);
+            if (Control* control = object ? object->GetControl() : nullptr) {
+                control->Visible = false;
+                object->RebuildProperties();
+            }
+        }
     }
     SetExactClass(true);
 }

@@ -11,6 +11,8 @@
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/listbox.h"
+#include "platform/gameform.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
 #include "source/shell/programpages.h"
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -751,6 +754,171 @@ protected:
             std::printf("journey: answering no to the sign-out question signed out\n");
     }
 
+    // A message box or dialog, which lies over the screen it came from.
+    static bool OverPageByDesignOf(UI* ui) { return ui && (ui->IsModal() || ui->HasDialogButtons()); }
+
+    // The window a click on opener (in the main window) opened: one of the
+    // program's windows that was not open before, or null.
+    GameForm* OpenWindowWith(Control* opener)
+    {
+        const std::vector<GameForm*> before = session.OtherWindows();
+        session.Click(opener);
+        GameForm* opened = nullptr;
+        session.RunUntil(
+            [&] {
+                for (GameForm* form : session.OtherWindows())
+                    if (std::find(before.begin(), before.end(), form) == before.end())
+                        opened = form;
+                return opened != nullptr;
+            },
+            kOpenSeconds);
+        return opened;
+    }
+
+    // A window of its own opened with a person's click on opener in the main
+    // window, pictured as "<name>" (its own picture, from its own context),
+    // walked by inside, then closed with its close box; the main window is
+    // in use again afterwards. A window that did not open, or stays open,
+    // is a finding ("stuck").
+    void WalkWindow(Control* opener, const std::string& name, const std::function<void()>& inside)
+    {
+        session.UseWindow(nullptr);
+        if (!opener || !opener->Visible) {
+            std::printf("journey: nothing to click for %s\n", name.c_str());
+            return;
+        }
+        RefPtr<GameForm> opened(OpenWindowWith(opener));
+        if (!opened) {
+            Shot(run, name + "-none").findings.push_back({"stuck", name + ": the click opened no window", ScreensNow()});
+            return;
+        }
+        session.UseWindow(opened.Get());
+        session.Run(kPageSeconds);
+        WaitForData();
+        JourneyShot& shot = Shot(run, name);
+        const std::string title = opened->GetText();
+        if (shot.screens.empty())
+            shot.findings.push_back({"stuck", name + ": the window shows no screen", title});
+        if (inside)
+            inside();
+        session.UseWindow(opened.Get());
+        session.CloseWindow();
+        if (!session.RunUntil([&] { return !opened->IsListed(); }, kOpenSeconds))
+            Shot(run, name + "-close").findings.push_back({"stuck", name + " did not close with its close box", title});
+        session.UseWindow(nullptr);
+        session.Frames(3);
+    }
+
+    // The chart wall of a window of its own: the new-chart dialog, a stock
+    // picked in it and confirmed, the dialog closed with Esc; then the row
+    // picker, closed with its cancel button.
+    void WalkChartWall(const std::string& prefix)
+    {
+        UI* wall = session.FindScreen("ViewBlockUI");
+        if (!wall) {
+            std::printf("journey: %s shows no chart wall (%s)\n", prefix.c_str(), ScreensNow().c_str());
+            return;
+        }
+        const std::set<UI*> before = ScreenSet();
+        session.Click(JourneySession::Named(wall, "NewButton"));
+        UI* dialog = nullptr;
+        session.RunUntil([&] { return (dialog = NewScreen(before)) != nullptr; }, kOpenSeconds);
+        session.Frames(3);
+        JourneyShot& opened = Shot(run, prefix + "-" + (dialog ? dialog->GetClassName() : "none"));
+        if (!dialog) {
+            opened.findings.push_back({"stuck", prefix + ": the new-chart button opened no dialog", ScreensNow()});
+        } else {
+            const std::string name = dialog->GetClassName();
+            // A stock typed and picked from the list that drops down, then confirmed.
+            if (Control* edit = JourneySession::Named(dialog, "StockEdit")) {
+                session.Click(edit);
+                session.Type("110");
+                session.Frames(3);
+                Control* list = JourneySession::Named(dialog, "StockListBox");
+                Shot(run, prefix + "-" + name + "-typed");
+                if (auto* rows = dynamic_cast<ListBox*>(list); rows && rows->Visible && !rows->Items.empty())
+                    session.ClickAt(rows->Left + rows->Width / 2, rows->Top + std::max(1, rows->ItemHeight / 2));
+                session.Frames(3);
+            }
+            Shot(run, prefix + "-" + name + "-picked");
+            session.Click(JourneySession::Named(dialog, "OkButton"));
+            session.Run(kSubPageSeconds);
+            // A stock the group holds already is answered with a message box.
+            for (UI* box : session.VisibleScreens()) {
+                if (before.count(box) || box == dialog || box->GetParent() == dialog ||
+                    std::strcmp(box->GetClassName(), "NotePopupUI") == 0 || !OverPageByDesignOf(box))
+                    continue;
+                Shot(run, prefix + "-" + name + "-" + box->GetClassName());
+                session.Key(kEnter);
+                session.Frames(3);
+                break;
+            }
+            session.Key(kEscape);
+            if (!session.RunUntil([&] { return !ScreenSet().count(dialog); }, kOpenSeconds))
+                Shot(run, prefix + "-" + name + "-esc")
+                    .findings.push_back({"stuck", name + " did not close with Esc", ScreensNow()});
+            session.Frames(3);
+        }
+        session.Run(kSubPageSeconds);
+        Shot(run, prefix + "-added");
+        OpenAndClose(JourneySession::Named(session.FindScreen("ViewBlockUI"), "ColumnButton"), prefix, "CancelButton");
+    }
+
+    // The windows a person opens beside the main one: the top bar's second
+    // window with its chart wall, the watch list's browse and stock windows,
+    // the market page's new window; and the top bar's browse page. Then the
+    // main window answers a click on a menu page as before.
+    void WalkWindows()
+    {
+        MainFrameUI* frame = MainFrameUI::Current();
+        ASSERT_NE(frame, nullptr);
+        UI* top = session.FindScreen("MainFrameUI");
+        CloseSignalBoxes();
+        WalkWindow(JourneySession::Named(top, "EyeButton"), "window-wall", [&] { WalkChartWall("window-wall"); });
+        CloseSignalBoxes();
+        session.Click(frame->GetMenuButton(0));
+        session.Run(kPageSeconds);
+        CloseSignalBoxes();
+        for (const char* button : {"BrowseButton", "WindowButton"})
+            WalkWindow(JourneySession::Named(session.FindScreen("CustomStockFrameUI"), button),
+                       std::string("window-watch-") + button, nullptr);
+        CloseSignalBoxes();
+        session.Click(frame->GetMenuButton(1));
+        session.Run(kPageSeconds);
+        CloseSignalBoxes();
+        WalkWindow(JourneySession::Named(session.FindScreen("MarketPageframeUI"), "WindowButton"),
+                   "window-market", nullptr);
+        // The top bar's browse page, in the main window.
+        CloseSignalBoxes();
+        session.Click(frame->GetMenuButton(0));
+        session.Run(kSubPageSeconds);
+        CloseSignalBoxes();
+        if (Control* browse = JourneySession::Named(top, "BrowseButton"); browse && browse->Visible) {
+            session.Click(browse);
+            session.Run(kPageSeconds);
+            WaitForData();
+            CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
+            JourneyShot& shot = Shot(run, std::string("window-browse-") + (page ? page->GetClassName() : "none"));
+            if (!page || std::strcmp(page->GetClassName(), "ViewBrowseUI") != 0)
+                shot.findings.push_back({"stuck", "the browse button showed no browse page", ScreensNow()});
+        }
+        // The main window still answers: a menu page shows on a click.
+        CloseSignalBoxes();
+        session.Click(frame->GetMenuButton(1));
+        const bool shown = session.RunUntil(
+            [&] {
+                MainFrameUI* now = MainFrameUI::Current();
+                CustomUI* page = now ? now->GetActivePage() : nullptr;
+                return page && std::strcmp(page->GetClassName(), "MarketPageframeUI") == 0;
+            },
+            kOpenSeconds);
+        session.Run(kSubPageSeconds);
+        JourneyShot& after = Shot(run, "window-after-menu01");
+        if (!shown)
+            after.findings.push_back({"stuck", "the main window did not show its market page after the windows",
+                                      ScreensNow()});
+    }
+
     std::string ScreensNow() const
     {
         std::string text;
@@ -779,6 +947,7 @@ protected:
         WalkDialogs();
         WalkKLinePeriods();
         WalkDeeperDialogs();
+        WalkWindows();
         WalkStockKinds();
         std::printf("journey: resident memory after every screen: %.0f MB\n", ResidentMegabytes());
     }

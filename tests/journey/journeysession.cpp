@@ -120,6 +120,7 @@ void JourneySession::Stop()
     if (!started_)
         return;
     started_ = false;
+    window_ = RefPtr<GameForm>();
     if (program_)
         program_->Close();
     program_.reset();
@@ -128,9 +129,44 @@ void JourneySession::Stop()
     Clock::SetWallOffset(0);
 }
 
-GameForm* JourneySession::Form() const { return program_ ? program_->Form() : nullptr; }
+GameForm* JourneySession::Form() const
+{
+    if (window_ && window_->IsListed())
+        return window_.Get();
+    return program_ ? program_->Form() : nullptr;
+}
 
-RTContext* JourneySession::Context() const { return program_ ? program_->Context() : nullptr; }
+RTContext* JourneySession::Context() const
+{
+    if (window_ && window_->IsListed())
+        return dynamic_cast<RTContext*>(window_->EventSink());
+    return program_ ? program_->Context() : nullptr;
+}
+
+std::vector<GameForm*> JourneySession::OtherWindows() const
+{
+    std::vector<GameForm*> found;
+    GameForm* main = program_ ? program_->Form() : nullptr;
+    for (size_t i = 0; i < WinForm::FormCount(); ++i)
+        if (auto* form = dynamic_cast<GameForm*>(WinForm::FormAt(i)))
+            if (form != main && form->IsListed())
+                found.push_back(form);
+    return found;
+}
+
+void JourneySession::UseWindow(GameForm* form) { window_ = RefPtr<GameForm>(form); }
+
+void JourneySession::CloseWindow()
+{
+    RefPtr<GameForm> form = window_;
+    window_ = RefPtr<GameForm>();
+    if (!form || !form->IsListed())
+        return;
+    WindowEvent event;
+    event.type = WindowEvent::Type::Close;
+    form->WindowProc(event);
+    Frames(2);
+}
 
 void JourneySession::WindowSize(int& width, int& height) const
 {

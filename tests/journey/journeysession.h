@@ -4,6 +4,8 @@
 // application, the real layouts from the media archive. Input goes through
 // the window's event path (the form's WindowProc, as translated X events do),
 // never to a screen's methods.
+#include "Vexo/base/refcountable.h"
+#include "platform/gameform.h"
 #include "platform/scopedenv.h"
 #include "platform/xvfbserver.h"
 #include "support/standinserver.h"
@@ -17,7 +19,6 @@
 
 class Control;
 class CustomUI;
-class GameForm;
 class ProgramWindow;
 class RTContext;
 class UI;
@@ -37,8 +38,19 @@ public:
     void SetMarketTime(int64_t utcSeconds) { marketTime_ = utcSeconds; }
     void Stop();
 
+    // The window that input, pictures and screens are of: the main window,
+    // or the one chosen with UseWindow while it stays open.
     GameForm* Form() const;
     RTContext* Context() const;
+    // The program's other windows (a second window, a browse or stock
+    // window), in the order they opened.
+    std::vector<GameForm*> OtherWindows() const;
+    // Input and pictures go to that window from now on; null for the main
+    // window again.
+    void UseWindow(GameForm* form);
+    // The window in use asked to close, as its close box (the window
+    // manager's close) asks; the main window is in use again.
+    void CloseWindow();
     StandinServer& Services() { return services_; }
     void WindowSize(int& width, int& height) const;
 
@@ -87,6 +99,7 @@ private:
     XvfbServer xvfb_;
     StandinServer services_;
     std::unique_ptr<ProgramWindow> program_;
+    RefPtr<GameForm> window_;
     bool started_ = false;
     int64_t marketTime_ = 0;
     int restartPort_ = 0;

@@ -118,6 +118,8 @@ TEST_F(ViewNewTest, TypingListsMatchesAndASingleOneFillsTheEdit)
         // The fill does not search again: the single row stays listed.
         EXPECT_EQ(Drop()->Items, c.rows);
         EXPECT_EQ(Drop()->Visible, c.shown);
+        // The open drop-down covers where OK stands: OK steps aside meanwhile.
+        EXPECT_EQ(Part("OkButton")->Visible, !c.shown);
         EXPECT_EQ(Drop()->RowIndex, -1);
         EXPECT_EQ(dialog->GetEdit()->GetText(), c.edit);
     }
@@ -130,6 +132,7 @@ TEST_F(ViewNewTest, TypingListsMatchesAndASingleOneFillsTheEdit)
     edit->handlers.onMouseDown(edit, 0, 3, 3);
     EXPECT_EQ(dialog->GetEdit()->GetText(), "");
     EXPECT_FALSE(Drop()->Visible);
+    EXPECT_TRUE(Part("OkButton")->Visible);
 }
 
 TEST_F(ViewNewTest, AReleasedRowFillsTheEditAndOkHandsOnlyTheNumber)

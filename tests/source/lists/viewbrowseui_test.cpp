@@ -144,6 +144,27 @@ TEST_F(ViewBrowseTest, LayoutHoldsTheBoundNamesItsStampsAndTheWarrantPrefixes)
     EXPECT_EQ(page->CreateListView(), nullptr);
 }
 
+TEST_F(ViewBrowseTest, TheNameColumnTakesTheWidestShareAndTheColumnsFillTheListAtEverySize)
+{
+    // A name and its code ("芮霆科技ETF 00153") do not fit a fifth of the row.
+    for (const Point size : {Point(1920, 1024), Point(1536, 609), Point(1184, 520), Point(1228, 560)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        page->ResizeTo(size.x, size.y);
+        page->Relayout();
+        for (int i = 0; i < ViewBrowseUI::kGroups; ++i) {
+            auto* box = Widget<ListBox>(("GroupListBox" + std::to_string(i)).c_str());
+            const std::vector<int32_t>& widths = box->ColumnWidths();
+            ASSERT_EQ(widths.size(), static_cast<size_t>(ViewBrowseUI::kCells));
+            int sum = 0;
+            for (int32_t w : widths)
+                sum += w;
+            EXPECT_EQ(sum, box->Width) << i;
+            for (int c = 1; c < ViewBrowseUI::kCells; ++c)
+                EXPECT_GE(widths[0] * 4, widths[static_cast<size_t>(c)] * 7) << i << " column " << c;
+        }
+    }
+}
+
 TEST_F(ViewBrowseTest, FactoryMakesThePageAndThePageItsChartByName)
 {
     std::unique_ptr<CustomUI> made(PageFactory::Create("ViewBrowseUI"));

@@ -22,6 +22,9 @@
 #include "source/market/stringpreset.h"
 #include "source/overview/overviewpages.h"
 #include "source/realtime/realtimepages.h"
+#include "source/realtime/viewblockui.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/uilist.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainthreadqueue.h"
@@ -206,6 +209,11 @@ TEST_F(OtherWindowsTest, TheWatchListsWindowButtonsOpenWindowsThatShowTheirPageW
         EXPECT_NEAR(top->Height, mainTop->Height, mainTop->Height / 8);
         EXPECT_GE(top->Top, 0);
         EXPECT_LE(top->Left + top->Width, w + 1);
+        // Nothing of it, nor of the page it shows, lies beyond the window.
+        ExpectInside(lite, w, h);
+        CustomUI* shown = lite->GetActivePage();
+        ASSERT_NE(shown, nullptr);
+        ExpectInside(shown, w, h);
     }
 
     // The browse window: the page from its top-left corner, nothing beyond the window.
@@ -284,6 +292,54 @@ TEST_F(OtherWindowsTest, TheMarketPagesNewWindowButtonOpensItsPageInAWindow)
     ASSERT_NE(otherFrame, nullptr);
     ASSERT_NE(otherFrame->GetActivePage(), nullptr);
     EXPECT_STREQ(otherFrame->GetActivePage()->GetClassName(), "MarketPageframeUI");
+}
+
+TEST_F(OtherWindowsTest, TheSecondWindowsChartWallFitsItAndShowsItsCells)
+{
+    GameCenter::StockGroups().Clear();
+    auto* group = new GameCenter::StockGroup;
+    group->id = "g1";
+    group->name = "Mine";
+    for (const char* code : {"1104", "1107", "1115", "1128", "1151", "1155", "1156", "1158", "1169", "1179", "1194", "1200",
+                             "1213", "1215", "1220", "1222", "1236"}) {
+        auto* stock = new GameCenter::Stock;
+        stock->stock_no = code;
+        group->stockList.Append(stock);
+    }
+    group->Renumber();
+    GameCenter::StockGroups().Append(group);
+
+    MainFrameUI* frame = OpenMainWindow();
+    Click(Named(frame, "EyeButton"));
+    RTContext* other = OtherWindow(StringPreset::GetString(1101), "wall");
+    ASSERT_NE(other, nullptr);
+    GameForm* window = GameForm::FindByTitle(StringPreset::GetString(1101));
+    int w = 0, h = 0;
+    window->GetClientSize(w, h);
+    auto* wall = Find<ViewBlockUI>(other);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_TRUE(wall->IsVisible());
+    // The wall, its bars and its cell panel lie in the window; more rows
+    // than it holds scroll.
+    ExpectInside(wall, w, h);
+    EXPECT_TRUE(Named(wall, "VScrollBar")->Visible);
+    // Its cells show over its background, under its bars: a point in each
+    // cell that lies whole in the window reaches that cell.
+    ControlManager& controls = other->GetUIManager()->GetControlManager();
+    int whole = 0;
+    for (int i = 0; UI* cell = wall->GetCells().Get(i); ++i) {
+        const Point at = cell->GetPosition();
+        const Point size = cell->GetClientSize();
+        if (at.y + size.y > h)
+            continue;
+        ++whole;
+        Control* hit = controls.ControlAtPoint(at.x + size.x / 2, at.y + size.y / 2);
+        UI* owner = hit ? other->GetUIManager()->FindUIOfControl(hit) : nullptr;
+        EXPECT_TRUE(hit && cell->ContainsControl(hit))
+            << "cell " << i << " lies under " << (owner ? owner->GetClassName() : "nothing");
+    }
+    EXPECT_GE(whole, 4);
+    GameCenter::StockGroups().Clear();
 }
 
 } // namespace

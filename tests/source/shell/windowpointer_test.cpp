@@ -4,6 +4,8 @@
 // result drawn and read back.
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uilist.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -354,6 +356,18 @@ TEST_F(WindowPointerTest, TheNewChartDialogIsDialogSizedAndItsButtonsAndKeysWork
         // Enter on the focused OK button is one more press of it, not two.
         {"ok then enter", [this](ViewNewUI* d) { Click(Named(d, "OkButton")); Key(13); }, false, 2},
         {"close box", [this](ViewNewUI* d) { Click(Named(d, "MinPanel")); }, true, 0},
+        // OK keeps no focus after its click, and the wall's cells made anew
+        // when the saved groups come back leave the dialog the active
+        // screen: the first Escape closes the dialog, not the wall's cells.
+        {"ok, saved, escape",
+         [this, wall](ViewNewUI* d) {
+             Click(Named(d, "OkButton"));
+             bool handled = false;
+             wall->OnEvent(UIEvent(GameCenter::kMsgSaveStockGroups, 0, 0, nullptr), &handled);
+             Key(27);
+             EXPECT_NE(wall->GetCells().Get(0), nullptr);
+         },
+         true, 1},
         // With the caret in the edit the first Escape only takes the caret away.
         {"escape", [this](ViewNewUI*) { Key(27); Key(27); }, true, 0},
     };
