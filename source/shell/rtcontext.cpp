@@ -313,14 +313,24 @@ bool RTContext::Tick()
     // textures back, and the heap's free pages go back to the system: at
     // once when the window is at rest, else now and then (a live page or an
     // effect never rests, and a screen closed behind it freed its memory all
-    // the same).
+    // the same). Screens just deleted (a page left, the session signed out)
+    // freed much at once: their pages go back with this frame, however busy
+    // the window, at most once a second.
+    const uint64_t deleted = uiManager_->DeletedScreens();
+    if (deleted != deletedSeen_) {
+        deletedSeen_ = deleted;
+        trimWanted_ = true;
+    }
     if (static_cast<uint32_t>(now - lastHousekeeping_) >= kHousekeepingMs) {
         lastHousekeeping_ = now;
         textureCache_->ReleaseIdleTextures(kIdleTextureMs);
-        if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs) {
-            lastTrim_ = now;
-            HeapRelease::Trim();
-        }
+        if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
+            trimWanted_ = true;
+    }
+    if (trimWanted_ && static_cast<uint32_t>(now - lastTrim_) >= kClosedTrimMs) {
+        trimWanted_ = false;
+        lastTrim_ = now;
+        HeapRelease::Trim();
     }
     // A screen at rest costs a walk over its widgets, not a picture: the
     // drawing runs once without GL, and only a different fingerprint (or a

@@ -273,8 +273,12 @@ private:
     static constexpr uint32_t kHousekeepingMs = 10000;
     // A window that never rests trims the heap this often.
     static constexpr uint32_t kBusyTrimMs = 60000;
+    // After screens were deleted, the heap is trimmed at most this often.
+    static constexpr uint32_t kClosedTrimMs = 1000;
     uint32_t lastHousekeeping_ = 0;
     uint32_t lastTrim_ = 0;
+    uint64_t deletedSeen_ = 0;
+    bool trimWanted_ = false;
     int screenshotRect_[4] = {};
     std::string screenshotPath_;
     std::thread::id thread_ = std::this_thread::get_id();

@@ -224,3 +224,32 @@ TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
 }
 
 }  // namespace
+
+// A screen closed and deleted hands its pages back within a second, even on
+// a window that never rests; no screen deleted, no extra trim.
+TEST_F(RTContextQuietTest, ADeletedScreenTrimsTheHeapWithinASecondOfBusyFrames)
+{
+    Clock::SetManual(true);
+    control->live = true;
+    // A minute and more since the last housekeeping: the next frame runs it.
+    Clock::Advance(70000);
+    context->Tick();
+    auto trimsOver = [&](int frames) {
+        const unsigned long before = HeapRelease::TrimCount();
+        for (int frame = 0; frame < frames; ++frame) {
+            Clock::Advance(100);
+            context->Tick();
+        }
+        return HeapRelease::TrimCount() - before;
+    };
+    // Five seconds of live frames: nothing came free, no trim.
+    EXPECT_EQ(trimsOver(50), 0u);
+    TestUI* page = OpenScreen("LeftPage");
+    ASSERT_NE(page, nullptr);
+    const uint64_t deleted = context->GetUIManager()->DeletedScreens();
+    page->Close();
+    // Its deletion comes with the next frame, the trim at most a second on.
+    EXPECT_EQ(trimsOver(11), 1u);
+    EXPECT_EQ(context->GetUIManager()->DeletedScreens(), deleted + 1);
+    EXPECT_EQ(trimsOver(50), 0u);
+}
