@@ -309,8 +309,8 @@ bool RTContext::Tick()
     }
     uiManager_->Update(frozen_ ? 0.0f : dt);
     lastTick_ = now;
-    // Every little while the pictures of screens no longer shown give their
-    // textures back, and the heap's free pages go back to the system: at
+    // Every little while the pictures and texts of screens no longer shown
+    // give their textures back, and the heap's free pages go back to the system: at
     // once when the window is at rest, else now and then (a live page or an
     // effect never rests, and a screen closed behind it freed its memory all
     // the same). Screens just deleted (a page left, the session signed out)
@@ -324,6 +324,7 @@ bool RTContext::Tick()
     if (static_cast<uint32_t>(now - lastHousekeeping_) >= kHousekeepingMs) {
         lastHousekeeping_ = now;
         textureCache_->ReleaseIdleTextures(kIdleTextureMs);
+        display_->ReleaseIdleTexts(kIdleTextureMs);
         if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
             trimWanted_ = true;
     }
