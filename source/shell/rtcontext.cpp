@@ -15,6 +15,7 @@
 #include "Vexo/display/pngfile.h"
 #include "Vexo/display/shapefontwin32ex.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/markup/nodearena.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/gameform.h"
@@ -325,6 +326,8 @@ bool RTContext::Tick()
         lastHousekeeping_ = now;
         textureCache_->ReleaseIdleTextures(kIdleTextureMs);
         display_->ReleaseIdleTexts(kIdleTextureMs);
+        // So does the memory kept from large replies that none took again.
+        NodeArena::ReleaseKept(kIdleTextureMs);
         if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
             trimWanted_ = true;
     }
