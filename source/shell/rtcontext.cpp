@@ -293,6 +293,12 @@ void RTContext::SetDrawEveryFrame(bool every) { g_drawEveryFrame = every; }
 
 bool RTContext::DrawsEveryFrame() { return g_drawEveryFrame; }
 
+void RTContext::ReleaseUnshownSoon()
+{
+    releaseUnshown_ = true;
+    releaseUnshownAt_ = Clock::TickMs();
+}
+
 bool RTContext::Tick()
 {
     drewLast_ = false;
@@ -330,6 +336,14 @@ bool RTContext::Tick()
         NodeArena::ReleaseKept(kIdleTextureMs);
         if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
             trimWanted_ = true;
+    }
+    if (releaseUnshown_ && static_cast<uint32_t>(now - releaseUnshownAt_) >= kUnshownMs) {
+        releaseUnshown_ = false;
+        textureCache_->ReleaseIdleTextures(kUnshownMs);
+        display_->ReleaseIdleTexts(kUnshownMs);
+        NodeArena::ReleaseKept(0);
+        trimWanted_ = true;
+        lastTrim_ = now - kClosedTrimMs;
     }
     if (trimWanted_ && static_cast<uint32_t>(now - lastTrim_) >= kClosedTrimMs) {
         trimWanted_ = false;
