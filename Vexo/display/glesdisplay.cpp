@@ -230,6 +230,16 @@ void glesDisplay::FlushPending()
         g_pendingDisplay->Flush();
 }
 
+size_t glesDisplay::ReleaseIdleTexts(uint32_t idleMs)
+{
+    const size_t released = ShapeDisplay::ReleaseIdleTexts(idleMs);
+    // Drawn out, the freed places settle; then the pages left empty go.
+    Flush();
+    if (atlas_)
+        atlas_->ReleaseEmptyPages();
+    return released;
+}
+
 void glesDisplay::FlushPendingTexture(uint32_t name)
 {
     if (g_pendingDisplay && name != 0 && g_pendingDisplay->batch_.state.texture == name)

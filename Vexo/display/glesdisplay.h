@@ -83,6 +83,8 @@ public:
     bool DrawColorArrays(const float* vertices, int vertexStride, const uint8_t* colors, int colorStride,
                          int count, int mode) override;
     void Flush() override;
+    // Also gives back the atlas pages the dropped texts left empty.
+    size_t ReleaseIdleTexts(uint32_t idleMs) override;
 
 private:
     // The fixed-function state a queued quad is drawn with. Blending and the

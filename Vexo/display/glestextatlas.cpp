@@ -259,6 +259,21 @@ void glesTextAtlas::Settle()
     unsettled_.clear();
 }
 
+size_t glesTextAtlas::ReleaseEmptyPages()
+{
+    Settle();
+    size_t released = 0;
+    while (pages_.size() > 1 && pages_.back().pictures <= 0) {
+        // Quads queued from the page are drawn before it goes.
+        glesDisplay::FlushPendingTexture(pages_.back().name);
+        GLuint name = pages_.back().name;
+        glDeleteTextures(1, &name);
+        pages_.pop_back();
+        ++released;
+    }
+    return released;
+}
+
 void glesTextAtlas::Release()
 {
     unsettled_.clear();

@@ -46,6 +46,10 @@ public:
     void Free(const Slot& slot);
     // Makes the places freed so far reusable; a page left empty starts over.
     void Settle();
+    // Settles, then deletes the empty pages at the end of the list (all but
+    // the first page), whose textures a screen once full of texts left
+    // behind; the pages before them keep their numbers. Answers how many went.
+    size_t ReleaseEmptyPages();
     bool HasUnsettled() const { return !unsettled_.empty(); }
     // Deletes every page (the display is shutting down or its context goes
     // away): slots placed before are stale from now on.

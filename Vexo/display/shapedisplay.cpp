@@ -1,5 +1,6 @@
 #include "Vexo/display/shapedisplay.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/display/framedigest.h"
 
 #include <algorithm>
@@ -377,6 +378,7 @@ void ShapeDisplay::TextOut(const std::string& text, int x, int y)
     }
     if (entry->frameMark != textFrame_) {
         entry->frameMark = textFrame_;
+        entry->drawnMs = textFrameMs_;
         ++frameTexts_;
     }
     entry->Draw(x, y);
@@ -404,6 +406,23 @@ void ShapeDisplay::BeginTextFrame()
     frameTexts_ = 0;
     frameMisses_ = 0;
     ++textFrame_;
+    textFrameMs_ = Clock::TickMs();
+}
+
+size_t ShapeDisplay::ReleaseIdleTexts(uint32_t idleMs)
+{
+    const uint32_t now = Clock::TickMs();
+    size_t released = 0;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        auto next = std::next(it);
+        // Unsigned difference: right across the wrap of the millisecond clock.
+        if (static_cast<uint32_t>(now - (*it)->drawnMs) >= idleMs) {
+            EraseText(it);
+            ++released;
+        }
+        it = next;
+    }
+    return released;
 }
 
 bool ShapeDisplay::TextExtent(const std::string& text, int& w, int& h)

@@ -86,6 +86,10 @@ public:
     ShapeFont* GetCurrentFont() const { return currentFont_; }
     size_t GetListenerCount() const { return fonts_.size(); }
     size_t GetTextCacheSize() const { return cache_.size(); }
+    // Drops the cached texts not drawn within idleMs (texts of screens no
+    // longer shown); they are rasterised again when next drawn. Answers how
+    // many went.
+    virtual size_t ReleaseIdleTexts(uint32_t idleMs);
     int GetTextCacheCapacity() const { return cacheCapacity_; }
     void GetFontSurfaceSize(int& w, int& h) const;
     // Per-frame text figures: distinct texts drawn since the frame began
@@ -202,6 +206,8 @@ private:
     int fontSurfaceWidth_ = 0;
     int fontSurfaceHeight_ = 0;
     int cacheCapacity_ = 200;
+    // The clock when the current text frame began.
+    uint32_t textFrameMs_ = 0;
     // Most recently used first; the index maps text, face, size and flags to
     // the entries of that key (several when coloured entries differ in colour).
     CacheList cache_;

@@ -38,6 +38,8 @@ public:
     uint64_t lastUse = 0;
     // The display's text frame in which the entry was last drawn.
     uint64_t frameMark = 0;
+    // The clock (milliseconds) of that frame.
+    uint32_t drawnMs = 0;
 
 private:
     ShapeDisplay* display_ = nullptr;

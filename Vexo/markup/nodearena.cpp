@@ -1,5 +1,7 @@
 #include "Vexo/markup/nodearena.h"
 
+#include "Vexo/base/clock.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -39,6 +41,8 @@ struct KeptChunk {
     char* begin;
     size_t size;
     bool mapped;
+    // Clock::TickMs() when it was let go of.
+    uint32_t keptMs;
 };
 
 struct ChunkCache {
@@ -100,13 +104,43 @@ void Keep(char* begin, size_t size, bool mapped)
         while (cache.bytes + size > kKeptBytes) cache.bytes -= cache.chunks[drop++].size;
         evicted.assign(cache.chunks.begin(), cache.chunks.begin() + static_cast<std::ptrdiff_t>(drop));
         cache.chunks.erase(cache.chunks.begin(), cache.chunks.begin() + static_cast<std::ptrdiff_t>(drop));
-        cache.chunks.push_back({begin, size, mapped});
+        cache.chunks.push_back({begin, size, mapped, Clock::TickMs()});
         cache.bytes += size;
     }
     for (const KeptChunk& chunk : evicted) FreeChunk(chunk.begin, chunk.size, chunk.mapped);
 }
 
 }  // namespace
+
+size_t NodeArena::ReleaseKept(uint32_t idleMs)
+{
+    const uint32_t now = Clock::TickMs();
+    std::vector<KeptChunk> idle;
+    {
+        ChunkCache& cache = Cache();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        auto stays = std::stable_partition(cache.chunks.begin(), cache.chunks.end(), [&](const KeptChunk& chunk) {
+            // Unsigned difference: right across the wrap of the millisecond clock.
+            return static_cast<uint32_t>(now - chunk.keptMs) < idleMs;
+        });
+        idle.assign(stays, cache.chunks.end());
+        cache.chunks.erase(stays, cache.chunks.end());
+        for (const KeptChunk& chunk : idle) cache.bytes -= chunk.size;
+    }
+    size_t bytes = 0;
+    for (const KeptChunk& chunk : idle) {
+        bytes += chunk.size;
+        FreeChunk(chunk.begin, chunk.size, chunk.mapped);
+    }
+    return bytes;
+}
+
+size_t NodeArena::KeptBytes()
+{
+    ChunkCache& cache = Cache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    return cache.bytes;
+}
 
 NodeArena* NodeArena::Create(size_t expectedBytes)
 {

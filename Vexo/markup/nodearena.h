@@ -25,6 +25,12 @@ public:
     // kept from earlier documents, or mapped fresh, where untouched pages
     // cost nothing).
     static NodeArena* Create(size_t expectedBytes = 0);
+    // Chunks kept from earlier documents and not taken again within idleMs
+    // go back to the system (a burst of large replies is over); answers the
+    // bytes freed. Any thread.
+    static size_t ReleaseKept(uint32_t idleMs);
+    // The bytes kept for later documents now.
+    static size_t KeptBytes();
 
     // While the arena is open only the reading thread can hold it (the
     // reader that opened it keeps one hold until it closes it), so holds

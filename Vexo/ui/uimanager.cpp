@@ -589,7 +589,8 @@ void UIManager::UnregisterUI(UI* ui)
 {
     {
         CS_Lock::Guard guard(GetLock());
-        live_.erase(ui);
+        if (live_.erase(ui))
+            ++deletedScreens_;
         // A screen deleted by its owner while queued is not deleted twice.
         for (auto it = pendingDelete_.begin(); it != pendingDelete_.end(); ++it) {
             if (it->get() == ui) {
@@ -604,6 +605,12 @@ void UIManager::UnregisterUI(UI* ui)
         focused_ = nullptr;
     for (UIGroup* group : Groups())
         group->Remove(ui);
+}
+
+uint64_t UIManager::DeletedScreens() const
+{
+    CS_Lock::Guard guard(GetLock());
+    return deletedScreens_;
 }
 
 bool UIManager::IsLive(const UI* ui) const

@@ -112,6 +112,9 @@ public:
 
     // True while the screen, made for this manager, is not yet deleted.
     bool IsLive(const UI* ui) const;
+    // How many screens made for this manager were deleted so far: a change
+    // tells the owner that memory came free.
+    uint64_t DeletedScreens() const;
 
 private:
     friend class UI;
@@ -146,6 +149,7 @@ private:
     std::vector<Posted> posted_;
     std::unordered_map<const UI*, uint64_t> live_;
     uint64_t nextSerial_ = 1;
+    uint64_t deletedScreens_ = 0;
     int updateDepth_ = 0;
     std::u16string pendingUnits_;
     std::thread::id thread_;

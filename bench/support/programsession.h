@@ -3,6 +3,7 @@
 // benchmarks that start it: one run with its standard output read line by
 // line (the picture trail's and the login's lines), its resident memory and
 // CPU time, and keys typed into its window.
+#include "platform/registrykey.h"
 #include "platform/x11connection.h"
 #include "platform/xvfbserver.h"
 #include "programspawn.h"
@@ -163,6 +164,11 @@ struct Session {
     XvfbServer server;
     StandinServer services;
     std::string scratch;
+    // MORV_BENCH_WINDOW=WxH: the program opens its window at that size, as an
+    // earlier run left it (on a screen large enough for it); else at its
+    // default size.
+    int windowWidth = 0;
+    int windowHeight = 0;
     // The benchmark's own connection to the display, for typing into the
     // program's window (StartWithDriver); closed with the session.
     Display* driver = nullptr;
@@ -175,7 +181,14 @@ struct Session {
 
     bool Start(std::string& error)
     {
-        if (!server.Start(error))
+        if (const char* window = std::getenv("MORV_BENCH_WINDOW")) {
+            if (std::sscanf(window, "%dx%d", &windowWidth, &windowHeight) != 2 || windowWidth <= 0 ||
+                windowHeight <= 0) {
+                error = std::string("MORV_BENCH_WINDOW is not WxH: ") + window;
+                return false;
+            }
+        }
+        if (!server.Start(error, windowWidth > 0 ? "1920x1080x24" : "1280x800x24"))
             return false;
         if (!services.Start()) {
             error = "the local services did not start";
@@ -202,6 +215,15 @@ struct Session {
         if (!mkdtemp(pattern))
             return std::string();
         scratch = pattern;
+        if (windowWidth > 0) {
+            const std::string folder = scratch + "/config/Quintavelorix";
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            RegistryKey key;
+            if (!key.Open(folder + "/Morvantes") || !key.SetDword("width", static_cast<uint32_t>(windowWidth)) ||
+                !key.SetDword("height", static_cast<uint32_t>(windowHeight)))
+                return std::string();
+        }
         return scratch;
     }
     void DropScratch()

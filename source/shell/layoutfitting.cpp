@@ -310,6 +310,9 @@ void KeepLayoutProperties(YRObject* object, bool keepFonts)
                                         return !(p.GetKind() == PROP_INT && IsGeometryName(p.GetName()));
                                     }),
                      properties.end());
+    // The list was built with room for every property the widget registers;
+    // a few are left, and every widget of every open screen holds its list.
+    properties.shrink_to_fit();
 }
 
 namespace {

@@ -27,7 +27,8 @@ void CoverDisplay(Control* control);
 // Drops every stored property of the object except the integer ones whose
 // name says they are geometry ("Left", "Top", "Width", "Height",
 // "Padding", "ClientMargin", "Spacing") and, when keepFonts, the fonts: what
-// is kept is what each later fit restores before scaling again.
+// is kept is what each later fit restores before scaling again. The list
+// keeps no room beyond what is kept.
 void KeepLayoutProperties(YRObject* object, bool keepFonts = true);
 
 // The scale of one fit.

@@ -532,6 +532,9 @@ void MainFrameUI::Update(float dt)
     if (logoutTimer_ > 0.0f)
         return;
     Close();
+    // What the session's pages alone drew goes once the sign-in screen shows.
+    if (RTContext* context = RTContext::Current())
+        context->ReleaseUnshownSoon();
     auto* login = new LoginUI;
     if (login->Open(true))
         login->SetVisible(true);

@@ -15,6 +15,7 @@
 #include "Vexo/display/pngfile.h"
 #include "Vexo/display/shapefontwin32ex.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/markup/nodearena.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/gameform.h"
@@ -292,6 +293,12 @@ void RTContext::SetDrawEveryFrame(bool every) { g_drawEveryFrame = every; }
 
 bool RTContext::DrawsEveryFrame() { return g_drawEveryFrame; }
 
+void RTContext::ReleaseUnshownSoon()
+{
+    releaseUnshown_ = true;
+    releaseUnshownAt_ = Clock::TickMs();
+}
+
 bool RTContext::Tick()
 {
     drewLast_ = false;
@@ -309,18 +316,39 @@ bool RTContext::Tick()
     }
     uiManager_->Update(frozen_ ? 0.0f : dt);
     lastTick_ = now;
-    // Every little while the pictures of screens no longer shown give their
-    // textures back, and the heap's free pages go back to the system: at
+    // Every little while the pictures and texts of screens no longer shown
+    // give their textures back, and the heap's free pages go back to the system: at
     // once when the window is at rest, else now and then (a live page or an
     // effect never rests, and a screen closed behind it freed its memory all
-    // the same).
+    // the same). Screens just deleted (a page left, the session signed out)
+    // freed much at once: their pages go back with this frame, however busy
+    // the window, at most once a second.
+    const uint64_t deleted = uiManager_->DeletedScreens();
+    if (deleted != deletedSeen_) {
+        deletedSeen_ = deleted;
+        trimWanted_ = true;
+    }
     if (static_cast<uint32_t>(now - lastHousekeeping_) >= kHousekeepingMs) {
         lastHousekeeping_ = now;
         textureCache_->ReleaseIdleTextures(kIdleTextureMs);
-        if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs) {
-            lastTrim_ = now;
-            HeapRelease::Trim();
-        }
+        display_->ReleaseIdleTexts(kIdleTextureMs);
+        // So does the memory kept from large replies that none took again.
+        NodeArena::ReleaseKept(kIdleTextureMs);
+        if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
+            trimWanted_ = true;
+    }
+    if (releaseUnshown_ && static_cast<uint32_t>(now - releaseUnshownAt_) >= kUnshownMs) {
+        releaseUnshown_ = false;
+        textureCache_->ReleaseIdleTextures(kUnshownMs);
+        display_->ReleaseIdleTexts(kUnshownMs);
+        NodeArena::ReleaseKept(0);
+        trimWanted_ = true;
+        lastTrim_ = now - kClosedTrimMs;
+    }
+    if (trimWanted_ && static_cast<uint32_t>(now - lastTrim_) >= kClosedTrimMs) {
+        trimWanted_ = false;
+        lastTrim_ = now;
+        HeapRelease::Trim();
     }
     // A screen at rest costs a walk over its widgets, not a picture: the
     // drawing runs once without GL, and only a different fingerprint (or a

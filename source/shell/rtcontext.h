@@ -104,6 +104,11 @@ public:
     // drawing, taken by a pass that leaves GL alone once two pictures in a
     // row came out the same), or while a 3-D effect is on show.
     bool Tick();
+    // At the end of a session: a second from now, once the screens that
+    // follow have been drawn, the pictures and texts that no screen drew
+    // since go, with the memory kept for large replies and the heap's free
+    // pages. All of it is rebuilt when next needed.
+    void ReleaseUnshownSoon();
     // The next frame draws even if nothing changed (to read its pixels back,
     // say).
     void RequestFrame() { frameWanted_ = true; }
@@ -273,8 +278,16 @@ private:
     static constexpr uint32_t kHousekeepingMs = 10000;
     // A window that never rests trims the heap this often.
     static constexpr uint32_t kBusyTrimMs = 60000;
+    // After screens were deleted, the heap is trimmed at most this often.
+    static constexpr uint32_t kClosedTrimMs = 1000;
     uint32_t lastHousekeeping_ = 0;
     uint32_t lastTrim_ = 0;
+    uint64_t deletedSeen_ = 0;
+    bool trimWanted_ = false;
+    // ReleaseUnshownSoon: asked for, and when.
+    static constexpr uint32_t kUnshownMs = 1000;
+    bool releaseUnshown_ = false;
+    uint32_t releaseUnshownAt_ = 0;
     int screenshotRect_[4] = {};
     std::string screenshotPath_;
     std::thread::id thread_ = std::this_thread::get_id();

@@ -18,7 +18,9 @@
 //                    MORV_SOAK_SECONDS to change): memory after a minute's
 //                    warm-up and at the end, and the growth between them
 //                    scaled to an hour.
-// Set MORV_BENCH_PROGRAM to measure another build of the program.
+// Set MORV_BENCH_PROGRAM to measure another build of the program, and
+// MORV_BENCH_WINDOW=WxH to open its window at that size (as an earlier run
+// left it); window_width and window_height tell the size the walk saw.
 #include <benchmark/benchmark.h>
 
 // The program's own headers before X11's, whose macros clash with their names.
@@ -152,6 +154,8 @@ void BM_EveryScreen(benchmark::State& state)
             finish();
             break;
         }
+        state.counters["window_width"] = attributes.width;
+        state.counters["window_height"] = attributes.height;
         unsigned long time = 100000;
         // The notice covers the top bar's right end: closed as a person
         // closes it before the next click.

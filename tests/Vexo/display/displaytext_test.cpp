@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "Vexo/base/clock.h"
 #include "Vexo/display/glestextatlas.h"
 #include "support/glfixture.h"
 #include "Vexo/display/shapefontwin32ex.h"
@@ -551,6 +552,54 @@ TEST_F(DisplayTextAtlas, PagesAreRemadeAfterAShutdown)
     display.TextOut("restart", 4, 4);
     EXPECT_EQ(Pages(), 1u);
     EXPECT_EQ(Differing(before, gl.ReadPixels()), 0);
+}
+
+// Texts not drawn for a while leave the cache, and the pages they alone
+// filled go; texts drawn meanwhile stay, and a text that left comes back
+// drawn the same.
+TEST_F(DisplayTextAtlas, IdleTextsLeaveAndTheirEmptyPagesGo)
+{
+    Clock::SetManual(true);
+    Restart(128, 8);
+    display.BeginTextFrame();
+    display.TextOut("kept", 2, 2);
+    const std::vector<uint32_t> keptPixels = gl.ReadPixels();
+    display.Clear(0xFF000000u);
+    display.TextOut("again 測", 5, 5);
+    glesDisplay::FlushPending();
+    const std::vector<uint32_t> againPixels = gl.ReadPixels();
+    // A page full of texts shown once: several pages of 128 x 128.
+    for (int i = 0; i < 150; ++i)
+        display.TextOut("t" + std::to_string(i), 0, (i % 8) * 16);
+    glesDisplay::FlushPending();
+    ASSERT_GE(Pages(), 3u);
+    const size_t cached = display.GetTextCacheSize();
+
+    // A minute on, only "kept" is drawn still.
+    Clock::Advance(61000);
+    display.BeginTextFrame();
+    display.Clear(0xFF000000u);
+    display.TextOut("kept", 2, 2);
+    glesDisplay::FlushPending();
+    EXPECT_EQ(display.ReleaseIdleTexts(60000), cached - 1);
+    EXPECT_EQ(display.GetTextCacheSize(), 1u);
+    EXPECT_EQ(Pages(), 1u) << "the first page holds \"kept\"; the rest went";
+    EXPECT_EQ(Pictures(), 1u);
+
+    const int renders = font->renders;
+    display.Clear(0xFF000000u);
+    display.TextOut("kept", 2, 2);
+    glesDisplay::FlushPending();
+    EXPECT_EQ(font->renders, renders) << "still cached";
+    EXPECT_EQ(Differing(gl.ReadPixels(), keptPixels), 0);
+    display.Clear(0xFF000000u);
+    display.TextOut("again 測", 5, 5);
+    glesDisplay::FlushPending();
+    EXPECT_GT(font->renders, renders) << "rasterised again";
+    EXPECT_EQ(Differing(gl.ReadPixels(), againPixels), 0);
+    // Nothing idle: nothing goes.
+    EXPECT_EQ(display.ReleaseIdleTexts(60000), 0u);
+    Clock::SetManual(false);
 }
 
 // The packer on its own: rooms freed come back only once settled, a page

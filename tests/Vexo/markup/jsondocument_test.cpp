@@ -5,6 +5,8 @@
 #include "support/jsonvalid.h"
 #include "support/markupdump.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodearena.h"
+#include "Vexo/base/clock.h"
 #include "Vexo/base/textutil.h"
 
 #include <gtest/gtest.h>
@@ -850,6 +852,42 @@ TEST(JsonRead, TwoThreadsReadOneTreeAtOnce)
     EXPECT_EQ(a, c);
     EXPECT_EQ(a.size(), 2000u * 10u);
     EXPECT_EQ(seenA, seenB);
+}
+
+}  // namespace
+
+namespace {
+
+// The memory of documents let go of is kept for the next one, but not for
+// ever: what no document took again within the idle time goes back, and a
+// document read after that reads the same.
+TEST(JsonArenaChunks, KeptChunksGoBackOnceIdle)
+{
+    Clock::SetManual(true);
+    NodeArena::ReleaseKept(0);
+    std::string text = "[";
+    for (int i = 0; i < 20000; ++i)
+        text += (i ? ",{\"k\":" : "{\"k\":") + std::to_string(i) + ",\"v\":\"row " + std::to_string(i) + "\"}";
+    text += "]";
+    auto read = [&text] {
+        MarkupNode node;
+        EXPECT_TRUE(JsonDocument(&node).Parse(text));
+        return std::make_pair(node.ChildCount(), DumpTree(node.ChildAt(node.ChildCount() - 1)));
+    };
+    const auto first = read();
+    const size_t kept = NodeArena::KeptBytes();
+    if (kept == 0) {
+        Clock::SetManual(false);
+        GTEST_SKIP() << "this build keeps no chunks";
+    }
+    Clock::Advance(30000);
+    EXPECT_EQ(NodeArena::ReleaseKept(60000), 0u) << "still within the idle time";
+    EXPECT_EQ(NodeArena::KeptBytes(), kept);
+    Clock::Advance(31000);
+    EXPECT_EQ(NodeArena::ReleaseKept(60000), kept);
+    EXPECT_EQ(NodeArena::KeptBytes(), 0u);
+    EXPECT_EQ(read(), first);
+    Clock::SetManual(false);
 }
 
 }  // namespace

@@ -300,6 +300,9 @@ TEST_F(LayoutFittingTest, KeptPropertiesAreGeometryAndFonts)
     EXPECT_NE(list->FindProperty("VScrollBar.Width"), -1);
     EXPECT_EQ(list->FindProperty("Items"), -1);
     EXPECT_EQ(list->FindProperty("GroupId"), -1);
+    // Every widget of every open screen keeps its list: no room is left over
+    // from the properties dropped.
+    EXPECT_EQ(list->Properties().capacity(), list->Properties().size());
 }
 
 } // namespace

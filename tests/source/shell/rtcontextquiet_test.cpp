@@ -8,6 +8,9 @@
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/shapetexture.h"
 #include "platform/heaprelease.h"
+#include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodearena.h"
 
 #include <functional>
 #include <memory>
@@ -45,7 +48,13 @@ public:
                 display->SetColor(0xFFFFFFFFu);  // the texture unmodulated
                 display->DrawTexture(texture, nullptr, &whole);
             }
+        if (!text.empty())
+            if (ShapeDisplay* display = ShapeDisplay::Current()) {
+                display->SetFont("", 12, 0);
+                display->TextOut(text, Left, Top);
+            }
     }
+    std::string text;
     int steps = 0;
     bool live = false;
     ShapeTexture* texture = nullptr;
@@ -224,3 +233,77 @@ TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
 }
 
 }  // namespace
+
+// A screen closed and deleted hands its pages back within a second, even on
+// a window that never rests; no screen deleted, no extra trim.
+TEST_F(RTContextQuietTest, ADeletedScreenTrimsTheHeapWithinASecondOfBusyFrames)
+{
+    Clock::SetManual(true);
+    control->live = true;
+    // A minute and more since the last housekeeping: the next frame runs it.
+    Clock::Advance(70000);
+    context->Tick();
+    auto trimsOver = [&](int frames) {
+        const unsigned long before = HeapRelease::TrimCount();
+        for (int frame = 0; frame < frames; ++frame) {
+            Clock::Advance(100);
+            context->Tick();
+        }
+        return HeapRelease::TrimCount() - before;
+    };
+    // Five seconds of live frames: nothing came free, no trim.
+    EXPECT_EQ(trimsOver(50), 0u);
+    TestUI* page = OpenScreen("LeftPage");
+    ASSERT_NE(page, nullptr);
+    const uint64_t deleted = context->GetUIManager()->DeletedScreens();
+    page->Close();
+    // Its deletion comes with the next frame, the trim at most a second on.
+    EXPECT_EQ(trimsOver(11), 1u);
+    EXPECT_EQ(context->GetUIManager()->DeletedScreens(), deleted + 1);
+    EXPECT_EQ(trimsOver(50), 0u);
+}
+
+// At the end of a session the texts no screen drew in the last second, and
+// the memory kept for large replies, go a second after it is asked for, with
+// a trim of the heap; what the screens on show draw stays.
+TEST_F(RTContextQuietTest, ReleaseUnshownSoonDropsWhatOnlyScreensGoneDrew)
+{
+    Clock::SetManual(true);
+    control->live = true;
+    auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            Clock::Advance(100);
+            context->Tick();
+        }
+    };
+    ShapeDisplay* display = context->GetDisplay();
+    for (int i = 0; i < 5; ++i) {
+        control->text = "session text " + std::to_string(i);
+        frames(2);
+    }
+    control->text = "sign-in text";
+    frames(2);
+    ASSERT_GE(display->GetTextCacheSize(), 6u);
+    // Memory kept from a reply, as a large one leaves it.
+    {
+        MarkupNode node;
+        std::string reply = "[";
+        for (int i = 0; i < 5000; ++i)
+            reply += (i ? ",\"row " : "\"row ") + std::to_string(i) + "\"";
+        ASSERT_TRUE(JsonDocument(&node).Parse(reply + "]"));
+    }
+    context->ReleaseUnshownSoon();
+    const unsigned long trims = HeapRelease::TrimCount();
+    frames(5);
+    EXPECT_GE(display->GetTextCacheSize(), 6u) << "not yet: the screens that follow are being drawn";
+    frames(7);
+    EXPECT_EQ(display->GetTextCacheSize(), 1u) << "only the text on show stays";
+    EXPECT_EQ(NodeArena::KeptBytes(), 0u);
+    EXPECT_GE(HeapRelease::TrimCount(), trims + 1);
+    // The text on show still draws from the cache; one gone comes back.
+    frames(2);
+    EXPECT_EQ(display->GetTextCacheSize(), 1u);
+    control->text = "session text 0";
+    frames(2);
+    EXPECT_EQ(display->GetTextCacheSize(), 2u);
+}
