@@ -23,7 +23,39 @@
 
 namespace {
 
-class FundamentalsTablesTest : public StockFrameWindowTest {};
+// The frames that show the holders page beside something else: the broker
+// grid and the industry heat map.
+struct NarrowHoldersFrame {
+    int menu;
+    const char* name;
+};
+constexpr NarrowHoldersFrame kNarrowHoldersFrames[] = {{4, "BrokerPageframeUI"}, {2, "IndustryPageframeUI"}};
+
+class FundamentalsTablesTest : public StockFrameWindowTest {
+protected:
+    // The window opened at that size with the frame's holders page on show
+    // for the test stock; null (with the failure) when it could not be.
+    AnalyseShareholderUI* ShowHoldersIn(WindowTextsSize size, const NarrowHoldersFrame& f)
+    {
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return nullptr;
+        Click(frame->GetMenuButton(f.menu));
+        Frames(2);
+        MainFrameUI::PageEntry* entry = frame->FindPage(f.name);
+        auto* pages = entry ? dynamic_cast<ViewPageframeUI*>(entry->page) : nullptr;
+        if (!pages) {
+            ADD_FAILURE() << "no page frame " << f.name;
+            return nullptr;
+        }
+        pages->SelectStock(kStock);
+        Frames(2);
+        AnalyseShareholderUI* page = ShowPage<AnalyseShareholderUI>(*pages);
+        if (!page)
+            ADD_FAILURE() << "no holders page in " << f.name;
+        return page;
+    }
+};
 
 TEST_F(FundamentalsTablesTest, TheShareholderHeadersAndChartTitlesFitAtEachSize)
 {
@@ -121,24 +153,10 @@ TEST_F(FundamentalsTablesTest, WeekFiguresReadInFullBesideTheBrokerGridAndTheHea
     for (int week = 0; week < 12; ++week)
         for (const char* cell : {"10/09", "52.72", "-130.07", "100.60", "-130.07", "22.89"})
             cells.push_back(cell);
-    const struct {
-        int menu;
-        const char* name;
-    } frames[] = {{4, "BrokerPageframeUI"}, {2, "IndustryPageframeUI"}};
     for (WindowTextsSize size : kWindowTextsSizes) {
-        for (const auto& f : frames) {
+        for (const NarrowHoldersFrame& f : kNarrowHoldersFrames) {
             SCOPED_TRACE(WindowTextsName(size) + " " + f.name);
-            OpenWindow(size);
-            if (HasFatalFailure())
-                return;
-            Click(frame->GetMenuButton(f.menu));
-            Frames(2);
-            MainFrameUI::PageEntry* entry = frame->FindPage(f.name);
-            auto* pages = entry ? dynamic_cast<ViewPageframeUI*>(entry->page) : nullptr;
-            ASSERT_NE(pages, nullptr);
-            pages->SelectStock(kStock);
-            Frames(2);
-            AnalyseShareholderUI* page = ShowPage<AnalyseShareholderUI>(*pages);
+            AnalyseShareholderUI* page = ShowHoldersIn(size, f);
             ASSERT_NE(page, nullptr);
             auto* list = dynamic_cast<ListBox*>(page->GetWidget("DistribListBox"));
             ASSERT_NE(list, nullptr);
@@ -168,24 +186,10 @@ TEST_F(FundamentalsTablesTest, WeekFiguresReadInFullBesideTheBrokerGridAndTheHea
 // shows a scroll bar over the scale's top figure).
 TEST_F(FundamentalsTablesTest, ChartTitlesFitBesideTheBrokerGridAndTheHeatMap)
 {
-    const struct {
-        int menu;
-        const char* name;
-    } frames[] = {{4, "BrokerPageframeUI"}, {2, "IndustryPageframeUI"}};
     for (WindowTextsSize size : kWindowTextsSizes) {
-        for (const auto& f : frames) {
+        for (const NarrowHoldersFrame& f : kNarrowHoldersFrames) {
             SCOPED_TRACE(WindowTextsName(size) + " " + f.name);
-            OpenWindow(size);
-            if (HasFatalFailure())
-                return;
-            Click(frame->GetMenuButton(f.menu));
-            Frames(2);
-            MainFrameUI::PageEntry* entry = frame->FindPage(f.name);
-            auto* pages = entry ? dynamic_cast<ViewPageframeUI*>(entry->page) : nullptr;
-            ASSERT_NE(pages, nullptr);
-            pages->SelectStock(kStock);
-            Frames(2);
-            AnalyseShareholderUI* page = ShowPage<AnalyseShareholderUI>(*pages);
+            AnalyseShareholderUI* page = ShowHoldersIn(size, f);
             ASSERT_NE(page, nullptr);
             for (const char* name : {"HTMLViewer0", "HTMLViewer1", "HTMLViewer2"}) {
                 SCOPED_TRACE(name);
