@@ -63,6 +63,10 @@ constexpr double kSlideDeadlineSeconds = 15.0;
 // How much longer a page that still says it has no data is given: a loaded
 // machine answers later.
 constexpr double kDataDeadlineSeconds = 10.0;
+// The first page after sign-in: the local services hold data for every stock
+// of the watch list, so its 無資料 only ever means the replies are still on
+// their way (on a machine running many programs at once, well over ten seconds).
+constexpr double kFirstPageDataSeconds = 90.0;
 // How long the live watch list is given to move a figure before it counts as
 // frozen: a loaded machine's market ticks arrive later.
 constexpr double kFrozenDeadlineSeconds = 20.0;
@@ -196,7 +200,7 @@ protected:
     }
 
     // Turns until the window shows no "no data" text, or the deadline.
-    void WaitForData()
+    void WaitForData(double deadline = kDataDeadlineSeconds)
     {
         session.RunUntil(
             [&] {
@@ -205,7 +209,7 @@ protected:
                         return false;
                 return true;
             },
-            kDataDeadlineSeconds);
+            deadline);
     }
 
     // The visible screens now, for telling which one a click opened.
@@ -939,7 +943,7 @@ protected:
         if (during)
             session.RunUntil([&] { return FiguresOf(TakeShot(session, "", "")) != before; }, kFrozenDeadlineSeconds);
         CloseSignalBoxes();
-        WaitForData();
+        WaitForData(kFirstPageDataSeconds);
         JourneyShot& later = Shot(run, "signed-in-later");
         if (during && FiguresOf(later) == before)
             later.findings.push_back({"frozen", "the watch list", "no figure changed in a few seconds"});
