@@ -275,7 +275,10 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
             // keeps its proportions) or a modal cover: its overhang is cut
             // off on purpose.
             const bool wholeWindow = r.left <= 0 && r.top <= 0 && r.right >= shot.width && r.bottom >= shot.height;
-            if (!wholeWindow &&
+            // A School signal box that has just come slides down from above
+            // the window: until it reaches the window it is not seen at all.
+            const bool arrivingNotice = screen == "NotePopupUI" && r.bottom <= 0;
+            if (!wholeWindow && !arrivingNotice &&
                 (r.left < -2 || r.top < -2 || r.right > shot.width + 2 || r.bottom > shot.height + 2))
                 shot.findings.push_back({"outside", screen + "." + name, "control " + Where(r)});
             // A clickable control in the window that a click at its centre
