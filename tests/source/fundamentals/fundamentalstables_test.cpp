@@ -55,6 +55,22 @@ protected:
             ADD_FAILURE() << "no holders page in " << f.name;
         return page;
     }
+
+    // The page's three chart titles, given the longest of them, fit their
+    // viewers (an overfull viewer shows a scroll bar over a scale figure).
+    static void ExpectChartTitlesFit(AnalyseShareholderUI& page)
+    {
+        for (const char* name : {"HTMLViewer0", "HTMLViewer1", "HTMLViewer2"}) {
+            SCOPED_TRACE(name);
+            auto* title = dynamic_cast<HTMLViewer*>(page.GetWidget(name));
+            ASSERT_NE(title, nullptr);
+            title->Document.Clear();
+            title->Document.Add("大股東持股張數與增減");
+            title->LoadDocument();
+            EXPECT_GT(title->GetContentHeight(), 0);
+            EXPECT_LE(title->GetContentHeight(), title->Height);
+        }
+    }
 };
 
 TEST_F(FundamentalsTablesTest, TheShareholderHeadersAndChartTitlesFitAtEachSize)
@@ -63,16 +79,7 @@ TEST_F(FundamentalsTablesTest, TheShareholderHeadersAndChartTitlesFitAtEachSize)
         AnalyseShareholderUI* page = ShowPage<AnalyseShareholderUI>(pages);
         ASSERT_NE(page, nullptr);
         ExpectHeadersFit(*page);
-        for (const char* name : {"HTMLViewer0", "HTMLViewer1", "HTMLViewer2"}) {
-            SCOPED_TRACE(name);
-            auto* title = dynamic_cast<HTMLViewer*>(page->GetWidget(name));
-            ASSERT_NE(title, nullptr);
-            title->Document.Clear();
-            title->Document.Add("大股東持股張數與增減");
-            title->LoadDocument();
-            EXPECT_GT(title->GetContentHeight(), 0);
-            EXPECT_LE(title->GetContentHeight(), title->Height);
-        }
+        ExpectChartTitlesFit(*page);
     });
 }
 
@@ -191,16 +198,7 @@ TEST_F(FundamentalsTablesTest, ChartTitlesFitBesideTheBrokerGridAndTheHeatMap)
             SCOPED_TRACE(WindowTextsName(size) + " " + f.name);
             AnalyseShareholderUI* page = ShowHoldersIn(size, f);
             ASSERT_NE(page, nullptr);
-            for (const char* name : {"HTMLViewer0", "HTMLViewer1", "HTMLViewer2"}) {
-                SCOPED_TRACE(name);
-                auto* title = dynamic_cast<HTMLViewer*>(page->GetWidget(name));
-                ASSERT_NE(title, nullptr);
-                title->Document.Clear();
-                title->Document.Add("大股東持股張數與增減");
-                title->LoadDocument();
-                EXPECT_GT(title->GetContentHeight(), 0);
-                EXPECT_LE(title->GetContentHeight(), title->Height);
-            }
+            ExpectChartTitlesFit(*page);
             CloseWindow();
         }
     }
