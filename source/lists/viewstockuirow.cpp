@@ -142,6 +142,8 @@ void ViewStockUI::MyStockInfo::Rebuild(const SignalSources& sources)
     const SchoolStomp::SubDeathCross* cross = school ? school->GetDeathCross(code) : nullptr;
     if (codeTable || battery || cross)
         schoolKept = false;
+    else if (school && school->DataLost())
+        schoolKept = true;      // the feed dropped its topics; the lost-feed event may not be here yet
 
     // With neither topic nor record, values kept from before a lost feed stay.
     if (!schoolKept || codeTable || all)

@@ -329,6 +329,7 @@ void KezStompClient::OnSocketError(WsClient::WebSocket*, const WsClient::Error& 
 void KezStompClient::OnConnected(WsClient::WebSocket* socket, float interval, float)
 {
     state_ = kReady;
+    dataLost_ = false;
     socket->heartbeatInterval =
         interval > 0.0f ? std::min(std::max(interval, kShortestPing), kQuietPing) : kQuietPing;
     socket->sessionWait = -1.0f;
@@ -454,6 +455,7 @@ void KezStompClient::LoseConnection()
         // An attempt in flight appends its socket later; every other one goes.
         DeleteSockets();
     }
+    dataLost_ = true;
     ClearSubscriptions();
     {
         CS_Lock::Guard hold(subscriptionLock_);
@@ -482,6 +484,7 @@ void KezStompClient::Disconnect()
         return;
     DeleteSockets();
     ClearSubscriptions();
+    dataLost_ = false;
     reconnectArmed_ = false;
     connectFailed_ = false;
     reconnectDelay_ = firstReconnectDelay_;

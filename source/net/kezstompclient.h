@@ -64,6 +64,11 @@ public:
     virtual void OnMessage(const std::string& id, const std::string& destination, const std::string& body) = 0;
 
     int GetState() const { return state_.load(); }
+    // True from a lost connection until the client is connected again: the
+    // data objects are gone for now, and screens keep what they showed.
+    // Set before the objects go, so a screen that finds none while it is
+    // set knows the feed dropped them, even before event 26 reaches it.
+    bool DataLost() const { return dataLost_.load(); }
     bool IsActive(const std::string& destination);
     bool IsPending(const std::string& destination);
     size_t SocketCount();
@@ -101,6 +106,9 @@ protected:
     void StopConnecting();
     // The subclass's own error callback (prints its line, broadcasts its event).
     void SetErrorCallback(WsClient::ErrorCallback callback) { errorCallback_ = callback; }
+
+    // See DataLost.
+    std::atomic<bool> dataLost_{false};
 
 private:
     struct ConnectGate;

@@ -59,6 +59,26 @@ protected:
         return *row;
     }
 
+    // The School topics of 2330 answer: watch level, battery, robot trigger
+    // and a place in the first pool.
+    void Topics(int watch, int battery, int triggerLong)
+    {
+        auto table = std::make_unique<SchoolStomp::SubInteger>();
+        table->value = watch;
+        school->AddSubscription("/topic/codeTable.2330", std::move(table));
+        auto charge = std::make_unique<SchoolStomp::SubInteger>();
+        charge->value = battery;
+        school->AddSubscription("/topic/battery.2330", std::move(charge));
+        auto cross = std::make_unique<SchoolStomp::SubDeathCross>();
+        cross->triggerLong = triggerLong;
+        school->AddSubscription("/topic/deathCross.2330", std::move(cross));
+        auto pool = std::make_unique<SchoolStomp::SubPool>(false);
+        auto* item = new SchoolStomp::PoolItem;
+        item->stockNo = "2330";
+        pool->items.Append(item);
+        school->AddSubscription("/topic/pool.1", std::move(pool));
+    }
+
     std::unique_ptr<ViewStockUI::MyStockInfo> row;
     SignalSources sources;
 };
@@ -124,23 +144,7 @@ TEST_F(MyStockInfoTest, WatchAndBatteryDigitsAreClamped)
 TEST_F(MyStockInfoTest, ALostFeedKeepsTheSchoolValuesUntilTheTopicsAnswerAgain)
 {
     using Row = ViewStockUI::MyStockInfo;
-    auto topics = [this](int watch, int battery, int triggerLong) {
-        auto table = std::make_unique<SchoolStomp::SubInteger>();
-        table->value = watch;
-        school->AddSubscription("/topic/codeTable.2330", std::move(table));
-        auto charge = std::make_unique<SchoolStomp::SubInteger>();
-        charge->value = battery;
-        school->AddSubscription("/topic/battery.2330", std::move(charge));
-        auto cross = std::make_unique<SchoolStomp::SubDeathCross>();
-        cross->triggerLong = triggerLong;
-        school->AddSubscription("/topic/deathCross.2330", std::move(cross));
-        auto pool = std::make_unique<SchoolStomp::SubPool>(false);
-        auto* item = new SchoolStomp::PoolItem;
-        item->stockNo = "2330";
-        pool->items.Append(item);
-        school->AddSubscription("/topic/pool.1", std::move(pool));
-    };
-    topics(3, 8, 2);
+    Topics(3, 8, 2);
     Row& r = Rebuilt();
     ASSERT_EQ(r.watchText, "6");
     ASSERT_EQ(r.batteryText, "8");
@@ -159,7 +163,7 @@ TEST_F(MyStockInfoTest, ALostFeedKeepsTheSchoolValuesUntilTheTopicsAnswerAgain)
     EXPECT_EQ(r.signLetters, "a");
 
     // Back: the topics' values count again.
-    topics(-3, 1, 0);
+    Topics(-3, 1, 0);
     r.Rebuild(sources);
     EXPECT_EQ(r.watchText, "0");
     EXPECT_EQ(r.batteryText, "1");
@@ -175,6 +179,51 @@ TEST_F(MyStockInfoTest, ALostFeedKeepsTheSchoolValuesUntilTheTopicsAnswerAgain)
     EXPECT_EQ(r.batteryText, "");
     EXPECT_EQ(r.signalCells[Row::kRobot].text, "0");
     EXPECT_EQ(r.signLetters, "");
+}
+
+// The School feed's connection drops its topics on its own thread; the
+// lost-feed event reaches the list's rows a frame or more later, and a row
+// rebuilt in between must not take the missing topics for empty ones.
+TEST_F(MyStockInfoTest, TopicsDroppedBeforeTheRowHearsOfTheLossKeepTheSchoolValues)
+{
+    using Row = ViewStockUI::MyStockInfo;
+    struct DroppingSchool : SchoolStomp {
+        DroppingSchool() : SchoolStomp(nullptr) {}
+        void Drop()
+        {
+            dataLost_ = true;
+            ClearSubscriptions();
+        }
+        void Reconnect() { dataLost_ = false; }
+    };
+    school.reset();
+    auto* dropping = new DroppingSchool;
+    school.reset(dropping);
+    Topics(3, 8, 2);
+    Row& r = Rebuilt();
+    ASSERT_EQ(r.watchText, "6");
+    ASSERT_EQ(r.batteryText, "8");
+
+    dropping->Drop();
+    ASSERT_TRUE(school->DataLost());
+    r.Rebuild(sources);
+    EXPECT_EQ(r.watchText, "6");
+    EXPECT_EQ(r.batteryText, "8");
+    EXPECT_EQ(r.signalCells[Row::kRobot].text, "2");
+    EXPECT_EQ(r.signLetters, "a");
+
+    // Connected again, the topics not back yet: still the last values.
+    static_cast<StockInfo&>(r).MarkFeedLost();
+    dropping->Reconnect();
+    r.Rebuild(sources);
+    EXPECT_EQ(r.watchText, "6");
+    EXPECT_EQ(r.batteryText, "8");
+
+    Topics(-3, 1, 0);
+    r.Rebuild(sources);
+    EXPECT_EQ(r.watchText, "0");
+    EXPECT_EQ(r.batteryText, "1");
+    EXPECT_EQ(r.signalCells[Row::kRobot].text, "0");
 }
 
 TEST_F(MyStockInfoTest, SignalCellsFollowTheAllInOneRecord)

@@ -503,10 +503,13 @@ TEST_F(KezFeedTest, ServerCloseTellsEveryWindowAndSubscriptionsComeBack)
         EXPECT_EQ(events.CountWithValue(26, FeedBroadcast::kConnectionLost), 1);
         // The objects went in that tick; the event kept its own texts.
         EXPECT_EQ(client.FindSubscription("2330"), nullptr);
+        // Screens can tell objects the connection took from ones never sent.
+        EXPECT_TRUE(client.DataLost());
         ASSERT_TRUE(TickUntil(client, [&] {
             client.Tick(0.1f);
             return client.IsActive("/topic/fivePrice.2330") && client.IsActive("/topic/fivePrice.2317");
         }));
+        EXPECT_FALSE(client.DataLost());
         auto state = SettledState(feed, client, kRealtime, 2);
         ASSERT_EQ(state.size(), 1u);
         EXPECT_EQ(state[0].subscriptions.size(), 2u);
