@@ -215,8 +215,19 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
         label(kSpreadLabel, text, inside ? &kWhite : &changeColor);
     }
 
+    // The day's volume and the last trade's, one after the other; when both
+    // are wider than the room before the chip cells (a busy day in a narrow
+    // list), they are drawn smaller rather than over the cells.
+    auto* total = dynamic_cast<Label*>(set[kTotalLabel]);
+    auto* vol = dynamic_cast<Label*>(set[kVolLabel]);
+    const int totalSize = total ? total->Font.size : 0;
+    const int volSize = vol ? vol->Font.size : 0;
+    char volText[32] = "";
+    const bool volHint = vol && !vol->Hint.empty();
+    if (vol)
+        std::snprintf(volText, sizeof volText, volHint ? "%d" : "(%d)", Lots(row.tradeVolume, row.volumeDivisor));
     int totalWidth = 0;
-    if (auto* total = dynamic_cast<Label*>(set[kTotalLabel])) {
+    if (total) {
         Shifted at(total, dx, dy);
         total->Font.textColor = kWhite;
         total->Font.hAlign = TextStyle::AlignLeft;
@@ -239,26 +250,39 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
             canvas.SetTextStyle(total->Font);
             int h = 0;
             canvas.TextExtent(total->Caption, totalWidth, h);
+            const Control* cells = set[kCellPanel];
+            if (vol && !volHint && cells && cells->Left > total->Left && cells->Top < vol->Top + vol->Height &&
+                vol->Top < cells->Top + cells->Height) {
+                canvas.SetTextStyle(vol->Font);
+                int volWidth = 0;
+                canvas.TextExtent(volText, volWidth, h);
+                const int room = cells->Left - total->Left - std::max(1, total->Height / 8);
+                if (room > 0 && totalWidth + volWidth > room) {
+                    const float scale = static_cast<float>(room) / static_cast<float>(totalWidth + volWidth);
+                    total->Font.size = std::max(1, static_cast<int>(static_cast<float>(totalSize) * scale));
+                    vol->Font.size = std::max(1, static_cast<int>(static_cast<float>(volSize) * scale));
+                    canvas.SetTextStyle(total->Font);
+                    canvas.TextExtent(total->Caption, totalWidth, h);
+                }
+            }
         }
         total->Paint();
+        total->Font.size = totalSize;
     }
-    if (auto* vol = dynamic_cast<Label*>(set[kVolLabel])) {
+    if (vol) {
         Shifted at(vol, dx + totalWidth, dy);
         vol->Font.textColor = kWhite;
         vol->Font.hAlign = TextStyle::AlignLeft;
-        const char* format = "(%d)";
-        if (!vol->Hint.empty()) {
+        if (volHint) {
             vol->Caption = vol->Hint;
             vol->Paint();
             vol->Font.hAlign = TextStyle::AlignRight;
-            format = "%d";
         }
-        char text[32];
-        std::snprintf(text, sizeof text, format, Lots(row.tradeVolume, row.volumeDivisor));
-        vol->Caption = text;
+        vol->Caption = volText;
         if (row.tradeVolume != 0)
             vol->Font.textColor = row.outerSide ? kFall : kRise;
         vol->Paint();
+        vol->Font.size = volSize;
     }
     if (Control* cellPanel = set[kCellPanel]) {
         Shifted at(cellPanel, dx, dy);
