@@ -543,6 +543,10 @@ bool FilterUI::DrawCell(ListBox* list, int item, const ShapeRect& itemRect)
     ::Color color = list->Font.textColor;
     color.a = cell.selected ? 1.0f : 0.5f;
     canvas.GetTextStyle().textColor = color;
+    // Placed by its top-left corner: the list's centred style would move it
+    // half its width left and half its height up, out of its cell.
+    canvas.GetTextStyle().hAlign = TextStyle::AlignLeft;
+    canvas.GetTextStyle().vAlign = TextStyle::VAlignTop;
     canvas.SetPenColor(color);
     canvas.MoveTo(label->Left - list->Left - width, (itemRect.top + itemRect.bottom - height) / 2);
     canvas.TextOut(text);

@@ -89,10 +89,10 @@ void ViewBrowseRealtimeUI::UpdateCursorInfo()
         kReadOutStringId, ReadOutTime(record->time),
         FormatPriceChange(static_cast<float>(stock->referencePrice), record->close, true, true, true, plain),
         FormatLots(record->volume, divisor), colourText, vpText_);
-    if (description_->Document.Count() > 0)
-        description_->Document[0] = line;
-    else
-        description_->Document.Add(line);
+    // The read-out is this one line: the base's day line (open, high, low,
+    // volume) has no room above the browse page's compact chart.
+    description_->Document.Clear();
+    description_->Document.Add(line);
     description_->LoadDocument();
 }
 

@@ -10,10 +10,12 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "platform/gameform.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/viewblockui.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/rtcontext.h"
 
@@ -83,7 +85,38 @@ bool PartlyShownLastRow(const ShapeDisplay::DrawnText& t, const std::vector<Jour
     return false;
 }
 
-void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists)
+bool Within(const ShapeRect& r, const ShapeRect& area, int slack)
+{
+    return r.left >= area.left - slack && r.top >= area.top - slack && r.right <= area.right + slack &&
+           r.bottom <= area.bottom + slack;
+}
+
+ShapeRect RectOf(const Control& c) { return ShapeRect(c.Left, c.Top, c.Left + c.Width, c.Top + c.Height); }
+
+// A text in a scrolling view's content whose every cut edge is where the
+// view or the window ends: the view scrolls the rest of it into sight.
+bool ScrolledPartlyOut(const ShapeDisplay::DrawnText& t, const ShapeRect& limit, const ShapeRect& window,
+                       const std::vector<JourneyScrollView>& views)
+{
+    const int vertical = VerticalSlack(t.box);
+    auto endsSight = [](int edge, int view, int win) { return std::abs(edge - view) <= 2 || std::abs(edge - win) <= 2; };
+    for (const JourneyScrollView& v : views) {
+        if (!Within(v.view, window, 2) || !Within(t.box, v.content, 2))
+            continue;
+        if (t.box.left < limit.left - kSideSlack && !endsSight(limit.left, v.view.left, window.left))
+            continue;
+        if (t.box.right > limit.right + kSideSlack && !endsSight(limit.right, v.view.right, window.right))
+            continue;
+        if (t.box.top < limit.top - vertical && !endsSight(limit.top, v.view.top, window.top))
+            continue;
+        if (t.box.bottom > limit.bottom + vertical && !endsSight(limit.bottom, v.view.bottom, window.bottom))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists, const std::vector<JourneyScrollView>& views)
 {
     const ShapeRect window(0, 0, shot.width, shot.height);
     std::vector<std::pair<ShapeRect, const ShapeDisplay::DrawnText*>> shown;
@@ -103,7 +136,7 @@ void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists)
         // the edge, as lists do.
         const bool scrolledRow = !cutSide && ((t.clipping && limit.Height() >= kListLines * t.box.Height()) ||
                                               PartlyShownLastRow(t, lists));
-        if (cutSide || (cutEnd && !scrolledRow)) {
+        if ((cutSide || (cutEnd && !scrolledRow)) && !ScrolledPartlyOut(t, limit, window, views)) {
             const bool byWindow = t.box.left < -kSideSlack || t.box.right > shot.width + kSideSlack ||
                                   t.box.top < -vertical || t.box.bottom > shot.height + vertical;
             shot.findings.push_back({byWindow ? "outside" : "clipped", t.text,
@@ -253,7 +286,75 @@ std::string NameOf(const std::vector<UI*>& screens, const Control* control, std:
     return std::string();
 }
 
-void CheckControls(JourneySession& session, JourneyShot& shot)
+// The scrolling views in the window: for each scroll bar with a range, the
+// largest panel of its screen that ends where the bar begins (left of a
+// vertical bar, above a horizontal one) and lies along it, its content
+// widened by as far as the bar can still move it.
+std::vector<JourneyScrollView> ScrollViewsInView(JourneySession& session)
+{
+    std::vector<JourneyScrollView> views;
+    RTContext* context = session.Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return views;
+    std::vector<const ScrollBar*> bars;
+    std::function<void(const Control*)> visit = [&](const Control* control) {
+        if (!control->Visible)
+            return;
+        if (const auto* bar = dynamic_cast<const ScrollBar*>(control); bar && bar->Max > bar->Min)
+            bars.push_back(bar);
+        for (const RefPtr<Control>& child : control->GetChildren())
+            visit(child.Get());
+    };
+    for (Control* control : manager->GetControlManager().GetControls())
+        visit(control);
+    std::map<const Control*, size_t> byView;
+    for (const ScrollBar* bar : bars) {
+        UI* screen = manager->FindUIOfControl(bar);
+        if (!screen)
+            continue;
+        const ShapeRect b = RectOf(*bar);
+        const bool horizontal = bar->IsHorizontal();
+        const Control* view = nullptr;
+        long long largest = 0;
+        const YRProject& project = screen->GetProject();
+        for (int i = 0; i < project.ObjectCount(); ++i) {
+            const Control* c = project.GetObject(i)->GetControl();
+            if (!c || !c->Visible || dynamic_cast<const ScrollBar*>(c))
+                continue;
+            const ShapeRect r = RectOf(*c);
+            const bool along = horizontal ? std::abs(r.bottom - b.top) <= 2 && r.left >= b.left - 2 &&
+                                                r.right <= b.right + 2 && r.Width() * 2 >= b.Width()
+                                          : std::abs(r.right - b.left) <= 2 && r.top >= b.top - 2 &&
+                                                r.bottom <= b.bottom + 2 && r.Height() * 2 >= b.Height();
+            const long long area = static_cast<long long>(r.Width()) * r.Height();
+            if (along && area > largest) {
+                view = c;
+                largest = area;
+            }
+        }
+        if (!view)
+            continue;
+        auto found = byView.find(view);
+        if (found == byView.end()) {
+            found = byView.emplace(view, views.size()).first;
+            views.push_back({RectOf(*view), RectOf(*view)});
+        }
+        ShapeRect& content = views[found->second].content;
+        const int before = bar->Position - bar->Min;
+        const int after = bar->Max - bar->Position;
+        if (horizontal) {
+            content.left = std::min(content.left, views[found->second].view.left - before);
+            content.right = std::max(content.right, views[found->second].view.right + after);
+        } else {
+            content.top = std::min(content.top, views[found->second].view.top - before);
+            content.bottom = std::max(content.bottom, views[found->second].view.bottom + after);
+        }
+    }
+    return views;
+}
+
+void CheckControls(JourneySession& session, JourneyShot& shot, const std::vector<JourneyScrollView>& views)
 {
     RTContext* context = session.Context();
     UIManager* manager = context ? context->GetUIManager() : nullptr;
@@ -278,7 +379,9 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
             // A School signal box that has just come slides down from above
             // the window: until it reaches the window it is not seen at all.
             const bool arrivingNotice = screen == "NotePopupUI" && r.bottom <= 0;
-            if (!wholeWindow && !arrivingNotice &&
+            // A control in a scrolling view's content is scrolled out of
+            // sight: the view's bars bring it back.
+            if (!wholeWindow && !arrivingNotice && !ReachableByScrolling(r, shot.width, shot.height, views) &&
                 (r.left < -2 || r.top < -2 || r.right > shot.width + 2 || r.bottom > shot.height + 2))
                 shot.findings.push_back({"outside", screen + "." + name, "control " + Where(r)});
             // A clickable control in the window that a click at its centre
@@ -316,8 +419,26 @@ void CheckControls(JourneySession& session, JourneyShot& shot)
         visit(control);
 }
 
+// The cells of a shown chart wall: screens of their own beside the wall, a
+// grid of charts of one kind by design.
+std::set<const UI*> WallCellsShown(UIManager& manager)
+{
+    std::set<const UI*> cells;
+    for (UI* ui : manager.Snapshot()) {
+        auto* wall = dynamic_cast<ViewBlockUI*>(ui);
+        if (!wall || !wall->IsVisible())
+            continue;
+        for (int i = 0; UI* cell = wall->GetCells().Get(i); ++i)
+            cells.insert(cell);
+    }
+    return cells;
+}
+
 // A screen that stands at the top level more than once is a hidden page's
 // panel that stayed on show: only one of each can belong to the page in view.
+// The manager lists child screens too; a child of a shown screen is a part
+// of it (the browse chart shows its order book and its trade list, two of a
+// kind), while one whose parent is hidden stayed on show by itself.
 void CheckStrays(JourneySession& session, JourneyShot& shot)
 {
     RTContext* context = session.Context();
@@ -325,10 +446,15 @@ void CheckStrays(JourneySession& session, JourneyShot& shot)
     if (!manager)
         return;
     const std::set<const UI*> warrantPages = WarrantPagesShown(*manager);
+    const std::set<const UI*> wallCells = WallCellsShown(*manager);
     std::map<std::string, int> shown;
-    for (UI* ui : manager->Snapshot())
-        if (ui && ui->IsVisible() && !ui->IsClosing() && !warrantPages.count(ui))
-            ++shown[ui->GetClassName()];
+    for (UI* ui : manager->Snapshot()) {
+        if (!ui || !ui->IsVisible() || ui->IsClosing() || warrantPages.count(ui) || wallCells.count(ui))
+            continue;
+        if (const UI* parent = ui->GetParent(); parent && parent->IsVisible() && !parent->IsClosing())
+            continue;
+        ++shown[ui->GetClassName()];
+    }
     for (const auto& entry : shown)
         if (entry.second > 1)
             shot.findings.push_back({"showthrough", entry.first, std::to_string(entry.second) + " on show"});
@@ -371,7 +497,20 @@ std::string DescribeScreens(JourneySession& session)
 
 }  // namespace
 
-void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists) { CheckTexts(shot, lists); }
+bool ReachableByScrolling(const ShapeRect& r, int width, int height, const std::vector<JourneyScrollView>& views)
+{
+    const ShapeRect window(0, 0, width, height);
+    for (const JourneyScrollView& v : views)
+        if (Within(v.view, window, 2) && Within(r, v.content, 2))
+            return true;
+    return false;
+}
+
+void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
+                    const std::vector<JourneyScrollView>& views)
+{
+    CheckTexts(shot, lists, views);
+}
 
 JourneyShot TakeShot(JourneySession& session, const std::string& name, const std::string& png)
 {
@@ -399,8 +538,9 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     ShapeDisplay::SetTextObserver(nullptr);
     shot.png = png;
     MarkCovered(session, shot, painters);
-    CheckTexts(shot, ListsInView(session));
-    CheckControls(session, shot);
+    const std::vector<JourneyScrollView> views = ScrollViewsInView(session);
+    CheckTexts(shot, ListsInView(session), views);
+    CheckControls(session, shot, views);
     CheckStrays(session, shot);
     return shot;
 }

@@ -36,10 +36,25 @@ struct JourneyList {
     int rowHeight = 0;
 };
 
+// A view with scroll bars, in window coordinates: the view's rectangle and
+// its whole content, the rectangle widened by as far as its bars can still
+// move it each way. What lies in the content a scroll brings into sight.
+struct JourneyScrollView {
+    ShapeRect view;
+    ShapeRect content;
+};
+
+// Whether r lies within the content of one of the views, and that view lies
+// within the window: its bars bring r into sight, so it is not "outside".
+bool ReachableByScrolling(const ShapeRect& r, int width, int height, const std::vector<JourneyScrollView>& views);
+
 // The text checks of one drawn frame: cut texts ("clipped", "outside"),
 // texts over texts ("overlap") and "no data". lists are the list boxes in
-// view, whose partly shown last row is a list going on, not a cut text.
-void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists);
+// view, whose partly shown last row is a list going on, not a cut text;
+// views are the scrolling views, whose texts cut only where the view or the
+// window ends are scrolled partly out of sight, not cut.
+void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
+                    const std::vector<JourneyScrollView>& views = {});
 
 // Draws one frame of the window, keeping its picture (png, a path) and the
 // texts it drew, then checks them and the window's controls.

@@ -1,5 +1,6 @@
 // The journey's text checks on drawn texts alone: which cut texts count as
-// "clipped" and which are a list's rows going on past its edge.
+// "clipped" and which are a list's rows going on past its edge; and what a
+// scrolling view's bars can bring into sight, which is not "outside".
 #include "journeychecks.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,72 @@ TEST(JourneyChecks, OnlyTheLastRowOfAListCutByItsBottomIsForgiven)
         shot.texts.push_back(ClippedText(c.box, c.clip));
         CheckShotTexts(shot, c.lists);
         EXPECT_EQ(Clipped(shot), c.clipped) << c.what;
+    }
+}
+
+int Cut(const JourneyShot& shot)
+{
+    int n = 0;
+    for (const JourneyFinding& f : shot.findings)
+        n += f.kind == "clipped" || f.kind == "outside";
+    return n;
+}
+
+// A chart wall of 1536 x 820: its cell area ends at 804 above a hidden bar
+// row, and its vertical bar can still move it 759 pixels down.
+const JourneyScrollView kWall{ShapeRect(0, 45, 1520, 804), ShapeRect(0, 45, 1520, 1563)};
+// The same wall at 1280 x 682 with both bars: cells run on below and right.
+const JourneyScrollView kWideWall{ShapeRect(0, 37, 1268, 666), ShapeRect(0, 37, 1440, 1477)};
+
+TEST(JourneyChecks, OnlyWhatAViewInTheWindowCanScrollIntoSightIsReachable)
+{
+    struct Case {
+        const char* what;
+        ShapeRect control;
+        std::vector<JourneyScrollView> views;
+        int width, height;
+        bool reachable;
+    } cases[] = {
+        {"a cell rows below the window", ShapeRect(0, 1310, 380, 1563), {kWall}, 1536, 820, true},
+        {"a cell running past the content", ShapeRect(0, 1310, 380, 1600), {kWall}, 1536, 820, false},
+        {"a control beside the view", ShapeRect(1520, 900, 1600, 1000), {kWall}, 1536, 820, false},
+        {"no scrolling view", ShapeRect(0, 1310, 380, 1563), {}, 1536, 820, false},
+        {"a view itself past the window", ShapeRect(0, 1310, 380, 1563),
+         {{ShapeRect(0, 45, 1520, 900), ShapeRect(0, 45, 1520, 1563)}}, 1536, 820, false},
+        {"a cell right of a narrow window", ShapeRect(1080, 37, 1440, 277), {kWideWall}, 1280, 682, true},
+        {"a cell below and right", ShapeRect(1080, 1237, 1440, 1477), {kWideWall}, 1280, 682, true},
+        {"the other view's cell", ShapeRect(1080, 1237, 1440, 1477), {kWall}, 1280, 682, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReachableByScrolling(c.control, c.width, c.height, c.views), c.reachable) << c.what;
+}
+
+TEST(JourneyChecks, ATextCutOnlyWhereAScrollingViewEndsIsNotCut)
+{
+    struct Case {
+        const char* what;
+        ShapeRect box;
+        ShapeRect clip;
+        std::vector<JourneyScrollView> views;
+        int cut;
+    } cases[] = {
+        {"a name of the next row, cut by the window", ShapeRect(10, 810, 148, 842), ShapeRect(6, 806, 374, 840),
+         {kWall}, 0},
+        {"the same with no scrolling view", ShapeRect(10, 810, 148, 842), ShapeRect(6, 806, 374, 840), {}, 1},
+        {"cut by its own label inside the view", ShapeRect(10, 500, 148, 530), ShapeRect(6, 500, 100, 530),
+         {kWall}, 1},
+        {"a row scrolled half up past the view's top", ShapeRect(10, 30, 148, 62), ShapeRect(6, 45, 374, 80),
+         {{ShapeRect(0, 45, 1520, 804), ShapeRect(0, 0, 1520, 1563)}}, 0},
+        {"a view's text cut by the window but past its content", ShapeRect(1500, 810, 1560, 842),
+         ShapeRect(1500, 806, 1560, 840), {kWall}, 1},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 820;
+        shot.texts.push_back(ClippedText(c.box, c.clip));
+        CheckShotTexts(shot, {}, c.views);
+        EXPECT_EQ(Cut(shot), c.cut) << c.what;
     }
 }
 

@@ -29,7 +29,8 @@ rows shaped as the client reads them:
     GET  /kez2-api/api/realtime/gow/sellBuyGroup/<symbol>
         {<string 161>: [rows], <162>: [...], <163>: [...], <168>: [...], <167>: [...]},
         rows {"date", "hhmm", "buy", "sell"}
-    GET  /kez2-api/api/warrant/iss/symbol/<symbol>   {"data": [warrant, ...]}
+    GET  /kez2-api/api/warrant/iss/symbol/<symbol>   {"data": [warrant, ...]}, five warrants named
+        <symbol> + the call or put word (strings 8601, 8602) + a number: calls, puts, calls
     GET  /kez2-api/api/realtime/warrantMoneyFlowAll  {"data": [{"symbol", <2131>, <2132>}]}
 
 Every call wants "Authorization: Bearer <token>" (401 otherwise). Rows are made from a
@@ -193,7 +194,7 @@ def kbars(seed, interval, days, symbol=""):
 class CandleService:
     def __init__(self, state):
         self.state = state
-        self.strings = refdata.read_strings({68, 69, 161, 162, 163, 167, 168, 2131, 2132})
+        self.strings = refdata.read_strings({68, 69, 161, 162, 163, 167, 168, 2131, 2132, 8601, 8602})
 
     def _token_ok(self, request):
         header = request.header("Authorization", "") or ""
@@ -328,8 +329,11 @@ class CandleService:
         rng = random.Random("warrants/" + symbol)
         out = []
         for i in range(5):
-            out.append({"coid": "7%05d" % rng.randint(0, 99999), "tsenm_c": "%s W%d" % (symbol, i + 1),
-                        "wartp_type": "C" if i % 2 == 0 else "P", "lst_d": "2026/06/01", "zltrade_d": "2027/05/28",
+            call = i % 2 == 0
+            # Named as the exchange names them: the kind (call or put) is in the name.
+            out.append({"coid": "7%05d" % rng.randint(0, 99999),
+                        "tsenm_c": "%s%s%02d" % (symbol, self.strings.get(8601 if call else 8602), i + 1),
+                        "wartp_type": "C" if call else "P", "lst_d": "2026/06/01", "zltrade_d": "2027/05/28",
                         "mat_d": "2027/06/01", "iss_size": rng.randint(1000, 20000),
                         "outstand_ratio": "%.2f" % rng.uniform(0, 100), "l_ex_prc1": "%.2f" % rng.uniform(10, 900),
                         "share1": "%.3f" % rng.uniform(0.01, 1), "aivolt": "%.2f" % rng.uniform(10, 90),

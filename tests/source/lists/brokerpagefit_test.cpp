@@ -1,12 +1,15 @@
 // The broker page in the signed-in window at the window sizes that matter, on
 // the program's layouts: with a stock chosen, the row of analysis page
 // buttons beside the broker grid reads in full and no button covers another,
-// and the pages shown in its narrower page area keep their cells readable.
+// and the pages shown in its narrower page area keep their cells readable,
+// the intraday chart's two-line read-out among them.
 #include "support/windowtexts.h"
 
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/lists/brokerpageframeui.h"
+#include "source/market/markethelpers.h"
 
 #include <algorithm>
 #include <set>
@@ -122,6 +125,52 @@ TEST_F(BrokerPageFitTest, DividendDatesReadInFullAtEachSize)
         EXPECT_EQ(seen, static_cast<int>(cells.size()));
         for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
             ADD_FAILURE() << fault;
+        CloseWindow();
+    }
+}
+
+// The intraday chart beside the broker grid is narrower than on the stock
+// page: its read-out, a minute line and a day line with the figures of a
+// dear stock, still takes two lines, inside its viewer and left of the
+// chart's buttons.
+TEST_F(BrokerPageFitTest, IntradayReadOutKeepsToTwoLinesAtEachSize)
+{
+    const float reference = 975.0f;
+    const std::string minuteLine = StringPreset::GetString(
+        124, "10:31", FormatPriceChange(reference, 991.0f, true, true, true, false),
+        FormatPriceChange(reference, 985.5f, false, false, true, false), FormatLots(12345, 1000));
+    const std::string dayLine = StringPreset::GetString(
+        123, FormatPriceChange(reference, 975.0f, false, false, true, false),
+        FormatPriceChange(reference, 999.0f, false, false, true, false),
+        FormatPriceChange(reference, 960.0f, false, false, true, false), FormatLots(123456789, 1000));
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        BrokerPageframeUI* page = ShowBroker();
+        ASSERT_NE(page, nullptr);
+        page->SelectStock("2330");
+        Frames(2);
+        CustomUI* chart = page->GetActivePage();
+        ASSERT_NE(chart, nullptr);
+        ASSERT_STREQ(chart->GetClassName(), "AnalyseRealtimeChartUI");
+        auto* description = dynamic_cast<HTMLViewer*>(chart->GetWidget("Description"));
+        ASSERT_NE(description, nullptr);
+        description->Document.Clear();
+        description->Document.Add(minuteLine);
+        const int oneLine = (description->LoadDocument(), description->GetContentHeight());
+        description->Document.Add("<br>");
+        description->Document.Add(dayLine);
+        description->LoadDocument();
+        EXPECT_LE(description->GetContentHeight(), description->Height) << "the day line below the viewer";
+        EXPECT_LT(description->GetContentHeight(), 2 * oneLine + oneLine / 2) << "a line wrapped";
+        EXPECT_LE(description->GetContentWidth(), description->Width);
+        for (const char* name : {"ModeButton", "LockButton"}) {
+            const Control* button = chart->GetWidget(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_LE(description->Left + description->Width, button->Left) << name;
+        }
         CloseWindow();
     }
 }

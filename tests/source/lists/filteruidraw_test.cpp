@@ -53,6 +53,11 @@ protected:
         display.Clear(0xFF000000u);
         // The list leaves the pen at the text position; text stays right of x = 50.
         list->GetCanvas().MoveTo(50, 20);
+        // And its canvas in the alignment of its font, centred both ways.
+        TextStyle style = list->GetCanvas().GetTextStyle();
+        style.hAlign = list->Font.hAlign;
+        style.vAlign = list->Font.vAlign;
+        list->GetCanvas().SetTextStyle(style);
         list->handlers.onDrawItem(list, item, ShapeRect(0, 0, width, 40));
     }
 

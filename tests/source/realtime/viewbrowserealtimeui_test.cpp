@@ -54,7 +54,8 @@ TEST_F(BrowseChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorOrOfTheWholeDa
     // The read-out: string 132 with the minute, price, volume, colour and VP.
     auto* description = dynamic_cast<HTMLViewer*>(Named(chart, "Description"));
     ASSERT_NE(description, nullptr);
-    ASSERT_GE(description->Document.Count(), 1);
+    // It is the whole document: one line, without the day's open, high and low.
+    ASSERT_EQ(description->Document.Count(), 1);
     const std::string& line = description->Document[0];
     EXPECT_NE(line.find("09:03"), std::string::npos);
     EXPECT_NE(line.find(StringPreset::GetString(ViewBrowseRealtimeUI::kVpColourStringId)), std::string::npos);

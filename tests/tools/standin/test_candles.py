@@ -45,6 +45,19 @@ class CandlesTest(ServerCase):
         keys = [r[0] for r in rows]
         self.assertEqual(keys, sorted(keys, reverse=True))
 
+    def test_a_symbols_warrants_say_call_or_put_in_their_names(self):
+        # The browse page sorts a stock's warrants into calls and puts by the word in the name.
+        token = self.token()
+        issues = json.loads(self.call("GET", "api/warrant/iss/symbol/1194", token)[1])["data"]
+        self.assertEqual(len(issues), 5)
+        for item in issues:
+            with self.subTest(coid=item["coid"]):
+                word = "\u8cfc" if item["wartp_type"] == "C" else "\u552e"
+                other = "\u552e" if word == "\u8cfc" else "\u8cfc"
+                self.assertTrue(item["tsenm_c"].startswith("1194" + word), item["tsenm_c"])
+                self.assertNotIn(other, item["tsenm_c"])
+        self.assertEqual([w["wartp_type"] for w in issues], ["C", "P", "C", "P", "C"])
+
     def test_minute_history_and_symbol_lists(self):
         token = self.token()
         for path in ("api/stock/mkHistory/5/2330", "api/stock/mkRecently/1/2330/2", "api/stock/mk/2330",
