@@ -40,6 +40,8 @@ public:
     void HitTestCursor() override;
     void UpdateCursorInfo() override;
     void DrawReferenceLines(Control* panel) override;
+    // The price label under the VP marker's tag is left out.
+    bool CoversPriceLabel(Control* panel, int top, int bottom) override;
 
 private:
     float vpPrice_ = 0.0f;

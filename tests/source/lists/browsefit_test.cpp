@@ -1,7 +1,9 @@
 // The browse page in the signed-in window at the window sizes that matter, on
 // the program's layouts: its compact intraday chart's read-out, one line with
 // the figures of a dear stock, fits its viewer and ends above the price
-// panel, whose top price label would otherwise stand under it.
+// panel, whose top price label would otherwise stand under it; the price
+// labels and tags stand in the column left of the panel, clear of the day's
+// high and low marks drawn inside it.
 #include "support/windowtexts.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -40,6 +42,12 @@ TEST_F(BrowseFitTest, ChartReadOutFitsAboveThePricePanelAtEachSize)
         EXPECT_LE(description->GetContentHeight(), description->Height);
         EXPECT_LE(description->GetContentWidth(), description->Width);
         EXPECT_LE(description->Top + description->GetContentHeight(), prices->Top);
+        for (const char* name : {"NumLabel", "YPanel", "YLabel"}) {
+            const Control* tag = chart->GetWidget(name);
+            ASSERT_NE(tag, nullptr) << name;
+            EXPECT_GE(tag->Left, 0) << name;
+            EXPECT_LE(tag->Left + tag->Width, prices->Left) << name;
+        }
         CloseWindow();
     }
 }

@@ -1,6 +1,7 @@
 // The browse page's intraday chart drawn on a headless GL context: the VP
 // line in the colour of its string across the chart when its price is in
-// view, and off the axis no line but its tag on the nearest edge.
+// view, and off the axis no line but its tag on the nearest edge, in the
+// price column beside the chart (not clipped to it).
 #include "intradaypixelsfixture.h"
 
 #include "source/realtime/viewbrowserealtimeui.h"
@@ -50,6 +51,7 @@ TEST_F(IntradayPixelsTest, BrowseVpLineInViewAndTagOnTheNearestEdgeOffIt)
         const bool line = std::any_of(column.begin(), column.end(), [](uint32_t p) { return Near(p, kVp); });
         EXPECT_EQ(line, c.where == kInside);
         if (c.where != kInside) {
+            ASSERT_LT(tag->Left + 1, panel->Left) << "the tag's column lies beside the chart";
             const int y = c.where == kAbove ? panel->Top + 2 : panel->Top + panel->Height - 2;
             const uint32_t p = gl.ReadPixel(tag->Left + 1, y);
             EXPECT_TRUE(Near(p, kVp)) << std::hex << p;
