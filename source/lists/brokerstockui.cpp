@@ -418,14 +418,29 @@ void BrokerStockUI::DrawRow(MyStockInfo& row, int dx, int dy)
     }
     const Color changeColor = RowStamp::Opaque(row.color);
     const Color* priceColor = limitMarked ? &kWhite : &changeColor;
+    // The change follows the price; a dear stock's pair that would run past
+    // the list's right edge moves left to end there.
+    Control* price = t[kPriceLabel];
+    Control* spread = t[kSpreadLabel];
     int priceWidth = 0;
-    if (Control* price = t[kPriceLabel]) {
-        RowStamp at(price, dx, dy);
-        RowStamp::PaintLabel(price, row.priceText, priceColor);
+    int shift = 0;
+    if (auto* label = dynamic_cast<Label*>(price)) {
+        label->Caption = row.priceText;
         priceWidth = RowStamp::CaptionWidth(price);
     }
-    if (Control* spread = t[kSpreadLabel]) {
-        RowStamp at(spread, dx + priceWidth, dy);
+    Control* list = GetListPanel();
+    if (auto* label = dynamic_cast<Label*>(spread); label && price && list) {
+        label->Caption = row.changePart;
+        const int right = price->Left + dx + priceWidth + RowStamp::CaptionWidth(spread);
+        const int room = price->Left + dx - list->Left;
+        shift = std::max(0, std::min(right - (list->Left + list->Width), room));
+    }
+    if (price) {
+        RowStamp at(price, dx - shift, dy);
+        RowStamp::PaintLabel(price, row.priceText, priceColor);
+    }
+    if (spread) {
+        RowStamp at(spread, dx - shift + priceWidth, dy);
         RowStamp::PaintLabel(spread, row.changePart, priceColor);
     }
     if (Control* total = t[kTotalLabel]) {

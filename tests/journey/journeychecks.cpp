@@ -99,7 +99,9 @@ bool ScrolledPartlyOut(const ShapeDisplay::DrawnText& t, const ShapeRect& limit,
                        const std::vector<JourneyScrollView>& views)
 {
     const int vertical = VerticalSlack(t.box);
-    auto endsSight = [](int edge, int view, int win) { return std::abs(edge - view) <= 2 || std::abs(edge - win) <= 2; };
+    auto endsSight = [](int edge, int view, int win) {
+        return std::abs(edge - view) <= 2 || std::abs(edge - win) <= 2;
+    };
     for (const JourneyScrollView& v : views) {
         if (!Within(v.view, window, 2) || !Within(t.box, v.content, 2))
             continue;

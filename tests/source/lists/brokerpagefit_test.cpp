@@ -2,13 +2,15 @@
 // the program's layouts: with a stock chosen, the row of analysis page
 // buttons beside the broker grid reads in full and no button covers another,
 // and the pages shown in its narrower page area keep their cells readable,
-// the intraday chart's two-line read-out among them.
+// the intraday chart's two-line read-out among them; a dear stock's price
+// and change end inside the list.
 #include "support/windowtexts.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/lists/brokerpageframeui.h"
+#include "source/lists/brokerstockui.h"
 #include "source/market/markethelpers.h"
 
 #include <algorithm>
@@ -171,6 +173,46 @@ TEST_F(BrokerPageFitTest, IntradayReadOutKeepsToTwoLinesAtEachSize)
             ASSERT_NE(button, nullptr) << name;
             EXPECT_LE(description->Left + description->Width, button->Left) << name;
         }
+        CloseWindow();
+    }
+}
+
+// A row of a dear stock whose price and change together are wider than the
+// room right of the price column: the pair ends at the list's right edge.
+TEST_F(BrokerPageFitTest, ADearStocksPriceAndChangeEndInsideTheListAtEachSize)
+{
+    const std::string priceText = "975.00";
+    const std::string change = "+16.00(1.67%)";
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        BrokerPageframeUI* page = ShowBroker();
+        ASSERT_NE(page, nullptr);
+        page->ShowTopRows({{"2330", 1000}});
+        Frames(2);
+        auto* list = dynamic_cast<BrokerStockUI*>(page->GetListView());
+        ASSERT_NE(list, nullptr);
+        auto* row = static_cast<BrokerStockUI::MyStockInfo*>(list->FindRow("2330"));
+        ASSERT_NE(row, nullptr);
+        row->priceText = priceText;
+        row->changePart = change;
+        const Control* panel = list->GetListPanel();
+        ASSERT_NE(panel, nullptr);
+        context->RequestFrame();
+        int seen = 0;
+        ShapeRect priceBox{}, changeBox{};
+        for (const ShapeDisplay::DrawnText& t : DrawnTexts()) {
+            if (t.text == priceText)
+                priceBox = t.box, ++seen;
+            if (t.text == change)
+                changeBox = t.box, ++seen;
+        }
+        ASSERT_EQ(seen, 2);
+        EXPECT_LE(changeBox.right, panel->Left + panel->Width + 1);
+        EXPECT_GE(priceBox.left, panel->Left);
+        EXPECT_LE(priceBox.right, changeBox.left + 1) << "the change follows the price";
         CloseWindow();
     }
 }

@@ -39,7 +39,8 @@ TEST_F(FilterFitTest, TheDialogLiesInTheWindowAndTheWarningTextInItsCell)
             return;
         FilterUI* filter = OpenFilter();
         ASSERT_NE(filter, nullptr);
-        for (const char* name : {"BasePanel", "BgPanel", "LongListBox", "SelectAllButton", "CancelButton", "OkButton"}) {
+        for (const char* name :
+             {"BasePanel", "BgPanel", "LongListBox", "SelectAllButton", "CancelButton", "OkButton"}) {
             const Control* c = filter->GetWidget(name);
             ASSERT_NE(c, nullptr) << name;
             EXPECT_GE(c->Left, 0) << name;
