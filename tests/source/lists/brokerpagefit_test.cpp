@@ -8,6 +8,7 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/brokerstockui.h"
@@ -173,6 +174,53 @@ TEST_F(BrokerPageFitTest, IntradayReadOutKeepsToTwoLinesAtEachSize)
             ASSERT_NE(button, nullptr) << name;
             EXPECT_LE(description->Left + description->Width, button->Left) << name;
         }
+        CloseWindow();
+    }
+}
+
+// The warrant list in the narrower page area beside the broker grid: its
+// column titles, four characters the longest, read in full.
+TEST_F(BrokerPageFitTest, WarrantListTitlesReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        BrokerPageframeUI* page = ShowBroker();
+        ASSERT_NE(page, nullptr);
+        page->SelectStock("2330");
+        Frames(2);
+        Control* warrantButton = nullptr;
+        for (int i = 0; i < page->GetPageButtonCount(); ++i)
+            if (auto* b = dynamic_cast<Button*>(page->GetPageButton(i)); b && b->Caption == "權證")
+                warrantButton = b;
+        ASSERT_NE(warrantButton, nullptr);
+        if (warrantButton->handlers.onClick)
+            warrantButton->handlers.onClick(warrantButton);
+        else
+            warrantButton->handlers.onMouseUp(warrantButton, 0, 1, 1);
+        Frames(2);
+        CustomUI* warrants = page->GetActivePage();
+        ASSERT_NE(warrants, nullptr);
+        ASSERT_STREQ(warrants->GetClassName(), "WarrantListUI");
+        std::set<std::string> titles;
+        for (int i = 0; i < 10; ++i) {
+            auto* label = dynamic_cast<Label*>(warrants->GetWidget(("Label" + std::to_string(i)).c_str()));
+            ASSERT_NE(label, nullptr) << i;
+            titles.insert(label->Caption);
+        }
+        context->RequestFrame();
+        int seen = 0;
+        std::vector<ShapeDisplay::DrawnText> texts;
+        for (const ShapeDisplay::DrawnText& t : DrawnTexts())
+            if (titles.count(t.text)) {
+                texts.push_back(t);
+                ++seen;
+            }
+        EXPECT_GE(seen, 10);
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
         CloseWindow();
     }
 }
