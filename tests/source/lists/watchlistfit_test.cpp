@@ -12,10 +12,7 @@ class WatchListFitTest : public WindowTextsTest {
 protected:
     ViewStockUI* ShowWatchList()
     {
-        Click(frame->GetMenuButton(0));
-        Frames(2);
-        MainFrameUI::PageEntry* entry = frame->FindPage("CustomStockFrameUI");
-        auto* page = entry ? dynamic_cast<CustomStockFrameUI*>(entry->page) : nullptr;
+        auto* page = ShowMenuPage<CustomStockFrameUI>(0, "CustomStockFrameUI");
         if (!page || !page->GetPageFrame())
             return nullptr;
         return dynamic_cast<ViewStockUI*>(page->GetPageFrame()->GetListView());
