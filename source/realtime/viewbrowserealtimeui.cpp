@@ -100,5 +100,11 @@ void ViewBrowseRealtimeUI::DrawReferenceLines(Control* panel)
 {
     // A flat axis places no marker: the level helper draws nothing for it.
     if (vpPrice_ > 0.0f)
-        DrawPriceLevel(panel, vpPrice_, vpColour_, vpText_, false);
+        DrawPriceLevel(panel, vpPrice_, vpColour_, false);
+}
+
+void ViewBrowseRealtimeUI::CollectPriceTags(std::vector<PriceTag>& tags)
+{
+    if (vpPrice_ > 0.0f)
+        tags.push_back({vpPrice_, vpColour_, vpText_});
 }

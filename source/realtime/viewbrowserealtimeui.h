@@ -40,6 +40,7 @@ public:
     void HitTestCursor() override;
     void UpdateCursorInfo() override;
     void DrawReferenceLines(Control* panel) override;
+    void CollectPriceTags(std::vector<PriceTag>& tags) override;
 
 private:
     float vpPrice_ = 0.0f;
