@@ -4,14 +4,18 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 void FramePacer::SetRate(int hertz)
 {
+    rateSource_ = nullptr;
     rate_ = hertz >= 1 && hertz <= 1000 ? hertz : kDefaultRate;
     Reset();
 }
 
 int FramePacer::Rate() const { return rate_; }
+
+void FramePacer::SetRateSource(std::function<int()> source) { rateSource_ = std::move(source); }
 
 uint32_t FramePacer::DelayAfterTurn(uint32_t now)
 {
@@ -20,6 +24,12 @@ uint32_t FramePacer::DelayAfterTurn(uint32_t now)
         start_ = now;
         turns_ = 0;
         return 0;
+    }
+    if (rateSource_) {
+        // Asked once; the schedule started by the first turn stands.
+        const int hertz = rateSource_();
+        rateSource_ = nullptr;
+        rate_ = hertz >= 1 && hertz <= 1000 ? hertz : kDefaultRate;
     }
     ++turns_;
     // Turn k starts at start + k * 1000 / rate, so the average rate is exact

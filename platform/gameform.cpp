@@ -50,7 +50,8 @@ FramePacer& Pacer()
     static FramePacer pacer;
     static bool rated = false;
     if (!rated && X11Connection::IfOpen()) {
-        pacer.SetRate(X11Connection::RefreshRate());
+        // The display is asked only when a second frame is to be paced.
+        pacer.SetRateSource([]() { return X11Connection::RefreshRate(); });
         rated = true;
     }
     return pacer;

@@ -22,6 +22,10 @@ namespace {
 // start was the largest part of starting the program, and opening it on first
 // use (or from GlobalInit on a spare thread) keeps that off the window's way.
 // It stays loaded: each thread's handle is cleaned up as the thread ends.
+// Its functions, and those of the libraries behind it, are bound as they are
+// first called (RTLD_LAZY): binding all of them up front took a third of the
+// loading time, held the dynamic loader (and so the window's GL driver) that
+// much longer, and most of them are never called.
 struct CurlLibrary {
     bool loaded = false;
     CURLcode (*global_init)(long) = nullptr;
@@ -47,7 +51,7 @@ const CurlLibrary& Curl()
 {
     static const CurlLibrary lib = [] {
         CurlLibrary l;
-        void* so = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        void* so = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
         if (!so)
             return l;
         l.loaded = Bind(so, "curl_global_init", l.global_init) && Bind(so, "curl_easy_init", l.easy_init) &&

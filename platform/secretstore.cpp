@@ -6,10 +6,81 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 #include <sys/stat.h>
 
 namespace {
+
+// libsecret is opened when the store is first asked, where a session bus
+// answers, instead of being linked: with GIO, GObject and GLib behind it,
+// loading it at process start cost several milliseconds of every start,
+// and most starts (no remembered password, no session bus) never need it.
+// The functions taking the attributes as a table are used, so that no
+// variadic call goes through a pointer. It stays loaded once opened.
+struct SecretLibrary {
+    bool loaded = false;
+    decltype(&secret_password_storev_sync) storev_sync = nullptr;
+    decltype(&secret_password_lookupv_sync) lookupv_sync = nullptr;
+    decltype(&secret_password_clearv_sync) clearv_sync = nullptr;
+    decltype(&secret_password_free) password_free = nullptr;
+    decltype(&g_error_free) error_free = nullptr;
+    decltype(&g_hash_table_new) hash_table_new = nullptr;
+    decltype(&g_hash_table_insert) hash_table_insert = nullptr;
+    decltype(&g_hash_table_unref) hash_table_unref = nullptr;
+    decltype(&g_str_hash) str_hash = nullptr;
+    decltype(&g_str_equal) str_equal = nullptr;
+};
+
+template <class F>
+bool Bind(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const SecretLibrary& Secret()
+{
+    static const SecretLibrary lib = [] {
+        SecretLibrary l;
+        void* so = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!so)
+            return l;
+        // GLib's functions are found through libsecret's own dependencies.
+        l.loaded = Bind(so, "secret_password_storev_sync", l.storev_sync) &&
+                   Bind(so, "secret_password_lookupv_sync", l.lookupv_sync) &&
+                   Bind(so, "secret_password_clearv_sync", l.clearv_sync) &&
+                   Bind(so, "secret_password_free", l.password_free) && Bind(so, "g_error_free", l.error_free) &&
+                   Bind(so, "g_hash_table_new", l.hash_table_new) &&
+                   Bind(so, "g_hash_table_insert", l.hash_table_insert) &&
+                   Bind(so, "g_hash_table_unref", l.hash_table_unref) && Bind(so, "g_str_hash", l.str_hash) &&
+                   Bind(so, "g_str_equal", l.str_equal);
+        return l;
+    }();
+    return lib;
+}
+
+// The schema's one attribute, as the table-taking functions want it; the
+// table points into account, which must outlive it.
+class AccountAttributes {
+public:
+    explicit AccountAttributes(const std::string& account)
+        : table_(Secret().hash_table_new(Secret().str_hash, Secret().str_equal))
+    {
+        Secret().hash_table_insert(table_, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+    }
+    ~AccountAttributes() { Secret().hash_table_unref(table_); }
+    AccountAttributes(const AccountAttributes&) = delete;
+    AccountAttributes& operator=(const AccountAttributes&) = delete;
+
+    GHashTable* Get() const { return table_; }
+
+private:
+    GHashTable* table_;
+};
+
+// Whether the store can be asked at all: a session bus and the library.
+bool Reachable() { return SecretStore::HasSessionBus() && Secret().loaded; }
 
 const SecretSchema* Schema()
 {
@@ -30,7 +101,7 @@ bool Answered(GError* error)
 {
     if (!error)
         return true;
-    g_error_free(error);
+    Secret().error_free(error);
     return false;
 }
 
@@ -38,40 +109,41 @@ class DesktopBackend : public SecretStore::Backend {
 public:
     bool Store(const std::string& account, const std::string& password) override
     {
-        if (!SecretStore::HasSessionBus())
+        if (!Reachable())
             return false;
         std::string label = "Morvanteska: " + account;
+        AccountAttributes attributes(account);
         GError* error = nullptr;
-        gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                     password.c_str(), nullptr, &error, "account",
-                                                     account.c_str(), nullptr);
+        gboolean stored = Secret().storev_sync(Schema(), attributes.Get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                               password.c_str(), nullptr, &error);
         return Answered(error) && stored;
     }
 
     bool Lookup(const std::string& account, std::string& password, bool& found) override
     {
         found = false;
-        if (!SecretStore::HasSessionBus())
+        if (!Reachable())
             return false;
+        AccountAttributes attributes(account);
         GError* error = nullptr;
-        gchar* secret =
-            secret_password_lookup_sync(Schema(), nullptr, &error, "account", account.c_str(), nullptr);
+        gchar* secret = Secret().lookupv_sync(Schema(), attributes.Get(), nullptr, &error);
         if (!Answered(error))
             return false;
         if (secret) {
             password = secret;
             found = true;
-            secret_password_free(secret);
+            Secret().password_free(secret);
         }
         return true;
     }
 
     bool Clear(const std::string& account) override
     {
-        if (!SecretStore::HasSessionBus())
+        if (!Reachable())
             return false;
+        AccountAttributes attributes(account);
         GError* error = nullptr;
-        secret_password_clear_sync(Schema(), nullptr, &error, "account", account.c_str(), nullptr);
+        Secret().clearv_sync(Schema(), attributes.Get(), nullptr, &error);
         return Answered(error);
     }
 };

@@ -159,11 +159,6 @@ bool WinForm::Create(unsigned long parent, int frameType)
                     reinterpret_cast<unsigned char*>(&pid), 1);
     ApplyFrameHints(frameType);
 
-    if (XIM method = X11Connection::InputMethod()) {
-        inputContext_ = XCreateIC(method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                                  window, XNFocusWindow, window, nullptr);
-    }
-
     g_forms.push_back(RefPtr<WinForm>(this));
     listed_ = true;
     SetText(className);
@@ -400,6 +395,11 @@ bool WinForm::ProcessMessages()
     while (display && XPending(display) > 0) {
         XEvent event{};
         XNextEvent(display, &event);
+        if (event.type == KeyPress) {
+            // The input method sees every key, the first one too.
+            if (RefPtr<WinForm> form = FromHandle(event.xany.window))
+                form->EnsureInputContext();
+        }
         if (XFilterEvent(&event, 0))
             continue;
         if (event.type == MappingNotify) {
@@ -563,8 +563,23 @@ void WinForm::DeliverSize()
     Deliver(out);
 }
 
+void WinForm::EnsureInputContext()
+{
+    if (inputContextTried_ || !window_)
+        return;
+    inputContextTried_ = true;
+    XIM method = X11Connection::InputMethod();
+    if (!method)
+        return;
+    inputContext_ = XCreateIC(method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window_,
+                              XNFocusWindow, window_, nullptr);
+    if (inputContext_ && active_)
+        XSetICFocus(inputContext_);
+}
+
 void WinForm::TranslateKey(const _XEvent& xevent)
 {
+    EnsureInputContext();
     XKeyEvent key = xevent.xkey;
     // The key's unshifted symbol names the key; the keypad follows Num Lock.
     KeySym keysym = XLookupKeysym(&key, 0);

@@ -93,6 +93,10 @@ private:
     // A Size event of the current client size, maximized or restored.
     void DeliverSize();
     void TranslateKey(const _XEvent& event);
+    // The window's input context, made when the first key reaches it: opening
+    // the input method reads the locale's compose tables, which the first
+    // picture need not wait for.
+    void EnsureInputContext();
     void TranslateButton(const _XEvent& event);
     void ApplyFrameHints(int frameType);
     // Shows and raises the window, maximized both ways or not.
@@ -103,6 +107,7 @@ private:
 
     unsigned long window_ = 0;
     _XIC* inputContext_ = nullptr;
+    bool inputContextTried_ = false;
     bool listed_ = false;
     bool quitOnClose_ = false;
     bool quitWhenLastClosed_ = true;

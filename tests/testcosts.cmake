@@ -41,3 +41,19 @@ set(morv_test_cost_updateui_test 2)
 set(morv_test_cost_watchlistservice_test 2)
 set(morv_test_cost_realtime_test 2)
 set(morv_test_cost_loginui_test 2)
+
+# The fuzz targets' fixed runs, which only the sanitizer build has, on the same
+# scale: the one that draws whole screens per input is the longest program of
+# that build and starts first.
+set(morv_test_cost_fuzz_realtime 200)
+set(morv_test_cost_fuzz_holdingpages 30)
+set(morv_test_cost_fuzz_emitter 20)
+set(morv_test_cost_fuzz_grouppages 14)
+set(morv_test_cost_fuzz_reporttables 14)
+set(morv_test_cost_fuzz_brisvane 12)
+set(morv_test_cost_fuzz_displaytext 12)
+set(morv_test_cost_fuzz_edit 10)
+set(morv_test_cost_fuzz_timepick 10)
+set(morv_test_cost_fuzz_datarows 9)
+set(morv_test_cost_fuzz_screens 8)
+set(morv_test_cost_fuzz_jpeg 8)

@@ -3,7 +3,9 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
@@ -75,8 +77,17 @@ bool glesTextAtlas::MakePage()
     glesTexture::SetDefaultParameters();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Defined contents: the driver need not clear a page made without pixels.
-    std::vector<uint8_t> clear(static_cast<size_t>(side_) * static_cast<size_t>(side_) * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, side_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    // The zeros come from calloc, which hands a block this large over as
+    // fresh pages that are zero already instead of writing them all first:
+    // the first page is made on the way to the first frame.
+    const size_t bytes = static_cast<size_t>(side_) * static_cast<size_t>(side_) * 4;
+    std::unique_ptr<uint8_t, decltype(&std::free)> clear(static_cast<uint8_t*>(std::calloc(bytes, 1)), &std::free);
+    if (!clear) {
+        glDeleteTextures(1, &name);
+        return false;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side_, side_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.get());
+    clear.reset();
     const std::vector<uint8_t> white(static_cast<size_t>(kWhiteSide) * kWhiteSide * 4, 0xFF);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     if (glGetError() != GL_NO_ERROR) {

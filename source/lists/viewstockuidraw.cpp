@@ -12,6 +12,7 @@
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <vector>
 
@@ -216,8 +217,8 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
     }
 
     // The day's volume and the last trade's, one after the other; when both
-    // are wider than the room before the chip cells (a busy day in a narrow
-    // list), they are drawn smaller rather than over the cells.
+    // are wider than the room before the wind label or the chip cells (a busy
+    // day in a narrow list), they are drawn smaller rather than over them.
     auto* total = dynamic_cast<Label*>(set[kTotalLabel]);
     auto* vol = dynamic_cast<Label*>(set[kVolLabel]);
     const int totalSize = total ? total->Font.size : 0;
@@ -250,13 +251,19 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
             canvas.SetTextStyle(total->Font);
             int h = 0;
             canvas.TextExtent(total->Caption, totalWidth, h);
-            const Control* cells = set[kCellPanel];
-            if (vol && !volHint && cells && cells->Left > total->Left && cells->Top < vol->Top + vol->Height &&
-                vol->Top < cells->Top + cells->Height) {
+            // The first of the wind label and the chip cells to the right on the same line.
+            int limit = std::numeric_limits<int>::max();
+            for (int next : {kWindLabel, kCellPanel}) {
+                const Control* c = set[next];
+                if (vol && c && c->Left > total->Left && c->Top < vol->Top + vol->Height &&
+                    vol->Top < c->Top + c->Height)
+                    limit = std::min(limit, c->Left);
+            }
+            if (!volHint && limit != std::numeric_limits<int>::max()) {
                 canvas.SetTextStyle(vol->Font);
                 int volWidth = 0;
                 canvas.TextExtent(volText, volWidth, h);
-                const int room = cells->Left - total->Left - std::max(1, total->Height / 8);
+                const int room = limit - total->Left - std::max(1, total->Height / 8);
                 if (room > 0 && totalWidth + volWidth > room) {
                     const float scale = static_cast<float>(room) / static_cast<float>(totalWidth + volWidth);
                     total->Font.size = std::max(1, static_cast<int>(static_cast<float>(totalSize) * scale));

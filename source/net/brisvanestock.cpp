@@ -246,13 +246,16 @@ void BrisvaneStock::MergeMatches()
     if (!parsed)
         return;
 
-    if (mergeCount_ == 0) {
+    if (mergeCount_ == 0)
         ClearRows();
-        rows_.reserve(kRowReserve);
-    }
-    size_t incoming = root.ChildCount();
-    if (rows_.size() + incoming > rows_.capacity())
-        rows_.reserve(rows_.capacity() + kRowReserve);
+    // A full page means more follow: room for an active stock's day is made
+    // at once. A shorter page is the last (or the only) one and gets just
+    // the room it needs.
+    const size_t incoming = root.ChildCount();
+    const size_t needed = rows_.size() + incoming;
+    const bool full = incoming >= static_cast<size_t>(kMatchPage);
+    if (needed > rows_.capacity() || (full && rows_.capacity() < kRowReserve))
+        rows_.reserve(full ? std::max(needed, rows_.capacity() + kRowReserve) : needed);
     int k = 0;
     for (MarkupNode* node = root.FindChild("match"); node; node = root.FindNextChild()) {
         ++k;

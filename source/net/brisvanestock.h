@@ -20,8 +20,9 @@ class MarkupNode;
 class BrisvaneStock : public Subscription {
 public:
     // Room made for the day's trades of an active stock while a match list
-    // is merged page by page; once the list is complete, room beyond a
-    // quarter more than the rows held (and kRowSlack) is given back.
+    // is merged page by page (from its first full page on); once the list is
+    // complete, room beyond a quarter more than the rows held (and kRowSlack)
+    // is given back.
     static constexpr size_t kRowReserve = 100000;
     static constexpr size_t kRowSlack = 1024;
     // A match list page of the data service.

@@ -425,8 +425,15 @@ void AnalyseRealtimeChartUI::DrawReferenceLines(Control* panel)
         // A line without a price (fewer than five candles) has no level.
         if (!line.shown || line.name.empty() || !(line.value > 0.0f))
             continue;
-        DrawPriceLevel(panel, line.value, Color::FromPacked(line.colour), line.tag, k == 2);
+        DrawPriceLevel(panel, line.value, Color::FromPacked(line.colour), k == 2);
     }
+}
+
+void AnalyseRealtimeChartUI::CollectPriceTags(std::vector<PriceTag>& tags)
+{
+    for (const ReferenceLine& line : lines_)
+        if (line.shown && !line.name.empty() && line.value > 0.0f)
+            tags.push_back({line.value, Color::FromPacked(line.colour), line.tag});
 }
 
 bool AnalyseRealtimeChartUI::DrawLegendItem(Control*, int item, const ShapeRect& rect)

@@ -87,6 +87,7 @@ public:
     bool HasFivePrice() override;
     void DrawPriceOverlay(Control* panel) override;
     void DrawReferenceLines(Control* panel) override;
+    void CollectPriceTags(std::vector<PriceTag>& tags) override;
 
     // Control callbacks.
     bool DrawLegendItem(Control* sender, int item, const ShapeRect& rect);

@@ -733,47 +733,14 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     // Axis and time labels reach outside the panel: no clip until the series.
     panel->GetCanvas().SetClipRect(nullptr);
 
-    // A boxed label (the day's open) is drawn in the axis's column too: a
-    // plain axis label it would cover is left out rather than peek from
-    // under its box.
-    auto labelTopAt = [&](const AxisLabel& label) {
-        return ClampToInt(static_cast<double>(top + H * label.position) - (numLabel_ ? numLabel_->Height : 0) / 2.0);
-    };
-    auto coveredByBox = [&](const AxisLabel& label) {
-        if (!numLabel_ || label.boxColor.a > 0.0f)
-            return false;
-        const int at = labelTopAt(label);
-        for (const AxisLabel& boxed : priceLabels_) {
-            if (boxed.text.empty() || !(boxed.boxColor.a > 0.0f))
-                continue;
-            const int boxTop = labelTopAt(boxed);
-            if (std::min(at, boxTop) + numLabel_->Height - std::max(at, boxTop) > 2)
-                return true;
-        }
-        return false;
-    };
     for (const AxisLabel& label : priceLabels_) {
-        if (label.text.empty())
+        if (label.text.empty() || !label.gridLine)
             continue;
         const float y = H * label.position;
-        if (label.gridLine) {
-            SetDrawColor(&kGrid);
-            DrawLine(left, top + y, left + W, top + y, 1.0f);
-        }
-        if (!numLabel_)
-            continue;
-        const int labelTop = ClampToInt(static_cast<double>(top + y) - numLabel_->Height / 2.0);
-        if (coveredByBox(label) || CoversPriceLabel(panel, labelTop, labelTop + numLabel_->Height))
-            continue;
-        if (label.boxColor.a > 0.0f) {
-            SetDrawColor(&label.boxColor);
-            FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop),
-                     static_cast<float>(numLabel_->Width), static_cast<float>(numLabel_->Height));
-        }
-        numLabel_->Caption = label.text;
-        numLabel_->Font.textColor = label.textColor;
-        PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
+        SetDrawColor(&kGrid);
+        DrawLine(left, top + y, left + W, top + y, 1.0f);
     }
+    PaintPriceColumn(panel);
     for (const AxisLabel& tick : hourTicks_) {
         const float x = tick.position * contentWidth_ + scrollOffset_;
         if (x < 0.0f || x > W)
@@ -965,10 +932,127 @@ const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::HeaviestUpTo(c
     return heaviest;
 }
 
-void CustomRealtimeChartUI::DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag,
-                                           bool dashed, const Color* tagText)
+void CustomRealtimeChartUI::DrawPriceLevel(Control* panel, double value, const Color& colour, bool dashed)
 {
-    ::DrawPriceLevel(panel, numLabel_, topPrice_, bottomPrice_, value, colour, tag, dashed, tagText ? *tagText : kTagText);
+    ::DrawPriceLevel(panel, nullptr, topPrice_, bottomPrice_, value, colour, std::string(), dashed, kTagText);
+}
+
+void CustomRealtimeChartUI::LayOutPriceColumn(std::vector<ColumnEntry>& entries, int height, int rowHeight,
+                                              const std::function<bool(int)>& taken)
+{
+    const int h = std::max(rowHeight, 0);
+    const int highest = -h / 2;
+    const int lowest = std::max(highest, height - h);
+    auto within = [&](int top) { return std::min(std::max(top, highest), lowest); };
+    // Rows two entries share.
+    auto shared = [h](int a, int b) { return std::min(a, b) + h - std::max(a, b); };
+
+    std::vector<int> boxes;
+    for (ColumnEntry& e : entries) {
+        if (!e.boxed || !e.shown)
+            continue;
+        const int wanted = within(e.top);
+        auto clear = [&](int c) {
+            return std::none_of(boxes.begin(), boxes.end(), [&](int b) { return shared(c, b) > 0; }) &&
+                   !(taken && taken(c));
+        };
+        // The nearest free row, upwards first at equal distance.
+        bool found = false;
+        int best = wanted;
+        for (int d = 0; !found && d <= lowest - highest; ++d)
+            for (int c : {wanted - d, wanted + d})
+                if (!found && c >= highest && c <= lowest && clear(c)) {
+                    best = c;
+                    found = true;
+                }
+        e.shown = found;
+        if (found) {
+            e.top = best;
+            boxes.push_back(best);
+        }
+    }
+
+    // A box hides what it covers of a figure; figures touching by a pixel
+    // or two still read, their rows' outer pixels being blank.
+    std::vector<int> figures;
+    auto place = [&](ColumnEntry& e) {
+        e.top = within(e.top);
+        auto underBox = [&](int b) { return shared(e.top, b) > 0; };
+        auto meets = [&](int other) { return shared(e.top, other) > 2; };
+        if (std::any_of(boxes.begin(), boxes.end(), underBox) || std::any_of(figures.begin(), figures.end(), meets) ||
+            (taken && taken(e.top))) {
+            e.shown = false;
+            return;
+        }
+        figures.push_back(e.top);
+    };
+    ColumnEntry* lowestFigure = nullptr;
+    for (ColumnEntry& e : entries)
+        if (!e.boxed && e.shown && (!lowestFigure || e.top > lowestFigure->top))
+            lowestFigure = &e;
+    if (lowestFigure)
+        place(*lowestFigure);
+    for (ColumnEntry& e : entries)
+        if (!e.boxed && e.shown && &e != lowestFigure)
+            place(e);
+}
+
+void CustomRealtimeChartUI::PaintPriceColumn(Control* panel)
+{
+    if (!panel || !numLabel_)
+        return;
+    const int H = panel->Height;
+    const int h = numLabel_->Height;
+    struct Row {
+        const std::string* text;
+        Color textColor;
+        Color box;
+    };
+    std::vector<Row> rows;
+    std::vector<ColumnEntry> entries;
+    for (const AxisLabel& label : priceLabels_) {
+        if (label.text.empty())
+            continue;
+        ColumnEntry e;
+        e.top = ClampToInt(static_cast<double>(H * label.position) - h / 2.0);
+        e.boxed = label.boxColor.a > 0.0f;
+        entries.push_back(e);
+        rows.push_back({&label.text, label.textColor, label.boxColor});
+    }
+    std::vector<PriceTag> tags;
+    const double span = topPrice_ - bottomPrice_;
+    if (span > 0.0 && std::isfinite(span))
+        CollectPriceTags(tags);
+    for (const PriceTag& tag : tags) {
+        // A level off the displayed range shows its tag on the chart's edge.
+        const int y = ClampToInt(std::trunc((topPrice_ - tag.value) * H / span));
+        ColumnEntry e;
+        e.top = std::max(0, std::min(y, H)) - h / 2;
+        e.boxed = true;
+        entries.push_back(e);
+        rows.push_back({&tag.text, tag.textColor, tag.box});
+    }
+    // The page's own tags drawn in the column (a fighting level's) keep
+    // their rows; they are painted after the column and would hide any of
+    // a row they share, so the rows are asked for with the pixels the
+    // page lets touch.
+    constexpr int kTouch = 2;
+    LayOutPriceColumn(entries, H, h, [&](int rowTop) {
+        return CoversPriceLabel(panel, panel->Top + rowTop - kTouch, panel->Top + rowTop + h + kTouch);
+    });
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].shown)
+            continue;
+        const int labelTop = panel->Top + entries[i].top;
+        if (entries[i].boxed) {
+            SetDrawColor(&rows[i].box);
+            FillRect(static_cast<float>(numLabel_->Left), static_cast<float>(labelTop),
+                     static_cast<float>(numLabel_->Width), static_cast<float>(h));
+        }
+        numLabel_->Caption = *rows[i].text;
+        numLabel_->Font.textColor = rows[i].textColor;
+        PaintControlMoved(numLabel_, 0, labelTop - numLabel_->Top);
+    }
 }
 
 void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, const std::vector<ShapeRect>& signs)

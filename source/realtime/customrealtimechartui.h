@@ -5,6 +5,7 @@
 #include "Vexo/display/shaperect.h"
 #include "source/shell/childuislot.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,16 @@ public:
     virtual bool HasFivePrice() { return false; }
     virtual void DrawPriceOverlay(Control* panel) { (void)panel; }
     virtual void DrawReferenceLines(Control* panel) { (void)panel; }
+    // The tags of the page's own price levels, for the price-axis column
+    // beside the chart: the base lays them out with the axis's figures and
+    // boxes, so that none is drawn over another, and paints them.
+    struct PriceTag {
+        double value = 0.0;
+        Color box;
+        std::string text;
+        Color textColor{0.1f, 0.1f, 0.1f, 1.0f};
+    };
+    virtual void CollectPriceTags(std::vector<PriceTag>& tags) { (void)tags; }
     // True when the page draws something of its own (a level's tag) over
     // the price label whose rows are [top, bottom) of the window: that axis
     // label is left out rather than peek from under it.
@@ -131,6 +142,26 @@ public:
         (void)low;
         (void)high;
     }
+
+    // One row of the price-axis column: an axis figure or a boxed tag, the
+    // top it wants (chart-panel pixels) and, once laid out, the top it takes
+    // or that it is left out.
+    struct ColumnEntry {
+        int top = 0;
+        bool boxed = false;
+        bool shown = true;
+    };
+    // Lays the column's rows (each rowHeight high) out beside a chart of the
+    // height. No row reaches below the chart (the time axis lies under it)
+    // or more than half a row above it. Boxes, in order, keep their place or
+    // move to the nearest one clear of the boxes before them, and are left
+    // out when there is none; a figure is left out where a box covers any of
+    // it or where it would run into a figure kept before it, the lowest
+    // figure being kept first so that the bottom of the range stays named.
+    // Rows for which taken (a top) is true hold something of the page's own
+    // and are kept clear as well.
+    static void LayOutPriceColumn(std::vector<ColumnEntry>& entries, int height, int rowHeight,
+                                  const std::function<bool(int)>& taken = nullptr);
 
     // Control callbacks.
     void PaintChart(Control* sender);
@@ -161,12 +192,12 @@ protected:
     // record's minute, or null.
     const MinuteRecord* HeaviestUpTo(const MinuteRecord& record) const;
     // A horizontal price level across the panel (solid or dashed) when it
-    // lies within the displayed range, and its tag on the price label,
-    // filled in the colour, kept on the panel's edge when the level is off
-    // it.
-    // The tag is written in tagText when given, else in a dark grey.
-    void DrawPriceLevel(Control* panel, double value, const Color& colour, const std::string& tag, bool dashed,
-                        const Color* tagText = nullptr);
+    // lies within the displayed range; its tag goes in the price-axis
+    // column through CollectPriceTags.
+    void DrawPriceLevel(Control* panel, double value, const Color& colour, bool dashed);
+    // The price-axis column: the axis's figures and boxes and the page's
+    // tags, laid out and painted beside the chart panel.
+    void PaintPriceColumn(Control* panel);
     // The cross-hair's pixels and its time and price labels on the record.
     void ShowCursorAt(const MinuteRecord& record);
 

@@ -772,13 +772,15 @@ std::vector<FightingViewUI::LevelTag> FightingViewUI::LayOutLevelTags(const Cont
     // Levels a few ticks apart would stack their tags on one another and
     // hide all but the last: each tag keeps its level's place where it can
     // and otherwise moves just clear of its neighbour, the column held to
-    // the chart's height where it fits.
+    // the chart's height where it fits; the lowest tag ends at the chart's
+    // bottom, above the hour labels under it.
     std::stable_sort(tags.begin(), tags.end(), [](const LevelTag& a, const LevelTag& b) { return a.centre < b.centre; });
     const int h = numLabel_->Height;
     for (size_t i = 1; i < tags.size(); ++i)
         tags[i].centre = std::max(tags[i].centre, tags[i - 1].centre + h);
-    if (tags.back().centre > panel->Height) {
-        tags.back().centre = panel->Height;
+    const int lowest = panel->Height - (h - h / 2);
+    if (tags.back().centre > lowest) {
+        tags.back().centre = lowest;
         for (size_t i = tags.size() - 1; i-- > 0;)
             tags[i].centre = std::min(tags[i].centre, tags[i + 1].centre - h);
     }

@@ -1,17 +1,12 @@
 #include "source/realtime/viewbrowserealtimeui.h"
 
 #include "Vexo/html/htmlviewer.h"
-#include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/shell/layoutfitting.h"
 #include "source/shell/viewpageframeui.h"
-
-#include <algorithm>
-#include <cmath>
 
 ViewBrowseRealtimeUI::ViewBrowseRealtimeUI(ViewPageframeUI* pageFrame) : CustomRealtimeChartUI(pageFrame) {}
 
@@ -101,26 +96,15 @@ void ViewBrowseRealtimeUI::UpdateCursorInfo()
     description_->LoadDocument();
 }
 
-bool ViewBrowseRealtimeUI::CoversPriceLabel(Control* panel, int top, int bottom)
-{
-    const double span = topPrice_ - bottomPrice_;
-    if (!panel || !numLabel_ || !(vpPrice_ > 0.0f) || !(span > 0.0) || !std::isfinite(span))
-        return false;
-    // Where the level helper puts the tag: centred on the price's row held
-    // to the panel. A pixel or two of touching rows is left alone.
-    const int y = ClampToInt(std::trunc((topPrice_ - vpPrice_) * panel->Height / span));
-    const int tagTop = panel->Top + std::max(0, std::min(y, panel->Height)) - numLabel_->Height / 2;
-    return std::min(bottom, tagTop + numLabel_->Height) - std::max(top, tagTop) > 2;
-}
-
 void ViewBrowseRealtimeUI::DrawReferenceLines(Control* panel)
 {
     // A flat axis places no marker: the level helper draws nothing for it.
-    if (!(vpPrice_ > 0.0f))
-        return;
-    // The tag stands in the price column left of the panel: nothing clips it
-    // to the series.
-    if (panel)
-        panel->GetCanvas().SetClipRect(nullptr);
-    DrawPriceLevel(panel, vpPrice_, vpColour_, vpText_, false);
+    if (vpPrice_ > 0.0f)
+        DrawPriceLevel(panel, vpPrice_, vpColour_, false);
+}
+
+void ViewBrowseRealtimeUI::CollectPriceTags(std::vector<PriceTag>& tags)
+{
+    if (vpPrice_ > 0.0f)
+        tags.push_back({vpPrice_, vpColour_, vpText_});
 }

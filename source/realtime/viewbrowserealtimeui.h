@@ -40,8 +40,7 @@ public:
     void HitTestCursor() override;
     void UpdateCursorInfo() override;
     void DrawReferenceLines(Control* panel) override;
-    // The price label under the VP marker's tag is left out.
-    bool CoversPriceLabel(Control* panel, int top, int bottom) override;
+    void CollectPriceTags(std::vector<PriceTag>& tags) override;
 
 private:
     float vpPrice_ = 0.0f;

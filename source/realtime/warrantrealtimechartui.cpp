@@ -108,5 +108,11 @@ void WarrantRealtimeChartUI::UpdateCursorInfo()
 void WarrantRealtimeChartUI::DrawReferenceLines(Control* panel)
 {
     if (vpValue_ > 0.0f)
-        DrawPriceLevel(panel, vpValue_, vpColour_, vpText_, false);
+        DrawPriceLevel(panel, vpValue_, vpColour_, false);
+}
+
+void WarrantRealtimeChartUI::CollectPriceTags(std::vector<PriceTag>& tags)
+{
+    if (vpValue_ > 0.0f)
+        tags.push_back({vpValue_, vpColour_, vpText_});
 }

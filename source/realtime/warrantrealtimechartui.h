@@ -36,6 +36,7 @@ public:
     void HitTestCursor() override;
     void UpdateCursorInfo() override;
     void DrawReferenceLines(Control* panel) override;
+    void CollectPriceTags(std::vector<PriceTag>& tags) override;
 
 private:
     Button* viewButtons_[2] = {nullptr, nullptr};

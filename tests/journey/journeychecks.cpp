@@ -74,9 +74,10 @@ bool PartlyShownLastRow(const ShapeDisplay::DrawnText& t, const std::vector<Jour
         const ShapeRect& r = list.rect;
         if (list.rowHeight <= 0 || r.Height() < kListLines * list.rowHeight)
             continue;
+        // The list's cells end a pixel past its bottom edge, so a row that
+        // starts right at that edge shows that pixel alone.
         const bool inside = t.clip.left >= r.left - kSideSlack && t.clip.right <= r.right + kSideSlack &&
-                            t.clip.top >= r.top && t.clip.top < r.bottom;
-        // The list's cells end a pixel past its bottom edge.
+                            t.clip.top >= r.top && t.clip.top <= r.bottom;
         const bool atBottom = std::abs(t.clip.bottom - r.bottom) <= 2;
         const bool topShown = t.box.top >= t.clip.top - VerticalSlack(t.box);
         if (inside && atBottom && topShown && t.box.bottom > t.clip.bottom)

@@ -50,6 +50,12 @@ TEST(JourneyChecks, OnlyTheLastRowOfAListCutByItsBottomIsForgiven)
         {"the first row cut by the list's top", ShapeRect(953, 590, 1015, 614), ShapeRect(944, 607, 1019, 622),
          {tradeList}, 1},
         {"a whole last row", ShapeRect(953, 716, 1015, 740), ShapeRect(944, 718, 1019, 742), {tradeList}, 0},
+        // The next row starts at the bottom edge: its cell's extra pixel for
+        // the grid's last line is all of it that shows.
+        {"a row starting at the list's bottom", ShapeRect(953, 739, 1015, 763), ShapeRect(944, 741, 1019, 742),
+         {tradeList}, 0},
+        {"a row starting past the list's bottom", ShapeRect(953, 741, 1015, 765), ShapeRect(944, 743, 1019, 744),
+         {tradeList}, 1},
     };
     for (const Case& c : cases) {
         JourneyShot shot;

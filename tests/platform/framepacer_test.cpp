@@ -59,6 +59,41 @@ TEST(FramePacer, TheTickerWrapsSafely)
     EXPECT_EQ(delay, 12u);
 }
 
+TEST(FramePacer, TheRateSourceIsAskedOnceWhenTheSecondTurnIsPaced)
+{
+    FramePacer pacer;
+    int asked = 0;
+    pacer.SetRateSource([&asked]() {
+        ++asked;
+        return 100;
+    });
+    uint32_t now = 5000;
+    EXPECT_EQ(pacer.DelayAfterTurn(now), 0u);
+    EXPECT_EQ(asked, 0) << "the first turn is never held, so nothing is asked before it";
+    // The schedule the first turn started is kept, at the rate the source gave.
+    EXPECT_EQ(pacer.DelayAfterTurn(now + 4), 6u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pacer.Rate(), 100);
+    EXPECT_EQ(pacer.DelayAfterTurn(now + 10), 10u);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(FramePacer, ARateSetOrASourceOutOfRangeGivesTheKnownRate)
+{
+    FramePacer set;
+    set.SetRateSource([]() { return 30; });
+    set.SetRate(50);  // replaces the source
+    set.DelayAfterTurn(0);
+    EXPECT_EQ(set.DelayAfterTurn(0), 20u);
+    EXPECT_EQ(set.Rate(), 50);
+
+    FramePacer wild;
+    wild.SetRateSource([]() { return 0; });
+    wild.DelayAfterTurn(0);
+    wild.DelayAfterTurn(0);
+    EXPECT_EQ(wild.Rate(), FramePacer::kDefaultRate);
+}
+
 TEST(FramePacer, RatesOutOfRangeTakeTheDefault)
 {
     FramePacer pacer;

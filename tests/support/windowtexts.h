@@ -115,6 +115,17 @@ protected:
         control->handlers.onClick(control);
     }
 
+    // The page of the main menu's button `menu`, clicked, by its class; null
+    // when that page is not on show as the class.
+    template <class Page>
+    Page* ShowMenuPage(int menu, const char* className)
+    {
+        Click(frame->GetMenuButton(menu));
+        Frames(2);
+        MainFrameUI::PageEntry* entry = frame->FindPage(className);
+        return entry ? dynamic_cast<Page*>(entry->page) : nullptr;
+    }
+
     // The window as drawn, for a person to look at: /tmp/<name>.png.
     void Picture(const std::string& name)
     {

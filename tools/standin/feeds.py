@@ -406,13 +406,13 @@ class Market:
             period = 1.0 / self.rate
             stop.wait(max(0.0, period - (time.monotonic() - started)))
 
-    def _walk(self, key, base, moving=True):
+    def _walk(self, key, base, moving=True, step=0.005):
         rng, price = self.walks.get(key, (None, None))
         if rng is None:
             rng = random.Random(key)
-            price = base
+            price = base() if callable(base) else base
         if moving:
-            price = max(1.0, price + rng.uniform(-0.005, 0.005) * price)
+            price = max(1.0, price + rng.uniform(-step, step) * price)
         self.walks[key] = (rng, price)
         return rng, price
 
@@ -488,7 +488,13 @@ class Market:
                 taiwan = (start + datetime.timedelta(minutes=length)).timetuple()
                 stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
         reference = futures_reference(destination) if futures else 100.0
-        rng, price = self._walk(destination, reference, moving)
+        if futures and reference >= 1000:
+            # The index futures go on from the session's minute bars, a few
+            # points a trade, so the quote and the day's chart meet.
+            last_close = lambda: json.loads(indexday.futures_bars(destination, self.day, reference))[-1]["close"]
+            rng, price = self._walk(destination, last_close, moving, step=0.0003)
+        else:
+            rng, price = self._walk(destination, reference, moving)
         if pinned in ("up", "down"):
             # Exactly the limit figure sent in bullBearRefPx below.
             price = 110.0 if pinned == "up" else 90.0

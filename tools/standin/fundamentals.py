@@ -410,6 +410,13 @@ class FundamentalsService:
                         self.strings.get(2113, "industry"): s.get("IndustryName", "")})
         return out
 
+    # The ranked sectors' names, by number (1 to 40): industries and concepts.
+    SECTOR_NAMES = ["水泥", "食品", "塑膠", "紡織", "電機", "電器電纜", "化學", "生技醫療", "玻璃陶瓷", "造紙",
+                    "鋼鐵", "橡膠", "汽車", "半導體", "電腦週邊", "光電", "通信網路", "電子零組件", "電子通路",
+                    "資訊服務", "其他電子", "建材營造", "航運", "觀光餐旅", "金融保險", "貿易百貨", "油電燃氣",
+                    "綠能環保", "數位雲端", "運動休閒", "居家生活", "AI伺服器", "散熱模組", "矽光子", "車用電子",
+                    "高股息", "重電", "機器人", "低軌衛星", "記憶體"]
+
     def sectors(self, rng, count, side=0):
         """Sectors with a net buying (key text 60): side 1 buying (the long ranking),
         -1 selling (the short ranking, named after the long one's twenty so that no
@@ -419,7 +426,8 @@ class FundamentalsService:
         for i in range(count):
             net = rng.uniform(1, 99) * (side or rng.choice((1, -1)))
             amount = "%.2f%s" % (net, self.strings.get(36 if i % 2 else 35, ""))
-            out.append({"name": "Sector %02d" % (first + i), "id": "S%02d" % (first + i),
+            number = first + i
+            out.append({"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
                         self.strings.get(60, "net"): amount,
                         self.strings.get(68, "pct"): "%.2f" % rng.uniform(-5, 5),
                         self.strings.get(152, "volume"): str(rng.randint(1, 999999)),

@@ -30,10 +30,7 @@ class FlowNarrowFramesTest : public WindowTextsTest {
 protected:
     ViewPageframeUI* ShowFrame(int menu, const char* name)
     {
-        Click(frame->GetMenuButton(menu));
-        Frames(2);
-        MainFrameUI::PageEntry* entry = frame->FindPage(name);
-        auto* pages = entry ? dynamic_cast<ViewPageframeUI*>(entry->page) : nullptr;
+        auto* pages = ShowMenuPage<ViewPageframeUI>(menu, name);
         if (pages) {
             pages->SelectStock("2330");
             Frames(2);

@@ -21,13 +21,7 @@ namespace {
 
 class BrokerPageFitTest : public WindowTextsTest {
 protected:
-    BrokerPageframeUI* ShowBroker()
-    {
-        Click(frame->GetMenuButton(4));
-        Frames(2);
-        MainFrameUI::PageEntry* entry = frame->FindPage("BrokerPageframeUI");
-        return entry ? dynamic_cast<BrokerPageframeUI*>(entry->page) : nullptr;
-    }
+    BrokerPageframeUI* ShowBroker() { return ShowMenuPage<BrokerPageframeUI>(4, "BrokerPageframeUI"); }
     static std::vector<std::string> ButtonNames()
     {
         std::vector<std::string> names{"PlusButton", "AddButton", "SearchButton", "FavoriteButton"};

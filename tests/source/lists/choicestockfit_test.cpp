@@ -13,13 +13,7 @@ namespace {
 
 class ChoiceStockFitTest : public WindowTextsTest {
 protected:
-    ChoiceStockFrameUI* ShowChoice()
-    {
-        Click(frame->GetMenuButton(3));
-        Frames(2);
-        MainFrameUI::PageEntry* entry = frame->FindPage("ChoiceStockFrameUI");
-        return entry ? dynamic_cast<ChoiceStockFrameUI*>(entry->page) : nullptr;
-    }
+    ChoiceStockFrameUI* ShowChoice() { return ShowMenuPage<ChoiceStockFrameUI>(3, "ChoiceStockFrameUI"); }
     static std::vector<std::string> ButtonNames()
     {
         std::vector<std::string> names;

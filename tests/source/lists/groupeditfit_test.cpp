@@ -20,10 +20,7 @@ TEST_F(GroupEditFitTest, TheEditorsCaptionsReadInFullAtEachSize)
         OpenWindow(size);
         if (HasFatalFailure())
             return;
-        Click(frame->GetMenuButton(0));
-        Frames(2);
-        MainFrameUI::PageEntry* entry = frame->FindPage("CustomStockFrameUI");
-        auto* page = entry ? dynamic_cast<CustomStockFrameUI*>(entry->page) : nullptr;
+        auto* page = ShowMenuPage<CustomStockFrameUI>(0, "CustomStockFrameUI");
         ASSERT_NE(page, nullptr);
         page->OnEditClick(nullptr);
         Frames(2);

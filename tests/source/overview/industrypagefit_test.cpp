@@ -20,13 +20,7 @@ namespace {
 
 class IndustryPageFitTest : public WindowTextsTest {
 protected:
-    IndustryPageframeUI* ShowIndustry()
-    {
-        Click(frame->GetMenuButton(2));
-        Frames(2);
-        MainFrameUI::PageEntry* entry = frame->FindPage("IndustryPageframeUI");
-        return entry ? dynamic_cast<IndustryPageframeUI*>(entry->page) : nullptr;
-    }
+    IndustryPageframeUI* ShowIndustry() { return ShowMenuPage<IndustryPageframeUI>(2, "IndustryPageframeUI"); }
     // Sectors of every width the list meets: long names, amounts in 億 and
     // 萬, changes of two digits either way.
     void FillSectors(IndustryPageframeUI& page)

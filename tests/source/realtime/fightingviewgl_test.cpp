@@ -236,8 +236,9 @@ TEST_F(FightingPixelsTest, AxisLabelsUnderALevelTagAreLeftOut)
         if (t.box.right > tag->Left && t.box.left < tag->Left + tag->Width && !t.text.empty() &&
             (t.box.top + t.box.bottom) / 2 <= panel->Top + panel->Height)
             column.push_back(t.box);
-    // Two tags and most of the eleven axis labels.
-    EXPECT_GE(column.size(), 8u);
+    // Two tags and the axis labels they and the lowest tag (held above the
+    // hour labels) leave room for.
+    EXPECT_GE(column.size(), 7u);
     for (size_t i = 0; i < column.size(); ++i)
         for (size_t j = i + 1; j < column.size(); ++j) {
             const int shared = std::min(column[i].bottom, column[j].bottom) - std::max(column[i].top, column[j].top);

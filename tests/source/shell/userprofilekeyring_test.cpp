@@ -10,6 +10,7 @@
 #include "support/tempfolder.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -188,6 +189,9 @@ TEST(UserProfileWithoutABus, ThePasswordStaysInThePrivateProfile)
     UserProfile next(folder.Path());
     ASSERT_TRUE(next.Load(path));
     EXPECT_EQ(next.Password, kPassword);
+    // Nothing asked the store, so its library (and GLib behind it) was never
+    // loaded into the process: a start without a bus does not pay for it.
+    EXPECT_EQ(dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }
 
 }  // namespace
