@@ -289,6 +289,26 @@ std::string NameOf(const std::vector<UI*>& screens, const Control* control, std:
     return std::string();
 }
 
+// Calls each for every visible control of the window, a parent before its
+// children; answers the window's UI manager, or null when there is none.
+UIManager* VisitShownControls(JourneySession& session, const std::function<void(const Control*)>& each)
+{
+    RTContext* context = session.Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return nullptr;
+    std::function<void(const Control*)> visit = [&](const Control* control) {
+        if (!control->Visible)
+            return;
+        each(control);
+        for (const RefPtr<Control>& child : control->GetChildren())
+            visit(child.Get());
+    };
+    for (Control* control : manager->GetControlManager().GetControls())
+        visit(control);
+    return manager;
+}
+
 // The scrolling views in the window: for each scroll bar with a range, the
 // largest panel of its screen that ends where the bar begins (left of a
 // vertical bar, above a horizontal one) and lies along it, its content
@@ -296,21 +316,13 @@ std::string NameOf(const std::vector<UI*>& screens, const Control* control, std:
 std::vector<JourneyScrollView> ScrollViewsInView(JourneySession& session)
 {
     std::vector<JourneyScrollView> views;
-    RTContext* context = session.Context();
-    UIManager* manager = context ? context->GetUIManager() : nullptr;
-    if (!manager)
-        return views;
     std::vector<const ScrollBar*> bars;
-    std::function<void(const Control*)> visit = [&](const Control* control) {
-        if (!control->Visible)
-            return;
+    UIManager* manager = VisitShownControls(session, [&](const Control* control) {
         if (const auto* bar = dynamic_cast<const ScrollBar*>(control); bar && bar->Max > bar->Min)
             bars.push_back(bar);
-        for (const RefPtr<Control>& child : control->GetChildren())
-            visit(child.Get());
-    };
-    for (Control* control : manager->GetControlManager().GetControls())
-        visit(control);
+    });
+    if (!manager)
+        return views;
     std::map<const Control*, size_t> byView;
     for (const ScrollBar* bar : bars) {
         UI* screen = manager->FindUIOfControl(bar);
@@ -467,21 +479,11 @@ void CheckStrays(JourneySession& session, JourneyShot& shot)
 std::vector<JourneyList> ListsInView(JourneySession& session)
 {
     std::vector<JourneyList> lists;
-    RTContext* context = session.Context();
-    UIManager* manager = context ? context->GetUIManager() : nullptr;
-    if (!manager)
-        return lists;
-    std::function<void(const Control*)> visit = [&](const Control* control) {
-        if (!control->Visible)
-            return;
+    VisitShownControls(session, [&](const Control* control) {
         if (const auto* list = dynamic_cast<const ListBox*>(control))
             lists.push_back({ShapeRect(list->Left, list->Top, list->Left + list->Width, list->Top + list->Height),
                              list->ItemHeight});
-        for (const RefPtr<Control>& child : control->GetChildren())
-            visit(child.Get());
-    };
-    for (Control* control : manager->GetControlManager().GetControls())
-        visit(control);
+    });
     return lists;
 }
 

@@ -22,6 +22,30 @@ namespace {
 class BrokerPageFitTest : public WindowTextsTest {
 protected:
     BrokerPageframeUI* ShowBroker() { return ShowMenuPage<BrokerPageframeUI>(4, "BrokerPageframeUI"); }
+    // The broker page with 2330 chosen and its analysis page of the caption
+    // clicked: that page, or null when there is no such button.
+    CustomUI* ShowBrokerTab(const std::string& caption)
+    {
+        BrokerPageframeUI* page = ShowBroker();
+        if (!page)
+            return nullptr;
+        page->SelectStock("2330");
+        Frames(2);
+        Control* button = nullptr;
+        for (int i = 0; i < page->GetPageButtonCount(); ++i)
+            if (auto* b = dynamic_cast<Button*>(page->GetPageButton(i)); b && b->Caption == caption)
+                button = b;
+        if (!button)
+            return nullptr;
+        if (button->handlers.onClick)
+            button->handlers.onClick(button);
+        else if (button->handlers.onMouseUp)
+            button->handlers.onMouseUp(button, 0, 1, 1);
+        else
+            return nullptr;
+        Frames(2);
+        return page->GetActivePage();
+    }
     static std::vector<std::string> ButtonNames()
     {
         std::vector<std::string> names{"PlusButton", "AddButton", "SearchButton", "FavoriteButton"};
@@ -82,22 +106,7 @@ TEST_F(BrokerPageFitTest, DividendDatesReadInFullAtEachSize)
         OpenWindow(size);
         if (HasFatalFailure())
             return;
-        BrokerPageframeUI* page = ShowBroker();
-        ASSERT_NE(page, nullptr);
-        page->SelectStock("2330");
-        Frames(2);
-        Control* reportButton = nullptr;
-        for (int i = 0; i < page->GetPageButtonCount(); ++i)
-            if (auto* b = dynamic_cast<Button*>(page->GetPageButton(i)); b && b->Caption == "財報")
-                reportButton = b;
-        ASSERT_NE(reportButton, nullptr);
-        ASSERT_TRUE(reportButton->handlers.onMouseUp || reportButton->handlers.onClick);
-        if (reportButton->handlers.onClick)
-            reportButton->handlers.onClick(reportButton);
-        else
-            reportButton->handlers.onMouseUp(reportButton, 0, 1, 1);
-        Frames(2);
-        CustomUI* report = page->GetActivePage();
+        CustomUI* report = ShowBrokerTab("財報");
         ASSERT_NE(report, nullptr);
         ASSERT_STREQ(report->GetClassName(), "AnalyseReportUI");
         Click(report->GetWidget("FuncButton1"));
@@ -181,21 +190,7 @@ TEST_F(BrokerPageFitTest, WarrantListTitlesReadInFullAtEachSize)
         OpenWindow(size);
         if (HasFatalFailure())
             return;
-        BrokerPageframeUI* page = ShowBroker();
-        ASSERT_NE(page, nullptr);
-        page->SelectStock("2330");
-        Frames(2);
-        Control* warrantButton = nullptr;
-        for (int i = 0; i < page->GetPageButtonCount(); ++i)
-            if (auto* b = dynamic_cast<Button*>(page->GetPageButton(i)); b && b->Caption == "權證")
-                warrantButton = b;
-        ASSERT_NE(warrantButton, nullptr);
-        if (warrantButton->handlers.onClick)
-            warrantButton->handlers.onClick(warrantButton);
-        else
-            warrantButton->handlers.onMouseUp(warrantButton, 0, 1, 1);
-        Frames(2);
-        CustomUI* warrants = page->GetActivePage();
+        CustomUI* warrants = ShowBrokerTab("權證");
         ASSERT_NE(warrants, nullptr);
         ASSERT_STREQ(warrants->GetClassName(), "WarrantListUI");
         std::set<std::string> titles;

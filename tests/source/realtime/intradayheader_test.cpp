@@ -100,7 +100,10 @@ protected:
         // page, under it on the fighting view).
         EXPECT_LE(header->Top + header->GetContentHeight() + legend->Height, chart->Top);
         if (legendBeside) {
-            EXPECT_GE(legend->Left, header->Left + header->Width);
+            // Right of the read-out's text (its viewer may reach further, for
+            // the narrow frames, and draws no background).
+            EXPECT_GE(legend->Left, header->Left + header->GetContentWidth());
+            EXPECT_EQ(header->Color.a, 0.0f) << "the read-out's viewer would cover the legend";
         }
         EXPECT_LE(header->Top + header->Height, chart->Top);
     }
