@@ -1,5 +1,6 @@
 #include "platform/httpexchange.h"
 
+#include "platform/librarysymbol.h"
 #include "platform/serverenvironment.h"
 
 // Calls go through the table below, not the header's type-checking macros.
@@ -40,13 +41,6 @@ struct CurlLibrary {
     void (*slist_free_all)(curl_slist*) = nullptr;
 };
 
-template <class F>
-bool Bind(void* library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 const CurlLibrary& Curl()
 {
     static const CurlLibrary lib = [] {
@@ -54,13 +48,13 @@ const CurlLibrary& Curl()
         void* so = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
         if (!so)
             return l;
-        l.loaded = Bind(so, "curl_global_init", l.global_init) && Bind(so, "curl_easy_init", l.easy_init) &&
-                   Bind(so, "curl_easy_reset", l.easy_reset) && Bind(so, "curl_easy_cleanup", l.easy_cleanup) &&
-                   Bind(so, "curl_easy_setopt", l.easy_setopt) && Bind(so, "curl_easy_getinfo", l.easy_getinfo) &&
-                   Bind(so, "curl_easy_perform", l.easy_perform) &&
-                   Bind(so, "curl_easy_strerror", l.easy_strerror) &&
-                   Bind(so, "curl_slist_append", l.slist_append) &&
-                   Bind(so, "curl_slist_free_all", l.slist_free_all);
+        l.loaded = BindLibrarySymbol(so, "curl_global_init", l.global_init) && BindLibrarySymbol(so, "curl_easy_init", l.easy_init) &&
+                   BindLibrarySymbol(so, "curl_easy_reset", l.easy_reset) && BindLibrarySymbol(so, "curl_easy_cleanup", l.easy_cleanup) &&
+                   BindLibrarySymbol(so, "curl_easy_setopt", l.easy_setopt) && BindLibrarySymbol(so, "curl_easy_getinfo", l.easy_getinfo) &&
+                   BindLibrarySymbol(so, "curl_easy_perform", l.easy_perform) &&
+                   BindLibrarySymbol(so, "curl_easy_strerror", l.easy_strerror) &&
+                   BindLibrarySymbol(so, "curl_slist_append", l.slist_append) &&
+                   BindLibrarySymbol(so, "curl_slist_free_all", l.slist_free_all);
         return l;
     }();
     return lib;

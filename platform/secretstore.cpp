@@ -1,5 +1,6 @@
 #include "platform/secretstore.h"
 
+#include "platform/librarysymbol.h"
 #include "platform/userdirs.h"
 
 #include <libsecret/secret.h>
@@ -32,13 +33,6 @@ struct SecretLibrary {
     decltype(&g_str_equal) str_equal = nullptr;
 };
 
-template <class F>
-bool Bind(void* library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 const SecretLibrary& Secret()
 {
     static const SecretLibrary lib = [] {
@@ -47,14 +41,14 @@ const SecretLibrary& Secret()
         if (!so)
             return l;
         // GLib's functions are found through libsecret's own dependencies.
-        l.loaded = Bind(so, "secret_password_storev_sync", l.storev_sync) &&
-                   Bind(so, "secret_password_lookupv_sync", l.lookupv_sync) &&
-                   Bind(so, "secret_password_clearv_sync", l.clearv_sync) &&
-                   Bind(so, "secret_password_free", l.password_free) && Bind(so, "g_error_free", l.error_free) &&
-                   Bind(so, "g_hash_table_new", l.hash_table_new) &&
-                   Bind(so, "g_hash_table_insert", l.hash_table_insert) &&
-                   Bind(so, "g_hash_table_unref", l.hash_table_unref) && Bind(so, "g_str_hash", l.str_hash) &&
-                   Bind(so, "g_str_equal", l.str_equal);
+        l.loaded = BindLibrarySymbol(so, "secret_password_storev_sync", l.storev_sync) &&
+                   BindLibrarySymbol(so, "secret_password_lookupv_sync", l.lookupv_sync) &&
+                   BindLibrarySymbol(so, "secret_password_clearv_sync", l.clearv_sync) &&
+                   BindLibrarySymbol(so, "secret_password_free", l.password_free) && BindLibrarySymbol(so, "g_error_free", l.error_free) &&
+                   BindLibrarySymbol(so, "g_hash_table_new", l.hash_table_new) &&
+                   BindLibrarySymbol(so, "g_hash_table_insert", l.hash_table_insert) &&
+                   BindLibrarySymbol(so, "g_hash_table_unref", l.hash_table_unref) && BindLibrarySymbol(so, "g_str_hash", l.str_hash) &&
+                   BindLibrarySymbol(so, "g_str_equal", l.str_equal);
         return l;
     }();
     return lib;
