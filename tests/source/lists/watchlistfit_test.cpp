@@ -69,4 +69,31 @@ TEST_F(WatchListFitTest, ABusyDaysVolumesStayClearOfTheChipCells)
     }
 }
 
+// The main frame's bar over every page: its buttons' captions read whole at
+// each window size, none cut by its button or over a neighbour's.
+TEST_F(WatchListFitTest, TheTopBarsCaptionsReadWholeAtEverySize)
+{
+    const std::vector<std::string> captions = {"自選股", "大盤", "產業", "選股", "券商", "庫存", "籌碼池",
+                                               "新聞",   "筆記", "設定", "法人", "瀏覽", "搜尋", "視窗", "登出"};
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(ShowWatchList(), nullptr);
+        context->RequestFrame();
+        std::vector<ShapeDisplay::DrawnText> bar;
+        for (const ShapeDisplay::DrawnText& t : DrawnTexts())
+            if (t.box.top < size.height / 10 &&
+                std::find(captions.begin(), captions.end(), t.text) != captions.end())
+                bar.push_back(t);
+        for (const std::string& caption : captions)
+            EXPECT_TRUE(std::any_of(bar.begin(), bar.end(), [&](const auto& t) { return t.text == caption; }))
+                << caption << " is not drawn";
+        for (const std::string& fault : TextFaults(bar, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
+        CloseWindow();
+    }
+}
+
 } // namespace
