@@ -126,6 +126,8 @@ void BrisvaneStock::AppendLiveMatch(const std::string& text)
             preOpen_ = true;
         return;
     }
+    if (HoldsTrade(row))
+        return;
     if (hour >= 9 && hour <= 12) {
         AppendRow(row);
         appended_ = true;
@@ -150,6 +152,22 @@ void BrisvaneStock::AppendRow(const MatchRow& row)
     rows_.push_back(row);
     minuteVolume_[row.time.substr(0, kMinuteKeyLength)] += row.volume;
     totalVolume_ += row.volume;
+    if (row.serial > 0) {
+        if (row.time.compare(0, kDayLength, heldSerialDay_) != 0) {
+            heldSerialDay_.assign(row.time, 0, kDayLength);
+            heldSerial_ = row.serial;
+        } else if (row.serial > heldSerial_) {
+            heldSerial_ = row.serial;
+        }
+    }
+}
+
+bool BrisvaneStock::HoldsTrade(const MatchRow& row) const
+{
+    // Trades of one day come with rising serials: one not above the highest
+    // held of its day is held already.
+    return row.serial > 0 && heldSerial_ > 0 && row.serial <= heldSerial_ &&
+           row.time.compare(0, kDayLength, heldSerialDay_) == 0;
 }
 
 void BrisvaneStock::ClearRows()
@@ -157,6 +175,8 @@ void BrisvaneStock::ClearRows()
     rows_.clear();
     minuteVolume_.clear();
     totalVolume_ = 0;
+    heldSerial_ = 0;
+    heldSerialDay_.clear();
 }
 
 void BrisvaneStock::SetMatchPayload(const std::string& body)

@@ -94,6 +94,9 @@ private:
     void ReadQuote(MarkupNode& root);
     void AppendLiveMatch(const std::string& text);
     void AppendRow(const MatchRow& row);
+    // Whether the rows already hold a live trade: the day's list and the feed
+    // overlap, so a trade can come live after a list that holds it.
+    bool HoldsTrade(const MatchRow& row) const;
     void ClearRows();
     // The K-bar text field of an interval, or null for one that is not kept.
     static std::string BrisvaneStock::* KBarsTextFor(int interval);
@@ -129,4 +132,7 @@ private:
     // Running volume sums of rows: per minute ("YYYY/MM/DD HH:MM") and in all.
     std::unordered_map<std::string, int64_t> minuteVolume_;
     int64_t totalVolume_ = 0;
+    // The highest trade serial the rows hold, and the day of its trade.
+    int heldSerial_ = 0;
+    std::string heldSerialDay_;
 };

@@ -118,22 +118,25 @@ protected:
         return times;
     }
 
-    // Trade list rows listed more than once (all six cells alike).
-    int RepeatedTrades()
+    // The rows of the trade list that repeat an earlier row, as text.
+    std::string RepeatedTrades()
     {
         FivePriceViewUI* book = Book();
         if (!book || !book->GetDetailList())
-            return 0;
+            return "";
         const std::vector<std::string>& items = book->GetDetailList()->Items;
         std::set<std::vector<std::string>> seen;
-        int repeated = 0;
-        for (size_t i = 0; i + FivePriceViewUI::kColumns <= items.size(); i += FivePriceViewUI::kColumns)
-            repeated += seen.insert(std::vector<std::string>(items.begin() + static_cast<long>(i),
-                                                             items.begin() + static_cast<long>(i) +
-                                                                 FivePriceViewUI::kColumns))
-                            .second
-                            ? 0
-                            : 1;
+        std::string repeated;
+        for (size_t i = 0; i + FivePriceViewUI::kColumns <= items.size(); i += FivePriceViewUI::kColumns) {
+            std::vector<std::string> row(items.begin() + static_cast<long>(i),
+                                         items.begin() + static_cast<long>(i) + FivePriceViewUI::kColumns);
+            if (seen.insert(row).second)
+                continue;
+            repeated += "row " + std::to_string(i / FivePriceViewUI::kColumns) + ":";
+            for (const std::string& cell : row)
+                repeated += " [" + cell + "]";
+            repeated += "\n";
+        }
         return repeated;
     }
 
@@ -309,14 +312,14 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     const std::vector<std::string> joined = TradeTimes();
     EXPECT_NE(std::find(joined.begin(), joined.end(), trades.front()), joined.end())
         << "the kept trades went when new ones came";
-    EXPECT_EQ(RepeatedTrades(), 0) << "a trade is listed twice";
+    EXPECT_EQ(RepeatedTrades(), "") << "a trade is listed twice";
     // The day's list comes again (the restarted services ask for a new
     // token first): the whole day, the outage's trades included, once each.
     EXPECT_TRUE(session.RunUntil([&] { return Book() && Book()->GetCarriedRows() == 0; }, kRecoverySeconds))
         << "the day's trades were not listed again";
     const std::vector<std::string> day = TradeTimes();
     EXPECT_NE(std::find(day.begin(), day.end(), trades.back()), day.end()) << "the day's first trades are missing";
-    EXPECT_EQ(RepeatedTrades(), 0) << "a trade is listed twice";
+    EXPECT_EQ(RepeatedTrades(), "") << "a trade is listed twice";
 
     // A chart page through an outage: the K-line page keeps what it drew.
     ASSERT_TRUE(ShowKLinePage()) << "no K-line tab to click";

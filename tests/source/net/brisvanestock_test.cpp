@@ -274,6 +274,45 @@ TEST(BrisvaneStockTest, MergesTheDaysMatchList)
     EXPECT_EQ(stock.GetRows().size(), 150u);
 }
 
+// The day's list and the live feed overlap: a trade the list holds can
+// still come live after it (or come again), and is listed and counted once.
+TEST(BrisvaneStockTest, ALiveTradeTheListHoldsIsNotAddedAgain)
+{
+    struct Case {
+        const char* name;
+        int serial;
+        const char* time;
+        bool added;
+    } cases[] = {
+        {"the list's newest again", 5, "100005", false},
+        {"an older trade arriving late", 3, "100003", false},
+        {"the next trade", 6, "100006", true},
+        {"a trade without a serial", 0, "100007", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaiwanClock clock(2024, 1, 15, 10, 1);
+        BrisvaneStock stock;
+        ASSERT_TRUE(stock.ParseBody(Quote(Match(100, 1, On15("100005"), 5))));
+        std::vector<std::string> matches;
+        for (int i = 1; i <= 5; ++i)
+            matches.push_back(Match(100, i, On15("10000" + std::to_string(i)), i));
+        stock.SetMatchPayload(MatchList(matches));
+        stock.MergeMatches();
+        ASSERT_EQ(stock.GetRows().size(), 5u);
+        const int before = stock.SumMinuteVolume("2024/01/15 10:00:00");
+
+        ASSERT_TRUE(stock.ParseBody(Quote(Match(101, 7, On15(c.time), c.serial))));
+        EXPECT_EQ(stock.GetRows().size(), c.added ? 6u : 5u);
+        EXPECT_EQ(stock.Appended(), c.added);
+        EXPECT_EQ(stock.SumMinuteVolume("2024/01/15 10:00:00"), before + (c.added ? 7 : 0));
+        // The quote itself is the feed's latest either way.
+        MatchRow latest;
+        ASSERT_TRUE(stock.GetMatchRow(latest));
+        EXPECT_EQ(latest.serial, c.serial);
+    }
+}
+
 TEST(BrisvaneStockTest, FullPagesWaitForTheNextOne)
 {
     TaiwanClock clock(2024, 1, 15, 12, 0);
