@@ -1055,6 +1055,36 @@ void CustomRealtimeChartUI::PaintPriceColumn(Control* panel)
     }
 }
 
+ShapeRect CustomRealtimeChartUI::PlaceMarkTag(int x, int y, int width, int height, bool high,
+                                              const std::vector<ShapeRect>& signs, int panelWidth, int panelHeight)
+{
+    const auto within = [](int v, int size, int extent) { return std::max(0, std::min(v, extent - size)); };
+    int left = within(x - width / 2, width, panelWidth);
+    int top = within(high ? y - height : y, height, panelHeight);
+    // Each move clears one sign; a few signs in a row take a few moves.
+    for (size_t pass = 0; pass <= signs.size(); ++pass) {
+        const ShapeRect* met = nullptr;
+        for (const ShapeRect& s : signs)
+            if (Overlaps(ShapeRect(left, top, left + width, top + height), s)) {
+                met = &s;
+                break;
+            }
+        if (!met)
+            break;
+        const int over = met->top - height;
+        const int under = met->bottom;
+        if (high && over >= 0)
+            top = over;
+        else if (!high && under + height <= panelHeight)
+            top = under;
+        else if (met->right + width <= panelWidth)
+            left = met->right;
+        else
+            left = within(met->left - width, width, panelWidth);
+    }
+    return ShapeRect(left, top, left + width, top + height);
+}
+
 void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, const std::vector<ShapeRect>& signs)
 {
     Control* panel = chartPanel_;
@@ -1077,15 +1107,15 @@ void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, con
         return;
     const int mw = markLabel_->Width;
     const int mh = markLabel_->Height;
-    int lx = ClampToInt(static_cast<double>(x) - mw / 2.0);
-    lx = std::max(0, std::min(lx, panel->Width - mw));
-    int ly = high ? ClampToInt(static_cast<double>(y)) - mh : ClampToInt(static_cast<double>(y));
-    for (const ShapeRect& s : signs) {
-        const ShapeRect mark(panel->Left + lx, panel->Top + ly, panel->Left + lx + mw, panel->Top + ly + mh);
-        if (Overlaps(mark, s))
-            ly = high ? s.top - panel->Top - mh : s.bottom - panel->Top;
-    }
-    ly = std::max(0, std::min(ly, panel->Height - mh));
+    std::vector<ShapeRect> near;
+    near.reserve(signs.size());
+    for (const ShapeRect& s : signs)
+        near.push_back(ShapeRect(s.left - panel->Left, s.top - panel->Top, s.right - panel->Left,
+                                 s.bottom - panel->Top));
+    const ShapeRect tag = PlaceMarkTag(ClampToInt(static_cast<double>(x)), ClampToInt(static_cast<double>(y)), mw,
+                                       mh, high, near, panel->Width, panel->Height);
+    const int lx = tag.left;
+    const int ly = tag.top;
     const bool plain = pageFrame_ && pageFrame_->IsSelectedPlainStock();
     markLabel_->Caption = FormatPriceChange(price, price, false, false, false, plain);
     PaintControlMoved(markLabel_, panel->Left + lx - markLabel_->Left, panel->Top + ly - markLabel_->Top);

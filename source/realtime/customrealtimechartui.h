@@ -162,6 +162,12 @@ public:
     // and are kept clear as well.
     static void LayOutPriceColumn(std::vector<ColumnEntry>& entries, int height, int rowHeight,
                                   const std::function<bool(int)>& taken = nullptr);
+    // Where the tag of the day's high (over its minute) or low (under it)
+    // goes, in chart-panel pixels: clear of the School signs drawn there
+    // (panel pixels too) and inside the panel; beside a sign when there is
+    // no room over or under it.
+    static ShapeRect PlaceMarkTag(int x, int y, int width, int height, bool high,
+                                  const std::vector<ShapeRect>& signs, int panelWidth, int panelHeight);
 
     // Control callbacks.
     void PaintChart(Control* sender);

@@ -393,3 +393,49 @@ TEST_F(IntradayChartTest, WithoutAStockTheChartSaysSo)
     chart->GetChartPanel()->handlers.onPaint(chart->GetChartPanel());
     chart->GetVolumePanel()->handlers.onPaint(chart->GetVolumePanel());
 }
+
+// The day's high and low tags keep clear of the School signs at their
+// minute, also where the high sits at the top of the panel (or the low at
+// its bottom) and there is no room over (under) the sign, and stay inside
+// the panel.
+TEST(IntradayMarkTagTest, TagsKeepClearOfSignsAndInsideThePanel)
+{
+    const int W = 600, H = 200, w = 64, h = 16;
+    struct Case {
+        const char* what;
+        int x, y;
+        bool high;
+        std::vector<ShapeRect> signs;
+        ShapeRect expected;
+    } cases[] = {
+        {"high, no sign: over the minute", 300, 100, true, {}, ShapeRect(268, 84, 332, 100)},
+        {"low, no sign: under the minute", 300, 100, false, {}, ShapeRect(268, 100, 332, 116)},
+        {"high with a sign over it: over the sign", 300, 100, true, {ShapeRect(292, 84, 308, 100)},
+         ShapeRect(268, 68, 332, 84)},
+        {"low with a sign under it: under the sign", 300, 100, false, {ShapeRect(292, 100, 308, 116)},
+         ShapeRect(268, 116, 332, 132)},
+        {"high at the top with its sign: beside the sign", 300, 10, true, {ShapeRect(292, -6, 308, 10)},
+         ShapeRect(308, 0, 372, 16)},
+        {"low at the bottom with its sign: beside the sign", 300, 195, false, {ShapeRect(292, 195, 308, 211)},
+         ShapeRect(308, 184, 372, 200)},
+        {"high at the top right: left of the sign", 590, 10, true, {ShapeRect(582, -6, 598, 10)},
+         ShapeRect(518, 0, 582, 16)},
+        {"high at the left edge: inside the panel", 5, 100, true, {}, ShapeRect(0, 84, 64, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShapeRect tag = CustomRealtimeChartUI::PlaceMarkTag(c.x, c.y, w, h, c.high, c.signs, W, H);
+        EXPECT_EQ(tag.left, c.expected.left);
+        EXPECT_EQ(tag.top, c.expected.top);
+        EXPECT_EQ(tag.right, c.expected.right);
+        EXPECT_EQ(tag.bottom, c.expected.bottom);
+        for (const ShapeRect& s : c.signs) {
+            const bool over = tag.left < s.right && s.left < tag.right && tag.top < s.bottom && s.top < tag.bottom;
+            EXPECT_FALSE(over) << "the tag covers a sign";
+        }
+        EXPECT_GE(tag.left, 0);
+        EXPECT_GE(tag.top, 0);
+        EXPECT_LE(tag.right, W);
+        EXPECT_LE(tag.bottom, H);
+    }
+}
