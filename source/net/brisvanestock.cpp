@@ -126,11 +126,11 @@ void BrisvaneStock::AppendLiveMatch(const std::string& text)
             preOpen_ = true;
         return;
     }
-    if (HoldsTrade(row))
-        return;
     if (hour >= 9 && hour <= 12) {
-        AppendRow(row);
-        appended_ = true;
+        if (!HoldsTrade(row)) {
+            AppendRow(row);
+            appended_ = true;
+        }
         return;
     }
     if (hour == 13) {
@@ -138,7 +138,7 @@ void BrisvaneStock::AppendLiveMatch(const std::string& text)
             closingAuction_ = true;
             return;
         }
-        if (minute > 30)
+        if (minute > 30 || HoldsTrade(row))
             return;
         AppendRow(row);
         appended_ = true;

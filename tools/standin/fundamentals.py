@@ -427,11 +427,14 @@ class FundamentalsService:
             net = rng.uniform(1, 99) * (side or rng.choice((1, -1)))
             amount = "%.2f%s" % (net, self.strings.get(36 if i % 2 else 35, ""))
             number = first + i
+            # The day's change the program shows (key text 160): a sector moves
+            # a few percent at most, mostly with its money, not always.
+            change = max(-6.0, min(6.0, rng.gauss(0.8 * (side or (1 if net > 0 else -1)), 1.4)))
             out.append({"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
                         self.strings.get(60, "net"): amount,
                         self.strings.get(68, "pct"): "%.2f" % rng.uniform(-5, 5),
                         self.strings.get(152, "volume"): str(rng.randint(1, 999999)),
-                        self.strings.get(160, "share"): "%.2f" % rng.uniform(0, 30)})
+                        self.strings.get(160, "share"): "%.2f" % change})
         return out
 
     def members(self, request, connection):

@@ -306,6 +306,7 @@ TEST(BrisvaneStockTest, ALiveTradeTheListHoldsIsNotAddedAgain)
         EXPECT_EQ(stock.GetRows().size(), c.added ? 6u : 5u);
         EXPECT_EQ(stock.Appended(), c.added);
         EXPECT_EQ(stock.SumMinuteVolume("2024/01/15 10:00:00"), before + (c.added ? 7 : 0));
+        EXPECT_TRUE(stock.Today());
         // The quote itself is the feed's latest either way.
         MatchRow latest;
         ASSERT_TRUE(stock.GetMatchRow(latest));

@@ -90,6 +90,21 @@ class FundamentalsTest(ServerCase):
         signs = {amount(row) > 0 for day in reply["data"] for row in day["summary"]}
         self.assertEqual(signs, {True, False})
 
+    def test_sectors_move_as_a_day_can(self):
+        # The change the strip, the tiles and the lists show (key text 160):
+        # a few percent either way, never past the daily limit.
+        token = self.token()
+        key = refdata.read_strings({160})[160]
+        changes = []
+        for word in fundamentals.SECTOR_WORDS:
+            for suffix in ("LongRanking", "ShortRanking"):
+                status, reply = self.get("api/realtime/" + word + suffix, token)
+                self.assertEqual(status, 200)
+                changes += [float(row[key]) for row in reply["data"]]
+        self.assertTrue(changes)
+        self.assertTrue(all(-10.0 < c < 10.0 for c in changes), changes)
+        self.assertTrue(any(c > 0 for c in changes) and any(c < 0 for c in changes), changes)
+
     def test_named_sets_answer_with_a_token(self):
         token = self.token()
         for path in NAMED:
