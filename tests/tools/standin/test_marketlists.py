@@ -55,10 +55,6 @@ class MarketListsServedTest(ServerCase):
         self.assertEqual(len(json.loads(body)), 60)
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 class IndexTurnoverTest(unittest.TestCase):
     def test_an_index_day_turns_over_billions_and_its_rows_add_up_to_the_quote(self):
         import base64
@@ -72,3 +68,7 @@ class IndexTurnoverTest(unittest.TestCase):
             self.assertEqual(float(rows[-1][4]), amount)
             amounts = [float(r[4]) for r in rows]
             self.assertEqual(amounts, sorted(amounts))
+
+
+if __name__ == "__main__":
+    unittest.main()
