@@ -32,6 +32,9 @@ CLOSING_ROWS = (13 * 3600 + 30 * 60 + 5, 13 * 3600 + 31 * 60)
 LATE_ROW = 14 * 3600
 SHORT_ROW_EVERY = 400
 BASES = {"1": 17000.0, "101": 240.0}
+# The turnover, in dollars, of one volume unit of a row: a whole day comes to
+# about 330 billion for the listed market and 80 billion for the OTC one.
+AMOUNT_PER_UNIT = {"1": 5e5, "101": 1.2e5}
 
 _days = {}
 # The living demo market (livemarket.py) shows what a trading day shows at the
@@ -83,13 +86,15 @@ def index_content(destination, first, fixed_day=None):
     held = [r for r in rows if r[0] <= until]
     last = held[-1]
     prices = [r[1] for r in held]
-    inner = {"data": "%.2f,%d,1,%d,%s,%.2f" % (last[1], last[2], last[3], _stamp(date, last[0]), previous),
+    per_unit = AMOUNT_PER_UNIT.get(number, 1e5)
+    inner = {"data": "%.2f,%d,1,%.0f,%s,%.2f" % (last[1], last[2], last[3] * per_unit, _stamp(date, last[0]),
+                                                  previous),
              "open": "%.2f" % prices[0], "high": "%.2f" % max(prices), "low": "%.2f" % min(prices),
              "previousClose": "%.2f" % previous}
     if first:
         table = []
         for n, (second, price, volume, total) in enumerate(held):
-            row = [_stamp(date, second), "%.2f" % price, str(volume), "1", str(total), str(n + 1)]
+            row = [_stamp(date, second), "%.2f" % price, str(volume), "1", "%.0f" % (total * per_unit), str(n + 1)]
             table.append(row[:5] if (n + 1) % SHORT_ROW_EVERY == 0 else row)
         packed = json.dumps(table, separators=(",", ":")).encode()
         inner["details"] = base64.b64encode(zlib.compress(packed)).decode()

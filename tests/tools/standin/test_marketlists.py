@@ -55,5 +55,20 @@ class MarketListsServedTest(ServerCase):
         self.assertEqual(len(json.loads(body)), 60)
 
 
+class IndexTurnoverTest(unittest.TestCase):
+    def test_an_index_day_turns_over_billions_and_its_rows_add_up_to_the_quote(self):
+        import base64
+        import zlib
+        import indexday
+        for number, low, high in (("1", 1e11, 1e12), ("101", 2e10, 3e11)):
+            inner = json.loads(indexday.index_content("/topic/securitiesIndex." + number, True, "20261211"))
+            amount = float(inner["data"].split(",")[3])
+            self.assertTrue(low < amount < high, (number, amount))
+            rows = json.loads(zlib.decompress(base64.b64decode(inner["details"])))
+            self.assertEqual(float(rows[-1][4]), amount)
+            amounts = [float(r[4]) for r in rows]
+            self.assertEqual(amounts, sorted(amounts))
+
+
 if __name__ == "__main__":
     unittest.main()
