@@ -3,6 +3,7 @@
 import json
 import struct
 import threading
+import time
 import unittest
 
 from standin_case import ServerCase
@@ -43,10 +44,15 @@ class SchoolFilesTest(ServerCase):
         self.assertEqual(state["max_concurrent"], 1)
 
     def test_overlapping_downloads_are_counted(self):
-        self.control("POST", "config", {"delay": 0.3})
+        # The second download starts while the first is held: once the
+        # first is seen in flight, not after a guessed pause.
+        self.control("POST", "config", {"delay": 5})
         threads = [threading.Thread(target=self.fetch, args=("GET", "/files/school/p8x8.png")) for _ in range(2)]
-        for thread in threads:
-            thread.start()
+        threads[0].start()
+        deadline = time.monotonic() + 30
+        while self.control("GET", "state")["active"] < 1 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        threads[1].start()
         for thread in threads:
             thread.join()
         self.assertEqual(self.control("GET", "state")["max_concurrent"], 2)
