@@ -4,7 +4,7 @@
 // and the pages shown in its narrower page area keep their cells readable,
 // the intraday chart's two-line read-out among them; a dear stock's price
 // and change end inside the list.
-#include "support/windowtexts.h"
+#include "support/pageareatexts.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-class BrokerPageFitTest : public WindowTextsTest {
+class BrokerPageFitTest : public PageAreaTextsTest {
 protected:
     BrokerPageframeUI* ShowBroker() { return ShowMenuPage<BrokerPageframeUI>(4, "BrokerPageframeUI"); }
     // The broker page with 2330 chosen and its analysis page of the caption
@@ -250,6 +250,41 @@ TEST_F(BrokerPageFitTest, ADearStocksPriceAndChangeEndInsideTheListAtEachSize)
         EXPECT_LE(changeBox.right, panel->Left + panel->Width + 1);
         EXPECT_GE(priceBox.left, panel->Left);
         EXPECT_LE(priceBox.right, changeBox.left + 1) << "the change follows the price";
+        CloseWindow();
+    }
+}
+
+// The financial report's charts beside the broker grid: the period
+// captions under the first and last columns read in full inside the chart's
+// clip, not cut by its edges.
+TEST_F(BrokerPageFitTest, ReportChartCaptionsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* report = dynamic_cast<AnalyseReportUI*>(ShowPageOf(ShowBroker(), "財報"));
+        ASSERT_NE(report, nullptr);
+        ASSERT_EQ(report->GetCurrentTab(), 0);
+        FillReportCharts(*report);
+        const Control* date = report->GetWidget("DateLabel");
+        ASSERT_NE(date, nullptr);
+        for (const char* name : {"ChartPanel0", "ChartPanel1"}) {
+            SCOPED_TRACE(name);
+            const Control* panel = report->GetWidget(name);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(panel->Visible);
+            ShapeRect area = AreaOf(*panel);
+            area.top = area.bottom;
+            area.bottom += date->Height;
+            const auto texts = TextsIn(area, [](const std::string& s) {
+                return !s.empty() && s.find_first_not_of("0123456789-") == std::string::npos;
+            });
+            EXPECT_GE(texts.size(), 3u);
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+        }
         CloseWindow();
     }
 }

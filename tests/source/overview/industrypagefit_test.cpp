@@ -5,7 +5,7 @@
 // analysis page buttons lie in two rows, in reading order, and the pages a
 // stock lacks leave no gap between the buttons of a row. Long stock names in
 // the list beside it keep clear of the marks after them.
-#include "support/windowtexts.h"
+#include "support/pageareatexts.h"
 
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-class IndustryPageFitTest : public WindowTextsTest {
+class IndustryPageFitTest : public PageAreaTextsTest {
 protected:
     IndustryPageframeUI* ShowIndustry() { return ShowMenuPage<IndustryPageframeUI>(2, "IndustryPageframeUI"); }
     // Sectors of every width the list meets: long names, amounts in 億 and
@@ -179,6 +179,42 @@ TEST_F(IndustryPageFitTest, LongStockNamesStayClearOfTheirMarks)
         EXPECT_EQ(names, 1);
         for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
             ADD_FAILURE() << fault;
+        CloseWindow();
+    }
+}
+
+// The financial report's charts in the page area beside the heat map: the
+// period captions under the first and last columns read in full inside the
+// chart's clip, not cut by its edges.
+TEST_F(IndustryPageFitTest, ReportChartCaptionsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* report = dynamic_cast<AnalyseReportUI*>(ShowPageOf(ShowIndustry(), "財報"));
+        ASSERT_NE(report, nullptr);
+        ASSERT_EQ(report->GetCurrentTab(), 0);
+        FillReportCharts(*report);
+        const Control* date = report->GetWidget("DateLabel");
+        ASSERT_NE(date, nullptr);
+        for (const char* name : {"ChartPanel0", "ChartPanel1"}) {
+            SCOPED_TRACE(name);
+            const Control* panel = report->GetWidget(name);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(panel->Visible);
+            // The captions below the panel, centred on its columns.
+            ShapeRect area = AreaOf(*panel);
+            area.top = area.bottom;
+            area.bottom += date->Height;
+            const auto texts = TextsIn(area, [](const std::string& s) {
+                return !s.empty() && s.find_first_not_of("0123456789-") == std::string::npos;
+            });
+            EXPECT_GE(texts.size(), 3u);
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+        }
         CloseWindow();
     }
 }
