@@ -10,7 +10,13 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
+#include "source/net/brisvanestock.h"
+#include "source/net/brisvanestockstomp.h"
+#include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/schoolrealtimepanelui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/overview/industrypageframeui.h"
 
@@ -215,6 +221,68 @@ TEST_F(IndustryPageFitTest, ReportChartCaptionsReadInFullAtEachSize)
             for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
                 ADD_FAILURE() << fault;
         }
+        CloseWindow();
+    }
+}
+
+// The chip grid beside the intraday chart in the page area beside the heat
+// map: the net amount of a stock sold far more than bought, tens of
+// thousands of millions, reads in full in its cell, as do wide chip figures.
+TEST_F(IndustryPageFitTest, ChipGridFiguresReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        IndustryPageframeUI* page = ShowIndustry();
+        ASSERT_NE(page, nullptr);
+        page->SelectStock("2330");
+        Frames(2);
+        auto* chart = dynamic_cast<AnalyseRealtimeChartUI*>(page->GetActivePage());
+        ASSERT_NE(chart, nullptr);
+        SchoolRealtimePanelUI* school = chart->GetSchoolPanel();
+        ASSERT_NE(school, nullptr);
+        ASSERT_EQ(school->GetStock(), "2330");
+        ListBox* grid = school->GetInfoList();
+        ASSERT_NE(grid, nullptr);
+
+        center->StockChipList().Clear();
+        auto* chip = new GameCenter::StockChipData;
+        chip->key = "2330";
+        chip->text2 = "2026/12/11 09:30";
+        chip->value3 = -123456;
+        chip->value4 = 98765;
+        chip->value5 = -45678;
+        chip->value6 = -23456;
+        chip->value8 = 34567;
+        chip->value9 = -12345;
+        chip->value10 = 56789;
+        chip->value11 = -4321;
+        chip->valueB10 = 123456;
+        center->StockChipList().Append(chip);
+        // The feed's stock: 8410 lots bought and 40000 sold at 791, a net
+        // amount of -24987.69 millions. The feed is never connected.
+        BrisvaneStockStomp feed;
+        auto made = std::make_unique<BrisvaneStock>();
+        BrisvaneStock* stock = made.get();
+        feed.AddSubscription("2330", std::move(made));
+        stock->SetKey("sub-2330");
+        ASSERT_TRUE(stock->ParseBody(R"({"exchange":"TWSE","tradingSession":2,"bullBearRefPx":"870.10,711.90,791.00",)"
+                                     R"("match":"791.00,1,1,791.00,20261211103000,790.00,791.00,1"})"));
+        stock->SetSellBuy(R"({"sell":"40000","buy":"8410","total":"48410"})");
+        school->UpdateInfoRows();
+        const std::string amount = school->GetInfoRow(4).text;
+        ASSERT_EQ(amount.rfind("-24987.69", 0), 0u) << amount;
+
+        std::set<std::string> figures;
+        for (int i = 0; i < SchoolRealtimePanelUI::kInfoRows; ++i)
+            figures.insert(school->GetInfoRow(i).text);
+        figures.insert(school->GetLead().text);
+        const auto texts = TextsIn(AreaOf(*grid), [&figures](const std::string& s) { return figures.count(s) > 0; });
+        EXPECT_GE(texts.size(), static_cast<size_t>(SchoolRealtimePanelUI::kInfoRows));
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
         CloseWindow();
     }
 }
