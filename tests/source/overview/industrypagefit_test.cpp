@@ -11,6 +11,8 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/html/htmlviewer.h"
+#include "source/fundamentals/analyseshareholderui.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
 #include "source/net/brisvanestock.h"
@@ -283,6 +285,77 @@ TEST_F(IndustryPageFitTest, ChipGridFiguresReadInFullAtEachSize)
         EXPECT_GE(texts.size(), static_cast<size_t>(SchoolRealtimePanelUI::kInfoRows));
         for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
             ADD_FAILURE() << fault;
+        CloseWindow();
+    }
+}
+
+// The shareholder page in the page area beside the heat map: its three
+// summaries of the newest week, the first of them three lines long with
+// holders in tens of thousands, read in full inside their viewers.
+TEST_F(IndustryPageFitTest, HolderSummariesReadInFullAtEachSize)
+{
+    // Ten weeks, oldest first; holders fall by thousands a week and the
+    // shares held grow.
+    const char* fridays[] = {"20261009", "20261016", "20261023", "20261030", "20261106",
+                             "20261113", "20261120", "20261127", "20261204", "20261211"};
+    const int weeks = static_cast<int>(sizeof fridays / sizeof fridays[0]);
+    auto fill = [&] {
+        auto& candles = center->CandleList(GameCenter::kCandleWeek);
+        auto& distribution = center->HoldingDistributionList();
+        auto& insiders = center->SupervisorList();
+        candles.Clear();
+        distribution.Clear();
+        insiders.Clear();
+        for (int w = 0; w < weeks; ++w) {
+            auto* candle = new GameCenter::CandleChartData;
+            candle->key = fridays[w];
+            candle->close = 780.0f + static_cast<float>(w);
+            candle->high = candle->close + 8.0f;
+            candle->low = candle->close - 8.0f;
+            candles.Append(candle);
+            auto* insider = new GameCenter::SupervisorData;
+            insider->key = fridays[w];
+            insider->value2 = 400000 + 1371 * w;
+            insider->value3 = 500000 - 9853 * w;
+            insider->value4 = 300000 + 17 * w;
+            insider->value5 = 25930380;
+            insiders.Append(insider);
+        }
+        center->SetCandleSymbol(GameCenter::kCandleWeek, "2330");
+        for (int w = weeks; w-- > 0;) {
+            auto* record = new GameCenter::ShareHoldingDistribution;
+            record->key = fridays[w];
+            record->value3 = 1371234 - 23342 * w;
+            record->value4 = 25930380;
+            for (int k = 0; k < 15; ++k) {
+                record->levels[k][0] = static_cast<float>(5837 + 4668 * (weeks - 1 - w));
+                record->levels[k][1] = static_cast<float>(100000 * (k + 1) + 913 * w);
+                record->levels[k][2] = static_cast<float>(k + 1) / 1.9f + 0.37f * static_cast<float>(w * (k % 3));
+            }
+            distribution.Append(record);
+        }
+    };
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* holders = dynamic_cast<AnalyseShareholderUI*>(ShowPageOf(ShowIndustry(), "股東"));
+        ASSERT_NE(holders, nullptr);
+        fill();
+        holders->BuildWeekRows();
+        ASSERT_EQ(holders->GetWeekRows().size(), static_cast<size_t>(weeks));
+        for (const char* name : {"Description0", "Description1", "Description2"}) {
+            SCOPED_TRACE(name);
+            auto* viewer = dynamic_cast<HTMLViewer*>(holders->GetWidget(name));
+            ASSERT_NE(viewer, nullptr);
+            ASSERT_TRUE(viewer->Visible);
+            EXPECT_LE(viewer->GetContentHeight(), viewer->Height);
+            const auto texts = TextsIn(AreaOf(*viewer), [](const std::string&) { return true; });
+            EXPECT_FALSE(texts.empty());
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+        }
         CloseWindow();
     }
 }
