@@ -6,6 +6,9 @@
 // and change end inside the list.
 #include "support/pageareatexts.h"
 
+#include "Vexo/widgets/checkbox.h"
+#include "source/charts/analysekui.h"
+
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -285,6 +288,34 @@ TEST_F(BrokerPageFitTest, ReportChartCaptionsReadInFullAtEachSize)
             for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
                 ADD_FAILURE() << fault;
         }
+        CloseWindow();
+    }
+}
+
+// The K-line page's row of overlay check boxes in the page area beside
+// the broker grid: every offered box's caption reads in full inside the row, none
+// runs past its right end.
+TEST_F(BrokerPageFitTest, OverlayCaptionsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* chart = dynamic_cast<AnalyseKUI*>(ShowPageOf(ShowBroker(), "K線"));
+        ASSERT_NE(chart, nullptr);
+        const Control* row = chart->GetWidget("CheckPanel");
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->Visible);
+        std::set<std::string> captions;
+        for (int index : chart->GetOfferedOverlays())
+            if (const CheckBox* box = chart->GetOverlayBox(index))
+                captions.insert(box->Caption);
+        ASSERT_EQ(captions.size(), chart->GetOfferedOverlays().size());
+        const auto texts = TextsIn(AreaOf(*row), [&captions](const std::string& s) { return captions.count(s) > 0; });
+        EXPECT_FALSE(texts.empty());
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
         CloseWindow();
     }
 }

@@ -7,6 +7,9 @@
 // the list beside it keep clear of the marks after them.
 #include "support/pageareatexts.h"
 
+#include "Vexo/widgets/checkbox.h"
+#include "source/charts/analysekui.h"
+
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
@@ -356,6 +359,39 @@ TEST_F(IndustryPageFitTest, HolderSummariesReadInFullAtEachSize)
             for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
                 ADD_FAILURE() << fault;
         }
+        CloseWindow();
+    }
+}
+
+// The K-line page's row of overlay check boxes in the page area beside
+// the heat map: every offered box's caption reads in full inside the row, none
+// runs past its right end.
+TEST_F(IndustryPageFitTest, OverlayCaptionsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* chart = dynamic_cast<AnalyseKUI*>(ShowPageOf(ShowIndustry(), "K線"));
+        ASSERT_NE(chart, nullptr);
+        const Control* row = chart->GetWidget("CheckPanel");
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->Visible);
+        std::set<std::string> captions;
+        for (int index : chart->GetOfferedOverlays())
+            if (const CheckBox* box = chart->GetOverlayBox(index))
+                captions.insert(box->Caption);
+        ASSERT_EQ(captions.size(), chart->GetOfferedOverlays().size());
+        const auto texts = TextsIn(AreaOf(*row), [&captions](const std::string& s) { return captions.count(s) > 0; });
+        EXPECT_FALSE(texts.empty());
+        // Beside the heat map the row closes up to hold all its boxes.
+        std::set<std::string> shown;
+        for (const ShapeDisplay::DrawnText& t : texts)
+            shown.insert(t.text);
+        EXPECT_EQ(shown, captions);
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
         CloseWindow();
     }
 }
