@@ -324,11 +324,6 @@ void AnalyseKUI::FitOverlayCaptions(int gap, int half)
             break;
         }
     }
-    // Fitted to a large window the captions may come out larger than they
-    // need be, and the row runs past a narrow panel (beside the broker grid
-    // at 1920 x 1080): they are set smaller, down to the readable size.
-    while (first && first->Font.size > kReadableOverlayCaption && rowRight() + half > limit)
-        grow(-1);
 }
 
 int AnalyseKUI::OverlaySpacing(int gap, int half)

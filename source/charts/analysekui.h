@@ -198,8 +198,7 @@ public:
     virtual void UpdateIndicatorCaptions(int bar, int previous);
     virtual void LayoutIndicatorButtons();
     // Grows the overlay boxes' captions towards a readable size while their
-    // row fits its panel, or sets them smaller towards it while the row is
-    // wider than its panel (gap: the row's margin, half: the space between
+    // row fits its panel (gap: the row's margin, half: the space between
     // boxes).
     void FitOverlayCaptions(int gap, int half);
     // The space between the overlay boxes: half, or less where the row is
