@@ -326,6 +326,26 @@ void AnalyseKUI::FitOverlayCaptions(int gap, int half)
     }
 }
 
+int AnalyseKUI::OverlaySpacing(int gap, int half)
+{
+    int width = gap;
+    int boxes = 0;
+    for (int index : offeredOverlays_) {
+        if (CheckBox* box = overlayBoxes_[index]) {
+            box->Update();  // measures the caption
+            width += box->GetTotalWidth();
+            ++boxes;
+        }
+    }
+    // The spaces after each box, the last one's margin included.
+    const int over = width + boxes * half - checkPanel_->Width;
+    if (boxes == 0 || over <= 0)
+        return half;
+    // A row still wider than its panel closes up, down to a third of the
+    // space, before the last boxes have to be scrolled to.
+    return std::max(std::max(1, half / 3), half - (over + boxes - 1) / boxes);
+}
+
 void AnalyseKUI::LayoutIndicatorButtons()
 {
     if (!funcPanel_ || !funcButtons_[0])
@@ -348,6 +368,7 @@ void AnalyseKUI::LayoutIndicatorButtons()
     if (!checkPanel_)
         return;
     FitOverlayCaptions(gap, half);
+    const int spacing = OverlaySpacing(gap, half);
     const int boxHeight = overlayBoxes_[0] ? overlayBoxes_[0]->Height : 0;
     int rightEnd = checkPanel_->Left;
     bool firstBox = true;
@@ -357,14 +378,14 @@ void AnalyseKUI::LayoutIndicatorButtons()
             continue;
         box->Update();  // measures the caption
         box->Top = checkPanel_->Top + (checkPanel_->Height - boxHeight) / 2;
-        box->Left = firstBox ? checkPanel_->Left + gap : rightEnd + half;
+        box->Left = firstBox ? checkPanel_->Left + gap : rightEnd + spacing;
         rightEnd = box->Left + box->GetTotalWidth();
         firstBox = false;
     }
     if (!overlayBar_)
         return;
     overlayBar_->Min = 0;
-    overlayBar_->Max = std::max(0, rightEnd + half - checkPanel_->Width - checkPanel_->Left);
+    overlayBar_->Max = std::max(0, rightEnd + spacing - checkPanel_->Width - checkPanel_->Left);
     overlayBar_->Position = 0;
     // The row scrolls under the screen's drag scroller, driven only by the
     // check panel's own presses (not by drags elsewhere on the screen).
@@ -456,9 +477,9 @@ void AnalyseKUI::SelectPeriod(Control* button)
     for (int i : indicators)
         if (funcButtons_[i])
             funcButtons_[i]->Show();
-    for (int i : offeredOverlays_)
-        if (overlayBoxes_[i])
-            overlayBoxes_[i]->Show();
+    // The offered overlay boxes stay hidden: the check panel paints them,
+    // scrolled and clipped to the row, and a box the manager drew as well
+    // would show again unscrolled, past the row's end.
     if (period_ == kPeriodDay) {
         dataTimers_[kTimerCandles] = kSoon;
         dataTimers_[kTimerCalendar] = 0.1f;
@@ -892,7 +913,7 @@ void AnalyseKUI::OnCheckRelease(Control* panel, int /*button*/, int x, int y)
         if (!box)
             continue;
         if (ax < box->Left || ax >= box->Left + box->GetTotalWidth() || ay < box->Top ||
-            ay >= box->Top + box->GetTotalHeight())
+            ay >= box->Top + box->GetTotalHeight() || !IsOverlayBoxInRow(*box, scroll))
             continue;
         box->Checked = !box->Checked;
         SaveOverlays(true);
@@ -902,12 +923,22 @@ void AnalyseKUI::OnCheckRelease(Control* panel, int /*button*/, int x, int y)
     }
 }
 
+bool AnalyseKUI::IsOverlayBoxInRow(const CheckBox& box, int scroll) const
+{
+    if (!checkPanel_)
+        return true;
+    const int left = box.Left - scroll;
+    return left >= checkPanel_->Left && left + box.GetTotalWidth() <= checkPanel_->Left + checkPanel_->Width;
+}
+
 void AnalyseKUI::PaintCheckPanel(Control* /*panel*/)
 {
     const int scroll = overlayBar_ ? overlayBar_->Position : 0;
     for (int index : offeredOverlays_) {
         CheckBox* box = overlayBoxes_[index];
-        if (!box)
+        // A row wider than its panel shows the boxes that fit whole at its
+        // scroll position: a caption cut at the panel's edge would not read.
+        if (!box || !IsOverlayBoxInRow(*box, scroll))
             continue;
         const int left = box->Left;
         box->Left = left - scroll;

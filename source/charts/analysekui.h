@@ -201,6 +201,12 @@ public:
     // row fits its panel (gap: the row's margin, half: the space between
     // boxes).
     void FitOverlayCaptions(int gap, int half);
+    // The space between the overlay boxes: half, or less where the row is
+    // wider than its panel.
+    int OverlaySpacing(int gap, int half);
+    // Whether the box lies wholly inside the check panel with the row
+    // scrolled by scroll: only those are painted and take taps.
+    bool IsOverlayBoxInRow(const CheckBox& box, int scroll) const;
     virtual void UpdateCursorInfo();
     virtual bool IsOverlayChecked(int index) const;
     virtual void SaveOverlays(bool save);

@@ -557,9 +557,13 @@ void AnalyseReportUI::PaintChart(int tab, int side, Control* panel)
         accumulated += columns.step;
         if (accumulated < static_cast<float>(dateWidth))
             return;
-        const float left = columns.Centre(i) - static_cast<float>(dateWidth / 2);
+        const float centred = columns.Centre(i) - static_cast<float>(dateWidth / 2);
+        // A caption wider than its column would run past the chart's edge
+        // under the first or last column, where the clip cuts it: it is
+        // moved inside instead.
+        const int left = std::isfinite(centred) ? static_cast<int>(centred) : px;
         dateLabel_->Caption = CaptionOf(row.Period, kind.caption);
-        pen.PaintStamp(dateLabel_, std::isfinite(left) ? static_cast<int>(left) : px, py + panel->Height);
+        pen.PaintStamp(dateLabel_, std::max(px, std::min(left, px + panel->Width - dateWidth)), py + panel->Height);
         accumulated = 0;
     };
 

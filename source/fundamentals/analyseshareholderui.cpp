@@ -203,6 +203,8 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
 void AnalyseShareholderUI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
+    for (int i = 0; i < 3; ++i)
+        descriptionSizes_[i] = descriptions_[i] ? descriptions_[i]->Font.size : 0;
     if (bgPanel_ && scrollBar_ && chartBase_[0] && chartBase_[1] && chartBase_[2]) {
         const int bottom = Bottom(bgPanel_);
         scrollBar_->Top = bottom - scrollBar_->Height;
@@ -247,6 +249,25 @@ void AnalyseShareholderUI::OnSize(int width, int height)
     SetVisibleWeeks(visibleWeeks_);
     ComputeAxes();
     BuildHolderPage();
+    FitDescriptions();
+}
+
+void AnalyseShareholderUI::FitDescriptions()
+{
+    // Beside the heat map or the broker grid the viewers are shorter for
+    // their font than in the design: a summary that would wrap past the
+    // bottom, three lines of holders and their change, is set smaller.
+    for (int i = 0; i < 3; ++i) {
+        HTMLViewer* viewer = descriptions_[i];
+        if (!viewer || descriptionSizes_[i] <= 0)
+            continue;
+        viewer->Font.size = descriptionSizes_[i];
+        viewer->LoadDocument();
+        while (viewer->GetContentHeight() > viewer->Height && viewer->Font.size > 1) {
+            --viewer->Font.size;
+            viewer->LoadDocument();
+        }
+    }
 }
 
 void AnalyseShareholderUI::SetVisibleWeeks(int weeks)

@@ -181,6 +181,9 @@ private:
     void HandleFailure(int code);
     void FillWeekList();
     void WriteSummaries();
+    // Sets each summary at its fitted size, or smaller where it would run
+    // past its viewer's bottom.
+    void FitDescriptions();
     void LocateCursor();
     void ClampCursor();
     void SetVisibleWeeks(int weeks);
@@ -221,6 +224,8 @@ private:
     HTMLViewer* top10Viewer_ = nullptr;
     HTMLViewer* htmlViewers_[5] = {};
     HTMLViewer* descriptions_[3] = {};
+    // The summaries' font sizes as the last layout fit made them.
+    int descriptionSizes_[3] = {};
     HTMLViewer* hintViewers_[5] = {};
     ListBox* distribList_ = nullptr;
     Control* listPanel_ = nullptr;

@@ -261,6 +261,7 @@ void AnalyseShareholderUI::WriteSummaries()
              StringPreset::GetString(1705, kMinorThresholds[m], static_cast<double>(L.MinorPercent[m]),
                                      Change(static_cast<double>(L.MinorPercent[m] - P.MinorPercent[m]), false)) +
                  StringPreset::GetString(1706, kMinorThresholds[m], L.MinorHolders[m], Change(minorHolders, true)));
+    FitDescriptions();
 }
 
 void AnalyseShareholderUI::OnWeekScroll(Control*)

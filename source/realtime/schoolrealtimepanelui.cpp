@@ -21,6 +21,7 @@
 #include "source/shell/layoutfitting.h"
 #include "source/shell/panelexpander.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -382,6 +383,24 @@ bool SchoolRealtimePanelUI::DrawInfoItem(Control*, int item, const ShapeRect& re
     const int x = rect.right - infoList_->TextPadding;
     const int y = rect.top + infoList_->ItemHeight / 2;
     canvas.SetTextStyle(style);
+    // Where the grid is narrower than its design (beside the heat map or
+    // the broker grid), a figure wider than its cell, such as a net amount
+    // of tens of thousands of millions, is set smaller rather than cut.
+    const std::string whole = column % 2 == 1 && cell == kLeadCell ? text + lead_.text : text;
+    int wholeWidth = 0;
+    int wholeHeight = 0;
+    canvas.TextExtent(whole, wholeWidth, wholeHeight);
+    const int room = rect.Width() - 2 * std::max(0, infoList_->TextPadding);
+    if (wholeWidth > room && room > 0 && style.size > 1) {
+        style.size = std::max(1, static_cast<int>(static_cast<long long>(style.size) * room / wholeWidth));
+        canvas.SetTextStyle(style);
+        canvas.TextExtent(whole, wholeWidth, wholeHeight);
+        while (wholeWidth > room && style.size > 1) {
+            --style.size;
+            canvas.SetTextStyle(style);
+            canvas.TextExtent(whole, wholeWidth, wholeHeight);
+        }
+    }
     canvas.MoveTo(x, y);
     canvas.TextOut(text);
     if (column % 2 == 1 && cell == kLeadCell) {

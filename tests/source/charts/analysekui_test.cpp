@@ -138,9 +138,13 @@ TEST_F(AnalyseKTest, OfferedOverlaysAndButtonsPerPeriod)
         SCOPED_TRACE(c.code + " period " + std::to_string(c.period));
         screen->SetStock(c.code);
         SelectPeriod(screen, c.period);
-        EXPECT_EQ(static_cast<int>(screen->GetOfferedOverlays().size()), c.overlays);
+        std::vector<int> overlays;
+        for (int i = 0; i < c.overlays; ++i)
+            overlays.push_back(i);
+        EXPECT_EQ(screen->GetOfferedOverlays(), overlays);
+        // The check panel paints the offered boxes; none draws itself.
         for (int i = 0; i < AnalyseKUI::kOverlays; ++i)
-            EXPECT_EQ(screen->GetOverlayBox(i)->Visible, i < c.overlays) << "box " << i;
+            EXPECT_FALSE(screen->GetOverlayBox(i)->Visible) << "box " << i;
         for (int i = 0; i < AnalyseKUI::kIndicators; ++i) {
             const bool offered = std::find(c.buttons.begin(), c.buttons.end(), i) != c.buttons.end();
             EXPECT_EQ(screen->GetFunctionButton(i)->Visible, offered) << "button " << i;
@@ -263,6 +267,29 @@ TEST_F(AnalyseKTest, OverlayRowScrollsByDragAndTogglesOnTap)
     }
     Run(1.0f);
     EXPECT_EQ(bar->Position, 0);
+
+    // The box cut by the row's right end at the start is neither painted
+    // nor tapped there: its caption would not read whole.
+    int cut = -1;
+    for (int index : screen->GetOfferedOverlays()) {
+        const CheckBox* b = screen->GetOverlayBox(index);
+        if (b->Left < panel->Left + panel->Width && b->Left + b->GetTotalWidth() > panel->Left + panel->Width) {
+            cut = index;
+            break;
+        }
+    }
+    ASSERT_GE(cut, 0);
+    for (int i = 0; i < AnalyseKUI::kOverlays; ++i)
+        screen->GetOverlayBox(i)->Checked = false;
+    screen->SaveOverlays(true);
+    // Midway along its part inside the row.
+    const int x = (screen->GetOverlayBox(cut)->Left - panel->Left + panel->Width) / 2;
+    ASSERT_LT(x, panel->Width);
+    screen->OnCheckPress(panel, 0, x, y);
+    screen->OnCheckRelease(panel, 0, x, y);
+    Run(1.0f);
+    for (int i = 0; i < AnalyseKUI::kOverlays; ++i)
+        EXPECT_FALSE(AnalyseKUI::GetOverlayState(i)) << "box " << i;
 }
 
 TEST_F(AnalyseKTest, DailyBarsTextsMarksAndJoins)

@@ -393,7 +393,14 @@ TEST_F(ReportChartFixture, CaptionsFollowTheirRuleAndSpacing)
         for (size_t j = 0; j < stamps.size(); ++j) {
             EXPECT_EQ(stamps[j].text, c.captions[j]);
             const float centre = static_cast<float>(panel->Left) + (static_cast<float>(c.columns[j]) + 0.5f) * s;
-            EXPECT_EQ(stamps[j].values[0], static_cast<int>(centre - static_cast<float>(DateStamp()->Width / 2)));
+            // Centred under its column, or moved inside where that would
+            // run past the chart's left or right edge.
+            const int width = DateStamp()->Width;
+            const int centred = static_cast<int>(centre - static_cast<float>(width / 2));
+            EXPECT_EQ(stamps[j].values[0],
+                      std::max(panel->Left, std::min(centred, panel->Left + panel->Width - width)));
+            EXPECT_GE(stamps[j].values[0], panel->Left);
+            EXPECT_LE(stamps[j].values[0] + width, panel->Left + panel->Width);
             EXPECT_EQ(stamps[j].values[1], panel->Top + panel->Height);
         }
     }

@@ -4,7 +4,10 @@
 // and the pages shown in its narrower page area keep their cells readable,
 // the intraday chart's two-line read-out among them; a dear stock's price
 // and change end inside the list.
-#include "support/windowtexts.h"
+#include "support/pageareatexts.h"
+
+#include "Vexo/widgets/checkbox.h"
+#include "source/charts/analysekui.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
@@ -19,7 +22,7 @@
 
 namespace {
 
-class BrokerPageFitTest : public WindowTextsTest {
+class BrokerPageFitTest : public PageAreaTextsTest {
 protected:
     BrokerPageframeUI* ShowBroker() { return ShowMenuPage<BrokerPageframeUI>(4, "BrokerPageframeUI"); }
     // The broker page with 2330 chosen and its analysis page of the caption
@@ -250,6 +253,69 @@ TEST_F(BrokerPageFitTest, ADearStocksPriceAndChangeEndInsideTheListAtEachSize)
         EXPECT_LE(changeBox.right, panel->Left + panel->Width + 1);
         EXPECT_GE(priceBox.left, panel->Left);
         EXPECT_LE(priceBox.right, changeBox.left + 1) << "the change follows the price";
+        CloseWindow();
+    }
+}
+
+// The financial report's charts beside the broker grid: the period
+// captions under the first and last columns read in full inside the chart's
+// clip, not cut by its edges.
+TEST_F(BrokerPageFitTest, ReportChartCaptionsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* report = dynamic_cast<AnalyseReportUI*>(ShowPageOf(ShowBroker(), "財報"));
+        ASSERT_NE(report, nullptr);
+        ASSERT_EQ(report->GetCurrentTab(), 0);
+        FillReportCharts(*report);
+        const Control* date = report->GetWidget("DateLabel");
+        ASSERT_NE(date, nullptr);
+        for (const char* name : {"ChartPanel0", "ChartPanel1"}) {
+            SCOPED_TRACE(name);
+            const Control* panel = report->GetWidget(name);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(panel->Visible);
+            ShapeRect area = AreaOf(*panel);
+            area.top = area.bottom;
+            area.bottom += date->Height;
+            const auto texts = TextsIn(area, [](const std::string& s) {
+                return !s.empty() && s.find_first_not_of("0123456789-") == std::string::npos;
+            });
+            EXPECT_GE(texts.size(), 3u);
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+        }
+        CloseWindow();
+    }
+}
+
+// The K-line page's row of overlay check boxes in the page area beside
+// the broker grid: every offered box's caption reads in full inside the row, none
+// runs past its right end.
+TEST_F(BrokerPageFitTest, OverlayCaptionsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* chart = dynamic_cast<AnalyseKUI*>(ShowPageOf(ShowBroker(), "K線"));
+        ASSERT_NE(chart, nullptr);
+        const Control* row = chart->GetWidget("CheckPanel");
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->Visible);
+        std::set<std::string> captions;
+        for (int index : chart->GetOfferedOverlays())
+            if (const CheckBox* box = chart->GetOverlayBox(index))
+                captions.insert(box->Caption);
+        ASSERT_EQ(captions.size(), chart->GetOfferedOverlays().size());
+        const auto texts = TextsIn(AreaOf(*row), [&captions](const std::string& s) { return captions.count(s) > 0; });
+        EXPECT_FALSE(texts.empty());
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
         CloseWindow();
     }
 }

@@ -5,12 +5,23 @@
 // analysis page buttons lie in two rows, in reading order, and the pages a
 // stock lacks leave no gap between the buttons of a row. Long stock names in
 // the list beside it keep clear of the marks after them.
-#include "support/windowtexts.h"
+#include "support/pageareatexts.h"
+
+#include "Vexo/widgets/checkbox.h"
+#include "source/charts/analysekui.h"
 
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "Vexo/widgets/listbox.h"
+#include "Vexo/html/htmlviewer.h"
+#include "source/fundamentals/analyseshareholderui.h"
+#include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
+#include "source/net/brisvanestock.h"
+#include "source/net/brisvanestockstomp.h"
+#include "source/realtime/analyserealtimechartui.h"
+#include "source/realtime/schoolrealtimepanelui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/overview/industrypageframeui.h"
 
@@ -18,7 +29,7 @@
 
 namespace {
 
-class IndustryPageFitTest : public WindowTextsTest {
+class IndustryPageFitTest : public PageAreaTextsTest {
 protected:
     IndustryPageframeUI* ShowIndustry() { return ShowMenuPage<IndustryPageframeUI>(2, "IndustryPageframeUI"); }
     // Sectors of every width the list meets: long names, amounts in 億 and
@@ -177,6 +188,208 @@ TEST_F(IndustryPageFitTest, LongStockNamesStayClearOfTheirMarks)
                 names += t.text == name;
             }
         EXPECT_EQ(names, 1);
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
+        CloseWindow();
+    }
+}
+
+// The financial report's charts in the page area beside the heat map: the
+// period captions under the first and last columns read in full inside the
+// chart's clip, not cut by its edges.
+TEST_F(IndustryPageFitTest, ReportChartCaptionsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* report = dynamic_cast<AnalyseReportUI*>(ShowPageOf(ShowIndustry(), "財報"));
+        ASSERT_NE(report, nullptr);
+        ASSERT_EQ(report->GetCurrentTab(), 0);
+        FillReportCharts(*report);
+        const Control* date = report->GetWidget("DateLabel");
+        ASSERT_NE(date, nullptr);
+        for (const char* name : {"ChartPanel0", "ChartPanel1"}) {
+            SCOPED_TRACE(name);
+            const Control* panel = report->GetWidget(name);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(panel->Visible);
+            // The captions below the panel, centred on its columns.
+            ShapeRect area = AreaOf(*panel);
+            area.top = area.bottom;
+            area.bottom += date->Height;
+            const auto texts = TextsIn(area, [](const std::string& s) {
+                return !s.empty() && s.find_first_not_of("0123456789-") == std::string::npos;
+            });
+            EXPECT_GE(texts.size(), 3u);
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+        }
+        CloseWindow();
+    }
+}
+
+// The chip grid beside the intraday chart in the page area beside the heat
+// map: the net amount of a stock sold far more than bought, tens of
+// thousands of millions, reads in full in its cell, as do wide chip figures.
+TEST_F(IndustryPageFitTest, ChipGridFiguresReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        IndustryPageframeUI* page = ShowIndustry();
+        ASSERT_NE(page, nullptr);
+        page->SelectStock("2330");
+        Frames(2);
+        auto* chart = dynamic_cast<AnalyseRealtimeChartUI*>(page->GetActivePage());
+        ASSERT_NE(chart, nullptr);
+        SchoolRealtimePanelUI* school = chart->GetSchoolPanel();
+        ASSERT_NE(school, nullptr);
+        ASSERT_EQ(school->GetStock(), "2330");
+        ListBox* grid = school->GetInfoList();
+        ASSERT_NE(grid, nullptr);
+
+        center->StockChipList().Clear();
+        auto* chip = new GameCenter::StockChipData;
+        chip->key = "2330";
+        chip->text2 = "2026/12/11 09:30";
+        chip->value3 = -123456;
+        chip->value4 = 98765;
+        chip->value5 = -45678;
+        chip->value6 = -23456;
+        chip->value8 = 34567;
+        chip->value9 = -12345;
+        chip->value10 = 56789;
+        chip->value11 = -4321;
+        chip->valueB10 = 123456;
+        center->StockChipList().Append(chip);
+        // The feed's stock: 8410 lots bought and 40000 sold at 791, a net
+        // amount of -24987.69 millions. The feed is never connected.
+        BrisvaneStockStomp feed;
+        auto made = std::make_unique<BrisvaneStock>();
+        BrisvaneStock* stock = made.get();
+        feed.AddSubscription("2330", std::move(made));
+        stock->SetKey("sub-2330");
+        ASSERT_TRUE(stock->ParseBody(R"({"exchange":"TWSE","tradingSession":2,"bullBearRefPx":"870.10,711.90,791.00",)"
+                                     R"("match":"791.00,1,1,791.00,20261211103000,790.00,791.00,1"})"));
+        stock->SetSellBuy(R"({"sell":"40000","buy":"8410","total":"48410"})");
+        school->UpdateInfoRows();
+        const std::string amount = school->GetInfoRow(4).text;
+        ASSERT_EQ(amount.rfind("-24987.69", 0), 0u) << amount;
+
+        std::set<std::string> figures;
+        for (int i = 0; i < SchoolRealtimePanelUI::kInfoRows; ++i)
+            figures.insert(school->GetInfoRow(i).text);
+        figures.insert(school->GetLead().text);
+        const auto texts = TextsIn(AreaOf(*grid), [&figures](const std::string& s) { return figures.count(s) > 0; });
+        EXPECT_GE(texts.size(), static_cast<size_t>(SchoolRealtimePanelUI::kInfoRows));
+        for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+            ADD_FAILURE() << fault;
+        CloseWindow();
+    }
+}
+
+// The shareholder page in the page area beside the heat map: its three
+// summaries of the newest week, the first of them three lines long with
+// holders in tens of thousands, read in full inside their viewers.
+TEST_F(IndustryPageFitTest, HolderSummariesReadInFullAtEachSize)
+{
+    // Ten weeks, oldest first; holders fall by thousands a week and the
+    // shares held grow.
+    const char* fridays[] = {"20261009", "20261016", "20261023", "20261030", "20261106",
+                             "20261113", "20261120", "20261127", "20261204", "20261211"};
+    const int weeks = static_cast<int>(sizeof fridays / sizeof fridays[0]);
+    auto fill = [&] {
+        auto& candles = center->CandleList(GameCenter::kCandleWeek);
+        auto& distribution = center->HoldingDistributionList();
+        auto& insiders = center->SupervisorList();
+        candles.Clear();
+        distribution.Clear();
+        insiders.Clear();
+        for (int w = 0; w < weeks; ++w) {
+            auto* candle = new GameCenter::CandleChartData;
+            candle->key = fridays[w];
+            candle->close = 780.0f + static_cast<float>(w);
+            candle->high = candle->close + 8.0f;
+            candle->low = candle->close - 8.0f;
+            candles.Append(candle);
+            auto* insider = new GameCenter::SupervisorData;
+            insider->key = fridays[w];
+            insider->value2 = 400000 + 1371 * w;
+            insider->value3 = 500000 - 9853 * w;
+            insider->value4 = 300000 + 17 * w;
+            insider->value5 = 25930380;
+            insiders.Append(insider);
+        }
+        center->SetCandleSymbol(GameCenter::kCandleWeek, "2330");
+        for (int w = weeks; w-- > 0;) {
+            auto* record = new GameCenter::ShareHoldingDistribution;
+            record->key = fridays[w];
+            record->value3 = 1371234 - 23342 * w;
+            record->value4 = 25930380;
+            for (int k = 0; k < 15; ++k) {
+                record->levels[k][0] = static_cast<float>(5837 + 4668 * (weeks - 1 - w));
+                record->levels[k][1] = static_cast<float>(100000 * (k + 1) + 913 * w);
+                record->levels[k][2] = static_cast<float>(k + 1) / 1.9f + 0.37f * static_cast<float>(w * (k % 3));
+            }
+            distribution.Append(record);
+        }
+    };
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* holders = dynamic_cast<AnalyseShareholderUI*>(ShowPageOf(ShowIndustry(), "股東"));
+        ASSERT_NE(holders, nullptr);
+        fill();
+        holders->BuildWeekRows();
+        ASSERT_EQ(holders->GetWeekRows().size(), static_cast<size_t>(weeks));
+        for (const char* name : {"Description0", "Description1", "Description2"}) {
+            SCOPED_TRACE(name);
+            auto* viewer = dynamic_cast<HTMLViewer*>(holders->GetWidget(name));
+            ASSERT_NE(viewer, nullptr);
+            ASSERT_TRUE(viewer->Visible);
+            EXPECT_LE(viewer->GetContentHeight(), viewer->Height);
+            const auto texts = TextsIn(AreaOf(*viewer), [](const std::string&) { return true; });
+            EXPECT_FALSE(texts.empty());
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+        }
+        CloseWindow();
+    }
+}
+
+// The K-line page's row of overlay check boxes in the page area beside
+// the heat map: every offered box's caption reads in full inside the row, none
+// runs past its right end.
+TEST_F(IndustryPageFitTest, OverlayCaptionsReadInFullAtEachSize)
+{
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        auto* chart = dynamic_cast<AnalyseKUI*>(ShowPageOf(ShowIndustry(), "K線"));
+        ASSERT_NE(chart, nullptr);
+        const Control* row = chart->GetWidget("CheckPanel");
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->Visible);
+        std::set<std::string> captions;
+        for (int index : chart->GetOfferedOverlays())
+            if (const CheckBox* box = chart->GetOverlayBox(index))
+                captions.insert(box->Caption);
+        ASSERT_EQ(captions.size(), chart->GetOfferedOverlays().size());
+        const auto texts = TextsIn(AreaOf(*row), [&captions](const std::string& s) { return captions.count(s) > 0; });
+        EXPECT_FALSE(texts.empty());
+        // Beside the heat map the row closes up to hold all its boxes.
+        std::set<std::string> shown;
+        for (const ShapeDisplay::DrawnText& t : texts)
+            shown.insert(t.text);
+        EXPECT_EQ(shown, captions);
         for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
             ADD_FAILURE() << fault;
         CloseWindow();
