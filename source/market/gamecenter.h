@@ -362,6 +362,10 @@ public:
     GCArray<SeasonDividendData>& SeasonDividendList() { return seasonDividends_; }
     GCArray<ETF_DividendData>& ETFDividendList() { return etfDividends_; }
     GCArray<CorporateData>& CorporateList() { return corporate_; }
+    // The symbol of the request whose reply last filled the corporate-data
+    // list: every screen of the window shares the list, and the market page
+    // must not take a stock's rows for the index's.
+    std::string CorporateSymbol() const;
     GCArray<IndicatorData>& IndicatorList() { return indicators_; }
     GCArray<ShareHoldingDistribution>& HoldingDistributionList() { return holdingDistribution_; }
     GCArray<SupervisorData>& SupervisorList() { return supervisors_; }
@@ -472,6 +476,7 @@ private:
     GCArray<SeasonDividendData> seasonDividends_;
     GCArray<ETF_DividendData> etfDividends_;
     GCArray<CorporateData> corporate_;
+    std::string corporateSymbol_;  // under resultLock_
     GCArray<IndicatorData> indicators_;
     GCArray<ShareHoldingDistribution> holdingDistribution_;
     GCArray<SupervisorData> supervisors_;

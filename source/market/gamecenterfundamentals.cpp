@@ -128,7 +128,17 @@ bool GameCenter::RequestETFDividends(const std::string& symbol, int count, bool 
 bool GameCenter::RequestCorporateData(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU1-10002a/%s/%d", symbol, count, showBusy, kMsgCorporateData,
-                            [](GameCenter& self, MarkupNode& reply) { ReplaceRows(self.corporate_, reply); });
+                            [symbol](GameCenter& self, MarkupNode& reply) {
+                                ReplaceRows(self.corporate_, reply);
+                                std::lock_guard<std::mutex> guard(self.resultLock_);
+                                self.corporateSymbol_ = symbol;
+                            });
+}
+
+std::string GameCenter::CorporateSymbol() const
+{
+    std::lock_guard<std::mutex> guard(resultLock_);
+    return corporateSymbol_;
 }
 
 bool GameCenter::RequestIndicatorData(const std::string& symbol, int count, bool showBusy)

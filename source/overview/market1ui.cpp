@@ -303,7 +303,7 @@ void Market1UI::RunTimers(float dt)
         timers_[kTimerMoneyFlow] = 60.0f;
     }
     if (expired(kTimerCorporate) && center) {
-        if (center->CorporateList().Count() == 0)
+        if (center->CorporateList().Count() == 0 || !HoldsIndexCorporate(*center))
             center->RequestCorporateData(StringPreset::GetString(3002), 1, false);
         else
             ShowCorporate();
@@ -536,12 +536,22 @@ void Market1UI::ShowSessionMarks()
             label->Caption = open ? label->Hint : std::string();
 }
 
+// The stock pages fill the same corporate-data list with a stock's rows;
+// those are not the index's. Rows of no known request (filled in place)
+// are taken as they are.
+bool Market1UI::HoldsIndexCorporate(const GameCenter& center)
+{
+    const std::string symbol = center.CorporateSymbol();
+    return symbol.empty() || symbol == StringPreset::GetString(3002);
+}
+
 void Market1UI::ShowCorporate()
 {
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    if (RefPtr<GameCenter::CorporateData> record = center->CorporateList().Get(0)) {
+    RefPtr<GameCenter::CorporateData> record = HoldsIndexCorporate(*center) ? center->CorporateList().Get(0) : nullptr;
+    if (record) {
         if (Label* label = Widget<Label>("CorporateLabel")) {
             label->Caption = std::to_string(std::abs(static_cast<long long>(record->value26)));
             SetTextColour(label, record->value26 >= 1 ? kRise : kFall);

@@ -11,6 +11,7 @@
 
 class Button;
 class Control;
+class GameCenter;
 class HTMLViewer;
 class Label;
 
@@ -151,6 +152,7 @@ public:
 
     // Labels.
     void ShowCorporate();
+    static bool HoldsIndexCorporate(const GameCenter& center);
     void ShowSchoolCounts();
     void ShowSessionMarks();
     void ReleaseCountPanel(Control* panel, int button, int x, int y);

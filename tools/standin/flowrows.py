@@ -22,6 +22,11 @@ GROUP_COLUMNS = (5, 12, 19)
 # Margin figures: signed changes (bars from a band's middle) and balances (never negative).
 SIGNED_MARGIN = (27, 29)
 PLAIN_MARGIN = (30, 32, 37, 39)
+# The market index carries the whole market's figures, which the market overview
+# page shows: the three groups' net total in lots (column 26, either way), the short
+# and margin balances in lots (32, 37) and the margin amount in thousands of NT$
+# (33, shown in 億).
+MARKET_INDEX = "TAIEX"
 
 
 def day(back):
@@ -41,6 +46,11 @@ def figures(symbol, key):
     out = {c: rng.randint(-99999, 99999) for c in GROUP_COLUMNS + SIGNED_MARGIN}
     out.update({c: rng.randint(0, 99999) for c in PLAIN_MARGIN})
     out[49] = rng.randint(0, 9999)
+    if symbol == MARKET_INDEX:
+        out[26] = rng.randint(-90000, 90000)
+        out[32] = rng.randint(150000, 400000)
+        out[37] = rng.randint(5000000, 8000000)
+        out[33] = round(rng.uniform(2.4e8, 3.4e8), 2)
     return out
 
 

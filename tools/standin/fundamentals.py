@@ -106,11 +106,11 @@ COLUMNS = {
         5: ("signed", "foreign investors' net (lots)"), 8: ("float", "foreign net amount (thousands)"),
         12: ("signed", "investment trusts' net (lots)"), 15: ("float", "trust net amount (thousands)"),
         19: ("signed", "dealers' net (lots)"), 22: ("float", "dealer net amount (thousands)"),
-        24: ("text", "not read"), 26: ("int", "margin balance"),
+        24: ("text", "not read"), 26: ("int", "three groups' net total (lots; signed for the index, flowrows.py)"),
         27: ("signed", "margin change (margin page, band 1 bars)"),
         29: ("signed", "short change (margin page, band 2 bars)"),
         30: ("int", "day trades (margin page, band 3 bars)"), 32: ("int", "short balance (band 2 line)"),
-        33: ("float", "margin amount"), 37: ("int", "margin balance (band 1 line)"),
+        33: ("float", "margin amount (thousands; the index's in flowrows.py)"), 37: ("int", "margin balance (band 1 line)"),
         39: ("int", "day-trade balance (band 3 line)"), 40: ("float", "day-trade amount")}},
     "BU1-12189a": {"title": "main-force indicators by day", "min": 32, "rows": 60, "columns": dict(
         [(0, ("date", "trading day")), (3, ("text", "label")), (4, ("text", "label"))] +

@@ -481,7 +481,8 @@ class FeedHost:
         if name == "HL":
             return [{"id": r["stockNo"], "name": r["stockName"]} for r in _stocks("HL" + query.get("type", ""), 5)]
         if name == "market":
-            return {"result": "0", "UpCount": "512", "DownCount": "388", "HCount": "17", "LCount": "9"}
+            # Limit-up and limit-down counts, and today's new highs and lows.
+            return {"result": "0", "UpCount": "23", "DownCount": "6", "HCount": "17", "LCount": "9"}
         if name == "getWind":
             return [{"stockNo": r["stockNo"], "wind": r["pxSpread"]} for r in _stocks("wind", 7)]
         if name in ("poolHistoryDailyV5", "poolEmptyHistoryDailyV5"):

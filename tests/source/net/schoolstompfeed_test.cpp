@@ -137,7 +137,7 @@ TEST_F(SchoolFeedTest, DataSetsFillTheirListsAndPostTheirMessages)
 
     ASSERT_TRUE(client->RequestMarket());
     ASSERT_TRUE(WaitForEvent(SchoolStomp::kMsgMarket));
-    EXPECT_EQ(client->GetMarketUpDown().UpCount, 512);
+    EXPECT_EQ(client->GetMarketUpDown().UpCount, 23);
     EXPECT_EQ(client->GetMarketUpDown().LCount, 9);
 
     ASSERT_TRUE(client->RequestWind());

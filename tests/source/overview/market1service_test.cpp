@@ -1,7 +1,8 @@
 // The TAIEX overview page against the local stand-in services: the requests
 // due after showing in their order, each count reply followed by a trend-line
 // request, a failing request repeated five seconds later, a refused token
-// renewed before the requests go again, and the boards filled from replies.
+// renewed before the requests go again, the boards filled from replies, and
+// the label block showing figures of the size a market day has.
 #include "overviewservicefixture.h"
 
 #include "Vexo/widgets/label.h"
@@ -9,6 +10,7 @@
 #include "source/overview/market1ui.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,12 @@ protected:
     {
         page->SetVisible(true);
         Frame(0.0f);  // a screen's first frame runs with no time passed
+    }
+
+    std::string Caption(const char* name) const
+    {
+        auto* label = page->Widget<Label>(name);
+        return label ? label->Caption : std::string();
     }
 
     Market1UI* page = nullptr;
@@ -128,6 +136,57 @@ TEST_F(Market1ServiceTest, ARefusedTokenIsRenewedAndTheRequestsGoAgain)
     // a request already on its way can still reach the stand-in.
     pumpStep = 0.0f;
     EXPECT_TRUE(Pump([this] { return Sent(kSectorLong) >= 2u; }));
+}
+
+TEST_F(Market1ServiceTest, TheLabelBlockShowsAMarketDaysFigures)
+{
+    Show();
+    Frame(0.31f);
+    ASSERT_TRUE(Pump([this] {
+        return !Caption("FinancingLabel").empty() && !Caption("NetFlow10Label").empty() &&
+               Caption("CountLabel3") != "0" && page->GetUpDown().buckets.size() == 12u;
+    }));
+    // The market's margin balance runs to thousands of 億, its short balance
+    // to hundreds of thousands of lots.
+    const double financing = std::atof(Caption("FinancingLabel").c_str());
+    EXPECT_GE(financing, 1000.0) << Caption("FinancingLabel");
+    EXPECT_LE(financing, 9000.0) << Caption("FinancingLabel");
+    const long shortBalance = std::atol(Caption("MarginLabel").c_str());
+    EXPECT_GE(shortBalance, 10000) << Caption("MarginLabel");
+    EXPECT_LE(shortBalance, 2000000) << Caption("MarginLabel");
+    EXPECT_FALSE(Caption("CorporateLabel").empty());
+    // Stocks at their limit are among those that moved 8 % or more that way:
+    // the histogram's outer buckets.
+    int down8 = -1, up8 = -1;
+    for (const Market1UI::Bucket& b : page->GetUpDown().buckets) {
+        if (b.position == 0)
+            down8 = b.count;
+        if (b.position == 11)
+            up8 = b.count;
+    }
+    ASSERT_GE(down8, 0);
+    ASSERT_GE(up8, 0);
+    EXPECT_LE(std::atoi(Caption("CountLabel0").c_str()), down8) << "limit-down count";
+    EXPECT_LE(std::atoi(Caption("CountLabel3").c_str()), up8) << "limit-up count";
+}
+
+// A stock page fills the window's corporate-data list with the stock's rows;
+// the page asks for the index's own instead of showing the stock's.
+TEST_F(Market1ServiceTest, AStocksCorporateRowsAreNotTakenForTheIndexs)
+{
+    const std::string stock = kApi + "data/BU1-10002a/2330/999";
+    const std::string index = kApi + "data/BU1-10002a/TAIEX/1";
+    GameCenter* center = GameCenter::Get();
+    ASSERT_NE(center, nullptr);
+    ASSERT_TRUE(center->RequestCorporateData("2330", 999, false));
+    ASSERT_TRUE(Pump([center] { return center->CorporateList().Count() > 1 && center->CorporateSymbol() == "2330"; }));
+    Show();
+    Frame(0.21f);
+    ASSERT_EQ(services->Requests(index, 5.0, 1).size(), 1u);
+    ASSERT_TRUE(Pump([center] { return center->CorporateSymbol() == "TAIEX"; }));
+    ASSERT_TRUE(Pump([this] { return !Caption("FinancingLabel").empty(); }));
+    EXPECT_GE(std::atof(Caption("FinancingLabel").c_str()), 1000.0) << Caption("FinancingLabel");
+    EXPECT_EQ(Sent(stock), 1u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 """The candle sets and the institutional record agree: the same day keys, period
-candles that sum the daily group figures, and the margin columns filled."""
+candles that sum the daily group figures, the margin columns filled, and the
+market index's row carrying figures of the whole market's size."""
 
 import json
 import unittest
@@ -83,6 +84,21 @@ class FlowRowsTest(ServerCase):
         monthly = self.rows("api/data/BU1-12179a/2330/3")
         self.assertEqual([r[1] for r in monthly], ["20261031", "20261130", "20261211"])
         self.assertTrue(all(r[0] == "2330" for r in monthly))
+
+    def test_the_market_index_carries_the_whole_markets_figures(self):
+        corporate = self.rows("api/data/BU1-10002a/TAIEX/60")
+        # (column, least, most): the margin amount in thousands of NT$ (some
+        # 2,000 to 4,000 億), the short and margin balances in lots.
+        cases = [(33, 2.0e8, 4.0e8), (32, 100000, 500000), (37, 4000000, 9000000)]
+        for column, least, most in cases:
+            with self.subTest(column=column):
+                self.assertTrue(all(least <= float(r[column]) <= most for r in corporate))
+        # The three groups' net total goes either way from day to day.
+        totals = [int(r[26]) for r in corporate]
+        self.assertTrue(any(v < 0 for v in totals) and any(v > 0 for v in totals))
+        # The market page asks for the newest row alone and gets the same figures.
+        newest = self.rows("api/data/BU1-10002a/TAIEX/1")[0]
+        self.assertEqual([newest[c] for c in (0, 26, 32, 33, 37)], [corporate[0][c] for c in (0, 26, 32, 33, 37)])
 
 
 if __name__ == "__main__":
