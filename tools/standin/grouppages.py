@@ -10,11 +10,13 @@ stocks whose net flow, (first - second) x 0.1, sits on the group edges: 1200
 
 School topics of the stock-pool and stock-picking pages (school.py's feed): items
 of listed stocks, each with "stockNo" and a "time" of today in Taiwan time, so the
-pages find the codes in the stock table and show today's entry times.
+pages find the codes in the stock table and show today's entry times; a list's
+members change one at a time, a few times a minute, as a School list does.
 """
 
 import datetime
 import random
+import time
 
 import refdata
 
@@ -66,12 +68,35 @@ def is_page_topic(destination):
         ("/topic/poolHistoryDaily", "/topic/shortPoolHistoryDaily"))
 
 
+# A page's list changes as the School's lists do, a member at a time: each place
+# keeps its stock for MEMBER_SECONDS, the places turning over in turn, so a list
+# on show keeps its other rows (and their quotes) when one stock comes or goes.
+MEMBER_SECONDS = 60
+
+
+def topic_members(destination, count, at=None):
+    """count distinct listed stocks of destination's list at `at` (seconds since
+    1970; now when None)."""
+    at = time.time() if at is None else at
+    codes = _listed_codes()
+    count = min(count, len(codes))
+    picked = []
+    for place in range(count):
+        turn = int((at + place * MEMBER_SECONDS / count) // MEMBER_SECONDS)
+        rng = random.Random("%s/%d/%d" % (destination, place, turn))
+        code = rng.choice(codes)
+        while code in picked:
+            code = rng.choice(codes)
+        picked.append(code)
+    return picked
+
+
 def topic_items(destination, count, seed, now=None):
     """count items of distinct listed stocks entered today (Taiwan time), at
-    09:00 plus a few minutes each, in a fixed order for seed."""
+    09:00 plus a few minutes each: the members of destination's list at now
+    (topic_members), their figures drawn for seed."""
     rng = random.Random(seed)
-    codes = _listed_codes()
-    picked = rng.sample(codes, min(count, len(codes)))
+    picked = topic_members(destination, count, now.timestamp() if now is not None else None)
     today = taiwan_today(now).strftime("%Y/%m/%d")
     items = []
     for n, code in enumerate(picked):

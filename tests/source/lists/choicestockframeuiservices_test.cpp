@@ -2,7 +2,9 @@
 // program's data service holding a token: the pre-open page asks for its
 // ranking once, and the reply's event rebuilds the page without asking again;
 // the School feed's picking and pool topics reach the page through the
-// program's School client with listed stocks entered today.
+// program's School client with listed stocks entered today; with the stock
+// feed too, every row of page 1 gets its quote and keeps it while the School's
+// list goes on.
 #include "listfixture.h"
 
 #include "Vexo/ui/uievent.h"
@@ -15,6 +17,10 @@
 #include "support/fakeinternet.h"
 #include "support/httptesting.h"
 #include "support/sharedstandin.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -57,6 +63,51 @@ protected:
         scheduler.reset();
         SharedStandin::TearDown();
         GameCenter::ResetProcessState();
+    }
+
+    // The program's School client on the stand-in's feed, with the stand-in's stocks.
+    void StartSchool()
+    {
+        StockPreset::Table().Clear();
+        ASSERT_TRUE(LoadStockPresetFile(MORV_SOURCE_DIR "/media/stock.txt"));
+        school.reset();
+        SchoolStomp::SetInternetState(&internet);
+        school = std::make_unique<SchoolStomp>(connection.get());
+        ASSERT_EQ(SchoolStomp::Instance(), school.get());
+    }
+
+    // Main-loop turns (the feeds, the School data event the frame hears, the
+    // frame and its list) until ready() holds or a deadline of seconds.
+    template <class Ready>
+    bool TurnUntil(Ready ready, double seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            school->Tick(0.016f);
+            feed->Tick(0.016f);
+            UIEvent event;
+            event.id = ChoiceStockFrameUI::kEventSchoolData;
+            frame->OnEvent(event, nullptr);
+            frame->Update(0.016f);
+            if (CustomViewStockUI* list = List())
+                list->Update(0.016f);
+            if (ready())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    CustomViewStockUI* List() { return dynamic_cast<CustomViewStockUI*>(frame->GetPageFrame()->GetListView()); }
+
+    std::set<std::string> RowCodes()
+    {
+        std::set<std::string> codes;
+        if (CustomViewStockUI* list = List())
+            for (const auto& row : list->GetRows())
+                codes.insert(row->code);
+        return codes;
     }
 
     void Click(int page)
@@ -105,12 +156,7 @@ TEST_F(ChoiceStockServicesTest, PageNineAsksForItsRankingOnceAndItsReplyRebuilds
 TEST_F(ChoiceStockServicesTest, SchoolTopicsFillThePageWithListedStocksEnteredToday)
 {
     // The stand-in's stocks, and the program's School client on its feed.
-    StockPreset::Table().Clear();
-    ASSERT_TRUE(LoadStockPresetFile(MORV_SOURCE_DIR "/media/stock.txt"));
-    school.reset();
-    SchoolStomp::SetInternetState(&internet);
-    school = std::make_unique<SchoolStomp>(connection.get());
-    ASSERT_EQ(SchoolStomp::Instance(), school.get());
+    StartSchool();
     school->SubscribePool(1, false);
     // Page 1 subscribes its topic.
     Click(2);
@@ -155,6 +201,41 @@ TEST_F(ChoiceStockServicesTest, SchoolTopicsFillThePageWithListedStocksEnteredTo
                 << item->time.tm_year + 1900 << "/" << item->time.tm_mon + 1 << "/" << item->time.tm_mday;
         }
     }
+}
+
+TEST_F(ChoiceStockServicesTest, EveryRowOfPageOneGetsItsQuoteAndKeepsItWhileTheListGoesOn)
+{
+    StartSchool();
+    // The rows subscribe their quotes on the program's stock feed.
+    ViewStockUI::SetServices(nullptr);
+    Click(2);
+    Click(1);
+    ASSERT_EQ(frame->GetPage(), 1);
+    std::string reply;
+    ASSERT_EQ(services->Control("POST", "feed/market", R"({"enabled":true,"rate":4})", reply), 200) << reply;
+
+    // Deadlines only: a loaded machine waits longer, never fails sooner.
+    auto everyRowQuoted = [this] {
+        CustomViewStockUI* list = List();
+        if (!list || list->GetRows().empty())
+            return false;
+        for (const auto& row : list->GetRows())
+            if (!row->FindQuote())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(TurnUntil(everyRowQuoted, 60.0)) << "rows still without a quote: " << RowCodes().size();
+
+    // The School's list changes a stock at a time: the rows that stay keep
+    // their quotes, and a newcomer gets its own.
+    const std::set<std::string> before = RowCodes();
+    ASSERT_TRUE(TurnUntil([&] { return RowCodes() != before; }, 60.0));
+    const std::set<std::string> after = RowCodes();
+    int kept = 0;
+    for (const std::string& code : after)
+        kept += before.count(code) ? 1 : 0;
+    EXPECT_GE(kept, static_cast<int>(before.size()) - 1) << "the list changed all at once";
+    ASSERT_TRUE(TurnUntil(everyRowQuoted, 60.0));
 }
 
 } // namespace

@@ -67,6 +67,24 @@ class PageTopicsTest(unittest.TestCase):
         items = grouppages.topic_items("/topic/pool.1", 3, "seed", now)
         self.assertEqual([item["time"][:10] for item in items], ["2027/01/01"] * 3)
 
+    def test_page_lists_change_a_member_at_a_time(self):
+        # A list on show keeps its rows from one message to the next, and
+        # within a few minutes every place has turned over.
+        start = 1797400000.0
+        for destination, _ in self.TOPICS:
+            with self.subTest(destination=destination):
+                members = [grouppages.topic_members(destination, 5, start + s) for s in range(0, 181)]
+                for before, after in zip(members, members[1:]):
+                    self.assertEqual(len(set(after)), 5)
+                    self.assertGreaterEqual(len(set(before) & set(after)), 4, (before, after))
+                changes = sum(1 for before, after in zip(members, members[1:]) if before != after)
+                self.assertGreaterEqual(changes, 5)
+                self.assertLessEqual(len(set(members[0]) & set(members[-1])), 1)
+                # The served bodies carry those members in their order.
+                now = datetime.datetime.fromtimestamp(start, datetime.timezone.utc)
+                items = grouppages.topic_items(destination, 5, "seed", now)
+                self.assertEqual([item["stockNo"] for item in items], members[0])
+
     def test_other_topics_are_left_alone(self):
         for destination in ("/topic/poolHistoryDaily.20261201", "/topic/poolFilter", "/topic/dailyHigh"):
             self.assertFalse(grouppages.is_page_topic(destination), destination)
