@@ -293,6 +293,24 @@ TEST_F(AnalyseBrokerTest, TheLiveQuoteAppendsTheNewDayAndThenUpdatesIt)
     EXPECT_FLOAT_EQ(page->GetRows().back().bar.high, 123.0f);
 }
 
+TEST_F(AnalyseBrokerTest, TheLiveDayTakesTheDaysVolumeNotTheLastTradesOwn)
+{
+    FillCandles(10);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    SetClock(2026, 12, 11, 9, 30);
+    AnalyseBrokerUI* page = OpenBroker();
+    page->BuildRows();
+    BrokerQuote(120, 121, 118, "20261211093000");
+    auto* stock = dynamic_cast<BrisvaneStock*>(feed->FindSubscription(broker->GetFeedCode()));
+    ASSERT_NE(stock, nullptr);
+    // The last trade was 3 lots of the day's 4567.
+    ASSERT_TRUE(stock->ParseBody(R"({"exchange":"TWSE","dayHighLow":"121.00,118.00",)"
+                                 R"("match":"120.00,3,4567,119.00,20261211093000,120.00,120.00,9"})"));
+    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    ASSERT_EQ(page->GetRows().size(), 11u);
+    EXPECT_EQ(page->GetRows().back().bar.volume, 4567);
+}
+
 TEST_F(AnalyseBrokerTest, TheLiveDayTakesTheTwentyDayAverageOnceThereAreTwentyRows)
 {
     FillCandles(30);
