@@ -71,9 +71,30 @@ std::string AnalyseBrokerUI::GetSymbol() const { return host_ ? host_->GetSelect
 
 std::string AnalyseBrokerUI::GetBranchCode() const
 {
-    // Only a broker frame has a chosen branch; any other host asks for none.
-    const auto* broker = dynamic_cast<const BrokerPageframeUI*>(host_);
-    return broker ? broker->GetBrokerCode() : std::string();
+    if (const auto* broker = dynamic_cast<const BrokerPageframeUI*>(host_))
+        return broker->GetBrokerCode();
+    return buyer_;
+}
+
+bool AnalyseBrokerUI::FollowsBuyer() const { return !dynamic_cast<const BrokerPageframeUI*>(host_); }
+
+bool AnalyseBrokerUI::PickBuyer()
+{
+    GameCenter* center = GameCenter::Get();
+    if (!center)
+        return false;
+    const GameCenter::BuySellTop15Data data = center->GetBuySellTop15();
+    // The broker the chips page fetched rows of for this stock is the one
+    // the user looked at last; before that, the latest day's biggest buyer.
+    if (data.dailySymbol == GetSymbol() && !data.dailyBrokerId.empty()) {
+        buyer_ = data.dailyBrokerId;
+        return true;
+    }
+    const int pair = GameCenter::BuySellTop15Data::PairOf(kBuyerDays);
+    if (pair < 0 || data.buys[pair].empty() || data.buys[pair].front().broker_id.empty())
+        return false;
+    buyer_ = data.buys[pair].front().broker_id;
+    return true;
 }
 
 bool AnalyseBrokerUI::IsPlain() const { return host_ && host_->IsSelectedPlainStock(); }
@@ -167,6 +188,8 @@ void AnalyseBrokerUI::Restart()
             document->ClearLines();
     captionTexts_[0].clear();
     captionTexts_[1].clear();
+    buyer_.clear();
+    awaitingBuyers_ = false;
     if (noDataLabel_)
         noDataLabel_->Caption = StringPreset::GetString(GetSymbol().empty() ? 88 : 87);
     SetVisibleCount(visibleCount_, true);
@@ -196,6 +219,18 @@ bool AnalyseBrokerUI::TakeBranchRows(std::vector<GameCenter::BrokerTradeRow>& ou
 
 void AnalyseBrokerUI::StepBroker()
 {
+    if (FollowsBuyer() && buyer_.empty() && !PickBuyer()) {
+        // The buyers' reply steps on (message 177); one request at a time.
+        if (awaitingBuyers_)
+            return;
+        GameCenter* center = GameCenter::Get();
+        GameCenter::BuySellTop15Request request;
+        request.symbol = GetSymbol();
+        request.days = kBuyerDays;
+        request.showBusy = true;
+        awaitingBuyers_ = center && center->RequestBuySellTop15(request);
+        return;
+    }
     std::vector<GameCenter::BrokerTradeRow> held;
     if (TakeBranchRows(held)) {
         BuildRows();
@@ -290,6 +325,28 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
         }
         *handled = true;
         return;
+    case kMsgBuySellTop15:
+        // Not marked handled: the chips page reads the same reply.
+        if (!awaitingBuyers_)
+            break;
+        if (event.value == 0) {
+            // Without a buyer in it the reply was another period's, or
+            // nobody bought the stock: the page stays on no data until a
+            // reply names one.
+            if (PickBuyer()) {
+                awaitingBuyers_ = false;
+                StepBroker();
+            }
+            break;
+        }
+        awaitingBuyers_ = false;
+        if (event.value == 401) {
+            if (center)
+                center->RequestToken(true);
+        } else {
+            ShowErrorCode(event.value);
+        }
+        break;
     case kMsgToken:
         if (event.value == 0)
             EndBusy();

@@ -24,7 +24,10 @@ class ViewPageframeUI;
 //
 // Rows are the daily candles joined by date with the branch's daily rows;
 // the data service's broker-daily rows are used only when they answer this
-// stock and branch (the chips page asks for its own broker's). The newest
+// stock and branch (the chips page asks for its own broker's). A frame with
+// no branch choice of its own (the stock and industry frames) follows the
+// broker the chips page last fetched rows of for this stock, else the
+// stock's biggest buyer of the latest day, as the chips page picks. The newest
 // row follows the frame's live quote from 09:00. Layout
 // "analysebrokerui.xml". Main thread only.
 class AnalyseBrokerUI : public ScalableViewUI {
@@ -50,12 +53,15 @@ public:
         kEventQuoteRefreshed = 37,
         kMsgCandles = 127,
         kMsgToken = 159,
+        kMsgBuySellTop15 = 177,
         kMsgBrokerDaily = 179,
     };
     static constexpr int kRequestCount = 999;
     static constexpr int kHeldCandles = 30;
     static constexpr float kStepDelay = 0.01f;
     static constexpr int kAxisLabels = 6;
+    // The period whose first buyer a frame without a branch choice follows.
+    static constexpr int kBuyerDays = 1;
 
     explicit AnalyseBrokerUI(ViewPageframeUI* host);
     ~AnalyseBrokerUI() override;
@@ -70,8 +76,8 @@ public:
     // date equals the key exactly, in lots (volumes / 1000); (0, 0) for none.
     static std::vector<BranchDay> JoinBranchDays(const std::vector<std::string>& dateKeys,
                                                  const std::vector<GameCenter::BrokerTradeRow>& rows);
-    // "code name" of the host's chosen branch; "" for a host that is not a
-    // broker frame.
+    // "code name" of a broker frame's chosen branch; for any other host the
+    // followed broker's id ("" until one is known).
     std::string GetBranchCode() const;
     std::string GetSymbol() const;
 
@@ -138,6 +144,11 @@ private:
     // branch; false otherwise.
     bool TakeBranchRows(std::vector<GameCenter::BrokerTradeRow>& out) const;
     void StepBroker();
+    // A host that is not a broker frame has no branch choice of its own.
+    bool FollowsBuyer() const;
+    // Takes the broker to follow from the data service's held lists; false
+    // when they name none.
+    bool PickBuyer();
     void EndBusy();
     float RowCentre(int i) const;
     bool InView(int i, float slack) const;
@@ -175,5 +186,9 @@ private:
     int highIndex_ = 0, lowIndex_ = 0;
     int32_t netTop_ = 0, netBottom_ = 0;
     float candleCountdown_ = 0, brokerCountdown_ = 0;
+    // The followed broker of a host without a branch choice, and whether its
+    // buyers' reply is awaited; both forgotten at every showing.
+    std::string buyer_;
+    bool awaitingBuyers_ = false;
     std::vector<PriceAxisLabel> axisLabels_;
 };

@@ -19,9 +19,11 @@ bool FlowLiveTrade::Read(ViewPageframeUI* host, bool needDayRange)
     if (!stock || !stock->Today() || stock->PreOpen())
         return false;
     double p = 0, o = 0, quote1 = 0, quote2 = 0, h = 0, l = 0;
-    int volume = 0, second = 0;
+    // The match's first count is the last trade's own volume, the second
+    // the day's accumulated volume.
+    int lastVolume = 0, dayVolume = 0;
     std::string time;
-    if (!stock->GetLastMatch(p, volume, second, o, time, quote1, quote2))
+    if (!stock->GetLastMatch(p, lastVolume, dayVolume, o, time, quote1, quote2))
         return false;
     const bool ranged = stock->GetDayHighLow(h, l);
     if (!ranged) {
@@ -42,6 +44,6 @@ bool FlowLiveTrade::Read(ViewPageframeUI* host, bool needDayRange)
     year = y, month = m, day = d;
     price = p, open = o, high = h, low = l;
     dayRange = ranged;
-    this->volume = volume;
+    volume = dayVolume;
     return true;
 }

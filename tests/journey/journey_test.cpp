@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -934,8 +935,23 @@ protected:
     void Walk()
     {
         ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
+        const auto signedIn = std::chrono::steady_clock::now();
         std::printf("journey: resident memory after sign-in: %.0f MB\n", ResidentMegabytes());
         session.Run(kPageSeconds);
+        CloseSignalBoxes();
+        // The first page shows once the reference tables are current (the
+        // main frame's loading screen stands there until then) and asks for
+        // the most at once: it is pictured once its replies are in, as every
+        // page is.
+        session.RunUntil(
+            [&] {
+                MainFrameUI* frame = MainFrameUI::Current();
+                return frame && frame->GetActivePage() && !session.FindScreen("MainUI");
+            },
+            kFirstPageDataSeconds);
+        WaitForData(kFirstPageDataSeconds);
+        std::printf("journey: the first page showed its data %.1f s after sign-in\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - signedIn).count());
         CloseSignalBoxes();
         const std::vector<std::string> before = FiguresOf(Shot(run, "signed-in"));
         // During the session the watch list's prices move within seconds.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,66 @@ TEST_F(AnalyseBrokerServiceTest, AFailedBranchReplyLeavesNoRows)
         Frame(0.02f);
     EXPECT_TRUE(page->GetRows().empty());
     EXPECT_EQ(Paths(*services, "/api/broker/dailyByBroker/").size(), 1u) << "no retry";
+}
+
+// On a stock frame, which has no branch choice of its own.
+using AnalyseBrokerStockFrameServiceTest = FlowServiceTest<AnalyseBrokerUI>;
+
+TEST_F(AnalyseBrokerStockFrameServiceTest, TheLatestDaysBiggestBuyerIsAskedForAndJoinedOnOpening)
+{
+    page->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
+    const std::vector<std::string> top = Paths(*services, "/api/broker/buysellTop15/");
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_NE(top[0].find("buysellTop15/2330?days=1"), std::string::npos) << top[0];
+    const GameCenter::BuySellTop15Data held = GameCenter::Get()->GetBuySellTop15();
+    const std::vector<GameCenter::BrokerTradeRow>& buys =
+        held.buys[GameCenter::BuySellTop15Data::PairOf(AnalyseBrokerUI::kBuyerDays)];
+    ASSERT_FALSE(buys.empty());
+    const std::string buyer = buys.front().broker_id;
+    EXPECT_EQ(page->GetBranchCode(), buyer);
+    const std::vector<std::string> branch = Paths(*services, "/api/broker/dailyByBroker/");
+    ASSERT_EQ(branch.size(), 1u);
+    EXPECT_NE(branch[0].find("dailyByBroker/2330?brokerId=" + buyer), std::string::npos) << branch[0];
+    EXPECT_EQ(held.dailyBrokerId, buyer);
+    const std::vector<AnalyseBrokerUI::KLineBarRow>& rows = page->GetRows();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [](const AnalyseBrokerUI::KLineBarRow& r) { return r.brokerBuy > 0 || r.brokerSell > 0; }))
+        << "the buyer's days are joined";
+
+    // Shown again with every list held: nothing more is asked for.
+    page->SetVisible(false);
+    page->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
+    EXPECT_EQ(Paths(*services, "/api/broker/buysellTop15/").size(), 1u);
+    EXPECT_EQ(Paths(*services, "/api/broker/dailyByBroker/").size(), 1u);
+    EXPECT_EQ(page->GetBranchCode(), buyer);
+}
+
+TEST_F(AnalyseBrokerStockFrameServiceTest, NoBuyersOrAFailedReplyLeaveNoDataWithoutARetry)
+{
+    struct Case {
+        const char* what;
+        const char* reply;
+    } const cases[] = {
+        {"nobody bought", R"({"status": 200, "body": "{\"buyTop15\": [], \"sellTop15\": []}"})"},
+        {"the service failed", R"({"status": 500, "body": "{\"error\": \"down\"}"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(services->Clear());
+        GameCenter::Get()->ClearBuySellTop15();
+        ASSERT_TRUE(services->ScriptReply("/kez2-api/api/broker/buysellTop15/2330", c.reply));
+        page->SetVisible(false);
+        page->SetVisible(true);
+        ASSERT_TRUE(Pump([] { return Paths(*services, "/api/broker/buysellTop15/").size() == 1; }));
+        for (int i = 0; i < 20; ++i)
+            Frame(0.02f);
+        EXPECT_TRUE(page->GetRows().empty());
+        EXPECT_EQ(page->GetBranchCode(), "");
+        EXPECT_EQ(Paths(*services, "/api/broker/buysellTop15/").size(), 1u) << "no retry";
+        EXPECT_TRUE(Paths(*services, "/api/broker/dailyByBroker/").empty());
+    }
 }
 
 using AnalyseMainforceServiceTest = FlowServiceTest<AnalyseMainforceUI>;

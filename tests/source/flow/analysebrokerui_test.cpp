@@ -130,15 +130,46 @@ TEST_F(AnalyseBrokerTest, RowsOfAnotherBranchOrStockAreNotJoined)
     }
 }
 
-TEST_F(AnalyseBrokerTest, AHostOtherThanABrokerFrameHasNoBranch)
+TEST_F(AnalyseBrokerTest, AHostOtherThanABrokerFrameFollowsTheChipsPagesBrokerOrTheBiggestBuyer)
 {
     FillCandles(40);
-    SetDaily({Day(DayKey(0), 9000, 0)}, "");
-    AnalyseBrokerUI* page = OpenBroker(frame);
-    EXPECT_EQ(page->GetBranchCode(), "");
-    // The rows wait for the branch: nothing is built.
-    EXPECT_TRUE(page->GetRows().empty());
-    EXPECT_EQ(dynamic_cast<Label*>(page->GetWidget("NoDataLabel"))->Caption, StringPreset::GetString(87));
+    struct Case {
+        const char* what;
+        std::vector<std::string> buyers;  // the latest day's, biggest first
+        std::string dailyBroker, dailySymbol;
+        std::string followed;
+        bool built;  // rows built at once from the held branch rows
+    } const cases[] = {
+        {"nothing held", {}, "", "", "", false},
+        {"the latest day's biggest buyer", {"5678", "1234"}, "", "", "5678", false},
+        {"the broker the chips page fetched for this stock", {"5678"}, "1234", kListed, "1234", true},
+        {"not a broker fetched for another stock", {"5678"}, "1234", "2317", "5678", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameCenter::BuySellTop15Data data;
+        for (const std::string& id : c.buyers) {
+            BranchRow row;
+            row.broker_id = id;
+            data.buys[GameCenter::BuySellTop15Data::PairOf(AnalyseBrokerUI::kBuyerDays)].push_back(row);
+        }
+        data.daily = {Day(DayKey(0), 9000, 0)};
+        data.dailyBrokerId = c.dailyBroker;
+        data.dailySymbol = c.dailySymbol;
+        center->SetBuySellTop15(std::move(data));
+        AnalyseBrokerUI* page = OpenBroker(frame);
+        EXPECT_EQ(page->GetBranchCode(), c.followed);
+        ASSERT_EQ(page->GetRows().size(), c.built ? 40u : 0u);
+        if (c.built)
+            EXPECT_EQ(page->GetRows().back().brokerBuy, 9);
+        if (c.followed.empty() || c.built)
+            continue;
+        // The followed broker's rows arrive: they are joined.
+        SetDaily({Day(DayKey(0), 7000, 0)}, c.followed);
+        Send(page, AnalyseBrokerUI::kMsgBrokerDaily);
+        ASSERT_EQ(page->GetRows().size(), 40u);
+        EXPECT_EQ(page->GetRows().back().brokerBuy, 7);
+    }
 }
 
 TEST_F(AnalyseBrokerTest, NoStockShowsTheNoStockText)
@@ -260,6 +291,24 @@ TEST_F(AnalyseBrokerTest, TheLiveQuoteAppendsTheNewDayAndThenUpdatesIt)
     ASSERT_EQ(page->GetRows().size(), 11u);
     EXPECT_FLOAT_EQ(page->GetRows().back().bar.close, 122.0f);
     EXPECT_FLOAT_EQ(page->GetRows().back().bar.high, 123.0f);
+}
+
+TEST_F(AnalyseBrokerTest, TheLiveDayTakesTheDaysVolumeNotTheLastTradesOwn)
+{
+    FillCandles(10);
+    SetDaily({Day(DayKey(0), 1000, 0)});
+    SetClock(2026, 12, 11, 9, 30);
+    AnalyseBrokerUI* page = OpenBroker();
+    page->BuildRows();
+    BrokerQuote(120, 121, 118, "20261211093000");
+    auto* stock = dynamic_cast<BrisvaneStock*>(feed->FindSubscription(broker->GetFeedCode()));
+    ASSERT_NE(stock, nullptr);
+    // The last trade was 3 lots of the day's 4567.
+    ASSERT_TRUE(stock->ParseBody(R"({"exchange":"TWSE","dayHighLow":"121.00,118.00",)"
+                                 R"("match":"120.00,3,4567,119.00,20261211093000,120.00,120.00,9"})"));
+    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    ASSERT_EQ(page->GetRows().size(), 11u);
+    EXPECT_EQ(page->GetRows().back().bar.volume, 4567);
 }
 
 TEST_F(AnalyseBrokerTest, TheLiveDayTakesTheTwentyDayAverageOnceThereAreTwentyRows)
