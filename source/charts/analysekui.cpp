@@ -750,7 +750,7 @@ void AnalyseKUI::RunDataTimers(float dt)
                 center->RequestCandlesA(code_, kRequestCount, true, false);
             break;
         case kTimerCorporate:
-            if (center->CorporateList().Count() > 0)
+            if (center->HoldsCorporateOf(code_))
                 dirty_ = true;
             else
                 center->RequestCorporateData(code_, kRequestCount, true);

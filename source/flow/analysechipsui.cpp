@@ -691,7 +691,7 @@ void AnalyseChipsUI::Update(float dt)
         }
     }
     if (fires(corporateCountdown_)) {
-        if (!center || symbol.empty() || center->CorporateList().Count() > 0)
+        if (!center || symbol.empty() || center->HoldsCorporateOf(symbol))
             indicatorCountdown_ = chain;
         else
             center->RequestCorporateData(symbol, kRequestCount, true);

@@ -221,7 +221,7 @@ void FlowChartUI::Update(float dt)
         corporateCountdown_ -= dt;
         if (corporateCountdown_ <= 0) {
             corporateCountdown_ = 0;
-            if (center && !symbol.empty() && center->CorporateList().Count() == 0)
+            if (center && !symbol.empty() && !center->HoldsCorporateOf(symbol))
                 center->RequestCorporateData(symbol, kRequestCount, true);
             else
                 Rebuild();

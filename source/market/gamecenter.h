@@ -366,6 +366,9 @@ public:
     // list: every screen of the window shares the list, and the market page
     // must not take a stock's rows for the index's.
     std::string CorporateSymbol() const;
+    // Whether the corporate-data list may be the symbol's: it holds rows and
+    // no reply of another symbol's filled it (rows put there by hand count).
+    bool HoldsCorporateOf(const std::string& symbol) const;
     GCArray<IndicatorData>& IndicatorList() { return indicators_; }
     GCArray<ShareHoldingDistribution>& HoldingDistributionList() { return holdingDistribution_; }
     GCArray<SupervisorData>& SupervisorList() { return supervisors_; }

@@ -141,6 +141,12 @@ std::string GameCenter::CorporateSymbol() const
     return corporateSymbol_;
 }
 
+bool GameCenter::HoldsCorporateOf(const std::string& symbol) const
+{
+    const std::string filled = CorporateSymbol();
+    return corporate_.Count() > 0 && (filled.empty() || filled == symbol);
+}
+
 bool GameCenter::RequestIndicatorData(const std::string& symbol, int count, bool showBusy)
 {
     return SendFundamentals("api/data/BU1-12189a/%s/%d", symbol, count, showBusy, kMsgIndicatorData,

@@ -443,7 +443,7 @@ void ReachViewUI::SelectSubChart(int kind)
     PressInGroup(subChartButtons_, subChartKind_);
     if (subChartKind_ > 0)
         if (GameCenter* center = GameCenter::Get())
-            if (center->CorporateList().Count() == 0 && pageFrame_)
+            if (pageFrame_ && !center->HoldsCorporateOf(pageFrame_->GetSelectedCode()))
                 center->RequestCorporateData(pageFrame_->GetSelectedCode(), kCorporateRows, true);
     Redraw();
     UpdateDescriptions();

@@ -187,6 +187,10 @@ TEST_F(Market1ServiceTest, AStocksCorporateRowsAreNotTakenForTheIndexs)
     ASSERT_TRUE(Pump([this] { return !Caption("FinancingLabel").empty(); }));
     EXPECT_GE(std::atof(Caption("FinancingLabel").c_str()), 1000.0) << Caption("FinancingLabel");
     EXPECT_EQ(Sent(stock), 1u);
+    // The stock pages see the list is the index's now and ask for the
+    // stock's rows again rather than show the index's as the stock's.
+    EXPECT_TRUE(center->HoldsCorporateOf("TAIEX"));
+    EXPECT_FALSE(center->HoldsCorporateOf("2330"));
 }
 
 } // namespace
