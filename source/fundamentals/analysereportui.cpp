@@ -508,6 +508,9 @@ void AnalyseReportUI::SelectTab(Control* sender)
         SetCaption(title0_[2], StringPreset::GetString(313));
         SetCaption(title2_[0], StringPreset::GetString(314));
         SetCaption(title2_[1], StringPreset::GetString(315));
+        // The expenditure and asset tabs leave their unit caption here; the
+        // dividends are in yuan and their summary sits where it would stand.
+        SetCaption(lTitleLabel_, std::string());
         below(lTitleLabel_, left[kRChart]);
         break;
     case 2:

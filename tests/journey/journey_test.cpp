@@ -52,6 +52,7 @@ constexpr double kSubPageSeconds = 1.2;
 // chart, the K-line, shareholders, financial report, calendar and warrants.
 constexpr int kKLinePage = 2;
 constexpr int kChipsPage = 6;
+constexpr int kReportPage = 8;
 constexpr int kWarrantListPage = 19;
 const std::vector<int> kStockKindPages = {0, 2, 7, 8, 10, 19};
 // A page's buttons are there as soon as it shows: a glance for its filter.
@@ -704,6 +705,20 @@ protected:
                 session.Run(kSubPageSeconds);
             }
             OpenAndClose(JourneySession::Named(chips, "TimerButton"), "deeper-chips", "CancelButton");
+        }
+        // The financial report's other tabs, each with its own tables and charts.
+        CloseSignalBoxes();
+        if (ShowStockPage(kReportPage)) {
+            UI* report = session.FindScreen("AnalyseReportUI");
+            for (int tab = 1; tab < 7; ++tab) {
+                const std::string name = "FuncButton" + std::to_string(tab);
+                Control* button = JourneySession::Named(report, name);
+                if (!button || !button->Visible)
+                    continue;
+                session.Click(button);
+                session.Run(kSubPageSeconds);
+                Shot(run, "deeper-report-" + name);
+            }
         }
         // The filters of the pages that offer one.
         for (int i = 0; i < MainFrameUI::kMenuButtons; ++i) {

@@ -6,20 +6,20 @@ import os
 
 FONT = '<Font><Name>Noto Sans CJK TC</Name><Size>{size}</Size><Color>{color}</Color><Flags>{flags}</Flags></Font>'
 HEADERS = {
-    "IncomeListBox": ["年/月", "月營收\\n(億)", "月增率", "去年同月\\n(億)", "年增率"],
-    "EpsListBox": ["年度", "季別", "EPS", "營收\\n(億)", "年增率"],
+    "IncomeListBox": ["年/月", "月營收\\n(億)", "年增率", "去年同月\\n(億)", "累計\\n年增率"],
+    "EpsListBox": ["年度", "季別", "EPS", "累計EPS", "年增率"],
     "YearDividListBox": ["年度", "現金", "股票", "合計", "殖利率", "配發率"],
     "SeasonDividListBox": ["季別", "除息日", "現金", "股價", "填息\\n天數", "發放日"],
     "LossListBox": ["季別", "營收", "毛利", "營益", "稅前", "稅後"],
-    "ProfitListBox": ["季別", "毛利率", "營益率", "稅前率", "稅後率", "EPS", "ROE"],
-    "FinanceListBox": ["季別", "營業", "投資", "籌資"],
+    "ProfitListBox": ["季別", "毛利率", "營益率", "稅前率", "稅後率", "淨利率", "EPS"],
+    "FinanceListBox": ["季別", "ROA", "ROE", "本益比\\n/ROE"],
     "ContractListBox": ["季別", "合約負債\\n(億)", "年增率", "佔股本"],
-    "ExpendListBox": ["年度", "資本支出", "營收", "比率"],
-    "ManageListBox": ["季別", "營收", "營業\\n費用", "推銷", "管理", "研發"],
+    "ExpendListBox": ["年度", "資本支出\\n(億)", "年增率", "佔股本比"],
+    "ManageListBox": ["季別", "營收\\n(億)", "費用率", "費用\\n季增率", "研發\\n(百萬)", "營業費用\\n(億)"],
     "AssetsListBox": ["季別", "流動", "非流動", "總資產", "負債", "淨值"],
     "CashListBox": ["季別", "營業", "投資", "籌資", "自由"],
     "DebtsListBox": ["季別", "流動比", "速動比", "負債比"],
-    "NetvalueListBox": ["季別", "每股淨值", "股本"],
+    "NetvalueListBox": ["季別", "每股淨值", "調整淨值"],
 }
 # The legend boxes' mark: frame 0 of the ten-frame strip of
 # tools/media/make_report_marks.py; the page moves it to the entry's frame.

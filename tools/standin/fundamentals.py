@@ -31,6 +31,8 @@ Every path wants "Authorization: Bearer <token>" with a token the management ser
 handed out (any non-empty one without that service), else 401; the futures volume
 ranking is also answered without one. Rows are made from a seed of the path, so the
 same request gets the same rows. Scripted replies (scripts.py) make faults.
+The report sets of a listed company (revenue, quarterly performance, capital
+expenditure, dividends) are one consistent set made from its price (companyreports.py).
 """
 
 import json
@@ -39,6 +41,7 @@ import urllib.parse
 import zlib
 
 from httpwire import Reply
+import companyreports
 import disposal
 import flowrows
 import futuresquotes
@@ -82,8 +85,8 @@ COLUMNS = {
          (12, ("float", "book value per share"))])},
     "BU25-15027a": {"title": "monthly revenue", "min": 6, "rows": 24, "columns": {
         0: ("month", "year and month"), 1: ("money", "revenue of the month"),
-        2: ("money", "revenue of the year so far"), 3: ("pct", "change on the month before"),
-        4: ("pct", "change on the year before"), 5: ("pct", "year-to-date change")}},
+        2: ("money", "revenue of the same month a year before"), 3: ("pct", "change on the month before"),
+        4: ("pct", "year-to-date change on the year before"), 5: ("pct", "change on the same month a year before")}},
     "BU25-15031a": {"title": "capital expenditure by year", "min": 2, "rows": 20, "columns": {
         0: ("year", "year, newest first"), 1: ("money", "capital expenditure")}},
     "BU1-10011a": {"title": "dividends by quarter", "min": 33, "rows": 10, "columns": dict(
@@ -316,6 +319,9 @@ class FundamentalsService:
         if name in ("BU1-10016a", "BU1-10020a") and not symbol:
             return _json({"Data": []})
         rows = holdings.shape(name, symbol, self.rows(name, symbol, count))
+        reports = companyreports.rows(name, symbol)
+        if reports is not None:
+            rows = reports[:count]
         if name == "D7-14600b":
             for i, row in enumerate(rows):
                 row[0] = symbol

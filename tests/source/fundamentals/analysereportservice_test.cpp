@@ -5,6 +5,9 @@
 #include "support/dataservicefixture.h"
 
 #include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/label.h"
 #include "source/fundamentals/analysereportui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
@@ -13,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -35,6 +41,13 @@ protected:
     }
 
     size_t Sent(const std::string& path) { return services->Requests(path).size(); }
+    template <class T = Control>
+    T* Widget(const std::string& name) const
+    {
+        const YRObject* object = screen->GetProject().FindObject(name);
+        return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
+    }
+    std::string Caption(const char* name) const { return Widget<Label>(name)->Caption; }
 
     ViewPageframeUI* frame = nullptr;
     AnalyseReportUI* screen = nullptr;
@@ -72,6 +85,56 @@ TEST_F(AnalyseReportServiceTest, TheListsComeOneAfterTheOtherAndFillTheTables)
         Frame(0.05f);
     for (const std::string& path : paths)
         EXPECT_EQ(Sent(path), 1u) << path;
+}
+
+// A listed company's reports as the page reads them: the revenue table's
+// year-ago revenue and growth rates follow from its revenue column and the
+// summary line is its newest row; the EPS table's four-quarter sums and growth
+// follow from its quarters, and so does the EPS summary.
+TEST_F(AnalyseReportServiceTest, ACompanysTablesAgreeWithTheirOwnFigures)
+{
+    const char* const company = "1104";
+    frame->SelectStock(company);
+    ASSERT_EQ(screen->GetSymbol(), company);
+    screen->SetVisible(true);
+    ASSERT_TRUE(Pump([this] { return center->CapitalExpenditureList().Count() > 0; }));
+    screen->SelectTab(Widget("FuncButton0"));
+
+    const std::vector<ReportRow>& months = screen->GetRows(0);
+    ASSERT_EQ(months.size(), 96u);
+    EXPECT_EQ(months[0].Period, "202612");
+    for (size_t i = 0; i + 12 < months.size(); ++i) {
+        SCOPED_TRACE(months[i].Period);
+        const double* v = months[i].Values;
+        ASSERT_GT(v[0], 0.0);
+        EXPECT_DOUBLE_EQ(v[2], months[i + 12].Values[0]) << "the same month a year before";
+        EXPECT_NEAR(v[1], (v[0] / v[2] - 1) * 100, 0.01) << "change on the year";
+        EXPECT_NEAR(v[4], (v[0] / months[i + 1].Values[0] - 1) * 100, 0.01) << "change on the month";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.02f", months[0].Values[0]);
+    EXPECT_EQ(Caption("Data0Label0").rfind(text, 0), 0u) << Caption("Data0Label0");
+    std::snprintf(text, sizeof text, "%.02f%%", months[0].Values[4]);
+    EXPECT_EQ(Caption("Data0Label1"), text);
+    std::snprintf(text, sizeof text, "%.02f%%", months[0].Values[1]);
+    EXPECT_EQ(Caption("Data0Label2"), text);
+
+    const std::vector<ReportRow>& quarters = screen->GetRows(1);
+    ASSERT_EQ(quarters.size(), 48u);
+    for (size_t i = 0; i + 4 < quarters.size(); ++i) {
+        SCOPED_TRACE(quarters[i].Period);
+        const double now = quarters[i].Values[0], before = quarters[i + 4].Values[0];
+        ASSERT_GT(now, 0.0);
+        ASSERT_GT(before, 0.0);
+        double four = 0;
+        for (size_t k = i; k < i + 4; ++k)
+            four += quarters[k].Values[0];
+        EXPECT_NEAR(quarters[i].Values[1], four, 1e-6);
+        EXPECT_NEAR(quarters[i].Values[2], (now - before) * 100 / before, 0.01) << "EPS change on the year";
+    }
+    std::snprintf(text, sizeof text, "%.02f", quarters[0].Values[0]);
+    EXPECT_EQ(Caption("Data1Label0"), text);
+    EXPECT_NEAR(std::atof(Caption("Data1Label1").c_str()), quarters[0].Values[2], 0.011) << Caption("Data1Label1");
 }
 
 // The ETF asks for its distributions (120 of them) in the place of the

@@ -285,6 +285,12 @@ TEST_F(AnalyseReportFixture, TabsShowTheirControlsAndQuarterButtonsChooseTheVari
     Click(Widget("SeasonRButton1"));
     EXPECT_EQ(screen->GetRows(10).size(), 3u);
     EXPECT_EQ(Items(AnalyseReportUI::kCash).size(), 3u * 5);
+
+    // The unit caption of tabs 4 and 5 is not left over the dividend summary.
+    EXPECT_EQ(Widget<Label>("LTitleLabel")->Caption, StringPreset::GetString(317));
+    screen->SelectTab(Widget("FuncButton1"));
+    EXPECT_TRUE(Widget("LTitleLabel")->Visible);
+    EXPECT_EQ(Widget<Label>("LTitleLabel")->Caption, "");
 }
 
 TEST_F(AnalyseReportFixture, TheLegendTakesTheTabsEntriesAndPaletteColours)
