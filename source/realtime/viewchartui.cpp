@@ -347,6 +347,11 @@ void ViewChartUI::OnEvent(const UIEvent& event, bool* handled)
             if (stock_ && !feedName_.empty() && event.text == feedName_) {
                 stock_->Refresh();
                 RefreshLabels();
+                // Minute bars that came before the stock's first quote had
+                // nothing to build on: the quote lets them draw now, not at
+                // the next request half a minute later.
+                if (!hasBars_)
+                    rebuildPending_ = true;
             }
             break;
         case kEventStockError: mine = true; break;

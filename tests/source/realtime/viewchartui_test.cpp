@@ -238,6 +238,51 @@ TEST_F(ViewChartUITest, AStockCellKeepsItsLineThroughThePreOpenWindow)
     cell->Close();
 }
 
+// A cell on the stock feed already, as the wall's cells are a few frames
+// after they open.
+class FedChartCell : public ViewChartUI {
+public:
+    void SetFeed(const std::string& name) { feedName_ = name; }
+};
+
+// A cell just added to the wall may get the day's minute bars before the
+// stock's first quote: the bars have nothing to build on then, and draw as
+// soon as the quote comes, not at the next request half a minute later.
+TEST_F(ViewChartUITest, MinuteBarsThatCameBeforeTheFirstQuoteDrawWhenItComes)
+{
+    StockInfo stock(kListed);
+    stock.referencePrice = 100;
+    BrisvaneStock* feed = Trades(kListed, 100, {});
+    ASSERT_TRUE(feed->IsEmpty());
+    feed->SetMinuteKBarsText(
+        R"({"kbars":[{"date":"20261211","hhmm":"0901","open":100,"high":101,"low":99,"close":101,"volume":3},)"
+        R"({"date":"20261211","hhmm":"0902","open":101,"high":102,"low":100,"close":102,"volume":4}]})");
+    auto* cell = new FedChartCell;
+    cell->SetStock(&stock);
+    cell->SetFeed(feed->Key());
+    ASSERT_TRUE(cell->Open(true));
+    cell->SetVisible(true);
+    auto deliver = [&](int id) {
+        UIEvent event(id, 0, 0, nullptr);
+        event.text = feed->Key();
+        bool handled = false;
+        cell->OnEvent(event, &handled);
+        cell->Update(0.0f);
+    };
+    deliver(ViewChartUI::kEventMinuteBars);
+    EXPECT_FALSE(cell->HasBars()) << "no quote yet";
+    Trades(kListed, 100, {Match(102, 1, MatchTime(9, 2, 0), 102, 101, 1)});
+    deliver(ViewChartUI::kEventStockQuote);
+    EXPECT_TRUE(cell->HasBars());
+    EXPECT_EQ(cell->GetBars().size(), 2u);
+    EXPECT_FALSE(cell->IsRebuildPending());
+    // With its line drawn, a quote rebuilds nothing: the bars' own event does.
+    feed->SetMinuteKBarsText(R"({"kbars":[{"date":"20261211","hhmm":"0901","close":100}]})");
+    deliver(ViewChartUI::kEventStockQuote);
+    EXPECT_EQ(cell->GetBars().size(), 2u);
+    cell->Close();
+}
+
 TEST_F(ViewChartUITest, ShortOrBrokenRecordsAreSkipped)
 {
     StockInfo stock(kListed);
