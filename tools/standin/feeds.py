@@ -488,11 +488,12 @@ class Market:
                 taiwan = (start + datetime.timedelta(minutes=length)).timetuple()
                 stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
         reference = futures_reference(destination) if futures else 100.0
+        session_bars = None
         if futures and reference >= 1000:
             # The index futures go on from the session's minute bars, a few
             # points a trade, so the quote and the day's chart meet.
-            last_close = lambda: json.loads(indexday.futures_bars(destination, self.day, reference))[-1]["close"]
-            rng, price = self._walk(destination, last_close, moving, step=0.0003)
+            session_bars = lambda: json.loads(indexday.futures_bars(destination, self.day, reference))
+            rng, price = self._walk(destination, lambda: session_bars()[-1]["close"], moving, step=0.0003)
         else:
             rng, price = self._walk(destination, reference, moving)
         if pinned in ("up", "down"):
@@ -516,6 +517,11 @@ class Market:
         high, low = self.extremes.get(destination, (price, price))
         high, low = max(high, price), min(low, price)
         self.extremes[destination] = (high, low)
+        if session_bars is not None:
+            # The day's high and low take in the session's minute bars, not
+            # only the trades sent since: the day's chart lies within them.
+            bars = session_bars()
+            high, low = max([high] + [b["high"] for b in bars]), min([low] + [b["low"] for b in bars])
         inner = {"bullBearRefPx": "%.2f,%.2f,%.2f" % (reference * 1.1, reference * 0.9, reference),
                  "dayHighLow": "%.2f,%.2f" % (high, low), "tradingSession": 0,
                  "exchange": "TAIFEX" if futures else "TWSE", "match": match}

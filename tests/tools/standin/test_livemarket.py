@@ -456,6 +456,11 @@ class LiveMarketServerTest(ManagementCase):
                     if destination.endswith(".TXF"):
                         # The day session's last trade stays the one at its close.
                         self.assertEqual(data["match"].split(",")[4], "20261214134500")
+                        # Its high and low are the session's, which its bars lie within.
+                        high, low = (float(v) for v in data["dayHighLow"].split(","))
+                        bars = first[destination]
+                        self.assertGreaterEqual(high, max(b["high"] for b in bars))
+                        self.assertLessEqual(low, min(b["low"] for b in bars))
                         resting += 1
                 else:
                     self.assertTrue(destination.endswith(".TXFF"), "a minute bar of a resting session")
