@@ -173,6 +173,16 @@ size_t HTTPConnection::LiveCount() const
     return requests_.size();
 }
 
+std::vector<std::string> HTTPConnection::LiveUrls(const RTContext* context) const
+{
+    std::vector<std::string> urls;
+    CS_Lock::Guard guard(lock_);
+    for (const RefPtr<HTTPRequest>& request : requests_)
+        if (request && request->context.Get() == context)
+            urls.push_back(request->url);
+    return urls;
+}
+
 void HTTPConnection::AddUrlReplacement(const std::string& pattern, const std::string& replacement)
 {
     for (UrlReplacement& pair : urlReplacements_) {

@@ -60,6 +60,10 @@ public:
     // Position in the live list, or -1.
     int32_t IndexOf(const HTTPRequest* request) const;
     size_t LiveCount() const;
+    // The addresses of the live requests of one window (its context): what
+    // it still waits for. A request is unlisted only after its completion
+    // callback ran, so an empty answer means every reply was handed on.
+    std::vector<std::string> LiveUrls(const RTContext* context) const;
 
     void AddUrlReplacement(const std::string& pattern, const std::string& replacement);
     // Rewrites the first occurrence of the first pattern found; false when none occurs.

@@ -65,6 +65,14 @@ constexpr double kSlideDeadlineSeconds = 15.0;
 // How much longer a page that still says it has no data is given: a loaded
 // machine answers later.
 constexpr double kDataDeadlineSeconds = 10.0;
+// How long the window's requests are given to be answered before a picture,
+// and how long it must then ask nothing more: a page asks its next step a
+// frame or a few tenths of a second after a reply.
+constexpr double kAnswerDeadlineSeconds = 30.0;
+constexpr double kQuietSeconds = 0.5;
+// A wait this long or longer is told in the log: a page that would have been
+// pictured before its replies.
+constexpr double kSlowAnswerSeconds = 2.0;
 // The first page after sign-in: the local services hold data for every stock
 // of the watch list, so its 無資料 only ever means the replies are still on
 // their way (on a machine running many programs at once, well over ten seconds).
@@ -146,7 +154,16 @@ protected:
     JourneyShot& Shot(const std::string& run, const std::string& name)
     {
         WaitForNoticeToRest();
+        const auto asked = std::chrono::steady_clock::now();
+        const std::vector<std::string> unanswered = WaitForAnswers();
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+        if (waited >= kSlowAnswerSeconds)
+            std::printf("journey: %s %s: its replies were in after %.1f s more\n", run.c_str(), name.c_str(), waited);
         JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, SafeName(name))));
+        // A reply that never comes leaves its page as it was when it asked.
+        for (const std::string& url : unanswered)
+            shot.findings.push_back({"unanswered", PathOf(url), "no reply in " +
+                                     std::to_string(static_cast<int>(kAnswerDeadlineSeconds)) + " s"});
         std::printf("journey: %s %s %s: %zu findings\n", run.c_str(), name.c_str(), shot.screens.c_str(),
                     shot.findings.size());
         std::fflush(stdout);
@@ -199,6 +216,39 @@ protected:
             session.Click(close);
             session.Frames(3);
         }
+    }
+
+    // Turns until the window in use has had every request answered and then
+    // asked nothing for a moment, or the deadline; answers the requests still
+    // waiting then.
+    std::vector<std::string> WaitForAnswers()
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point quietSince{};
+        bool quiet = false;
+        session.RunUntil(
+            [&] {
+                if (!session.PendingRequests().empty()) {
+                    quiet = false;
+                    return false;
+                }
+                if (!quiet) {
+                    quiet = true;
+                    quietSince = Clock::now();
+                }
+                return Clock::now() - quietSince >= std::chrono::duration<double>(kQuietSeconds);
+            },
+            kAnswerDeadlineSeconds);
+        return quiet ? std::vector<std::string>() : session.PendingRequests();
+    }
+
+    // An address without its scheme and host, for the findings (the services'
+    // port differs from run to run).
+    static std::string PathOf(const std::string& url)
+    {
+        const size_t scheme = url.find("://");
+        const size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+        return path == std::string::npos ? url : url.substr(path);
     }
 
     // Turns until the window shows no "no data" text, or the deadline.

@@ -14,7 +14,10 @@
 #include "platform/gameform.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
+#include "Vexo/base/timeutil.h"
+#include "source/market/stockinfo.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/viewchartui.h"
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/rtcontext.h"
@@ -487,6 +490,59 @@ std::vector<JourneyList> ListsInView(JourneySession& session)
     return lists;
 }
 
+// The list boxes in view that hold rows: the part of their rows area (below
+// the header) inside the window.
+std::vector<JourneyTable> TablesInView(JourneySession& session, int width, int height)
+{
+    std::vector<JourneyTable> tables;
+    const std::vector<UI*> screens = session.VisibleScreens();
+    VisitShownControls(session, [&](const Control* control) {
+        const auto* list = dynamic_cast<const ListBox*>(control);
+        if (!list || list->Items.empty())
+            return;
+        const ShapeRect rows = Intersect(ShapeRect(list->Left, list->Top + list->GetHeaderShown(),
+                                                   list->Left + list->Width, list->Top + list->Height),
+                                         ShapeRect(0, 0, width, height));
+        if (rows.Width() <= 0 || rows.Height() <= 0)
+            return;
+        std::string screen;
+        const std::string name = NameOf(screens, list, &screen);
+        tables.push_back({(screen.empty() ? "?" : screen) + "." + (name.empty() ? "?" : name), rows,
+                          list->GetRowCount()});
+    });
+    return tables;
+}
+
+// The stock cells of a shown chart wall (not its index and futures cells).
+std::vector<JourneyChartCell> ChartCellsInView(JourneySession& session)
+{
+    std::vector<JourneyChartCell> cells;
+    RTContext* context = session.Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return cells;
+    for (const UI* ui : WallCellsShown(*manager)) {
+        const auto* cell = dynamic_cast<const ViewChartUI*>(ui);
+        if (!cell || !cell->IsVisible() || std::strcmp(cell->GetClassName(), "ViewChartUI") != 0 || !cell->GetStock())
+            continue;
+        const Control* chart = JourneySession::Named(const_cast<ViewChartUI*>(cell), "ChartPanel");
+        if (!chart || !chart->Visible)
+            continue;
+        cells.push_back({"ViewChartUI " + cell->GetStock()->code, RectOf(*chart), cell->GetStock()->matchTime,
+                         cell->GetBars().size()});
+    }
+    return cells;
+}
+
+std::string TodayInTaiwan()
+{
+    tm now{};
+    TimeUtil::NowTaiwan(now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    return text;
+}
+
 std::string DescribeScreens(JourneySession& session)
 {
     std::string text;
@@ -509,6 +565,41 @@ bool ReachableByScrolling(const ShapeRect& r, int width, int height, const std::
         if (Within(v.view, window, 2) && Within(r, v.content, 2))
             return true;
     return false;
+}
+
+void CheckTables(JourneyShot& shot, const std::vector<JourneyTable>& tables)
+{
+    for (const JourneyTable& table : tables) {
+        if (table.rowCount <= 0 || table.rows.Width() <= 0 || table.rows.Height() <= 0)
+            continue;
+        bool drawn = false;
+        for (const ShapeDisplay::DrawnText& t : shot.texts) {
+            if (Blank(t.text))
+                continue;
+            const ShapeRect seen = Intersect(Seen(t, shot.width, shot.height), table.rows);
+            if (seen.Width() > 0 && seen.Height() > 0) {
+                drawn = true;
+                break;
+            }
+        }
+        if (!drawn)
+            shot.findings.push_back({"empty", table.name,
+                                     std::to_string(table.rowCount) + " rows, none drawn in " + Where(table.rows)});
+    }
+}
+
+void CheckChartCells(JourneyShot& shot, const std::vector<JourneyChartCell>& cells, const std::string& today)
+{
+    for (const JourneyChartCell& cell : cells) {
+        const ShapeRect seen = Intersect(cell.chart, ShapeRect(0, 0, shot.width, shot.height));
+        if (cell.bars > 0 || seen.Width() <= 0 || seen.Height() <= 0)
+            continue;
+        // "YYYY/MM/DD HH:MM:SS": a trade of today at 09:01 or later.
+        const std::string& t = cell.matchTime;
+        if (t.size() < 16 || t.compare(0, 10, today) != 0 || t.compare(11, 5, "09:01") < 0)
+            continue;
+        shot.findings.push_back({"empty", cell.name, "no line, last trade " + t + " " + Where(cell.chart)});
+    }
 }
 
 void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
@@ -547,6 +638,8 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     CheckTexts(shot, ListsInView(session), views);
     CheckControls(session, shot, views);
     CheckStrays(session, shot);
+    CheckTables(shot, TablesInView(session, shot.width, shot.height));
+    CheckChartCells(shot, ChartCellsInView(session), TodayInTaiwan());
     return shot;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What a screenshot of the real program can show, checked on one drawn frame:
 // texts cut by their clip or the window, texts drawn over each other,
-// controls outside the window, clickable controls a click cannot reach, and
-// "no data" where the local services serve data.
+// controls outside the window, clickable controls a click cannot reach,
+// "no data" where the local services serve data, and tables or chart wall
+// cells that hold their data yet draw none ("empty").
 #include "Vexo/display/shapedisplay.h"
 
 #include <string>
@@ -13,7 +14,9 @@ class JourneySession;
 class UI;
 
 struct JourneyFinding {
-    std::string kind;    // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen"
+    // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
+    // "empty", "unanswered"
+    std::string kind;
     std::string detail;  // stable across runs: texts and names, not coordinates
     std::string where;   // coordinates and sizes, for a person
 };
@@ -43,6 +46,35 @@ struct JourneyScrollView {
     ShapeRect view;
     ShapeRect content;
 };
+
+// A table in view: the part of a list box's rows that the window shows, its
+// name ("Screen.Control") and how many rows it holds.
+struct JourneyTable {
+    std::string name;
+    ShapeRect rows;
+    int rowCount = 0;
+};
+
+// Tables that hold rows but draw none of them ("empty"): the page took rows
+// from its replies and shows an empty table. A table without rows has
+// nothing to list (a page at rest with no rows), which is no finding.
+void CheckTables(JourneyShot& shot, const std::vector<JourneyTable>& tables);
+
+// A stock's cell of a chart wall: its chart's rectangle, the time of the
+// stock's last trade as the cell holds it ("YYYY/MM/DD HH:MM:SS", empty
+// before its first quote) and how many minute bars the cell draws.
+struct JourneyChartCell {
+    std::string name;
+    ShapeRect chart;
+    std::string matchTime;
+    size_t bars = 0;
+};
+
+// Stock cells in view that draw no line ("empty") though their stock has
+// traded today (today: "YYYY/MM/DD", Taiwan time) for a minute or more: the
+// day so far has minute bars then. A cell before its first quote, or whose
+// last trade is of an earlier day (before the open), is no finding.
+void CheckChartCells(JourneyShot& shot, const std::vector<JourneyChartCell>& cells, const std::string& today);
 
 // Whether r lies within the content of one of the views, and that view lies
 // within the window: its bars bring r into sight, so it is not "outside".

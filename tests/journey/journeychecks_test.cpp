@@ -1,6 +1,7 @@
 // The journey's text checks on drawn texts alone: which cut texts count as
-// "clipped" and which are a list's rows going on past its edge; and what a
-// scrolling view's bars can bring into sight, which is not "outside".
+// "clipped" and which are a list's rows going on past its edge; what a
+// scrolling view's bars can bring into sight, which is not "outside"; and
+// which tables hold rows yet draw none ("empty").
 #include "journeychecks.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,91 @@ TEST(JourneyChecks, ATextCutOnlyWhereAScrollingViewEndsIsNotCut)
         shot.texts.push_back(ClippedText(c.box, c.clip));
         CheckShotTexts(shot, {}, c.views);
         EXPECT_EQ(Cut(shot), c.cut) << c.what;
+    }
+}
+
+ShapeDisplay::DrawnText Text(const std::string& text, const ShapeRect& box)
+{
+    ShapeDisplay::DrawnText t;
+    t.text = text;
+    t.box = box;
+    return t;
+}
+
+int Empty(const JourneyShot& shot)
+{
+    int n = 0;
+    for (const JourneyFinding& f : shot.findings)
+        n += f.kind == "empty";
+    return n;
+}
+
+TEST(JourneyChecks, ATableThatHoldsRowsButDrawsNoneIsEmpty)
+{
+    // A revenue table of a report page at 1536 x 864: its rows below the
+    // header run 366..600, 22 high.
+    const JourneyTable revenue{"AnalyseReportUI.IncomeListBox", ShapeRect(8, 366, 583, 600), 12};
+    const ShapeDisplay::DrawnText header = Text("年/月", ShapeRect(50, 344, 82, 366));
+    const ShapeDisplay::DrawnText row = Text("202612", ShapeRect(40, 368, 90, 388));
+    const ShapeDisplay::DrawnText beside = Text("2026", ShapeRect(640, 368, 680, 388));
+    ShapeDisplay::DrawnText clippedAway = row;
+    clippedAway.clipping = true;
+    clippedAway.clip = ShapeRect(8, 300, 583, 360);
+    JourneyTable none = revenue;
+    none.rowCount = 0;
+    JourneyTable outOfWindow = revenue;
+    outOfWindow.rows = ShapeRect(8, 900, 583, 900);
+    struct Case {
+        const char* what;
+        std::vector<ShapeDisplay::DrawnText> texts;
+        JourneyTable table;
+        int empty;
+    } cases[] = {
+        {"rows held, only the header drawn", {header}, revenue, 1},
+        {"rows held, the next table's rows drawn", {header, beside}, revenue, 1},
+        {"rows held, a row clipped out of sight", {header, clippedAway}, revenue, 1},
+        {"rows held and drawn", {header, row}, revenue, 0},
+        {"a blank cell is no row drawn", {header, Text("  ", row.box)}, revenue, 1},
+        {"no rows at rest: nothing to list", {header}, none, 0},
+        {"rows area out of the window", {}, outOfWindow, 0},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 864;
+        shot.texts = c.texts;
+        CheckTables(shot, {c.table});
+        EXPECT_EQ(Empty(shot), c.empty) << c.what;
+    }
+}
+
+TEST(JourneyChecks, AWallStockCellThatHasTradedTodayDrawsItsDay)
+{
+    // A cell of the wall at 1536 x 820; the wall plays 2026/12/14.
+    const ShapeRect chart(1128, 100, 1490, 268);
+    const std::string today = "2026/12/14";
+    struct Case {
+        const char* what;
+        std::string matchTime;
+        size_t bars;
+        ShapeRect chart;
+        int empty;
+    } cases[] = {
+        {"traded this morning, no line", "2026/12/14 10:30:05", 0, chart, 1},
+        {"traded this morning, its line", "2026/12/14 10:30:05", 90, chart, 0},
+        {"after the close, no line", "2026/12/14 13:30:00", 0, chart, 1},
+        {"no quote yet", "", 0, chart, 0},
+        {"within the first minute: no bar yet", "2026/12/14 09:00:40", 0, chart, 0},
+        {"the last trade is yesterday's (before the open)", "2026/12/11 13:30:00", 0, chart, 0},
+        {"a cell scrolled below the window", "2026/12/14 10:30:05", 0, ShapeRect(1128, 900, 1490, 1068), 0},
+        {"a time in another form", "10:30:05", 0, chart, 0},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 820;
+        CheckChartCells(shot, {{"ViewChartUI 1104", c.chart, c.matchTime, c.bars}}, today);
+        EXPECT_EQ(Empty(shot), c.empty) << c.what;
     }
 }
 

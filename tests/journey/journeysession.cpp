@@ -15,6 +15,8 @@
 #include "platform/registrykey.h"
 #include "platform/windowevent.h"
 #include "platform/x11connection.h"
+#include "source/net/httpconnection.h"
+#include "source/shell/app.h"
 #include "source/shell/appglobals.h"
 #include "source/shell/mainloop.h"
 #include "source/shell/programwindow.h"
@@ -180,6 +182,13 @@ void JourneySession::Frames(int count)
 {
     for (int i = 0; i < count; ++i)
         MainLoop::Turn();
+}
+
+std::vector<std::string> JourneySession::PendingRequests() const
+{
+    HTTPConnection* connection = App::GetConnection();
+    RTContext* context = Context();
+    return connection && context ? connection->LiveUrls(context) : std::vector<std::string>();
 }
 
 void JourneySession::Run(double seconds)

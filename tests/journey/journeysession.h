@@ -54,6 +54,10 @@ public:
     StandinServer& Services() { return services_; }
     void WindowSize(int& width, int& height) const;
 
+    // The addresses of the requests the window in use still waits for: each
+    // is listed until its reply has been handed to the window.
+    std::vector<std::string> PendingRequests() const;
+
     // Turns of the main loop.
     void Frames(int count);
     // Turns for about that many seconds of wall time.

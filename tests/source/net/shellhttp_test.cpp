@@ -134,6 +134,26 @@ TEST_F(ShellHttpTest, ARequestFromAScreenComesBackToItInTheNextFrame)
     EXPECT_TRUE(WaitUntil([&] { return context->RefCount() == 1; }));
 }
 
+// What a window still waits for: its own requests in flight, listed until
+// their completion has posted the reply, and none of another window's.
+TEST_F(ShellHttpTest, AWindowWaitsForItsOwnRequestsUntilTheirRepliesArePosted)
+{
+    ASSERT_TRUE(g_services->ScriptReply(
+        "/slow", R"({"status": 200, "delay": 0.5, "headers": {"Content-Type": "text/plain"}, "body": "late"})"));
+    OpenScreen("Quotes");
+    const std::string url = g_services->Url("/slow");
+    ScreenRequest request;
+    ASSERT_TRUE(request.Send(*connection, url));
+    EXPECT_EQ(connection->LiveUrls(context.Get()), std::vector<std::string>{url});
+    EXPECT_TRUE(connection->LiveUrls(nullptr).empty()) << "a request of no window is no window's";
+
+    ASSERT_TRUE(WaitUntil([&] { return connection->LiveUrls(context.Get()).empty(); }));
+    EXPECT_TRUE(request.done.load()) << "unlisted only after its completion ran";
+    EXPECT_TRUE(request.posted.load());
+    context->Tick();
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"90:2:200:late"});
+}
+
 TEST_F(ShellHttpTest, AWindowLetGoWhileItsRequestIsInFlightIsTornDownByTheNextLoopTurn)
 {
     ASSERT_TRUE(g_services->ScriptReply(
