@@ -7,14 +7,19 @@
 #include "journeyreport.h"
 #include "journeysession.h"
 
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "platform/gameform.h"
+#include "source/charts/warrantchartframeui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
+#include "source/market/stockpreset.h"
+#include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/programpages.h"
 #include "source/shell/customui.h"
 #include "source/shell/mainframeui.h"
@@ -31,6 +36,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,14 +53,15 @@ constexpr double kSignInSeconds = 60.0;
 constexpr double kPageSeconds = 2.5;
 constexpr double kSubPageSeconds = 1.2;
 // The stock page frame's pages by index: the K-line page with its five
-// prices, the chip page, the warrant list, and the pages walked again for a
-// stock of another kind, those whose content follows the kind: the day's
-// chart, the K-line, shareholders, financial report, calendar and warrants.
+// prices, the legal persons' page, the chip page, the financial report and
+// the warrant list.
 constexpr int kKLinePage = 2;
+constexpr int kLegalPage = 3;
 constexpr int kChipsPage = 6;
 constexpr int kReportPage = 8;
 constexpr int kWarrantListPage = 19;
-const std::vector<int> kStockKindPages = {0, 2, 7, 8, 10, 19};
+// The K-line page's periods, by the number of their buttons.
+const char* const kPeriods[] = {"1min", "3min", "5min", "15min", "30min", "60min", "day", "week", "month"};
 // A page's buttons are there as soon as it shows: a glance for its filter.
 constexpr double kFilterLookSeconds = 0.5;
 // How long a click is given to open or close a screen.
@@ -579,8 +586,9 @@ protected:
 
     // The stock page frame's tabs, walked for a stock of another kind than
     // the watch list's first: pages given by index, or every visible one
-    // when pages is empty.
-    void WalkStockPages(const std::string& prefix, const std::vector<int>& pages)
+    // when pages is empty; on the K-line page, its periods of those numbers.
+    void WalkStockPages(const std::string& prefix, const std::vector<int>& pages,
+                        const std::vector<int>& periods = {})
     {
         ViewPageframeUI* frame = StockFrame();
         if (!frame)
@@ -602,21 +610,47 @@ protected:
             std::snprintf(name, sizeof name, "%s-page%02d-%s", prefix.c_str(), page,
                           active ? active->GetClassName() : "none");
             Shot(run, name);
+            if (page == kKLinePage)
+                WalkPeriods(prefix + "-kline", periods);
+        }
+    }
+
+    // The tabs the frame offers for its stock: every page but those of
+    // hidden, each a "tabs" finding of the shot when it is offered or not
+    // against that.
+    void CheckOfferedTabs(JourneyShot& shot, const std::vector<int>& hidden)
+    {
+        ViewPageframeUI* frame = StockFrame();
+        for (int i = 0; frame && i < frame->GetPageButtonCount(); ++i) {
+            Control* button = frame->GetPageButton(i);
+            const int page = frame->GetPageOfButton(i);
+            const bool offered = button && button->Visible;
+            if (offered == (std::find(hidden.begin(), hidden.end(), page) == hidden.end()))
+                continue;
+            shot.findings.push_back({"tabs",
+                                     "page " + std::to_string(page) + (offered ? " offered" : " not offered") +
+                                         " for " + frame->GetSelectedCode(),
+                                     ""});
         }
     }
 
     // Stocks of the other kinds, each opened by its code in the search: an
-    // OTC stock and an ETF (codes of the services' stock table), with the
-    // pages whose content follows the kind; then a warrant, which the
-    // search does not offer (the stock list holds no warrants): from the
-    // OTC stock's warrant page, its first warrant's own page frame.
+    // OTC stock and an ETF (codes of the services' stock table), with every
+    // tab their frame offers, none of those it must not offer for the kind;
+    // then a change of stock with a tab on show and one hidden; then a
+    // warrant, which the search does not offer (the stock list holds no
+    // warrants): from the OTC stock's warrant page, its first warrant's own
+    // page frame.
     void WalkStockKinds()
     {
         struct Kind {
             const char* label;
             const char* code;
+            // The pages not offered for the kind: the convertible bond's for
+            // a stock without one, and the ETF's none of circulating shares.
+            std::vector<int> hidden;
         };
-        const Kind kinds[] = {{"otc", "1109"}, {"etf", "00126"}};
+        const Kind kinds[] = {{"otc", "1109", {15}}, {"etf", "00126", {15, 9}}};
         for (const Kind& kind : kinds) {
             const std::string prefix = std::string("stock-") + kind.label;
             if (!OpenStock(kind.code)) {
@@ -624,10 +658,110 @@ protected:
                 shot.findings.push_back({"stuck", std::string("the search did not open ") + kind.code, ScreensNow()});
                 continue;
             }
-            Shot(run, prefix);
-            WalkStockPages(prefix, kStockKindPages);
+            CheckOfferedTabs(Shot(run, prefix), kind.hidden);
+            WalkStockPages(prefix, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
         }
+        WalkStockChange();
         WalkWarrant("1109");
+    }
+
+    // The frame's header and the page on show in a shot.
+    JourneyStockView StockView(const JourneyShot& shot) const
+    {
+        ViewPageframeUI* frame = StockFrame();
+        if (!frame)
+            return JourneyStockView();
+        ShapeRect header;
+        if (const Control* viewer = frame->GetDescriptionViewer())
+            header = ShapeRect(viewer->Left, viewer->Top, viewer->Left + viewer->Width, viewer->Top + viewer->Height);
+        return StockViewOf(shot, header, frame->GetPageAreaRect());
+    }
+
+    static JourneyStock StockNamed(const std::string& code)
+    {
+        const StockPreset* preset = StockPreset::Find(code);
+        return {code, preset ? preset->Name : std::string()};
+    }
+
+    // The frame's page on show, by index, or -1.
+    int ActivePage() const
+    {
+        ViewPageframeUI* frame = StockFrame();
+        CustomUI* active = frame ? frame->GetActivePage() : nullptr;
+        for (int page = 0; active && page < ViewPageframeUI::kPageCount; ++page)
+            if (frame->GetPage(page) == active)
+                return page;
+        return -1;
+    }
+
+    // The frame's stock changed from was to now while tab is on show (shown)
+    // or, after the change, with tab shown again: pictured as
+    // "stock-change-<shown|hidden>-pageNN-<class>" once the page shows the
+    // new stock, or the deadline; "stale" findings when it still shows was.
+    // seen holds each tab's view of was, and takes the tab's view of now.
+    void CheckChangedTab(int tab, const char* how, const JourneyStock& was, const JourneyStock& now,
+                         std::map<int, JourneyStockView>& seen)
+    {
+        const JourneyStockView before = seen[tab];
+        ViewPageframeUI* frame = StockFrame();
+        CustomUI* active = frame ? frame->GetActivePage() : nullptr;
+        const std::string page = active ? active->GetClassName() : "none";
+        auto stale = [&](JourneyShot& shot) {
+            CheckStockChanged(shot, page, before, StockView(shot), was, now);
+            return std::count_if(shot.findings.begin(), shot.findings.end(),
+                                 [](const JourneyFinding& f) { return f.kind == "stale"; });
+        };
+        session.RunUntil(
+            [&] {
+                JourneyShot look = TakeShot(session, "", "");
+                return stale(look) == 0;
+            },
+            kDataDeadlineSeconds);
+        char name[96];
+        std::snprintf(name, sizeof name, "stock-change-%s-page%02d-%s", how, tab, page.c_str());
+        JourneyShot& shot = Shot(run, name);
+        stale(shot);
+        if (ActivePage() != tab)
+            shot.findings.push_back({"stuck", std::string("the frame left page ") + std::to_string(tab) +
+                                                  " when its stock changed to " + now.code,
+                                     page});
+        seen[tab] = StockView(shot);
+    }
+
+    // The stock changed the way a person changes it, with the top bar's
+    // search, while a tab is on show; then another tab, hidden at the
+    // change, shown: each shows the new stock. Both ways for the K-line and
+    // the legal persons' page.
+    void WalkStockChange()
+    {
+        const JourneyStock first = StockNamed("1109"), second = StockNamed("00126"), third = StockNamed("1194");
+        if (!OpenStock(first.code)) {
+            Shot(run, "stock-change").findings.push_back(
+                {"stuck", "the search did not open " + first.code, ScreensNow()});
+            return;
+        }
+        std::map<int, JourneyStockView> seen;
+        for (int tab : {kLegalPage, kKLinePage})
+            if (ShowStockPage(tab))
+                seen[tab] = StockView(TakeShot(session, "", ""));
+        const struct {
+            int shown;
+            int hidden;
+            const JourneyStock& was;
+            const JourneyStock& now;
+        } changes[] = {{kKLinePage, kLegalPage, first, second}, {kLegalPage, kKLinePage, second, third}};
+        for (const auto& change : changes) {
+            if (!ShowStockPage(change.shown))
+                continue;
+            if (!OpenStock(change.now.code)) {
+                Shot(run, "stock-change-" + change.now.code)
+                    .findings.push_back({"stuck", "the search did not open " + change.now.code, ScreensNow()});
+                return;
+            }
+            CheckChangedTab(change.shown, "shown", change.was, change.now, seen);
+            if (ShowStockPage(change.hidden))
+                CheckChangedTab(change.hidden, "hidden", change.was, change.now, seen);
+        }
     }
 
     // The warrants of the stock code, as the services' warrant day serves
@@ -691,6 +825,27 @@ protected:
             WaitForData();
             Shot(run, std::string("stock-warrant-") + view);
         }
+        // The intraday view's two charts, the warrant's and its stock's, each
+        // with its order book in the mode it does not show yet (the ladder
+        // or the trades), then back.
+        if (auto* warrantFrame = dynamic_cast<WarrantChartFrameUI*>(frame)) {
+            const std::pair<const char*, WarrantRealtimeChartUI*> charts[] = {
+                {"warrant", warrantFrame->GetWarrantPage()}, {"underlying", warrantFrame->GetUnderlyingPage()}};
+            for (const auto& chart : charts) {
+                if (!chart.second || !chart.second->IsVisible())
+                    continue;
+                const int shown = chart.second->GetViewButton(1) && chart.second->GetViewButton(1)->Down ? 1 : 0;
+                Button* other = chart.second->GetViewButton(1 - shown);
+                if (!other || !other->Visible)
+                    continue;
+                CloseSignalBoxes();
+                session.Click(other);
+                session.Run(kSubPageSeconds);
+                Shot(run, std::string("stock-warrant-") + chart.first + "-book" + std::to_string(1 - shown));
+                session.Click(chart.second->GetViewButton(shown));
+                session.Frames(3);
+            }
+        }
         session.Click(JourneySession::Named(frame, "BackButton"));
         if (!session.RunUntil([&] { return !session.FindScreen("WarrantChartFrameUI"); }, kOpenSeconds))
             Shot(run, "stock-warrant-back").findings.push_back(
@@ -710,17 +865,24 @@ protected:
             std::printf("journey: no K-line tab to click\n");
             return;
         }
-        const char* const periods[] = {"1min", "3min", "5min", "15min", "30min", "60min", "day", "week", "month"};
-        for (int i = 0; i < static_cast<int>(sizeof periods / sizeof *periods); ++i) {
+        WalkPeriods("kline", {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    }
+
+    // The shown K-line page's period buttons of those numbers, each clicked
+    // and pictured as "<prefix>-<period>".
+    void WalkPeriods(const std::string& prefix, const std::vector<int>& periods)
+    {
+        for (int i : periods) {
             CloseSignalBoxes();
-            Control* button = JourneySession::Named(session.FindScreen("AnalyseKUI"), "DateTimeButton" + std::to_string(i));
+            Control* button =
+                JourneySession::Named(session.FindScreen("AnalyseKUI"), "DateTimeButton" + std::to_string(i));
             if (!button || !button->Visible)
                 continue;
             session.Click(button);
             session.Run(kSubPageSeconds);
             WaitForData();
             CloseSignalBoxes();
-            Shot(run, std::string("kline-") + periods[i]);
+            Shot(run, prefix + "-" + kPeriods[i]);
         }
     }
 

@@ -23,6 +23,7 @@
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -643,19 +644,104 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     return shot;
 }
 
+namespace {
+
+// Digits with . , % + - and the like, nothing else.
+bool IsFigure(const std::string& text)
+{
+    bool digit = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (!std::strchr(".,%+-:/() ", c))
+            return false;
+    }
+    return digit;
+}
+
+// The runs of letters and digits of a text: "1109 珩璞電子" has the word "1109".
+std::vector<std::string> WordsOf(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+bool Names(const std::vector<std::string>& words, const std::string& code)
+{
+    return std::find(words.begin(), words.end(), code) != words.end();
+}
+
+bool CentreIn(const ShapeRect& box, const ShapeRect& area)
+{
+    const int x = (box.left + box.right) / 2;
+    const int y = (box.top + box.bottom) / 2;
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+}
+
+}  // namespace
+
 std::vector<std::string> FiguresOf(const JourneyShot& shot)
 {
     std::vector<std::string> figures;
-    for (const ShapeDisplay::DrawnText& t : shot.texts) {
-        bool digit = false, other = false;
-        for (char c : t.text) {
-            if (c >= '0' && c <= '9')
-                digit = true;
-            else if (!std::strchr(".,%+-:/() ", c))
-                other = true;
-        }
-        if (digit && !other)
+    for (const ShapeDisplay::DrawnText& t : shot.texts)
+        if (IsFigure(t.text))
             figures.push_back(t.text);
-    }
     return figures;
+}
+
+JourneyStockView StockViewOf(const JourneyShot& shot, const ShapeRect& header, const ShapeRect& page)
+{
+    JourneyStockView view;
+    for (const ShapeDisplay::DrawnText& t : shot.texts) {
+        if (CentreIn(t.box, header))
+            view.headerTexts.push_back(t.text);
+        else if (CentreIn(t.box, page))
+            view.pageTexts.push_back(t.text);
+    }
+    return view;
+}
+
+void CheckStockChanged(JourneyShot& shot, const std::string& tab, const JourneyStockView& before,
+                       const JourneyStockView& after, const JourneyStock& was, const JourneyStock& now)
+{
+    const std::string change = " after " + was.code + " changed to " + now.code;
+    std::vector<std::string> headerWords;
+    bool headerName = false;
+    for (const std::string& text : after.headerTexts) {
+        for (const std::string& word : WordsOf(text))
+            headerWords.push_back(word);
+        headerName = headerName || (!was.name.empty() && text.find(was.name) != std::string::npos);
+    }
+    if (!Names(headerWords, now.code))
+        shot.findings.push_back({"stale", tab + ": the header does not name " + now.code + change, ""});
+    if (Names(headerWords, was.code) || headerName)
+        shot.findings.push_back({"stale", tab + ": the header still names " + was.code + change, ""});
+    for (const std::string& text : after.pageTexts)
+        if (!was.name.empty() && text.find(was.name) != std::string::npos) {
+            shot.findings.push_back({"stale", tab + ": the page still names " + was.code + change, text});
+            break;
+        }
+    std::vector<std::string> figuresWere, figuresNow;
+    for (const std::string& text : before.pageTexts)
+        if (IsFigure(text))
+            figuresWere.push_back(text);
+    for (const std::string& text : after.pageTexts)
+        if (IsFigure(text))
+            figuresNow.push_back(text);
+    if (figuresNow.empty())
+        shot.findings.push_back({"stale", tab + ": the page shows no figures of " + now.code + change, ""});
+    else if (!figuresWere.empty() && figuresWere == figuresNow)
+        shot.findings.push_back({"stale", tab + ": the page shows the figures it showed for " + was.code + change,
+                                 std::to_string(figuresNow.size()) + " figures"});
 }

@@ -15,7 +15,7 @@ class UI;
 
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
-    // "empty", "unanswered"
+    // "empty", "unanswered", "stale", "tabs", "stuck"
     std::string kind;
     std::string detail;  // stable across runs: texts and names, not coordinates
     std::string where;   // coordinates and sizes, for a person
@@ -94,3 +94,29 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
 
 // The texts that look like figures (digits with . , % + - and the like).
 std::vector<std::string> FiguresOf(const JourneyShot& shot);
+
+// What the stock page frame shows of its stock in one shot: the words of
+// its header (the description above the pages: code, name, price) and the
+// texts of the page on show.
+struct JourneyStockView {
+    std::vector<std::string> headerTexts;
+    std::vector<std::string> pageTexts;
+};
+
+// The view in a shot: the texts whose box's centre lies in header, and
+// those in page.
+JourneyStockView StockViewOf(const JourneyShot& shot, const ShapeRect& header, const ShapeRect& page);
+
+// A stock as the frame names it: its code and its name.
+struct JourneyStock {
+    std::string code;
+    std::string name;
+};
+
+// After the frame's stock changed from was to now, with tab on show: a
+// "stale" finding for each way the shot still shows the old stock (before
+// is the same tab's view of it): a header that does not name now's code or
+// still names was's code or name, a page that shows was's name, and a page
+// with no figures, or whose figures are all still those it showed for was.
+void CheckStockChanged(JourneyShot& shot, const std::string& tab, const JourneyStockView& before,
+                       const JourneyStockView& after, const JourneyStock& was, const JourneyStock& now);

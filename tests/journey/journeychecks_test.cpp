@@ -219,4 +219,52 @@ TEST(JourneyChecks, AWallStockCellThatHasTradedTodayDrawsItsDay)
     }
 }
 
+// A stock page after its stock changed: the header and the page must show
+// the new stock, nothing the old one alone had. The header lies above the
+// page, as in the stock page frame.
+TEST(JourneyChecks, APageThatStillShowsTheOldStockIsStale)
+{
+    const ShapeRect header(340, 220, 880, 250);
+    const ShapeRect page(340, 280, 1536, 820);
+    auto text = [](const char* shown, int top) {
+        ShapeDisplay::DrawnText t;
+        t.text = shown;
+        t.box = ShapeRect(400, top, 600, top + 20);
+        return t;
+    };
+    const JourneyStock otc{"1109", "珩璞電子"};
+    const JourneyStock etf{"00126", "沐霆科技ETF"};
+    JourneyShot was;
+    was.texts = {text("1109 珩璞電子", 225), text("[電機機械]", 225), text("45.20 +0.35", 225),
+                 text("46.00", 300), text("45.00", 400), text("量 1200", 500)};
+    const JourneyStockView before = StockViewOf(was, header, page);
+    ASSERT_EQ(before.headerTexts.size(), 3u);
+    ASSERT_EQ(before.pageTexts.size(), 3u);
+    struct Case {
+        const char* what;
+        std::vector<ShapeDisplay::DrawnText> texts;
+        int stale;
+    } cases[] = {
+        {"the new stock in the header and on the page",
+         {text("00126 沐霆科技ETF", 225), text("18.50", 300), text("18.00", 400), text("量 1200", 500)}, 0},
+        {"the old header", {text("1109 珩璞電子", 225), text("18.50", 300), text("18.00", 400)}, 2},
+        {"the new header over the old figures",
+         {text("00126 沐霆科技ETF", 225), text("46.00", 300), text("45.00", 400), text("量 900", 500)}, 1},
+        {"the page names the old stock",
+         {text("00126 沐霆科技ETF", 225), text("18.50", 300), text("珩璞電子 12/15", 400)}, 1},
+        {"a figure the old stock's code as volume",
+         {text("00126 沐霆科技ETF", 225), text("18.50", 300), text("量 1109", 500)}, 0},
+        {"the header empty", {text("18.50", 300)}, 1},
+        {"the page empty", {text("00126 沐霆科技ETF", 225), text("K線", 300)}, 1},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.texts = c.texts;
+        CheckStockChanged(shot, "AnalyseKUI", before, StockViewOf(shot, header, page), otc, etf);
+        EXPECT_EQ(static_cast<int>(shot.findings.size()), c.stale) << c.what;
+        for (const JourneyFinding& f : shot.findings)
+            EXPECT_EQ(f.kind, "stale") << c.what;
+    }
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ The report sets of a listed company (revenue, quarterly performance, capital
 expenditure, dividends) are one consistent set made from its price (companyreports.py).
 """
 
+import datetime
 import json
 import random
 import urllib.parse
@@ -510,7 +511,7 @@ class FundamentalsService:
     def trade_row(rng, i, broker, symbol, date, broker_name=""):
         buy = rng.randint(0, 9999)
         sell = rng.randint(0, 9999)
-        price = rng.uniform(10, 900)
+        price = near_close(symbol, date, rng.uniform(10, 900))
         return {"rownum": i + 1, "broker_id": broker, "date": date, "broker_name": broker_name or broker,
                 "buy_volume": buy, "sell_volume": sell, "total": buy - sell,
                 "buy_amount": round(buy * price, 2), "sell_amount": round(sell * price, 2),
@@ -520,6 +521,25 @@ class FundamentalsService:
 
     def catalogue(self, request, connection):
         return _json(COLUMNS)
+
+
+def near_close(symbol, date, draw):
+    """A broker's average price of a day: draw (10 .. 900) turned into a price within
+    3 % of the stock's close (the live market's) on the trading day of date
+    ("YYYYMMDD") or the one before; draw itself for a code the stock table lacks."""
+    import livemarket  # here: livemarket's own imports reach this module
+    import marketclock
+    if not livemarket.stock_row(symbol):
+        return draw
+    try:
+        day = datetime.date(int(date[:4]), int(date[4:6]), int(date[6:8]))
+    except (TypeError, ValueError):
+        return draw
+    if day < livemarket.ANCHOR:
+        return draw
+    if not marketclock.is_trading_day(day):
+        day = marketclock.previous_trading_day(day)
+    return livemarket.close_of(symbol, day) * (0.97 + 0.06 * (draw - 10.0) / 890.0)
 
 
 def register(table, state):

@@ -12,7 +12,9 @@ With it on:
       (BU1-12181a and BU1-12179a the weekly and monthly ones made of them),
       priceVolumeSum/<s> its volume by price;
     - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
-      minutes of the day so far for the demo groups' stocks, at their prices;
+      minutes of the day so far for the demo groups' stocks, at their prices; a
+      stock's own (poolHistoryDailyV5, poolEmptyHistoryDailyV5 ?id=<s>) minutes of its
+      last ten trading days at which it entered and left the pool, at its prices;
     - the V5 pool topics (/topic/poolV5.n, /topic/shortPoolV5.n) carry the pool
       history's entries of their side and hour (pool 1 09:00, ... pool 5 13:00);
     - the demo account "demo01" has three watch-list groups of twenty stocks, and the
@@ -547,6 +549,43 @@ def pool_history(short, now=None):
     return items
 
 
+# How many trading days back a stock's daily pool history reaches.
+POOL_DAILY_DAYS = 10
+
+
+def pool_daily_history(symbol, short, now=None):
+    """One stock's own pool history (poolHistoryDailyV5 and poolEmptyHistoryDailyV5
+    ?id=<symbol>): on some of its last trading days the robot took the stock into its
+    pool (spreadType "0") at a minute and dropped it ("1") at a later one, each at the
+    stock's price of that minute, the change against the day's reference; the day the
+    market shows only so far. Oldest first; none for a code the stock table lacks."""
+    if not stock_row(symbol):
+        return []
+    now = now or marketclock.taiwan_now()
+    day, until = marketclock.stock_day(now)
+    done = MINUTES if until >= marketclock.CLOSE else (until - marketclock.OPEN) // 60
+    name = stock_row(symbol).get("Name", "")
+    items = []
+    for d in marketclock.trading_days_back(day, POOL_DAILY_DAYS):
+        rng = random.Random("pooldaily/%s/%s/%s" % (symbol, _key(d), "short" if short else "long"))
+        if d < ANCHOR or rng.random() < 0.4:
+            continue
+        enter = rng.randrange(MINUTES - 1)
+        leave = rng.randrange(enter + 1, MINUTES)
+        path = day_path(symbol, d)
+        for minute, kind in ((enter, "0"), (leave, "1")):
+            if d == day and minute >= done:
+                continue
+            price = path.minutes[minute][3]
+            at = marketclock.OPEN + (minute + 1) * 60
+            items.append({"stockNo": symbol, "stockName": name,
+                          "time": "%s %02d:%02d:00" % (d.strftime("%Y/%m/%d"), at // 3600, at // 60 % 60),
+                          "price": "%.2f" % price, "pxSpread": "%.2f" % (price - path.reference),
+                          "pxSpreadRate": "%.2f" % ((price - path.reference) * 100.0 / path.reference),
+                          "spreadType": kind})
+    return items
+
+
 # The V5 pools' hours: pool n holds the stocks that entered in its hour
 # (the fifth ends with the session at 13:24).
 V5_POOL_HOURS = {1: 9, 2: 10, 3: 11, 4: 12, 5: 13}
@@ -835,6 +874,9 @@ def register(table, state):
         def school_answer(name, query):
             if name in ("poolHistoryV5", "shortPoolHistoryV5"):
                 return {"result": "0", "stocks": pool_history(name == "shortPoolHistoryV5")}
+            if name in ("poolHistoryDailyV5", "poolEmptyHistoryDailyV5"):
+                return {"result": "0", "stocks": pool_daily_history(query.get("id", ""),
+                                                                    name == "poolEmptyHistoryDailyV5")}
             return answer(name, query)
 
         school_host._answer = school_answer

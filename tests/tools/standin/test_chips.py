@@ -1,10 +1,14 @@
 """The chips page's broker sets: thirty brokers of a period whose top-15 sums are the
 sums of their daily rows, and daily rows dated on the daily candles' days."""
 
+import datetime
 import json
 
 import test_fundamentals
-from standin_case import ServerCase
+from standin_case import ServerCase, tool
+
+clock = tool("marketclock")
+market = tool("livemarket")
 
 
 class ChipsBrokerTest(ServerCase):
@@ -33,6 +37,25 @@ class ChipsBrokerTest(ServerCase):
                 bought = sum(r["buy_volume"] for r in window)
                 sold = sum(r["sell_volume"] for r in window)
                 self.assertEqual(abs(first["total"]), abs(bought - sold) * 1000 or 1000)
+
+    def test_brokers_trade_near_the_stocks_own_price(self):
+        # A listed stock, an OTC stock and an ETF: each broker's average prices
+        # lie within a few per cent of the stock's close of the row's day.
+        token = self.token()
+        for symbol in ("1194", "1109", "00126"):
+            with self.subTest(symbol=symbol):
+                status, top = self.post("api/broker/buysellTop15/%s?days=5" % symbol, token)
+                self.assertEqual(status, 200)
+                broker = top["buyTop15"][0]["broker_id"]
+                status, daily = self.post("api/broker/dailyByBroker/%s?brokerId=%s" % (symbol, broker), token)
+                self.assertEqual(status, 200)
+                for row in top["buyTop15"] + top["sellTop15"] + daily:
+                    day = datetime.date(int(row["date"][:4]), int(row["date"][4:6]), int(row["date"][6:8]))
+                    if not clock.is_trading_day(day):
+                        day = clock.previous_trading_day(day)
+                    close = market.close_of(symbol, day)
+                    for column in ("avg_price", "buy_avg_price", "sell_avg_price"):
+                        self.assertTrue(close * 0.95 <= row[column] <= close * 1.05, (column, row, close))
 
     def test_daily_rows_fall_on_the_candles_days_newest_first(self):
         token = self.token()

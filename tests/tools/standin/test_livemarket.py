@@ -340,6 +340,29 @@ class LiveMarketServerTest(ManagementCase):
                     bar = bars[item["time"][11:13] + item["time"][14:16]]
                     self.assertEqual(float(bar["close"]), float(item["price"]))
 
+    def test_a_stocks_own_pool_history_is_its_own_at_its_prices(self):
+        # A listed stock, an OTC stock and an ETF: the reach page lists the
+        # minutes the stock entered and left the pool, at its prices then.
+        for symbol in ("1194", "1109", "00126"):
+            for name in ("poolHistoryDailyV5", "poolEmptyHistoryDailyV5"):
+                with self.subTest(symbol=symbol, name=name):
+                    status, _, reply = self.fetch("GET", "/schoolWebSocket/%s.do?id=%s" % (name, symbol))
+                    self.assertEqual(status, 200)
+                    items = json.loads(reply)["stocks"]
+                    self.assertTrue(items)
+                    for item in items:
+                        self.assertEqual(item["stockNo"], symbol)
+                        self.assertIn(item["spreadType"], ("0", "1"))
+                        self.assertLessEqual(item["time"], MONDAY + " 10:30:00")
+                        day = datetime.datetime.strptime(item["time"], "%Y/%m/%d %H:%M:%S")
+                        path = market.day_path(symbol, day.date())
+                        minute = (day.hour * 60 + day.minute) - (9 * 60 + 1)
+                        self.assertEqual(float(item["price"]), path.minutes[minute][3], item)
+                        change = (path.minutes[minute][3] - path.reference) * 100.0 / path.reference
+                        self.assertAlmostEqual(float(item["pxSpreadRate"]), change, places=1)
+        status, _, reply = self.fetch("GET", "/schoolWebSocket/poolHistoryDailyV5.do?id=NOPE")
+        self.assertEqual((status, json.loads(reply)["stocks"]), (200, []))
+
     def test_the_served_day_follows_the_clock(self):
         cases = [
             # now, newest candle, minute bars (count, first, last), trades
