@@ -350,6 +350,7 @@ bool RTContext::Tick()
         const glesTextAtlas* atlas = display_->GetTextAtlas();
         if (atlas && atlas->GetPageCount() > 1)
             display_->ReleaseIdleTexts(0);
+        display_->ReleaseTextMeasures();
         NodeArena::ReleaseKept(0);
         trimWanted_ = true;
         lastTrim_ = now - kClosedTrimMs;

@@ -7,6 +7,7 @@
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/glestextatlas.h"
+#include "Vexo/display/shapefontwin32.h"
 #include "Vexo/display/shapetexture.h"
 #include "platform/heaprelease.h"
 #include "Vexo/markup/jsondocument.h"
@@ -312,6 +313,7 @@ TEST_F(RTContextQuietTest, ReleaseUnshownSoonDropsWhatOnlyScreensGoneDrew)
 // At the end of a session the text atlas shrinks to its first page, however
 // many pages the session's texts filled and wherever the texts still on show
 // were placed among them; those texts are drawn again from the first page.
+// The sizes measured and the glyphs rendered for the session go too.
 TEST_F(RTContextQuietTest, ReleaseUnshownSoonLeavesTheTextAtlasOnePage)
 {
     Clock::SetManual(true);
@@ -344,8 +346,17 @@ TEST_F(RTContextQuietTest, ReleaseUnshownSoonLeavesTheTextAtlasOnePage)
         ASSERT_NE(atlas, nullptr);
         if (c.sessionTexts > 10)
             ASSERT_GT(atlas->GetPageCount(), 2u);
+        int w = 0, h = 0;
+        ASSERT_TRUE(display->TextExtent("measured 台積電", w, h));
+        ASSERT_GT(display->GetMeasuredTextCount(), 0u);
+        const auto* font = dynamic_cast<const ShapeFontWin32*>(display->GetCurrentFont());
+        ASSERT_NE(font, nullptr);
+        ASSERT_GT(font->GetGlyphCacheBytes(), 0u);
         context->ReleaseUnshownSoon();
         frames(14);
+        EXPECT_EQ(display->GetMeasuredTextCount(), 0u);
+        // At most the glyphs of the text on show are back.
+        EXPECT_LT(font->GetGlyphCacheBytes(), 4096u);
         EXPECT_EQ(atlas->GetPageCount(), 1u);
         EXPECT_EQ(atlas->GetPictureCount(), 1u);
         EXPECT_EQ(display->GetTextCacheSize(), 1u) << "the text on show is back";
