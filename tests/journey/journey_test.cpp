@@ -146,6 +146,9 @@ protected:
     JourneyShot& Shot(const std::string& run, const std::string& name)
     {
         WaitForNoticeToRest();
+        // Earlier shots are checked and done with; this one keeps its texts
+        // for a comparison with the next picture.
+        report->ForgetTexts();
         JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, SafeName(name))));
         std::printf("journey: %s %s %s: %zu findings\n", run.c_str(), name.c_str(), shot.screens.c_str(),
                     shot.findings.size());
