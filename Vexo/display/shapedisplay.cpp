@@ -425,6 +425,13 @@ size_t ShapeDisplay::ReleaseIdleTexts(uint32_t idleMs)
     return released;
 }
 
+void ShapeDisplay::ReleaseTextMeasures()
+{
+    decltype(measured_)().swap(measured_);
+    for (const auto& font : fonts_)
+        font->ReleaseKept();
+}
+
 bool ShapeDisplay::TextExtent(const std::string& text, int& w, int& h)
 {
     std::string& key = keyBuffer_;

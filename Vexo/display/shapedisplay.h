@@ -90,6 +90,11 @@ public:
     // longer shown); they are rasterised again when next drawn. Answers how
     // many went.
     virtual size_t ReleaseIdleTexts(uint32_t idleMs);
+    // Drops the text sizes measured so far and the fonts' rendered glyphs
+    // (a session's worth of names and figures at every size it showed);
+    // both are made again as texts need them.
+    void ReleaseTextMeasures();
+    size_t GetMeasuredTextCount() const { return measured_.size(); }
     int GetTextCacheCapacity() const { return cacheCapacity_; }
     void GetFontSurfaceSize(int& w, int& h) const;
     // Per-frame text figures: distinct texts drawn since the frame began

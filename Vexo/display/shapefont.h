@@ -50,4 +50,7 @@ public:
     virtual bool AcceptsFont(const std::string& face, int size) = 0;
     virtual const uint8_t* GetBits() = 0;
     virtual bool GetSurfaceSize(int& w, int& h) = 0;
+    // Drops what is kept to make later texts faster (rendered glyphs); it is
+    // made again as texts need it. Base: nothing kept.
+    virtual void ReleaseKept() {}
 };

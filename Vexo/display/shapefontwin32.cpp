@@ -348,6 +348,13 @@ std::string ShapeFontWin32::GetFontFile() const
     return engine_->face ? engine_->file : std::string();
 }
 
+void ShapeFontWin32::ReleaseKept()
+{
+    // A new map, not clear(): its buckets go as well.
+    decltype(engine_->glyphs)().swap(engine_->glyphs);
+    engine_->glyphBytes = 0;
+}
+
 size_t ShapeFontWin32::GetGlyphCacheBytes() const
 {
     return engine_->glyphBytes;

@@ -51,6 +51,8 @@ public:
     bool AcceptsFont(const std::string& face, int size) override;
     const uint8_t* GetBits() override;
     bool GetSurfaceSize(int& w, int& h) override;
+    // Empties the glyph cache.
+    void ReleaseKept() override;
 
 protected:
     // Selects the font: any previous font is dropped first; true when made.

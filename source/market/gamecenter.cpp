@@ -347,6 +347,14 @@ void GameCenter::Logout()
     tradingDayTimer_ = 0.2f;
     StockGroups().Clear();
     ClearMarketDataOnLogout();
+    // The candles of the last stock charted (up to a thousand rows a period)
+    // are no one's once the session ends; a chart asks again for its own.
+    dailyCandles_.Clear();
+    weeklyCandles_.Clear();
+    monthlyCandles_.Clear();
+    std::lock_guard<std::mutex> guard(chartLock_);
+    for (std::string& symbol : candleSymbols_)
+        symbol.clear();
 }
 
 void GameCenter::Update(float dt)

@@ -10,6 +10,7 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/glestextatlas.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/jpegfile.h"
 #include "Vexo/display/pngfile.h"
@@ -341,6 +342,15 @@ bool RTContext::Tick()
         releaseUnshown_ = false;
         textureCache_->ReleaseIdleTextures(kUnshownMs);
         display_->ReleaseIdleTexts(kUnshownMs);
+        // The texts still on show were rasterised while the session's filled
+        // the text atlas, so they may sit on its later pages and keep those
+        // (a whole 1024-square texture each) for a handful of texts: they go
+        // as well, are drawn again into the first page with the next frame,
+        // and the later pages go with them.
+        const glesTextAtlas* atlas = display_->GetTextAtlas();
+        if (atlas && atlas->GetPageCount() > 1)
+            display_->ReleaseIdleTexts(0);
+        display_->ReleaseTextMeasures();
         NodeArena::ReleaseKept(0);
         trimWanted_ = true;
         lastTrim_ = now - kClosedTrimMs;

@@ -106,8 +106,9 @@ public:
     bool Tick();
     // At the end of a session: a second from now, once the screens that
     // follow have been drawn, the pictures and texts that no screen drew
-    // since go, with the memory kept for large replies and the heap's free
-    // pages. All of it is rebuilt when next needed.
+    // since go, with the memory kept for large replies, the measured text
+    // sizes and rendered glyphs, and the heap's free pages; the text atlas
+    // keeps only its first page. All of it is rebuilt when next needed.
     void ReleaseUnshownSoon();
     // The next frame draws even if nothing changed (to read its pixels back,
     // say).

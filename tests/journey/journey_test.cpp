@@ -161,6 +161,9 @@ protected:
     JourneyShot& Shot(const std::string& run, const std::string& name)
     {
         WaitForNoticeToRest();
+        // Earlier shots are checked and done with; this one keeps its texts
+        // for a comparison with the next picture.
+        report->ForgetTexts();
         const auto asked = std::chrono::steady_clock::now();
         const std::vector<std::string> unanswered = WaitForAnswers();
         const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();

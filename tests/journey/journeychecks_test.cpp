@@ -3,8 +3,13 @@
 // scrolling view's bars can bring into sight, which is not "outside"; and
 // which tables hold rows yet draw none ("empty").
 #include "journeychecks.h"
+#include "journeyreport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,35 @@ int Clipped(const JourneyShot& shot)
     for (const JourneyFinding& f : shot.findings)
         n += f.kind == "clipped";
     return n;
+}
+
+// The report keeps what it writes (names, pictures, findings) and lets the
+// texts a shot was checked with go when asked, so a long walk holds no more
+// than its findings.
+TEST(JourneyChecks, TheReportForgetsTextsAndKeepsFindings)
+{
+    // A folder of its own: the report starts by emptying its folder.
+    const std::string folder = testing::TempDir() + "journeychecks-report-" + std::to_string(getpid());
+    JourneyReport report(folder);
+    for (int i = 0; i < 3; ++i) {
+        JourneyShot shot;
+        shot.name = "shot-" + std::to_string(i);
+        shot.texts.assign(500, ClippedText(ShapeRect(0, 0, 60, 20), ShapeRect(0, 0, 50, 20)));
+        shot.covered.assign(500, false);
+        shot.findings.push_back({"clipped", "a text", ""});
+        report.Add("run", shot);
+    }
+    report.ForgetTexts();
+    ASSERT_EQ(report.Entries().size(), 3u);
+    for (const JourneyReport::Entry& entry : report.Entries()) {
+        SCOPED_TRACE(entry.shot.name);
+        EXPECT_TRUE(entry.shot.texts.empty());
+        EXPECT_EQ(entry.shot.texts.capacity(), 0u);
+        EXPECT_TRUE(entry.shot.covered.empty());
+        EXPECT_EQ(entry.shot.findings.size(), 1u);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST(JourneyChecks, OnlyTheLastRowOfAListCutByItsBottomIsForgiven)

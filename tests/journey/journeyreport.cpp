@@ -68,6 +68,14 @@ JourneyShot& JourneyReport::Add(const std::string& run, const JourneyShot& shot)
     return entries_.back().shot;
 }
 
+void JourneyReport::ForgetTexts()
+{
+    for (Entry& entry : entries_) {
+        std::vector<ShapeDisplay::DrawnText>().swap(entry.shot.texts);
+        std::vector<bool>().swap(entry.shot.covered);
+    }
+}
+
 bool JourneyReport::Write() const
 {
     std::ofstream json(folder_ + "/report.json");

@@ -14,6 +14,10 @@ public:
     std::string PicturePath(const std::string& run, const std::string& name);
     // Keeps the shot; answers the kept one, for findings added afterwards.
     JourneyShot& Add(const std::string& run, const JourneyShot& shot);
+    // Drops the texts the kept shots were checked with; their findings stay.
+    // A long walk's texts (thousands a shot on a big window) would otherwise
+    // pile up in the process whose memory the walk reports.
+    void ForgetTexts();
     // Writes report.json and report.html; false when they cannot be written.
     bool Write() const;
 

@@ -459,4 +459,23 @@ TEST(RasteriserGlyphs, GlyphMemoryStaysBoundedOverManySizes)
     EXPECT_LE(most, size_t{16} << 20);
 }
 
+// Kept glyphs can all be given back; the font paints the same afterwards,
+// in the font it had selected.
+TEST(RasteriserGlyphs, ReleasedGlyphsArePaintedAgainTheSame)
+{
+    ShapeFontWin32 font;
+    ASSERT_TRUE(font.SetSurfaceSize(256, 64));
+    const std::string text = "台積電 1234.5";
+    const std::vector<uint32_t> bold = PixelsAt(font, text, 14, ShapeFont::Bold);
+    const std::vector<uint32_t> plain = PixelsAt(font, text, 12, 0);
+    ASSERT_GT(font.GetGlyphCacheBytes(), 0u);
+    font.ReleaseKept();
+    EXPECT_EQ(font.GetGlyphCacheBytes(), 0u);
+    int w = 0, h = 0;
+    ASSERT_TRUE(font.TextExtent(text, w, h));
+    EXPECT_GT(font.GetGlyphCacheBytes(), 0u);
+    EXPECT_EQ(PixelsAt(font, text, 12, 0), plain);
+    EXPECT_EQ(PixelsAt(font, text, 14, ShapeFont::Bold), bold);
+}
+
 }  // namespace

@@ -266,6 +266,24 @@ TEST_F(GameCenterQuotesTest, FailedCandlesKeepTheList)
     EXPECT_EQ(center->CandleList(GameCenter::kCandleDay).Count(), 5);
 }
 
+// A sign-out lets the last stock's candles go, of every period, with the
+// stock they were for: a chart after the next sign-in asks for its own.
+TEST_F(GameCenterQuotesTest, SignOutDropsTheCandles)
+{
+    ASSERT_TRUE(center->RequestCandles("2330", 5, false, false));
+    ASSERT_TRUE(center->RequestCandlesB("2330", 4, false, false));
+    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgCandles, 2));
+    ASSERT_EQ(center->CandleList(GameCenter::kCandleDay).Count(), 5);
+    ASSERT_EQ(center->CandleList(GameCenter::kCandleWeek).Count(), 4);
+    ASSERT_EQ(center->CandleSymbol(GameCenter::kCandleDay), "2330");
+    center->Logout();
+    for (int period : {GameCenter::kCandleDay, GameCenter::kCandleWeek, GameCenter::kCandleMonth}) {
+        SCOPED_TRACE(period);
+        EXPECT_EQ(center->CandleList(period).Count(), 0);
+        EXPECT_EQ(center->CandleSymbol(period), "");
+    }
+}
+
 // ---- minute history ----
 
 TEST_F(GameCenterQuotesTest, KLineHistoryPaths)

@@ -6,6 +6,8 @@
 
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/display/glestextatlas.h"
+#include "Vexo/display/shapefontwin32.h"
 #include "Vexo/display/shapetexture.h"
 #include "platform/heaprelease.h"
 #include "Vexo/markup/jsondocument.h"
@@ -306,4 +308,62 @@ TEST_F(RTContextQuietTest, ReleaseUnshownSoonDropsWhatOnlyScreensGoneDrew)
     control->text = "session text 0";
     frames(2);
     EXPECT_EQ(display->GetTextCacheSize(), 2u);
+}
+
+// At the end of a session the text atlas shrinks to its first page, however
+// many pages the session's texts filled and wherever the texts still on show
+// were placed among them; those texts are drawn again from the first page.
+// The sizes measured and the glyphs rendered for the session go too.
+TEST_F(RTContextQuietTest, ReleaseUnshownSoonLeavesTheTextAtlasOnePage)
+{
+    Clock::SetManual(true);
+    control->live = true;
+    auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            Clock::Advance(100);
+            context->Tick();
+        }
+    };
+    glesDisplay* display = context->GetDisplay();
+    // Small pages, so that a few texts fill one.
+    display->SetTextAtlasLimits(128, 16);
+    struct Case {
+        const char* name;
+        int sessionTexts;
+        const char* signIn;  // a text new to the atlas
+    };
+    const Case cases[] = {{"one page of texts", 2, "sign-in 1"}, {"many pages of texts", 40, "sign-in 2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.sessionTexts; ++i) {
+            control->text = "session text " + std::to_string(i);
+            frames(1);
+        }
+        // The sign-in screen's text, placed after all of the session's.
+        control->text = c.signIn;
+        frames(2);
+        const glesTextAtlas* atlas = display->GetTextAtlas();
+        ASSERT_NE(atlas, nullptr);
+        if (c.sessionTexts > 10)
+            ASSERT_GT(atlas->GetPageCount(), 2u);
+        int w = 0, h = 0;
+        ASSERT_TRUE(display->TextExtent("measured 台積電", w, h));
+        ASSERT_GT(display->GetMeasuredTextCount(), 0u);
+        const auto* font = dynamic_cast<const ShapeFontWin32*>(display->GetCurrentFont());
+        ASSERT_NE(font, nullptr);
+        ASSERT_GT(font->GetGlyphCacheBytes(), 0u);
+        context->ReleaseUnshownSoon();
+        frames(14);
+        EXPECT_EQ(display->GetMeasuredTextCount(), 0u);
+        // At most the glyphs of the text on show are back.
+        EXPECT_LT(font->GetGlyphCacheBytes(), 4096u);
+        EXPECT_EQ(atlas->GetPageCount(), 1u);
+        EXPECT_EQ(atlas->GetPictureCount(), 1u);
+        EXPECT_EQ(display->GetTextCacheSize(), 1u) << "the text on show is back";
+        // What is drawn next still packs into the atlas.
+        control->text = "session text 0";
+        frames(2);
+        EXPECT_EQ(display->GetTextCacheSize(), 2u);
+        EXPECT_EQ(atlas->GetPageCount(), 1u);
+    }
 }
