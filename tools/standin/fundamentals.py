@@ -337,6 +337,8 @@ class FundamentalsService:
             rows = txfchips.chips_rows(rows)
         if name == "BU1-10033a" and symbol == disposal.SYMBOL:
             rows = disposal.punish_rows()[:count]
+        if name == "BU1-12189a":
+            rows = flowrows.indicator_rows(symbol, rows)
         if name == "BU1-10002a":
             # Dated as the daily candles, with the figures the period candles sum.
             for back, row in enumerate(rows):

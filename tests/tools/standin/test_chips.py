@@ -32,7 +32,8 @@ class ChipsBrokerTest(ServerCase):
                 window = daily[:days]
                 bought = sum(r["buy_volume"] for r in window)
                 sold = sum(r["sell_volume"] for r in window)
-                self.assertEqual(abs(first["total"]), abs(bought - sold) * 1000 or 1000)
+                # Shares both: the pages show lots of either as shares / 1000.
+                self.assertEqual(abs(first["total"]), abs(bought - sold) or 1000)
 
     def test_daily_rows_fall_on_the_candles_days_newest_first(self):
         token = self.token()
