@@ -30,7 +30,8 @@ rows shaped as the client reads them:
         {<string 161>: [rows], <162>: [...], <163>: [...], <168>: [...], <167>: [...]},
         rows {"date", "hhmm", "buy", "sell"}
     GET  /kez2-api/api/warrant/iss/symbol/<symbol>   {"data": [warrant, ...]}, five warrants named
-        <symbol> + the call or put word (strings 8601, 8602) + a number: calls, puts, calls
+        by the stock and a tail holding the call or put word (strings 8601, 8602): calls,
+        puts, calls (warrantday.default_issues)
     GET  /kez2-api/api/realtime/warrantMoneyFlowAll  {"data": [{"symbol", <2131>, <2132>}]}: the call
         and put flows of listed stocks (grouppages.py)
 

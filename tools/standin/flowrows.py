@@ -179,3 +179,23 @@ def indicator_rows(symbol, rows):
             row[third] = str(margin)
             row[ratio] = "%.2f" % (dealers * 100.0 / volume if volume else 0.0)
     return rows
+
+
+def strategy_picks(foreign, count, symbols):
+    """The newest day's largest net buyers and sellers of one group (the foreign
+    investors, or the investment trusts) among a sample of `symbols`: up to `count`
+    of each side as (symbol, net lots, net as a percentage of the day's volume), the
+    buyers first, largest first, then the sellers, most sold first."""
+    key = day(0)
+    column = GROUP_COLUMNS[0] if foreign else GROUP_COLUMNS[1]
+    rng = random.Random("strategy/%s/%s" % (column, key))
+    rows = []
+    # A sample of a few more than wanted: a stock's first day costs its price history.
+    for symbol in rng.sample(symbols, min(len(symbols), 3 * count)):
+        trading = day_trading(symbol, key)
+        net = figures(symbol, key)[column] if trading else 0
+        if net:
+            rows.append((symbol, net, net * 100.0 / trading[0]))
+    buys = sorted((r for r in rows if r[1] > 0), key=lambda r: -r[1])[:count]
+    sells = sorted((r for r in rows if r[1] < 0), key=lambda r: r[1])[:count]
+    return buys + sells

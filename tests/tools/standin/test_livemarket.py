@@ -228,6 +228,8 @@ class LiveMarketServerTest(ManagementCase):
                 self.assertTrue(levels and all(low <= p <= high for p in levels))
 
     def test_a_warrants_series_agree_with_its_list_and_follow_the_underlying(self):
+        # Held, so that every series is read at the same second.
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
         status, _, reply = self.fetch("POST", "/_standin/warrant/day", body=json.dumps({"symbol": "1109"}).encode())
         self.assertEqual(status, 200, reply)
         listing = json.loads(reply)["warrants"]
@@ -304,6 +306,7 @@ class LiveMarketServerTest(ManagementCase):
         self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
         issues = self.api("api/warrant/iss/symbol/1194")["data"]
         self.assertEqual(len(issues), 5)
+        words = refdata.read_strings({8601, 8602})
         codes = [w["coid"] for w in issues]
         quotes = {q["symbol"]: q for q in self.api("api/stock/match", "POST",
                                                  json.dumps({"symbols": codes + ["1194"]}).encode())["data"]}
@@ -313,6 +316,8 @@ class LiveMarketServerTest(ManagementCase):
             code = warrant["coid"]
             with self.subTest(code=code, name=warrant["tsenm_c"]):
                 side = 1 if warrant["wartp_type"] == "C" else -1
+                # The warrant list reads the kind from the name's seven-character tail.
+                self.assertIn(words[8601 if side > 0 else 8602], warrant["tsenm_c"][-7:])
                 strike, ratio = float(warrant["l_ex_prc1"]), float(warrant["share1"])
                 self.assertTrue(0.01 <= ratio <= (0.1 if reference >= 50 else 1.0), ratio)
                 self.assertTrue(0.7 * reference < strike < 1.3 * reference, (strike, reference))
@@ -370,6 +375,23 @@ class LiveMarketServerTest(ManagementCase):
         for r in branch:
             if r["date"] in volumes and (r["buy_volume"], r["sell_volume"]) != tool("brokerflow").TWICE_FIRST:
                 self.assertLessEqual(max(r["buy_volume"], r["sell_volume"]) / 1000, volumes[r["date"]], r)
+
+    def test_the_strategy_lists_are_a_groups_nets_of_the_day(self):
+        # (list, the institutional column of its group: foreign, trusts)
+        for name, column in (("KEZS-10024b", 5), ("KEZS-10025b", 12)):
+            rows = self.api("api/strategy/" + name)["Data"]
+            buys = [r for r in rows if r[3] == "B"]
+            sells = [r for r in rows if r[3] == "S"]
+            self.assertTrue(buys and sells, name)
+            for row in buys[:2] + sells[:2]:
+                with self.subTest(name=name, symbol=row[0]):
+                    net = int(row[4])
+                    self.assertEqual(net > 0, row[3] == "B")
+                    volumes = {r[0]: int(r[7]) for r in self.api("api/data/BU1-10001a/%s/30" % row[0])["Data"]}
+                    corporate = {r[0]: r for r in self.api("api/data/BU1-10002a/%s/5" % row[0])["Data"]}
+                    self.assertLessEqual(abs(net), volumes[row[2]])
+                    self.assertEqual(net, int(corporate[row[2]][column]))
+                    self.assertAlmostEqual(float(row[5]), net * 100.0 / volumes[row[2]], delta=0.01)
 
     def test_an_index_history_stays_near_the_level_its_feed_trades_at(self):
         # The market page draws the index's day candles and minute histories on the
