@@ -47,7 +47,10 @@ Control API (JSON):
 
 With the server's --live-market option (livemarket.py) the market runs from the start;
 stock topics and minute K-bar topics carry that market's prices on its clock, a stock
-topic sends each trade once, and a futures session moves only while it trades.
+topic sends each trade once, a futures session moves only while it trades, and a
+stock's futures trade with their stock (futuresquotes.py: its bars, then its quotes).
+A new subscription gets its first messages at once (futures: the bars and a quote),
+not at the market's next round.
 
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
 the upgrade request, subscriptions [[id, destination], ...], frames received

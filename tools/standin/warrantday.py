@@ -74,7 +74,7 @@ DEFAULT_ISSUERS = ("元大", "群益", "凱基", "統一", "富邦")
 
 
 def default_issues(symbol, words, live):
-    """The five warrants of a stock (calls, puts, calls), named by the stock's name and
+    """The five warrants of a stock (calls, puts, calls), named by the stock's code and
     a seven-character tail: issuer, number, the call or put word (`words`), number. Their terms are set from the stock's previous close; with
     the live market on they become instruments of it, so their quotes, trades, minute
     bars and candles are priced from the stock as options are (a fraction of its price)."""
@@ -85,7 +85,6 @@ def default_issues(symbol, words, live):
     rng = random.Random("warrants/" + symbol)
     day = marketclock.stock_day()[0]
     spot = livemarket.reference_of(symbol, day) if livemarket.stock_row(symbol) else 100.0
-    stock_name = (livemarket.stock_row(symbol) or {}).get("Name") or symbol
     issues, terms = [], {}
     for i, (side, share, ratio, days) in enumerate(DEFAULT_TERMS):
         # Codes clear of the warrant day's (700001 ..).
@@ -99,9 +98,10 @@ def default_issues(symbol, words, live):
         delta = livemarket.option_delta(side, spot, strike, SIGMA, years)
         theta = -ratio * livemarket.option_value(side, spot, strike, SIGMA, years) / max(1, days) / 2
         issuer = DEFAULT_ISSUERS[i % len(DEFAULT_ISSUERS)]
-        # As the exchange names them: the stock, then a seven-character tail of the
+        # As the exchange names them: the stock (its code, which keeps the name short
+        # enough for the browse page's lists), then a seven-character tail of the
         # issuer, a number, the call or put word and a number.
-        name = "%s%s%02d%s%02d" % (stock_name, issuer, i + 1, words[0 if side > 0 else 1], i + 1)
+        name = "%s%s%02d%s%02d" % (symbol, issuer, i + 1, words[0 if side > 0 else 1], i + 1)
         issues.append({"coid": code, "tsenm_c": name,
                        "wartp_type": "C" if side > 0 else "P", "lst_d": LISTED,
                        "zltrade_d": (maturity - datetime.timedelta(days=4)).strftime("%Y/%m/%d"),
