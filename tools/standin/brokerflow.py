@@ -6,7 +6,8 @@ daily candles' days (flowrows.day), as the page joins them by date.
 chips.py owns the path and hands over a brokerId that holds a blank: the broker frame
 names its branch by its caption "code name", and the branch is the code before the
 first blank, so any name after it gives the same rows. DAYS rows, newest first, with
-volumes in shares, except:
+volumes in shares (for a stock of the table a few hundredths of that day's volume,
+flowrows.day_trading), except:
 
 - the day SEPARATED_BACK back is written with separators ("2026/12/08"), so it matches
   no candle key;
@@ -27,6 +28,8 @@ SEPARATED_BACK = 3
 TWICE_BACK = 5
 TWICE_FIRST = (12345678, 2345678)
 MISSING_BACK = 7
+# The most of a day's volume a branch buys (or sells) of a stock.
+BRANCH_SHARE = 0.05
 
 
 def branch_code(caption):
@@ -38,7 +41,14 @@ def day_row(symbol, code, back):
     key = flowrows.day(back)
     rng = random.Random("brokerflow/%s/%s/%s" % (symbol, code, key))
     row = FundamentalsService.trade_row(rng, back, code, symbol, key)
-    buy, sell = rng.randint(0, 99999999), rng.randint(0, 99999999)
+    trading = flowrows.day_trading(symbol, key)
+    if trading is None:
+        buy, sell = rng.randint(0, 99999999), rng.randint(0, 99999999)
+    else:
+        # A branch trades a few hundredths of the stock's day, in whole lots.
+        volume = trading[0]
+        buy = int(volume * rng.uniform(0.0, BRANCH_SHARE)) * 1000
+        sell = int(volume * rng.uniform(0.0, BRANCH_SHARE)) * 1000
     row.update({"buy_volume": buy, "sell_volume": sell, "total": buy - sell, "volume": buy + sell})
     return row
 

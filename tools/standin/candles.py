@@ -30,8 +30,10 @@ rows shaped as the client reads them:
         {<string 161>: [rows], <162>: [...], <163>: [...], <168>: [...], <167>: [...]},
         rows {"date", "hhmm", "buy", "sell"}
     GET  /kez2-api/api/warrant/iss/symbol/<symbol>   {"data": [warrant, ...]}, five warrants named
-        <symbol> + the call or put word (strings 8601, 8602) + a number: calls, puts, calls
-    GET  /kez2-api/api/realtime/warrantMoneyFlowAll  {"data": [{"symbol", <2131>, <2132>}]}
+        by the stock and a tail holding the call or put word (strings 8601, 8602): calls,
+        puts, calls (warrantday.default_issues)
+    GET  /kez2-api/api/realtime/warrantMoneyFlowAll  {"data": [{"symbol", <2131>, <2132>}]}: the call
+        and put flows of listed stocks (grouppages.py)
 
 Every call wants "Authorization: Bearer <token>" (401 otherwise). Rows are made from a
 random generator seeded with the symbol and the path, so a reply is the same every time.
@@ -302,9 +304,11 @@ class CandleService:
                 if s == disposal.SYMBOL:
                     out.extend(disposal.notices(request.header("Host", "")))
             else:
-                item = {"symbol": s + "L6", "price": "%.2f" % last, "reference": "%.2f" % ref,
-                        "volume": rng.randint(1, 999)}
-                item.update(futuresquotes.quote_members(s, _day(0)))
+                members = futuresquotes.quote_members(s, _day(0))
+                match = members["match"].split(",")
+                item = {"symbol": s + "L6", "price": match[0], "reference": members["bullBearRefPx"].split(",")[2],
+                        "volume": int(match[2])}
+                item.update(members)
                 out.append(item)
         return _json({"data": out})
 
@@ -326,31 +330,17 @@ class CandleService:
         if refused:
             return refused
         symbol = self._parts(request, "api/warrant/iss/symbol/")[0]
-        rng = random.Random("warrants/" + symbol)
-        out = []
-        for i in range(5):
-            call = i % 2 == 0
-            # Named as the exchange names them: the kind (call or put) is in the name.
-            out.append({"coid": "7%05d" % rng.randint(0, 99999),
-                        "tsenm_c": "%s%s%02d" % (symbol, self.strings.get(8601 if call else 8602), i + 1),
-                        "wartp_type": "C" if call else "P", "lst_d": "2026/06/01", "zltrade_d": "2027/05/28",
-                        "mat_d": "2027/06/01", "iss_size": rng.randint(1000, 20000),
-                        "outstand_ratio": "%.2f" % rng.uniform(0, 100), "l_ex_prc1": "%.2f" % rng.uniform(10, 900),
-                        "share1": "%.3f" % rng.uniform(0.01, 1), "aivolt": "%.2f" % rng.uniform(10, 90),
-                        "delta": "%.3f" % rng.uniform(-1, 1), "theta": "%.3f" % rng.uniform(-1, 0),
-                        "rtime": rng.randint(1, 365), "iaonm_c": "Broker %d" % i,
-                        "gearing": "%.2f" % rng.uniform(1, 20)})
+        import warrantday
+        out = warrantday.default_issues(symbol, (self.strings.get(8601), self.strings.get(8602)),
+                                        bool(getattr(self.state, "live_market", False)))
         return _json({"data": out})
 
     def warrant_money_flow(self, request, connection):
         refused = self._guard(request)
         if refused:
             return refused
-        rng = random.Random("warrant-flow")
         first, second = self.strings.get(2131, "in"), self.strings.get(2132, "out")
-        return _json({"data": [{"symbol": "7%05d" % i, first: "%.2f" % rng.uniform(0, 1e6),
-                                second: "%.2f" % rng.uniform(0, 1e6)} for i in range(30)]
-                      + grouppages.flow_rows(first, second)})
+        return _json({"data": grouppages.stock_flows(first, second) + grouppages.flow_rows(first, second)})
 
 
 def register(table, state):

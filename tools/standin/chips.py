@@ -10,7 +10,8 @@ that a broker's daily rows fall on the daily candles' days.
         "code name" (the broker frame's branch) is brokerflow.py's
 
 A day's row is seeded by stock, broker and day, so the top-15 sums and the daily rows
-agree. Tokens are checked as fundamentals.py does; scripted replies make faults.
+agree; both count shares (the pages show lots, shares / 1000), and for a stock of the
+table a broker trades a few hundredths of that day's volume (flowrows.day_trading). Tokens are checked as fundamentals.py does; scripted replies make faults.
 """
 
 import random
@@ -22,6 +23,8 @@ from fundamentals import API, FundamentalsService, _json
 
 DAILY_DAYS = 20
 SIDE_ROWS = 15
+# The most of a day's volume one broker buys (or sells) of a stock.
+BROKER_SHARE = 0.04
 
 
 class ChipsService:
@@ -29,9 +32,21 @@ class ChipsService:
         self.base = FundamentalsService(state)
 
     def day_row(self, symbol, broker, back, name=""):
+        """One broker's trading in a stock on a day, volumes in shares: for a stock of
+        the table a few hundredths of that day's volume each way, at its close."""
         key = flowrows.day(back)
         rng = random.Random("chips/%s/%s/%s" % (symbol, broker, key))
-        return FundamentalsService.trade_row(rng, back, broker, symbol, key, name)
+        row = FundamentalsService.trade_row(rng, back, broker, symbol, key, name)
+        trading = flowrows.day_trading(symbol, key)
+        if trading is not None:
+            volume, close = trading
+            buy = int(volume * rng.uniform(0.0, BROKER_SHARE)) * 1000
+            sell = int(volume * rng.uniform(0.0, BROKER_SHARE)) * 1000
+            row.update({"buy_volume": buy, "sell_volume": sell, "total": buy - sell, "volume": buy + sell,
+                        "buy_amount": round(buy * close, 2), "sell_amount": round(sell * close, 2),
+                        "amount": round((buy + sell) * close, 2), "avg_price": close,
+                        "buy_avg_price": round(close * 0.998, 2), "sell_avg_price": round(close * 1.002, 2)})
+        return row
 
     def daily(self, request, connection):
         refused = self.base._guard(request)
@@ -51,17 +66,18 @@ class ChipsService:
         nets a purchase and a seller a sale."""
         code, name = broker.get("CodeNo", ""), broker.get("Name", "")
         rows = [self.day_row(symbol, code, back, name) for back in range(max(days, 1))]
+        # Shares, as the daily rows have them.
         bought = sum(r["buy_volume"] for r in rows)
         sold = sum(r["sell_volume"] for r in rows)
         if (bought > sold) != buyer:
             bought, sold = sold, bought
         if bought == sold:
-            bought += 1 if buyer else 0
-            sold += 0 if buyer else 1
+            bought += 1000 if buyer else 0
+            sold += 0 if buyer else 1000
         first = rows[0]
         out = dict(first)
-        out.update({"date": flowrows.day(0), "buy_volume": bought * 1000, "sell_volume": sold * 1000,
-                    "total": (bought - sold) * 1000, "volume": (bought + sold) * 1000})
+        out.update({"date": flowrows.day(0), "buy_volume": bought, "sell_volume": sold,
+                    "total": bought - sold, "volume": bought + sold})
         return out
 
     def top15(self, request, connection):

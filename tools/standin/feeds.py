@@ -47,7 +47,10 @@ Control API (JSON):
 
 With the server's --live-market option (livemarket.py) the market runs from the start;
 stock topics and minute K-bar topics carry that market's prices on its clock, a stock
-topic sends each trade once, and a futures session moves only while it trades.
+topic sends each trade once, a futures session moves only while it trades, and a
+stock's futures trade with their stock (futuresquotes.py: its bars, then its quotes).
+A new subscription gets its first messages at once (futures: the bars and a quote),
+not at the market's next round.
 
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
 the upgrade request, subscriptions [[id, destination], ...], frames received
@@ -308,6 +311,7 @@ class FeedConnection:
             elif frame.command == "SUBSCRIBE":
                 with self.lock:
                     self.subscriptions[frame.header("id", "")] = frame.header("destination", "")
+                self.hub.market.subscribed()
             elif frame.command == "UNSUBSCRIBE":
                 with self.lock:
                     self.subscriptions.pop(frame.header("id", ""), None)
@@ -389,13 +393,37 @@ class Market:
                 self.wake.clear()
                 continue
             started = time.monotonic()
-            for connection in self.hub.open_connections():
-                with connection.lock:
-                    subs = list(connection.subscriptions.items())
-                for sub_id, destination in subs:
-                    first = (sub_id, destination) not in connection.published
-                    connection.published.add((sub_id, destination))
-                    body = self.content(destination, first)
+            self._publish(False)
+            deadline = started + 1.0 / self.rate
+            # A new subscriber is served at once (woken by its SUBSCRIBE), not at the
+            # next round: a screen opened a moment ago shows its quotes.
+            while self.enabled and not stop.is_set():
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    break
+                if self.wake.wait(min(left, 0.25)):
+                    self.wake.clear()
+                    self._publish(True)
+
+    def subscribed(self):
+        """A connection subscribed: its first messages go out without waiting a round."""
+        self.wake.set()
+
+    def _publish(self, new_only):
+        """One message to every subscribed destination, or to the new ones only."""
+        for connection in self.hub.open_connections():
+            with connection.lock:
+                subs = list(connection.subscriptions.items())
+            for sub_id, destination in subs:
+                first = (sub_id, destination) not in connection.published
+                if new_only and not first:
+                    continue
+                connection.published.add((sub_id, destination))
+                bodies = [self.content(destination, first)]
+                if first and bodies[0] and destination.startswith("/topic/futures.current."):
+                    # The session's bars come first; the quote follows them at once.
+                    bodies.append(self.content(destination, False))
+                for body in bodies:
                     if self.live and destination.startswith(self.hub.texts[4101]):
                         # A stock topic carries each trade once, as the exchange's
                         # feed does: clients add up the volumes of what they get.
@@ -403,8 +431,6 @@ class Market:
                             continue
                         connection.last_bodies[sub_id] = body
                     connection.send_message(destination, body, sub_id)
-            period = 1.0 / self.rate
-            stop.wait(max(0.0, period - (time.monotonic() - started)))
 
     def _walk(self, key, base, moving=True, step=0.005):
         rng, price = self.walks.get(key, (None, None))
@@ -471,9 +497,20 @@ class Market:
         futures = destination.startswith("/topic/futures.current.") or destination == texts[3012]
         if not futures and not (stock and destination.startswith(stock)):
             return None
+        code = destination.rsplit(".", 1)[-1]
+        stock_future = futures and destination.startswith("/topic/futures.current.") and code in _stock_futures()
+        if stock_future and self.live and futuresquotes.underlying_of(code) is not None:
+            # A stock's futures trade with the stock: its bars first, then its quotes,
+            # now and then the present minute's bar instead.
+            serial = self.serials.get(destination, 0) + 1
+            self.serials[destination] = serial
+            if first or serial % 5 == 0:
+                return json.dumps(futuresquotes.live_bars(code, first))
+            return json.dumps(futuresquotes.live_quote(code))
         if futures and first:
             # A new subscriber gets the session's minute bars first.
-            return indexday.futures_bars(destination, self.day)
+            return indexday.futures_bars(destination, self.day,
+                                         futures_reference(destination) if stock_future else 17000.0)
         pinned = None if futures else self.limits.get(destination[len(stock):])
         if self.live and not futures and pinned is None and livemarket.stock_row(destination[len(stock):]):
             return json.dumps(livemarket.quote(destination[len(stock):]))
@@ -489,7 +526,7 @@ class Market:
                 stamp = time.strftime("%Y%m%d%H%M%S", taiwan)
         reference = futures_reference(destination) if futures else 100.0
         session_bars = None
-        if futures and reference >= 1000:
+        if futures and not stock_future:
             # The index futures go on from the session's minute bars, a few
             # points a trade, so the quote and the day's chart meet.
             session_bars = lambda: json.loads(indexday.futures_bars(destination, self.day, reference))
@@ -508,7 +545,7 @@ class Market:
                                 "open": round(price - 2, 2), "high": round(price + 3, 2),
                                 "low": round(price - 4, 2), "close": round(price, 2),
                                 "volume": rng.randint(1, 500)}])
-        tick = 1.0 if futures and reference >= 1000 else 0.05
+        tick = 1.0 if futures and not stock_future else 0.05
         volume = rng.randint(1, 50)
         total = self.totals.get(destination, 0) + volume
         self.totals[destination] = total

@@ -38,11 +38,47 @@ def _date(key):
     return datetime.date(int(key[:4]), int(key[4:6]), int(key[6:8]))
 
 
+# Amount columns of the three groups' net (thousands of NT$): the lots times the price.
+AMOUNT_COLUMNS = (8, 15, 22)
+
+
+@functools.lru_cache(maxsize=1 << 14)
+def day_trading(symbol, key):
+    """(volume in lots, close) of a stock of the table on a day as the live market's
+    daily candle has them (a day the market is shut: its last trading day's), or None."""
+    import livemarket
+    import marketclock
+    if not livemarket.stock_row(symbol) or livemarket.warrant_terms(symbol):
+        return None
+    when = _date(key)
+    if not marketclock.is_trading_day(when):
+        when = marketclock.previous_trading_day(when)
+    bar = livemarket.daily_bar(symbol, when, marketclock.CLOSE, max(when, marketclock.stock_day()[0]))
+    if bar is None:
+        return None
+    return max(1, int(bar[4])), bar[3]
+
+
 @functools.lru_cache(maxsize=1 << 16)
 def figures(symbol, key):
     """The institutional figures of one stock on one day, by column (do not change the
-    dictionary: it is shared)."""
+    dictionary: it is shared). A stock of the table has them in lots of that day's
+    volume: each group's net within a quarter of it (so the three together stay under
+    it), margin and short changes and day trades a part of it, balances a few days' of it."""
     rng = random.Random("flow/%s/%s" % (symbol, key))
+    trading = day_trading(symbol, key) if symbol != MARKET_INDEX else None
+    if trading is not None:
+        volume, close = trading
+        out = {c: int(volume * rng.uniform(-0.25, 0.25)) for c in GROUP_COLUMNS}
+        for group, amount in zip(GROUP_COLUMNS, AMOUNT_COLUMNS):
+            out[amount] = round(out[group] * close, 2)
+        out.update({c: int(volume * rng.uniform(-0.08, 0.08)) for c in SIGNED_MARGIN})
+        out[37] = int(volume * rng.uniform(1.0, 6.0))       # margin balance
+        out[32] = int(out[37] * rng.uniform(0.05, 0.6))     # short balance
+        out[30] = int(volume * rng.uniform(0.02, 0.3))      # day trades
+        out[39] = int(volume * rng.uniform(0.02, 0.3))      # day-trade balance
+        out[49] = rng.randint(0, 9999)
+        return out
     out = {c: rng.randint(-99999, 99999) for c in GROUP_COLUMNS + SIGNED_MARGIN}
     out.update({c: rng.randint(0, 99999) for c in PLAIN_MARGIN})
     out[49] = rng.randint(0, 9999)
@@ -107,3 +143,59 @@ def moving_averages(closes, spans=(5, 20, 60)):
             row.append(sum(closes[i - n + 1:i + 1]) / n if i + 1 >= n else 0.0)
         out.append(row)
     return out
+
+
+# The main-force indicator rows (BU1-12189a), per period of 1, 2, 3, 4, 5, 10, 20, 60
+# and 100 days: the dealers' net (first), its share of the period's volume in percent
+# and the margin change (third), each over the period's days up to the row's.
+INDICATOR_PERIODS = (1, 2, 3, 4, 5, 10, 20, 60, 100)
+INDICATOR_FIRST = (6, 15, 16, 17, 18, 19, 20, 21, 30)
+INDICATOR_RATIO = (7, 11, 12, 13, 8, 9, 10, 14, 29)
+INDICATOR_THIRD = (5, 22, 23, 24, 25, 26, 27, 28, 31)
+
+
+def indicator_rows(symbol, rows):
+    """Dates the rows as the institutional rows and, for a stock of the table, fills
+    the period columns from that stock's daily figures, so the main-force page's
+    figures of a day are those the institutional and margin pages show for it."""
+    if day_trading(symbol, day(0)) is None:
+        return rows
+    for back, row in enumerate(rows):
+        row[0] = day(back)
+        if len(row) <= max(INDICATOR_FIRST + INDICATOR_RATIO + INDICATOR_THIRD):
+            continue
+        dealers = margin = volume = 0
+        done = 0
+        for period, first, ratio, third in zip(INDICATOR_PERIODS, INDICATOR_FIRST, INDICATOR_RATIO,
+                                               INDICATOR_THIRD):
+            while done < period:
+                key = day(back + done)
+                values = figures(symbol, key)
+                dealers += values[GROUP_COLUMNS[2]]
+                margin += values[SIGNED_MARGIN[0]]
+                volume += day_trading(symbol, key)[0]
+                done += 1
+            row[first] = str(dealers)
+            row[third] = str(margin)
+            row[ratio] = "%.2f" % (dealers * 100.0 / volume if volume else 0.0)
+    return rows
+
+
+def strategy_picks(foreign, count, symbols):
+    """The newest day's largest net buyers and sellers of one group (the foreign
+    investors, or the investment trusts) among a sample of `symbols`: up to `count`
+    of each side as (symbol, net lots, net as a percentage of the day's volume), the
+    buyers first, largest first, then the sellers, most sold first."""
+    key = day(0)
+    column = GROUP_COLUMNS[0] if foreign else GROUP_COLUMNS[1]
+    rng = random.Random("strategy/%s/%s" % (column, key))
+    rows = []
+    # A sample of a few more than wanted: a stock's first day costs its price history.
+    for symbol in rng.sample(symbols, min(len(symbols), 3 * count)):
+        trading = day_trading(symbol, key)
+        net = figures(symbol, key)[column] if trading else 0
+        if net:
+            rows.append((symbol, net, net * 100.0 / trading[0]))
+    buys = sorted((r for r in rows if r[1] > 0), key=lambda r: -r[1])[:count]
+    sells = sorted((r for r in rows if r[1] < 0), key=lambda r: r[1])[:count]
+    return buys + sells

@@ -17,7 +17,9 @@ show it, is in COLUMNS below: the one catalogue the generator builds its rows fr
     GET  /kez2-api/api/data/BU1-10010a/0050/1        basket constituents
     GET  /kez2-api/api/data/BU1-10004b               institutional top lists
     GET  /kez2-api/api/data/BU1-14399b               today's convertible bonds
-    GET  /kez2-api/api/strategy/KEZS-1002[45]b       net buying (B) and selling (S) rows
+    GET  /kez2-api/api/strategy/KEZS-1002[45]b       net buying (B) and selling (S) rows: the
+                                                     newest day's largest foreign (10024) or
+                                                     trust (10025) nets of stocks (flowrows.py)
     GET  /kez2-api/api/realtime/<ranking|sector|moneyFlow|upDown...>
     GET  /kez2-api/api/realtime/mainSectorStock/<id>, sectorStock/<id>,
          /kez2-api/api/sc/groupSharesSymbol/<id>, conceptSymbol/<id>   sector members
@@ -52,6 +54,8 @@ import refdata
 import txfchips
 
 API = "/kez2-api/"
+# Stocks on either side of a strategy list.
+STRATEGY_SIDE = 10
 
 # ---- the column catalogue ----
 #
@@ -247,6 +251,9 @@ class FundamentalsService:
         with management.lock:
             return token in management.bearer_tokens
 
+    def strategy_picks(self, foreign, count):
+        return flowrows.strategy_picks(foreign, count, [s["StockNo"] for s in self.stocks if s.get("IsETF") != "1"])
+
     def _stock(self, rng):
         return rng.choice(self.stocks) if self.stocks else {"StockNo": "2330", "Name": "Stock"}
 
@@ -338,6 +345,8 @@ class FundamentalsService:
             rows = txfchips.chips_rows(rows)
         if name == "BU1-10033a" and symbol == disposal.SYMBOL:
             rows = disposal.punish_rows()[:count]
+        if name == "BU1-12189a":
+            rows = flowrows.indicator_rows(symbol, rows)
         if name == "BU1-10002a":
             # Dated as the daily candles, with the figures the period candles sum.
             for back, row in enumerate(rows):
@@ -383,7 +392,15 @@ class FundamentalsService:
             return _json({"Data": grouppages.bond_dates(self.rows("BU1-14399b", "", 40))})
         if path.startswith("api/strategy/"):
             rows = self.rows("KEZS-1002xb", path, 40)
+            picked = self.strategy_picks(path.endswith("KEZS-10024b"), min(len(rows) // 2, STRATEGY_SIDE))
+            if picked:
+                rows = rows[:len(picked)]
             for i, row in enumerate(rows):
+                if picked:
+                    symbol, net, share = picked.pop(0)
+                    row[0], row[2], row[3] = symbol, flowrows.day(0), "B" if net > 0 else "S"
+                    row[4], row[5] = str(net), "%.2f" % share
+                    continue
                 stock = self._stock(rng)
                 row[0] = stock["StockNo"]
                 row[3] = "B" if i % 2 == 0 else "S"
@@ -561,3 +578,9 @@ def register(table, state):
         table.add(API + path, service.members)
     table.add(API + "api/broker/", service.broker)
     table.add("/_standin/fundamentals/columns", service.catalogue)
+    if getattr(state, "live_market", False):
+        # The strategy lists' first answer walks their stocks' price histories: walked
+        # here beforehand, so a page opened early gets its lists at once.
+        import threading
+        threading.Thread(target=lambda: [service.strategy_picks(f, STRATEGY_SIDE) for f in (True, False)],
+                         name="standin-strategy-warm", daemon=True).start()

@@ -5,8 +5,9 @@ get maturity dates (column 7) of today, today + 179 and today + 180 days in Taiw
 time, so the bond list's warning colour switches between the second and the third.
 
 Warrant money flows (candles.py, api/realtime/warrantMoneyFlowAll): rows for listed
-stocks whose net flow, (first - second) x 0.1, sits on the group edges: 1200
-(15000 and 3000), 1000, 999.9, -1000, -5000 and 5000, and 0.
+stocks (not ETFs) whose net flow, (first - second) x 0.1, sits on the group edges: 1200
+(15000 and 3000), 1000, 999.9, -1000, -5000 and 5000, and 0; then sixty more listed
+stocks with flows of every size group and either sign.
 
 School topics of the stock-pool and stock-picking pages (school.py's feed): items
 of listed stocks, each with "stockNo" and a "time" of today in Taiwan time, so the
@@ -50,11 +51,40 @@ def bond_dates(rows, now=None):
     return rows
 
 
+def _flow_codes():
+    """Listed stocks that are not ETFs: those whose warrants the flows are of."""
+    stocks = {s["StockNo"]: s for s in refdata.read_table("stock.txt")}
+    return [c for c in _listed_codes() if stocks.get(c, {}).get("IsETF") != "1"]
+
+
 def flow_rows(first_key, second_key):
     """The warrant money-flow rows on the group edges, for listed stocks."""
-    codes = _listed_codes()
+    codes = _flow_codes()
     return [{"symbol": code, first_key: "%.2f" % first, second_key: "%.2f" % second}
             for code, (first, second) in zip(codes, FLOW_EDGES)]
+
+
+# Net flows of the other stocks, in 10,000 NT$ (the difference of the call and the put
+# flow, in 1,000 NT$, times 0.1): each of the three size groups of the boards, below
+# 1,000, 1,000 to 5,000 and from 5,000, gets stocks of either sign.
+FLOW_BANDS = [(80.0, 950.0), (1100.0, 4800.0), (5200.0, 30000.0)]
+FLOW_STOCKS = 60
+
+
+def stock_flows(first_key, second_key):
+    """Warrant money flows of listed stocks (not ETFs, not those of the edge rows):
+    FLOW_STOCKS rows, the size groups and signs taking turns."""
+    import random
+    codes = _flow_codes()[len(FLOW_EDGES):]
+    rng = random.Random("warrant-flow")
+    rows = []
+    for index, code in enumerate(rng.sample(codes, min(FLOW_STOCKS, len(codes)))):
+        low, high = FLOW_BANDS[index % len(FLOW_BANDS)]
+        net = rng.uniform(low, high) * (1 if index // len(FLOW_BANDS) % 2 == 0 else -1)
+        base = rng.uniform(500.0, 20000.0)
+        first, second = base + max(net, 0.0) * 10, base + max(-net, 0.0) * 10
+        rows.append({"symbol": code, first_key: "%.2f" % first, second_key: "%.2f" % second})
+    return rows
 
 
 # The pool and picking pages' topics; "/topic/daily..." and the filters are not theirs.

@@ -129,13 +129,55 @@ def set_warrants(terms):
     day_path.cache_clear()
 
 
+def add_warrants(terms):
+    """Makes the codes of `terms` instruments of this market besides those already set:
+    {code: {"underlying", "strike", "ratio", "side", "sigma", "maturity" (date), "listed",
+    "quoted"}}, priced as options (option_value) times their ratio."""
+    with _chain_lock:
+        changed = [code for code, t in terms.items() if _warrants.get(code) != t]
+        for code in changed:
+            _warrants[code] = terms[code]
+            _warrant_rows[code] = {"StockNo": code, "IsListed": "100", "IsETF": "0"}
+            _chains.pop(code, None)
+    if changed:
+        day_path.cache_clear()
+
+
 def warrant_terms(symbol):
     return _warrants.get(symbol)
 
 
+def _normal(x):
+    return 0.5 * (1.0 + math.erf(x / math.sqrt(2.0)))
+
+
+def option_value(side, spot, strike, sigma, years):
+    """A call's (side 1) or a put's (side -1) value per share with `years` to run, at no
+    interest (Black and Scholes): its intrinsic value and a time value that shrinks to
+    nothing at maturity."""
+    intrinsic = max(0.0, side * (spot - strike))
+    if years <= 0 or sigma <= 0 or spot <= 0 or strike <= 0:
+        return intrinsic
+    root = sigma * math.sqrt(years)
+    d1 = (math.log(spot / strike) + 0.5 * sigma * sigma * years) / root
+    call = spot * _normal(d1) - strike * _normal(d1 - root)
+    return max(intrinsic, call if side > 0 else call - spot + strike)
+
+
+def option_delta(side, spot, strike, sigma, years):
+    if years <= 0 or sigma <= 0:
+        return float(side * spot > side * strike) * side
+    d1 = (math.log(spot / strike) + 0.5 * sigma * sigma * years) / (sigma * math.sqrt(years))
+    return _normal(d1) if side > 0 else _normal(d1) - 1.0
+
+
 def _warrant_close(terms, day):
     underlying = close_of(terms["underlying"], day)
-    value = terms["ratio"] * terms["side"] * (terms["factor"] * underlying - terms["strike"])
+    if "maturity" in terms:
+        years = (terms["maturity"] - day).days / 365.0
+        value = terms["ratio"] * option_value(terms["side"], underlying, terms["strike"], terms["sigma"], years)
+    else:
+        value = terms["ratio"] * terms["side"] * (terms["factor"] * underlying - terms["strike"])
     return on_grid(max(0.01, value))
 
 

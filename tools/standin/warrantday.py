@@ -63,6 +63,59 @@ LIVE = {
 }
 LISTED = "2026/06/01"
 
+# The warrants any other stock has (GET api/warrant/iss/symbol/<symbol>): side (1 call,
+# -1 put), strike as a share of the stock's price, exercise ratio (shares per warrant),
+# days to run (a stock under 50 gets a ratio as much larger, at most 1); all at the
+# implied volatility SIGMA.
+DEFAULT_TERMS = [(1, 0.95, 0.1, 150), (-1, 1.05, 0.1, 120), (1, 1.10, 0.05, 240), (-1, 0.90, 0.05, 90),
+                 (1, 1.20, 0.02, 60)]
+SIGMA = 0.35
+DEFAULT_ISSUERS = ("元大", "群益", "凱基", "統一", "富邦")
+
+
+def default_issues(symbol, words, live):
+    """The five warrants of a stock (calls, puts, calls), named by the stock's code and
+    a seven-character tail: issuer, number, the call or put word (`words`), number. Their terms are set from the stock's previous close; with
+    the live market on they become instruments of it, so their quotes, trades, minute
+    bars and candles are priced from the stock as options are (a fraction of its price)."""
+    import datetime
+    import random
+    import livemarket
+    import marketclock
+    rng = random.Random("warrants/" + symbol)
+    day = marketclock.stock_day()[0]
+    spot = livemarket.reference_of(symbol, day) if livemarket.stock_row(symbol) else 100.0
+    issues, terms = [], {}
+    for i, (side, share, ratio, days) in enumerate(DEFAULT_TERMS):
+        # Codes clear of the warrant day's (700001 ..).
+        code = "7%05d" % rng.randint(20000, 99999)
+        # A cheap stock's warrants stand for more shares, so that they trade above a tick.
+        ratio = round(min(1.0, ratio * max(1.0, 50.0 / spot)), 3)
+        strike = livemarket.on_grid(spot * share)
+        maturity = day + datetime.timedelta(days=days)
+        years = days / 365.0
+        price = max(0.01, ratio * livemarket.option_value(side, spot, strike, SIGMA, years))
+        delta = livemarket.option_delta(side, spot, strike, SIGMA, years)
+        theta = -ratio * livemarket.option_value(side, spot, strike, SIGMA, years) / max(1, days) / 2
+        issuer = DEFAULT_ISSUERS[i % len(DEFAULT_ISSUERS)]
+        # As the exchange names them: the stock (its code, which keeps the name short
+        # enough for the browse page's lists), then a seven-character tail of the
+        # issuer, a number, the call or put word and a number.
+        name = "%s%s%02d%s%02d" % (symbol, issuer, i + 1, words[0 if side > 0 else 1], i + 1)
+        issues.append({"coid": code, "tsenm_c": name,
+                       "wartp_type": "C" if side > 0 else "P", "lst_d": LISTED,
+                       "zltrade_d": (maturity - datetime.timedelta(days=4)).strftime("%Y/%m/%d"),
+                       "mat_d": maturity.strftime("%Y/%m/%d"), "iss_size": rng.randint(1000, 20000),
+                       "outstand_ratio": "%.2f" % rng.uniform(0, 60), "l_ex_prc1": "%.2f" % strike,
+                       "share1": "%.3f" % ratio, "aivolt": "%.2f" % (SIGMA * 100), "delta": "%.3f" % delta,
+                       "theta": "%.3f" % theta, "rtime": days, "iaonm_c": issuer,
+                       "gearing": "%.2f" % (spot * ratio / price)})
+        terms[code] = {"underlying": symbol, "strike": strike, "ratio": ratio, "side": side, "sigma": SIGMA,
+                       "maturity": maturity, "listed": datetime.date(2026, 6, 1), "quoted": True}
+    if live and livemarket.stock_row(symbol):
+        livemarket.add_warrants(terms)
+    return issues
+
 
 def live_terms(symbol, warrants, markers):
     """{code: (strike, ratio, rtime, gearing)} and the live market's terms of the warrants,

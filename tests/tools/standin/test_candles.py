@@ -54,7 +54,9 @@ class CandlesTest(ServerCase):
             with self.subTest(coid=item["coid"]):
                 word = "\u8cfc" if item["wartp_type"] == "C" else "\u552e"
                 other = "\u552e" if word == "\u8cfc" else "\u8cfc"
-                self.assertTrue(item["tsenm_c"].startswith("1194" + word), item["tsenm_c"])
+                # The word sits in the seven-character tail the lists read the kind from.
+                self.assertGreater(len(item["tsenm_c"]), 7)
+                self.assertIn(word, item["tsenm_c"][-7:])
                 self.assertNotIn(other, item["tsenm_c"])
         self.assertEqual([w["wartp_type"] for w in issues], ["C", "P", "C", "P", "C"])
 

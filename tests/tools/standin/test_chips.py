@@ -36,7 +36,8 @@ class ChipsBrokerTest(ServerCase):
                 window = daily[:days]
                 bought = sum(r["buy_volume"] for r in window)
                 sold = sum(r["sell_volume"] for r in window)
-                self.assertEqual(abs(first["total"]), abs(bought - sold) * 1000 or 1000)
+                # Shares both: the pages show lots of either as shares / 1000.
+                self.assertEqual(abs(first["total"]), abs(bought - sold) or 1000)
 
     def test_brokers_trade_near_the_stocks_own_price(self):
         # A listed stock, an OTC stock and an ETF: each broker's average prices

@@ -228,6 +228,8 @@ class LiveMarketServerTest(ManagementCase):
                 self.assertTrue(levels and all(low <= p <= high for p in levels))
 
     def test_a_warrants_series_agree_with_its_list_and_follow_the_underlying(self):
+        # Held, so that every series is read at the same second.
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
         status, _, reply = self.fetch("POST", "/_standin/warrant/day", body=json.dumps({"symbol": "1109"}).encode())
         self.assertEqual(status, 200, reply)
         listing = json.loads(reply)["warrants"]
@@ -298,6 +300,98 @@ class LiveMarketServerTest(ManagementCase):
         for family, of in (("in/out", lambda f: bucket(f[1])), ("premium", lambda f: bucket(f[2])),
                            ("days", lambda f: days(f[3]))):
             self.assertEqual({of(f) for f in calls}, set(range(1, 7)), family)
+
+    def test_any_stocks_warrants_are_priced_from_it_as_options(self):
+        # Held, so that every series is read at the same second.
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
+        issues = self.api("api/warrant/iss/symbol/1194")["data"]
+        self.assertEqual(len(issues), 5)
+        words = refdata.read_strings({8601, 8602})
+        codes = [w["coid"] for w in issues]
+        quotes = {q["symbol"]: q for q in self.api("api/stock/match", "POST",
+                                                 json.dumps({"symbols": codes + ["1194"]}).encode())["data"]}
+        underlying = float(quotes["1194"]["match"].split(",")[0])
+        reference = float(quotes["1194"]["bullBearRefPx"].split(",")[2])
+        for warrant in issues:
+            code = warrant["coid"]
+            with self.subTest(code=code, name=warrant["tsenm_c"]):
+                side = 1 if warrant["wartp_type"] == "C" else -1
+                # The warrant list reads the kind from the name's seven-character tail.
+                self.assertIn(words[8601 if side > 0 else 8602], warrant["tsenm_c"][-7:])
+                strike, ratio = float(warrant["l_ex_prc1"]), float(warrant["share1"])
+                self.assertTrue(0.01 <= ratio <= (0.1 if reference >= 50 else 1.0), ratio)
+                self.assertTrue(0.7 * reference < strike < 1.3 * reference, (strike, reference))
+                match = quotes[code]["match"].split(",")
+                price = float(match[0])
+                # Worth at least its intrinsic value, never more than the shares it stands for.
+                intrinsic = ratio * max(0.0, side * (underlying - strike))
+                self.assertLess(price, ratio * underlying, (price, underlying))
+                self.assertGreater(price, 0.6 * intrinsic - 0.05, (price, intrinsic))
+                gearing = float(warrant["gearing"])
+                self.assertAlmostEqual(gearing, reference * ratio / float(quotes[code]["bullBearRefPx"].split(",")[2]),
+                                       delta=0.35 * gearing)
+                # Its other series are the same instrument.
+                trades = self.api("api/stock/matchDetails/" + code)
+                self.assertEqual(trades[-1].split(",")[:3], match[:3])
+                high, low = (float(v) for v in quotes[code]["dayHighLow"].split(","))
+                self.assertTrue(all(low <= float(b["low"]) <= float(b["high"]) <= high
+                                    for b in self.api("api/stock/mk/" + code)))
+                candles = self.api("api/data/BU1-10041a/%s/300" % code)["Data"]
+                self.assertEqual(float(candles[0][6]), price)
+                self.assertTrue(all(float(r[6]) < underlying / 2 for r in candles))
+
+    def test_a_days_chips_figures_are_lots_within_its_volume(self):
+        volumes = {r[0]: int(r[7]) for r in self.api("api/data/BU1-10001a/2330/60")["Data"]}
+        corporate = {r[0]: r for r in self.api("api/data/BU1-10002a/2330/60")["Data"]}
+        indicators = {r[0]: r for r in self.api("api/data/BU1-12189a/2330/60")["Data"]}
+        days = sorted(set(volumes) & set(corporate), reverse=True)
+        self.assertGreater(len(days), 20)
+        for key in days:
+            volume, row = volumes[key], corporate[key]
+            with self.subTest(day=key, volume=volume):
+                groups = [int(row[c]) for c in (5, 12, 19)]
+                # Each group's net, and the three together, within the day's lots.
+                self.assertTrue(all(abs(v) <= volume for v in groups), groups)
+                self.assertLessEqual(abs(sum(groups)), volume)
+                # Margin and short changes and day trades too.
+                self.assertTrue(all(abs(int(row[c])) <= volume for c in (27, 29, 30)),
+                                [row[c] for c in (27, 29, 30)])
+                # The main-force page's day is the margin and institutional pages' day.
+                self.assertEqual((int(indicators[key][5]), int(indicators[key][6])), (int(row[27]), int(row[19])))
+        # The chips page's brokers count shares in their top-15 sums and their daily
+        # rows alike; a broker's day stays within the day's lots.
+        newest = days[0]
+        top = self.api("api/broker/buysellTop15/2330?days=1", "POST", b"")
+        for broker in top["buyTop15"][:3] + top["sellTop15"][:3]:
+            with self.subTest(broker=broker["broker_id"]):
+                self.assertLessEqual(abs(broker["total"]) / 1000, volumes[newest])
+                daily = self.api("api/broker/dailyByBroker/2330?brokerId=%s" % broker["broker_id"], "POST", b"")
+                self.assertEqual(daily[0]["date"], newest)
+                self.assertEqual(abs(broker["total"]), abs(daily[0]["total"]) or 1000)
+                for r in daily:
+                    if r["date"] in volumes:
+                        self.assertLessEqual(max(r["buy_volume"], r["sell_volume"]) / 1000, volumes[r["date"]])
+        branch = self.api("api/broker/dailyByBroker/2330?brokerId=9A00%20Lanxi", "POST", b"")
+        for r in branch:
+            if r["date"] in volumes and (r["buy_volume"], r["sell_volume"]) != tool("brokerflow").TWICE_FIRST:
+                self.assertLessEqual(max(r["buy_volume"], r["sell_volume"]) / 1000, volumes[r["date"]], r)
+
+    def test_the_strategy_lists_are_a_groups_nets_of_the_day(self):
+        # (list, the institutional column of its group: foreign, trusts)
+        for name, column in (("KEZS-10024b", 5), ("KEZS-10025b", 12)):
+            rows = self.api("api/strategy/" + name)["Data"]
+            buys = [r for r in rows if r[3] == "B"]
+            sells = [r for r in rows if r[3] == "S"]
+            self.assertTrue(buys and sells, name)
+            for row in buys[:2] + sells[:2]:
+                with self.subTest(name=name, symbol=row[0]):
+                    net = int(row[4])
+                    self.assertEqual(net > 0, row[3] == "B")
+                    volumes = {r[0]: int(r[7]) for r in self.api("api/data/BU1-10001a/%s/30" % row[0])["Data"]}
+                    corporate = {r[0]: r for r in self.api("api/data/BU1-10002a/%s/5" % row[0])["Data"]}
+                    self.assertLessEqual(abs(net), volumes[row[2]])
+                    self.assertEqual(net, int(corporate[row[2]][column]))
+                    self.assertAlmostEqual(float(row[5]), net * 100.0 / volumes[row[2]], delta=0.01)
 
     def test_an_index_history_stays_near_the_level_its_feed_trades_at(self):
         # The market page draws the index's day candles and minute histories on the
@@ -500,6 +594,66 @@ class LiveMarketServerTest(ManagementCase):
             self.assertEqual(len(prices["/topic/futures.current.TXF"]), 1, "the day session moved at night")
         finally:
             sock.close()
+
+    def test_stock_futures_trade_with_their_stock(self):
+        # Held, so that every series is read at the same second.
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
+        futures = tool("futuresquotes")
+        contracts = [(f["Code"], f["StockNo"]) for f in futures.stock_futures() if market.stock_row(f["StockNo"])][:3]
+        self.assertTrue(contracts)
+        snapshot = {item["symbol"][:3]: item for item in self.api(
+            "api/futures/stockFuturesMatch", "POST", json.dumps({"codes": [c for c, _ in contracts]}).encode())["data"]}
+        sock, buffer = self.open_feed("/kez2-taifex/portfolio/websocket")
+        try:
+            for code, _ in contracts:
+                self.subscribe(sock, "/topic/futures.current." + code, "/topic/futures.current." + code)
+            got = {}
+            for destination, body in self.messages(sock, buffer):
+                got.setdefault(destination.rsplit(".", 1)[-1], []).append(json.loads(json.loads(body)["content"]))
+                if all(len(got.get(code, ())) >= 2 for code, _ in contracts):
+                    break
+        finally:
+            sock.close()
+        for code, stock in contracts:
+            with self.subTest(code=code, stock=stock):
+                figures = self.standin.control("GET", "market/stock/" + stock)
+                bars, quote = got[code][:2]
+                # The session's bars first, at the stock's level; the quote right after them.
+                self.assertIsInstance(bars, list)
+                self.assertTrue(bars)
+                self.assertTrue(all(0.98 * figures["limit_down"] <= b["low"] <= b["high"] <= 1.02 * figures["limit_up"]
+                                    for b in bars), bars[:3])
+                self.assertIsInstance(quote, dict)
+                match = quote["match"].split(",")
+                price, day_volume = float(match[0]), int(match[2])
+                self.assertEqual(float(quote["bullBearRefPx"].split(",")[2]), figures["reference"])
+                self.assertTrue(figures["limit_down"] <= price <= figures["limit_up"], (price, figures))
+                self.assertLess(abs(price - figures["price"]), 0.01 * figures["price"] + 0.05, (price, figures))
+                self.assertTrue(0 < day_volume <= figures["volume"], (day_volume, figures["volume"]))
+                # The spread is the contract's premium over its stock.
+                self.assertAlmostEqual(float(quote["spread"]), price - figures["price"], places=2)
+                # The snapshot is the same market.
+                item = snapshot[code]
+                self.assertEqual(item["bullBearRefPx"], quote["bullBearRefPx"])
+                self.assertLess(abs(float(item["price"]) - figures["price"]), 0.01 * figures["price"] + 0.05)
+
+    def test_warrant_money_flows_are_of_listed_stocks_in_every_size_group(self):
+        names = refdata.read_strings({2131, 2132})
+        stocks = {row["StockNo"]: row for row in refdata.read_table("stock.txt")}
+        rows = self.api("api/realtime/warrantMoneyFlowAll")["data"]
+        groups = {}
+        for row in rows:
+            with self.subTest(symbol=row["symbol"]):
+                self.assertTrue(row["symbol"] in stocks, "not a stock of the table")
+                self.assertNotEqual(stocks[row["symbol"]]["IsETF"], "1")
+            net = (float(row[names.get(2131, "in")]) - float(row[names.get(2132, "out")])) * 0.1
+            if net:
+                group = 0 if abs(net) < 1000 else 1 if abs(net) < 5000 else 2
+                groups.setdefault((group, net > 0), []).append(row["symbol"])
+        # Each of the boards' three groups fills its five places on either side.
+        for group in range(3):
+            for rising in (True, False):
+                self.assertGreaterEqual(len(groups.get((group, rising), [])), 5, (group, rising))
 
     def test_index_rows_before_the_open_are_the_previous_session_whole(self):
         self.set_clock(MONDAY + " 08:00:00")
