@@ -88,6 +88,8 @@ FEED_PATHS = (
 POLL = 0.005
 MAX_FRAMES_KEPT = 500
 MAX_CLOSED_KEPT = 200
+# How often the live market looks for stock subscriptions made since its last round.
+NEW_SUBSCRIPTION_POLL = 0.05
 MAX_WAIT = 60.0
 DEFAULT_CONFIG = {
     "heart_beat": "10000,10000",
@@ -383,28 +385,40 @@ class Market:
 
     def _run(self):
         stop = self.hub.state.stopping
+        next_round = time.monotonic()
         while not stop.is_set():
             if not self.enabled:
                 self.wake.wait(0.25)
                 self.wake.clear()
+                next_round = time.monotonic()
                 continue
-            started = time.monotonic()
-            for connection in self.hub.open_connections():
-                with connection.lock:
-                    subs = list(connection.subscriptions.items())
-                for sub_id, destination in subs:
-                    first = (sub_id, destination) not in connection.published
-                    connection.published.add((sub_id, destination))
-                    body = self.content(destination, first)
-                    if self.live and destination.startswith(self.hub.texts[4101]):
-                        # A stock topic carries each trade once, as the exchange's
-                        # feed does: clients add up the volumes of what they get.
-                        if connection.last_bodies.get(sub_id) == body:
-                            continue
-                        connection.last_bodies[sub_id] = body
-                    connection.send_message(destination, body, sub_id)
-            period = 1.0 / self.rate
-            stop.wait(max(0.0, period - (time.monotonic() - started)))
+            now = time.monotonic()
+            whole = now >= next_round
+            if whole:
+                next_round = now + 1.0 / self.rate
+            self._publish(only_new=not whole)
+            # Between rounds the live market looks for new stock subscriptions
+            # every few hundredths of a second: a stock's first quote comes at
+            # once, as a real feed answers a subscription, not at the next round.
+            stop.wait(max(0.0, min(NEW_SUBSCRIPTION_POLL, next_round - time.monotonic())))
+
+    def _publish(self, only_new):
+        for connection in self.hub.open_connections():
+            with connection.lock:
+                subs = list(connection.subscriptions.items())
+            for sub_id, destination in subs:
+                first = (sub_id, destination) not in connection.published
+                if only_new and not (first and self.live and destination.startswith(self.hub.texts[4101])):
+                    continue
+                connection.published.add((sub_id, destination))
+                body = self.content(destination, first)
+                if self.live and destination.startswith(self.hub.texts[4101]):
+                    # A stock topic carries each trade once, as the exchange's
+                    # feed does: clients add up the volumes of what they get.
+                    if connection.last_bodies.get(sub_id) == body:
+                        continue
+                    connection.last_bodies[sub_id] = body
+                connection.send_message(destination, body, sub_id)
 
     def _walk(self, key, base, moving=True, step=0.005):
         rng, price = self.walks.get(key, (None, None))

@@ -382,8 +382,10 @@ class FundamentalsService:
             return _json({"Data": grouppages.bond_dates(self.rows("BU1-14399b", "", 40))})
         if path.startswith("api/strategy/"):
             rows = self.rows("KEZS-1002xb", path, 40)
+            # A ranking names each stock once.
+            picks = rng.sample(self.stocks, len(rows)) if len(self.stocks) >= len(rows) else None
             for i, row in enumerate(rows):
-                stock = self._stock(rng)
+                stock = picks[i] if picks else self._stock(rng)
                 row[0] = stock["StockNo"]
                 row[3] = "B" if i % 2 == 0 else "S"
             return _json({"Data": rows})
