@@ -17,6 +17,14 @@ constexpr const char* kRiseColour = "#ff3e27";
 constexpr const char* kFallColour = "#31a931";
 constexpr const char* kFlatColour = "#ffffff";
 
+// The feed's prices are in cents, read partly as float and partly as
+// double: compared as they are, a price equal to the reference would come
+// out a hair above or below it ("-0.00 ▼").
+double OnPriceGrid(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
 } // namespace
 
 void TopLegalRow::RefreshQuote()
@@ -48,9 +56,12 @@ void TopLegalRow::ApplyQuote(const BrisvaneStock& stock)
     if (!stock.GetLastMatch(last, tickVolume, dayVolume, open, time, quote1, quote2))
         return;
 
+    up = OnPriceGrid(up);
+    down = OnPriceGrid(down);
+    reference = OnPriceGrid(reference);
     limitUp = up;
     limitDown = down;
-    price = last;
+    price = OnPriceGrid(last);
     volume = dayVolume;
     priceText = FormatText("%.02f ", price);
     volumeText = FormatText("%d%s", volume, StringPreset::GetString(kLotsStringId));

@@ -20,6 +20,8 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stockpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
+#include "source/overview/toplegalrow.h"
+#include "source/overview/toplegalui.h"
 #include "source/shell/programpages.h"
 #include "source/shell/customui.h"
 #include "source/shell/mainframeui.h"
@@ -261,17 +263,33 @@ protected:
         return path == std::string::npos ? url : url.substr(path);
     }
 
-    // Turns until the window shows no "no data" text, or the deadline.
+    // Turns until the window shows no "no data" text and the ranking boards
+    // on show have the quote of every row they draw, or the deadline.
     void WaitForData(double deadline = kDataDeadlineSeconds)
     {
         session.RunUntil(
             [&] {
+                if (RowsAwaitingQuotes() > 0)
+                    return false;
                 for (const JourneyFinding& f : TakeShot(session, "", "").findings)
                     if (f.kind == "nodata")
                         return false;
                 return true;
             },
             deadline);
+    }
+
+    // Rows of the institutional ranking boards on show that are drawn but
+    // have no quote yet: their change cell is empty.
+    int RowsAwaitingQuotes() const
+    {
+        int waiting = 0;
+        for (UI* ui : session.VisibleScreens())
+            if (auto* boards = dynamic_cast<TopLegalUI*>(ui))
+                for (int b = 0; b < TopLegalUI::kBoards; ++b)
+                    for (const TopLegalRow& row : boards->GetRows(b))
+                        waiting += row.drawn && !row.quoteLoaded ? 1 : 0;
+        return waiting;
     }
 
     // The visible screens now, for telling which one a click opened.
@@ -418,7 +436,11 @@ protected:
     }
 
     // The page's own buttons of a row (tabs and sub-pages: "...Button<N>"),
-    // as screen class and object name.
+    // as screen class and object name: those that answer a click, and on the
+    // industry page also those that act on the release of a press (its
+    // classification, period and sort rows). The release rows of other pages
+    // (the stock-picking page's lists, the pool page's modes, the settings
+    // pages) are not walked yet.
     std::vector<std::pair<std::string, std::string>> SubButtons()
     {
         std::vector<std::pair<std::string, std::string>> found;
@@ -429,7 +451,10 @@ protected:
                 Control* control = object ? object->GetControl() : nullptr;
                 const std::string& name = object ? object->GetName() : std::string();
                 const size_t digits = name.find_last_not_of("0123456789");
-                if (!control || !control->Visible || !control->handlers.onClick || digits == std::string::npos ||
+                const bool released = control && control->handlers.onMouseUp &&
+                                      std::strcmp(ui->GetClassName(), "IndustryPageframeUI") == 0;
+                if (!control || !control->Visible || !(control->handlers.onClick || released) ||
+                    digits == std::string::npos ||
                     digits + 1 == name.size() || name.compare(0, digits + 1, name.substr(0, digits + 1)) != 0 ||
                     name.rfind("Button", digits) != digits - 5)
                     continue;
@@ -1148,6 +1173,8 @@ protected:
             },
             kOpenSeconds);
         session.Run(kSubPageSeconds);
+        // Pictured once the page has its data, as every page is.
+        WaitForData();
         JourneyShot& after = Shot(run, "window-after-menu01");
         if (!shown)
             after.findings.push_back({"stuck", "the main window did not show its market page after the windows",

@@ -395,13 +395,16 @@ class FundamentalsService:
             picked = self.strategy_picks(path.endswith("KEZS-10024b"), min(len(rows) // 2, STRATEGY_SIDE))
             if picked:
                 rows = rows[:len(picked)]
+            # A ranking names each stock once.
+            picks = (rng.sample(self.stocks, len(rows))
+                     if not picked and len(self.stocks) >= len(rows) else None)
             for i, row in enumerate(rows):
                 if picked:
                     symbol, net, share = picked.pop(0)
                     row[0], row[2], row[3] = symbol, flowrows.day(0), "B" if net > 0 else "S"
                     row[4], row[5] = str(net), "%.2f" % share
                     continue
-                stock = self._stock(rng)
+                stock = picks[i] if picks else self._stock(rng)
                 row[0] = stock["StockNo"]
                 row[3] = "B" if i % 2 == 0 else "S"
             return _json({"Data": rows})

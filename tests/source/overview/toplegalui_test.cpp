@@ -302,6 +302,12 @@ TEST_F(TopLegalFixture, QuotesSetTextsColoursAndLimitStates)
         {"below the reference", "110.00,90.00,100.00", 95.0, 2, "#31a931", "-5.00(-5.00%)" + down, -5.0f},
         {"exactly limit down", "110.00,90.00,100.00", 90.0, 1, "#ffffff", "-10.00(-10.00%)" + down, -10.0f},
         {"a reference of 0 has no percentage", "1.00,0.00,0.00", 0.5, 4, "#ff3e27", "+0.50(+0.00%)" + up, 0.0f},
+        // Prices with no exact binary form: the figures compare as the cents they are.
+        {"unchanged at 15.80", "17.35,14.25,15.80", 15.8, 3, "#ffffff", "0.00(0.00%)", 0.0f},
+        {"unchanged at 22.55", "24.80,20.30,22.55", 22.55, 3, "#ffffff", "0.00(0.00%)", 0.0f},
+        {"limit up at 2.11", "2.11,1.73,1.92", 2.11, 5, "#ffffff", "+0.19(+9.90%)" + up, 9.8958333f},
+        {"limit down at 1.73", "2.11,1.73,1.92", 1.73, 1, "#ffffff", "-0.19(-9.90%)" + down, -9.8958333f},
+        {"a tick below limit up", "2.11,1.73,1.92", 2.10, 4, "#ff3e27", "+0.18(+9.38%)" + up, 9.375f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -90,6 +90,28 @@ class FundamentalsTest(ServerCase):
         signs = {amount(row) > 0 for day in reply["data"] for row in day["summary"]}
         self.assertEqual(signs, {True, False})
 
+    def test_the_ranking_boards_name_a_stock_once_a_list(self):
+        # The institutional page draws one row per entry, each with the
+        # stock's live quote: a stock twice in a list is a row the quote
+        # messages never reach.
+        token = self.token()
+        for path in ("api/strategy/KEZS-10024b", "api/strategy/KEZS-10025b"):
+            with self.subTest(path=path):
+                status, reply = self.get(path, token)
+                self.assertEqual(status, 200)
+                for side in ("B", "S"):
+                    codes = [row[0] for row in reply["Data"] if row[3] == side]
+                    self.assertGreater(len(codes), 10)
+                    self.assertEqual(len(codes), len(set(codes)), (side, codes))
+        status, reply = self.get("api/data/BU1-10004b", token)
+        self.assertEqual(status, 200)
+        lists = {}
+        for row in reply["Data"]:
+            lists.setdefault((row[6], row[4], row[5]), []).append(row[0])
+        self.assertGreater(len(lists), 20)
+        for key, codes in lists.items():
+            self.assertEqual(len(codes), len(set(codes)), key)
+
     def test_sectors_move_as_a_day_can(self):
         # The change the strip, the tiles and the lists show (key text 160):
         # a few percent either way, never past the daily limit.

@@ -554,6 +554,27 @@ class LiveMarketServerTest(ManagementCase):
         finally:
             sock.close()
 
+    def test_a_subscription_has_its_first_quote_at_once_between_rounds(self):
+        # A market whose rounds are far apart: every quote after the first
+        # waits for the next round, the first one does not.
+        self.standin.control("POST", "feed/market", {"enabled": True, "rate": 0.01})
+        sock, buffer = self.open_feed("/kez2-realtime/portfolio/websocket")
+        try:
+            for symbol in ("2330", "8106", "00126"):
+                with self.subTest(symbol=symbol):
+                    self.subscribe(sock, "sub-" + symbol, "/topic/stock." + symbol)
+                    try:
+                        destination, body = next(self.messages(sock, buffer))
+                    except OSError as error:
+                        self.fail("no first quote for %s: %s" % (symbol, error))
+                    self.assertEqual(destination, "/topic/stock." + symbol)
+                    quote = json.loads(json.loads(body)["content"])
+                    figures = self.standin.control("GET", "market/stock/" + symbol)
+                    self.assertEqual(float(quote["bullBearRefPx"].split(",")[2]), figures["reference"])
+        finally:
+            sock.close()
+            self.standin.control("POST", "feed/market", {"enabled": True, "rate": 1.0})
+
     def test_the_night_session_moves_at_night_and_the_day_session_rests(self):
         self.set_clock(MONDAY + " 22:00:00")
         sock, buffer = self.open_feed("/kez2-taifex/portfolio/websocket")
