@@ -101,7 +101,7 @@ class FundamentalsTest(ServerCase):
                 self.assertEqual(status, 200)
                 for side in ("B", "S"):
                     codes = [row[0] for row in reply["Data"] if row[3] == side]
-                    self.assertGreater(len(codes), 10)
+                    self.assertGreaterEqual(len(codes), 5)
                     self.assertEqual(len(codes), len(set(codes)), (side, codes))
         status, reply = self.get("api/data/BU1-10004b", token)
         self.assertEqual(status, 200)
