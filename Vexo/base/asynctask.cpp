@@ -10,6 +10,9 @@ namespace {
 
 std::atomic<TaskScheduler*> g_scheduler{nullptr};
 
+// The scheduler whose timer or worker loop the calling thread runs, if any.
+thread_local const TaskScheduler* t_runningFor = nullptr;
+
 // Milliseconds of a delay in seconds, truncated toward zero and kept in range
 // whatever float the caller passed.
 int32_t DelayToMs(float seconds)
@@ -78,6 +81,11 @@ TaskScheduler::TaskScheduler()
 TaskScheduler::~TaskScheduler()
 {
     Stop();
+    {
+        std::unique_lock<std::mutex> control;
+        if (LockControl(control))
+            JoinLeftThread();
+    }
     TaskScheduler* self = this;
     g_scheduler.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -87,8 +95,23 @@ TaskScheduler* TaskScheduler::Get()
     return g_scheduler.load(std::memory_order_acquire);
 }
 
+bool TaskScheduler::OnOwnThread() const { return t_runningFor == this; }
+
+bool TaskScheduler::LockControl(std::unique_lock<std::mutex>& control) const
+{
+    control = std::unique_lock<std::mutex>(controlLock_, std::defer_lock);
+    if (!OnOwnThread()) {
+        control.lock();
+        return true;
+    }
+    return control.try_lock();
+}
+
 bool TaskScheduler::Start(int32_t workers)
 {
+    std::unique_lock<std::mutex> control;
+    if (!LockControl(control))
+        return started_.load();
     if (started_.load())
         return true;
     stopping_.store(false);
@@ -117,16 +140,32 @@ std::thread TaskScheduler::StartThread(std::function<void()> body)
     return std::thread(std::move(body));
 }
 
+void TaskScheduler::JoinLeftThread()
+{
+    if (left_.joinable() && left_.get_id() != std::this_thread::get_id())
+        left_.join();
+}
+
 void TaskScheduler::JoinThreads()
 {
     stopping_.store(true);
     timerEvent_.Set();
     workerEvent_.Set();
-    if (timer_.joinable())
-        timer_.join();
+    const std::thread::id me = std::this_thread::get_id();
+    JoinLeftThread();
+    auto end = [this, me](std::thread& t) {
+        if (!t.joinable())
+            return;
+        // A task that stops its own scheduler: its thread leaves the loop
+        // once the run returns, and the next stop or the destructor joins it.
+        if (t.get_id() == me)
+            left_ = std::move(t);
+        else
+            t.join();
+    };
+    end(timer_);
     for (auto& w : workers_)
-        if (w.joinable())
-            w.join();
+        end(w);
     workers_.clear();
 }
 
@@ -191,6 +230,7 @@ void TaskScheduler::Discard(AsyncTask* task)
 
 void TaskScheduler::TimerLoop()
 {
+    t_runningFor = this;
     while (!stopping_.load()) {
         uint32_t now = Clock::TickMs();
         uint32_t elapsed = now - lastTick_;
@@ -238,6 +278,7 @@ void TaskScheduler::TimerLoop()
 
 void TaskScheduler::WorkerLoop()
 {
+    t_runningFor = this;
     while (!stopping_.load()) {
         RefPtr<AsyncTask> task;
         bool more = false;
@@ -298,8 +339,16 @@ void TaskScheduler::WorkerLoop()
 
 void TaskScheduler::Stop()
 {
-    if (!started_.load())
+    // A second stopper waits here until the first has joined everything;
+    // a task stopping its scheduler while another thread is at it leaves
+    // it to that thread, which is joining the task's own.
+    std::unique_lock<std::mutex> control;
+    if (!LockControl(control))
         return;
+    if (!started_.load()) {
+        JoinLeftThread();
+        return;
+    }
     started_.store(false);
     JoinThreads();
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,10 @@ public:
     // Queues a task; false when not started or the task is already queued or running.
     bool Add(AsyncTask* task);
     // Joins every thread after the running tasks end; queued tasks are cancelled unrun.
+    // Any thread may call it, also several at once or again: each thread is
+    // joined once, and a later caller returns once the scheduler has stopped.
+    // Called from a task, it stops the other threads and lets its own end
+    // after the run (a thread cannot join itself).
     void Stop();
 
     bool IsStarted() const { return started_.load(std::memory_order_acquire); }
@@ -109,8 +114,16 @@ private:
 
     // Add for a task the owner queues (fresh) or a worker queues again.
     bool Queue(AsyncTask* task, bool fresh);
-    // Ends and joins whatever threads exist.
+    // Ends and joins whatever threads exist; the calling thread, when it is
+    // one of them, is let go instead. Under controlLock_.
     void JoinThreads();
+    // Joins the thread a task's own stop let go, unless the caller is that thread.
+    void JoinLeftThread();
+    // Whether the calling thread is this scheduler's timer or one of its workers.
+    bool OnOwnThread() const;
+    // Takes controlLock_; on the scheduler's own threads only when it is free,
+    // since whoever holds it may be joining the caller. False when not taken.
+    bool LockControl(std::unique_lock<std::mutex>& control) const;
     void TimerLoop();
     void WorkerLoop();
     void Discard(AsyncTask* task);
@@ -121,8 +134,12 @@ private:
     CS_Lock readyLock_;
     AutoResetEvent timerEvent_;
     AutoResetEvent workerEvent_;
+    // Start and Stop one at a time: the threads below change only under it.
+    mutable std::mutex controlLock_;
     std::thread timer_;
     std::vector<std::thread> workers_;
+    // The thread of a task that stopped its own scheduler, still to be joined.
+    std::thread left_;
     uint32_t lastTick_ = 0;
     std::atomic<bool> started_{false};
     std::atomic<bool> stopping_{false};

@@ -13,7 +13,9 @@
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -28,6 +30,8 @@ std::atomic<GameCenter::RefreshHandler> g_refreshHandler{nullptr};
 struct Registry {
     std::mutex lock;
     std::vector<std::pair<const RTContext*, GameCenter*>> entries;
+    // Signalled when an instance's last worker lets go of it.
+    std::condition_variable released;
 };
 
 Registry& Registrations()
@@ -98,11 +102,25 @@ GameCenter::~GameCenter()
 {
     RTContext::ForgetGameCenter(this);
     Registry& registry = Registrations();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    std::unique_lock<std::mutex> guard(registry.lock);
     auto& entries = registry.entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [this](const auto& entry) { return entry.second == this; }),
                   entries.end());
+    // No reply finds the instance from now on; one that found it before
+    // (a second window closing while its replies come in) finishes with it
+    // before it goes.
+    registry.released.wait(guard, [this] { return uses_ == 0; });
+}
+
+GameCenter::InUse::~InUse()
+{
+    if (!center_)
+        return;
+    Registry& registry = Registrations();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    if (--center_->uses_ == 0)
+        registry.released.notify_all();
 }
 
 void GameCenter::Register()
@@ -144,10 +162,24 @@ GameCenter* GameCenter::GetMain() { return g_main.load(); }
 
 void GameCenter::SetMain(GameCenter* instance) { g_main.store(instance); }
 
-GameCenter* GameCenter::InstanceOf(HTTPRequest* request)
+GameCenter::InUse GameCenter::InstanceOf(HTTPRequest* request)
 {
-    GameCenter* registered = request ? FindRegistered(request->context.Get()) : nullptr;
-    return registered ? registered : g_main.load();
+    // Found and counted under one lock, so a closing window's instance either
+    // is not found or waits for this answer.
+    Registry& registry = Registrations();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    GameCenter* found = nullptr;
+    if (request && request->context)
+        for (const auto& entry : registry.entries)
+            if (entry.first == request->context.Get()) {
+                found = entry.second;
+                break;
+            }
+    if (!found)
+        found = g_main.load();
+    if (found)
+        ++found->uses_;
+    return InUse(found);
 }
 
 void GameCenter::SetPlatformServices(InternetState* internet, AppNotification* notification)
@@ -423,7 +455,7 @@ bool GameCenter::RequestToken(bool showBusy)
 
 void GameCenter::OnToken(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     bool ok = instance ? instance->CheckDataReply(request, reply, code) : false;
@@ -471,7 +503,7 @@ bool GameCenter::RequestIsTradingDay(bool showBusy)
 
 void GameCenter::OnTradingDay(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (!instance || !instance->CheckDataReply(request, reply, code))

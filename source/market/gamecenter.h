@@ -99,13 +99,32 @@ public:
     // everything else starts empty and the timers at 0.
     GameCenter(const GameCenter& main);
     GameCenter& operator=(const GameCenter&) = delete;
-    // Clears the registration in its window context; never touches the main
+    // Clears the registration in its window context, then waits for the
+    // replies still using the instance (InstanceOf); never touches the main
     // instance pointer.
     virtual ~GameCenter();
 
     // The instance registered for the current window context, else the main one.
     static GameCenter* Get();
     static GameCenter* GetMain();
+    // An instance a reply's worker is using: its window may close meanwhile,
+    // and the instance then waits in its destructor until the worker is done.
+    class InUse {
+    public:
+        explicit InUse(GameCenter* center) : center_(center) {}
+        ~InUse();
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+        GameCenter* operator->() const { return center_; }
+        operator GameCenter*() const { return center_; }
+
+    private:
+        GameCenter* center_ = nullptr;
+    };
+    // The instance of the request's window (the main one when none), kept
+    // for as long as the answer lives.
+    static InUse InstanceOf(HTTPRequest* request);
     // Set by the application core after construction, cleared at shut-down.
     static void SetMain(GameCenter* instance);
     // The instance registered for the context, or null.
@@ -232,12 +251,12 @@ private:
     static void OnSaveStockGroups(HTTPRequest* request);
     // Check, then post the message with the code.
     static void OnPlainManagement(HTTPRequest* request, int message);
-    // The instance of the request's window (the main one when none).
-    static GameCenter* InstanceOf(HTTPRequest* request);
     static void ReadMemberInfo(MarkupNode& reply);
 
     RTContext* context_ = nullptr;
     HTTPConnection* connection_ = nullptr;
+    // Workers using the instance now (InUse); guarded by the registry's lock.
+    int uses_ = 0;
     // Written by this instance's handlers on workers, read on the main thread.
     std::atomic<float> refreshTimer_{0.0f};
     std::atomic<float> tradingDayTimer_{0.0f};

@@ -82,7 +82,7 @@ void GameCenter::ReadMemberInfo(MarkupNode& reply)
 
 void GameCenter::OnPlainManagement(HTTPRequest* request, int message)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance)
@@ -109,7 +109,7 @@ bool GameCenter::Login(const std::string& account, const std::string& password)
 
 void GameCenter::OnLogin(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (!instance || !instance->CheckManagementReply(request, reply, code)) {
@@ -137,7 +137,7 @@ bool GameCenter::RequestMemberInfo()
 
 void GameCenter::OnMemberInfo(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (!instance || !instance->CheckManagementReply(request, reply, code))
@@ -168,7 +168,7 @@ bool GameCenter::SignUp(const std::string& account, const std::string& mobile, c
 
 void GameCenter::OnSignUp(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckManagementReply(request, reply, code)) {
@@ -237,7 +237,7 @@ bool GameCenter::CheckVersion()
 
 void GameCenter::OnVersion(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     intptr_t flags = 0;
@@ -271,7 +271,7 @@ bool GameCenter::FetchVersionNotes(const std::string& version)
 void GameCenter::OnVersionNotes(HTTPRequest* request)
 {
     Post(request, kMsgBusy, 0, reinterpret_cast<intptr_t>(request));
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     if (request->state.load() == HTTPRequest::kDone && instance) {
         {
             std::lock_guard<std::mutex> guard(instance->textLock_);

@@ -377,7 +377,7 @@ bool GameCenter::SendCandles(int period, const std::string& symbol, int count, b
 
 void GameCenter::OnCandles(HTTPRequest* request, int period)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckDataReply(request, reply, code)) {
@@ -443,7 +443,7 @@ void GameCenter::OnKLineHistory(HTTPRequest* request)
         std::string symbol = Argument(request, 0);
         std::string text = request->ResultText();
         if (Argument(request, 2) == "0") {
-            if (GameCenter* instance = InstanceOf(request))
+            if (auto instance = InstanceOf(request))
                 instance->SetKLineHistory(interval, symbol, std::move(text));
         } else {
             HandToStockFeed(symbol, StringPreset::GetString(kKLineDestination) + Argument(request, 1), text);
@@ -495,7 +495,7 @@ bool GameCenter::RequestSellBuyMinutes(const std::string& symbol, bool showBusy)
 
 void GameCenter::OnSellBuyMinutes(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckDataReply(request, reply, code)) {

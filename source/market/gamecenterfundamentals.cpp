@@ -64,7 +64,7 @@ HTTPRequest* GameCenter::NewDataRequest(const std::string& path, int isGet, bool
 
 void GameCenter::CompleteData(HTTPRequest* request, int message, intptr_t data, const DataFill& fill)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckDataReply(request, reply, code) && fill)

@@ -121,7 +121,7 @@ bool GameCenter::RequestStockGroups(bool defaults)
 
 void GameCenter::OnStockGroups(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckManagementReply(request, reply, code)) {
@@ -170,7 +170,7 @@ bool GameCenter::ApplySavedGroups(const std::string& jsonData)
 
 void GameCenter::OnSaveStockGroups(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckManagementReply(request, reply, code)) {

@@ -407,7 +407,7 @@ bool GameCenter::RequestUpDownCount(bool showBusy)
     if (!request)
         return false;
     request->SetCompletionCallback([](HTTPRequest* r) {
-        GameCenter* self = InstanceOf(r);
+        auto self = InstanceOf(r);
         int code = kErrorNoResult;
         MarkupNode reply;
         if (self && self->CheckDataReply(r, reply, code)) {
@@ -437,7 +437,7 @@ bool GameCenter::RequestUpDownList(bool showBusy)
     if (!request)
         return false;
     request->SetCompletionCallback([](HTTPRequest* r) {
-        GameCenter* self = InstanceOf(r);
+        auto self = InstanceOf(r);
         int code = kErrorNoResult;
         MarkupNode reply;
         if (self && self->CheckDataReply(r, reply, code)) {
@@ -457,7 +457,7 @@ bool GameCenter::RequestUpDownTrendline(bool showBusy)
     if (!request)
         return false;
     request->SetCompletionCallback([](HTTPRequest* r) {
-        GameCenter* self = InstanceOf(r);
+        auto self = InstanceOf(r);
         int code = kErrorNoResult;
         MarkupNode reply;
         if (self && self->CheckDataReply(r, reply, code)) {
@@ -481,7 +481,7 @@ bool GameCenter::RequestPreOpenPercentRanking(bool up)
         return false;
     request->userText = up ? "1" : "0";
     request->SetCompletionCallback([](HTTPRequest* r) {
-        GameCenter* self = InstanceOf(r);
+        auto self = InstanceOf(r);
         int code = kErrorNoResult;
         MarkupNode reply;
         intptr_t data = 0;

@@ -415,7 +415,7 @@ bool GameCenter::RequestStockFuturesMatch(const std::vector<std::string>& codes,
 
 void GameCenter::OnStockFuturesMatch(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (!instance || !instance->CheckDataReply(request, reply, code))
@@ -475,7 +475,7 @@ void GameCenter::ClearPriceVolumes()
 
 void GameCenter::OnPriceVolumeSum(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckDataReply(request, reply, code)) {
@@ -515,7 +515,7 @@ bool GameCenter::RequestSellBuyGroup(const std::string& symbol, bool showBusy)
 
 void GameCenter::OnSellBuyGroup(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckDataReply(request, reply, code)) {

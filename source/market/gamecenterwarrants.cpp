@@ -97,7 +97,7 @@ bool GameCenter::RequestWarrantCandles(const std::string& symbol, int count)
 
 void GameCenter::OnWarrantCandles(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckDataReply(request, reply, code) && code == 0) {
@@ -133,7 +133,7 @@ bool GameCenter::RequestWarrantIssues(const std::string& symbol)
 
 void GameCenter::OnWarrantIssues(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckDataReply(request, reply, code) && code == 0) {
@@ -180,7 +180,7 @@ bool GameCenter::RequestWarrantMoneyFlowAll()
 
 void GameCenter::OnWarrantMoneyFlow(HTTPRequest* request)
 {
-    GameCenter* instance = InstanceOf(request);
+    auto instance = InstanceOf(request);
     int code = kErrorNoResult;
     MarkupNode reply;
     if (instance && instance->CheckDataReply(request, reply, code) && code == 0) {

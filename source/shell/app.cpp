@@ -41,6 +41,8 @@
 #include "source/shell/updateui.h"
 #include "source/shell/userprofile.h"
 
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -75,6 +77,7 @@ struct AppState {
     bool updatedOnce = false;
     std::vector<SecondWindow> secondWindows;
     std::thread preload;
+    std::mutex preloadLock;
     bool preloaded = false;
 
     std::function<CustomUI*()> mainFrameFactory;
@@ -85,6 +88,9 @@ struct AppState {
     std::function<void(const char*)> observer;
     bool startWorkers = true;
 };
+
+// Set on the thread that loads the tables ahead of the window.
+thread_local bool t_preloading = false;
 
 AppState& State()
 {
@@ -225,22 +231,34 @@ void App::Init(int width, int height, const std::string& currentDirectory, const
 void App::PreloadPresets()
 {
     AppState& s = State();
+    std::lock_guard<std::mutex> guard(s.preloadLock);
     if (s.initialised || s.preload.joinable())
         return;
+    try {
+        s.preload = std::thread([]() {
+            t_preloading = true;
+            // The HTTP library first: the dynamic loader opens one library at a
+            // time, and the window's GL driver is the next one it will be asked
+            // for, a moment from now.
+            HttpExchange::GlobalInit();
+            LoadPresets();
+            ShapeFontWin32::PrepareFontConfiguration();
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: Init loads the tables itself.
+        return;
+    }
     s.preloaded = true;
-    s.preload = std::thread([]() {
-        // The HTTP library first: the dynamic loader opens one library at a
-        // time, and the window's GL driver is the next one it will be asked
-        // for, a moment from now.
-        HttpExchange::GlobalInit();
-        LoadPresets();
-        ShapeFontWin32::PrepareFontConfiguration();
-    });
 }
 
 void App::FinishPreload()
 {
     AppState& s = State();
+    // One joiner: callers on two threads must not join the loader twice,
+    // and the loader itself never waits for its own end.
+    if (t_preloading)
+        return;
+    std::lock_guard<std::mutex> guard(s.preloadLock);
     if (s.preload.joinable())
         s.preload.join();
 }

@@ -90,6 +90,39 @@ bool PartlyShownLastRow(const ShapeDisplay::DrawnText& t, const std::vector<Jour
     return false;
 }
 
+// A text wholly outside its own clip that is no row of a list scrolled out
+// of view: it lies beside the clip (level with it), or above or below a clip
+// too short to be a list.
+bool PushedOutOfItsClip(const ShapeDisplay::DrawnText& t, const ShapeRect& window,
+                        const std::vector<JourneyList>& lists)
+{
+    if (!t.clipping || t.clip.Width() <= 0 || t.clip.Height() <= 0)
+        return false;
+    // A clip or a text the window does not show is scrolled out of view.
+    const ShapeRect shown = Intersect(t.clip, window);
+    const ShapeRect boxShown = Intersect(t.box, window);
+    if (shown.Width() <= 0 || shown.Height() <= 0 || boxShown.Width() <= 0 || boxShown.Height() <= 0)
+        return false;
+    const bool left = t.box.right <= t.clip.left;
+    const bool right = t.box.left >= t.clip.right;
+    const bool level = t.box.bottom > t.clip.top && t.box.top < t.clip.bottom;
+    const bool aboveOrBelow = t.box.bottom <= t.clip.top || t.box.top >= t.clip.bottom;
+    if ((left || right) && level) {
+        // A list clips each cell to its visible part: a column scrolled
+        // sideways past the list's edge keeps a cell no wider than a sliver.
+        for (const JourneyList& list : lists) {
+            const ShapeRect& r = list.rect;
+            const bool inside = t.clip.top >= r.top - 2 && t.clip.bottom <= r.bottom + 2 &&
+                                t.clip.left >= r.left - 2 && t.clip.right <= r.right + 2;
+            if (inside && ((right && std::abs(t.clip.right - r.right) <= 2) ||
+                           (left && std::abs(t.clip.left - r.left) <= 2)))
+                return false;
+        }
+        return true;
+    }
+    return aboveOrBelow && !left && !right && t.clip.Height() < kListLines * t.box.Height();
+}
+
 bool Within(const ShapeRect& r, const ShapeRect& area, int slack)
 {
     return r.left >= area.left - slack && r.top >= area.top - slack && r.right <= area.right + slack &&
@@ -132,10 +165,17 @@ void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists, const 
         if (Blank(t.text) || (i < shot.covered.size() && shot.covered[i]))
             continue;
         ShapeRect seen = Seen(t, shot.width, shot.height);
-        if (seen.Width() <= 0 || seen.Height() <= 0)
-            continue;  // wholly clipped away: scrolled out, not cut
         const ShapeRect limit = t.clipping ? Intersect(t.clip, window) : window;
         const int vertical = VerticalSlack(t.box);
+        if (seen.Width() <= 0 || seen.Height() <= 0) {
+            // Wholly clipped away: a list's row scrolled out of view above or
+            // below, unless it was pushed out of its own clip sideways or out
+            // of a clip one or two lines tall (a line too long for its cell,
+            // wrapped onto a line the cell has no room for).
+            if (PushedOutOfItsClip(t, window, lists) && !ScrolledPartlyOut(t, limit, window, views))
+                shot.findings.push_back({"clipped", t.text, "text " + Where(t.box) + " clip " + Where(t.clip)});
+            continue;
+        }
         const bool cutSide = t.box.left < limit.left - kSideSlack || t.box.right > limit.right + kSideSlack;
         const bool cutEnd = t.box.top < limit.top - vertical || t.box.bottom > limit.bottom + vertical;
         // A row cut only by the top or bottom edge of a view several lines

@@ -84,7 +84,11 @@ bool ReachableByScrolling(const ShapeRect& r, int width, int height, const std::
 // texts over texts ("overlap") and "no data". lists are the list boxes in
 // view, whose partly shown last row is a list going on, not a cut text;
 // views are the scrolling views, whose texts cut only where the view or the
-// window ends are scrolled partly out of sight, not cut.
+// window ends are scrolled partly out of sight, not cut. A text wholly
+// outside its clip is a row scrolled out of a list above or below it, but
+// "clipped" when it lies beside its clip (pushed past its cell's side) or
+// above or below a clip too short for a list (a line wrapped out of a
+// one-line cell).
 void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
                     const std::vector<JourneyScrollView>& views = {});
 

@@ -1,7 +1,8 @@
 // The journey's text checks on drawn texts alone: which cut texts count as
-// "clipped" and which are a list's rows going on past its edge; what a
-// scrolling view's bars can bring into sight, which is not "outside"; and
-// which tables hold rows yet draw none ("empty").
+// "clipped" and which are a list's rows going on past its edge; which texts
+// wholly outside their clip were pushed out of it and which scrolled out of
+// view; what a scrolling view's bars can bring into sight, which is not
+// "outside"; and which tables hold rows yet draw none ("empty").
 #include "journeychecks.h"
 #include "journeyreport.h"
 
@@ -298,6 +299,64 @@ TEST(JourneyChecks, APageThatStillShowsTheOldStockIsStale)
         EXPECT_EQ(static_cast<int>(shot.findings.size()), c.stale) << c.what;
         for (const JourneyFinding& f : shot.findings)
             EXPECT_EQ(f.kind, "stale") << c.what;
+    }
+}
+
+TEST(JourneyChecks, ATextPushedWhollyOutOfItsCellIsCutOneScrolledOutOfAListIsNot)
+{
+    // A list 6..374 x 100..400 with rows 24 high, and a chart cell's name
+    // line 6..354 x 37..71 with room for one line of text 32 high.
+    const ShapeRect list(6, 100, 374, 400);
+    const ShapeRect nameLine(6, 37, 354, 71);
+    struct Case {
+        const char* what;
+        ShapeRect box;
+        ShapeRect clip;
+        std::vector<JourneyScrollView> views;
+        int clipped;
+    } cases[] = {
+        {"a row scrolled up above the list", ShapeRect(10, 40, 148, 64), list, {}, 0},
+        {"a row scrolled down below the list", ShapeRect(10, 420, 148, 444), list, {}, 0},
+        {"a line's end pushed past its cell on the right", ShapeRect(360, 37, 440, 69), nameLine, {}, 1},
+        {"a text pushed past its cell on the left", ShapeRect(0, 37, 5, 69), ShapeRect(8, 37, 354, 71), {}, 1},
+        {"a line's end wrapped below its one-line cell", ShapeRect(6, 71, 90, 103), nameLine, {}, 1},
+        {"the same above it", ShapeRect(6, 0, 90, 32), ShapeRect(6, 37, 354, 71), {}, 1},
+        {"a list's column scrolled sideways out of its view", ShapeRect(1270, 300, 1330, 324),
+         ShapeRect(0, 37, 1268, 666), {kWideWall}, 0},
+        {"a cell the window does not show", ShapeRect(1300, 710, 1380, 742), ShapeRect(1290, 700, 1640, 730),
+         {}, 0},
+        {"a text beyond the window's edge", ShapeRect(1280, 600, 1310, 614), ShapeRect(1200, 600, 1279, 614),
+         {}, 0},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1280;
+        shot.height = 682;
+        shot.texts.push_back(ClippedText(c.box, c.clip));
+        CheckShotTexts(shot, {}, c.views);
+        EXPECT_EQ(Clipped(shot), c.clipped) << c.what;
+    }
+    // A table 1125..1260 wide whose last column runs past its right edge:
+    // the list clips that column's cells to a sliver at its edge.
+    const JourneyList table{ShapeRect(1125, 300, 1260, 600), 19};
+    struct ListCase {
+        const char* what;
+        ShapeRect box;
+        ShapeRect clip;
+        int clipped;
+    } listCases[] = {
+        {"a column scrolled past the table's edge", ShapeRect(1262, 400, 1275, 414), ShapeRect(1258, 400, 1259, 414),
+         0},
+        {"a cell's text pushed past its cell inside the table", ShapeRect(1200, 400, 1240, 414),
+         ShapeRect(1130, 400, 1190, 414), 1},
+    };
+    for (const ListCase& c : listCases) {
+        JourneyShot shot;
+        shot.width = 1280;
+        shot.height = 682;
+        shot.texts.push_back(ClippedText(c.box, c.clip));
+        CheckShotTexts(shot, {table});
+        EXPECT_EQ(Clipped(shot), c.clipped) << c.what;
     }
 }
 

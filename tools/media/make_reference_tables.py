@@ -9,6 +9,7 @@ Output (into media/ unless --out names another folder):
                   program's stock table drops when it loads)
   broker.txt      broker branches with 4-character codes and six group flags
   future.txt      stock futures with 3-character codes on listed stocks
+                  (old companies: see make_old_companies)
   stocksign.txt   signs 1 to 19 with their labels, colours and icons
   eventtag.txt    event labels; an opening tag n is closed by tag n + 1
   emoji.txt       the School service's avatars
@@ -308,6 +309,38 @@ def make_futures(rng, stock_rows):
     return rows
 
 
+# The exchange's oldest listings: ordinary TWSE stocks numbered below this are
+# the large old companies, as 11xx and 12xx are on the real exchange.
+OLD_COMPANY_BELOW = "1300"
+
+
+def make_old_companies(seed, stock_rows, future_rows):
+    """Gives the oldest listings what large old companies have: each belongs to a
+    business group, has a stock future and a convertible bond on issue. It runs
+    after the other tables are drawn and with its own generator, so every other
+    row keeps its bytes; new contracts follow the last code in order."""
+    rng = random.Random(seed + 1)
+    col = {name: i for i, name in enumerate(STOCK_COLUMNS)}
+    with_future = {row[1] for _, row in future_rows}
+    contracts = sum(1 for _, row in future_rows if row[0].startswith("C"))
+    letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    rid = len(future_rows)
+    for _, row in stock_rows:
+        no = row[col["StockNo"]]
+        if row[col["IsListed"]] != 1 or row[col["IsETF"]] != 0 or no >= OLD_COMPANY_BELOW:
+            continue
+        if not row[col["GroupName"]]:
+            row[col["GroupName"]] = rng.choice(GROUPS)
+        if not row[col["CBCode"]]:
+            row[col["CBCode"]] = no + str(rng.randint(1, 5))
+            row[col["CBReceiveDate"]] = "2026/%02d/%02d" % (rng.randint(1, 11), rng.randint(1, 28))
+        if no not in with_future:
+            code = "C" + letters[contracts // 26 % 26] + letters[contracts % 26]
+            contracts += 1
+            rid += 1
+            future_rows.append((rid, [code, no, row[col["Name"]], row[col["Name"]] + "期貨"]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
@@ -319,9 +352,12 @@ def main():
     os.makedirs(os.path.join(out, "emoji"), exist_ok=True)
 
     stocks = make_stocks(rng)
+    brokers = make_brokers(rng)
+    futures = make_futures(rng, stocks)
+    make_old_companies(args.seed, stocks, futures)
     write_table(os.path.join(out, "stock.txt"), 2, STOCK_COLUMNS, stocks)
-    write_table(os.path.join(out, "broker.txt"), 3, BROKER_COLUMNS, make_brokers(rng))
-    write_table(os.path.join(out, "future.txt"), 4, FUTURE_COLUMNS, make_futures(rng, stocks))
+    write_table(os.path.join(out, "broker.txt"), 3, BROKER_COLUMNS, brokers)
+    write_table(os.path.join(out, "future.txt"), 4, FUTURE_COLUMNS, futures)
 
     sign_rows = []
     for sid, label, desc, text, fill, border in SIGNS:

@@ -37,6 +37,7 @@ Control API:
     GET /_standin/refdata/setup    {"size": N, "sha256": hex}
 """
 
+import datetime
 import hashlib
 import json
 import os
@@ -152,6 +153,36 @@ def build_lists():
             row[17] = "2026/%02d/01" % (7 + 4 * k)
             row[18] = "2031/%02d/01" % (2 + 4 * k)
             bonds.append(row)
+    # A stock whose table row names a convertible bond has that bond on issue:
+    # approved six weeks before the row's date, received on it and listed
+    # twelve days later (every table date lies before the newest candle, so
+    # the three marks stand apart on the chart), convertible from three months
+    # after listing until a month before it matures, five years after listing.
+    with_bond = {b[1] for b in bonds}
+    for s in stocks:
+        if not s.get("CBCode") or s["StockNo"] in with_bond:
+            continue
+        try:
+            received = datetime.datetime.strptime(s.get("CBReceiveDate", ""), "%Y/%m/%d").date()
+        except ValueError:
+            continue
+        listed = received + datetime.timedelta(days=12)
+        matures = listed.replace(year=listed.year + 5, day=min(listed.day, 28))
+        day = lambda d: d.strftime("%Y/%m/%d")
+        row = [""] * 24
+        row[0] = s["CBCode"]
+        row[1] = s["StockNo"]
+        row[2] = s["Name"]
+        row[3] = s["Name"] + "一"
+        for j in (5, 6, 8, 10, 11, 13, 14, 19, 20, 23):
+            row[j] = "%d" % rng.randint(1, 9999)
+        row[15] = day(received)
+        row[12] = day(received - datetime.timedelta(days=45))
+        row[16] = day(listed)
+        row[17] = day(listed + datetime.timedelta(days=91))
+        row[18] = day(matures - datetime.timedelta(days=30))
+        row[21] = day(matures)
+        bonds.append(row)
     bonds = [b for b in bonds if b[1] != cbbonds.SYMBOL] + cbbonds.rows()
     lists[13] = {"Data": bonds}
     return lists

@@ -1,5 +1,6 @@
-// Cancelling a repeating task from another thread, and a scheduler whose
-// threads cannot all be created.
+// Cancelling a repeating task from another thread, a scheduler whose
+// threads cannot all be created, and stops from several threads at once or
+// from the scheduler's own tasks.
 #include "Vexo/base/asynctask.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,6 +118,95 @@ TEST(TaskSchedulerStart, AThreadThatCannotBeMadeStopsTheRestAndAnswersFalse)
     EXPECT_EQ(task->runs.load(), 1);
     enough.Stop();
     EXPECT_EQ(enough.running.load(), 0);
+}
+
+// A task that stops the scheduler it runs on, once.
+class StopsItsScheduler : public AsyncTask {
+public:
+    explicit StopsItsScheduler(TaskScheduler& scheduler) : scheduler_(scheduler) {}
+    bool Run() override
+    {
+        scheduler_.Stop();
+        ++runs;
+        return false;
+    }
+    std::atomic<int> runs{0};
+
+private:
+    TaskScheduler& scheduler_;
+};
+
+// Shut-down paths that meet: stoppers on other threads all at once, and the
+// scheduler's own tasks stopping it (a thread cannot join itself) while
+// others do. Every thread is joined once, no stopper returns before the
+// threads have ended, and nothing throws.
+TEST(TaskSchedulerStop, StopsThatMeetJoinEveryThreadOnce)
+{
+    struct Case {
+        const char* what;
+        int outside;  // stoppers on threads of their own
+        int inside;   // tasks that stop their scheduler
+    } cases[] = {
+        {"four stoppers at once", 4, 0},
+        {"a task stops its own scheduler", 0, 1},
+        {"tasks on every worker stop it", 0, 4},
+        {"tasks and outside stoppers together", 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 20; ++round) {
+            RefusingScheduler scheduler(100);
+            ASSERT_TRUE(scheduler.Start(4));
+            std::vector<RefPtr<StopsItsScheduler>> tasks;
+            for (int i = 0; i < c.inside; ++i) {
+                tasks.push_back(RefPtr<StopsItsScheduler>::Adopt(new StopsItsScheduler(scheduler)));
+                scheduler.Add(tasks.back().Get());
+            }
+            std::atomic<bool> go{false};
+            std::atomic<int> endedEarly{0};
+            std::vector<std::thread> stoppers;
+            for (int i = 0; i < c.outside; ++i)
+                stoppers.emplace_back([&] {
+                    while (!go.load())
+                        std::this_thread::yield();
+                    scheduler.Stop();
+                    if (scheduler.running.load() != 0)
+                        ++endedEarly;
+                });
+            go = true;
+            for (std::thread& t : stoppers)
+                t.join();
+            EXPECT_EQ(endedEarly.load(), 0) << "a stopper returned while threads still ran";
+            // A task's own stop leaves its thread to whoever stops next.
+            scheduler.Stop();
+            EXPECT_FALSE(scheduler.IsStarted());
+            EXPECT_EQ(scheduler.running.load(), 0) << "threads left running";
+            for (const auto& task : tasks)
+                EXPECT_LE(task->runs.load(), 1);
+        }
+    }
+}
+
+// A scheduler that a task stopped starts again and stops again.
+TEST(TaskSchedulerStop, AScheduleStoppedByItsTaskStartsAgain)
+{
+    RefusingScheduler scheduler(100);
+    ASSERT_TRUE(scheduler.Start(2));
+    auto task = RefPtr<StopsItsScheduler>::Adopt(new StopsItsScheduler(scheduler));
+    ASSERT_TRUE(scheduler.Add(task.Get()));
+    for (int i = 0; i < 30000 && task->runs.load() == 0; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(task->runs.load(), 1);
+    EXPECT_FALSE(scheduler.IsStarted());
+    ASSERT_TRUE(scheduler.Start(2));
+    auto again = RefPtr<Repeating>::Adopt(new Repeating);
+    again->SetRepeatCount(1);
+    ASSERT_TRUE(scheduler.Add(again.Get()));
+    for (int i = 0; i < 30000 && again->runs.load() == 0; ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(again->runs.load(), 1);
+    scheduler.Stop();
+    EXPECT_EQ(scheduler.running.load(), 0);
 }
 
 } // namespace

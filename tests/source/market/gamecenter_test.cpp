@@ -918,6 +918,48 @@ TEST_F(GameCenterTest, GetFindsTheInstanceOfTheCurrentWindow)
     second.Reset();
 }
 
+// A second window closing while one of its replies is being read on a
+// worker: its instance stays until the reply is done with it, and replies
+// that come after the close find the main instance.
+TEST_F(GameCenterTest, AClosingWindowsInstanceWaitsForTheReplyUsingIt)
+{
+    RefPtr<RTContext> second = RefPtr<RTContext>::Adopt(new RTContext);
+    second->MakeCurrent();
+    auto window = std::make_unique<GameCenter>(*center);
+    GameCenter* const windowInstance = window.get();
+    context->MakeCurrent();
+    auto request = RefPtr<HTTPRequest>::Adopt(new HTTPRequest("https://127.0.0.1/api/x", 1, false, false));
+    request->context = second;
+    std::atomic<bool> held{false}, release{false}, gone{false};
+    std::thread reply([&] {
+        auto instance = GameCenter::InstanceOf(request.Get());
+        EXPECT_EQ(static_cast<GameCenter*>(instance), windowInstance);
+        held = true;
+        while (!release.load())
+            std::this_thread::yield();
+        // Still whole: the closing window waits for this.
+        EXPECT_EQ(instance->GetConnection(), connection.get());
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    std::thread closer([&] {
+        window.reset();
+        gone = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (GameCenter::FindRegistered(second.Get()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(GameCenter::FindRegistered(second.Get()), nullptr);
+    EXPECT_EQ(static_cast<GameCenter*>(GameCenter::InstanceOf(request.Get())), center.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(gone.load()) << "the instance went while a reply was using it";
+    release = true;
+    reply.join();
+    closer.join();
+    EXPECT_TRUE(gone.load());
+    second.Reset();
+}
+
 } // namespace
 
 // ---- small pure helpers ----

@@ -1,0 +1,161 @@
+// The chart wall in the signed-in window at the window sizes that matter, on
+// the program's layouts and fonts: the name line of each index cell and of
+// the futures cell (name, value and change) reads whole on its one line,
+// also on a day of five-digit values and the widest change a day allows.
+#include "support/windowtexts.h"
+
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/uilist.h"
+#include "source/net/brisvanefuturestomp.h"
+#include "source/net/kezexponentstompclient.h"
+#include "source/net/subscribedexponent.h"
+#include "source/net/subscribedfuture.h"
+#include "source/realtime/viewblockui.h"
+#include "source/realtime/viewexpchartui.h"
+#include "source/realtime/viewtxfchartui.h"
+
+#include <cstdio>
+
+namespace {
+
+class ChartWallFitTest : public WindowTextsTest {
+protected:
+    void SetUp() override
+    {
+        WindowTextsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Each frame drawn, also one that looks like the last.
+        RTContext::SetDrawEveryFrame(true);
+        indexes = std::make_unique<KezExponentStompClient>();
+        futures = std::make_unique<BrisvaneFutureStomp>();
+    }
+    void TearDown() override
+    {
+        CloseWindow();
+        RTContext::SetDrawEveryFrame(false);
+        futures.reset();
+        indexes.reset();
+        WindowTextsTest::TearDown();
+    }
+
+    // An index at price with the previous close `reference`, traded at 10:30.
+    void IndexQuote(const std::string& topic, double price, double reference)
+    {
+        auto* index = dynamic_cast<SubscribedExponent*>(indexes->FindSubscription(topic));
+        if (!index) {
+            auto made = std::make_unique<SubscribedExponent>();
+            index = made.get();
+            indexes->AddSubscription(topic, std::move(made));
+        }
+        char body[300];
+        std::snprintf(body, sizeof body, R"({"high":"%.2f","low":"%.2f","previousClose":"%.2f"})",
+                      std::max(price, reference), std::min(price, reference), reference);
+        ASSERT_TRUE(index->ParseBody(body));
+        std::snprintf(body, sizeof body, R"({"data":"%.2f,100,0,912345678900,20261211103000,%.2f"})", price,
+                      reference);
+        ASSERT_TRUE(index->ParseBody(body));
+    }
+    // The index futures at price with the reference `reference`.
+    void FuturesQuote(const std::string& topic, double price, double reference)
+    {
+        auto* future = dynamic_cast<SubscribedFuture*>(futures->FindSubscription(topic));
+        if (!future) {
+            auto made = std::make_unique<SubscribedFuture>();
+            future = made.get();
+            futures->AddSubscription(topic, std::move(made));
+        }
+        char body[400];
+        std::snprintf(body, sizeof body,
+                      R"({"bullBearRefPx":"%.2f,%.2f,%.2f","dayHighLow":"%.2f,%.2f",)"
+                      R"("match":"%.2f,123456,123456,%.2f,20261211103000,%.2f,%.2f,1"})",
+                      reference * 1.1, reference * 0.9, reference, std::max(price, reference),
+                      std::min(price, reference), price, price, price - 1, price + 1);
+        ASSERT_TRUE(future->ParseBody(body));
+    }
+
+    std::unique_ptr<KezExponentStompClient> indexes;
+    std::unique_ptr<BrisvaneFutureStomp> futures;
+};
+
+TEST_F(ChartWallFitTest, TheIndexAndFuturesNameLinesReadWholeAtEachSize)
+{
+    struct Case {
+        const char* what;
+        double price;
+        double reference;
+    } cases[] = {
+        {"a quiet day", 16962.27, 16999.99},
+        {"five digits falling by the day's widest change", 29999.99, 33333.32},
+        {"five digits rising by the day's widest change", 29999.99, 27272.72},
+    };
+    for (WindowTextsSize size : kWindowTextsSizes) {
+        SCOPED_TRACE(WindowTextsName(size));
+        OpenWindow(size);
+        if (HasFatalFailure())
+            return;
+        frame->ShowPageByName("ViewBlockUI", true);
+        Frames(3);
+        MainFrameUI::PageEntry* entry = frame->FindPage("ViewBlockUI");
+        auto* wall = entry ? dynamic_cast<ViewBlockUI*>(entry->page) : nullptr;
+        ASSERT_NE(wall, nullptr);
+        ASSERT_TRUE(wall->IsVisible());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<HTMLViewer*> lines;
+            for (int i = 0; UI* cell = wall->GetCells().Get(i); ++i) {
+                if (auto* txf = dynamic_cast<ViewTxfChartUI*>(cell)) {
+                    FuturesQuote(txf->GetQuoteTopic(), c.price, c.reference);
+                    txf->RefreshQuote();
+                } else if (auto* index = dynamic_cast<ViewExpChartUI*>(cell)) {
+                    IndexQuote(index->GetQuoteTopic(), c.price, c.reference);
+                    index->RebuildChart();
+                } else {
+                    continue;
+                }
+                auto* viewer = dynamic_cast<HTMLViewer*>(dynamic_cast<CustomUI*>(cell)->GetWidget("NameViewer"));
+                ASSERT_NE(viewer, nullptr);
+                lines.push_back(viewer);
+            }
+            ASSERT_EQ(lines.size(), 3u) << "two index cells and the futures cell";
+            Frames(2);
+            for (HTMLViewer* viewer : lines) {
+                std::string line;
+                for (int i = 0; i < viewer->Document.Count(); ++i)
+                    line += viewer->Document[i];
+                EXPECT_LE(viewer->GetContentWidth(), viewer->Width) << line;
+                // One line: its leading may pass the viewer's bottom by a few
+                // pixels, a second line would not fit.
+                EXPECT_LE(viewer->GetContentHeight(), viewer->Height + viewer->Height / 4) << line;
+            }
+            // As drawn: every piece of the lines inside its viewer, none
+            // wrapped onto a line below it or pushed past its right edge,
+            // where a check of cut texts would take it for scrolled away.
+            const std::vector<ShapeDisplay::DrawnText> texts = DrawnTexts();
+            int pieces = 0;
+            for (const ShapeDisplay::DrawnText& t : texts) {
+                for (HTMLViewer* viewer : lines) {
+                    const ShapeRect area(viewer->Left, viewer->Top, viewer->Left + viewer->Width,
+                                         viewer->Top + viewer->Height);
+                    if (!t.clipping || t.clip.left < area.left - 2 || t.clip.top < area.top - 2 ||
+                        t.clip.right > area.right + 2 || t.clip.bottom > area.bottom + 2)
+                        continue;
+                    ++pieces;
+                    const int vertical = t.box.Height() / 4;
+                    EXPECT_TRUE(t.box.left >= t.clip.left - 1 && t.box.right <= t.clip.right + 1 &&
+                                t.box.top >= t.clip.top - vertical && t.box.bottom <= t.clip.bottom + vertical)
+                        << t.text << " (" << t.box.left << "," << t.box.top << ")-(" << t.box.right << ","
+                        << t.box.bottom << ") in (" << t.clip.left << "," << t.clip.top << ")-(" << t.clip.right
+                        << "," << t.clip.bottom << ")";
+                }
+            }
+            EXPECT_GE(pieces, 3) << "the name lines were not drawn";
+            for (const std::string& fault : TextFaults(texts, [](const std::string&) { return true; }))
+                ADD_FAILURE() << fault;
+        }
+        Picture("chartwallfit-" + WindowTextsName(size));
+        CloseWindow();
+    }
+}
+
+}  // namespace
