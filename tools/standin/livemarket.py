@@ -846,7 +846,6 @@ def register(table, state):
             return answer(name, query)
 
         school_host._answer = school_answer
-        schoolwatch.warm()
     feeds = getattr(table.find("/_standin/feed/"), "__self__", None)
     if feeds is not None:
         feeds.market.live = True

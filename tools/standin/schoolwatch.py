@@ -25,15 +25,15 @@ page agree with its quotes and candles.
 
 The covered stocks are those the demo market's lists show (its demo groups and the
 default group) and every stock whose price history the market has already walked: a
-stock's first walk takes a while, so the list does not walk every stock of the table
-while the client waits for it. `warm()` walks the covered ones ahead on a thread.
+stock's first walk takes a while (about a tenth of a second), so the list does not
+walk every stock of the table while the client waits for it.
 """
 
+import datetime
 import functools
 import json
 import math
 import random
-import threading
 
 import livemarket
 import marketclock
@@ -51,6 +51,10 @@ def _key(day):
 def _before(symbol, day):
     """What the School knows of the days before `day`: (closes, newest last, of LONG_DAYS
     days; highs and lows of the two days before; volumes of the five days before)."""
+    # A stock's first walk goes a year at a time, so the market's other requests
+    # never wait long for the walk's lock.
+    for year in range(livemarket.ANCHOR.year + 1, day.year + 1):
+        livemarket.close_of(symbol, datetime.date(year, 1, 1))
     previous = marketclock.previous_trading_day(day)
     days = marketclock.trading_days_back(previous, LONG_DAYS)
     closes = [livemarket.close_of(symbol, d) for d in days]
@@ -203,18 +207,6 @@ def battery_list(now=None):
 
 def wind_list(now=None):
     return [{"stockNo": code, "wind": "%.1f" % wind(code, now)} for code in covered()]
-
-
-def warm():
-    """Walks the covered stocks' histories on a thread of its own, so the lists are
-    quick when the client asks for them at its start."""
-    def run():
-        day, _ = _at(None)
-        for code in covered():
-            _before(code, day)
-    thread = threading.Thread(target=run, name="school-watch-warm", daemon=True)
-    thread.start()
-    return thread
 
 
 def topic_content(destination, now=None):

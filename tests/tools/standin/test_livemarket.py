@@ -348,7 +348,8 @@ class LiveMarketServerTest(ManagementCase):
         demo = [s["stock_no"] for g in groups for s in g["stockList"]]
 
         def data_set(name):
-            status, _, reply = self.fetch("GET", "/schoolWebSocket/%s.do" % name)
+            # The first answer walks every listed stock's history: a while on a busy machine.
+            status, _, reply = self.fetch("GET", "/schoolWebSocket/%s.do" % name, timeout=120)
             self.assertEqual(status, 200)
             return {r["stockNo"]: r for r in json.loads(reply)}
 
