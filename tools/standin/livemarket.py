@@ -887,6 +887,9 @@ def _trading_day_wrapper(original, management):
 
 
 def register(table, state):
+    # Both read this market's days.
+    import dayflows
+    import schoolwatch
     live = LiveMarket(state)
     table.add(CONTROL_PREFIX, live.control)
     if not getattr(state, "live_market", False):
@@ -901,6 +904,7 @@ def register(table, state):
     live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
     live.wrap(table, API + "api/stock/match", live.quotes)
     live.wrap(table, API + "api/realtime/priceVolumeSum/", live.price_volume_sums)
+    live.wrap(table, API + "api/realtime/gow/sellBuyGroup/", dayflows.sell_buy_group)
     management = getattr(state, "management", None)
     if management is not None:
         import management as service_module
@@ -919,6 +923,10 @@ def register(table, state):
             if name in ("poolHistoryDailyV5", "poolEmptyHistoryDailyV5"):
                 return {"result": "0", "stocks": pool_daily_history(query.get("id", ""),
                                                                     name == "poolEmptyHistoryDailyV5")}
+            # The stock lists' test scenario, when one is set, goes first.
+            scenario = getattr(state, "lists", None)
+            if name in ("getBattery", "getWind") and (scenario is None or scenario.answer(name) is None):
+                return schoolwatch.battery_list() if name == "getBattery" else schoolwatch.wind_list()
             return answer(name, query)
 
         school_host._answer = school_answer
@@ -929,6 +937,8 @@ def register(table, state):
 
         def live_content(destination, first):
             body = v5_pool_content(destination)
+            if body is None:
+                body = schoolwatch.topic_content(destination)
             return school_content(destination, first) if body is None else body
 
         feeds.market.content = live_content

@@ -50,6 +50,7 @@ import time
 
 import grouppages
 import marketclock
+import schoolwatch
 from httpwire import Reply
 from refdata import read_table
 from management import checksum_bytes, encrypt, json_bytes, key_material, open_envelope, take_special
@@ -368,13 +369,11 @@ def battery_code_table(code, now=None):
     """The stock's battery and code table on each five-minute bar of the day the market
     shows, so far; "time" names the bar as its K-bar does (date and hhmm of its end)."""
     day, until = marketclock.stock_day(now)
-    rng = random.Random("battery/%s/%s" % (code, day.strftime("%Y%m%d")))
-    battery = rng.randint(20, 80)
     items = []
     for end in range(marketclock.OPEN + BATTERY_BAR_MINUTES * 60, until + 1, BATTERY_BAR_MINUTES * 60):
-        battery = max(0, min(100, battery + rng.randint(-8, 8)))
+        battery, code_table = schoolwatch.levels(code, day, end)
         items.append({"time": "%s%02d%02d" % (day.strftime("%Y%m%d"), end // 3600, end // 60 % 60),
-                      "battery": str(battery), "codeTable": str(rng.randint(0, 5))})
+                      "battery": str(battery), "codeTable": str(code_table)})
     return json.dumps(items)
 
 

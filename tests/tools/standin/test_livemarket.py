@@ -16,6 +16,7 @@ refdata = tool("refdata")
 ws = tool("websocketwire")
 stomp = tool("stompwire")
 school = tool("school")
+schoolwatch = tool("schoolwatch")
 MASK = b"\x12\x34\x56\x78"
 # Monday 14 December 2026; the Friday before is the 11th.
 MONDAY = "2026/12/14"
@@ -456,6 +457,76 @@ class LiveMarketServerTest(ManagementCase):
                         self.assertAlmostEqual(float(item["pxSpreadRate"]), change, places=1)
         status, _, reply = self.fetch("GET", "/schoolWebSocket/poolHistoryDailyV5.do?id=NOPE")
         self.assertEqual((status, json.loads(reply)["stocks"]), (200, []))
+
+    def test_the_school_lists_give_the_listed_stocks_figures_of_their_own_days(self):
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
+        moment = clock.parse_taiwan(MONDAY + " 10:30:00")
+        groups = self.standin.control("GET", "market/state")["groups"]
+        demo = [s["stock_no"] for g in groups for s in g["stockList"]]
+
+        def data_set(name):
+            # The first answer walks every listed stock's history: a while on a busy machine.
+            status, _, reply = self.fetch("GET", "/schoolWebSocket/%s.do" % name, timeout=120)
+            self.assertEqual(status, 200)
+            return {r["stockNo"]: r for r in json.loads(reply)}
+
+        records, winds = data_set("getBattery"), data_set("getWind")
+        self.assertTrue(set(demo) <= set(records), sorted(set(demo) - set(records)))
+        self.assertTrue(set(demo) <= set(winds))
+        figures = {k: {float(records[c][k]) for c in demo} for k in ("battery", "codeTable", "MA5Val", "deathCrossKeyVal")}
+        # Each stock its own: the figures spread over their scales.
+        self.assertTrue(figures["battery"] <= set(range(9)) and len(figures["battery"]) >= 4, figures["battery"])
+        self.assertTrue(figures["codeTable"] <= set(range(-3, 4)) and len(figures["codeTable"]) >= 3)
+        for key in ("MA5Val", "deathCrossKeyVal"):
+            self.assertTrue(min(figures[key]) < 0 < max(figures[key]), key)
+        wind = [float(winds[c]["wind"]) for c in demo]
+        self.assertTrue(all(-60 <= w <= 60 for w in wind) and min(wind) < 0 < max(wind))
+        for symbol in demo[:3] + demo[20:22]:
+            with self.subTest(symbol=symbol):
+                record = records[symbol]
+                candles = self.api("api/data/BU1-10001a/%s/30" % symbol)["Data"]
+                self.assertEqual(candles[-1][0], "20261214")
+                price = float(candles[-1][6])
+                closes = [float(c[6]) for c in candles[-5:-1]] + [price]
+                # The previous day's lots, which the list divides today's by.
+                self.assertEqual(float(record["beforeVolume"]), float(candles[-2][7]))
+                ma5 = sum(closes) / 5
+                self.assertAlmostEqual(float(record["MA5Val"]), (price - ma5) * 100 / ma5, delta=0.01)
+                high2 = max(float(c[4]) for c in candles[-3:-1])
+                low2 = min(float(c[5]) for c in candles[-3:-1])
+                hl2 = float(record["HL2Val"])
+                self.assertEqual((hl2 > 0, hl2 < 0), (price > high2, price < low2), (hl2, price, high2, low2))
+                self.assertTrue(0 <= int(record["battery"]) <= 8 and -3 <= int(record["codeTable"]) <= 3)
+                # The stock's topics tell the record's figures.
+                for topic, key in (("/topic/battery.", "battery"), ("/topic/codeTable.", "codeTable")):
+                    self.assertEqual(schoolwatch.topic_content(topic + symbol, moment), record[key])
+                cross = json.loads(schoolwatch.topic_content("/topic/deathCross." + symbol, moment))
+                self.assertEqual(cross["deathCross"], record["deathCrossKeyVal"])
+                bars = json.loads(school.battery_code_table(symbol, moment))
+                self.assertEqual((bars[-1]["battery"], bars[-1]["codeTable"]), (record["battery"], record["codeTable"]))
+
+    def test_large_trades_run_minute_by_minute_through_the_day_so_far(self):
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
+        names = refdata.read_strings({161, 162, 163, 167, 168})
+        for symbol in ("2330", "1194"):
+            with self.subTest(symbol=symbol):
+                groups = self.api("api/realtime/gow/sellBuyGroup/" + symbol)
+                self.assertEqual(sorted(groups), sorted(names.values()))
+                volumes = {b["hhmm"]: int(b["volume"]) for b in self.api("api/stock/mk/" + symbol)}
+                traded = {}
+                for name, rows in groups.items():
+                    # 09:00 .. 10:29, each row naming its trades' minute.
+                    self.assertEqual([r["hhmm"] for r in rows],
+                                     ["%02d%02d" % divmod(9 * 60 + i, 60) for i in range(90)], name)
+                    self.assertTrue(all(r["date"] == "20261214" and r["buy"] >= 0 and r["sell"] >= 0 for r in rows))
+                    nets = [r["buy"] - r["sell"] for r in rows]
+                    self.assertTrue(min(nets) < 0 < max(nets), name)
+                    for r in rows:
+                        traded[r["hhmm"]] = traded.get(r["hhmm"], 0) + r["buy"]
+                # The groups buy no more lots than the minute traded.
+                for hhmm, lots in traded.items():
+                    minute = int(hhmm[:2]) * 60 + int(hhmm[2:]) + 1
+                    self.assertLessEqual(lots, volumes["%02d%02d" % divmod(minute, 60)], hhmm)
 
     def test_the_served_day_follows_the_clock(self):
         cases = [

@@ -1,0 +1,225 @@
+"""The School service's watch figures of a stock on the living demo market
+(livemarket.py), made from the stock's own days so that the signal list reads as on a
+trading day:
+
+    battery        0 .. 8: where the price stands in the range of the last nine days
+                   (the day's high and low with the eight closes before)
+    codeTable      -3 .. 3: the price's distance from its 20-day average, in 2 % steps
+    MA5Val         percent of the price above (+) or below (-) its 5-day average
+    HL2Val         percent of the price above the high (+) or below the low (-) of the
+                   two days before, 0 between them
+    deathCrossKeyVal
+                   percent of the 3-day average above (+) or below (-) the 5-day one
+    beforeVolume   the previous day's volume, in lots (what the feed's volumes count)
+    wind           the day's buying pressure in percent, -60 .. 60, following the change
+
+The 5-day and 3-day averages count the present price as the newest close. Everything is
+figured at the market clock's second, so a stock's record, its topics and its battery
+page agree with its quotes and candles.
+
+    all_in_one(symbol, now)         one record of getBattery.do
+    battery_list(now)               the records of the covered stocks (COVERED below)
+    wind_list(now)                  getWind.do's records of the covered stocks
+    levels(symbol, day, until)      (battery, codeTable) at a second
+    death_cross(symbol, now)        the /topic/deathCross.<symbol> body
+
+The covered stocks are those the demo market's lists show (its demo groups and the
+default group) and every stock whose price history the market has already walked: a
+stock's first walk takes a while (about a tenth of a second), so the list does not
+walk every stock of the table while the client waits for it.
+"""
+
+import datetime
+import functools
+import json
+import math
+import random
+
+import livemarket
+import marketclock
+
+AVERAGE_DAYS = 20
+RANGE_DAYS = 9
+LONG_DAYS = 60
+
+
+def _key(day):
+    return day.strftime("%Y%m%d")
+
+
+@functools.lru_cache(maxsize=4096)
+def _before(symbol, day):
+    """What the School knows of the days before `day`: (closes, newest last, of LONG_DAYS
+    days; highs and lows of the two days before; volumes of the five days before)."""
+    # A stock's first walk goes a year at a time, so the market's other requests
+    # never wait long for the walk's lock.
+    for year in range(livemarket.ANCHOR.year + 1, day.year + 1):
+        livemarket.close_of(symbol, datetime.date(year, 1, 1))
+    previous = marketclock.previous_trading_day(day)
+    days = marketclock.trading_days_back(previous, LONG_DAYS)
+    closes = [livemarket.close_of(symbol, d) for d in days]
+    bars = [livemarket.daily_bar(symbol, d, marketclock.CLOSE, day) for d in days[-5:]]
+    highs = [b[1] for b in bars[-2:]]
+    lows = [b[2] for b in bars[-2:]]
+    volumes = [b[4] for b in bars]
+    return closes, highs, lows, volumes
+
+
+def _today(symbol, day, until):
+    """(price, high, low, volume, average price, price a minute before) of the day up to a
+    second; the reference all day before the open."""
+    path = livemarket.day_path(symbol, day)
+    figures = path.figures(until)
+    if figures is None:
+        return path.reference, path.reference, path.reference, 0, path.reference, path.reference
+    price, _, high, low, volume = figures[:5]
+    minute = path.minute_of(until)
+    whole = path.minutes[:minute] if until < marketclock.CLOSE else path.minutes
+    traded = sum(m[4] for m in whole)
+    average = sum(m[3] * m[4] for m in whole) / traded if traded else price
+    before = whole[-1][3] if whole else path.open
+    return price, high, low, volume, average, before
+
+
+def _average(values):
+    return sum(values) / len(values) if values else 0.0
+
+
+def _percent(value, base):
+    return (value - base) * 100.0 / base if base else 0.0
+
+
+def _clamp(value, low, high):
+    return max(low, min(high, value))
+
+
+def levels(symbol, day, until):
+    """(battery 0..8, codeTable -3..3) of the stock at a second of its day."""
+    closes, _, _, _ = _before(symbol, day)
+    price, high, low, _, _, _ = _today(symbol, day, until)
+    return _levels(closes, price, high, low)
+
+
+def _levels(closes, price, high, low):
+    recent = closes[-(RANGE_DAYS - 1):]
+    top, bottom = max(recent + [high]), min(recent + [low])
+    battery = int(round(8.0 * (price - bottom) / (top - bottom))) if top > bottom else 4
+    average20 = _average(closes[-(AVERAGE_DAYS - 1):] + [price])
+    code_table = int(round(_percent(price, average20) / 2.0))
+    return _clamp(battery, 0, 8), _clamp(code_table, -3, 3)
+
+
+def _at(now):
+    now = now or marketclock.taiwan_now()
+    return marketclock.stock_day(now)
+
+
+def all_in_one(symbol, now=None):
+    """The stock's getBattery.do record at the clock's time (numbers as texts, as the
+    School sends them)."""
+    day, until = _at(now)
+    closes, highs, lows, volumes = _before(symbol, day)
+    price, high, low, volume, average, minute_before = _today(symbol, day, until)
+    battery, code_table = _levels(closes, price, high, low)
+    ma3 = _average(closes[-2:] + [price])
+    ma5 = _average(closes[-4:] + [price])
+    ma20 = _average(closes[-(AVERAGE_DAYS - 1):] + [price])
+    ma60 = _average(closes[-(LONG_DAYS - 1):] + [price])
+    h2, l2 = max(highs), min(lows)
+    hl2 = _percent(price, h2) if price > h2 else _percent(price, l2) if price < l2 else 0.0
+    cross = _percent(ma3, ma5)
+    spread = math.sqrt(_average([(c - ma20) ** 2 for c in closes[-(AVERAGE_DAYS - 1):] + [price]]))
+    row = livemarket.stock_row(symbol) or {}
+    try:
+        shares = float(row.get("NumberOfShares") or 0)
+    except ValueError:
+        shares = 0.0
+    rng = random.Random("school/%s/%s" % (symbol, _key(day)))
+    change = _percent(price, closes[-1])
+    day_trading = _clamp(rng.gauss(25, 10), 0, 90)
+    buy = _clamp(rng.gauss(20 + change * 3, 8), 0, 100)
+    sell = _clamp(rng.gauss(20 - change * 3, 8), 0, 100)
+    mv = {}
+    for n in (3, 5, 15, 30, 60):
+        mv["mv%d" % n] = "%.2f" % sum(closes[-(n - 1):])
+        mv["mv%dCount" % n] = str(n - 1)
+    record = {
+        "stockNo": symbol, "battery": str(battery), "codeTable": str(code_table),
+        "deathCrossKeyMKVal": "%.2f" % cross, "deathCrossKeyVal": "%.2f" % cross,
+        "MA5": "%.2f" % ma5, "MA3": "%.2f" % ma3, "major": "%.2f" % (change * volume / 20.0),
+        "average": "%.2f" % average, "shortMa": "1" if ma5 > ma20 else "0", "longMa": "1" if ma20 > ma60 else "0",
+        "H2Val": "%.2f" % h2, "L2Val": "%.2f" % l2, "MA5Val": "%.2f" % _percent(price, ma5),
+        "HL2Val": "%.2f" % hl2, "beforeVolume": str(volumes[-1]), "volume5": "%.0f" % _average(volumes),
+        "MarketValueAvg": "%.0f" % (price * shares * 1000), "turnover": "%.2f" % (volume * 100.0 / shares if shares else 0),
+        "mvDay": "%.2f" % sum(closes[-(LONG_DAYS - 1):]), "mvDayCount": str(LONG_DAYS - 1),
+        "H1Val": "%.2f" % highs[-1], "L1Val": "%.2f" % lows[-1],
+        "mvHistory5": "%.2f" % _average(closes[-5:]), "mvHistory60": "%.2f" % _average(closes),
+        "dayTrading": "%.2f" % day_trading, "buyProportion": "%.2f" % buy, "buyProportion3": "%.2f" % (buy * 1.4),
+        "sellProportion": "%.2f" % sell, "sellProportion3": "%.2f" % (sell * 1.4),
+        "bollingerUp1": "%.2f" % (ma20 + spread), "bollingerUp2": "%.2f" % (ma20 + 2 * spread),
+        "bollingerDown1": "%.2f" % (ma20 - spread), "bollingerDown2": "%.2f" % (ma20 - 2 * spread),
+        "k1mPrice": "%.2f" % minute_before,
+    }
+    record.update(mv)
+    return record
+
+
+def wind(symbol, now=None):
+    """The stock's wind: the day's change times five with a bias of its own, -60 .. 60."""
+    day, until = _at(now)
+    closes = _before(symbol, day)[0]
+    price = _today(symbol, day, until)[0]
+    rng = random.Random("wind/%s/%s" % (symbol, _key(day)))
+    return round(_clamp(_percent(price, closes[-1]) * 5 + rng.gauss(0, 6), -60, 60), 1)
+
+
+def death_cross(symbol, now=None):
+    """The /topic/deathCross.<symbol> body: the cross value of the record, and how often
+    the School's robots fired on each side today (a new count each half hour)."""
+    day, until = _at(now)
+    closes = _before(symbol, day)[0]
+    price = _today(symbol, day, until)[0]
+    cross = _percent(_average(closes[-2:] + [price]), _average(closes[-4:] + [price]))
+    rng = random.Random("robot/%s/%s/%d" % (symbol, _key(day), until // 1800))
+    return json.dumps({"deathCross": "%.2f" % cross, "triggerLong": str(rng.randint(0, 3)),
+                       "triggerShort": str(rng.randint(0, 3))})
+
+
+# ---- the covered stocks ----
+
+def covered():
+    codes = []
+    for group in livemarket.demo_groups() + livemarket.default_groups():
+        codes += [entry["stock_no"] for entry in group["stockList"]]
+    with livemarket._chain_lock:
+        walked = sorted(livemarket._chains)
+    seen, out = set(), []
+    for code in codes + walked:
+        if code not in seen and livemarket.stock_row(code) is not None and not livemarket.warrant_terms(code):
+            seen.add(code)
+            out.append(code)
+    return out
+
+
+def battery_list(now=None):
+    return [all_in_one(code, now) for code in covered()]
+
+
+def wind_list(now=None):
+    return [{"stockNo": code, "wind": "%.1f" % wind(code, now)} for code in covered()]
+
+
+def topic_content(destination, now=None):
+    """The body of the stock's code table, battery and death-cross topics, or None for
+    other topics."""
+    for prefix in ("/topic/codeTable.", "/topic/battery.", "/topic/deathCross."):
+        if destination.startswith(prefix):
+            symbol = destination[len(prefix):]
+            if livemarket.stock_row(symbol) is None:
+                return None
+            if prefix == "/topic/deathCross.":
+                return death_cross(symbol, now)
+            day, until = _at(now)
+            battery, code_table = levels(symbol, day, until)
+            return str(code_table if prefix == "/topic/codeTable." else battery)
+    return None
