@@ -159,6 +159,14 @@ protected:
         return digits;
     }
 
+    static std::vector<std::string> Codes(const std::map<std::string, std::string>& digits)
+    {
+        std::vector<std::string> codes;
+        for (const auto& entry : digits)
+            codes.push_back(entry.first);
+        return codes;
+    }
+
     // Waits until every quoted row shows it is no longer live.
     bool RowsNoticeTheLoss()
     {
@@ -248,13 +256,17 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     std::map<const StockInfo*, std::string> before;
     for (const StockInfo* row : QuotedRows())
         before[row] = row->priceText;
-    const std::map<std::string, std::string> digits = SchoolDigits();
+    const std::map<std::string, std::string> digitsLive = SchoolDigits();
     const size_t poolStocks = PoolStocks();
     const std::vector<std::string> trades = TradeTimes();
     const size_t bids = Book()->GetBidLevels().size();
     session.StopServices();
     // Every quoted row notices (its feed tells it), then some time passes.
     ASSERT_TRUE(RowsNoticeTheLoss()) << "the rows were never shown as no longer live";
+    // The School's figures move while its feed is live, up to the loss:
+    // every row that had its digits keeps them, as the feed last told them.
+    const std::map<std::string, std::string> digits = SchoolDigits();
+    EXPECT_EQ(Codes(digits), Codes(digitsLive)) << "rows lost their School digits with the services";
     session.Run(kOutageSeconds);
     const JourneyShot away = Shot("services-away");
     // The stock page's book (greyed) and trades, the pool stocks and the

@@ -544,7 +544,11 @@ TEST_F(GameCenterDataTest, MarketListsFromTheServices)
     EXPECT_EQ(c.SectorLongRankingList(2)->Count(), 20);
     EXPECT_GT(c.SectorLongRankingList(2)->Get(0)->stat60, 0.0f);
     EXPECT_EQ(c.SectorStockList().Get(0)->sector, "A B");
-    EXPECT_EQ(c.Strategy10024List(true).Count() + c.Strategy10024List(false).Count(), 40);
+    // Up to the day's ten largest buying and ten largest selling nets, as
+    // many as the day's sample of stocks has on each side.
+    EXPECT_GT(c.Strategy10024List(true).Count(), 0);
+    EXPECT_GT(c.Strategy10024List(false).Count(), 0);
+    EXPECT_LE(c.Strategy10024List(true).Count() + c.Strategy10024List(false).Count(), 20);
     EXPECT_EQ(Last(155)->data, 0);
     EXPECT_EQ(c.PreOpenPercentList(false).Count(), 20);
     EXPECT_EQ(c.PreOpenPercentList(true).Count(), 0);

@@ -561,8 +561,9 @@ TEST_F(GameCenterQuotesTest, WarrantIssuesEnterTheStockTable)
 
     ASSERT_TRUE(center->RequestWarrantMoneyFlowAll());
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgWarrantMoneyFlow));
-    // The stand-in answers 30 random rows and 7 rows on the group pages' edges.
-    EXPECT_EQ(center->WarrantMoneyFlowList().Count(), 37);
+    // The stand-in answers 60 listed stocks over the three size groups and 7
+    // rows on the group pages' edges.
+    EXPECT_EQ(center->WarrantMoneyFlowList().Count(), 67);
     auto flow = Requests("api/realtime/warrantMoneyFlowAll");
     ASSERT_EQ(flow.size(), 1u);
     EXPECT_TRUE(flow[0].query.empty());
