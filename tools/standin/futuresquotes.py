@@ -47,7 +47,11 @@ def reference_of(code):
         return _seeded_reference(code)
     import livemarket
     import marketclock
-    return livemarket.reference_of(stock, marketclock.stock_day()[0])
+    # The stock's quote in the pre-open matching already stands on today's
+    # reference; before it and after the close, on the day the screens show.
+    now = marketclock.taiwan_now()
+    day = now.date() if marketclock.pre_open(now) else marketclock.stock_day(now)[0]
+    return livemarket.reference_of(stock, day)
 
 
 def _scaled(price, basis):
