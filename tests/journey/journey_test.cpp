@@ -162,7 +162,6 @@ protected:
 
     JourneyShot& Shot(const std::string& run, const std::string& name)
     {
-        WaitForNoticeToRest();
         // Earlier shots are checked and done with; this one keeps its texts
         // for a comparison with the next picture.
         report->ForgetTexts();
@@ -171,6 +170,8 @@ protected:
         const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
         if (waited >= kSlowAnswerSeconds)
             std::printf("journey: %s %s: its replies were in after %.1f s more\n", run.c_str(), name.c_str(), waited);
+        // A School notice may have come while the replies were awaited.
+        WaitForNoticeToRest();
         JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, SafeName(name))));
         // A reply that never comes leaves its page as it was when it asked.
         for (const std::string& url : unanswered)
