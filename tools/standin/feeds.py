@@ -394,11 +394,12 @@ class Market:
                 continue
             started = time.monotonic()
             self._publish(False)
-            deadline = started + 1.0 / self.rate
             # A new subscriber is served at once (woken by its SUBSCRIBE), not at the
-            # next round: a screen opened a moment ago shows its quotes.
+            # next round: a screen opened a moment ago shows its quotes. The round's
+            # length follows the rate as it is now, so a faster rate set meanwhile
+            # starts the next round on its time, not the slower one's.
             while self.enabled and not stop.is_set():
-                left = deadline - time.monotonic()
+                left = started + 1.0 / self.rate - time.monotonic()
                 if left <= 0:
                     break
                 if self.wake.wait(min(left, 0.25)):
