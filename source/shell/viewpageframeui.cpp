@@ -537,9 +537,12 @@ bool ViewPageframeUI::IsSelectedPlainStock() const
 
 void ViewPageframeUI::UpdateDescription()
 {
-    if (!descriptionViewer_)
-        return;
-    descriptionViewer_->Document.Clear();
+    // A frame without a description (the browse page) still keeps its quote
+    // model and its pages up with the feed: its stock may have had no quote
+    // when it was selected, and only this brings the exchange that starts
+    // its requests.
+    if (descriptionViewer_)
+        descriptionViewer_->Document.Clear();
     if (stock_) {
         stock_->Refresh();
         noData_ = false;
@@ -551,6 +554,8 @@ void ViewPageframeUI::UpdateDescription()
         }
         AppendLatestBar();
         Send(kEventQuoteDescribed);
+        if (!descriptionViewer_)
+            return;
         StringList& lines = descriptionViewer_->Document;
         lines.Add("<b>");
         lines.Add(StringPreset::GetString(kStringCodeAndName, stock_->code, stock_->name, stock_->code));
@@ -559,6 +564,8 @@ void ViewPageframeUI::UpdateDescription()
         lines.Add(stock_->changeText + " " + stock_->volumeText);
         lines.Add("</b>");
     }
+    if (!descriptionViewer_)
+        return;
     descriptionViewer_->LoadDocument();
     MeasureFillArea();
 }

@@ -18,6 +18,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/pagefactory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -494,6 +495,77 @@ TEST_F(ViewBrowseTest, TimersFireOnceExceptTheFlowAndBondsHeldAreBuiltAtOnce)
     Send(ViewBrowseUI::kEventBonds);
     Send(ViewBrowseUI::kEventBonds);
     EXPECT_EQ(Codes(ViewBrowseUI::kBonds).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The minute-bar and match-list asks of the page frame, by stock.
+class BrowseDataService : public ViewPageframeUI::DataService {
+public:
+    void RequestMinuteKBars(const std::string& code) override { calls.push_back("minute-bars " + code); }
+    void RequestStockSellBuyDetail(const std::string&) override {}
+    void RequestMatchDetails(const std::string& code, const std::string&) override
+    {
+        calls.push_back("match-details " + code);
+    }
+    void RequestSellBuyGroup(const std::string&) override {}
+    void RequestLastAverageVolume(const std::string&) override {}
+    void RequestToken() override {}
+    void ResetToken() override {}
+    void ClearStockLists() override {}
+    std::vector<ViewPageframeUI::LargeTradeRow> GetLargeTrades() override { return {}; }
+
+    int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+
+    std::vector<std::string> calls;
+};
+
+// The browse page has no description of its stock, yet its quote model
+// follows the feed: a stock selected while the feed holds no quote of it
+// (the feeds started afresh a moment before, say) is quoted, charted and
+// asked about once its first quote comes, and every later quote reaches
+// the model too.
+TEST_F(ViewBrowseTest, AQuoteThatComesAfterTheSelectionReachesThePagesStock)
+{
+    BrowseDataService service;
+    ViewPageframeUI::SetDataService(&service);
+    struct Uninstall {
+        ~Uninstall() { ViewPageframeUI::SetDataService(nullptr); }
+    } uninstall;
+    struct Case {
+        const char* name;
+        bool quotedBefore;  // the feed holds a quote of the stock when it is selected
+    };
+    const Case cases[] = {{"no quote yet", false}, {"quoted before", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string code = c.quotedBefore ? "2002" : "2001";
+        if (c.quotedBefore)
+            Quote(code, 50.0, 51.0, 55.0, 45.0);
+        page->SelectStock(code);
+        manager->Update(0.0f);
+        ASSERT_NE(page->GetStock(), nullptr);
+        ASSERT_EQ(page->GetSubscriptionId(), "sub-" + code);
+        EXPECT_EQ(page->GetStock()->refreshed, c.quotedBefore);
+
+        // The stock's quote, then its event.
+        Quote(code, 50.0, 52.0, 55.0, 45.0);
+        UIEvent quote(ViewPageframeUI::kEventQuote, 0, 0, nullptr);
+        quote.text = "sub-" + code;
+        manager->SendEvent(quote);
+        EXPECT_TRUE(page->GetStock()->refreshed);
+        EXPECT_EQ(page->GetStock()->exchange, "TSE");
+        EXPECT_DOUBLE_EQ(page->GetStock()->lastPrice, 52.0);
+        EXPECT_DOUBLE_EQ(page->GetStock()->limitUpPrice, 55.0);
+
+        // With the exchange known the day's bars and trades are asked for.
+        for (int i = 0; i < 10; ++i)
+            manager->Update(0.01f);
+        EXPECT_EQ(service.Count("minute-bars " + code), 1);
+        EXPECT_EQ(service.Count("match-details " + code), 1);
+    }
 }
 
 }  // namespace
