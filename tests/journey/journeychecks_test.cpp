@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
@@ -24,13 +25,17 @@ ShapeDisplay::DrawnText ClippedText(const ShapeRect& box, const ShapeRect& clip)
     return t;
 }
 
-int Clipped(const JourneyShot& shot)
+// The shot's findings of any of the kinds.
+int Findings(const JourneyShot& shot, std::initializer_list<const char*> kinds)
 {
     int n = 0;
     for (const JourneyFinding& f : shot.findings)
-        n += f.kind == "clipped";
+        for (const char* kind : kinds)
+            n += f.kind == kind;
     return n;
 }
+
+int Clipped(const JourneyShot& shot) { return Findings(shot, {"clipped"}); }
 
 // The report keeps what it writes (names, pictures, findings) and lets the
 // texts a shot was checked with go when asked, so a long walk holds no more
@@ -103,13 +108,7 @@ TEST(JourneyChecks, OnlyTheLastRowOfAListCutByItsBottomIsForgiven)
     }
 }
 
-int Cut(const JourneyShot& shot)
-{
-    int n = 0;
-    for (const JourneyFinding& f : shot.findings)
-        n += f.kind == "clipped" || f.kind == "outside";
-    return n;
-}
+int Cut(const JourneyShot& shot) { return Findings(shot, {"clipped", "outside"}); }
 
 // A chart wall of 1536 x 820: its cell area ends at 804 above a hidden bar
 // row, and its vertical bar can still move it 759 pixels down.
@@ -177,13 +176,7 @@ ShapeDisplay::DrawnText Text(const std::string& text, const ShapeRect& box)
     return t;
 }
 
-int Empty(const JourneyShot& shot)
-{
-    int n = 0;
-    for (const JourneyFinding& f : shot.findings)
-        n += f.kind == "empty";
-    return n;
-}
+int Empty(const JourneyShot& shot) { return Findings(shot, {"empty"}); }
 
 TEST(JourneyChecks, ATableThatHoldsRowsButDrawsNoneIsEmpty)
 {
