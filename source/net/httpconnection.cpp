@@ -28,6 +28,8 @@ HTTPConnection* HTTPConnection::Create() { return new HTTPConnectionImp(); }
 
 HTTPConnection::~HTTPConnection() { CancelAll(); }
 
+std::atomic<uint64_t> HTTPConnection::sends_{0};
+
 bool HTTPConnection::Send(HTTPRequest* request)
 {
     if (!request)
@@ -37,6 +39,8 @@ bool HTTPConnection::Send(HTTPRequest* request)
         return false;
     request->ended_.store(false, std::memory_order_release);
     request->state.store(HTTPRequest::kSent);
+    request->sendNumber = ++sends_;
+    request->sentAt = std::chrono::steady_clock::now();
     ApplyUrlReplacement(request->url);
     requests_.emplace_back(request);
     return true;
@@ -173,14 +177,16 @@ size_t HTTPConnection::LiveCount() const
     return requests_.size();
 }
 
-std::vector<std::string> HTTPConnection::LiveUrls(const RTContext* context) const
+std::vector<HTTPConnection::LiveRequest> HTTPConnection::LiveRequests(const RTContext* context) const
 {
-    std::vector<std::string> urls;
+    std::vector<LiveRequest> live;
+    const auto now = std::chrono::steady_clock::now();
     CS_Lock::Guard guard(lock_);
     for (const RefPtr<HTTPRequest>& request : requests_)
         if (request && request->context.Get() == context)
-            urls.push_back(request->url);
-    return urls;
+            live.push_back({request->sendNumber, request->url,
+                            std::chrono::duration<double>(now - request->sentAt).count()});
+    return live;
 }
 
 void HTTPConnection::AddUrlReplacement(const std::string& pattern, const std::string& replacement)

@@ -60,10 +60,18 @@ public:
     // Position in the live list, or -1.
     int32_t IndexOf(const HTTPRequest* request) const;
     size_t LiveCount() const;
-    // The addresses of the live requests of one window (its context): what
-    // it still waits for. A request is unlisted only after its completion
-    // callback ran, so an empty answer means every reply was handed on.
-    std::vector<std::string> LiveUrls(const RTContext* context) const;
+    // A live request as LiveRequests lists it: its send number (HTTPRequest::
+    // sendNumber, which tells a request apart from a later one to the same
+    // address), its address and how long it has been listed.
+    struct LiveRequest {
+        uint64_t number = 0;
+        std::string url;
+        double seconds = 0.0;
+    };
+    // The live requests of one window (its context): what it still waits
+    // for. A request is unlisted only after its completion callback ran, so
+    // an empty answer means every reply was handed on.
+    std::vector<LiveRequest> LiveRequests(const RTContext* context) const;
 
     void AddUrlReplacement(const std::string& pattern, const std::string& replacement);
     // Rewrites the first occurrence of the first pattern found; false when none occurs.
@@ -87,6 +95,7 @@ private:
     std::vector<RefPtr<HTTPRequest>> requests_;
     std::vector<UrlReplacement> urlReplacements_;
     CS_Lock lock_;
+    static std::atomic<uint64_t> sends_;
     std::atomic<int32_t> connectMs_{15000};
     std::atomic<int32_t> stallMs_{30000};
     std::atomic<int32_t> totalMs_{0};

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -107,6 +108,10 @@ public:
     int32_t isGet = 1;
     std::atomic<int32_t> state{kCreated};
     std::atomic<int32_t> status{0};
+    // Set by the connection as it lists the request: which send this is (one
+    // more than the one before on any connection) and when it was listed.
+    uint64_t sendNumber = 0;
+    std::chrono::steady_clock::time_point sentAt{};
     int32_t resultKind = kNoResult;
     // Text results, and every other kind, are followed by one NUL that
     // resultSize does not count.

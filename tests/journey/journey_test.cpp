@@ -166,17 +166,22 @@ protected:
         // for a comparison with the next picture.
         report->ForgetTexts();
         const auto asked = std::chrono::steady_clock::now();
-        const std::vector<std::string> unanswered = WaitForAnswers();
+        lastAwaited.clear();
+        const std::vector<HTTPConnection::LiveRequest> unanswered = WaitForAnswers();
         const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
         if (waited >= kSlowAnswerSeconds)
-            std::printf("journey: %s %s: its replies were in after %.1f s more\n", run.c_str(), name.c_str(), waited);
+            std::printf("journey: %s %s: its replies were in after %.1f s more (the last awaited: %s)\n",
+                        run.c_str(), name.c_str(), waited, lastAwaited.c_str());
         // A School notice may have come while the replies were awaited.
         WaitForNoticeToRest();
         JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, SafeName(name))));
         // A reply that never comes leaves its page as it was when it asked.
-        for (const std::string& url : unanswered)
-            shot.findings.push_back({"unanswered", PathOf(url), "no reply in " +
-                                     std::to_string(static_cast<int>(kAnswerDeadlineSeconds)) + " s"});
+        for (const HTTPConnection::LiveRequest& request : unanswered) {
+            char detail[96];
+            std::snprintf(detail, sizeof detail, "no reply in %d s (this request open %.1f s)",
+                          static_cast<int>(kAnswerDeadlineSeconds), request.seconds);
+            shot.findings.push_back({"unanswered", PathOf(request.url), detail});
+        }
         std::printf("journey: %s %s %s: %zu findings\n", run.c_str(), name.c_str(), shot.screens.c_str(),
                     shot.findings.size());
         std::fflush(stdout);
@@ -231,28 +236,57 @@ protected:
         }
     }
 
-    // Turns until the window in use has had every request answered and then
-    // asked nothing for a moment, or the deadline; answers the requests still
-    // waiting then.
-    std::vector<std::string> WaitForAnswers()
+    // Turns until the window in use has its replies, or the deadline: until
+    // each request it has open goes to an address answered since the wait
+    // began, for a moment (kQuietSeconds). A page that asks an address again
+    // and again, as a list refreshing its quotes does, is waited for once,
+    // not until it happens to pause. Answers the requests open at the
+    // deadline whose address got no reply in the whole wait.
+    std::vector<HTTPConnection::LiveRequest> WaitForAnswers()
     {
         using Clock = std::chrono::steady_clock;
-        Clock::time_point quietSince{};
-        bool quiet = false;
+        std::map<uint64_t, std::string> open;
+        std::set<std::string> answered;
+        Clock::time_point settledSince{};
+        bool settled = false;
+        auto waiting = [&](const std::vector<HTTPConnection::LiveRequest>& live) {
+            std::set<uint64_t> listed;
+            for (const HTTPConnection::LiveRequest& request : live)
+                listed.insert(request.number);
+            // A request no longer listed has had its reply handed on (or was
+            // called off, which asks for nothing more either).
+            for (auto it = open.begin(); it != open.end();) {
+                if (listed.count(it->first)) {
+                    ++it;
+                } else {
+                    answered.insert(it->second);
+                    it = open.erase(it);
+                }
+            }
+            std::vector<HTTPConnection::LiveRequest> unanswered;
+            for (const HTTPConnection::LiveRequest& request : live) {
+                open.emplace(request.number, request.url);
+                if (!answered.count(request.url))
+                    unanswered.push_back(request);
+            }
+            return unanswered;
+        };
         session.RunUntil(
             [&] {
-                if (!session.PendingRequests().empty()) {
-                    quiet = false;
+                const std::vector<HTTPConnection::LiveRequest> unanswered = waiting(session.PendingRequests());
+                if (!unanswered.empty()) {
+                    lastAwaited = PathOf(unanswered.front().url);
+                    settled = false;
                     return false;
                 }
-                if (!quiet) {
-                    quiet = true;
-                    quietSince = Clock::now();
+                if (!settled) {
+                    settled = true;
+                    settledSince = Clock::now();
                 }
-                return Clock::now() - quietSince >= std::chrono::duration<double>(kQuietSeconds);
+                return Clock::now() - settledSince >= std::chrono::duration<double>(kQuietSeconds);
             },
             kAnswerDeadlineSeconds);
-        return quiet ? std::vector<std::string>() : session.PendingRequests();
+        return settled ? std::vector<HTTPConnection::LiveRequest>() : waiting(session.PendingRequests());
     }
 
     // An address without its scheme and host, for the findings (the services'
@@ -1263,6 +1297,8 @@ protected:
     JourneySession session;
     std::set<std::string> visited;
     bool signalBoxShot = false;
+    // The address a shot waited on last, for the note of a slow wait.
+    std::string lastAwaited;
     // The market is in its session at the time the journey plays.
     bool during = true;
     std::unique_ptr<JourneyReport> report =

@@ -184,11 +184,11 @@ void JourneySession::Frames(int count)
         MainLoop::Turn();
 }
 
-std::vector<std::string> JourneySession::PendingRequests() const
+std::vector<HTTPConnection::LiveRequest> JourneySession::PendingRequests() const
 {
     HTTPConnection* connection = App::GetConnection();
     RTContext* context = Context();
-    return connection && context ? connection->LiveUrls(context) : std::vector<std::string>();
+    return connection && context ? connection->LiveRequests(context) : std::vector<HTTPConnection::LiveRequest>();
 }
 
 void JourneySession::Run(double seconds)

@@ -8,6 +8,7 @@
 #include "platform/gameform.h"
 #include "platform/scopedenv.h"
 #include "platform/xvfbserver.h"
+#include "source/net/httpconnection.h"
 #include "support/standinserver.h"
 #include "support/tempfolder.h"
 
@@ -54,9 +55,9 @@ public:
     StandinServer& Services() { return services_; }
     void WindowSize(int& width, int& height) const;
 
-    // The addresses of the requests the window in use still waits for: each
-    // is listed until its reply has been handed to the window.
-    std::vector<std::string> PendingRequests() const;
+    // The requests the window in use still waits for: each is listed until
+    // its reply has been handed to the window.
+    std::vector<HTTPConnection::LiveRequest> PendingRequests() const;
 
     // Turns of the main loop.
     void Frames(int count);

@@ -142,16 +142,22 @@ TEST_F(ShellHttpTest, AWindowWaitsForItsOwnRequestsUntilTheirRepliesArePosted)
         "/slow", R"({"status": 200, "delay": 0.5, "headers": {"Content-Type": "text/plain"}, "body": "late"})"));
     OpenScreen("Quotes");
     const std::string url = g_services->Url("/slow");
-    ScreenRequest request;
+    ScreenRequest request, again;
     ASSERT_TRUE(request.Send(*connection, url));
-    EXPECT_EQ(connection->LiveUrls(context.Get()), std::vector<std::string>{url});
-    EXPECT_TRUE(connection->LiveUrls(nullptr).empty()) << "a request of no window is no window's";
+    ASSERT_TRUE(again.Send(*connection, url));
+    const std::vector<HTTPConnection::LiveRequest> live = connection->LiveRequests(context.Get());
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(live[0].url, url);
+    EXPECT_EQ(live[1].url, url);
+    EXPECT_LT(live[0].number, live[1].number) << "the later send of the same address is told apart";
+    EXPECT_GE(live[0].seconds, live[1].seconds);
+    EXPECT_TRUE(connection->LiveRequests(nullptr).empty()) << "a request of no window is no window's";
 
-    ASSERT_TRUE(WaitUntil([&] { return connection->LiveUrls(context.Get()).empty(); }));
-    EXPECT_TRUE(request.done.load()) << "unlisted only after its completion ran";
-    EXPECT_TRUE(request.posted.load());
+    ASSERT_TRUE(WaitUntil([&] { return connection->LiveRequests(context.Get()).empty(); }));
+    EXPECT_TRUE(request.done.load() && again.done.load()) << "unlisted only after its completion ran";
+    EXPECT_TRUE(request.posted.load() && again.posted.load());
     context->Tick();
-    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"90:2:200:late"});
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"90:2:200:late", "90:2:200:late"}));
 }
 
 TEST_F(ShellHttpTest, AWindowLetGoWhileItsRequestIsInFlightIsTornDownByTheNextLoopTurn)
