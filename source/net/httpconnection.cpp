@@ -184,7 +184,7 @@ std::vector<HTTPConnection::LiveRequest> HTTPConnection::LiveRequests(const RTCo
     CS_Lock::Guard guard(lock_);
     for (const RefPtr<HTTPRequest>& request : requests_)
         if (request && request->context.Get() == context)
-            live.push_back({request->sendNumber, request->url,
+            live.push_back({request->sendNumber, request->url, request->body,
                             std::chrono::duration<double>(now - request->sentAt).count()});
     return live;
 }

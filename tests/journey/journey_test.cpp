@@ -74,10 +74,13 @@ constexpr double kSlideDeadlineSeconds = 15.0;
 // How much longer a page that still says it has no data is given: a loaded
 // machine answers later.
 constexpr double kDataDeadlineSeconds = 10.0;
-// How long the window's requests are given to be answered before a picture,
-// and how long it must then ask nothing more: a page asks its next step a
-// frame or a few tenths of a second after a reply.
+// How long each of the window's requests is given to be answered before a
+// picture, and how long it must then ask nothing new: a page asks its next
+// step a frame or a few tenths of a second after a reply.
 constexpr double kAnswerDeadlineSeconds = 30.0;
+// The longest a shot waits for its window's replies; a page that keeps
+// asking new things (each answered in time) is pictured then.
+constexpr double kWaitSeconds = 45.0;
 constexpr double kQuietSeconds = 0.5;
 // A wait this long or longer is told in the log: a page that would have been
 // pictured before its replies.
@@ -236,12 +239,13 @@ protected:
         }
     }
 
-    // Turns until the window in use has its replies, or the deadline: until
-    // each request it has open goes to an address answered since the wait
-    // began, for a moment (kQuietSeconds). A page that asks an address again
-    // and again, as a list refreshing its quotes does, is waited for once,
-    // not until it happens to pause. Answers the requests open at the
-    // deadline whose address got no reply in the whole wait.
+    // Turns until the window in use has its replies: until each request it
+    // has open asks what was answered since the wait began (the same address
+    // and body), for a moment (kQuietSeconds). A page that asks the same
+    // again and again, as a list refreshing its quotes does, is waited for
+    // once, not until it happens to pause. Gives up after kWaitSeconds and
+    // answers the requests then open for kAnswerDeadlineSeconds or more
+    // that were never answered.
     std::vector<HTTPConnection::LiveRequest> WaitForAnswers()
     {
         using Clock = std::chrono::steady_clock;
@@ -265,8 +269,9 @@ protected:
             }
             std::vector<HTTPConnection::LiveRequest> unanswered;
             for (const HTTPConnection::LiveRequest& request : live) {
-                open.emplace(request.number, request.url);
-                if (!answered.count(request.url))
+                const std::string asked = request.url + '\n' + request.body;
+                open.emplace(request.number, asked);
+                if (!answered.count(asked))
                     unanswered.push_back(request);
             }
             return unanswered;
@@ -285,8 +290,13 @@ protected:
                 }
                 return Clock::now() - settledSince >= std::chrono::duration<double>(kQuietSeconds);
             },
-            kAnswerDeadlineSeconds);
-        return settled ? std::vector<HTTPConnection::LiveRequest>() : waiting(session.PendingRequests());
+            kWaitSeconds);
+        std::vector<HTTPConnection::LiveRequest> late;
+        if (!settled)
+            for (const HTTPConnection::LiveRequest& request : waiting(session.PendingRequests()))
+                if (request.seconds >= kAnswerDeadlineSeconds)
+                    late.push_back(request);
+        return late;
     }
 
     // An address without its scheme and host, for the findings (the services'

@@ -42,6 +42,7 @@ Control API:
                                   "limit_down"}
 """
 
+import bisect
 import datetime
 import functools
 import json
@@ -195,6 +196,28 @@ _chains = {}
 _chain_lock = threading.Lock()
 
 
+# The trading days from ANCHOR on, each with its key, made once for every
+# stock's walk and grown as the clock goes on.
+_walk_days = []
+_walk_keys = []
+
+
+def _walk_days_to(day):
+    """How many of the trading days from ANCHOR lie on or before `day`."""
+    current = _walk_days[-1] if _walk_days else ANCHOR - datetime.timedelta(days=1)
+    while current < day:
+        current += datetime.timedelta(days=1)
+        if marketclock.is_trading_day(current):
+            _walk_days.append(current)
+            _walk_keys.append(_key(current))
+    return bisect.bisect_right(_walk_days, day)
+
+
+@functools.lru_cache(maxsize=65536)
+def _limits_of(price):
+    return limits(price)
+
+
 def close_of(symbol, day):
     """The stock's close on a trading day (on or after ANCHOR)."""
     terms = _warrants.get(symbol)
@@ -206,16 +229,22 @@ def close_of(symbol, day):
             chain = _chains[symbol] = {"last": ANCHOR - datetime.timedelta(days=1), "price": base_price(symbol),
                                        "closes": {}}
         current, price = chain["last"], chain["price"]
-        while current < day:
-            current += datetime.timedelta(days=1)
-            if not marketclock.is_trading_day(current):
-                continue
-            rng = random.Random("close/%s/%s" % (symbol, _key(current)))
-            up, down = limits(price)
-            move = max(-0.085, min(0.085, rng.gauss(0.0003, 0.018)))
-            price = min(up, max(down, on_grid(price * (1 + move))))
-            chain["closes"][current] = price
-        chain["last"], chain["price"] = current, price
+        if current < day:
+            # Each day's move comes from a generator seeded with the stock and
+            # the day, so a walk gives the same closes however far it goes at
+            # a time; one generator is seeded again for each day.
+            end = _walk_days_to(day)
+            start = bisect.bisect_right(_walk_days, current)
+            closes = chain["closes"]
+            rng = random.Random()
+            prefix = "close/%s/" % symbol
+            for i in range(start, end):
+                rng.seed(prefix + _walk_keys[i])
+                up, down = _limits_of(price)
+                move = max(-0.085, min(0.085, rng.gauss(0.0003, 0.018)))
+                price = min(up, max(down, on_grid(price * (1 + move))))
+                closes[_walk_days[i]] = price
+            chain["last"], chain["price"] = day, price
         found = chain["closes"].get(day)
         return found if found is not None else base_price(symbol)
 
