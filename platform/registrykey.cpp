@@ -197,8 +197,14 @@ bool RegistryKey::Store(const std::string& name, const std::string& value)
     if (!IsOpen() || !IsValidName(name))
         return false;
     // An unreadable file is replaced rather than left blocking every later write.
-    ReadFile(path_, bytes);
+    const bool read = ReadFile(path_, bytes);
     auto values = Parse(bytes);
+    // A value already stored as it stands is not written again: the main
+    // window stores its size as it opens, and each write is a synced one
+    // that would come before the first picture.
+    auto stored = values.find(name);
+    if (read && stored != values.end() && stored->second == value)
+        return true;
     values[name] = value;
     std::string out;
     for (const auto& entry : values)

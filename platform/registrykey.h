@@ -19,7 +19,8 @@ public:
     const std::string& Path() const;
 
     // A number stored as decimal text; a negative one comes back as its 32-bit
-    // two's complement. value is written only on success.
+    // two's complement. value is written only on success. A setter leaves
+    // the file as it is when it already holds that value.
     bool GetDword(const std::string& name, uint32_t& value) const;
     bool SetDword(const std::string& name, uint32_t value);
     // Text of at most 2048 bytes; text is emptied first.
