@@ -123,6 +123,19 @@ TEST(RegistryKey, AValueAlreadyStoredIsNotWrittenAgain)
     std::string text;
     EXPECT_TRUE(key.GetString("note", text));
     EXPECT_EQ(text, "a=b\\c");
+
+    // Several values at once: stored together, left alone when all are
+    // stored already, and none stored when one name is bad.
+    EXPECT_TRUE(key.SetDwords({{"width", 1280}, {"height", 720}}));
+    const auto both = inode();
+    EXPECT_TRUE(key.GetDword("height", value));
+    EXPECT_EQ(value, 720u);
+    EXPECT_TRUE(key.SetDwords({{"width", 1280}, {"height", 720}}));
+    EXPECT_EQ(inode(), both);
+    EXPECT_FALSE(key.SetDwords({{"width", 1}, {"bad=name", 2}}));
+    EXPECT_TRUE(key.GetDword("width", value));
+    EXPECT_EQ(value, 1280u);
+    EXPECT_EQ(inode(), both);
 }
 
 TEST(RegistryKey, AnOversizedFileReadsAsEmptyAndIsReplacedOnWrite)
