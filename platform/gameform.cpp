@@ -228,8 +228,8 @@ void GameForm::SaveWindowSize(int width, int height)
 {
     if (width < 1 || height < 1 || !sizeKey_.IsOpen())
         return;
-    sizeKey_.SetDword(kWidthName, static_cast<uint32_t>(width));
-    sizeKey_.SetDword(kHeightName, static_cast<uint32_t>(height));
+    // One write for both: each is a synced one, on the way to the first picture.
+    sizeKey_.SetDwords({{kWidthName, static_cast<uint32_t>(width)}, {kHeightName, static_cast<uint32_t>(height)}});
 }
 
 void GameForm::TickAll()

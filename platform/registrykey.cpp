@@ -191,15 +191,40 @@ bool RegistryKey::Lookup(const std::string& name, std::string& value) const
     return true;
 }
 
-bool RegistryKey::Store(const std::string& name, const std::string& value)
+bool RegistryKey::SetDwords(std::initializer_list<std::pair<const char*, uint32_t>> values)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& value : values)
+        texts.emplace_back(value.first, std::to_string(value.second));
+    return Store(texts);
+}
+
+bool RegistryKey::Store(const std::string& name, const std::string& value) { return Store({{name, value}}); }
+
+bool RegistryKey::Store(const std::vector<std::pair<std::string, std::string>>& changes)
 {
     std::string bytes;
-    if (!IsOpen() || !IsValidName(name))
+    if (!IsOpen())
         return false;
+    for (const auto& change : changes)
+        if (!IsValidName(change.first))
+            return false;
     // An unreadable file is replaced rather than left blocking every later write.
-    ReadFile(path_, bytes);
+    const bool read = ReadFile(path_, bytes);
     auto values = Parse(bytes);
-    values[name] = value;
+    // Values already stored as they stand are not written again: the main
+    // window stores its size as it opens, and each write is a synced one
+    // that would come before the first picture.
+    bool changed = !read;
+    for (const auto& change : changes) {
+        auto stored = values.find(change.first);
+        if (stored == values.end() || stored->second != change.second) {
+            values[change.first] = change.second;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return true;
     std::string out;
     for (const auto& entry : values)
         out += entry.first + "=" + Escape(entry.second) + "\n";

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A small settings file of "name=value" lines, in place of a registry key. Each
 // operation reads (and a setter rewrites) the whole file, so several
@@ -19,9 +22,13 @@ public:
     const std::string& Path() const;
 
     // A number stored as decimal text; a negative one comes back as its 32-bit
-    // two's complement. value is written only on success.
+    // two's complement. value is written only on success. A setter leaves
+    // the file as it is when it already holds that value.
     bool GetDword(const std::string& name, uint32_t& value) const;
     bool SetDword(const std::string& name, uint32_t value);
+    // Several numbers in one write of the file (all names valid, or none is
+    // stored).
+    bool SetDwords(std::initializer_list<std::pair<const char*, uint32_t>> values);
     // Text of at most 2048 bytes; text is emptied first.
     bool GetString(const std::string& name, std::string& text) const;
     bool SetString(const std::string& name, const std::string& text);
@@ -29,6 +36,7 @@ public:
 private:
     bool Lookup(const std::string& name, std::string& value) const;
     bool Store(const std::string& name, const std::string& value);
+    bool Store(const std::vector<std::pair<std::string, std::string>>& changes);
 
     std::string path_;
 };

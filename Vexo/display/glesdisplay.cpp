@@ -595,6 +595,8 @@ void glesDisplay::ApplyViewport()
     int surfaceW = 0, surfaceH = 0;
     GetSize(surfaceW, surfaceH);
     const ShapeRect& vp = GetViewport();
+    placedViewport_ = vp;
+    placedSurfaceHeight_ = surfaceH;
     // GL counts rows from the bottom.
     glViewport(vp.left, surfaceH - vp.bottom, vp.Width(), vp.Height());
     if (vp.Width() <= 0 || vp.Height() <= 0)
@@ -612,7 +614,16 @@ void glesDisplay::ApplyViewport()
 
 void glesDisplay::Resize(const ShapeRect* rect)
 {
-    Flush();
+    int surfaceW = 0, surfaceH = 0;
+    GetSize(surfaceW, surfaceH);
+    const ShapeRect next = rect ? *rect : ShapeRect(0, 0, surfaceW, surfaceH);
+    // Queued quads lie in viewport pixels: under the viewport they were
+    // queued with, on a surface of the same height, they land where they
+    // did, so the queue runs on. A screen's background, drawn across the
+    // window before its own viewport is put back, then goes out with the
+    // texts after it instead of in a draw of its own.
+    if (!(next == placedViewport_ && surfaceH == placedSurfaceHeight_))
+        Flush();
     ShapeDisplay::Resize(rect);
     ApplyViewport();
 }

@@ -142,6 +142,10 @@ private:
     // lower-left origin).
     bool scissorOn_ = false;
     int scissor_[4] = {0, 0, 0, 0};
+    // The viewport last put in GL and the surface height it was put there
+    // with: the quads queued since lie in its pixels.
+    ShapeRect placedViewport_;
+    int placedSurfaceHeight_ = -1;
     std::shared_ptr<glesTextAtlas> atlas_;
     int atlasSide_ = 0;  // 0: the default
     int atlasMaxPages_ = -1;

@@ -3,6 +3,8 @@
 #include "Vexo/markup/markupnode.h"
 #include "source/market/presetcell.h"
 
+#include <string_view>
+
 void BasePreset::Serialize(MarkupNode& node, bool write)
 {
     if (!write)
@@ -13,17 +15,21 @@ void BasePreset::Serialize(MarkupNode& node, bool write)
 
 const std::string* BasePreset::FindValue(MarkupNode& node, const char* name)
 {
-    // A plain scan: the node's search cursor belongs to its other users.
+    // A plain scan: the node's search cursor belongs to its other users. The
+    // name is measured once, so most columns are passed over on their length
+    // (a table of thousands of rows reads every field this way).
+    const std::string_view wanted(name);
     for (const MarkupNode& child : node.Children())
-        if (child.Name() == name)
+        if (std::string_view(child.Name()) == wanted)
             return &child.Value();
     return nullptr;
 }
 
 void BasePreset::StoreValue(MarkupNode& node, const char* name, std::string value)
 {
+    const std::string_view wanted(name);
     for (MarkupNode& child : node.Children()) {
-        if (child.Name() == name) {
+        if (std::string_view(child.Name()) == wanted) {
             child.SetValue(std::move(value));
             return;
         }

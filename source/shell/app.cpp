@@ -7,7 +7,6 @@
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
 #include "platform/gameform.h"
-#include "platform/httpexchange.h"
 #include "platform/shellopen.h"
 #include "platform/winform.h"
 #include "source/market/brokerpreset.h"
@@ -237,10 +236,6 @@ void App::PreloadPresets()
     try {
         s.preload = std::thread([]() {
             t_preloading = true;
-            // The HTTP library first: the dynamic loader opens one library at a
-            // time, and the window's GL driver is the next one it will be asked
-            // for, a moment from now.
-            HttpExchange::GlobalInit();
             LoadPresets();
             ShapeFontWin32::PrepareFontConfiguration();
         });

@@ -37,12 +37,14 @@ public:
                      void* window);
     // The reference tables in their fixed order, then the palette.
     static void LoadPresets();
-    // Starts LoadPresets on a thread of its own (with the HTTP library and
-    // the font configuration), so that they load while the window and its
-    // GL driver come up (the longest wait of start-up); Init then waits for
-    // it instead of loading the tables again. The file system must be
-    // mounted first, and nothing may read the tables until FinishPreload or
-    // Init.
+    // Starts LoadPresets on a thread of its own (with the font
+    // configuration), so that they load while the window and its GL driver
+    // come up (the longest wait of start-up); Init then waits for it instead
+    // of loading the tables again. The HTTP library is not loaded here: the
+    // update check's worker opens it on first use, after the window is up,
+    // so it neither holds the dynamic loader the GL driver waits for nor
+    // keeps the tables from the window. The file system must be mounted
+    // first, and nothing may read the tables until FinishPreload or Init.
     static void PreloadPresets();
     // Waits for a preload in flight (Init does; so must an exit without Init).
     static void FinishPreload();

@@ -97,6 +97,47 @@ TEST(RegistryKey, BadNamesAndUnopenedKeysFail)
     EXPECT_FALSE(key.SetString("long", std::string(3000, 'x')));
 }
 
+// Each write replaces the file (a new one renamed over it): storing a value
+// the file already holds leaves the file itself in place, a new value does not.
+TEST(RegistryKey, AValueAlreadyStoredIsNotWrittenAgain)
+{
+    TempFolder folder;
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(folder / "settings"));
+    ASSERT_TRUE(key.SetDword("width", 1137));
+    ASSERT_TRUE(key.SetString("note", "a=b\\c"));
+    auto inode = [&key] {
+        struct stat info{};
+        return stat(key.Path().c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto before = inode();
+    ASSERT_NE(before, 0u);
+    EXPECT_TRUE(key.SetDword("width", 1137));
+    EXPECT_TRUE(key.SetString("note", "a=b\\c"));
+    EXPECT_EQ(inode(), before);
+    EXPECT_TRUE(key.SetDword("width", 1138));
+    EXPECT_NE(inode(), before);
+    uint32_t value = 0;
+    EXPECT_TRUE(key.GetDword("width", value));
+    EXPECT_EQ(value, 1138u);
+    std::string text;
+    EXPECT_TRUE(key.GetString("note", text));
+    EXPECT_EQ(text, "a=b\\c");
+
+    // Several values at once: stored together, left alone when all are
+    // stored already, and none stored when one name is bad.
+    EXPECT_TRUE(key.SetDwords({{"width", 1280}, {"height", 720}}));
+    const auto both = inode();
+    EXPECT_TRUE(key.GetDword("height", value));
+    EXPECT_EQ(value, 720u);
+    EXPECT_TRUE(key.SetDwords({{"width", 1280}, {"height", 720}}));
+    EXPECT_EQ(inode(), both);
+    EXPECT_FALSE(key.SetDwords({{"width", 1}, {"bad=name", 2}}));
+    EXPECT_TRUE(key.GetDword("width", value));
+    EXPECT_EQ(value, 1280u);
+    EXPECT_EQ(inode(), both);
+}
+
 TEST(RegistryKey, AnOversizedFileReadsAsEmptyAndIsReplacedOnWrite)
 {
     TempFolder folder;

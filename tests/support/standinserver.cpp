@@ -75,6 +75,12 @@ int64_t Number(const MarkupNode& node, const char* name)
     return text.empty() ? 0 : std::strtoll(text.c_str(), nullptr, 10);
 }
 
+double Real(const MarkupNode& node, const char* name)
+{
+    std::string text = Text(node, name);
+    return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
+}
+
 }  // namespace
 
 std::string StandinServer::Record::Header(const std::string& name) const
@@ -272,6 +278,8 @@ std::vector<StandinServer::Record> StandinServer::Requests(const std::string& pa
         record.path = Text(node, "path");
         record.query = Text(node, "query");
         record.status = static_cast<int>(Number(node, "status"));
+        record.time = Real(node, "time");
+        record.answered = Real(node, "answered");
         record.body = Base64Decode(Text(node, "body_base64"));
         for (const MarkupNode& header : node.Children()) {
             if (header.Name() != "headers" || header.ChildCount() != 2)

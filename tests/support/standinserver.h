@@ -30,6 +30,10 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;     // the exact bytes
         int status = 0;       // what was answered; 0 while unanswered
+        // When the request arrived and when its answer went out, in seconds
+        // since the epoch (the system clock); answered is 0 while unanswered.
+        double time = 0;
+        double answered = 0;
 
         // The first header of that name (case-insensitive), or "" when absent.
         std::string Header(const std::string& name) const;

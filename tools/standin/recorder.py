@@ -45,21 +45,25 @@ class RequestLog:
         self._next_seq = 1
 
     def add(self, request):
-        """Numbers the request and keeps its record; `status` is filled in later."""
+        """Numbers the request and keeps its record; `status` and `answered` are filled in
+        later."""
         with self._cond:
             request.seq = self._next_seq
             self._next_seq += 1
             record = record_of(request)
             record["status"] = None
+            record["answered"] = None
             self._records.append(record)
             del self._records[:-self._capacity]
             self._cond.notify_all()
             return record
 
     def set_status(self, record, status):
-        """The status the request was answered with (None: it got no answer)."""
+        """The status the request was answered with (None: it got no answer), and when
+        the answer went out (seconds since the epoch, as `time`)."""
         with self._cond:
             record["status"] = status
+            record["answered"] = time.time()
 
     def clear(self):
         with self._cond:

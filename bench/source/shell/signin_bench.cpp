@@ -5,6 +5,11 @@
 //                      trail names each new screen as its first frame is
 //                      drawn; the update check's own picture, written one
 //                      frame earlier, is included);
+//   ReplyToLoginFrame  wall time from the update check's answer leaving the
+//                      local management service to the sign-in screen's
+//                      first frame (the main loop takes input from the
+//                      next turn on): the update check's own wait of 0.1 s
+//                      included;
 //   FirstPictureOverFloor  the update check's first picture against the
 //                      floor program's (see startfloor.cpp), with their ratio;
 //   SignedInMemory     the demo account typed in; the resident memory of the
@@ -13,6 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include "programsession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +53,50 @@ void BM_StartToLoginFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartToLoginFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The update check's request ("txid=ZRT_O_10" in the management call's form)
+// among the recorded ones, or null.
+const StandinServer::Record* VersionCheck(const std::vector<StandinServer::Record>& records)
+{
+    for (const StandinServer::Record& record : records)
+        if (record.body.rfind("txid=ZRT_O_10&", 0) == 0 || record.body.find("&txid=ZRT_O_10&") != std::string::npos)
+            return &record;
+    return nullptr;
+}
+
+void BM_ReplyToLoginFrame(benchmark::State& state)
+{
+    Session session;
+    std::string error;
+    if (!session.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        session.services.Clear();
+        Program program;
+        if (!program.Start(session.server.DisplayName(), session.NewScratch())) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        const double seconds = program.WaitForLine("-LoginUI.png");
+        const double shown = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        program.Stop();
+        session.DropScratch();
+        const std::vector<StandinServer::Record> records = session.services.Requests("/VorlexApi/dataTrans.do");
+        const StandinServer::Record* check = VersionCheck(records);
+        if (seconds < 0 || !check || check->answered <= 0) {
+            state.SkipWithError(seconds < 0 ? "no sign-in screen" : "no answered update check");
+            return;
+        }
+        const double wait = shown - check->answered;
+        worst = std::max(worst, wait);
+        state.SetIterationTime(wait);
+    }
+    state.counters["worst_ms"] = worst * 1000.0;
+}
+BENCHMARK(BM_ReplyToLoginFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Wall seconds of one run of the floor program on the display, or -1.
 double RunFloor(const std::string& display)

@@ -519,7 +519,9 @@ TEST_F(GlesDisplayBatch, JoinsQuadsOfOneStateIntoOneDrawCall)
 // state they were queued with, and the order of overlapping quads holds. A
 // translucent fill after an opaque one is no change that matters: opaque
 // fills blend to exactly their colour, so both go out together, still in
-// order. Nor is a clip: the quads queued before it are drawn whole.
+// order. Nor is a clip: the quads queued before it are drawn whole. Nor is
+// the viewport set again as it stands (a screen's background is drawn across
+// the window and the viewport put back): the queued quads land where they did.
 struct FlushCase {
     const char* name;
     void (*change)(glesDisplay& display, ShapeTexture* other);
@@ -538,7 +540,8 @@ const FlushCase kFlushCases[] = {
      },
      kRed, false},
     {"end of 2-D", [](glesDisplay& d, ShapeTexture*) { d.End2D(); d.Begin2D(); }, kRed},
-    {"viewport", [](glesDisplay& d, ShapeTexture*) { d.Resize(nullptr); }, kRed},
+    {"viewport", [](glesDisplay& d, ShapeTexture*) { const ShapeRect r(0, 0, 32, 32); d.Resize(&r); }, kRed},
+    {"same viewport", [](glesDisplay& d, ShapeTexture*) { d.Resize(nullptr); }, kRed, false},
 };
 
 class GlesDisplayFlush : public GlDisplayTest, public ::testing::WithParamInterface<FlushCase> {};

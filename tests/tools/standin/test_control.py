@@ -86,6 +86,8 @@ class RecordingTest(ServerCase):
         self.assertIn(["Host", "127.0.0.1:%d" % self.standin.port], record["headers"])
         self.assertEqual(record["status"], 404)
         self.assertLessEqual(abs(record["time"] - time.time()), 60)
+        self.assertLessEqual(record["time"], record["answered"])
+        self.assertLessEqual(record["answered"], time.time())
 
     def test_binary_bodies_keep_every_byte(self):
         payload = bytes(range(256)) * 3
