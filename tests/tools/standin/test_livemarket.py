@@ -88,6 +88,34 @@ class PriceHistoryTest(unittest.TestCase):
                 self.assertEqual(market.DayPath(symbol, day).minutes, path.minutes)
 
 
+    def test_nothing_is_bid_below_the_lowest_tick(self):
+        # (price, previous) -> (bid, ask): a rise takes the ask, a fall the bid; at the
+        # lowest price a trade takes the bid, there being none below it.
+        cases = [((0.01, 0.01), (0.01, 0.02)), ((0.01, 0.02), (0.01, 0.02)), ((0.02, 0.01), (0.01, 0.02)),
+                 ((10.0, 9.99), (9.99, 10.0)), ((9.99, 10.0), (9.99, 10.0)), ((50.0, 49.95), (49.95, 50.0))]
+        for (price, previous), quotes in cases:
+            with self.subTest(price=price, previous=previous):
+                self.assertEqual(market.quotes_around(price, previous), quotes)
+
+    def test_a_months_lots_are_its_days_and_full_months_weigh_alike(self):
+        # Days older than the ones whose minutes are made are drawn alone; a
+        # month of them must not outweigh the months after it many times.
+        try:
+            clock.set_now(MONDAY + " 15:00:00", held=True)
+            for symbol in ("2330", "1101"):
+                with self.subTest(symbol=symbol):
+                    days = market.daily_rows(symbol, 260)
+                    months = market.period_rows(symbol, 12, True)
+                    self.assertEqual(months[-1][0], "20261214")
+                    per_day = []
+                    for key, *_, lots in months[1:-1]:
+                        own = [d[5] for d in days if d[0][:6] == key[:6]]
+                        self.assertEqual(lots, sum(own), key)
+                        per_day.append(lots / len(own))
+                    self.assertLess(max(per_day) / min(per_day), 2.0, per_day)
+        finally:
+            clock.set_now(None)
+
     def test_the_order_book_sits_at_the_live_quote(self):
         import random
         # A cheap stock and a dear one, inside the session and before the open.
