@@ -51,6 +51,7 @@ import threading
 import urllib.parse
 
 import candles
+import flowrows
 import indexday
 import marketclock
 from httpwire import Reply
@@ -929,6 +930,7 @@ def register(table, state):
         management.add_start_groups(DEMO_ACCOUNT_MEMBER, demo_groups())
         management.add_start_groups(service_module.DEFAULT_GROUPS_MEMBER, default_groups())
     indexday.LIVE = True
+    flowrows.LIVE = True
     school_host = getattr(table.find("/schoolWebSocket/"), "__self__", None)
     if school_host is not None and hasattr(school_host, "_answer"):
         answer = school_host._answer

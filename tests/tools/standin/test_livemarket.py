@@ -405,6 +405,25 @@ class LiveMarketServerTest(ManagementCase):
             if r["date"] in volumes and (r["buy_volume"], r["sell_volume"]) != tool("brokerflow").TWICE_FIRST:
                 self.assertLessEqual(max(r["buy_volume"], r["sell_volume"]) / 1000, volumes[r["date"]], r)
 
+    def test_the_day_figures_reach_the_newest_day_whose_figures_are_out(self):
+        # The institutional, margin and branch figures of a day come out after its
+        # close: before that the newest of them is the day before's, after it every
+        # trading day up to today has its own (none left at 0 for want of a row).
+        for now, newest in ((MONDAY + " 10:30:00", "20261211"), (MONDAY + " 14:00:00", "20261211"),
+                            (MONDAY + " 15:00:00", "20261214"), ("2026/12/13 11:00:00", "20261211")):
+            with self.subTest(now=now):
+                self.standin.control("POST", "market/clock", {"now": now, "held": True})
+                days = [r[0] for r in self.api("api/data/BU1-10001a/1194/20")["Data"]]
+                corporate = {r[0]: r for r in self.api("api/data/BU1-10002a/1194/60")["Data"]}
+                self.assertEqual(max(corporate), newest)
+                for key in [d for d in days if d <= newest]:
+                    row = corporate.get(key)
+                    self.assertIsNotNone(row, key)
+                    self.assertTrue(any(int(row[c]) for c in (5, 12, 19)), (key, row[5], row[12], row[19]))
+                    self.assertTrue(any(int(row[c]) for c in (30, 32, 37)), key)
+                branch = self.api("api/broker/dailyByBroker/1194?brokerId=9A00%20Lanxi", "POST", b"")
+                self.assertEqual(branch[0]["date"], newest)
+
     def test_the_strategy_lists_are_a_groups_nets_of_the_day(self):
         # (list, the institutional column of its group: foreign, trusts)
         for name, column in (("KEZS-10024b", 5), ("KEZS-10025b", 12)):
