@@ -423,6 +423,8 @@ class LiveMarketServerTest(ManagementCase):
                     self.assertTrue(any(int(row[c]) for c in (30, 32, 37)), key)
                 branch = self.api("api/broker/dailyByBroker/1194?brokerId=9A00%20Lanxi", "POST", b"")
                 self.assertEqual(branch[0]["date"], newest)
+                punish = self.api("api/data/BU1-10033a/1194/999")["Data"]
+                self.assertTrue(punish and all(r[0] <= newest for r in punish))
 
     def test_the_strategy_lists_are_a_groups_nets_of_the_day(self):
         # (list, the institutional column of its group: foreign, trusts)
