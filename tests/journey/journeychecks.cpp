@@ -645,6 +645,10 @@ void CheckChartCells(JourneyShot& shot, const std::vector<JourneyChartCell>& cel
 
 std::string NegativeZeroIn(const std::string& text)
 {
+    // A label of its own, such as the up/down distribution's "-0" (the
+    // falls under 1 %) beside its "+0", names a class, not a figure.
+    if (text == "-0")
+        return std::string();
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '-' || !std::isdigit(static_cast<unsigned char>(text[i + 1])))
             continue;

@@ -94,7 +94,8 @@ void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
 
 // The first figure of text that is a rounded zero with a minus sign ("-0",
 // "-0.00", "-0%" reads "-0"), or empty. A minus joining words or figures
-// ("A-0", "2026-01") is no sign.
+// ("A-0", "2026-01") is no sign, and a text that is only "-0" is a class's
+// label (the up/down distribution's falls under 1 %), not a figure.
 std::string NegativeZeroIn(const std::string& text);
 
 // Texts in sight that show a negative zero ("negzero"): a rounded zero never

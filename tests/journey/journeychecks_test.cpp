@@ -364,6 +364,9 @@ TEST(JourneyChecks, ANegativeZeroIsFlaggedWhereverItIsDrawn)
     } cases[] = {
         {"-0%", "-0"},
         {"-0.00", "-0.00"},
+        {"-0 張", "-0"},
+        // The up/down distribution's label of the falls under 1 %.
+        {"-0", ""},
         {"\xe2\x96\xbc-0.00(-0.00%)", "-0.00"},
         {"漲跌 -0.0", "-0.0"},
         {"-0,000", "-0,000"},
