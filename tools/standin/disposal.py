@@ -125,8 +125,7 @@ def notice_rows(symbol, name, count):
         reason = rng.choice(ATTENTION_REASONS).format(
             first=_slashed(_before(day, 5)), first30=_slashed(_before(day, 29)), last=_slashed(day), rise=rng.uniform(25, 45), fall=rng.uniform(25, 35),
             steep=rng.uniform(100, 160), turnover=rng.uniform(10, 30), times=rng.uniform(5, 12))
-        note = "<p>%s %s %s</p><p>注意交易資訊：%s。</p><p>請投資人注意交易風險。</p>" % (
-            _slashed(day), symbol, name, reason)
+        note = "<p>%s %s 注意交易資訊</p><p>%s。</p><p>請投資人注意交易風險。</p>" % (symbol, name, reason)
         rows.append([day.strftime("%Y%m%d"), symbol, name, flag, day.strftime("%Y-%m-%d"),
                      day.strftime("%Y-%m-%d"), reason, "", "0", note])
 
