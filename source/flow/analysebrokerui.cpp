@@ -800,12 +800,24 @@ void AnalyseBrokerUI::PaintVolumePanel(Control* panel)
         return;
     }
     const float half = static_cast<float>(panel->Height) * 0.5f;
-    const int vh = captionViewer_ ? captionViewer_->Height : 0;
+    const int vh = GetCaptionHeight();
     const float b = half - static_cast<float>(vh) - static_cast<float>(numLabel_ ? numLabel_->Height / 2 : 0);
     FlowCaption::Paint(captionViewer_, captionDocuments_[0].get(), panel->Top);
     DrawVolumeBars(panel, vh, b);
     FlowCaption::Paint(captionViewer_, captionDocuments_[1].get(), ClampToInt(static_cast<double>(panel->Top + half)));
     DrawNetBars(panel, ClampToInt(static_cast<double>(vh + half)), b);
+}
+
+int AnalyseBrokerUI::GetCaptionHeight() const
+{
+    if (!captionViewer_)
+        return 0;
+    int64_t height = captionViewer_->Height;
+    for (const auto& document : captionDocuments_)
+        if (document && !document->GetLines().empty())
+            height = std::max<int64_t>(height, static_cast<int64_t>(document->contentHeight) +
+                                                   2 * static_cast<int64_t>(captionViewer_->ClientMargin));
+    return ClampToInt(static_cast<double>(height));
 }
 
 void AnalyseBrokerUI::DrawVolumeBars(Control* panel, int top, float height)

@@ -126,6 +126,10 @@ public:
     int GetPendingCaptionRow() const { return pendingCaptionRow_; }
     const std::string& GetCaption(int k) const { return captionTexts_[k & 1]; }
     HTMLDocument* GetCaptionDocument(int k) const { return captionDocuments_[k & 1].get(); }
+    // The height each half of VolumePanel gives its caption above its grid:
+    // the caption viewer's, or the captions' own when their text is taller
+    // (small windows shrink the viewer more than its font).
+    int GetCaptionHeight() const;
     float GetCandleCountdown() const { return candleCountdown_; }
     float GetBrokerCountdown() const { return brokerCountdown_; }
 
