@@ -515,8 +515,21 @@ void AnalyseKUI::DrawEventSpan(const SpanMarker& span, const int rect[4], bool w
     if (!withLabel || span.label.empty() || !markLabel_)
         return;
     markLabel_->Caption = span.label;
-    const int cx = (left + right) / 2 - markLabel_->Width / 2;
-    PaintControlMoved(markLabel_, cx - markLabel_->Left, rect[1] - markLabel_->Top);
+    // Centred over the part of the span in sight, and within the chart: a
+    // span running out of the view at a side keeps its label whole. The
+    // text, centred on the label, may be wider than the label.
+    int textWidth = 0, textHeight = 0;
+    Canvas& canvas = markLabel_->GetCanvas();
+    const TextStyle saved = canvas.GetTextStyle();
+    TextStyle style = markLabel_->Font;
+    if (markLabel_->GetDrawingSize() > 0)
+        style.size = markLabel_->GetDrawingSize();
+    canvas.SetTextStyle(style);
+    canvas.TextExtent(span.label, textWidth, textHeight);
+    canvas.SetTextStyle(saved);
+    const int half = std::max(markLabel_->Width, textWidth) / 2;
+    const int centre = std::clamp((x0 + x1) / 2, rect[0] + half, std::max(rect[0] + half, rect[2] - half));
+    PaintControlMoved(markLabel_, centre - markLabel_->Width / 2 - markLabel_->Left, rect[1] - markLabel_->Top);
 }
 
 void AnalyseKUI::DrawEventTags(Control* panel, int hh)

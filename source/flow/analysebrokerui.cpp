@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -416,9 +417,18 @@ void AnalyseBrokerUI::BuildRows()
             for (const KLineBarRow& row : rows_)
                 keys.push_back(row.bar.texts[kDateKey]);
             const std::vector<BranchDay> days = JoinBranchDays(keys, branch);
+            std::unordered_set<std::string> dated;
+            dated.reserve(branch.size());
+            for (const GameCenter::BrokerTradeRow& row : branch)
+                dated.insert(row.date);
+            size_t known = 0;
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (dated.count(keys[i]))
+                    known = i + 1;
             for (size_t i = 0; i < rows_.size(); ++i) {
                 rows_[i].brokerBuy = days[i].first;
                 rows_[i].brokerSell = days[i].second;
+                rows_[i].brokerKnown = i < known;
             }
         }
     }
@@ -524,6 +534,12 @@ std::string AnalyseBrokerUI::CaptionText(int k, int row) const
     const KLineBarRow& r = rows_[static_cast<size_t>(row)];
     if (k == 0)
         return StringPreset::GetString(122, r.bar.volume);
+    // A day whose figures are not out shows none ("--"), not a net of 0.
+    if (!r.brokerKnown) {
+        const std::string none = StringPreset::GetString(kNoFigureText);
+        return StringPreset::GetString(kNetText) + " " + none + StringPreset::GetString(50) + " " +
+               StringPreset::GetString(8184, r.bar.texts[kShortDate], none, none);
+    }
     const long long n = static_cast<long long>(r.brokerBuy) - r.brokerSell;
     std::string text;
     char font[96];
@@ -534,10 +550,12 @@ std::string AnalyseBrokerUI::CaptionText(int k, int row) const
         std::snprintf(font, sizeof font, "<font color=\"%s\"> %lld </font>", "#31a931", -n);
         text = StringPreset::GetString(53) + font;
     } else {
-        text = "0";
+        // An even day still names what the figure is.
+        text = StringPreset::GetString(kNetText) + " 0";
     }
     text += StringPreset::GetString(50);
-    text += StringPreset::GetString(8184, r.bar.texts[kShortDate], r.brokerBuy, r.brokerSell);
+    // The day's own figures follow, apart from the net.
+    text += " " + StringPreset::GetString(8184, r.bar.texts[kShortDate], r.brokerBuy, r.brokerSell);
     return text;
 }
 
@@ -782,12 +800,24 @@ void AnalyseBrokerUI::PaintVolumePanel(Control* panel)
         return;
     }
     const float half = static_cast<float>(panel->Height) * 0.5f;
-    const int vh = captionViewer_ ? captionViewer_->Height : 0;
+    const int vh = GetCaptionHeight();
     const float b = half - static_cast<float>(vh) - static_cast<float>(numLabel_ ? numLabel_->Height / 2 : 0);
     FlowCaption::Paint(captionViewer_, captionDocuments_[0].get(), panel->Top);
     DrawVolumeBars(panel, vh, b);
     FlowCaption::Paint(captionViewer_, captionDocuments_[1].get(), ClampToInt(static_cast<double>(panel->Top + half)));
     DrawNetBars(panel, ClampToInt(static_cast<double>(vh + half)), b);
+}
+
+int AnalyseBrokerUI::GetCaptionHeight() const
+{
+    if (!captionViewer_)
+        return 0;
+    int64_t height = captionViewer_->Height;
+    for (const auto& document : captionDocuments_)
+        if (document && !document->GetLines().empty())
+            height = std::max<int64_t>(height, static_cast<int64_t>(document->contentHeight) +
+                                                   2 * static_cast<int64_t>(captionViewer_->ClientMargin));
+    return ClampToInt(static_cast<double>(height));
 }
 
 void AnalyseBrokerUI::DrawVolumeBars(Control* panel, int top, float height)

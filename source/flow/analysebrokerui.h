@@ -39,6 +39,11 @@ public:
         KLineBar bar;
         int32_t brokerBuy = 0;
         int32_t brokerSell = 0;
+        // Whether the branch's figures of the day are out: days up to the
+        // newest one the branch's rows name (a day without a row of its own
+        // before it is a day the branch did not trade). Later days, such as
+        // the live day before its figures come out, have none.
+        bool brokerKnown = false;
     };
     enum BarText { kDateKey = 0, kShortDate = 1, kAxisMarker = 2, kFullDate = 3, kTodayDate = 4 };
     struct PriceAxisLabel {
@@ -56,6 +61,8 @@ public:
         kMsgBuySellTop15 = 177,
         kMsgBrokerDaily = 179,
     };
+    // Caption words: "net" and the mark of a figure not known ("--").
+    enum { kNetText = 166, kNoFigureText = 806 };
     static constexpr int kRequestCount = 999;
     static constexpr int kHeldCandles = 30;
     static constexpr float kStepDelay = 0.01f;
@@ -119,6 +126,10 @@ public:
     int GetPendingCaptionRow() const { return pendingCaptionRow_; }
     const std::string& GetCaption(int k) const { return captionTexts_[k & 1]; }
     HTMLDocument* GetCaptionDocument(int k) const { return captionDocuments_[k & 1].get(); }
+    // The height each half of VolumePanel gives its caption above its grid:
+    // the caption viewer's, or the captions' own when their text is taller
+    // (small windows shrink the viewer more than its font).
+    int GetCaptionHeight() const;
     float GetCandleCountdown() const { return candleCountdown_; }
     float GetBrokerCountdown() const { return brokerCountdown_; }
 

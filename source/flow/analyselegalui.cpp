@@ -160,7 +160,8 @@ std::string AnalyseLegalUI::BandCaption(int band, int index) const
     else if (v < 0)
         caption += StringPreset::GetString(53) + "<font color=\"" + kFallColorText + "\">";
     else
-        caption += "<font color=\"#ffffff\">";
+        // Apart from the group's name, as the net's words are ("外資 0 張").
+        caption += " <font color=\"#ffffff\">";
     const int magnitude = v == INT32_MIN ? INT32_MAX : std::abs(v);
     return caption + StringPreset::GetString(16, magnitude) + "</font>" + StringPreset::GetString(50);
 }

@@ -33,12 +33,9 @@ const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 
 Color StringColor(int id) { return ParseHexColor(StringPreset::GetString(id)); }
 
-std::string Printf(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+// Through the string table's formatter: a value that rounds to zero is
+// written without a minus sign.
+std::string Printf(const char* format, double value) { return FormatText(format, value); }
 
 std::string Printf(const char* format, int value)
 {

@@ -37,12 +37,9 @@ const Color kTabOutline(0.5f, 0.5f, 0.5f, 1.0f);
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-std::string Printf(const char* format, double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
+// Through the string table's formatter: a value that rounds to zero is
+// written without a minus sign.
+std::string Printf(const char* format, double value) { return FormatText(format, value); }
 
 std::string PrintInt(int value) { return std::to_string(value); }
 
@@ -179,16 +176,22 @@ void WarrantListUI::WarrantRow::FillFromMatch(const GameCenter::StockMatch& matc
     cells[2] = {FormatPriceChange(reference, price, false, false, false, false), PriceColor(reference, price)};
     // Without a reference there is no percentage: the cell keeps what it had.
     if (reference > 0) {
-        const float change = price - reference;
+        // Under half a cent is no change: "-0.00" would read as a fall.
+        float change = price - reference;
+        if (std::fabs(change) < 0.005f)
+            change = 0.0f;
         char text[96];
         std::snprintf(text, sizeof text, "%+.2f(%+.2f%%)", change, change * 100.0f / reference);
         cells[3] = {text, Compare(texts, 0, change)};
     }
     cells[4] = {PrintInt(volume), kYellow};
-    cells[5] = {FormatPriceChange(reference, match.matchExtra2, false, false, false, false),
-                Compare(texts, reference, match.matchExtra2)};
-    cells[6] = {FormatPriceChange(reference, match.matchExtra3, false, false, false, false),
-                Compare(texts, reference, match.matchExtra3)};
+    // No bid (or no ask) has no price to show: not 0.00.
+    for (int side = 0; side < 2; ++side) {
+        const float quoted = side == 0 ? match.matchExtra2 : match.matchExtra3;
+        cells[5 + side] = quoted > 0 ? Cell{FormatPriceChange(reference, quoted, false, false, false, false),
+                                            Compare(texts, reference, quoted)}
+                                     : Cell{std::string(), kWhite};
+    }
     cells[7] = {FormatPriceChange(warrant.l_ex_prc1, warrant.l_ex_prc1, false, false, false, false), kWhite};
     cells[8] = {FormatPriceChange(realPrice, realPrice, false, false, false, false), kWhite};
     cells[9] = {Printf("%.3f", warrant.share1), kWhite};
@@ -677,9 +680,9 @@ void WarrantListUI::DrawRows(Control* panel)
         stamp(priceLabels_[0], t, c[2]);
         stamp(priceLabels_[1], t, c[3]);
         stamp(firstLabels_[0], t, c[5]);
-        word(firstLabels_[0], t, bid);
+        word(firstLabels_[0], t, c[5].text.empty() ? std::string() : bid);
         stamp(firstLabels_[1], t, c[6]);
-        word(firstLabels_[1], t, ask);
+        word(firstLabels_[1], t, c[6].text.empty() ? std::string() : ask);
         stamp(volumeLabel_, t, c[4]);
         stamp(execPriceLabel_, t, c[7]);
         stamp(realPriceLabel_, t, c[8]);

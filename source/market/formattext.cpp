@@ -183,11 +183,30 @@ std::string FormatInteger(const Spec& spec, int64_t value)
     return TakeResult(buffer, written);
 }
 
+// Whether a decimal figure printf wrote is a zero with a minus sign: "-0",
+// "-0.00", "-0.0e+00" (any digit other than 0 makes it a figure).
+bool IsNegativeZero(const std::string& text)
+{
+    const size_t minus = text.find('-');
+    if (minus == std::string::npos)
+        return false;
+    for (char c : text)
+        if (c >= '1' && c <= '9')
+            return false;
+    return text.find_first_of("0", minus) != std::string::npos;
+}
+
 std::string FormatDouble(const Spec& spec, double value)
 {
     const std::string head = Head(spec, true) + spec.conversion;
     char buffer[kMaxResult + 1];
-    return TakeResult(buffer, std::snprintf(buffer, sizeof buffer, head.c_str(), value));
+    std::string text = TakeResult(buffer, std::snprintf(buffer, sizeof buffer, head.c_str(), value));
+    // A value that rounds to zero is written unsigned: "-0.00" reads as a
+    // fall where there is none. (Hexadecimal figures have letters for digits.)
+    const char c = spec.conversion;
+    if (c != 'a' && c != 'A' && !std::isnan(value) && IsNegativeZero(text))
+        text = TakeResult(buffer, std::snprintf(buffer, sizeof buffer, head.c_str(), 0.0));
+    return text;
 }
 
 std::string FormatCharacter(const Spec& spec, int64_t value)

@@ -48,12 +48,9 @@ int64_t Cents(float v)
     return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
 }
 
-std::string Printf(const char* format, double value)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
+// Through the string table's formatter: a value that rounds to zero is
+// written without a minus sign.
+std::string Printf(const char* format, double value) { return FormatText(format, value); }
 
 // Rounds c up (down) to a multiple of step; step 0 or less leaves c.
 int64_t RoundUpTo(int64_t c, int64_t step)
@@ -365,7 +362,8 @@ void FormatNumberThousands(double value, int decimals, std::string& out)
     const std::string number = Printf(format, std::fabs(value));
     const size_t point = number.find('.');
     const std::string whole = number.substr(0, point);
-    out = value < 0 ? "-" : "";
+    // A value that rounds to zero takes no sign.
+    out = value < 0 && number.find_first_of("123456789") != std::string::npos ? "-" : "";
     out += AllDigits(whole) ? GroupDigits(whole) : whole;
     if (point != std::string::npos)
         out += number.substr(point);

@@ -42,12 +42,9 @@ constexpr float kShownTimers[Market1UI::kTimers] = {1.0f, 0.1f, 0.0f, 0.25f, 0.1
                                                      0.2f, 0.3f, 0.1f, 0.01f, 0.2f,  0.0f};
 constexpr float kResetTimers[Market1UI::kTimers] = {-1, 0.15f, 0.0f, 0.25f, 0.15f, 0.2f, 0.2f, 0.3f, -1, -1, -1, -1};
 
-std::string Printf(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+// Through the string table's formatter: a value that rounds to zero is
+// written without a minus sign.
+std::string Printf(const char* format, double value) { return FormatText(format, value); }
 
 // A figure of a server text: its leading number, 0 when there is none or it
 // is not finite.

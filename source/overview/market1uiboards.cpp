@@ -35,12 +35,9 @@ const Color kCursor{0.973f, 0.788f, 0.110f, 1.0f};
 const Color kSeriesColours[4] = {
     {1.0f, 0.0f, 0.098f, 1.0f}, {1.0f, 0.706f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, {0.463f, 0.855f, 0.780f, 1.0f}};
 
-std::string Printf(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+// Through the string table's formatter: a value that rounds to zero is
+// written without a minus sign.
+std::string Printf(const char* format, double value) { return FormatText(format, value); }
 
 // Larger first; keys that are not finite go last.
 template <class Row, class Key>

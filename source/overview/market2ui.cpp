@@ -719,9 +719,7 @@ void Market2UI::UpdateChips()
     if (ratioLabels_[1])
         ratioLabels_[1]->Caption = std::to_string(chips_->value16);
     if (ratioLabels_[2]) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%+.2f%%", static_cast<double>(chips_->value13));
-        ratioLabels_[2]->Caption = text;
+        ratioLabels_[2]->Caption = FormatText("%+.2f%%", static_cast<double>(chips_->value13));
         ratioLabels_[2]->Font.textColor = SignColour(chips_->value13);
     }
 }

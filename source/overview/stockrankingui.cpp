@@ -48,9 +48,8 @@ float ReadFigure(const std::string& text)
 
 std::string SignedFigure(float value)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%+.2f", static_cast<double>(value));
-    return text;
+    // A value that rounds to zero takes no minus sign.
+    return FormatText("%+.2f", static_cast<double>(value));
 }
 
 // Name and classification from the stock table; both empty for a symbol it

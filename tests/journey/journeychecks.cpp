@@ -643,6 +643,54 @@ void CheckChartCells(JourneyShot& shot, const std::vector<JourneyChartCell>& cel
     }
 }
 
+std::string NegativeZeroIn(const std::string& text)
+{
+    // A label of its own, such as the up/down distribution's "-0" (the
+    // falls under 1 %) beside its "+0", names a class, not a figure.
+    if (text == "-0")
+        return std::string();
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '-' || !std::isdigit(static_cast<unsigned char>(text[i + 1])))
+            continue;
+        // A minus after a letter, a digit or a point joins words or figures
+        // ("A-0", "2026-01", "1e-0"): no sign.
+        if (i > 0) {
+            const unsigned char before = static_cast<unsigned char>(text[i - 1]);
+            if (before < 0x80 && (std::isalnum(before) || before == '.' || before == '_'))
+                continue;
+        }
+        size_t end = i + 1;
+        bool zero = true;
+        while (end < text.size()) {
+            const char c = text[end];
+            if (c >= '1' && c <= '9')
+                zero = false;
+            else if (c != '0' && !((c == '.' || c == ',') && end + 1 < text.size() &&
+                                   std::isdigit(static_cast<unsigned char>(text[end + 1]))))
+                break;
+            ++end;
+        }
+        if (zero)
+            return text.substr(i, end - i);
+    }
+    return std::string();
+}
+
+void CheckNegativeZeros(JourneyShot& shot)
+{
+    for (size_t i = 0; i < shot.texts.size(); ++i) {
+        const ShapeDisplay::DrawnText& t = shot.texts[i];
+        if (i < shot.covered.size() && shot.covered[i])
+            continue;
+        const ShapeRect seen = Seen(t, shot.width, shot.height);
+        if (seen.Width() <= 0 || seen.Height() <= 0)
+            continue;
+        const std::string zero = NegativeZeroIn(t.text);
+        if (!zero.empty())
+            shot.findings.push_back({"negzero", t.text, zero + " at " + Where(t.box)});
+    }
+}
+
 void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
                     const std::vector<JourneyScrollView>& views)
 {
@@ -677,6 +725,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     MarkCovered(session, shot, painters);
     const std::vector<JourneyScrollView> views = ScrollViewsInView(session);
     CheckTexts(shot, ListsInView(session), views);
+    CheckNegativeZeros(shot);
     CheckControls(session, shot, views);
     CheckStrays(session, shot);
     CheckTables(shot, TablesInView(session, shot.width, shot.height));

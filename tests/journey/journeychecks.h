@@ -15,7 +15,7 @@ class UI;
 
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
-    // "empty", "unanswered", "stale", "tabs", "stuck"
+    // "empty", "unanswered", "stale", "tabs", "stuck", "negzero"
     std::string kind;
     std::string detail;  // stable across runs: texts and names, not coordinates
     std::string where;   // coordinates and sizes, for a person
@@ -91,6 +91,16 @@ bool ReachableByScrolling(const ShapeRect& r, int width, int height, const std::
 // one-line cell).
 void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
                     const std::vector<JourneyScrollView>& views = {});
+
+// The first figure of text that is a rounded zero with a minus sign ("-0",
+// "-0.00", "-0%" reads "-0"), or empty. A minus joining words or figures
+// ("A-0", "2026-01") is no sign, and a text that is only "-0" is a class's
+// label (the up/down distribution's falls under 1 %), not a figure.
+std::string NegativeZeroIn(const std::string& text);
+
+// Texts in sight that show a negative zero ("negzero"): a rounded zero never
+// carries a sign.
+void CheckNegativeZeros(JourneyShot& shot);
 
 // Draws one frame of the window, keeping its picture (png, a path) and the
 // texts it drew, then checks them and the window's controls.

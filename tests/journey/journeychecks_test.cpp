@@ -353,4 +353,55 @@ TEST(JourneyChecks, ATextPushedWhollyOutOfItsCellIsCutOneScrolledOutOfAListIsNot
     }
 }
 
+// A rounded zero never shows a minus sign: the 達標 list's "-0%" and a
+// treemap cell's "-0.00%" are faults; a minus that joins words or dates, a
+// real negative figure and a zero without a sign are not.
+TEST(JourneyChecks, ANegativeZeroIsFlaggedWhereverItIsDrawn)
+{
+    struct Case {
+        const char* text;
+        const char* zero;  // what the check names, "" for no finding
+    } cases[] = {
+        {"-0%", "-0"},
+        {"-0.00", "-0.00"},
+        {"-0 張", "-0"},
+        // The up/down distribution's label of the falls under 1 %.
+        {"-0", ""},
+        {"\xe2\x96\xbc-0.00(-0.00%)", "-0.00"},
+        {"漲跌 -0.0", "-0.0"},
+        {"-0,000", "-0,000"},
+        {"+0.00%", ""},
+        {"0.00", ""},
+        {"-0.01", ""},
+        {"-0.5%", ""},
+        {"-10", ""},
+        {"-100.00", ""},
+        {"2026-01-05", ""},
+        {"A-0", ""},
+        {"1e-0", ""},
+        {"09:00-0930", ""},
+        {"--", ""},
+        {"-", ""},
+        {"-.0", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NegativeZeroIn(c.text), c.zero) << c.text;
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 864;
+        shot.texts = {Text(c.text, ShapeRect(100, 100, 180, 120))};
+        CheckNegativeZeros(shot);
+        EXPECT_EQ(Findings(shot, {"negzero"}), *c.zero ? 1 : 0) << c.text;
+    }
+    // Only what a person sees: a text under a dialog or out of the window is not.
+    JourneyShot shot;
+    shot.width = 1536;
+    shot.height = 864;
+    shot.texts = {Text("-0%", ShapeRect(100, 100, 130, 120)), Text("-0%", ShapeRect(1600, 100, 1630, 120)),
+                  Text("-0.00", ShapeRect(200, 100, 250, 120))};
+    shot.covered = {false, false, true};
+    CheckNegativeZeros(shot);
+    EXPECT_EQ(Findings(shot, {"negzero"}), 1);
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ Every call wants "Authorization: Bearer <token>" (401 otherwise). Rows are made 
 random generator seeded with the symbol and the path, so a reply is the same every time.
 """
 
+import datetime
 import json
 import random
 import urllib.parse
@@ -85,7 +86,9 @@ def _json(data, status=200):
 
 
 def _day(back):
-    return flowrows.day(back)
+    # The candles' own calendar: the institutional rows' newest day moves with the live
+    # market's clock, these stay on it.
+    return (flowrows.NEWEST - datetime.timedelta(days=back)).strftime("%Y%m%d")
 
 
 # Period sets keyed by week or month: the key of row `back` periods before the newest,

@@ -17,10 +17,19 @@ daily candles (one per calendar day back from flowrows.NEWEST):
          /files/disposal/tall.png           a PNG 8 x 20000
          anything else under the folder     404
 
-The hooks are `punish_rows` (fundamentals.py) and `notices` (candles.py).
+Every other stock gets notices that read as the exchange's (`notice_rows`): attention
+notices (tag string 8301, no measure) naming the figure that drew attention, and
+disposal periods (tag "處置") of ten trading days that follow three attention notices on
+consecutive days, matched every 5 minutes (the first) or 20 (a second within a month),
+each note telling the period, the reason and the measures. They fall on trading days up
+to the newest day of the institutional rows (flowrows.newest), from a generator seeded
+with the stock, so a stock's history is the same every time.
+
+The hooks are `punish_rows` and `notice_rows` (fundamentals.py) and `notices` (candles.py).
 """
 
 import datetime
+import random
 import time
 
 import flowrows
@@ -54,6 +63,101 @@ def punish_rows():
             "<script>alert(1)</script><img src='javascript:x'><a href='javascript:y'>matched</a>"),
         row(70, "Disposal", _dashed(70) + "T00:00:00", _dashed(60) + "T00:00:00", 7, "Every 7 minutes."),
     ]
+
+
+# Trading days of history a stock's notices are spread over.
+NOTICE_DAYS = 120
+DISPOSAL_TAG = "處置"
+DISPOSAL_DAYS = 10
+ATTENTION_REASONS = (
+    "最近六個營業日（{first}～{last}）累積收盤價漲幅達{rise:.2f}%",
+    "最近六個營業日（{first}～{last}）累積收盤價漲幅達{rise:.2f}%，且當日週轉率達{turnover:.2f}%",
+    "最近三十個營業日（{first30}～{last}）起迄兩個營業日收盤價漲幅達{steep:.2f}%",
+    "當日成交量較最近六十個營業日之日平均成交量放大{times:.2f}倍，且當日週轉率達{turnover:.2f}%",
+    "最近六個營業日（{first}～{last}）累積收盤價跌幅達{fall:.2f}%",
+)
+DISPOSAL_REASON = "連續三個營業日（{first}～{last}）達注意交易資訊標準"
+DISPOSAL_MEASURES = {
+    5: ("以人工管制之撮合終端機執行撮合作業（約每五分鐘撮合一次）；"
+        "投資人每日委託買賣該股票達十交易單位或多筆累積達三十交易單位以上時，應收取全部之買進價金或賣出證券"),
+    20: ("以人工管制之撮合終端機執行撮合作業（約每二十分鐘撮合一次）；"
+         "投資人每次委託買賣該股票時，應收取全部之買進價金或賣出證券"),
+}
+
+
+def _trading_days(count):
+    """The `count` weekdays up to the newest day of the rows, newest first."""
+    day = flowrows.newest()
+    out = []
+    while len(out) < count:
+        if day.weekday() < 5:
+            out.append(day)
+        day -= datetime.timedelta(days=1)
+    return out
+
+
+def _after(day, count, step=1):
+    """The weekday `count` weekdays after `day` (before it with a step of -1)."""
+    while count > 0:
+        day += datetime.timedelta(days=step)
+        count -= day.weekday() < 5
+    return day
+
+
+def _before(day, count):
+    return _after(day, count, -1)
+
+
+def _slashed(day):
+    return day.strftime("%Y/%m/%d")
+
+
+def notice_rows(symbol, name, count):
+    """A stock's attention notices and disposal periods, the ten values of each row,
+    newest first, at most `count`."""
+    flag = refdata.read_strings({FLAG_TEXT}).get(FLAG_TEXT, "")
+    rng = random.Random("disposal/" + symbol)
+    days = _trading_days(NOTICE_DAYS)
+    rows = []
+
+    def attention(i):
+        day = days[i]
+        reason = rng.choice(ATTENTION_REASONS).format(
+            first=_slashed(_before(day, 5)), first30=_slashed(_before(day, 29)), last=_slashed(day), rise=rng.uniform(25, 45), fall=rng.uniform(25, 35),
+            steep=rng.uniform(100, 160), turnover=rng.uniform(10, 30), times=rng.uniform(5, 12))
+        note = "<p>%s %s 注意交易資訊</p><p>%s。</p><p>請投資人注意交易風險。</p>" % (symbol, name, reason)
+        rows.append([day.strftime("%Y%m%d"), symbol, name, flag, day.strftime("%Y-%m-%d"),
+                     day.strftime("%Y-%m-%d"), reason, "", "0", note])
+
+    # One or two disposals: each the day after three attention notices in a row, the
+    # second (within a month of the first's end) matched less often.
+    first = rng.randint(25, NOTICE_DAYS - 15)
+    episodes = [first] + ([first - DISPOSAL_DAYS - rng.randint(3, 8)] if rng.random() < 0.5 else [])
+    taken = set()
+    for n, start in enumerate(episodes):
+        if start < 1:
+            continue
+        for i in (start + 1, start + 2, start + 3):
+            attention(i)
+            taken.add(i)
+        minutes = 20 if n == 1 else 5
+        begin, end = days[start], _after(days[start], DISPOSAL_DAYS - 1)
+        reason = DISPOSAL_REASON.format(first=_slashed(days[start + 3]), last=_slashed(days[start + 1]))
+        measure = DISPOSAL_MEASURES[minutes]
+        note = ("<p>%s %s 第%s次處置</p><p>處置期間：%s～%s（%d個營業日）</p><p>處置原因：%s。</p>"
+                "<p>處置措施：%s。</p>") % (symbol, name, "一" if n == 0 else "二", _slashed(begin),
+                                         _slashed(end), DISPOSAL_DAYS, reason, measure)
+        rows.append([begin.strftime("%Y%m%d"), symbol, name, DISPOSAL_TAG, begin.strftime("%Y-%m-%d"),
+                     end.strftime("%Y-%m-%d"), reason, measure, str(minutes), note])
+        taken.update(range(start - DISPOSAL_DAYS, start + 1))
+    # Attention notices that led to nothing, away from the disposals.
+    for _ in range(rng.randint(2, 4)):
+        i = rng.randrange(0, NOTICE_DAYS - 6)
+        if i not in taken:
+            attention(i)
+            taken.add(i)
+    rows.sort(key=lambda r: r[0], reverse=True)
+    return rows[:max(0, count)]
 
 
 def _picture_urls(host, names):

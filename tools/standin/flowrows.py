@@ -2,7 +2,8 @@
 day, shared by the candle sets and the institutional record so that their rows agree:
 
 - daily candles and institutional rows carry the same date keys (one a calendar day,
-  the newest 2026-12-11);
+  the newest 2026-12-11; with the live market the newest day whose figures are out,
+  see newest());
 - a weekly candle is keyed by the last day of its seven, a monthly candle by the last
   day of its month (the current month by 2026-12-11), and each carries the sums of the
   three groups' daily net figures over its days;
@@ -29,9 +30,29 @@ PLAIN_MARGIN = (30, 32, 37, 39)
 MARKET_INDEX = "TAIEX"
 
 
+# With the live market (set by livemarket.register) the newest day is the newest one
+# whose figures are out: the institutional, margin and branch figures of a trading day
+# come out after its close, at FIGURES_OUT; until then the day before is the newest.
+LIVE = False
+FIGURES_OUT = 14 * 3600 + 30 * 60
+
+
+def newest():
+    """The newest day of the rows: NEWEST, or with the live market the newest trading
+    day whose figures are out."""
+    if not LIVE:
+        return NEWEST
+    import marketclock
+    now = marketclock.taiwan_now()
+    shown, _ = marketclock.stock_day(now)
+    if shown == now.date() and marketclock.seconds_of_day(now) < FIGURES_OUT:
+        return marketclock.previous_trading_day(shown)
+    return shown
+
+
 def day(back):
     """The date key `back` calendar days before the newest day."""
-    return (NEWEST - datetime.timedelta(days=back)).strftime("%Y%m%d")
+    return (newest() - datetime.timedelta(days=back)).strftime("%Y%m%d")
 
 
 def _date(key):

@@ -343,8 +343,12 @@ class FundamentalsService:
             rows = txfchips.history_rows(symbol, rows)
         if name == "BU1-10012a":
             rows = txfchips.chips_rows(rows)
-        if name == "BU1-10033a" and symbol == disposal.SYMBOL:
-            rows = disposal.punish_rows()[:count]
+        if name == "BU1-10033a":
+            if symbol == disposal.SYMBOL:
+                rows = disposal.punish_rows()[:count]
+            elif symbol:
+                stock = next((s for s in self.stocks if s.get("StockNo") == symbol), {})
+                rows = disposal.notice_rows(symbol, stock.get("Name", symbol), count)
         if name == "BU1-12189a":
             rows = flowrows.indicator_rows(symbol, rows)
         if name == "BU1-10002a":

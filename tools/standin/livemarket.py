@@ -52,6 +52,7 @@ import threading
 import urllib.parse
 
 import candles
+import flowrows
 import indexday
 import marketclock
 from httpwire import Reply
@@ -65,6 +66,9 @@ STEPS = 12          # five-second steps of a minute
 FULL_PATH_DAYS = 80  # trading days back whose minutes are made; older candles are drawn alone
 DEMO_ACCOUNT_MEMBER = "M0000000001"
 GROUP_SIZE = 20
+
+
+LOWEST_PRICE = 0.01
 
 
 def tick(price):
@@ -253,6 +257,20 @@ def reference_of(symbol, day):
     return close_of(symbol, marketclock.previous_trading_day(day))
 
 
+def day_weight(rng):
+    """How busy a day is: a minute's lots at noon, times 60."""
+    return 800 + rng.randint(0, 4000)
+
+
+def minute_shape(i):
+    """A minute's share of the day's lots: busy at the open and the close, quiet at noon."""
+    return 1.0 + 2.5 * math.exp(-i / 12.0) + 2.0 * math.exp(-(MINUTES - 1 - i) / 10.0)
+
+
+# A day's lots for each unit of its weight, on average over its minutes.
+DAY_LOTS_PER_WEIGHT = sum(minute_shape(i) for i in range(MINUTES)) / 60.0
+
+
 class DayPath:
     """One stock's trading day: per minute (open, high, low, close, volume)."""
 
@@ -278,17 +296,15 @@ class DayPath:
             value = self.open + (self.close - self.open) * share + walk[i] - walk[-1] * share
             closes.append(self._clamp(on_grid(value)))
         closes[-1] = self.close
-        heavy = 800 + rng.randint(0, 4000)
+        heavy = day_weight(rng)
         self.minutes = []
         previous = self.open
         for i, close in enumerate(closes):
             step = tick(max(previous, close))
             high = self._clamp(max(previous, close) + step * rng.randint(0, 2))
             low = self._clamp(min(previous, close) - step * rng.randint(0, 2))
-            # Busy at the open and the close, quiet at noon.
-            shape = 1.0 + 2.5 * math.exp(-i / 12.0) + 2.0 * math.exp(-(MINUTES - 1 - i) / 10.0)
             # At least a lot a step: every five seconds a trade.
-            volume = max(STEPS, int(heavy / 60.0 * shape * rng.uniform(0.3, 1.7)))
+            volume = max(STEPS, int(heavy / 60.0 * minute_shape(i) * rng.uniform(0.3, 1.7)))
             self.minutes.append((previous, high, low, close, volume))
             previous = close
 
@@ -364,10 +380,9 @@ def daily_bar(symbol, day, until=marketclock.CLOSE, newest=None):
     open_ = min(up, max(down, on_grid(reference * (1 + rng.uniform(-0.01, 0.01)))))
     high = min(up, on_grid(max(open_, close) * (1 + rng.uniform(0, 0.012))))
     low = max(down, on_grid(min(open_, close) * (1 - rng.uniform(0, 0.012))))
-    if symbol in _warrants:
-        # A warrant trades the lots its recent days do, not a stock's.
-        return open_, high, low, close, rng.randint(8000, 30000)
-    return open_, high, low, close, rng.randint(60000, 400000)
+    # As many lots as a day whose minutes are made: a month of such days weighs
+    # what the months after it do.
+    return open_, high, low, close, int(day_weight(rng) * DAY_LOTS_PER_WEIGHT)
 
 
 # ---- what the services send ----
@@ -427,10 +442,12 @@ def trades(symbol, day, until):
 
 def quotes_around(price, previous):
     """(bid, ask) of a trade: a rise takes the ask (a buyer's trade), a fall the bid."""
-    step = tick(price)
-    if price >= previous:
-        return round(price - step, 2), price
-    return price, round(price + step, 2)
+    # A step down takes the grid of the price below (10.00 is bid at 9.99), and
+    # nothing is bid below the lowest price: a trade there took the bid.
+    below = round(price - tick(price - 0.001), 2)
+    if price >= previous and below >= LOWEST_PRICE - 1e-9:
+        return below, price
+    return price, round(price + tick(price), 2)
 
 
 def quote(symbol, now=None):
@@ -471,7 +488,7 @@ def five_price(symbol, rng, now=None):
     buy, sell = [], []
     price = bid
     for _ in range(5):
-        if price < down:
+        if price < max(down, LOWEST_PRICE) - 1e-9:
             break
         buy.append("%.2f,%d" % (price, rng.randint(1, 500)))
         # A step down takes the grid of the price below (10.00 is followed by 9.99).
@@ -942,6 +959,7 @@ def register(table, state):
         management.add_start_groups(DEMO_ACCOUNT_MEMBER, demo_groups())
         management.add_start_groups(service_module.DEFAULT_GROUPS_MEMBER, default_groups())
     indexday.LIVE = True
+    flowrows.LIVE = True
     school_host = getattr(table.find("/schoolWebSocket/"), "__self__", None)
     if school_host is not None and hasattr(school_host, "_answer"):
         answer = school_host._answer

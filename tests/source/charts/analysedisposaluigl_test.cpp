@@ -66,6 +66,47 @@ TEST_F(AnalyseDisposalPixelsTest, PeriodSpanTintsItsBarsInItsSignColour)
     }
 }
 
+// A period that runs out of the view at a side keeps its label whole, over
+// the part of it in sight: never cut by the chart's edge.
+TEST_F(AnalyseDisposalPixelsTest, ASpanRunningOutOfViewKeepsItsLabelWithinTheChart)
+{
+    const std::vector<std::string> keys = FillDaily(kListed, 400);
+    Load();
+    int first = 0;
+    while (first < 400 && BarX(first) < chart->Left)
+        ++first;
+    ASSERT_GT(first, 80) << "the newest bars fill the view";
+    const std::string label = StringPreset::GetString(AnalyseDisposalUI::kSpanLabelText, 5);
+    struct Case {
+        const char* what;
+        int from, to;  // bars, against the first in view
+    } const cases[] = {
+        {"mostly out of view on the left", -70, 2},
+        {"wholly in view", 10, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        center->PunishList().Clear();
+        AddPunishRow(*center, kListed, "Disposal", DashedKey(keys[static_cast<size_t>(first + c.from)]),
+                     DashedKey(keys[static_cast<size_t>(first + c.to)]), 5);
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        Load();
+        ShapeDisplay::SetTextObserver(nullptr);
+        int drawn = 0;
+        for (const ShapeDisplay::DrawnText& t : texts) {
+            if (t.text != label)
+                continue;
+            ++drawn;
+            EXPECT_GE(t.box.left, chart->Left);
+            EXPECT_LE(t.box.right, chart->Left + chart->Width);
+            // Over the span's bars in sight.
+            EXPECT_LE(t.box.left, BarX(first + c.to));
+        }
+        EXPECT_EQ(drawn, 1);
+    }
+}
+
 TEST_F(AnalyseDisposalPixelsTest, NoticeIconsSitOverOrUnderTheirBarsAndStack)
 {
     // A rising row: bar 5 lies in the lower half of the price range, bar 55

@@ -78,6 +78,57 @@ TEST_F(AnalyseBrokerPixelsTest, NetBarsRiseAndHangFromTheZeroLineInProportion)
     EXPECT_EQ(none, 0);
 }
 
+// Each half's caption stands above its grid: a caption viewer shorter than
+// its text (a small window shrinks it more than its font) moves the grid
+// down rather than draw its top line through the caption.
+TEST_F(AnalyseBrokerPixelsTest, TheCaptionsStandAboveTheirGridWhateverTheViewersHeight)
+{
+    FillCandles(40);
+    SetDaily({Day(DayKey(0), 120000, 0), Day(DayKey(1), 0, 300000)});
+    AnalyseBrokerUI* page = OpenBroker();
+    Control* viewer = page->GetWidget("SubDescriptionViewer1");
+    Control* volume = page->GetWidget("VolumePanel");
+    const int designed = viewer->Height;
+    for (int height : {designed, 16, 12}) {
+        SCOPED_TRACE(height);
+        viewer->Height = height;
+        std::vector<ShapeDisplay::DrawnText> texts;
+        ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+        Draw();
+        ShapeDisplay::SetTextObserver(nullptr);
+        EXPECT_GE(page->GetCaptionHeight(), height);
+        const int half = static_cast<int>(volume->Height * 0.5f);
+        // A half's top grid line: the first row below its top that is grey
+        // across a stretch right of the captions.
+        auto gridBelow = [&](int top) {
+            const int x0 = volume->Left + volume->Width / 2;
+            for (int y = top + 1; y < top + half; ++y) {
+                int grey = 0;
+                for (int x = x0; x < x0 + 40; ++x)
+                    grey += Near(Pixel(x, y), 0xFF4D4D4Du) ? 1 : 0;
+                if (grey >= 36)
+                    return y;
+            }
+            return top + half;
+        };
+        int captions = 0;
+        for (const ShapeDisplay::DrawnText& t : texts) {
+            // The volume caption ("量 39000") and the net caption's words
+            // ("... 12/10 買進 ..."); the read-out above the chart names the
+            // day too.
+            const bool volumeCaption = t.text.find("39000") != std::string::npos;
+            const bool netCaption = t.text.find("12/10") != std::string::npos;
+            if ((!volumeCaption && !netCaption) || t.box.top < volume->Top)
+                continue;
+            ++captions;
+            const int top = volume->Top + (netCaption ? half : 0);
+            EXPECT_GE(t.box.top, top) << t.text;
+            EXPECT_LE(t.box.bottom, gridBelow(top) + 1) << t.text;
+        }
+        EXPECT_GE(captions, 2);
+    }
+}
+
 TEST_F(AnalyseBrokerPixelsTest, TheCursorLineRunsDownToTheVolumePanelsBottomAndTheTagStaysInside)
 {
     FillCandles(40);

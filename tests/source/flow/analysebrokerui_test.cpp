@@ -234,28 +234,39 @@ TEST_F(AnalyseBrokerTest, OneRowInViewIsBothHighestAndLowest)
     EXPECT_GT(page->GetPriceTop(), page->GetPriceBottom());
 }
 
+// The branch caption reads the net with its side and colour, then, set
+// apart from it, the day and its figures ("買超 35 張 12/10 買進 35 張 ..."):
+// an even day names its figure too, and a day after the newest the branch's
+// rows name (its figures not out yet) shows "--" for them rather than zeros.
 TEST_F(AnalyseBrokerTest, CaptionsReadTheNetWithItsSideAndColour)
 {
     FillCandles(40);
-    SetDaily({Day(DayKey(0), 35000, 0), Day(DayKey(1), 0, 35000), Day(DayKey(2), 1000, 1000)});
+    SetDaily({Day(DayKey(2), 35000, 0), Day(DayKey(3), 0, 35000), Day(DayKey(4), 1000, 1000)});
     AnalyseBrokerUI* page = OpenBroker();
     ASSERT_EQ(page->GetRows().size(), 40u);
-    const std::string tail50 = StringPreset::GetString(50);
+    const std::string tail50 = StringPreset::GetString(50) + " ";
     struct Case {
         int row;
         std::string want;
     } const cases[] = {
-        {39, StringPreset::GetString(52) + "<font color=\"#ff3e27\"> 35 </font>" + tail50 +
-                 StringPreset::GetString(8184, std::string("12/10"), 35, 0)},
-        {38, StringPreset::GetString(53) + "<font color=\"#31a931\"> 35 </font>" + tail50 +
-                 StringPreset::GetString(8184, std::string("12/09"), 0, 35)},
-        {37, "0" + tail50 + StringPreset::GetString(8184, std::string("12/08"), 1, 1)},
+        {37, StringPreset::GetString(52) + "<font color=\"#ff3e27\"> 35 </font>" + tail50 +
+                 StringPreset::GetString(8184, std::string("12/08"), 35, 0)},
+        {36, StringPreset::GetString(53) + "<font color=\"#31a931\"> 35 </font>" + tail50 +
+                 StringPreset::GetString(8184, std::string("12/07"), 0, 35)},
+        {35, StringPreset::GetString(166) + " 0" + tail50 + StringPreset::GetString(8184, std::string("12/06"), 1, 1)},
+        // A day before the newest without a row of its own: the branch did not trade.
+        {30, StringPreset::GetString(166) + " 0" + tail50 + StringPreset::GetString(8184, std::string("12/01"), 0, 0)},
+        // The two newest days have no figures yet.
+        {38, StringPreset::GetString(166) + " --" + tail50 + StringPreset::GetString(8184, std::string("12/09"), "--", "--")},
+        {39, StringPreset::GetString(166) + " --" + tail50 + StringPreset::GetString(8184, std::string("12/10"), "--", "--")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(page->CaptionText(1, c.row), c.want) << c.row;
     EXPECT_EQ(page->CaptionText(0, 39), StringPreset::GetString(122, 39000));
+    // No text runs a figure into the date: "張12/08" would.
+    EXPECT_EQ(cases[0].want.find(StringPreset::GetString(50) + "12/"), std::string::npos);
     // The newest day's captions are written at once.
-    EXPECT_EQ(page->GetCaption(1), cases[0].want);
+    EXPECT_EQ(page->GetCaption(1), cases[5].want);
     EXPECT_FALSE(page->GetCaptionDocument(1)->GetLines().empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "source/flow/analysemarginui.h"
 #include "source/flow/flowpages.h"
+#include "source/market/markethelpers.h"
 #include "source/shell/pagefactory.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "Vexo/widgets/scrollbutton.h"
@@ -193,6 +194,22 @@ TEST_F(AnalyseLegalTest, AStockChangeEmptiesTheTableAndTheReadOuts)
         EXPECT_EQ(page->GetCaptionText(band), "") << band;
         EXPECT_TRUE(page->GetCaptionDocument(band)->GetLines().empty()) << band;
     }
+}
+
+// A band caption reads the group's name, then its net apart from it: an
+// even day too ("外資 0 張", never "外資0 張").
+TEST_F(AnalyseLegalTest, ABandCaptionSetsTheNetApartFromTheGroupsName)
+{
+    FillDaily(40);
+    AnalyseLegalUI* page = OpenPage();
+    // The newest day: foreign investors sold 1000 lots, the others 0.
+    const std::string lots = "</font>" + StringPreset::GetString(50);
+    EXPECT_EQ(page->GetCaptionText(0), StringPreset::GetString(192) + StringPreset::GetString(53) + "<font color=\"" +
+                                           kFallColorText + "\">" + StringPreset::GetString(16, 1000) + lots);
+    for (int band = 1; band < 3; ++band)
+        EXPECT_EQ(page->GetCaptionText(band),
+                  StringPreset::GetString(192 + band) + " <font color=\"#ffffff\">" + StringPreset::GetString(16, 0) + lots)
+            << band;
 }
 
 TEST_F(AnalyseLegalTest, ALiveRowsCaptionsShowOnlyTheGroupNames)

@@ -277,6 +277,36 @@ TEST_F(WarrantListTest, RowsTakeTheirKindIssuerAndCellsFromTheSnapshot)
     EXPECT_EQ(issuers->Height, 3 * issuers->ItemHeight);
 }
 
+// A warrant at the lowest price: a side with nothing quoted shows no price
+// (never 0.00), and a change under half a cent is no change (never -0.00).
+TEST_F(WarrantListTest, AnEmptySideShowsNoPriceAndARoundedChangeNoSign)
+{
+    GameCenter::StockMatch* floor = Snapshot("L1", 0.01f, 0.01f, 5);
+    floor->matchExtra2 = 0.0f;
+    floor->matchExtra3 = 0.02f;
+    GameCenter::StockMatch* drift = Snapshot("L2", 1.4999f, 1.5f, 5);
+    drift->matchExtra3 = 0.0f;
+    Deliver({Warrant("L1", Name("AB", kCall, 1), 600, 0.1f, 100), Warrant("L2", Name("AB", kCall, 2), 600, 0.1f, 100)},
+            {floor, drift});
+    struct Case {
+        const char* code;
+        const char* bid;
+        const char* ask;
+        const char* change;
+    } const cases[] = {
+        {"L1", "", "0.02", "+0.00(+0.00%)"},
+        {"L2", "1.45", "", "+0.00(+0.00%)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const WRow* row = FindRow(c.code);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->cells[5].text, c.bid);
+        EXPECT_EQ(row->cells[6].text, c.ask);
+        EXPECT_EQ(row->cells[3].text, c.change);
+    }
+}
+
 TEST_F(WarrantListTest, AZeroRatioReferenceOrUnderlyingLeavesTheValuesAsTheyWere)
 {
     Deliver({Warrant("Z1", Name("AB", kCall, 1), 600, 0, 100), Warrant("Z2", Name("AB", kCall, 2), 0, 0.1f, 100)},

@@ -57,6 +57,34 @@ TEST(FormatText, TextsDoublesAndCharacters)
     EXPECT_EQ(FormatText("a%cb", 0), "ab");
 }
 
+// A value that rounds to zero is written without a minus sign, whatever the
+// conversion; a value that does not round to zero keeps it.
+TEST(FormatText, ARoundedZeroHasNoSign)
+{
+    struct DoubleCase {
+        const char* format;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"%.0f%%", -0.3, "0%"},
+        {"%.2f", -0.004, "0.00"},
+        {"%.2f", -0.0, "0.00"},
+        {"%+.2f%%", -0.001, "+0.00%"},
+        {"%6.1f|", -0.04, "   0.0|"},
+        {"%.1e", -1e-9, "-1.0e-09"},
+        {"%e", -0.0, "0.000000e+00"},
+        {"%g", -0.0, "0"},
+        {"%.2f", -0.005001, "-0.01"},
+        {"%.0f", -0.6, "-1"},
+        {"%.2f", -12.0, "-12.00"},
+        {"%f", -INFINITY, "-inf"},
+        {"%d", -0.4, "0"},
+    };
+    for (const DoubleCase& c : cases)
+        EXPECT_EQ(FormatText(c.format, c.value), c.expected) << c.format << " " << c.value;
+    EXPECT_EQ(FormatText("%.2f %.2f", -0.001f, -1.5f), "0.00 -1.50");
+}
+
 TEST(FormatText, MismatchedArgumentsAreConvertedNotReinterpreted)
 {
     // An integer for a double placeholder and a double for an integer one.

@@ -60,6 +60,8 @@ TEST_F(MarketHelpersTest, PriceChangeTextsAndColours)
         // A zero reference: no change part and no division, still coloured by the sign.
         {0.0f, 12.0f, true, true, true, false, "<font color=\"#ff3e27\">12.00▲</font>"},
         {0.0f, -1.0f, true, false, true, false, "<font color=\"#31a931\">-1.00</font>"},
+        // A change that rounds to zero shows no minus sign.
+        {100.0f, 99.9999f, true, false, false, false, "100.00 +0.00(0.00%)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatPriceChange(c.reference, c.price, c.change, c.arrow, c.tag, c.level), c.expected)
@@ -206,6 +208,10 @@ TEST_F(MarketHelpersTest, NumberTexts)
     EXPECT_EQ(out, "1,234,567");
     FormatNumberThousands(999.999, 2, out);
     EXPECT_EQ(out, "1,000.00");
+    FormatNumberThousands(-0.001, 2, out);
+    EXPECT_EQ(out, "0.00");
+    FormatNumberThousands(-0.4, 0, out);
+    EXPECT_EQ(out, "0");
 
     FormatBigNumber(9999.9, out, 2, false);
     EXPECT_EQ(out, "9999");

@@ -2,6 +2,7 @@
 of both kinds dated on the daily candles, announcements whose pictures are on the
 stand-in, and the pictures' answers."""
 
+import datetime
 import json
 
 from standin_case import ServerCase
@@ -28,9 +29,39 @@ class DisposalTest(ServerCase):
         self.assertEqual([r[0] for r in rows], sorted((r[0] for r in rows), reverse=True))
         for row in rows:
             self.assertIn(row[4][:10].replace("-", ""), days, row)
-        # The other stocks keep the generic rows.
-        status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10033a/2317/999", headers=self.auth)
-        self.assertNotIn("90", [r[8] for r in json.loads(body)["Data"]])
+
+    def test_other_stocks_notices_read_as_the_exchanges(self):
+        for symbol in ("2317", "1194", "1101"):
+            with self.subTest(symbol=symbol):
+                status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10033a/%s/999" % symbol,
+                                             headers=self.auth)
+                self.assertEqual(status, 200)
+                rows = json.loads(body)["Data"]
+                self.assertEqual([r[0] for r in rows], sorted((r[0] for r in rows), reverse=True))
+                tags = [r[3] for r in rows]
+                self.assertIn("處置", tags)
+                self.assertIn("注意", tags)
+                for row in rows:
+                    self.assertEqual(len(row), 10)
+                    self.assertEqual(row[1], symbol)
+                    self.assertNotIn("text", " ".join(row))
+                    day = datetime.date(int(row[0][:4]), int(row[0][4:6]), int(row[0][6:]))
+                    self.assertLess(day.weekday(), 5, row[0])
+                    self.assertEqual(row[4], day.strftime("%Y-%m-%d"))
+                    self.assertIn(row[6], row[9])
+                    if row[3] == "處置":
+                        # A period the chart colours: ten trading days, a measure of its own.
+                        self.assertIn(row[8], ("5", "20"))
+                        self.assertGreater(row[5], row[4])
+                        self.assertIn("處置期間", row[9])
+                        self.assertIn(row[7], row[9])
+                        self.assertIn("撮合", row[7])
+                    else:
+                        self.assertEqual((row[5], row[7], row[8]), (row[4], "", "0"))
+                # The same rows every time; a shorter list is the newest of them.
+                status, _, body = self.fetch("GET", "/kez2-api/api/data/BU1-10033a/%s/3" % symbol,
+                                             headers=self.auth)
+                self.assertEqual(json.loads(body)["Data"], rows[:3])
 
     def test_announcements_point_at_the_pictures(self):
         status, _, body = self.fetch("POST", "/kez2-api/api/sc/disposalNoticeMatch", headers=self.auth,

@@ -88,6 +88,34 @@ class PriceHistoryTest(unittest.TestCase):
                 self.assertEqual(market.DayPath(symbol, day).minutes, path.minutes)
 
 
+    def test_nothing_is_bid_below_the_lowest_tick(self):
+        # (price, previous) -> (bid, ask): a rise takes the ask, a fall the bid; at the
+        # lowest price a trade takes the bid, there being none below it.
+        cases = [((0.01, 0.01), (0.01, 0.02)), ((0.01, 0.02), (0.01, 0.02)), ((0.02, 0.01), (0.01, 0.02)),
+                 ((10.0, 9.99), (9.99, 10.0)), ((9.99, 10.0), (9.99, 10.0)), ((50.0, 49.95), (49.95, 50.0))]
+        for (price, previous), quotes in cases:
+            with self.subTest(price=price, previous=previous):
+                self.assertEqual(market.quotes_around(price, previous), quotes)
+
+    def test_a_months_lots_are_its_days_and_full_months_weigh_alike(self):
+        # Days older than the ones whose minutes are made are drawn alone; a
+        # month of them must not outweigh the months after it many times.
+        try:
+            clock.set_now(MONDAY + " 15:00:00", held=True)
+            for symbol in ("2330", "1101"):
+                with self.subTest(symbol=symbol):
+                    days = market.daily_rows(symbol, 260)
+                    months = market.period_rows(symbol, 12, True)
+                    self.assertEqual(months[-1][0], "20261214")
+                    per_day = []
+                    for key, *_, lots in months[1:-1]:
+                        own = [d[5] for d in days if d[0][:6] == key[:6]]
+                        self.assertEqual(lots, sum(own), key)
+                        per_day.append(lots / len(own))
+                    self.assertLess(max(per_day) / min(per_day), 2.0, per_day)
+        finally:
+            clock.set_now(None)
+
     def test_the_order_book_sits_at_the_live_quote(self):
         import random
         # A cheap stock and a dear one, inside the session and before the open.
@@ -376,6 +404,27 @@ class LiveMarketServerTest(ManagementCase):
         for r in branch:
             if r["date"] in volumes and (r["buy_volume"], r["sell_volume"]) != tool("brokerflow").TWICE_FIRST:
                 self.assertLessEqual(max(r["buy_volume"], r["sell_volume"]) / 1000, volumes[r["date"]], r)
+
+    def test_the_day_figures_reach_the_newest_day_whose_figures_are_out(self):
+        # The institutional, margin and branch figures of a day come out after its
+        # close: before that the newest of them is the day before's, after it every
+        # trading day up to today has its own (none left at 0 for want of a row).
+        for now, newest in ((MONDAY + " 10:30:00", "20261211"), (MONDAY + " 14:00:00", "20261211"),
+                            (MONDAY + " 15:00:00", "20261214"), ("2026/12/13 11:00:00", "20261211")):
+            with self.subTest(now=now):
+                self.standin.control("POST", "market/clock", {"now": now, "held": True})
+                days = [r[0] for r in self.api("api/data/BU1-10001a/1194/20")["Data"]]
+                corporate = {r[0]: r for r in self.api("api/data/BU1-10002a/1194/60")["Data"]}
+                self.assertEqual(max(corporate), newest)
+                for key in [d for d in days if d <= newest]:
+                    row = corporate.get(key)
+                    self.assertIsNotNone(row, key)
+                    self.assertTrue(any(int(row[c]) for c in (5, 12, 19)), (key, row[5], row[12], row[19]))
+                    self.assertTrue(any(int(row[c]) for c in (30, 32, 37)), key)
+                branch = self.api("api/broker/dailyByBroker/1194?brokerId=9A00%20Lanxi", "POST", b"")
+                self.assertEqual(branch[0]["date"], newest)
+                punish = self.api("api/data/BU1-10033a/1194/999")["Data"]
+                self.assertTrue(punish and all(r[0] <= newest for r in punish))
 
     def test_the_strategy_lists_are_a_groups_nets_of_the_day(self):
         # (list, the institutional column of its group: foreign, trusts)
