@@ -63,6 +63,8 @@ const CurlLibrary& Curl()
 // Debian's hashed folder of the system's trusted certificates.
 const char kSystemCaPath[] = "/etc/ssl/certs";
 const long kMaxRedirects = 5;
+// How close to the whole exchange's deadline a time-out counts as reaching it.
+const long kDeadlineSlackMs = 50;
 // Body bytes handed to libcurl per read, so upload progress moves steadily.
 const size_t kUploadChunk = 1024;
 
@@ -306,7 +308,10 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
         Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, left);
         Curl().easy_setopt(h, CURLOPT_URL, url.c_str());
         code = Curl().easy_perform(h);
-        if (code == CURLE_OPERATION_TIMEDOUT && msLeft() <= 0)
+        // The library counts the time from its own start, in whole
+        // milliseconds, and may end a hop a moment before our deadline: a
+        // time-out that close to it is the deadline's.
+        if (code == CURLE_OPERATION_TIMEDOUT && msLeft() <= kDeadlineSlackMs)
             pastDeadline = true;
         status = 0;
         Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
