@@ -687,6 +687,35 @@ class LiveMarketServerTest(ManagementCase):
         finally:
             sock.close()
 
+    def test_the_night_session_trades_from_its_open_second_and_never_ahead_of_the_clock(self):
+        # now, the bars a new subscriber gets (first, last, count)
+        cases = [
+            ("15:00:00", ("1500", "1500", 1)),
+            ("15:00:40", ("1500", "1500", 1)),
+            ("15:02:10", ("1500", "1502", 3)),
+        ]
+        for now, (first_bar, last_bar, count) in cases:
+            with self.subTest(now=now):
+                self.standin.control("POST", "market/clock", {"now": MONDAY + " " + now, "held": True})
+                sock, buffer = self.open_feed("/kez2-taifex/portfolio/websocket")
+                try:
+                    self.subscribe(sock, "sub-n", "/topic/futures.current.TXFF")
+                    received = self.messages(sock, buffer)
+                    _, body = next(received)
+                    bars = json.loads(json.loads(body)["content"])
+                    self.assertEqual((bars[0]["hhmm"], bars[-1]["hhmm"], len(bars)), (first_bar, last_bar, count))
+                    # The quotes that follow are trades of the second now (now and
+                    # then the minute's bar comes instead).
+                    quote = []
+                    while isinstance(quote, list):
+                        _, body = next(received)
+                        quote = json.loads(json.loads(body)["content"])
+                        if isinstance(quote, list):
+                            self.assertEqual([bar["hhmm"] for bar in quote], [last_bar])
+                    self.assertEqual(quote["match"].split(",")[4], "20261214" + now.replace(":", ""))
+                finally:
+                    sock.close()
+
     def test_stock_futures_trade_with_their_stock(self):
         # Held, so that every series is read at the same second.
         self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
