@@ -550,7 +550,9 @@ class Market:
         volume = rng.randint(1, 50)
         total = self.totals.get(destination, 0) + volume
         self.totals[destination] = total
-        match = "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, volume, total, price, stamp, price - tick,
+        # Value 3 is the day's open: an index futures session opened at its first bar's.
+        opened = session_bars()[0]["open"] if session_bars is not None else price
+        match = "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, volume, total, opened, stamp, price - tick,
                                                      price + tick, serial)
         high, low = self.extremes.get(destination, (price, price))
         high, low = max(high, price), min(low, price)

@@ -713,6 +713,8 @@ class LiveMarketServerTest(ManagementCase):
                         if isinstance(quote, list):
                             self.assertEqual([bar["hhmm"] for bar in quote], [last_bar])
                     self.assertEqual(quote["match"].split(",")[4], "20261214" + now.replace(":", ""))
+                    # Its open is the session's, at the open minute's bar.
+                    self.assertEqual(float(quote["match"].split(",")[3]), bars[0]["open"])
                 finally:
                     sock.close()
 
@@ -751,6 +753,8 @@ class LiveMarketServerTest(ManagementCase):
                 self.assertTrue(figures["limit_down"] <= price <= figures["limit_up"], (price, figures))
                 self.assertLess(abs(price - figures["price"]), 0.01 * figures["price"] + 0.05, (price, figures))
                 self.assertTrue(0 < day_volume <= figures["volume"], (day_volume, figures["volume"]))
+                # Its open is the session's first bar's, not its last price.
+                self.assertAlmostEqual(float(match[3]), bars[0]["open"], places=2)
                 # The spread is the contract's premium over its stock.
                 self.assertAlmostEqual(float(quote["spread"]), price - figures["price"], places=2)
                 # The snapshot is the same market.
