@@ -228,6 +228,18 @@ class LiveMarketServerTest(ManagementCase):
                 levels = [float(p) for p in current[:len(current) // 2]]
                 self.assertTrue(levels and all(low <= p <= high for p in levels))
 
+    def test_after_the_close_the_last_trade_is_the_closing_auctions(self):
+        # now, the stamp of the day's last trade and of the one before it
+        cases = [("13:29:57", "132955", "132950"), ("15:00:00", "133000", "132950")]
+        for now, last, before in cases:
+            with self.subTest(now=now):
+                self.standin.control("POST", "market/clock", {"now": MONDAY + " " + now, "held": True})
+                trades = self.api("api/stock/matchDetails/2330")
+                quote = self.api("api/stock/match", "POST", json.dumps({"symbols": ["2330"]}).encode())["data"][0]
+                self.assertEqual([t.split(",")[4][8:] for t in trades[-2:]], [before, last])
+                # The quote's last trade is the list's last, its time included.
+                self.assertEqual(quote["match"], trades[-1])
+
     def test_a_warrants_series_agree_with_its_list_and_follow_the_underlying(self):
         # Held, so that every series is read at the same second.
         self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
