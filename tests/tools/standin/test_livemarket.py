@@ -680,6 +680,8 @@ class LiveMarketServerTest(ManagementCase):
                         # Its high and low are the session's, which its bars lie within.
                         high, low = (float(v) for v in data["dayHighLow"].split(","))
                         bars = first[destination]
+                        # Its day volume is its bars' whole.
+                        self.assertEqual(int(data["match"].split(",")[2]), sum(b["volume"] for b in bars))
                         self.assertGreaterEqual(high, max(b["high"] for b in bars))
                         self.assertLessEqual(low, min(b["low"] for b in bars))
                         resting += 1
@@ -723,10 +725,16 @@ class LiveMarketServerTest(ManagementCase):
                         _, body = next(received)
                         quote = json.loads(json.loads(body)["content"])
                         if isinstance(quote, list):
-                            self.assertEqual([bar["hhmm"] for bar in quote], [last_bar])
+                            # The minute's bar as the session's bars have it.
+                            self.assertEqual([(b["hhmm"], b["volume"]) for b in quote],
+                                             [(last_bar, bars[-1]["volume"])])
                     self.assertEqual(quote["match"].split(",")[4], "20261214" + now.replace(":", ""))
-                    # Its open is the session's, at the open minute's bar.
+                    # Its open is the session's, at the open minute's bar; its day
+                    # volume the bars' before this minute and part of this one's.
                     self.assertEqual(float(quote["match"].split(",")[3]), bars[0]["open"])
+                    done = sum(b["volume"] for b in bars[:-1])
+                    self.assertTrue(done < int(quote["match"].split(",")[2]) <= done + bars[-1]["volume"],
+                                    (quote["match"], done, bars[-1]["volume"]))
                 finally:
                     sock.close()
 
