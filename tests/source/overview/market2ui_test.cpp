@@ -152,6 +152,8 @@ TEST_F(Market2Test, TheLayoutHoldsEveryBoundWidget)
     ASSERT_NE(chips, nullptr);
     EXPECT_EQ(chips->GetColumnCount(), 2);
     EXPECT_EQ(chips->GetRowCount(), 6);
+    // Every row's figure has its cell, the last row's too.
+    EXPECT_EQ(chips->Items.size(), 12u);
     for (const char* label : {"RatioLabel0", "RatioLabel1", "RatioLabel2", "ValueLabel", "TimeLabel", "NameLabel1",
                               "PointLabel2", "UpdateLabel1"})
         EXPECT_NE(Widget<Label>(label), nullptr) << label;
