@@ -732,7 +732,12 @@ void MarketBigKUI::BuildOverlay(int series, int period, int64_t sessionStart)
     if (!center)
         return;
     // The histories change once a minute; the page reloads far more often.
-    std::string text = center->GetKLineHistory(period);
+    // A history of another instrument (a reply to a page shown before this
+    // one) is none of this chart's.
+    std::string owner;
+    std::string text = center->GetKLineHistory(period, &owner);
+    if (owner != symbol_)
+        text.clear();
     if (text != overlayText_[series] || text.empty()) {
         BrisvaneKBars parsed(period * 60);
         parsed.ParseBody(text);

@@ -385,6 +385,11 @@ TEST_F(MarketBigKTest, OverlayLinesAverageOnlyWhereEveryCloseIsPositive)
     ASSERT_NE(page->FindSeriesPoint(MarketBigKUI::kSeries3, 16 * 60), nullptr);
     EXPECT_EQ(page->FindSeriesPoint(MarketBigKUI::kSeries3, 16 * 60)->seconds, 15 * 60);
     EXPECT_EQ(page->FindSeriesPoint(MarketBigKUI::kSeries3, -60), nullptr);
+    // Another instrument's history (a late reply to the page shown before)
+    // draws no line on this chart.
+    center->SetKLineHistory(3, "TPEX", "[" + bar(3, 100) + "," + bar(6, 102) + "," + bar(9, 104) + "]");
+    page->Reload();
+    EXPECT_TRUE(page->GetSeries(MarketBigKUI::kSeries3).empty());
 }
 
 TEST_F(MarketBigKTest, ThePriceRangeHugsTheVisibleMinutesOnlyWhenZoomedIn)
