@@ -330,6 +330,9 @@ void Market2UI::OnCreate(CreateContext* context)
             items.emplace_back();
             chipList_->SetItems(std::move(items));
         }
+        // Its six rows fill it exactly: no scroll bar over the figures for
+        // the grid's last pixel.
+        chipList_->AutoScroll = false;
     }
     bind(ratioUpdate_ = Find<Label>(*this, "RatioUpdateLabel"));
     bind(chipUpdate_ = Find<Label>(*this, "ChipUpdateLabel"));
