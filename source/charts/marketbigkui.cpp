@@ -21,6 +21,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanekbars.h"
+#include "source/net/feedbroadcast.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
@@ -397,6 +398,13 @@ void MarketBigKUI::ClearData()
     kbarId_.clear();
     largestVolume_ = 0;
     highest_ = lowest_ = 0;
+    // The reference, limits and scale come again with the feed's first quote:
+    // until then the chart has nothing to show, not the last showing's scale.
+    reference_ = limitUp_ = limitDown_ = 0;
+    dayOpen_ = dayHigh_ = dayLow_ = 0;
+    lastTrade_.clear();
+    priceLabels_.clear();
+    tickLabels_ = 0;
     for (float& countdown : countdowns_)
         countdown = 0;
     for (int i = 0; i < kLevelMarks; ++i) {
@@ -613,10 +621,11 @@ void MarketBigKUI::UpdateLive()
     if (IsFuturesKind(kind_)) {
         BrisvaneFutureStomp* feed = BrisvaneFutureStomp::Instance();
         auto* future = feed ? dynamic_cast<SubscribedFuture*>(feed->FindSubscription(quoteTopic_)) : nullptr;
-        if (future && !future->IsEmpty()) {
-            double bull = 0, bear = 0, reference = 0;
-            future->GetBullBearRef(bull, bear, reference);
+        double bull = 0, bear = 0, reference = 0;
+        // A quote before the session's first trade gives the reference alone.
+        if (future && future->GetBullBearRef(bull, bear, reference))
             reference_ = reference;
+        if (future && !future->IsEmpty()) {
             int volume = 0, dayVolume = 0;
             double open = 0, quote1 = 0, quote2 = 0;
             quoted = future->GetLastMatch(price, volume, dayVolume, open, time, quote1, quote2);
@@ -640,6 +649,7 @@ void MarketBigKUI::UpdateLive()
     }
     tm t{};
     if (quoted && ReadCompactTime(time, t)) {
+        lastTrade_ = time;
         cumulativeTotal_ = cumulative;
         const int m = t.tm_hour * 60 + t.tm_min + (t.tm_sec > 0 ? 1 : 0);
         const std::string name = Format("%04d/%02d/%02d %02d:%02d:00", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
@@ -687,6 +697,28 @@ void MarketBigKUI::UpdateLive()
                     liveAppended_ = true;
                 }
             }
+        } else if (cumulative >= 1) {
+            // Trades but no bars yet (the session's first moments, or bars
+            // still on their way): the day starts with the trade's minute.
+            MarketMinute record;
+            record.dateTime = name;
+            record.time = Format("%02d:%02d:00", (m / 60), m % 60, 0, 0, 0, 0);
+            record.open = record.close = record.high = record.low = live;
+            record.cumulative = cumulative;
+            record.volume = ClampToInt(cumulative);
+            tm quoteTime{};
+            if (ReadRecordTime(name, quoteTime)) {
+                record.stamp = StampOf(quoteTime);
+                record.hour = quoteTime.tm_hour;
+                if (matchList_) {
+                    const std::string cells[] = {record.time, PriceText(live), BigNumber(cumulative),
+                                                 BigNumber(cumulative)};
+                    matchList_->SetItems(std::vector<std::string>(std::begin(cells), std::end(cells)));
+                    record.listed = true;
+                }
+                raw_.push_back(std::move(record));
+                liveAppended_ = true;
+            }
         }
     }
     SetLimits();
@@ -700,7 +732,12 @@ void MarketBigKUI::BuildOverlay(int series, int period, int64_t sessionStart)
     if (!center)
         return;
     // The histories change once a minute; the page reloads far more often.
-    std::string text = center->GetKLineHistory(period);
+    // A history of another instrument (a reply to a page shown before this
+    // one) is none of this chart's.
+    std::string owner;
+    std::string text = center->GetKLineHistory(period, &owner);
+    if (owner != symbol_)
+        text.clear();
     if (text != overlayText_[series] || text.empty()) {
         BrisvaneKBars parsed(period * 60);
         parsed.ParseBody(text);
@@ -722,15 +759,26 @@ void MarketBigKUI::BuildOverlay(int series, int period, int64_t sessionStart)
 
 void MarketBigKUI::BuildSeries()
 {
-    if (raw_.empty())
+    if (raw_.empty()) {
+        // No trade yet: the empty chart is scaled about the reference, once
+        // the first quote has given one.
+        minutes_.clear();
+        for (std::vector<SeriesPoint>& points : series_)
+            points.clear();
+        Redraw();
+        UpdateCursorInfo();
         return;
+    }
     tm start{};
     if (!ReadRecordTime(raw_.front().dateTime, start))
         return;
+    // A night session's first row after midnight belongs to the session that
+    // opened the evening before.
+    const bool pastMidnight = endHour_ >= 24 && start.tm_hour < startHour_;
     start.tm_hour = startHour_;
     start.tm_min = startMinute_;
     start.tm_sec = 0;
-    const int64_t sessionStart = KBar::TaiwanSeconds(start);
+    const int64_t sessionStart = KBar::TaiwanSeconds(start) - (pastMidnight ? 24 * 3600 : 0);
 
     minutes_.clear();
     series_[kSeriesAverage].clear();
@@ -822,7 +870,7 @@ const MarketBigKUI::MarketMinute* MarketBigKUI::FindMinuteRecord(int seconds) co
 
 void MarketBigKUI::Redraw()
 {
-    if (minutes_.empty())
+    if (minutes_.empty() && !(reference_ > 0))
         return;
     SetVisibleCount(GetVisibleCount(), false);
     const float width = static_cast<float>(GetViewportWidth());
@@ -1014,6 +1062,13 @@ void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
     }
     switch (event.id) {
     case kEventDailyReset:
+        if (event.value == FeedBroadcast::kConnectionLost) {
+            // A feed's connection lost: subscribe again, keeping the day as
+            // drawn until the feed sends it afresh.
+            quoteId_.clear();
+            kbarId_.clear();
+            break;
+        }
         ClearData();
         BuildSeries();
         countdowns_[kCandlesCountdown] = 0.01f;
@@ -1118,6 +1173,16 @@ void MarketBigKUI::PaintChart(Control*)
         dateLabel_->Caption = hour.text;
         PaintControlMoved(dateLabel_, ClampToInt(static_cast<double>(left + labelX)) - dateLabel_->Left,
                           panel->Top + panel->Height - dateLabel_->Top);
+    }
+    if (minutes_.empty() && reference_ > 0) {
+        // Quoted but not traded yet: the empty chart shows its reference.
+        const float y = PriceY(reference_);
+        if (y >= 0.0f && y <= H) {
+            const Color line = Opaque(19, 50, 245);
+            SetDrawColor(&line);
+            DrawLine(left, top + y, left + W, top + y, 1.0f);
+        }
+        return;
     }
     if (minutes_.empty()) {
         if (!noDataLabel_)

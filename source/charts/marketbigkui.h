@@ -121,6 +121,8 @@ public:
     const std::vector<AxisLabel>& GetHourLabels() const { return hourLabels_; }
     const LevelMark& GetLevelMark(int i) const { return marks_[i < 0 || i >= kLevelMarks ? 0 : i]; }
     double GetReferencePrice() const { return reference_; }
+    // The time of the feed's last trade ("YYYYMMDDhhmmss"); empty before the first.
+    const std::string& GetLastTrade() const { return lastTrade_; }
     double GetLimitUp() const { return limitUp_; }
     double GetLimitDown() const { return limitDown_; }
     double GetDayOpen() const { return dayOpen_; }
@@ -245,6 +247,7 @@ private:
     std::vector<MarketMinute> minutes_;
     std::vector<SeriesPoint> series_[kSeriesCount];
     double reference_ = 0;
+    std::string lastTrade_;
     double limitUp_ = 0;
     double limitDown_ = 0;
     double dayOpen_ = 0;

@@ -236,8 +236,16 @@ void Market1UI::RefreshWeightRow(WeightRow& row)
         row.hidden = true;
         return;
     }
-    row.change = static_cast<float>(diff / reference * 100.0);
-    row.changeText = Printf(diff > 0 ? "+%.02f%%" : "%.02f%%", row.change);
+    // Compared in cents: the reference is read in single precision, so the
+    // same price can differ from it by a hair either way.
+    const double cents = std::round(price * 100.0) - std::round(reference * 100.0);
+    if (cents == 0) {
+        row.change = 0;
+        row.changeText = "0.00%";
+    } else {
+        row.change = static_cast<float>(cents / 100.0 / reference * 100.0);
+        row.changeText = Printf(cents > 0 ? "+%.02f%%" : "%.02f%%", row.change);
+    }
     if (quote->TradingSession() != 1)
         return;
     if (IsClockAtOrAfter(9, 0) && IsClockAtOrBefore(13, 25)) {

@@ -321,8 +321,19 @@ void Market2UI::OnCreate(CreateContext* context)
             tagButtons_[i]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawTagFrame);
     for (int i = 0; i < 6; ++i)
         bind(groups_[i] = Find<Control>(*this, Numbered("GroupPanel", i)));
-    if (bind(chipList_ = Find<ListBox>(*this, "ChipInfoListBox")))
+    if (bind(chipList_ = Find<ListBox>(*this, "ChipInfoListBox"))) {
         chipList_->handlers.onDrawItem = ControlHandlers::Bind(this, &Market2UI::DrawChipCell);
+        // A row is its caption and its figure's cell: the layout's items end
+        // with the last caption, whose figure needs a cell of its own too.
+        if (chipList_->Items.size() % 2 != 0) {
+            std::vector<std::string> items = chipList_->Items;
+            items.emplace_back();
+            chipList_->SetItems(std::move(items));
+        }
+        // Its six rows fill it exactly: no scroll bar over the figures for
+        // the grid's last pixel.
+        chipList_->AutoScroll = false;
+    }
     bind(ratioUpdate_ = Find<Label>(*this, "RatioUpdateLabel"));
     bind(chipUpdate_ = Find<Label>(*this, "ChipUpdateLabel"));
     if (bind(ratioPanel_ = Find<Control>(*this, "RatioPanel")))

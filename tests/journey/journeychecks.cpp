@@ -12,6 +12,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "platform/gameform.h"
+#include "source/charts/marketbigkui.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
 #include "Vexo/base/timeutil.h"
@@ -554,7 +555,8 @@ std::vector<JourneyTable> TablesInView(JourneySession& session, int width, int h
     return tables;
 }
 
-// The stock cells of a shown chart wall (not its index and futures cells).
+// The stock cells of a shown chart wall (not its index and futures cells),
+// and the market page's minute charts.
 std::vector<JourneyChartCell> ChartCellsInView(JourneySession& session)
 {
     std::vector<JourneyChartCell> cells;
@@ -571,6 +573,20 @@ std::vector<JourneyChartCell> ChartCellsInView(JourneySession& session)
             continue;
         cells.push_back({"ViewChartUI " + cell->GetStock()->code, RectOf(*chart), cell->GetStock()->matchTime,
                          cell->GetBars().size()});
+    }
+    // The market page's minute charts: an instrument that has traded draws
+    // its day, however few its minutes.
+    for (UI* ui : session.VisibleScreens()) {
+        const auto* market = dynamic_cast<const MarketBigKUI*>(ui);
+        const Control* chart = market ? market->GetRealTimePanel() : nullptr;
+        if (!chart || !chart->Visible)
+            continue;
+        const std::string& t = market->GetLastTrade();
+        std::string matchTime;
+        if (t.size() == 14)
+            matchTime = t.substr(0, 4) + "/" + t.substr(4, 2) + "/" + t.substr(6, 2) + " " + t.substr(8, 2) + ":" +
+                        t.substr(10, 2) + ":" + t.substr(12, 2);
+        cells.push_back({"MarketBigKUI " + market->GetSymbol(), RectOf(*chart), matchTime, market->GetMinutes().size()});
     }
     return cells;
 }

@@ -232,6 +232,8 @@ TEST(JourneyChecks, AWallStockCellThatHasTradedTodayDrawsItsDay)
         {"traded this morning, no line", "2026/12/14 10:30:05", 0, chart, 1},
         {"traded this morning, its line", "2026/12/14 10:30:05", 90, chart, 0},
         {"after the close, no line", "2026/12/14 13:30:00", 0, chart, 1},
+        {"the night session traded at its open, no line", "2026/12/14 15:00:20", 0, chart, 1},
+        {"the night session's first minute drawn", "2026/12/14 15:00:20", 1, chart, 0},
         {"no quote yet", "", 0, chart, 0},
         {"within the first minute: no bar yet", "2026/12/14 09:00:40", 0, chart, 0},
         {"the last trade is yesterday's (before the open)", "2026/12/11 13:30:00", 0, chart, 0},

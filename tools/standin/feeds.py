@@ -541,7 +541,13 @@ class Market:
         self.serials[destination] = serial
         if futures and serial % 5 == 0 and self.day is None and moving:
             # Now and then the contract's minute bar instead of a quote (not
-            # on a fixed day, whose bars are all sent first).
+            # on a fixed day, whose bars are all sent first): an index future's
+            # is the session's bar of the minute, closing at the trade.
+            if session_bars is not None:
+                bar = dict(session_bars()[-1])
+                bar.update(close=round(price, 2), high=max(bar["high"], round(price, 2)),
+                           low=min(bar["low"], round(price, 2)))
+                return json.dumps([bar])
             return json.dumps([{"date": time.strftime("%Y%m%d", taiwan), "hhmm": time.strftime("%H%M", taiwan),
                                 "open": round(price - 2, 2), "high": round(price + 3, 2),
                                 "low": round(price - 4, 2), "close": round(price, 2),
@@ -550,7 +556,17 @@ class Market:
         volume = rng.randint(1, 50)
         total = self.totals.get(destination, 0) + volume
         self.totals[destination] = total
-        match = "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, volume, total, price, stamp, price - tick,
+        if session_bars is not None:
+            # An index future's day volume is its session bars': the minutes
+            # before this one whole, this one's as far as it has gone.
+            bars = session_bars()
+            done = sum(b["volume"] for b in bars[:-1])
+            share = (marketclock.taiwan_now().second + 1) / 60.0 if moving else 1.0
+            total = done + max(1, int(bars[-1]["volume"] * share))
+            volume = min(volume, total)
+        # Value 3 is the day's open: an index futures session opened at its first bar's.
+        opened = session_bars()[0]["open"] if session_bars is not None else price
+        match = "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, volume, total, opened, stamp, price - tick,
                                                      price + tick, serial)
         high, low = self.extremes.get(destination, (price, price))
         high, low = max(high, price), min(low, price)

@@ -3,7 +3,7 @@
 The snapshot of stock futures (POST api/futures/stockFuturesMatch) hands each item
 to the client's futures feed as a quote message, so an item carries the same members
 as a message on "/topic/futures.current.<code>": "match" (price, volume, day volume,
-open, time, bid, ask), "bullBearRefPx" (limit up, limit down, reference), "spread",
+the day's open, time, bid, ask), "bullBearRefPx" (limit up, limit down, reference), "spread",
 "spreadRatio" and "dayHighLow".
 
 A contract on a stock of the stock table trades with its stock (livemarket.py): its
@@ -79,10 +79,15 @@ def live_quote(code, now=None):
     volume = min(day_volume, max(1, int(last * share))) if last > 0 else 0
     step = livemarket.tick(own)
     spread = own - price
+    # Value 3 of the match is the day's open: the stock's open moved by the basis.
+    import marketclock
+    moment = now or marketclock.taiwan_now()
+    day = moment.date() if marketclock.pre_open(moment) else marketclock.stock_day(moment)[0]
+    opened = min(up, max(down, _scaled(livemarket.day_path(stock, day).open, basis)))
     return {
         "bullBearRefPx": "%.2f,%.2f,%.2f" % (up, down, reference),
-        "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (own, volume, day_volume, own, stamp, own - step, own + step,
-                                                     serial),
+        "match": "%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (own, volume, day_volume, opened, stamp, own - step,
+                                                     own + step, serial),
         "dayHighLow": "%.2f,%.2f" % (high, low),
         "tradingSession": quote.get("tradingSession", 0),
         "exchange": "TAIFEX",

@@ -14,7 +14,10 @@ night session (15:00 .. 05:00 the next morning) for TXFF.
 
 The day is today in Taiwan with the rows up to the present while the session runs
 (at least its first five minutes), the whole session otherwise; a fixed day
-(YYYYMMDD, through the feed's market control) gives that whole day.
+(YYYYMMDD, through the feed's market control) gives that whole day. In the live
+market (LIVE) a futures session's bars run to the minute now trading and no further:
+its first trade is at the open second, so from 08:45:00 (15:00:00 at night) on the
+open minute's bar is there, and a bar of a minute still to come never is.
 """
 
 import base64
@@ -109,8 +112,8 @@ def _session(night, fixed_day):
         start = day + (datetime.timedelta(hours=15) if night else datetime.timedelta(hours=8, minutes=45))
         return start, length
     if LIVE:
-        start, run, length = marketclock.futures_session(night)
-        return start, max(run, min(5, length))
+        start, run, _ = marketclock.futures_session(night)
+        return start, run
     now = taiwan_now()
     today = now.replace(hour=0, minute=0, second=0, microsecond=0)
     if night:

@@ -416,7 +416,8 @@ def minute_bars(symbol, day, until, interval=1):
 
 def trades(symbol, day, until):
     """The day's trades up to a second: match texts "price,volume,total,price,stamp,bid,
-    ask,serial", one every five seconds from 09:00:00."""
+    ask,serial", one every five seconds from 09:00:00; after the close the last one is
+    the closing auction's at 13:30:00."""
     path = day_path(symbol, day)
     figures = path.figures(until)
     if figures is None:
@@ -433,6 +434,10 @@ def trades(symbol, day, until):
             part = step_volume(volume, step)
             total += part
             second = marketclock.OPEN + minute * 60 + step * 5
+            if serial == MINUTES * STEPS and until >= marketclock.CLOSE:
+                # The day's last trade is the closing auction's, at the close, as
+                # the quote after the close says.
+                second = marketclock.CLOSE
             stamp = "%s%02d%02d%02d" % (_key(day), second // 3600, second // 60 % 60, second % 60)
             bid, ask = quotes_around(price, previous)
             out.append("%.2f,%d,%d,%.2f,%s,%.2f,%.2f,%d" % (price, part, total, price, stamp, bid, ask, serial))

@@ -13,9 +13,11 @@
 #include "source/net/kezexponentstompclient.h"
 #include "support/taiwantime.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -56,12 +58,21 @@ protected:
     {
         return PumpWithFeeds({indexes.get(), futures.get()}, [this] { Frame(0.05f); }, condition);
     }
+    // The requests whose path holds `path`, once the first of them has come
+    // in: the page sends them one after another on connections of their own,
+    // so on a loaded machine an earlier one can arrive after a later one's
+    // reply, which the test waited for, is in.
     size_t Asked(const std::string& path) const
     {
-        size_t n = 0;
-        for (const StandinServer::Record& r : services->Requests())
-            n += r.path.find(path) != std::string::npos;
-        return n;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            size_t n = 0;
+            for (const StandinServer::Record& r : services->Requests())
+                n += r.path.find(path) != std::string::npos;
+            if (n > 0 || std::chrono::steady_clock::now() > deadline)
+                return n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
 };

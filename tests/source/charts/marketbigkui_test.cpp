@@ -27,6 +27,7 @@
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "source/net/feedbroadcast.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
@@ -289,6 +290,70 @@ TEST_F(MarketBigKTest, FuturesBarsAcrossMidnightAndTheLimits)
     EXPECT_DOUBLE_EQ(page->GetLimitDown(), 17000.0 * 0.8999999761581421);
 }
 
+// The night session at its open: before any quote the page says it has no
+// data; a quote without a trade gives the empty chart its scale about the
+// reference; a first trade before the session's bars starts the day with
+// its minute. A lost connection keeps the day drawn; the day's reset and a
+// new showing do not.
+TEST_F(MarketBigKTest, TheNightSessionAtItsOpen)
+{
+    const std::string topic = StringPreset::GetString(3015);
+    MarketBigKUI* page = Show(3);
+    page->Reload();
+    EXPECT_TRUE(page->GetMinutes().empty());
+    EXPECT_TRUE(page->GetPriceLabels().empty());
+    EXPECT_EQ(page->GetReferencePrice(), 0.0);
+
+    ASSERT_TRUE(Future(topic)->ParseBody(R"({"bullBearRefPx":"18700.00,15300.00,17000.00","tradingSession":0})"));
+    page->Reload();
+    EXPECT_TRUE(page->GetMinutes().empty());
+    EXPECT_TRUE(page->GetLastTrade().empty());
+    EXPECT_DOUBLE_EQ(page->GetReferencePrice(), 17000.0);
+    bool referenceLabelled = false;
+    for (const AxisLabel& label : page->GetPriceLabels())
+        referenceLabelled = referenceLabelled || (label.text.find("17000") == 0 && std::fabs(label.position - 0.5f) < 0.01f);
+    EXPECT_TRUE(referenceLabelled) << "the reference in the middle of the empty chart's scale";
+
+    FuturesQuote(topic, 17000.0, 17004.0, 8, "20261211150020");
+    page->Reload();
+    EXPECT_EQ(page->GetLastTrade(), "20261211150020");
+    ASSERT_EQ(page->GetMinutes().size(), 1u);
+    EXPECT_FLOAT_EQ(page->GetMinutes()[0].close, 17004.0f);
+    EXPECT_EQ(page->GetMinutes()[0].seconds, 60);
+    EXPECT_DOUBLE_EQ(page->GetMinutes()[0].cumulative, 8.0);
+    ASSERT_GE(page->GetMatchList()->Items.size(), 4u);
+    EXPECT_EQ(page->GetMatchList()->Items[0], "15:01:00");
+    // The next quote of the same minute moves it; the bars that then come replace it.
+    FuturesQuote(topic, 17000.0, 17006.0, 9, "20261211150040");
+    page->Reload();
+    ASSERT_EQ(page->GetMinutes().size(), 1u);
+    EXPECT_FLOAT_EQ(page->GetMinutes()[0].close, 17006.0f);
+    ASSERT_TRUE(Future(topic)->ParseBody(
+        R"([{"date":"20261211","hhmm":"1500","open":17000,"high":17006,"low":16999,"close":17006,"volume":5}])"));
+    page->Reload();
+    EXPECT_EQ(Times(page->GetRawRecords()), (std::vector<std::string>{"15:00:00", "15:01:00"}));
+
+    // A lost connection: the day stays drawn while the feed comes again.
+    bool handled = false;
+    const size_t drawn = page->GetMinutes().size();
+    page->OnEvent(UIEvent(MarketBigKUI::kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr), &handled);
+    EXPECT_EQ(page->GetMinutes().size(), drawn);
+    EXPECT_DOUBLE_EQ(page->GetReferencePrice(), 17000.0);
+    EXPECT_TRUE(page->GetQuoteId().empty()) << "it subscribes again";
+    // The day's reset empties it; so does a new showing with no feed object.
+    page->OnEvent(UIEvent(MarketBigKUI::kEventDailyReset, 0, 0, nullptr), &handled);
+    EXPECT_TRUE(page->GetMinutes().empty());
+    FuturesQuote(topic, 17000.0, 17004.0, 8, "20261211150020");
+    page->Reload();
+    EXPECT_FALSE(page->GetMinutes().empty());
+    futures->ClearSubscriptions();
+    page->SetVisible(false);
+    page->SetVisible(true);
+    EXPECT_TRUE(page->GetMinutes().empty());
+    EXPECT_EQ(page->GetReferencePrice(), 0.0);
+    EXPECT_TRUE(page->GetPriceLabels().empty());
+}
+
 TEST_F(MarketBigKTest, OverlayLinesAverageOnlyWhereEveryCloseIsPositive)
 {
     const std::string topic = StringPreset::GetString(3003);
@@ -320,6 +385,11 @@ TEST_F(MarketBigKTest, OverlayLinesAverageOnlyWhereEveryCloseIsPositive)
     ASSERT_NE(page->FindSeriesPoint(MarketBigKUI::kSeries3, 16 * 60), nullptr);
     EXPECT_EQ(page->FindSeriesPoint(MarketBigKUI::kSeries3, 16 * 60)->seconds, 15 * 60);
     EXPECT_EQ(page->FindSeriesPoint(MarketBigKUI::kSeries3, -60), nullptr);
+    // Another instrument's history (a late reply to the page shown before)
+    // draws no line on this chart.
+    center->SetKLineHistory(3, "TPEX", "[" + bar(3, 100) + "," + bar(6, 102) + "," + bar(9, 104) + "]");
+    page->Reload();
+    EXPECT_TRUE(page->GetSeries(MarketBigKUI::kSeries3).empty());
 }
 
 TEST_F(MarketBigKTest, ThePriceRangeHugsTheVisibleMinutesOnlyWhenZoomedIn)

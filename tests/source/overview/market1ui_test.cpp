@@ -399,6 +399,11 @@ TEST_F(Market1Test, WeightRowsFollowTheirQuotes)
         {"a rise", 10, 0, 100, 104.5, 0, 4.5f, "+4.50%", false},
         {"a fall", 10, 0, 100, 88, 0, -12.0f, "-12.00%", false},
         {"unchanged", 10, 0, 100, 100, 0, 0.0f, "0.00%", false},
+        // The reference read as a float, the price as a double: the same
+        // price in cents is unchanged, never "-0.00%" or "+0.00%".
+        {"unchanged at 81.20", 10, 0, 81.2, 81.2, 0, 0.0f, "0.00%", false},
+        {"unchanged at 1195.55", 10, 0, 1195.55, 1195.55, 0, 0.0f, "0.00%", false},
+        {"a cent down", 10, 0, 81.2, 81.19, 0, -0.0123f, "-0.01%", false},
         // No reference: no change to show, and the row leaves the board.
         {"reference 0", 10, 0, 0, 50, 0, 0.0f, "0.00%", true},
         {"before the open, session 1", 8, 30, 100, 104.5, 1, 0.0f, "- -", false},

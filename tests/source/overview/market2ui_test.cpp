@@ -8,6 +8,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
 #include "source/dialogs/warningui.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
@@ -152,6 +153,13 @@ TEST_F(Market2Test, TheLayoutHoldsEveryBoundWidget)
     ASSERT_NE(chips, nullptr);
     EXPECT_EQ(chips->GetColumnCount(), 2);
     EXPECT_EQ(chips->GetRowCount(), 6);
+    // Every row's figure has its cell, the last row's too; scaled so that its
+    // rows come out a few pixels taller than the list, no scroll bar stands
+    // over the figures.
+    EXPECT_EQ(chips->Items.size(), 12u);
+    chips->Height = 6 * chips->ItemHeight - 3;
+    chips->GetVScrollBar()->Update();
+    EXPECT_FALSE(chips->GetVScrollBar()->Visible);
     for (const char* label : {"RatioLabel0", "RatioLabel1", "RatioLabel2", "ValueLabel", "TimeLabel", "NameLabel1",
                               "PointLabel2", "UpdateLabel1"})
         EXPECT_NE(Widget<Label>(label), nullptr) << label;

@@ -256,6 +256,18 @@ class LiveMarketServerTest(ManagementCase):
                 levels = [float(p) for p in current[:len(current) // 2]]
                 self.assertTrue(levels and all(low <= p <= high for p in levels))
 
+    def test_after_the_close_the_last_trade_is_the_closing_auctions(self):
+        # now, the stamp of the day's last trade and of the one before it
+        cases = [("13:29:57", "132955", "132950"), ("15:00:00", "133000", "132950")]
+        for now, last, before in cases:
+            with self.subTest(now=now):
+                self.standin.control("POST", "market/clock", {"now": MONDAY + " " + now, "held": True})
+                trades = self.api("api/stock/matchDetails/2330")
+                quote = self.api("api/stock/match", "POST", json.dumps({"symbols": ["2330"]}).encode())["data"][0]
+                self.assertEqual([t.split(",")[4][8:] for t in trades[-2:]], [before, last])
+                # The quote's last trade is the list's last, its time included.
+                self.assertEqual(quote["match"], trades[-1])
+
     def test_a_warrants_series_agree_with_its_list_and_follow_the_underlying(self):
         # Held, so that every series is read at the same second.
         self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
@@ -717,6 +729,8 @@ class LiveMarketServerTest(ManagementCase):
                         # Its high and low are the session's, which its bars lie within.
                         high, low = (float(v) for v in data["dayHighLow"].split(","))
                         bars = first[destination]
+                        # Its day volume is its bars' whole.
+                        self.assertEqual(int(data["match"].split(",")[2]), sum(b["volume"] for b in bars))
                         self.assertGreaterEqual(high, max(b["high"] for b in bars))
                         self.assertLessEqual(low, min(b["low"] for b in bars))
                         resting += 1
@@ -735,6 +749,43 @@ class LiveMarketServerTest(ManagementCase):
             self.assertEqual(len(prices["/topic/futures.current.TXF"]), 1, "the day session moved at night")
         finally:
             sock.close()
+
+    def test_the_night_session_trades_from_its_open_second_and_never_ahead_of_the_clock(self):
+        # now, the bars a new subscriber gets (first, last, count)
+        cases = [
+            ("15:00:00", ("1500", "1500", 1)),
+            ("15:00:40", ("1500", "1500", 1)),
+            ("15:02:10", ("1500", "1502", 3)),
+        ]
+        for now, (first_bar, last_bar, count) in cases:
+            with self.subTest(now=now):
+                self.standin.control("POST", "market/clock", {"now": MONDAY + " " + now, "held": True})
+                sock, buffer = self.open_feed("/kez2-taifex/portfolio/websocket")
+                try:
+                    self.subscribe(sock, "sub-n", "/topic/futures.current.TXFF")
+                    received = self.messages(sock, buffer)
+                    _, body = next(received)
+                    bars = json.loads(json.loads(body)["content"])
+                    self.assertEqual((bars[0]["hhmm"], bars[-1]["hhmm"], len(bars)), (first_bar, last_bar, count))
+                    # The quotes that follow are trades of the second now (now and
+                    # then the minute's bar comes instead).
+                    quote = []
+                    while isinstance(quote, list):
+                        _, body = next(received)
+                        quote = json.loads(json.loads(body)["content"])
+                        if isinstance(quote, list):
+                            # The minute's bar as the session's bars have it.
+                            self.assertEqual([(b["hhmm"], b["volume"]) for b in quote],
+                                             [(last_bar, bars[-1]["volume"])])
+                    self.assertEqual(quote["match"].split(",")[4], "20261214" + now.replace(":", ""))
+                    # Its open is the session's, at the open minute's bar; its day
+                    # volume the bars' before this minute and part of this one's.
+                    self.assertEqual(float(quote["match"].split(",")[3]), bars[0]["open"])
+                    done = sum(b["volume"] for b in bars[:-1])
+                    self.assertTrue(done < int(quote["match"].split(",")[2]) <= done + bars[-1]["volume"],
+                                    (quote["match"], done, bars[-1]["volume"]))
+                finally:
+                    sock.close()
 
     def test_stock_futures_trade_with_their_stock(self):
         # Held, so that every series is read at the same second.
@@ -771,6 +822,8 @@ class LiveMarketServerTest(ManagementCase):
                 self.assertTrue(figures["limit_down"] <= price <= figures["limit_up"], (price, figures))
                 self.assertLess(abs(price - figures["price"]), 0.01 * figures["price"] + 0.05, (price, figures))
                 self.assertTrue(0 < day_volume <= figures["volume"], (day_volume, figures["volume"]))
+                # Its open is the session's first bar's, not its last price.
+                self.assertAlmostEqual(float(match[3]), bars[0]["open"], places=2)
                 # The spread is the contract's premium over its stock.
                 self.assertAlmostEqual(float(quote["spread"]), price - figures["price"], places=2)
                 # The snapshot is the same market.
