@@ -11,7 +11,9 @@
 #include "source/market/stockpreset.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,6 +77,14 @@ TEST_F(ViewBrowseServicesTest, TableGroupsThenWarrantsThenTheirSnapshotsAndTheFl
     // The stand-in's table: ten or more stocks share the class and the group.
     EXPECT_GE(page->GetGroup(ViewBrowseUI::kSameClass).rows.size(), 10u);
     EXPECT_GE(page->GetGroup(ViewBrowseUI::kSameGroup).rows.size(), 10u);
+    // Asked at once, before the page's next frame asks for the warrants: the
+    // snapshots reach the services first. (Two requests in flight together
+    // may arrive in either order, so the frames wait until it is in.)
+    const std::string mate = page->GetGroup(ViewBrowseUI::kSameGroup).rows.back()->code;
+    const auto asked = std::chrono::steady_clock::now();
+    while (FirstIndex(services->Requests(), kMatchPath, mate) < 0 &&
+           std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     auto* flowCaption = dynamic_cast<Label*>(page->GetWidget("GroupNameLabel2"));
     ASSERT_NE(flowCaption, nullptr);
@@ -84,7 +94,6 @@ TEST_F(ViewBrowseServicesTest, TableGroupsThenWarrantsThenTheirSnapshotsAndTheFl
     }));
 
     const std::vector<StandinServer::Record> records = services->Requests();
-    const std::string mate = page->GetGroup(ViewBrowseUI::kSameGroup).rows.back()->code;
     const int tables = FirstIndex(records, kMatchPath, mate);
     const int issues = FirstIndex(records, kIssuesPath);
     const int warrants = FirstIndex(records, kMatchPath, "700001");
