@@ -434,7 +434,8 @@ TEST_F(MainFrameResizeTest, AfterEachResizeEveryScreenIsPlacedAsInAWindowOpenedA
 // pages of the menu: the frame and its pages stay loaded, hidden. A change of
 // the frame's stock (to another kind, which offers other pages) and event 26,
 // the day's reset and a lost feed, change no pixel of the page on screen.
-// Back on the frame, its page and header are those of the last stock.
+// On show, the frame shows only the page of its tab. Back on the frame, its
+// page and header are those of the last stock.
 TEST_F(MainFrameResizeTest, HiddenStockPagesPutNothingOnTheScreen)
 {
     OpenWindow({1536, 864});
@@ -470,6 +471,43 @@ TEST_F(MainFrameResizeTest, HiddenStockPagesPutNothingOnTheScreen)
          }},
         {"the stock changed to a listed one", [&] { pages->SelectStock(kStock); }},
     };
+    // On the frame, with each tab on show in turn: no other page, nor any
+    // screen of one, is on show after each step.
+    auto strays = [&] {
+        std::vector<std::string> out;
+        std::function<void(UI*, const std::string&)> children = [&](UI* ui, const std::string& path) {
+            for (UI* child : ui->GetChildren().Snapshot()) {
+                const std::string named = path + "/" + child->GetClassName();
+                if (child->IsVisible() && !child->IsClosing())
+                    out.push_back(named);
+                children(child, named);
+            }
+        };
+        for (int page : shown) {
+            CustomUI* ui = pages->GetPage(page);
+            if (ui == pages->GetActivePage())
+                continue;
+            const std::string named = "page " + std::to_string(page) + " " + ui->GetClassName();
+            if (ui->IsVisible())
+                out.push_back(named);
+            children(ui, named);
+        }
+        return out;
+    };
+    for (int i = 0; i < pages->GetPageButtonCount(); ++i) {
+        Click(pages->GetPageButton(i));
+        Frames(2);
+        SCOPED_TRACE("tab " + std::to_string(pages->GetPageOfButton(i)) + " on show");
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            Frames(3);
+            for (const std::string& stray : strays())
+                ADD_FAILURE() << stray << " is on show";
+        }
+        pages->SelectStock(kBondStock);
+        Frames(2);
+    }
     // Left for each other page of the menu in turn: the pixels of the page
     // on show, but for the headers of stock frames on show, which name their
     // own stock and follow its quote (the day's reset empties them).
