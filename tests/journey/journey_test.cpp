@@ -574,7 +574,9 @@ protected:
     // A stock opened as a person opens one: the top bar's search, its code
     // typed into the field, then the dialog's confirm button. True when the
     // stock page frame shows it.
-    bool OpenStock(const std::string& code)
+    // glance, when given, looks at the window the moment the frame has
+    // taken the stock.
+    bool OpenStock(const std::string& code, const std::function<void()>& glance = nullptr)
     {
         UI* dialog = OpenSearch();
         Control* edit = JourneySession::Named(dialog, "StockEdit");
@@ -592,6 +594,8 @@ protected:
             kOpenSeconds);
         if (!shown && session.FindScreen("SearchUI"))
             session.Key(kEscape);
+        if (shown && glance)
+            glance();
         session.Run(kPageSeconds);
         WaitForData();
         return shown;
@@ -599,7 +603,8 @@ protected:
 
     // The stock page frame's tab at that page (an index of the frame's
     // pages), clicked; false when the frame has no visible button for it.
-    bool ShowStockPage(int page)
+    // glance, when given, looks at the window right after the click.
+    bool ShowStockPage(int page, const std::function<void()>& glance = nullptr)
     {
         ViewPageframeUI* frame = StockFrame();
         for (int i = 0; frame && i < frame->GetPageButtonCount(); ++i) {
@@ -608,6 +613,8 @@ protected:
                 continue;
             CloseSignalBoxes();
             session.Click(button);
+            if (glance)
+                glance();
             session.Run(kSubPageSeconds);
             WaitForData();
             CloseSignalBoxes();
@@ -747,9 +754,11 @@ protected:
     // or its header names now over figures of was. A tab the frame does not
     // offer for the new stock's kind gives way to the frame's first tab
     // ("stock-change-fallback-pageNN-<class>"). seen holds each tab's view
-    // of the stock it showed last, and takes the view of now.
+    // of the stock it showed last, and takes the view of now. first is the
+    // window as it looked the moment the tab showed the new stock: while
+    // its data is on the way the page may be empty, but must not show was.
     void CheckChangedTab(int tab, const char* how, const JourneyStock& was, const JourneyStock& now,
-                         std::map<int, JourneyStockView>& seen)
+                         std::map<int, JourneyStockView>& seen, const JourneyShot& first)
     {
         const std::vector<int> offered = OfferedTabs();
         const bool kept = std::find(offered.begin(), offered.end(), tab) != offered.end();
@@ -775,6 +784,13 @@ protected:
                       active ? active->GetClassName() : "none");
         JourneyShot& shot = Shot(run, name);
         stale(shot);
+        JourneyShot glance = first;
+        glance.findings.clear();
+        CheckStockChanged(glance, "at first sight", before, StockView(glance), was, now);
+        for (const JourneyFinding& f : glance.findings)
+            if (f.detail.find("still names") != std::string::npos ||
+                f.detail.find("figures it showed") != std::string::npos)
+                shot.findings.push_back(f);
         if (ActivePage() != expected)
             shot.findings.push_back(
                 {"stuck",
@@ -815,16 +831,21 @@ protected:
             look(hidden);
             if (!look(shown))
                 return true;
-            if (!OpenStock(now.code)) {
+            JourneyShot first;
+            auto glance = [&] {
+                session.Frames(2);
+                first = TakeShot(session, "", "");
+            };
+            if (!OpenStock(now.code, glance)) {
                 Shot(run, "stock-change-" + now.code)
                     .findings.push_back({"stuck", "the search did not open " + now.code, ScreensNow()});
                 return false;
             }
             const JourneyStock& was = *stock;
             stock = &now;
-            CheckChangedTab(shown, "shown", was, now, seen);
-            if (ShowStockPage(hidden))
-                CheckChangedTab(hidden, "hidden", was, now, seen);
+            CheckChangedTab(shown, "shown", was, now, seen, first);
+            if (ShowStockPage(hidden, glance))
+                CheckChangedTab(hidden, "hidden", was, now, seen, first);
             return true;
         };
         const std::vector<int> tabs = OfferedTabs();
