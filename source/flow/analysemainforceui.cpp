@@ -216,6 +216,14 @@ void AnalyseMainforceUI::OnVisibleChanged(bool visible)
     ScalableViewUI::OnVisibleChanged(visible);
     if (!visible || !IsLoaded())
         return;
+    // A hidden page hears no stock change: rows of another stock go as it
+    // shows again, not when the new stock's lists arrive.
+    if (rowsSymbol_ != GetSymbol()) {
+        ClearRows();
+        rowsSymbol_.clear();
+        if (dataList_)
+            dataList_->SetItems({});
+    }
     candleCountdown_ = kStepDelay;
     indicatorCountdown_ = 0;
     cursorX_ = cursorY_ = -1;
@@ -319,6 +327,7 @@ void AnalyseMainforceUI::ClearRows() { rows_.clear(); }
 void AnalyseMainforceUI::BuildRows()
 {
     ClearRows();
+    rowsSymbol_ = GetSymbol();
     GameCenter* center = GameCenter::Get();
     if (center) {
         // One pass over the indicator rows: the first of a key wins, as a

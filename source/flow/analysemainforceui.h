@@ -156,6 +156,8 @@ private:
 
     float candleCountdown_ = 0, indicatorCountdown_ = 0;
     std::vector<MainforceRow> rows_;
+    // The stock the rows were built for.
+    std::string rowsSymbol_;
     ChartCursor cursor_{ChartCursor::kShownByPick, [this] { HitTestCursor(); }, [this] { HideViewers(); }};
     int cursorX_ = -1, cursorY_ = -1;
     // No row is under the cursor until one is hit.

@@ -163,6 +163,16 @@ void AnalyseCalendarUI::OnVisibleChanged(bool visible)
     CustomUI::OnVisibleChanged(visible);
     if (!visible)
         return;
+    // Another stock's timeline and news go at once (a hidden page hears no
+    // stock change): under this stock's name they would read as its own.
+    // The page stays empty until this stock's replies arrive.
+    if (eventsSymbol_ != Symbol()) {
+        ClearEvents();
+        LayoutEvents();
+        eventsSymbol_.clear();
+    }
+    if (newsSymbol_ != Symbol())
+        ShowNews({});
     ShowLatest(std::string());
     requested_ = false;
     reloadDelay_ = 0.0f;
@@ -221,10 +231,9 @@ void AnalyseCalendarUI::HandleReply(int code, void (AnalyseCalendarUI::*build)()
     ShowErrorCode(code);
 }
 
-// Another stock's rows stay while this one's replies are awaited, so that
-// nothing flashes; a failed reply would leave them under this stock's name
-// for good, so they give way to what the page shows without data. Rows of
-// this stock stay as they are.
+// Another stock's rows went when the page took this stock; a failed reply
+// shows what the page shows without data. Rows of this stock stay as they
+// are.
 void AnalyseCalendarUI::DropOtherStocksEvents()
 {
     if (eventsSymbol_ != Symbol())

@@ -56,11 +56,14 @@ constexpr double kPageSeconds = 2.5;
 constexpr double kSubPageSeconds = 1.2;
 // The stock page frame's pages by index: the K-line page with its five
 // prices, the legal persons' page, the chip page, the financial report and
-// the warrant list.
+// the warrant list; the circulating shares' page, which no ETF has, and the
+// convertible bond's, which only a stock with one has.
 constexpr int kKLinePage = 2;
 constexpr int kLegalPage = 3;
 constexpr int kChipsPage = 6;
 constexpr int kReportPage = 8;
+constexpr int kCirculationPage = 9;
+constexpr int kConvertibleBondPage = 15;
 constexpr int kWarrantListPage = 19;
 // The K-line page's periods, by the number of their buttons.
 const char* const kPeriods[] = {"1min", "3min", "5min", "15min", "30min", "60min", "day", "week", "month"};
@@ -615,7 +618,9 @@ protected:
     // A stock opened as a person opens one: the top bar's search, its code
     // typed into the field, then the dialog's confirm button. True when the
     // stock page frame shows it.
-    bool OpenStock(const std::string& code)
+    // glance, when given, looks at the window the moment the frame has
+    // taken the stock.
+    bool OpenStock(const std::string& code, const std::function<void()>& glance = nullptr)
     {
         UI* dialog = OpenSearch();
         Control* edit = JourneySession::Named(dialog, "StockEdit");
@@ -633,6 +638,8 @@ protected:
             kOpenSeconds);
         if (!shown && session.FindScreen("SearchUI"))
             session.Key(kEscape);
+        if (shown && glance)
+            glance();
         session.Run(kPageSeconds);
         WaitForData();
         return shown;
@@ -640,7 +647,8 @@ protected:
 
     // The stock page frame's tab at that page (an index of the frame's
     // pages), clicked; false when the frame has no visible button for it.
-    bool ShowStockPage(int page)
+    // glance, when given, looks at the window right after the click.
+    bool ShowStockPage(int page, const std::function<void()>& glance = nullptr)
     {
         ViewPageframeUI* frame = StockFrame();
         for (int i = 0; frame && i < frame->GetPageButtonCount(); ++i) {
@@ -649,6 +657,8 @@ protected:
                 continue;
             CloseSignalBoxes();
             session.Click(button);
+            if (glance)
+                glance();
             session.Run(kSubPageSeconds);
             WaitForData();
             CloseSignalBoxes();
@@ -710,7 +720,7 @@ protected:
     // Stocks of the other kinds, each opened by its code in the search: an
     // OTC stock and an ETF (codes of the services' stock table), with every
     // tab their frame offers, none of those it must not offer for the kind;
-    // then a change of stock with a tab on show and one hidden; then a
+    // then a change of stock with each tab on show and hidden; then a
     // warrant, which the search does not offer (the stock list holds no
     // warrants): from the OTC stock's warrant page, its first warrant's own
     // page frame.
@@ -767,74 +777,127 @@ protected:
         return -1;
     }
 
-    // The frame's stock changed from was to now while tab is on show (shown)
-    // or, after the change, with tab shown again: pictured as
-    // "stock-change-<shown|hidden>-pageNN-<class>" once the page shows the
-    // new stock, or the deadline; "stale" findings when it still shows was.
-    // seen holds each tab's view of was, and takes the tab's view of now.
-    void CheckChangedTab(int tab, const char* how, const JourneyStock& was, const JourneyStock& now,
-                         std::map<int, JourneyStockView>& seen)
+    // The pages of the tabs the frame offers for its stock, in the order of
+    // their buttons.
+    std::vector<int> OfferedTabs() const
     {
-        const JourneyStockView before = seen[tab];
+        std::vector<int> tabs;
         ViewPageframeUI* frame = StockFrame();
-        CustomUI* active = frame ? frame->GetActivePage() : nullptr;
-        const std::string page = active ? active->GetClassName() : "none";
+        for (int i = 0; frame && i < frame->GetPageButtonCount(); ++i) {
+            Control* button = frame->GetPageButton(i);
+            if (button && button->Visible && frame->GetPageOfButton(i) >= 0)
+                tabs.push_back(frame->GetPageOfButton(i));
+        }
+        return tabs;
+    }
+
+    // The frame's stock changed from was to now while tab is on show (shown)
+    // or, after the change, with tab shown again (hidden): pictured as
+    // "stock-change-<shown|hidden>-pageNN-<class>" once the page shows the
+    // new stock, or the deadline; "stale" findings when it still shows was,
+    // or its header names now over figures of was. A tab the frame does not
+    // offer for the new stock's kind gives way to the frame's first tab
+    // ("stock-change-fallback-pageNN-<class>"). seen holds each tab's view
+    // of the stock it showed last, and takes the view of now. first is the
+    // window as it looked the moment the tab showed the new stock: while
+    // its data is on the way the page may be empty, but must not show was.
+    void CheckChangedTab(int tab, const char* how, const JourneyStock& was, const JourneyStock& now,
+                         std::map<int, JourneyStockView>& seen, const JourneyShot& first)
+    {
+        const std::vector<int> offered = OfferedTabs();
+        const bool kept = std::find(offered.begin(), offered.end(), tab) != offered.end();
+        const int expected = kept ? tab : offered.empty() ? -1 : offered.front();
+        const JourneyStockView before = seen[expected];
         auto stale = [&](JourneyShot& shot) {
-            CheckStockChanged(shot, page, before, StockView(shot), was, now);
+            ViewPageframeUI* frame = StockFrame();
+            CustomUI* active = frame ? frame->GetActivePage() : nullptr;
+            CheckStockChanged(shot, active ? active->GetClassName() : "none", before, StockView(shot), was, now);
             return std::count_if(shot.findings.begin(), shot.findings.end(),
                                  [](const JourneyFinding& f) { return f.kind == "stale"; });
         };
         session.RunUntil(
             [&] {
                 JourneyShot look = TakeShot(session, "", "");
-                return stale(look) == 0;
+                return ActivePage() == expected && stale(look) == 0;
             },
             kDataDeadlineSeconds);
+        ViewPageframeUI* frame = StockFrame();
+        CustomUI* active = frame ? frame->GetActivePage() : nullptr;
         char name[96];
-        std::snprintf(name, sizeof name, "stock-change-%s-page%02d-%s", how, tab, page.c_str());
+        std::snprintf(name, sizeof name, "stock-change-%s-page%02d-%s", kept ? how : "fallback", tab,
+                      active ? active->GetClassName() : "none");
         JourneyShot& shot = Shot(run, name);
         stale(shot);
-        if (ActivePage() != tab)
-            shot.findings.push_back({"stuck", std::string("the frame left page ") + std::to_string(tab) +
-                                                  " when its stock changed to " + now.code,
-                                     page});
-        seen[tab] = StockView(shot);
+        JourneyShot glance = first;
+        glance.findings.clear();
+        CheckStockChanged(glance, "at first sight", before, StockView(glance), was, now);
+        for (const JourneyFinding& f : glance.findings)
+            if (f.detail.find("still names") != std::string::npos ||
+                f.detail.find("figures it showed") != std::string::npos)
+                shot.findings.push_back(f);
+        if (ActivePage() != expected)
+            shot.findings.push_back(
+                {"stuck",
+                 kept ? "the frame left page " + std::to_string(tab) + " when its stock changed to " + now.code
+                      : "page " + std::to_string(tab) + " is not offered for " + now.code +
+                            " and the frame shows page " + std::to_string(ActivePage()) + ", not its first tab",
+                 active ? active->GetClassName() : "none"});
+        seen[expected] = StockView(shot);
     }
 
     // The stock changed the way a person changes it, with the top bar's
-    // search, while a tab is on show; then another tab, hidden at the
-    // change, shown: each shows the new stock. Both ways for the K-line and
-    // the legal persons' page.
+    // search, once with each tab the frame offers on show; the next tab,
+    // hidden at that change but shown with the stock before it, is shown
+    // next: each shows the new stock. Two listed stocks with a convertible
+    // bond, offered every tab, take turns. Then the kinds: from a listed
+    // stock to an OTC one with the convertible bond's tab on show, and on
+    // to an ETF with the circulating shares' tab on show, neither offered
+    // for the new stock: the frame shows its first tab.
     void WalkStockChange()
     {
-        const JourneyStock first = StockNamed("1109"), second = StockNamed("00126"), third = StockNamed("1194");
-        if (!OpenStock(first.code)) {
+        const JourneyStock listed = StockNamed("1194"), other = StockNamed("1104"), otc = StockNamed("1109"),
+                           etf = StockNamed("00126");
+        if (!OpenStock(listed.code)) {
             Shot(run, "stock-change").findings.push_back(
-                {"stuck", "the search did not open " + first.code, ScreensNow()});
+                {"stuck", "the search did not open " + listed.code, ScreensNow()});
             return;
         }
         std::map<int, JourneyStockView> seen;
-        for (int tab : {kLegalPage, kKLinePage})
-            if (ShowStockPage(tab))
-                seen[tab] = StockView(TakeShot(session, "", ""));
-        const struct {
-            int shown;
-            int hidden;
-            const JourneyStock& was;
-            const JourneyStock& now;
-        } changes[] = {{kKLinePage, kLegalPage, first, second}, {kLegalPage, kKLinePage, second, third}};
-        for (const auto& change : changes) {
-            if (!ShowStockPage(change.shown))
-                continue;
-            if (!OpenStock(change.now.code)) {
-                Shot(run, "stock-change-" + change.now.code)
-                    .findings.push_back({"stuck", "the search did not open " + change.now.code, ScreensNow()});
-                return;
+        auto look = [&](int tab) {
+            if (!ShowStockPage(tab))
+                return false;
+            seen[tab] = StockView(TakeShot(session, "", ""));
+            return true;
+        };
+        const JourneyStock* stock = &listed;
+        // With shown on show, the stock changed to now; then hidden shown.
+        auto change = [&](int shown, int hidden, const JourneyStock& now) {
+            look(hidden);
+            if (!look(shown))
+                return true;
+            JourneyShot first;
+            auto glance = [&] {
+                session.Frames(2);
+                first = TakeShot(session, "", "");
+            };
+            if (!OpenStock(now.code, glance)) {
+                Shot(run, "stock-change-" + now.code)
+                    .findings.push_back({"stuck", "the search did not open " + now.code, ScreensNow()});
+                return false;
             }
-            CheckChangedTab(change.shown, "shown", change.was, change.now, seen);
-            if (ShowStockPage(change.hidden))
-                CheckChangedTab(change.hidden, "hidden", change.was, change.now, seen);
-        }
+            const JourneyStock& was = *stock;
+            stock = &now;
+            CheckChangedTab(shown, "shown", was, now, seen, first);
+            if (ShowStockPage(hidden, glance))
+                CheckChangedTab(hidden, "hidden", was, now, seen, first);
+            return true;
+        };
+        const std::vector<int> tabs = OfferedTabs();
+        for (size_t i = 0; i < tabs.size(); ++i)
+            if (!change(tabs[i], tabs[(i + 1) % tabs.size()], stock == &listed ? other : listed))
+                return;
+        if (change(kConvertibleBondPage, kLegalPage, otc))
+            change(kCirculationPage, kKLinePage, etf);
     }
 
     // The warrants of the stock code, as the services' warrant day serves

@@ -331,8 +331,11 @@ class FundamentalsService:
         if reports is not None:
             rows = reports[:count]
         if name == "D7-14600b":
+            # Each stock's events fall on days of its own.
+            shift = _seed(name, symbol) % 5 if symbol else 0
             for i, row in enumerate(rows):
                 row[0] = symbol
+                row[2] = _date(i + shift)
                 row[4] = "%s-%s-%s" % (row[2][:4], row[2][4:6], row[2][6:])
         if name == "BU1-10010a":
             rng = random.Random(_seed("0050"))

@@ -317,6 +317,35 @@ TEST_F(AnalyseMainforceTest, AStockChangeEmptiesTheRowsAndTheTable)
     }
 }
 
+// Hidden, the page hears no stock change: shown again on another stock, it
+// drops the rows of the stock before at once; on the same stock it keeps
+// them until the rebuild.
+TEST_F(AnalyseMainforceTest, RowsOfAnotherStockGoWhenThePageShowsAgain)
+{
+    const struct {
+        const char* what;
+        const char* shownOn;
+        bool kept;
+    } cases[] = {{"another stock", kEtf, false}, {"the same stock", kListed, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->SelectStock(kListed);
+        SetCloses(std::vector<float>(40, 100.0f));
+        SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
+        AnalyseMainforceUI* page = OpenMainforce();
+        ASSERT_EQ(page->GetRows().size(), 40u);
+        auto* table = dynamic_cast<ListBox*>(page->GetWidget("DataListBox"));
+        ASSERT_NE(table, nullptr);
+        page->SetVisible(false);
+        frame->SelectStock(c.shownOn);
+        page->SetVisible(true);
+        EXPECT_EQ(page->GetRows().size(), c.kept ? 40u : 0u);
+        EXPECT_EQ(table->Items.empty(), !c.kept);
+        page->Close();
+        manager->Update(0.0f);
+    }
+}
+
 TEST_F(AnalyseMainforceTest, AResetRestartsTheChainAndHidesTheCursor)
 {
     SetCloses(std::vector<float>(40, 100.0f));

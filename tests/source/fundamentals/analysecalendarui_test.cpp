@@ -195,6 +195,36 @@ TEST_F(CalendarFixture, AHiddenPageIgnoresEveryEvent)
     EXPECT_EQ(page->GetReloadDelay(), 0.0f);
 }
 
+// Hidden, the page hears no stock change: shown again on another stock, the
+// previous stock's timeline and news are gone before the new replies; shown
+// again on the same stock, they stay.
+TEST_F(CalendarFixture, ShownAgainOnAnotherStockItShowsNoneOfThePreviousRows)
+{
+    std::vector<GameCenter::NewsItem> news(1);
+    news[0].symbol = kListed;
+    news[0].text1 = "AlphaHeadline";
+    news[0].text4 = "2026-12-01T09:00:00+08:00";
+    const struct {
+        const char* what;
+        const char* shownOn;
+        bool kept;
+    } cases[] = {{"another stock", kWithBond, false}, {"the same stock", kListed, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->SelectStock(kListed);
+        FillCalendar({{kTomorrow, "AlphaMeeting"}});
+        page->BuildEvents();
+        page->ShowNews(news);
+        ASSERT_EQ(page->GetEvents().size(), 1u);
+        ASSERT_EQ(page->GetNewsUrls().size(), 1u);
+        page->SetVisible(false);
+        frame->SelectStock(c.shownOn);
+        page->SetVisible(true);
+        EXPECT_EQ(page->GetEvents().size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(Widget<ListBox>("NewsListBox")->Items.empty(), !c.kept);
+    }
+}
+
 TEST_F(CalendarFixture, EventsWhileShown)
 {
     FillCalendar({{kTomorrow, "a"}, {kToday, "b"}});
@@ -316,10 +346,9 @@ TEST_F(CalendarFixture, ErrorRepliesAreTakenAndLoseNothing)
     }
 }
 
-// On another stock the previous one's timeline and news stay until the new
-// replies arrive, so nothing flashes; a reply that fails leaves none of them
-// under the new stock's name but what the page shows without data. A refused
-// one asks for a token and tries again.
+// On another stock the previous one's timeline and news go at once, before
+// the new replies arrive; a reply that fails leaves what the page shows
+// without data. A refused one asks for a token and tries again.
 TEST_F(CalendarFixture, AnotherStocksFailedRepliesLeaveNoneOfThePreviousRows)
 {
     // The frame empties the per-stock lists when another stock is chosen.
@@ -394,14 +423,16 @@ TEST_F(CalendarFixture, AnotherStocksFailedRepliesLeaveNoneOfThePreviousRows)
         for (const char* text : {"AlphaOld", "AlphaHeadline0", "2026/12/01"})
             ASSERT_TRUE(drawn(texts, text)) << text;
 
-        // Stock B: asked for, A's rows stay meanwhile.
+        // Stock B: asked for, A's rows gone meanwhile.
         frame->SelectStock(kWithBond);
         ASSERT_EQ(center->StockCalendarList().Count(), 0);
         page->Update(0.016f);
         EXPECT_TRUE(page->IsRequested());
         texts = drawnTexts();
-        EXPECT_TRUE(drawn(texts, "AlphaOld")) << "no flash before the reply";
-        EXPECT_TRUE(drawn(texts, "AlphaHeadline0")) << "no flash before the reply";
+        EXPECT_FALSE(drawn(texts, "AlphaOld")) << "the previous stock's timeline before the reply";
+        EXPECT_FALSE(drawn(texts, "AlphaHeadline0")) << "the previous stock's news before the reply";
+        EXPECT_TRUE(page->GetEvents().empty());
+        EXPECT_TRUE(page->GetNewsUrls().empty());
 
         reply(GameCenter::kMsgCalendar, c.calendarCode, [&] { FillCalendar({{kTomorrow, "BetaMeeting" + served}}); });
         // The data service holds no news of B: an arriving reply shows none.

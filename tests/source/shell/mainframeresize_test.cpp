@@ -4,6 +4,8 @@
 // window and its screen, no page is drawn under the background of the frame
 // around it, and the stock header reads in full. Resized the way the window
 // delivers it, every screen is placed as in a window opened at that size.
+// The stock frame's pages, each shown once and then left hidden, put no
+// pixel on the screen when the stock changes or the day resets.
 // Pictures of a few steps go to /tmp/mainframeresize-*.png.
 
 #include "Vexo/ui/control.h"
@@ -24,6 +26,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/net/feedbroadcast.h"
 #include "source/shell/programpages.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframehost.h"
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +60,8 @@ struct WindowSize {
 class MainFrameResizeTest : public ::testing::Test {
 protected:
     static constexpr const char* kStock = "2330";
+    static constexpr const char* kBondStock = "1194";
+    static constexpr const char* kEtf = "00126";
     static constexpr int kMaxW = 1920;
     static constexpr int kMaxH = 1080;
 
@@ -73,8 +79,15 @@ protected:
             "CBReceiveDate\n";
         const std::string row = "1\t2\t" + std::string(kStock) + "\t晶元電\tTWSE\t24\t半導體業\tC01\t晶圓代工\t\t1000\t10000\t"
                                 "2026/12/11 08:00:00\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t10\t2\t1\t1\t\t\n";
+        // A listed stock with a convertible bond (every page offered) and an
+        // ETF (two pages fewer).
+        const std::string bond = "2\t2\t" + std::string(kBondStock) + "\t璟玥機械\tTWSE\t05\t電機機械\tC02\t電動車\t\t"
+                                 "1000\t10000\t2026/12/11 08:00:00\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t10\t2\t1\t1\t"
+                                 "11944\t2026/02/11\n";
+        const std::string etf = "3\t2\t" + std::string(kEtf) + "\t沐霆科技ETF\tTWSE\t32\t其他\tC08\t機器人\t\t1000\t"
+                                "10000\t2026/12/11 08:00:00\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\t4\t1\t1\t\t\n";
         StockPreset::Table().Clear();
-        ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row)));
+        ASSERT_TRUE(LoadStockPresetFile(folder.Write("stock.txt", header + row + bond + etf)));
         RegisterProgramPages();
         ViewPageframeUI::SetRememberedPage(0);
         center = std::make_unique<GameCenter>(nullptr);
@@ -204,6 +217,25 @@ protected:
         const int right = header.Left + header.Width / 2;
         EXPECT_GT(TextPixels(left, header.Top, right, header.Top + header.Height), 0);
         EXPECT_EQ(TextPixels(left, header.Top, right, header.Top + header.ClientMargin), 0);
+    }
+
+    // The last frame's pixels of the whole window.
+    std::vector<uint32_t> Screen() const
+    {
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        return gl.ReadRect(0, gl.Height() - h, w, h);
+    }
+
+    // The stock frame of the watch list's menu page.
+    ViewPageframeUI* StockPages() const
+    {
+        ViewPageframeUI* pages = nullptr;
+        if (MainFrameUI::PageEntry* watch = frame->FindPage("CustomStockFrameUI"))
+            for (UI* child : watch->page->GetChildren().Snapshot())
+                if (!pages)
+                    pages = dynamic_cast<ViewPageframeUI*>(child);
+        return pages;
     }
 
     // Near-white pixels of the last frame in the window's rectangle.
@@ -396,6 +428,141 @@ TEST_F(MainFrameResizeTest, AfterEachResizeEveryScreenIsPlacedAsInAWindowOpenedA
         for (size_t n = 0; n < resized.size(); ++n)
             EXPECT_EQ(resized[n], expected[n]);
     }
+}
+
+// The stock frame with each page it offers shown once, then left for other
+// pages of the menu: the frame and its pages stay loaded, hidden. A change of
+// the frame's stock (to another kind, which offers other pages) and event 26,
+// the day's reset and a lost feed, change no pixel of the page on screen.
+// On show, the frame shows only the page of its tab. Back on the frame, its
+// page and header are those of the last stock.
+TEST_F(MainFrameResizeTest, HiddenStockPagesPutNothingOnTheScreen)
+{
+    OpenWindow({1536, 864});
+    if (HasFatalFailure())
+        return;
+    frame->ShowStock(kBondStock, false);
+    Frames(2);
+    ViewPageframeUI* pages = StockPages();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->GetSelectedCode(), kBondStock);
+    std::vector<int> shown;
+    for (int i = 0; i < pages->GetPageButtonCount(); ++i) {
+        if (!pages->GetPageButton(i)->Visible)
+            continue;
+        Click(pages->GetPageButton(i));
+        Frames(2);
+        shown.push_back(pages->GetPageOfButton(i));
+        ASSERT_NE(pages->GetPage(shown.back()), nullptr);
+        EXPECT_TRUE(pages->GetPage(shown.back())->IsVisible()) << "page " << shown.back();
+    }
+    EXPECT_EQ(shown.size(), static_cast<size_t>(ViewPageframeUI::kPageButtons)) << "every tab is offered";
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"the stock changed to an ETF", [&] { pages->SelectStock(kEtf); }},
+        {"the day's reset",
+         [&] { context->GetUIManager()->SendEvent(UIEvent(ViewPageframeUI::kEventReset, 0, 0, nullptr)); }},
+        {"a lost feed",
+         [&] {
+             context->GetUIManager()->SendEvent(
+                 UIEvent(ViewPageframeUI::kEventReset, FeedBroadcast::kConnectionLost, 0, nullptr));
+         }},
+        {"the stock changed to a listed one", [&] { pages->SelectStock(kStock); }},
+    };
+    // On the frame, with each tab on show in turn: no other page, nor any
+    // screen of one, is on show after each step.
+    auto strays = [&] {
+        std::vector<std::string> out;
+        std::function<void(UI*, const std::string&)> children = [&](UI* ui, const std::string& path) {
+            for (UI* child : ui->GetChildren().Snapshot()) {
+                const std::string named = path + "/" + child->GetClassName();
+                if (child->IsVisible() && !child->IsClosing())
+                    out.push_back(named);
+                children(child, named);
+            }
+        };
+        for (int page : shown) {
+            CustomUI* ui = pages->GetPage(page);
+            if (ui == pages->GetActivePage())
+                continue;
+            const std::string named = "page " + std::to_string(page) + " " + ui->GetClassName();
+            if (ui->IsVisible())
+                out.push_back(named);
+            children(ui, named);
+        }
+        return out;
+    };
+    for (int i = 0; i < pages->GetPageButtonCount(); ++i) {
+        Click(pages->GetPageButton(i));
+        Frames(2);
+        SCOPED_TRACE("tab " + std::to_string(pages->GetPageOfButton(i)) + " on show");
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            Frames(3);
+            for (const std::string& stray : strays())
+                ADD_FAILURE() << stray << " is on show";
+        }
+        pages->SelectStock(kBondStock);
+        Frames(2);
+    }
+    // Left for each other page of the menu in turn: the pixels of the page
+    // on show, but for the headers of stock frames on show, which name their
+    // own stock and follow its quote (the day's reset empties them).
+    for (int left = 1; left < MainFrameUI::kMenuButtons; ++left) {
+        Click(frame->GetMenuButton(left));
+        Frames(3);
+        CustomUI* onShow = frame->GetActivePage();
+        if (pages->IsVisible() || !onShow)
+            continue;
+        SCOPED_TRACE(std::string("menu page ") + onShow->GetClassName());
+        for (int page : shown)
+            EXPECT_FALSE(pages->GetPage(page)->IsVisible()) << "page " << page;
+        const Point at = onShow->GetPosition(), size = onShow->GetClientSize();
+        std::vector<const Control*> headers;
+        for (UI* ui : ShownScreens())
+            if (auto* other = dynamic_cast<ViewPageframeUI*>(ui))
+                if (other->GetDescriptionViewer())
+                    headers.push_back(other->GetDescriptionViewer());
+        auto counted = [&](int x, int y) {
+            if (x < at.x || y < at.y || x >= at.x + size.x || y >= at.y + size.y)
+                return false;
+            for (const Control* c : headers)
+                if (x >= c->Left && y >= c->Top && x < c->Left + c->Width && y < c->Top + c->Height)
+                    return false;
+            return true;
+        };
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            Frames(2);
+            const std::vector<uint32_t> before = Screen();
+            step.act();
+            Frames(3);
+            const std::vector<uint32_t> after = Screen();
+            ASSERT_EQ(after.size(), before.size());
+            ASSERT_EQ(after.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+            size_t changed = 0;
+            for (size_t p = 0; p < after.size(); ++p)
+                changed += after[p] != before[p] && counted(static_cast<int>(p % w), static_cast<int>(p / w));
+            EXPECT_EQ(changed, 0u) << "pixels of the page on show changed";
+        }
+        pages->SelectStock(kBondStock);
+        Frames(2);
+    }
+    pages->SelectStock(kEtf);
+    Click(frame->GetMenuButton(0));
+    Frames(3);
+    EXPECT_TRUE(pages->IsVisible());
+    EXPECT_EQ(pages->GetSelectedCode(), kEtf);
+    CustomUI* active = pages->GetActivePage();
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->IsVisible());
+    if (auto* header = dynamic_cast<HTMLViewer*>(pages->GetWidget("DescriptionViewer")))
+        CheckHeader(*header, "after the hidden changes");
 }
 
 } // namespace

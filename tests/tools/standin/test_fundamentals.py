@@ -161,6 +161,20 @@ class FundamentalsTest(ServerCase):
         _, chips = self.get("api/data/BU1-10030b/2330", token)
         self.assertEqual(chips["Data"][0][0], "2330")
 
+    def test_stocks_have_event_days_of_their_own(self):
+        # A page changed to another stock must show other days, not the
+        # previous stock's again.
+        token = self.token()
+        days = {}
+        for symbol in ("1194", "1104", "1109"):
+            _, reply = self.get("api/data/D7-14600b/" + symbol, token)
+            rows = reply["Data"]
+            self.assertTrue(rows)
+            self.assertTrue(all(row[0] == symbol and row[4] == "%s-%s-%s" % (row[2][:4], row[2][4:6], row[2][6:])
+                                for row in rows), rows)
+            days[symbol] = [row[2] for row in rows]
+        self.assertEqual(len({tuple(d) for d in days.values()}), 3, days)
+
     def test_generic_dividend_gaps_have_day_counts(self):
         # Every company's dividend table shows how long each gap took to fill;
         # only the seeded report company serves a gap without data ("null").
