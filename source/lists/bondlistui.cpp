@@ -98,6 +98,7 @@ void BondListUI::Relayout()
         const ScrollBar* bar = list_->GetVScrollBar();
         const int barWidth = bar ? bar->Width : 0;
         list_->ItemWidth = std::max(1, (list_->Width - barWidth) / kColumns);
+        list_->ResetColumns();
     }
 }
 

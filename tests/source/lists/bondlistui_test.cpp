@@ -8,6 +8,7 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
@@ -130,6 +131,27 @@ TEST_F(BondListTest, RowsComeInOrderOfDaysWithTheirColours)
     EXPECT_TRUE(Same(rows[2]->colors[4], fall));
     EXPECT_EQ(bonds->GetList()->Items.size(), 20u);
     EXPECT_EQ(bonds->GetList()->GetColumnCount(), 5);
+}
+
+// Sized by its owner to a window's share, the five columns fit beside the
+// vertical bar: the list does not scroll sideways, even after it was drawn
+// at another size.
+TEST_F(BondListTest, TheFiveColumnsFitBesideTheBarAtEverySize)
+{
+    AddBond("11111", "20270612");
+    ASSERT_TRUE(Reply(0));
+    ListBox* list = bonds->GetList();
+    ASSERT_NE(list, nullptr);
+    for (const auto& size : {std::make_pair(1920, 900), std::make_pair(1536, 720), std::make_pair(1280, 600)}) {
+        SCOPED_TRACE(size.first);
+        bonds->ResizeTo(size.first, size.second);
+        bonds->Relayout();
+        list->Update();
+        const ScrollBar* bar = list->GetVScrollBar();
+        EXPECT_EQ(list->GetColumnCount(), BondListUI::kColumns);
+        EXPECT_LE(list->TotalColumnWidth() + (bar ? bar->Width : 0), list->Width);
+        EXPECT_GE(list->TotalColumnWidth() + (bar ? bar->Width : 0) + BondListUI::kColumns, list->Width);
+    }
 }
 
 TEST_F(BondListTest, OnlyAReplyWithoutErrorRebuilds)
