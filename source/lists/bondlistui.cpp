@@ -91,13 +91,12 @@ void BondListUI::Relayout()
     CustomUI::Relayout();
     if (list_ && bgPanel_)
         list_->Height = bgPanel_->Top + bgPanel_->Height - list_->Top;
-    // The five columns share the list's width beside its vertical bar: a
-    // width scaled down with the window would otherwise leave the last
-    // column a pixel too wide for it and the list scrolling sideways.
+    // The five columns share the list's width (its bars lie outside it): a
+    // column width scaled down with the window and rounded up would leave
+    // the columns a pixel wider than the list and the list scrolling
+    // sideways.
     if (list_) {
-        const ScrollBar* bar = list_->GetVScrollBar();
-        const int barWidth = bar ? bar->Width : 0;
-        list_->ItemWidth = std::max(1, (list_->Width - barWidth) / kColumns);
+        list_->ItemWidth = std::max(1, list_->Width / kColumns);
         list_->ResetColumns();
     }
 }

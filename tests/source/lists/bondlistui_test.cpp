@@ -8,7 +8,6 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/listbox.h"
-#include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
@@ -133,10 +132,10 @@ TEST_F(BondListTest, RowsComeInOrderOfDaysWithTheirColours)
     EXPECT_EQ(bonds->GetList()->GetColumnCount(), 5);
 }
 
-// Sized by its owner to a window's share, the five columns fit beside the
-// vertical bar: the list does not scroll sideways, even after it was drawn
-// at another size.
-TEST_F(BondListTest, TheFiveColumnsFitBesideTheBarAtEverySize)
+// Sized by its owner to a window's share, the five columns fill the list's
+// width and no more (its bars lie outside it): the list does not scroll
+// sideways, even after it was drawn at another size.
+TEST_F(BondListTest, TheFiveColumnsFitTheListsWidthAtEverySize)
 {
     AddBond("11111", "20270612");
     ASSERT_TRUE(Reply(0));
@@ -147,10 +146,9 @@ TEST_F(BondListTest, TheFiveColumnsFitBesideTheBarAtEverySize)
         bonds->ResizeTo(size.first, size.second);
         bonds->Relayout();
         list->Update();
-        const ScrollBar* bar = list->GetVScrollBar();
         EXPECT_EQ(list->GetColumnCount(), BondListUI::kColumns);
-        EXPECT_LE(list->TotalColumnWidth() + (bar ? bar->Width : 0), list->Width);
-        EXPECT_GE(list->TotalColumnWidth() + (bar ? bar->Width : 0) + BondListUI::kColumns, list->Width);
+        EXPECT_LE(list->TotalColumnWidth(), list->Width);
+        EXPECT_GT(list->TotalColumnWidth() + BondListUI::kColumns, list->Width);
     }
 }
 
