@@ -91,6 +91,14 @@ void BondListUI::Relayout()
     CustomUI::Relayout();
     if (list_ && bgPanel_)
         list_->Height = bgPanel_->Top + bgPanel_->Height - list_->Top;
+    // The five columns share the list's width (its bars lie outside it): a
+    // column width scaled down with the window and rounded up would leave
+    // the columns a pixel wider than the list and the list scrolling
+    // sideways.
+    if (list_) {
+        list_->ItemWidth = std::max(1, list_->Width / kColumns);
+        list_->ResetColumns();
+    }
 }
 
 void BondListUI::OnUnload()

@@ -146,7 +146,10 @@ int KezStompClient::EnsureConnected(const std::string& id, const std::string& de
             reconnectArmed_ = false;
             connectRequested_ = true;
             state = kConnecting;
-        } else if (state == kConnecting && !pending_.count(destination)) {
+        } else if (state != kReady && !pending_.count(destination)) {
+            // Connecting, or the session still opening: CONNECTED subscribes
+            // what is pending then (it takes the list under this lock after
+            // the state turns ready, so nothing asked for now is missed).
             pending_[destination] = id;
         }
     }

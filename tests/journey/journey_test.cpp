@@ -7,6 +7,7 @@
 #include "journeyreport.h"
 #include "journeysession.h"
 
+#include "Vexo/base/timeutil.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/ui.h"
@@ -16,6 +17,9 @@
 #include "Vexo/widgets/listbox.h"
 #include "platform/gameform.h"
 #include "source/charts/warrantchartframeui.h"
+#include "source/dialogs/helpui.h"
+#include "source/lists/customviewstockui.h"
+#include "source/lists/poolpageframeui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockpreset.h"
@@ -483,12 +487,21 @@ protected:
         return found;
     }
 
+    // Pages whose rows of buttons act on the release of a press: the
+    // industry page's classification, period and sort rows, the
+    // stock-picking page's lists and the settings' pages. (The pool page's
+    // rows show by its mode: WalkPoolModes walks them.)
+    static bool WalksReleased(const char* page)
+    {
+        for (const char* name : {"IndustryPageframeUI", "ChoiceStockFrameUI", "SettingPageframeUI"})
+            if (std::strcmp(page, name) == 0)
+                return true;
+        return false;
+    }
+
     // The page's own buttons of a row (tabs and sub-pages: "...Button<N>"),
     // as screen class and object name: those that answer a click, and on the
-    // industry page also those that act on the release of a press (its
-    // classification, period and sort rows). The release rows of other pages
-    // (the stock-picking page's lists, the pool page's modes, the settings
-    // pages) are not walked yet.
+    // pages of WalksReleased also those that act on the release of a press.
     std::vector<std::pair<std::string, std::string>> SubButtons()
     {
         std::vector<std::pair<std::string, std::string>> found;
@@ -499,8 +512,7 @@ protected:
                 Control* control = object ? object->GetControl() : nullptr;
                 const std::string& name = object ? object->GetName() : std::string();
                 const size_t digits = name.find_last_not_of("0123456789");
-                const bool released = control && control->handlers.onMouseUp &&
-                                      std::strcmp(ui->GetClassName(), "IndustryPageframeUI") == 0;
+                const bool released = control && control->handlers.onMouseUp && WalksReleased(ui->GetClassName());
                 if (!control || !control->Visible || !(control->handlers.onClick || released) ||
                     digits == std::string::npos ||
                     digits + 1 == name.size() || name.compare(0, digits + 1, name.substr(0, digits + 1)) != 0 ||
@@ -549,8 +561,108 @@ protected:
             CloseSignalBoxes();
             std::snprintf(name, sizeof name, "menu%02d-%s", i, page ? page->GetClassName() : "none");
             Shot(run, name);
-            if (subButtons)
+            if (subButtons) {
                 WalkSubButtons(name);
+                WalkPoolModes(name);
+                WalkHelpTopics(name);
+            }
+        }
+    }
+
+    // The pool page's modes, each with every pool of its row (a mode shows
+    // the pool of the time of day first), then the short side of the last
+    // one and back: a picture of each.
+    void WalkPoolModes(const std::string& prefix)
+    {
+        auto* pools = dynamic_cast<PoolPageFrameUI*>(session.FindScreen("PoolPageFrameUI"));
+        if (!pools)
+            return;
+        auto pick = [&](Control* button, const std::string& name) {
+            CloseSignalBoxes();
+            if (!button || !button->Visible)
+                return;
+            session.Click(button);
+            session.Run(kSubPageSeconds);
+            WaitForData();
+            CloseSignalBoxes();
+            JourneyShot& shot = Shot(run, prefix + "-" + name);
+            // A pool of an hour still to come holds no stock yet: its 無資料
+            // is the truth, not a reply still on its way.
+            int start = 0, end = 0;
+            const auto* pool = dynamic_cast<const Button*>(button);
+            tm now{};
+            TimeUtil::NowTaiwan(now);
+            if (pool && PoolPageFrameUI::ParseRange(pool->Hint, start, end) &&
+                start > now.tm_hour * 100 + now.tm_min)
+                ForgiveEmptyList(shot, pools->GetPageFrame());
+        };
+        // The layout's names of the modes' rows, by mode.
+        const char* const rows[] = {"RobotV5Button", "RobotButton", "HistoryButton"};
+        for (int mode = 0; mode < 3; ++mode) {
+            const std::string modeName = "ModeButton" + std::to_string(mode + 1);
+            pick(pools->GetModeButton(mode), modeName);
+            const std::vector<Button*>& group = pools->GetGroup(mode);
+            const int first = pools->ChosenIndex(mode);
+            for (int i = 0; i < static_cast<int>(group.size()); ++i)
+                if (i != first)
+                    pick(group[i], modeName + "-" + rows[mode] + std::to_string(i + 1));
+        }
+        pick(pools->GetSideButton(true), "ShortButton");
+        pick(pools->GetSideButton(false), "LongButton");
+    }
+
+    // A page frame's stock list that truly has no stock: the 無資料 drawn
+    // in it is no finding of the shot.
+    static void ForgiveEmptyList(JourneyShot& shot, ViewPageframeUI* frame)
+    {
+        const auto* stocks = dynamic_cast<CustomViewStockUI*>(frame ? frame->GetListView() : nullptr);
+        const Control* label = stocks ? stocks->GetNoDataLabel() : nullptr;
+        if (!label || !label->Visible || !stocks->GetRows().empty())
+            return;
+        for (const ShapeDisplay::DrawnText& text : shot.texts) {
+            const int x = (text.box.left + text.box.right) / 2, y = (text.box.top + text.box.bottom) / 2;
+            if (x < label->Left || x >= label->Left + label->Width || y < label->Top || y >= label->Top + label->Height)
+                continue;
+            const auto found = std::find_if(shot.findings.begin(), shot.findings.end(), [&](const JourneyFinding& f) {
+                return f.kind == "nodata" && f.detail == text.text;
+            });
+            if (found != shot.findings.end())
+                shot.findings.erase(found);
+        }
+    }
+
+    // The settings' help page, each of its topics chosen in its list with
+    // a press on its row, then the settings page again.
+    void WalkHelpTopics(const std::string& prefix)
+    {
+        UI* settings = session.FindScreen("SettingPageframeUI");
+        Control* helpTab = JourneySession::Named(settings, "FuncButton2");
+        if (!helpTab || !helpTab->Visible)
+            return;
+        CloseSignalBoxes();
+        session.Click(helpTab);
+        session.Run(kSubPageSeconds);
+        auto* help = dynamic_cast<HelpUI*>(session.FindScreen("HelpUI"));
+        Control* list = JourneySession::Named(help, "ItemPanel");
+        if (!help || !list) {
+            std::printf("journey: the help tab showed no topic list (%s)\n", ScreensNow().c_str());
+            return;
+        }
+        const std::vector<HelpUI::HelpItem>& items = help->GetItems();
+        const int row = items.size() > 1 ? items[1].top - items[0].top : list->Height;
+        for (size_t i = 0; i < items.size(); ++i) {
+            CloseSignalBoxes();
+            session.ClickAt(list->Left + list->Width / 2, list->Top + items[i].top + row / 2);
+            session.Run(kSubPageSeconds);
+            JourneyShot& shot = Shot(run, prefix + "-help" + std::to_string(i + 1));
+            if (help->GetSelected() != static_cast<int>(i))
+                shot.findings.push_back({"stuck", "a press on help topic " + std::to_string(i + 1) +
+                                                      " did not choose it",
+                                         "chosen " + std::to_string(help->GetSelected() + 1)});
+        }
+        if (Control* settingsTab = JourneySession::Named(settings, "FuncButton0")) {
+            session.Click(settingsTab);
+            session.Frames(3);
         }
     }
 
@@ -1034,7 +1146,7 @@ protected:
 
     // The dialogs a person reaches deeper in the pages walked: the filter
     // of the stock-picking pages, the chip page's date range picker and
-    // notice, the settings' help, mail and password pages, the clipboard
+    // notice, the settings' password dialog, the clipboard
     // menu of the search field, and the sign-out question.
     void WalkDeeperDialogs()
     {
@@ -1083,19 +1195,11 @@ protected:
                 OpenAndClose(filter, prefix, "CancelButton");
             }
         }
-        // The settings' own pages: help, mail, and the password dialog.
+        // The settings' password dialog (their pages, help and mail are
+        // walked with the menus).
         CloseSignalBoxes();
         session.Click(frame->GetMenuButton(9));
         session.Run(kSubPageSeconds);
-        for (const char* tab : {"FuncButton2", "FuncButton3"}) {
-            CloseSignalBoxes();
-            Control* button = VisibleNamed(tab);
-            if (!button)
-                continue;
-            session.Click(button);
-            session.Run(kSubPageSeconds);
-            Shot(run, std::string("deeper-settings-") + tab);
-        }
         if (Control* settings = VisibleNamed("FuncButton0")) {
             session.Click(settings);
             session.Run(kSubPageSeconds);

@@ -9,7 +9,10 @@
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
+#include "Vexo/widgets/memo.h"
+#include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "platform/gameform.h"
 #include "source/charts/marketbigkui.h"
@@ -31,6 +34,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
+#include <typeinfo>
 
 namespace {
 
@@ -86,6 +91,22 @@ bool PartlyShownLastRow(const ShapeDisplay::DrawnText& t, const std::vector<Jour
         const bool atBottom = std::abs(t.clip.bottom - r.bottom) <= 2;
         const bool topShown = t.box.top >= t.clip.top - VerticalSlack(t.box);
         if (inside && atBottom && topShown && t.box.bottom > t.clip.bottom)
+            return true;
+    }
+    return false;
+}
+
+// A text cut by the top edge of a list or text box that shows its first
+// row there: nothing is scrolled out above, so its top half is simply lost
+// (a text box's first line drawn centred on its top edge).
+bool CutByATopAtRest(const ShapeDisplay::DrawnText& t, const std::vector<JourneyList>& lists)
+{
+    if (!t.clipping || t.box.top >= t.clip.top - VerticalSlack(t.box))
+        return false;
+    for (const JourneyList& list : lists) {
+        const ShapeRect& r = list.rect;
+        if (list.atTop && std::abs(t.clip.top - r.top) <= 2 && t.clip.left >= r.left - kSideSlack &&
+            t.clip.right <= r.right + kSideSlack)
             return true;
     }
     return false;
@@ -182,8 +203,9 @@ void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists, const 
         // A row cut only by the top or bottom edge of a view several lines
         // tall is a list's row scrolled half into view: the list goes on past
         // the edge, as lists do.
-        const bool scrolledRow = !cutSide && ((t.clipping && limit.Height() >= kListLines * t.box.Height()) ||
-                                              PartlyShownLastRow(t, lists));
+        const bool scrolledRow = !cutSide && !CutByATopAtRest(t, lists) &&
+                                 ((t.clipping && limit.Height() >= kListLines * t.box.Height()) ||
+                                  PartlyShownLastRow(t, lists));
         if ((cutSide || (cutEnd && !scrolledRow)) && !ScrolledPartlyOut(t, limit, window, views)) {
             const bool byWindow = t.box.left < -kSideSlack || t.box.right > shot.width + kSideSlack ||
                                   t.box.top < -vertical || t.box.bottom > shot.height + vertical;
@@ -220,7 +242,10 @@ void CheckTexts(JourneyShot& shot, const std::vector<JourneyList>& lists, const 
     }
     for (const auto& entry : shown) {
         const std::string& text = entry.second->text;
-        if (text.find("無資料") != std::string::npos || text.find("查無資料") != std::string::npos)
+        const bool cell = std::any_of(lists.begin(), lists.end(), [&](const JourneyList& list) {
+            return list.rowCount > 1 && Within(entry.second->box, list.rect, 2);
+        });
+        if (!cell && (text.find("無資料") != std::string::npos || text.find("查無資料") != std::string::npos))
             shot.findings.push_back({"nodata", text, Where(entry.first)});
     }
 }
@@ -527,7 +552,13 @@ std::vector<JourneyList> ListsInView(JourneySession& session)
     VisitShownControls(session, [&](const Control* control) {
         if (const auto* list = dynamic_cast<const ListBox*>(control))
             lists.push_back({ShapeRect(list->Left, list->Top, list->Left + list->Width, list->Top + list->Height),
-                             list->ItemHeight});
+                             list->ItemHeight, false, list->GetRowCount()});
+        // A text box of several lines is a list of its lines.
+        if (const auto* memo = dynamic_cast<const Memo*>(control)) {
+            const ScrollBar* bar = memo->GetVScrollBar();
+            lists.push_back({ShapeRect(memo->Left, memo->Top, memo->Left + memo->Width, memo->Top + memo->Height),
+                             memo->LineHeight, !bar || bar->Position <= bar->Min});
+        }
     });
     return lists;
 }
@@ -707,6 +738,74 @@ void CheckNegativeZeros(JourneyShot& shot)
     }
 }
 
+namespace {
+
+// A colour as text, for comparing looks.
+std::string ColorText(const Color& c)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f,%.3f,%.3f,%.3f", c.r, c.g, c.b, c.a);
+    return text;
+}
+
+// How a button is drawn as it stands: its face, its bevel (a raised
+// button's is sunk while down), its caption's font (the pressed one while
+// down, when it has one). A button of its own kind, or with a painter of
+// its own, is taken to draw its down state its own way.
+std::string LookOf(const Button& button)
+{
+    if (typeid(button) != typeid(Button) || button.handlers.onPaint)
+        return std::string("own:") + (button.Down ? "down" : "up");
+    const TextStyle& font = button.Down && button.UseDownFont ? button.DownFont : button.Font;
+    std::string look = "face " + ColorText(button.Color);
+    if (!button.Flat && button.Color.a > 0.0f && button.BevelStyle == Button::BEVEL_RAISED)
+        look += button.Down ? " sunk" : " raised";
+    look += " font " + font.face + " " + std::to_string(font.size) + " " + ColorText(font.textColor) +
+            (font.bold ? " bold" : "") + (font.underline ? " underline" : "");
+    return look;
+}
+
+// The rows of tabs in view: the visible selectable buttons of a screen
+// with the same top and height, two or more side by side.
+std::vector<JourneyTabRow> TabRowsInView(JourneySession& session)
+{
+    const std::vector<UI*> screens = session.VisibleScreens();
+    std::map<std::tuple<std::string, int, int>, JourneyTabRow> rows;
+    VisitShownControls(session, [&](const Control* control) {
+        const auto* button = dynamic_cast<const Button*>(control);
+        if (!button || !button->Selectable || button->Width <= 0 || button->Height <= 0)
+            return;
+        std::string screen;
+        const std::string name = NameOf(screens, control, &screen);
+        if (name.empty())
+            return;
+        rows[{screen, control->Top, control->Height}].push_back(
+            {screen + "." + name, button->Down, LookOf(*button)});
+    });
+    std::vector<JourneyTabRow> found;
+    for (auto& row : rows)
+        if (row.second.size() > 1)
+            found.push_back(std::move(row.second));
+    return found;
+}
+
+} // namespace
+
+void CheckChosenTabs(JourneyShot& shot, const std::vector<JourneyTabRow>& rows)
+{
+    for (const JourneyTabRow& row : rows)
+        for (const JourneyTab& chosen : row) {
+            if (!chosen.chosen)
+                continue;
+            for (const JourneyTab& other : row)
+                if (!other.chosen && other.look == chosen.look) {
+                    shot.findings.push_back(
+                        {"unmarked", chosen.name + " is chosen but drawn as " + other.name, chosen.look});
+                    break;
+                }
+        }
+}
+
 void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
                     const std::vector<JourneyScrollView>& views)
 {
@@ -746,6 +845,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     CheckStrays(session, shot);
     CheckTables(shot, TablesInView(session, shot.width, shot.height));
     CheckChartCells(shot, ChartCellsInView(session), TodayInTaiwan());
+    CheckChosenTabs(shot, TabRowsInView(session));
     return shot;
 }
 

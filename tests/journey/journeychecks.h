@@ -15,7 +15,7 @@ class UI;
 
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
-    // "empty", "unanswered", "stale", "tabs", "stuck", "negzero"
+    // "empty", "unanswered", "stale", "tabs", "unmarked", "stuck", "negzero"
     std::string kind;
     std::string detail;  // stable across runs: texts and names, not coordinates
     std::string where;   // coordinates and sizes, for a person
@@ -33,10 +33,14 @@ struct JourneyShot {
     std::vector<JourneyFinding> findings;
 };
 
-// A list box in view: its rectangle in the window and its row height.
+// A list box or a text box of several lines in view: its rectangle in the
+// window, its row height, whether it shows its first row at its top
+// (nothing lies above to scroll into view), and how many rows it holds.
 struct JourneyList {
     ShapeRect rect;
     int rowHeight = 0;
+    bool atTop = false;
+    int rowCount = 0;
 };
 
 // A view with scroll bars, in window coordinates: the view's rectangle and
@@ -76,6 +80,21 @@ struct JourneyChartCell {
 // last trade is of an earlier day (before the open), is no finding.
 void CheckChartCells(JourneyShot& shot, const std::vector<JourneyChartCell>& cells, const std::string& today);
 
+// A tab of a row of tabs (selectable buttons side by side): its name
+// ("Screen.Control"), whether it is the chosen one, and how it is drawn
+// (its face, bevel and caption font, as text).
+struct JourneyTab {
+    std::string name;
+    bool chosen = false;
+    std::string look;
+};
+using JourneyTabRow = std::vector<JourneyTab>;
+
+// Rows of tabs whose chosen tab is drawn just as one that is not chosen
+// ("unmarked"): a person cannot tell which of them is on show. A row with
+// no chosen tab, or of a single tab, is no finding.
+void CheckChosenTabs(JourneyShot& shot, const std::vector<JourneyTabRow>& rows);
+
 // Whether r lies within the content of one of the views, and that view lies
 // within the window: its bars bring r into sight, so it is not "outside".
 bool ReachableByScrolling(const ShapeRect& r, int width, int height, const std::vector<JourneyScrollView>& views);
@@ -84,7 +103,10 @@ bool ReachableByScrolling(const ShapeRect& r, int width, int height, const std::
 // texts over texts ("overlap") and "no data". lists are the list boxes in
 // view, whose partly shown last row is a list going on, not a cut text;
 // views are the scrolling views, whose texts cut only where the view or the
-// window ends are scrolled partly out of sight, not cut. A text wholly
+// window ends are scrolled partly out of sight, not cut. A text cut by the
+// top of a list at its top is cut: no row lies above it. A "no data" cell
+// among the rows of a table of two rows or more is a figure its row lacks
+// (a dividend not yet filled), not a page without data. A text wholly
 // outside its clip is a row scrolled out of a list above or below it, but
 // "clipped" when it lies beside its clip (pushed past its cell's side) or
 // above or below a clip too short for a list (a line wrapped out of a

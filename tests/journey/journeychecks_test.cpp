@@ -1,8 +1,10 @@
 // The journey's text checks on drawn texts alone: which cut texts count as
-// "clipped" and which are a list's rows going on past its edge; which texts
+// "clipped" and which are a list's rows going on past its edge (and which
+// are cut by the top of a list or text box at its start); which texts
 // wholly outside their clip were pushed out of it and which scrolled out of
 // view; what a scrolling view's bars can bring into sight, which is not
-// "outside"; and which tables hold rows yet draw none ("empty").
+// "outside"; which tables hold rows yet draw none ("empty"); and which rows
+// of tabs draw their chosen tab as the others ("unmarked").
 #include "journeychecks.h"
 #include "journeyreport.h"
 
@@ -108,6 +110,37 @@ TEST(JourneyChecks, OnlyTheLastRowOfAListCutByItsBottomIsForgiven)
     }
 }
 
+// The mail form's content box at 1536 x 864: 64..1024 x 371..675, lines 31
+// high, its hint drawn centred on its top edge until the layout put it at
+// the top of its first line.
+TEST(JourneyChecks, ALineCutByTheTopOfATextBoxAtItsStartIsCut)
+{
+    const ShapeRect box(64, 371, 1024, 675);
+    const JourneyList atStart{box, 31, true};
+    const JourneyList scrolled{box, 31, false};
+    const ShapeRect halfAbove(65, 357, 215, 385);
+    const ShapeRect firstLine(65, 372, 215, 400);
+    struct Case {
+        const char* what;
+        ShapeRect text;
+        std::vector<JourneyList> lists;
+        int clipped;
+    } cases[] = {
+        {"first line half above the box at its start", halfAbove, {atStart}, 1},
+        {"a line scrolled half out of the box", halfAbove, {scrolled}, 0},
+        {"first line wholly in the box", firstLine, {atStart}, 0},
+        {"a tall clip alone forgives it", halfAbove, {}, 0},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 864;
+        shot.texts.push_back(ClippedText(c.text, box));
+        CheckShotTexts(shot, c.lists);
+        EXPECT_EQ(Clipped(shot), c.clipped) << c.what;
+    }
+}
+
 int Cut(const JourneyShot& shot) { return Findings(shot, {"clipped", "outside"}); }
 
 // A chart wall of 1536 x 820: its cell area ends at 804 above a hidden bar
@@ -178,6 +211,36 @@ ShapeDisplay::DrawnText Text(const std::string& text, const ShapeRect& box)
 
 int Empty(const JourneyShot& shot) { return Findings(shot, {"empty"}); }
 
+// 無資料 where a page awaits its data is a finding; the same word as a cell
+// of a table that holds its rows (an ETF's newest dividend not yet filled,
+// 1536 x 864) is a figure the row lacks.
+TEST(JourneyChecks, NoDataIsAFindingExceptAsACellAmongATablesRows)
+{
+    const ShapeRect cell(1359, 568, 1410, 593);
+    const JourneyList events{ShapeRect(950, 540, 1530, 830), 24, true, 12};
+    JourneyList oneRow = events;
+    oneRow.rowCount = 1;
+    struct Case {
+        const char* what;
+        ShapeRect box;
+        std::vector<JourneyList> lists;
+        int nodata;
+    } cases[] = {
+        {"a page's own 無資料", ShapeRect(138, 532, 201, 564), {events}, 1},
+        {"a cell among twelve rows", cell, {events}, 0},
+        {"a list of one row saying 無資料", cell, {oneRow}, 1},
+        {"no list there", cell, {}, 1},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 864;
+        shot.texts.push_back(Text("無資料", c.box));
+        CheckShotTexts(shot, c.lists);
+        EXPECT_EQ(Findings(shot, {"nodata"}), c.nodata) << c.what;
+    }
+}
+
 TEST(JourneyChecks, ATableThatHoldsRowsButDrawsNoneIsEmpty)
 {
     // A revenue table of a report page at 1536 x 864: its rows below the
@@ -214,6 +277,39 @@ TEST(JourneyChecks, ATableThatHoldsRowsButDrawsNoneIsEmpty)
         shot.texts = c.texts;
         CheckTables(shot, {c.table});
         EXPECT_EQ(Empty(shot), c.empty) << c.what;
+    }
+}
+
+// A row of tabs whose chosen one looks like the others leaves a person
+// guessing which list is on show: the stock-picking page's strategies were
+// flat buttons with one font, chosen or not.
+TEST(JourneyChecks, AChosenTabDrawnAsTheOthersIsUnmarked)
+{
+    const std::string plain = "face 0.157,0.188,0.227,1.000 font Noto 17 1.000,1.000,1.000,1.000";
+    const std::string orange = "face 0.157,0.188,0.227,1.000 font Noto 17 1.000,0.620,0.153,1.000";
+    const JourneyTab first{"ChoiceStockFrameUI.PageButton1", false, plain};
+    const JourneyTab chosenPlain{"ChoiceStockFrameUI.PageButton2", true, plain};
+    const JourneyTab chosenOrange{"ChoiceStockFrameUI.PageButton2", true, orange};
+    const JourneyTab third{"ChoiceStockFrameUI.PageButton3", false, plain};
+    const JourneyTab thirdChosenOrange{"ChoiceStockFrameUI.PageButton3", true, orange};
+    struct Case {
+        const char* what;
+        std::vector<JourneyTabRow> rows;
+        int unmarked;
+    } cases[] = {
+        {"chosen in the same font as the others", {{first, chosenPlain, third}}, 1},
+        {"chosen in a font of its own", {{first, chosenOrange, third}}, 0},
+        {"two chosen, both marked", {{first, chosenOrange, thirdChosenOrange}}, 0},
+        {"two chosen, one unmarked", {{first, chosenOrange, {"P.Other", true, plain}}}, 1},
+        {"none chosen: nothing to mark", {{first, third}}, 0},
+        {"a lone chosen button is no row", {{chosenPlain}}, 0},
+        {"each row on its own", {{first, chosenOrange}, {{"P.A", false, orange}, {"P.B", true, plain}}}, 0},
+        {"a sunk bevel marks it", {{first, {"P.B", true, plain + " sunk"}, {"P.C", false, plain + " raised"}}}, 0},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        CheckChosenTabs(shot, c.rows);
+        EXPECT_EQ(Findings(shot, {"unmarked"}), c.unmarked) << c.what;
     }
 }
 

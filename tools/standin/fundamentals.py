@@ -254,6 +254,40 @@ class FundamentalsService:
     def strategy_picks(self, foreign, count):
         return flowrows.strategy_picks(foreign, count, [s["StockNo"] for s in self.stocks if s.get("IsETF") != "1"])
 
+    # Ordinals that tell a company's bonds apart in their names.
+    BOND_ORDINALS = "一二三四五六七八九"
+
+    def today_bonds(self, rows, now=None):
+        """Today's convertible bonds as a person knows them: each of a listed company
+        (not an ETF), coded with the stock's code and a digit and named after it, priced
+        near par with the day's change, maturing on a day still to come (years off for
+        most) and issued three or five years before it; the conversion price near the
+        stock's price, and the premium in per cent against the yield it is compared
+        with. The other columns stay as generated."""
+        rng = random.Random("today-cb")
+        companies = [s for s in self.stocks if s.get("IsListed") == "1" and s.get("IsETF") != "1"]
+        today = grouppages.taiwan_today(now)
+        picked = rng.sample(companies, min(len(rows), len(companies))) if companies else []
+        for n, (row, stock) in enumerate(zip(rows, picked)):
+            ordinal = rng.randrange(len(self.BOND_ORDINALS))
+            price = rng.uniform(20, 600)
+            years = rng.choice((3, 5))
+            maturity = today + datetime.timedelta(days=rng.randint(30, years * 365))
+            issued = maturity - datetime.timedelta(days=years * 365)
+            row[0] = "%s%d" % (stock["StockNo"], ordinal + 1)
+            row[1] = stock.get("Name", stock["StockNo"]) + self.BOND_ORDINALS[ordinal]
+            row[2] = stock["StockNo"]
+            row[3] = stock.get("Name", "")
+            row[4] = "%.2f" % rng.uniform(95, 140)
+            row[5] = "%.2f" % (rng.uniform(-3, 3) if rng.random() < 0.8 else 0.0)
+            row[7] = maturity.strftime("%Y%m%d")
+            row[8] = issued.strftime("%Y%m%d")
+            row[11] = "%.2f" % rng.uniform(-5, 30)
+            row[12] = "%.2f" % (price * rng.uniform(0.8, 1.2))
+            row[13] = "%.2f" % rng.uniform(-5, 30)
+            row[18] = "%.2f" % price
+        return rows[:len(picked)]
+
     def _stock(self, rng):
         return rng.choice(self.stocks) if self.stocks else {"StockNo": "2330", "Name": "Stock"}
 
@@ -396,7 +430,7 @@ class FundamentalsService:
         if path == "api/data/BU1-10004b":
             return _json({"Data": self.top_lists(rng)})
         if path == "api/data/BU1-14399b":
-            return _json({"Data": grouppages.bond_dates(self.rows("BU1-14399b", "", 40))})
+            return _json({"Data": grouppages.bond_dates(self.today_bonds(self.rows("BU1-14399b", "", 40)))})
         if path.startswith("api/strategy/"):
             rows = self.rows("KEZS-1002xb", path, 40)
             picked = self.strategy_picks(path.endswith("KEZS-10024b"), min(len(rows) // 2, STRATEGY_SIDE))

@@ -623,23 +623,37 @@ def pool_history(short, now=None):
     day, until = marketclock.stock_day(now)
     done = MINUTES if until >= marketclock.CLOSE else (until - marketclock.OPEN) // 60
     items = []
-    for group in demo_groups():
-        for entry in group["stockList"]:
-            symbol = entry["stock_no"]
-            rng = random.Random("pool/%s/%s" % (symbol, _key(day)))
-            minute, side = rng.randrange(MINUTES), rng.random() < 0.5
-            if side != short and minute < done:
-                path = day_path(symbol, day)
-                price = path.minutes[minute][3]
-                at = marketclock.OPEN + (minute + 1) * 60
-                row = stock_row(symbol) or {}
-                items.append({"stockNo": symbol, "stockName": row.get("Name", ""),
-                              "time": "%s %02d:%02d:00" % (day.strftime("%Y/%m/%d"), at // 3600, at // 60 % 60),
-                              "price": "%.2f" % price, "pxSpread": "%.2f" % (price - path.reference),
-                              "pxSpreadRate": "%.2f" % ((price - path.reference) * 100.0 / path.reference),
-                              "spreadType": "0" if short else "1"})
+    # The day's order of the demo stocks takes the sides in turn and, on each
+    # side, the V5 pools' hours in turn: every pool of either side gets stocks
+    # every day.
+    symbols = [entry["stock_no"] for group in demo_groups() for entry in group["stockList"]]
+    symbols.sort(key=lambda symbol: random.Random("pool/order/%s/%s" % (symbol, _key(day))).random())
+    hours = sorted(V5_POOL_HOURS.values())
+    for place, symbol in enumerate(symbols):
+        rng = random.Random("pool/%s/%s" % (symbol, _key(day)))
+        side = place % 2 == 0
+        first, last = _pool_minutes(hours[place // 2 % len(hours)])
+        minute = rng.randint(first, last)
+        if side != short and minute < done:
+            path = day_path(symbol, day)
+            price = path.minutes[minute][3]
+            at = marketclock.OPEN + (minute + 1) * 60
+            row = stock_row(symbol) or {}
+            items.append({"stockNo": symbol, "stockName": row.get("Name", ""),
+                          "time": "%s %02d:%02d:00" % (day.strftime("%Y/%m/%d"), at // 3600, at // 60 % 60),
+                          "price": "%.2f" % price, "pxSpread": "%.2f" % (price - path.reference),
+                          "pxSpreadRate": "%.2f" % ((price - path.reference) * 100.0 / path.reference),
+                          "spreadType": "0" if short else "1"})
     items.sort(key=lambda item: item["time"])
     return items
+
+
+def _pool_minutes(hour):
+    """The first and last minute (0 the session's first) whose end falls in the
+    V5 pool hour: 09:01 .. 09:59, then hh:00 .. hh:59, the last hour to 13:24."""
+    first = max((hour - 9) * 60 - 1, 0)
+    last = min((hour - 9) * 60 + 58, 263)
+    return first, last
 
 
 # How many trading days back a stock's daily pool history reaches.

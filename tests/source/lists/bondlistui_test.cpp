@@ -132,6 +132,26 @@ TEST_F(BondListTest, RowsComeInOrderOfDaysWithTheirColours)
     EXPECT_EQ(bonds->GetList()->GetColumnCount(), 5);
 }
 
+// Sized by its owner to a window's share, the five columns fill the list's
+// width and no more (its bars lie outside it): the list does not scroll
+// sideways, even after it was drawn at another size.
+TEST_F(BondListTest, TheFiveColumnsFitTheListsWidthAtEverySize)
+{
+    AddBond("11111", "20270612");
+    ASSERT_TRUE(Reply(0));
+    ListBox* list = bonds->GetList();
+    ASSERT_NE(list, nullptr);
+    for (const auto& size : {std::make_pair(1920, 900), std::make_pair(1536, 720), std::make_pair(1280, 600)}) {
+        SCOPED_TRACE(size.first);
+        bonds->ResizeTo(size.first, size.second);
+        bonds->Relayout();
+        list->Update();
+        EXPECT_EQ(list->GetColumnCount(), BondListUI::kColumns);
+        EXPECT_LE(list->TotalColumnWidth(), list->Width);
+        EXPECT_GT(list->TotalColumnWidth() + BondListUI::kColumns, list->Width);
+    }
+}
+
 TEST_F(BondListTest, OnlyAReplyWithoutErrorRebuilds)
 {
     AddBond("11111", "20270101");

@@ -337,6 +337,29 @@ TEST_F(KezFeedTest, NoConnectedInTimeReconnects)
     EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
 }
 
+TEST_F(KezFeedTest, ADestinationAskedForWhileTheSessionOpensIsSubscribedOnceItIsOpen)
+{
+    // The server leaves CONNECT unanswered until told: the client waits in
+    // the session's opening while a second destination is asked for.
+    ASSERT_TRUE(feed.Post("config", R"({"answer_connect": false})"));
+    KezStockStompClient client;
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    ASSERT_TRUE(TickUntil(client, [&] { return client.GetState() == KezStompClient::kConnectSent; }));
+    EXPECT_FALSE(client.SubscribeFivePrice("2317", id));
+    EXPECT_TRUE(client.IsPending("/topic/fivePrice.2317"));
+    ASSERT_TRUE(TickUntil(client, [&] {
+        auto open = feed.State(kRealtime, 0, 0, 0, true);
+        return open.size() == 1 && open[0].FramesOf("CONNECT").size() == 1;
+    }));
+    ASSERT_TRUE(feed.Post("send", R"({"frames": ["CONNECTED\nversion:1.1\nheart-beat:10000,10000\n\n"]})"));
+    // Both go out on the one connection once it is open.
+    ASSERT_TRUE(ServerHas(client, kRealtime, "/topic/fivePrice.2330"));
+    ASSERT_TRUE(ServerHas(client, kRealtime, "/topic/fivePrice.2317"));
+    EXPECT_TRUE(client.IsActive("/topic/fivePrice.2317"));
+    EXPECT_EQ(server->Requests(kRealtime).size(), 1u);
+}
+
 // A connection whose opening takes its time before the server goes quiet.
 class SlowToConnect : public MemorySocket {
 public:

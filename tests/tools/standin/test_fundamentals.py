@@ -10,6 +10,7 @@ from standin_case import ServerCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "standin"))
 import fundamentals  # noqa: E402
+import grouppages  # noqa: E402
 import refdata  # noqa: E402
 
 COMPANY = [
@@ -62,6 +63,24 @@ class FundamentalsTest(ServerCase):
                 self.assertTrue(rows)
                 self.assertTrue(all(len(row) >= fundamentals.COLUMNS[name]["min"] for row in rows))
                 self.assertTrue(all(isinstance(cell, str) for row in rows for cell in row))
+
+    def test_todays_bonds_are_of_listed_companies_and_still_to_mature(self):
+        # The bond list shows code and name, the days to maturity and the prices: a
+        # bond is a company's, named after it, and matures today or later.
+        token = self.token()
+        status, reply = self.get("api/data/BU1-14399b", token)
+        self.assertEqual(status, 200)
+        stocks = {s["StockNo"]: s for s in refdata.read_table("stock.txt")}
+        today = grouppages.taiwan_today().strftime("%Y%m%d")
+        self.assertGreaterEqual(len(reply["Data"]), 20)
+        for row in reply["Data"]:
+            with self.subTest(bond=row[0]):
+                stock = stocks.get(row[2])
+                self.assertIsNotNone(stock)
+                self.assertNotEqual(stock.get("IsETF"), "1")
+                self.assertTrue(row[0].startswith(row[2]) and row[1].startswith(stock["Name"]))
+                self.assertGreaterEqual(row[7], today)
+                self.assertTrue(90 <= float(row[4]) <= 150)
 
     def test_sector_rankings_buy_on_the_long_side_and_sell_on_the_short(self):
         # The industry page lists net buyers left and net sellers right.

@@ -890,6 +890,19 @@ class SchoolTopicsTest(unittest.TestCase):
         # Other topics keep the School feed's own bodies.
         self.assertIsNone(market.v5_pool_content("/topic/pool.1", now))
 
+    def test_every_v5_pool_of_either_side_holds_stocks_every_day(self):
+        # After the close every pool's hour is over: none of them is empty, on
+        # any of six weeks of trading days (the stocks' draw changes daily).
+        first = clock.parse_taiwan(MONDAY + " 15:00:00")
+        for back in range(42):
+            now = first - datetime.timedelta(days=back)
+            if now.weekday() > 4:
+                continue
+            for topic in ["/topic/poolV5.%d" % n for n in range(1, 6)] + \
+                         ["/topic/shortPoolV5.%d" % n for n in range(1, 6)]:
+                with self.subTest(day=now.date(), topic=topic):
+                    self.assertTrue(json.loads(market.v5_pool_content(topic, now))["stocks"])
+
     def test_the_battery_code_table_names_the_days_five_minute_bars(self):
         cases = [("2026/12/14 09:20:00", "20261214", 4, "202612140920"),
                  ("2026/12/14 08:00:00", "20261211", 54, "202612111330"),
