@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 std::string GetUrlHost(const std::string& url)
 {
@@ -40,6 +41,14 @@ bool HTTPConnection::Send(HTTPRequest* request)
     request->ended_.store(false, std::memory_order_release);
     request->state.store(HTTPRequest::kSent);
     request->sendNumber = ++sends_;
+    // Taken here, on the sender's thread: from now on the worker builds the
+    // body and may change it.
+    std::string asked = request->body;
+    for (const std::string& part : request->parameters) {
+        asked += '\n';
+        asked += part;
+    }
+    request->askDigest = std::hash<std::string>{}(asked);
     request->sentAt = std::chrono::steady_clock::now();
     ApplyUrlReplacement(request->url);
     requests_.emplace_back(request);
@@ -184,7 +193,7 @@ std::vector<HTTPConnection::LiveRequest> HTTPConnection::LiveRequests(const RTCo
     CS_Lock::Guard guard(lock_);
     for (const RefPtr<HTTPRequest>& request : requests_)
         if (request && request->context.Get() == context)
-            live.push_back({request->sendNumber, request->url, request->body,
+            live.push_back({request->sendNumber, request->url, request->askDigest,
                             std::chrono::duration<double>(now - request->sentAt).count()});
     return live;
 }

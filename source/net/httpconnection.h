@@ -62,11 +62,12 @@ public:
     size_t LiveCount() const;
     // A live request as LiveRequests lists it: its send number (HTTPRequest::
     // sendNumber, which tells a request apart from a later one to the same
-    // address), its address and body and how long it has been listed.
+    // address), its address, what it asks (HTTPRequest::askDigest) and how
+    // long it has been listed.
     struct LiveRequest {
         uint64_t number = 0;
         std::string url;
-        std::string body;
+        size_t asked = 0;
         double seconds = 0.0;
     };
     // The live requests of one window (its context): what it still waits

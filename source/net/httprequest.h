@@ -109,8 +109,10 @@ public:
     std::atomic<int32_t> state{kCreated};
     std::atomic<int32_t> status{0};
     // Set by the connection as it lists the request: which send this is (one
-    // more than the one before on any connection) and when it was listed.
+    // more than the one before on any connection), a digest of the body and
+    // form fields as sent, and when it was listed.
     uint64_t sendNumber = 0;
+    size_t askDigest = 0;
     std::chrono::steady_clock::time_point sentAt{};
     int32_t resultKind = kNoResult;
     // Text results, and every other kind, are followed by one NUL that

@@ -248,7 +248,7 @@ protected:
 
     // Turns until the window in use has its replies: until each request it
     // has open asks what was answered since the wait began (the same address
-    // and body), for a moment (kQuietSeconds). A page that asks the same
+    // and body or form), for a moment (kQuietSeconds). A page that asks the same
     // again and again, as a list refreshing its quotes does, is waited for
     // once, not until it happens to pause. Gives up after kWaitSeconds and
     // answers the requests then open for kAnswerDeadlineSeconds or more
@@ -276,7 +276,7 @@ protected:
             }
             std::vector<HTTPConnection::LiveRequest> unanswered;
             for (const HTTPConnection::LiveRequest& request : live) {
-                const std::string asked = request.url + '\n' + request.body;
+                const std::string asked = request.url + '\n' + std::to_string(request.asked);
                 open.emplace(request.number, asked);
                 if (!answered.count(asked))
                     unanswered.push_back(request);

@@ -183,6 +183,9 @@ TEST_F(AnalysePriceServiceTest, BrokenRepliesLeaveTheViewsEmptyOrSane)
         Choose(0);
         Choose(4);
         ASSERT_TRUE(Pump([&] { return PageRequests().size() >= 2; }));
+        // Every reply handed on, however slow the workers are today; then the
+        // frames take them in.
+        ASSERT_TRUE(WaitForExchanges());
         for (int i = 0; i < 30; ++i)
             Frame(pumpStep);
         if (std::string(c.path).find("mkRecently") != std::string::npos) {

@@ -150,6 +150,7 @@ TEST_F(ShellHttpTest, AWindowWaitsForItsOwnRequestsUntilTheirRepliesArePosted)
     EXPECT_EQ(live[0].url, url);
     EXPECT_EQ(live[1].url, url);
     EXPECT_LT(live[0].number, live[1].number) << "the later send of the same address is told apart";
+    EXPECT_EQ(live[0].asked, live[1].asked) << "both ask the same";
     EXPECT_GE(live[0].seconds, live[1].seconds);
     EXPECT_TRUE(connection->LiveRequests(nullptr).empty()) << "a request of no window is no window's";
 
