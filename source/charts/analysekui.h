@@ -259,6 +259,9 @@ protected:
     void ComputePriceRange();
     std::string AxisPriceText(float price) const;
     void DrawHighLowAndDates(Control* panel, float chartTop, float chartHeight);
+    // Where the highest (high) or lowest bar's price box lies on the chart
+    // panel; false when that bar is out of view or there is no box.
+    bool HighLowBox(bool high, Control* panel, float chartTop, float chartHeight, ShapeRect& box) const;
     void DrawCursor(Control* panel, float chartTop, float chartHeight);
     // The indicator caption's line for the selected indicator; r is the
     // reference bar of the arrows.
@@ -338,6 +341,9 @@ protected:
     IndicatorRanges ranges_;
     int highestBar_ = -1;
     int lowestBar_ = -1;
+    // The highest and lowest bars' price boxes of the frame being drawn, kept
+    // clear by the event spans' labels.
+    std::vector<ShapeRect> priceBoxes_;
     float dataTimers_[kDataTimers] = {};
     ViewPageframeUI* frame_ = nullptr;
     ChildUISlot<FivePriceViewUI> fivePrice_;

@@ -259,6 +259,12 @@ void AnalyseKUI::DrawMainChart(Control* panel)
     const ShapeRect clip{0, hh, pw, ph};  // the panel below the header
     canvas.SetClipRect(&clip);
     const int area[4] = {px, py + hh, px + pw, py + ph};
+    priceBoxes_.clear();
+    for (bool high : {true, false}) {
+        ShapeRect box;
+        if (HighLowBox(high, panel, chartTop, ch, box))
+            priceBoxes_.push_back(box);
+    }
     for (const SpanMarker& span : markers_)
         DrawEventSpan(span, area, true);
 
@@ -399,12 +405,32 @@ void AnalyseKUI::DrawMainChart(Control* panel)
     DrawCursor(panel, chartTop, ch);
 }
 
+bool AnalyseKUI::HighLowBox(bool high, Control* panel, float chartTop, float ch, ShapeRect& box) const
+{
+    const int i = high ? highestBar_ : lowestBar_;
+    if (!markLabel_ || !panel || i < 0 || i >= static_cast<int>(bars_.size()) || !(priceTop_ > priceBottom_))
+        return false;
+    const float pw = static_cast<float>(panel->Width);
+    const float x = BarX(i);
+    if (x < 0 || x - itemWidth_ > pw)
+        return false;
+    const KLineBar& bar = bars_[static_cast<size_t>(i)];
+    const float scale = ch / (priceTop_ - priceBottom_);
+    auto y = [this, scale, chartTop](float v) { return chartTop + (priceTop_ - v) * scale; };
+    const int half = markLabel_->Width / 2;
+    const float lx = x < static_cast<float>(half) ? static_cast<float>(half) : std::min(pw - half, x);
+    const int left = panel->Left + TruncToInt(lx) - half;
+    int top = high ? TruncToInt(y(bar.high) - static_cast<float>(markLabel_->Height)) : TruncToInt(y(bar.low));
+    // Kept on the chart: below it lies the row of overlay boxes.
+    top = std::max(TruncToInt(chartTop), std::min(top, TruncToInt(chartTop + ch) - markLabel_->Height));
+    box = ShapeRect(left, top, left + markLabel_->Width, top + markLabel_->Height);
+    return true;
+}
+
 void AnalyseKUI::DrawHighLowAndDates(Control* panel, float chartTop, float ch)
 {
     const int px = panel->Left;
     const float pw = static_cast<float>(panel->Width);
-    const float scale = ch / (priceTop_ - priceBottom_);
-    auto y = [this, scale, chartTop](float v) { return chartTop + (priceTop_ - v) * scale; };
     const int dateWidth = dateLabel_ ? dateLabel_->Width : 0;
     float running = static_cast<float>(dateWidth);
     const int count = static_cast<int>(bars_.size());
@@ -415,18 +441,15 @@ void AnalyseKUI::DrawHighLowAndDates(Control* panel, float chartTop, float ch)
         const KLineBar& bar = bars_[static_cast<size_t>(i)];
         const int half = markLabel_ ? markLabel_->Width / 2 : 0;
         const float lx = x < static_cast<float>(half) ? static_cast<float>(half) : std::min(pw - half, x);
-        if (markLabel_ && (i == highestBar_ || i == lowestBar_)) {
+        ShapeRect box;
+        if (markLabel_ && (i == highestBar_ || i == lowestBar_) &&
+            HighLowBox(i == highestBar_, panel, chartTop, ch, box)) {
             const bool high = i == highestBar_;
-            const int left = px + TruncToInt(lx) - half;
-            int top = high ? TruncToInt(y(bar.high) - static_cast<float>(markLabel_->Height))
-                           : TruncToInt(y(bar.low));
-            // Kept on the chart: below it lies the row of overlay boxes.
-            top = std::max(TruncToInt(chartTop), std::min(top, TruncToInt(chartTop + ch) - markLabel_->Height));
             markLabel_->Caption = AxisPriceText(high ? bar.high : bar.low);
-            PaintControlMoved(markLabel_, left - markLabel_->Left, top - markLabel_->Top);
+            PaintControlMoved(markLabel_, box.left - markLabel_->Left, box.top - markLabel_->Top);
             SetDrawColor(high ? &kHighBox : &kLowBox);
-            DrawRectOutline(static_cast<float>(left), static_cast<float>(top), static_cast<float>(markLabel_->Width),
-                            static_cast<float>(markLabel_->Height), 1);
+            DrawRectOutline(static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.Width()),
+                            static_cast<float>(box.Height()), 1);
         }
         if (dateLabel_ && volumePanel_ && !bar.texts[2].empty() && running >= static_cast<float>(dateWidth)) {
             dateLabel_->Caption = bar.texts[2];
@@ -529,7 +552,21 @@ void AnalyseKUI::DrawEventSpan(const SpanMarker& span, const int rect[4], bool w
     canvas.SetTextStyle(saved);
     const int half = std::max(markLabel_->Width, textWidth) / 2;
     const int centre = std::clamp((x0 + x1) / 2, rect[0] + half, std::max(rect[0] + half, rect[2] - half));
-    PaintControlMoved(markLabel_, centre - markLabel_->Width / 2 - markLabel_->Left, rect[1] - markLabel_->Top);
+    // At the chart's top, or just below the highest or lowest bar's price
+    // box that would cover it there.
+    int top = rect[1];
+    for (bool moved = true; moved;) {
+        moved = false;
+        const ShapeRect label(centre - half, top, centre + half, top + std::max(markLabel_->Height, textHeight));
+        for (const ShapeRect& box : priceBoxes_) {
+            if (label.left < box.right && box.left < label.right && label.top < box.bottom && box.top < label.bottom &&
+                box.bottom + 1 + label.Height() <= rect[3]) {
+                top = box.bottom + 1;
+                moved = true;
+            }
+        }
+    }
+    PaintControlMoved(markLabel_, centre - markLabel_->Width / 2 - markLabel_->Left, top - markLabel_->Top);
 }
 
 void AnalyseKUI::DrawEventTags(Control* panel, int hh)

@@ -107,6 +107,38 @@ TEST_F(AnalyseDisposalPixelsTest, ASpanRunningOutOfViewKeepsItsLabelWithinTheCha
     }
 }
 
+// A period's label at the chart's top would cover the highest bar's price
+// box there: it steps below the box, and no other text lies under it.
+TEST_F(AnalyseDisposalPixelsTest, ASpanLabelLeavesTheHighAndLowPriceBoxesClear)
+{
+    const std::vector<std::string> keys = FillDaily(kListed, 60);
+    Load();
+    const int highest = screen->GetHighestBar();
+    ASSERT_GE(highest, 2);
+    const int last = std::min(highest + 2, 59);
+    AddPunishRow(*center, kListed, "Disposal", DashedKey(keys[static_cast<size_t>(highest - 2)]),
+                 DashedKey(keys[static_cast<size_t>(last)]), 5);
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    Load();
+    ShapeDisplay::SetTextObserver(nullptr);
+    const std::string label = StringPreset::GetString(AnalyseDisposalUI::kSpanLabelText, 5);
+    auto meet = [](const ShapeRect& a, const ShapeRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    int drawn = 0;
+    for (const ShapeDisplay::DrawnText& t : texts) {
+        if (t.text != label)
+            continue;
+        ++drawn;
+        EXPECT_GE(t.box.top, chart->Top) << "within the chart";
+        for (const ShapeDisplay::DrawnText& other : texts)
+            EXPECT_FALSE(&other != &t && !other.text.empty() && meet(t.box, other.box))
+                << "the label lies over \"" << other.text << "\"";
+    }
+    EXPECT_EQ(drawn, 1);
+}
+
 TEST_F(AnalyseDisposalPixelsTest, NoticeIconsSitOverOrUnderTheirBarsAndStack)
 {
     // A rising row: bar 5 lies in the lower half of the price range, bar 55

@@ -46,6 +46,14 @@ protected:
         Run(0.2f);
         return page;
     }
+    // The page on forty flat days whose first carries the main force's
+    // figures (7, -3, 1.5, -2.5).
+    AnalyseMainforceUI* OpenOnFortyFlatDays()
+    {
+        SetCloses(std::vector<float>(40, 100.0f));
+        SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
+        return OpenMainforce();
+    }
     static void Send(AnalyseMainforceUI* page, int id, int value = 0, intptr_t data = 0, bool* handledOut = nullptr)
     {
         UIEvent event(id, value, data, nullptr);

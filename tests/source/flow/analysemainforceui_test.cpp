@@ -192,9 +192,7 @@ TEST_F(AnalyseMainforceTest, RedrawScalesTheRowsInView)
 
 TEST_F(AnalyseMainforceTest, TheCursorStartsUnsetAndPicksBandsGapsAndTheLastRow)
 {
-    SetCloses(std::vector<float>(40, 100.0f));
-    SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
-    AnalyseMainforceUI* page = OpenMainforce();
+    AnalyseMainforceUI* page = OpenOnFortyFlatDays();
     Control* chart = page->GetWidget("ForienerPanel");
     ASSERT_EQ(page->GetRows().size(), 40u);
     EXPECT_FALSE(page->IsCursorShown());
@@ -228,9 +226,7 @@ TEST_F(AnalyseMainforceTest, TheCursorStartsUnsetAndPicksBandsGapsAndTheLastRow)
 
 TEST_F(AnalyseMainforceTest, ReadOutsStandOppositeTheCursorAndKeysAreTakenWhileItShows)
 {
-    SetCloses(std::vector<float>(40, 100.0f));
-    SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
-    AnalyseMainforceUI* page = OpenMainforce();
+    AnalyseMainforceUI* page = OpenOnFortyFlatDays();
     Control* chart = page->GetWidget("ForienerPanel");
     HTMLViewer* viewer = page->GetViewer(1);
 
@@ -259,9 +255,7 @@ TEST_F(AnalyseMainforceTest, ReadOutsStandOppositeTheCursorAndKeysAreTakenWhileI
 
 TEST_F(AnalyseMainforceTest, CompletionsMoveTheChainOnlyAsTheyShould)
 {
-    SetCloses(std::vector<float>(40, 100.0f));
-    SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
-    AnalyseMainforceUI* page = OpenMainforce();
+    AnalyseMainforceUI* page = OpenOnFortyFlatDays();
     ASSERT_EQ(page->GetRows().size(), 40u);
     struct Case {
         const char* what;
@@ -298,9 +292,7 @@ TEST_F(AnalyseMainforceTest, AStockChangeEmptiesTheRowsAndTheTable)
 {
     for (int id : {AnalyseMainforceUI::kEventReset, AnalyseMainforceUI::kEventStockSelected}) {
         SCOPED_TRACE(id);
-        SetCloses(std::vector<float>(40, 100.0f));
-        SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
-        AnalyseMainforceUI* page = OpenMainforce();
+        AnalyseMainforceUI* page = OpenOnFortyFlatDays();
         ASSERT_EQ(page->GetRows().size(), 40u);
         auto* table = dynamic_cast<ListBox*>(page->GetWidget("DataListBox"));
         ASSERT_NE(table, nullptr);
@@ -330,9 +322,7 @@ TEST_F(AnalyseMainforceTest, RowsOfAnotherStockGoWhenThePageShowsAgain)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         frame->SelectStock(kListed);
-        SetCloses(std::vector<float>(40, 100.0f));
-        SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
-        AnalyseMainforceUI* page = OpenMainforce();
+        AnalyseMainforceUI* page = OpenOnFortyFlatDays();
         ASSERT_EQ(page->GetRows().size(), 40u);
         auto* table = dynamic_cast<ListBox*>(page->GetWidget("DataListBox"));
         ASSERT_NE(table, nullptr);
@@ -348,9 +338,7 @@ TEST_F(AnalyseMainforceTest, RowsOfAnotherStockGoWhenThePageShowsAgain)
 
 TEST_F(AnalyseMainforceTest, AResetRestartsTheChainAndHidesTheCursor)
 {
-    SetCloses(std::vector<float>(40, 100.0f));
-    SetIndicators({{0, {7, -3, 1.5f, -2.5f}}});
-    AnalyseMainforceUI* page = OpenMainforce();
+    AnalyseMainforceUI* page = OpenOnFortyFlatDays();
     ASSERT_EQ(page->GetRows().size(), 40u);
     page->OnPanelDoubleClick(page->GetWidget("CreditPanel"), 1, RowX(page, 20), 10);
     ASSERT_TRUE(page->IsCursorShown());
