@@ -30,6 +30,9 @@ void CheckRows(const StockRankingUI::Rows& rows)
         Check(std::isfinite(row.value));
         char text[48];
         std::snprintf(text, sizeof text, "%+.2f", static_cast<double>(row.value));
+        // A value that rounds to zero shows no fall: "+0.00", never "-0.00".
+        if (std::strcmp(text, "-0.00") == 0)
+            std::strcpy(text, "+0.00");
         Check(row.valueText == text);
     }
 }
