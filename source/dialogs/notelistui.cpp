@@ -256,6 +256,12 @@ bool NoteListUI::Picture::Fetch()
     if (!loading && !image && request) {
         const std::string local = ImageCache::LocalPath(CacheName(address));
         loading = !local.empty() && !AtomicFile::Exists(local);
+        // The file can come between the load above and this look: read it
+        // before the picture counts as failed.
+        if (!loading) {
+            HTTPRequest* pending = request.Get();
+            ImageCache::LoadRemoteImage(address, local, image, pending, false);
+        }
     }
     if (!address.empty())
         failed = !loading && !image;
