@@ -151,6 +151,10 @@ bool HTTPRequestTask::Run()
         StoreReply(*connection_, r, reply.contentType, reply.body.data(), reply.body.size());
         connection_->Finish(r, HTTPRequest::kDone, 200);
     } else {
+        // A transport failure names its cause only here: the caller sees a
+        // failed request and maps it to its own message.
+        if (canSend && !reply.complete && !reply.error.empty())
+            std::fprintf(stderr, "HTTPRequest: %s: %s\n", r->url.c_str(), reply.error.c_str());
         connection_->Finish(r, HTTPRequest::kFailed, reply.complete ? reply.status : 0);
     }
     return true;

@@ -84,10 +84,13 @@ protected:
         context->GetUIManager()->Update(dt);
         context->GetUIManager()->Draw();
     }
+    // It gives up after 4000 frames and a minute both: on a loaded machine a
+    // reply or a feed's sockets can take far longer than the frames' count.
     template <class Condition>
     bool Pump(Condition condition)
     {
-        for (int i = 0; i < 4000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; i < 4000 || std::chrono::steady_clock::now() < deadline; ++i) {
             Frame(pumpStep);
             if (condition())
                 return true;

@@ -42,13 +42,20 @@ Control API:
                                   "limit_down"}
 """
 
+import array
 import bisect
 import datetime
 import functools
+import hashlib
 import json
 import math
+import os
 import random
+import shutil
+import sys
+import tempfile
 import threading
+import time
 import urllib.parse
 
 import candles
@@ -222,6 +229,111 @@ def _limits_of(price):
     return limits(price)
 
 
+# ---- walks kept on disk between starts ----
+# A stock's first close walks every trading day from ANCHOR, a few thousand
+# seeded draws; a page that quotes two hundred stocks waits seconds for it at
+# every start of the services. The closes depend on nothing but the stock, the
+# days and this code, so each walk is kept in a file and read back by the next
+# start: in a folder named after this code's text and the Python version
+# (MORV_STANDIN_WALKS sets the parent folder; "off" keeps nothing).
+
+_WALK_MAGIC = b"standin-walk 1"
+_WALK_MIN_NEW_DAYS = 20  # a walk that grew by fewer days is not written again
+_walk_folder_cache = []
+
+
+def _walk_folder():
+    """The folder of this code's kept walks, or None when walks are not kept."""
+    if _walk_folder_cache:
+        return _walk_folder_cache[0]
+    folder = None
+    parent = os.environ.get("MORV_STANDIN_WALKS") or os.path.join(tempfile.gettempdir(), "standin-walks")
+    if parent != "off":
+        digest = hashlib.sha256(("%d.%d" % sys.version_info[:2]).encode())
+        here = os.path.dirname(os.path.abspath(__file__))
+        try:
+            for name in ("livemarket.py", "marketclock.py"):
+                with open(os.path.join(here, name), "rb") as handle:
+                    digest.update(handle.read())
+            folder = os.path.join(parent, digest.hexdigest()[:16])
+            os.makedirs(folder, exist_ok=True)
+        except OSError:
+            folder = None
+        if folder is not None:
+            # Walks of an older code that nothing has read for two days go.
+            stale = time.time() - 2 * 86400
+            for name in os.listdir(parent):
+                other = os.path.join(parent, name)
+                try:
+                    if other != folder and os.path.isdir(other) and os.path.getmtime(other) < stale:
+                        shutil.rmtree(other, ignore_errors=True)
+                except OSError:
+                    pass
+    _walk_folder_cache.append(folder)
+    return folder
+
+
+def _walk_file(symbol):
+    folder = _walk_folder()
+    # A symbol comes from a request's path: only plain names make a file name.
+    if folder is None or not symbol or symbol[0] == "." or not all(c.isalnum() or c in "._-" for c in symbol):
+        return None
+    return os.path.join(folder, symbol + ".walk")
+
+
+def _read_walk(symbol):
+    """A kept walk's (last day, {day: close}), or None when there is none or it does not fit."""
+    path = _walk_file(symbol)
+    if path is None:
+        return None
+    try:
+        with open(path, "rb") as handle:
+            data = handle.read()
+    except OSError:
+        return None
+    head, _, body = data.partition(b"\n")
+    fields = head.split(b" ")
+    if len(fields) != 4 or b" ".join(fields[:2]) != _WALK_MAGIC:
+        return None
+    try:
+        last = datetime.datetime.strptime(fields[2].decode("ascii"), "%Y%m%d").date()
+        count = int(fields[3])
+    except (UnicodeDecodeError, ValueError):
+        return None
+    values = array.array("d")
+    if count <= 0 or len(body) != count * values.itemsize:
+        return None
+    values.frombytes(body)
+    if _walk_days_to(last) != count or _walk_days[count - 1] != last:
+        return None
+    if not all(v > 0 and math.isfinite(v) for v in values):
+        return None
+    return last, dict(zip(_walk_days[:count], values))
+
+
+def _write_walk(symbol, last, closes):
+    """Keeps a walk's closes, from ANCHOR to `last`; a failure only means the next start walks again."""
+    path = _walk_file(symbol)
+    if path is None:
+        return
+    count = bisect.bisect_right(_walk_days, last)
+    try:
+        values = array.array("d", (closes[d] for d in _walk_days[:count]))
+    except KeyError:
+        return
+    temporary = "%s.%d.%d" % (path, os.getpid(), threading.get_ident())
+    try:
+        with open(temporary, "wb") as handle:
+            handle.write(b"%s %s %d\n" % (_WALK_MAGIC, _key(last).encode(), count))
+            handle.write(values.tobytes())
+        os.replace(temporary, path)
+    except OSError:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+
+
 def close_of(symbol, day):
     """The stock's close on a trading day (on or after ANCHOR)."""
     terms = _warrants.get(symbol)
@@ -230,8 +342,12 @@ def close_of(symbol, day):
     with _chain_lock:
         chain = _chains.get(symbol)
         if chain is None:
-            chain = _chains[symbol] = {"last": ANCHOR - datetime.timedelta(days=1), "price": base_price(symbol),
-                                       "closes": {}}
+            kept = _read_walk(symbol)
+            if kept is not None:
+                chain = {"last": kept[0], "price": kept[1][kept[0]], "closes": kept[1]}
+            else:
+                chain = {"last": ANCHOR - datetime.timedelta(days=1), "price": base_price(symbol), "closes": {}}
+            _chains[symbol] = chain
         current, price = chain["last"], chain["price"]
         if current < day:
             # Each day's move comes from a generator seeded with the stock and
@@ -249,6 +365,8 @@ def close_of(symbol, day):
                 price = min(up, max(down, on_grid(price * (1 + move))))
                 closes[_walk_days[i]] = price
             chain["last"], chain["price"] = day, price
+            if end - start >= _WALK_MIN_NEW_DAYS:
+                _write_walk(symbol, _walk_days[end - 1] if end else day, closes)
         found = chain["closes"].get(day)
         return found if found is not None else base_price(symbol)
 

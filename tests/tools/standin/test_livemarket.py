@@ -137,6 +137,95 @@ class PriceHistoryTest(unittest.TestCase):
                     self.assertLess(buy[0], sell[0])
 
 
+class KeptWalkTest(unittest.TestCase):
+    """A stock's walk is kept on disk and read back by the next start, with the same closes."""
+
+    DAYS = [datetime.date(2010, 1, 4), datetime.date(2013, 6, 14), datetime.date(2026, 12, 11),
+            datetime.date(2026, 12, 14)]
+
+    def setUp(self):
+        import os
+        import tempfile
+        self.folder = tempfile.TemporaryDirectory(prefix="walks-")
+        self.saved = (os.environ.get("MORV_STANDIN_WALKS"), list(market._walk_folder_cache))
+        os.environ["MORV_STANDIN_WALKS"] = self.folder.name
+        market._walk_folder_cache.clear()
+
+    def tearDown(self):
+        import os
+        variable, folder = self.saved
+        if variable is None:
+            os.environ.pop("MORV_STANDIN_WALKS", None)
+        else:
+            os.environ["MORV_STANDIN_WALKS"] = variable
+        market._walk_folder_cache[:] = folder
+        self.folder.cleanup()
+
+    def closes(self, symbol, days):
+        """The closes as a fresh start of the services gives them."""
+        with market._chain_lock:
+            market._chains.pop(symbol, None)
+        return [market.close_of(symbol, day) for day in days]
+
+    def walk_path(self, symbol):
+        return market._walk_file(symbol)
+
+    def test_a_kept_walk_gives_the_closes_of_a_fresh_one(self):
+        import os
+        walked = {}
+        os.environ["MORV_STANDIN_WALKS"] = "off"
+        market._walk_folder_cache.clear()
+        for symbol in ("2330", "1101", "0050"):
+            walked[symbol] = self.closes(symbol, self.DAYS)
+        os.environ["MORV_STANDIN_WALKS"] = self.folder.name
+        market._walk_folder_cache.clear()
+        for symbol, expected in walked.items():
+            with self.subTest(symbol=symbol):
+                # The first start walks and keeps; the next reads, in any order of days.
+                self.assertEqual(self.closes(symbol, self.DAYS), expected)
+                self.assertTrue(os.path.exists(self.walk_path(symbol)))
+                self.assertEqual(self.closes(symbol, list(reversed(self.DAYS)))[::-1], expected)
+                # A walk kept to an earlier day goes on from there.
+                self.closes(symbol, self.DAYS[:2])
+                with market._chain_lock:
+                    market._chains.pop(symbol, None)
+                os.unlink(self.walk_path(symbol))
+                self.closes(symbol, self.DAYS[:2])
+                self.assertEqual(self.closes(symbol, self.DAYS), expected)
+
+    def test_a_damaged_or_foreign_file_is_walked_again(self):
+        symbol, day = "2317", datetime.date(2026, 12, 11)
+        expected = self.closes(symbol, [day])
+        path = self.walk_path(symbol)
+        with open(path, "rb") as handle:
+            good = handle.read()
+        head, _, body = good.partition(b"\n")
+        magic, version, last, count = head.split(b" ")
+        cases = [
+            ("empty", b""),
+            ("no header end", head),
+            ("short body", good[:-8]),
+            ("long body", good + b"\0" * 8),
+            ("wrong magic", b"other 1 " + last + b" " + count + b"\n" + body),
+            ("count off by one", b" ".join([magic, version, last, b"%d" % (int(count) + 1)]) + b"\n" + body + b"\0" * 8),
+            ("not a date", b" ".join([magic, version, b"2026x211", count]) + b"\n" + body),
+            ("not a trading day", b" ".join([magic, version, b"20261212", count]) + b"\n" + body),
+            ("a zero close", good[:-8] + b"\0" * 8),
+            ("not a number", good[:-8] + b"\xff" * 8),
+        ]
+        for name, data in cases:
+            with self.subTest(name):
+                with open(path, "wb") as handle:
+                    handle.write(data)
+                self.assertEqual(self.closes(symbol, [day]), expected)
+
+    def test_only_plain_symbols_name_a_file(self):
+        for symbol in ("../2330", ".hidden", "a/b", "", "x" + chr(0)):
+            with self.subTest(symbol=symbol):
+                self.assertIsNone(self.walk_path(symbol))
+        self.assertIsNotNone(self.walk_path("00631L"))
+
+
 class LiveMarketServerTest(ManagementCase):
     server_args = ("--live-market", "--now", MONDAY + " 10:30:00")
 
