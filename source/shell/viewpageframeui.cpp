@@ -431,6 +431,7 @@ void ViewPageframeUI::SelectStock(const std::string& requested)
     if (stock_) {
         feedCode_ = stock_->code;
         selectedCode_ = stock_->code;
+        followedTrades_.Set(feedCode_);
         SetPageKind();
     }
     if (plusButton_) {
@@ -846,6 +847,7 @@ void ViewPageframeUI::OnVisibleChanged(bool visible)
     ShowPage(nullptr);
     DeleteStock();
     selectedCode_.clear();
+    followedTrades_.Set(std::string());
 }
 
 void ViewPageframeUI::Relayout()
