@@ -431,9 +431,9 @@ void ViewPageframeUI::SelectStock(const std::string& requested)
     if (stock_) {
         feedCode_ = stock_->code;
         selectedCode_ = stock_->code;
-        followedTrades_.Set(feedCode_);
         SetPageKind();
     }
+    followedTrades_.Set(feedCode_);
     if (plusButton_) {
         if (stock_)
             plusButton_->Show();
