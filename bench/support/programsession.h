@@ -282,9 +282,9 @@ inline bool SignIn(Session& session, Program& program, Display* driver, std::str
 }
 
 // Signs in through the session's driver connection, then sets the market
-// feed going at one tick a second; when either does not happen the
+// feed going at rate ticks a second; when either does not happen the
 // benchmark is skipped with the reason.
-inline bool SignInWithMarketOrSkip(Session& session, Program& program, benchmark::State& state)
+inline bool SignInWithMarketOrSkip(Session& session, Program& program, benchmark::State& state, double rate = 1.0)
 {
     std::string error;
     if (!SignIn(session, program, session.driver, error)) {
@@ -292,7 +292,7 @@ inline bool SignInWithMarketOrSkip(Session& session, Program& program, benchmark
         return false;
     }
     std::string answer;
-    if (session.services.Control("POST", "feed/market", R"({"enabled": true, "rate": 1})", answer) != 200) {
+    if (session.services.Control("POST", "feed/market", "{\"enabled\": true, \"rate\": " + std::to_string(rate) + "}", answer) != 200) {
         state.SkipWithError("the market did not start");
         return false;
     }

@@ -127,7 +127,7 @@ void BrisvaneStock::AppendLiveMatch(const std::string& text)
         return;
     }
     if (hour >= 9 && hour <= 12) {
-        if (!HoldsTrade(row)) {
+        if (keepTrades_ && !HoldsTrade(row)) {
             AppendRow(row);
             appended_ = true;
         }
@@ -138,7 +138,7 @@ void BrisvaneStock::AppendLiveMatch(const std::string& text)
             closingAuction_ = true;
             return;
         }
-        if (minute > 30 || HoldsTrade(row))
+        if (minute > 30 || !keepTrades_ || HoldsTrade(row))
             return;
         AppendRow(row);
         appended_ = true;
@@ -168,6 +168,17 @@ bool BrisvaneStock::HoldsTrade(const MatchRow& row) const
     // held of its day is held already.
     return row.serial > 0 && heldSerial_ > 0 && row.serial <= heldSerial_ &&
            row.time.compare(0, kDayLength, heldSerialDay_) == 0;
+}
+
+void BrisvaneStock::KeepTrades(bool keep)
+{
+    keepTrades_ = keep;
+    if (keep)
+        return;
+    ClearRows();
+    std::vector<MatchRow>().swap(rows_);
+    std::unordered_map<std::string, int64_t>().swap(minuteVolume_);
+    std::string().swap(heldSerialDay_);
 }
 
 void BrisvaneStock::ClearRows()

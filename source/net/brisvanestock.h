@@ -47,6 +47,14 @@ public:
     // Candles 1, 2 and 3; any other stores nothing.
     void SetCandleText(int index, const std::string& body);
 
+    // Whether live trades are kept as rows (so by default). A stock no
+    // screen shows keeps none: its quote and handed-over texts still come,
+    // and a page that opens it asks for the day's list, which replaces the
+    // rows anyway. Turned off, the rows and their volume sums go and their
+    // room is given back; turned on again, rows start from the next trade.
+    void KeepTrades(bool keep);
+    bool KeepsTrades() const { return keepTrades_; }
+
     // Merges a waiting match list into the rows: the first page replaces
     // them; a page of other than 8000 matches completes the list and sorts it.
     void MergeMatches();
@@ -128,6 +136,7 @@ private:
     bool closingAuction_ = false;
     bool today_ = true;
     bool merged_ = false;
+    bool keepTrades_ = true;
 
     // Running volume sums of rows: per minute ("YYYY/MM/DD HH:MM") and in all.
     std::unordered_map<std::string, int64_t> minuteVolume_;

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -37,6 +39,22 @@ constexpr int kCandle3Event = 55;
 constexpr size_t kIdPrefixLength = 4;  // "sub-"
 
 std::atomic<BrisvaneStockStomp*> instance{nullptr};
+
+// Symbol -> how many screens follow its trades; only followed ones are listed.
+std::map<std::string, int>& FollowCounts()
+{
+    static std::map<std::string, int> counts;
+    return counts;
+}
+
+// Symbols no screen follows any more, whose trades go at the next tick: a
+// screen that changes stock and comes back within a frame (a page and its
+// parts passing the stock on one after another) keeps them.
+std::set<std::string>& Unfollowed()
+{
+    static std::set<std::string> symbols;
+    return symbols;
+}
 
 // The symbol of a hand-over that names it in its body: the text of the
 // "symbol" member, blanks around its colon allowed.
@@ -90,6 +108,55 @@ void BrisvaneStockStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Err
     FeedBroadcast::Send(kErrorEvent);
 }
 
+int BrisvaneStockStomp::Followers(const std::string& symbol)
+{
+    const auto& counts = FollowCounts();
+    auto found = counts.find(symbol);
+    return found == counts.end() ? 0 : found->second;
+}
+
+void BrisvaneStockStomp::Follow(const std::string& symbol, int change)
+{
+    if (symbol.empty())
+        return;
+    auto& counts = FollowCounts();
+    const bool before = counts.count(symbol) > 0;
+    int& count = counts[symbol];
+    count += change;
+    if (count <= 0)
+        counts.erase(symbol);
+    const bool after = counts.count(symbol) > 0;
+    if (before == after)
+        return;
+    if (!after) {
+        Unfollowed().insert(symbol);
+        return;
+    }
+    Unfollowed().erase(symbol);
+    if (BrisvaneStockStomp* client = Instance())
+        if (auto* stock = static_cast<BrisvaneStock*>(client->FindSubscription(symbol)))
+            stock->KeepTrades(true);
+}
+
+void BrisvaneStockStomp::ReleaseUnfollowed()
+{
+    std::set<std::string> symbols;
+    symbols.swap(Unfollowed());
+    for (const std::string& symbol : symbols)
+        if (auto* stock = static_cast<BrisvaneStock*>(FindSubscription(symbol)))
+            stock->KeepTrades(false);
+}
+
+void FollowedTrades::Set(const std::string& symbol)
+{
+    if (symbol == symbol_)
+        return;
+    // The new one first: a stock followed again keeps what it holds.
+    BrisvaneStockStomp::Follow(symbol, 1);
+    BrisvaneStockStomp::Follow(symbol_, -1);
+    symbol_ = symbol;
+}
+
 bool BrisvaneStockStomp::Subscribe(const std::string& symbol, std::string& id)
 {
     if (symbol.empty())
@@ -104,6 +171,7 @@ bool BrisvaneStockStomp::Subscribe(const std::string& symbol, std::string& id)
 void BrisvaneStockStomp::Tick(float dt)
 {
     InjectedMessages::TickScope scope(this);
+    ReleaseUnfollowed();
     for (const InjectedMessages::Message& message : injected_.Take())
         Apply(message.id, message.destination, message.body);
     KezStompClient::Tick(dt);
@@ -130,6 +198,7 @@ void BrisvaneStockStomp::Apply(const std::string& id, const std::string& destina
     if (!stock) {
         auto created = std::make_unique<BrisvaneStock>();
         stock = created.get();
+        stock->KeepTrades(Followers(symbol) > 0);
         AddSubscription(symbol, std::move(created));
     }
     stock->SetKey("sub-" + symbol);

@@ -32,8 +32,37 @@ public:
 
     static void OnSocketError(WsClient::WebSocket* socket, const WsClient::Error& error);
 
+    // How many screens follow the symbol's trades (see FollowedTrades). The
+    // stock objects keep live trades only for followed symbols: one that
+    // loses its last follower gives its trades back at the next tick.
+    // Main thread only.
+    static int Followers(const std::string& symbol);
+
 private:
+    friend class FollowedTrades;
+    static void Follow(const std::string& symbol, int change);
+
     void Apply(const std::string& id, const std::string& destination, const std::string& body);
+    void ReleaseUnfollowed();
 
     InjectedMessages injected_;
+};
+
+// A screen's hold on the trades (the rows) of the stock it shows: while
+// any screen follows a stock, its live trades are kept; every other
+// subscribed stock (a watch list's rows, a board's) keeps only its quote.
+// Main thread only, like the screens.
+class FollowedTrades {
+public:
+    FollowedTrades() = default;
+    ~FollowedTrades() { Set(std::string()); }
+    FollowedTrades(const FollowedTrades&) = delete;
+    FollowedTrades& operator=(const FollowedTrades&) = delete;
+
+    // Follows symbol from now on (none when empty), the one before no more.
+    void Set(const std::string& symbol);
+    const std::string& Symbol() const { return symbol_; }
+
+private:
+    std::string symbol_;
 };

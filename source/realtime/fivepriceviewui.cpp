@@ -289,6 +289,7 @@ void FivePriceViewUI::SetStock(const std::string& code)
 {
     if (code != code_) {
         code_ = code;
+        followedTrades_.Set(code);
         quote_.reset();
         if (!code.empty() && StockPreset::Find(code))
             quote_ = std::make_unique<StockInfo>(code);

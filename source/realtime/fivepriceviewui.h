@@ -1,4 +1,5 @@
 #pragma once
+#include "source/net/brisvanestockstomp.h"
 #include "source/net/matchrow.h"
 #include "source/shell/customui.h"
 
@@ -198,6 +199,8 @@ private:
     bool bookStale_ = false;
     Carried carried_;
     std::string code_;
+    // The listed trades of code_ are kept by the feed while it is shown.
+    FollowedTrades followedTrades_;
     std::string feedName_;
     std::unique_ptr<StockInfo> quote_;
     std::vector<Level> bids_;

@@ -175,6 +175,7 @@ void SchoolRealtimePanelUI::SelectSection(bool first)
 void SchoolRealtimePanelUI::SetStock(const std::string& code)
 {
     code_ = code;
+    followedTrades_.Set(code);
     quote_ = std::make_unique<StockInfo>(code);
     RequestChipFigures();
     RefreshAll();

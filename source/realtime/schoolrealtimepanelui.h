@@ -1,5 +1,6 @@
 #pragma once
 #include "Vexo/base/color.h"
+#include "source/net/brisvanestockstomp.h"
 #include "source/shell/customui.h"
 
 #include <memory>
@@ -108,6 +109,8 @@ private:
     Label* windPower_[2] = {nullptr, nullptr};
     Label* windSpeed_[2] = {nullptr, nullptr};
     std::string code_;
+    // The day's trades of code_ (its minute rows) are kept by the feed while it is shown.
+    FollowedTrades followedTrades_;
     // The code whose chip figures this panel last asked the data service for.
     std::string chipAsked_;
     Color averageColors_[kAverages];

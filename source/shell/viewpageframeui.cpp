@@ -433,6 +433,7 @@ void ViewPageframeUI::SelectStock(const std::string& requested)
         selectedCode_ = stock_->code;
         SetPageKind();
     }
+    followedTrades_.Set(feedCode_);
     if (plusButton_) {
         if (stock_)
             plusButton_->Show();
@@ -846,6 +847,7 @@ void ViewPageframeUI::OnVisibleChanged(bool visible)
     ShowPage(nullptr);
     DeleteStock();
     selectedCode_.clear();
+    followedTrades_.Set(std::string());
 }
 
 void ViewPageframeUI::Relayout()

@@ -1,5 +1,6 @@
 #pragma once
 #include "source/market/kbar.h"
+#include "source/net/brisvanestockstomp.h"
 #include "source/shell/customui.h"
 #include "source/shell/pageoperations.h"
 
@@ -252,6 +253,8 @@ private:
     std::vector<ButtonSlot> pageButtonIndex_;
     std::vector<PageSlot> pages_;
     std::string feedCode_;
+    // The shown stock's trades are kept by the feed while the frame shows it.
+    FollowedTrades followedTrades_;
     std::vector<LargeTradeMinute> largeTrades_;
     std::vector<KBarEntry> bars_;
     bool barsLoaded_ = false;

@@ -17,7 +17,10 @@
 //                    subscribed destination for a spell (300 s;
 //                    MORV_SOAK_SECONDS to change): memory after a minute's
 //                    warm-up and at the end, and the growth between them
-//                    scaled to an hour.
+//                    scaled to an hour. MORV_SOAK_RATE sets the feed's
+//                    updates a second (a faster feed to stand for a longer
+//                    spell), MORV_SOAK_SAMPLE=S writes the memory every S
+//                    seconds to standard error (the curve, not only its ends).
 // Set MORV_BENCH_PROGRAM to measure another build of the program, and
 // MORV_BENCH_WINDOW=WxH to open its window at that size (as an earlier run
 // left it); window_width and window_height tell the size the walk saw.
@@ -28,6 +31,7 @@
 #include "programsession.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -38,6 +42,14 @@ double SoakSeconds()
     const char* text = std::getenv("MORV_SOAK_SECONDS");
     double seconds = text ? std::atof(text) : 0.0;
     return seconds > 0 ? seconds : 300.0;
+}
+
+// A positive number from the environment, or fallback.
+double PositiveSetting(const char* name, double fallback)
+{
+    const char* text = std::getenv(name);
+    double value = text ? std::atof(text) : 0.0;
+    return value > 0 ? value : fallback;
 }
 
 void BM_SignedInSettled(benchmark::State& state)
@@ -227,17 +239,43 @@ void BM_LiveSoak(benchmark::State& state)
         return;
     for (auto _ : state) {
         Program program;
-        if (!SignInWithMarketOrSkip(session, program, state))
+        const double rate = PositiveSetting("MORV_SOAK_RATE", 1.0);
+        if (!SignInWithMarketOrSkip(session, program, state, rate))
             break;
-        std::this_thread::sleep_for(std::chrono::seconds(60));
-        const double start = static_cast<double>(program.ResidentKiB()) / 1024.0;
+        // The program's output is read all the while: a full pipe would stop it.
+        std::thread reader([&] {
+            std::string line;
+            while (program.ReadLine(line)) {
+            }
+        });
+        const Clock::time_point began = Clock::now();
+        const double sample = PositiveSetting("MORV_SOAK_SAMPLE", 0.0);
+        auto at = [&](double second) {
+            return began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(second));
+        };
+        double nextSample = sample;
+        // Sleeps until the given second of the run, writing the memory at
+        // every sample on the way.
+        auto waitUntil = [&](double second) {
+            while (sample > 0 && nextSample <= second) {
+                std::this_thread::sleep_until(at(nextSample));
+                std::fprintf(stderr, "soak: %6.0f s %8.1f MiB\n", nextSample, ResidentMiB(program));
+                nextSample += sample;
+            }
+            std::this_thread::sleep_until(at(second));
+        };
+        waitUntil(60);
+        const double start = ResidentMiB(program);
         const double seconds = SoakSeconds();
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const double end = static_cast<double>(program.ResidentKiB()) / 1024.0;
+        waitUntil(60 + seconds);
+        const double end = ResidentMiB(program);
         state.SetIterationTime(seconds);
         state.counters["rss_start_mib"] = start;
         state.counters["rss_end_mib"] = end;
         state.counters["growth_mib_per_hour"] = (end - start) * 3600.0 / seconds;
+        state.counters["feed_rate"] = rate;
+        kill(program.Pid(), SIGTERM);
+        reader.join();
         program.Stop();
         session.DropScratch();
     }

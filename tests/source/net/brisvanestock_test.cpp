@@ -231,6 +231,53 @@ TEST(BrisvaneStockTest, LiveRowsTakeRoomAsTheyCome)
     }
 }
 
+// A stock no screen shows keeps no trades: however many come, its rows and
+// minute sums take no room, while its quote still follows the feed. Kept
+// again, rows start from the next trade; stopped, held rows give their room back.
+TEST(BrisvaneStockTest, TradesNotKeptTakeNoRoom)
+{
+    TaiwanClock clock(2024, 1, 15, 10, 0);
+    auto feed = [](BrisvaneStock& stock, int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            char time[16];
+            std::snprintf(time, sizeof time, "09%02d%02d", (i / 60) % 60, i % 60);
+            ASSERT_TRUE(stock.ParseBody(Quote(Match(100 + i % 7, 2, On15(time), i + 1))));
+        }
+    };
+    for (int count : {10, 3000}) {
+        SCOPED_TRACE(count);
+        BrisvaneStock stock;
+        ASSERT_TRUE(stock.KeepsTrades());
+        stock.KeepTrades(false);
+        feed(stock, 0, count);
+        EXPECT_EQ(stock.GetRows().size(), 0u);
+        EXPECT_EQ(stock.GetRows().capacity(), 0u);
+        EXPECT_EQ(stock.SumVolume(), 0);
+        EXPECT_EQ(stock.SumMinuteVolume(On15("090000")), 0);
+        EXPECT_FALSE(stock.Appended());
+        double price = 0, p3 = 0, q1 = 0, q2 = 0;
+        int volume = 0, second = 0;
+        std::string time;
+        ASSERT_TRUE(stock.GetLastMatch(price, volume, second, p3, time, q1, q2));
+        EXPECT_EQ(price, 100 + (count - 1) % 7);
+
+        stock.KeepTrades(true);
+        feed(stock, count, 5);
+        EXPECT_EQ(stock.GetRows().size(), 5u);
+        EXPECT_EQ(stock.SumVolume(), 10);
+        EXPECT_TRUE(stock.Appended());
+
+        // Held rows go with their room.
+        feed(stock, count + 5, count);
+        ASSERT_EQ(stock.GetRows().size(), 5u + count);
+        stock.KeepTrades(false);
+        EXPECT_EQ(stock.GetRows().capacity(), 0u);
+        EXPECT_EQ(stock.SumVolume(), 0);
+        feed(stock, 2 * count + 5, count);
+        EXPECT_EQ(stock.GetRows().capacity(), 0u);
+    }
+}
+
 TEST(BrisvaneStockTest, MergesTheDaysMatchList)
 {
     TaiwanClock clock(2024, 1, 15, 10, 0);

@@ -14,6 +14,9 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/subscribedfuture.h"
 #include "support/stringtable.h"
+#include "support/taiwantime.h"
+
+#include "Vexo/base/clock.h"
 
 #include <atomic>
 #include <mutex>
@@ -285,6 +288,85 @@ TEST_F(BrisvaneStompTest, HandOversFromWorkersAreAppliedOnTheTickingThread)
     ASSERT_NE(stock, nullptr);
     EXPECT_TRUE(stock->GetBuySell(buy, sell));
     EXPECT_EQ(buy, 1);
+}
+
+// A watch list subscribes the stock of every row; only the stocks a screen
+// shows keep their trades. The others' rows stay empty however long the feed
+// runs, a stock no longer shown gives its rows back, and an object made after
+// the follow (a reconnect) keeps trades from its first quote.
+TEST_F(BrisvaneStompTest, OnlyFollowedStocksKeepTheirTrades)
+{
+    struct ManualClock {
+        ManualClock()
+        {
+            Clock::SetManual(true);
+            Clock::SetUtcSeconds(TaiwanSeconds(2024, 1, 15, 10, 0));
+        }
+        ~ManualClock() { Clock::SetManual(false); }
+    } clock;
+    BrisvaneStockStomp client;
+    int serial = 0;
+    auto feed = [&](std::vector<std::string> symbols, int count) {
+        for (int i = 0; i < count; ++i) {
+            ++serial;
+            char match[80];
+            std::snprintf(match, sizeof match, "100,1,1,101,20240115%02d%02d%02d,99,101,%d", 9 + serial / 3600,
+                          (serial / 60) % 60, serial % 60, serial);
+            for (const std::string& symbol : symbols)
+                client.OnMessage("sub-" + symbol, "/topic/stock." + symbol,
+                                 Envelope(std::string(R"({"tradingSession":0,"match":")") + match + "\"}"));
+            client.Tick(0);
+        }
+    };
+    auto rows = [&](const std::string& symbol) {
+        auto* stock = static_cast<BrisvaneStock*>(client.FindSubscription(symbol));
+        return stock ? stock->GetRows().size() : size_t(-1);
+    };
+    auto room = [&](const std::string& symbol) {
+        auto* stock = static_cast<BrisvaneStock*>(client.FindSubscription(symbol));
+        return stock ? stock->GetRows().capacity() : size_t(-1);
+    };
+
+    FollowedTrades page;
+    page.Set("2330");
+    feed({"2330", "2317"}, 600);
+    EXPECT_EQ(rows("2330"), 600u);
+    EXPECT_EQ(room("2317"), 0u);
+    // Another stock and back before the next tick: the trades stay.
+    page.Set("2317");
+    page.Set("2330");
+    client.Tick(0);
+    EXPECT_EQ(rows("2330"), 600u);
+    {
+        FollowedTrades window;
+        window.Set("2330");
+        EXPECT_EQ(BrisvaneStockStomp::Followers("2330"), 2);
+        window.Set("2317");
+        EXPECT_EQ(BrisvaneStockStomp::Followers("2330"), 1);
+        EXPECT_EQ(BrisvaneStockStomp::Followers("2317"), 1);
+        feed({"2330", "2317"}, 100);
+        EXPECT_EQ(rows("2317"), 100u);
+        EXPECT_EQ(rows("2330"), 700u);
+    }
+    EXPECT_EQ(BrisvaneStockStomp::Followers("2317"), 0);
+    client.Tick(0);
+    EXPECT_EQ(room("2317"), 0u);
+    feed({"2330", "2317"}, 600);
+    EXPECT_EQ(room("2317"), 0u);
+    EXPECT_EQ(rows("2330"), 1300u);
+
+    page.Set(std::string());
+    EXPECT_EQ(BrisvaneStockStomp::Followers("2330"), 0);
+    client.Tick(0);
+    EXPECT_EQ(room("2330"), 0u);
+
+    // The connection's objects go; the next quotes make new ones.
+    page.Set("2454");
+    client.ClearSubscriptions();
+    client.Tick(0);
+    feed({"2454", "2330"}, 50);
+    EXPECT_EQ(rows("2454"), 50u);
+    EXPECT_EQ(room("2330"), 0u);
 }
 
 }  // namespace

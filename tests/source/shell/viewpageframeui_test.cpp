@@ -339,6 +339,8 @@ TEST_F(PageFrameTest, TheRememberedPageIsSharedByEveryFrameAndFallsBackWhenHidde
     EXPECT_FALSE(second->GetPage(hiddenPage)->IsVisible());
 }
 
+// The feed keeps the live trades of the frame's stock only (and of no stock
+// while the frame shows none).
 TEST_F(PageFrameTest, SelectingAStockSendsOneEventAndEmptiesTheStockLists)
 {
     ViewPageframeUI* frame = OpenPageFrame();
@@ -367,7 +369,12 @@ TEST_F(PageFrameTest, SelectingAStockSendsOneEventAndEmptiesTheStockLists)
         EXPECT_EQ(events[ViewPageframeUI::kEventStockSelected] - before35, c.events35);
         EXPECT_EQ(service.listsCleared - beforeCleared, c.cleared);
         EXPECT_EQ(frame->GetPlusButton()->Visible, c.plusShown);
+        for (const char* code : {kListed, kEtf})
+            EXPECT_EQ(BrisvaneStockStomp::Followers(code), std::string(code) == c.selected ? 1 : 0) << code;
     }
+    frame->SelectStock(kListed);
+    frame->SetVisible(false);
+    EXPECT_EQ(BrisvaneStockStomp::Followers(kListed), 0) << "a hidden frame shows no stock";
 }
 
 TEST_F(PageFrameTest, TheDescriptionNamesTheStockAndItsClassification)
