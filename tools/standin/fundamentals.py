@@ -222,23 +222,24 @@ def _seed(*parts):
 
 
 # Events of a company's calendar: (tag of the event-tag table, text shown).
+# Short texts: the timeline column is narrow beside the industry heat map.
 STOCK_EVENTS = [
     ("營收公布", "公布{month}月營收"),
     ("法說會", "法人說明會"),
-    ("除息", "除息交易日，每股配發現金股利{cash:.2f}元"),
+    ("除息", "除息，現金股利{cash:.2f}元"),
     ("停止過戶", "停止過戶（除息）"),
     ("股東會", "股東常會"),
-    ("除權", "除權交易日，每千股配發股票股利50股"),
-    ("可轉債發行", "國內第一次無擔保轉換公司債掛牌"),
-    ("現金增資", "現金增資認股繳款期間"),
+    ("除權", "除權，股票股利0.5元"),
+    ("可轉債發行", "可轉債掛牌"),
+    ("現金增資", "現金增資繳款"),
 ]
 # Events of the market's calendar (no company event: no tag of the table).
 MARKET_EVENTS = [
-    ("市場", "上市櫃公司{month}月營收公布截止"),
-    ("市場", "中央銀行理監事會議"),
-    ("市場", "臺股期貨與選擇權月結算"),
-    ("市場", "海關出口統計公布"),
-    ("市場", "景氣對策信號公布"),
+    ("市場", "{month}月營收公布截止"),
+    ("市場", "央行理監事會議"),
+    ("市場", "期貨選擇權結算"),
+    ("市場", "海關出口統計"),
+    ("市場", "景氣對策信號"),
 ]
 
 
@@ -255,7 +256,7 @@ STOCK_HEADLINES = [
 ]
 MARKET_HEADLINES = [
     "台股早盤震盪，加權指數小漲{rate:.1f}點",
-    "外資賣超{cash:.0f}億元，電子股承壓",
+    "外資賣超{amount:.0f}億元，電子股承壓",
     "央行理監事會前夕，金融股走穩",
     "{month}月出口年增{rate:.1f}%，優於預期",
     "航運股轉強，運價指數連{days}週上揚",
@@ -270,7 +271,7 @@ def _headline(symbol, name, i):
     month = 12 - (i // 5) // 11 % 12 - 1 or 12
     return pool[(i + _seed(symbol)) % len(pool)].format(
         name=name, month=month, rate=rng.uniform(1, 30), days=rng.randint(2, 9),
-        cash=rng.uniform(0.5, 80), share=rng.uniform(1, 15))
+        cash=rng.uniform(0.5, 8), amount=rng.uniform(20, 300), share=rng.uniform(1, 15))
 
 
 def _date(offset):
