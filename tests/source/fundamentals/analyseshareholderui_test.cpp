@@ -235,6 +235,13 @@ TEST_F(ShareholderPage, TheWeekListAndTheHolderListNeverShowTogether)
         EXPECT_EQ(Widget("DistribListBox")->Visible, shown == 0);
         EXPECT_EQ(Widget("ListPanel")->Visible, shown != 0);
         EXPECT_EQ(Widget("ListTitle")->Visible, shown != 0);
+        // The column titles fit their list: wider, it would scroll them
+        // sideways past the columns of the rows below.
+        auto* title = Widget<ListBox>("ListTitle");
+        int columns = 0;
+        for (int width : title->ColumnWidths())
+            columns += width;
+        EXPECT_LE(columns, title->Width);
     }
 }
 
