@@ -377,6 +377,10 @@ void AnalyseShareholderUI::OnPageClick(Control* button)
     all.insert(all.end(), std::begin(htmlViewers_), std::end(htmlViewers_));
     for (Control* control : all)
         SetShown(control, false);
+    // The week list belongs to the distribution page: the holder list of
+    // pages 1 and 2 takes its place on the right, and both shown would run
+    // their rows into each other.
+    SetShown(distribList_, page == 0);
     if (page != 0) {
         for (Control* control : {pieceBase_[0], pieceBase_[1], pieceBase_[2], rightBase_[2],
                                  static_cast<Control*>(htmlViewers_[3]), static_cast<Control*>(htmlViewers_[4]),

@@ -922,16 +922,38 @@ void ViewPageframeUI::LoadKBars()
                 }
             }
         } else {
+            // No minute-bar feed (a warrant's minutes come from its trades):
+            // the quote model takes the minutes built here, or its day open
+            // would stay 0 in the read-outs.
             std::vector<KBar> built;
             feed->BuildMinuteBars(built);
             for (const KBar& bar : built)
                 keep(bar);
+            if (stock_->bars.empty())
+                CopyBarsToQuote();
         }
     }
     barsLoaded_ = true;
     sellBuyGroupTimer_ = kFirstTimer;
     AppendLatestBar();
     Send(kEventBarsLoaded);
+}
+
+void ViewPageframeUI::CopyBarsToQuote()
+{
+    stock_->bars.clear();
+    for (const KBarEntry& entry : bars_) {
+        KLineBar bar;
+        bar.time = entry.offset;
+        bar.open = entry.open;
+        bar.high = entry.high;
+        bar.low = entry.low;
+        bar.close = entry.close;
+        bar.avgPrice = entry.avgPrice;
+        bar.volume = entry.volume;
+        stock_->bars.push_back(std::move(bar));
+    }
+    stock_->barsLoaded = true;
 }
 
 void ViewPageframeUI::AppendLatestBar()

@@ -22,6 +22,7 @@
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
+#include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/overview/toplegalrow.h"
@@ -65,6 +66,7 @@ constexpr double kSubPageSeconds = 1.2;
 constexpr int kKLinePage = 2;
 constexpr int kLegalPage = 3;
 constexpr int kChipsPage = 6;
+constexpr int kHoldersPage = 7;
 constexpr int kReportPage = 8;
 constexpr int kCirculationPage = 9;
 constexpr int kConvertibleBondPage = 15;
@@ -1063,7 +1065,15 @@ protected:
         }
         session.Run(kPageSeconds);
         WaitForData();
-        Shot(run, "stock-warrant");
+        JourneyShot& opened = Shot(run, "stock-warrant");
+        // The intraday read-out gives the day's open of the warrant's minutes:
+        // 0 while they hold trades is a figure the services never sent.
+        if (auto* pages = dynamic_cast<ViewPageframeUI*>(frame)) {
+            const StockInfo* quote = pages->GetStock();
+            if (quote && !pages->GetBars().empty() && quote->DayOpen() <= 0.0)
+                opened.findings.push_back({"nodata", "the warrant's read-out opens at 0 though its minutes have trades",
+                                           std::to_string(pages->GetBars().size()) + " minutes"});
+        }
         for (const char* view : {"ViewButton1", "ViewButton0"}) {
             Control* button = JourneySession::Named(frame, view);
             if (!button || !button->Visible)
@@ -1178,6 +1188,22 @@ protected:
                 session.Click(button);
                 session.Run(kSubPageSeconds);
                 Shot(run, "deeper-report-" + name);
+            }
+        }
+        // The holders page's top holders and its directors' and supervisors'
+        // holdings, behind its own page buttons.
+        CloseSignalBoxes();
+        if (ShowStockPage(kHoldersPage)) {
+            UI* holders = session.FindScreen("AnalyseShareholderUI");
+            for (int page = 1; page < 3; ++page) {
+                const std::string name = "PageButton" + std::to_string(page);
+                Control* button = JourneySession::Named(holders, name);
+                if (!button || !button->Visible)
+                    continue;
+                session.Click(button);
+                session.Run(kSubPageSeconds);
+                WaitForData();
+                Shot(run, "deeper-holders-" + name);
             }
         }
         // The filters of the pages that offer one.

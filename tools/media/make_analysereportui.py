@@ -79,15 +79,18 @@ def main():
         out.append(panel("ChartLPanel%d" % side, x, 130, width, 300))
         out.append(panel("RChartPanel%d" % side, x, 130, width, 260))
         out.append(panel("RChartLPanel%d" % side, x, 130, width, 450 - 130 - CAPTION - 4))
+    # The dividend tab has no right chart: its summary (ButtonPanel2,
+    # SeperatePanel3, the Title2 and Data2 labels) and its event table stand
+    # right under the right title.
     for i in range(3):
-        out.append(panel("ButtonPanel%d" % i, 10 + i * 460, 380, 450, 60, "ff2e2420"))
+        out.append(panel("ButtonPanel%d" % i, 10 + i * 460, 96 if i == 2 else 380, 450, 60, "ff2e2420"))
     for i in range(4):
-        out.append(panel("SeperatePanel%d" % i, 230 + i * 300, 384, 2, 52, "ff4c4c4c"))
+        out.append(panel("SeperatePanel%d" % i, 230 + i * 300, 100 if i == 3 else 384, 2, 52, "ff4c4c4c"))
     for i in range(4):
         out.append(label("Title0Label%d" % i, 20 + i * 220, 382, 200, 26, 18, "ffbbbbbb"))
     for i in range(3):
         out.append(label("Data0Label%d" % i, 20 + i * 220, 410, 200, 28, 22))
-    for row, top in ((1, 382), (2, 382)):
+    for row, top in ((1, 382), (2, 98)):
         for i in range(2):
             out.append(label("Title%dLabel%d" % (row, i), half + 20 + i * 220, top, 200, 26, 18, "ffbbbbbb"))
             out.append(label("Data%dLabel%d" % (row, i), half + 20 + i * 220, top + 28, 200, 28, 22))
@@ -111,7 +114,8 @@ def main():
         left = 0 if name in LEFT else half
         if name == "SeasonDividListBox":
             left = half
-        out.append(obj(name, 8, left + 10, 450, half - 20, H - 490,
+        top = 166 if name == "SeasonDividListBox" else 450
+        out.append(obj(name, 8, left + 10, top, half - 20, H - 40 - top,
                        "        <Color>ff231a17</Color>\n        <BevelStyle>BEVEL_NONE</BevelStyle>\n"
                        "        %s\n        <ItemHeight>36</ItemHeight>\n        <AutoItemHeight>false</AutoItemHeight>\n"
                        "        <HeaderHeight>56</HeaderHeight>\n        <ItemWidth>%d</ItemWidth>\n"

@@ -221,6 +221,59 @@ def _seed(*parts):
     return zlib.crc32("|".join(str(p) for p in parts).encode("utf-8"))
 
 
+# Events of a company's calendar: (tag of the event-tag table, text shown).
+# Short texts: the timeline column is narrow beside the industry heat map.
+STOCK_EVENTS = [
+    ("營收公布", "公布{month}月營收"),
+    ("法說會", "法人說明會"),
+    ("除息", "除息，現金股利{cash:.2f}元"),
+    ("停止過戶", "停止過戶（除息）"),
+    ("股東會", "股東常會"),
+    ("除權", "除權，股票股利0.5元"),
+    ("可轉債發行", "可轉債掛牌"),
+    ("現金增資", "現金增資繳款"),
+]
+# Events of the market's calendar (no company event: no tag of the table).
+MARKET_EVENTS = [
+    ("市場", "{month}月營收公布截止"),
+    ("市場", "央行理監事會議"),
+    ("市場", "期貨選擇權結算"),
+    ("市場", "海關出口統計"),
+    ("市場", "景氣對策信號"),
+]
+
+
+# Headlines of a company's news ({name}: the company) and of the market's.
+STOCK_HEADLINES = [
+    "{name}公布{month}月營收，年增{rate:.1f}%",
+    "外資連{days}日買超{name}",
+    "{name}法說會：明年資本支出維持高檔",
+    "{name}董事會通過每股配息{cash:.2f}元",
+    "{name}接獲大單，下季出貨看增",
+    "投信加碼{name}，持股比率升至{share:.1f}%",
+    "{name}新廠明年量產，產能增三成",
+    "{name}股價創波段新高，成交量放大",
+]
+MARKET_HEADLINES = [
+    "台股早盤震盪，加權指數小漲{rate:.1f}點",
+    "外資賣超{amount:.0f}億元，電子股承壓",
+    "央行理監事會前夕，金融股走穩",
+    "{month}月出口年增{rate:.1f}%，優於預期",
+    "航運股轉強，運價指數連{days}週上揚",
+    "台指期未平倉減少，法人偏空佈局",
+]
+
+
+def _headline(symbol, name, i):
+    """The i-th headline of a company's (or, for "all", the market's) news."""
+    rng = random.Random(_seed("headline", symbol, i))
+    pool = MARKET_HEADLINES if symbol == "all" else STOCK_HEADLINES
+    month = 12 - (i // 5) // 11 % 12 - 1 or 12
+    return pool[(i + _seed(symbol)) % len(pool)].format(
+        name=name, month=month, rate=rng.uniform(1, 30), days=rng.randint(2, 9),
+        cash=rng.uniform(0.5, 8), amount=rng.uniform(20, 300), share=rng.uniform(1, 15))
+
+
 def _date(offset):
     """A trading-day text, `offset` steps back from 2026-12-11."""
     day = 11 - offset % 11
@@ -365,12 +418,20 @@ class FundamentalsService:
         if reports is not None:
             rows = reports[:count]
         if name == "D7-14600b":
-            # Each stock's events fall on days of its own.
+            # Each stock's events fall on days of its own; each is an event a
+            # company or the market announces, tagged as the event-tag table
+            # names it (the K-line's event marks look the tag up there).
             shift = _seed(name, symbol) % 5 if symbol else 0
+            events = STOCK_EVENTS if symbol else MARKET_EVENTS
+            rng = random.Random(_seed(name, symbol, "events"))
             for i, row in enumerate(rows):
                 row[0] = symbol
                 row[2] = _date(i + shift)
                 row[4] = "%s-%s-%s" % (row[2][:4], row[2][4:6], row[2][6:])
+                tag, text = events[(i + shift) % len(events)]
+                row[1] = tag
+                row[3] = text.format(month=int(row[2][4:6]) - 1 or 12, cash=rng.uniform(0.5, 5.0))
+                row[5] = ""
         if name == "BU1-10010a":
             rng = random.Random(_seed("0050"))
             rows = [[_date(0), "0050", s["StockNo"]] for s in rng.sample(self.stocks, min(50, len(self.stocks)))]
@@ -406,9 +467,10 @@ class FundamentalsService:
         count = int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else 30
         count = min(count, 300)
         rows = []
+        name = next((s.get("Name", symbol) for s in self.stocks if s.get("StockNo") == symbol), symbol)
         for i in range(count):
             day = _date(i // 5)
-            rows.append([symbol, "Headline %d about %s" % (i + 1, symbol), "N%06d" % (_seed(symbol, i) % 1000000),
+            rows.append([symbol, _headline(symbol, name, i), "N%06d" % (_seed(symbol, i) % 1000000),
                          "Morvanteska wire", "%s-%s-%sT%02d:%02d:00+08:00" % (day[:4], day[4:6], day[6:],
                                                                               8 + i % 10, (i * 7) % 60)])
         return _json({"Data": rows})

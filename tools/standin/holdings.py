@@ -71,7 +71,7 @@ def _holders(name, symbol, rows):
     for rank, source in enumerate(rows):
         row = list(source)
         row[0] = "2026/%02d" % (11 - rank % 2)
-        row[1] = "%s holder %d" % (symbol, rank + 1)
+        row[1] = _holder_name(symbol, rank)
         row[2] = str(rank + 1)
         if name == "BU1-10020a" and rank % 4 == 3:
             row[4] = NEW_HOLDER
@@ -82,14 +82,52 @@ def _holders(name, symbol, rows):
 
 
 def _details(symbol, rows):
+    """A board as a company files it: titles, names, shares held and pledged
+    with their ratios (never below 0, pledged no more than held)."""
+    rng = _rng("details", symbol)
     out = []
     for index, source in enumerate(rows):
         row = list(source)
         row[0] = "202611" if index % 3 else "202610"
-        if index % 5 == 4:
-            row[7] = NEW_INSIDER
+        row[1] = TITLES[index] if index < len(TITLES) else "經理人"
+        row[2] = _person(symbol, index)
+        held = rng.randint(50, 30000) * 1000
+        pledged = held * rng.choice((0, 0, 0, 10, 25, 40)) // 100
+        row[3] = str(held)
+        row[4] = "%.2f" % rng.uniform(0.05, 8.0)
+        row[5] = str(pledged)
+        row[6] = "%.2f" % (pledged * 100.0 / held)
+        row[7] = NEW_INSIDER if index % 5 == 4 else str(rng.randint(-500, 500) * 1000)
+        row[8] = str(rng.choice((0, 0, 1, -1)) * rng.randint(1, 200) * 1000)
         out.append(row)
     return out
+
+
+TITLES = ["董事長", "副董事長", "董事", "董事", "董事", "獨立董事", "獨立董事", "獨立董事", "監察人", "監察人",
+          "總經理", "副總經理", "副總經理", "財務長", "協理", "協理", "會計主管", "稽核主管", "董事", "經理人"]
+_SURNAMES = "陳林黃張李王吳劉蔡楊許鄭謝郭洪曾邱廖賴周"
+_GIVEN = "志明淑芬俊傑怡君建宏雅婷家豪美玲冠宇佳穎宗翰欣怡承恩品妤文彬"
+_FIRMS = ["投資股份有限公司", "實業股份有限公司", "國際投資股份有限公司"]
+_FUNDS = ["新制勞工退休基金", "中華郵政股份有限公司", "國泰人壽保險股份有限公司", "富邦人壽保險股份有限公司",
+          "花旗託管挪威中央銀行投資專戶", "摩根大通託管梵加德新興市場基金", "公務人員退休撫卹基金"]
+
+
+def _person(symbol, index):
+    """A director's or manager's name, fixed by the company and the seat."""
+    rng = random.Random("person/%s/%d" % (symbol, index))
+    given = rng.randrange(len(_GIVEN) // 2) * 2
+    return rng.choice(_SURNAMES) + _GIVEN[given:given + 2]
+
+
+def _holder_name(symbol, rank):
+    """The holder of a rank, the same in both sets: investment companies and
+    insiders at the top, funds and insurers below."""
+    rng = random.Random("holder/%s/%d" % (symbol, rank))
+    if rank % 3 == 0:
+        return rng.choice(_SURNAMES) + rng.choice(_GIVEN) + rng.choice(_GIVEN) + rng.choice(_FIRMS)
+    if rank % 3 == 1:
+        return _person(symbol, rank + 40)
+    return _FUNDS[(rank + len(symbol) + sum(map(ord, symbol))) % len(_FUNDS)]
 
 
 def shape(name, symbol, rows):

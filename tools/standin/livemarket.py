@@ -970,6 +970,21 @@ class LiveMarket:
             row[amount_column] = candles.amount_millions(volume, close)
         return {"Data": rows}
 
+    def insider_weeks(self, request, data):
+        """The insiders' holdings keyed as the weekly candles are (a week by its
+        last trading day), newest first: the holders page finds a week's
+        insiders by its candle's key."""
+        if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
+            return None
+        symbol = urllib.parse.unquote(self._tail(request, API + "api/data/BU25-15030a/")[0])
+        if stock_row(symbol) is None:
+            return None
+        rows = data["Data"]
+        keys = [period[0] for period in reversed(period_rows(symbol, len(rows), False))]
+        for row, key in zip(rows, keys):
+            row[0] = key
+        return {"Data": rows[:len(keys)]}
+
     def quotes(self, request, data):
         if request.path != API + "api/stock/match" or not isinstance(data, dict):
             return None
@@ -1085,6 +1100,7 @@ def register(table, state):
     live.wrap(table, API + "api/data/BU1-10041a/", live.warrant_candles)
     live.wrap(table, API + "api/data/BU1-12181a/", live.period_candles)
     live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
+    live.wrap(table, API + "api/data/BU25-15030a/", live.insider_weeks)
     live.wrap(table, API + "api/stock/match", live.quotes)
     live.wrap(table, API + "api/realtime/priceVolumeSum/", live.price_volume_sums)
     live.wrap(table, API + "api/realtime/gow/sellBuyGroup/", dayflows.sell_buy_group)

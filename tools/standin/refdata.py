@@ -100,6 +100,24 @@ def _yn(flag):
     return "Y" if flag else "N"
 
 
+def _bond_terms(row, years):
+    """A bond's figures as its prospectus gives them, fixed by its code: the
+    amount issued and still outstanding (in ten thousands), a conversion price
+    a little above its stock's price, no coupon, the term in years, a put
+    price just above par and the usual call clause."""
+    import livemarket  # it reads the tables here: imported when first used
+
+    rng = random.Random("bond/" + row[0])
+    issued = rng.choice((30000, 50000, 80000, 100000, 150000))
+    row[5] = "%d" % issued
+    row[6] = "%d" % (issued * rng.randint(20, 100) // 100)
+    row[8] = "%.2f" % (livemarket.base_price(row[1]) * rng.uniform(1.02, 1.2))
+    row[10] = "0%"
+    row[11] = "%d" % years
+    row[19] = "%.2f" % rng.choice((100.0, 100.5, 101.0, 101.5))
+    row[20] = "股價連續30個營業日達轉換價130%"
+
+
 def build_lists():
     """The thirteen replies, by step, made once from the tables with a fixed seed."""
     rng = random.Random(20261212)
@@ -145,8 +163,7 @@ def build_lists():
             row[3] = "%s%s" % (s["Name"], "一二"[k])
             row[15] = "2026/%02d/01" % (3 + 4 * k)
             row[21] = "2031/%02d/01" % (3 + 4 * k) if running else "2025/01/31"
-            for j in (5, 6, 8, 10, 11, 13, 14, 19, 20, 23):
-                row[j] = "%d" % rng.randint(1, 9999)
+            _bond_terms(row, 5)
             # The other dates: approval, listing, conversion from and to.
             row[12] = "2026/%02d/15" % (1 + 4 * k)
             row[16] = "2026/%02d/01" % (4 + 4 * k)
@@ -174,8 +191,7 @@ def build_lists():
         row[1] = s["StockNo"]
         row[2] = s["Name"]
         row[3] = s["Name"] + "一"
-        for j in (5, 6, 8, 10, 11, 13, 14, 19, 20, 23):
-            row[j] = "%d" % rng.randint(1, 9999)
+        _bond_terms(row, 5)
         row[15] = day(received)
         row[12] = day(received - datetime.timedelta(days=45))
         row[16] = day(listed)

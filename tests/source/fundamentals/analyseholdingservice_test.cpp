@@ -93,8 +93,17 @@ TEST_F(ShareholderService, PagesOneAndTwoListHoldersAndInsiders)
     EXPECT_EQ(DataSets(), (std::vector<std::string>{"BU1-10016a/2330/10", "BU1-10020a/2330/10"}));
     // Every fourth holder is new: named in the summary after its heading.
     const std::string summary = Widget<HTMLViewer>("Top10Viewer")->Document[1];
-    EXPECT_NE(summary.find(StringPreset::GetString(1905, 11) + "2330 holder 4"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("2330 holder 8"), std::string::npos) << summary;
+    auto holderOfRank = [this](const std::string& rank) {
+        for (uint32_t i = 0;; ++i) {
+            RefPtr<GameCenter::ShareHolder> holder = center->ShareHolderList().Get(i);
+            if (!holder)
+                return std::string("(no holder of rank ") + rank + ")";
+            if (holder->key == rank)
+                return holder->text1;
+        }
+    };
+    EXPECT_NE(summary.find(StringPreset::GetString(1905, 11) + holderOfRank("4")), std::string::npos) << summary;
+    EXPECT_NE(summary.find(holderOfRank("8")), std::string::npos) << summary;
 
     services->Clear();
     page->OnPageClick(Widget("PageButton2"));

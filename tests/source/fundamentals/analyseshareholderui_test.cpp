@@ -221,6 +221,30 @@ TEST_F(ShareholderPage, PagesOneAndTwoRunTheirOwnChains)
     EXPECT_FALSE(Widget("FuncPanel")->Visible);
 }
 
+TEST_F(ShareholderPage, TheWeekListAndTheHolderListNeverShowTogether)
+{
+    // Both stand on the right: the week list on the distribution page, the
+    // holder list on the top holders' and the insiders' pages.
+    page->SetVisible(true);
+    Frames(2);
+    for (int shown : {1, 2, 0, 2, 0}) {
+        SCOPED_TRACE("page " + std::to_string(shown));
+        Click(("PageButton" + std::to_string(shown)).c_str());
+        Frames(1);
+        ASSERT_EQ(page->GetPage(), shown);
+        EXPECT_EQ(Widget("DistribListBox")->Visible, shown == 0);
+        EXPECT_EQ(Widget("ListPanel")->Visible, shown != 0);
+        EXPECT_EQ(Widget("ListTitle")->Visible, shown != 0);
+        // The column titles fit their list: wider, it would scroll them
+        // sideways past the columns of the rows below.
+        auto* title = Widget<ListBox>("ListTitle");
+        int columns = 0;
+        for (int width : title->ColumnWidths())
+            columns += width;
+        EXPECT_LE(columns, title->Width);
+    }
+}
+
 TEST_F(ShareholderPage, AnEtfStaysOnTheDistributionPage)
 {
     frame->SelectStock(kEtf);

@@ -132,6 +132,21 @@ TEST_F(FundamentalsTablesTest, TheReportTablesAndLegendsReadAtEachSize)
                         names.end());
             for (const std::string& overlap : OverlappingControls(*page, names))
                 ADD_FAILURE() << overlap;
+            // A legend stands only over a chart of its side: the dividend
+            // tab's right side has its table alone, no series to name.
+            for (int side = 0; side < 2; ++side) {
+                bool chart = false;
+                for (const char* prefix : {"ChartPanel", "ChartLPanel", "RChartPanel", "RChartLPanel"}) {
+                    const std::string panel = prefix + std::to_string(side);
+                    const Control* shown = page->GetWidget(panel.c_str());
+                    chart = chart || (shown && shown->Visible);
+                }
+                for (int n = 0; n < 5 && !chart; ++n) {
+                    const std::string name = (side == 0 ? "BitCheckBox" : "RCheckBox") + std::to_string(n);
+                    const Control* box = page->GetWidget(name.c_str());
+                    EXPECT_FALSE(box && box->Visible) << name << " names a series of no chart";
+                }
+            }
             const struct {
                 const char* legend;
                 const char* buttons;

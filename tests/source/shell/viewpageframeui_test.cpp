@@ -8,6 +8,8 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/market/stockinfo.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stockpresetdb.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
@@ -904,6 +906,56 @@ TEST_F(PageFrameTest, MinuteBarsKeepNothingBeforeTheOpenAndTheLatestMinuteStaysL
     EXPECT_EQ(frame->GetBars()[2].volume, 3);
     EXPECT_FLOAT_EQ(frame->GetBars()[1].avgPrice, 599.5f);
     EXPECT_FLOAT_EQ(frame->GetBars()[2].avgPrice, 599.5f);
+}
+
+TEST_F(PageFrameTest, AWarrantsMinutesComeFromItsTradesAndGiveTheQuoteModelItsDayOpen)
+{
+    // A warrant (market type 100), filed in the stock table as the warrant
+    // list files it: no minute-bar feed, only the day's trades.
+    const char* warrant = "700002";
+    auto* preset = new StockPreset;
+    preset->StockNo = warrant;
+    preset->Name = "晶元電購01";
+    preset->IsListed = StockPreset::kWarrantMarket;
+    ASSERT_TRUE(StockPreset::Table().Add(preset));
+    ASSERT_NE(StockPreset::Find(warrant), nullptr);
+
+    ViewPageframeUI* frame = OpenPageFrame();
+    manager->Update(0.0f);
+    frame->SelectStock(warrant);
+    BrisvaneStock* stock = Quote(warrant, "TSE", 2.47, 2.82, MatchTime(10, 37, 0), 2.48, 2.9);
+    Announce(warrant);
+    Frames(0.05, 0.01f);
+    // The frame asks no minute bars for a warrant.
+    EXPECT_EQ(service.Count("minute-bars"), 0);
+    EXPECT_DOUBLE_EQ(frame->GetStock()->DayOpen(), 0.0);
+
+    // Its trades arrive: 09:00 opens at 2.50, 09:01 and 10:37 follow.
+    std::string body = "{\"match\":[";
+    const struct {
+        double price;
+        int minute;
+    } trades[] = {{2.50, 0}, {2.47, 0}, {2.55, 1}, {2.82, 97}};
+    int serial = 0;
+    for (const auto& trade : trades) {
+        body += std::string(serial ? "," : "") + "\"" +
+                MatchCsv(trade.price, 5, MatchTime(9 + trade.minute / 60, trade.minute % 60, 10), serial + 1) + "\"";
+        ++serial;
+    }
+    stock->SetMatchPayload(body + "]}");
+    SendFeedEvent(ViewPageframeUI::kEventMatchPayload, warrant);
+    Frames(0.05, 0.01f);
+    ASSERT_TRUE(frame->IsHistoryComplete());
+    ASSERT_EQ(frame->GetBars().size(), 3u);
+    EXPECT_EQ(frame->GetBars()[0].offset, 0);
+    EXPECT_FLOAT_EQ(frame->GetBars()[0].open, 2.50f);
+    // The quote model has the same minutes: the day opened at 2.50, the
+    // figure the read-outs show, not 0.
+    const StockInfo* quote = frame->GetStock();
+    ASSERT_EQ(quote->bars.size(), frame->GetBars().size());
+    EXPECT_DOUBLE_EQ(quote->DayOpen(), static_cast<double>(2.50f));
+    EXPECT_FLOAT_EQ(quote->bars[0].low, 2.47f);
+    EXPECT_EQ(quote->bars[2].time, 97 * 60);
 }
 
 TEST_F(PageFrameTest, TheLiteFrameHasNoListAndFillsTheFrame)

@@ -48,3 +48,23 @@ class ConvertibleBondsTest(ServerCase):
                 continue
             for value in DATES:
                 self.assertRegex(bond[value], r"^\d{4}/\d{2}/\d{2}$", (bond[0], value))
+
+    def test_every_other_bond_reads_as_a_prospectus_gives_it(self):
+        # Issued and outstanding amounts in ten thousands, a conversion price
+        # a little above the stock's, no coupon, a term in years, a put price
+        # at or just above par and a call clause in words.
+        import livemarket
+
+        for bond in self.rows("api/data/BU1-10037b"):
+            if bond[1] == "2330":
+                continue
+            with self.subTest(bond=bond[0]):
+                issued, outstanding = int(bond[5]), int(bond[6])
+                self.assertGreaterEqual(issued, 10000)
+                self.assertTrue(0 < outstanding <= issued)
+                price = livemarket.base_price(bond[1])
+                self.assertTrue(price <= float(bond[8]) <= price * 1.25, (bond[8], price))
+                self.assertRegex(bond[10], r"^\d+(\.\d+)?%$")
+                self.assertIn(int(bond[11]), range(1, 11))
+                self.assertTrue(100.0 <= float(bond[19]) <= 110.0)
+                self.assertRegex(bond[20], r"[^\d.]")

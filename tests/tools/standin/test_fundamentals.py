@@ -180,6 +180,30 @@ class FundamentalsTest(ServerCase):
         _, chips = self.get("api/data/BU1-10030b/2330", token)
         self.assertEqual(chips["Data"][0][0], "2330")
 
+    def test_calendar_events_and_news_read_as_announcements(self):
+        # A stock's events carry a tag of the event-tag table (the K-line's
+        # event marks look it up) and a text a person reads; its news and the
+        # market's have headlines, none a placeholder.
+        token = self.token()
+        tags = {row["Text"] for row in refdata.read_table("eventtag.txt")}
+        for symbol in ("1194", "2330", ""):
+            with self.subTest(symbol=symbol):
+                _, reply = self.get("api/data/D7-14600b/" + symbol, token)
+                for row in reply["Data"]:
+                    if symbol:
+                        self.assertIn(row[1], tags, row)
+                    self.assertNotRegex(row[3], r"^text |^$", row)
+        for symbol in ("1194", "all"):
+            with self.subTest(news=symbol):
+                _, reply = self.get("api/news/%s/30" % symbol, token)
+                headlines = [row[1] for row in reply["Data"]]
+                self.assertEqual(len(headlines), 30)
+                for headline in headlines:
+                    self.assertNotRegex(headline, r"Headline|^$")
+                self.assertGreater(len(set(headlines)), 5)
+        _, reply = self.get("api/news/1194/5", token)
+        self.assertTrue(any("璟玥機械" in row[1] for row in reply["Data"]), reply)
+
     def test_stocks_have_event_days_of_their_own(self):
         # A page changed to another stock must show other days, not the
         # previous stock's again.

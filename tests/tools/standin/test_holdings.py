@@ -54,6 +54,22 @@ class HoldingsTest(unittest.TestCase):
         details = self.rows("BU1-10035a", 20)
         self.assertIn(holdings.NEW_INSIDER, [r[7] for r in details])
 
+    def test_insiders_and_holders_read_as_a_company_files_them(self):
+        # Titles and names of people, holdings and pledges never below 0 and
+        # pledged no more than held, holders named as firms, people or funds.
+        details = self.rows("BU1-10035a", 20)
+        self.assertIn("董事長", [r[1] for r in details])
+        self.assertGreater(len({r[2] for r in details}), 10)
+        for row in details:
+            self.assertNotRegex(row[1] + row[2], r"text|2330")
+            held, pledged = int(row[3]), int(row[5])
+            self.assertTrue(0 <= pledged <= held, row)
+            self.assertGreaterEqual(float(row[4]), 0.0)
+            self.assertAlmostEqual(float(row[6]), pledged * 100.0 / held, delta=0.01)
+        names = [r[1] for r in self.rows("BU1-10016a", 10)]
+        self.assertEqual(len(set(names)), 10, names)
+        self.assertFalse([n for n in names if "holder" in n], names)
+
     def test_profile_lists_its_date_in_member_nine(self):
         profile = self.rows("BU25-14681a", 1)[0]
         self.assertEqual(profile[8], "")

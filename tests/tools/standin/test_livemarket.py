@@ -345,6 +345,17 @@ class LiveMarketServerTest(ManagementCase):
                 levels = [float(p) for p in current[:len(current) // 2]]
                 self.assertTrue(levels and all(low <= p <= high for p in levels))
 
+    def test_the_insiders_holdings_fall_on_the_weekly_candles(self):
+        # The holders page finds a week's insiders by its candle's key: the
+        # week's last trading day (this week's: today).
+        for symbol in ("1194", "1109"):
+            with self.subTest(symbol=symbol):
+                weeks = {row[0] for row in self.api("api/data/BU1-12181a/%s/60" % symbol)["Data"]}
+                insiders = self.api("api/data/BU25-15030a/%s/999" % symbol)["Data"]
+                self.assertTrue(insiders)
+                self.assertEqual(insiders[0][0], "20261214")
+                self.assertTrue({row[0] for row in insiders} <= weeks, [row[0] for row in insiders])
+
     def test_after_the_close_the_last_trade_is_the_closing_auctions(self):
         # now, the stamp of the day's last trade and of the one before it
         cases = [("13:29:57", "132955", "132950"), ("15:00:00", "133000", "132950")]
