@@ -545,6 +545,8 @@ void AnalyseReportUI::SelectTab(Control* sender)
         showAll({left[kRChartL], right[kRChartL], listBoxes_[kDebts], listBoxes_[kNetvalue]});
         break;
     }
+    CloseUpLegend(leftLegend_, seasonL_[0]);
+    CloseUpLegend(rightLegend_, seasonR_[0]);
     RefreshTab();
 }
 
@@ -590,6 +592,31 @@ void AnalyseReportUI::ReflowLegend(CheckBox* const* boxes, int gap)
         if (i > 0 && boxes[i - 1])
             box->Left = boxes[i - 1]->Left + boxes[i - 1]->Width / 4 + boxes[i - 1]->GetTotalWidth() + gap;
     }
+}
+
+void AnalyseReportUI::CloseUpLegend(CheckBox* const* boxes, const Control* end)
+{
+    if (!end || !end->Visible)
+        return;
+    // The visible boxes, side by side in order, and the free room between
+    // each and the next.
+    std::vector<CheckBox*> shown;
+    for (int i = 0; i < kLegendBoxes; ++i)
+        if (boxes[i] && boxes[i]->Visible)
+            shown.push_back(boxes[i]);
+    if (shown.size() < 2)
+        return;
+    const int overrun = shown.back()->Left + shown.back()->GetTotalWidth() - end->Left;
+    if (overrun <= 0)
+        return;
+    const int spacings = static_cast<int>(shown.size()) - 1;
+    int cut = (overrun + spacings - 1) / spacings;
+    for (size_t i = 1; i < shown.size(); ++i)
+        cut = std::min(cut, shown[i]->Left - (shown[i - 1]->Left + shown[i - 1]->GetTotalWidth()));
+    if (cut <= 0)
+        return;
+    for (size_t i = 1; i < shown.size(); ++i)
+        shown[i]->Left -= cut * static_cast<int>(i);
 }
 
 Control* AnalyseReportUI::ChartPanel(int side) const

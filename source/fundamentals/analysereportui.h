@@ -227,6 +227,9 @@ private:
     void HideTabArea();
     void LayoutLegend(CheckBox* const* boxes, int legendId, int colourId, std::vector<Color>& colours, int gap);
     void ReflowLegend(CheckBox* const* boxes, int gap);
+    // Closes up the spacing of a legend that would run into its side's
+    // quarter buttons (end), never past the boxes themselves.
+    static void CloseUpLegend(CheckBox* const* boxes, const Control* end);
     void RunChain(float dt);
     void HandleCompletion(const UIEvent& event, float* next);
     void Restart();

@@ -92,6 +92,19 @@ Control* MainFrameUI::Bound(const char* name) const
     return object ? object->GetControl() : nullptr;
 }
 
+void MainFrameUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    // The layout is fitted to the window's width and centred in its height,
+    // which leaves bands above and below it in a window taller than the
+    // layout's shape (1280 x 800: 59 rows each). The top bar and its buttons
+    // are anchored to the window's top and the base panel, whose bottom ends
+    // the page area, spans the window's height; the frame itself is then the
+    // whole window, not the centred box it was fitted in.
+    SetOrigin(0, 0);
+    SetClientSize(std::max(0, width), std::max(0, height));
+}
+
 void MainFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);

@@ -100,6 +100,8 @@ public:
     float GetLogoutTimer() const { return logoutTimer_; }
 
     void OnCreate(CreateContext* context) override;
+    // The frame is the whole window at every size (see the .cpp).
+    void OnSize(int width, int height) override;
     void OnUnload() override;
     void Update(float dt) override;
     void OnVisibleChanged(bool visible) override;

@@ -24,6 +24,7 @@
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/warrantrealtimechartui.h"
+#include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
@@ -806,6 +807,45 @@ void CheckChosenTabs(JourneyShot& shot, const std::vector<JourneyTabRow>& rows)
         }
 }
 
+void CheckFrameFillsWindow(JourneyShot& shot, const JourneyFrame& frame)
+{
+    if (!frame.shown)
+        return;
+    if (frame.topBar.top > 0)
+        shot.findings.push_back({"band", "an empty band above the menu", Where(ShapeRect(0, 0, shot.width, frame.topBar.top))});
+    if (frame.hasPage && frame.page.bottom < shot.height)
+        shot.findings.push_back({"band", "an empty band below the page",
+                                 Where(ShapeRect(0, frame.page.bottom, shot.width, shot.height))});
+}
+
+namespace {
+
+// The main frame on show in the shot's window, its top bar and its page.
+JourneyFrame FrameInView(JourneySession& session)
+{
+    JourneyFrame frame;
+    for (UI* screen : session.VisibleScreens()) {
+        auto* main = dynamic_cast<MainFrameUI*>(screen);
+        if (!main)
+            continue;
+        Control* bar = main->GetWidget("TopPanel");
+        if (!bar)
+            return frame;
+        frame.shown = true;
+        frame.topBar = ShapeRect(bar->Left, bar->Top, bar->Left + bar->Width, bar->Top + bar->Height);
+        if (CustomUI* page = main->GetActivePage(); page && page->IsVisible()) {
+            const Point at = page->GetPosition();
+            const Point size = page->GetClientSize();
+            frame.hasPage = true;
+            frame.page = ShapeRect(at.x, at.y, at.x + size.x, at.y + size.y);
+        }
+        return frame;
+    }
+    return frame;
+}
+
+} // namespace
+
 void CheckShotTexts(JourneyShot& shot, const std::vector<JourneyList>& lists,
                     const std::vector<JourneyScrollView>& views)
 {
@@ -846,6 +886,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     CheckTables(shot, TablesInView(session, shot.width, shot.height));
     CheckChartCells(shot, ChartCellsInView(session), TodayInTaiwan());
     CheckChosenTabs(shot, TabRowsInView(session));
+    CheckFrameFillsWindow(shot, FrameInView(session));
     return shot;
 }
 

@@ -15,7 +15,8 @@ class UI;
 
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
-    // "empty", "unanswered", "stale", "tabs", "unmarked", "stuck", "negzero"
+    // "empty", "unanswered", "stale", "tabs", "unmarked", "stuck", "negzero",
+    // "band"
     std::string kind;
     std::string detail;  // stable across runs: texts and names, not coordinates
     std::string where;   // coordinates and sizes, for a person
@@ -94,6 +95,21 @@ using JourneyTabRow = std::vector<JourneyTab>;
 // ("unmarked"): a person cannot tell which of them is on show. A row with
 // no chosen tab, or of a single tab, is no finding.
 void CheckChosenTabs(JourneyShot& shot, const std::vector<JourneyTabRow>& rows);
+
+// The program's main frame as a shot shows it, in window coordinates: its
+// top bar (the menu) and the page it shows under the bar. shown: the frame
+// is on show (a second window may show a page alone, without it).
+struct JourneyFrame {
+    bool shown = false;
+    ShapeRect topBar;
+    bool hasPage = false;
+    ShapeRect page;
+};
+
+// An empty band ("band") the frame leaves in its window: rows between the
+// window's top and the top bar, or between the bottom of the page on show
+// and the window's bottom. The frame fills its window at every size.
+void CheckFrameFillsWindow(JourneyShot& shot, const JourneyFrame& frame);
 
 // Whether r lies within the content of one of the views, and that view lies
 // within the window: its bars bring r into sight, so it is not "outside".

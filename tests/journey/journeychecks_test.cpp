@@ -3,8 +3,9 @@
 // are cut by the top of a list or text box at its start); which texts
 // wholly outside their clip were pushed out of it and which scrolled out of
 // view; what a scrolling view's bars can bring into sight, which is not
-// "outside"; which tables hold rows yet draw none ("empty"); and which rows
-// of tabs draw their chosen tab as the others ("unmarked").
+// "outside"; which tables hold rows yet draw none ("empty"); which rows
+// of tabs draw their chosen tab as the others ("unmarked"); and which
+// main frames leave a band of their window empty ("band").
 #include "journeychecks.h"
 #include "journeyreport.h"
 
@@ -503,3 +504,30 @@ TEST(JourneyChecks, ANegativeZeroIsFlaggedWhereverItIsDrawn)
 }
 
 }  // namespace
+
+// The main frame at 1280 x 800: its menu at the window's top and its page
+// down to the window's bottom, or a band of the window left unpainted.
+TEST(JourneyChecks, AFrameThatLeavesABandOfItsWindowEmptyIsABand)
+{
+    const ShapeRect bar(0, 0, 1280, 53);
+    const ShapeRect page(0, 135, 1280, 800);
+    struct Case {
+        const char* what;
+        JourneyFrame frame;
+        int bands;
+    } cases[] = {
+        {"menu at the top, page to the bottom", {true, bar, true, page}, 0},
+        {"fitted to the width and centred: bands above and below", {true, ShapeRect(0, 59, 1280, 112), true,
+                                                                     ShapeRect(0, 194, 1280, 741)}, 2},
+        {"the page stops short of the bottom", {true, bar, true, ShapeRect(0, 135, 1280, 780)}, 1},
+        {"no page on show yet", {true, bar, false, {}}, 0},
+        {"a page alone in its window: no frame on show", {false, ShapeRect(0, 59, 1280, 112), true, page}, 0},
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1280;
+        shot.height = 800;
+        CheckFrameFillsWindow(shot, c.frame);
+        EXPECT_EQ(Findings(shot, {"band"}), c.bands) << c.what;
+    }
+}

@@ -1,7 +1,8 @@
 // A warrant's own page in the signed-in window, with the program's layouts
 // and fonts, at the window sizes that matter: the two intraday halves read
-// at the size of the rest of the window, and the K-line view draws nothing
-// in the window's corner.
+// at the size of the rest of the window with their order books above the
+// books' view buttons (folding a chart's bottom section moves neither), and
+// the K-line view draws nothing in the window's corner.
 
 #include "support/stockframewindow.h"
 
@@ -12,6 +13,7 @@
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
 #include "source/market/gamecenterquotes.h"
+#include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/warrantrealtimechartui.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +95,14 @@ TEST_F(WarrantFrameWindowTest, IntradayHalvesReadAtEachSize)
                 EXPECT_GE(t.box.Height(), 14) << t.text;
             }
             EXPECT_GT(seen, 0);
+            // The order book ends above its two view buttons: buttons that
+            // the chart's folded bottom section took up with it lie under it.
+            if (auto* half = dynamic_cast<WarrantRealtimeChartUI*>(page))
+                if (const FivePriceViewUI* five = half->GetFivePrice())
+                    for (int n = 0; n < 2; ++n)
+                        if (const Button* button = half->GetViewButton(n))
+                            EXPECT_LE(five->GetPosition().y + five->GetClientSize().y, button->Top)
+                                << "the book covers view button " << n;
         }
         chart->Close();
         Frames(2);

@@ -2,7 +2,8 @@
 // off-screen GL context, at the window sizes that matter: on every page the
 // menu and the stock frame reach, every visible control lies inside the
 // window and its screen, no page is drawn under the background of the frame
-// around it, and the stock header reads in full. Resized the way the window
+// around it, the frame fills the window from its menu at the top to the
+// page's bottom, and the stock header reads in full. Resized the way the window
 // delivers it, every screen is placed as in a window opened at that size.
 // The stock frame's pages, each shown once and then left hidden, put no
 // pixel on the screen when the stock changes or the day resets.
@@ -168,6 +169,8 @@ protected:
                 ADD_FAILURE() << fault;
             for (const std::string& fault : Covered())
                 ADD_FAILURE() << fault;
+            for (const std::string& fault : Bands())
+                ADD_FAILURE() << fault;
             steps.push_back(name + "\n" + Dump());
             if (name == "watch" || name == "menu1" || name == "menu2")
                 Picture(tag + "-" + name);
@@ -331,6 +334,29 @@ protected:
                               inWindow ? "its screen" : "the window", p.x, p.y, size.x, size.y);
                 out.push_back(line);
             }
+        }
+        return out;
+    }
+
+    // Rows of the window the frame leaves empty: above its top bar (the
+    // menu) and below the page it shows. The frame fills its window.
+    std::vector<std::string> Bands()
+    {
+        std::vector<std::string> out;
+        int w = 0, h = 0;
+        context->GetUIManager()->GetScreenSize(w, h);
+        const Control* bar = frame->GetWidget("TopPanel");
+        if (!bar) {
+            out.push_back("no top bar");
+            return out;
+        }
+        if (bar->Top != 0)
+            out.push_back("the top bar starts at row " + std::to_string(bar->Top) + ", not at the window's top");
+        if (const CustomUI* page = frame->GetActivePage()) {
+            const int bottom = page->GetPosition().y + page->GetClientSize().y;
+            if (bottom != h)
+                out.push_back(std::string(page->GetClassName()) + " ends at row " + std::to_string(bottom) +
+                              " of " + std::to_string(h));
         }
         return out;
     }
