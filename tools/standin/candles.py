@@ -49,6 +49,7 @@ import disposal
 import flowrows
 import futuresquotes
 import grouppages
+import indexday
 import refdata
 
 API = "/kez2-api/"
@@ -111,6 +112,35 @@ def index_level(symbol):
     return None
 
 
+# The index feeds' numbers of the indexes (indexday.py's days).
+INDEX_NUMBERS = {"TAIEX": "1", "TPEX": "101"}
+
+
+def _weekday(key):
+    return datetime.date(int(key[:4]), int(key[4:6]), int(key[6:])).weekday() < 5
+
+
+def index_day_units(symbol, keys):
+    """The volume units an index turned over in the given days (its feed's own, see
+    indexday.day_units), weekends none; None for what is not an index."""
+    number = INDEX_NUMBERS.get(symbol)
+    if number is None:
+        return None
+    return sum(indexday.day_units(number, key) for key in keys if _weekday(key))
+
+
+def index_volume(name, symbol, row, key_column):
+    """An index's candle gets its days' volume and turnover as its feed trades them."""
+    if name in PERIOD_KEYS:
+        keys = PERIOD_KEYS[name][1](row[key_column])
+    else:
+        keys = [row[key_column]]
+    units = index_day_units(symbol, keys)
+    row[VOLUME_COLUMN[name]] = str(units)
+    if name in AMOUNT_COLUMN:
+        row[AMOUNT_COLUMN[name]] = "%.2f" % (units * indexday.amount_per_unit(INDEX_NUMBERS[symbol]) / 1e6)
+
+
 def _near_level(level, values):
     """Prices of a stock-like walk (oldest first) moved to an index's level: the newest
     ends at the level and the swings are damped, so an index's history stays near where
@@ -156,7 +186,9 @@ def candle_rows(name, symbol, count):
         moved = _near_level(level, flat)
         for i, row in enumerate(rows):
             row[open_column:open_column + 4] = ["%.2f" % v for v in moved[4 * i:4 * i + 4]]
-            if name in AMOUNT_COLUMN:
+            if symbol in INDEX_NUMBERS:
+                index_volume(name, symbol, row, key_column)
+            elif name in AMOUNT_COLUMN:
                 row[AMOUNT_COLUMN[name]] = amount_millions(int(row[VOLUME_COLUMN[name]]), moved[4 * i + 3])
     if name == "BU1-10001a":
         # The daily averages are those of the closes, as the data centre sends them.
@@ -193,7 +225,30 @@ def kbars(seed, interval, days, symbol=""):
                 bar[f] = "%.2f" % moved[4 * i + k]
             bar["price"] = "%.0f" % (int(bar["volume"]) * moved[4 * i + 3] * 1000)
             bar["avgPrice"] = "%.2f" % ((moved[4 * i] + moved[4 * i + 3]) / 2)
+    if symbol in INDEX_NUMBERS:
+        index_minute_volumes(symbol, out, interval)
     return out
+
+
+def index_minute_volumes(symbol, bars, interval):
+    """An index's minute bars carry the volume its feed's rows of those minutes add up
+    to, and their turnover ("price", NT$), so a day's bars sum to the day's quote."""
+    number = INDEX_NUMBERS[symbol]
+    per_unit = indexday.amount_per_unit(number)
+    minutes_of, date, start = {}, None, 0
+    for bar in bars:
+        units = minutes_of.get(bar["date"])
+        if units is None:
+            units = minutes_of[bar["date"]] = indexday.minute_units(number, bar["date"])
+        end = int(bar["hhmm"][:2]) * 60 + int(bar["hhmm"][2:])
+        if bar["date"] != date:
+            # A day's first bar takes every minute up to its end (the session's last
+            # bar may be shorter than the interval).
+            date, start = bar["date"], 0
+        volume = sum(units.get(m, 0) for m in range(max(start, end - interval) + 1, end + 1))
+        start = end
+        bar["volume"] = str(volume)
+        bar["price"] = "%.0f" % (volume * per_unit)
 
 
 class CandleService:

@@ -479,6 +479,57 @@ class LiveMarketServerTest(ManagementCase):
                 for o, h, l, c in minutes:
                     self.assertTrue(level * 0.9 < l and h < level * 1.1, (symbol, o, h, l, c))
 
+    def test_an_indexs_candles_minute_bars_and_feed_agree_on_each_days_volume(self):
+        # The market page shows an index's day three ways: its feed (the day so far),
+        # its minute bars and its daily candles (the days before, the client adds the
+        # day on show from the feed). Each day's figures are one set.
+        import base64
+        import zlib
+        import indexday
+        for clock, today in ((MONDAY + " 10:30:00", "20261214"), (MONDAY + " 15:00:00", "20261214"),
+                             ("2026/12/13 12:00:00", "20261211")):
+            self.standin.control("POST", "market/clock", {"now": clock, "held": True})
+            for symbol, number in (("TAIEX", "1"), ("TPEX", "101")):
+                with self.subTest(clock=clock, symbol=symbol):
+                    rows = self.api("api/data/BU1-10001a/%s/30" % symbol)["Data"]
+                    keys = [r[0] for r in rows]
+                    self.assertEqual(keys, sorted(keys))
+                    self.assertLess(keys[-1], today, "the day on show is the feed's")
+                    self.assertTrue(all(datetime.datetime.strptime(k, "%Y%m%d").weekday() < 5 for k in keys))
+                    bars = self.api("api/stock/mkHistory/5/%s" % symbol)
+                    by_day = {}
+                    for bar in bars:
+                        by_day.setdefault(bar["date"], []).append(bar)
+                    self.assertEqual(sorted(by_day)[-1], today)
+                    self.assertEqual(sorted(by_day)[:-1], keys[-(len(by_day) - 1):])
+                    # A whole day before: the candle's volume and amount (millions) are
+                    # its minute bars' sums and its feed's total.
+                    for key in sorted(by_day)[:-1]:
+                        row = rows[keys.index(key)]
+                        whole = json.loads(indexday.index_content("/topic/securitiesIndex." + number, False, key))
+                        total = float(whole["data"].split(",")[3])
+                        self.assertEqual(int(row[7]), sum(int(b["volume"]) for b in by_day[key]))
+                        self.assertAlmostEqual(float(row[22]) * 1e6, total, delta=0.01 * 1e6)
+                        self.assertAlmostEqual(sum(float(b["price"]) for b in by_day[key]), total, delta=1)
+                        self.assertEqual(by_day[key][-1]["hhmm"], "1330")
+                    # The day on show: the minute bars end where the feed has come to
+                    # and add up to its total so far.
+                    sock, buffer = self.open_feed("/kez2-realtime/portfolio/websocket")
+                    try:
+                        self.subscribe(sock, "sub-i", "/topic/securitiesIndex." + number)
+                        _, body = next(self.messages(sock, buffer))
+                    finally:
+                        sock.close()
+                    inner = json.loads(json.loads(body)["content"])
+                    values = inner["data"].split(",")
+                    details = json.loads(zlib.decompress(base64.b64decode(inner["details"])))
+                    self.assertEqual(values[4][:8], today)
+                    minutes = self.api("api/stock/mk/%s" % symbol)
+                    self.assertEqual({b["date"] for b in minutes}, {today})
+                    self.assertEqual(sum(int(b["volume"]) for b in minutes), sum(int(r[2]) for r in details))
+                    self.assertAlmostEqual(sum(float(b["price"]) for b in minutes), float(values[3]), delta=1)
+                    self.assertEqual(float(minutes[-1]["close"]), float(values[0]))
+
     def test_school_pool_histories_mark_minutes_of_the_day_so_far(self):
         groups = self.standin.control("GET", "market/state")["groups"]
         demo = {s["stock_no"] for g in groups for s in g["stockList"]}
