@@ -86,13 +86,10 @@ def _index_day(number, date):
     # The rows' volumes in their drawn proportions, scaled to the day's units: the
     # running total of row i is the scaled running total of the drawn ones, so the
     # last row's total is the day's units exactly.
-    units, whole = day_units(number, date), sum(raw)
-    rows, drawn, total = [], 0, 0
-    for second, price, volume in zip(SECONDS, prices, raw):
-        drawn += volume
-        running = drawn * units // whole
-        rows.append((second, price, running - total, running))
-        total = running
+    rows, total = [], 0
+    for second, price, volume in zip(SECONDS, prices, scaled(raw, day_units(number, date))):
+        total += volume
+        rows.append((second, price, volume, total))
     rows.append((LATE_ROW, price, 0, total))
     _days[key] = (previous, rows)
     return _days[key]
@@ -209,17 +206,50 @@ def _session(night, fixed_day):
     return start, length if run <= 0 or run > length else max(run, 5)
 
 
+# A futures minute's contracts average 250.
+FUTURES_MINUTE_UNITS = 250
+
+
+def session_units(night, start_key):
+    """The contracts the index futures trade in the whole session that opens on
+    `start_key` (YYYYMMDD; the night session opens at 15:00 of that day): what the
+    session's minute bars add up to and what its daily candle carries."""
+    rng = random.Random("futures-volume/%s/%s" % ("night" if night else "day", start_key))
+    return int((840 if night else 300) * FUTURES_MINUTE_UNITS * rng.uniform(0.75, 1.25))
+
+
+def scaled(raw, units):
+    """Volumes in the drawn proportions that add up to `units` (the running total of
+    each is the scaled running total of the drawn ones)."""
+    whole = sum(raw) or 1
+    out, drawn, total = [], 0, 0
+    for volume in raw:
+        drawn += volume
+        running = drawn * units // whole
+        out.append(running - total)
+        total = running
+    return out
+
+
 def futures_bars(destination, fixed_day=None, reference=17000.0):
     """The session's minute K-bars so far, as the array a futures topic sends."""
     night = destination.rsplit(".", 1)[-1] == "TXFF"
     start, count = _session(night, fixed_day)
     rng = random.Random("futures/%s/%s" % (destination, start.strftime("%Y%m%d%H")))
     price, bars = reference, []
-    for m in range(count):
+    # The whole session is drawn, so the minutes so far carry their share of the
+    # session's volume; the bars sent are those so far.
+    length = 840 if night else 300
+    for m in range(length):
         at = start + datetime.timedelta(minutes=m)
         open_ = price
         price = round(max(1.0, price + rng.uniform(-6, 6)))
         bars.append({"date": at.strftime("%Y%m%d"), "hhmm": at.strftime("%H%M"), "open": open_,
                      "high": max(open_, price) + rng.randint(0, 3), "low": min(open_, price) - rng.randint(0, 3),
                      "close": price, "volume": rng.randint(1, 500)})
-    return json.dumps(bars)
+    code = destination.rsplit(".", 1)[-1]
+    if code in ("TXF", "TXFF"):
+        units = session_units(night, start.strftime("%Y%m%d"))
+        for bar, volume in zip(bars, scaled([b["volume"] for b in bars], units)):
+            bar["volume"] = volume
+    return json.dumps(bars[:count])

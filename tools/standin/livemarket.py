@@ -846,6 +846,12 @@ class LiveMarket:
                 row[column] = "%.2f" % (sum(window) / len(window))
         return {"Data": rows}
 
+    def futures_candles(self, request, data):
+        if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
+            return None
+        name = request.path[len(API + "api/data/"):].partition("/")[0]
+        return {"Data": futures_daily_rows(name, data["Data"])}
+
     def period_candles(self, request, data):
         if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
             return None
@@ -969,6 +975,21 @@ def index_daily_rows(symbol, rows):
     return rows
 
 
+def futures_daily_rows(name, rows):
+    """The index futures' daily candles (day session or night) on the market's
+    trading days before the one the client makes of the session on show, each with
+    its session's contracts."""
+    night = candles.FUTURES_NIGHT[name]
+    start, run, _ = marketclock.futures_session(night)
+    shown = (start + datetime.timedelta(minutes=run - 1)).date()
+    last = marketclock.previous_trading_day(shown)
+    keys = [_key(d) for d in marketclock.trading_days_back(last, len(rows))]
+    for row, key in zip(rows, keys):
+        row[0] = key
+        candles.futures_volume(name, row, 0)
+    return rows
+
+
 def _trading_day_wrapper(original, management):
     def handler(request, connection):
         with management.lock:
@@ -991,6 +1012,8 @@ def register(table, state):
     live.wrap(table, API + "api/stock/", live.match_details)
     live.wrap(table, API + "api/data/BU1-10001a/", live.daily_candles)
     live.wrap(table, API + "api/data/BU1-10041a/", live.warrant_candles)
+    live.wrap(table, API + "api/data/BU25-304988a/", live.futures_candles)
+    live.wrap(table, API + "api/data/BU1-10025a/", live.futures_candles)
     live.wrap(table, API + "api/data/BU1-12181a/", live.period_candles)
     live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
     live.wrap(table, API + "api/stock/match", live.quotes)

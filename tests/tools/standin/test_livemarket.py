@@ -530,6 +530,43 @@ class LiveMarketServerTest(ManagementCase):
                     self.assertAlmostEqual(sum(float(b["price"]) for b in minutes), float(values[3]), delta=1)
                     self.assertEqual(float(minutes[-1]["close"]), float(values[0]))
 
+    def test_the_index_futures_candles_and_minute_histories_carry_their_sessions_contracts(self):
+        # A day candle of the index futures is its day session's bars; a night candle,
+        # keyed by the day the night ends in, the night that opened the weekday before.
+        import indexday
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
+        cases = (
+            # candles, minute history, topic, night, the last candle's day (the night on show
+            # ends on Saturday: the client makes that day of the feed)
+            ("api/data/BU25-304988a/TX202612/20", "api/futures/txfMkHistory/5", "TXF", False, "20261211"),
+            ("api/data/BU1-10025a/TX/20", "api/futures/txfMkAfterHoursHistory/60", "TXFF", True, "20261211"),
+        )
+        for candles_path, history_path, code, night, last in cases:
+            with self.subTest(code=code):
+                rows = self.api(candles_path)["Data"]
+                keys = [r[0] for r in rows]
+                self.assertEqual(keys[-1], last)
+                self.assertTrue(all(datetime.datetime.strptime(k, "%Y%m%d").weekday() < 5 for k in keys))
+
+                def session(key):
+                    opened = datetime.datetime.strptime(key, "%Y%m%d").date()
+                    if night:
+                        opened -= datetime.timedelta(days=1)
+                        while opened.weekday() >= 5:
+                            opened -= datetime.timedelta(days=1)
+                    bars = json.loads(indexday.futures_bars("/topic/futures.current." + code,
+                                                            opened.strftime("%Y%m%d")))
+                    return sum(b["volume"] for b in bars)
+
+                for row in rows[-3:]:
+                    self.assertEqual(int(row[10]), session(row[0]), row[0])
+                minutes = {}
+                for bar in self.api(history_path):
+                    minutes[bar["date"]] = minutes.get(bar["date"], 0) + int(bar["volume"])
+                self.assertTrue(minutes)
+                for key, volume in minutes.items():
+                    self.assertEqual(volume, session(key), key)
+
     def test_school_pool_histories_mark_minutes_of_the_day_so_far(self):
         groups = self.standin.control("GET", "market/state")["groups"]
         demo = {s["stock_no"] for g in groups for s in g["stockList"]}
