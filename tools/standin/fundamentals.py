@@ -336,6 +336,16 @@ class FundamentalsService:
         out = []
         for r in range(count):
             out.append([self._cell(spec["columns"].get(c, ("int", ""))[0], rng, symbol, r, c) for c in range(width)])
+        if name in ("BU1-10030b", "BU1-10029b") and out and symbol:
+            # A stock's chip figures are those of the newest day whose figures are out
+            # (with the live market, today's once the day's are published), from its
+            # institutional rows: the groups' nets and the margin and short changes.
+            key = flowrows.day(0)
+            out[0][1], out[0][2] = key, "%s/%s/%s" % (key[:4], key[4:6], key[6:])
+            if name == "BU1-10030b":
+                figures = flowrows.figures(symbol, key)
+                for column, source in ((3, 5), (4, 12), (5, 19), (7, 27), (8, 29)):
+                    out[0][column] = str(figures[source])
         return out
 
     def _guard(self, request, need_token=True):

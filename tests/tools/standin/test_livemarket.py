@@ -567,6 +567,20 @@ class LiveMarketServerTest(ManagementCase):
                 for key, volume in minutes.items():
                     self.assertEqual(volume, session(key), key)
 
+    def test_a_stocks_chip_figures_are_the_newest_published_days(self):
+        # The stock page's chip panel dates its figures: before the day's figures are
+        # out the previous trading day's, after it today's, as the institutional rows.
+        for clock, day in ((MONDAY + " 10:30:00", "20261211"), (MONDAY + " 15:00:00", "20261214")):
+            self.standin.control("POST", "market/clock", {"now": clock, "held": True})
+            with self.subTest(clock=clock):
+                chips = self.api("api/data/BU1-10030b/1101")["Data"][0]
+                second = self.api("api/data/BU1-10029b/1101")["Data"][0]
+                corporate = self.api("api/data/BU1-10002a/1101/3")["Data"][0]
+                self.assertEqual((chips[1], chips[2]), (day, "%s/%s/%s" % (day[:4], day[4:6], day[6:])))
+                self.assertEqual(second[1:3], chips[1:3])
+                self.assertEqual(corporate[0], day)
+                self.assertEqual([int(v) for v in chips[3:6]], [int(corporate[c]) for c in (5, 12, 19)])
+
     def test_school_pool_histories_mark_minutes_of_the_day_so_far(self):
         groups = self.standin.control("GET", "market/state")["groups"]
         demo = {s["stock_no"] for g in groups for s in g["stockList"]}
