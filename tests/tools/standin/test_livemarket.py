@@ -579,7 +579,8 @@ class LiveMarketServerTest(ManagementCase):
                 self.assertEqual((chips[1], chips[2]), (day, "%s/%s/%s" % (day[:4], day[4:6], day[6:])))
                 self.assertEqual(second[1:3], chips[1:3])
                 self.assertEqual(corporate[0], day)
-                self.assertEqual([int(v) for v in chips[3:6]], [int(corporate[c]) for c in (5, 12, 19)])
+                # The panel's 外資, 投信 and 自營 (columns 3, 6 and 9) are the day's groups.
+                self.assertEqual([int(chips[c]) for c in (3, 6, 9)], [int(corporate[c]) for c in (5, 12, 19)])
 
     def test_school_pool_histories_mark_minutes_of_the_day_so_far(self):
         groups = self.standin.control("GET", "market/state")["groups"]
