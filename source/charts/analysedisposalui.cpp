@@ -286,6 +286,10 @@ void AnalyseDisposalUI::OnEvent(const UIEvent& event, bool* handled)
     }
     if (!*handled)
         DailySplitKUI::OnEvent(event, handled);
+    // The stock taken, the list keeps only its rows until its own replies
+    // come: the previous stock's notices are not this one's.
+    if (event.id == kEventReset || event.id == kEventStockSelected)
+        RefreshItems(true);
 }
 
 void AnalyseDisposalUI::Update(float dt)

@@ -20,6 +20,7 @@
 #include "source/charts/warrantkchartui.h"
 #include "Vexo/base/timeutil.h"
 #include "source/market/stockinfo.h"
+#include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewblockui.h"
@@ -49,6 +50,9 @@ int VerticalSlack(const ShapeRect& box) { return std::max(2, box.Height() / 4); 
 
 // A clip this many of a text's lines tall is a scrolling view, not a label.
 constexpr int kListLines = 3;
+
+// "更新 ": the label before the date of a page's day figures.
+constexpr int kFiguresDateLabel = 10010;
 
 std::string Where(const ShapeRect& r)
 {
@@ -724,6 +728,50 @@ std::string NegativeZeroIn(const std::string& text)
     return std::string();
 }
 
+std::string NewestPublishedDay(const tm& now)
+{
+    tm day = now;
+    day.tm_hour = 12;
+    day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = 0;
+    const bool weekday = now.tm_wday >= 1 && now.tm_wday <= 5;
+    int back = 0;
+    if (!weekday || now.tm_hour * 60 + now.tm_min < 14 * 60 + 30) {
+        // The weekday before, back over a weekend.
+        int wday = now.tm_wday;
+        do {
+            wday = (wday + 6) % 7;
+            ++back;
+        } while (wday == 0 || wday == 6);
+    }
+    day.tm_mday -= back;
+    timegm(&day);  // brings the day into its month
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    return text;
+}
+
+void CheckFiguresDates(JourneyShot& shot, const std::string& label, const std::string& newest)
+{
+    if (label.empty())
+        return;
+    for (size_t i = 0; i < shot.texts.size(); ++i) {
+        const ShapeDisplay::DrawnText& t = shot.texts[i];
+        if (i < shot.covered.size() && shot.covered[i])
+            continue;
+        const ShapeRect seen = Seen(t, shot.width, shot.height);
+        if (seen.Width() <= 0 || seen.Height() <= 0 || t.text.compare(0, label.size(), label) != 0)
+            continue;
+        const std::string date = t.text.substr(label.size());
+        int year = 0, month = 0, day = 0;
+        char end = 0;
+        if (date.size() != 10 || std::sscanf(date.c_str(), "%4d/%2d/%2d%c", &year, &month, &day, &end) != 3)
+            continue;
+        if (date < newest)
+            shot.findings.push_back({"outdated", t.text, "the newest published day is " + newest + " at " + Where(t.box)});
+    }
+}
+
 void CheckNegativeZeros(JourneyShot& shot)
 {
     for (size_t i = 0; i < shot.texts.size(); ++i) {
@@ -885,6 +933,9 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     CheckStrays(session, shot);
     CheckTables(shot, TablesInView(session, shot.width, shot.height));
     CheckChartCells(shot, ChartCellsInView(session), TodayInTaiwan());
+    tm now{};
+    TimeUtil::NowTaiwan(now);
+    CheckFiguresDates(shot, StringPreset::GetString(kFiguresDateLabel), NewestPublishedDay(now));
     CheckChosenTabs(shot, TabRowsInView(session));
     CheckFrameFillsWindow(shot, FrameInView(session));
     return shot;

@@ -6,6 +6,7 @@
 // cells that hold their data yet draw none ("empty").
 #include "Vexo/display/shapedisplay.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ class UI;
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
     // "empty", "unanswered", "stale", "tabs", "unmarked", "stuck", "negzero",
-    // "band"
+    // "band", "outdated"
     std::string kind;
     std::string detail;  // stable across runs: texts and names, not coordinates
     std::string where;   // coordinates and sizes, for a person
@@ -139,6 +140,17 @@ std::string NegativeZeroIn(const std::string& text);
 // Texts in sight that show a negative zero ("negzero"): a rounded zero never
 // carries a sign.
 void CheckNegativeZeros(JourneyShot& shot);
+
+// The newest trading day whose day figures (the institutional groups' nets,
+// margin) are out at Taiwan time now, "YYYY/MM/DD": today from 14:30 on a
+// weekday, when the local services publish them, else the weekday before.
+std::string NewestPublishedDay(const tm& now);
+
+// Texts in sight that date a page's figures (label, such as "更新 ", then
+// "YYYY/MM/DD") with a day before newest ("outdated"): the page shows an
+// older day than the services publish. Other dates (a table's rows, a
+// chart's axis) and a caption without a date are no finding.
+void CheckFiguresDates(JourneyShot& shot, const std::string& label, const std::string& newest);
 
 // Draws one frame of the window, keeping its picture (png, a path) and the
 // texts it drew, then checks them and the window's controls.

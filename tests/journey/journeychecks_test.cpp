@@ -503,6 +503,65 @@ TEST(JourneyChecks, ANegativeZeroIsFlaggedWhereverItIsDrawn)
     EXPECT_EQ(Findings(shot, {"negzero"}), 1);
 }
 
+// After 14:30 of a trading day the day's figures are out: a page that still
+// dates them a day before (the stock page's "更新 2026/12/11" at 15:00 of
+// Monday 12/14) shows an old day.
+TEST(JourneyChecks, FiguresDatedBeforeTheNewestPublishedDayAreOutdated)
+{
+    struct Day {
+        int wday, mday, hour, minute;
+        const char* newest;
+    } days[] = {
+        {1, 14, 10, 30, "2026/12/11"},  // Monday morning: Friday's
+        {1, 14, 14, 29, "2026/12/11"},
+        {1, 14, 14, 30, "2026/12/14"},
+        {1, 14, 15, 0, "2026/12/14"},
+        {2, 15, 9, 0, "2026/12/14"},
+        {6, 12, 15, 0, "2026/12/11"},  // Saturday and Sunday: Friday's
+        {0, 13, 10, 0, "2026/12/11"},
+        {2, 1, 8, 0, "2026/11/30"},    // over a month's end
+    };
+    for (const Day& d : days) {
+        tm now{};
+        now.tm_year = 2026 - 1900;
+        now.tm_mon = 11;
+        now.tm_mday = d.mday;
+        now.tm_wday = d.wday;
+        now.tm_hour = d.hour;
+        now.tm_min = d.minute;
+        EXPECT_EQ(NewestPublishedDay(now), d.newest) << d.mday << " " << d.hour << ":" << d.minute;
+    }
+    struct Case {
+        const char* text;
+        int outdated;
+    } cases[] = {
+        {"更新 2026/12/11", 1},
+        {"更新 2026/12/14", 0},
+        {"更新 2026/12/15", 0},
+        {"更新 ", 0},
+        {"更新 --", 0},
+        {"2026/12/11", 0},         // a row's or an axis's date
+        {"資料更新 2026/12/11", 0},  // not the label
+    };
+    for (const Case& c : cases) {
+        JourneyShot shot;
+        shot.width = 1536;
+        shot.height = 864;
+        shot.texts = {Text(c.text, ShapeRect(1300, 360, 1520, 384))};
+        CheckFiguresDates(shot, "更新 ", "2026/12/14");
+        EXPECT_EQ(Findings(shot, {"outdated"}), c.outdated) << c.text;
+    }
+    // Only what a person sees.
+    JourneyShot shot;
+    shot.width = 1536;
+    shot.height = 864;
+    shot.texts = {Text("更新 2026/12/11", ShapeRect(1600, 360, 1700, 384)),
+                  Text("更新 2026/12/11", ShapeRect(1300, 360, 1520, 384))};
+    shot.covered = {false, true};
+    CheckFiguresDates(shot, "更新 ", "2026/12/14");
+    EXPECT_EQ(Findings(shot, {"outdated"}), 0);
+}
+
 }  // namespace
 
 // The main frame at 1280 x 800: its menu at the window's top and its page

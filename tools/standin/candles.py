@@ -49,6 +49,7 @@ import disposal
 import flowrows
 import futuresquotes
 import grouppages
+import indexday
 import refdata
 
 API = "/kez2-api/"
@@ -111,6 +112,61 @@ def index_level(symbol):
     return None
 
 
+# The index feeds' numbers of the indexes (indexday.py's days).
+INDEX_NUMBERS = {"TAIEX": "1", "TPEX": "101"}
+
+
+def _weekday(key):
+    return datetime.date(int(key[:4]), int(key[4:6]), int(key[6:])).weekday() < 5
+
+
+def index_day_units(symbol, keys):
+    """The volume units an index turned over in the given days (its feed's own, see
+    indexday.day_units), weekends none; None for what is not an index."""
+    number = INDEX_NUMBERS.get(symbol)
+    if number is None:
+        return None
+    return sum(indexday.day_units(number, key) for key in keys if _weekday(key))
+
+
+def index_volume(name, symbol, row, key_column):
+    """An index's candle gets its days' volume and turnover as its feed trades them."""
+    if name in PERIOD_KEYS:
+        keys = PERIOD_KEYS[name][1](row[key_column])
+    else:
+        keys = [row[key_column]]
+    units = index_day_units(symbol, keys)
+    row[VOLUME_COLUMN[name]] = str(units)
+    if name in AMOUNT_COLUMN:
+        row[AMOUNT_COLUMN[name]] = "%.2f" % (units * indexday.amount_per_unit(INDEX_NUMBERS[symbol]) / 1e6)
+
+
+# The candle sets of the index futures: the night session's or not.
+FUTURES_NIGHT = {"BU25-304988a": False, "BU25-304989a": False, "BU25-304990a": False,
+                 "BU1-10025a": True, "BU1-10026a": True, "BU1-10027a": True}
+
+
+def _before(key):
+    """The weekday before the day key `key`."""
+    day = datetime.date(int(key[:4]), int(key[4:6]), int(key[6:])) - datetime.timedelta(days=1)
+    while day.weekday() >= 5:
+        day -= datetime.timedelta(days=1)
+    return day.strftime("%Y%m%d")
+
+
+def futures_volume(name, row, key_column):
+    """An index futures candle gets its sessions' contracts as the feed's bars trade
+    them (indexday.session_units): a day's candle its day session; a night candle,
+    keyed by the day the night ends in, the night that opened the weekday before."""
+    night = FUTURES_NIGHT[name]
+    key = row[key_column]
+    if name in PERIOD_KEYS:
+        keys = [k for k in PERIOD_KEYS[name][1](key) if _weekday(k)]
+    else:
+        keys = [key] if _weekday(key) else []
+    row[VOLUME_COLUMN[name]] = str(sum(indexday.session_units(night, _before(k) if night else k) for k in keys))
+
+
 def _near_level(level, values):
     """Prices of a stock-like walk (oldest first) moved to an index's level: the newest
     ends at the level and the swings are damped, so an index's history stays near where
@@ -156,7 +212,11 @@ def candle_rows(name, symbol, count):
         moved = _near_level(level, flat)
         for i, row in enumerate(rows):
             row[open_column:open_column + 4] = ["%.2f" % v for v in moved[4 * i:4 * i + 4]]
-            if name in AMOUNT_COLUMN:
+            if symbol in INDEX_NUMBERS:
+                index_volume(name, symbol, row, key_column)
+            elif name in FUTURES_NIGHT:
+                futures_volume(name, row, key_column)
+            elif name in AMOUNT_COLUMN:
                 row[AMOUNT_COLUMN[name]] = amount_millions(int(row[VOLUME_COLUMN[name]]), moved[4 * i + 3])
     if name == "BU1-10001a":
         # The daily averages are those of the closes, as the data centre sends them.
@@ -193,7 +253,40 @@ def kbars(seed, interval, days, symbol=""):
                 bar[f] = "%.2f" % moved[4 * i + k]
             bar["price"] = "%.0f" % (int(bar["volume"]) * moved[4 * i + 3] * 1000)
             bar["avgPrice"] = "%.2f" % ((moved[4 * i] + moved[4 * i + 3]) / 2)
+    if symbol in INDEX_NUMBERS:
+        index_minute_volumes(symbol, out, interval)
+    elif symbol in ("TXF", "TXFF"):
+        # The index futures' bars of a day share the day session's contracts (the
+        # night's, for the night's history) in their drawn proportions.
+        night = symbol == "TXFF"
+        for date in sorted({bar["date"] for bar in out}):
+            day = [bar for bar in out if bar["date"] == date]
+            units = indexday.session_units(night, _before(date) if night else date)
+            for bar, volume in zip(day, indexday.scaled([int(b["volume"]) for b in day], units)):
+                bar["volume"] = str(volume)
+                bar["price"] = "%.0f" % (volume * float(bar["close"]) * 1000)
     return out
+
+
+def index_minute_volumes(symbol, bars, interval):
+    """An index's minute bars carry the volume its feed's rows of those minutes add up
+    to, and their turnover ("price", NT$), so a day's bars sum to the day's quote."""
+    number = INDEX_NUMBERS[symbol]
+    per_unit = indexday.amount_per_unit(number)
+    minutes_of, date, start = {}, None, 0
+    for bar in bars:
+        units = minutes_of.get(bar["date"])
+        if units is None:
+            units = minutes_of[bar["date"]] = indexday.minute_units(number, bar["date"])
+        end = int(bar["hhmm"][:2]) * 60 + int(bar["hhmm"][2:])
+        if bar["date"] != date:
+            # A day's first bar takes every minute up to its end (the session's last
+            # bar may be shorter than the interval).
+            date, start = bar["date"], 0
+        volume = sum(units.get(m, 0) for m in range(max(start, end - interval) + 1, end + 1))
+        start = end
+        bar["volume"] = str(volume)
+        bar["price"] = "%.0f" % (volume * per_unit)
 
 
 class CandleService:
@@ -252,7 +345,8 @@ class CandleService:
                 interval, symbol = int(parts[3]), parts[4]
                 return _json(kbars("%s/%d" % (symbol, interval), interval, 5, symbol))
             interval = int(parts[3])
-            return _json(kbars("%s/%d" % (parts[2], interval), interval, 3, "TXF"))
+            symbol = "TXFF" if parts[2] == "txfMkAfterHoursHistory" else "TXF"
+            return _json(kbars("%s/%d" % (parts[2], interval), interval, 3, symbol))
         except (ValueError, IndexError):
             return _json({"error": "bad path"}, 400)
 

@@ -157,9 +157,9 @@ COLUMNS = {
         4: ("text", "end date, YYYY-MM-DD"), 5: ("text", "note")}},
     "BU1-10030b": {"title": "chip figures", "min": 12, "rows": 1, "columns": {
         0: ("symbol", "stock symbol (the record's key)"), 1: ("date", "date"), 2: ("shown date", "caption: the figures' date"),
-        3: ("lots", "foreign net"), 4: ("lots", "trust net"), 5: ("lots", "dealer net"),
-        6: ("lots", "main force net"), 7: ("lots", "margin change"), 8: ("lots", "short change"),
-        9: ("lots", "big holders' net"), 10: ("lots", "retail net"), 11: ("day lots", "day trades")}},
+        3: ("lots", "foreign net"), 4: ("lots", "main force net"), 5: ("lots", "chips figure"),
+        6: ("lots", "trust net"), 7: ("lots", "not read by the panel"), 8: ("lots", "short change"),
+        9: ("lots", "dealer net"), 10: ("lots", "margin change"), 11: ("day lots", "chips figure's change")}},
     "BU1-10029b": {"title": "chip figures, second set", "min": 11, "rows": 1, "columns": {
         0: ("symbol", "stock symbol"), 1: ("date", "date"), 2: ("shown date", "caption: the figures' date"),
         7: ("int", "second figure"), 10: ("day lots", "day-trade volume, shown with its percentage")}},
@@ -389,6 +389,16 @@ class FundamentalsService:
         out = []
         for r in range(count):
             out.append([self._cell(spec["columns"].get(c, ("int", ""))[0], rng, symbol, r, c) for c in range(width)])
+        if name in ("BU1-10030b", "BU1-10029b") and out and symbol:
+            # A stock's chip figures are those of the newest day whose figures are out
+            # (with the live market, today's once the day's are published), from its
+            # institutional rows: the groups' nets and the margin and short changes.
+            key = flowrows.day(0)
+            out[0][1], out[0][2] = key, "%s/%s/%s" % (key[:4], key[4:6], key[6:])
+            if name == "BU1-10030b":
+                figures = flowrows.figures(symbol, key)
+                for column, source in ((3, 5), (6, 12), (9, 19), (10, 27), (8, 29)):
+                    out[0][column] = str(figures[source])
         return out
 
     def _guard(self, request, need_token=True):

@@ -33,6 +33,7 @@ OPEN = 9 * 3600
 CLOSE = 13 * 3600 + 30 * 60
 CLOSING_ROWS = (13 * 3600 + 30 * 60 + 5, 13 * 3600 + 31 * 60)
 LATE_ROW = 14 * 3600
+CLOSE_ROWS_END = CLOSING_ROWS[-1]
 SHORT_ROW_EVERY = 400
 BASES = {"1": 17000.0, "101": 240.0}
 # The turnover, in dollars, of one volume unit of a row: a whole day comes to
@@ -49,22 +50,101 @@ def taiwan_now():
     return marketclock.taiwan_now()
 
 
+SECONDS = list(range(OPEN, CLOSE + 1, STEP)) + list(CLOSING_ROWS)
+# A row's volume units average 200; a day turns over between three quarters and five
+# fourths of the average day.
+MEAN_DAY_UNITS = len(SECONDS) * 200
+
+
+def day_units(number, date):
+    """The volume units an index turns over in the whole day `date` (YYYYMMDD): what
+    the day's rows add up to, and what its daily candle and minute bars carry, so the
+    figures of one day agree on every screen. Drawn on its own, so that a history of
+    many days costs no walk through each day's rows."""
+    rng = random.Random("index-volume/%s/%s" % (number, date))
+    return int(MEAN_DAY_UNITS * rng.uniform(0.75, 1.25))
+
+
+def amount_per_unit(number):
+    return AMOUNT_PER_UNIT.get(number, 1e5)
+
+
 def _index_day(number, date):
     """Every row of the day: (seconds of the day, price, volume, total), cached."""
     key = (number, date)
     if key in _days:
         return _days[key]
+    if len(_days) >= 16:
+        _days.clear()
     rng = random.Random("index/%s/%s" % (number, date))
     previous = BASES.get(number, 1000.0)
-    price, total, rows = previous, 0, []
-    for second in list(range(OPEN, CLOSE + 1, STEP)) + list(CLOSING_ROWS):
+    price, raw, prices = previous, [], []
+    for _ in SECONDS:
         price = round(max(1.0, price * (1 + rng.uniform(-0.0006, 0.0006))), 2)
-        volume = rng.randint(1, 400)
+        prices.append(price)
+        raw.append(rng.randint(1, 400))
+    # The rows' volumes in their drawn proportions, scaled to the day's units: the
+    # running total of row i is the scaled running total of the drawn ones, so the
+    # last row's total is the day's units exactly.
+    rows, total = [], 0
+    for second, price, volume in zip(SECONDS, prices, scaled(raw, day_units(number, date))):
         total += volume
         rows.append((second, price, volume, total))
     rows.append((LATE_ROW, price, 0, total))
     _days[key] = (previous, rows)
     return _days[key]
+
+
+def minute_units(number, date):
+    """{minute of the day (its end, as "hhmm" bars name it): volume units} of the day's
+    rows: a row at 09:00:05 .. 09:01:00 belongs to the minute ending 09:01; the closing
+    auction's rows to 13:30 (the session's last minute)."""
+    out = {}
+    for second, _, volume, _ in _index_day(number, date)[1]:
+        if second > CLOSE:
+            second = CLOSE
+        minute = max(OPEN // 60 + 1, -(-second // 60))
+        out[minute] = out.get(minute, 0) + volume
+    return out
+
+
+def held_until(second):
+    """The last second of the rows the live market has sent by the second `second` of
+    the day on show (the day's first five minutes at the least)."""
+    return LATE_ROW if second >= CLOSE else max(second, OPEN + 300)
+
+
+def minute_bars(number, date, until, interval):
+    """The day's K-bars of `interval` minutes made of its rows up to the second
+    `until`, as the data centre sends them ({"date", "hhmm", "open", "high", "low",
+    "close", "volume", "price" (turnover, NT$), "avgPrice"}, each named by its end; the
+    last one ends at 13:30): the same prices and volumes as the day's feed."""
+    previous, rows = _index_day(number, date)
+    per_unit = amount_per_unit(number)
+    out, span, open_ = [], [], previous
+    first_end = OPEN // 60 + interval
+    for n, (second, price, volume, _) in enumerate(rows):
+        if second > until or second > CLOSE_ROWS_END:
+            break
+        span.append((price, volume))
+        minute = min(CLOSE // 60, max(OPEN // 60 + 1, -(-second // 60)))
+        # The bar ends at the first multiple of the interval (from the open) not
+        # before the row's minute, or at the close.
+        end = min(CLOSE // 60, first_end + max(0, -(-(minute - first_end) // interval)) * interval)
+        following = rows[n + 1][0] if n + 1 < len(rows) else None
+        if following is not None and following <= until and following <= CLOSE_ROWS_END:
+            next_minute = min(CLOSE // 60, max(OPEN // 60 + 1, -(-following // 60)))
+            if next_minute <= end:
+                continue
+        prices = [open_] + [p for p, _ in span]
+        units = sum(v for _, v in span)
+        close = span[-1][0]
+        out.append({"date": date, "hhmm": "%02d%02d" % (end // 60, end % 60), "open": "%.2f" % open_,
+                    "high": "%.2f" % max(prices), "low": "%.2f" % min(prices), "close": "%.2f" % close,
+                    "volume": str(units), "price": "%.0f" % (units * per_unit),
+                    "avgPrice": "%.2f" % ((open_ + close) / 2)})
+        open_, span = close, []
+    return out
 
 
 def _stamp(date, second):
@@ -79,7 +159,7 @@ def index_content(destination, first, fixed_day=None):
     elif LIVE:
         day, second = marketclock.stock_day()
         date = day.strftime("%Y%m%d")
-        until = LATE_ROW if second >= CLOSE else max(second, OPEN + 300)
+        until = held_until(second)
     else:
         now = taiwan_now()
         date = now.strftime("%Y%m%d")
@@ -126,17 +206,50 @@ def _session(night, fixed_day):
     return start, length if run <= 0 or run > length else max(run, 5)
 
 
+# A futures minute's contracts average 250.
+FUTURES_MINUTE_UNITS = 250
+
+
+def session_units(night, start_key):
+    """The contracts the index futures trade in the whole session that opens on
+    `start_key` (YYYYMMDD; the night session opens at 15:00 of that day): what the
+    session's minute bars add up to and what its daily candle carries."""
+    rng = random.Random("futures-volume/%s/%s" % ("night" if night else "day", start_key))
+    return int((840 if night else 300) * FUTURES_MINUTE_UNITS * rng.uniform(0.75, 1.25))
+
+
+def scaled(raw, units):
+    """Volumes in the drawn proportions that add up to `units` (the running total of
+    each is the scaled running total of the drawn ones)."""
+    whole = sum(raw) or 1
+    out, drawn, total = [], 0, 0
+    for volume in raw:
+        drawn += volume
+        running = drawn * units // whole
+        out.append(running - total)
+        total = running
+    return out
+
+
 def futures_bars(destination, fixed_day=None, reference=17000.0):
     """The session's minute K-bars so far, as the array a futures topic sends."""
     night = destination.rsplit(".", 1)[-1] == "TXFF"
     start, count = _session(night, fixed_day)
     rng = random.Random("futures/%s/%s" % (destination, start.strftime("%Y%m%d%H")))
     price, bars = reference, []
-    for m in range(count):
+    # The whole session is drawn, so the minutes so far carry their share of the
+    # session's volume; the bars sent are those so far.
+    length = 840 if night else 300
+    for m in range(length):
         at = start + datetime.timedelta(minutes=m)
         open_ = price
         price = round(max(1.0, price + rng.uniform(-6, 6)))
         bars.append({"date": at.strftime("%Y%m%d"), "hhmm": at.strftime("%H%M"), "open": open_,
                      "high": max(open_, price) + rng.randint(0, 3), "low": min(open_, price) - rng.randint(0, 3),
                      "close": price, "volume": rng.randint(1, 500)})
-    return json.dumps(bars)
+    code = destination.rsplit(".", 1)[-1]
+    if code in ("TXF", "TXFF"):
+        units = session_units(night, start.strftime("%Y%m%d"))
+        for bar, volume in zip(bars, scaled([b["volume"] for b in bars], units)):
+            bar["volume"] = volume
+    return json.dumps(bars[:count])

@@ -881,6 +881,8 @@ class LiveMarket:
 
     def minute_kbars(self, request, data):
         parts = self._tail(request, API + "api/stock/mk/")
+        if parts and parts[0] in candles.INDEX_NUMBERS:
+            return self._history(parts[0], 1, 1)
         if not parts or stock_row(parts[0]) is None:
             return None
         day, until = marketclock.stock_day()
@@ -904,10 +906,19 @@ class LiveMarket:
 
     @staticmethod
     def _history(symbol, interval, count):
-        # An index has no stock's day path: the data centre's own bars stand.
+        day, until = marketclock.stock_day()
+        number = candles.INDEX_NUMBERS.get(symbol)
+        if number is not None:
+            # An index's bars are its feed's rows of the market's days, so they end
+            # where the day has come to and add up to its quotes.
+            out = []
+            for d in marketclock.trading_days_back(day, count):
+                last = indexday.held_until(until) if d == day else indexday.LATE_ROW
+                out += indexday.minute_bars(number, _key(d), last, max(1, interval))
+            return out
+        # Other instruments with no stock's day path: the data centre's own bars stand.
         if stock_row(symbol) is None:
             return None
-        day, until = marketclock.stock_day()
         out = []
         for d in marketclock.trading_days_back(day, count):
             out += minute_bars(symbol, d, until if d == day else marketclock.CLOSE, max(1, interval))
@@ -933,6 +944,8 @@ class LiveMarket:
             return None
         rest = request.path[len(API + "api/data/BU1-10001a/"):]
         symbol = urllib.parse.unquote(rest.rpartition("/")[0])
+        if symbol in candles.INDEX_NUMBERS:
+            return {"Data": index_daily_rows(symbol, data["Data"])}
         if stock_row(symbol) is None:
             return None
         rows = data["Data"]
@@ -950,6 +963,12 @@ class LiveMarket:
                 window = closes[max(0, i - span + 1):i + 1]
                 row[column] = "%.2f" % (sum(window) / len(window))
         return {"Data": rows}
+
+    def futures_candles(self, request, data):
+        if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
+            return None
+        name = request.path[len(API + "api/data/"):].partition("/")[0]
+        return {"Data": futures_daily_rows(name, data["Data"])}
 
     def period_candles(self, request, data):
         if not isinstance(data, dict) or not isinstance(data.get("Data"), list):
@@ -1076,6 +1095,34 @@ class LiveMarket:
         return _json({"error": "no control endpoint %s %s" % (request.method, request.path)}, 404)
 
 
+def index_daily_rows(symbol, rows):
+    """An index's daily candles on the market's trading days: the data centre's rows
+    (prices and all) moved onto the days before the one the screens show, which the
+    client makes of the index's quote, each with the volume and turnover of its day's
+    feed."""
+    day, _ = marketclock.stock_day()
+    keys = [_key(d) for d in marketclock.trading_days_back(marketclock.previous_trading_day(day), len(rows))]
+    for row, key in zip(rows, keys):
+        row[0] = key
+        candles.index_volume("BU1-10001a", symbol, row, 0)
+    return rows
+
+
+def futures_daily_rows(name, rows):
+    """The index futures' daily candles (day session or night) on the market's
+    trading days before the one the client makes of the session on show, each with
+    its session's contracts."""
+    night = candles.FUTURES_NIGHT[name]
+    start, run, _ = marketclock.futures_session(night)
+    shown = (start + datetime.timedelta(minutes=run - 1)).date()
+    last = marketclock.previous_trading_day(shown)
+    keys = [_key(d) for d in marketclock.trading_days_back(last, len(rows))]
+    for row, key in zip(rows, keys):
+        row[0] = key
+        candles.futures_volume(name, row, 0)
+    return rows
+
+
 def _trading_day_wrapper(original, management):
     def handler(request, connection):
         with management.lock:
@@ -1098,6 +1145,8 @@ def register(table, state):
     live.wrap(table, API + "api/stock/", live.match_details)
     live.wrap(table, API + "api/data/BU1-10001a/", live.daily_candles)
     live.wrap(table, API + "api/data/BU1-10041a/", live.warrant_candles)
+    live.wrap(table, API + "api/data/BU25-304988a/", live.futures_candles)
+    live.wrap(table, API + "api/data/BU1-10025a/", live.futures_candles)
     live.wrap(table, API + "api/data/BU1-12181a/", live.period_candles)
     live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
     live.wrap(table, API + "api/data/BU25-15030a/", live.insider_weeks)

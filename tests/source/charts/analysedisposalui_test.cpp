@@ -279,6 +279,28 @@ TEST_F(AnalyseDisposalTest, RequestsGoOutInTwoStepsAndNoDataWaitsForBoth)
     EXPECT_TRUE(page->GetItems().empty());
 }
 
+// The frame's stock changed while the page is on show: until the new
+// stock's replies come, the list holds none of the old stock's notices
+// (the journey saw 1104's notice at first sight of 1194).
+TEST_F(AnalyseDisposalTest, AnotherStockDropsThePreviousStocksNoticesAtOnce)
+{
+    const std::vector<std::string> keys = FillDaily(kCode, 60);
+    AddPunish(kCode, "Disposal", Dashed(keys[30]), Dashed(keys[40]), 10);
+    AddReport(kCode, keys[45], 2);
+    AddPunish("2317", "Disposal", Dashed(keys[20]), Dashed(keys[25]), 10);
+    for (int id : {AnalyseKUI::kEventStockSelected, AnalyseKUI::kEventReset}) {
+        AnalyseDisposalUI* page = OpenPage(kCode);
+        Send(page, GameCenter::kMsgPunishData, 0);
+        ASSERT_EQ(page->GetItems().size(), 2u) << id;
+        page->SetStock("2317");
+        Send(page, id);
+        // Only what the lists hold of 2317, before any reply.
+        ASSERT_EQ(page->GetItems().size(), 1u) << id;
+        EXPECT_EQ(page->GetItems()[0]->endDate, Slashed(keys[25])) << id;
+        page->SetVisible(false);
+    }
+}
+
 TEST_F(AnalyseDisposalTest, HidingGivesBackThePeriodAndIndicator)
 {
     FillDaily(kCode, 30);

@@ -579,6 +579,109 @@ class LiveMarketServerTest(ManagementCase):
                 for o, h, l, c in minutes:
                     self.assertTrue(level * 0.9 < l and h < level * 1.1, (symbol, o, h, l, c))
 
+    def test_an_indexs_candles_minute_bars_and_feed_agree_on_each_days_volume(self):
+        # The market page shows an index's day three ways: its feed (the day so far),
+        # its minute bars and its daily candles (the days before, the client adds the
+        # day on show from the feed). Each day's figures are one set.
+        import base64
+        import zlib
+        import indexday
+        for clock, today in ((MONDAY + " 10:30:00", "20261214"), (MONDAY + " 15:00:00", "20261214"),
+                             ("2026/12/13 12:00:00", "20261211")):
+            self.standin.control("POST", "market/clock", {"now": clock, "held": True})
+            for symbol, number in (("TAIEX", "1"), ("TPEX", "101")):
+                with self.subTest(clock=clock, symbol=symbol):
+                    rows = self.api("api/data/BU1-10001a/%s/30" % symbol)["Data"]
+                    keys = [r[0] for r in rows]
+                    self.assertEqual(keys, sorted(keys))
+                    self.assertLess(keys[-1], today, "the day on show is the feed's")
+                    self.assertTrue(all(datetime.datetime.strptime(k, "%Y%m%d").weekday() < 5 for k in keys))
+                    bars = self.api("api/stock/mkHistory/5/%s" % symbol)
+                    by_day = {}
+                    for bar in bars:
+                        by_day.setdefault(bar["date"], []).append(bar)
+                    self.assertEqual(sorted(by_day)[-1], today)
+                    self.assertEqual(sorted(by_day)[:-1], keys[-(len(by_day) - 1):])
+                    # A whole day before: the candle's volume and amount (millions) are
+                    # its minute bars' sums and its feed's total.
+                    for key in sorted(by_day)[:-1]:
+                        row = rows[keys.index(key)]
+                        whole = json.loads(indexday.index_content("/topic/securitiesIndex." + number, False, key))
+                        total = float(whole["data"].split(",")[3])
+                        self.assertEqual(int(row[7]), sum(int(b["volume"]) for b in by_day[key]))
+                        self.assertAlmostEqual(float(row[22]) * 1e6, total, delta=0.01 * 1e6)
+                        self.assertAlmostEqual(sum(float(b["price"]) for b in by_day[key]), total, delta=1)
+                        self.assertEqual(by_day[key][-1]["hhmm"], "1330")
+                    # The day on show: the minute bars end where the feed has come to
+                    # and add up to its total so far.
+                    sock, buffer = self.open_feed("/kez2-realtime/portfolio/websocket")
+                    try:
+                        self.subscribe(sock, "sub-i", "/topic/securitiesIndex." + number)
+                        _, body = next(self.messages(sock, buffer))
+                    finally:
+                        sock.close()
+                    inner = json.loads(json.loads(body)["content"])
+                    values = inner["data"].split(",")
+                    details = json.loads(zlib.decompress(base64.b64decode(inner["details"])))
+                    self.assertEqual(values[4][:8], today)
+                    minutes = self.api("api/stock/mk/%s" % symbol)
+                    self.assertEqual({b["date"] for b in minutes}, {today})
+                    self.assertEqual(sum(int(b["volume"]) for b in minutes), sum(int(r[2]) for r in details))
+                    self.assertAlmostEqual(sum(float(b["price"]) for b in minutes), float(values[3]), delta=1)
+                    self.assertEqual(float(minutes[-1]["close"]), float(values[0]))
+
+    def test_the_index_futures_candles_and_minute_histories_carry_their_sessions_contracts(self):
+        # A day candle of the index futures is its day session's bars; a night candle,
+        # keyed by the day the night ends in, the night that opened the weekday before.
+        import indexday
+        self.standin.control("POST", "market/clock", {"now": MONDAY + " 10:30:00", "held": True})
+        cases = (
+            # candles, minute history, topic, night, the last candle's day (the night on show
+            # ends on Saturday: the client makes that day of the feed)
+            ("api/data/BU25-304988a/TX202612/20", "api/futures/txfMkHistory/5", "TXF", False, "20261211"),
+            ("api/data/BU1-10025a/TX/20", "api/futures/txfMkAfterHoursHistory/60", "TXFF", True, "20261211"),
+        )
+        for candles_path, history_path, code, night, last in cases:
+            with self.subTest(code=code):
+                rows = self.api(candles_path)["Data"]
+                keys = [r[0] for r in rows]
+                self.assertEqual(keys[-1], last)
+                self.assertTrue(all(datetime.datetime.strptime(k, "%Y%m%d").weekday() < 5 for k in keys))
+
+                def session(key):
+                    opened = datetime.datetime.strptime(key, "%Y%m%d").date()
+                    if night:
+                        opened -= datetime.timedelta(days=1)
+                        while opened.weekday() >= 5:
+                            opened -= datetime.timedelta(days=1)
+                    bars = json.loads(indexday.futures_bars("/topic/futures.current." + code,
+                                                            opened.strftime("%Y%m%d")))
+                    return sum(b["volume"] for b in bars)
+
+                for row in rows[-3:]:
+                    self.assertEqual(int(row[10]), session(row[0]), row[0])
+                minutes = {}
+                for bar in self.api(history_path):
+                    minutes[bar["date"]] = minutes.get(bar["date"], 0) + int(bar["volume"])
+                self.assertTrue(minutes)
+                for key, volume in minutes.items():
+                    self.assertEqual(volume, session(key), key)
+
+    def test_a_stocks_chip_figures_are_the_newest_published_days(self):
+        # The stock page's chip panel dates its figures: before the day's figures are
+        # out the previous trading day's, after it today's, as the institutional rows.
+        for clock, day in ((MONDAY + " 10:30:00", "20261211"), (MONDAY + " 15:00:00", "20261214")):
+            self.standin.control("POST", "market/clock", {"now": clock, "held": True})
+            with self.subTest(clock=clock):
+                chips = self.api("api/data/BU1-10030b/1101")["Data"][0]
+                second = self.api("api/data/BU1-10029b/1101")["Data"][0]
+                corporate = self.api("api/data/BU1-10002a/1101/3")["Data"][0]
+                self.assertEqual((chips[1], chips[2]), (day, "%s/%s/%s" % (day[:4], day[4:6], day[6:])))
+                self.assertEqual(second[1:3], chips[1:3])
+                self.assertEqual(corporate[0], day)
+                # The panel's 外資, 投信 and 自營 (columns 3, 6 and 9) are the day's groups.
+                self.assertEqual([int(chips[c]) for c in (3, 6, 9)], [int(corporate[c]) for c in (5, 12, 19)])
+
     def test_school_pool_histories_mark_minutes_of_the_day_so_far(self):
         groups = self.standin.control("GET", "market/state")["groups"]
         demo = {s["stock_no"] for g in groups for s in g["stockList"]}
