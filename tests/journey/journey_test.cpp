@@ -567,7 +567,29 @@ protected:
                 WalkSubButtons(name);
                 WalkPoolModes(name);
                 WalkHelpTopics(name);
+                WalkListModes(name);
             }
+        }
+    }
+
+    // The watch list's modes (its rows as 精簡, 訊號 and 籌碼 draw them), a
+    // picture of each, then its first mode again.
+    void WalkListModes(const std::string& prefix)
+    {
+        if (prefix.rfind("menu00-", 0) != 0)
+            return;
+        UI* list = session.FindScreen("ViewStockUI");
+        for (int mode : {1, 2, 3, 0}) {
+            Control* button = JourneySession::Named(list, "ModeButton" + std::to_string(mode));
+            if (!button || !button->Visible)
+                continue;
+            CloseSignalBoxes();
+            session.Click(button);
+            session.Run(kSubPageSeconds);
+            WaitForData();
+            CloseSignalBoxes();
+            if (mode != 0)
+                Shot(run, prefix + "-list-ModeButton" + std::to_string(mode));
         }
     }
 

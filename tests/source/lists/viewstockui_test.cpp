@@ -373,7 +373,7 @@ TEST_F(ViewStockTest, APageAreaLowerThanTheDesignKeepsTheRowsInProportion)
     // The list is designed 440 x 1024; page areas are lower than that at
     // every window size, and rows squeezed in height while their fonts
     // follow the width would draw their lines over each other.
-    const float kDesignRowHeights[] = {90.0f, 72.0f, 64.0f, 90.0f};
+    const float kDesignRowHeights[] = {90.0f, 84.0f, 84.0f, 90.0f};
     ViewStockUI* list = OpenList();
     ASSERT_NE(list, nullptr);
     struct Case {
@@ -400,6 +400,57 @@ TEST_F(ViewStockTest, APageAreaLowerThanTheDesignKeepsTheRowsInProportion)
         ASSERT_NE(panel, nullptr);
         EXPECT_NEAR(panel->Top, 70.0f * scale, 1.0f);
         EXPECT_EQ(panel->Top + panel->Height, c.height);
+    }
+}
+
+TEST_F(ViewStockTest, EveryModesRowKeepsItsPartsApartInsideTheRow)
+{
+    // A row is stamped from its mode's template; controls missing from a
+    // mode's set are taken from the base set. Parts that share room would be
+    // drawn over each other in every row, and a part below the row's panel
+    // runs into the next row. Only the limit panel lies under the price and
+    // the change, and the volume follows the total on one line.
+    auto sharesRoom = [](int a, int b) {
+        auto pair = [&](int x, int y) { return (a == x && b == y) || (a == y && b == x); };
+        return pair(ViewStockUI::kLimitPanel, ViewStockUI::kPriceLabel) ||
+               pair(ViewStockUI::kLimitPanel, ViewStockUI::kSpreadLabel) ||
+               pair(ViewStockUI::kTotalLabel, ViewStockUI::kVolLabel);
+    };
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{290, 520}, Case{340, 560}, Case{440, 780}}) {
+        list->ResizeTo(c.width, c.height);
+        for (int set = 1; set < ViewStockUI::kTemplateSets; ++set) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " mode " + std::to_string(set - 1));
+            const Control* row = list->GetTemplate(set, ViewStockUI::kModePanel);
+            ASSERT_NE(row, nullptr);
+            std::vector<int> parts;
+            for (int n = 1; n < ViewStockUI::kTemplateNames; ++n) {
+                const Control* part = list->GetTemplate(set, n);
+                if (!part || part->Width <= 0 || part->Height <= 0)
+                    continue;
+                parts.push_back(n);
+                EXPECT_GE(part->Top, row->Top) << ViewStockUI::kTemplateNameTable[n];
+                EXPECT_LE(part->Top + part->Height, row->Top + row->Height) << ViewStockUI::kTemplateNameTable[n];
+                EXPECT_LE(part->Left + part->Width, row->Left + row->Width) << ViewStockUI::kTemplateNameTable[n];
+            }
+            for (size_t i = 0; i < parts.size(); ++i)
+                for (size_t j = i + 1; j < parts.size(); ++j) {
+                    if (sharesRoom(parts[i], parts[j]))
+                        continue;
+                    const Control* a = list->GetTemplate(set, parts[i]);
+                    const Control* b = list->GetTemplate(set, parts[j]);
+                    // Parts that touch in the design may share a pixel once scaled.
+                    const bool apart = a->Left + a->Width <= b->Left + 1 || b->Left + b->Width <= a->Left + 1 ||
+                                       a->Top + a->Height <= b->Top + 1 || b->Top + b->Height <= a->Top + 1;
+                    EXPECT_TRUE(apart) << ViewStockUI::kTemplateNameTable[parts[i]] << " / "
+                                       << ViewStockUI::kTemplateNameTable[parts[j]];
+                }
+        }
     }
 }
 
