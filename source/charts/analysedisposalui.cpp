@@ -255,6 +255,10 @@ void AnalyseDisposalUI::OnVisibleChanged(bool visible)
         SelectPage(page_);
     }
     DailySplitKUI::OnVisibleChanged(visible);
+    // Shown again, the page has taken the frame's stock: a stock changed while
+    // it was hidden leaves the old stock's notices, which go at once.
+    if (visible && IsLoaded())
+        RefreshItems(true);
 }
 
 void AnalyseDisposalUI::OnEvent(const UIEvent& event, bool* handled)
