@@ -88,14 +88,34 @@ def is_etf(symbol):
     return bool(row) and row.get("IsETF") == "1" and row.get("IsListed") in ("1", "2", "3")
 
 
+def newest_published(today):
+    """The newest month, quarter and year whose reports are out on the day today:
+    (YYYYMM, YYYYQQ, YYYY) texts. A month's revenue is out by the
+    10th of the next month; a quarter's report by 15 May (first), 14 August (second)
+    and 14 November (third), the fourth quarter's with the year's by 31 March."""
+    year, month = today.year, today.month - (1 if today.day > 10 else 2)
+    if month < 1:
+        year, month = year - 1, month + 12
+    y = today.year
+    out = [((y, 3), datetime.date(y, 11, 14)), ((y, 2), datetime.date(y, 8, 14)), ((y, 1), datetime.date(y, 5, 15)),
+           ((y - 1, 4), datetime.date(y, 3, 31))]
+    quarter = next((q for q, deadline in out if today > deadline), (y - 1, 3))
+    annual = today.year - 1 if today > datetime.date(today.year, 3, 31) else today.year - 2
+    return "%04d%02d" % (year, month), "%04d%02d" % quarter, "%04d" % annual
+
+
 def rows(name, symbol):
-    """The set's rows for the stock, newest first, or None when the stock has no reports."""
+    """The set's rows for the stock, newest first, or None when the stock has no reports.
+    Rows of periods whose reports are not out yet are left off."""
     if name == ETF_SET and is_etf(symbol):
         return [list(row) for row in distributions(symbol, _latest_day())]
     if name not in SETS or not is_company(symbol):
         return None
-    report = company(symbol, _latest_day())
-    return [list(row) for row in report[name]]
+    latest = _latest_day()
+    report = company(symbol, latest)
+    month, quarter, year = newest_published(marketclock.taiwan_now().date())
+    newest = {"BU25-15027a": month, "BU25-15026a": quarter, "BU25-15031a": year, "BU1-10011a": year}[name]
+    return [list(row) for row in report[name] if row[0] <= newest]
 
 
 @functools.lru_cache(maxsize=64)
@@ -270,12 +290,13 @@ def _dividend_rows(symbol, latest, quarters, payout, pe):
     price_now = livemarket.close_of(symbol, latest)
     annual = {q["year"]: q["figures"][9] for q in quarters if q["quarter"] == 4}
     out = []
-    for year in range(NEWEST_YEAR, NEWEST_YEAR - 10, -1):
+    newest = int(newest_published(latest + datetime.timedelta(days=1))[2])
+    for year in range(newest, newest - 10, -1):
         drng = random.Random("dividend/%s/%04d" % (symbol, year))
         eps = annual.get(year, 0.0)
         cash = round(max(0.0, eps * payout * drng.uniform(0.9, 1.1)), 2)
         # The newest dividend's yield at today's price stays within reason.
-        if year == NEWEST_YEAR and price_now > 0:
+        if year == newest and price_now > 0:
             cash = round(min(cash, price_now * 0.07), 2)
         ex_day = _trading_on_or_after(datetime.date(year + 1, 7, 1) + datetime.timedelta(days=drng.randint(0, 50)))
         pay_day = ex_day + datetime.timedelta(days=drng.randint(20, 35))

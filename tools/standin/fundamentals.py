@@ -50,6 +50,7 @@ import flowrows
 import futuresquotes
 import grouppages
 import holdings
+import marketclock
 import refdata
 import txfchips
 
@@ -350,12 +351,16 @@ class FundamentalsService:
         if kind == "shown date":
             day = _date(row_index)
             return "%s/%s/%s" % (day[:4], day[4:6], day[6:])
-        if kind == "quarter":
-            return "%04d%02d" % (2026 - row_index // 4, 4 - row_index % 4)
-        if kind == "month":
-            return "%04d%02d" % (2026 - row_index // 12, 12 - row_index % 12)
-        if kind == "year":
-            return "%04d" % (2026 - row_index)
+        if kind in ("quarter", "month", "year"):
+            # Counted back from the newest period whose reports are out today.
+            month, quarter, year = companyreports.newest_published(marketclock.taiwan_now().date())
+            if kind == "quarter":
+                n = int(quarter[:4]) * 4 + int(quarter[4:]) - 1 - row_index
+                return "%04d%02d" % (n // 4, n % 4 + 1)
+            if kind == "month":
+                n = int(month[:4]) * 12 + int(month[4:]) - 1 - row_index
+                return "%04d%02d" % (n // 12, n % 12 + 1)
+            return "%04d" % (int(year) - row_index)
         if kind == "symbol":
             return symbol
         if kind == "name":

@@ -19,11 +19,25 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
 
 const char* const kStock = "9902";
+
+// Year and month as YYYYMM, the given number of months before this month in
+// Taiwan.
+std::string MonthsBefore(int back)
+{
+    const std::time_t taiwan = std::time(nullptr) + 8 * 3600;
+    std::tm day{};
+    gmtime_r(&taiwan, &day);
+    const int months = (day.tm_year + 1900) * 12 + day.tm_mon - back;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d", months / 12, months % 12 + 1);
+    return text;
+}
 const std::string kData = "/kez2-api/api/data/";
 
 class AnalyseReportServiceTest : public DataServiceFixture {
@@ -102,7 +116,10 @@ TEST_F(AnalyseReportServiceTest, ACompanysTablesAgreeWithTheirOwnFigures)
 
     const std::vector<ReportRow>& months = screen->GetRows(0);
     ASSERT_EQ(months.size(), 96u);
-    EXPECT_EQ(months[0].Period, "202612");
+    // A month's revenue is out in the next month: never this month's, and one
+    // of the last three before it.
+    EXPECT_LE(months[0].Period, MonthsBefore(1)) << "a month whose revenue is not out yet";
+    EXPECT_GE(months[0].Period, MonthsBefore(3));
     for (size_t i = 0; i + 12 < months.size(); ++i) {
         SCOPED_TRACE(months[i].Period);
         const double* v = months[i].Values;

@@ -37,6 +37,7 @@ class CompanyReportRowsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.latest = marketclock.previous_trading_day(marketclock.taiwan_now().date())
+        cls.month, cls.quarter, cls.year = companyreports.newest_published(marketclock.taiwan_now().date())
         cls.reports = {code: {name: companyreports.rows(name, code) for name in companyreports.SETS}
                        for code in companies()}
 
@@ -51,6 +52,18 @@ class CompanyReportRowsTest(unittest.TestCase):
             self.assertIsNone(companyreports.rows(QUARTERS, code), code)
         self.assertIsNone(companyreports.rows("BU1-10013a", next(iter(self.reports))))
 
+    def test_no_report_is_served_before_it_is_out(self):
+        # Revenue by the 10th of the next month, the first three quarters by 15 May,
+        # 14 August and 14 November, the fourth with the year's by 31 March.
+        cases = [("2026-12-15", "202611", "202603", "2025"), ("2026-11-14", "202610", "202602", "2025"),
+                 ("2026-11-15", "202610", "202603", "2025"), ("2026-01-10", "202511", "202503", "2024"),
+                 ("2026-01-11", "202512", "202503", "2024"), ("2026-03-31", "202602", "202503", "2024"),
+                 ("2026-04-01", "202602", "202504", "2025"), ("2026-05-16", "202604", "202601", "2025"),
+                 ("2026-08-15", "202607", "202602", "2025"), ("2027-02-10", "202612", "202603", "2025")]
+        for day, month, quarter, year in cases:
+            self.assertEqual(companyreports.newest_published(datetime.date.fromisoformat(day)),
+                             (month, quarter, year), day)
+
     def test_rows_are_wide_enough_and_the_same_on_every_call(self):
         for code, sets in self.each():
             for name, rows in sets.items():
@@ -62,7 +75,7 @@ class CompanyReportRowsTest(unittest.TestCase):
     def test_revenue_growth_and_year_ago_figures_come_from_the_revenue(self):
         for code, sets in self.each():
             rows = sets[REVENUE]
-            self.assertEqual(rows[0][0], "202612")
+            self.assertEqual(rows[0][0], self.month)
             revenue = {row[0]: f(row[1]) for row in rows}
             for i, row in enumerate(rows[:-13]):
                 month, value = row[0], f(row[1])
@@ -78,7 +91,7 @@ class CompanyReportRowsTest(unittest.TestCase):
     def test_quarters_add_up_and_their_ratios_follow_their_figures(self):
         for code, sets in self.each():
             quarters, revenue = sets[QUARTERS], {row[0]: f(row[1]) for row in sets[REVENUE]}
-            self.assertEqual(quarters[0][0], "202604")
+            self.assertEqual(quarters[0][0], self.quarter)
             for i, row in enumerate(quarters):
                 c = [None] + [f(x) for x in row[1:]]
                 year, quarter = row[0][:4], int(row[0][5])
@@ -127,7 +140,7 @@ class CompanyReportRowsTest(unittest.TestCase):
             annual = {row[0][:4]: f(row[9]) for row in sets[QUARTERS] if row[0].endswith("04")}
             price = livemarket.close_of(code, self.latest)
             rows = sets[DIVIDENDS]
-            self.assertEqual(rows[0][0], "2026")
+            self.assertEqual(rows[0][0], self.year)
             for row in rows:
                 for slot in (1, 2, 3):
                     self.assertEqual(row[8 * slot - 6], "")                             # one event a year
