@@ -271,6 +271,15 @@ TEST_F(WarrantChartTest, IntradayHalvesKeepTheirChartsWhenShown)
             EXPECT_GE(volume->Top, chart->Top + chart->Height);
             EXPECT_GE(bar->Top, volume->Top + volume->Height);
             EXPECT_LE(bar->Top + bar->Height, bottom);
+            // The order book and its two mode buttons under it stay inside
+            // the half too, clear of the other half.
+            for (const char* name : {"FivePricePanel", "ViewButton0", "ViewButton1"}) {
+                SCOPED_TRACE(name);
+                Control* c = Named(page, name);
+                ASSERT_NE(c, nullptr);
+                EXPECT_GE(c->Top, top);
+                EXPECT_LE(c->Top + c->Height, bottom);
+            }
         }
     }
 }

@@ -1,7 +1,8 @@
 // A warrant's own page in the signed-in window, with the program's layouts
 // and fonts, at the window sizes that matter: the two intraday halves read
 // at the size of the rest of the window with their order books above the
-// books' view buttons (folding a chart's bottom section moves neither), and
+// books' view buttons (folding a chart's bottom section moves neither), each
+// half with its book and buttons inside it, clear of the other half, and
 // the K-line view draws nothing in the window's corner.
 
 #include "support/stockframewindow.h"
@@ -103,7 +104,28 @@ TEST_F(WarrantFrameWindowTest, IntradayHalvesReadAtEachSize)
                         if (const Button* button = half->GetViewButton(n))
                             EXPECT_LE(five->GetPosition().y + five->GetClientSize().y, button->Top)
                                 << "the book covers view button " << n;
+            // Its book and the book's buttons stay inside the half: the
+            // lower half's book must not cover the upper half's buttons.
+            if (auto* half = dynamic_cast<WarrantRealtimeChartUI*>(page)) {
+                if (const FivePriceViewUI* five = half->GetFivePrice()) {
+                    EXPECT_GE(five->GetPosition().y, top);
+                    EXPECT_LE(five->GetPosition().y + five->GetClientSize().y, bottom);
+                }
+                for (int n = 0; n < 2; ++n)
+                    if (const Button* button = half->GetViewButton(n)) {
+                        EXPECT_TRUE(button->Visible);
+                        EXPECT_GE(button->Top, top) << "view button " << n;
+                        EXPECT_LE(button->Top + button->Height, bottom) << "view button " << n;
+                    }
+            }
         }
+        // The halves one above the other, both inside the window.
+        const CustomUI* upper = chart->GetWarrantPage();
+        const CustomUI* lower = chart->GetUnderlyingPage();
+        EXPECT_LE(upper->GetPosition().y + upper->GetClientSize().y, lower->GetPosition().y);
+        int width = 0, height = 0;
+        ShapeDisplay::Current()->GetSize(width, height);
+        EXPECT_LE(lower->GetPosition().y + lower->GetClientSize().y, height);
         chart->Close();
         Frames(2);
     });
