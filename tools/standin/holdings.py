@@ -33,14 +33,22 @@ def _rng(name, symbol):
 
 
 def _distribution(symbol, rows):
+    """Week by week the holders and shares of each level drift a little from the week
+    before (a company's shareholders do not change by half in a week), oldest first."""
     rng = _rng("distribution", symbol)
     weeks = min(len(rows), DISTRIBUTION_WEEKS)
+    holders = [rng.randint(50, 5000) * (LEVELS - k) for k in range(LEVELS)]
+    shares = [rng.randint(1000, 90000) * (k + 1) for k in range(LEVELS)]
+    by_week = []
+    for _ in range(weeks):
+        by_week.append((list(holders), list(shares)))
+        holders = [max(1, round(h * (1 + rng.gauss(0, 0.015)))) for h in holders]
+        shares = [max(1, round(v * (1 + rng.gauss(0, 0.015)))) for v in shares]
     out = []
     for back in range(weeks):
         row = list(rows[back])
         row[0] = flowrows.week_key(back)
-        holders = [rng.randint(50, 5000) * (LEVELS - k) for k in range(LEVELS)]
-        shares = [rng.randint(1000, 90000) * (k + 1) for k in range(LEVELS)]
+        holders, shares = by_week[weeks - 1 - back]
         total_shares = sum(shares)
         row[3] = str(sum(holders))
         row[4] = str(total_shares)
@@ -66,18 +74,39 @@ def _insiders(symbol, rows):
 
 
 def _holders(name, symbol, rows):
+    """The ten largest holders, largest first: their lots (column 3) and their share of
+    the company (column 5, a percentage, never below 0) fall with the rank, the same
+    holder holding the same in both sets; column 4 is the change of the month, at most
+    a tenth of the holding."""
+    sizes = _holder_sizes(symbol, len(rows))
     rng = _rng(name, symbol)
     out = []
     for rank, source in enumerate(rows):
         row = list(source)
+        lots, ratio = sizes[rank]
         row[0] = "2026/%02d" % (11 - rank % 2)
         row[1] = _holder_name(symbol, rank)
         row[2] = str(rank + 1)
+        row[3] = str(lots)
+        if len(row) > 5:
+            row[5] = "%.2f" % ratio
         if name == "BU1-10020a" and rank % 4 == 3:
             row[4] = NEW_HOLDER
         else:
-            row[4] = str(rng.randint(-5000, 5000))
+            row[4] = str(rng.randint(-lots // 10, lots // 10))
         out.append(row)
+    return out
+
+
+def _holder_sizes(symbol, count):
+    """(lots, percentage of the company) of the holders of ranks 0 .. count-1."""
+    rng = _rng("sizes", symbol)
+    company_lots = rng.randint(50000, 5000000)
+    ratio = rng.uniform(6.0, 25.0)
+    out = []
+    for _ in range(count):
+        out.append((max(1, round(company_lots * ratio / 100.0)), ratio))
+        ratio *= rng.uniform(0.6, 0.92)
     return out
 
 

@@ -43,6 +43,27 @@ class HoldingsTest(unittest.TestCase):
             self.assertEqual(sum(int(row[6 + 3 * k]) for k in range(15)), int(row[4]))
             self.assertAlmostEqual(sum(float(row[7 + 3 * k]) for k in range(15)), 100.0, delta=0.2)
 
+    def test_a_week_drifts_from_the_week_before(self):
+        # Holders and the average holding move by a few percent a week, not by half.
+        rows = self.rows("BU1-10013a", 30)
+        for newer, older in zip(rows, rows[1:]):
+            for column in (3, 4):
+                self.assertLess(abs(int(newer[column]) / int(older[column]) - 1), 0.1, (newer[0], column))
+
+    def test_top_holders_fall_with_their_rank(self):
+        for name in ("BU1-10016a", "BU1-10020a"):
+            rows = self.rows(name, 10)
+            lots = [int(r[3]) for r in rows]
+            ratios = [float(r[5]) for r in rows]
+            self.assertEqual(lots, sorted(lots, reverse=True), name)
+            self.assertEqual(ratios, sorted(ratios, reverse=True), name)
+            self.assertTrue(all(0 < r <= 100 for r in ratios), ratios)
+            self.assertLess(sum(ratios), 100)
+            for row in rows:
+                if row[4] != holdings.NEW_HOLDER:
+                    self.assertLessEqual(abs(int(row[4])), int(row[3]) // 10, row)
+        self.assertEqual([r[3] for r in self.rows("BU1-10016a", 10)], [r[3] for r in self.rows("BU1-10020a", 10)])
+
     def test_holder_sets_share_keys_and_name_new_holders(self):
         set_b = self.rows("BU1-10016a", 10)
         set_a = self.rows("BU1-10020a", 10)
