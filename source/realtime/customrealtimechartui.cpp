@@ -203,13 +203,13 @@ void CustomRealtimeChartUI::OnSize(int width, int height)
 
 void CustomRealtimeChartUI::ApplyExpandState()
 {
-    if (!expandButton_)
+    if (!expandButton_ || !IsVisible()) {
+        // A hidden screen can fold its sections but not open them again, so
+        // the top section's re-fit would leave the chart folded away for
+        // good: the state waits for the showing, whose relayout applies it.
+        OnSectionsPlaced();
         return;
-    // A hidden screen can fold its sections but not open them again, so the
-    // top section's re-fit would leave the chart folded away for good: the
-    // state waits for the showing, whose relayout applies it.
-    if (!IsVisible())
-        return;
+    }
     const int d = bottomExpander_ ? bottomExpander_->SetExpanded(!expandButton_->Down) : 0;
     if (d != 0 && topPanel_) {
         topPanel_->Height -= d;
@@ -224,6 +224,7 @@ void CustomRealtimeChartUI::ApplyExpandState()
     }
     if (topPanel_)
         expandButton_->Top = topPanel_->Top + topPanel_->Height - expandButton_->Height / 2;
+    OnSectionsPlaced();
 }
 
 void CustomRealtimeChartUI::Relayout()

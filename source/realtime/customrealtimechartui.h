@@ -137,6 +137,10 @@ public:
         (void)bottom;
         return false;
     }
+    // Called after the chart's bottom section has been folded or opened
+    // (and on every relayout): a page with controls of its own under the
+    // section puts them back in place.
+    virtual void OnSectionsPlaced() {}
     virtual void ExtendPriceRange(double& low, double& high)
     {
         (void)low;

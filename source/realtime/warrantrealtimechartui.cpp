@@ -58,31 +58,29 @@ void WarrantRealtimeChartUI::OnVisibleChanged(bool visible)
     ChooseBookMode(first ? viewButtons_[0] : viewButtons_[1]);
 }
 
-void WarrantRealtimeChartUI::Relayout()
+void WarrantRealtimeChartUI::OnSectionsPlaced()
 {
-    CustomRealtimeChartUI::Relayout();
-    if (fivePricePanel_) {
-        // The two mode buttons sit right under the book, as designed, and
-        // both stay inside this half: the other half lies just below it.
-        // Folding the chart's bottom section moves the controls under it
-        // down by the section's height, the buttons too, which would put
-        // them under the other half's book.
-        const int bottom = GetPosition().y + GetClientSize().y;
-        int height = 0;
-        for (const Button* b : viewButtons_)
-            if (b)
-                height = std::max(height, b->Height);
-        if (height > 0 && fivePricePanel_->Top + fivePricePanel_->Height + height > bottom)
-            fivePricePanel_->Height = std::max(0, bottom - height - fivePricePanel_->Top);
-        for (Button* b : viewButtons_)
-            if (b)
-                b->Top = fivePricePanel_->Top + fivePricePanel_->Height;
-    }
-    FivePriceViewUI* five = fivePrice_.Get(*this);
-    if (!five || !fivePricePanel_)
+    if (!fivePricePanel_)
         return;
-    five->ResizeTo(fivePricePanel_->Width, fivePricePanel_->Height);
-    five->MoveTo(fivePricePanel_->Left, fivePricePanel_->Top);
+    // The two mode buttons sit right under the book, as designed, and both
+    // stay inside this half: the other half lies just below it. Folding the
+    // chart's bottom section moves the controls under it down by the
+    // section's height, the buttons too, which would put them under the
+    // other half's book.
+    const int bottom = GetPosition().y + GetClientSize().y;
+    int height = 0;
+    for (const Button* b : viewButtons_)
+        if (b)
+            height = std::max(height, b->Height);
+    if (height > 0 && fivePricePanel_->Top + fivePricePanel_->Height + height > bottom)
+        fivePricePanel_->Height = std::max(0, bottom - height - fivePricePanel_->Top);
+    for (Button* b : viewButtons_)
+        if (b)
+            b->Top = fivePricePanel_->Top + fivePricePanel_->Height;
+    if (FivePriceViewUI* five = fivePrice_.Get(*this)) {
+        five->ResizeTo(fivePricePanel_->Width, fivePricePanel_->Height);
+        five->MoveTo(fivePricePanel_->Left, fivePricePanel_->Top);
+    }
 }
 
 void WarrantRealtimeChartUI::HitTestCursor()

@@ -32,7 +32,7 @@ public:
 
     void OnCreate(CreateContext* context) override;
     void OnVisibleChanged(bool visible) override;
-    void Relayout() override;
+    void OnSectionsPlaced() override;
     void HitTestCursor() override;
     void UpdateCursorInfo() override;
     void DrawReferenceLines(Control* panel) override;

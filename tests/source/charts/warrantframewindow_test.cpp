@@ -119,6 +119,26 @@ TEST_F(WarrantFrameWindowTest, IntradayHalvesReadAtEachSize)
                     }
             }
         }
+        // The same after the K-line view and back: the halves come back
+        // with their books and buttons where they were.
+        chart->ChooseView(chart->GetViewButton(WarrantChartFrameUI::kKLineView));
+        Frames(3);
+        chart->ChooseView(chart->GetViewButton(WarrantChartFrameUI::kIntradayView));
+        Frames(3);
+        for (CustomUI* page : {static_cast<CustomUI*>(chart->GetWarrantPage()),
+                               static_cast<CustomUI*>(chart->GetUnderlyingPage())}) {
+            SCOPED_TRACE("after the K-line view");
+            auto* half = dynamic_cast<WarrantRealtimeChartUI*>(page);
+            ASSERT_NE(half, nullptr);
+            ASSERT_TRUE(half->IsVisible());
+            const int top = page->GetPosition().y;
+            const int bottom = top + page->GetClientSize().y;
+            for (int n = 0; n < 2; ++n)
+                if (const Button* button = half->GetViewButton(n)) {
+                    EXPECT_GE(button->Top, top) << "view button " << n;
+                    EXPECT_LE(button->Top + button->Height, bottom) << "view button " << n;
+                }
+        }
         // The halves one above the other, both inside the window.
         const CustomUI* upper = chart->GetWarrantPage();
         const CustomUI* lower = chart->GetUnderlyingPage();
