@@ -7,6 +7,7 @@
 
 #include "support/stockframewindow.h"
 
+#include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/widgets/button.h"
@@ -138,6 +139,17 @@ TEST_F(WarrantFrameWindowTest, IntradayHalvesReadAtEachSize)
                     EXPECT_GE(button->Top, top) << "view button " << n;
                     EXPECT_LE(button->Top + button->Height, bottom) << "view button " << n;
                 }
+        }
+        // The header holds a long warrant's name, price and change on its
+        // one line.
+        if (HTMLViewer* header = chart->GetDescriptionViewer()) {
+            header->Document.Clear();
+            header->Document.Add("700002 珩璞電子群益02購02 <font color=\"#ff4040\">2.83 +0.35(14.11%)▲</font> 9840 張");
+            header->LoadDocument();
+            ASSERT_NE(header->GetDocument(), nullptr);
+            EXPECT_EQ(header->GetDocument()->GetLines().size(), 1u) << "the header wraps";
+        } else {
+            ADD_FAILURE() << "no header";
         }
         // The halves one above the other, both inside the window.
         const CustomUI* upper = chart->GetWarrantPage();
