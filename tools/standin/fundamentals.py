@@ -577,7 +577,8 @@ class FundamentalsService:
             change = max(-6.0, min(6.0, rng.gauss(0.8 * (side or (1 if net > 0 else -1)), 1.4)))
             out.append({"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
                         self.strings.get(60, "net"): amount,
-                        self.strings.get(68, "pct"): "%.2f" % rng.uniform(-5, 5),
+                        # Key text 68 names the change (漲跌幅): the day's change again.
+                        self.strings.get(68, "pct"): "%.2f" % change,
                         self.strings.get(152, "volume"): str(rng.randint(1, 999999)),
                         self.strings.get(160, "share"): "%.2f" % change})
         return out
