@@ -275,6 +275,30 @@ def _headline(symbol, name, i):
         cash=rng.uniform(0.5, 8), amount=rng.uniform(20, 300), share=rng.uniform(1, 15))
 
 
+def _company_headline(symbol, name, i, day):
+    """The company's story of the day ("YYYYMMDD"), its i-th newest: the revenue of the
+    month before on the last day up to the 10th that has a story (its growth the
+    company's own report's), other stories in turn with the company's own figures (one
+    dividend, a trust holding that grows), never a revenue story for a fund."""
+    month = (int(day[4:6]) - 2) % 12 + 1
+    key = "%04d%02d" % (int(day[:4]) - (1 if month == 12 else 0), month)
+    newer = _date(i - 1) if i > 0 else None
+    # The last day up to the 10th in its month: the day the revenue came out.
+    if int(day[6:]) <= 10 and (newer is None or newer[:6] != day[:6] or int(newer[6:]) > 10):
+        reports = companyreports.rows("BU25-15027a", symbol) or []
+        row = next((r for r in reports if r[0] == key), None)
+        if row is not None:
+            rate = float(row[5])
+            return "{name}公布{month}月營收，年{word}{rate:.1f}%".format(
+                name=name, month=month, word="增" if rate >= 0 else "減", rate=abs(rate))
+    rng = random.Random(_seed("company-news", symbol))
+    cash, share = rng.uniform(0.5, 8), rng.uniform(1, 12)
+    # One dividend a year: its story only among the newest.
+    stories = [h for h in STOCK_HEADLINES if "營收" not in h and (i < 7 or "配息" not in h)]
+    return stories[(i + _seed(symbol)) % len(stories)].format(
+        name=name, days=2 + (i * 3 + _seed(symbol)) % 6, cash=cash, share=share + 0.1 * (30 - min(i, 30)))
+
+
 def _date(offset):
     """A trading-day text, `offset` steps back from 2026-12-11."""
     day = 11 - offset % 11
@@ -484,8 +508,10 @@ class FundamentalsService:
         rows = []
         name = next((s.get("Name", symbol) for s in self.stocks if s.get("StockNo") == symbol), symbol)
         for i in range(count):
-            day = _date(i // 5)
-            rows.append([symbol, _headline(symbol, name, i), "N%06d" % (_seed(symbol, i) % 1000000),
+            # The market has five stories a day; a company one.
+            day = _date(i // 5) if symbol == "all" else _date(i)
+            headline = _headline(symbol, name, i) if symbol == "all" else _company_headline(symbol, name, i, day)
+            rows.append([symbol, headline, "N%06d" % (_seed(symbol, i) % 1000000),
                          "Morvanteska wire", "%s-%s-%sT%02d:%02d:00+08:00" % (day[:4], day[4:6], day[6:],
                                                                               8 + i % 10, (i * 7) % 60)])
         return _json({"Data": rows})

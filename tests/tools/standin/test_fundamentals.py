@@ -2,6 +2,7 @@
 row shapes the client reads (the column catalogue's minimum widths)."""
 
 import json
+import re
 import os
 import sys
 import unittest
@@ -9,6 +10,7 @@ import unittest
 from standin_case import ServerCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "standin"))
+import companyreports  # noqa: E402
 import fundamentals  # noqa: E402
 import grouppages  # noqa: E402
 import refdata  # noqa: E402
@@ -203,6 +205,27 @@ class FundamentalsTest(ServerCase):
                 self.assertGreater(len(set(headlines)), 5)
         _, reply = self.get("api/news/1194/5", token)
         self.assertTrue(any("璟玥機械" in row[1] for row in reply["Data"]), reply)
+
+    def test_company_news_tells_each_revenue_once_with_the_reports_figure(self):
+        token = self.token()
+        _, reply = self.get("api/news/1194/30", token)
+        revenue = {row[0]: float(row[5]) for row in companyreports.rows("BU25-15027a", "1194")}
+        told = {}
+        for row in reply["Data"]:
+            found = re.search(r"公布(\d+)月營收，年(增|減)([\d.]+)%", row[1])
+            if not found:
+                continue
+            day = row[4][:10].replace("-", "")
+            month = int(found.group(1))
+            key = "%04d%02d" % (int(day[:4]) - (1 if month == 12 else 0), month)
+            self.assertNotIn(key, told, "the revenue of %s told twice" % key)
+            told[key] = day
+            rate = float(found.group(3)) * (1 if found.group(2) == "增" else -1)
+            self.assertAlmostEqual(rate, revenue[key], delta=0.05)
+        self.assertTrue(told)
+        # A fund has no revenue to tell.
+        _, reply = self.get("api/news/00126/30", token)
+        self.assertFalse([row[1] for row in reply["Data"] if "營收" in row[1]])
 
     def test_stocks_have_event_days_of_their_own(self):
         # A page changed to another stock must show other days, not the
