@@ -567,8 +567,29 @@ void ViewPageframeUI::UpdateDescription()
     }
     if (!descriptionViewer_)
         return;
-    descriptionViewer_->LoadDocument();
+    LoadDescriptionOnOneLine();
     MeasureFillArea();
+}
+
+void ViewPageframeUI::LoadDescriptionOnOneLine()
+{
+    HTMLViewer* viewer = descriptionViewer_;
+    if (!viewer)
+        return;
+    if (viewer->Font.size != descriptionShrunkSize_)
+        descriptionFittedSize_ = viewer->Font.size;
+    viewer->Font.size = descriptionFittedSize_;
+    viewer->LoadDocument();
+    const int floor = std::max(1, descriptionFittedSize_ * 3 / 4);
+    auto lines = [viewer] {
+        const HTMLDocument* document = viewer->GetDocument();
+        return document ? document->GetLines().size() : 0;
+    };
+    while (lines() > 1 && viewer->Font.size > floor) {
+        --viewer->Font.size;
+        viewer->LoadDocument();
+    }
+    descriptionShrunkSize_ = viewer->Font.size;
 }
 
 void ViewPageframeUI::ShowPreOpenDescription()
@@ -584,7 +605,7 @@ void ViewPageframeUI::ShowPreOpenDescription()
         lines.Add(StringPreset::GetString(kStringClassification, stock_->code, stock_->classification));
         lines.Add("</b>");
     }
-    descriptionViewer_->LoadDocument();
+    LoadDescriptionOnOneLine();
     MeasureFillArea();
 }
 

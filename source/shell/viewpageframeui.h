@@ -136,6 +136,10 @@ public:
     bool IsSelectedPlainStock() const;
     void SetBottomMargin(int margin) { bottomMargin_ = margin; }
     void MeasureFillArea();
+    // Lays the description out again, a size or a few smaller when it would
+    // wrap (a long name in a narrow window), never below three quarters of
+    // the laid-out size.
+    void LoadDescriptionOnOneLine();
 
     // The per-stock data the pages read.
     const std::string& GetSelectedCode() const { return selectedCode_; }
@@ -275,6 +279,10 @@ private:
     // The kind of the selected stock's pages, -1 before the first selection.
     int pageKind_ = -1;
     ShapeRect fillRect_;
+    // The description's font size as the layout's fit gave it, and as last
+    // shrunk to keep one line: a size other than the shrunk one is a new fit.
+    int descriptionFittedSize_ = 0;
+    int descriptionShrunkSize_ = 0;
     CustomUI* listView_ = nullptr;
     CustomUI* addStockDialog_ = nullptr;
     CustomUI* addBatchDialog_ = nullptr;

@@ -5,7 +5,8 @@
 // two lines of the read-out fit the header, and the legend's rows fit the
 // legend, which follows the read-out's text (beside it on the analysis page,
 // under it on the fighting view) and ends above the chart; the fighting
-// view's wind read-outs fit their one line.
+// view's wind read-outs fit their one line; the stock header keeps a long
+// name on its one line.
 
 #include "support/stockframewindow.h"
 
@@ -186,3 +187,37 @@ TEST_F(IntradayHeaderTest, TheReadOutTheLegendAndTheChipGridFitAtEachSize)
 }
 
 }  // namespace
+
+// The stock header over the pages keeps a long name, its price, change and
+// volume on its one line at every size, a size or two smaller when it has
+// to, and a short one at the laid-out size again.
+TEST_F(IntradayHeaderTest, TheStockHeaderKeepsALongNameOnOneLine)
+{
+    AtEachWindowSize([&](ViewPageframeUI& pages) {
+        HTMLViewer* header = pages.GetDescriptionViewer();
+        ASSERT_NE(header, nullptr);
+        const int fitted = header->Font.size;
+        auto show = [&](const std::string& markup) {
+            header->Document.Clear();
+            header->Document.Add(markup);
+            pages.LoadDescriptionOnOneLine();
+            const HTMLDocument* document = header->GetDocument();
+            return document ? document->GetLines().size() : size_t{0};
+        };
+        // A header a tenth narrower than the long line at the laid-out size,
+        // as the picking page's is at 1280x800.
+        const std::string longLine = "<b>00514 翊穎科技ETF ［車用電子］<font color=\"#20c020\">873.00 -5.00(-0.57%)▼</font> "
+                                     "7853 張</b>";
+        const int width = header->Width;
+        header->Width = 5000;
+        ASSERT_EQ(show(longLine), 1u);
+        const int natural = header->GetDocument()->GetLines()[0]->width;
+        header->Width = natural * 9 / 10;
+        EXPECT_EQ(show(longLine), 1u) << "the header wraps";
+        EXPECT_LT(header->Font.size, fitted);
+        EXPECT_GE(header->Font.size, fitted * 3 / 4);
+        header->Width = width;
+        EXPECT_EQ(show("<b>2330 台積電 600.0 +1.0(0.17%)▲ 12 張</b>"), 1u);
+        EXPECT_EQ(header->Font.size, fitted) << "a short header at the laid-out size again";
+    });
+}
