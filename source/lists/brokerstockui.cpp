@@ -7,6 +7,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/markethelpers.h"
@@ -125,8 +126,10 @@ void BrokerStockUI::OnCreate(CreateContext* context)
             rankButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerStockUI::SelectRank);
         std::snprintf(name, sizeof name, "ArrowLabel%d", i);
         arrowLabels_[i] = dynamic_cast<Label*>(BindControl(name));
-        if (arrowLabels_[i])
+        if (arrowLabels_[i]) {
             arrowLabels_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerStockUI::SelectRank);
+            arrowLabels_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrowLabels_[i]->Caption));
+        }
     }
 }
 
@@ -219,13 +222,13 @@ void BrokerStockUI::SelectRank(Control* sender)
         sortKey_ = k;
         int direction = 0;
         if (arrowLabels_[k])
-            ParseValue<int>(arrowLabels_[k]->Caption, &direction);
+            direction = SortArrow::Direction(arrowLabels_[k]->Caption);
         ++direction;
         sortDirection_ = direction >= 3 || direction < 0 ? 0 : direction;
     }
     for (int j = 0; j < kRankColumns; ++j)
         if (arrowLabels_[j])
-            arrowLabels_[j]->Caption = j == k ? std::to_string(sortDirection_) : "0";
+            arrowLabels_[j]->Caption = SortArrow::Caption(j == k ? sortDirection_ : 0);
     sortCountdown_ = kSortDelay;
 }
 

@@ -6,6 +6,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/lists/sortarrow.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
@@ -96,6 +97,8 @@ void FuturesUI::OnCreate(CreateContext* context)
     for (int i = 0; i < kColumns; ++i) {
         headers_[i] = Find<Label>(*this, "Label" + std::to_string(i + 1));
         arrows_[i] = Find<Label>(*this, "ArrowLabel" + std::to_string(i + 1));
+        if (arrows_[i])
+            arrows_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrows_[i]->Caption));
         for (Control* header : {static_cast<Control*>(headers_[i]), static_cast<Control*>(arrows_[i])}) {
             if (!header)
                 continue;
@@ -180,7 +183,7 @@ void FuturesUI::Layout()
 int FuturesUI::GetDirection(int column) const
 {
     const Label* arrow = GetArrow(column);
-    return arrow ? std::atoi(arrow->Caption.c_str()) : 0;
+    return arrow ? SortArrow::Direction(arrow->Caption) : 0;
 }
 
 void FuturesUI::SortByHeader(Control* clicked)
@@ -197,7 +200,7 @@ void FuturesUI::SortByHeader(Control* clicked)
     }
     for (int i = 0; i < kColumns; ++i)
         if (arrows_[i])
-            arrows_[i]->Caption = i == column ? std::to_string(direction) : "0";
+            arrows_[i]->Caption = SortArrow::Caption(i == column ? direction : 0);
     Sort();
 }
 

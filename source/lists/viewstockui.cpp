@@ -6,6 +6,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/lists/sortarrow.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/net/brisvanestock.h"
@@ -185,8 +186,10 @@ void ViewStockUI::OnCreate(CreateContext* context)
             rankButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
         std::snprintf(name, sizeof name, "ArrowLabel%d", i);
         arrowLabels_[i] = dynamic_cast<Label*>(BindControl(name));
-        if (arrowLabels_[i])
+        if (arrowLabels_[i]) {
             arrowLabels_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
+            arrowLabels_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrowLabels_[i]->Caption));
+        }
     }
     for (int i = 0; i < kModes; ++i) {
         std::snprintf(name, sizeof name, "ModeButton%d", i);
@@ -382,12 +385,12 @@ void ViewStockUI::OnSortClick(Control* sender)
             column = i;
     if (column >= 0) {
         sortColumn_ = column;
-        int direction = arrowLabels_[column] ? std::atoi(arrowLabels_[column]->Caption.c_str()) + 1 : 1;
+        int direction = arrowLabels_[column] ? SortArrow::Direction(arrowLabels_[column]->Caption) + 1 : 1;
         sortDirection_ = direction >= 3 || direction < 0 ? 0 : direction;
     }
     for (int j = 0; j < kRankColumns; ++j)
         if (arrowLabels_[j])
-            arrowLabels_[j]->Caption = j == column ? std::to_string(sortDirection_) : "0";
+            arrowLabels_[j]->Caption = SortArrow::Caption(j == column ? sortDirection_ : 0);
     sortCountdown_ = kSortDelay;
 }
 

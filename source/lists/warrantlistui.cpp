@@ -11,6 +11,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
 #include "source/lists/warrantfilterui.h"
 #include "source/market/markethelpers.h"
@@ -385,26 +386,14 @@ void WarrantListUI::ResetForUnderlying()
     ShowMoneyFlow();
 }
 
-std::string WarrantListUI::ArrowCaption(int number)
-{
-    // A person reads a triangle, not the state's number: down for the
-    // largest first, up for the smallest first, nothing beside a column
-    // that does not sort the list.
-    return number == 1 ? kArrowDescending : number == 2 ? kArrowAscending : std::string();
-}
+std::string WarrantListUI::ArrowCaption(int number) { return SortArrow::Caption(number); }
 
 int WarrantListUI::ArrowNumber(int index) const
 {
     if (index < 0 || index >= kHeaders || !arrowLabels_[index])
         return 0;
-    const std::string& caption = arrowLabels_[index]->Caption;
-    if (caption == kArrowDescending)
-        return 1;
-    if (caption == kArrowAscending)
-        return 2;
-    if (caption.empty())
-        return 3;
-    return std::atoi(caption.c_str());
+    // An empty caption marks a column that does not sort the list.
+    return SortArrow::Direction(arrowLabels_[index]->Caption, 3);
 }
 
 void WarrantListUI::SortRows()

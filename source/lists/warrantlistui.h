@@ -186,8 +186,6 @@ private:
     Label* StampLabel(const char* name);
     int ArrowNumber(int index) const;
     static int PriceLeft(Label* label);
-    static constexpr const char* kArrowDescending = "\xE2\x96\xBC";  // ▼
-    static constexpr const char* kArrowAscending = "\xE2\x96\xB2";   // ▲
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;

@@ -6,6 +6,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
@@ -132,7 +133,7 @@ TEST_F(BrokerStockTest, RankButtonsCycleDescendingAscendingAndListOrder)
         Click(list->GetRankButton(c.button));
         std::string arrows;
         for (int k = 0; k < BrokerStockUI::kRankColumns; ++k)
-            arrows += list->GetArrowLabel(k)->Caption;
+            arrows += std::to_string(SortArrow::Direction(list->GetArrowLabel(k)->Caption));
         EXPECT_EQ(arrows, c.arrows);
         list->Update(0.11f);
         EXPECT_EQ(Codes(list), c.order);
@@ -140,7 +141,7 @@ TEST_F(BrokerStockTest, RankButtonsCycleDescendingAscendingAndListOrder)
     // Showing again resets the arrows but keeps the key and direction.
     list->SetVisible(false);
     list->SetVisible(true);
-    EXPECT_EQ(list->GetArrowLabel(1)->Caption, "0");
+    EXPECT_EQ(list->GetArrowLabel(1)->Caption, "");
     EXPECT_EQ(list->GetSortKey(), 1);
     EXPECT_EQ(list->GetSortDirection(), 2);
 }

@@ -7,6 +7,7 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/lists/sortarrow.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
 #include "source/market/presetdb.h"
@@ -108,7 +109,7 @@ protected:
     {
         std::string captions;
         for (int i = 0; i < FuturesUI::kColumns; ++i)
-            captions += dialog->GetArrow(i)->Caption;
+            captions += std::to_string(SortArrow::Direction(dialog->GetArrow(i)->Caption));
         return captions;
     }
     int RowHeight() const { return Named(dialog, "NameLabel")->Height; }

@@ -7,6 +7,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/lists/sortarrow.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/shell/cmessageboxui.h"
 
@@ -288,14 +289,14 @@ TEST_F(ViewStockTest, ColumnsCycleThroughDescendingAscendingAndListOrder)
         const char* arrow;
         std::vector<std::string> order;
     } cases[] = {
-        {"1", {"2317", "0050", "2330"}},
-        {"2", {"2330", "0050", "2317"}},
-        {"0", {"2330", "2317", "0050"}},
+        {SortArrow::kDescending, {"2317", "0050", "2330"}},
+        {SortArrow::kAscending, {"2330", "0050", "2317"}},
+        {"", {"2330", "2317", "0050"}},
     };
     for (const Case& c : cases) {
         list->OnSortClick(button);
         EXPECT_EQ(arrow->Caption, c.arrow);
-        EXPECT_EQ(other->Caption, "0");
+        EXPECT_EQ(other->Caption, "");
         list->Update(0.11f);
         EXPECT_EQ(list->GetSymbols(), c.order);
     }
@@ -304,7 +305,7 @@ TEST_F(ViewStockTest, ColumnsCycleThroughDescendingAscendingAndListOrder)
     list->Update(0.11f);
     list->SetVisible(false);
     list->SetVisible(true);
-    EXPECT_EQ(arrow->Caption, "0");
+    EXPECT_EQ(arrow->Caption, "");
     Row(list, "2330").batteryLevel = 9;
     list->Update(0.11f);
     EXPECT_EQ(list->GetSymbols().front(), "2330");

@@ -10,6 +10,7 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/widgets/label.h"
+#include "source/lists/sortarrow.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecentermarket.h"
@@ -133,7 +134,7 @@ TEST_F(FuturesChipsServiceTest, TheListAsksForEveryStockFutureAndItsQuotesFillTh
     const auto& rows = dialog->GetRows();
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_GE(rows[i - 1]->volume, rows[i]->volume) << "descending by volume";
-    EXPECT_EQ(dialog->GetArrow(FuturesUI::kVolumeColumn)->Caption, "1");
+    EXPECT_EQ(dialog->GetArrow(FuturesUI::kVolumeColumn)->Caption, SortArrow::kDescending);
 }
 
 TEST_F(FuturesChipsServiceTest, AShowingAsksInTheOrderOfItsCountdowns)
