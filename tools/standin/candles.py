@@ -87,9 +87,10 @@ def _json(data, status=200):
 
 
 def _day(back):
-    # The candles' own calendar: the institutional rows' newest day moves with the live
-    # market's clock, these stay on it.
-    return (flowrows.NEWEST - datetime.timedelta(days=back)).strftime("%Y%m%d")
+    # The candles' own calendar (flowrows.candle_day): calendar days back from NEWEST, or
+    # with the live market the trading days up to the day the screens show, as the live
+    # daily candles are keyed, so the columns made here (49) are those of the row's day.
+    return flowrows.candle_day(back)
 
 
 # Period sets keyed by week or month: the key of row `back` periods before the newest,
@@ -395,8 +396,9 @@ class CandleService:
             elif path == "api/stock/sellBuy":
                 out.append({"symbol": s, "sell": rng.randint(0, 9000), "buy": rng.randint(0, 9000)})
             elif path == "api/sc/disposalNoticeMatch":
+                today = _day(0)
                 out.append({"id": "D" + s, "stock_code": s, "stock_name": "Stock " + s,
-                            "start_time": "2026/12/11 09:00:00", "type": 1, "subject": "Disposal " + s,
+                            "start_time": "%s/%s/%s 09:00:00" % (today[:4], today[4:6], today[6:]), "type": 1, "subject": "Disposal " + s,
                             "content": "Matched every 5 minutes.", "image1": "https://example.invalid/%s.png" % s})
                 if s == disposal.SYMBOL:
                     out.extend(disposal.notices(request.header("Host", "")))
