@@ -183,6 +183,7 @@ def candle_rows(name, symbol, count):
     rng = random.Random("%s/%s" % (name, symbol))
     price = 20.0 + rng.random() * 400.0
     rows = []
+    figures_out = flowrows.day(0)
     for i in range(count):
         row = [str(round(rng.uniform(0, 100), 2)) for _ in range(columns)]
         open_ = price
@@ -197,7 +198,10 @@ def candle_rows(name, symbol, count):
         else:
             row[key_column] = _day(back)
         if name == "BU1-10001a":
-            row[DAILY_FLOW_COLUMN] = str(flowrows.figures(symbol, row[key_column])[DAILY_FLOW_COLUMN])
+            # A day whose figures are not out yet (today's, with the live market, until
+            # they come out) has none.
+            key = row[key_column]
+            row[DAILY_FLOW_COLUMN] = str(flowrows.figures(symbol, key)[DAILY_FLOW_COLUMN]) if key <= figures_out else "0"
         row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, price)]
         volume = rng.randint(100, 90000)
         row[VOLUME_COLUMN[name]] = str(volume)

@@ -596,6 +596,11 @@ class LiveMarketServerTest(ManagementCase):
                         self.assertEqual(days[0], firsts[newest])
                     for later, earlier in zip(dates, dates[1:]):
                         self.assertEqual(earlier, clock.previous_trading_day(later), later)
+            # A candle's day-trade offsets (column 49) are its day's figures: none until
+            # they are out.
+            candles = self.api("api/data/BU1-10001a/2330/5")["Data"]
+            with self.subTest(now=now, rows="offsets"):
+                self.assertEqual([r[49] == "0" for r in candles if r[0] > figures], [True] * (shown > figures))
 
     def test_a_periods_sums_are_those_of_its_trading_days_rows(self):
         # A week's (or month's) three group sums are those of the daily rows a person
