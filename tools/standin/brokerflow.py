@@ -7,7 +7,8 @@ chips.py owns the path and hands over a brokerId that holds a blank: the broker 
 names its branch by its caption "code name", and the branch is the code before the
 first blank, so any name after it gives the same rows. DAYS rows, newest first, with
 volumes in shares (for a stock of the table a few hundredths of that day's volume,
-flowrows.day_trading), except:
+flowrows.day_trading), except (but with the live market, whose rows a person reads:
+there every trading day has one row):
 
 - the day SEPARATED_BACK back is written with separators ("2026/12/08"), so it matches
   no candle key;
@@ -56,6 +57,8 @@ def day_row(symbol, code, back):
 def branch_rows(symbol, caption):
     """The rows of the branch a caption names, newest first."""
     code = branch_code(caption)
+    if flowrows.LIVE:
+        return [day_row(symbol, code, back) for back in range(DAYS)]
     rows = []
     for back in range(DAYS):
         if back == MISSING_BACK:

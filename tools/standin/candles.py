@@ -87,9 +87,10 @@ def _json(data, status=200):
 
 
 def _day(back):
-    # The candles' own calendar: the institutional rows' newest day moves with the live
-    # market's clock, these stay on it.
-    return (flowrows.NEWEST - datetime.timedelta(days=back)).strftime("%Y%m%d")
+    # The candles' own calendar (flowrows.candle_day): calendar days back from NEWEST, or
+    # with the live market the trading days up to the day the screens show, as the live
+    # daily candles are keyed, so the columns made here (49) are those of the row's day.
+    return flowrows.candle_day(back)
 
 
 # Period sets keyed by week or month: the key of row `back` periods before the newest,
@@ -182,6 +183,7 @@ def candle_rows(name, symbol, count):
     rng = random.Random("%s/%s" % (name, symbol))
     price = 20.0 + rng.random() * 400.0
     rows = []
+    figures_out = flowrows.day(0)
     for i in range(count):
         row = [str(round(rng.uniform(0, 100), 2)) for _ in range(columns)]
         open_ = price
@@ -196,7 +198,10 @@ def candle_rows(name, symbol, count):
         else:
             row[key_column] = _day(back)
         if name == "BU1-10001a":
-            row[DAILY_FLOW_COLUMN] = str(flowrows.figures(symbol, row[key_column])[DAILY_FLOW_COLUMN])
+            # A day whose figures are not out yet (today's, with the live market, until
+            # they come out) has none.
+            key = row[key_column]
+            row[DAILY_FLOW_COLUMN] = str(flowrows.figures(symbol, key)[DAILY_FLOW_COLUMN]) if key <= figures_out else "0"
         row[open_column:open_column + 4] = ["%.2f" % v for v in (open_, high, low, price)]
         volume = rng.randint(100, 90000)
         row[VOLUME_COLUMN[name]] = str(volume)
@@ -395,8 +400,9 @@ class CandleService:
             elif path == "api/stock/sellBuy":
                 out.append({"symbol": s, "sell": rng.randint(0, 9000), "buy": rng.randint(0, 9000)})
             elif path == "api/sc/disposalNoticeMatch":
+                today = _day(0)
                 out.append({"id": "D" + s, "stock_code": s, "stock_name": "Stock " + s,
-                            "start_time": "2026/12/11 09:00:00", "type": 1, "subject": "Disposal " + s,
+                            "start_time": "%s/%s/%s 09:00:00" % (today[:4], today[4:6], today[6:]), "type": 1, "subject": "Disposal " + s,
                             "content": "Matched every 5 minutes.", "image1": "https://example.invalid/%s.png" % s})
                 if s == disposal.SYMBOL:
                     out.extend(disposal.notices(request.header("Host", "")))

@@ -1,5 +1,6 @@
 """Trading restrictions of stock 2330 for the disposal-notice chart, dated against its
-daily candles (one per calendar day back from flowrows.NEWEST):
+daily candles (flowrows.day: one per calendar day back from flowrows.NEWEST, with the
+live market one per trading day):
 
     GET  .../api/data/BU1-10033a/2330/<n>   punish rows, newest first: a flagged measure
                                             (value 3 holds string 8301), disposal periods
@@ -44,13 +45,14 @@ FLAG_TEXT = 8301
 
 
 def _dashed(back):
-    return (flowrows.NEWEST - datetime.timedelta(days=back)).strftime("%Y-%m-%d")
+    key = flowrows.day(back)
+    return "%s-%s-%s" % (key[:4], key[4:6], key[6:])
 
 
 def punish_rows():
-    """The ten values of each row, newest first."""
+    """The ten values of each row, newest first, on the institutional rows' days."""
     flag = refdata.read_strings({FLAG_TEXT}).get(FLAG_TEXT, "")
-    past_newest = (flowrows.NEWEST + datetime.timedelta(days=5)).strftime("%Y-%m-%d")
+    past_newest = _after(flowrows.newest(), 5).strftime("%Y-%m-%d")
 
     def row(back, tag, start, end, minutes, note):
         return [flowrows.day(back), SYMBOL, "Stock " + SYMBOL, tag, start, end, "reason", "measure",
@@ -168,7 +170,7 @@ def _picture_urls(host, names):
 def notices(host):
     """The 2330 announcements; the pictures are on the host that was asked."""
     def notice(key, back, kind, content, names):
-        when = (flowrows.NEWEST - datetime.timedelta(days=back)).strftime("%Y/%m/%d 09:00:00")
+        when = _dashed(back).replace("-", "/") + " 09:00:00"
         item = {"id": key, "stock_code": SYMBOL, "stock_name": "Stock " + SYMBOL, "start_time": when,
                 "type": kind, "subject": "Disposal " + SYMBOL, "content": content}
         item.update(_picture_urls(host, names) if host else {})

@@ -1,12 +1,15 @@
 """One synthetic market calendar and one set of institutional figures per stock and
 day, shared by the candle sets and the institutional record so that their rows agree:
 
-- daily candles and institutional rows carry the same date keys (one a calendar day,
-  the newest 2026-12-11; with the live market the newest day whose figures are out,
-  see newest());
-- a weekly candle is keyed by the last day of its seven, a monthly candle by the last
-  day of its month (the current month by 2026-12-11), and each carries the sums of the
-  three groups' daily net figures over its days;
+- daily candles and institutional rows carry the same date keys: one a calendar day,
+  the newest 2026-12-11; with the live market one a trading day (a weekday), the
+  candles' newest the day the screens show (shown()), the institutional rows' the
+  newest day whose figures are out (newest());
+- a weekly candle is keyed by the last day of its seven (with the live market: of its
+  calendar week's trading days, as the live candles are), a monthly candle by the last
+  day of its month (the current month by its newest day), and each carries the sums of
+  the three groups' daily net figures over its days (with the live market: the trading
+  days whose figures are out, so a week's sums are those of its daily rows);
 - the margin figures a day carries (institutional columns 27, 29, 30, 32, 37, 39) and
   the daily candle's column 49 are seeded by stock and day, so every request for that
   day sees the same values.
@@ -50,9 +53,41 @@ def newest():
     return shown
 
 
+def shown():
+    """The newest day of the daily candles: NEWEST, or with the live market the day the
+    stock screens show (today while it trades)."""
+    if not LIVE:
+        return NEWEST
+    import marketclock
+    return marketclock.stock_day()[0]
+
+
+def trading_days_before(when, back):
+    """The trading day `back` trading days before the trading day `when` (weekdays: five
+    to a calendar week)."""
+    weeks, rest = divmod(back, 5)
+    when -= datetime.timedelta(days=7 * weeks)
+    while rest:
+        when -= datetime.timedelta(days=1)
+        rest -= when.weekday() < 5
+    return when
+
+
+def _back(last, back):
+    if not LIVE:
+        return (last - datetime.timedelta(days=back)).strftime("%Y%m%d")
+    return trading_days_before(last, back).strftime("%Y%m%d")
+
+
 def day(back):
-    """The date key `back` calendar days before the newest day."""
-    return (newest() - datetime.timedelta(days=back)).strftime("%Y%m%d")
+    """The date key `back` days before the newest day: calendar days, or with the live
+    market trading days."""
+    return _back(newest(), back)
+
+
+def candle_day(back):
+    """The date key of the daily candle `back` days before the newest (shown())."""
+    return _back(shown(), back)
 
 
 def _date(key):
@@ -112,13 +147,27 @@ def figures(symbol, key):
 
 
 def week_key(back):
-    """The key of the weekly row `back` weeks before the newest."""
-    return day(7 * back)
+    """The key of the weekly row `back` weeks before the newest: with the live market
+    the last trading day of that calendar week (this week's: the day shown)."""
+    if not LIVE:
+        return day(7 * back)
+    last = shown()
+    if back == 0:
+        return last.strftime("%Y%m%d")
+    friday = last + datetime.timedelta(days=4 - last.weekday() - 7 * back)
+    return friday.strftime("%Y%m%d")
 
 
 def month_key(back):
-    """The key of the monthly row `back` months before the newest: the month's last day."""
-    year, month = NEWEST.year, NEWEST.month - back
+    """The key of the monthly row `back` months before the newest: the month's last day
+    (the current month's: the newest day, with the live market the day shown)."""
+    if LIVE:
+        newest_day = shown()
+        if back == 0:
+            return newest_day.strftime("%Y%m%d")
+    else:
+        newest_day = NEWEST
+    year, month = newest_day.year, newest_day.month - back
     while month < 1:
         month += 12
         year -= 1
@@ -129,18 +178,25 @@ def month_key(back):
 
 
 def _days_between(first, last):
+    if LIVE:
+        # Trading days whose figures are out: those the daily rows show.
+        last = min(last, newest())
     span = (last - first).days
-    return [(first + datetime.timedelta(days=i)).strftime("%Y%m%d") for i in range(span + 1)]
+    days = [first + datetime.timedelta(days=i) for i in range(span + 1)]
+    return [d.strftime("%Y%m%d") for d in days if not LIVE or d.weekday() < 5]
 
 
 def week_days(key):
-    """The seven day keys a weekly row sums, ending at its key."""
+    """The day keys a weekly row sums, ending at its key: its seven days, or with the
+    live market its calendar week's trading days whose figures are out."""
     last = _date(key)
-    return _days_between(last - datetime.timedelta(days=6), last)
+    first = last - datetime.timedelta(days=last.weekday() if LIVE else 6)
+    return _days_between(first, last)
 
 
 def month_days(key):
-    """The day keys a monthly row sums: its month up to its key."""
+    """The day keys a monthly row sums: its month up to its key (with the live market
+    its trading days whose figures are out)."""
     last = _date(key)
     return _days_between(last.replace(day=1), last)
 

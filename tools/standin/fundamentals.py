@@ -300,7 +300,10 @@ def _company_headline(symbol, name, i, day):
 
 
 def _date(offset):
-    """A trading-day text, `offset` steps back from 2026-12-11."""
+    """A trading-day text, `offset` steps back from 2026-12-11; with the live market the
+    trading day `offset` trading days before the newest day whose figures are out."""
+    if flowrows.LIVE:
+        return flowrows.day(offset)
     day = 11 - offset % 11
     month = 12 - (offset // 11) % 12
     year = 2026 - offset // 132

@@ -538,6 +538,97 @@ class LiveMarketServerTest(ManagementCase):
                 punish = self.api("api/data/BU1-10033a/1194/999")["Data"]
                 self.assertTrue(punish and all(r[0] <= newest for r in punish))
 
+    # ---- dated rows: trading days only ----
+
+    def _daily_sets(self):
+        """(name, date keys newest first, newest) of every daily set a stock, the market
+        and the futures page read. newest: the day the first row is on ("shown": the
+        day the screens show, "figures": the newest day whose figures are out, "before":
+        the day before the one shown, whose quote makes the index's newest candle; ""
+        for any), each row the day before the one above it; None for rows on some days."""
+        def keys(rows, column=0):
+            return [r[column] for r in rows]
+
+        def api_rows(path):
+            return self.api(path)["Data"]
+
+        branch = self.api("api/broker/dailyByBroker/2330?brokerId=9A00%20Lanxi", "POST", b"")
+        broker = self.api("api/broker/dailyByBroker/2330?brokerId=1020", "POST", b"")
+        top = self.api("api/broker/buysellTop15/2330?days=5", "POST", b"")
+        news = [r[4][:10].replace("-", "") for r in api_rows("api/news/1194/30")]
+        return [
+            ("candles", keys(api_rows("api/data/BU1-10001a/2330/120"))[::-1], "shown"),
+            ("index candles", keys(api_rows("api/data/BU1-10001a/TAIEX/120"))[::-1], "before"),
+            ("investor candles", keys(api_rows("api/data/BU1-10001a/Y9999/120"))[::-1], "shown"),
+            ("institutional", keys(api_rows("api/data/BU1-10002a/2330/60")), "figures"),
+            ("market institutional", keys(api_rows("api/data/BU1-10002a/TAIEX/60")), "figures"),
+            ("main force", keys(api_rows("api/data/BU1-12189a/2330/60")), "figures"),
+            ("investor history", keys(api_rows("api/data/BU1-10003a/Y9999/60")), "figures"),
+            ("futures chips", keys(api_rows("api/data/BU1-10012a/TXF/60")), "figures"),
+            ("branch", [r["date"] for r in branch], "figures"),
+            ("broker", [r["date"] for r in broker], "figures"),
+            ("events", keys(api_rows("api/data/D7-14600b/1194"), 2), ""),
+            ("top 15", [r["date"] for r in top["buyTop15"] + top["sellTop15"]], None),
+            ("notices", keys(api_rows("api/data/BU1-10033a/1194/999")), None),
+            ("constituents", keys(api_rows("api/data/BU1-10010a/0050")), None),
+            ("news", news, None),
+        ]
+
+    def test_daily_rows_fall_on_trading_days_one_after_another(self):
+        # (now, the candles' newest day, the figures' newest day)
+        cases = [(MONDAY + " 10:30:00", "20261214", "20261211"),
+                 ("2026/12/16 15:00:00", "20261216", "20261216"),
+                 ("2026/12/13 11:00:00", "20261211", "20261211"),
+                 ("2027/01/04 09:30:00", "20270104", "20270101")]
+        for now, shown, figures in cases:
+            self.standin.control("POST", "market/clock", {"now": now, "held": True})
+            before = clock.previous_trading_day(datetime.datetime.strptime(shown, "%Y%m%d").date())
+            firsts = {"shown": shown, "figures": figures, "before": before.strftime("%Y%m%d")}
+            for name, days, newest in self._daily_sets():
+                with self.subTest(now=now, rows=name):
+                    self.assertTrue(days)
+                    dates = [datetime.datetime.strptime(d, "%Y%m%d").date() for d in days]
+                    self.assertEqual([d for d in dates if not clock.is_trading_day(d)], [])
+                    self.assertLessEqual(max(days), shown)
+                    if newest is None:
+                        continue
+                    if newest:
+                        self.assertEqual(days[0], firsts[newest])
+                    for later, earlier in zip(dates, dates[1:]):
+                        self.assertEqual(earlier, clock.previous_trading_day(later), later)
+            # A candle's day-trade offsets (column 49) are its day's figures: none until
+            # they are out.
+            candles = self.api("api/data/BU1-10001a/2330/5")["Data"]
+            with self.subTest(now=now, rows="offsets"):
+                self.assertEqual([r[49] == "0" for r in candles if r[0] > figures], [True] * (shown > figures))
+
+    def test_a_periods_sums_are_those_of_its_trading_days_rows(self):
+        # A week's (or month's) three group sums are those of the daily rows a person
+        # sees for its days: trading days whose figures are out.
+        for now in (MONDAY + " 10:30:00", "2026/12/16 15:00:00", "2027/01/04 09:30:00"):
+            self.standin.control("POST", "market/clock", {"now": now, "held": True})
+            corporate = {r[0]: [int(r[c]) for c in (5, 12, 19)] for r in self.api("api/data/BU1-10002a/1194/120")["Data"]}
+            oldest = min(corporate)
+            for path, key_column, first, period in (("BU1-12181a", 0, 23, lambda d: d.isocalendar()[:2]),
+                                                    ("BU1-12179a", 1, 24, lambda d: (d.year, d.month))):
+                rows = self.api("api/data/%s/1194/12" % path)["Data"]
+                checked = 0
+                for row, before in zip(rows[1:], rows):
+                    key = row[key_column]
+                    day = datetime.datetime.strptime(key, "%Y%m%d").date()
+                    with self.subTest(now=now, period=path, key=key):
+                        if path == "BU1-12181a":
+                            self.assertTrue(clock.is_trading_day(day))
+                        if before[key_column] < oldest:
+                            continue  # older than the daily rows reach
+                        days = [d for d in corporate
+                                if period(datetime.datetime.strptime(d, "%Y%m%d").date()) == period(day)]
+                        self.assertTrue(all(before[key_column] < d <= key for d in days), days)
+                        sums = [sum(corporate[d][g] for d in days) for g in range(3)]
+                        self.assertEqual([int(v) for v in row[first:first + 3]], sums)
+                        checked += 1
+                self.assertGreater(checked, 1, (now, path))
+
     def test_the_strategy_lists_are_a_groups_nets_of_the_day(self):
         # (list, the institutional column of its group: foreign, trusts)
         for name, column in (("KEZS-10024b", 5), ("KEZS-10025b", 12)):
