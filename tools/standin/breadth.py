@@ -36,6 +36,8 @@ UPDOWN = ["-8", "-6", "-4", "-2", "-1", "-0", "+0", "+1", "+2", "+4", "+6", "+8"
 # The bands' lower edges (percent); "+0" takes the unchanged stocks.
 EDGES = [-8.0, -6.0, -4.0, -2.0, -1.0, 0.0, 1.0, 2.0, 4.0, 6.0, 8.0]
 LIMIT_EDGE = 9.5
+# The share of the most stocks a day has had at a limit that stay locked there.
+LOCKED = 0.8
 MINUTES = 270
 # The indexes' shares of the market's stocks: listed ("1") and OTC ("101").
 WEIGHTS = (("1", 0.56), ("101", 0.44))
@@ -74,11 +76,9 @@ def _day(date):
     return traits, moves
 
 
-@functools.lru_cache(maxsize=2048)
-def counts(date, minute):
-    """(twelve band counts, limit up, limit down) of the day `date` (YYYYMMDD) at
-    `minute` (0 = 09:00 .. 270 = 13:30, the close)."""
-    minute = max(0, min(MINUTES, minute))
+def _law(date, minute):
+    """The day's stocks and the law of their changes (a cumulative distribution over
+    percent) at a minute."""
     traits, moves = _day(date)
     move = moves[minute]
     grown = math.sqrt((minute + 1.0) / (MINUTES + 1.0))
@@ -95,17 +95,43 @@ def counts(date, minute):
     def cdf(x):
         return (1.0 - hot) * _skewed_cdf(x, mu, spread, spread) + hot * _skewed_cdf(x, hot_mu, hot_left, hot_right)
 
+    return traits["stocks"], cdf
+
+
+@functools.lru_cache(maxsize=16)
+def _limits(date):
+    """Per minute, the stocks at their limits up and down. A stock at its limit mostly
+    stays locked there: a count keeps most of the most it has reached."""
+    out, peak_up, peak_down = [], 0.0, 0.0
+    for minute in range(MINUTES + 1):
+        total, cdf = _law(date, minute)
+        up, down = total * (1.0 - cdf(LIMIT_EDGE)), total * cdf(-LIMIT_EDGE)
+        peak_up, peak_down = max(peak_up, up), max(peak_down, down)
+        out.append((int(round(max(up, LOCKED * peak_up))), int(round(max(down, LOCKED * peak_down)))))
+    return out
+
+
+@functools.lru_cache(maxsize=2048)
+def counts(date, minute):
+    """(twelve band counts, limit up, limit down) of the day `date` (YYYYMMDD) at
+    `minute` (0 = 09:00 .. 270 = 13:30, the close)."""
+    minute = max(0, min(MINUTES, minute))
+    total, cdf = _law(date, minute)
     below = [0.0] + [cdf(edge) for edge in EDGES] + [1.0]
-    shares = [below[i + 1] - below[i] for i in range(len(UPDOWN))]
-    total = traits["stocks"]
+    exact = [(below[i + 1] - below[i]) * total for i in range(len(UPDOWN))]
     # Whole stocks that add up to the day's: the largest remainders get the rest.
-    exact = [share * total for share in shares]
     out = [int(e) for e in exact]
     for i in sorted(range(len(out)), key=lambda i: exact[i] - out[i], reverse=True)[:total - sum(out)]:
         out[i] += 1
-    limit_up = min(out[-1], int(round(total * (1.0 - cdf(LIMIT_EDGE)))))
-    limit_down = min(out[0], int(round(total * cdf(-LIMIT_EDGE))))
-    return out, limit_up, limit_down
+    limit_up, limit_down = _limits(date)[minute]
+    # The locked stocks stay in the far bands: taken from the bands next to them.
+    for far, inner in ((len(out) - 1, (len(out) - 2, len(out) - 3)), (0, (1, 2))):
+        wanted = limit_up if far else limit_down
+        for band in inner:
+            moved = max(0, min(wanted - out[far], out[band]))
+            out[band] -= moved
+            out[far] += moved
+    return out, min(limit_up, out[-1]), min(limit_down, out[0])
 
 
 def new_highs_lows(date, minute):

@@ -61,6 +61,16 @@ class DistributionTest(unittest.TestCase):
             if abs(move) > 1.0:
                 self.assertEqual(rising > 0.5, move > 0, (move, rising))
 
+    def test_stocks_at_a_limit_mostly_stay_there(self):
+        for date in DAYS:
+            with self.subTest(date=date):
+                most_up = most_down = 0
+                for minute in range(breadth.MINUTES + 1):
+                    _, up, down = breadth.counts(date, minute)
+                    self.assertGreaterEqual(up, int(breadth.LOCKED * most_up))
+                    self.assertGreaterEqual(down, int(breadth.LOCKED * most_down))
+                    most_up, most_down = max(most_up, up), max(most_down, down)
+
     def test_the_spread_widens_through_the_day(self):
         for date in DAYS:
             with self.subTest(date=date):
