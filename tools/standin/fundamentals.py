@@ -35,7 +35,8 @@ ranking is also answered without one. Rows are made from a seed of the path, so 
 same request gets the same rows. Scripted replies (scripts.py) make faults.
 The rise/fall bands (upDownCount, upDownTrendline, upDownList) follow the market's
 day at the clock's minute (breadth.py); the bands' stocks, the rankings' stocks and
-the basket's are those the live market has at hand, at their changes now.
+the basket's are those the live market has at hand, at their changes now; the investor
+groups' market totals (BU1-10005b) are the day's estimates so far (market_totals).
 The report sets of a listed company (revenue, quarterly performance, capital
 expenditure, dividends) are one consistent set made from its price (companyreports.py).
 """
@@ -509,10 +510,7 @@ class FundamentalsService:
             return refused
         rng = random.Random(_seed(path))
         if path == "api/data/BU1-10005b":
-            rows = []
-            for key in ("X9999", "Y9999", "Z9999"):
-                rows.append([key, "", ""] + ["%.2f" % rng.uniform(-500, 500) for _ in range(4)])
-            return _json({"Data": rows})
+            return _json({"Data": market_totals()})
         if path == "api/data/BU1-10004b":
             return _json({"Data": self.top_lists(rng)})
         if path == "api/data/BU1-14399b":
@@ -705,6 +703,32 @@ class FundamentalsService:
 
     def catalogue(self, request, connection):
         return _json(COLUMNS)
+
+
+# The investor groups' day at the close (millions of NT$): the whole day's buying and
+# selling together, how far their net leans with the market's move (per percent), and
+# how far it strays on its own.
+MARKET_GROUPS = (("X9999", 12000.0, 800.0, 1500.0), ("Y9999", 120000.0, 6000.0, 5000.0),
+                 ("Z9999", 25000.0, 1500.0, 1800.0))
+
+
+def market_totals(moment=None):
+    """The investor groups' estimates of the day so far, [key, "", "", buy, sell, net,
+    buy and sell together] in millions: they grow through the session with its trading
+    and their nets lean with the market's move of the minute (breadth.py); before the
+    open and after the close the whole day's."""
+    date, minute = breadth.now(moment)
+    _, moves = breadth._day(date)
+    done = (minute + 1.0) / (breadth.MINUTES + 1.0)
+    rows = []
+    for key, whole, lean, stray in MARKET_GROUPS:
+        rng = random.Random("market-totals/%s/%s" % (key, date))
+        turnover = whole * rng.uniform(0.75, 1.25) * done
+        net = (lean * moves[minute] + rng.gauss(0.0, stray)) * done
+        net = max(-0.6 * turnover, min(0.6 * turnover, net))
+        buy, sell = (turnover + net) / 2.0, (turnover - net) / 2.0
+        rows.append([key, "", "", "%.2f" % buy, "%.2f" % sell, "%.2f" % (buy - sell), "%.2f" % (buy + sell)])
+    return rows
 
 
 def livemarket_row(symbol):

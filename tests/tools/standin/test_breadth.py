@@ -118,6 +118,30 @@ class TrendTest(unittest.TestCase):
                     self.assertEqual([p[0] for p in line], [breadth.hhmm(m) for m in range(minute + 1)])
 
 
+class MarketTotalsTest(unittest.TestCase):
+    def test_the_groups_estimates_add_up_and_grow_through_the_session(self):
+        fundamentals = tool("fundamentals")
+        days = {}
+        for now in ("09:00:10", "09:30:00", "10:30:00", "10:30:59", "13:30:00", "15:00:00"):
+            rows = fundamentals.market_totals(moment(MONDAY + " " + now))
+            self.assertEqual([row[0] for row in rows], ["X9999", "Y9999", "Z9999"])
+            for row in rows:
+                with self.subTest(now=now, group=row[0]):
+                    buy, sell, net, whole = (float(v) for v in row[3:7])
+                    self.assertTrue(buy > 0 and sell > 0, row)
+                    self.assertAlmostEqual(net, buy - sell, delta=0.011)
+                    self.assertAlmostEqual(whole, buy + sell, delta=0.011)
+            days[now] = [float(row[6]) for row in rows]
+        self.assertEqual(days["10:30:00"], days["10:30:59"])
+        self.assertEqual(days["13:30:00"], days["15:00:00"])
+        for group in range(3):
+            self.assertLess(days["09:00:10"][group], days["09:30:00"][group])
+            self.assertLess(days["09:30:00"][group], days["13:30:00"][group])
+        # Before the open: the last session's whole day.
+        self.assertEqual(fundamentals.market_totals(moment(MONDAY + " 08:00:00")),
+                         fundamentals.market_totals(moment("2026/12/11 14:00:00")))
+
+
 class ContributionTest(unittest.TestCase):
     def setUp(self):
         clock.set_now(MONDAY + " 11:00:00", held=True)
