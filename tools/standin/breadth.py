@@ -58,21 +58,22 @@ def _skewed_cdf(x, mu, left, right):
     return 1.0 - right / (left + right) * math.exp(-(x - mu) / right)
 
 
+def index_move(date, minute, number="1"):
+    """The change in percent of an index ("1" listed, "101" OTC) at a minute of the day."""
+    previous, rows = indexday._index_day(number, date)
+    second = marketclock.OPEN + max(0, min(MINUTES, minute)) * 60
+    row = min(len(indexday.SECONDS) - 1, (second - marketclock.OPEN) // indexday.STEP)
+    return (rows[row][1] / previous - 1.0) * 100.0
+
+
 @functools.lru_cache(maxsize=16)
 def _day(date):
     """The day's fixed traits and the market's move at each minute."""
     rng = random.Random("breadth/" + date)
     traits = {"stocks": 1690 + rng.randint(0, 40), "spread": rng.uniform(0.95, 1.45),
               "hot": rng.uniform(0.07, 0.12), "theme": rng.gauss(0.8, 0.8), "small": rng.gauss(0.0, 0.2)}
-    moves = []
-    tables = [(indexday._index_day(number, date), weight) for number, weight in WEIGHTS]
-    for minute in range(MINUTES + 1):
-        second = marketclock.OPEN + minute * 60
-        move = 0.0
-        for (previous, rows), weight in tables:
-            row = min(len(indexday.SECONDS) - 1, (second - marketclock.OPEN) // indexday.STEP)
-            move += weight * (rows[row][1] / previous - 1.0) * 100.0
-        moves.append(move)
+    moves = [sum(weight * index_move(date, minute, number) for number, weight in WEIGHTS)
+             for minute in range(MINUTES + 1)]
     return traits, moves
 
 

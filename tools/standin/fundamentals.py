@@ -715,16 +715,17 @@ MARKET_GROUPS = (("X9999", 12000.0, 800.0, 1500.0), ("Y9999", 120000.0, 6000.0, 
 def market_totals(moment=None):
     """The investor groups' estimates of the day so far, [key, "", "", buy, sell, net,
     buy and sell together] in millions: they grow through the session with its trading
-    and their nets lean with the market's move of the minute (breadth.py); before the
+    and their nets lean with the listed index's move of the minute; before the
     open and after the close the whole day's."""
     date, minute = breadth.now(moment)
-    _, moves = breadth._day(date)
+    # The groups trade the listed market mostly: their nets lean with its index.
+    move = breadth.index_move(date, minute, "1")
     done = (minute + 1.0) / (breadth.MINUTES + 1.0)
     rows = []
     for key, whole, lean, stray in MARKET_GROUPS:
         rng = random.Random("market-totals/%s/%s" % (key, date))
         turnover = whole * rng.uniform(0.75, 1.25) * done
-        net = (lean * moves[minute] + rng.gauss(0.0, stray)) * done
+        net = (lean * move + rng.gauss(0.0, stray)) * done
         net = max(-0.6 * turnover, min(0.6 * turnover, net))
         buy, sell = (turnover + net) / 2.0, (turnover - net) / 2.0
         rows.append([key, "", "", "%.2f" % buy, "%.2f" % sell, "%.2f" % (buy - sell), "%.2f" % (buy + sell)])
