@@ -33,18 +33,25 @@ Every path wants "Authorization: Bearer <token>" with a token the management ser
 handed out (any non-empty one without that service), else 401; the futures volume
 ranking is also answered without one. Rows are made from a seed of the path, so the
 same request gets the same rows. Scripted replies (scripts.py) make faults.
+The rise/fall bands (upDownCount, upDownTrendline, upDownList) follow the market's
+day at the clock's minute (breadth.py); the bands' stocks, the rankings' stocks and
+the basket's are those the live market has at hand, at their changes now; the investor
+groups' market totals (BU1-10005b) are the day's estimates so far (market_totals).
 The report sets of a listed company (revenue, quarterly performance, capital
 expenditure, dividends) are one consistent set made from its price (companyreports.py).
 """
 
 import datetime
 import json
+import math
 import random
 import urllib.parse
 import zlib
 
 from httpwire import Reply
+import breadth
 import companyreports
+import contribution
 import disposal
 import flowrows
 import futuresquotes
@@ -208,7 +215,10 @@ SYMBOL_SETS = ["D7-14600b", "BU1-10030b", "BU1-10029b"]
 SECTOR_WORDS = ["mainSector", "sector", "groupShares", "concept"]
 MEMBER_PATHS = ["api/realtime/mainSectorStock/", "api/realtime/sectorStock/", "api/sc/groupSharesSymbol/",
                 "api/sc/conceptSymbol/"]
-UPDOWN_LABELS = ["-8", "-6", "-4", "-2", "-1", "-0", "+0", "+1", "+2", "+4", "+6", "+8"]
+UPDOWN_LABELS = breadth.UPDOWN
+# The stocks a rise/fall band names at most, and a ranking list's stocks.
+UPDOWN_LIST_MOST = 50
+RANKING_SIZE = 20
 TOP_CATEGORIES = ["q", "f", "d", "t"]
 TOP_PERIODS = ["1", "2", "3", "5", "10", "20", "60"]
 
@@ -475,8 +485,13 @@ class FundamentalsService:
                 row[3] = text.format(month=int(row[2][4:6]) - 1 or 12, cash=rng.uniform(0.5, 5.0))
                 row[5] = ""
         if name == "BU1-10010a":
+            # The basket holds the listed market's heaviest companies: the stocks the
+            # index's contribution lists weigh most (whose quotes are at hand).
+            heavy = contribution.heaviest("1", 50)
             rng = random.Random(_seed("0050"))
-            rows = [[_date(0), "0050", s["StockNo"]] for s in rng.sample(self.stocks, min(50, len(self.stocks)))]
+            if len(heavy) < 50:
+                heavy = [s["StockNo"] for s in rng.sample(self.stocks, min(50, len(self.stocks)))]
+            rows = [[_date(0), "0050", symbol] for symbol in heavy]
         if name == "BU1-10003a":
             for row in rows:
                 row[1] = symbol
@@ -529,10 +544,7 @@ class FundamentalsService:
             return refused
         rng = random.Random(_seed(path))
         if path == "api/data/BU1-10005b":
-            rows = []
-            for key in ("X9999", "Y9999", "Z9999"):
-                rows.append([key, "", ""] + ["%.2f" % rng.uniform(-500, 500) for _ in range(4)])
-            return _json({"Data": rows})
+            return _json({"Data": market_totals()})
         if path == "api/data/BU1-10004b":
             return _json({"Data": self.top_lists(rng)})
         if path == "api/data/BU1-14399b":
@@ -556,7 +568,7 @@ class FundamentalsService:
                 row[3] = "B" if i % 2 == 0 else "S"
             return _json({"Data": rows})
         if path in ("api/realtime/transactionRanking", "api/realtime/moneyFlowRanking"):
-            return _json({name: self.ranking(rng, 20) for name in ("tse", "otc", "tseSell", "otcSell")})
+            return _json(self.rankings(rng, path.endswith("transactionRanking")))
         if path == "api/realtime/moneyFlow":
             return _json({self.strings.get(i, str(i)): "%.2f" % rng.uniform(-300, 300) for i in (2101, 2102, 2103)})
         if path.startswith("api/realtime/") and path.endswith("Summary"):
@@ -579,10 +591,39 @@ class FundamentalsService:
     def ranking(self, rng, count):
         out = []
         for s in rng.sample(self.stocks, count):
-            out.append({"symbol": s["StockNo"], "date": _date(0), self.strings.get(2111, "name"): s["Name"],
-                        self.strings.get(2112, "rise"): "%.2f" % rng.uniform(-10, 10),
-                        self.strings.get(2113, "industry"): s.get("IndustryName", "")})
+            out.append(self.ranking_row(s, rng.uniform(-10, 10)))
         return out
+
+    def ranking_row(self, stock, rise):
+        return {"symbol": stock["StockNo"], "date": _date(0), self.strings.get(2111, "name"): stock["Name"],
+                self.strings.get(2112, "rise"): "%.2f" % rise,
+                self.strings.get(2113, "industry"): stock.get("IndustryName", "")}
+
+    def rankings(self, rng, transaction):
+        """The four lists of a ranking (listed and OTC, each with its other side) made of
+        the stocks whose day is at hand, each with its change now: by turnover (the
+        largest, then the next ones) or by money flow (the largest inflows, rising most
+        first, and outflows, falling most first). Drawn at random without such stocks."""
+        changes = self.live_changes()
+        out = {}
+        for market, listed in (("tse", "1"), ("otc", "2")):
+            rows = [(symbol, change, turnover) for symbol, (change, turnover) in changes.items()
+                    if (livemarket_row(symbol) or {}).get("IsListed") == listed]
+            if len(rows) < 2 * RANKING_SIZE:
+                side = self.ranking(rng, RANKING_SIZE * 2)
+                side.sort(key=lambda row: -float(row[self.strings.get(2112, "rise")]))
+                out[market], out[market + "Sell"] = side[:RANKING_SIZE], side[RANKING_SIZE:][::-1]
+                continue
+            if transaction:
+                rows.sort(key=lambda r: (-r[2], r[0]))
+                first, second = rows[:RANKING_SIZE], rows[RANKING_SIZE:2 * RANKING_SIZE]
+            else:
+                rows.sort(key=lambda r: (-r[1] * math.sqrt(r[2]), r[0]))
+                first = sorted(rows[:RANKING_SIZE], key=lambda r: (-r[1], r[0]))
+                second = sorted(rows[-RANKING_SIZE:], key=lambda r: (r[1], r[0]))
+            for name, part in ((market, first), (market + "Sell", second)):
+                out[name] = [self.ranking_row(livemarket_row(symbol), change) for symbol, change, _ in part]
+        return {name: out[name] for name in ("tse", "otc", "tseSell", "otcSell")}
 
     # The ranked sectors' names, by number (1 to 40): industries and concepts.
     SECTOR_NAMES = ["水泥", "食品", "塑膠", "紡織", "電機", "電器電纜", "化學", "生技醫療", "玻璃陶瓷", "造紙",
@@ -622,20 +663,28 @@ class FundamentalsService:
                                for s in rng.sample(self.stocks, 15)]})
 
     def up_down(self, path, rng):
+        """The rise/fall bands of the market at the clock's minute (breadth.py): the
+        counts, each band's counts from 09:00 to now, and the stocks of each band of
+        those whose day is at hand (breadth.live_changes), the farthest first."""
+        date, minute = breadth.now()
         entries = list(UPDOWN_LABELS)
-        for i in range(12):
-            if path.endswith("Count"):
-                entries.append(str(rng.randint(0, 400)))
-            elif path.endswith("List"):
-                entries.append([{"symbol": s["StockNo"]} for s in rng.sample(self.stocks, 5)])
-            else:
-                points = []
-                for minute in range(0, 271, 5):
-                    hhmm = (9 + minute // 60) * 100 + minute % 60
-                    points.append([hhmm, rng.randint(0, 400)])
-                entries.append(points)
+        if path.endswith("Count"):
+            entries += [str(count) for count in breadth.counts(date, minute)[0]]
+        elif path.endswith("Trendline"):
+            entries += breadth.trend(date, minute)
+        else:
+            bands = [[] for _ in UPDOWN_LABELS]
+            for symbol, (change, _) in self.live_changes().items():
+                bands[breadth.band_of(change)].append((change, symbol))
+            for band, members in enumerate(bands):
+                members.sort(reverse=band >= UPDOWN_LABELS.index("+0"))
+                entries.append([{"symbol": symbol} for _, symbol in members[:UPDOWN_LIST_MOST]])
         # A bare array: the 24 entries in order, lists kept whole.
         return entries
+
+    def live_changes(self):
+        """{symbol: (change %, turnover)} now of the stocks the live market has at hand."""
+        return breadth.live_changes(breadth.pool())
 
     def top_lists(self, rng):
         rows = []
@@ -691,6 +740,39 @@ class FundamentalsService:
         return _json(COLUMNS)
 
 
+# The investor groups' day at the close (millions of NT$): the whole day's buying and
+# selling together, how far their net leans with the market's move (per percent), and
+# how far it strays on its own.
+MARKET_GROUPS = (("X9999", 12000.0, 800.0, 1500.0), ("Y9999", 120000.0, 6000.0, 5000.0),
+                 ("Z9999", 25000.0, 1500.0, 1800.0))
+
+
+def market_totals(moment=None):
+    """The investor groups' estimates of the day so far, [key, "", "", buy, sell, net,
+    buy and sell together] in millions: they grow through the session with its trading
+    and their nets lean with the listed index's move of the minute; before the
+    open and after the close the whole day's."""
+    date, minute = breadth.now(moment)
+    # The groups trade the listed market mostly: their nets lean with its index.
+    move = breadth.index_move(date, minute, "1")
+    done = (minute + 1.0) / (breadth.MINUTES + 1.0)
+    rows = []
+    for key, whole, lean, stray in MARKET_GROUPS:
+        rng = random.Random("market-totals/%s/%s" % (key, date))
+        turnover = whole * rng.uniform(0.75, 1.25) * done
+        net = (lean * move + rng.gauss(0.0, stray)) * done
+        net = max(-0.6 * turnover, min(0.6 * turnover, net))
+        buy, sell = (turnover + net) / 2.0, (turnover - net) / 2.0
+        rows.append([key, "", "", "%.2f" % buy, "%.2f" % sell, "%.2f" % (buy - sell), "%.2f" % (buy + sell)])
+    return rows
+
+
+def livemarket_row(symbol):
+    """The stock table's row of a symbol, as the live market knows it."""
+    import livemarket  # here: livemarket's own imports reach this module
+    return livemarket.stock_row(symbol)
+
+
 def near_close(symbol, date, draw):
     """A broker's average price of a day: draw (10 .. 900) turned into a price within
     3 % of the stock's close (the live market's) on the trading day of date
@@ -735,3 +817,6 @@ def register(table, state):
         import threading
         threading.Thread(target=lambda: [service.strategy_picks(f, STRATEGY_SIDE) for f in (True, False)],
                          name="standin-strategy-warm", daemon=True).start()
+        # Likewise the days of the stocks the rise/fall bands and the rankings name.
+        threading.Thread(target=lambda: breadth.walk(breadth.pool()), name="standin-breadth-warm",
+                         daemon=True).start()

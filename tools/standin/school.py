@@ -29,8 +29,9 @@ Control API (never recorded):
 The School feed host's plain data sets, GET /schoolWebSocket/<name>.do (no envelope):
 getBattery, getWarningV5, getWarningEmptyV5, getTurnV5, getTurnEmptyV5 ("stocks" is a
 text holding a JSON array), poolHistoryV5, shortPoolHistoryV5, HL (?type=N), market,
-getWind, poolHistoryDailyV5 and poolEmptyHistoryDailyV5 (?id=X). A special answer for
-the next request of a name:
+getWind, poolHistoryDailyV5 and poolEmptyHistoryDailyV5 (?id=X); in the living demo
+market, market counts the limits and new highs and lows of the rise/fall bands' day at
+the clock's minute (breadth.py). A special answer for the next request of a name:
 
     POST /_standin/school/feedhttp  {"name": N, "status": 500} | {"name": N, "body": B}
     GET  /_standin/school/feedhttp  {"requests": [{"name", "query"}...]}
@@ -440,13 +441,26 @@ def feed_content(destination):
     return None
 
 
+def market_counts(moment=None):
+    """The market call's answer at the clock's minute: the limit-up and limit-down counts
+    of the rise/fall bands' day and its new highs and lows."""
+    import breadth
+    date, minute = breadth.now(moment)
+    _, up, down = breadth.counts(date, minute)
+    highs, lows = breadth.new_highs_lows(date, minute)
+    return {"result": "0", "UpCount": str(up), "DownCount": str(down), "HCount": str(highs), "LCount": str(lows)}
+
+
 class FeedHost:
     """GET /schoolWebSocket/<name>.do."""
 
-    def __init__(self):
+    def __init__(self, live=False):
         self.lock = threading.Lock()
         self.special = {}
         self.requests = []
+        # The living demo market counts the limits and new highs and lows of its own
+        # day at the clock's minute (breadth.py), as the rise/fall bands do.
+        self.live = live
 
     def handle(self, request, connection):
         name = request.path[len(FEED_HTTP_PREFIX):]
@@ -463,6 +477,8 @@ class FeedHost:
                 return Reply(int(special["status"]), b"{}", [("Content-Type", "application/json")])
             return Reply(200, special.get("body", "").encode("utf-8"), [("Content-Type", "application/json")])
         body = self._answer(name, query)
+        if name == "market" and self.live:
+            body = market_counts()
         if body is None:
             return Reply(404, "no such data set\n", [("Content-Type", "text/plain")])
         return _json(body)
@@ -503,7 +519,7 @@ class FeedHost:
 
 def register(table, state):
     service = SchoolService()
-    host = FeedHost()
+    host = FeedHost(getattr(state, "live_market", False))
     service.feed_host = host
     state.school = service
     table.add(SCHOOL_PATH, service.handle)

@@ -17,6 +17,17 @@ class DatingTest(unittest.TestCase):
         self.assertEqual([row[0] for row in rows[:3]], ["20261211", "20261210", "20261209"])
         self.assertEqual(rows[3:], [[], "not a row"])
 
+    def test_open_interest_is_never_negative_and_retail_splits_by_the_ratio(self):
+        rows = [["x"] + ["-7"] * 12 + [ratio, "0", "-5", "-6"] for ratio in ("-8.50", "0.00", "12.25", "x")]
+        txfchips.chips_rows(rows)
+        for row in rows:
+            with self.subTest(ratio=row[13]):
+                sides = [int(row[c]) for c in list(range(5, 13)) + [15, 16]]
+                self.assertTrue(all(side > 0 for side in sides), row)
+                long_side, short_side = int(row[15]), int(row[16])
+                ratio = float(row[13]) if row[13] != "x" else 0.0
+                self.assertAlmostEqual((long_side - short_side) / (long_side + short_side) * 100, ratio, delta=0.01)
+
     def test_history_of_investor_symbols_and_others(self):
         # (symbol, the nets wanted in column 5 of the first rows, or None when left alone)
         cases = [("Y9999", ["1234.0", "950.0", "-1234.0", "-950.0"]), ("GB999", None), ("AZ999", None),
