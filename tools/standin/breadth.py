@@ -125,14 +125,21 @@ def counts(date, minute):
     for i in sorted(range(len(out)), key=lambda i: exact[i] - out[i], reverse=True)[:total - sum(out)]:
         out[i] += 1
     limit_up, limit_down = _limits(date)[minute]
-    # The locked stocks stay in the far bands: taken from the bands next to them.
+    out = hold_limits(out, limit_up, limit_down)
+    return out, min(limit_up, out[-1]), min(limit_down, out[0])
+
+
+def hold_limits(bands, limit_up, limit_down):
+    """The twelve band counts with at least the stocks at their limits in the far bands,
+    taken from the bands next to them (a locked stock moved 8 % or more)."""
+    out = list(bands)
     for far, inner in ((len(out) - 1, (len(out) - 2, len(out) - 3)), (0, (1, 2))):
         wanted = limit_up if far else limit_down
         for band in inner:
             moved = max(0, min(wanted - out[far], out[band]))
             out[band] -= moved
             out[far] += moved
-    return out, min(limit_up, out[-1]), min(limit_down, out[0])
+    return out
 
 
 def new_highs_lows(date, minute):

@@ -59,6 +59,7 @@ import grouppages
 import holdings
 import marketclock
 import refdata
+import school
 import txfchips
 
 API = "/kez2-api/"
@@ -669,7 +670,12 @@ class FundamentalsService:
         date, minute = breadth.now()
         entries = list(UPDOWN_LABELS)
         if path.endswith("Count"):
-            entries += [str(count) for count in breadth.counts(date, minute)[0]]
+            bands = breadth.counts(date, minute)[0]
+            if not getattr(self.state, "live_market", False):
+                # The quiet market's limit counts are fixed: its far bands hold them.
+                bands = breadth.hold_limits(bands, int(school.QUIET_MARKET["UpCount"]),
+                                            int(school.QUIET_MARKET["DownCount"]))
+            entries += [str(count) for count in bands]
         elif path.endswith("Trendline"):
             entries += breadth.trend(date, minute)
         else:

@@ -441,6 +441,10 @@ def feed_content(destination):
     return None
 
 
+# The quiet market's limit-up and limit-down counts and new highs and lows.
+QUIET_MARKET = {"result": "0", "UpCount": "23", "DownCount": "6", "HCount": "17", "LCount": "9"}
+
+
 def market_counts(moment=None):
     """The market call's answer at the clock's minute: the limit-up and limit-down counts
     of the rise/fall bands' day and its new highs and lows."""
@@ -497,7 +501,7 @@ class FeedHost:
             return [{"id": r["stockNo"], "name": r["stockName"]} for r in _stocks("HL" + query.get("type", ""), 5)]
         if name == "market":
             # Limit-up and limit-down counts, and today's new highs and lows.
-            return {"result": "0", "UpCount": "23", "DownCount": "6", "HCount": "17", "LCount": "9"}
+            return dict(QUIET_MARKET)
         if name == "getWind":
             return [{"stockNo": r["stockNo"], "wind": r["pxSpread"]} for r in _stocks("wind", 7)]
         if name in ("poolHistoryDailyV5", "poolEmptyHistoryDailyV5"):
