@@ -28,6 +28,7 @@ import functools
 import math
 import os
 import random
+import time
 
 import indexday
 import marketclock
@@ -182,14 +183,18 @@ def _at_hand(symbol):
     return path is not None and os.path.exists(path)
 
 
-def walk(symbols, moment=None):
+def walk(symbols, moment=None, pause=0.0):
     """Makes the days of `symbols` at hand: walks their closes (a few tens of
-    milliseconds a stock not kept on disk), as a server's warming thread does."""
+    milliseconds a stock not kept on disk), as a server's warming thread does,
+    pausing `pause` seconds after each stock so that the requests served beside it
+    (a client signing in asks for much at once) are not held up."""
     import livemarket
     day = marketclock.stock_day(moment)[0]
     for symbol in symbols:
         if livemarket.stock_row(symbol) is not None:
             livemarket.day_path(symbol, day)
+            if pause > 0:
+                time.sleep(pause)
 
 
 def live_quotes(symbols, moment=None):

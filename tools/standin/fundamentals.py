@@ -217,6 +217,9 @@ SECTOR_WORDS = ["mainSector", "sector", "groupShares", "concept"]
 MEMBER_PATHS = ["api/realtime/mainSectorStock/", "api/realtime/sectorStock/", "api/sc/groupSharesSymbol/",
                 "api/sc/conceptSymbol/"]
 UPDOWN_LABELS = breadth.UPDOWN
+# The pause after each stock the warming thread walks: a client that signs in as the
+# services start gets its first page as fast as without the thread.
+WARM_PAUSE = 0.05
 # The stocks a rise/fall band names at most, and a ranking list's stocks.
 UPDOWN_LIST_MOST = 50
 RANKING_SIZE = 20
@@ -824,5 +827,5 @@ def register(table, state):
         threading.Thread(target=lambda: [service.strategy_picks(f, STRATEGY_SIDE) for f in (True, False)],
                          name="standin-strategy-warm", daemon=True).start()
         # Likewise the days of the stocks the rise/fall bands and the rankings name.
-        threading.Thread(target=lambda: breadth.walk(breadth.pool()), name="standin-breadth-warm",
+        threading.Thread(target=lambda: breadth.walk(breadth.pool(), pause=WARM_PAUSE), name="standin-breadth-warm",
                          daemon=True).start()
