@@ -158,3 +158,29 @@ class ManagementCase(ServerCase):
         status, _, reply = self.fetch("POST", MANAGEMENT_PATH, body, FORM)
         self.assertEqual(status, 200)
         return json.loads(management.decrypt(txid, json.loads(reply)["response_data"]))
+
+
+class LiveMarketCase(ManagementCase):
+    """A server with the live market: its data API called with a token the management
+    service grants, and the market's clock set (held still when clock_held)."""
+
+    clock_held = False
+
+    def set_clock(self, now):
+        body = {"now": now}
+        if self.clock_held:
+            body["held"] = True
+        self.standin.control("POST", "market/clock", body)
+
+    def api(self, path, method="GET", body=None):
+        if not hasattr(self, "_token"):
+            management = tool("management")
+            form = urllib.parse.urlencode({"appId": management.APP_ID, "appSecret": management.APP_SECRET})
+            status, _, reply = self.fetch("POST", management.AUTH_PATH, form.encode(),
+                                          {"Content-Type": "application/x-www-form-urlencoded"})
+            self.assertEqual(status, 200)
+            self._token = json.loads(reply)["token"]
+        status, _, reply = self.fetch(method, "/kez2-api/" + path, body,
+                                      {"Authorization": "Bearer " + self._token})
+        self.assertEqual(status, 200, reply[:200])
+        return json.loads(reply)

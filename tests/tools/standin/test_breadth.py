@@ -5,15 +5,13 @@ limit counts beside them, as a person would see them on a real day."""
 import json
 import time
 import unittest
-import urllib.parse
 
-from standin_case import ManagementCase, tool
+from standin_case import LiveMarketCase, tool
 
 breadth = tool("breadth")
 clock = tool("marketclock")
 contribution = tool("contribution")
 indexday = tool("indexday")
-management = tool("management")
 school = tool("school")
 RISE = tool("refdata").read_strings({2112})[2112]
 
@@ -169,26 +167,13 @@ class ContributionTest(unittest.TestCase):
                     self.assertEqual(rows[0]["price"], quote[0])
 
 
-class BreadthServerTest(ManagementCase):
+class BreadthServerTest(LiveMarketCase):
     server_args = ("--live-market", "--now", MONDAY + " 10:30:00")
+    clock_held = True
 
     def tearDown(self):
         self.set_clock(None)
         super().tearDown()
-
-    def set_clock(self, now):
-        self.standin.control("POST", "market/clock", {"now": now, "held": True})
-
-    def api(self, path):
-        if not hasattr(self, "_token"):
-            form = urllib.parse.urlencode({"appId": management.APP_ID, "appSecret": management.APP_SECRET})
-            status, _, reply = self.fetch("POST", management.AUTH_PATH, form.encode(),
-                                          {"Content-Type": "application/x-www-form-urlencoded"})
-            self.assertEqual(status, 200)
-            self._token = json.loads(reply)["token"]
-        status, _, reply = self.fetch("GET", "/kez2-api/" + path, None, {"Authorization": "Bearer " + self._token})
-        self.assertEqual(status, 200, reply[:200])
-        return json.loads(reply)
 
     def school_counts(self):
         status, _, reply = self.fetch("GET", "/schoolWebSocket/market.do")

@@ -5,9 +5,8 @@ import datetime
 import json
 import time
 import unittest
-import urllib.parse
 
-from standin_case import ManagementCase, tool
+from standin_case import LiveMarketCase, tool
 
 clock = tool("marketclock")
 market = tool("livemarket")
@@ -226,7 +225,7 @@ class KeptWalkTest(unittest.TestCase):
         self.assertIsNotNone(self.walk_path("00631L"))
 
 
-class LiveMarketServerTest(ManagementCase):
+class LiveMarketServerTest(LiveMarketCase):
     server_args = ("--live-market", "--now", MONDAY + " 10:30:00")
 
     def setUp(self):
@@ -236,21 +235,6 @@ class LiveMarketServerTest(ManagementCase):
     def tearDown(self):
         self.set_clock(None)
         super().tearDown()
-
-    def set_clock(self, now):
-        self.standin.control("POST", "market/clock", {"now": now})
-
-    def api(self, path, method="GET", body=None):
-        if not hasattr(self, "_token"):
-            form = urllib.parse.urlencode({"appId": management.APP_ID, "appSecret": management.APP_SECRET})
-            status, _, reply = self.fetch("POST", management.AUTH_PATH, form.encode(),
-                                          {"Content-Type": "application/x-www-form-urlencoded"})
-            self.assertEqual(status, 200)
-            self._token = json.loads(reply)["token"]
-        status, _, reply = self.fetch(method, "/kez2-api/" + path, body,
-                                      {"Authorization": "Bearer " + self._token})
-        self.assertEqual(status, 200, reply[:200])
-        return json.loads(reply)
 
     # ---- the demo account ----
 
