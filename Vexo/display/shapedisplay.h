@@ -62,6 +62,8 @@ public:
     const ShapeRect& GetViewport() const { return viewport_; }
     // Relative to the viewport's top-left corner; always inside the viewport.
     const ShapeRect& GetClipRect() const { return clip_; }
+    // A clip is set (SetClipRect with a rectangle).
+    bool IsClipping() const { return clipping_; }
     // Clipping is on and leaves no pixel of the viewport: nothing drawn
     // now can show.
     bool ClipsEverything() const { return clipping_ && clip_.IsEmpty(); }

@@ -337,3 +337,24 @@ uint32_t Canvas::PackColor(const Color& color)
 {
     return color.ToRGBA32();
 }
+
+ClipSaver::ClipSaver(Canvas&) : display_(ShapeDisplay::Current())
+{
+    if (display_) {
+        clipping_ = display_->IsClipping();
+        clip_ = display_->GetClipRect();
+    }
+}
+
+ClipSaver::ClipSaver(Canvas& canvas, const ShapeRect& rect) : ClipSaver(canvas)
+{
+    canvas.SetClipRect(&rect);
+}
+
+ClipSaver::~ClipSaver()
+{
+    // The display the scope started on; a display that went meanwhile is
+    // not touched.
+    if (display_ && display_ == ShapeDisplay::Current())
+        display_->SetClipRect(clipping_ ? &clip_ : nullptr);
+}

@@ -97,3 +97,22 @@ private:
     float opacity_ = 1.0f;
     TextStyle style_;
 };
+
+// Clips a canvas's drawing for a scope and puts back the clip that was in
+// force before it (or none) when the scope ends, early returns included.
+// Main thread only, as the canvas.
+class ClipSaver {
+public:
+    // Saves the clip in force and clips to the owner-relative rectangle.
+    ClipSaver(Canvas& canvas, const ShapeRect& rect);
+    // Saves the clip in force only; the scope may change it freely.
+    explicit ClipSaver(Canvas& canvas);
+    ~ClipSaver();
+    ClipSaver(const ClipSaver&) = delete;
+    ClipSaver& operator=(const ClipSaver&) = delete;
+
+private:
+    ShapeDisplay* display_;
+    bool clipping_ = false;
+    ShapeRect clip_;
+};

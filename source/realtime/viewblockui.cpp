@@ -38,15 +38,6 @@ constexpr int kFuturesName = 3007;
 constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 const Color kOutline{1.0f, 1.0f, 1.0f, 1.0f};
 
-Control* Bind(CustomUI* screen, const std::string& name)
-{
-    YRObject* object = screen->GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = screen;
-    return control;
-}
-
 void SetShown(Control* control, bool shown)
 {
     if (!control)
@@ -84,13 +75,13 @@ std::unique_ptr<UI> ViewBlockUI::CreateInstance() const { return std::make_uniqu
 void ViewBlockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Bind(this, "BgPanel");
-    editButton_ = Bind(this, "EditButton");
+    bgPanel_ = Bind("BgPanel");
+    editButton_ = Bind("EditButton");
     if (editButton_)
         editButton_->handlers.onClick = [this](Control*) { OpenGroupEditor(); };
-    groupButton_ = dynamic_cast<Button*>(Bind(this, "GroupButton"));
-    groupOpenButton_ = dynamic_cast<Button*>(Bind(this, "GroupOpenButton"));
-    groupList_ = dynamic_cast<ListBox*>(Bind(this, "GroupListBox"));
+    groupButton_ = Bind<Button>("GroupButton");
+    groupOpenButton_ = Bind<Button>("GroupOpenButton");
+    groupList_ = Bind<ListBox>("GroupListBox");
     if (groupButton_) {
         groupButton_->handlers.onClick = [this](Control*) { ToggleList(groupList_, groupOpenButton_); };
         groupButton_->handlers.onPaint = [](Control* button) {
@@ -104,9 +95,9 @@ void ViewBlockUI::OnCreate(CreateContext* context)
         groupList_->handlers.onMouseDown = [this](Control*, int, int, int) {
             PickGroup(groupList_->RowIndex);
         };
-    selectButton_ = dynamic_cast<Button*>(Bind(this, "SelectButton"));
-    selectOpenButton_ = dynamic_cast<Button*>(Bind(this, "SelectOpenButton"));
-    selectList_ = dynamic_cast<ListBox*>(Bind(this, "SelectListBox"));
+    selectButton_ = Bind<Button>("SelectButton");
+    selectOpenButton_ = Bind<Button>("SelectOpenButton");
+    selectList_ = Bind<ListBox>("SelectListBox");
     if (selectButton_)
         selectButton_->handlers.onClick = [this](Control*) { ToggleList(selectList_, selectOpenButton_); };
     if (selectList_)
@@ -116,23 +107,23 @@ void ViewBlockUI::OnCreate(CreateContext* context)
     for (int mode = 0; mode < 2; ++mode) {
         char name[32];
         std::snprintf(name, sizeof name, "ModeCheckBox%d", mode);
-        modeBoxes_[mode] = dynamic_cast<CheckBox*>(Bind(this, name));
+        modeBoxes_[mode] = Bind<CheckBox>(name);
         if (modeBoxes_[mode])
             modeBoxes_[mode]->handlers.onClick = [this, mode](Control*) { ChooseMode(mode); };
     }
-    cellPanel_ = Bind(this, "StockListPanel");
-    hBar_ = dynamic_cast<ScrollBar*>(Bind(this, "HScrollBar"));
-    vBar_ = dynamic_cast<ScrollBar*>(Bind(this, "VScrollBar"));
+    cellPanel_ = Bind("StockListPanel");
+    hBar_ = Bind<ScrollBar>("HScrollBar");
+    vBar_ = Bind<ScrollBar>("VScrollBar");
     if (hBar_)
         hBar_->handlers.onChange = [this](Control*) { ScrollHorizontally(); };
     if (vBar_)
         vBar_->handlers.onChange = [this](Control*) { ScrollVertically(); };
-    hBarPanel_ = Bind(this, "HBarPanel");
-    vBarPanel_ = Bind(this, "VBarPanel");
+    hBarPanel_ = Bind("HBarPanel");
+    vBarPanel_ = Bind("VBarPanel");
     // Our own buttons for the column picker and the new-cell dialog.
-    if (Control* columns = Bind(this, "ColumnButton"))
+    if (Control* columns = Bind("ColumnButton"))
         columns->handlers.onClick = [this](Control*) { OpenColumnPicker(); };
-    if (Control* add = Bind(this, "NewButton"))
+    if (Control* add = Bind("NewButton"))
         add->handlers.onClick = [this](Control*) { OpenNewCellDialog(); };
 }
 

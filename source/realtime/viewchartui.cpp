@@ -54,15 +54,6 @@ bool IsFiveTextFormat(const std::string& format)
     return count == 5;
 }
 
-Control* Bind(CustomUI* screen, const char* name)
-{
-    YRObject* object = screen->GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = screen;
-    return control;
-}
-
 // Seconds of year/month/day hour:minute:00 Taiwan time.
 int64_t TaiwanAt(int year, int month, int day, int hour, int minute)
 {
@@ -104,18 +95,18 @@ void ViewChartUI::SetStock(StockInfo* stock)
 void ViewChartUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Bind(this, "BgPanel");
+    bgPanel_ = Bind("BgPanel");
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
-    chartPanel_ = Bind(this, "ChartPanel");
+    chartPanel_ = Bind("ChartPanel");
     if (chartPanel_)
         chartPanel_->handlers.onPaint = [this](Control* panel) { Draw(panel); };
-    volumeLabel_ = dynamic_cast<Label*>(Bind(this, "VolumeLabel"));
-    dateLabel_ = dynamic_cast<Label*>(Bind(this, "DateLabel"));
+    volumeLabel_ = Bind<Label>("VolumeLabel");
+    dateLabel_ = Bind<Label>("DateLabel");
     // A stamp that Draw moves, captions and paints once per hour line.
     if (dateLabel_)
         dateLabel_->Hide();
-    nameViewer_ = dynamic_cast<HTMLViewer*>(Bind(this, "NameViewer"));
+    nameViewer_ = Bind<HTMLViewer>("NameViewer");
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
 }

@@ -34,15 +34,6 @@ constexpr int kOesMarket = 3;
 constexpr int kTokenExpired = 401;
 constexpr int kCandleCount = 999;
 
-Control* Bind(CustomUI* screen, const std::string& name)
-{
-    YRObject* object = screen->GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = screen;
-    return control;
-}
-
 void SetShown(Control* control, bool shown)
 {
     if (!control)
@@ -152,46 +143,46 @@ bool ViewUnitUI::IsInSession() const
 void ViewUnitUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Bind(this, "BgPanel");
-    minPanel_ = Bind(this, "MinPanel");
-    scrollBar_ = dynamic_cast<ScrollBar*>(Bind(this, "ScrollBar"));
+    bgPanel_ = Bind("BgPanel");
+    minPanel_ = Bind("MinPanel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
     if (scrollBar_)
         scrollBar_->handlers.onChange = [this](Control*) {
             keepPosition_ = scrollBar_->Position < scrollBar_->Max;
             ComputeScales();
         };
-    trianglePanel_ = dynamic_cast<BitPanel*>(Bind(this, "TrianglePanel"));
+    trianglePanel_ = Bind<BitPanel>("TrianglePanel");
     for (int i = 0; i < 7; ++i)
-        mainPanels_[i] = Bind(this, "MainPanel" + std::to_string(i));
-    chartPanel_ = Bind(this, "ChartPanel");
+        mainPanels_[i] = Bind("MainPanel" + std::to_string(i));
+    chartPanel_ = Bind("ChartPanel");
     if (chartPanel_)
         chartPanel_->handlers.onPaint = [this](Control* panel) { DrawPrices(panel); };
-    fundsPanel_ = Bind(this, "FundsPanel");
+    fundsPanel_ = Bind("FundsPanel");
     if (fundsPanel_)
         fundsPanel_->handlers.onPaint = [this](Control* panel) { DrawFunds(panel); };
-    volumePanel_ = Bind(this, "VolumePanel");
+    volumePanel_ = Bind("VolumePanel");
     if (volumePanel_)
         volumePanel_->handlers.onPaint = [this](Control* panel) { DrawVolume(panel); };
-    numLabel_ = dynamic_cast<Label*>(Bind(this, "NumLabel"));
-    dateLabel_ = dynamic_cast<Label*>(Bind(this, "DateLabel"));
+    numLabel_ = Bind<Label>("NumLabel");
+    dateLabel_ = Bind<Label>("DateLabel");
     // Stamps the charts move and paint by hand.
     SetShown(numLabel_, false);
     SetShown(dateLabel_, false);
-    deleteButton_ = dynamic_cast<Button*>(Bind(this, "DeleteButton"));
+    deleteButton_ = Bind<Button>("DeleteButton");
     if (deleteButton_)
         deleteButton_->handlers.onClick = [this](Control*) {
             if (auto* wall = dynamic_cast<ViewBlockUI*>(GetParent()))
                 wall->RemoveStock(symbol_);
         };
-    searchButton_ = dynamic_cast<Button*>(Bind(this, "SearchButton"));
+    searchButton_ = Bind<Button>("SearchButton");
     if (searchButton_)
         searchButton_->handlers.onClick = [this](Control*) {
             if (MainFrameUI* frame = MainFrameUI::Current())
                 frame->ShowStock(symbol_, false);
         };
-    dateTimeButton_ = dynamic_cast<Button*>(Bind(this, "DateTimeButton"));
-    dateTimeArrow_ = dynamic_cast<Button*>(Bind(this, "DateTimeArrawButton"));
-    dateList_ = dynamic_cast<ListBox*>(Bind(this, "DateListBox"));
+    dateTimeButton_ = Bind<Button>("DateTimeButton");
+    dateTimeArrow_ = Bind<Button>("DateTimeArrawButton");
+    dateList_ = Bind<ListBox>("DateListBox");
     if (dateTimeButton_)
         dateTimeButton_->handlers.onClick = [this](Control*) {
             const bool show = !(dateTimeArrow_ && dateTimeArrow_->Down);
@@ -207,9 +198,9 @@ void ViewUnitUI::OnCreate(CreateContext* context)
             if (dateTimeArrow_)
                 dateTimeArrow_->Down = false;
         };
-    typeButton_ = dynamic_cast<Button*>(Bind(this, "TypeButton"));
-    typeArrow_ = dynamic_cast<Button*>(Bind(this, "TypeArrawButton"));
-    typeList_ = dynamic_cast<ListBox*>(Bind(this, "TypeListBox"));
+    typeButton_ = Bind<Button>("TypeButton");
+    typeArrow_ = Bind<Button>("TypeArrawButton");
+    typeList_ = Bind<ListBox>("TypeListBox");
     if (typeButton_)
         typeButton_->handlers.onClick = [this](Control*) {
             const bool show = !(typeArrow_ && typeArrow_->Down);
@@ -226,11 +217,11 @@ void ViewUnitUI::OnCreate(CreateContext* context)
             if (typeArrow_)
                 typeArrow_->Down = false;
         };
-    nameViewer_ = dynamic_cast<HTMLViewer*>(Bind(this, "NameViewer"));
-    realTimeViewer_ = dynamic_cast<HTMLViewer*>(Bind(this, "RealTimeViewer"));
-    priceViewer_ = dynamic_cast<HTMLViewer*>(Bind(this, "PriceViewer"));
-    fundsViewer_ = dynamic_cast<HTMLViewer*>(Bind(this, "FundsViewer"));
-    volumeViewer_ = dynamic_cast<HTMLViewer*>(Bind(this, "VolumeViewer"));
+    nameViewer_ = Bind<HTMLViewer>("NameViewer");
+    realTimeViewer_ = Bind<HTMLViewer>("RealTimeViewer");
+    priceViewer_ = Bind<HTMLViewer>("PriceViewer");
+    fundsViewer_ = Bind<HTMLViewer>("FundsViewer");
+    volumeViewer_ = Bind<HTMLViewer>("VolumeViewer");
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     if (bgPanel_)

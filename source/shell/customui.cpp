@@ -821,6 +821,11 @@ Control* CustomUI::BindWidget(const char* name)
     return control;
 }
 
+void CustomUI::ReportMistyped(const char* name) const
+{
+    std::fprintf(stderr, "%s: widget %s is not of the expected type\n", GetLayoutFile().c_str(), name);
+}
+
 Control* CustomUI::HiddenWidget(const char* name)
 {
     Control* control = BindWidget(name);

@@ -143,6 +143,23 @@ protected:
     // the layout lacks is reported on stderr. HiddenWidget also hides it.
     Control* BindWidget(const char* name);
     Control* HiddenWidget(const char* name);
+    // The layout's control as the type the screen expects, with this screen
+    // as its listener; a missing or mistyped control is reported on stderr
+    // and gives null.
+    template <class T = Control>
+    T* Bind(const char* name)
+    {
+        Control* control = BindWidget(name);
+        T* typed = dynamic_cast<T*>(control);
+        if (control && !typed)
+            ReportMistyped(name);
+        return typed;
+    }
+    template <class T = Control>
+    T* Bind(const std::string& name)
+    {
+        return Bind<T>(name.c_str());
+    }
     // The window's layout scale (client width / 1920), 1 without a context.
     static float ContextScale();
     // The size the layout is fitted from (the "BasePanel" size by default).
@@ -152,6 +169,8 @@ protected:
     std::unique_ptr<UI_ScrollCtrl> MakeDragScroller();
 
 private:
+    void ReportMistyped(const char* name) const;
+
     struct WheelPanel {
         Control* area = nullptr;
         ScrollBar* bar = nullptr;

@@ -237,6 +237,15 @@ void AppendLine(float x1, float y1, float x2, float y2, const Color& color, std:
     lines.insert(lines.end(), {a, b, b, a});
 }
 
+void AppendQuad(float x0, float y0, float x1, float y1, const Color& color, std::vector<ColoredVertex>& triangles)
+{
+    const ColoredVertex a = MakeColoredVertex(x0, y0, color);
+    const ColoredVertex b = MakeColoredVertex(x1, y0, color);
+    const ColoredVertex c = MakeColoredVertex(x1, y1, color);
+    const ColoredVertex d = MakeColoredVertex(x0, y1, color);
+    triangles.insert(triangles.end(), {a, b, c, a, c, d});
+}
+
 void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bottomPrice, double value,
                     const Color& colour, const std::string& text, bool dashed, const Color& tagText)
 {

@@ -62,6 +62,9 @@ void DrawColoredTriangles(const std::vector<ColoredVertex>& vertices);
 // byte here and by its exact value when set.
 void AppendPolyline(const std::vector<float>& points, const Color& color, std::vector<ColoredVertex>& lines);
 void AppendLine(float x1, float y1, float x2, float y2, const Color& color, std::vector<ColoredVertex>& lines);
+// Two triangles filling the rectangle from corner (x0, y0) to corner (x1, y1),
+// for DrawColoredTriangles; the colour's bytes as MakeColoredVertex takes them.
+void AppendQuad(float x0, float y0, float x1, float y1, const Color& color, std::vector<ColoredVertex>& triangles);
 // count vertices in the OpenGL primitive mode; nothing for count <= 0.
 void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode);
 // A fan of points (u, v in 0..1) over the control's glyph texture, placed at

@@ -398,6 +398,32 @@ TEST_F(CanvasTest, ClipIsOwnerRelative)
     EXPECT_EQ(display.GetClipRect(), ShapeRect(0, 0, 800, 600));
 }
 
+TEST_F(CanvasTest, ClipSaverPutsBackTheClipInForceOrNone)
+{
+    // Starting with no clip, and with the owner's clip (as a paint pass has).
+    const ShapeRect outer(0, 0, 40, 30);
+    const ShapeRect* starts[] = {nullptr, &outer};
+    for (const ShapeRect* start : starts) {
+        canvas().SetClipRect(start);
+        const bool clipping = display.IsClipping();
+        const ShapeRect before = display.GetClipRect();
+        {
+            ClipSaver clip(canvas(), ShapeRect(1, 2, 11, 12));
+            EXPECT_TRUE(display.IsClipping());
+            EXPECT_EQ(display.GetClipRect(), ShapeRect(6, 9, 16, 19));
+            {
+                ClipSaver inner(canvas());
+                canvas().SetClipRect(nullptr);
+                EXPECT_FALSE(display.IsClipping());
+            }
+            EXPECT_EQ(display.GetClipRect(), ShapeRect(6, 9, 16, 19)) << "the inner scope put back the outer clip";
+        }
+        EXPECT_EQ(display.IsClipping(), clipping) << (start ? "owner clip" : "no clip");
+        EXPECT_EQ(display.GetClipRect(), before);
+    }
+    canvas().SetClipRect(nullptr);
+}
+
 TEST_F(CanvasTest, ClipLeavingNoPixelDrawsNothingYetMovesThePenAsDrawingWould)
 {
     auto image = MakeImage(8, 8);
