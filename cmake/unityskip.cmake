@@ -28,6 +28,12 @@ set(morv_unity_skip
   source/dialogs/settingpageframeui.cpp
   source/dialogs/verifyui.cpp
   source/flow/analysechipsui.cpp
+  source/flow/analysechipsuicharts.cpp
+  source/flow/analysechipsuidetail.cpp
+  source/flow/analysechipsuiinput.cpp
+  source/flow/analysechipsuirequests.cpp
+  source/flow/analysechipsuisummary.cpp
+  source/flow/analysechipsuitables.cpp
   source/flow/analysefluidui.cpp
   source/flow/analysemainforceui.cpp
   source/flow/analysepriceui.cpp

@@ -168,7 +168,7 @@ public:
     TimePickUI* GetTimePicker() const;
     WarningUI* GetWarning() const;
     std::string GetSymbol() const;
-    // The names the page binds, in binding order.
+    // The names the page binds.
     static const std::vector<std::string>& BoundNames();
     // The strength bar's buy part: buyTotal / (buyTotal + sellTotal), a half
     // when both are 0.
@@ -184,82 +184,146 @@ public:
     void OnSize(int width, int height) override;
 
 private:
+    // The page's widgets, by the part of the page they make up.
+
+    // The top row: the six function buttons (two shown at a time), the
+    // period buttons, the notice button and the date range button.
+    struct ButtonRow {
+        Button* functions[6] = {};
+        Button* periods[kPeriods] = {};
+        Button* info = nullptr;
+        Button* timer = nullptr;
+    };
+    // The page and its two halves, with their dividers and names.
+    struct Halves {
+        Control* background = nullptr;
+        Control* leftBase = nullptr;
+        Control* rightBase = nullptr;
+        Control* leftSeparators[2] = {};
+        Control* rightSeparators[2] = {};
+        Label* leftName = nullptr;
+        Label* rightName = nullptr;
+    };
+    // The institutions' sums: the donut board (its places and pictures), the
+    // caption, the chips lines and the three figures.
+    struct SummaryPanel {
+        Control* board = nullptr;
+        Control* circles[7] = {};
+        HTMLViewer* title = nullptr;
+        ListBox* chips = nullptr;
+        Label* update = nullptr;
+        Label* foreignTitle = nullptr;
+        Label* foreign = nullptr;
+        Label* creditTitle = nullptr;
+        Label* credit = nullptr;
+        Label* selfTitle = nullptr;
+        Label* self = nullptr;
+    };
+    // The top-15 buyer and seller tables, their share tables and the
+    // strength bar between them.
+    struct BrokerTables {
+        Control* captions[4] = {};
+        ListBox* top15Buy = nullptr;
+        ListBox* top15Sell = nullptr;
+        Control* buyTitle = nullptr;
+        Control* sellTitle = nullptr;
+        Control* strengthBar = nullptr;
+        Label* buyShare = nullptr;
+        Label* sellShare = nullptr;
+        Control* pkSeparator = nullptr;
+        ListBox* pkBuy = nullptr;
+        ListBox* pkSell = nullptr;
+    };
+    // The branch list: its side buttons, the labels and the bar line each row
+    // is painted with, its header and its scroll bar.
+    struct BranchList {
+        Button* sides[2] = {};
+        Label* name = nullptr;
+        Label* buyAverage = nullptr;
+        Label* sellAverage = nullptr;
+        Label* net = nullptr;
+        Control* panel = nullptr;
+        ListBox* header = nullptr;
+        Control* line = nullptr;
+        ScrollBar* scrollBar = nullptr;
+    };
+    // The day charts and the labels they paint with.
+    struct DayCharts {
+        Control* leftPrice = nullptr;
+        Control* rightPrice = nullptr;
+        Control* leftVolume = nullptr;
+        Control* rightVolume = nullptr;
+        BitPanel* triangle = nullptr;
+        Label* date = nullptr;
+        Label* num = nullptr;
+        Label* mark = nullptr;
+    };
+    // The chosen broker: the date window, its net chart, its id (the label's
+    // caption), the day read-outs and its daily table.
+    struct BrokerDetail {
+        Control* fromTo[2] = {};
+        Label* fromToLabel = nullptr;
+        Control* titles[2] = {};
+        Control* netChart = nullptr;
+        Label* broker = nullptr;
+        HTMLViewer* price = nullptr;
+        HTMLViewer* state = nullptr;
+        ListBox* days = nullptr;
+    };
+
+    // Binding, one part of the page each.
+    void BindButtonRow();
+    void BindHalves();
+    void BindSummary();
+    void BindTables();
+    void BindBranchList();
+    void BindCharts();
+    void BindDetail();
+    void ConnectHandlers();
+    // The function's panels.
+    void HideFunctionPanels();
+    void ShowChipsPanels(int index);
+    void ShowBrokerPanels(int index);
+    // The request chain.
     void HandleCompletion(int code);
+    void ClearForNewStock();
     void Restart();
     void MarkWindow();
     void DeleteExpanders();
     // Lays the top row of buttons out within the one column the industry
     // page shows.
     void PackIndustryButtonRow();
+    // The broker tables' steps.
+    void TakeTop15Rows(const std::vector<GameCenter::BrokerTradeRow>& buys,
+                       const std::vector<GameCenter::BrokerTradeRow>& sells);
+    void ComputeShares();
+    void FillBrokerTables();
+    // The summary's steps.
+    void ShowInstitutionFigures();
+    void BuildDonutOutlines();
+    void FillSummaryLines(int days, int64_t institutions, int64_t numerator, int64_t denominator);
+    // The date window's steps.
+    bool ShowWindowDates();
+    void MatchBrokerRows();
+    // The charts' steps.
     float PriceY(float v, float height) const;
     void PlaceNumLabel(Control* panel);
     void PaintGridLabel(Control* panel, float y, const std::string& caption);
     void PaintWindowAndCursor(Control* panel, float bandStart, float bandEnd, bool banded);
-    void PaintShifted(Label* label, int dy);
+    void PaintAverageMarks(Control* panel, int i, float cx, const KLineBar& bar);
+    void PaintHighLowMark(int i, float left, float top, float cx, float yHigh, float yLow, const KLineBar& bar);
     BrokerDay BrokerDayAt(int i) const;
 
     ViewPageframeUI* host_ = nullptr;
     bool industryHost_ = false;
 
-    // Widgets.
-    Control* bgPanel_ = nullptr;
-    Button* funcButtons_[6] = {};
-    Button* infoButton_ = nullptr;
-    Button* timerButton_ = nullptr;
-    Control* leftBasePanel_ = nullptr;
-    Control* rightBasePanel_ = nullptr;
-    Control* leftSeperate_[2] = {};
-    Control* rightSeperate_[2] = {};
-    Label* leftNameLabel_ = nullptr;
-    Label* rightNameLabel_ = nullptr;
-    Button* dateButtons_[kPeriods] = {};
-    Control* boardPanel_ = nullptr;
-    Control* circlePanels_[7] = {};
-    HTMLViewer* titleViewer_ = nullptr;
-    ListBox* chipsViewer_ = nullptr;
-    Label* updateLabel_ = nullptr;
-    Label* foreignTitleLabel_ = nullptr;
-    Label* foreignLabel_ = nullptr;
-    Label* creditTitleLabel_ = nullptr;
-    Label* creditLabel_ = nullptr;
-    Label* selfTitleLabel_ = nullptr;
-    Label* selfLabel_ = nullptr;
-    Control* topLabels_[4] = {};
-    ListBox* top15Buy_ = nullptr;
-    ListBox* top15Sell_ = nullptr;
-    Button* topButtons_[2] = {};
-    Label* nameLabel_ = nullptr;
-    Label* buyAvgLabel_ = nullptr;
-    Label* sellAvgLabel_ = nullptr;
-    Label* netLabel_ = nullptr;
-    Control* fromToPanels_[2] = {};
-    Label* fromToLabel_ = nullptr;
-    Control* branchListPanel_ = nullptr;
-    ListBox* branchListBox_ = nullptr;
-    Control* linePanel_ = nullptr;
-    ScrollBar* scrollBar_ = nullptr;
-    Control* leftChartPanel_ = nullptr;
-    Control* rightChartPanel_ = nullptr;
-    Control* leftVolumePanel_ = nullptr;
-    Control* rightVolumePanel_ = nullptr;
-    BitPanel* trianglePanel_ = nullptr;
-    Label* dateLabel_ = nullptr;
-    Label* numLabel_ = nullptr;
-    Label* markLabel_ = nullptr;
-    Control* buyTitleButton_ = nullptr;
-    Control* sellTitleButton_ = nullptr;
-    Control* topPanel_ = nullptr;
-    Label* buyLabel_ = nullptr;
-    Label* sellLabel_ = nullptr;
-    Control* pkSeperatePanel_ = nullptr;
-    ListBox* pkBuy_ = nullptr;
-    ListBox* pkSell_ = nullptr;
-    Control* detailTitlePanels_[2] = {};
-    Control* detailNetPanel_ = nullptr;
-    Label* detailNameLabel_ = nullptr;
-    HTMLViewer* priceViewer_ = nullptr;
-    HTMLViewer* stateViewer_ = nullptr;
-    ListBox* detailListBox_ = nullptr;
+    ButtonRow row_;
+    Halves halves_;
+    SummaryPanel summary_;
+    BrokerTables tables_;
+    BranchList branches_;
+    DayCharts charts_;
+    BrokerDetail detail_;
 
     bool cursorOn_ = false;
     int cursorX_ = 0;
