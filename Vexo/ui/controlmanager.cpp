@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/display/framedigest.h"
@@ -22,7 +23,7 @@ RefPtr<BitPanel> MakeQuietPanel(int width, int height)
     return panel;
 }
 
-bool IsClickKey(int key) { return key == ControlManager::KeyEnter || key == ControlManager::KeySpace; }
+bool IsClickKey(int key) { return key == kKeyReturn || key == kKeySpace; }
 
 // The top-level control being painted on this thread (DrawAll).
 thread_local const Control* t_painting = nullptr;

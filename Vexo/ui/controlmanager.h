@@ -8,6 +8,7 @@
 #include "Vexo/base/cslock.h"
 #include "Vexo/ui/hinttimer.h"
 #include "Vexo/base/refcountable.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/textstyle.h"
 
 class BitPanel;
@@ -35,8 +36,6 @@ public:
     using FocusChangedFn = std::function<void(Control* control)>;
     using CaretMovedFn = std::function<void(Control* control, int caret)>;
     using PlaySoundFn = std::function<void(const std::string& sound)>;
-
-    enum { KeyEnter = 13, KeySpace = 32 };
 
     ControlManager();
     ~ControlManager();

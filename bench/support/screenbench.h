@@ -13,6 +13,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainthreadqueue.h"
 #include "source/shell/mainui.h"
@@ -93,7 +94,7 @@ inline MainFrameUI* OpenMainFrame(RTContext& context)
     auto* frame = new MainFrameUI;
     frame->Open(true);
     frame->SetVisible(true);
-    context.GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+    context.GetUIManager()->PostMessage(SchoolStomp::kMsgBattery, 0, 0, nullptr);
     for (int i = 0; i < 3; ++i)
         context.Tick();
     return frame;

@@ -14,7 +14,9 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
+#include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -130,9 +132,9 @@ void AnalyseCBInductionUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     AnalyseKUI::OnEvent(event, handled);
     switch (event.id) {
-    case kEventReset:
+    case kEventDailyReset:
     case kEventStockSelected:
-    case kMsgBondsDone:
+    case PresetRefresh::kMsgBondsDone:
         bondTimer_ = kSoon;
         if (event.id == kEventStockSelected) {
             if (groupButton_)
@@ -142,7 +144,7 @@ void AnalyseCBInductionUI::OnEvent(const UIEvent& event, bool* handled)
             HideBondList();
         }
         break;
-    case kEventPointerUp: {
+    case RTContext::kEventPointerUp: {
         if (!groupListBox_ || !groupListBox_->Visible)
             break;
         const Point p = RTContext::UnpackPoint(event.data);

@@ -20,7 +20,6 @@ class ListBox;
 class AnalyseCBInductionUI : public DailySplitKUI {
 public:
     using Bond = PresetRefresh::ConvertibleBond;
-    enum { kEventPointerUp = 16, kMsgBondsDone = 157 };
     // The marker texts of the bond's dates.
     enum { kMarkApproved = 8213, kMarkReceived = 8214, kMarkListed = 8215, kMarkConversion = 8216,
            kMarkMaturity = 8217 };

@@ -10,12 +10,14 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/imagecache.h"
+#include "source/shell/appevents.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -266,21 +268,21 @@ void AnalyseDisposalUI::OnEvent(const UIEvent& event, bool* handled)
     if (!handled || !IsVisible())
         return;
     switch (event.id) {
-    case ImageCache::kImageReadyEvent:
+    case ImageCache::kMsgImageReady:
         picturesChanged_ = true;
         break;
-    case kEventReset:
+    case kEventDailyReset:
     case kEventStockSelected:
         // Both asked again: the no-data panel waits for both answers.
         punishTimer_ = kSoon;
         noticeTimer_ = 0;
         break;
-    case kMsgPunish:
+    case GameCenter::kMsgPunishData:
         noticeTimer_ = kSoon;
         if (event.value == 0)
             RefreshItems(true);
         break;
-    case kMsgDisposalNotices:
+    case GameCenter::kMsgDisposalNotices:
         if (event.value == 0)
             RefreshItems(true);
         *handled = true;
@@ -292,7 +294,7 @@ void AnalyseDisposalUI::OnEvent(const UIEvent& event, bool* handled)
         DailySplitKUI::OnEvent(event, handled);
     // The stock taken, the list keeps only its rows until its own replies
     // come: the previous stock's notices are not this one's.
-    if (event.id == kEventReset || event.id == kEventStockSelected)
+    if (event.id == kEventDailyReset || event.id == kEventStockSelected)
         RefreshItems(true);
 }
 

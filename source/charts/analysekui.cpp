@@ -2,6 +2,7 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -15,7 +16,9 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/panelexpander.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -31,7 +34,6 @@ constexpr int kDayFuturesId = 3008;
 constexpr int kNightFuturesId = 3014;
 constexpr int kOesMarket = 3;
 constexpr int kTapTravel = 10;
-enum { kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40 };
 
 // The shared chart state of every K-line screen of the process.
 int g_selectedIndicator = 0;
@@ -596,10 +598,10 @@ void AnalyseKUI::OnEvent(const UIEvent& event, bool* handled)
     GameCenter* center = GameCenter::Get();
     const int code = event.value;
     switch (event.id) {
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         OnKeyDown(code, handled);
         break;
-    case kEventReset:
+    case kEventDailyReset:
     case kEventStockSelected:
         if (frame_)
             SetStock(frame_->GetSelectedCode());
@@ -608,16 +610,16 @@ void AnalyseKUI::OnEvent(const UIEvent& event, bool* handled)
     case kEventQuoteFound:
         dirty_ = true;
         break;
-    case kEventFuturesFeed:
-    case kEventIndexFeed:
+    case kEventFuturesQuote:
+    case kEventIndexData:
         if (!IsPlainStock())
             dirty_ = true;
         break;
-    case kMsgCandles:
-    case kMsgCorporate:
-    case kMsgKLineHistory:
+    case GameCenter::kMsgCandles:
+    case GameCenter::kMsgCorporateData:
+    case GameCenter::kMsgKLineHistory:
         if (code == 0) {
-            if (event.id != kMsgKLineHistory || period_ < 6)
+            if (event.id != GameCenter::kMsgKLineHistory || period_ < 6)
                 dirty_ = true;
         } else if (code == 401) {
             if (center)
@@ -626,20 +628,20 @@ void AnalyseKUI::OnEvent(const UIEvent& event, bool* handled)
             ShowErrorCode(code);
         }
         break;
-    case kMsgIndicator:
-    case kMsgCalendar:
-    case kMsgPunish:
+    case GameCenter::kMsgIndicatorData:
+    case GameCenter::kMsgCalendar:
+    case GameCenter::kMsgPunishData:
         if (code == 0) {
             dirty_ = true;
-            if (event.id == kMsgCalendar && center)
+            if (event.id == GameCenter::kMsgCalendar && center)
                 center->RequestPunishData(code_, false);
         } else if (code == 401 && center) {
             center->RequestToken(false);
         }
-        if (event.id != kMsgIndicator)
+        if (event.id != GameCenter::kMsgIndicatorData)
             *handled = true;
         break;
-    case kMsgToken:
+    case GameCenter::kMsgToken:
         if (code == 0) {
             std::fill(std::begin(minuteTimers_), std::end(minuteTimers_), 0.1f);
             SelectPeriod(periodButtons_[period_]);

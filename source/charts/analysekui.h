@@ -51,22 +51,6 @@ public:
     enum Period { kPeriodDay = 6, kPeriodWeek = 7, kPeriodMonth = 8 };
     enum DataTimer { kTimerCandles, kTimerIndicator, kTimerWeekly, kTimerMonthly, kTimerCorporate, kTimerCalendar,
                      kDataTimers };
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventQuoteRefreshed = 37,
-        kEventQuoteFound = 38,
-        kEventFuturesFeed = 43,
-        kEventIndexFeed = 61,
-        kMsgCandles = 127,
-        kMsgCorporate = 128,
-        kMsgIndicator = 138,
-        kMsgCalendar = 152,
-        kMsgPunish = 153,
-        kMsgToken = 159,
-        kMsgKLineHistory = 165,
-    };
     static constexpr int kRequestCount = 999;
     static constexpr float kSoon = 0.01f;
 

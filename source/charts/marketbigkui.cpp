@@ -5,6 +5,7 @@
 #include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -26,7 +27,9 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/closelevels.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 
@@ -48,8 +51,6 @@ constexpr int kHighLowUpTextId = 10044;
 constexpr int kDayLineId = 123;
 constexpr int kMinuteLineId = 124;
 constexpr int kRiseArrowId = 1, kFallArrowId = 2, kFlatArrowId = 3;
-constexpr int kKeyDownEvent = 19;
-constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 constexpr float kLimitUpFactor = 1.1f;
 constexpr float kLimitDownFactor = 0.9f;
 const char* const kMarkLabels[MarketBigKUI::kLevelMarks] = {"VP", "H2", "H1", "L1", "L2"};
@@ -1042,7 +1043,7 @@ void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
         ScalableViewUI::OnEvent(event, handled);
         return;
     }
-    if (event.id == kKeyDownEvent && IsLocked()) {
+    if (event.id == RTContext::kEventKeyDown && IsLocked()) {
         const int last = static_cast<int>(minutes_.size()) - 1;
         if (event.value == kKeyLeft) {
             cursorIndex_ = std::max(0, cursorIndex_ - 1);
@@ -1073,12 +1074,12 @@ void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
         BuildSeries();
         countdowns_[kCandlesCountdown] = 0.01f;
         break;
-    case kEventFuturesData:
+    case kEventFuturesQuote:
     case kEventIndexData:
         if (!quoteId_.empty() && event.text == quoteId_)
             dirty_ = true;
         break;
-    case kEventFuturesBars:
+    case kEventFuturesMainQuote:
         if (!kbarId_.empty() && event.text == kbarId_)
             dirty_ = true;
         break;
@@ -1087,8 +1088,8 @@ void MarketBigKUI::OnEvent(const UIEvent& event, bool* handled)
         quoteId_.clear();
         kbarId_.clear();
         break;
-    case kEventCandles:
-    case kEventKLineHistory: dirty_ = true; break;
+    case GameCenter::kMsgCandles:
+    case GameCenter::kMsgKLineHistory: dirty_ = true; break;
     default: break;
     }
     ScalableViewUI::OnEvent(event, handled);

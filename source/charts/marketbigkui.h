@@ -67,16 +67,6 @@ public:
         uint32_t color = 0;  // RGBA8, red in the low byte
     };
 
-    enum {
-        kEventDailyReset = 26,
-        kEventFuturesData = 43,
-        kEventFuturesBars = 44,
-        kEventFuturesError = 45,
-        kEventIndexData = 61,
-        kEventIndexError = 62,
-        kEventCandles = 127,
-        kEventKLineHistory = 165,
-    };
     enum { kSeries3 = 0, kSeries5 = 1, kSeriesAverage = 2, kSeriesCount = 3 };
     static constexpr int kLevelMarks = 5;
     static constexpr float kHistoryPeriod = 60.0f;

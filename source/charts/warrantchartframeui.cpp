@@ -12,6 +12,7 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/rtcontext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -190,7 +191,7 @@ void WarrantChartFrameUI::OnEvent(const UIEvent& event, bool* handled)
             return;
         }
     }
-    if (event.id == kEventBack && IsVisible()) {
+    if (event.id == RTContext::kEventBack && IsVisible()) {
         SetVisible(false);
         *handled = true;
         return;

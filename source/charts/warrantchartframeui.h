@@ -27,7 +27,7 @@ public:
     // kEventShowWarrant, aimed at the frame, hands it a warrant record in the
     // event's object (how lower areas, which make the frame by its class
     // name, pass one).
-    enum { kEventBack = 1, kEventShowWarrant = 2, kInfoLine = 8221 };
+    enum { kInfoLine = 8221 };
     enum View { kIntradayView = 0, kKLineView = 1 };
 
     // owner: the warrant list's page frame, whose stock is the underlying.

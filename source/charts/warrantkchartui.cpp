@@ -9,6 +9,7 @@
 #include "Vexo/widgets/checkbox.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
+#include "source/shell/appevents.h"
 #include "source/shell/panelexpander.h"
 
 #include <cctype>
@@ -117,13 +118,13 @@ void WarrantKChartUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!handled || !IsVisible())
         return;
-    if (event.id == kMsgWarrantCandles) {
+    if (event.id == GameCenter::kMsgWarrantCandles) {
         dirty_ = true;
         *handled = true;
         return;
     }
     AnalyseKUI::OnEvent(event, handled);
-    if (event.id == kEventReset || event.id == kEventStockSelected)
+    if (event.id == kEventDailyReset || event.id == kEventStockSelected)
         ForceDaily();
 }
 

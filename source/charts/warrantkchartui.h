@@ -17,7 +17,6 @@ class PanelExpander;
 class WarrantKChartUI : public AnalyseKUI {
 public:
     static constexpr int kDesignWidth = 1470;
-    enum { kMsgWarrantCandles = 188 };
 
     explicit WarrantKChartUI(ViewPageframeUI* frame);
     ~WarrantKChartUI() override;

@@ -13,7 +13,6 @@ class Control;
 // title and changes nothing).
 class BgUI : public CustomUI {
 public:
-    enum { kEventTitle = 32 };
 
     BgUI();
     ~BgUI() override;

@@ -78,7 +78,7 @@ void ChangePasswordUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id != kEventChangePassword) {
+    if (event.id != GameCenter::kMsgChangePassword) {
         CustomUI::OnEvent(event, handled);
         return;
     }

@@ -15,7 +15,6 @@ class Edit;
 // control. Every showing starts with empty edits, centred on the window.
 class ChangePasswordUI : public CustomUI {
 public:
-    enum { kEventChangePassword = 101 };
 
     ChangePasswordUI();
     ~ChangePasswordUI() override;

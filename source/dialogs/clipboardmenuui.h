@@ -20,7 +20,6 @@ class ClipboardMenuUI : public CustomUI, public ClipboardMenuScreen {
 public:
     // Action bits, also the value of event 30.
     enum { kPaste = 1, kSelect = 2, kCopy = 4, kCut = 8 };
-    enum { kEventAction = 30 };
 
     ClipboardMenuUI();
     ~ClipboardMenuUI() override;

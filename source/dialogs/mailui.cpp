@@ -10,6 +10,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringids.h"
 #include "source/shell/appconfig.h"
+#include "source/shell/rtcontext.h"
 
 namespace {
 
@@ -121,13 +122,13 @@ void MailUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id != kEventBack && event.id != kEventFeedbackMail) {
+    if (event.id != RTContext::kEventBack && event.id != GameCenter::kMsgFeedbackMail) {
         CustomUI::OnEvent(event, handled);
         return;
     }
     if (handled)
         *handled = true;
-    if (event.id == kEventBack)
+    if (event.id == RTContext::kEventBack)
         GoBack();
     else
         ShowOutcome(*this, event.value, kSentStringId, kSucceedTag);  // a failure is shown, not swallowed

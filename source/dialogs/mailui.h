@@ -14,7 +14,6 @@ class RichEdit;
 // sign-in screen; SettingMailUI is the settings page's form.
 class MailUI : public CustomUI {
 public:
-    enum { kEventBack = 1, kEventFeedbackMail = 74 };
     // The longest default subject, in bytes.
     static constexpr size_t kMaxSubjectBytes = 62;
     // The type of a feedback mail.

@@ -570,20 +570,20 @@ void NoteListUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kEventImageReady:
+    case ImageCache::kMsgImageReady:
         relayout_ = true;
         break;
-    case kEventDailyReports:
+    case SchoolApi::kMsgDailyReports:
         *handled = true;
         if (event.value == 0)
             FillDailyReports(static_cast<int>(event.data));
         return;
-    case kEventMedia:
+    case SchoolApi::kMsgMedia:
         *handled = true;
         if (event.value == 0 && selectedTab_ == kVideoTab)
             FillMedia();
         return;
-    case kEventNotes:
+    case SchoolApi::kMsgNotes:
         *handled = true;
         if (event.value == 0)
             FillNotes();

@@ -62,7 +62,7 @@ void NotePopupUI::OnVisibleChanged(bool visible)
 
 void NotePopupUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    MainFrameUI* main = event.id == kNotificationEvent ? MainFrameUI::Current() : nullptr;
+    MainFrameUI* main = event.id == SchoolStomp::kNotificationEvent ? MainFrameUI::Current() : nullptr;
     if (main && main->IsVisible()) {
         *handled = true;
         SchoolStomp* feed = SchoolStomp::Instance();

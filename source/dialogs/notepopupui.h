@@ -16,7 +16,6 @@ class Label;
 // shown) the first unshown notification. Main thread only.
 class NotePopupUI : public CustomUI {
 public:
-    static constexpr int kNotificationEvent = 8193;
     static constexpr int kMaxLines = 3;
 
     NotePopupUI();

@@ -8,6 +8,7 @@
 #include "source/dialogs/verifyui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
+#include "source/shell/rtcontext.h"
 
 namespace {
 
@@ -104,10 +105,10 @@ void RegisterUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kEventBack:
+    case RTContext::kEventBack:
         GoBack();
         break;
-    case kEventCheckAccount:
+    case GameCenter::kMsgCheckAccount:
         if (event.value == 0) {
             if (okButton_)
                 okButton_->SetEnabled(true);
@@ -119,7 +120,7 @@ void RegisterUI::OnEvent(const UIEvent& event, bool* handled)
         if (nameEdit_)
             nameEdit_->SetText(std::string());
         break;
-    case kEventSignUp:
+    case GameCenter::kMsgSignUp:
         ShowOutcome(*this, event.value, kRegisteredStringId, kSuccessTag);
         if (event.value != 0 && !KeepsVerification(event.value))
             if (VerifyUI* verify = verifyDialog_.Peek(*this))

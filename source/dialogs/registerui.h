@@ -17,7 +17,6 @@ class VerifyUI;
 // account in and returns to the sign-in screen.
 class RegisterUI : public CustomUI {
 public:
-    enum { kEventBack = 1, kEventSignUp = 68, kEventCheckAccount = 69 };
 
     RegisterUI();
     ~RegisterUI() override;

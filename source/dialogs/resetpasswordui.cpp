@@ -5,6 +5,7 @@
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/market/gamecenter.h"
+#include "source/shell/rtcontext.h"
 
 namespace {
 
@@ -65,10 +66,10 @@ void ResetPasswordUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kEventBack:
+    case RTContext::kEventBack:
         GoBack();
         break;
-    case kEventPasswordReset:
+    case GameCenter::kMsgPasswordReset:
         ShowOutcome(*this, event.value, kResetStartedStringId, kResetTag);
         break;
     default:

@@ -12,7 +12,6 @@ class Edit;
 // cancel button and Escape return to the sign-in screen.
 class ResetPasswordUI : public CustomUI {
 public:
-    enum { kEventBack = 1, kEventPasswordReset = 102 };
 
     ResetPasswordUI();
     ~ResetPasswordUI() override;

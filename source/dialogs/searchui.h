@@ -1,4 +1,5 @@
 #pragma once
+#include "Vexo/ui/keycodes.h"
 #include "source/dialogs/addstockui.h"
 #include "source/shell/childuislot.h"
 #include "source/shell/customui.h"
@@ -25,7 +26,6 @@ class ScrollBar;
 class SearchUI : public CustomUI, public PageOperations {
 public:
     static constexpr size_t kHistorySize = 10;
-    enum { kKeyReturn = 13, kKeyUp = 38, kKeyDown = 40 };
 
     struct HistoryRow {
         int y = 0;

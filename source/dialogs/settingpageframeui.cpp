@@ -210,7 +210,7 @@ void SettingPageframeUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id != kEventVersionNotes || event.value != 0) {
+    if (event.id != GameCenter::kMsgVersionNotes || event.value != 0) {
         CustomUI::OnEvent(event, handled);
         return;
     }

@@ -16,7 +16,6 @@ class Control;
 // frame starts on the settings tab.
 class SettingPageframeUI : public CustomUI {
 public:
-    enum { kEventVersionNotes = 72 };
 
     struct PageEntry {
         Control* button = nullptr;

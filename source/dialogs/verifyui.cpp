@@ -97,7 +97,7 @@ void VerifyUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id != kEventSmsCode) {
+    if (event.id != GameCenter::kMsgSmsCode) {
         CustomUI::OnEvent(event, handled);
         return;
     }

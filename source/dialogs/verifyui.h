@@ -13,7 +13,6 @@ class Edit;
 // password; the parent learns the outcome. Cancel closes it with result 2.
 class VerifyUI : public CustomUI {
 public:
-    enum { kEventSmsCode = 98 };
     // The SMS code type of a registration.
     static constexpr int kSmsTypeRegistration = 1;
 

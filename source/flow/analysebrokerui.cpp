@@ -16,9 +16,11 @@
 #include "source/flow/flowstamps.h"
 #include "source/flow/flowlivetrade.h"
 #include "source/lists/brokerpageframeui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecenterbroker.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
@@ -278,7 +280,7 @@ void AnalyseBrokerUI::EndBusy()
 {
     // To the busy indicator this is the end of a reply.
     if (UIManager* manager = GetManager())
-        manager->PostMessage(GameCenter::kMsgBusy, 0, 0, nullptr);
+        manager->PostMessage(kMsgBusy, 0, 0, nullptr);
 }
 
 void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
@@ -287,7 +289,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     GameCenter* center = GameCenter::Get();
     switch (event.id) {
-    case kEventReset:
+    case kEventDailyReset:
         // The rows stay until the rebuild replaces them.
         candleCountdown_ = kStepDelay;
         brokerCountdown_ = 0;
@@ -299,7 +301,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
         UpdateLastRow();
         ShowReadout();
         break;
-    case kMsgCandles:
+    case GameCenter::kMsgCandles:
         if (event.value == 0) {
             brokerCountdown_ = kStepDelay;
         } else if (event.value == 401) {
@@ -311,7 +313,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
         }
         *handled = true;
         return;
-    case kMsgBrokerDaily:
+    case GameCenter::kMsgBrokerDaily:
         if (event.value == 0) {
             // Another page's reply (the chips page asks for its broker's
             // rows) is not built from: this page's own reply follows.
@@ -326,7 +328,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
         }
         *handled = true;
         return;
-    case kMsgBuySellTop15:
+    case GameCenter::kMsgBuySellTop15:
         // Not marked handled: the chips page reads the same reply.
         if (!awaitingBuyers_)
             break;
@@ -348,7 +350,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
             ShowErrorCode(event.value);
         }
         break;
-    case kMsgToken:
+    case GameCenter::kMsgToken:
         if (event.value == 0)
             EndBusy();
         break;

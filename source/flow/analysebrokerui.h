@@ -52,15 +52,6 @@ public:
     };
     // A day's buy and sell in lots.
     using BranchDay = std::pair<int32_t, int32_t>;
-    enum {
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventQuoteRefreshed = 37,
-        kMsgCandles = 127,
-        kMsgToken = 159,
-        kMsgBuySellTop15 = 177,
-        kMsgBrokerDaily = 179,
-    };
     // Caption words: "net" and the mark of a figure not known ("--").
     enum { kNetText = 166, kNoFigureText = 806 };
     static constexpr int kRequestCount = 999;

@@ -13,6 +13,8 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -303,10 +305,10 @@ void AnalyseFluidUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     switch (event.id) {
     case kEventStockSelected:
-    case kEventReset:
+    case kEventDailyReset:
         OnVisibleChanged(true);
         break;
-    case kMsgCandles:
+    case GameCenter::kMsgCandles:
         if (event.value == 0 && event.data == GameCenter::kCandleDay)
             perfCountdown_ = kStepDelay;
         else if (event.value == 401)
@@ -314,7 +316,7 @@ void AnalyseFluidUI::OnEvent(const UIEvent& event, bool* handled)
                 center->RequestToken(true);
         *handled = true;
         return;
-    case kMsgPerformance:
+    case GameCenter::kMsgPerformanceData:
         if (event.value == 0) {
             BuildDailyRows();
             built_ = true;
@@ -324,13 +326,13 @@ void AnalyseFluidUI::OnEvent(const UIEvent& event, bool* handled)
         }
         *handled = true;
         return;
-    case kMsgToken:
+    case GameCenter::kMsgToken:
         if (event.value == 0) {
             candleCountdown_ = kStepDelay;
             perfCountdown_ = 0;
         }
         break;
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         if (cursorActive_) {
             OnKey(event.value);
             *handled = true;

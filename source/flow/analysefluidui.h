@@ -29,14 +29,6 @@ class AnalyseFluidUI : public CustomUI {
 public:
     using AxisLabel = ValuationSeries::AxisLabel;
     using AxisScale = ValuationSeries::AxisScale;
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kMsgCandles = 127,
-        kMsgToken = 159,
-        kMsgPerformance = 173,
-    };
     static constexpr int kRequestCount = 999;
     static constexpr float kStepDelay = 0.01f;
     static constexpr int kWindows[3] = {60, 120, 240};

@@ -16,11 +16,14 @@
 #include "source/flow/flowdatekey.h"
 #include "source/flow/flowstamps.h"
 #include "source/flow/flowtablefit.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -279,10 +282,10 @@ void AnalyseMainforceUI::OnEvent(const UIEvent& event, bool* handled)
             dataList_->SetItems({});
         OnVisibleChanged(true);
         break;
-    case kEventReset:
+    case kEventDailyReset:
         OnVisibleChanged(true);
         break;
-    case kMsgCandles:
+    case GameCenter::kMsgCandles:
         // Only the daily list this page asked for (data 1) moves it on.
         if (event.value == 0 && event.data == 1)
             indicatorCountdown_ = kStepDelay;
@@ -290,20 +293,20 @@ void AnalyseMainforceUI::OnEvent(const UIEvent& event, bool* handled)
             center->RequestToken(true);
         *handled = true;
         return;
-    case kMsgIndicator:
+    case GameCenter::kMsgIndicatorData:
         if (event.value == 0)
             BuildRows();
         else if (event.value == 401 && center)
             center->RequestToken(true);
         *handled = true;
         return;
-    case kMsgToken:
+    case GameCenter::kMsgToken:
         if (event.value == 0) {
             candleCountdown_ = kStepDelay;
             indicatorCountdown_ = 0;
         }
         break;
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         if (!cursor_.IsUp())
             break;
         if (!rows_.empty() && (event.value == 37 || event.value == 39)) {

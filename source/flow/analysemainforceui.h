@@ -37,14 +37,6 @@ public:
         float forienerValue1 = 0;
         float forienerValue2 = 0;
     };
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kMsgCandles = 127,
-        kMsgIndicator = 138,
-        kMsgToken = 159,
-    };
     static constexpr int kColumns = 5;
     static constexpr int kRequestCount = 999;
     static constexpr float kStepDelay = 0.01f;

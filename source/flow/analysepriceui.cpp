@@ -18,7 +18,9 @@
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/panelexpander.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -352,18 +354,18 @@ void AnalysePriceUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsLoaded() || !IsVisible() || !handled)
         return;
     switch (event.id) {
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         if (cursorShown_) {
             OnKey(event.value);
             *handled = true;
             return;
         }
         break;
-    case kEventReset:
+    case kEventDailyReset:
     case kEventStockSelected:
         ResetForStock();
         break;
-    case kEventMatchesMerged:
+    case kEventQuoteFound:
         rebuildPending_ = true;
         break;
     case kEventBarsLoaded:
@@ -373,11 +375,11 @@ void AnalysePriceUI::OnEvent(const UIEvent& event, bool* handled)
         }
         break;
     case kEventMinuteBars:
-    case kMsgCandles:
-    case kMsgKLineHistory:
+    case GameCenter::kMsgCandles:
+    case GameCenter::kMsgKLineHistory:
         RebuildSeries();
         break;
-    case kMsgPriceVolumeSum:
+    case GameCenter::kMsgPriceVolumeSum:
         if (event.value == 0)
             BuildPeriodLevels();
         *handled = true;

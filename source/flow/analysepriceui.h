@@ -67,17 +67,6 @@ public:
     // The frame's per-tick table holds this many counters.
     static constexpr int kMaxDayLevels = 1000;
     static constexpr int kCandleRequest = 999;
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventMatchesMerged = 38,
-        kEventBarsLoaded = 39,
-        kEventMinuteBars = 50,
-        kMsgPriceVolumeSum = 119,
-        kMsgCandles = 127,
-        kMsgKLineHistory = 165,
-    };
     // Five-price child modes.
     enum { kModeLadder = 0, kModeDetails = 1, kModeBoth = 2 };
 

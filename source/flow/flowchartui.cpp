@@ -22,9 +22,12 @@
 #include "source/flow/flowlivetrade.h"
 #include "source/flow/flowstamps.h"
 #include "source/flow/flowtablefit.h"
+#include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -250,14 +253,14 @@ void FlowChartUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsLoaded() || !IsVisible() || !handled)
         return;
     switch (event.id) {
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         if (cursorMode_) {
             OnKey(event.value);
             *handled = true;
             return;
         }
         break;
-    case kEventReset:
+    case kEventDailyReset:
     case kEventStockSelected:
         Restart();
         break;
@@ -265,21 +268,21 @@ void FlowChartUI::OnEvent(const UIEvent& event, bool* handled)
         MergeLiveQuote();
         RefreshDetails();
         break;
-    case kMsgCandles:
+    case GameCenter::kMsgCandles:
         if (event.value == 0)
             corporateCountdown_ = kStepDelay;
         else
             HandleCompletion(event.value);
         *handled = true;
         return;
-    case kMsgCorporate:
+    case GameCenter::kMsgCorporateData:
         if (event.value == 0)
             Rebuild();
         else
             HandleCompletion(event.value);
         *handled = true;
         return;
-    case kMsgToken:
+    case GameCenter::kMsgToken:
         if (event.value == 0) {
             candleCountdown_ = kStepDelay;
             corporateCountdown_ = 0;

@@ -46,15 +46,6 @@ public:
         int y = 0;
     };
     enum Period { kDaily = 0, kWeekly = 1, kMonthly = 2 };
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventQuoteRefreshed = 37,
-        kMsgCandles = 127,
-        kMsgCorporate = 128,
-        kMsgToken = 159,
-    };
     static constexpr int kColumns = 5;
     static constexpr int kRequestCount = 999;
     static constexpr float kStepDelay = 0.01f;

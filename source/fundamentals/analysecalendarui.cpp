@@ -16,6 +16,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -254,13 +255,13 @@ void AnalyseCalendarUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     }
     switch (event.id) {
-    case kEventReset:
+    case kEventDailyReset:
         reloadDelay_ = kReloadDelay;
         break;
     case kEventStockSelected:
         OnVisibleChanged(true);
         break;
-    case kEventTokenReply:
+    case GameCenter::kMsgToken:
         if (event.value == 0)
             requested_ = false;
         break;

@@ -27,11 +27,6 @@ class ViewPageframeUI;
 // its lock, and only when they were fetched for the stock on show.
 class AnalyseCalendarUI : public CustomUI {
 public:
-    enum {
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventTokenReply = 159,
-    };
     static constexpr float kReloadDelay = 0.01f;
     static constexpr int kNewsRows = 300;
     // Foreign news replies in a row that make the page ask again for its

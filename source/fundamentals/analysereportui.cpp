@@ -18,6 +18,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -345,36 +346,36 @@ void AnalyseReportUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     bool done = handled && *handled;
     switch (event.id) {
-    case kMsgDailyReset:
+    case kEventDailyReset:
         ReloadDelay = kReloadDelay;
         break;
-    case kMsgStockSelected:
+    case kEventStockSelected:
         Restart();
         break;
-    case kMsgCandles:
+    case GameCenter::kMsgCandles:
         if (event.data != GameCenter::kCandleDay && event.data != 0)
             break;
         HandleCompletion(event, &PerformanceDelay);
         done = true;
         break;
-    case kMsgPerformance:
+    case GameCenter::kMsgPerformanceData:
         HandleCompletion(event, &DividendDelay);
         done = true;
         break;
-    case kMsgSeasonDividends:
-    case kMsgETFDividends:
+    case GameCenter::kMsgSeasonDividends:
+    case GameCenter::kMsgETFDividends:
         HandleCompletion(event, &RevenueDelay);
         done = true;
         break;
-    case kMsgMonthlyRevenue:
+    case GameCenter::kMsgMonthlyRevenue:
         HandleCompletion(event, &CapexDelay);
         done = true;
         break;
-    case kMsgCapitalExpenditure:
+    case GameCenter::kMsgCapitalExpenditure:
         HandleCompletion(event, nullptr);
         done = true;
         break;
-    case kMsgToken:
+    case GameCenter::kMsgToken:
         if (event.value == 0) {
             PerformanceDelay = DividendDelay = RevenueDelay = CapexDelay = 0;
             CandleDelay = kStartDelay;

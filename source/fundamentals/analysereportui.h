@@ -47,17 +47,6 @@ public:
     // Unanswered tokens in a row before the chain gives up until it is
     // restarted: a service that keeps answering 401 must not loop forever.
     static constexpr int kMaxTokenRetries = 3;
-    enum Message {
-        kMsgDailyReset = 26,
-        kMsgStockSelected = 35,
-        kMsgCandles = 127,
-        kMsgSeasonDividends = 136,
-        kMsgETFDividends = 137,
-        kMsgCapitalExpenditure = 142,
-        kMsgToken = 159,
-        kMsgPerformance = 173,
-        kMsgMonthlyRevenue = 174,
-    };
     // The list boxes, in the order of the tab table (left, right per tab).
     enum ListBoxId {
         kIncome, kEps, kYearDivid, kSeasonDivid, kLoss, kProfit, kFinance,

@@ -17,6 +17,8 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
@@ -522,16 +524,16 @@ void AnalyseShareholderUI::OnEvent(const UIEvent& event, bool* handled)
     };
     switch (event.id) {
     case kEventStockSelected:
-    case kEventReset:
+    case kEventDailyReset:
         OnVisibleChanged(true);
         break;
-    case kEventTokenReply:
+    case GameCenter::kMsgToken:
         if (event.value == 0) {
             candleDelay_ = kStepDelay;
             distributionDelay_ = supervisorDelay_ = holderDelay_ = holderMergeDelay_ = 0.0f;
         }
         break;
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         if (!cursorOn_)
             break;
         if (event.value == kKeyLeft)

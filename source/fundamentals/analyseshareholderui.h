@@ -1,5 +1,6 @@
 #pragma once
 #include "Vexo/base/color.h"
+#include "Vexo/ui/keycodes.h"
 #include "source/shell/customui.h"
 
 #include <cstdint>
@@ -34,13 +35,6 @@ class ViewPageframeUI;
 // list's lock.
 class AnalyseShareholderUI : public CustomUI {
 public:
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventTokenReply = 159,
-    };
-    enum { kKeyLeft = 37, kKeyRight = 39 };
     static constexpr int kThresholds = 6;
     static constexpr int kLevels = 15;
     static constexpr int kWeeksShown = 45;

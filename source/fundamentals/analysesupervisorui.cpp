@@ -17,6 +17,7 @@
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
@@ -190,11 +191,11 @@ void AnalyseSupervisorUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kEventReset:
+    case kEventDailyReset:
     case kEventStockSelected:
         loadState_ = kWantHoldings;
         break;
-    case kEventTokenReply:
+    case GameCenter::kMsgToken:
         if (event.value == 0)
             loadState_ = kWantHoldings;
         break;

@@ -25,11 +25,6 @@ class ViewPageframeUI;
 // building.
 class AnalyseSupervisorUI : public CustomUI {
 public:
-    enum {
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventTokenReply = 159,
-    };
     enum LoadStep { kIdle = 0, kWantHoldings = 1, kWantProfile = 2 };
     static constexpr int kSlices = 5;
 

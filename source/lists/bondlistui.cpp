@@ -120,7 +120,7 @@ void BondListUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEventTodayCB) {
+    if (event.id == GameCenter::kMsgTodayCB) {
         if (event.value == 0)
             Rebuild();
         if (handled)

@@ -19,7 +19,6 @@ class ListBox;
 // place and show it. Main thread only.
 class BondListUI : public CustomUI {
 public:
-    enum { kEventTodayCB = 158 };
     static constexpr int kColumns = 5;
     // Bonds this close to their date are marked.
     static constexpr int kWarningDays = 180;

@@ -274,7 +274,7 @@ void BrokerPageframeUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEventBrokerTop10) {
+    if (event.id == GameCenter::kMsgBrokerLatestTop10) {
         if (event.value == 0) {
             RebuildStockList();
             if (GameCenter* center = GameCenter::Get())

@@ -27,7 +27,6 @@ class BrokerPageframeUI : public ViewPageframeUI {
 public:
     static constexpr int kCategories = 6;
     static constexpr int kColumns = 3;
-    enum { kEventBrokerTop10 = 180 };
 
     struct BrokerCell {
         std::string name;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Vexo/ui/keycodes.h"
 #include "source/shell/customui.h"
 
 #include <cstddef>
@@ -27,7 +28,6 @@ public:
     static constexpr size_t kRecentSize = 10;
     static constexpr int kFavouriteAdded = 5010;
     static constexpr int kFavouriteRemoved = 5011;
-    enum { kKeyReturn = 13, kKeyUp = 38, kKeyDown = 40 };
     enum { kTabRecent = 0, kTabFavourites = 1 };
 
     struct ResultRow {

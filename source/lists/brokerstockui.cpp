@@ -10,9 +10,11 @@
 #include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
 #include "source/lists/viewstockui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,7 +266,7 @@ void BrokerStockUI::ApplySellBuy()
         if (StockInfo* row = FindRow(record.code))
             static_cast<MyStockInfo&>(*row).Rebuild();
     }
-    SendEvent(kEventSellBuyApplied, 0, 0);
+    SendEvent(GameCenter::kMsgSellBuyDetailFailed, 0, 0);
 }
 
 void BrokerStockUI::OnEvent(const UIEvent& event, bool* handled)
@@ -273,7 +275,7 @@ void BrokerStockUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     bool done = false;
     switch (event.id) {
-    case kEventQuote:
+    case kEventStockQuote:
         if (MyStockInfo* row = FindRowByFeedKey(event.text)) {
             row->Rebuild();
             if (event.data != 0)
@@ -286,7 +288,7 @@ void BrokerStockUI::OnEvent(const UIEvent& event, bool* handled)
             done = true;
         }
         break;
-    case kEventSellBuyReply:
+    case GameCenter::kMsgSellBuy:
         if (event.value == 0)
             ApplySellBuy();
         else if (event.value == 401)

@@ -36,12 +36,6 @@ public:
     static constexpr float kQuoteWait = 3.0f;
     static constexpr float kSortDelay = 0.1f;
     static constexpr float kRefreshSortDelay = 0.5f;
-    enum {
-        kEventQuote = 46,
-        kEventSellBuy = 48,
-        kEventSellBuyApplied = 162,
-        kEventSellBuyReply = 169,
-    };
     // The row templates, in the layout's order.
     enum Template {
         kModePanel, kStatePanel, kStockNoLabel, kStockNameLabel, kIndustryLabel, kSignLabel, kLimitPanel,

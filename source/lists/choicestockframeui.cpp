@@ -8,6 +8,7 @@
 #include "source/lists/customviewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
+#include "source/market/presetrefresh.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
 
@@ -207,10 +208,10 @@ void ChoiceStockFrameUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kEventPreOpenPercent:
-    case kEventPreOpenVolume:
-    case kEventBondReference:
-    case kEventSchoolData:
+    case GameCenter::kMsgPreOpenPercent:
+    case GameCenter::kMsgPreOpenVolume:
+    case PresetRefresh::kMsgBondsDone:
+    case SchoolStomp::kDataEvent:
         refreshPending_ = true;
         break;
     default:

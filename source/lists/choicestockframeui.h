@@ -21,12 +21,6 @@ class ChoiceStockFrameUI : public CustomUI {
 public:
     static constexpr int kPages = 20;
     static constexpr int kBondPage = 20;
-    enum {
-        kEventPreOpenPercent = 155,
-        kEventPreOpenVolume = 156,
-        kEventBondReference = 157,
-        kEventSchoolData = 8192,
-    };
 
     ChoiceStockFrameUI();
     ~ChoiceStockFrameUI() override;

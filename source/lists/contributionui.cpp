@@ -14,6 +14,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/screendrawing.h"
 
@@ -385,15 +386,15 @@ void ContributionUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kMsgDailyReset:
+    case kEventDailyReset:
         ClearIds();
         break;
-    case kMsgIndexData:
+    case kEventIndexData:
         LoadTopic(event.text);
         if (handled)
             *handled = true;
         return;
-    case kMsgIndexError:
+    case kEventIndexError:
         ClearIds();
         if (handled)
             *handled = true;

@@ -19,7 +19,6 @@ class ContributionUI : public CustomUI {
 public:
     static constexpr int kTopics = 2;
     static constexpr int kTopicStrings[kTopics] = {3021, 3022};
-    enum Message { kMsgDailyReset = 26, kMsgIndexData = 61, kMsgIndexError = 62 };
 
     struct Item {
         std::string symbol;

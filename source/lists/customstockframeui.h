@@ -27,7 +27,7 @@ class RTContext;
 // thread only.
 class CustomStockFrameUI : public CustomUI, public PageOperations {
 public:
-    enum { kEventGroupsChanged = 42, kEventGroupsReply = GameCenter::kMsgStockGroups };
+    enum { kEventGroupsReply = GameCenter::kMsgStockGroups };
     static constexpr int kBrowseTitle = 1102;
     // Opens or raises a window of that client size and title and makes its
     // context current; answers the context that was current before, or null.

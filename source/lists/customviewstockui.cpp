@@ -6,9 +6,12 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stocksignpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -368,13 +371,13 @@ void CustomViewStockUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     bool done = false;
     switch (event.id) {
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         if (IsEnabled() && (event.value == kKeyUp || event.value == kKeyDown)) {
             MoveSelection(event.value);
             done = true;
         }
         break;
-    case kEventReset:
+    case kEventDailyReset:
         // A lost feed keeps the rows' last quotes; a new day clears them.
         for (const auto& row : rows_) {
             if (event.value == FeedBroadcast::kConnectionLost)
@@ -383,7 +386,7 @@ void CustomViewStockUI::OnEvent(const UIEvent& event, bool* handled)
                 row->Clear(false);
         }
         break;
-    case kEventFeedError:
+    case kEventStockError:
         for (const auto& row : rows_)
             row->drawn = false;
         done = true;
@@ -396,7 +399,7 @@ void CustomViewStockUI::OnEvent(const UIEvent& event, bool* handled)
             }
         }
         break;
-    case kEventToken:
+    case GameCenter::kMsgToken:
         if (event.value != 0)
             ShowErrorCode(event.value);
         break;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Vexo/ui/keycodes.h"
 #include "source/shell/customui.h"
 #include "source/shell/pageoperations.h"
 
@@ -30,15 +31,6 @@ class ViewPageframeUI;
 // A hidden list ignores every event. Main thread only.
 class CustomViewStockUI : public CustomUI, public PageOperations {
 public:
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventFeedError = 49,
-        kEventMinuteBars = 50,
-        kEventToken = 159,
-    };
-    static constexpr int kKeyUp = 38;
-    static constexpr int kKeyDown = 40;
 
     explicit CustomViewStockUI(ViewPageframeUI* host);
     ~CustomViewStockUI() override;

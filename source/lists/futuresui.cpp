@@ -11,6 +11,8 @@
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 
 namespace {
 
-constexpr int kMsgBack = 1;
 const Color kRise(1.0f, 0.243f, 0.153f, 1.0f);  // "#ff3e27"
 const Color kFall(0.192f, 0.663f, 0.192f, 1.0f);  // "#31a931"
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
@@ -324,16 +325,16 @@ void FuturesUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kMsgBack:
+    case RTContext::kEventBack:
         SetVisible(false);
         if (handled)
             *handled = true;
         return;
-    case kMsgDailyReset:
-    case kMsgFeedError:
+    case kEventDailyReset:
+    case kEventFuturesError:
         ResetSubscriptions();
         break;
-    case kMsgFutureQuote:
+    case kEventFuturesQuote:
         RefreshRows(event.text);
         sortCountdown_ = kSortDelay;
         break;

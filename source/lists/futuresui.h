@@ -20,7 +20,6 @@ class ScrollBar;
 // Main thread only; the rows read the feed's quotes as they draw.
 class FuturesUI : public CustomUI {
 public:
-    enum Message { kMsgDailyReset = 26, kMsgFutureQuote = 43, kMsgFeedError = 45 };
     static constexpr int kColumns = 6;
     static constexpr int kVolumeColumn = 3;
     static constexpr float kSortDelay = 0.01f;

@@ -25,7 +25,7 @@ class UI_ScrollCtrl;
 // row's place. Main thread only.
 class GroupEditUI : public CustomUI {
 public:
-    enum { kEventSaved = GameCenter::kMsgSaveStockGroups, kEventGroupsChanged = 42 };
+    enum { kEventSaved = GameCenter::kMsgSaveStockGroups };
     static constexpr int kMaxGroups = 20;
     static constexpr int kDeletedSort = 9999;
     // Pixels the list scrolls per frame while a drag hangs near its edge.

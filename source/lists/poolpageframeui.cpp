@@ -241,7 +241,7 @@ void PoolPageFrameUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEventSchoolData)
+    if (event.id == SchoolStomp::kDataEvent)
         Refresh(false);
     CustomUI::OnEvent(event, handled);
 }

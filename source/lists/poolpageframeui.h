@@ -27,7 +27,6 @@ public:
     static constexpr int kRobotButtons = 3;
     static constexpr int kV5Buttons = 5;
     static constexpr int kHistoryButtons = 7;
-    enum { kEventSchoolData = 8192 };
 
     PoolPageFrameUI();
     ~PoolPageFrameUI() override;

@@ -12,13 +12,13 @@
 #include "source/lists/customviewstockui.h"
 #include "source/market/presetdb.h"
 #include "source/market/stocksignpreset.h"
+#include "source/shell/rtcontext.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int kEventBack = 1;
 
 StockSignPreset* FindSign(int id) { return dynamic_cast<StockSignPreset*>(StockSignPreset::Table().FindById(id)); }
 
@@ -71,7 +71,7 @@ void StockSignInfoUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEventBack) {
+    if (event.id == RTContext::kEventBack) {
         OnOkClick(nullptr);
         if (handled)
             *handled = true;

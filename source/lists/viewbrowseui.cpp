@@ -13,6 +13,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/lists/rowstamp.h"
 #include "source/market/futurepreset.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/presetrefresh.h"
@@ -21,6 +22,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/pagefactory.h"
 
@@ -621,14 +623,14 @@ void ViewBrowseUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;  // nothing reaches the page frame either
     switch (event.id) {
-    case kEventReset:
+    case kEventDailyReset:
         for (BrowseGroup& g : groups_)
             for (auto& row : g.rows) {
                 row->feedKey.clear();
                 row->futuresFeedKey.clear();
             }
         break;
-    case kEventFuturesData: {
+    case kEventFuturesQuote: {
         const std::string key = event.text;
         for (auto& row : groups_[kFutures].rows)
             if (!row->futuresFeedKey.empty() && row->futuresFeedKey == key) {
@@ -641,7 +643,7 @@ void ViewBrowseUI::OnEvent(const UIEvent& event, bool* handled)
         for (auto& row : groups_[kFutures].rows)
             row->futuresFeedKey.clear();
         break;
-    case kEventQuote: {
+    case kEventStockQuote: {
         const std::string key = event.text;
         for (int i = 0; i < kGroups; ++i) {
             if (groups_[i].kind == kFutures)
@@ -655,13 +657,13 @@ void ViewBrowseUI::OnEvent(const UIEvent& event, bool* handled)
         }
         break;
     }
-    case kEventSnapshots:
+    case GameCenter::kMsgQuoteMatch:
         FillSnapshots();
         break;
-    case kEventBonds:
-    case kEventWarrants:
+    case PresetRefresh::kMsgBondsDone:
+    case GameCenter::kMsgWarrantIssues:
         if (event.value == 0) {
-            const bool warrants = event.id == kEventWarrants;
+            const bool warrants = event.id == GameCenter::kMsgWarrantIssues;
             if (warrants) {
                 BuildGroup(kCalls);
                 BuildGroup(kPuts);
@@ -674,7 +676,7 @@ void ViewBrowseUI::OnEvent(const UIEvent& event, bool* handled)
         if (handled)
             *handled = true;
         return;
-    case kEventMoneyFlow:
+    case GameCenter::kMsgWarrantMoneyFlow:
         if (event.value == 0)
             ApplyWarrantMoneyFlow();
         if (handled)

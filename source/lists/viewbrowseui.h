@@ -39,16 +39,6 @@ public:
     static constexpr int kGroups = 6;
     static constexpr int kCells = 5;
     enum Kind { kSameClass = 0, kSameGroup = 1, kCalls = 2, kPuts = 3, kFutures = 4, kBonds = 5 };
-    enum {
-        kEventReset = 26,
-        kEventFuturesData = 43,
-        kEventFuturesError = 45,
-        kEventQuote = 46,
-        kEventBonds = 157,
-        kEventSnapshots = 161,
-        kEventWarrants = 186,
-        kEventMoneyFlow = 187,
-    };
     static constexpr float kWarrantDelay = 0.01f;
     static constexpr float kFlowDelay = 0.05f;
     static constexpr float kFlowPeriod = 60.0f;

@@ -12,6 +12,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/schoolstomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -433,7 +434,7 @@ void ViewStockUI::SelectMode(Control* sender)
     }
     LayoutRows();
     if (UIManager* manager = GetManager())
-        manager->PostMessage(kEventModeChanged, CurrentMode, 0, nullptr);
+        manager->PostMessage(kEventListMode, CurrentMode, 0, nullptr);
 }
 
 void ViewStockUI::PaintModeButton(Control* sender)
@@ -513,7 +514,7 @@ void ViewStockUI::OnSellBuyReply()
         if (StockInfo* row = FindRow(record.code))
             RebuildRow(static_cast<MyStockInfo&>(*row));
     }
-    SendEvent(kEventSellBuyApplied, 0, 0);
+    SendEvent(GameCenter::kMsgSellBuyDetailFailed, 0, 0);
 }
 
 void ViewStockUI::OnEvent(const UIEvent& event, bool* handled)
@@ -522,7 +523,7 @@ void ViewStockUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     bool done = false;
     switch (event.id) {
-    case kEventQuote:
+    case kEventStockQuote:
         if (MyStockInfo* row = FindRowByFeedKey(event.text)) {
             RebuildRow(*row);
             if (event.data != 0)
@@ -535,15 +536,15 @@ void ViewStockUI::OnEvent(const UIEvent& event, bool* handled)
             done = true;
         }
         break;
-    case kEventChipData:
-    case kEventSchoolBattery:
-    case kEventSchoolWarnings:
-    case kEventSchoolPoolHistory:
-    case kEventSchoolWind:
-    case kEventSchoolData:
+    case GameCenter::kMsgStockChips:
+    case SchoolStomp::kMsgBattery:
+    case SchoolStomp::kMsgWarnings:
+    case SchoolStomp::kMsgPoolHistory:
+    case SchoolStomp::kMsgWind:
+    case SchoolStomp::kDataEvent:
         refreshPending_ = true;
         break;
-    case kEventSellBuyReply:
+    case GameCenter::kMsgSellBuy:
         if (event.value == 0)
             OnSellBuyReply();
         else if (event.value == 401)
@@ -552,8 +553,8 @@ void ViewStockUI::OnEvent(const UIEvent& event, bool* handled)
             ShowErrorCode(event.value);
         done = true;
         break;
-    case kEventReset:
-    case kEventSchoolError:
+    case kEventDailyReset:
+    case SchoolStomp::kErrorEvent:
         // The School client may have dropped its topics; asking again is cheap.
         schoolSubscribed_.clear();
         break;

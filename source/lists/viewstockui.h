@@ -45,20 +45,6 @@ public:
     static constexpr float kSchoolStep = 0.1f;
     static constexpr float kSortDelay = 0.1f;
     static constexpr float kRefreshSortDelay = 0.5f;
-    enum {
-        kEventModeChanged = 36,
-        kEventQuote = 46,
-        kEventSellBuy = 48,
-        kEventChipData = 154,
-        kEventSellBuyApplied = 162,
-        kEventSellBuyReply = 169,
-        kEventSchoolBattery = 4116,
-        kEventSchoolWarnings = 4117,
-        kEventSchoolPoolHistory = 4118,
-        kEventSchoolWind = 4121,
-        kEventSchoolData = 8192,
-        kEventSchoolError = 8194,
-    };
     // Template entries, in the layout's set order.
     enum Template {
         kModePanel, kStatePanel, kStockNoLabel, kStockNameLabel, kIndustryLabel, kSignLabel, kWatchLabel,

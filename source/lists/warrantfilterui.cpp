@@ -6,6 +6,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace {
 // Whole bytes (127, 147, 171) and (62, 77, 97), so the fills read back exact.
 const Color kSelectedChoice(127 / 255.0f, 147 / 255.0f, 171 / 255.0f, 1.0f);
 const Color kPlainChoice(62 / 255.0f, 77 / 255.0f, 97 / 255.0f, 1.0f);
-constexpr int kEscapeEvent = 1;
 
 // Buckets 1..6 of a percentage: above 20, 10..20, 0..10, -10..0, -20..-10,
 // below -20; the tests run in that order, so a value that is no number
@@ -174,7 +174,7 @@ void WarrantFilterUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEscapeEvent) {
+    if (event.id == RTContext::kEventBack) {
         SetResult(kResultCancel);
         SetVisible(false);
         if (handled)

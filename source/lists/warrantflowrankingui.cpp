@@ -156,7 +156,7 @@ void WarrantFlowRankingUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEventWarrantMoneyFlow) {
+    if (event.id == GameCenter::kMsgWarrantMoneyFlow) {
         FillList();
         if (handled)
             *handled = true;

@@ -13,7 +13,6 @@
 // error code) refills the list from what the service holds.
 class WarrantFlowRankingUI : public CustomPageFrameUI {
 public:
-    enum { kEventWarrantMoneyFlow = 187 };
     static constexpr int kMaxRows = 50;
     static constexpr float kRefreshSeconds = 60.0f;
     static constexpr float kFirstRequestSeconds = 0.1f;

@@ -14,9 +14,11 @@
 #include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
 #include "source/lists/warrantfilterui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -798,11 +800,11 @@ void WarrantListUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kEventReset:
+    case kEventDailyReset:
     case kEventStockSelected:
         ResetForUnderlying();
         break;
-    case kEventQuoteDescribed:
+    case kEventQuoteRefreshed:
     case kEventBarsLoaded: {
         const StockInfo* stock = host_ ? host_->GetStock() : nullptr;
         const float price = stock ? static_cast<float>(stock->lastPrice) : 0.0f;
@@ -815,14 +817,14 @@ void WarrantListUI::OnEvent(const UIEvent& event, bool* handled)
         }
         break;
     }
-    case kEventSnapshots:
+    case GameCenter::kMsgQuoteMatch:
         if (event.value == 0)
             OnSnapshots();
         return;
-    case kEventWarrants:
+    case GameCenter::kMsgWarrantIssues:
         OnWarrants(event.value);
         return;
-    case kEventMoneyFlow:
+    case GameCenter::kMsgWarrantMoneyFlow:
         ShowMoneyFlow();
         return;
     default:

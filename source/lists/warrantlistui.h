@@ -31,15 +31,6 @@ class WarrantFilterUI;
 // them. Layout "warrantlistui.xml". Main thread only.
 class WarrantListUI : public CustomUI {
 public:
-    enum {
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kEventQuoteDescribed = 37,
-        kEventBarsLoaded = 39,
-        kEventSnapshots = 161,
-        kEventWarrants = 186,
-        kEventMoneyFlow = 187,
-    };
     static constexpr int kHeaders = 10;
     static constexpr int kCells = 13;
     // Characters of a name's tail: the issuer (two), then the terms.

@@ -2,6 +2,7 @@
 #include "Vexo/base/refcountable.h"
 #include "source/market/gcarray.h"
 #include "source/market/memberinfo.h"
+#include "source/shell/appevents.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,8 +34,7 @@ class GameCenter {
 public:
     // Messages posted to the request's window (value: error code unless said).
     enum Message : int {
-        kMsgForcedSignOut = 2,     // text: the service's message
-        kMsgBusy = 27,             // value 1 begin, 0 end; data: the request
+        // kMsgForcedSignOut and kMsgBusy: see source/shell/appevents.h.
         kMsgLogin = 67,
         kMsgSignUp = 68,
         kMsgCheckAccount = 69,

@@ -4,6 +4,7 @@
 #include "source/net/feedtexts.h"
 #include "source/net/subscribedfuture.h"
 #include "source/shell/appconfig.h"
+#include "source/shell/appevents.h"
 
 #include <atomic>
 #include <cstdio>
@@ -11,9 +12,6 @@
 namespace {
 
 constexpr int kMainDestination = 3012;  // string-table text of the main futures destination
-constexpr int kQuoteEvent = 43;
-constexpr int kMainQuoteEvent = 44;
-constexpr int kErrorEvent = 45;
 
 std::atomic<BrisvaneFutureStomp*> instance{nullptr};
 
@@ -41,7 +39,7 @@ void BrisvaneFutureStomp::OnSocketOpen() { SendConnect(BearerToken()); }
 void BrisvaneFutureStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
     std::printf("BrisvaneFutureStomp Error %d(%s)", error.code, error.message.c_str());
-    FeedBroadcast::Send(kErrorEvent);
+    FeedBroadcast::Send(kEventFuturesError);
 }
 
 bool BrisvaneFutureStomp::Subscribe(const std::string& destination, std::string& id)
@@ -79,6 +77,6 @@ void BrisvaneFutureStomp::Apply(const std::string& id, const std::string& destin
     }
     future->SetKey(id);
     future->ParseContent(body);
-    FeedBroadcast::Send(destination == FeedTexts::Get(kMainDestination) ? kMainQuoteEvent : kQuoteEvent,
+    FeedBroadcast::Send(destination == FeedTexts::Get(kMainDestination) ? kEventFuturesMainQuote : kEventFuturesQuote,
                         future->Key());
 }

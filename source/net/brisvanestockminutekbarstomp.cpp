@@ -5,14 +5,13 @@
 #include "source/net/brisvanekbars.h"
 #include "source/net/feedbroadcast.h"
 #include "source/shell/appconfig.h"
+#include "source/shell/appevents.h"
 
 #include <atomic>
 #include <cstdio>
 
 namespace {
 
-constexpr int kDataEvent = 50;
-constexpr int kErrorEvent = 56;
 
 std::atomic<BrisvaneStockMinuteKBarStomp*> instance{nullptr};
 
@@ -40,7 +39,7 @@ void BrisvaneStockMinuteKBarStomp::OnSocketOpen() { SendConnect(BearerToken()); 
 void BrisvaneStockMinuteKBarStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
     std::printf("BrisvaneStockMinuteKBarStomp Error %d(%s)", error.code, error.message.c_str());
-    FeedBroadcast::Send(kErrorEvent);
+    FeedBroadcast::Send(kEventMinuteBarsError);
 }
 
 bool BrisvaneStockMinuteKBarStomp::Subscribe(const std::string& interval, const std::string& symbol, std::string& id)
@@ -75,5 +74,5 @@ void BrisvaneStockMinuteKBarStomp::OnMessage(const std::string& id, const std::s
     }
     bars->SetKey(id);
     bars->ParseContent(body);
-    FeedBroadcast::Send(kDataEvent, bars->Key(), interval);
+    FeedBroadcast::Send(kEventMinuteBars, bars->Key(), interval);
 }

@@ -5,6 +5,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/feedtexts.h"
 #include "source/shell/appconfig.h"
+#include "source/shell/appevents.h"
 
 #include <atomic>
 #include <cstdio>
@@ -25,16 +26,6 @@ constexpr int kCandle3 = 3204;
 constexpr int kFlowMinutes = 3211;
 constexpr size_t kKBarsPrefixLength = 10;
 
-constexpr int kQuoteEvent = 46;
-constexpr int kMatchListEvent = 47;
-constexpr int kSellBuyEvent = 48;
-constexpr int kErrorEvent = 49;
-constexpr int kMinuteKBarsEvent = 50;
-constexpr int kKBarsEvent = 51;
-constexpr int kFlowMinutesEvent = 52;
-constexpr int kCandle1Event = 53;
-constexpr int kCandle2Event = 54;
-constexpr int kCandle3Event = 55;
 
 constexpr size_t kIdPrefixLength = 4;  // "sub-"
 
@@ -105,7 +96,7 @@ void BrisvaneStockStomp::OnSocketOpen() { SendConnect(BearerToken()); }
 void BrisvaneStockStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
     std::printf("BrisvaneStockStomp Error %d(%s)", error.code, error.message.c_str());
-    FeedBroadcast::Send(kErrorEvent);
+    FeedBroadcast::Send(kEventStockError);
 }
 
 int BrisvaneStockStomp::Followers(const std::string& symbol)
@@ -203,37 +194,37 @@ void BrisvaneStockStomp::Apply(const std::string& id, const std::string& destina
     }
     stock->SetKey("sub-" + symbol);
 
-    int event = kQuoteEvent;
+    int event = kEventStockQuote;
     intptr_t data = 0;
     const std::string kbars = FeedTexts::Get(kKBars);
     if (destination == FeedTexts::Get(kMatchList)) {
         stock->SetMatchPayload(body);
-        event = kMatchListEvent;
+        event = kEventMatchList;
     } else if (destination == FeedTexts::Get(kAverageVolume)) {
         stock->SetAuxText(body);
     } else if (destination == "/topic/mk") {
         stock->SetMinuteKBarsText(body);
-        event = kMinuteKBarsEvent;
+        event = kEventMinuteBars;
     } else if (destination == FeedTexts::Get(kSellBuy)) {
         stock->SetSellBuy(body);
-        event = kSellBuyEvent;
+        event = kEventSellBuy;
     } else if (destination == FeedTexts::Get(kFlowMinutes)) {
         stock->SetExtraMinuteText(body);
-        event = kFlowMinutesEvent;
+        event = kEventFlowMinutes;
     } else if (kbars.size() == kKBarsPrefixLength && destination.compare(0, kKBarsPrefixLength, kbars) == 0) {
         int interval = 0;
         ParseValue<int>(destination.substr(kKBarsPrefixLength), &interval);
         stock->SetKBarsText(interval, body);
-        event = kKBarsEvent;
+        event = kEventKBars;
     } else if (destination == FeedTexts::Get(kCandle1)) {
         stock->SetCandleText(1, body);
-        event = kCandle1Event;
+        event = kEventDailyCandles;
     } else if (destination == FeedTexts::Get(kCandle2)) {
         stock->SetCandleText(2, body);
-        event = kCandle2Event;
+        event = kEventWeeklyCandles;
     } else if (destination == FeedTexts::Get(kCandle3)) {
         stock->SetCandleText(3, body);
-        event = kCandle3Event;
+        event = kEventMonthlyCandles;
     } else {
         stock->ParseContent(body);
         data = 1;

@@ -157,7 +157,7 @@ void DownloadManager::OnProgress(HTTPRequest* request, int32_t done, int32_t tot
     CS_Lock::Guard guard(lock_);
     if (request != current_ || !request)
         return;
-    Post(kProgress, done, total);
+    Post(kMsgProgress, done, total);
 }
 
 void DownloadManager::OnFileDone(HTTPRequest* request)
@@ -198,10 +198,10 @@ void DownloadManager::StoreFile(HTTPRequest* request)
     }
     done_.push_back(item);
     queue_.erase(queue_.begin());
-    Post(kFileStored, 0, 0);
+    Post(kMsgFileStored, 0, 0);
     if (queue_.empty()) {
         current_ = nullptr;
-        Post(kBatchStored, 0, 0, done_.front().name);
+        Post(kMsgBatchStored, 0, 0, done_.front().name);
         return;
     }
     // The next file goes out once this manager's lock is let go (Dispatch).
@@ -217,7 +217,7 @@ void DownloadManager::Abort()
     current_ = nullptr;
     done_.clear();
     queue_.clear();
-    Post(kBatchFailed, 0, 0);
+    Post(kMsgBatchFailed, 0, 0);
 }
 
 void DownloadManager::Post(int id, int value, intptr_t data, const std::string& text)

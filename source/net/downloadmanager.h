@@ -25,7 +25,7 @@ class HTTPRequest;
 // worker running a request calls back into the manager.
 class DownloadManager {
 public:
-    enum Event { kFileStored = 10, kBatchStored = 11, kBatchFailed = 12, kProgress = 13 };
+    enum Event { kMsgFileStored = 10, kMsgBatchStored = 11, kMsgBatchFailed = 12, kMsgProgress = 13 };
 
     struct DownloadItem {
         std::string key;

@@ -140,5 +140,5 @@ void ImageCache::OnImageDownloaded(HTTPRequest* request)
     }
     // Dropped when the window closed meanwhile.
     if (request->context)
-        request->context->Post(UIEvent(kImageReadyEvent, 0, 0, nullptr));
+        request->context->Post(UIEvent(kMsgImageReady, 0, 0, nullptr));
 }

@@ -13,7 +13,7 @@ class Image;
 // whatever its outcome.
 class ImageCache {
 public:
-    static constexpr int kImageReadyEvent = 7;
+    static constexpr int kMsgImageReady = 7;
 
     ImageCache() = delete;
 

@@ -5,14 +5,13 @@
 #include "source/net/feedtexts.h"
 #include "source/net/subscribedexponent.h"
 #include "source/shell/appconfig.h"
+#include "source/shell/appevents.h"
 
 #include <atomic>
 #include <cstdio>
 
 namespace {
 
-constexpr int kDataEvent = 61;
-constexpr int kErrorEvent = 62;
 
 std::atomic<KezExponentStompClient*> instance{nullptr};
 
@@ -40,7 +39,7 @@ void KezExponentStompClient::OnSocketOpen() { SendConnect(BearerToken()); }
 void KezExponentStompClient::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
     std::printf("KezExponentStompClient Error %d(%s)", error.code, error.message.c_str());
-    FeedBroadcast::Send(kErrorEvent);
+    FeedBroadcast::Send(kEventIndexError);
 }
 
 bool KezExponentStompClient::Subscribe(const std::string& topic, std::string& id)
@@ -84,5 +83,5 @@ void KezExponentStompClient::OnMessage(const std::string& id, const std::string&
         object->StoreContent(body);
     else
         object->ParseContent(body);
-    FeedBroadcast::Send(kDataEvent, object->Key());
+    FeedBroadcast::Send(kEventIndexData, object->Key());
 }

@@ -1,19 +1,18 @@
 #include "source/net/kezstockstompclient.h"
 
 #include "source/shell/appconfig.h"
+#include "source/shell/appevents.h"
 
 #include <atomic>
 
 namespace {
 
-constexpr int kDataEvent = 63;
-constexpr int kErrorEvent = 64;
 
 std::atomic<KezStockStompClient*> instance{nullptr};
 
 }  // namespace
 
-KezStockStompClient::KezStockStompClient() : KezFivePriceStompClient(kDataEvent)
+KezStockStompClient::KezStockStompClient() : KezFivePriceStompClient(kEventFivePrice)
 {
     SetErrorCallback(&KezStockStompClient::OnSocketError);
     instance = this;
@@ -32,5 +31,5 @@ std::string KezStockStompClient::GetUrl() { return AppConfig::GetRealtimeFeedUrl
 
 void KezStockStompClient::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
-    ReportSocketError("KezStockStompClient", error, kErrorEvent);
+    ReportSocketError("KezStockStompClient", error, kEventFivePriceError);
 }

@@ -5,6 +5,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/stompframe.h"
 #include "source/net/subscription.h"
+#include "source/shell/appevents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +14,6 @@
 #include <random>
 
 namespace {
-
-// A lost connection: what every window hears.
-constexpr int kConnectionLostEvent = 26;
 
 // Whatever heart-beat the server offers (none at all, or a period shorter
 // than our frames), a connection is pinged when it has been quiet this long
@@ -468,7 +466,7 @@ void KezStompClient::LoseConnection()
         state_ = kIdle;
         ScheduleReconnect();
     }
-    FeedBroadcast::Send(kConnectionLostEvent, std::string(), 0, FeedBroadcast::kConnectionLost);
+    FeedBroadcast::Send(kEventDailyReset, std::string(), 0, FeedBroadcast::kConnectionLost);
 }
 
 void KezStompClient::DeleteSockets()

@@ -1,19 +1,18 @@
 #include "source/net/kezwarrantstompclient.h"
 
 #include "source/shell/appconfig.h"
+#include "source/shell/appevents.h"
 
 #include <atomic>
 
 namespace {
 
-constexpr int kDataEvent = 65;
-constexpr int kErrorEvent = 66;
 
 std::atomic<KezWarrantStompClient*> instance{nullptr};
 
 }  // namespace
 
-KezWarrantStompClient::KezWarrantStompClient() : KezFivePriceStompClient(kDataEvent)
+KezWarrantStompClient::KezWarrantStompClient() : KezFivePriceStompClient(kEventWarrantQuote)
 {
     SetErrorCallback(&KezWarrantStompClient::OnSocketError);
     instance = this;
@@ -32,5 +31,5 @@ std::string KezWarrantStompClient::GetUrl() { return AppConfig::GetWarrantFeedUr
 
 void KezWarrantStompClient::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
-    ReportSocketError("KezWarrantStompClient", error, kErrorEvent);
+    ReportSocketError("KezWarrantStompClient", error, kEventWarrantError);
 }

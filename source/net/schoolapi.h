@@ -1,6 +1,7 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
 #include "source/market/gcarray.h"
+#include "source/shell/appevents.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,8 +31,7 @@ class MarkupNode;
 class SchoolApi {
 public:
     enum Message : int {
-        kMsgForcedSignOut = 2,
-        kMsgBusy = 27,
+        // kMsgForcedSignOut and kMsgBusy: see source/shell/appevents.h.
         kMsgResearchReports = 4096,
         kMsgResearchReport = 4097,
         kMsgDailyReports = 4098,

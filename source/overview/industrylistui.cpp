@@ -8,10 +8,13 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,28 +198,28 @@ void IndustryListUI::OnEvent(const UIEvent& event, bool* handled)
     };
     bool done = true;
     switch (event.id) {
-    case kMsgBack:
+    case RTContext::kEventBack:
         if (MainFrameUI* frame = MainFrameUI::Current())
             frame->ShowCurrentPage(true);
         break;
-    case kMsgDailyReset:
+    case kEventDailyReset:
         longTimer_ = kFirstRequest;
         shortTimer_ = 0;
         done = false;
         break;
-    case kMsgLongRanking:
+    case GameCenter::kMsgSectorLongRanking:
         if (event.value == 0)
             shortTimer_ = kFirstRequest;
         else
             retryOrReport(&longTimer_);
         break;
-    case kMsgShortRanking:
+    case GameCenter::kMsgSectorShortRanking:
         if (event.value == 0)
             Rebuild();
         else
             retryOrReport(&shortTimer_);
         break;
-    case kMsgSummary:
+    case GameCenter::kMsgSectorSummary:
         // A failed summary waits for the next date click or showing.
         if (event.value == 0)
             Rebuild();

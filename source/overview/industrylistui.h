@@ -21,13 +21,6 @@ struct ShapeRect;
 // under their locks.
 class IndustryListUI : public CustomUI {
 public:
-    enum Message {
-        kMsgBack = 1,
-        kMsgDailyReset = 26,
-        kMsgLongRanking = 113,
-        kMsgShortRanking = 114,
-        kMsgSummary = 115,
-    };
     // The six lists, in the order of their row queues.
     enum List { kSpreadTop = 0, kSpreadBottom, kRatioTop, kRatioBottom, kDifTop, kDifBottom, kLists };
     static constexpr int kDates = 5;

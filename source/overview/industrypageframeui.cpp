@@ -214,7 +214,7 @@ void IndustryPageframeUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     const int id = event.id;
-    if (id != kMsgSectorStocks && id != kMsgLongRanking && id != kMsgShortRanking && id != kMsgSummary) {
+    if (id != GameCenter::kMsgSectorStocks && id != GameCenter::kMsgSectorLongRanking && id != GameCenter::kMsgSectorShortRanking && id != GameCenter::kMsgSectorSummary) {
         ViewPageframeUI::OnEvent(event, handled);
         return;
     }
@@ -230,15 +230,15 @@ void IndustryPageframeUI::OnEvent(const UIEvent& event, bool* handled)
     if (event.value != 0)
         return;
     switch (id) {
-    case kMsgLongRanking:
+    case GameCenter::kMsgSectorLongRanking:
         if (center)
             center->RequestSectorShortRanking(kind_);
         break;
-    case kMsgShortRanking:
+    case GameCenter::kMsgSectorShortRanking:
         RebuildRows();
         OnDayButton(dayButtons_[period_]);
         break;
-    case kMsgSummary:
+    case GameCenter::kMsgSectorSummary:
         RebuildRows();
         break;
     default:

@@ -24,12 +24,6 @@ struct ShapeRect;
 // record at a time under their locks, each record held by a reference.
 class IndustryPageframeUI : public ViewPageframeUI {
 public:
-    enum Message {
-        kMsgSectorStocks = 84,
-        kMsgLongRanking = 113,
-        kMsgShortRanking = 114,
-        kMsgSummary = 115,
-    };
     static constexpr int kClassifications = 3;
     static constexpr int kPeriods = 5;
     static constexpr int kSortKinds = 3;

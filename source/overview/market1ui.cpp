@@ -20,6 +20,7 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedexponent.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/screendrawing.h"
 
@@ -386,25 +387,25 @@ void Market1UI::OnEvent(const UIEvent& event, bool* handled)
         return;
     const int code = event.value;
     switch (event.id) {
-    case kMsgDailyReset:
+    case kEventDailyReset:
         ClearIndexIds();
         weights_.clear();
         upDown_.buckets.clear();
         ResetTimers(false);
         break;
-    case kMsgStockQuote:
+    case kEventStockQuote:
         for (WeightRow& row : weights_)
             if (!row.subscriptionId.empty() && row.subscriptionId == event.text)
                 RefreshWeightRow(row);
         break;
-    case kMsgStockReset:
+    case kEventStockError:
         for (WeightRow& row : weights_)
             row.subscriptionId.clear();
         break;
-    case kMsgIndexData:
+    case kEventIndexData:
         ParseIndexContribution(event.text);
         break;
-    case kMsgIndexError:
+    case kEventIndexError:
         ClearIndexIds();
         return Handled(handled);
     case GameCenter::kMsgMoneyFlow:

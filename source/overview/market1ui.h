@@ -34,13 +34,6 @@ public:
     static constexpr int kIndexTopicStrings[kMarkets] = {3021, 3022};
     static const char* const kBucketNames[kBuckets];
 
-    enum Message {
-        kMsgDailyReset = 26,
-        kMsgStockQuote = 46,
-        kMsgStockReset = 49,
-        kMsgIndexData = 61,
-        kMsgIndexError = 62,
-    };
     enum Timer {
         kTimerSessionMarks,
         kTimerSectorLong,

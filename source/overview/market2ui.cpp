@@ -12,12 +12,14 @@
 #include "source/dialogs/warningui.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/presetdb.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/screendrawing.h"
 
@@ -484,22 +486,22 @@ void Market2UI::OnEvent(const UIEvent& event, bool* handled)
     GameCenter* center = GameCenter::Get();
     bool done = false;
     switch (event.id) {
-    case kMsgDailyReset:
-    case kMsgFeedError:
+    case kEventDailyReset:
+    case kEventFuturesError:
         ResetSubscriptions();
         break;
-    case kMsgFutureQuote:
+    case kEventFuturesQuote:
         for (FutureQuote& quote : quotes_)
             if (quote.subscriptionId == event.text)
                 quote.Refresh();
         countdowns_[kFillCountdown] = kFillAfterQuote;
         break;
-    case kMsgCandles:
+    case GameCenter::kMsgCandles:
         if (event.value == 0)
             UpdateChips();
         done = true;
         break;
-    case kMsgHistory:
+    case GameCenter::kMsgMarketCorporateHistory:
         if (historyIndex_ + 1 < kCharts) {
             ++historyIndex_;
             countdowns_[kHistoryCountdown] = kNextRequest;
@@ -507,11 +509,11 @@ void Market2UI::OnEvent(const UIEvent& event, bool* handled)
         RebuildBuySellCharts();
         done = true;
         break;
-    case kMsgToken:
+    case GameCenter::kMsgToken:
         if (event.value == 0)
             countdowns_[kRankingCountdown] = kRankingAfterToken;
         break;
-    case kMsgVolumeRanking:
+    case GameCenter::kMsgFuturesVolumeRanking:
         if (event.value == 0)
             BuildFutureQuotes();
         else if (event.value == 401) {
@@ -521,17 +523,17 @@ void Market2UI::OnEvent(const UIEvent& event, bool* handled)
             countdowns_[kRankingCountdown] = kRankingRetry;
         done = true;
         break;
-    case kMsgChips:
+    case GameCenter::kMsgTXFChips:
         UpdateChips();
         countdowns_[kCandlesCountdown] = kNextRequest;
         done = true;
         break;
-    case kMsgStrategy10024:
-    case kMsgStrategy10025:
+    case GameCenter::kMsgStrategy10024:
+    case GameCenter::kMsgStrategy10025:
         BuildStrategyBoard();
         done = true;
         break;
-    case kMsgMoneyFlow:
+    case GameCenter::kMsgWarrantMoneyFlow:
         BuildFlowBoard();
         done = true;
         break;

@@ -29,19 +29,6 @@ struct ShapeRect;
 // record at a time under their locks, each record held by a reference.
 class Market2UI : public CustomUI {
 public:
-    enum Message {
-        kMsgDailyReset = 26,
-        kMsgFutureQuote = 43,
-        kMsgFeedError = 45,
-        kMsgCandles = 127,
-        kMsgHistory = 130,
-        kMsgToken = 159,
-        kMsgVolumeRanking = 171,
-        kMsgChips = 181,
-        kMsgStrategy10024 = 183,
-        kMsgStrategy10025 = 184,
-        kMsgMoneyFlow = 187,
-    };
     static constexpr int kInvestorTypes = 3;
     static constexpr int kCharts = 4;
     static constexpr int kFlowRows = 5;

@@ -17,6 +17,7 @@
 #include "source/net/subscribedfuture.h"
 #include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/screendrawing.h"
 
@@ -302,22 +303,22 @@ void MarketUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     bool done = false;
     switch (event.id) {
-    case kMsgDailyReset:
+    case kEventDailyReset:
         ClearIds();
         break;
-    case kMsgIndexData:
+    case kEventIndexData:
         RefreshIndex(event.text);
         break;
-    case kMsgIndexError:
+    case kEventIndexError:
         tseId_.clear();
         twoId_.clear();
         done = true;
         break;
-    case kMsgFutureQuote:
+    case kEventFuturesQuote:
         if (!txfQuoteId_.empty() && event.text == txfQuoteId_)
             RefreshFutureQuote();
         break;
-    case kMsgFutureMain:
+    case kEventFuturesMainQuote:
         if (!txfKBarId_.empty() && event.text == txfKBarId_)
             BuildFutureSeries();
         // The quote and the K-bars may share one destination, whose messages
@@ -325,7 +326,7 @@ void MarketUI::OnEvent(const UIEvent& event, bool* handled)
         if (!txfQuoteId_.empty() && event.text == txfQuoteId_)
             RefreshFutureQuote();
         break;
-    case kMsgFutureError:
+    case kEventFuturesError:
         txfQuoteId_.clear();
         txfKBarId_.clear();
         break;

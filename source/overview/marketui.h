@@ -25,14 +25,6 @@ class Market2UI;
 // read without locks.
 class MarketUI : public CustomUI {
 public:
-    enum Message {
-        kMsgDailyReset = 26,
-        kMsgFutureQuote = 43,
-        kMsgFutureMain = 44,
-        kMsgFutureError = 45,
-        kMsgIndexData = 61,
-        kMsgIndexError = 62,
-    };
     enum Chart { kTSE = 0, kTWO, kTXF, kCharts };
     static constexpr int kIndexSpan = 16200;    // 09:00 to 13:30
     static constexpr int kFuturesSpan = 18000;  // 08:45 to 13:45

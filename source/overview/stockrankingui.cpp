@@ -18,7 +18,9 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,11 +401,11 @@ void StockRankingUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsLoaded() || !IsVisible())
         return;
     switch (event.id) {
-    case kMsgIndexData:
+    case kEventIndexData:
         // Not handled here: the frame's own step sees it as well.
         ReadIndexFeed(event.text);
         break;
-    case kMsgIndexError:
+    case kEventIndexError:
         subscriptionIds_[0].clear();
         subscriptionIds_[1].clear();
         if (handled)
@@ -415,7 +417,7 @@ void StockRankingUI::OnEvent(const UIEvent& event, bool* handled)
         if (handled)
             *handled = true;
         return;
-    case kMsgBack:
+    case RTContext::kEventBack:
         GoBack(backButton_);
         if (handled)
             *handled = true;

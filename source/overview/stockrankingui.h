@@ -28,11 +28,6 @@ public:
     static constexpr int kRankingTextBase = 2121;  // ranking text of kind k: string 2121 + k
     static constexpr float kFirstRequestSeconds = 0.1f;
     static constexpr float kSwitchRequestSeconds = 0.01f;
-    enum Message {
-        kMsgBack = 1,
-        kMsgIndexData = 61,
-        kMsgIndexError = 62,
-    };
 
     struct RankingRow {
         std::string symbol;

@@ -18,6 +18,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
 
 #include <algorithm>
@@ -473,17 +474,17 @@ void TopLegalUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsLoaded() || !IsVisible())
         return;
     switch (event.id) {
-    case kMsgDailyReset:
+    case kEventDailyReset:
         if (GameCenter* center = GameCenter::Get())
             center->ClearTopLegalData();
         countdownA_ = kStrategyDelay10024;
         countdownB_ = kStrategyDelay10025;
         SelectPage(functionButtons_[page_]);
         break;
-    case kMsgQuote:
+    case kEventStockQuote:
         OnQuoteUpdate(event.text);
         break;
-    case kMsgFeedError:
+    case kEventStockError:
         ResetSubscriptions();
         break;
     case GameCenter::kMsgTopLegal:

@@ -27,11 +27,6 @@ public:
     static constexpr int kSortStates = 12;
     static constexpr int kPeriods = 7;
     enum SortState { kDescending = 0, kAscending = 1, kUnsorted = 2 };
-    enum Message {
-        kMsgDailyReset = 26,
-        kMsgQuote = 46,
-        kMsgFeedError = 49,
-    };
 
     TopLegalUI();
     ~TopLegalUI() override;

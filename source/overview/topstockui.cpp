@@ -13,6 +13,7 @@
 #include "source/market/stockpresetdb.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -290,10 +291,10 @@ void TopStockUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kMsgDailyReset:
+    case kEventDailyReset:
         ClearSubscriptions();
         break;
-    case kMsgQuote:
+    case kEventStockQuote:
         for (TopStockItem& item : items_) {
             if (item.subscriptionId != event.text)
                 continue;
@@ -302,7 +303,7 @@ void TopStockUI::OnEvent(const UIEvent& event, bool* handled)
             break;
         }
         break;
-    case kMsgFeedError:
+    case kEventStockError:
         ClearSubscriptions();
         if (handled)
             *handled = true;

@@ -36,7 +36,6 @@ struct TopStockItem {
 class TopStockUI : public CustomUI {
 public:
     static constexpr float kResubscribeSeconds = 3.0f;
-    enum Message { kMsgDailyReset = 26, kMsgQuote = 46, kMsgFeedError = 49 };
 
     TopStockUI();
     ~TopStockUI() override;

@@ -4,6 +4,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/button.h"
@@ -19,7 +20,9 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -39,7 +42,6 @@ constexpr int kBandTitleRows[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
 // The band scale each band's bars are measured against.
 constexpr int kBandScaleOf[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
 constexpr int kListModeWithoutSchool = 2;
-constexpr int kKeyLeft = 37, kKeyRight = 39;
 
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
@@ -167,7 +169,7 @@ void AnalyseRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     }
     switch (event.id) {
-    case kEventKeyDown: {
+    case RTContext::kEventKeyDown: {
         const bool locked = IsLocked();
         CustomRealtimeChartUI::OnEvent(event, handled);
         if (!locked || records_.empty() || (event.value != kKeyLeft && event.value != kKeyRight))
@@ -183,7 +185,7 @@ void AnalyseRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
         *handled = true;
         return;
     case kEventQuoteRefreshed:
-    case kEventBarsRebuilt:
+    case kEventBarsLoaded:
         if (expandButton_ && expandButton_->Visible)
             largeTradeCountdown_ = kLargeTradeDelay;
         break;

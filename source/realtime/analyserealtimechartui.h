@@ -21,10 +21,6 @@ class SchoolRealtimePanelUI;
 // only.
 class AnalyseRealtimeChartUI : public CustomRealtimeChartUI {
 public:
-    enum {
-        kEventListMode = 36,
-        kEventLargeTrades = 41,
-    };
     static constexpr int kLines = 3;
     static constexpr int kLegendItems = kLines * 2;
     static constexpr int kBandTitles = 6;

@@ -4,6 +4,7 @@
 #include "Vexo/base/cslock.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -17,7 +18,9 @@
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/schoolstomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -36,7 +39,6 @@ constexpr int kPriceStringId = 110;
 constexpr int kAveragesLineStringId = 117;
 constexpr int kPricesLineStringId = 121;
 constexpr int kVolumeLineStringId = 122;
-constexpr int kKeyLeft = 37, kKeyRight = 39;
 constexpr int kHourTicks = 5;
 constexpr float kSessionHours = 4.5f;
 
@@ -415,7 +417,7 @@ void BatteryViewUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     }
     switch (event.id) {
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         if (!IsLocked())
             break;
         *handled = true;
@@ -429,15 +431,15 @@ void BatteryViewUI::OnEvent(const UIEvent& event, bool* handled)
             UpdateCursor();
         }
         return;
-    case kEventReset:
-    case kEventStockChanged:
+    case kEventDailyReset:
+    case kEventStockSelected:
         requestTimer_ = 0.01f;
         Clear();
         Rebuild();
         break;
-    case kEventBarsRebuilt:
-    case kEventKBars:
-    case kEventSchoolData:
+    case kEventBarsLoaded:
+    case GameCenter::kMsgKLineHistory:
+    case SchoolStomp::kDataEvent:
         Rebuild();
         break;
     case kEventNoData:

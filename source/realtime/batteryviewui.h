@@ -23,15 +23,6 @@ class ViewPageframeUI;
 // thread only.
 class BatteryViewUI : public CustomUI {
 public:
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockChanged = 35,
-        kEventBarsRebuilt = 39,
-        kEventNoData = 40,
-        kEventKBars = 165,
-        kEventSchoolData = 8192,
-    };
     // Seconds the time scale spans: a little more than the session, so the
     // 13:30 bar lies just inside the right edge.
     static constexpr int kScaleSeconds = 16260;

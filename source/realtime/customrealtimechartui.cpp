@@ -4,6 +4,7 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -17,8 +18,10 @@
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/panelexpander.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -37,7 +40,6 @@ constexpr int kNoDataStringId = 87;
 constexpr int kStockNoDataStringId = 88;
 constexpr int kDayLineStringId = 123;
 constexpr int kMinuteLineStringId = 124;
-constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 
 const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
 const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
@@ -333,7 +335,7 @@ void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     }
     switch (event.id) {
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         // A hidden page keeps its lock for its next showing but leaves the
         // keys to the page shown in its place.
         if (!IsLocked() || !IsVisible())
@@ -360,18 +362,18 @@ void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
             }
         }
         return;
-    case kEventReset:
-    case kEventStockChanged:
+    case kEventDailyReset:
+    case kEventStockSelected:
         Reload();
         break;
     case kEventQuoteRefreshed:
-    case kEventBarsRebuilt:
+    case kEventBarsLoaded:
         reloadPending_ = true;
         break;
     case kEventNoData:
         ClearData();
         break;
-    case kEventCandles:
+    case GameCenter::kMsgCandles:
         UpdateCursorInfo();
         break;
     default:

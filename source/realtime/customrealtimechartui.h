@@ -27,15 +27,6 @@ class ViewPageframeUI;
 // layout and their own series through the hooks below. Main thread only.
 class CustomRealtimeChartUI : public ScalableViewUI {
 public:
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockChanged = 35,
-        kEventQuoteRefreshed = 37,
-        kEventBarsRebuilt = 39,
-        kEventNoData = 40,
-        kEventCandles = 127,
-    };
     static constexpr int kShortSession = 16200;
     static constexpr int kLongSession = 21600;
 

@@ -25,6 +25,7 @@
 #include "source/realtime/closelevels.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
@@ -232,9 +233,9 @@ void FightingViewUI::OnEvent(const UIEvent& event, bool* handled)
             *handled = true;
             return;
         case kEventQuoteRefreshed:
-        case kEventBarsRebuilt:
-        case kEventCandles:
-        case kEventKLines:
+        case kEventBarsLoaded:
+        case GameCenter::kMsgCandles:
+        case GameCenter::kMsgKLineHistory:
             reloadPending_ = true;
             break;
         default:

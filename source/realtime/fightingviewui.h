@@ -28,10 +28,6 @@ struct MinuteRow;
 // only.
 class FightingViewUI : public CustomRealtimeChartUI {
 public:
-    enum {
-        kEventListMode = 36,
-        kEventKLines = 165,
-    };
     static constexpr int kSeries = 3;
     static constexpr int kLevels = 5;
     static constexpr int kLegendEntries = kSeries + kLevels;

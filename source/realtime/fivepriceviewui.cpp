@@ -22,6 +22,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/kezstockstompclient.h"
 #include "source/net/subscribedfiveprice.h"
+#include "source/shell/appevents.h"
 #include "source/shell/fireframescene.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/panelexpander.h"
@@ -251,7 +252,7 @@ void FivePriceViewUI::OnEvent(const UIEvent& event, bool* handled)
     // Followed while hidden too: a view shown during an outage must know
     // that what it holds is no longer live, and a new day must not show
     // yesterday's book.
-    if (event.id == kEventReset) {
+    if (event.id == kEventDailyReset) {
         if (event.value == FeedBroadcast::kConnectionLost)
             KeepAfterLostFeed();
         else

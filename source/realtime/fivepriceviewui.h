@@ -31,14 +31,6 @@ class StockInfo;
 class FivePriceViewUI : public CustomUI {
 public:
     // Page-frame and feed events the view follows.
-    enum {
-        kEventReset = 26,
-        kEventQuoteRefreshed = 37,
-        kEventQuoteFound = 38,
-        kEventNoData = 40,
-        kEventFivePrice = 63,
-        kEventFivePriceError = 64,
-    };
     // What SetMode shows.
     enum { kModeLadder = 0, kModeList = 1, kModeBoth = 2 };
     // Trade list columns: time, two quote prices, trade price, mark, volume.

@@ -4,6 +4,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -20,6 +21,8 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -46,7 +49,6 @@ constexpr int kOutStringId = 10062;
 constexpr int kInStringId = 10063;
 constexpr int kNumberColourStringId = 10064;
 constexpr int kHeaderColourStringId = 10065;
-constexpr int kKeyLeft = 37, kKeyRight = 39;
 constexpr int kDailyCandles = 999;
 constexpr int kCorporateRows = 999;
 
@@ -275,7 +277,7 @@ void ReachViewUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsLoaded() || !IsVisible())
         return;
     switch (event.id) {
-    case kEventKeyDown:
+    case RTContext::kEventKeyDown:
         if (!IsLocked())
             break;
         *handled = true;
@@ -289,20 +291,20 @@ void ReachViewUI::OnEvent(const UIEvent& event, bool* handled)
             return;
         UpdateDescriptions();
         return;
-    case kEventReset:
-    case kEventStockChanged:
+    case kEventDailyReset:
+    case kEventStockSelected:
         ClearItems();
         ReloadItems();
         SelectChartMode(chartMode_);
         SelectRobot(robot_);
         break;
-    case kEventCandles:
-    case kEventCorporateData:
-    case kEventKLineHistory:
+    case GameCenter::kMsgCandles:
+    case GameCenter::kMsgCorporateData:
+    case GameCenter::kMsgKLineHistory:
         RebuildBars();
         break;
-    case kEventPoolHistory:
-    case kEventSchoolData:
+    case SchoolStomp::kMsgPoolHistory:
+    case SchoolStomp::kDataEvent:
         ReloadItems();
         break;
     default:

@@ -28,16 +28,6 @@ class ViewPageframeUI;
 // the School feed. Main thread only.
 class ReachViewUI : public ScalableViewUI {
 public:
-    enum {
-        kEventKeyDown = 19,
-        kEventReset = 26,
-        kEventStockChanged = 35,
-        kEventCandles = 127,
-        kEventCorporateData = 128,
-        kEventKLineHistory = 165,
-        kEventPoolHistory = 4118,
-        kEventSchoolData = 8192,
-    };
     enum Side { kLong = 0, kShort = 1, kBoth = 2 };
     enum ChartMode { kMinute = 0, kDaily = 1 };
     static constexpr int kColumns = 4;

@@ -226,8 +226,8 @@ void SchoolRealtimePanelUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
-    case kEventChipData:
-    case kEventSchoolData:
+    case GameCenter::kMsgStockChips:
+    case SchoolStomp::kDataEvent:
         UpdateAverageColours();
         UpdateInfoRows();
         break;

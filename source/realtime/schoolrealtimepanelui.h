@@ -38,12 +38,6 @@ public:
         Color color{0.0f, 0.0f, 0.0f, 1.0f};
     };
 
-    enum {
-        kEventQuoteRefreshed = 37,
-        kEventQuoteFound = 38,
-        kEventChipData = 154,
-        kEventSchoolData = 8192,
-    };
     static constexpr int kInfoRows = 9;
     static constexpr int kAverages = 6;
     // The grid cell whose figure has a second one in parentheses.

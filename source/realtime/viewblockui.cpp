@@ -2,6 +2,7 @@
 
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uilist.h"
 #include "Vexo/ui/uimanager.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr int kMainIndexName = 3001;
 constexpr int kSecondIndexName = 3004;
 constexpr int kFuturesName = 3007;
-constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
 const Color kOutline{1.0f, 1.0f, 1.0f, 1.0f};
 
 void SetShown(Control* control, bool shown)
@@ -585,7 +585,7 @@ void ViewBlockUI::OnEvent(const UIEvent& event, bool* handled)
     bool mine = false;
     if (IsVisible()) {
         switch (event.id) {
-        case kEventBack:
+        case RTContext::kEventBack:
             CloseCells();
             if (MainFrameUI* frame = MainFrameUI::Current())
                 frame->ShowCurrentPage(true);
@@ -595,8 +595,8 @@ void ViewBlockUI::OnEvent(const UIEvent& event, bool* handled)
             OpenColumnPicker();
             mine = true;
             break;
-        case kEventWheel: mine = ScrollByWheel(event); break;
-        case kEventKeyDown:
+        case RTContext::kEventWheel: mine = ScrollByWheel(event); break;
+        case RTContext::kEventKeyDown:
             ScrollByKey(event.value);
             mine = true;
             break;

@@ -45,12 +45,6 @@ public:
         explicit ItemInfo(const GameCenter::StockGroup& group);
     };
 
-    enum {
-        kEventBack = 1,
-        kEventPickColumns = 5,
-        kEventWheel = 18,
-        kEventKeyDown = 19,
-    };
     // What a group edit did.
     enum EditResult { kEditSent, kEditNotSent, kEditNoGroups, kEditDuplicate, kEditGroupFull };
     static constexpr int kMaxStocksPerGroup = 50;

@@ -352,13 +352,13 @@ void ViewChartUI::OnEvent(const UIEvent& event, bool* handled)
                 mine = true;
             }
             break;
-        case kEventToken:
+        case GameCenter::kMsgToken:
             if (event.value == 0)
                 requestCountdown_ = kFirstRequestDelay;
             else
                 ShowErrorCode(event.value);
             break;
-        case kEventMinuteHistory:
+        case GameCenter::kMsgMinuteKBarsFailed:
             if (event.value == 401)
                 if (GameCenter* center = GameCenter::Get())
                     center->RequestToken(false);

@@ -26,14 +26,6 @@ struct ColoredVertex;
 // futures cells derive from it. Main thread only.
 class ViewChartUI : public CustomUI {
 public:
-    enum {
-        kEventDailyReset = 26,
-        kEventStockQuote = 46,
-        kEventStockError = 49,
-        kEventMinuteBars = 50,
-        kEventToken = 159,
-        kEventMinuteHistory = 164,
-    };
     static constexpr float kFirstRequestDelay = 0.1f;
     static constexpr float kRequestPeriod = 30.0f;
 

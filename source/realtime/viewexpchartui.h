@@ -9,7 +9,6 @@
 // rebuilds on every quote of that topic. Main thread only.
 class ViewExpChartUI : public ViewChartUI {
 public:
-    enum { kEventIndexData = 61, kEventIndexError = 62 };
     static constexpr int kSession = 16200;
 
     const char* GetClassName() const override { return "ViewExpChartUI"; }

@@ -23,6 +23,7 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/quotechange.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/panelexpander.h"
 #include "source/net/feedbroadcast.h"
@@ -493,10 +494,10 @@ void ViewExponentUI::OnEvent(const UIEvent& event, bool* handled)
             break;
         // Quotes and K-bars of the day contract may share one destination,
         // whose messages the feed announces as K-bars: the name decides.
-        case kEventFuturesData:
-        case kEventFuturesBars: UpdateFutures(event.text); break;
+        case kEventFuturesQuote:
+        case kEventFuturesMainQuote: UpdateFutures(event.text); break;
         case kEventFuturesError: futuresName_.clear(); break;
-        case kEventStockData:
+        case kEventStockQuote:
             for (PoolBoardItem& item : poolItems_)
                 item.RefreshChange();
             break;
@@ -505,9 +506,9 @@ void ViewExponentUI::OnEvent(const UIEvent& event, bool* handled)
             mainIndexName_.clear();
             secondIndexName_.clear();
             break;
-        case kEventSectorLong:
-        case kEventSectorShort: RebuildBoard(kSectorBoard); break;
-        case kEventSchoolData:
+        case GameCenter::kMsgSectorLongRanking:
+        case GameCenter::kMsgSectorShortRanking: RebuildBoard(kSectorBoard); break;
+        case SchoolStomp::kDataEvent:
             if (event.text.rfind("/topic/poolV5", 0) == 0 || event.text.rfind("/topic/shortPoolV5", 0) == 0)
                 RebuildBoard(kPoolBoard);
             break;

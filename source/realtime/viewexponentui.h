@@ -43,18 +43,6 @@ public:
         Color textColor{0.0f, 0.0f, 0.0f, 1.0f};
     };
 
-    enum {
-        kEventDailyReset = 26,
-        kEventFuturesData = 43,
-        kEventFuturesBars = 44,
-        kEventFuturesError = 45,
-        kEventStockData = 46,
-        kEventIndexData = 61,
-        kEventIndexError = 62,
-        kEventSectorLong = 113,
-        kEventSectorShort = 114,
-        kEventSchoolData = 8192,
-    };
     // Board kinds of RebuildBoard.
     enum { kPoolBoard = 0, kSectorBoard = 1 };
     static constexpr int kBoardSlots = 8;

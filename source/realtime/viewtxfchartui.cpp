@@ -9,6 +9,7 @@
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/chartcellline.h"
 #include "source/realtime/quotechange.h"
+#include "source/shell/appevents.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -139,11 +140,11 @@ void ViewTxfChartUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (IsVisible()) {
         switch (event.id) {
-        case kEventFuturesData:
+        case kEventFuturesQuote:
             if (!feedName_.empty() && event.text == feedName_)
                 RefreshQuote();
             break;
-        case kEventFuturesBars:
+        case kEventFuturesMainQuote:
             // The day contract's quotes and K-bars share one destination,
             // which the feed announces as K-bars: the name decides.
             if (!feedName_.empty() && event.text == feedName_)

@@ -10,7 +10,6 @@
 // Main thread only.
 class ViewTxfChartUI : public ViewExpChartUI {
 public:
-    enum { kEventFuturesData = 43, kEventFuturesBars = 44, kEventFuturesError = 45 };
     static constexpr int kSession = 18000;
 
     const char* GetClassName() const override { return "ViewTxfChartUI"; }

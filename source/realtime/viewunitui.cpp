@@ -17,6 +17,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/viewblockui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -412,7 +413,7 @@ void ViewUnitUI::OnEvent(const UIEvent& event, bool* handled)
     if (IsVisible()) {
         const bool ours = !subscriptionId_.empty() && event.text == subscriptionId_;
         switch (event.id) {
-        case kEventWheel: {
+        case RTContext::kEventWheel: {
             const Point p = RTContext::UnpackPoint(event.value);
             for (Control* panel : {chartPanel_, fundsPanel_, volumePanel_}) {
                 if (!panel || !panel->Visible || p.x < panel->Left || p.y < panel->Top ||
@@ -431,7 +432,7 @@ void ViewUnitUI::OnEvent(const UIEvent& event, bool* handled)
                 subscriptionId_.clear();
             mine = true;
             break;
-        case kEventFuturesData:
+        case kEventFuturesQuote:
         case kEventIndexData:
             if (!indexFeedId_.empty() && event.text == indexFeedId_)
                 dirty_ = true;
@@ -449,24 +450,24 @@ void ViewUnitUI::OnEvent(const UIEvent& event, bool* handled)
                 mine = true;
             }
             break;
-        case kEventFunds:
+        case kEventFlowMinutes:
             if (ours && interval_ == 0) {
                 dirty_ = true;
                 mine = true;
             }
             break;
-        case kEventDaily:
-        case kEventWeekly:
-        case kEventMonthly:
-            if (ours && interval_ == event.id - kEventDaily + kDailyInterval) {
+        case kEventDailyCandles:
+        case kEventWeeklyCandles:
+        case kEventMonthlyCandles:
+            if (ours && interval_ == event.id - kEventDailyCandles + kDailyInterval) {
                 dirty_ = true;
                 mine = true;
             }
             break;
-        case kEventCandles: mine = HandleRequestError(event, false); break;
-        case kEventMinuteHistory: mine = HandleRequestError(event, true); break;
-        case kEventFundsFlow: mine = HandleRequestError(event, false); break;
-        case kEventToken:
+        case GameCenter::kMsgCandles: mine = HandleRequestError(event, false); break;
+        case GameCenter::kMsgKLineHistory: mine = HandleRequestError(event, true); break;
+        case GameCenter::kMsgSellBuyMinutes: mine = HandleRequestError(event, false); break;
+        case GameCenter::kMsgToken:
             if (event.value == 0)
                 ArmCountdowns(kFirstRequestDelay);
             else

@@ -29,23 +29,6 @@ class StockInfo;
 // newest day, week or month. Main thread only.
 class ViewUnitUI : public CustomUI {
 public:
-    enum {
-        kEventWheel = 18,
-        kEventDailyReset = 26,
-        kEventFuturesData = 43,
-        kEventStockQuote = 46,
-        kEventStockError = 49,
-        kEventKBars = 51,
-        kEventFunds = 52,
-        kEventDaily = 53,
-        kEventWeekly = 54,
-        kEventMonthly = 55,
-        kEventIndexData = 61,
-        kEventCandles = 127,
-        kEventToken = 159,
-        kEventMinuteHistory = 165,
-        kEventFundsFlow = 168,
-    };
     static constexpr int kIntervals = 8;
     static constexpr int kDailyInterval = 5;
     static constexpr int kStartCount = 60;

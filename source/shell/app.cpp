@@ -50,9 +50,6 @@ namespace {
 // The fewest records a downloaded stock table may hold to be trusted.
 constexpr int kMinDownloadedStocks = 2000;
 constexpr int kWorkerThreads = 10;
-// The daily-reset event, sent to every window.
-constexpr int kEventDailyReset = 26;
-
 // A window opened beside the main one, kept until it closes.
 struct SecondWindow {
     RefPtr<GameForm> form;

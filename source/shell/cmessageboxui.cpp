@@ -1,4 +1,5 @@
 #include "source/shell/cmessageboxui.h"
+#include "source/shell/appevents.h"
 
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/html/htmlviewer.h"

@@ -24,9 +24,6 @@ class UI_FadeCtrl;
 class CMessageBoxUI : public MessageBoxUI {
 public:
     static constexpr const char* kLayoutFile = "messageboxui.xml";
-    // Event ids the box answers.
-    enum { kEventShowText = 6 };
-
     CMessageBoxUI();
     ~CMessageBoxUI() override;
 

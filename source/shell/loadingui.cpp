@@ -6,6 +6,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/ui_fadectrl.h"
 
@@ -58,7 +59,7 @@ void LoadingUI::OnCreate(CreateContext* context)
 
 void LoadingUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    if (event.id != kEventBusy || !handled)
+    if (event.id != kMsgBusy || !handled)
         return;
     *handled = true;
     switch (event.value) {

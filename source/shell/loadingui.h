@@ -16,7 +16,6 @@ class Control;
 // seconds shown it asks (string 1029, tag "MsgTimeOut") whether to go on.
 class LoadingUI : public CustomUI {
 public:
-    enum { kEventBusy = 27 };
     static constexpr float kTimeOut = 30.0f;
 
     LoadingUI();

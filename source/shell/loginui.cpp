@@ -1,6 +1,7 @@
 #include "source/shell/loginui.h"
 
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -15,6 +16,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
+#include "source/shell/appevents.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/controlstate.h"
 #include "source/shell/userprofile.h"
@@ -30,8 +32,6 @@ std::string& StartupNotice()
     return notice;
 }
 
-constexpr int kKeyTab = 9;
-constexpr int kKeyEnter = 13;
 // Puts the caret past the last character.
 constexpr int kCaretAtEnd = 9999;
 
@@ -202,13 +202,13 @@ void LoginUI::Login()
 
 void LoginUI::OnAccountKey(Control*, int key)
 {
-    if (key == kKeyEnter || key == kKeyTab)
+    if (key == kKeyReturn || key == kKeyTab)
         FocusAtEnd(passwordEdit_);
 }
 
 void LoginUI::OnPasswordKey(Control*, int key)
 {
-    if (key != kKeyEnter)
+    if (key != kKeyReturn)
         return;
     if (!HasText(accountEdit_)) {
         FocusAtEnd(accountEdit_);
@@ -305,7 +305,7 @@ void LoginUI::OnEvent(const UIEvent& event, bool* handled)
 {
     if (!IsVisible())
         return;
-    if (event.id == kEventLoginFailed) {
+    if (event.id == GameCenter::kMsgLogin) {
         // The text of the code, in the screen's language; the service's own
         // wording is not shown.
         if (event.value != 0)
@@ -316,7 +316,7 @@ void LoginUI::OnEvent(const UIEvent& event, bool* handled)
             *handled = true;
         return;
     }
-    if (event.id == kEventForcedSignOut) {
+    if (event.id == kMsgForcedSignOut) {
         ShowMessageBox(event.text, "Kick_out", MessageBoxRequest::kOk, 0, true);
         if (handled)
             *handled = true;

@@ -25,7 +25,6 @@ class ResetPasswordUI;
 // password" is on.
 class LoginUI : public CustomUI {
 public:
-    enum { kEventLoginFailed = 67, kEventForcedSignOut = 2 };
 
     LoginUI();
     ~LoginUI() override;

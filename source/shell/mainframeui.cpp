@@ -11,6 +11,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
+#include "source/shell/appevents.h"
 #include "source/shell/customuimanager.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainui.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kStringLogoutQuestion = 1013;
 constexpr int kStringSecondWindowTitle = 1101;
-constexpr int kEventDailyReset = 26;
 
 // The page registry, in the order the frame builds it: the menu button that
 // shows the page (-1: a private key), the class, its constructor argument and
@@ -648,7 +648,7 @@ void MainFrameUI::ShowTitle(const std::string& text)
 
 void MainFrameUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    if (IsVisible() && event.id == kEventForcedSignOut) {
+    if (IsVisible() && event.id == kMsgForcedSignOut) {
         if (event.text.empty())
             Logout();
         else

@@ -21,9 +21,6 @@ class Control;
 class MainFrameUI : public CustomUI, public MainFrameHost {
 public:
     static constexpr int kMenuButtons = 11;
-    // Events: the search button's question to the screens, a forced sign-out
-    // (value: the server's text).
-    enum { kEventSearch = 4, kEventForcedSignOut = 2 };
     // Seconds between a sign-out and the sign-in screen.
     static constexpr float kLogoutDelay = 0.1f;
 

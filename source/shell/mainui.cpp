@@ -65,7 +65,7 @@ void MainUI::ShowFirstPageAndClose()
 
 void MainUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    if (IsVisible() && !IsClosing() && event.id == kEventBattery) {
+    if (IsVisible() && !IsClosing() && event.id == SchoolStomp::kMsgBattery) {
         ShowFirstPageAndClose();
         if (handled)
             *handled = true;

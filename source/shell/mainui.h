@@ -14,8 +14,6 @@
 // deadline after the School start shows the first page anyway.
 class MainUI : public CustomUI {
 public:
-    // The battery watch list's completion.
-    static constexpr int kEventBattery = 4116;
     // Seconds after the School start before the first page shows without
     // the battery list.
     static constexpr float kBatteryDeadline = 15.0f;

@@ -172,23 +172,23 @@ void UpdateUI::CancelDownload(Control*) { DownloadManager::Cancel(); }
 void UpdateUI::OnEvent(const UIEvent& event, bool* handled)
 {
     switch (event.id) {
-    case kMsgVersion:
+    case GameCenter::kMsgCheckVersion:
         OnVersion(event.value, event.data);
         break;
-    case kMsgNotes:
+    case GameCenter::kMsgVersionNotes:
         if (event.value == 0)
             OnNotes();
         break;
-    case kMsgFileStored:
+    case DownloadManager::kMsgFileStored:
         ++filesStored_;
         break;
-    case kMsgDownloaded:
+    case DownloadManager::kMsgBatchStored:
         OnDownloaded();
         break;
-    case kMsgDownloadFailed:
+    case DownloadManager::kMsgBatchFailed:
         OnDownloadFailed();
         break;
-    case kMsgProgress:
+    case DownloadManager::kMsgProgress:
         OnProgress(static_cast<int64_t>(event.value), static_cast<int64_t>(event.data));
         break;
     default:

@@ -23,14 +23,6 @@ public:
     static constexpr const char* kSetupFile = "Morvanteska_Setup.exe";
     static constexpr const char* kDigestSuffix = ".sha256";
     // Messages handled.
-    enum {
-        kMsgVersion = 71,
-        kMsgNotes = 72,
-        kMsgFileStored = 10,
-        kMsgDownloaded = 11,
-        kMsgDownloadFailed = 12,
-        kMsgProgress = 13,
-    };
 
     UpdateUI();
     ~UpdateUI() override;

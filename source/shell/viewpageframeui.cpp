@@ -20,10 +20,11 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/net/feedbroadcast.h"
+#include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/pagefactory.h"
-#include "source/net/feedbroadcast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -554,7 +555,7 @@ void ViewPageframeUI::UpdateDescription()
             return;
         }
         AppendLatestBar();
-        Send(kEventQuoteDescribed);
+        Send(kEventQuoteRefreshed);
         if (!descriptionViewer_)
             return;
         StringList& lines = descriptionViewer_->Document;
@@ -715,7 +716,7 @@ void ViewPageframeUI::Update(float dt)
         }
         matchPending_ = false;
         AccumulatePriceVolume();
-        Send(kEventMatchesMerged);
+        Send(kEventQuoteFound);
     }
     if (!stock_)
         return;
@@ -775,7 +776,7 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
     };
     const bool ours = !subscriptionId_.empty() && event.text == subscriptionId_;
     switch (event.id) {
-    case kEventReset:
+    case kEventDailyReset:
         matchPending_ = false;
         if (event.value == FeedBroadcast::kConnectionLost) {
             // A lost feed keeps the header, its quote and the pages as they
@@ -794,18 +795,18 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
             subscriptionId_.clear();
         }
         break;
-    case kEventMatchesMerged:
+    case kEventQuoteFound:
         if (MarketType() == kMarketWarrant)
             LoadKBars();
         break;
-    case kEventQuote:
+    case kEventStockQuote:
         if (!ours)
             break;
         UpdateDescription();
         if (event.data)
             sellBuyDetailTimer_ = kSellBuyDetailAfterQuote;
         break;
-    case kEventMatchPayload:
+    case kEventMatchList:
         if (!ours || !stock_)
             break;
         matchPending_ = true;
@@ -813,7 +814,7 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
             g_dataService->RequestLastAverageVolume(selectedCode_);
         mark();
         return;
-    case kEventSellBuyTotals:
+    case kEventSellBuy:
         if (ours && stock_)
             stock_->Refresh();
         break;
@@ -821,23 +822,23 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
         if (ours && stock_)
             LoadKBars();
         break;
-    case kEventSellBuyDetailReply:
+    case GameCenter::kMsgSellBuyDetailFailed:
         if (event.value == 0)
             UpdateDescription();
         break;
-    case kEventMatchDetailsReply:
-    case kEventMinuteBarsReply:
+    case GameCenter::kMsgMatchDetailsFailed:
+    case GameCenter::kMsgMinuteKBarsFailed:
         if (event.value == 401) {
             if (g_dataService)
                 g_dataService->RequestToken();
         } else {
             ShowErrorCode(event.value);
         }
-        if (event.id == kEventMatchDetailsReply)
+        if (event.id == GameCenter::kMsgMatchDetailsFailed)
             matchDetailsTimer_ = kMatchDetailsPoll;
         mark();
         return;
-    case kEventSellBuyGroupReply:
+    case GameCenter::kMsgSellBuyGroup:
         if (event.value == 0)
             BuildLargeTradingSeries();
         else if (event.value == 401 && g_dataService)

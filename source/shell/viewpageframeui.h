@@ -33,26 +33,7 @@ public:
     static constexpr int kPageCount = 21;
     static constexpr int kHistogramBuckets = 1000;
     // Events sent to the pages.
-    enum {
-        kEventStockSelected = 35,
-        kEventQuoteDescribed = 37,
-        kEventMatchesMerged = 38,
-        kEventBarsLoaded = 39,
-        kEventNoData = 40,
-        kEventLargeTrades = 41,
-    };
     // Events the frame acts on.
-    enum {
-        kEventReset = 26,
-        kEventQuote = 46,
-        kEventMatchPayload = 47,
-        kEventSellBuyTotals = 48,
-        kEventMinuteBars = 50,
-        kEventSellBuyDetailReply = 162,
-        kEventMatchDetailsReply = 163,
-        kEventMinuteBarsReply = 164,
-        kEventSellBuyGroupReply = 172,
-    };
     // Seconds without a quote before the subscription is asked for again.
     static constexpr float kQuoteWait = 3.0f;
     static constexpr float kBarPeriod = 30.0f;

@@ -23,6 +23,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presettables.h"
 #include "source/shell/customuimanager.h"
+#include "source/shell/rtcontext.h"
 
 #include <cstdint>
 #include <memory>
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     page.OnChartDoubleClick(ratio, 0, static_cast<int>(data[1]) * 8 - 64, 1);
     for (int k = 0; k < 8; ++k) {
         bool handled = false;
-        page.OnEvent(UIEvent(AnalyseShareholderUI::kEventKeyDown, (data[2] >> k) & 1 ? 39 : 37, 0, nullptr),
+        page.OnEvent(UIEvent(RTContext::kEventKeyDown, (data[2] >> k) & 1 ? 39 : 37, 0, nullptr),
                      &handled);
     }
     page.BuildWeekRows();

@@ -15,6 +15,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/net/schoolstomp.h"
 #include "source/shell/programpages.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
@@ -92,7 +93,7 @@ protected:
         frame = new MainFrameUI;
         ASSERT_TRUE(frame->Open(true));
         frame->SetVisible(true);
-        context->GetUIManager()->SendEvent(UIEvent(MainUI::kEventBattery, 0, 0, nullptr));
+        context->GetUIManager()->SendEvent(UIEvent(SchoolStomp::kMsgBattery, 0, 0, nullptr));
         Frames(3);
     }
     void CloseWindow()

@@ -62,6 +62,7 @@
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/brokerpreset.h"
+#include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
@@ -184,7 +185,7 @@ void BM_RefreshAndUpdate(benchmark::State& state)
             const std::vector<std::string> codes(all.begin(), all.begin() + std::min<size_t>(200, all.size()));
             list->SetSymbols(codes, true);
             for (auto _ : state) {
-                list->OnEvent(UIEvent(ViewStockUI::kEventSchoolData, 0, 0, nullptr), nullptr);
+                list->OnEvent(UIEvent(SchoolStomp::kDataEvent, 0, 0, nullptr), nullptr);
                 list->Update(0.016f);
             }
             state.counters["rows"] = static_cast<double>(list->GetRows().size());
@@ -273,7 +274,7 @@ void BM_PoolPageRebuild(benchmark::State& state)
             robotMode->handlers.onMouseUp(robotMode, 0, 1, 1);
             Button* first = page->GetGroup(PoolPageFrameUI::kModeRobot)[0];
             first->handlers.onMouseUp(first, 0, 1, 1);
-            UIEvent message(PoolPageFrameUI::kEventSchoolData, 0, 0, nullptr);
+            UIEvent message(SchoolStomp::kDataEvent, 0, 0, nullptr);
             for (auto _ : state)
                 page->OnEvent(message, nullptr);
             auto* list = dynamic_cast<CustomViewStockUI*>(page->GetPageFrame()->GetListView());
@@ -479,9 +480,9 @@ void BM_WarrantSnapshotPass(benchmark::State& state)
         }
         page->SetVisible(true);
         FillWarrants(center, 1000);
-        SendTo(page, WarrantListUI::kEventWarrants);
+        SendTo(page, GameCenter::kMsgWarrantIssues);
         for (auto _ : state)
-            SendTo(page, WarrantListUI::kEventSnapshots);
+            SendTo(page, GameCenter::kMsgQuoteMatch);
         state.counters["rows"] = static_cast<double>(page->GetRows().size());
     });
     GameCenter::SetMain(nullptr);
@@ -516,8 +517,8 @@ void BM_WarrantListFrame(benchmark::State& state)
             return;
         }
         FillWarrants(center, 90);
-        SendTo(page, WarrantListUI::kEventWarrants);
-        SendTo(page, WarrantListUI::kEventSnapshots);
+        SendTo(page, GameCenter::kMsgWarrantIssues);
+        SendTo(page, GameCenter::kMsgQuoteMatch);
         dynamic_cast<Button*>(page->GetWidget("PresidentButton"))->Down = false;
         page->Rebuild();
         for (int i = 0; i < 3; ++i)
@@ -566,7 +567,7 @@ void BM_BrowsePageFrame(benchmark::State& state)
             return;
         }
         FillWarrants(center, 120);
-        SendTo(page, ViewBrowseUI::kEventWarrants);
+        SendTo(page, GameCenter::kMsgWarrantIssues);
         for (int g = 0; g < ViewBrowseUI::kGroups; ++g)
             for (const auto& row : page->GetGroup(g).rows) {
                 auto* match = new GameCenter::StockMatch;
@@ -576,7 +577,7 @@ void BM_BrowsePageFrame(benchmark::State& state)
                 match->totalVolume = 1000 + row->listIndex * 37;
                 center.MatchList().Append(match);
             }
-        SendTo(page, ViewBrowseUI::kEventSnapshots);
+        SendTo(page, GameCenter::kMsgQuoteMatch);
         for (int i = 0; i < 3; ++i)
             context.Tick();
         int painted = 0;

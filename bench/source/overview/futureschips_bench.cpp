@@ -29,6 +29,7 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "source/net/schoolstomp.h"
 #include "source/overview/market2ui.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainthreadqueue.h"
@@ -95,7 +96,7 @@ void RunFrames(benchmark::State& state, const std::function<std::function<void()
             auto* frame = new MainFrameUI;
             frame->Open(true);
             frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+            context->GetUIManager()->PostMessage(SchoolStomp::kMsgBattery, 0, 0, nullptr);
             for (int i = 0; i < 3; ++i)
                 context->Tick();
             std::function<void()> perFrame = setUp(feed);
@@ -234,8 +235,8 @@ void BM_FuturesChipsFrame(benchmark::State& state)
             }
         UIEvent event;
         bool handled = false;
-        for (int id : {Market2UI::kMsgVolumeRanking, Market2UI::kMsgChips, Market2UI::kMsgCandles,
-                       Market2UI::kMsgHistory, Market2UI::kMsgMoneyFlow, Market2UI::kMsgStrategy10025}) {
+        for (int id : std::initializer_list<int>{GameCenter::kMsgFuturesVolumeRanking, GameCenter::kMsgTXFChips, GameCenter::kMsgCandles,
+                       GameCenter::kMsgMarketCorporateHistory, GameCenter::kMsgWarrantMoneyFlow, GameCenter::kMsgStrategy10025}) {
             event.id = id;
             page->OnEvent(event, &handled);
         }

@@ -13,6 +13,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/net/schoolstomp.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/stockrankingui.h"
 #include "source/lists/listpages.h"
@@ -60,7 +61,7 @@ void BM_StockRankingFrame(benchmark::State& state)
             auto* frame = new MainFrameUI;
             frame->Open(true);
             frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+            context->GetUIManager()->PostMessage(SchoolStomp::kMsgBattery, 0, 0, nullptr);
             for (int i = 0; i < 3; ++i)
                 context->Tick();
             frame->ShowPageByName("StockRankingUI", true);

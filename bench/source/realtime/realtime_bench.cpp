@@ -77,6 +77,7 @@
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecentermarket.h"
 #include "source/realtime/warrantrealtimechartui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/viewpageframeui.h"
 #include "source/shell/customuimanager.h"
 #include "source/shell/mainthreadqueue.h"
@@ -587,7 +588,7 @@ void BM_IndexStripStockEvent(benchmark::State& state)
         state.SkipWithError("the pool board is not full");
     } else {
         UIEvent event;
-        event.id = ViewExponentUI::kEventStockData;
+        event.id = kEventStockQuote;
         for (auto _ : state)
             strip->OnEvent(event, nullptr);
     }

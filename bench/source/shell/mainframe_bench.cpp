@@ -17,6 +17,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/net/schoolstomp.h"
 #include "source/shell/customui.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainthreadqueue.h"
@@ -118,7 +119,7 @@ void BM_MainFrameFrame(benchmark::State& state)
             auto* frame = new MainFrameUI;
             frame->Open(true);
             frame->SetVisible(true);
-            context->GetUIManager()->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+            context->GetUIManager()->PostMessage(SchoolStomp::kMsgBattery, 0, 0, nullptr);
             for (int i = 0; i < 3; ++i)
                 context->Tick();
             std::string code = "2330";

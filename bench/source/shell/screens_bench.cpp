@@ -17,6 +17,7 @@
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/customui.h"
 #include "source/shell/customuimanager.h"
 #include "source/shell/loadingui.h"
@@ -171,7 +172,7 @@ void BM_OverlayFrame(benchmark::State& state)
             auto* screen = new BenchScreen(layout);
             screen->Open(true);
             UIManager* manager = window.context->GetUIManager();
-            manager->PostMessage(LoadingUI::kEventBusy, 1, 0, nullptr);
+            manager->PostMessage(kMsgBusy, 1, 0, nullptr);
             screen->ShowMessageBox(StringPreset::GetString(9037), "bench", 1, 0, true);
             for (int i = 0; i < 5; ++i)
                 window.context->Tick();

@@ -9,6 +9,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/chartpages.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/rtcontext.h"
 
@@ -308,7 +309,7 @@ TEST_F(AnalyseCBTest, BondListOpensClosesAndPicks)
     auto* open = dynamic_cast<Button*>(page->GetWidget("GroupOpenButton"));
     auto* button = dynamic_cast<Button*>(page->GetWidget("GroupButton"));
     auto pointerUp = [&](int x, int y) {
-        UIEvent event(AnalyseCBInductionUI::kEventPointerUp, 0, RTContext::PackPoint(x, y), nullptr);
+        UIEvent event(RTContext::kEventPointerUp, 0, RTContext::PackPoint(x, y), nullptr);
         bool handled = false;
         page->OnEvent(event, &handled);
     };
@@ -343,7 +344,7 @@ TEST_F(AnalyseCBTest, BondListOpensClosesAndPicks)
     EXPECT_EQ(button->Caption, "A");
     // A new stock empties the caption and starts at the first row.
     Click(button);
-    Send(page, AnalyseKUI::kEventStockSelected);
+    Send(page, kEventStockSelected);
     EXPECT_TRUE(button->Caption.empty());
     EXPECT_EQ(list->RowIndex, 0);
     EXPECT_FALSE(list->Visible);

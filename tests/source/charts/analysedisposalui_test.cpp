@@ -7,7 +7,9 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/charts/chartpages.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/ui_scrollctrl.h"
 
@@ -247,10 +249,10 @@ TEST_F(AnalyseDisposalTest, RebuildListsThisStocksNoticesNewestFirstAndFiltersBy
 
     // A failed reply leaves the list as it was.
     AddPunish(kCode, "Disposal", Dashed(keys[5]), Dashed(keys[6]), 20);
-    Send(page, AnalyseDisposalUI::kMsgDisposalNotices, 3);
+    Send(page, GameCenter::kMsgDisposalNotices, 3);
     Send(page, GameCenter::kMsgPunishData, 3);
     EXPECT_EQ(page->GetItems().size(), 4u);
-    Send(page, AnalyseDisposalUI::kMsgDisposalNotices, 0);
+    Send(page, GameCenter::kMsgDisposalNotices, 0);
     EXPECT_EQ(page->GetItems().size(), 5u);
 }
 
@@ -267,7 +269,7 @@ TEST_F(AnalyseDisposalTest, RequestsGoOutInTwoStepsAndNoDataWaitsForBoth)
     Run(0.1f);
     EXPECT_TRUE(page->BothAsked());
     // A lost connection or another stock: both are asked again.
-    for (int id : {AnalyseKUI::kEventReset, AnalyseKUI::kEventStockSelected}) {
+    for (int id : std::initializer_list<int>{kEventDailyReset, kEventStockSelected}) {
         Send(page, id);
         EXPECT_FALSE(page->BothAsked()) << id;
         Run(0.1f);
@@ -288,7 +290,7 @@ TEST_F(AnalyseDisposalTest, AnotherStockDropsThePreviousStocksNoticesAtOnce)
     AddPunish(kCode, "Disposal", Dashed(keys[30]), Dashed(keys[40]), 10);
     AddReport(kCode, keys[45], 2);
     AddPunish("2317", "Disposal", Dashed(keys[20]), Dashed(keys[25]), 10);
-    for (int id : {AnalyseKUI::kEventStockSelected, AnalyseKUI::kEventReset}) {
+    for (int id : std::initializer_list<int>{kEventStockSelected, kEventDailyReset}) {
         AnalyseDisposalUI* page = OpenPage(kCode);
         Send(page, GameCenter::kMsgPunishData, 0);
         ASSERT_EQ(page->GetItems().size(), 2u) << id;
@@ -414,7 +416,7 @@ TEST_F(AnalyseDisposalTest, BadInputIsListedWithoutBarsOrCrashes)
         AddReport(kCode, "20261101", 2, nine, hostile + std::to_string(i));
     AnalyseDisposalUI* page = OpenPage(kCode);
     ASSERT_TRUE(page->GetBars().empty());
-    Send(page, AnalyseDisposalUI::kMsgDisposalNotices, 0);
+    Send(page, GameCenter::kMsgDisposalNotices, 0);
     ASSERT_EQ(page->GetItems().size(), 202u);
     EXPECT_TRUE(page->GetNoticeMarkers().empty());
     EXPECT_TRUE(page->GetSpanMarkers().empty());

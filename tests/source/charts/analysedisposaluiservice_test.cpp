@@ -8,6 +8,7 @@
 #include "Vexo/ui/uievent.h"
 #include "platform/shellopen.h"
 #include "source/charts/analysedisposalui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/imagecache.h"
@@ -176,7 +177,7 @@ TEST_F(AnalyseDisposalServiceTest, PicturesComeOneAtATimeAndAFailedOneIsNotAsked
     // A new list gives the failed ones one more try (the 20,000-pixel-high
     // picture is one: no texture takes it); the others come from the cache
     // folder.
-    UIEvent event(AnalyseDisposalUI::kMsgDisposalNotices, 0, 0, nullptr);
+    UIEvent event(GameCenter::kMsgDisposalNotices, 0, 0, nullptr);
     bool handled = false;
     page->OnEvent(event, &handled);
     EXPECT_TRUE(handled);

@@ -666,7 +666,7 @@ TEST_F(AnalyseKTest, CursorHitsBarsAndConsumesKeysOnlyWhileShown)
     auto centre = [&](int i) { return static_cast<int>((i + 0.5f) * w + offset); };
 
     bool handled = false;
-    Send(screen, AnalyseKUI::kEventKeyDown, 37, &handled);
+    Send(screen, RTContext::kEventKeyDown, 37, &handled);
     EXPECT_FALSE(handled);  // hidden: passed on
 
     // Pointer moves do nothing while the cursor is hidden.
@@ -676,13 +676,13 @@ TEST_F(AnalyseKTest, CursorHitsBarsAndConsumesKeysOnlyWhileShown)
     screen->OnMouseDoubleClick(mouse, 0, centre(35), 10);
     EXPECT_TRUE(screen->IsCursorShown());
     EXPECT_EQ(screen->GetCursorBar(), 35);
-    Send(screen, AnalyseKUI::kEventKeyDown, 37, &handled);
+    Send(screen, RTContext::kEventKeyDown, 37, &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(screen->GetCursorBar(), 34);
-    Send(screen, AnalyseKUI::kEventKeyDown, 65, &handled);
+    Send(screen, RTContext::kEventKeyDown, 65, &handled);
     EXPECT_TRUE(handled);  // every key while shown
     for (int i = 0; i < 10; ++i)
-        Send(screen, AnalyseKUI::kEventKeyDown, 39);
+        Send(screen, RTContext::kEventKeyDown, 39);
     EXPECT_EQ(screen->GetCursorBar(), 39);  // not past the newest
 
     // Right of the newest bar: nothing changes.

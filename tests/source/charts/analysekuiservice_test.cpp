@@ -11,6 +11,7 @@
 #include "Vexo/widgets/button.h"
 #include "source/charts/analysekui.h"
 #include "source/market/eventtagpreset.h"
+#include "source/market/gamecenter.h"
 #include "source/market/presettables.h"
 #include "support/taiwantime.h"
 
@@ -91,9 +92,9 @@ TEST_F(AnalyseKServiceTest, RefusedTokenIsResetOrRenewedByTheEvent)
         bool handled;
         bool reset;  // the token is dropped; else a new one is asked for while it is kept
     };
-    const Case cases[] = {{AnalyseKUI::kMsgIndicator, false, false}, {AnalyseKUI::kMsgCalendar, true, false},
-                          {AnalyseKUI::kMsgPunish, true, false},     {AnalyseKUI::kMsgCandles, false, true},
-                          {AnalyseKUI::kMsgCorporate, false, true},  {AnalyseKUI::kMsgKLineHistory, false, true}};
+    const Case cases[] = {{GameCenter::kMsgIndicatorData, false, false}, {GameCenter::kMsgCalendar, true, false},
+                          {GameCenter::kMsgPunishData, true, false},     {GameCenter::kMsgCandles, false, true},
+                          {GameCenter::kMsgCorporateData, false, true},  {GameCenter::kMsgKLineHistory, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         ASSERT_TRUE(Pump([] { return !GameCenter::GetToken().empty() && !GameCenter::IsTokenRequestInFlight(); }));

@@ -31,6 +31,7 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
+#include "source/shell/appevents.h"
 #include "support/taiwantime.h"
 
 #include <algorithm>
@@ -336,12 +337,12 @@ TEST_F(MarketBigKTest, TheNightSessionAtItsOpen)
     // A lost connection: the day stays drawn while the feed comes again.
     bool handled = false;
     const size_t drawn = page->GetMinutes().size();
-    page->OnEvent(UIEvent(MarketBigKUI::kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr), &handled);
+    page->OnEvent(UIEvent(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr), &handled);
     EXPECT_EQ(page->GetMinutes().size(), drawn);
     EXPECT_DOUBLE_EQ(page->GetReferencePrice(), 17000.0);
     EXPECT_TRUE(page->GetQuoteId().empty()) << "it subscribes again";
     // The day's reset empties it; so does a new showing with no feed object.
-    page->OnEvent(UIEvent(MarketBigKUI::kEventDailyReset, 0, 0, nullptr), &handled);
+    page->OnEvent(UIEvent(kEventDailyReset, 0, 0, nullptr), &handled);
     EXPECT_TRUE(page->GetMinutes().empty());
     FuturesQuote(topic, 17000.0, 17004.0, 8, "20261211150020");
     page->Reload();
@@ -493,10 +494,10 @@ TEST_F(MarketBigKTest, ShowingEmptiesTheSharedListsAndEventsMarkItDirty)
         std::string text;
         bool dirty;
     } cases[] = {
-        {MarketBigKUI::kEventIndexData, "", false},  // no quote id yet
-        {MarketBigKUI::kEventFuturesBars, "", false},
-        {MarketBigKUI::kEventCandles, "", true},
-        {MarketBigKUI::kEventKLineHistory, "", true},
+        {kEventIndexData, "", false},  // no quote id yet
+        {kEventFuturesMainQuote, "", false},
+        {GameCenter::kMsgCandles, "", true},
+        {GameCenter::kMsgKLineHistory, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -512,7 +513,7 @@ TEST_F(MarketBigKTest, ShowingEmptiesTheSharedListsAndEventsMarkItDirty)
     page->Update(0.0f);
     page->SetVisible(false);
     UIEvent event;
-    event.id = MarketBigKUI::kEventCandles;
+    event.id = GameCenter::kMsgCandles;
     page->OnEvent(event, nullptr);
     EXPECT_FALSE(page->IsDirty());
 }
@@ -548,7 +549,7 @@ TEST_F(MarketBigKTest, ManyAndBadRowsNeverBreakTheDay)
     EXPECT_EQ(page->GetMinutes().front().count, 100000 / 270 + 1);
     for (int i = 0; i < 1000; ++i) {
         UIEvent event;
-        event.id = i % 2 ? MarketBigKUI::kEventIndexError : MarketBigKUI::kEventFuturesError;
+        event.id = i % 2 ? kEventIndexError : kEventFuturesError;
         page->OnEvent(event, nullptr);
         page->Update(0.016f);
     }

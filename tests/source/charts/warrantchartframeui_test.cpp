@@ -9,10 +9,13 @@
 #include "source/charts/chartpages.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
+#include "source/shell/rtcontext.h"
 
 namespace {
 
@@ -186,7 +189,7 @@ TEST_F(WarrantChartTest, AWarrantHandedOverByEventOnlyWhenAimedAtTheFrame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        UIEvent show(WarrantChartFrameUI::kEventShowWarrant, 0, 0, c.aimed ? frame : nullptr);
+        UIEvent show(kEventShowWarrant, 0, 0, c.aimed ? frame : nullptr);
         show.object = c.object;
         bool handled = false;
         frame->OnEvent(show, &handled);
@@ -220,7 +223,7 @@ TEST_F(WarrantChartTest, ViewsAndTheOneRememberedAcrossShowings)
     EXPECT_FALSE(frame->GetViewButton(0)->Down);
 
     // Escape hides the frame, its pages and its quote model.
-    UIEvent back(WarrantChartFrameUI::kEventBack, 0, 0, nullptr);
+    UIEvent back(RTContext::kEventBack, 0, 0, nullptr);
     bool handled = false;
     frame->OnEvent(back, &handled);
     EXPECT_TRUE(handled);
@@ -301,7 +304,7 @@ TEST_F(WarrantChartTest, KLinePageIsDailyWithTwoOverlaysAndGivesBackTheSharedSta
             EXPECT_EQ(button->Visible, i == AnalyseKUI::kPeriodDay) << i;
         }
     // A new stock keeps it daily.
-    Send(page, AnalyseKUI::kEventStockSelected);
+    Send(page, kEventStockSelected);
     EXPECT_TRUE(page->IsDailyOnly());
     // Its boxes never write the shared states.
     page->GetOverlayBox(0)->Checked = true;
@@ -355,7 +358,7 @@ TEST_F(WarrantChartTest, DailyBarsFromTheWarrantCandles)
     center->WarrantCandleList().Clear();
     AddWarrantCandle("20270301", 2.0f);
     bool handled = false;
-    Send(page, WarrantKChartUI::kMsgWarrantCandles, 0, &handled);
+    Send(page, GameCenter::kMsgWarrantCandles, 0, &handled);
     EXPECT_TRUE(handled);
     Run(0.05f);
     ASSERT_EQ(page->GetBars().size(), 1u);

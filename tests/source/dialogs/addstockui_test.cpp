@@ -1,6 +1,7 @@
 // The add-to-groups dialog on its layout (media/addstockui.xml): marks built
 // from the member's groups, what OK sends, the full group that keeps its
 // stock, clicks against scrolls, and the save's answer.
+#include "source/shell/appevents.h"
 #include "watchlistfixture.h"
 
 #include "Vexo/widgets/label.h"
@@ -211,7 +212,7 @@ TEST_F(AddStockTest, ASuccessfulSaveIsAnnouncedConfirmedAndClosesWithResultOne)
     Click(Named(dialog, "OkButton"));
     Complete(dialog, 0);
     other.Update(0.0f);
-    EXPECT_EQ(seen, std::vector<int>{AddStockUI::kEventGroupsChanged});
+    EXPECT_EQ(seen, std::vector<int>{kEventGroupsChanged});
     const MessageBoxRequest* box = LastBox(dialog);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->tag, "add_command_ok");
@@ -238,7 +239,7 @@ TEST_F(AddStockTest, GroupsChangingElsewhereWhileOpenLoseNothingTheUserMarked)
     GameCenter::StockGroups().Clear();
     AddGroup("Z", "Other", 0, {});
     bool handled = false;
-    dialog->OnEvent(UIEvent(AddStockUI::kEventGroupsChanged, 0, 0, nullptr), &handled);
+    dialog->OnEvent(UIEvent(kEventGroupsChanged, 0, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     EXPECT_TRUE(dialog->IsVisible());
     EXPECT_EQ(Marks(), (std::vector<bool>{true}));

@@ -6,6 +6,7 @@
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/edit.h"
 #include "source/dialogs/clipboardmenuui.h"
+#include "source/shell/appevents.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
         ASSERT_TRUE(recorder->Load(folder.Write("recorder.xml", LayoutXml({LayoutObject("Base", 0, 0, 4, 4)}))));
         recorder->SetVisible(true);
         recorder->onEvent = [this](const UIEvent& event, bool*) {
-            if (event.id == ClipboardMenuUI::kEventAction)
+            if (event.id == kEventAction)
                 actions.push_back(event.value);
         };
     }
@@ -56,7 +57,7 @@ protected:
     std::vector<int> Lefts()
     {
         std::vector<int> lefts;
-        for (int bit : {ClipboardMenuUI::kPaste, ClipboardMenuUI::kCopy, ClipboardMenuUI::kCut,
+        for (int bit : std::initializer_list<int>{ClipboardMenuUI::kPaste, ClipboardMenuUI::kCopy, ClipboardMenuUI::kCut,
                         ClipboardMenuUI::kSelect}) {
             Control* button = menu->GetButton(bit);
             if (button->Visible)

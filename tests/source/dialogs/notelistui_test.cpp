@@ -368,10 +368,10 @@ TEST_F(NoteListTest, LateFailedAndHiddenRepliesLeaveTheColumnsAlone)
         bool visible;
         bool handled;
     } events[] = {
-        {NoteListUI::kEventDailyReports, 0, 3, true, true},     // a late answer of tab 0
-        {NoteListUI::kEventDailyReports, 9038, 2, true, true},  // a failure
-        {NoteListUI::kEventMedia, 0, 0, true, true},            // videos while notes are chosen
-        {NoteListUI::kEventDailyReports, 0, 2, false, false},   // hidden
+        {SchoolApi::kMsgDailyReports, 0, 3, true, true},     // a late answer of tab 0
+        {SchoolApi::kMsgDailyReports, 9038, 2, true, true},  // a failure
+        {SchoolApi::kMsgMedia, 0, 0, true, true},            // videos while notes are chosen
+        {SchoolApi::kMsgDailyReports, 0, 2, false, false},   // hidden
     };
     const NoteListUI::Item* first0 = page->GetItems(0)[0].get();
     for (const auto& e : events) {
@@ -387,7 +387,7 @@ TEST_F(NoteListTest, LateFailedAndHiddenRepliesLeaveTheColumnsAlone)
     page->SetVisible(true);
     Run(0.1f);
     bool handled = false;
-    page->OnEvent(UIEvent(NoteListUI::kEventImageReady, 0, 0, nullptr), &handled);
+    page->OnEvent(UIEvent(ImageCache::kMsgImageReady, 0, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     EXPECT_TRUE(page->GetRelayoutFlag());
     Frame();
@@ -563,7 +563,7 @@ TEST_F(NotePopupTest, NotificationsShowInTurnUnlessSwitchedOffOrTheFrameIsHidden
     // An unknown subscription changes nothing and is still taken.
     bool handled = false;
     popup->OnEvent([] {
-        UIEvent event(NotePopupUI::kNotificationEvent, 0, 0, nullptr);
+        UIEvent event(SchoolStomp::kNotificationEvent, 0, 0, nullptr);
         event.text = "/topic/none";
         return event;
     }(), &handled);
@@ -586,7 +586,7 @@ TEST_F(NotePopupTest, WithoutAMainFrameTheEventIsLeftAlone)
     Run(0.1f);
     ASSERT_EQ(MainFrameUI::Current(), nullptr);
     feed->OnMessage("/topic/PCPusher.M1", "/topic/PCPusher.M1", R"([{"id":"z","content":"alone"}])");
-    UIEvent event(NotePopupUI::kNotificationEvent, 0, 0, nullptr);
+    UIEvent event(SchoolStomp::kNotificationEvent, 0, 0, nullptr);
     event.text = "/topic/PCPusher.M1";
     bool handled = false;
     lone->OnEvent(event, &handled);

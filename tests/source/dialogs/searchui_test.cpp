@@ -2,6 +2,7 @@
 // drop-down and its keys, confirming into the history of the user profile,
 // the history rows and their add area, and the main frame opening the
 // chosen stock once the dialogs are registered.
+#include "Vexo/ui/keycodes.h"
 #include "watchlistfixture.h"
 
 #include "Vexo/widgets/edit.h"
@@ -97,25 +98,25 @@ TEST_F(SearchTest, TheDropDownFollowsTheTextAndItsKeys)
     EXPECT_TRUE(Drop()->Visible);
     EXPECT_EQ(Drop()->Items.size(), 3u);
     Type("23");
-    Key(SearchUI::kKeyUp);
+    Key(kKeyUp);
     EXPECT_EQ(Drop()->RowIndex, 0);
     for (int i = 0; i < 5; ++i)
-        Key(SearchUI::kKeyDown);
+        Key(kKeyDown);
     EXPECT_EQ(Drop()->RowIndex, 2);
     // Return takes the selected row into the edit and hides the list.
-    Key(SearchUI::kKeyReturn);
+    Key(kKeyReturn);
     EXPECT_EQ(dialog->GetEdit()->GetText(), "2303 聯華電");
     EXPECT_FALSE(Drop()->Visible);
     EXPECT_TRUE(dialog->IsVisible());
     // Several matches and no selection: the first Return only selects.
     Type("聯");
     EXPECT_TRUE(Drop()->Visible);
-    Key(SearchUI::kKeyReturn);
+    Key(kKeyReturn);
     EXPECT_EQ(Drop()->RowIndex, 0);
     EXPECT_EQ(dialog->GetEdit()->GetText(), "聯");
     // One match and no selection: Return takes it.
     Type("華電");
-    Key(SearchUI::kKeyReturn);
+    Key(kKeyReturn);
     EXPECT_EQ(dialog->GetEdit()->GetText(), "2303 聯華電");
     // No match hides the list; the clear button empties everything.
     Type("zz");
@@ -138,11 +139,11 @@ TEST_F(SearchTest, ALongListIsCappedAndKeepsTheSelectedRowInView)
     ScrollBar* bar = Drop()->GetVScrollBar();
     ASSERT_NE(bar, nullptr);
     for (int i = 0; i < 39; ++i)
-        Key(SearchUI::kKeyDown);
+        Key(kKeyDown);
     EXPECT_EQ(Drop()->RowIndex, 38);
     EXPECT_EQ(bar->Position, 39 * Drop()->ItemHeight - Drop()->Height);
     for (int i = 0; i < 38; ++i)
-        Key(SearchUI::kKeyUp);
+        Key(kKeyUp);
     EXPECT_EQ(bar->Position, 0);
 }
 
@@ -160,7 +161,7 @@ TEST_F(SearchTest, ConfirmingAKnownCodeRecordsItAndClosesWithResultOne)
         dialog->ShowModal(true);
         Type(c.text);
         Drop()->Hide();
-        Key(SearchUI::kKeyReturn);
+        Key(kKeyReturn);
         EXPECT_EQ(dialog->IsVisible(), !c.closes);
         if (c.closes) {
             EXPECT_EQ(dialog->GetResult(), UI::kResultOk);
@@ -189,7 +190,7 @@ TEST_F(SearchTest, TheHistoryKeepsTenCodesNewestLastAndShowsKnownOnesNewestFirst
         dialog->ShowModal(true);
         Type(code);
         Drop()->Hide();
-        Key(SearchUI::kKeyReturn);
+        Key(kKeyReturn);
         ASSERT_FALSE(dialog->IsVisible());
     }
     // The eleventh pushed out the first; searching one again moves it last.
@@ -197,7 +198,7 @@ TEST_F(SearchTest, TheHistoryKeepsTenCodesNewestLastAndShowsKnownOnesNewestFirst
     dialog->ShowModal(true);
     Type(codes[3]);
     Drop()->Hide();
-    Key(SearchUI::kKeyReturn);
+    Key(kKeyReturn);
     ASSERT_EQ(profile->SearchHistory.size(), 10u);
     EXPECT_EQ(profile->SearchHistory.back(), codes[3]);
     EXPECT_EQ(std::count(profile->SearchHistory.begin(), profile->SearchHistory.end(), codes[3]), 1);

@@ -2,6 +2,7 @@
 // (the first full) signs in, the dialogs save through the management
 // service, the service records what was sent, a scripted failure keeps the
 // dialog open, and a success reaches every window as event 42.
+#include "source/shell/appevents.h"
 #include "support/memberservicefixture.h"
 
 #include "Vexo/ui/messageboxui.h"
@@ -70,7 +71,7 @@ TEST_F(WatchListServiceTest, AnAddedStockIsSavedRecordedAndAnnouncedAndAFailureK
 
     seen.clear();
     dialog->OnOkButton(nullptr);
-    ASSERT_TRUE(WaitForEvent(AddStockUI::kEventGroupsChanged));
+    ASSERT_TRUE(WaitForEvent(kEventGroupsChanged));
     EXPECT_EQ(BoxTag(dialog), "add_command_ok");
     std::vector<EnvelopeCall> saves = Saves();
     ASSERT_EQ(saves.size(), 2u);
@@ -108,7 +109,7 @@ TEST_F(WatchListServiceTest, TheBatchRefusesAGroupPastFiftyAndANewOnePastTwenty)
     batch->GetGroupRows()[0]->checked = false;
     batch->GetGroupRows()[5]->checked = true;
     batch->OnOkButton(nullptr);
-    ASSERT_TRUE(WaitForEvent(AddStockBatchUI::kEventGroupsChanged));
+    ASSERT_TRUE(WaitForEvent(kEventGroupsChanged));
     ASSERT_EQ(Saves().size(), 1u);
     EXPECT_EQ(GameCenter::StockGroups().Get(5)->GetSymbols().size(), 4u);
     EXPECT_EQ(GameCenter::StockGroups().Get(5)->GetSymbols().front(), codes[0]);

@@ -6,8 +6,10 @@
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/ui/messageboxrequest.h"
 #include "source/flow/flowpages.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecenterstate.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 
 #include <climits>
@@ -166,7 +168,7 @@ TEST_F(AnalyseBrokerTest, AHostOtherThanABrokerFrameFollowsTheChipsPagesBrokerOr
             continue;
         // The followed broker's rows arrive: they are joined.
         SetDaily({Day(DayKey(0), 7000, 0)}, c.followed);
-        Send(page, AnalyseBrokerUI::kMsgBrokerDaily);
+        Send(page, GameCenter::kMsgBrokerDaily);
         ASSERT_EQ(page->GetRows().size(), 40u);
         EXPECT_EQ(page->GetRows().back().brokerBuy, 7);
     }
@@ -280,12 +282,12 @@ TEST_F(AnalyseBrokerTest, TheLiveQuoteAppendsTheNewDayAndThenUpdatesIt)
     ASSERT_EQ(page->GetRows().size(), 10u);
     // Before 09:00 the quote changes nothing.
     BrokerQuote(120, 121, 118, "20261211085000");
-    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    Send(page, kEventQuoteRefreshed);
     EXPECT_EQ(page->GetRows().size(), 10u);
 
     SetClock(2026, 12, 11, 9, 30);
     BrokerQuote(120, 121, 118, "20261211093000");
-    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    Send(page, kEventQuoteRefreshed);
     ASSERT_EQ(page->GetRows().size(), 11u);
     const AnalyseBrokerUI::KLineBarRow& today = page->GetRows().back();
     EXPECT_EQ(today.bar.texts[AnalyseBrokerUI::kDateKey], StringPreset::GetString(108, 2026, 12, 11));
@@ -298,7 +300,7 @@ TEST_F(AnalyseBrokerTest, TheLiveQuoteAppendsTheNewDayAndThenUpdatesIt)
     EXPECT_FLOAT_EQ(today.bar.ma[2], 0.0f);  // fewer than 20 rows
 
     BrokerQuote(122, 123, 118, "20261211094000");
-    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    Send(page, kEventQuoteRefreshed);
     ASSERT_EQ(page->GetRows().size(), 11u);
     EXPECT_FLOAT_EQ(page->GetRows().back().bar.close, 122.0f);
     EXPECT_FLOAT_EQ(page->GetRows().back().bar.high, 123.0f);
@@ -317,7 +319,7 @@ TEST_F(AnalyseBrokerTest, TheLiveDayTakesTheDaysVolumeNotTheLastTradesOwn)
     // The last trade was 3 lots of the day's 4567.
     ASSERT_TRUE(stock->ParseBody(R"({"exchange":"TWSE","dayHighLow":"121.00,118.00",)"
                                  R"("match":"120.00,3,4567,119.00,20261211093000,120.00,120.00,9"})"));
-    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    Send(page, kEventQuoteRefreshed);
     ASSERT_EQ(page->GetRows().size(), 11u);
     EXPECT_EQ(page->GetRows().back().bar.volume, 4567);
 }
@@ -330,7 +332,7 @@ TEST_F(AnalyseBrokerTest, TheLiveDayTakesTheTwentyDayAverageOnceThereAreTwentyRo
     AnalyseBrokerUI* page = OpenBroker();
     page->BuildRows();
     BrokerQuote(150, 151, 149, "20261211093000");
-    Send(page, AnalyseBrokerUI::kEventQuoteRefreshed);
+    Send(page, kEventQuoteRefreshed);
     ASSERT_EQ(page->GetRows().size(), 31u);
     EXPECT_FLOAT_EQ(page->GetRows().back().bar.ma[2], page->MovingAverage(30, 20));
     double sum = 150;
@@ -350,7 +352,7 @@ public:
     }
     void OnEvent(const UIEvent& event, bool* handled) override
     {
-        if (event.id == GameCenter::kMsgBusy && event.value == 0)
+        if (event.id == kMsgBusy && event.value == 0)
             ++busyEnds;
         AnalyseBrokerUI::OnEvent(event, handled);
     }
@@ -374,14 +376,14 @@ TEST_F(AnalyseBrokerTest, CompletionsAreTakenAndFailuresShowTheirBox)
         bool handled;
         int boxes, busyEnds;
     } const cases[] = {
-        {"candles", AnalyseBrokerUI::kMsgCandles, 0, true, 0, 0},
-        {"candles: no token", AnalyseBrokerUI::kMsgCandles, 401, true, 0, 0},
-        {"candles failed", AnalyseBrokerUI::kMsgCandles, 500, true, 1, 1},
-        {"branch rows", AnalyseBrokerUI::kMsgBrokerDaily, 0, true, 0, 0},
-        {"branch rows: no token", AnalyseBrokerUI::kMsgBrokerDaily, 401, true, 0, 0},
-        {"branch rows failed", AnalyseBrokerUI::kMsgBrokerDaily, 500, true, 1, 0},
-        {"a token", AnalyseBrokerUI::kMsgToken, 0, false, 0, 1},
-        {"a reset", AnalyseBrokerUI::kEventReset, 0, false, 0, 0},
+        {"candles", GameCenter::kMsgCandles, 0, true, 0, 0},
+        {"candles: no token", GameCenter::kMsgCandles, 401, true, 0, 0},
+        {"candles failed", GameCenter::kMsgCandles, 500, true, 1, 1},
+        {"branch rows", GameCenter::kMsgBrokerDaily, 0, true, 0, 0},
+        {"branch rows: no token", GameCenter::kMsgBrokerDaily, 401, true, 0, 0},
+        {"branch rows failed", GameCenter::kMsgBrokerDaily, 500, true, 1, 0},
+        {"a token", GameCenter::kMsgToken, 0, false, 0, 1},
+        {"a reset", kEventDailyReset, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,8 +418,8 @@ TEST_F(AnalyseBrokerTest, ARefusedTokenIsRenewedForCandlesAndDroppedForBranchRow
         bool tokenKept;
     } const cases[] = {
         // The drop comes first: it does nothing while a renewal is in flight.
-        {"branch rows", AnalyseBrokerUI::kMsgBrokerDaily, false},
-        {"candles", AnalyseBrokerUI::kMsgCandles, true},
+        {"branch rows", GameCenter::kMsgBrokerDaily, false},
+        {"candles", GameCenter::kMsgCandles, true},
     };
     GameCenterShared& shared = GameCenterShared::Get();
     for (const Case& c : cases) {
@@ -462,20 +464,20 @@ TEST_F(AnalyseBrokerTest, AResetKeepsTheRowsAndAStockChangeEmptiesThem)
     SetDaily({Day(DayKey(0), 1000, 0)});
     AnalyseBrokerUI* page = OpenBroker();
     ASSERT_EQ(page->GetRows().size(), 40u);
-    Send(page, AnalyseBrokerUI::kEventReset);
+    Send(page, kEventDailyReset);
     EXPECT_EQ(page->GetRows().size(), 40u);
     EXPECT_GT(page->GetCandleCountdown(), 0.0f);
     EXPECT_EQ(page->GetBrokerCountdown(), 0.0f);
     Run(0.1f);
     EXPECT_EQ(page->GetRows().size(), 40u);
 
-    Send(page, AnalyseBrokerUI::kEventStockSelected);
+    Send(page, kEventStockSelected);
     EXPECT_TRUE(page->GetRows().empty());
     // A hidden page takes nothing.
     Run(0.1f);
     page->SetVisible(false);
     bool handled = false;
-    Send(page, AnalyseBrokerUI::kMsgCandles, 0, &handled);
+    Send(page, GameCenter::kMsgCandles, 0, &handled);
     EXPECT_FALSE(handled);
     EXPECT_EQ(page->GetBrokerCountdown(), 0.0f);
 }

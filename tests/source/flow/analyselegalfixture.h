@@ -166,13 +166,13 @@ protected:
         DoubleClick(page, RowX(page, 0));
         ASSERT_TRUE(page->IsCursorMode());
         EXPECT_EQ(page->GetCursorIndex(), 0);
-        Send(page, Page::kEventKeyDown, 37);
+        Send(page, RTContext::kEventKeyDown, 37);
         EXPECT_EQ(page->GetCursorIndex(), 0);
         const int y = page->GetCursorY();
-        Send(page, Page::kEventKeyDown, 40);
+        Send(page, RTContext::kEventKeyDown, 40);
         EXPECT_EQ(page->GetCursorY(), y + 1);
-        Send(page, Page::kEventKeyDown, 38);
-        Send(page, Page::kEventKeyDown, 38);
+        Send(page, RTContext::kEventKeyDown, 38);
+        Send(page, RTContext::kEventKeyDown, 38);
         EXPECT_EQ(page->GetCursorY(), y - 1);
         EXPECT_EQ(page->GetCursorIndex(), 0);
         DoubleClick(page, RowX(page, 39));
@@ -186,9 +186,9 @@ protected:
     template <class Page>
     void ExpectSideKeysAtTheLastRow(Page* page)
     {
-        Send(page, Page::kEventKeyDown, 39);
+        Send(page, RTContext::kEventKeyDown, 39);
         EXPECT_EQ(page->GetCursorIndex(), 39);
-        Send(page, Page::kEventKeyDown, 37);
+        Send(page, RTContext::kEventKeyDown, 37);
         EXPECT_EQ(page->GetCursorIndex(), 38);
         Run(0.05f);
         EXPECT_EQ(page->GetPendingRow(), -1);

@@ -120,7 +120,7 @@ TEST_F(AnalyseLegalTest, LiveQuoteMergesOnlyInTheRegularSession)
         SetClock(2026, 12, 11, c.hour, 0);
         Quote(150, 155, 98, c.time);
         AnalyseLegalUI* page = OpenPage();
-        Send(page, AnalyseLegalUI::kEventQuoteRefreshed);
+        Send(page, kEventQuoteRefreshed);
         ASSERT_EQ(page->GetRows().size(), c.rows);
         EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
         EXPECT_EQ(page->GetRows().back().fromServer, c.listedNewest);
@@ -163,7 +163,7 @@ TEST_F(AnalyseLegalTest, LiveQuoteMergesOnlyAfterTodaysContinuousTrade)
             ASSERT_TRUE(stock->ParseBody(body));
         }
         AnalyseLegalUI* page = OpenPage();
-        Send(page, AnalyseLegalUI::kEventQuoteRefreshed);
+        Send(page, kEventQuoteRefreshed);
         ASSERT_EQ(page->GetRows().size(), c.rows);
         EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
         page->Close();
@@ -185,7 +185,7 @@ TEST_F(AnalyseLegalTest, AStockChangeEmptiesTheTableAndTheReadOuts)
     frame->SelectStock(kWithBond);
     center->CandleList(GameCenter::kCandleDay).Clear();
     center->CorporateList().Clear();
-    Send(page, AnalyseLegalUI::kEventStockSelected);
+    Send(page, kEventStockSelected);
     Run(0.2f);
     EXPECT_TRUE(page->GetRows().empty());
     EXPECT_TRUE(page->GetDetailList()->Items.empty());
@@ -217,7 +217,7 @@ TEST_F(AnalyseLegalTest, ALiveRowsCaptionsShowOnlyTheGroupNames)
     FillDaily(40);
     AnalyseLegalUI* page = OpenPage();
     Quote(150, 155, 98, "20261211100000");
-    Send(page, AnalyseLegalUI::kEventQuoteRefreshed);
+    Send(page, kEventQuoteRefreshed);
     ASSERT_FALSE(page->GetRows().back().fromServer);
     // Only the newest row is listed from the server: 40 rows in the table.
     EXPECT_EQ(page->GetDetailList()->Items.size(), 40u * AnalyseLegalUI::kColumns);
@@ -247,7 +247,7 @@ TEST_F(AnalyseLegalTest, ACursorPastAShorterRebuildIsHeldToTheRows)
         EXPECT_EQ(page->GetRows().size(), static_cast<size_t>(rows));
         EXPECT_EQ(page->GetCursorIndex(), rows - 1);
         EXPECT_TRUE(page->IsCursorMode());
-        Send(page, AnalyseLegalUI::kEventKeyDown, 39);
+        Send(page, RTContext::kEventKeyDown, 39);
         Run(0.05f);
         EXPECT_EQ(page->GetCursorIndex(), rows - 1);
         page->Close();
@@ -260,14 +260,14 @@ TEST_F(AnalyseLegalTest, CompletionsAndAHiddenPage)
     FillDaily(40);
     AnalyseLegalUI* page = OpenPage();
     bool handled = false;
-    Send(page, AnalyseLegalUI::kMsgCorporate, 500, &handled);
+    Send(page, GameCenter::kMsgCorporateData, 500, &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(page->GetRows().size(), 40u);  // an error keeps the rows
     page->SetVisible(false);
     DoubleClick(page, RowX(page, 3));
-    Send(page, AnalyseLegalUI::kEventKeyDown, 37, &handled);
+    Send(page, RTContext::kEventKeyDown, 37, &handled);
     EXPECT_FALSE(handled);
-    Send(page, AnalyseLegalUI::kMsgCorporate, 0, &handled);
+    Send(page, GameCenter::kMsgCorporateData, 0, &handled);
     EXPECT_FALSE(handled);
 }
 
@@ -286,7 +286,7 @@ TEST_F(AnalyseLegalTest, BandBoundsTakeTheLargestMagnitudeWithoutOverflow)
 TEST_F(AnalyseLegalTest, WeeklyAndMonthlyRowsTakeTheirGroupsAndAverages)
 {
     FillDaily(40);
-    for (int list : {GameCenter::kCandleWeek, GameCenter::kCandleMonth}) {
+    for (int list : std::initializer_list<int>{GameCenter::kCandleWeek, GameCenter::kCandleMonth}) {
         GCArray<GameCenter::CandleChartData>& rows = center->CandleList(list);
         for (int i = 0; i < 6; ++i) {
             auto* c = new GameCenter::CandleChartData;
@@ -479,7 +479,7 @@ TEST_F(AnalyseLegalTest, ALiveQuoteWithoutTheDaysRangeStillMerges)
             page->OnDateButtonClick(page->GetWidget("DateButton1"));
             Run(0.1f);
         }
-        Send(page, AnalyseLegalUI::kEventQuoteRefreshed);
+        Send(page, kEventQuoteRefreshed);
         ASSERT_EQ(page->GetRows().size(), c.rows);
         EXPECT_FLOAT_EQ(page->GetRows().back().close, 150);
         EXPECT_FLOAT_EQ(page->GetRows().back().high, c.high);
@@ -515,11 +515,11 @@ void RunWithBareLayout(ViewPageframeUI* frame, CustomUIManager* manager, TempFol
     EXPECT_EQ(page->GetDetailList(), nullptr);
     page->OnChartDoubleClick(page->GetWidget("ChartPanel"), 1, 100, 100);
     for (int key : {37, 39, 38, 40}) {
-        UIEvent event(Page::kEventKeyDown, key, 0, nullptr);
+        UIEvent event(RTContext::kEventKeyDown, key, 0, nullptr);
         bool handled = false;
         page->OnEvent(event, &handled);
     }
-    UIEvent quote(Page::kEventQuoteRefreshed, 0, 0, nullptr);
+    UIEvent quote(kEventQuoteRefreshed, 0, 0, nullptr);
     bool handled = false;
     page->OnEvent(quote, &handled);
     page->Rebuild();

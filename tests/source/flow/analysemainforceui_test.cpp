@@ -3,7 +3,10 @@
 // scales, the cursor and its keys, the check boxes and the completions.
 #include "analysemainforcefixture.h"
 
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 
 #include <climits>
 #include <cmath>
@@ -231,7 +234,7 @@ TEST_F(AnalyseMainforceTest, ReadOutsStandOppositeTheCursorAndKeysAreTakenWhileI
     HTMLViewer* viewer = page->GetViewer(1);
 
     bool handled = true;
-    Send(page, AnalyseMainforceUI::kEventKeyDown, 37, 0, &handled);
+    Send(page, RTContext::kEventKeyDown, 37, 0, &handled);
     EXPECT_FALSE(handled);
 
     page->OnPanelDoubleClick(chart, 1, RowX(page, 39), 10);
@@ -241,13 +244,13 @@ TEST_F(AnalyseMainforceTest, ReadOutsStandOppositeTheCursorAndKeysAreTakenWhileI
     ASSERT_EQ(viewer->Document.Count(), 1);
     EXPECT_EQ(viewer->Document[0], StringPreset::GetString(292, 100.0, "#ff3e27", 7));
 
-    Send(page, AnalyseMainforceUI::kEventKeyDown, 39, 0, &handled);
+    Send(page, RTContext::kEventKeyDown, 39, 0, &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(page->GetCursorIndex(), 39);
-    Send(page, AnalyseMainforceUI::kEventKeyDown, 65, 0, &handled);
+    Send(page, RTContext::kEventKeyDown, 65, 0, &handled);
     EXPECT_TRUE(handled);
     for (int i = 0; i < 45; ++i)
-        Send(page, AnalyseMainforceUI::kEventKeyDown, 37);
+        Send(page, RTContext::kEventKeyDown, 37);
     EXPECT_EQ(page->GetCursorIndex(), 0);
     EXPECT_EQ(viewer->Left, chart->Left + chart->Width - page->GetViewer(0)->Width);
     EXPECT_EQ(viewer->Document[0], StringPreset::GetString(292, 100.0, "#FFFFFF", 0));
@@ -264,11 +267,11 @@ TEST_F(AnalyseMainforceTest, CompletionsMoveTheChainOnlyAsTheyShould)
         bool handled;
         bool arms;
     } const cases[] = {
-        {"daily candles", AnalyseMainforceUI::kMsgCandles, 0, 1, true, true},
-        {"another candle list", AnalyseMainforceUI::kMsgCandles, 0, 0, true, false},
-        {"a failed candle list", AnalyseMainforceUI::kMsgCandles, 500, 1, true, false},
-        {"a failed indicator list", AnalyseMainforceUI::kMsgIndicator, 500, 0, true, false},
-        {"a token", AnalyseMainforceUI::kMsgToken, 0, 0, false, false},
+        {"daily candles", GameCenter::kMsgCandles, 0, 1, true, true},
+        {"another candle list", GameCenter::kMsgCandles, 0, 0, true, false},
+        {"a failed candle list", GameCenter::kMsgCandles, 500, 1, true, false},
+        {"a failed indicator list", GameCenter::kMsgIndicatorData, 500, 0, true, false},
+        {"a token", GameCenter::kMsgToken, 0, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +284,7 @@ TEST_F(AnalyseMainforceTest, CompletionsMoveTheChainOnlyAsTheyShould)
     }
     // The indicator list arriving builds at once.
     SetCloses(std::vector<float>(35, 100.0f));
-    Send(page, AnalyseMainforceUI::kMsgIndicator, 0);
+    Send(page, GameCenter::kMsgIndicatorData, 0);
     EXPECT_EQ(page->GetRows().size(), 35u);
 }
 
@@ -290,7 +293,7 @@ TEST_F(AnalyseMainforceTest, CompletionsMoveTheChainOnlyAsTheyShould)
 // until the rebuild replaces them.
 TEST_F(AnalyseMainforceTest, AStockChangeEmptiesTheRowsAndTheTable)
 {
-    for (int id : {AnalyseMainforceUI::kEventReset, AnalyseMainforceUI::kEventStockSelected}) {
+    for (int id : std::initializer_list<int>{kEventDailyReset, kEventStockSelected}) {
         SCOPED_TRACE(id);
         AnalyseMainforceUI* page = OpenOnFortyFlatDays();
         ASSERT_EQ(page->GetRows().size(), 40u);
@@ -301,7 +304,7 @@ TEST_F(AnalyseMainforceTest, AStockChangeEmptiesTheRowsAndTheTable)
         center->CandleList(GameCenter::kCandleDay).Clear();
         center->IndicatorList().Clear();
         Send(page, id);
-        const bool kept = id == AnalyseMainforceUI::kEventReset;
+        const bool kept = id == kEventDailyReset;
         EXPECT_EQ(page->GetRows().size(), kept ? 40u : 0u);
         EXPECT_EQ(table->Items.empty(), !kept);
         page->Close();
@@ -342,7 +345,7 @@ TEST_F(AnalyseMainforceTest, AResetRestartsTheChainAndHidesTheCursor)
     ASSERT_EQ(page->GetRows().size(), 40u);
     page->OnPanelDoubleClick(page->GetWidget("CreditPanel"), 1, RowX(page, 20), 10);
     ASSERT_TRUE(page->IsCursorShown());
-    Send(page, AnalyseMainforceUI::kEventReset);
+    Send(page, kEventDailyReset);
     EXPECT_FALSE(page->IsCursorShown());
     EXPECT_GT(page->GetCandleCountdown(), 0.0f);
     // A shorter rebuild keeps the cursor on a row.
@@ -350,12 +353,12 @@ TEST_F(AnalyseMainforceTest, AResetRestartsTheChainAndHidesTheCursor)
     SetCloses(std::vector<float>(31, 100.0f));
     page->BuildRows();
     EXPECT_EQ(page->GetCursorIndex(), 30);
-    Send(page, AnalyseMainforceUI::kEventKeyDown, 39);
+    Send(page, RTContext::kEventKeyDown, 39);
     EXPECT_EQ(page->GetCursorIndex(), 30);
     // Hidden: nothing is taken.
     page->SetVisible(false);
     bool handled = false;
-    Send(page, AnalyseMainforceUI::kMsgIndicator, 0, 0, &handled);
+    Send(page, GameCenter::kMsgIndicatorData, 0, 0, &handled);
     EXPECT_FALSE(handled);
 }
 

@@ -128,7 +128,7 @@ TEST_F(AnalyseMarginTest, LiveQuoteMergesOnlyInTheRegularSession)
         SetClock(2026, 12, 11, c.hour, 0);
         Quote(150, 155, 98, c.time);
         AnalyseMarginUI* page = OpenMargin();
-        Send(page, AnalyseMarginUI::kEventQuoteRefreshed);
+        Send(page, kEventQuoteRefreshed);
         ASSERT_EQ(page->GetRows().size(), c.rows);
         EXPECT_FLOAT_EQ(page->GetRows().back().close, c.close);
         EXPECT_EQ(page->GetRows().back().fromServer, c.listedNewest);
@@ -158,7 +158,7 @@ TEST_F(AnalyseMarginTest, CaptionsOfALiveRowShowOnlyTheNames)
     EXPECT_NE(listed.find("#31a931"), std::string::npos) << listed;  // A = -1000
     EXPECT_NE(page->GetCaptionText(2).find(StringPreset::GetString(652)), std::string::npos);
     Quote(150, 155, 98, "20261211100000");
-    Send(page, AnalyseMarginUI::kEventQuoteRefreshed);
+    Send(page, kEventQuoteRefreshed);
     ASSERT_FALSE(page->GetRows().back().fromServer);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(page->GetCaptionText(k), StringPreset::GetString(601 + k)) << k;
@@ -176,7 +176,7 @@ TEST_F(AnalyseMarginTest, DoubleClicksSwitchTheCursorAndKeysMoveIt)
     FillMargin(31);
     page->Rebuild();
     EXPECT_LT(page->GetCursorIndex(), 31);
-    Send(page, AnalyseMarginUI::kEventKeyDown, 39);
+    Send(page, RTContext::kEventKeyDown, 39);
     Run(0.05f);
     EXPECT_LT(page->GetCursorIndex(), 31);
 }
@@ -186,17 +186,17 @@ TEST_F(AnalyseMarginTest, CompletionsAndAHiddenPage)
     FillMargin(40);
     AnalyseMarginUI* page = OpenMargin();
     bool handled = false;
-    Send(page, AnalyseMarginUI::kMsgCandles, 0, &handled);
+    Send(page, GameCenter::kMsgCandles, 0, &handled);
     EXPECT_TRUE(handled);
     Run(0.1f);  // the corporate step finds its list held and rebuilds
     EXPECT_EQ(page->GetRows().size(), 40u);
-    Send(page, AnalyseMarginUI::kMsgCorporate, 500, &handled);
+    Send(page, GameCenter::kMsgCorporateData, 500, &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(page->GetRows().size(), 40u);
     page->SetVisible(false);
-    Send(page, AnalyseMarginUI::kEventKeyDown, 37, &handled);
+    Send(page, RTContext::kEventKeyDown, 37, &handled);
     EXPECT_FALSE(handled);
-    Send(page, AnalyseMarginUI::kMsgCorporate, 0, &handled);
+    Send(page, GameCenter::kMsgCorporateData, 0, &handled);
     EXPECT_FALSE(handled);
 }
 

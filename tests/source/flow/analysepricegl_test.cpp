@@ -233,7 +233,7 @@ TEST_F(AnalysePricePixelsTest, VolumeBarsAreColouredByTheMoveAndTheCrossHairIsWh
     // The cross-hair's vertical line runs through both charts.
     page->OnChartDoubleClick(chart, 1, 0, 10);
     ASSERT_TRUE(page->IsCursorShown());
-    Send(page, Page::kEventKeyDown, 39);
+    Send(page, RTContext::kEventKeyDown, 39);
     ASSERT_EQ(page->GetCursorIndex(), 1);
     Draw(page);
     const int cx = page->GetCursorX();

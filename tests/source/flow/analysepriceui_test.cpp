@@ -278,7 +278,7 @@ TEST_F(AnalysePriceTest, LongerPeriodsDrawTheStoredHistoryEvenlyWithARunningAver
     }
     // A history kept for another stock is not drawn as this one's.
     center->SetKLineHistory(30, "2317", History(10, 5, 1, 1, 1));
-    Send(page, Page::kMsgKLineHistory);
+    Send(page, GameCenter::kMsgKLineHistory);
     EXPECT_TRUE(page->GetSeries().empty());
 }
 
@@ -304,7 +304,7 @@ TEST_F(AnalysePriceTest, BrokenHistoriesGiveEmptyOrPlainSeries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         center->SetKLineHistory(5, kListed, c.text);
-        Send(page, Page::kMsgKLineHistory);
+        Send(page, GameCenter::kMsgKLineHistory);
         const auto& series = page->GetSeries();
         ASSERT_EQ(series.size(), c.points);
         if (!series.empty()) {
@@ -312,7 +312,7 @@ TEST_F(AnalysePriceTest, BrokenHistoriesGiveEmptyOrPlainSeries)
             EXPECT_GE(series[0].volume, 0);
         }
         page->OnChartDoubleClick(page->GetWidget("ChartPanel"), 1, 5, 5);
-        Send(page, Page::kEventKeyDown, 39);
+        Send(page, RTContext::kEventKeyDown, 39);
         page->OnChartDoubleClick(page->GetWidget("ChartPanel"), 1, 5, 5);
         manager->Draw();
     }
@@ -426,10 +426,10 @@ TEST_F(AnalysePriceTest, SumsArrivingRebuildTheBandsOnlyWithoutAnError)
     ASSERT_EQ(page->GetPeriodLevels().size(), 1u);
     center->SetPriceVolumes(2, {{95, 4}, {105, 6}});
     bool handled = false;
-    Send(page, Page::kMsgPriceVolumeSum, 401, &handled);
+    Send(page, GameCenter::kMsgPriceVolumeSum, 401, &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(page->GetPeriodLevels().size(), 1u);
-    Send(page, Page::kMsgPriceVolumeSum, 0, &handled);
+    Send(page, GameCenter::kMsgPriceVolumeSum, 0, &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(page->GetPeriodLevels().size(), 3u);
     EXPECT_TRUE(page->IsRebuildPending());
@@ -443,7 +443,7 @@ TEST_F(AnalysePriceTest, SumsArrivingRebuildTheBandsOnlyWithoutAnError)
     }
     MatchRows(trades);
     center->SetPriceVolumes(2, {});
-    Send(page, Page::kMsgPriceVolumeSum, 0);
+    Send(page, GameCenter::kMsgPriceVolumeSum, 0);
     ASSERT_EQ(page->GetPeriodLevels().size(), 50u);
     int64_t sum = 0;
     for (const auto& level : page->GetPeriodLevels())
@@ -503,7 +503,7 @@ TEST_F(AnalysePriceTest, TheCrossHairFollowsKeysAndOtherKeysAreSwallowed)
     Page* shown = page;
     bool handled = false;
     // Hidden cross-hair: keys go on to the base.
-    Send(shown, Page::kEventKeyDown, 37, &handled);
+    Send(shown, RTContext::kEventKeyDown, 37, &handled);
     EXPECT_FALSE(page->IsCursorShown());
 
     Control* chart = page->GetWidget("ChartPanel");
@@ -526,7 +526,7 @@ TEST_F(AnalysePriceTest, TheCrossHairFollowsKeysAndOtherKeysAreSwallowed)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.key);
         const int before = page->GetCursorY();
-        Send(page, Page::kEventKeyDown, s.key, &handled);
+        Send(page, RTContext::kEventKeyDown, s.key, &handled);
         EXPECT_TRUE(handled);
         EXPECT_EQ(page->GetCursorIndex(), s.index);
         if (s.key != 37 && s.key != 39) {
@@ -535,15 +535,15 @@ TEST_F(AnalysePriceTest, TheCrossHairFollowsKeysAndOtherKeysAreSwallowed)
     }
     // A shorter series does not leave the cross-hair past its end.
     MinuteBars({{901, 601, 40, 601}});
-    Send(page, Page::kEventBarsLoaded);
-    Send(page, Page::kEventKeyDown, 37);
+    Send(page, kEventBarsLoaded);
+    Send(page, RTContext::kEventKeyDown, 37);
     EXPECT_LE(page->GetCursorIndex(), 0);
     manager->Draw();
 
     // A stock change returns to the 1-day view with the cross-hair hidden.
     ChoosePeriod(page, 5);
     page->OnChartDoubleClick(chart, 1, 0, 10);
-    for (int event : {Page::kEventStockSelected, Page::kEventReset}) {
+    for (int event : std::initializer_list<int>{kEventStockSelected, kEventDailyReset}) {
         ChoosePeriod(page, 4);
         Send(page, event);
         EXPECT_EQ(page->GetPeriodIndex(), 0) << event;
@@ -552,7 +552,7 @@ TEST_F(AnalysePriceTest, TheCrossHairFollowsKeysAndOtherKeysAreSwallowed)
     // A hidden page ignores every event, also the base's handling.
     ChoosePeriod(page, 4);
     page->SetVisible(false);
-    for (int event : {Page::kEventStockSelected, Page::kEventKeyDown, Page::kMsgPriceVolumeSum}) {
+    for (int event : std::initializer_list<int>{kEventStockSelected, RTContext::kEventKeyDown, GameCenter::kMsgPriceVolumeSum}) {
         Send(page, event, 0, &handled);
         EXPECT_FALSE(handled) << event;
         EXPECT_EQ(page->GetPeriodIndex(), 4) << event;

@@ -5,6 +5,7 @@
 // replies leave on it.
 #include "calendarfixture.h"
 
+#include "source/market/gamecenter.h"
 #include "support/dataserviceinplace.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitpanel.h"
@@ -186,7 +187,7 @@ TEST_F(CalendarFixture, AHiddenPageIgnoresEveryEvent)
 {
     FillCalendar({{kTomorrow, "a"}});
     page->SetVisible(false);
-    for (int id : {26, 35, 159, static_cast<int>(GameCenter::kMsgCalendar), static_cast<int>(GameCenter::kMsgNews)}) {
+    for (int id : std::initializer_list<int>{26, 35, 159, static_cast<int>(GameCenter::kMsgCalendar), static_cast<int>(GameCenter::kMsgNews)}) {
         bool handled = false;
         page->OnEvent(UIEvent(id, 0, 0, nullptr), &handled);
         EXPECT_FALSE(handled) << id;
@@ -336,7 +337,7 @@ TEST_F(CalendarFixture, ErrorRepliesAreTakenAndLoseNothing)
     page->SetVisible(true);
     page->Update(0.016f);
     ASSERT_EQ(page->GetEvents().size(), 1u);
-    for (int id : {static_cast<int>(GameCenter::kMsgCalendar), static_cast<int>(GameCenter::kMsgNews)}) {
+    for (int id : std::initializer_list<int>{static_cast<int>(GameCenter::kMsgCalendar), static_cast<int>(GameCenter::kMsgNews)}) {
         for (int code : {9038, 9049, 500}) {
             bool handled = false;
             page->OnEvent(UIEvent(id, code, 0, nullptr), &handled);
@@ -398,7 +399,7 @@ TEST_F(CalendarFixture, AnotherStocksFailedRepliesLeaveNoneOfThePreviousRows)
             EXPECT_FALSE(GameCenter::IsTokenRequestInFlight());
             page->OnEvent(UIEvent(id, 401, 0, nullptr), nullptr);
             EXPECT_TRUE(GameCenter::IsTokenRequestInFlight()) << "a token is asked for";
-            page->OnEvent(UIEvent(AnalyseCalendarUI::kEventTokenReply, 0, 0, nullptr), nullptr);
+            page->OnEvent(UIEvent(GameCenter::kMsgToken, 0, 0, nullptr), nullptr);
             EXPECT_FALSE(page->IsRequested());
             page->Update(0.016f);
             EXPECT_TRUE(page->IsRequested()) << "asked again";

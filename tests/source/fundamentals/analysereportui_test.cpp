@@ -2,7 +2,9 @@
 
 #include "Vexo/widgets/checkbox.h"
 #include "source/fundamentals/fundamentalspages.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/gamecenterpagedata.h"
 #include "source/shell/pagefactory.h"
 
@@ -103,21 +105,21 @@ TEST_F(AnalyseReportFixture, ShowingAsksForEachListAfterThePreviousCompletion)
         int event;
         const char* next;
     } steps[] = {
-        {AnalyseReportUI::kMsgCandles, "performance 2330"},
-        {AnalyseReportUI::kMsgPerformance, "dividends 2330"},
-        {AnalyseReportUI::kMsgSeasonDividends, "revenue 2330"},
-        {AnalyseReportUI::kMsgMonthlyRevenue, "capex 2330"},
+        {GameCenter::kMsgCandles, "performance 2330"},
+        {GameCenter::kMsgPerformanceData, "dividends 2330"},
+        {GameCenter::kMsgSeasonDividends, "revenue 2330"},
+        {GameCenter::kMsgMonthlyRevenue, "capex 2330"},
     };
     for (const auto& step : steps) {
         services.calls.clear();
-        EXPECT_TRUE(Send(step.event, 0, step.event == AnalyseReportUI::kMsgCandles ? GameCenter::kCandleDay : 0));
+        EXPECT_TRUE(Send(step.event, 0, step.event == GameCenter::kMsgCandles ? GameCenter::kCandleDay : 0));
         Frames(1, 0.005f);
         EXPECT_TRUE(services.calls.empty()) << step.next << " waits 0.01 s";
         Frames(1, 0.006f);
         EXPECT_EQ(services.calls, std::vector<std::string>{step.next});
     }
     services.calls.clear();
-    EXPECT_TRUE(Send(AnalyseReportUI::kMsgCapitalExpenditure, 0));
+    EXPECT_TRUE(Send(GameCenter::kMsgCapitalExpenditure, 0));
     Frames(10, 0.05f);
     EXPECT_TRUE(services.calls.empty()) << "the chain ends with the capital expenditure";
 }
@@ -131,9 +133,9 @@ TEST_F(AnalyseReportFixture, AnEtfAsksForItsDistributionsAndShowsTheDividendTabO
         EXPECT_EQ(Widget("FuncButton" + std::to_string(i))->Visible, i == 1) << i;
     EXPECT_EQ(Widget("FuncButton1")->Left, Widget("FuncButton0")->Left);
     Frames(1, 0.11f);
-    Send(AnalyseReportUI::kMsgCandles, 0, GameCenter::kCandleDay);
+    Send(GameCenter::kMsgCandles, 0, GameCenter::kCandleDay);
     Frames(1, 0.011f);
-    Send(AnalyseReportUI::kMsgPerformance, 0);
+    Send(GameCenter::kMsgPerformanceData, 0);
     Frames(1, 0.011f);
     ASSERT_FALSE(services.calls.empty());
     EXPECT_EQ(services.calls.back(), "etfdividends 0050");
@@ -177,9 +179,9 @@ TEST_F(AnalyseReportFixture, CompletionFailuresAskForATokenOrStopTheChain)
     services.calls.clear();
 
     // 401: a token, no box; the token restarts from the candles.
-    EXPECT_TRUE(Send(AnalyseReportUI::kMsgPerformance, 401));
+    EXPECT_TRUE(Send(GameCenter::kMsgPerformanceData, 401));
     EXPECT_EQ(services.calls, std::vector<std::string>{"token"});
-    Send(AnalyseReportUI::kMsgToken, 0);
+    Send(GameCenter::kMsgToken, 0);
     Frames(1, 0.11f);
     EXPECT_EQ(services.calls.back(), "candles 2330");
 
@@ -187,11 +189,11 @@ TEST_F(AnalyseReportFixture, CompletionFailuresAskForATokenOrStopTheChain)
     // above), then the chain rests until the next showing.
     services.calls.clear();
     for (int i = 0; i < 6; ++i)
-        Send(AnalyseReportUI::kMsgCandles, 401, GameCenter::kCandleDay);
+        Send(GameCenter::kMsgCandles, 401, GameCenter::kCandleDay);
     EXPECT_EQ(services.calls.size(), static_cast<size_t>(AnalyseReportUI::kMaxTokenRetries - 1));
     screen->SetVisible(false);
     Show();
-    Send(AnalyseReportUI::kMsgCandles, 401, GameCenter::kCandleDay);
+    Send(GameCenter::kMsgCandles, 401, GameCenter::kCandleDay);
     EXPECT_EQ(services.calls, std::vector<std::string>{"token"});
 
     // 500: the chain stops at that step.
@@ -199,14 +201,14 @@ TEST_F(AnalyseReportFixture, CompletionFailuresAskForATokenOrStopTheChain)
     Show();
     Frames(1, 0.11f);
     services.calls.clear();
-    EXPECT_TRUE(Send(AnalyseReportUI::kMsgCandles, 500, GameCenter::kCandleDay));
+    EXPECT_TRUE(Send(GameCenter::kMsgCandles, 500, GameCenter::kCandleDay));
     Frames(20, 0.05f);
     EXPECT_TRUE(services.calls.empty());
 
     // A hidden page ignores every event.
     screen->SetVisible(false);
-    EXPECT_FALSE(Send(AnalyseReportUI::kMsgCandles, 0, GameCenter::kCandleDay));
-    EXPECT_FALSE(Send(AnalyseReportUI::kMsgCandles, 401, GameCenter::kCandleDay));
+    EXPECT_FALSE(Send(GameCenter::kMsgCandles, 0, GameCenter::kCandleDay));
+    EXPECT_FALSE(Send(GameCenter::kMsgCandles, 401, GameCenter::kCandleDay));
     EXPECT_TRUE(services.calls.empty());
 }
 
@@ -217,7 +219,7 @@ TEST_F(AnalyseReportFixture, ADailyResetClearsTheTabAreaAfterItsDelay)
     AddSeries(5, 10);
     screen->SelectTab(Widget("FuncButton0"));
     ASSERT_TRUE(Widget("EpsListBox")->Visible);
-    Send(AnalyseReportUI::kMsgDailyReset, 0);
+    Send(kEventDailyReset, 0);
     Frames(1, 0.05f);
     EXPECT_TRUE(Widget("EpsListBox")->Visible) << "0.1 s first";
     Frames(1, 0.06f);
@@ -495,15 +497,15 @@ TEST_F(AnalyseReportFixture, AnotherStockFindsNoListOfThePreviousOneHeld)
         int event;
         const char* next;
     } steps[] = {
-        {AnalyseReportUI::kMsgCandles, "performance 0050"},
-        {AnalyseReportUI::kMsgPerformance, "etfdividends 0050"},
-        {AnalyseReportUI::kMsgETFDividends, "revenue 0050"},
-        {AnalyseReportUI::kMsgMonthlyRevenue, "capex 0050"},
+        {GameCenter::kMsgCandles, "performance 0050"},
+        {GameCenter::kMsgPerformanceData, "etfdividends 0050"},
+        {GameCenter::kMsgETFDividends, "revenue 0050"},
+        {GameCenter::kMsgMonthlyRevenue, "capex 0050"},
     };
     ASSERT_EQ(services.calls, std::vector<std::string>{"candles 0050"});
     for (const auto& step : steps) {
         services.calls.clear();
-        Send(step.event, 0, step.event == AnalyseReportUI::kMsgCandles ? GameCenter::kCandleDay : 0);
+        Send(step.event, 0, step.event == GameCenter::kMsgCandles ? GameCenter::kCandleDay : 0);
         Frames(1, 0.011f);
         EXPECT_EQ(services.calls, std::vector<std::string>{step.next});
     }

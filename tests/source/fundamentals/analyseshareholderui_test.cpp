@@ -12,7 +12,10 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 
 #include <cmath>
 
@@ -295,7 +298,7 @@ TEST_F(ShareholderPage, FailedRepliesAskForATokenOrShowTheirText)
     page->SetVisible(true);
     Frames(3);
     requests.calls.clear();
-    Send(AnalyseShareholderUI::kEventTokenReply, 0);
+    Send(GameCenter::kMsgToken, 0);
     Frames(3);
     EXPECT_EQ(requests.calls, std::vector<std::string>{"candles 2330"});
 }
@@ -544,15 +547,15 @@ TEST_F(ShareholderPage, TheCursorFollowsClicksAndKeysWithinTheVisibleWeeks)
     };
     const std::vector<Step> steps = {{39, 11}, {37, 10}, {65, 10}, {13, 10}};
     for (const Step& s : steps) {
-        Send(AnalyseShareholderUI::kEventKeyDown, s.key);
+        Send(RTContext::kEventKeyDown, s.key);
         EXPECT_TRUE(lastHandled) << s.key;
         EXPECT_EQ(page->GetCursorIndex(), s.index) << s.key;
     }
     for (int i = 0; i < 60; ++i)
-        Send(AnalyseShareholderUI::kEventKeyDown, 39);
+        Send(RTContext::kEventKeyDown, 39);
     EXPECT_EQ(page->GetCursorIndex(), 44);
     for (int i = 0; i < 60; ++i)
-        Send(AnalyseShareholderUI::kEventKeyDown, 37);
+        Send(RTContext::kEventKeyDown, 37);
     EXPECT_EQ(page->GetCursorIndex(), 0);
     // Moves over any chart follow the pointer while the cursor shows.
     Control* inner = Widget("InnerPanel");
@@ -566,13 +569,13 @@ TEST_F(ShareholderPage, TheCursorFollowsClicksAndKeysWithinTheVisibleWeeks)
     // A second double click hides it; keys are no longer taken.
     DoubleClick("PiecePanel", 5);
     EXPECT_FALSE(page->IsCursorOn());
-    Send(AnalyseShareholderUI::kEventKeyDown, 39);
+    Send(RTContext::kEventKeyDown, 39);
     EXPECT_FALSE(lastHandled);
     // Another stock while the cursor shows: a fresh start, cursor off.
     DoubleClick("RatioPanel", ColumnCentre(3));
     ASSERT_TRUE(page->IsCursorOn());
     center->HoldingDistributionList().Clear();
-    Send(AnalyseShareholderUI::kEventStockSelected, 0);
+    Send(kEventStockSelected, 0);
     EXPECT_FALSE(page->IsCursorOn());
     EXPECT_EQ(page->GetPendingHintRow(), -1);
     EXPECT_TRUE(page->GetWeekRows().empty());
@@ -593,7 +596,7 @@ TEST_F(ShareholderPage, ARebuildKeepsTheCursorAndHintsWithinTheRows)
     Frames(1);
     EXPECT_EQ(page->GetVisibleWeeks(), 3);
     EXPECT_LE(page->GetCursorIndex(), 2);
-    Send(AnalyseShareholderUI::kEventKeyDown, 39);
+    Send(RTContext::kEventKeyDown, 39);
     EXPECT_LE(page->GetCursorIndex(), 2);
     // No rows at all, then rows again: the columns come back.
     std::vector<Week> none = Weeks(2);
@@ -601,7 +604,7 @@ TEST_F(ShareholderPage, ARebuildKeepsTheCursorAndHintsWithinTheRows)
     page->BuildWeekRows();
     EXPECT_EQ(page->GetVisibleWeeks(), 0);
     EXPECT_EQ(page->GetColumnWidth(), 0.0f);
-    Send(AnalyseShareholderUI::kEventKeyDown, 37);
+    Send(RTContext::kEventKeyDown, 37);
     Frames(1);
     Fill(Weeks(50));
     page->BuildWeekRows();

@@ -8,6 +8,8 @@
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlitem.h"
 #include "Vexo/html/htmlviewer.h"
+#include "source/market/gamecenter.h"
+#include "source/shell/appevents.h"
 #include "support/dataserviceinplace.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitpanel.h"
@@ -321,11 +323,11 @@ TEST_F(SupervisorPage, EventsWhileShownAndNoneWhileHidden)
         {"profile refused: a new token", GameCenter::kMsgBasicData, 401, true, {"token"}, false,
          AnalyseSupervisorUI::kIdle},
         {"profile failed: nothing", GameCenter::kMsgBasicData, 9037, true, {}, false, AnalyseSupervisorUI::kIdle},
-        {"new token restarts", AnalyseSupervisorUI::kEventTokenReply, 0, true, {}, false,
+        {"new token restarts", GameCenter::kMsgToken, 0, true, {}, false,
          AnalyseSupervisorUI::kWantHoldings},
-        {"another stock restarts", AnalyseSupervisorUI::kEventStockSelected, 0, true, {}, false,
+        {"another stock restarts", kEventStockSelected, 0, true, {}, false,
          AnalyseSupervisorUI::kWantHoldings},
-        {"daily reset restarts", AnalyseSupervisorUI::kEventReset, 0, true, {}, false,
+        {"daily reset restarts", kEventDailyReset, 0, true, {}, false,
          AnalyseSupervisorUI::kWantHoldings},
         {"hidden: holdings ignored", GameCenter::kMsgSupervisorData, 0, false, {}, false, AnalyseSupervisorUI::kIdle},
         {"hidden: token refusal ignored", GameCenter::kMsgSupervisorData, 401, false, {}, false,
@@ -382,7 +384,7 @@ TEST_F(SupervisorPage, AnotherStocksFailedRepliesLeaveNoneOfThePreviousFigures)
         if (code == 401) {
             page->OnEvent(UIEvent(id, 401, 0, nullptr), nullptr);
             EXPECT_EQ(requests.calls, std::vector<std::string>{"token"});
-            page->OnEvent(UIEvent(AnalyseSupervisorUI::kEventTokenReply, 0, 0, nullptr), nullptr);
+            page->OnEvent(UIEvent(GameCenter::kMsgToken, 0, 0, nullptr), nullptr);
             requests.calls.clear();
             page->Update(0.02f);
             EXPECT_EQ(requests.calls, std::vector<std::string>{call}) << "asked again";

@@ -22,6 +22,7 @@
 #include "source/lists/filterui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/warrantflowrankingui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/stringpreset.h"
 #include "support/taiwantime.h"
@@ -60,7 +61,7 @@ protected:
     bool Reply(int error)
     {
         UIEvent event;
-        event.id = BondListUI::kEventTodayCB;
+        event.id = GameCenter::kMsgTodayCB;
         event.value = error;
         bool handled = false;
         bonds->OnEvent(event, &handled);

@@ -8,6 +8,7 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/pagefactory.h"
 
@@ -245,7 +246,7 @@ TEST_F(BrokerPageTest, TheReplyMessageFillsTheListAndTellsThePages)
         SCOPED_TRACE(c.value);
         selected = 0;
         bool handled = false;
-        page->OnEvent(UIEvent(BrokerPageframeUI::kEventBrokerTop10, c.value, 0, nullptr), &handled);
+        page->OnEvent(UIEvent(GameCenter::kMsgBrokerLatestTop10, c.value, 0, nullptr), &handled);
         EXPECT_TRUE(handled);
         manager->Update(0.0f);
         EXPECT_EQ(ListOf(page)->GetRows().size(), c.rows);
@@ -256,7 +257,7 @@ TEST_F(BrokerPageTest, TheReplyMessageFillsTheListAndTellsThePages)
     page->ShowTopRows({{kListed, 1000}});
     page->SetVisible(false);
     bool handled = false;
-    page->OnEvent(UIEvent(BrokerPageframeUI::kEventBrokerTop10, 0, 0, nullptr), &handled);
+    page->OnEvent(UIEvent(GameCenter::kMsgBrokerLatestTop10, 0, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     EXPECT_EQ(ListOf(page)->GetRows().size(), 1u);
 }

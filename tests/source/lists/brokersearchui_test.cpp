@@ -2,6 +2,7 @@
 // name piece, the drop-down and its keys, confirming into the profile's
 // history, the recent and favourite tabs with their rows, and favourites
 // toggled from a row.
+#include "Vexo/ui/keycodes.h"
 #include "brokerfixture.h"
 
 #include "Vexo/widgets/button.h"
@@ -114,25 +115,25 @@ TEST_F(BrokerSearchTest, TheDropDownFollowsTheTextAndItsKeys)
     struct Step {
         int key;
         int row;
-    } steps[] = {{BrokerSearchUI::kKeyUp, 0}, {BrokerSearchUI::kKeyDown, 1}, {BrokerSearchUI::kKeyDown, 2},
-                 {BrokerSearchUI::kKeyDown, 3}, {BrokerSearchUI::kKeyDown, 3}, {BrokerSearchUI::kKeyUp, 2}};
+    } steps[] = {{kKeyUp, 0}, {kKeyDown, 1}, {kKeyDown, 2},
+                 {kKeyDown, 3}, {kKeyDown, 3}, {kKeyUp, 2}};
     for (const Step& step : steps) {
         Key(step.key);
         EXPECT_EQ(Drop()->RowIndex, step.row);
     }
     // Enter takes the selected row and hides the list.
-    Key(BrokerSearchUI::kKeyReturn);
+    Key(kKeyReturn);
     EXPECT_EQ(dialog->GetEdit()->GetText(), "9100 群益金鼎");
     EXPECT_FALSE(Drop()->Visible);
     EXPECT_TRUE(dialog->IsVisible());
     // Several matches and no selection: Enter only selects the first row.
     Type("永豐");
-    Key(BrokerSearchUI::kKeyReturn);
+    Key(kKeyReturn);
     EXPECT_EQ(Drop()->RowIndex, 0);
     EXPECT_EQ(dialog->GetEdit()->GetText(), "永豐");
     // One match: Enter picks it.
     Type("凱基");
-    Key(BrokerSearchUI::kKeyReturn);
+    Key(kKeyReturn);
     EXPECT_EQ(dialog->GetEdit()->GetText(), "9268 凱基-台北");
     EXPECT_FALSE(Drop()->Visible);
     // A digit text longer than every code hides the list.
@@ -158,11 +159,11 @@ TEST_F(BrokerSearchTest, TheSelectedRowIsScrolledIntoView)
     ScrollBar* bar = Drop()->GetVScrollBar();
     ASSERT_NE(bar, nullptr);
     for (int i = 0; i < 5; ++i)
-        Key(BrokerSearchUI::kKeyDown);
+        Key(kKeyDown);
     EXPECT_EQ(Drop()->RowIndex, 4);
     EXPECT_EQ(bar->Position, 5 * Drop()->ItemHeight - Drop()->Height);
     for (int i = 0; i < 4; ++i)
-        Key(BrokerSearchUI::kKeyUp);
+        Key(kKeyUp);
     EXPECT_EQ(Drop()->RowIndex, 0);
     EXPECT_EQ(bar->Position, 0);
 }
@@ -199,8 +200,8 @@ TEST_F(BrokerSearchTest, ConfirmKeepsTheNewestTenAndSavesTheProfile)
     profile->SearchBrokerHistory = {"1020", "1021", "9A00", "9A91", "9100", "9268", "8440", "1030", "ABC", "A1"};
     dialog->ShowModal(true);
     Type("1021");
-    Key(BrokerSearchUI::kKeyReturn);
-    Key(BrokerSearchUI::kKeyReturn);
+    Key(kKeyReturn);
+    Key(kKeyReturn);
     EXPECT_EQ(profile->SearchBrokerHistory,
               (std::vector<std::string>{"1020", "9A00", "9A91", "9100", "9268", "8440", "1030", "ABC", "A1", "1021"}));
     // The result text is emptied by the next showing.

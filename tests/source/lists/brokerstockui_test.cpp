@@ -8,8 +8,10 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +49,7 @@ TEST_F(BrokerStockTest, LayoutHasEveryBoundNameAndTheTemplatesStandAtTheListTop)
                   list->GetTemplate(BrokerStockUI::kModePanel)->Top + list->RowHeight());
     }
     EXPECT_EQ(list->GetTemplate(BrokerStockUI::kModePanel)->Top, list->GetListPanel()->Top);
-    for (int n : {BrokerStockUI::kStockNoLabel, BrokerStockUI::kStockNameLabel, BrokerStockUI::kIndustryLabel,
+    for (int n : std::initializer_list<int>{BrokerStockUI::kStockNoLabel, BrokerStockUI::kStockNameLabel, BrokerStockUI::kIndustryLabel,
                   BrokerStockUI::kPriceLabel, BrokerStockUI::kSpreadLabel, BrokerStockUI::kTotalLabel,
                   BrokerStockUI::kBuySellLabel})
         EXPECT_NE(dynamic_cast<Label*>(list->GetTemplate(n)), nullptr) << BrokerStockUI::kTemplateNames[n];
@@ -276,7 +278,7 @@ TEST_F(BrokerStockTest, RepliesFeedTheQuotesAndErrorsAskForATokenOrShowABox)
         services.calls.clear();
         applied = 0;
         bool handled = false;
-        list->OnEvent(UIEvent(BrokerStockUI::kEventSellBuyReply, c.value, 0, nullptr), &handled);
+        list->OnEvent(UIEvent(GameCenter::kMsgSellBuy, c.value, 0, nullptr), &handled);
         EXPECT_TRUE(handled);
         EXPECT_EQ(services.calls, c.calls);
         EXPECT_EQ(applied, c.applied);
@@ -286,7 +288,7 @@ TEST_F(BrokerStockTest, RepliesFeedTheQuotesAndErrorsAskForATokenOrShowABox)
     list->SetVisible(false);
     services.calls.clear();
     bool handled = false;
-    list->OnEvent(UIEvent(BrokerStockUI::kEventSellBuyReply, 401, 0, nullptr), &handled);
+    list->OnEvent(UIEvent(GameCenter::kMsgSellBuy, 401, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     EXPECT_TRUE(services.calls.empty());
 }
@@ -304,9 +306,9 @@ TEST_F(BrokerStockTest, FeedEventsRebuildTheirRow)
         std::string key;
         bool handled;
     } cases[] = {
-        {BrokerStockUI::kEventSellBuy, "sub-other", false},
-        {BrokerStockUI::kEventSellBuy, std::string("sub-") + kListed, true},
-        {BrokerStockUI::kEventQuote, std::string("sub-") + kListed, false},
+        {kEventSellBuy, "sub-other", false},
+        {kEventSellBuy, std::string("sub-") + kListed, true},
+        {kEventStockQuote, std::string("sub-") + kListed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -6,7 +6,9 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "source/lists/choicestockframeui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
+#include "source/net/schoolstomp.h"
 #include "source/shell/pagefactory.h"
 
 namespace {
@@ -118,9 +120,9 @@ TEST_F(ChoiceStockTest, ShowingChoosesPageOneAndDataEventsRefreshOnceAFrame)
 
     // Several messages in one frame: one rebuild in the next update.
     Send("/topic/raise.1", "stocks", {kListed, kEtf});
-    Fire(ChoiceStockFrameUI::kEventSchoolData);
+    Fire(SchoolStomp::kDataEvent);
     Send("/topic/raise.1", "stocks", {kListed, kEtf, kWithBond});
-    Fire(ChoiceStockFrameUI::kEventSchoolData);
+    Fire(SchoolStomp::kDataEvent);
     EXPECT_TRUE(frame->IsRefreshPending());
     EXPECT_EQ(Rows(), std::vector<std::string>{kListed});
     frame->Update(0.016f);
@@ -129,7 +131,7 @@ TEST_F(ChoiceStockTest, ShowingChoosesPageOneAndDataEventsRefreshOnceAFrame)
 
     // An emptied source leaves the rows on a refresh, and none after a choice.
     Send("/topic/raise.1", "stocks", {});
-    Fire(ChoiceStockFrameUI::kEventSchoolData);
+    Fire(SchoolStomp::kDataEvent);
     frame->Update(0.016f);
     EXPECT_EQ(Rows().size(), 3u);
     Click(1);
@@ -141,7 +143,7 @@ TEST_F(ChoiceStockTest, ShowingChoosesPageOneAndDataEventsRefreshOnceAFrame)
     EXPECT_FALSE(frame->GetPageButton(1)->Down);
     EXPECT_TRUE(Rows().empty());
     Ranking(true, {kEmerging, kEtf});
-    Fire(ChoiceStockFrameUI::kEventPreOpenPercent);
+    Fire(GameCenter::kMsgPreOpenPercent);
     frame->Update(0.016f);
     EXPECT_EQ(Rows(), (std::vector<std::string>{kEmerging, kEtf}));
 
@@ -159,7 +161,7 @@ TEST_F(ChoiceStockTest, PageTwentySwapsInTheBondList)
     EXPECT_TRUE(frame->GetBondList()->IsVisible());
     EXPECT_EQ(frame->GetBondList()->GetParent(), frame);
     // A refresh without reset leaves the page as it is.
-    Fire(ChoiceStockFrameUI::kEventSchoolData);
+    Fire(SchoolStomp::kDataEvent);
     frame->Update(0.016f);
     EXPECT_TRUE(frame->GetBondList()->IsVisible());
     Click(3);

@@ -11,9 +11,11 @@
 #include "Vexo/widgets/button.h"
 #include "source/lists/choicestockframeui.h"
 #include "Vexo/base/timeutil.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/net/httpconnection.h"
+#include "source/net/schoolstomp.h"
 #include "support/fakeinternet.h"
 #include "support/httptesting.h"
 #include "support/sharedstandin.h"
@@ -86,7 +88,7 @@ protected:
             school->Tick(0.016f);
             feed->Tick(0.016f);
             UIEvent event;
-            event.id = ChoiceStockFrameUI::kEventSchoolData;
+            event.id = SchoolStomp::kDataEvent;
             frame->OnEvent(event, nullptr);
             frame->Update(0.016f);
             if (CustomViewStockUI* list = List())
@@ -134,7 +136,7 @@ TEST_F(ChoiceStockServicesTest, PageNineAsksForItsRankingOnceAndItsReplyRebuilds
     // The reply's event marks a rebuild; the next frame does it from the
     // stored ranking.
     UIEvent event;
-    event.id = ChoiceStockFrameUI::kEventPreOpenPercent;
+    event.id = GameCenter::kMsgPreOpenPercent;
     frame->OnEvent(event, nullptr);
     frame->Update(0.016f);
     EXPECT_EQ(frame->GetPage(), 9);
@@ -174,7 +176,7 @@ TEST_F(ChoiceStockServicesTest, SchoolTopicsFillThePageWithListedStocksEnteredTo
 
     // The page takes the topic's stocks on its next School refresh.
     UIEvent event;
-    event.id = ChoiceStockFrameUI::kEventSchoolData;
+    event.id = SchoolStomp::kDataEvent;
     frame->OnEvent(event, nullptr);
     frame->Update(0.016f);
     auto* list = dynamic_cast<CustomViewStockUI*>(frame->GetPageFrame()->GetListView());

@@ -12,6 +12,7 @@
 #include "source/lists/contributionui.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 
 #include <memory>
@@ -247,8 +248,8 @@ TEST_F(ContributionTest, TopicsLoadByTheirIdsWithScrollRangesThatNeverGoNegative
     ASSERT_FALSE(second.empty());
     EXPECT_NE(first, second) << "the two topics need distinct ids";
     // Without a connected feed the data come with the feed's events.
-    EXPECT_TRUE(Fire(ContributionUI::kMsgIndexData, first));
-    EXPECT_TRUE(Fire(ContributionUI::kMsgIndexData, second));
+    EXPECT_TRUE(Fire(kEventIndexData, first));
+    EXPECT_TRUE(Fire(kEventIndexData, second));
     EXPECT_EQ(dialog->GetList(0, 0).size(), 1u);
     EXPECT_EQ(dialog->GetList(1, 1).size(), 1u);
     EXPECT_EQ(dialog->GetScrollBar(0)->Max, 0);
@@ -258,7 +259,7 @@ TEST_F(ContributionTest, TopicsLoadByTheirIdsWithScrollRangesThatNeverGoNegative
     for (int i = 0; i < 40; ++i)
         many += (i ? "," : "") + Item(std::to_string(100 + i), "+1", "1");
     Feed(0, many + "],\"downList\":[]}");
-    EXPECT_TRUE(Fire(ContributionUI::kMsgIndexData, first));
+    EXPECT_TRUE(Fire(kEventIndexData, first));
     const int row = Named(dialog, "NameLabel")->Height;
     EXPECT_EQ(dialog->GetScrollBar(0)->Max, 40 * row - dialog->GetPanel(0)->Height);
     // Unknown ids and content that is not JSON.
@@ -278,7 +279,7 @@ TEST_F(ContributionTest, FeedEventsClearTheIdsOnlyWhileShown)
     struct Case {
         int id;
         bool handled;
-    } cases[] = {{ContributionUI::kMsgDailyReset, false}, {ContributionUI::kMsgIndexError, true}};
+    } cases[] = {{kEventDailyReset, false}, {kEventIndexError, true}};
     Feed(0, "{\"upList\":[],\"downList\":[]}");
     for (const Case& c : cases) {
         dialog->Update(0.0f);

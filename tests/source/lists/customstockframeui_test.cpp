@@ -17,6 +17,7 @@
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 
 #include <functional>
@@ -189,7 +190,7 @@ TEST_F(WatchListPageTest, GroupsListBySortAndTheSelectionFollowsItsId)
     for (const auto& step : steps) {
         FillGroups(GameCenter::StockGroups(), step.groups);
         UIEvent event;
-        event.id = CustomStockFrameUI::kEventGroupsChanged;
+        event.id = kEventGroupsChanged;
         page->OnEvent(event, nullptr);
         EXPECT_EQ(page->GetSelectedGroupId(), step.selected);
         EXPECT_EQ(dynamic_cast<Button*>(Named(page, "GroupButton"))->Caption, step.caption);

@@ -1,10 +1,13 @@
 // The stock list view base, through the signal list beside a page frame:
 // symbol lists, selection through the host, layout of the rows and the
 // scroll bar, the arrow keys and the feed events every list handles.
+#include "Vexo/ui/keycodes.h"
 #include "listfixture.h"
 
 #include "Vexo/widgets/scrollbar.h"
 #include "source/net/feedbroadcast.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 #include "source/shell/ui_scrollctrl.h"
 
 namespace {
@@ -91,25 +94,25 @@ TEST_F(CustomViewStockTest, ArrowKeysMoveTheSelectionAndAreConsumedAtTheEnds)
         int key;
         const char* expected;
     } cases[] = {
-        {CustomViewStockUI::kKeyUp, "2330"},   // at the top: nothing moves
-        {CustomViewStockUI::kKeyDown, "2317"},
-        {CustomViewStockUI::kKeyDown, "0050"},
-        {CustomViewStockUI::kKeyDown, "0050"},  // at the bottom
-        {CustomViewStockUI::kKeyUp, "2317"},
+        {kKeyUp, "2330"},   // at the top: nothing moves
+        {kKeyDown, "2317"},
+        {kKeyDown, "0050"},
+        {kKeyDown, "0050"},  // at the bottom
+        {kKeyUp, "2317"},
     };
     for (const Case& c : cases) {
         bool handled = false;
-        list->OnEvent(UIEvent(CustomViewStockUI::kEventKeyDown, c.key, 0, nullptr), &handled);
+        list->OnEvent(UIEvent(RTContext::kEventKeyDown, c.key, 0, nullptr), &handled);
         EXPECT_TRUE(handled);
         ASSERT_NE(list->GetSelectedRow(), nullptr);
         EXPECT_EQ(list->GetSelectedRow()->code, c.expected);
     }
     // Other keys go on; an empty list still consumes the arrows.
     bool handled = false;
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventKeyDown, 65, 0, nullptr), &handled);
+    list->OnEvent(UIEvent(RTContext::kEventKeyDown, 65, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     list->SetSymbols({}, true);
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventKeyDown, CustomViewStockUI::kKeyDown, 0, nullptr), &handled);
+    list->OnEvent(UIEvent(RTContext::kEventKeyDown, kKeyDown, 0, nullptr), &handled);
     EXPECT_TRUE(handled);
 }
 
@@ -121,7 +124,7 @@ TEST_F(CustomViewStockTest, ARowTallerThanThePanelIsBottomAligned)
     const int h = list->RowHeight();
     list->GetListPanel()->Height = h / 2;
     list->LayoutRows();
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventKeyDown, CustomViewStockUI::kKeyDown, 0, nullptr), nullptr);
+    list->OnEvent(UIEvent(RTContext::kEventKeyDown, kKeyDown, 0, nullptr), nullptr);
     ASSERT_EQ(list->GetSelectedRow()->code, "2317");
     EXPECT_EQ(list->GetDragScroller()->GetAnimationTarget(), h + h - h / 2);
 }
@@ -139,17 +142,17 @@ TEST_F(CustomViewStockTest, FeedEventsResetRowsClearDrawnFlagsAndOnlyWhileVisibl
     // Hidden: the error is not seen.
     list->SetVisible(false);
     bool handled = false;
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventFeedError, 0, 0, nullptr), &handled);
+    list->OnEvent(UIEvent(kEventStockError, 0, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     EXPECT_TRUE(row->drawn);
 
     list->SetVisible(true);
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventFeedError, 0, 0, nullptr), &handled);
+    list->OnEvent(UIEvent(kEventStockError, 0, 0, nullptr), &handled);
     EXPECT_TRUE(handled);
     EXPECT_FALSE(row->drawn);
 
     // The daily reset empties the feed key and restarts the row timers.
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventReset, 0, 0, nullptr), nullptr);
+    list->OnEvent(UIEvent(kEventDailyReset, 0, 0, nullptr), nullptr);
     EXPECT_TRUE(row->feedKey.empty());
     EXPECT_FLOAT_EQ(row->sellBuyTimer, StockInfo::kFirstRequestDelay);
     EXPECT_FLOAT_EQ(row->minuteBarTimer, StockInfo::kFirstRequestDelay);
@@ -191,7 +194,7 @@ TEST_F(CustomViewStockTest, ALostFeedKeepsTheLastQuotesAndANewDayClearsThem)
 
     // The client drops its quote objects and tells every screen.
     feed->ClearSubscriptions();
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventReset, FeedBroadcast::kConnectionLost, 0, nullptr), nullptr);
+    list->OnEvent(UIEvent(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr), nullptr);
     row->Refresh();
     EXPECT_TRUE(row->feedKey.empty()) << "subscribed again";
     EXPECT_EQ(row->lastPrice, 612.0);
@@ -208,7 +211,7 @@ TEST_F(CustomViewStockTest, ALostFeedKeepsTheLastQuotesAndANewDayClearsThem)
     EXPECT_EQ(row->color, liveColor);
 
     // A new day starts from nothing.
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventReset, 0, 0, nullptr), nullptr);
+    list->OnEvent(UIEvent(kEventDailyReset, 0, 0, nullptr), nullptr);
     EXPECT_EQ(row->lastPrice, 0.0);
     EXPECT_TRUE(row->priceText.empty());
     EXPECT_FALSE(row->stale);

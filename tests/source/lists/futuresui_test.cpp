@@ -13,6 +13,7 @@
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"
+#include "source/shell/appevents.h"
 
 #include <cmath>
 #include <cstdio>
@@ -219,7 +220,7 @@ TEST_F(FuturesTest, HeaderClicksCycleDescendingAscendingAndOthersReadZero)
     const char* codes[] = {"ABC", "ABD", "ABE", "ABF"};
     for (int i = 0; i < 4; ++i) {
         Quote(codes[i], Body(100, 90 + 5 * i, volumes[i]));
-        Fire(FuturesUI::kMsgFutureQuote, std::string(FutureQuote::kTopicPrefix) + codes[i]);
+        Fire(kEventFuturesQuote, std::string(FutureQuote::kTopicPrefix) + codes[i]);
     }
     struct Step {
         Control* clicked;
@@ -287,7 +288,7 @@ TEST_F(FuturesTest, RowsWithoutAReferenceTakeNoRoomAndTheBarFollows)
     Quote("ABD", "{\"match\":\"55.00,1,9,55.00,20261211100000,55.00,55.00\"}");  // no reference
     Quote("ABE", Body(100, 99, 5));
     for (const char* code : {"ABC", "ABD", "ABE"})
-        Fire(FuturesUI::kMsgFutureQuote, std::string(FutureQuote::kTopicPrefix) + code);
+        Fire(kEventFuturesQuote, std::string(FutureQuote::kTopicPrefix) + code);
     dialog->Layout();
     EXPECT_EQ(Row("ABC")->offset, 0);
     EXPECT_EQ(Row("ABD")->offset, h);
@@ -342,14 +343,14 @@ TEST_F(FuturesTest, FeedMessagesReachRowsByCodeOrByDestination)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Row("ABD")->hasTexts = false;
-        Fire(FuturesUI::kMsgFutureQuote, c.text);
+        Fire(kEventFuturesQuote, c.text);
         EXPECT_EQ(Row("ABD")->hasTexts, c.refreshed);
         EXPECT_FLOAT_EQ(dialog->GetSortCountdown(), FuturesUI::kSortDelay) << "any message re-sorts";
     }
     EXPECT_EQ(Row("ABD")->priceText, "104.00");
     // A later live message changes the texts.
     Quote("ABD", Body(100, 98.5, 13));
-    Fire(FuturesUI::kMsgFutureQuote, "/topic/futures.current.ABD");
+    Fire(kEventFuturesQuote, "/topic/futures.current.ABD");
     EXPECT_EQ(Row("ABD")->priceText, "98.50");
     EXPECT_EQ(Row("ABD")->changeText, "-1.50");
     dialog->Update(0.02f);
@@ -359,7 +360,7 @@ TEST_F(FuturesTest, FeedMessagesReachRowsByCodeOrByDestination)
 TEST_F(FuturesTest, ResetsAndFeedErrorsLetRowsSubscribeAgain)
 {
     dialog->BuildList();
-    for (int id : {FuturesUI::kMsgDailyReset, FuturesUI::kMsgFeedError}) {
+    for (int id : std::initializer_list<int>{kEventDailyReset, kEventFuturesError}) {
         SCOPED_TRACE(id);
         for (const auto& row : dialog->GetRows())
             row->subscriptionId = row->topic;
@@ -379,7 +380,7 @@ TEST_F(FuturesTest, BackAndEscapeHideAndAHiddenDialogIgnoresEvents)
     EXPECT_FALSE(dialog->IsVisible());
     dialog->BuildList();
     Row("ABC")->subscriptionId = "x";
-    Fire(FuturesUI::kMsgDailyReset);
+    Fire(kEventDailyReset);
     EXPECT_EQ(Row("ABC")->subscriptionId, "x");
     dialog->SetVisible(true);
     Click(Named(dialog, "BackButton"));

@@ -8,6 +8,7 @@
 #include "Vexo/widgets/button.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/market/stringpreset.h"
+#include "source/net/schoolstomp.h"
 #include "source/shell/pagefactory.h"
 #include "support/taiwantime.h"
 
@@ -48,7 +49,7 @@ protected:
     void SchoolEvent()
     {
         UIEvent event;
-        event.id = PoolPageFrameUI::kEventSchoolData;
+        event.id = SchoolStomp::kDataEvent;
         page->OnEvent(event, nullptr);
     }
 

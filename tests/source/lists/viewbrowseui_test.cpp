@@ -12,10 +12,12 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/lists/viewbrowseui.h"
 #include "source/market/futurepreset.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 
 #include <algorithm>
@@ -219,16 +221,16 @@ TEST_F(ViewBrowseTest, WarrantRepliesRebuildTheirGroupsAndBothMarkersGoToBoth)
     AddWarrant("700002", "Mate0AB02" + put + "02");
     AddWarrant("700003", "Mate0" + call + put + "AB03");
     AddWarrant("700004", "Mate0plain");
-    Send(ViewBrowseUI::kEventWarrants);
+    Send(GameCenter::kMsgWarrantIssues);
     EXPECT_EQ(Codes(ViewBrowseUI::kCalls), (std::vector<std::string>{"700001", "700003"}));
     EXPECT_EQ(Codes(ViewBrowseUI::kPuts), (std::vector<std::string>{"700002", "700003"}));
     // A second reply during the same selection does not double the rows.
-    Send(ViewBrowseUI::kEventWarrants);
+    Send(GameCenter::kMsgWarrantIssues);
     EXPECT_EQ(Codes(ViewBrowseUI::kCalls).size(), 2u);
     EXPECT_EQ(Codes(ViewBrowseUI::kPuts).size(), 2u);
     // A failed reply leaves them.
     center->WarrantIssueList().Clear();
-    Send(ViewBrowseUI::kEventWarrants, 500);
+    Send(GameCenter::kMsgWarrantIssues, 500);
     EXPECT_EQ(Codes(ViewBrowseUI::kCalls).size(), 2u);
 
     // The money flow, after the prefixes the layout keeps in the hints.
@@ -237,7 +239,7 @@ TEST_F(ViewBrowseTest, WarrantRepliesRebuildTheirGroupsAndBothMarkersGoToBoth)
     flow->value2131 = 1.5f;
     flow->value2132 = 0;
     center->WarrantMoneyFlowList().Append(flow);
-    Send(ViewBrowseUI::kEventMoneyFlow);
+    Send(GameCenter::kMsgWarrantMoneyFlow);
     std::string expected;
     FormatBigNumber(1500.0, expected, 2, false);
     EXPECT_EQ(Widget<Label>("GroupNameLabel2")->Caption, Widget<Label>("GroupNameLabel2")->Hint + expected);
@@ -250,7 +252,7 @@ TEST_F(ViewBrowseTest, HeaderClicksCycleTheOrderAndBoundariesAndTheLastColumnKee
     // Volumes rise with the code; the change falls with it.
     for (int i = 0; i < 11; ++i)
         AddMatch(std::to_string(2001 + i), 10.0f + i, 10.0f, 100 * (i + 1));
-    Send(ViewBrowseUI::kEventSnapshots);
+    Send(GameCenter::kMsgQuoteMatch);
     EXPECT_EQ(Codes(0).front(), "2011") << "the initial column 3 puts the largest volume first";
 
     const auto box = Widget<ListBox>("GroupListBox0");
@@ -344,7 +346,7 @@ TEST_F(ViewBrowseTest, SnapshotTextsAsTheFeedFormatsThem)
     AddMatch("2001", 11.0f, 10.0f, 5000, 11.0f);  // at the limit
     AddMatch("2003", 10.5f, 0.0f, 10);            // no reference
     AddMatch("2005", 0.0f, 12.0f, 0);             // no trade yet
-    Send(ViewBrowseUI::kEventSnapshots);
+    Send(GameCenter::kMsgQuoteMatch);
     auto find = [&](const std::string& code) -> const BrowseRow& {
         for (const auto& row : page->GetGroup(0).rows)
             if (row->code == code)
@@ -401,11 +403,11 @@ TEST_F(ViewBrowseTest, AHiddenPageTakesNoEventAndPassesNoneOn)
     AddWarrant("700001", "Mate0AB01" + call + "01");
     page->SetVisible(false);
     bool handled = false;
-    page->OnEvent(UIEvent(ViewBrowseUI::kEventWarrants, 0, 0, nullptr), &handled);
+    page->OnEvent(UIEvent(GameCenter::kMsgWarrantIssues, 0, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     EXPECT_TRUE(Codes(ViewBrowseUI::kCalls).empty());
     page->SetVisible(true);
-    page->OnEvent(UIEvent(ViewBrowseUI::kEventWarrants, 0, 0, nullptr), &handled);
+    page->OnEvent(UIEvent(GameCenter::kMsgWarrantIssues, 0, 0, nullptr), &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(Codes(ViewBrowseUI::kCalls).size(), 1u);
 }
@@ -492,8 +494,8 @@ TEST_F(ViewBrowseTest, TimersFireOnceExceptTheFlowAndBondsHeldAreBuiltAtOnce)
     EXPECT_EQ(Names(ViewBrowseUI::kBonds), (std::vector<std::string>{"MateCB 20011"}));
     EXPECT_EQ(page->GetGroup(ViewBrowseUI::kBonds).rows[0]->bondCode, "20011");
     // A bonds reply rebuilds the group rather than adding to it.
-    Send(ViewBrowseUI::kEventBonds);
-    Send(ViewBrowseUI::kEventBonds);
+    Send(PresetRefresh::kMsgBondsDone);
+    Send(PresetRefresh::kMsgBondsDone);
     EXPECT_EQ(Codes(ViewBrowseUI::kBonds).size(), 1u);
 }
 
@@ -552,7 +554,7 @@ TEST_F(ViewBrowseTest, AQuoteThatComesAfterTheSelectionReachesThePagesStock)
 
         // The stock's quote, then its event.
         Quote(code, 50.0, 52.0, 55.0, 45.0);
-        UIEvent quote(ViewPageframeUI::kEventQuote, 0, 0, nullptr);
+        UIEvent quote(kEventStockQuote, 0, 0, nullptr);
         quote.text = "sub-" + code;
         manager->SendEvent(quote);
         EXPECT_TRUE(page->GetStock()->refreshed);

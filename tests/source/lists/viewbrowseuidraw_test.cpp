@@ -39,7 +39,7 @@ protected:
         page = new ViewBrowseUI;
         ASSERT_TRUE(page->Open(false));
         page->SetVisible(true);
-        for (int group : {0, static_cast<int>(ViewBrowseUI::kCalls), static_cast<int>(ViewBrowseUI::kPuts)}) {
+        for (int group : std::initializer_list<int>{0, static_cast<int>(ViewBrowseUI::kCalls), static_cast<int>(ViewBrowseUI::kPuts)}) {
             Control* panel = page->GetWidget(("GroupListPanel" + std::to_string(group)).c_str());
             ASSERT_NE(panel, nullptr);
             panel->Left = 0;
@@ -76,8 +76,8 @@ protected:
             center->MatchList().Append(match);
         }
         bool handled = false;
-        page->OnEvent(UIEvent(ViewBrowseUI::kEventWarrants, 0, 0, nullptr), &handled);
-        page->OnEvent(UIEvent(ViewBrowseUI::kEventSnapshots, 0, 0, nullptr), &handled);
+        page->OnEvent(UIEvent(GameCenter::kMsgWarrantIssues, 0, 0, nullptr), &handled);
+        page->OnEvent(UIEvent(GameCenter::kMsgQuoteMatch, 0, 0, nullptr), &handled);
         ASSERT_EQ(page->GetGroup(ViewBrowseUI::kCalls).rows.size(), 2u);
         ASSERT_EQ(page->GetGroup(ViewBrowseUI::kCalls).rows[0]->code, "W1");
     }

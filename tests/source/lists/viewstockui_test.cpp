@@ -1,6 +1,7 @@
 // The signal stock list: its layout and template rows, the per-frame
 // requests (feed and School subscriptions, sell/buy batches, minute bars,
 // the School chain), the replies it handles, sorting and display modes.
+#include "Vexo/ui/keycodes.h"
 #include "listfixture.h"
 
 #include "Vexo/widgets/bitpanel.h"
@@ -8,8 +9,11 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/lists/sortarrow.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
+#include "source/shell/appevents.h"
 #include "source/shell/cmessageboxui.h"
+#include "source/shell/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +50,7 @@ TEST_F(ViewStockTest, LayoutHasEveryBoundNameWithItsType)
         ASSERT_NE(list->GetTemplate(b, ViewStockUI::kModePanel), nullptr);
         EXPECT_EQ(list->GetTemplate(b, ViewStockUI::kModePanel)->Top,
                   list->GetTemplate(0, ViewStockUI::kModePanel)->Top);
-        for (int n : {ViewStockUI::kStockNoLabel, ViewStockUI::kPriceLabel, ViewStockUI::kTotalLabel,
+        for (int n : std::initializer_list<int>{ViewStockUI::kStockNoLabel, ViewStockUI::kPriceLabel, ViewStockUI::kTotalLabel,
                       ViewStockUI::kVolLabel, ViewStockUI::kWindLabel})
             EXPECT_NE(dynamic_cast<Label*>(list->GetTemplate(b, n)), nullptr) << n;
     }
@@ -93,7 +97,7 @@ TEST_F(ViewStockTest, MissingTemplatesFallBackToSetZeroAndAListWithoutScrollBarW
     EXPECT_EQ(list->RowHeight(), list->GetTemplate(0, ViewStockUI::kModePanel)->Height);
     list->SetSymbols({"2330", "2317"}, true);
     EXPECT_EQ(list->FindRow("2317")->y, list->RowHeight());
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventKeyDown, CustomViewStockUI::kKeyDown, 0, nullptr), nullptr);
+    list->OnEvent(UIEvent(RTContext::kEventKeyDown, kKeyDown, 0, nullptr), nullptr);
     Frames(list, 1.0, 0.1f);
     list->Close();
 }
@@ -113,7 +117,7 @@ TEST_F(ViewStockTest, EachRowSubscribesOnceAndTheFeedKeyIsKeptWhenSubscribingFai
     EXPECT_EQ(services.Count("school 2330"), 1);
     EXPECT_EQ(services.Count("school 2317"), 1);
     // A reset asks again.
-    list->OnEvent(UIEvent(CustomViewStockUI::kEventReset, 0, 0, nullptr), nullptr);
+    list->OnEvent(UIEvent(kEventDailyReset, 0, 0, nullptr), nullptr);
     list->Update(0.1f);
     EXPECT_EQ(services.Count("school 2330"), 2);
     EXPECT_EQ(services.Count("quote 2330"), 2);
@@ -136,8 +140,8 @@ TEST_F(ViewStockTest, SellBuyRequestsGoOutInBatches)
 
     // A few rows due wait for the countdown.
     services.calls.clear();
-    list->OnEvent(UIEvent(ViewStockUI::kEventQuote, 0, 1, nullptr), nullptr);
-    UIEvent quote(ViewStockUI::kEventQuote, 0, 1, nullptr);
+    list->OnEvent(UIEvent(kEventStockQuote, 0, 1, nullptr), nullptr);
+    UIEvent quote(kEventStockQuote, 0, 1, nullptr);
     quote.text = "sub-" + codes[0];
     list->OnEvent(quote, nullptr);
     Frames(list, 1.0, 0.1f);
@@ -164,18 +168,18 @@ TEST_F(ViewStockTest, SellBuyRepliesFeedTheQuotesAndA401AsksForAToken)
     observer->onEvent = [&](const UIEvent& event, bool*) { applied += event.id == 162 ? 1 : 0; };
 
     bool handled = false;
-    list->OnEvent(UIEvent(ViewStockUI::kEventSellBuyReply, 0, 0, nullptr), &handled);
+    list->OnEvent(UIEvent(GameCenter::kMsgSellBuy, 0, 0, nullptr), &handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(services.Count("apply 2330 12 34"), 1);
     EXPECT_EQ(services.Count("apply 6666 12 34"), 1);  // a code not listed reaches the feed only
     EXPECT_EQ(applied, 1);
 
-    list->OnEvent(UIEvent(ViewStockUI::kEventSellBuyReply, 401, 0, nullptr), &handled);
+    list->OnEvent(UIEvent(GameCenter::kMsgSellBuy, 401, 0, nullptr), &handled);
     EXPECT_EQ(services.Count("token"), 1);
     auto* box = dynamic_cast<CMessageBoxUI*>(list->GetMessageBoxUI());
     EXPECT_TRUE(box == nullptr || !box->IsVisible());
     // Any other code shows the error box.
-    list->OnEvent(UIEvent(ViewStockUI::kEventSellBuyReply, 500, 0, nullptr), &handled);
+    list->OnEvent(UIEvent(GameCenter::kMsgSellBuy, 500, 0, nullptr), &handled);
     box = dynamic_cast<CMessageBoxUI*>(list->GetMessageBoxUI());
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->IsVisible());
@@ -221,7 +225,7 @@ TEST_F(ViewStockTest, ARowWithoutAQuoteSubscribesAgainAfterThreeSeconds)
     EXPECT_EQ(services.Count("quote 2330"), 2);
     // A quote stops the retries.
     Quote("2330", 100, 101, 110, 90);
-    UIEvent quote(ViewStockUI::kEventQuote, 0, 1, nullptr);
+    UIEvent quote(kEventStockQuote, 0, 1, nullptr);
     quote.text = "sub-2330";
     list->OnEvent(quote, nullptr);
     EXPECT_TRUE(list->FindRow("2330")->refreshed);
@@ -352,7 +356,7 @@ TEST_F(ViewStockTest, AModeButtonChoosesTheTemplateAndPostsTheMode)
     int posted = -1;
     TestScreen* observer = Open({{"BasePanel", 0, 0, 10, 10}}, "observer.xml");
     observer->onEvent = [&](const UIEvent& event, bool*) {
-        if (event.id == ViewStockUI::kEventModeChanged)
+        if (event.id == kEventListMode)
             posted = event.value;
     };
     auto* mode2 = dynamic_cast<Button*>(list->GetProject().FindObject("ModeButton2")->GetControl());

@@ -6,6 +6,7 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "source/lists/warrantflowrankingui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
@@ -167,14 +168,14 @@ TEST_F(WarrantFlowTest, RequestsFollowTheCountdownAndEveryReplyRefills)
     // A failed reply still refills from what the list holds.
     AddFlow(codes[5], 5000, 0);
     EXPECT_TRUE(Rows().empty());
-    Fire(WarrantFlowRankingUI::kEventWarrantMoneyFlow, 9038);
+    Fire(GameCenter::kMsgWarrantMoneyFlow, 9038);
     EXPECT_EQ(Rows(), std::vector<std::string>{codes[5]});
 
     // Hidden, the page ignores the reply.
     page->SetVisible(false);
     center->WarrantMoneyFlowList().Clear();
     UIEvent event;
-    event.id = WarrantFlowRankingUI::kEventWarrantMoneyFlow;
+    event.id = GameCenter::kMsgWarrantMoneyFlow;
     bool handled = false;
     page->OnEvent(event, &handled);
     EXPECT_FALSE(handled);

@@ -13,7 +13,9 @@
 #include "source/charts/warrantchartframeui.h"
 #include "source/lists/warrantfilterui.h"
 #include "source/lists/warrantlistui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/ui_scrollctrl.h"
 
@@ -157,11 +159,11 @@ protected:
         center->WarrantIssueList().Clear();
         for (auto* w : warrants)
             center->WarrantIssueList().Append(w);
-        Send(WarrantListUI::kEventWarrants);
+        Send(GameCenter::kMsgWarrantIssues);
         center->MatchList().Clear();
         for (auto* s : snapshots)
             center->MatchList().Append(s);
-        Send(WarrantListUI::kEventSnapshots);
+        Send(GameCenter::kMsgQuoteMatch);
     }
 
     // The standard set: calls and puts of two issuers, one warrant without
@@ -237,7 +239,7 @@ TEST_F(WarrantListTest, ShowingResetsForThePageFramesStockAndAsksAfterAHundredth
     page->Update(0.006f);
     EXPECT_EQ(page->GetRequestTimer(), 0.0f);
     // The same stock again resets nothing.
-    Send(WarrantListUI::kEventStockSelected);
+    Send(kEventStockSelected);
     EXPECT_EQ(page->GetRequestTimer(), 0.0f);
 }
 
@@ -403,14 +405,14 @@ TEST_F(WarrantListTest, AnUnderlyingPriceChangeRecomputesAndResortsAHundredthLat
     page->ClickHeader(5);  // realPrice descending
     const float before = FindRow("A1")->inOutPercent;
     frame->GetStock()->lastPrice = 500.0;
-    Send(ViewPageframeUI::kEventQuoteDescribed);
+    Send(kEventQuoteRefreshed);
     EXPECT_FLOAT_EQ(page->GetLastUnderlyingPrice(), 500.0f);
     EXPECT_NE(FindRow("A1")->inOutPercent, before);
     EXPECT_FLOAT_EQ(page->GetSortTimer(), 0.01f);
     page->Update(0.02f);
     EXPECT_EQ(page->GetSortTimer(), 0.0f);
     // The same price again arms nothing.
-    Send(ViewPageframeUI::kEventBarsLoaded);
+    Send(kEventBarsLoaded);
     EXPECT_EQ(page->GetSortTimer(), 0.0f);
 }
 
@@ -419,7 +421,7 @@ TEST_F(WarrantListTest, ASecondWarrantReplyReplacesTheRowsAndAnErrorClearsThem)
     DeliverStandard();
     DeliverStandard();
     EXPECT_EQ(page->GetRows().size(), 5u);
-    Send(WarrantListUI::kEventWarrants, 500);
+    Send(GameCenter::kMsgWarrantIssues, 500);
     EXPECT_TRUE(page->GetRows().empty());
     // An empty list shows the no-data panel.
     Deliver({}, {});
@@ -436,7 +438,7 @@ TEST_F(WarrantListTest, ATapOpensTheChartFrameADragOpensNothingAndAStockChangeHi
     auto* chart = dynamic_cast<WarrantChartFrameUI*>(page->GetChartFrame());
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->GetOwner(), frame);
-    EXPECT_EQ(WarrantListUI::kChartEventShowWarrant, static_cast<int>(WarrantChartFrameUI::kEventShowWarrant));
+    EXPECT_EQ(WarrantListUI::kChartEventShowWarrant, static_cast<int>(kEventShowWarrant));
     EXPECT_FALSE(chart->IsVisible());
     // A drag over the first row.
     page->PressList(20, h / 2);
@@ -462,7 +464,7 @@ TEST_F(WarrantListTest, ATapOpensTheChartFrameADragOpensNothingAndAStockChangeHi
     EXPECT_EQ(page->RowAt(panel->Left, panel->Top + 1), nullptr);
     EXPECT_EQ(page->RowAt(panel->Left + 1, panel->Top + h), nullptr);
     frame->SelectStock(AddStocks(1).front());
-    Send(WarrantListUI::kEventStockSelected);
+    Send(kEventStockSelected);
     EXPECT_FALSE(chart->IsVisible());
     EXPECT_TRUE(page->GetRows().empty());
 }
@@ -475,13 +477,13 @@ TEST_F(WarrantListTest, MoneyFlowShowsTheNetInTenThousandsOrHidesWithoutARecord)
     flow->value2131 = 1200.0f;
     flow->value2132 = 200.0f;
     center->WarrantMoneyFlowList().Append(flow);
-    Send(WarrantListUI::kEventMoneyFlow);
+    Send(GameCenter::kMsgWarrantMoneyFlow);
     auto* label = Widget<Label>("FlowLabel2");
     EXPECT_TRUE(label->Visible);
     EXPECT_TRUE(Widget<Label>("FlowLabel1")->Visible);
     EXPECT_EQ(label->Caption, "100.0" + StringPreset::GetString(WarrantListUI::kFlowUnit));
     flow->value2131 = 0;
-    Send(WarrantListUI::kEventMoneyFlow);
+    Send(GameCenter::kMsgWarrantMoneyFlow);
     EXPECT_EQ(label->Caption, "-20.00" + StringPreset::GetString(WarrantListUI::kFlowUnit));
 }
 

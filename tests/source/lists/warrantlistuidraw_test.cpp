@@ -129,8 +129,8 @@ protected:
             center->MatchList().Append(match);
         }
         bool handled = false;
-        page->OnEvent(UIEvent(WarrantListUI::kEventWarrants, 0, 0, nullptr), &handled);
-        page->OnEvent(UIEvent(WarrantListUI::kEventSnapshots, 0, 0, nullptr), &handled);
+        page->OnEvent(UIEvent(GameCenter::kMsgWarrantIssues, 0, 0, nullptr), &handled);
+        page->OnEvent(UIEvent(GameCenter::kMsgQuoteMatch, 0, 0, nullptr), &handled);
         ASSERT_EQ(page->GetRows().size(), 3u);
     }
 
@@ -185,7 +185,7 @@ TEST_F(WarrantRowsDrawingTest, TheBidWordStandsLeftOfItsPriceOnItsLine)
                 match->matchExtra2 = 2.5f;
     }
     bool handled = false;
-    page->OnEvent(UIEvent(WarrantListUI::kEventSnapshots, 0, 0, nullptr), &handled);
+    page->OnEvent(UIEvent(GameCenter::kMsgQuoteMatch, 0, 0, nullptr), &handled);
     const Color call = WarrantListUI::StringColor(WarrantListUI::kCallColor);
     const uint32_t price = Rgb(static_cast<int>(call.r * 255 + 0.5f), static_cast<int>(call.g * 255 + 0.5f),
                                static_cast<int>(call.b * 255 + 0.5f));

@@ -3,6 +3,7 @@
 // default groups, the editor renames, reorders and adds a stock, the service
 // records exactly what was saved, every window hears of it and the page
 // shows the new order; a refused save keeps the editor open.
+#include "source/shell/appevents.h"
 #include "support/memberservicefixture.h"
 
 #include "Vexo/base/textutil.h"
@@ -164,7 +165,7 @@ TEST_F(WatchListServicesTest, TheEditorSavesExactlyWhatItShowsAndThePageFollows)
 
     seen.clear();
     editor->Save(nullptr);
-    ASSERT_TRUE(WaitForEvent(GroupEditUI::kEventGroupsChanged));
+    ASSERT_TRUE(WaitForEvent(kEventGroupsChanged));
     EXPECT_FALSE(editor->IsVisible());
     EXPECT_EQ(editor->GetResult(), UI::kResultOk);
     const std::vector<EnvelopeCall> saves = Calls("ZRT_O_27");

@@ -155,7 +155,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const SeenEvent& e : seen)
-            if (withBusy || e.id != GameCenter::kMsgBusy)
+            if (withBusy || e.id != kMsgBusy)
                 out.push_back(std::to_string(e.id) + "/" + std::to_string(e.value));
         return out;
     }
@@ -173,7 +173,7 @@ protected:
         ASSERT_TRUE(center->Login("demo01", "secret88"));
         ASSERT_TRUE(PumpUntil([] { return GameCenter::GetLoginState() == 2; }));
         // Both steps' busy messages: the chain ends with the member step's end.
-        ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBusy, 4));
+        ASSERT_TRUE(WaitForEvent(kMsgBusy, 4));
         seen.clear();
     }
 
@@ -242,7 +242,7 @@ TEST_F(GameCenterTest, DataReplyBodiesAreWrappedOrRefusedAsTheyCome)
         }
     }
     // Each check posted the end of the busy indicator first.
-    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBusy, 7));
+    ASSERT_TRUE(WaitForEvent(kMsgBusy, 7));
     EXPECT_EQ(Seen(), std::vector<std::string>(7, "27/0"));
 }
 
@@ -330,7 +330,7 @@ TEST_F(GameCenterTest, ASendTheConnectionRefusesBalancesItsBusyBegin)
     // posted gets its end, so the indicator does not stay up.
     scheduler->Stop();
     EXPECT_FALSE(center->CheckAccount("x"));
-    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBusy, 2));
+    ASSERT_TRUE(WaitForEvent(kMsgBusy, 2));
     EXPECT_EQ(Seen(), (std::vector<std::string>{"27/1", "27/0"}));
     EXPECT_EQ(seen[0].data, seen[1].data);
     EXPECT_EQ(connection->LiveCount(), 0u);
@@ -343,7 +343,7 @@ TEST_F(GameCenterTest, ARefusedSendPostsNoBusyMessage)
     live->AddRef();  // the connection takes one over
     ASSERT_TRUE(center->Send(live.Get(), true));
     EXPECT_FALSE(center->Send(live.Get(), true)) << "already live";
-    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBusy, 1));
+    ASSERT_TRUE(WaitForEvent(kMsgBusy, 1));
     context->GetUIManager()->Update(0.016f);
     EXPECT_EQ(Seen(), (std::vector<std::string>{"27/1"}));
 }
@@ -698,7 +698,7 @@ TEST_F(GameCenterTest, AFailedMemberStepLeavesState1AndKeepsTheFirstStepsFields)
     Queue("ZRT_O_06", R"("reply": {"result": 1003, "message": "later"})");
     ASSERT_TRUE(center->Login("demo01", "secret88"));
     ASSERT_TRUE(PumpUntil([] { return GameCenter::GetLoginState() == 1; }));
-    ASSERT_TRUE(WaitForEvent(GameCenter::kMsgBusy, 4));
+    ASSERT_TRUE(WaitForEvent(kMsgBusy, 4));
     EXPECT_EQ(GameCenter::GetLoginState(), 1);
     EXPECT_EQ(GameCenter::GetMemberInfo().nickname, "Demo");
     EXPECT_EQ(Seen(false), std::vector<std::string>{});
@@ -732,7 +732,7 @@ TEST_F(GameCenterTest, ForcedSignOutPostsMessage2WithItsOwnTextFirst)
                                                          "67/" + std::to_string(result), "69/5"}));
         ASSERT_FALSE(seen.empty());
         for (const SeenEvent& e : seen)
-            if (e.id == GameCenter::kMsgForcedSignOut) {
+            if (e.id == kMsgForcedSignOut) {
                 EXPECT_EQ(e.text, "signed in elsewhere");
             }
         EXPECT_EQ(GameCenter::GetLoginState(), 0);

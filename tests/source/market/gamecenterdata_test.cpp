@@ -472,7 +472,7 @@ TEST_F(GameCenterDataTest, TopListsAreAskedForOncePerTaiwanDay)
     ASSERT_TRUE(center->RequestTopLegalData(true));
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgTopLegal));
     EXPECT_EQ(Last(GameCenter::kMsgTopLegal)->value, 0);
-    EXPECT_EQ(Count(GameCenter::kMsgBusy), 0);
+    EXPECT_EQ(Count(kMsgBusy), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(services->Requests().empty());
 

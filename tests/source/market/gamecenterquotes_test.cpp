@@ -277,7 +277,7 @@ TEST_F(GameCenterQuotesTest, SignOutDropsTheCandles)
     ASSERT_EQ(center->CandleList(GameCenter::kCandleWeek).Count(), 4);
     ASSERT_EQ(center->CandleSymbol(GameCenter::kCandleDay), "2330");
     center->Logout();
-    for (int period : {GameCenter::kCandleDay, GameCenter::kCandleWeek, GameCenter::kCandleMonth}) {
+    for (int period : std::initializer_list<int>{GameCenter::kCandleDay, GameCenter::kCandleWeek, GameCenter::kCandleMonth}) {
         SCOPED_TRACE(period);
         EXPECT_EQ(center->CandleList(period).Count(), 0);
         EXPECT_EQ(center->CandleSymbol(period), "");
@@ -305,7 +305,7 @@ TEST_F(GameCenterQuotesTest, KLineHistoryPaths)
         EXPECT_EQ(Requests(c.path).size(), 1u) << c.path;
     }
     ASSERT_TRUE(WaitForEvent(GameCenter::kMsgKLineHistory, 4));
-    EXPECT_EQ(Count(GameCenter::kMsgBusy), 4);  // the end of each, never a begin
+    EXPECT_EQ(Count(kMsgBusy), 4);  // the end of each, never a begin
 }
 
 TEST_F(GameCenterQuotesTest, KLineHistoryKeptPerIntervalWithItsSymbol)
@@ -375,7 +375,7 @@ TEST_F(GameCenterQuotesTest, MinuteKBarsGoToTheFeedOrReportTheFailure)
     EXPECT_EQ(Last(GameCenter::kMsgMinuteKBarsFailed)->value, 404);
     // The end of the busy indicator comes first.
     EXPECT_EQ(seen.back().id, GameCenter::kMsgMinuteKBarsFailed);
-    EXPECT_GE(Count(GameCenter::kMsgBusy), 2);
+    EXPECT_GE(Count(kMsgBusy), 2);
 }
 
 TEST_F(GameCenterQuotesTest, SellBuyMinutesKeptAndHandedOver)

@@ -67,7 +67,7 @@ protected:
     {
         std::vector<int> ids;
         for (const UIEvent& e : events)
-            if (e.id != DownloadManager::kProgress)
+            if (e.id != DownloadManager::kMsgProgress)
                 ids.push_back(e.id);
         return ids;
     }
@@ -101,7 +101,7 @@ TEST_F(DownloadManagerTest, TwoFilesGiveTenTenEleven)
 
     // Progress carries the bytes so far and the announced length.
     auto progress = std::find_if(events.rbegin(), events.rend(),
-                                 [](const UIEvent& e) { return e.id == DownloadManager::kProgress && e.value == 3000; });
+                                 [](const UIEvent& e) { return e.id == DownloadManager::kMsgProgress && e.value == 3000; });
     ASSERT_NE(progress, events.rend());
     EXPECT_EQ(progress->data, 3000);
 

@@ -118,7 +118,7 @@ protected:
     size_t Count7() const
     {
         auto ids = screen->Ids();
-        return size_t(std::count(ids.begin(), ids.end(), ImageCache::kImageReadyEvent));
+        return size_t(std::count(ids.begin(), ids.end(), ImageCache::kMsgImageReady));
     }
 
     TempFolder folder;

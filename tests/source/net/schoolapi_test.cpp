@@ -146,7 +146,7 @@ TEST_F(SchoolApiTest, EveryCallSendsItsFieldsInOrderWithAValidChecksum)
         // Busy begins and ends around the call.
         int busy = 0;
         for (const SeenEvent& e : seen)
-            busy += e.id == SchoolApi::kMsgBusy ? (e.value ? 1 : -1) : 0;
+            busy += e.id == kMsgBusy ? (e.value ? 1 : -1) : 0;
         EXPECT_EQ(busy, 0);
     }
     EXPECT_EQ(api->researchReports.Count(), 3);
@@ -231,10 +231,10 @@ TEST_F(SchoolApiTest, ForcedSignOutComesBeforeTheCallsOwnMessage)
         ASSERT_TRUE(WaitForEvent(SchoolApi::kMsgMedia));
         std::vector<int> order;
         for (const SeenEvent& e : seen)
-            if (e.id != SchoolApi::kMsgBusy)
+            if (e.id != kMsgBusy)
                 order.push_back(e.id);
-        EXPECT_EQ(order, (std::vector<int>{SchoolApi::kMsgForcedSignOut, SchoolApi::kMsgMedia}));
-        EXPECT_EQ(Last(SchoolApi::kMsgForcedSignOut)->text, "signed in elsewhere");
+        EXPECT_EQ(order, (std::vector<int>{kMsgForcedSignOut, SchoolApi::kMsgMedia}));
+        EXPECT_EQ(Last(kMsgForcedSignOut)->text, "signed in elsewhere");
         EXPECT_EQ(Last(SchoolApi::kMsgMedia)->value, result);
         EXPECT_EQ(api->GetLastMessage(), "signed in elsewhere");
     }

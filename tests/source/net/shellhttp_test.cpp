@@ -94,7 +94,7 @@ protected:
         ImageCache::Init(connection.get(), folder / "images");
         mkdir((folder / "images").c_str(), 0700);
         handle = [this](const UIEvent& event) {
-            if (event.id == kReplyEvent || event.id == ImageCache::kImageReadyEvent)
+            if (event.id == kReplyEvent || event.id == ImageCache::kMsgImageReady)
                 deliveredOn.push_back(std::this_thread::get_id());
             return false;
         };
@@ -211,7 +211,7 @@ TEST_F(ShellHttpTest, AWindowClosedWhileItsPictureIsInFlightDropsEventSeven)
 
     // The window closes with the picture on its way.
     context->Shutdown();
-    EXPECT_FALSE(context->Post(UIEvent(ImageCache::kImageReadyEvent, 0, 0, nullptr)));
+    EXPECT_FALSE(context->Post(UIEvent(ImageCache::kMsgImageReady, 0, 0, nullptr)));
     ASSERT_TRUE(WaitUntil([&] { return pending->state.load() == HTTPRequest::kDone; }));
     ASSERT_TRUE(WaitUntil([&] { return pending->RefCount() == 1; }));
     EXPECT_EQ(ReadWholeFile(local), ReadWholeFile(png)) << "the picture is kept for the next window";

@@ -5,6 +5,7 @@
 
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/overview/industrylistui.h"
 #include "source/overview/industrypageframeui.h"
@@ -65,14 +66,14 @@ TEST_F(HiddenPagesTest, RankingRepliesReachThePageOnShow)
 {
     Add(center->SectorLongRankingList(1), "Up", 100);
     Add(center->SectorShortRankingList(1), "Down", -50);
-    EXPECT_TRUE(Broadcast(IndustryPageframeUI::kMsgShortRanking));
+    EXPECT_TRUE(Broadcast(GameCenter::kMsgSectorShortRanking));
     EXPECT_EQ(page->GetRows().size(), 2u) << "the short ranking reached the industry page";
 }
 
 TEST_F(HiddenPagesTest, AFailedReplyShowsNoBoxFromAHiddenPage)
 {
-    for (int id : {IndustryPageframeUI::kMsgLongRanking, IndustryPageframeUI::kMsgShortRanking,
-                   IndustryPageframeUI::kMsgSummary}) {
+    for (int id : std::initializer_list<int>{GameCenter::kMsgSectorLongRanking, GameCenter::kMsgSectorShortRanking,
+                   GameCenter::kMsgSectorSummary}) {
         SCOPED_TRACE(id);
         Broadcast(id, 1002);
         EXPECT_FALSE(Shows(list));

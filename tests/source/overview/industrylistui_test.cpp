@@ -10,6 +10,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/overview/industrylistui.h"
+#include "source/shell/rtcontext.h"
 #include "support/recordingdisplay.h"
 
 #include <cmath>
@@ -252,7 +253,7 @@ TEST_F(IndustryListTest, RowsOpenTheirSectorAndBackReturnsToTheMarketTab)
     const std::string menuPage = frame->GetActivePage()->GetClassName();
     frame->ShowPageByName("RiseFallUI", true);
     page->SetVisible(true);  // the key reaches the list while it is on show
-    EXPECT_TRUE(Fire(IndustryListUI::kMsgBack));
+    EXPECT_TRUE(Fire(RTContext::kEventBack));
     EXPECT_EQ(frame->GetActivePage()->GetClassName(), menuPage);
 }
 

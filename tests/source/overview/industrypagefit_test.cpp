@@ -5,6 +5,7 @@
 // analysis page buttons lie in two rows, in reading order, and the pages a
 // stock lacks leave no gap between the buttons of a row. Long stock names in
 // the list beside it keep clear of the marks after them.
+#include "source/market/gamecenter.h"
 #include "support/pageareatexts.h"
 
 #include "Vexo/widgets/checkbox.h"
@@ -54,7 +55,7 @@ protected:
             center->SectorLongRankingList(page.GetKind())->Append(record);
         }
         UIEvent event;
-        event.id = IndustryPageframeUI::kMsgShortRanking;
+        event.id = GameCenter::kMsgSectorShortRanking;
         bool handled = false;
         page.OnEvent(event, &handled);
         Frames(2);

@@ -9,6 +9,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/lists/customviewstockui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/overview/industrypageframeui.h"
@@ -265,23 +266,23 @@ TEST_F(IndustryPageTest, RepliesFillTheRowsAndTheStockListWhileShown)
         stock->symbol = codes[static_cast<size_t>(i)];
         center->SectorStockList().Append(stock);
     }
-    EXPECT_TRUE(Fire(IndustryPageframeUI::kMsgShortRanking));
+    EXPECT_TRUE(Fire(GameCenter::kMsgSectorShortRanking));
     EXPECT_EQ(page->GetRows().size(), 2u);
-    EXPECT_TRUE(Fire(IndustryPageframeUI::kMsgSectorStocks));
+    EXPECT_TRUE(Fire(GameCenter::kMsgSectorStocks));
     auto* view = dynamic_cast<CustomViewStockUI*>(page->GetListView());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetSymbols(), (std::vector<std::string>{codes[0], codes[1], codes[2]}));
 
     Release("DayButton2");
     EXPECT_EQ(page->GetPeriod(), 2);
-    EXPECT_TRUE(Fire(IndustryPageframeUI::kMsgSummary));
+    EXPECT_TRUE(Fire(GameCenter::kMsgSectorSummary));
     ASSERT_EQ(page->GetRows().size(), 1u);
     EXPECT_EQ(page->GetRows()[0]->name, "Five");
     // Failures keep the rows; a hidden page ignores the replies.
-    EXPECT_TRUE(Fire(IndustryPageframeUI::kMsgShortRanking, 500));
+    EXPECT_TRUE(Fire(GameCenter::kMsgSectorShortRanking, 500));
     EXPECT_EQ(page->GetRows().size(), 1u);
     page->SetVisible(false);
-    EXPECT_FALSE(Fire(IndustryPageframeUI::kMsgShortRanking));
+    EXPECT_FALSE(Fire(GameCenter::kMsgSectorShortRanking));
     EXPECT_EQ(page->GetRows()[0]->name, "Five");
 }
 

@@ -16,6 +16,7 @@
 #include "source/overview/market1ui.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/topstockui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 #include "support/taiwantime.h"
 
@@ -603,7 +604,7 @@ TEST_F(Market1Test, FailuresRetryAfterFiveSecondsAndAHiddenPageLeavesRepliesToOt
     page->SetTimer(Market1UI::kTimerSectorLong, 0);
     EXPECT_FALSE(Fire(GameCenter::kMsgSectorLongRanking, 500));
     EXPECT_FALSE(Fire(GameCenter::kMsgSectorShortRanking, 0));
-    EXPECT_FALSE(Fire(Market1UI::kMsgIndexError));
+    EXPECT_FALSE(Fire(kEventIndexError));
     EXPECT_EQ(page->GetTimer(Market1UI::kTimerSectorLong), 0.0f);
     page->SetVisible(true);
     struct Case {
@@ -633,7 +634,7 @@ TEST_F(Market1Test, FailuresRetryAfterFiveSecondsAndAHiddenPageLeavesRepliesToOt
     EXPECT_TRUE(Fire(GameCenter::kMsgSectorLongRanking, 0));
     EXPECT_FLOAT_EQ(page->GetTimer(Market1UI::kTimerSectorShort), 0.1f);
     // A new token and a daily reset re-arm the timers.
-    for (int id : {static_cast<int>(GameCenter::kMsgToken), static_cast<int>(Market1UI::kMsgDailyReset)}) {
+    for (int id : std::initializer_list<int>{static_cast<int>(GameCenter::kMsgToken), static_cast<int>(kEventDailyReset)}) {
         for (int t = 0; t < Market1UI::kTimers; ++t)
             page->SetTimer(static_cast<Market1UI::Timer>(t), 0);
         page->GetWeightRows().push_back({});
@@ -642,12 +643,12 @@ TEST_F(Market1Test, FailuresRetryAfterFiveSecondsAndAHiddenPageLeavesRepliesToOt
         EXPECT_FLOAT_EQ(page->GetTimer(Market1UI::kTimerUpDown), 0.3f) << id;
         EXPECT_FLOAT_EQ(page->GetTimer(Market1UI::kTimerWeightList), 0.25f) << id;
         EXPECT_EQ(page->GetTimer(Market1UI::kTimerSchool), 0.0f) << id;
-        EXPECT_EQ(page->GetWeightRows().empty(), id == Market1UI::kMsgDailyReset) << id;
+        EXPECT_EQ(page->GetWeightRows().empty(), id == kEventDailyReset) << id;
         page->GetWeightRows().clear();
     }
     // A feed error is handled; feed data are not.
-    EXPECT_TRUE(Fire(Market1UI::kMsgIndexError));
-    EXPECT_FALSE(Fire(Market1UI::kMsgIndexData, 0, 0, "sub-21"));
+    EXPECT_TRUE(Fire(kEventIndexError));
+    EXPECT_FALSE(Fire(kEventIndexData, 0, 0, "sub-21"));
 }
 
 TEST_F(Market1Test, ShowingArmsTheRequestsInTheirOrder)

@@ -12,6 +12,7 @@
 #include "source/dialogs/warningui.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
@@ -20,6 +21,7 @@
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"
 #include "source/overview/market2ui.h"
+#include "source/shell/appevents.h"
 
 #include <cmath>
 #include <limits>
@@ -206,11 +208,11 @@ TEST_F(Market2Test, RepliesMoveTheCountdowns)
         Market2UI::Countdown which;
         float seconds;
     } cases[] = {
-        {Market2UI::kMsgVolumeRanking, 500, Market2UI::kRankingCountdown, 5.0f},
-        {Market2UI::kMsgToken, 0, Market2UI::kRankingCountdown, 0.5f},
-        {Market2UI::kMsgChips, 0, Market2UI::kCandlesCountdown, 0.01f},
-        {Market2UI::kMsgChips, 404, Market2UI::kCandlesCountdown, 0.01f},
-        {Market2UI::kMsgFutureQuote, 0, Market2UI::kFillCountdown, 0.1f},
+        {GameCenter::kMsgFuturesVolumeRanking, 500, Market2UI::kRankingCountdown, 5.0f},
+        {GameCenter::kMsgToken, 0, Market2UI::kRankingCountdown, 0.5f},
+        {GameCenter::kMsgTXFChips, 0, Market2UI::kCandlesCountdown, 0.01f},
+        {GameCenter::kMsgTXFChips, 404, Market2UI::kCandlesCountdown, 0.01f},
+        {kEventFuturesQuote, 0, Market2UI::kFillCountdown, 0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.value));
@@ -218,11 +220,11 @@ TEST_F(Market2Test, RepliesMoveTheCountdowns)
         EXPECT_FLOAT_EQ(page->GetCountdown(c.which), c.seconds);
     }
     // A token failure leaves the ranking where it was.
-    Fire(Market2UI::kMsgToken, 401);
+    Fire(GameCenter::kMsgToken, 401);
     EXPECT_FLOAT_EQ(page->GetCountdown(Market2UI::kRankingCountdown), 0.5f);
     // A hidden page handles nothing.
     page->SetVisible(false);
-    EXPECT_FALSE(Fire(Market2UI::kMsgVolumeRanking, 500));
+    EXPECT_FALSE(Fire(GameCenter::kMsgFuturesVolumeRanking, 500));
 }
 
 TEST_F(Market2Test, FourHistoryRequestsFollowOnePerReplyAndAFifthChangesNothing)
@@ -240,7 +242,7 @@ TEST_F(Market2Test, FourHistoryRequestsFollowOnePerReplyAndAFifthChangesNothing)
         SCOPED_TRACE(reply);
         page->Update(0.02f);
         EXPECT_EQ(page->GetCountdown(Market2UI::kHistoryCountdown), 0.0f);
-        EXPECT_TRUE(Fire(Market2UI::kMsgHistory, reply == 2 ? 500 : 0));
+        EXPECT_TRUE(Fire(GameCenter::kMsgMarketCorporateHistory, reply == 2 ? 500 : 0));
         EXPECT_EQ(page->GetHistoryIndex(), std::min(reply, 3));
         EXPECT_FLOAT_EQ(page->GetCountdown(Market2UI::kHistoryCountdown), reply < 4 ? 0.01f : 0.0f);
     }
@@ -255,7 +257,7 @@ TEST_F(Market2Test, RankingSymbolsNameTheirContractByTheFirstThreeCharacters)
     } cases[] = {{"ABC1", "ABC"}, {"AB", "AB"}, {"ABD", "ABD"}, {"A", ""}, {"", ""}, {"XYZ9", ""}};
     for (const Case& c : cases)
         AddRanking(c.symbol, 10);
-    EXPECT_TRUE(Fire(Market2UI::kMsgVolumeRanking, 0));
+    EXPECT_TRUE(Fire(GameCenter::kMsgFuturesVolumeRanking, 0));
     std::vector<std::string> found;
     for (const FutureQuote& quote : page->GetFutureQuotes())
         found.push_back(quote.code);
@@ -271,7 +273,7 @@ TEST_F(Market2Test, TheListSortsByVolumeAndFillsFourCellsPerQuote)
     page->SetVisible(true);
     AddRanking("ABC1", 0);
     AddRanking("ABD1", 0);
-    Fire(Market2UI::kMsgVolumeRanking, 0);
+    Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
     auto& quotes = page->GetFutureQuotes();
     ASSERT_EQ(quotes.size(), 2u);
     quotes[0].volume = 5;
@@ -291,18 +293,18 @@ TEST_F(Market2Test, LiveQuotesReachTheQuoteOfTheirSubscription)
 {
     page->SetVisible(true);
     AddRanking("ABC1", 0);
-    Fire(Market2UI::kMsgVolumeRanking, 0);
+    Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
     auto made = std::make_unique<SubscribedFuture>();
     made->ParseContent("{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110,90,100\\\",\\\"match\\\":"
                        "\\\"104,1,33,104,20261211100000,104,104\\\"}\"}");
     futures->AddSubscription("/topic/futures.current.ABC", std::move(made));
     page->GetFutureQuotes()[0].subscriptionId = "/topic/futures.current.ABC";
-    Fire(Market2UI::kMsgFutureQuote, 0, "ABC");  // a snapshot's key names no subscription here
+    Fire(kEventFuturesQuote, 0, "ABC");  // a snapshot's key names no subscription here
     EXPECT_EQ(page->GetFutureQuotes()[0].volume, 0);
-    Fire(Market2UI::kMsgFutureQuote, 0, "/topic/futures.current.ABC");
+    Fire(kEventFuturesQuote, 0, "/topic/futures.current.ABC");
     EXPECT_EQ(page->GetFutureQuotes()[0].volume, 33);
     EXPECT_FLOAT_EQ(page->GetFutureQuotes()[0].change, 4.0f);
-    for (int id : {Market2UI::kMsgDailyReset, Market2UI::kMsgFeedError}) {
+    for (int id : std::initializer_list<int>{kEventDailyReset, kEventFuturesError}) {
         page->GetFutureQuotes()[0].subscriptionId = "x";
         Fire(id);
         EXPECT_TRUE(page->GetFutureQuotes()[0].subscriptionId.empty()) << id;
@@ -437,7 +439,7 @@ TEST_F(Market2Test, ChipFiguresAndTheirDate)
         SCOPED_TRACE(c.date);
         center->TXFChipsList().Clear();
         AddChips(c.date, c.ratio);
-        EXPECT_TRUE(Fire(Market2UI::kMsgChips));
+        EXPECT_TRUE(Fire(GameCenter::kMsgTXFChips));
         EXPECT_EQ(Widget<Label>("ChipUpdateLabel")->Caption, c.caption);
         EXPECT_EQ(Widget<Label>("RatioUpdateLabel")->Caption, c.caption);
         EXPECT_EQ(Widget<Label>("RatioLabel2")->Caption, c.ratioText);
@@ -526,7 +528,7 @@ TEST_F(Market2Test, MoneyFlowsFallIntoTheirBandsLargestFirst)
     AddFlow(codes[8], 0, 3000);
     AddFlow(codes[9], 0, 30000);
     AddFlow("NOSTOCK", 0, 50);
-    EXPECT_TRUE(Fire(Market2UI::kMsgMoneyFlow));
+    EXPECT_TRUE(Fire(GameCenter::kMsgWarrantMoneyFlow));
     const auto& left = page->GetFlowRows(0);
     ASSERT_EQ(left.size(), 7u);
     for (size_t i = 0; i + 1 < left.size(); ++i)

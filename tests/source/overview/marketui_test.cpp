@@ -6,6 +6,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/market/presetdb.h"
 #include "source/overview/market1ui.h"
+#include "source/shell/appevents.h"
 #include "support/stringtable.h"
 
 #include <cmath>
@@ -254,35 +255,35 @@ TEST_F(MarketPageTest, EventsReachOnlyTheirOwnChartsWhileShown)
     // Another futures destination leaves the TXF header.
     FutureQuote(17000, 17050, 17100, 16990);
     Future("/topic/futures.current.MXF")->SetKey("/topic/futures.current.MXF");
-    Fire(page, MarketUI::kMsgFutureQuote, "/topic/futures.current.MXF");
+    Fire(page, kEventFuturesQuote, "/topic/futures.current.MXF");
     EXPECT_EQ(Header(txf), "");
-    Fire(page, MarketUI::kMsgFutureQuote, quote);
+    Fire(page, kEventFuturesQuote, quote);
     EXPECT_NE(Header(txf).find("17050.00"), std::string::npos);
 
     // A hidden page ignores index data; shown it refreshes.
     IndexMessage(tse, 17100, "20261211090000", 17000, 17100, 17000);
     page->SetVisible(false);
-    EXPECT_FALSE(Fire(page, MarketUI::kMsgIndexData, tseId));
+    EXPECT_FALSE(Fire(page, kEventIndexData, tseId));
     EXPECT_EQ(Header(tseViewer), "");
     EXPECT_TRUE(page->GetSeries(MarketUI::kTSE).empty());
     page->SetVisible(true);
     page->Update(0.0f);
-    Fire(page, MarketUI::kMsgIndexData, page->GetSubscriptionId(0));
+    Fire(page, kEventIndexData, page->GetSubscriptionId(0));
     EXPECT_NE(Header(tseViewer).find("17100.00"), std::string::npos);
     EXPECT_EQ(page->GetSeries(MarketUI::kTSE).size(), 1u);
     EXPECT_FLOAT_EQ(page->GetBounds(MarketUI::kTSE).top, 17170);
 
     // An index error clears the index ids only; a reset clears all four.
-    EXPECT_TRUE(Fire(page, MarketUI::kMsgIndexError));
+    EXPECT_TRUE(Fire(page, kEventIndexError));
     EXPECT_TRUE(page->GetSubscriptionId(0).empty());
     EXPECT_TRUE(page->GetSubscriptionId(1).empty());
     EXPECT_FALSE(page->GetSubscriptionId(2).empty());
-    Fire(page, MarketUI::kMsgFutureError);
+    Fire(page, kEventFuturesError);
     EXPECT_TRUE(page->GetSubscriptionId(2).empty());
     EXPECT_TRUE(page->GetSubscriptionId(3).empty());
     page->Update(0.0f);
     EXPECT_FALSE(page->GetSubscriptionId(3).empty());
-    Fire(page, MarketUI::kMsgDailyReset);
+    Fire(page, kEventDailyReset);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(page->GetSubscriptionId(i).empty()) << i;
 }
@@ -300,7 +301,7 @@ TEST_F(MarketPageTest, FuturesBarsFormTheSeriesFromTheMorningSession)
         "{\"date\":\"20261211\",\"hhmm\":\"1000\",\"close\":17030}]"));
     MarketUI* page = ShowPage();
     page->Update(0.0f);
-    Fire(page, MarketUI::kMsgFutureMain, page->GetSubscriptionId(3));
+    Fire(page, kEventFuturesMainQuote, page->GetSubscriptionId(3));
     const auto& series = page->GetSeries(MarketUI::kTXF);
     ASSERT_EQ(series.size(), 3u);
     EXPECT_EQ(series[0].seconds, 0);

@@ -10,6 +10,7 @@
 #include "source/market/stringpreset.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/stockrankingui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 
 #include <string>
@@ -242,9 +243,9 @@ TEST_F(StockRankingTest, ErrorRepliesChangeNothingAndAHiddenPageIgnoresEvents)
     FillRankings();
     EXPECT_TRUE(Fire(GameCenter::kMsgRealtimeRanking, 500, 0));
     EXPECT_TRUE(page->GetRows(0, 0, 1).empty());
-    EXPECT_TRUE(Fire(StockRankingUI::kMsgIndexError));
+    EXPECT_TRUE(Fire(kEventIndexError));
     EXPECT_TRUE(page->GetSubscriptionId(0).empty());
-    EXPECT_FALSE(Fire(StockRankingUI::kMsgIndexData, 0, 0, "sub-2"));
+    EXPECT_FALSE(Fire(kEventIndexData, 0, 0, "sub-2"));
     page->SetVisible(false);
     EXPECT_FALSE(Fire(GameCenter::kMsgRealtimeRanking, 0, 0));
     EXPECT_TRUE(page->GetRows(0, 0, 1).empty());

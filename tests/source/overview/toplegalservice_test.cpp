@@ -3,6 +3,7 @@
 // boards built from the replies, completion errors, and the rows' live
 // quotes from the stock feed (subscriptions, limit prices, a side switch
 // that starts the feed afresh). Time is stepped by hand.
+#include "source/shell/appevents.h"
 #include "support/dataservicefixture.h"
 
 #include "../net/feedtesting.h"
@@ -131,7 +132,7 @@ TEST_F(TopLegalServiceTest, OneTableRequestAtATimeAndTheListsOnTheirCountdowns)
     // A daily reset clears the table; the institutional page asks again, the
     // lists held are rebuilt instead of asked for.
     Named("FuncButton0")->OnClick();
-    context->GetUIManager()->SendEvent(UIEvent(TopLegalUI::kMsgDailyReset, 0, 0, nullptr));
+    context->GetUIManager()->SendEvent(UIEvent(kEventDailyReset, 0, 0, nullptr));
     EXPECT_EQ(services->Requests(kTablePath, 5.0, 2).size(), 2u);
     for (int i = 0; i < 5; ++i)
         Frame(0.1f);

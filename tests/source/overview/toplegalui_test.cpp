@@ -2,6 +2,7 @@
 // and periods, how boards are filled from the data service's cells, sorting
 // by the column headers, rows opening their stock, live quotes on the rows
 // and the completion messages.
+#include "source/shell/appevents.h"
 #include "toplegalfixture.h"
 
 #include "Vexo/files/stringsplitter.h"
@@ -383,7 +384,7 @@ TEST_F(TopLegalFixture, QuoteMessagesRefreshTheFirstMatchingRowOfEachBoard)
         for (TopLegalRow& row : screen->GetRows(b))
             row.subscriptionId = "sub-" + row.symbol;
     }
-    UIEvent quote(TopLegalUI::kMsgQuote, 1, 1, nullptr);
+    UIEvent quote(kEventStockQuote, 1, 1, nullptr);
     quote.text = std::string("sub-") + kListed;
     manager->SendEvent(quote);
     for (int b = 0; b < TopLegalUI::kBoards; ++b) {
@@ -395,7 +396,7 @@ TEST_F(TopLegalFixture, QuoteMessagesRefreshTheFirstMatchingRowOfEachBoard)
     }
     EXPECT_EQ(screen->GetRows(0)[0].changeText, "+4.00(+4.00%)" + StringPreset::GetString(1));
     // A feed error makes the institutional rows subscribe again.
-    manager->SendEvent(UIEvent(TopLegalUI::kMsgFeedError, 0, 0, nullptr));
+    manager->SendEvent(UIEvent(kEventStockError, 0, 0, nullptr));
     for (int b = 0; b < TopLegalUI::kBoards; ++b) {
         for (const TopLegalRow& row : screen->GetRows(b))
             EXPECT_EQ(row.subscriptionId.empty(), b < 4) << "board " << b;

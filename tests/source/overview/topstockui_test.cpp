@@ -9,6 +9,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/overview/topstockui.h"
+#include "source/shell/appevents.h"
 #include "support/taiwantime.h"
 
 #include <cmath>
@@ -216,7 +217,7 @@ TEST_F(TopStockTest, FeedEventsClearSubscriptionsAndHidingClearsTheRows)
     for (TopStockItem& item : dialog->GetItems())
         item.subscriptionId = "sub-" + item.symbol;
     UIEvent error;
-    error.id = TopStockUI::kMsgFeedError;
+    error.id = kEventStockError;
     bool handled = false;
     dialog->OnEvent(error, &handled);
     EXPECT_TRUE(handled);
@@ -226,7 +227,7 @@ TEST_F(TopStockTest, FeedEventsClearSubscriptionsAndHidingClearsTheRows)
     Quote(codes[1], 100.0, 104.0, 110.0, 90.0);
     dialog->GetItems()[1].subscriptionId = "sub-" + codes[1];
     UIEvent quote;
-    quote.id = TopStockUI::kMsgQuote;
+    quote.id = kEventStockQuote;
     quote.text = "sub-" + codes[1];
     dialog->OnEvent(quote, nullptr);
     EXPECT_EQ(dialog->GetItems()[1].percentText, "+4.00%");

@@ -3,6 +3,9 @@
 // panel above the order book, the expand button by market, the data events
 // and bad input, over a page frame filled by hand.
 #include "intradaychartfixture.h"
+#include "source/market/gamecenter.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmldocument.h"
@@ -134,7 +137,7 @@ TEST_F(IntradayChartTest, FiveDayLinesNeedFiveCandlesAndTheLiveOneAQuote)
             ASSERT_TRUE(frame->Open(false));
         }
         auto* chart = OpenChart<Analysis>();
-        Send(chart, CustomRealtimeChartUI::kEventCandles);
+        Send(chart, GameCenter::kMsgCandles);
         const Analysis::ReferenceLine& live = chart->GetLine(1);
         const Analysis::ReferenceLine& past = chart->GetLine(2);
         EXPECT_EQ(live.name.empty(), c.live == 0);
@@ -244,14 +247,14 @@ TEST_F(IntradayChartTest, BandScalesAndTitlesFollowTheLargeTradeCursor)
         }
     }
     // The keys move the bands' cursor with the chart's, never past the last minute.
-    Send(chart, CustomRealtimeChartUI::kEventKeyDown, 39);
+    Send(chart, RTContext::kEventKeyDown, 39);
     EXPECT_EQ(chart->GetCursorIndex(), 2);
     EXPECT_EQ(chart->GetLargeTradeIndex(), 2);
-    Send(chart, CustomRealtimeChartUI::kEventKeyDown, 39);
+    Send(chart, RTContext::kEventKeyDown, 39);
     EXPECT_EQ(chart->GetCursorIndex(), 3);
     EXPECT_EQ(chart->GetLargeTradeIndex(), 2);
-    Send(chart, CustomRealtimeChartUI::kEventKeyDown, 37);
-    Send(chart, CustomRealtimeChartUI::kEventKeyDown, 37);
+    Send(chart, RTContext::kEventKeyDown, 37);
+    Send(chart, RTContext::kEventKeyDown, 37);
     EXPECT_EQ(chart->GetLargeTradeIndex(), 1);
 }
 
@@ -273,7 +276,7 @@ TEST_F(IntradayChartTest, ListModeTwoShowsTheSchoolPanelsSecondSectionAboveTheBo
     for (const Case& c : {Case{2, false}, Case{0, true}, Case{3, true}, Case{2, false}, Case{1, true}}) {
         SCOPED_TRACE(c.mode);
         bool handled = false;
-        chart->OnEvent(UIEvent(Analysis::kEventListMode, c.mode, 0, nullptr), &handled);
+        chart->OnEvent(UIEvent(kEventListMode, c.mode, 0, nullptr), &handled);
         EXPECT_TRUE(handled);
         EXPECT_EQ(school->IsFirstSectionShown(), c.first);
         // The order book fills the area below the School panel.
@@ -307,17 +310,17 @@ TEST_F(IntradayChartTest, AHiddenAnalysisPageLeavesTheListModeAndLargeTradesToTh
     ASSERT_TRUE(shownSchool->IsFirstSectionShown());
 
     bool handled = false;
-    hidden->OnEvent(UIEvent(Analysis::kEventListMode, 2, 0, nullptr), &handled);
+    hidden->OnEvent(UIEvent(kEventListMode, 2, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     EXPECT_TRUE(hiddenSchool->IsFirstSectionShown());
     // Through the manager, as the stock list posts it to every screen.
     ViewStockUI::CurrentMode = 2;
-    UIManager::GetCurrent()->SendEvent(UIEvent(Analysis::kEventListMode, 2, 0, nullptr));
+    UIManager::GetCurrent()->SendEvent(UIEvent(kEventListMode, 2, 0, nullptr));
     EXPECT_FALSE(shownSchool->IsFirstSectionShown());
 
     SetLargeTrades({{0, {5, 0, 0, 0}}, {1, {1, 0, 0, 0}}});
     handled = false;
-    hidden->OnEvent(UIEvent(Analysis::kEventLargeTrades, 0, 0, nullptr), &handled);
+    hidden->OnEvent(UIEvent(kEventLargeTrades, 0, 0, nullptr), &handled);
     EXPECT_FALSE(handled);
     EXPECT_EQ(shown->GetLargeTrades().size(), 2u);
 
@@ -370,10 +373,10 @@ TEST_F(IntradayChartTest, AnalysisDataEventsScheduleTheirWork)
     // The frame announces its large-trade series (event 41): copied at once.
     SetLargeTrades({{0, {5, 0, 0, 0}}, {1, {1, 0, 0, 0}}});
     EXPECT_EQ(chart->GetLargeTrades().size(), 2u);
-    Send(chart, Analysis::kEventLargeTrades);
+    Send(chart, kEventLargeTrades);
     EXPECT_EQ(chart->GetLargeTrades().size(), 2u);
     // A quote or bars refresh reloads next frame and the bands 0.1 s later.
-    for (int id : {CustomRealtimeChartUI::kEventQuoteRefreshed, CustomRealtimeChartUI::kEventBarsRebuilt}) {
+    for (int id : std::initializer_list<int>{kEventQuoteRefreshed, kEventBarsLoaded}) {
         SCOPED_TRACE(id);
         Send(chart, id);
         EXPECT_TRUE(chart->IsReloadPending());
@@ -386,7 +389,7 @@ TEST_F(IntradayChartTest, AnalysisDataEventsScheduleTheirWork)
         EXPECT_EQ(chart->GetLargeTrades().size(), 2u);
     }
     // No data: the lines and the bands are cleared.
-    Send(chart, CustomRealtimeChartUI::kEventNoData);
+    Send(chart, kEventNoData);
     EXPECT_TRUE(chart->GetLargeTrades().empty());
     EXPECT_TRUE(chart->GetLine(0).name.empty());
     EXPECT_EQ(chart->GetBandScale(0), 0);
@@ -396,7 +399,7 @@ TEST_F(IntradayChartTest, AnalysisDataEventsScheduleTheirWork)
     // Without the five-price area (no expand button) the bands wait for event 41.
     OpenFrame(kEmerging, Quote{}, Walk(30, 600, 0.5f));
     chart = OpenChart<Analysis>();
-    Send(chart, CustomRealtimeChartUI::kEventQuoteRefreshed);
+    Send(chart, kEventQuoteRefreshed);
     EXPECT_TRUE(chart->IsReloadPending());
     EXPECT_FLOAT_EQ(chart->GetLargeTradeCountdown(), 0.0f);
 }
@@ -450,7 +453,7 @@ TEST_F(IntradayChartTest, AnalysisPageSurvivesBadInput)
         // Lock far right, step past everything, then a reload with nothing.
         chart->OnChartDoubleClick(chart->GetChartPanel(), 1, 830, 50);
         for (int i = 0; i < 3; ++i)
-            Send(chart, CustomRealtimeChartUI::kEventKeyDown, 39);
+            Send(chart, RTContext::kEventKeyDown, 39);
         EXPECT_LE(chart->GetLargeTradeIndex(), std::max(0, static_cast<int>(chart->GetLargeTrades().size()) - 1));
         Control* bands = chart->GetBandPanel();
         ASSERT_NE(bands, nullptr);
@@ -459,7 +462,7 @@ TEST_F(IntradayChartTest, AnalysisPageSurvivesBadInput)
         // The series shrinks under a locked cursor.
         largeTradeRows.rows.resize(std::min<size_t>(largeTradeRows.rows.size(), 1));
         frame->BuildLargeTradingSeries();
-        Send(chart, Analysis::kEventLargeTrades);
+        Send(chart, kEventLargeTrades);
         EXPECT_LE(chart->GetLargeTradeIndex(), std::max(0, static_cast<int>(chart->GetLargeTrades().size()) - 1));
         bands->handlers.onPaint(bands);
         chart->Update(0.02f);

@@ -1,6 +1,10 @@
 // The battery page on the program's layout: bars from the stock feed's
 // 5-minute text, the School's figures, the scales, the cursor and events.
 #include "batteryviewfixture.h"
+#include "source/market/gamecenter.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/ui/uievent.h"
@@ -121,15 +125,15 @@ TEST_F(BatteryViewTest, AveragesStartAtTheFifthAndTwentiethBarAndReadAsDashesBef
         int cursor;
         bool dash5, dash20;
     };
-    Send(page, BatteryViewUI::kEventKeyDown, 0);
+    Send(page, RTContext::kEventKeyDown, 0);
     page->GetLockButton()->Show();
     for (const Case& c : {Case{3, true, true}, Case{4, false, true}, Case{18, false, true}, Case{19, false, false}}) {
         SCOPED_TRACE(c.cursor);
         // Step the locked cursor from the first bar.
         while (page->GetCursorIndex() > 0)
-            Send(page, BatteryViewUI::kEventKeyDown, 37);
+            Send(page, RTContext::kEventKeyDown, 37);
         for (int i = 0; i < c.cursor; ++i)
-            Send(page, BatteryViewUI::kEventKeyDown, 39);
+            Send(page, RTContext::kEventKeyDown, 39);
         ASSERT_EQ(page->GetCursorIndex(), c.cursor);
         const std::string info = Text(page->GetCandleInfo());
         const size_t dashes = static_cast<size_t>(std::count(info.begin(), info.end(), '-'));
@@ -276,7 +280,7 @@ TEST_F(BatteryViewTest, KeysStepTheLockedCursorAndAreAllTakenWhileLocked)
 {
     BatteryViewUI* page = OpenBattery(Day(5, 600, 1));
     // Unlocked, keys pass.
-    EXPECT_FALSE(Send(page, BatteryViewUI::kEventKeyDown, 37));
+    EXPECT_FALSE(Send(page, RTContext::kEventKeyDown, 37));
     Control* volume = page->GetVolumePanel();
     volume->handlers.onDoubleClick(volume, 0, 0, 0);
     ASSERT_TRUE(page->IsLocked());
@@ -290,14 +294,14 @@ TEST_F(BatteryViewTest, KeysStepTheLockedCursorAndAreAllTakenWhileLocked)
     for (const Case& c : {Case{37, 0}, Case{39, 1}, Case{39, 2}, Case{39, 3}, Case{39, 4}, Case{39, 4}, Case{38, 4},
                           Case{65, 4}, Case{37, 3}}) {
         SCOPED_TRACE(c.key);
-        EXPECT_TRUE(Send(page, BatteryViewUI::kEventKeyDown, c.key));
+        EXPECT_TRUE(Send(page, RTContext::kEventKeyDown, c.key));
         EXPECT_EQ(page->GetCursorIndex(), c.index);
     }
     // A second double click, on any panel, unlocks.
     Control* main = page->GetMainPanel();
     main->handlers.onDoubleClick(main, 0, 0, 0);
     EXPECT_FALSE(page->IsLocked());
-    EXPECT_FALSE(Send(page, BatteryViewUI::kEventKeyDown, 39));
+    EXPECT_FALSE(Send(page, RTContext::kEventKeyDown, 39));
     // The lock button unlocks as well.
     main->handlers.onDoubleClick(main, 0, 0, 0);
     ASSERT_TRUE(page->IsLocked());
@@ -314,10 +318,10 @@ TEST_F(BatteryViewTest, EventsRebuildOnlyWhileShown)
         bool figures;
     };
     const Case cases[] = {
-        {"School data", BatteryViewUI::kEventSchoolData, true},
-        {"K-bars arrived", BatteryViewUI::kEventKBars, true},
-        {"bars rebuilt", BatteryViewUI::kEventBarsRebuilt, true},
-        {"stock changed", BatteryViewUI::kEventStockChanged, true},
+        {"School data", SchoolStomp::kDataEvent, true},
+        {"K-bars arrived", GameCenter::kMsgKLineHistory, true},
+        {"bars rebuilt", kEventBarsLoaded, true},
+        {"stock changed", kEventStockSelected, true},
         {"unrelated", 37, false},
     };
     for (const Case& c : cases) {
@@ -334,13 +338,13 @@ TEST_F(BatteryViewTest, EventsRebuildOnlyWhileShown)
     page->Rebuild();
     page->SetVisible(false);
     SendFigures({{905, 6, 1}});
-    Send(page, BatteryViewUI::kEventSchoolData);
-    Send(page, BatteryViewUI::kEventNoData);
+    Send(page, SchoolStomp::kDataEvent);
+    Send(page, kEventNoData);
     EXPECT_EQ(page->GetBars()[0].battery, -1);
     EXPECT_EQ(page->GetNoDataLabel()->Caption, StringPreset::GetString(87));
     page->SetVisible(true);
     EXPECT_EQ(page->GetBars()[0].battery, 6);
-    Send(page, BatteryViewUI::kEventNoData);
+    Send(page, kEventNoData);
     EXPECT_EQ(page->GetNoDataLabel()->Caption, StringPreset::GetString(88));
 }
 
@@ -354,7 +358,7 @@ TEST_F(BatteryViewTest, TheRequestTimerStartsOnShowingAndRunsEverySixtySeconds)
     EXPECT_FLOAT_EQ(page->GetRequestTimer(), 1.0f);
     page->Update(1.5f);
     EXPECT_FLOAT_EQ(page->GetRequestTimer(), 60.0f);
-    Send(page, BatteryViewUI::kEventReset);
+    Send(page, kEventDailyReset);
     EXPECT_FLOAT_EQ(page->GetRequestTimer(), 0.01f);
     EXPECT_FALSE(page->IsLocked());
 }

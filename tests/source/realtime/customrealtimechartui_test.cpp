@@ -9,6 +9,8 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/appevents.h"
+#include "source/shell/rtcontext.h"
 
 #include <cmath>
 
@@ -265,7 +267,7 @@ TEST_F(IntradayChartTest, DoubleClickLocksTheCursorAndArrowsMoveIt)
     ASSERT_EQ(chart->GetCursorIndex(), 1);
     auto key = [&](int code) {
         bool handled = false;
-        chart->OnEvent(UIEvent(CustomRealtimeChartUI::kEventKeyDown, code, 0, nullptr), &handled);
+        chart->OnEvent(UIEvent(RTContext::kEventKeyDown, code, 0, nullptr), &handled);
         return handled;
     };
     EXPECT_TRUE(key(37));
@@ -359,23 +361,23 @@ TEST_F(IntradayChartTest, DataEventsReloadClearOrRefresh)
         chart->OnEvent(UIEvent(id, 0, 0, nullptr), &handled);
     };
     ASSERT_FALSE(chart->GetPriceLabels().empty());
-    send(CustomRealtimeChartUI::kEventNoData);
+    send(kEventNoData);
     EXPECT_TRUE(chart->GetRecords().empty());
     EXPECT_EQ(chart->GetVolumeScale(), 0);
     // The labels are painted without records too: the emptied chart shows
     // no price scale of the day it no longer holds.
     EXPECT_TRUE(chart->GetPriceLabels().empty());
-    send(CustomRealtimeChartUI::kEventQuoteRefreshed);
+    send(kEventQuoteRefreshed);
     EXPECT_TRUE(chart->IsReloadPending());
     EXPECT_TRUE(chart->GetRecords().empty());
     chart->Update(0.02f);
     EXPECT_FALSE(chart->IsReloadPending());
     EXPECT_EQ(chart->GetRecords().size(), 10u);
-    send(CustomRealtimeChartUI::kEventBarsRebuilt);
+    send(kEventBarsLoaded);
     EXPECT_TRUE(chart->IsReloadPending());
     chart->Update(0.02f);
     ASSERT_FALSE(chart->GetPriceLabels().empty());
-    send(CustomRealtimeChartUI::kEventStockChanged);
+    send(kEventStockSelected);
     EXPECT_TRUE(chart->GetRecords().empty());
     EXPECT_TRUE(chart->GetPriceLabels().empty());
     EXPECT_TRUE(chart->IsReloadPending());

@@ -3,6 +3,7 @@
 // their outstanding marks and the wind effect, the reference levels and
 // their modes, the legend, the read-outs and bad input.
 #include "intradaychartfixture.h"
+#include "source/shell/rtcontext.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -719,7 +720,7 @@ TEST_F(FightingViewTest, ListModeTwoShowsTheSchoolPanelsSecondSection)
     for (int mode : {2, 0, 3, 2, 1}) {
         SCOPED_TRACE(mode);
         bool handled = false;
-        chart->OnEvent(UIEvent(Fight::kEventListMode, mode, 0, nullptr), &handled);
+        chart->OnEvent(UIEvent(kEventListMode, mode, 0, nullptr), &handled);
         EXPECT_TRUE(handled);
         EXPECT_EQ(school->IsFirstSectionShown(), mode != 2);
         const int b = school->GetClientSize().y;
@@ -738,9 +739,9 @@ TEST_F(FightingViewTest, DataEventsScheduleAReloadOnlyWhileShown)
         bool reload;
     };
     const Case cases[] = {
-        {Fight::kEventKLines, true, true},  {Fight::kEventCandles, true, true},
-        {Fight::kEventQuoteRefreshed, true, true}, {Fight::kEventBarsRebuilt, true, true},
-        {Fight::kEventKLines, false, false}, {Fight::kEventCandles, false, false},
+        {GameCenter::kMsgKLineHistory, true, true},  {GameCenter::kMsgCandles, true, true},
+        {kEventQuoteRefreshed, true, true}, {kEventBarsLoaded, true, true},
+        {GameCenter::kMsgKLineHistory, false, false}, {GameCenter::kMsgCandles, false, false},
         {99, true, false},
     };
     for (const Case& c : cases) {
@@ -827,7 +828,7 @@ TEST_F(FightingViewTest, BadInputNeitherCrashesNorBlows)
         auto* chart = OpenChart<Fight>();
         chart->OnChartDoubleClick(chart->GetChartPanel(), 1, 830, 50);
         for (int i = 0; i < 3; ++i)
-            Send(chart, CustomRealtimeChartUI::kEventKeyDown, 39);
+            Send(chart, RTContext::kEventKeyDown, 39);
         chart->GetChartPanel()->handlers.onPaint(chart->GetChartPanel());
         for (int n = 1; n <= 2; ++n) {
             Control* panel = chart->GetWindPanel(n);

@@ -7,6 +7,7 @@
 #include "platform/headlessgl.h"
 #include "source/market/stockinfo.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/shell/appevents.h"
 #include "support/fixedmetricsfont.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ TEST_F(LadderPixelsTest, BothSidesEmptyPaintTheNoDataLabel)
     Book(kListed, "", "");
     FivePriceViewUI* view = OpenView(kListed);
     Book(kListed, "abc", "");  // a book that has content but no whole level
-    UIEvent event(FivePriceViewUI::kEventFivePrice, 0, 0, nullptr);
+    UIEvent event(kEventFivePrice, 0, 0, nullptr);
     event.text = "sub-2330";
     manager->SendEvent(event);
     ASSERT_TRUE(view->GetBidLevels().empty());

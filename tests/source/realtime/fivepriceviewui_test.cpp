@@ -10,6 +10,7 @@
 #include "source/market/stockinfo.h"
 #include "source/net/feedbroadcast.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/fireframescene.h"
 #include "source/shell/ui_scrollctrl.h"
 
@@ -36,7 +37,7 @@ protected:
 
     void SendReset(int value)
     {
-        manager->SendEvent(UIEvent(FivePriceViewUI::kEventReset, value, 0, nullptr));
+        manager->SendEvent(UIEvent(kEventDailyReset, value, 0, nullptr));
     }
 
     // The time cells of the trade list, newest first.
@@ -118,13 +119,13 @@ TEST_F(FivePriceViewTest, FeedEventsRebuildTheLadderOrForgetTheFeed)
     EXPECT_EQ(view->GetFeedName(), "sub-2330");
 
     Book(kListed, "100,1,99,2", "101,3");
-    Send(FivePriceViewUI::kEventFivePrice, "sub-2317");
+    Send(kEventFivePrice, "sub-2317");
     EXPECT_TRUE(view->GetBidLevels().empty()) << "another stock's book";
-    Send(FivePriceViewUI::kEventFivePrice, "sub-2330");
+    Send(kEventFivePrice, "sub-2330");
     EXPECT_EQ(view->GetBidLevels().size(), 2u);
     EXPECT_EQ(view->GetAskTotal(), 3);
 
-    Send(FivePriceViewUI::kEventFivePriceError);
+    Send(kEventFivePriceError);
     EXPECT_TRUE(view->GetFeedName().empty());
     manager->Update(0.016f);
     EXPECT_EQ(view->GetFeedName(), "sub-2330");
@@ -132,9 +133,9 @@ TEST_F(FivePriceViewTest, FeedEventsRebuildTheLadderOrForgetTheFeed)
     // Hidden, the view handles nothing.
     view->SetVisible(false);
     Book(kListed, "100,1", "");
-    Send(FivePriceViewUI::kEventFivePrice, "sub-2330");
-    Send(FivePriceViewUI::kEventFivePriceError);
-    Send(FivePriceViewUI::kEventQuoteRefreshed);
+    Send(kEventFivePrice, "sub-2330");
+    Send(kEventFivePriceError);
+    Send(kEventQuoteRefreshed);
     EXPECT_EQ(view->GetBidLevels().size(), 2u);
     EXPECT_EQ(view->GetFeedName(), "sub-2330");
     EXPECT_FALSE(view->IsRefreshPending());
@@ -168,7 +169,7 @@ TEST_F(FivePriceViewTest, StockChangesSetTheQuoteAndTheNoDataTexts)
 
     view->SetStock(kEtf);
     EXPECT_EQ(noData2->Caption, StringPreset::GetString(87));
-    Send(FivePriceViewUI::kEventNoData);
+    Send(kEventNoData);
     EXPECT_EQ(noData2->Caption, StringPreset::GetString(88));
     // No trades: the no-data label shows.
     Trades(kEtf, 50, {});
@@ -240,7 +241,7 @@ TEST_F(FivePriceViewTest, ABigTradeOfTheLastMinuteSetsFireOnce)
 
         // The same trade seen again does not start it over.
         view->Update(1.0f);
-        Send(FivePriceViewUI::kEventQuoteRefreshed);
+        Send(kEventQuoteRefreshed);
         EXPECT_TRUE(view->IsRefreshPending());
         manager->Update(0.0f);
         EXPECT_FALSE(view->IsRefreshPending());
@@ -315,7 +316,7 @@ TEST_F(FivePriceViewTest, NewTradesJoinTheTopAsAFullRebuildWouldList)
     trades.push_back(Match(102, 40, MatchTime(9, 8, 0), 102, 102.5, 2000));
     trades.push_back(Match(101.5, 2, MatchTime(9, 8, 30), 101, 101.5, 2001));
     Trades(kListed, 100, trades);
-    Send(FivePriceViewUI::kEventQuoteRefreshed);
+    Send(kEventQuoteRefreshed);
     manager->Update(0.0f);
     const std::vector<std::string> grown = view->GetDetailList()->Items;
 
@@ -337,7 +338,7 @@ TEST_F(FivePriceViewTest, ALostFeedKeepsTheBookAndTheTradesAndANewDayClearsThem)
     Trades(kListed, 100, trades)->SetAuxText("2.3");
     FivePriceViewUI* view = OpenView(kListed);
     manager->Update(0.016f);
-    Send(FivePriceViewUI::kEventFivePrice, "sub-2330");
+    Send(kEventFivePrice, "sub-2330");
     ASSERT_EQ(view->GetBidLevels().size(), 2u);
     const std::vector<std::string> listed = view->GetDetailList()->Items;
     ASSERT_EQ(Times(view), (std::vector<std::string>{"09:07:00", "09:06:00", "09:05:20", "09:05:10", "09:00:00"}));
@@ -354,7 +355,7 @@ TEST_F(FivePriceViewTest, ALostFeedKeepsTheBookAndTheTradesAndANewDayClearsThem)
         Trades(kListed, 100, trades)->SetAuxText("2.3");
         Book(kListed, "100,1,99,2", "101,3");
         view->SetStock(kListed);
-        Send(FivePriceViewUI::kEventFivePrice, "sub-2330");
+        Send(kEventFivePrice, "sub-2330");
         ASSERT_FALSE(view->IsBookStale());
         stocks->ClearSubscriptions();
         books->ClearSubscriptions();
@@ -362,7 +363,7 @@ TEST_F(FivePriceViewTest, ALostFeedKeepsTheBookAndTheTradesAndANewDayClearsThem)
             view->SetStock(kListed);
         SendReset(FeedBroadcast::kConnectionLost);
         view->SetStock(kListed);
-        Send(FivePriceViewUI::kEventQuoteRefreshed);
+        Send(kEventQuoteRefreshed);
         manager->Update(0.016f);
         EXPECT_EQ(view->GetDetailList()->Items, listed);
         EXPECT_EQ(view->GetBidLevels().size(), 2u);
@@ -373,12 +374,12 @@ TEST_F(FivePriceViewTest, ALostFeedKeepsTheBookAndTheTradesAndANewDayClearsThem)
     // Back with no trade yet, then with the newest listed trade again and a
     // new one: the new one joins the top, the repeated one is not listed twice.
     Trades(kListed, 100, {})->SetAuxText("2.3");
-    Send(FivePriceViewUI::kEventQuoteRefreshed);
+    Send(kEventQuoteRefreshed);
     manager->Update(0.016f);
     EXPECT_EQ(view->GetDetailList()->Items, listed);
     std::vector<std::string> live = {trades.back(), Match(102, 40, MatchTime(9, 8, 0), 102, 102.5, 2000)};
     Trades(kListed, 100, live)->SetAuxText("2.3");
-    Send(FivePriceViewUI::kEventQuoteRefreshed);
+    Send(kEventQuoteRefreshed);
     manager->Update(0.016f);
     EXPECT_EQ(Times(view),
               (std::vector<std::string>{"09:08:00", "09:07:00", "09:06:00", "09:05:20", "09:05:10", "09:00:00"}));
@@ -388,7 +389,7 @@ TEST_F(FivePriceViewTest, ALostFeedKeepsTheBookAndTheTradesAndANewDayClearsThem)
               listed);
     live.push_back(Match(101.5, 2, MatchTime(9, 8, 30), 101, 101.5, 2001));
     Trades(kListed, 100, live)->SetAuxText("2.3");
-    Send(FivePriceViewUI::kEventQuoteRefreshed);
+    Send(kEventQuoteRefreshed);
     manager->Update(0.016f);
     EXPECT_EQ(Times(view).front(), "09:08:30");
     EXPECT_EQ(Times(view).size(), 7u);
@@ -405,7 +406,7 @@ TEST_F(FivePriceViewTest, ALostFeedKeepsTheBookAndTheTradesAndANewDayClearsThem)
 
     // The five-level feed's next book brings the live colours back.
     Book(kListed, "100,5", "101,6");
-    Send(FivePriceViewUI::kEventFivePrice, "sub-2330");
+    Send(kEventFivePrice, "sub-2330");
     EXPECT_FALSE(view->IsBookStale());
     EXPECT_EQ(view->GetBidLevels().size(), 1u);
 

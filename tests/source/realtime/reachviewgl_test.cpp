@@ -4,6 +4,7 @@
 #include "reachviewfixture.h"
 
 #include "source/market/markethelpers.h"
+#include "source/net/schoolstomp.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST_F(ReachPixelsTest, SignsSitUnderTheLowForKindZeroAndOverTheHighForKindOne)
     SetMinuteHistory(60, 600, 0.5f);
     ReachViewUI* page = OpenReach();
     PutPool(false, {{11, 9, 20, 10, "0", 1}, {11, 9, 40, 10, "1", 1}});
-    Send(page, ReachViewUI::kEventPoolHistory);
+    Send(page, SchoolStomp::kMsgPoolHistory);
     ASSERT_EQ(page->GetBars()[20].eventKind, 0);
     ASSERT_EQ(page->GetBars()[40].eventKind, 1);
     Draw(page);

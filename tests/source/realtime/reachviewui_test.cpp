@@ -2,6 +2,9 @@
 // robots and sides, the button groups, the bars with their event marks,
 // the axes and the cursor.
 #include "reachviewfixture.h"
+#include "source/market/gamecenter.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/rtcontext.h"
 #include "support/boundwidgets.h"
 
 #include "source/market/stringpreset.h"
@@ -54,7 +57,7 @@ TEST_F(ReachViewTest, BothSidesOfADayShareOneGroupNewestFirstAndASharedEventIsLi
     SendPool(false, {{11, 10, 15, 20, "1", 2.0f}, {11, 9, 30, 0, "1", 1.0f}});
     SendDaily(true, {{11, 12, 0, 5, "0", -0.5f}});
     SendDaily(false, {{10, 13, 0, 0, "1", 3.0f}, {11, 10, 15, 20, "1", 2.0f}});
-    Send(page, ReachViewUI::kEventSchoolData);
+    Send(page, SchoolStomp::kDataEvent);
     const std::string dec11 = "y" + StringPreset::GetString(10060, 2026, 12, 11);
     const std::string dec10 = "y" + StringPreset::GetString(10060, 2026, 12, 10);
     auto row = [](int h, int m, int s, const std::string& kind, const std::string& change) {
@@ -132,9 +135,9 @@ TEST_F(ReachViewTest, RobotTwoShowsADropAsAFallAndKeepsItInTheRecord)
             SendDaily(false, {{11, 10, 0, 0, c.spreadType, c.rate}});
         else
             PutPool(false, {{11, 10, 0, 0, c.spreadType, c.rate}});
-        Send(page, ReachViewUI::kEventPoolHistory);
+        Send(page, SchoolStomp::kMsgPoolHistory);
         // Reloading again writes the same value: the change is idempotent.
-        Send(page, ReachViewUI::kEventSchoolData);
+        Send(page, SchoolStomp::kDataEvent);
         ASSERT_EQ(page->GetItems().size(), 1u);
         EXPECT_FLOAT_EQ(page->GetItems()[0]->pxSpreadRate, c.shown);
         const std::string cell = page->GetItemList()->Items.back();
@@ -251,7 +254,7 @@ TEST_F(ReachViewTest, EventsMarkTheirMinuteOrTheirDayAndTheOldestWins)
         ReachViewUI* page = OpenReach();
         Press(page->GetCandleButton(c.mode));
         PutPool(false, c.events);
-        Send(page, ReachViewUI::kEventPoolHistory);
+        Send(page, SchoolStomp::kMsgPoolHistory);
         ASSERT_GT(page->GetBars().size(), c.bar);
         for (size_t i = 0; i < page->GetBars().size(); ++i)
             EXPECT_EQ(page->GetBars()[i].eventKind, i == c.bar ? c.kind : -1) << i;
@@ -399,26 +402,26 @@ TEST_F(ReachViewTest, KeysStepTheLockedCursorAndAreAllTaken)
 {
     SetMinuteHistory(100, 600, 0.1f);
     ReachViewUI* page = OpenReach();
-    EXPECT_FALSE(Send(page, ReachViewUI::kEventKeyDown, 39));
+    EXPECT_FALSE(Send(page, RTContext::kEventKeyDown, 39));
     Control* main = page->GetMainPanel();
     main->handlers.onDoubleClick(main, 0, 1, 10);
     ASSERT_TRUE(page->IsLocked());
     const int first = page->GetCursorIndex();
     const int last = static_cast<int>(page->GetBars().size()) - 1;
-    EXPECT_TRUE(Send(page, ReachViewUI::kEventKeyDown, 65));
+    EXPECT_TRUE(Send(page, RTContext::kEventKeyDown, 65));
     EXPECT_EQ(page->GetCursorIndex(), first);
-    EXPECT_TRUE(Send(page, ReachViewUI::kEventKeyDown, 37));
+    EXPECT_TRUE(Send(page, RTContext::kEventKeyDown, 37));
     EXPECT_EQ(page->GetCursorIndex(), std::max(0, first - 1));
     while (page->GetCursorIndex() > 0)
-        Send(page, ReachViewUI::kEventKeyDown, 37);
-    EXPECT_TRUE(Send(page, ReachViewUI::kEventKeyDown, 37));
+        Send(page, RTContext::kEventKeyDown, 37);
+    EXPECT_TRUE(Send(page, RTContext::kEventKeyDown, 37));
     EXPECT_EQ(page->GetCursorIndex(), 0);
     for (int i = 0; i <= last + 2; ++i)
-        Send(page, ReachViewUI::kEventKeyDown, 39);
+        Send(page, RTContext::kEventKeyDown, 39);
     EXPECT_EQ(page->GetCursorIndex(), last);
     // The read-out follows the cursor; unlocking goes back to the last bar.
     const std::string locked = page->GetMainDescription()->Document.GetText(false);
-    Send(page, ReachViewUI::kEventKeyDown, 37);
+    Send(page, RTContext::kEventKeyDown, 37);
     EXPECT_NE(page->GetMainDescription()->Document.GetText(false), locked);
     page->GetLockButton()->handlers.onClick(page->GetLockButton());
     EXPECT_FALSE(page->IsLocked());
@@ -462,11 +465,11 @@ TEST_F(ReachViewTest, EventsRebuildOrReloadAndNothingHappensWhileHidden)
         bool items;
     };
     const Case cases[] = {
-        {"candles", ReachViewUI::kEventCandles, true, false},
-        {"corporate rows", ReachViewUI::kEventCorporateData, true, false},
-        {"K-line history", ReachViewUI::kEventKLineHistory, true, false},
-        {"pool history reply", ReachViewUI::kEventPoolHistory, true, true},
-        {"School data", ReachViewUI::kEventSchoolData, true, true},
+        {"candles", GameCenter::kMsgCandles, true, false},
+        {"corporate rows", GameCenter::kMsgCorporateData, true, false},
+        {"K-line history", GameCenter::kMsgKLineHistory, true, false},
+        {"pool history reply", SchoolStomp::kMsgPoolHistory, true, true},
+        {"School data", SchoolStomp::kDataEvent, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -482,7 +485,7 @@ TEST_F(ReachViewTest, EventsRebuildOrReloadAndNothingHappensWhileHidden)
     }
     page->SetVisible(false);
     SetMinuteHistory(50, 600, 0.1f);
-    for (int event : {static_cast<int>(ReachViewUI::kEventKLineHistory), static_cast<int>(ReachViewUI::kEventSchoolData), 35, 26})
+    for (int event : std::initializer_list<int>{static_cast<int>(GameCenter::kMsgKLineHistory), static_cast<int>(SchoolStomp::kDataEvent), 35, 26})
         Send(page, event);
     EXPECT_EQ(page->GetBars().size(), 40u);
 }
@@ -508,14 +511,14 @@ TEST_F(ReachViewTest, BadInputGivesNoMarksAndNoCrash)
         SCOPED_TRACE(c.what);
         const std::string topic = std::string("/topic/poolHistoryDaily.") + kListed;
         school->OnMessage(topic, topic, c.body);
-        Send(page, ReachViewUI::kEventSchoolData);
+        Send(page, SchoolStomp::kDataEvent);
         for (const auto& bar : page->GetBars())
             EXPECT_EQ(bar.eventKind, -1);
         EXPECT_EQ(page->GetItemList()->Items.size() % 4, 0u);
     }
     // Short bar times give empty labels, nothing read past them.
     center->SetKLineHistory(1, kListed, "[{\"date\":\"2\",\"hhmm\":\"9\",\"close\":1}]");
-    Send(page, ReachViewUI::kEventKLineHistory);
+    Send(page, GameCenter::kMsgKLineHistory);
     EXPECT_EQ(page->GetBars().size(), 1u);
 }
 
@@ -534,7 +537,7 @@ TEST_F(ReachViewTest, FiveThousandPoolItemsListOnlyTheStocks)
         item->spreadType = i % 2 ? "1" : "0";
         school->poolHistoryLists[0].Append(item);
     }
-    Send(page, ReachViewUI::kEventPoolHistory);
+    Send(page, SchoolStomp::kMsgPoolHistory);
     EXPECT_EQ(page->GetItems().size(), 100u);
     for (size_t i = 1; i < page->GetItems().size(); ++i)
         EXPECT_FALSE(ReachViewUI::EventTimeText(page->GetItems()[i - 1]->time) <
@@ -559,7 +562,7 @@ TEST_F(ReachViewTest, TimesOutsideTheCalendarAreNeitherMergedNorMisordered)
         item->spreadType = "1";
         school->poolHistoryLists[0].Append(item);
     }
-    Send(page, ReachViewUI::kEventPoolHistory);
+    Send(page, SchoolStomp::kMsgPoolHistory);
     ASSERT_EQ(page->GetItems().size(), 4u);
     const int expected[][3] = {{127, 0, 0}, {126, 16, 0}, {126, 12, 8}, {126, 11, 40}};
     for (size_t i = 0; i < 4; ++i) {

@@ -12,6 +12,7 @@
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/shell/appevents.h"
 
 #include <climits>
 
@@ -164,7 +165,7 @@ TEST_F(SchoolPanelTest, WithoutChipDataTheGridIsEmpty)
     SchoolRealtimePanelUI* panel = OpenPanel(kListed);
     ASSERT_FALSE(panel->GetInfoRow(0).text.empty());
     center->StockChipList().Clear();
-    UIEvent chips(SchoolRealtimePanelUI::kEventChipData, 0, 0, nullptr);
+    UIEvent chips(GameCenter::kMsgStockChips, 0, 0, nullptr);
     manager->SendEvent(chips);
     for (int i = 0; i < SchoolRealtimePanelUI::kInfoRows; ++i)
         EXPECT_TRUE(panel->GetInfoRow(i).text.empty()) << i;
@@ -233,7 +234,7 @@ TEST_F(SchoolPanelTest, QuoteEventsRefreshTheWindInTheNextFrame)
     EXPECT_EQ(panel->GetWindPowerLabel(1)->Caption, "+5");
     Trades(kListed, 100,
            {Match(100, 5, MatchTime(9, 1, 0), 99.5, 100, 1), Match(100, 9, MatchTime(9, 2, 0), 99.5, 100, 2)});
-    UIEvent quote(SchoolRealtimePanelUI::kEventQuoteRefreshed, 0, 0, nullptr);
+    UIEvent quote(kEventQuoteRefreshed, 0, 0, nullptr);
     manager->SendEvent(quote);
     EXPECT_TRUE(panel->IsWindRefreshPending());
     EXPECT_EQ(panel->GetWindPowerLabel(1)->Caption, "+5");

@@ -18,6 +18,7 @@
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewunitui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/rtcontext.h"
 
 #include <string>
@@ -318,7 +319,7 @@ TEST_F(ViewBlockUITest, ThePickersChoiceSetsTheColumnsAndIsSaved)
     AddGroup("g1", "Mine", 0, {kListed, kEtf});
     ViewBlockUI* wall = OpenWall(4);
     bool handled = false;
-    wall->OnEvent(UIEvent(ViewBlockUI::kEventPickColumns, 0, 0, nullptr), &handled);
+    wall->OnEvent(UIEvent(kEventPickColumns, 0, 0, nullptr), &handled);
     EXPECT_TRUE(handled);
     RowPickUI* picker = wall->GetColumnPicker();
     ASSERT_NE(picker, nullptr);

@@ -3,6 +3,7 @@
 // the afternoon), the price scales about the reference, the pre-open
 // window of each cell, the name line from the layout's format, the event
 // chain down the three classes, and the line geometry the cells draw.
+#include "source/shell/appevents.h"
 #include "viewchartcellfixture.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -269,16 +270,16 @@ TEST_F(ViewChartUITest, MinuteBarsThatCameBeforeTheFirstQuoteDrawWhenItComes)
         cell->OnEvent(event, &handled);
         cell->Update(0.0f);
     };
-    deliver(ViewChartUI::kEventMinuteBars);
+    deliver(kEventMinuteBars);
     EXPECT_FALSE(cell->HasBars()) << "no quote yet";
     Trades(kListed, 100, {Match(102, 1, MatchTime(9, 2, 0), 102, 101, 1)});
-    deliver(ViewChartUI::kEventStockQuote);
+    deliver(kEventStockQuote);
     EXPECT_TRUE(cell->HasBars());
     EXPECT_EQ(cell->GetBars().size(), 2u);
     EXPECT_FALSE(cell->IsRebuildPending());
     // With its line drawn, a quote rebuilds nothing: the bars' own event does.
     feed->SetMinuteKBarsText(R"({"kbars":[{"date":"20261211","hhmm":"0901","close":100}]})");
-    deliver(ViewChartUI::kEventStockQuote);
+    deliver(kEventStockQuote);
     EXPECT_EQ(cell->GetBars().size(), 2u);
     cell->Close();
 }

@@ -13,6 +13,7 @@
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/realtime/viewexponentui.h"
+#include "source/shell/appevents.h"
 #include "support/taiwantime.h"
 
 #include <chrono>
@@ -97,9 +98,9 @@ TEST_F(ViewExponentServiceTest, TheFramesSubscribeTheThreeQuotes)
 
     // A feed error empties the names; the next frames subscribe again.
     UIEvent error;
-    error.id = ViewExponentUI::kEventIndexError;
+    error.id = kEventIndexError;
     strip->OnEvent(error, nullptr);
-    error.id = ViewExponentUI::kEventFuturesError;
+    error.id = kEventFuturesError;
     strip->OnEvent(error, nullptr);
     EXPECT_TRUE(strip->GetIndexFeedName(0).empty());
     EXPECT_TRUE(strip->GetFuturesFeedName().empty());

@@ -15,6 +15,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewexponentui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
 
 #include <cstdio>
@@ -188,16 +189,16 @@ TEST_F(ViewExponentTest, ThePoolBoardTakesFourOfEachSideAndTheLiveChange)
     // The stock feed's quote of a code in the stock table replaces the
     // School's change on the stock data event; the others keep theirs.
     Trades(kListed, 100.0, {Match(97.0, 5, MatchTime(9, 30, 0), 96.9, 97.0, 1)});
-    Send(ViewExponentUI::kEventStockData);
+    Send(kEventStockQuote);
     EXPECT_EQ(strip->GetPoolItems()[0].changeText, StringPreset::GetString(2) + "-3.00%");
     EXPECT_EQ(strip->GetPoolItems()[0].textColor, kFall);
     EXPECT_EQ(strip->GetPoolItems()[1].changeText, StringPreset::GetString(1) + "4.00%");
 
     // A message of another School topic leaves the board; a pool one rebuilds it.
     SendPool("/topic/shortPoolV5.3", {{"2203", "H", -3.0f, 8}});
-    Send(ViewExponentUI::kEventSchoolData, "/topic/OHLC.2330");
+    Send(SchoolStomp::kDataEvent, "/topic/OHLC.2330");
     EXPECT_EQ(strip->GetPoolItems().size(), 6u);
-    Send(ViewExponentUI::kEventSchoolData, "/topic/shortPoolV5.3");
+    Send(SchoolStomp::kDataEvent, "/topic/shortPoolV5.3");
     EXPECT_EQ(Codes(strip->GetPoolItems()),
               (std::vector<std::string>{kListed, "1104", "1103", "1102", "2203", "2202", "2201"}));
 }
@@ -225,7 +226,7 @@ TEST_F(ViewExponentTest, TheSectorBoardSortsEachSideByItsLargestSortValues)
         FillRanking(center->SectorLongRankingList(1), c.longSide);
         FillRanking(center->SectorShortRankingList(1), c.shortSide);
         strip->SetVisible(true);
-        Send(ViewExponentUI::kEventSectorShort);
+        Send(GameCenter::kMsgSectorShortRanking);
         EXPECT_EQ(Codes(strip->GetSectorItems()), c.shown);
         if (!strip->GetSectorItems().empty()) {
             EXPECT_EQ(strip->GetSectorItems()[0].changeText, c.firstChange);
@@ -314,9 +315,9 @@ TEST_F(ViewExponentTest, EventsActOnlyWhileShown)
     // Hidden: the reset, the rankings and the pool messages change nothing.
     FillRanking(center->SectorLongRankingList(1), {{"L1", 1.0f, 1.0f}});
     SendPool("/topic/poolV5.1", {{"1101", "A", 1.0f, 1}});
-    for (int id : {ViewExponentUI::kEventDailyReset, ViewExponentUI::kEventSectorLong})
+    for (int id : std::initializer_list<int>{kEventDailyReset, GameCenter::kMsgSectorLongRanking})
         Send(id);
-    Send(ViewExponentUI::kEventSchoolData, "/topic/poolV5.1");
+    Send(SchoolStomp::kDataEvent, "/topic/poolV5.1");
     EXPECT_EQ(value->Caption, "17000.00");
     EXPECT_TRUE(strip->GetSectorItems().empty());
     EXPECT_TRUE(strip->GetPoolItems().empty());
@@ -333,7 +334,7 @@ TEST_F(ViewExponentTest, EventsActOnlyWhileShown)
     EXPECT_FLOAT_EQ(strip->GetRankingCountdown(), 30.0f);
 
     // The reset shows "- -" in white on all six labels and asks again.
-    Send(ViewExponentUI::kEventDailyReset);
+    Send(kEventDailyReset);
     for (const char* name : {"TSELabel", "TSEDecLabel", "TWOLabel", "TWODecLabel", "TXFLabel", "TXFDecLabel"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(NamedLabel(name)->Caption, "- -");
@@ -348,11 +349,11 @@ TEST_F(ViewExponentTest, EventsActOnlyWhileShown)
 TEST_F(ViewExponentTest, FeedErrorsAndStrayEventsLeaveTheLabelsAlone)
 {
     strip->SetVisible(true);
-    Send(ViewExponentUI::kEventDailyReset);
+    Send(kEventDailyReset);
     for (int i = 0; i < 1000; ++i) {
-        Send(i % 2 ? ViewExponentUI::kEventIndexError : ViewExponentUI::kEventFuturesError);
-        Send(ViewExponentUI::kEventIndexData, i % 3 ? "" : "sub-1");
-        Send(ViewExponentUI::kEventFuturesData, "");
+        Send(i % 2 ? kEventIndexError : kEventFuturesError);
+        Send(kEventIndexData, i % 3 ? "" : "sub-1");
+        Send(kEventFuturesQuote, "");
         strip->Update(0.016f);
     }
     EXPECT_TRUE(strip->GetIndexFeedName(0).empty());
@@ -370,7 +371,7 @@ TEST_F(ViewExponentTest, ALostFeedKeepsTheLastIndexValues)
     for (const char* name : names)
         NamedLabel(name)->Caption = std::string("17,") + name;
     UIEvent lost;
-    lost.id = ViewExponentUI::kEventDailyReset;
+    lost.id = kEventDailyReset;
     lost.value = FeedBroadcast::kConnectionLost;
     strip->OnEvent(lost, nullptr);
     for (const char* name : names) {
@@ -378,7 +379,7 @@ TEST_F(ViewExponentTest, ALostFeedKeepsTheLastIndexValues)
         EXPECT_EQ(NamedLabel(name)->Caption, std::string("17,") + name);
         EXPECT_FALSE(NamedLabel(name)->Font.textColor == kWhite);
     }
-    Send(ViewExponentUI::kEventDailyReset);
+    Send(kEventDailyReset);
     for (const char* name : names)
         EXPECT_EQ(NamedLabel(name)->Caption, "- -") << name;
 }
@@ -395,11 +396,11 @@ TEST_F(ViewExponentTest, ALostFeedKeepsThePoolStocksUntilTheSchoolSendsPoolsAgai
     const std::vector<std::string> shown = {"1102", "1101", "2201"};
     ASSERT_EQ(Codes(strip->GetPoolItems()), shown);
 
-    UIEvent lost(ViewExponentUI::kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr);
+    UIEvent lost(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr);
     school->ClearSubscriptions();
     strip->OnEvent(lost, nullptr);
     EXPECT_TRUE(strip->ArePoolsKept());
-    Send(ViewExponentUI::kEventSchoolData, "/topic/poolV5.3");
+    Send(SchoolStomp::kDataEvent, "/topic/poolV5.3");
     strip->SetVisible(false);
     strip->SetVisible(true);
     EXPECT_EQ(Codes(strip->GetPoolItems()), shown);
@@ -412,7 +413,7 @@ TEST_F(ViewExponentTest, ALostFeedKeepsThePoolStocksUntilTheSchoolSendsPoolsAgai
 
     // Back: the feed's pools replace the kept ones.
     SendPool("/topic/poolV5.1", {{"1103", "C", 3.0f, 3}});
-    Send(ViewExponentUI::kEventSchoolData, "/topic/poolV5.1");
+    Send(SchoolStomp::kDataEvent, "/topic/poolV5.1");
     EXPECT_FALSE(strip->ArePoolsKept());
     EXPECT_EQ(Codes(strip->GetPoolItems()), std::vector<std::string>{"1103"});
     EXPECT_EQ(strip->GetPoolItems()[0].textColor, kRise);
@@ -420,9 +421,9 @@ TEST_F(ViewExponentTest, ALostFeedKeepsThePoolStocksUntilTheSchoolSendsPoolsAgai
     // Lost, then a new day: nothing is kept against the feed.
     school->ClearSubscriptions();
     strip->OnEvent(lost, nullptr);
-    Send(ViewExponentUI::kEventDailyReset);
+    Send(kEventDailyReset);
     EXPECT_FALSE(strip->ArePoolsKept());
-    Send(ViewExponentUI::kEventSchoolData, "/topic/poolV5.1");
+    Send(SchoolStomp::kDataEvent, "/topic/poolV5.1");
     EXPECT_TRUE(strip->GetPoolItems().empty());
 }
 

@@ -2,6 +2,8 @@
 // by hand: the set-ups, intervals and the daily-only stock, the bars of each
 // interval with their tick labels and the funds flow, the live quote's
 // merge, the scales, zooming, the resize geometry and the events.
+#include "source/market/gamecenter.h"
+#include "source/shell/appevents.h"
 #include "viewchartcellfixture.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -385,20 +387,20 @@ TEST_F(ViewUnitUITest, EventsOfItsFeedAndErrors)
         return handled;
     };
     // An error of a service request is taken by the first unit, one box.
-    EXPECT_TRUE(send(unit, ViewUnitUI::kEventCandles, 500, ""));
-    EXPECT_TRUE(send(unit, ViewUnitUI::kEventFundsFlow, 0, ""));
-    EXPECT_FALSE(send(unit, ViewUnitUI::kEventToken, 0, ""));
-    EXPECT_FALSE(send(unit, ViewUnitUI::kEventKBars, 0, "sub-other")) << "not its subscription";
-    EXPECT_TRUE(send(unit, ViewUnitUI::kEventStockError, 0, ""));
+    EXPECT_TRUE(send(unit, GameCenter::kMsgCandles, 500, ""));
+    EXPECT_TRUE(send(unit, GameCenter::kMsgSellBuyMinutes, 0, ""));
+    EXPECT_FALSE(send(unit, GameCenter::kMsgToken, 0, ""));
+    EXPECT_FALSE(send(unit, kEventKBars, 0, "sub-other")) << "not its subscription";
+    EXPECT_TRUE(send(unit, kEventStockError, 0, ""));
 
     // A failing minute history backs off and shows one box for the run.
     const size_t boxes = unit->GetMessageBoxQueue().size();
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(send(unit, ViewUnitUI::kEventMinuteHistory, 500, ""));
+        EXPECT_TRUE(send(unit, GameCenter::kMsgKLineHistory, 500, ""));
     EXPECT_LE(unit->GetMessageBoxQueue().size(), boxes + 1);
     EXPECT_GE(unit->GetCountdown(0), 5.0f) << "not every tenth of a second";
-    EXPECT_TRUE(send(unit, ViewUnitUI::kEventMinuteHistory, 0, ""));
-    EXPECT_TRUE(send(unit, ViewUnitUI::kEventMinuteHistory, 500, ""));
+    EXPECT_TRUE(send(unit, GameCenter::kMsgKLineHistory, 0, ""));
+    EXPECT_TRUE(send(unit, GameCenter::kMsgKLineHistory, 500, ""));
     EXPECT_FLOAT_EQ(unit->GetCountdown(0), ViewUnitUI::kRetryDelay) << "a success starts the back-off over";
 }
 
@@ -411,7 +413,7 @@ TEST_F(ViewUnitUITest, AStockUnitSubscribesAgainAfterTheFeedDrops)
     ASSERT_TRUE(index->Open(false));
     index->SetVisible(true);
     const std::string fixed = index->GetSubscriptionId();
-    for (int id : {ViewUnitUI::kEventDailyReset, ViewUnitUI::kEventStockError}) {
+    for (int id : std::initializer_list<int>{kEventDailyReset, kEventStockError}) {
         SCOPED_TRACE(id);
         for (ViewUnitUI* target : {unit, index}) {
             UIEvent event(id, 0, 0, nullptr);

@@ -5,6 +5,7 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
+#include "source/shell/appevents.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/ui_fadectrl.h"
 
@@ -165,8 +166,8 @@ TEST_F(CMessageBoxTest, TextsFromElsewhereAreShownAsTheyStand)
     EXPECT_EQ(CMessageBoxUI::EscapeMarkup("<b>a & \"b\"</b>"), "&lt;b&gt;a &amp; &quot;b&quot;&lt;/b&gt;");
     auto* box = new CMessageBoxUI;
     ASSERT_TRUE(box->Load(box->GetLayoutFile()));
-    EXPECT_TRUE(manager->SendEvent(UIEvent(CMessageBoxUI::kEventShowText, 0, 0, nullptr)) == false);
-    UIEvent event(CMessageBoxUI::kEventShowText, 0, 0, nullptr);
+    EXPECT_TRUE(manager->SendEvent(UIEvent(kEventShowText, 0, 0, nullptr)) == false);
+    UIEvent event(kEventShowText, 0, 0, nullptr);
     event.text = "<img src=x>saved to /tmp/a&b";
     EXPECT_TRUE(manager->SendEvent(event));
     EXPECT_TRUE(box->IsVisible());

@@ -3,6 +3,7 @@
 #include "screensfixture.h"
 
 #include "Vexo/ui/yrtypename.h"
+#include "source/shell/appevents.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/loadingui.h"
 #include "source/shell/ui_fadectrl.h"
@@ -21,7 +22,7 @@ protected:
         loading->SetStyle(UI::kStyleTopmost, true);
     }
 
-    void Busy(int value, intptr_t request) { manager->PostMessage(LoadingUI::kEventBusy, value, request, nullptr); }
+    void Busy(int value, intptr_t request) { manager->PostMessage(kMsgBusy, value, request, nullptr); }
     float Alpha() { return loading->GetProject().FindObject("BgPanel")->GetControl()->GetCanvas().GetOpacity(); }
     CMessageBoxUI* Box() { return dynamic_cast<CMessageBoxUI*>(loading->GetMessageBoxUI()); }
 
@@ -186,11 +187,11 @@ TEST_F(LoadingTest, LayoutWithoutItsPanels)
     };
     auto* bare = new BareLoading(Layout("bare.xml", {LayoutObject("Other", 0, 0, 10, 10)}));
     ASSERT_TRUE(bare->Open(false));
-    manager->PostMessage(LoadingUI::kEventBusy, 1, 0, nullptr);
+    manager->PostMessage(kMsgBusy, 1, 0, nullptr);
     Run(0.5f);
     manager->Draw();
     EXPECT_TRUE(bare->IsVisible());
-    manager->PostMessage(LoadingUI::kEventBusy, 0, 0, nullptr);
+    manager->PostMessage(kMsgBusy, 0, 0, nullptr);
     Run(0.5f);
     EXPECT_FALSE(bare->IsVisible());
 }

@@ -13,6 +13,7 @@
 #include "source/dialogs/clipboardmenuui.h"
 #include "source/dialogs/eula_ui.h"
 #include "source/dialogs/registerui.h"
+#include "source/shell/appevents.h"
 #include "source/shell/customui.h"
 #include "source/shell/loginui.h"
 #include "support/screenfixture.h"
@@ -390,7 +391,7 @@ TEST_F(LoginUITest, EachWindowMakesItsClipboardMenuAsItStarts)
 TEST_F(LoginUITest, AForcedSignOutShowsTheServersText)
 {
     LoginUI* login = OpenLogin();
-    UIEvent event(LoginUI::kEventForcedSignOut, 912, 0, nullptr);
+    UIEvent event(kMsgForcedSignOut, 912, 0, nullptr);
     event.text = "signed in elsewhere";
     ASSERT_TRUE(context->Post(event));
     Frame();
@@ -403,11 +404,11 @@ TEST_F(LoginUITest, TheBackgroundTakesTitlesOnlyWhileShownAndOnlyWithOne)
 {
     LoginUI* login = OpenLogin();
     BgUI* background = login->GetBackground();
-    UIEvent title(BgUI::kEventTitle, 0, 1, nullptr);
+    UIEvent title(kEventTitle, 0, 1, nullptr);
     title.text = "Register";
     EXPECT_TRUE(context->GetUIManager()->SendEvent(title));
     EXPECT_EQ(background->GetTitle(), "Register");
-    UIEvent none(BgUI::kEventTitle, 0, 0, nullptr);
+    UIEvent none(kEventTitle, 0, 0, nullptr);
     EXPECT_TRUE(context->GetUIManager()->SendEvent(none)) << "swallowed";
     EXPECT_EQ(background->GetTitle(), "Register");
     background->SetVisible(false);

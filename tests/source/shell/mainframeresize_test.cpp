@@ -28,6 +28,8 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/feedbroadcast.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/programpages.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframehost.h"
@@ -115,7 +117,7 @@ protected:
         frame->SetVisible(true);
         // The battery list's arrival: the controller shows the first page
         // and closes.
-        context->GetUIManager()->SendEvent(UIEvent(MainUI::kEventBattery, 0, 0, nullptr));
+        context->GetUIManager()->SendEvent(UIEvent(SchoolStomp::kMsgBattery, 0, 0, nullptr));
         Frames(3);
     }
     void CloseWindow()
@@ -489,11 +491,11 @@ TEST_F(MainFrameResizeTest, HiddenStockPagesPutNothingOnTheScreen)
     } steps[] = {
         {"the stock changed to an ETF", [&] { pages->SelectStock(kEtf); }},
         {"the day's reset",
-         [&] { context->GetUIManager()->SendEvent(UIEvent(ViewPageframeUI::kEventReset, 0, 0, nullptr)); }},
+         [&] { context->GetUIManager()->SendEvent(UIEvent(kEventDailyReset, 0, 0, nullptr)); }},
         {"a lost feed",
          [&] {
              context->GetUIManager()->SendEvent(
-                 UIEvent(ViewPageframeUI::kEventReset, FeedBroadcast::kConnectionLost, 0, nullptr));
+                 UIEvent(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr));
          }},
         {"the stock changed to a listed one", [&] { pages->SelectStock(kStock); }},
     };

@@ -8,6 +8,8 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/net/schoolstomp.h"
+#include "source/shell/appevents.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainui.h"
 #include "source/shell/viewpageframeliteui.h"
@@ -375,7 +377,7 @@ TEST_F(MainFrameTest, ASearchTakenByAnotherScreenOpensNoDialog)
     TestScreen* other = Open({{"BasePanel", 0, 0, 100, 100}});
     int asked = 0;
     other->onEvent = [&asked](const UIEvent& event, bool* handled) {
-        if (event.id != MainFrameUI::kEventSearch)
+        if (event.id != kEventSearch)
             return;
         ++asked;
         *handled = true;
@@ -415,7 +417,7 @@ TEST_F(MainFrameTest, SignOutOpensTheSignInScreenATenthOfASecondLater)
          },
          true},
         {"forced sign-out without a text",
-         [](MainFrameUI*) { EXPECT_TRUE(UI::SendEventToCurrent(MainFrameUI::kEventForcedSignOut, 0, 0)); }, true},
+         [](MainFrameUI*) { EXPECT_TRUE(UI::SendEventToCurrent(kMsgForcedSignOut, 0, 0)); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,7 +448,7 @@ TEST_F(MainFrameTest, SignOutOpensTheSignInScreenATenthOfASecondLater)
 TEST_F(MainFrameTest, AForcedSignOutWithATextAsksFirst)
 {
     MainFrameUI* frame = OpenFrame(true);
-    UIEvent event(MainFrameUI::kEventForcedSignOut, 0, 0, nullptr);
+    UIEvent event(kMsgForcedSignOut, 0, 0, nullptr);
     event.text = "您的帳號已在其他裝置登入";
     EXPECT_TRUE(manager->SendEvent(event));
     EXPECT_EQ(frame->GetLogoutTimer(), 0.0f);
@@ -525,7 +527,7 @@ TEST_F(MainUITest, NothingStartsUntilTheTablesAreCurrentAndTheBatteryListShowsTh
     EXPECT_EQ(frame->GetActivePage(), nullptr);
 
     // Whatever the battery list's code, the first page shows.
-    manager->PostMessage(MainUI::kEventBattery, 9038, 0, nullptr);
+    manager->PostMessage(SchoolStomp::kMsgBattery, 9038, 0, nullptr);
     manager->Update(0.0f);
     EXPECT_EQ(ActiveClass(frame), "CustomStockFrameUI");
     EXPECT_TRUE(Down(frame, 0));
@@ -551,7 +553,7 @@ TEST_F(MainUITest, WithoutAFrameTheControllerStillCloses)
     controller->SetVisible(true);
     g_tablesCurrent = true;
     manager->Update(0.0f);
-    manager->PostMessage(MainUI::kEventBattery, 0, 0, nullptr);
+    manager->PostMessage(SchoolStomp::kMsgBattery, 0, 0, nullptr);
     manager->Update(0.0f);
     EXPECT_TRUE(ScreensNamed("MainUI").empty());
 }

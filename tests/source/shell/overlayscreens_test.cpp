@@ -1,6 +1,7 @@
 // The window context's own overlay screens: the busy indicator and the
 // message box, made by Init from the program's layouts, on an off-screen GL
 // context with a settable clock.
+#include "source/shell/appevents.h"
 #include "support/rtcontextfixture.h"
 
 #include "Vexo/base/clock.h"
@@ -54,7 +55,7 @@ TEST_F(OverlayTest, InitMakesTheIndicatorAndTheBox)
 
     // A worker's begin, then 30 s of frames without an end.
     int request = 0;
-    ASSERT_TRUE(context->Post(UIEvent(LoadingUI::kEventBusy, 1, reinterpret_cast<intptr_t>(&request), nullptr)));
+    ASSERT_TRUE(context->Post(UIEvent(kMsgBusy, 1, reinterpret_cast<intptr_t>(&request), nullptr)));
     context->Tick();
     EXPECT_TRUE(loading->IsVisible());
     for (int i = 0; i < 61; ++i) {
@@ -69,7 +70,7 @@ TEST_F(OverlayTest, InitMakesTheIndicatorAndTheBox)
     EXPECT_FALSE(question->GetRequest().text.empty());
 
     // Text posted to the window shows in its own box.
-    UIEvent text(CMessageBoxUI::kEventShowText, 0, 0, nullptr);
+    UIEvent text(kEventShowText, 0, 0, nullptr);
     text.text = "Picture saved";
     ASSERT_TRUE(context->Post(text));
     context->Tick();
@@ -96,10 +97,10 @@ TEST(OverlayFrame, BoxAndIndicatorAsDrawn)
         UIManager* manager = context->GetUIManager();
         auto* box = dynamic_cast<CMessageBoxUI*>(manager->FindByName(MessageBoxUI::kName));
         ASSERT_NE(box, nullptr);
-        UIEvent text(CMessageBoxUI::kEventShowText, 0, 0, nullptr);
+        UIEvent text(kEventShowText, 0, 0, nullptr);
         text.text = StringPreset::GetString(9037);
         ASSERT_TRUE(context->Post(text));
-        ASSERT_TRUE(context->Post(UIEvent(LoadingUI::kEventBusy, 1, 0, nullptr)));
+        ASSERT_TRUE(context->Post(UIEvent(kMsgBusy, 1, 0, nullptr)));
         for (int i = 0; i < 30; ++i) {
             Clock::Advance(16);
             context->Tick();

@@ -7,12 +7,14 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
+#include "source/shell/appevents.h"
 #include "source/shell/viewpageframeliteui.h"
 
 #include <algorithm>
@@ -160,7 +162,7 @@ protected:
     void Announce(const std::string& code)
     {
         manager->Update(0.0f);
-        SendFeedEvent(ViewPageframeUI::kEventQuote, code);
+        SendFeedEvent(kEventStockQuote, code);
     }
 
     static std::string DescriptionText(ViewPageframeUI* frame)
@@ -363,12 +365,12 @@ TEST_F(PageFrameTest, SelectingAStockSendsOneEventAndEmptiesTheStockLists)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const int before35 = events[ViewPageframeUI::kEventStockSelected];
+        const int before35 = events[kEventStockSelected];
         const int beforeCleared = service.listsCleared;
         frame->SelectStock(c.code);
         EXPECT_EQ(frame->GetSelectedCode(), c.selected);
         EXPECT_EQ(frame->HasStock(), *c.selected != '\0');
-        EXPECT_EQ(events[ViewPageframeUI::kEventStockSelected] - before35, c.events35);
+        EXPECT_EQ(events[kEventStockSelected] - before35, c.events35);
         EXPECT_EQ(service.listsCleared - beforeCleared, c.cleared);
         EXPECT_EQ(frame->GetPlusButton()->Visible, c.plusShown);
         for (const char* code : {kListed, kEtf})
@@ -450,10 +452,10 @@ TEST_F(PageFrameTest, TheQuoteModelFollowsOnlyItsOwnSubscriptionsEvents)
         double seen;   // the model's afterwards
     };
     const Step steps[] = {
-        {ViewPageframeUI::kEventSellBuyTotals, kEtf, 600, 0},     // another stock's totals
-        {ViewPageframeUI::kEventSellBuyTotals, kListed, 600, 600}, // totals refresh the quote
-        {ViewPageframeUI::kEventQuote, kEtf, 610, 600},
-        {ViewPageframeUI::kEventQuote, kListed, 610, 610},
+        {kEventSellBuy, kEtf, 600, 0},     // another stock's totals
+        {kEventSellBuy, kListed, 600, 600}, // totals refresh the quote
+        {kEventStockQuote, kEtf, 610, 600},
+        {kEventStockQuote, kListed, 610, 610},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.id) + " " + step.code);
@@ -476,7 +478,7 @@ TEST_F(PageFrameTest, ADailyResetStopsTheRequestsUntilTheNextQuote)
     ASSERT_EQ(service.Count("match-details"), 1);
     ASSERT_EQ(frame->GetStock()->exchange, "TSE");
 
-    manager->SendEvent(UIEvent(ViewPageframeUI::kEventReset, 0, 0, nullptr));
+    manager->SendEvent(UIEvent(kEventDailyReset, 0, 0, nullptr));
     EXPECT_TRUE(frame->GetStock()->exchange.empty());
     EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, 0.0);
     EXPECT_TRUE(frame->GetSubscriptionId().empty());
@@ -510,7 +512,7 @@ TEST_F(PageFrameTest, ALostFeedKeepsTheHeadersLastQuote)
 
     // The client drops its subscriptions with the connection.
     feed->ClearSubscriptions();
-    manager->SendEvent(UIEvent(ViewPageframeUI::kEventReset, FeedBroadcast::kConnectionLost, 0, nullptr));
+    manager->SendEvent(UIEvent(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr));
     Frames(6.0, 0.1f);
     EXPECT_DOUBLE_EQ(frame->GetStock()->lastPrice, 600.0);
     EXPECT_EQ(frame->GetStock()->exchange, "TSE");
@@ -588,11 +590,11 @@ TEST_F(PageFrameTest, RepliesReArmTheTimersAndAskForTokens)
         bool handled;
     };
     const Case cases[] = {
-        {ViewPageframeUI::kEventMatchDetailsReply, 401, "token", true},
-        {ViewPageframeUI::kEventMinuteBarsReply, 401, "token", true},
-        {ViewPageframeUI::kEventSellBuyGroupReply, 401, "reset-token", true},
-        {ViewPageframeUI::kEventMatchDetailsReply, 0, "", true},
-        {ViewPageframeUI::kEventSellBuyDetailReply, 0, "", false},
+        {GameCenter::kMsgMatchDetailsFailed, 401, "token", true},
+        {GameCenter::kMsgMinuteKBarsFailed, 401, "token", true},
+        {GameCenter::kMsgSellBuyGroup, 401, "reset-token", true},
+        {GameCenter::kMsgMatchDetailsFailed, 0, "", true},
+        {GameCenter::kMsgSellBuyDetailFailed, 0, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -613,11 +615,11 @@ TEST_F(PageFrameTest, RepliesReArmTheTimersAndAskForTokens)
 
     // A quote restarts the sell/buy detail 0.1 s later.
     const int details = service.Count("sell-buy-detail");
-    SendFeedEvent(ViewPageframeUI::kEventQuote, kListed, 1);
+    SendFeedEvent(kEventStockQuote, kListed, 1);
     Frames(0.2, 0.01f);
     EXPECT_EQ(service.Count("sell-buy-detail"), details + 1);
     // Another stock's quote does not.
-    SendFeedEvent(ViewPageframeUI::kEventQuote, kEtf, 1);
+    SendFeedEvent(kEventStockQuote, kEtf, 1);
     Frames(0.2, 0.01f);
     EXPECT_EQ(service.Count("sell-buy-detail"), details + 1);
 }
@@ -642,7 +644,7 @@ TEST_F(PageFrameTest, WithoutAQuoteTheSubscriptionIsAskedForAgainAfterThreeSecon
         for (double t = 0.0; t < 4.0 && clearedAt < 0.0; t += 0.1) {
             if (c.quoteAt >= 0 && std::fabs(t - c.quoteAt) < 0.05) {
                 Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-                SendFeedEvent(ViewPageframeUI::kEventQuote, kListed);
+                SendFeedEvent(kEventStockQuote, kListed);
             }
             manager->Update(0.1f);
             if (frame->GetSubscriptionId().empty())
@@ -682,22 +684,22 @@ TEST_F(PageFrameTest, FullMatchPagesAreAskedForAgainUntilTheHistoryIsComplete)
     };
     // A full page: not complete, asked for again at once.
     stock->SetMatchPayload(page(BrisvaneStock::kMatchPage, 1));
-    SendFeedEvent(ViewPageframeUI::kEventMatchPayload, kListed);
+    SendFeedEvent(kEventMatchList, kListed);
     EXPECT_EQ(service.Count("average-volume 2330"), 1);
     Frames(0.05, 0.01f);
     EXPECT_EQ(frame->GetNextMatchOffset(), BrisvaneStock::kMatchPage);
     EXPECT_FALSE(frame->IsHistoryComplete());
     EXPECT_EQ(service.Count("match-details"), 2);
-    EXPECT_EQ(events[ViewPageframeUI::kEventMatchesMerged], 1);
+    EXPECT_EQ(events[kEventQuoteFound], 1);
     EXPECT_EQ(frame->GetHistogramRows(), 0u);
 
     // A short page completes the history; its rows enter the histogram.
     stock->SetMatchPayload(page(150, 1));
-    SendFeedEvent(ViewPageframeUI::kEventMatchPayload, kListed);
+    SendFeedEvent(kEventMatchList, kListed);
     Frames(0.05, 0.01f);
     EXPECT_TRUE(frame->IsHistoryComplete());
     EXPECT_FALSE(frame->IsNoData());
-    EXPECT_EQ(events[ViewPageframeUI::kEventMatchesMerged], 2);
+    EXPECT_EQ(events[kEventQuoteFound], 2);
     EXPECT_EQ(frame->GetHistogramRows(), stock->GetRows().size());
     int counted = 0;
     for (int i = 0; i < ViewPageframeUI::kHistogramBuckets; ++i)
@@ -718,7 +720,7 @@ TEST_F(PageFrameTest, AFallingDayLowCountsEveryTradeAgainFromTheNewLow)
     for (int i = 0; i < 4; ++i)
         body += std::string(i ? "," : "") + "\"" + MatchCsv(prices[i], 10 + i, MatchTime(9, 1, i), i + 1) + "\"";
     stock->SetMatchPayload(body + "]}");
-    SendFeedEvent(ViewPageframeUI::kEventMatchPayload, kListed);
+    SendFeedEvent(kEventMatchList, kListed);
     Frames(0.05, 0.01f);
     ASSERT_TRUE(frame->IsHistoryComplete());
     // Counted from 600 in steps of one yuan.
@@ -755,13 +757,13 @@ TEST_F(PageFrameTest, AnEmptyCompleteHistoryMeansNoData)
     Announce(kListed);
     manager->Update(0.01f);
     stock->SetMatchPayload("{\"match\":[]}");
-    SendFeedEvent(ViewPageframeUI::kEventMatchPayload, kListed);
+    SendFeedEvent(kEventMatchList, kListed);
     manager->Update(0.01f);
     EXPECT_TRUE(frame->IsHistoryComplete());
     EXPECT_TRUE(frame->IsNoData());
-    EXPECT_EQ(events[ViewPageframeUI::kEventNoData], 1);
+    EXPECT_EQ(events[kEventNoData], 1);
     // A payload for another stock is not this frame's.
-    SendFeedEvent(ViewPageframeUI::kEventMatchPayload, kEtf);
+    SendFeedEvent(kEventMatchList, kEtf);
     EXPECT_EQ(service.Count("average-volume"), 1);
 }
 
@@ -823,7 +825,7 @@ TEST_F(PageFrameTest, TheLargeTradeSeriesHasOneEntryPerMinuteWithRunningTotals)
     };
     // The list names each minute one minute late.
     service.largeTrades = {row("0902", 10, 20, 30, 40), row("0905", 1, 2, 3, 4)};
-    EXPECT_TRUE(manager->SendEvent(UIEvent(ViewPageframeUI::kEventSellBuyGroupReply, 0, 0, nullptr)));
+    EXPECT_TRUE(manager->SendEvent(UIEvent(GameCenter::kMsgSellBuyGroup, 0, 0, nullptr)));
     struct Expected {
         int offset, net1, net2, total, net4;
     };
@@ -841,7 +843,7 @@ TEST_F(PageFrameTest, TheLargeTradeSeriesHasOneEntryPerMinuteWithRunningTotals)
         EXPECT_EQ(series[i].net4, expected[i].net4);
     }
     EXPECT_EQ(series.front().key, "202612110902");
-    EXPECT_EQ(events[ViewPageframeUI::kEventLargeTrades], 1);
+    EXPECT_EQ(events[kEventLargeTrades], 1);
 
     // Empty rows before the first one; an empty list still tells the pages.
     service.largeTrades = {row("0904", 5, 0, 0, 0)};
@@ -854,7 +856,7 @@ TEST_F(PageFrameTest, TheLargeTradeSeriesHasOneEntryPerMinuteWithRunningTotals)
     service.largeTrades.clear();
     frame->BuildLargeTradingSeries();
     EXPECT_TRUE(frame->GetLargeTrades().empty());
-    EXPECT_EQ(events[ViewPageframeUI::kEventLargeTrades], 3);
+    EXPECT_EQ(events[kEventLargeTrades], 3);
 
     // A row dated far from the quote adds no minutes by the million.
     service.largeTrades = {row("0902", 1, 1, 1, 1)};
@@ -876,7 +878,7 @@ TEST_F(PageFrameTest, MinuteBarsKeepNothingBeforeTheOpenAndTheLatestMinuteStaysL
         "\"low\":599,\"close\":599,\"volume\":4,\"avgPrice\":\"599.50\"}]}";
     stock->SetMinuteKBarsText(text);
     frame->LoadKBars();
-    EXPECT_EQ(events[ViewPageframeUI::kEventBarsLoaded], 1);
+    EXPECT_EQ(events[kEventBarsLoaded], 1);
     ASSERT_EQ(frame->GetBars().size(), 2u);
     EXPECT_EQ(frame->GetBars()[0].offset, 0);
     EXPECT_EQ(frame->GetBars()[1].offset, 60);
@@ -892,7 +894,7 @@ TEST_F(PageFrameTest, MinuteBarsKeepNothingBeforeTheOpenAndTheLatestMinuteStaysL
     stock->SetMinuteKBarsText("{\"kbars\":[{\"date\":");
     frame->LoadKBars();
     EXPECT_TRUE(frame->GetBars().empty());
-    EXPECT_EQ(events[ViewPageframeUI::kEventBarsLoaded], 2);
+    EXPECT_EQ(events[kEventBarsLoaded], 2);
 
     // A trade in the last match's minute opens its bar live; the feed has no
     // average for it yet, so it keeps the day's last known average, never 0,
@@ -943,7 +945,7 @@ TEST_F(PageFrameTest, AWarrantsMinutesComeFromItsTradesAndGiveTheQuoteModelItsDa
         ++serial;
     }
     stock->SetMatchPayload(body + "]}");
-    SendFeedEvent(ViewPageframeUI::kEventMatchPayload, warrant);
+    SendFeedEvent(kEventMatchList, warrant);
     Frames(0.05, 0.01f);
     ASSERT_TRUE(frame->IsHistoryComplete());
     ASSERT_EQ(frame->GetBars().size(), 3u);

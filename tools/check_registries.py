@@ -1,0 +1,162 @@
+#!/usr/bin/python3
+"""Checks that the numbers the program shares have one home each.
+
+  tools/check_registries.py [ROOT]
+
+Each kind below has its registries: the headers that name its values. Outside
+them no file defines a constant of that kind with a value a registry holds
+(a second name for a number, a copy of a colour), and for the kinds marked
+strict no file defines one at all (a new number goes into its registry).
+Inside them each value has one name. Prints one line per violation and exits
+1 if there is any.
+"""
+import collections
+import os
+import re
+import struct
+import sys
+
+EVENT = re.compile(r"\b(k(?:Event|Msg)[A-Z]\w*|k\w+Event)\s*=\s*(\d+)\b")
+KEY = re.compile(r"\b([kK]?Key(?:Left|Up|Right|Down|Return|Enter|Tab|Escape|Space))\s*=\s*(\d+)\b")
+COLOUR = re.compile(r"\bColor\s+(k\w+)\s*(\{[^{};]*\}|\([^();]*(?:\([^();]*\)[^();]*)*\)|=\s*[^;]+);")
+PACKED_COLOUR = re.compile(r"\b(?:int|uint32_t)\s+(k\w+)\s*=\s*(0x[0-9A-Fa-f]+)u?\s*;")
+
+# kind: (registries, pattern, reads a value (None: not a constant of the kind),
+#        folders scanned, strict, values the registries may name twice (None:
+#        any), as each has two meanings from different senders)
+RULES = {
+    "app event": (("source/shell/appevents.h", "source/shell/rtcontext.h", "source/market/gamecenter.h",
+                   "source/market/presetrefresh.h", "source/net/schoolapi.h", "source/net/schoolstomp.h",
+                   "source/net/downloadmanager.h", "source/net/imagecache.h", "source/shell/imagefiledialog.h",
+                   "source/shell/videoplaydialog.h"),
+                  EVENT, lambda m: int(m.group(2)), ("source",), True, {2, 6}),
+    "key code": (("Vexo/ui/keycodes.h",), KEY, lambda m: int(m.group(2)), ("source", "Vexo"), False, set()),
+    "palette colour": (("source/shell/palette.h",), COLOUR, lambda m: colour_value(m.group(2)), ("source",),
+                       False, None),
+}
+
+# Files whose paint routines are being rewritten elsewhere: their copies are
+# converted once that work has landed. Empty this list then.
+PENDING = {
+    "source/flow/analysechipsui.cpp",
+    "source/flow/analysechipsui.h",
+}
+
+
+def f32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+NUMBER = re.compile(r"^\s*(0x[0-9A-Fa-f]+|\d+\.\d*(?:[eE][-+]?\d+)?f?|\d*\.\d+(?:[eE][-+]?\d+)?f?|\d+f?)\s*$")
+
+
+def component(text):
+    """The float a component initialiser gives: a literal or a / b."""
+    parts = text.split("/")
+    if len(parts) > 2:
+        return None
+    values = []
+    for part in parts:
+        m = NUMBER.match(part)
+        if not m:
+            return None
+        literal = m.group(1)
+        if literal.startswith("0x"):
+            values.append(("int", int(literal, 16)))
+        elif "." in literal or literal.endswith("f") or "e" in literal.lower():
+            values.append(("float", f32(float(literal.rstrip("fF")))))
+        else:
+            values.append(("int", int(literal)))
+    if len(values) == 1:
+        return f32(values[0][1])
+    (ka, a), (kb, b) = values
+    if ka == "int" and kb == "int":
+        return f32(a // b)
+    # One float operand makes a float division, rounded once.
+    return f32(f32(a) / f32(b))
+
+
+def colour_value(init):
+    """(r, g, b, a) of a Color initialiser, or None when it is not literal."""
+    init = init.strip()
+    m = re.match(r"^=\s*Color::FromRGB24\(\s*(0x[0-9A-Fa-f]+)u?\s*\)\s*$", init)
+    if m:
+        rgb = int(m.group(1), 16)
+        return tuple(f32(((rgb >> s) & 0xFF) / 255.0) for s in (0, 8, 16)) + (1.0,)
+    if init.startswith("="):
+        init = init[1:].strip()
+        if init.startswith("Color"):
+            init = init[5:].strip()
+    if not init or init[0] not in "({" or init[-1] not in ")}":
+        return None
+    parts = [p for p in init[1:-1].split(",")]
+    if len(parts) not in (3, 4):
+        return None
+    values = [component(p) for p in parts]
+    if any(v is None for v in values):
+        return None
+    if len(values) == 3:
+        values.append(1.0)
+    return tuple(values)
+
+
+def code_files(root, folders):
+    for folder in folders:
+        base = os.path.join(root, folder)
+        for dirpath, dirnames, filenames in os.walk(base):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if name.endswith((".h", ".cpp")):
+                    path = os.path.join(dirpath, name)
+                    yield os.path.relpath(path, root).replace(os.sep, "/"), path
+
+
+def definitions(path, pattern, read):
+    """(line, name, value) of each constant of a kind in a file."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    text = re.sub(r"//[^\n]*", "", text)
+    for m in pattern.finditer(text):
+        value = read(m)
+        if value is not None:
+            yield text.count("\n", 0, m.start()) + 1, m.group(1), value
+
+
+def check_tree(root, pending=PENDING):
+    problems = []
+    for kind, (registries, pattern, read, folders, strict, twice) in RULES.items():
+        held = {}
+        for registry in registries:
+            path = os.path.join(root, registry)
+            if not os.path.isfile(path):
+                continue
+            for line, name, value in definitions(path, pattern, read):
+                if twice is not None and value not in twice and value in held and held[value][1] != name:
+                    problems.append("%s:%d: %s %s has a name already: %s (%s)" % (
+                        registry, line, kind, name, held[value][1], held[value][0]))
+                held.setdefault(value, (registry, name))
+        for rel, path in code_files(root, folders):
+            if rel in registries or rel in pending:
+                continue
+            for line, name, value in definitions(path, pattern, read):
+                if value in held:
+                    problems.append("%s:%d: %s %s is %s in %s" % (rel, line, kind, name, held[value][1],
+                                                                  held[value][0]))
+                elif strict:
+                    problems.append("%s:%d: %s %s belongs in %s" % (rel, line, kind, name, registries[0]))
+    return problems
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    problems = check_tree(root)
+    for p in problems:
+        print(p)
+    if problems:
+        print("check_registries: %d constant(s) outside their registry" % len(problems), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
