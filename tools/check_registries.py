@@ -37,10 +37,7 @@ RULES = {
 
 # Files whose paint routines are being rewritten elsewhere: their copies are
 # converted once that work has landed. Empty this list then.
-PENDING = {
-    "source/flow/analysechipsui.cpp",
-    "source/flow/analysechipsui.h",
-}
+PENDING = set()
 
 
 def f32(x):

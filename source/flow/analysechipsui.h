@@ -1,6 +1,7 @@
 #pragma once
 #include "source/market/gamecenter.h"
 #include "source/market/klinebar.h"
+#include "source/shell/appevents.h"
 #include "source/shell/childuislot.h"
 #include "source/shell/customui.h"
 
@@ -61,17 +62,6 @@ public:
     };
     // Where a bar keeps its texts.
     enum BarText { kDateKey = 0, kMonthDay = 1, kFullDate = 2, kAxisLabel = 3, kPickDate = 4 };
-    enum {
-        kEventReset = 26,
-        kEventStockSelected = 35,
-        kMsgCandles = 127,
-        kMsgCorporate = 128,
-        kMsgIndicator = 138,
-        kMsgToken = 159,
-        kMsgTop15 = 177,
-        kMsgBrokerList = 178,
-        kMsgBrokerDaily = 179,
-    };
     static constexpr int kPeriods = 9;
     static constexpr int kPeriodDays[kPeriods] = {1, 2, 3, 4, 5, 10, 20, 60, 100};
     static constexpr int kMaxBars = 100;

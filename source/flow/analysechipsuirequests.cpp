@@ -108,22 +108,22 @@ void AnalyseChipsUI::OnEvent(const UIEvent& event, bool* handled)
         ClearForNewStock();
         Restart();
         break;
-    case kEventReset:
+    case kEventDailyReset:
         Restart();
         break;
-    case kMsgCandles:
+    case GameCenter::kMsgCandles:
         completion([this] {
             RebuildBars();
             corporateCountdown_ = kStepDelay;
         });
         return;
-    case kMsgCorporate:
+    case GameCenter::kMsgCorporateData:
         completion([this] { indicatorCountdown_ = kStepDelay; });
         return;
-    case kMsgIndicator:
+    case GameCenter::kMsgIndicatorData:
         completion([this] { BuildBrokerTables(); });
         return;
-    case kMsgTop15:
+    case GameCenter::kMsgBuySellTop15:
         completion([this] {
             SetDays(days_);
             brokerDailyCountdown_ = kStepDelay;
@@ -132,10 +132,10 @@ void AnalyseChipsUI::OnEvent(const UIEvent& event, bool* handled)
     case kMsgBrokerList:
         completion([] {});
         return;
-    case kMsgBrokerDaily:
+    case GameCenter::kMsgBrokerDaily:
         completion([this] { TakeBrokerDaily(); });
         return;
-    case kMsgToken:
+    case GameCenter::kMsgToken:
         if (event.value == 0) {
             periodIndex_ = 0;
             top15Countdown_ = kStepDelay;

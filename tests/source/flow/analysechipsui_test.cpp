@@ -343,7 +343,7 @@ TEST_F(AnalyseChipsTest, TheChosenBrokersDaysFillTheBarsAndTheDetailList)
         ASSERT_EQ(Widget<Label>(page, "DetailNameLabel")->Caption, "A");
         SetDaily(c.broker, rows, c.symbol);
         bool handled = false;
-        Send(page, AnalyseChipsUI::kMsgBrokerDaily, 0, &handled);
+        Send(page, GameCenter::kMsgBrokerDaily, 0, &handled);
         EXPECT_TRUE(handled);
         EXPECT_EQ(page->TakeBrokerDaily(), c.taken);
         ASSERT_EQ(page->GetBrokerDays().size(), page->GetBars().size());
@@ -354,7 +354,7 @@ TEST_F(AnalyseChipsTest, TheChosenBrokersDaysFillTheBarsAndTheDetailList)
     }
     AnalyseChipsUI* page = OpenChips();
     SetDaily("A", rows);
-    Send(page, AnalyseChipsUI::kMsgBrokerDaily);
+    Send(page, GameCenter::kMsgBrokerDaily);
     const std::vector<std::string>& cells = Widget<ListBox>(page, "DetailListBox")->Items;
     EXPECT_EQ(cells, (std::vector<std::string>{"2026/12/10", "7(10.00)", "2(11.00)", "5", "2026/12/09", "1(12.00)",
                                                "4(13.00)", "-3"}));
@@ -367,7 +367,7 @@ TEST_F(AnalyseChipsTest, TheChosenBrokersDaysFillTheBarsAndTheDetailList)
     EXPECT_NE(two.find("<font color=\"#ff3e27\">2</font>"), std::string::npos) << two;
     // The broker-branch page's answer for its own broker changes nothing here.
     SetDaily("Z", {MakeRow("Z", "Z", 0, 9000, 1, 1, DayKey(0))});
-    Send(page, AnalyseChipsUI::kMsgBrokerDaily);
+    Send(page, GameCenter::kMsgBrokerDaily);
     page->SelectPeriod(page->GetWidget("DateTimeButton0"));
     EXPECT_EQ(page->GetBrokerDays().back().net, 5000);
     EXPECT_EQ(Widget<ListBox>(page, "DetailListBox")->Items.size(), 8u);
@@ -411,8 +411,8 @@ TEST_F(AnalyseChipsTest, CompletionsDriveTheChainOnlyWhileShown)
         // Whether it asks for the chosen broker's days.
         bool armsBrokerDaily;
     } const cases[] = {
-        {AnalyseChipsUI::kMsgBrokerList, 0, true, false}, {AnalyseChipsUI::kMsgTop15, 401, true, false},
-        {AnalyseChipsUI::kMsgCandles, 9049, true, false}, {AnalyseChipsUI::kMsgTop15, 0, true, true},
+        {kMsgBrokerList, 0, true, false}, {GameCenter::kMsgBuySellTop15, 401, true, false},
+        {GameCenter::kMsgCandles, 9049, true, false}, {GameCenter::kMsgBuySellTop15, 0, true, true},
     };
     for (const Case& c : cases) {
         bool handled = false;
@@ -420,11 +420,11 @@ TEST_F(AnalyseChipsTest, CompletionsDriveTheChainOnlyWhileShown)
         EXPECT_EQ(handled, c.handled) << c.id << "/" << c.code;
         EXPECT_EQ(page->GetBrokerDailyCountdown() > 0, c.armsBrokerDaily) << c.id << "/" << c.code;
     }
-    Send(page, AnalyseChipsUI::kMsgToken, 0);
+    Send(page, GameCenter::kMsgToken, 0);
     EXPECT_GT(page->GetTop15Countdown(), 0);
     page->SetVisible(false);
     bool handled = true;
-    Send(page, AnalyseChipsUI::kMsgTop15, 0, &handled);
+    Send(page, GameCenter::kMsgBuySellTop15, 0, &handled);
     EXPECT_FALSE(handled);
 }
 
@@ -433,7 +433,7 @@ TEST_F(AnalyseChipsTest, CompletionsDriveTheChainOnlyWhileShown)
 // reset keeps them until the rebuild replaces them.
 TEST_F(AnalyseChipsTest, AStockChangeEmptiesTheDayBarsAndTheirReadOuts)
 {
-    for (int id : {AnalyseChipsUI::kEventReset, AnalyseChipsUI::kEventStockSelected}) {
+    for (int id : {kEventDailyReset, kEventStockSelected}) {
         SCOPED_TRACE(id);
         FillChips(40);
         AnalyseChipsUI* page = OpenChips();
@@ -443,7 +443,7 @@ TEST_F(AnalyseChipsTest, AStockChangeEmptiesTheDayBarsAndTheirReadOuts)
         // The frame empties the data service's lists before it tells its pages.
         center->CandleList(GameCenter::kCandleDay).Clear();
         Send(page, id);
-        const bool kept = id == AnalyseChipsUI::kEventReset;
+        const bool kept = id == kEventDailyReset;
         EXPECT_EQ(page->GetBars().size(), kept ? 40u : 0u);
         EXPECT_EQ(price->Document.GetText(false).empty(), !kept);
         EXPECT_EQ(Widget<HTMLViewer>(page, "StateViewer")->Document.GetText(false).empty(), !kept);
