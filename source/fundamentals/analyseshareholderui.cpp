@@ -17,6 +17,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
@@ -30,16 +31,6 @@ T* Find(const UI& ui, const std::string& name)
 {
     const YRObject* object = ui.GetProject().FindObject(name);
     return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
-void SetShown(Control* control, bool shown)
-{
-    if (!control)
-        return;
-    if (shown)
-        control->Show();
-    else
-        control->Hide();
 }
 
 int Bottom(const Control* control) { return control->Top + control->Height; }
