@@ -58,6 +58,20 @@ bool SubscribedFuture::GetLastMatch(double& price, int& volume, int& secondVolum
     return true;
 }
 
+SubscribedFuture::Change SubscribedFuture::LastChange() const
+{
+    Change last;
+    double bull = 0, bear = 0;
+    GetBullBearRef(bull, bear, last.reference);
+    double price3 = 0, quote1 = 0, quote2 = 0;
+    int volume = 0;
+    std::string time;
+    GetLastMatch(last.price, volume, last.secondVolume, price3, time, quote1, quote2);
+    last.change = static_cast<float>(last.price - last.reference);
+    last.percent = last.reference != 0 ? static_cast<float>(last.change / last.reference * 100.0) : 0.0f;
+    return last;
+}
+
 bool SubscribedFuture::GetBullBearRef(double& bull, double& bear, double& reference) const
 {
     if (bullBearRefPx_.empty())
