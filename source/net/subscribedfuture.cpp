@@ -74,28 +74,10 @@ SubscribedFuture::Change SubscribedFuture::LastChange() const
 
 bool SubscribedFuture::GetBullBearRef(double& bull, double& bear, double& reference) const
 {
-    if (bullBearRefPx_.empty())
-        return false;
-    StringSplitter<float> v(bullBearRefPx_, ',');
-    if (v.Count() < 3)
-        return false;
-    bull = v[0];
-    bear = v[1];
-    reference = v[2];
-    return true;
+    return ReadBullBearRef(bullBearRefPx_, bull, bear, reference);
 }
 
-bool SubscribedFuture::GetDayHighLow(double& high, double& low) const
-{
-    if (dayHighLow_.empty())
-        return false;
-    StringSplitter<float> v(dayHighLow_, ',');
-    if (v.Count() < 2)
-        return false;
-    high = v[0];
-    low = v[1];
-    return true;
-}
+bool SubscribedFuture::GetDayHighLow(double& high, double& low) const { return ReadDayHighLow(dayHighLow_, high, low); }
 
 bool SubscribedFuture::GetSpread(float& spread) const
 {
