@@ -104,25 +104,13 @@ bool GameCenter::DecodeResponseData(HTTPRequest* request, const std::string& enc
     if (decrypt) {
         if (bytes.empty() || bytes.size() % kBlock != 0 || bytes.size() > size_t(UINT32_MAX) - 1)
             return false;
-        const std::string hex = Sha256Hex(functionCode);
-        const std::string key = hex.substr(0, 16);
-        const std::string iv = hex.substr(48, 16);
-        CRijndael aes;
-        if (!aes.MakeKey(key.data(), iv.data(), 16, 16))
-            return false;
-        std::vector<char> plain(bytes.size() + 1, 0);
-        uint32_t length = 0;
         // Bad padding (a wrong key, a damaged text) is refused, never guessed at.
-        if (!aes.Decrypt(bytes.data(), plain.data(), uint32_t(bytes.size()), CRijndael::CBC, &length))
+        if (!RequestEnvelope::Decrypt(functionCode, bytes, text))
             return false;
-        text.assign(plain.data(), strnlen(plain.data(), length));
     } else {
         text = bytes.substr(0, strnlen(bytes.c_str(), bytes.size()));
     }
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '{')
-        return false;
-    return JsonDocument(&reply).Parse(text);
+    return RequestEnvelope::ParseObject(text, reply);
 }
 
 int GameCenter::ParseResultCode(const std::string& text)

@@ -5,8 +5,10 @@
 #include "Vexo/crypto/md5.h"
 #include "Vexo/crypto/sha256.h"
 #include "Vexo/markup/jsondocument.h"
+#include "Vexo/markup/markupnode.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +80,30 @@ bool Encrypt(const std::string& functionCode, const std::vector<std::string>& fi
         return false;
     output = Base64UrlEncode(cipher.data(), written);
     return !output.empty();
+}
+
+bool Decrypt(const std::string& functionCode, const std::string& bytes, std::string& text)
+{
+    const std::string hex = Sha256Hex(functionCode);
+    CRijndael aes;
+    if (!aes.MakeKey(hex.data(), hex.data() + 48, 16, 16))
+        return false;
+    std::vector<char> plain(bytes.size() + 1, 0);
+    uint32_t length = 0;
+    if (!aes.Decrypt(bytes.data(), plain.data(), uint32_t(bytes.size()), CRijndael::CBC, &length))
+        return false;
+    // Only the padding goes; tabs and line breaks inside the text stay, so a
+    // pretty-printed reply still opens.
+    text.assign(plain.data(), strnlen(plain.data(), length));
+    return true;
+}
+
+bool ParseObject(const std::string& text, MarkupNode& reply)
+{
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] != '{')
+        return false;
+    return JsonDocument(&reply).Parse(text);
 }
 
 }  // namespace RequestEnvelope

@@ -33,8 +33,13 @@ std::string NormalisedUtf8(const std::string& text)
 
 // A reply padded with zeros instead of PKCS#7: CBC by hand, accepted only
 // when everything after the text's first NUL is NUL too.
-bool OpenZeroPadded(const CRijndael& aes, const std::string& bytes, const char* iv, std::string& text)
+bool OpenZeroPadded(const std::string& functionCode, const std::string& bytes, std::string& text)
 {
+    const std::string hex = Sha256Hex(functionCode);
+    CRijndael aes;
+    if (!aes.MakeKey(hex.data(), hex.data() + 48, 16, 16))
+        return false;
+    const char* iv = hex.data() + 48;
     std::vector<uint8_t> plain(bytes.size());
     uint8_t chain[kBlock];
     std::memcpy(chain, iv, kBlock);
@@ -107,26 +112,12 @@ bool SchoolApi::DecodeResponseData(HTTPRequest* request, const std::string& enco
         std::string bytes = Base64UrlDecode(encoded, &complete);
         if (!complete || bytes.empty() || bytes.size() % kBlock != 0 || bytes.size() > size_t(UINT32_MAX) - 1)
             return false;
-        const std::string hex = Sha256Hex(functionCode);
-        CRijndael aes;
-        if (!aes.MakeKey(hex.data(), hex.data() + 48, 16, 16))
+        if (!RequestEnvelope::Decrypt(functionCode, bytes, text) && !OpenZeroPadded(functionCode, bytes, text))
             return false;
-        std::vector<char> plain(bytes.size() + 1, 0);
-        uint32_t length = 0;
-        if (aes.Decrypt(bytes.data(), plain.data(), uint32_t(bytes.size()), CRijndael::CBC, &length)) {
-            // Only the PKCS#7 padding goes; tabs and line breaks inside the
-            // text stay, so a pretty-printed reply still opens.
-            text.assign(plain.data(), strnlen(plain.data(), length));
-        } else if (!OpenZeroPadded(aes, bytes, hex.data() + 48, text)) {
-            return false;
-        }
     } else {
         text = encoded;
     }
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '{')
-        return false;
-    return JsonDocument(&reply).Parse(text);
+    return RequestEnvelope::ParseObject(text, reply);
 }
 
 void SchoolApi::AddChecksumParam(HTTPRequest* request)
