@@ -17,6 +17,7 @@
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -297,25 +298,12 @@ void AnalyseCBInductionUI::Rebuild()
     bondTimer_ = kSoon;
 }
 
-void AnalyseCBInductionUI::HideBondList()
-{
-    if (groupListBox_)
-        groupListBox_->Hide();
-    if (groupOpenButton_)
-        groupOpenButton_->Down = false;
-}
+void AnalyseCBInductionUI::HideBondList() { ShowDropDown(groupListBox_, groupOpenButton_, false); }
 
 void AnalyseCBInductionUI::ToggleBondList(Control*)
 {
-    if (!groupListBox_)
-        return;
-    if (groupListBox_->Visible) {
-        HideBondList();
-        return;
-    }
-    groupListBox_->Show();
-    if (groupOpenButton_)
-        groupOpenButton_->Down = true;
+    if (groupListBox_)
+        ShowDropDown(groupListBox_, groupOpenButton_, !groupListBox_->Visible);
 }
 
 void AnalyseCBInductionUI::OnBondListPress(Control*, int, int, int)

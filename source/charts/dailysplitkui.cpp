@@ -10,6 +10,7 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/screendrawing.h"
 
@@ -282,10 +283,7 @@ void DailySplitKUI::ChooseIndicatorRow()
         pageIndicator_ = indicatorRows_[static_cast<size_t>(row)];
         UpdateCursorInfo();
     }
-    if (funcListBox_)
-        funcListBox_->Hide();
-    if (funcOpenButton_)
-        funcOpenButton_->Down = false;
+    ShowDropDown(funcListBox_, funcOpenButton_, false);
 }
 
 void DailySplitKUI::OnIndicatorListPress(Control*, int, int, int) { ChooseIndicatorRow(); }

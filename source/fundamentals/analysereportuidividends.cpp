@@ -16,19 +16,6 @@
 
 namespace {
 
-template <class T>
-std::vector<RefPtr<T>> Snapshot(GCArray<T>& list)
-{
-    std::vector<RefPtr<T>> records;
-    for (uint32_t i = 0;; ++i) {
-        RefPtr<T> record = list.Get(i);
-        if (!record)
-            break;
-        records.push_back(record);
-    }
-    return records;
-}
-
 double DateNumber(const std::string& date)
 {
     double value = 0;
@@ -82,11 +69,11 @@ void AnalyseReportUI::BuildDividendRows()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    const auto dividends = Snapshot(center->SeasonDividendList());
-    const auto candles = Snapshot(center->CandleList(GameCenter::kCandleDay));
+    const auto dividends = center->SeasonDividendList().Snapshot();
+    const auto candles = center->CandleList(GameCenter::kCandleDay).Snapshot();
     if (dividends.empty() || candles.empty())
         return;
-    const auto performance = Snapshot(center->PerformanceList());
+    const auto performance = center->PerformanceList().Snapshot();
     auto findPerformance = [&performance](const std::string& key) -> const GameCenter::PerformanceData* {
         for (const auto& record : performance)
             if (record->key == key)
@@ -192,7 +179,7 @@ void AnalyseReportUI::BuildEtfDividendRows()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    const auto distributions = Snapshot(center->ETFDividendList());
+    const auto distributions = center->ETFDividendList().Snapshot();
     if (distributions.empty())
         return;
     std::map<std::string, std::vector<const GameCenter::ETF_DividendData*>> years;

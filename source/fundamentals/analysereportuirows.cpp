@@ -24,18 +24,8 @@ using Performance = GameCenter::PerformanceData;
 // list while a table is built must not mix two replies in one table.
 std::vector<RefPtr<Performance>> PerformanceSnapshot()
 {
-    std::vector<RefPtr<Performance>> records;
     GameCenter* center = GameCenter::Get();
-    if (!center)
-        return records;
-    GCArray<Performance>& list = center->PerformanceList();
-    for (uint32_t i = 0;; ++i) {
-        RefPtr<Performance> record = list.Get(i);
-        if (!record)
-            break;
-        records.push_back(record);
-    }
-    return records;
+    return center ? center->PerformanceList().Snapshot() : std::vector<RefPtr<Performance>>();
 }
 
 double Value(const Performance& record, int column)
@@ -222,19 +212,6 @@ void AnalyseReportUI::BuildDebtsRows()
 
 namespace {
 
-template <class T>
-std::vector<RefPtr<T>> Snapshot(GCArray<T>& list)
-{
-    std::vector<RefPtr<T>> records;
-    for (uint32_t i = 0;; ++i) {
-        RefPtr<T> record = list.Get(i);
-        if (!record)
-            break;
-        records.push_back(record);
-    }
-    return records;
-}
-
 // The first candle on or after the date (YYYYMMDD): the candle of the day,
 // else of the next day that has one; null past the newest candle, so a
 // window without candles ends the search instead of walking days for ever.
@@ -267,7 +244,7 @@ void AnalyseReportUI::BuildIncomeRows()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    const auto records = Snapshot(center->MonthlyRevenueList());
+    const auto records = center->MonthlyRevenueList().Snapshot();
     // An empty list keeps the cells the list box had.
     if (records.empty())
         return;
@@ -386,7 +363,7 @@ void AnalyseReportUI::BuildFinanceRows()
     if (!center)
         return;
     const auto records = PerformanceSnapshot();
-    const auto candles = Snapshot(center->CandleList(GameCenter::kCandleDay));
+    const auto candles = center->CandleList(GameCenter::kCandleDay).Snapshot();
     if (records.empty() || candles.empty())
         return;
     std::map<std::string, const GameCenter::CandleChartData*> byDay;
@@ -472,7 +449,7 @@ void AnalyseReportUI::BuildExpendRows()
     const auto records = PerformanceSnapshot();
     if (records.empty())
         return;
-    const auto spending = Snapshot(center->CapitalExpenditureList());
+    const auto spending = center->CapitalExpenditureList().Snapshot();
     std::vector<std::string> cells;
     auto findYear = [&records](const std::string& key) -> const Performance* {
         for (const auto& record : records)

@@ -18,6 +18,7 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/shell/appevents.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -32,16 +33,6 @@ T* Find(const UI& ui, const std::string& name)
 {
     const YRObject* object = ui.GetProject().FindObject(name);
     return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
-void SetShown(Control* control, bool shown)
-{
-    if (!control)
-        return;
-    if (shown)
-        control->Show();
-    else
-        control->Hide();
 }
 
 int Bottom(const Control* control) { return control->Top + control->Height; }

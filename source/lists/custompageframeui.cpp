@@ -90,6 +90,18 @@ void CustomPageFrameUI::SelectGroup(GroupInfo* group)
     ApplyFilter();
 }
 
+void CustomPageFrameUI::ReplaceGroups(Groups groups)
+{
+    const std::string remembered = selectedGroup_ ? selectedGroup_->key : std::string();
+    RefPtr<GroupInfo> reselect;
+    for (const RefPtr<GroupInfo>& group : groups)
+        if (group->key == remembered)
+            reselect = group;
+    groups_ = std::move(groups);
+    selectedGroup_ = reselect;
+    LayoutGroups();
+}
+
 void CustomPageFrameUI::LayoutGroups()
 {
     if (!groupButton_)

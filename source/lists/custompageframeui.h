@@ -90,6 +90,10 @@ protected:
     Control* Bind(const char* name);
     // The selection alone, for subclasses that fill the list themselves.
     void SetSelectedGroup(GroupInfo* group) { selectedGroup_ = group; }
+    // Puts a rebuilt set of groups in place of the old ones and lays them
+    // out. Only a group of the key selected before stays selected (the
+    // list is not filled again); otherwise nothing is.
+    void ReplaceGroups(Groups groups);
 
 private:
     void PaintGroups();

@@ -15,6 +15,7 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -211,25 +212,12 @@ void CustomStockFrameUI::SelectGroup(GameCenter::StockGroup* group, bool userPic
         list->SetSymbols(group->GetSymbols(), userPicked);
 }
 
-void CustomStockFrameUI::HideGroupList()
-{
-    if (groupListBox_)
-        groupListBox_->Hide();
-    if (groupOpenButton_)
-        groupOpenButton_->Down = false;
-}
+void CustomStockFrameUI::HideGroupList() { ShowDropDown(groupListBox_, groupOpenButton_, false); }
 
 void CustomStockFrameUI::OnGroupButtonClick(Control*)
 {
-    if (!groupListBox_)
-        return;
-    if (groupListBox_->Visible) {
-        HideGroupList();
-        return;
-    }
-    groupListBox_->Show();
-    if (groupOpenButton_)
-        groupOpenButton_->Down = true;
+    if (groupListBox_)
+        ShowDropDown(groupListBox_, groupOpenButton_, !groupListBox_->Visible);
 }
 
 void CustomStockFrameUI::OnGroupListDown(Control*, int, int, int)

@@ -43,22 +43,15 @@ int WarrantFlowRankingUI::KindOf(float net)
 
 void WarrantFlowRankingUI::RebuildGroups()
 {
-    const std::string remembered = GetSelectedGroup() ? GetSelectedGroup()->key : std::string();
-    RefPtr<GroupInfo> reselect;
-    Groups& groups = GetGroups();
-    groups.clear();
+    Groups groups;
     for (int kind = 0; kind < 3; ++kind) {
         auto group = RefPtr<GroupInfoItem>::Adopt(new GroupInfoItem);
         group->kind = kind;
         group->caption = StringPreset::GetString(kGroupCaption + kind);
         group->key = std::to_string(kind);
-        if (group->key == remembered)
-            reselect = group;
         groups.push_back(group);
     }
-    // The old groups are gone; only a group of the same key stays selected.
-    SetSelectedGroup(reselect.Get());
-    LayoutGroups();
+    ReplaceGroups(std::move(groups));
 }
 
 void WarrantFlowRankingUI::SelectGroup(GroupInfo* group)

@@ -19,6 +19,7 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/pagefactory.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -490,15 +491,8 @@ void WarrantListUI::SelectSide(Control* button)
 
 void WarrantListUI::OnSelectButtonUp()
 {
-    if (!selectListBox_ || !selectOpenButton_)
-        return;
-    if (selectOpenButton_->Down) {
-        selectListBox_->Hide();
-        selectOpenButton_->Down = false;
-        return;
-    }
-    selectListBox_->Show();
-    selectOpenButton_->Down = true;
+    if (selectListBox_ && selectOpenButton_)
+        ShowDropDown(selectListBox_, selectOpenButton_, !selectOpenButton_->Down);
 }
 
 void WarrantListUI::PickIssuer(int i)
@@ -509,10 +503,7 @@ void WarrantListUI::PickIssuer(int i)
         if (selectButton_)
             selectButton_->Caption = item;
     }
-    if (selectListBox_)
-        selectListBox_->Hide();
-    if (selectOpenButton_)
-        selectOpenButton_->Down = false;
+    ShowDropDown(selectListBox_, selectOpenButton_, false);
     Rebuild();
 }
 

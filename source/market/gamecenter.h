@@ -489,6 +489,8 @@ private:
                           const std::function<void(GameCenter&, MarkupNode&)>& fill, bool needSymbol = true);
     bool SendSectorList(int kind, int which);
     static void FillUpDown(GameCenter& self, MarkupNode& reply, bool points);
+    // The up/down list or its trend line (points): one reply shape for both.
+    bool SendUpDownEntries(const char* path, int message, bool points, bool showBusy);
 
     mutable std::mutex resultLock_;
     GCArray<BasicData> basicData_;

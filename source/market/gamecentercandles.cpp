@@ -54,6 +54,70 @@ private:
     bool usable_;
 };
 
+// The date (text at keyColumn), open, high, low and close (four columns
+// from openColumn), the volume and the two figures after it, which every
+// stock row keeps in that order.
+void ReadCandle(const Columns& row, size_t keyColumn, size_t openColumn, size_t volumeColumn,
+                GameCenter::CandleChartData& candle)
+{
+    row.Text(keyColumn, candle.key);
+    row.Number(openColumn, candle.open);
+    row.Number(openColumn + 1, candle.high);
+    row.Number(openColumn + 2, candle.low);
+    row.Number(openColumn + 3, candle.close);
+    row.Number(volumeColumn, candle.volume);
+    row.Number(volumeColumn + 1, candle.aux1);
+    row.Number(volumeColumn + 2, candle.aux2);
+}
+
+// A stock's weekly row; the monthly row is the same with one column more in
+// front (shift 1).
+void ReadWeeklyLayout(MarkupNode& node, size_t shift, GameCenter::CandleChartData& candle)
+{
+    Columns row(node, 38 + shift);
+    if (!row.Usable())
+        return;
+    ReadCandle(row, shift, 3 + shift, 7 + shift, candle);
+    row.Number(10 + shift, candle.value1);
+    row.Number(11 + shift, candle.value2);
+    row.Number(12 + shift, candle.value3);
+    row.Number(13 + shift, candle.value4);
+    row.Number(14 + shift, candle.value5);
+    row.Number(15 + shift, candle.value6);
+    row.Number(16 + shift, candle.value7);
+    row.Number(17 + shift, candle.value8);
+    row.Number(35 + shift, candle.value9);
+    row.Number(36 + shift, candle.value10);
+    row.Number(37 + shift, candle.value11);
+    row.Number(31 + shift, candle.amount);
+    row.Number(22 + shift, candle.count1);
+    row.Number(23 + shift, candle.count2);
+    row.Number(24 + shift, candle.count3);
+    row.Number(25 + shift, candle.count4);
+    row.Number(26 + shift, candle.count5);
+    row.Number(32 + shift, candle.value13);
+    row.Number(33 + shift, candle.value14);
+    row.Number(34 + shift, candle.value15);
+}
+
+// A futures row: the date first, open to close from openColumn, the two
+// figures after close, and the volume where the layout keeps it.
+void ReadFuturesLayout(MarkupNode& node, size_t minimum, size_t openColumn, size_t volumeColumn,
+                       GameCenter::CandleChartData& candle)
+{
+    Columns row(node, minimum);
+    if (!row.Usable())
+        return;
+    row.Text(0, candle.key);
+    row.Number(openColumn, candle.open);
+    row.Number(openColumn + 1, candle.high);
+    row.Number(openColumn + 2, candle.low);
+    row.Number(openColumn + 3, candle.close);
+    row.Number(openColumn + 4, candle.aux1);
+    row.Number(openColumn + 5, candle.aux2);
+    row.Number(volumeColumn, candle.volume);
+}
+
 void HandToStockFeed(const std::string& symbol, const std::string& destination, const std::string& body)
 {
     if (BrisvaneStockStomp* feed = BrisvaneStockStomp::Instance())
@@ -81,14 +145,7 @@ void GameCenter::CandleChartData::FromJsonDaily(MarkupNode& node)
     Columns row(node, 53);
     if (!row.Usable())
         return;
-    row.Text(0, key);
-    row.Number(3, open);
-    row.Number(4, high);
-    row.Number(5, low);
-    row.Number(6, close);
-    row.Number(7, volume);
-    row.Number(8, aux1);
-    row.Number(9, aux2);
+    ReadCandle(row, 0, 3, 7, *this);
     row.Number(23, value1);
     row.Number(25, value2);
     row.Number(26, value3);
@@ -106,120 +163,15 @@ void GameCenter::CandleChartData::FromJsonDaily(MarkupNode& node)
     row.Number(49, count6);
 }
 
-void GameCenter::CandleChartData::FromJsonWeekly(MarkupNode& node)
-{
-    Columns row(node, 38);
-    if (!row.Usable())
-        return;
-    row.Text(0, key);
-    row.Number(3, open);
-    row.Number(4, high);
-    row.Number(5, low);
-    row.Number(6, close);
-    row.Number(7, volume);
-    row.Number(8, aux1);
-    row.Number(9, aux2);
-    row.Number(10, value1);
-    row.Number(11, value2);
-    row.Number(12, value3);
-    row.Number(13, value4);
-    row.Number(14, value5);
-    row.Number(15, value6);
-    row.Number(16, value7);
-    row.Number(17, value8);
-    row.Number(35, value9);
-    row.Number(36, value10);
-    row.Number(37, value11);
-    row.Number(31, amount);
-    row.Number(22, count1);
-    row.Number(23, count2);
-    row.Number(24, count3);
-    row.Number(25, count4);
-    row.Number(26, count5);
-    row.Number(32, value13);
-    row.Number(33, value14);
-    row.Number(34, value15);
-}
+void GameCenter::CandleChartData::FromJsonWeekly(MarkupNode& node) { ReadWeeklyLayout(node, 0, *this); }
 
-void GameCenter::CandleChartData::FromJsonMonthly(MarkupNode& node)
-{
-    Columns row(node, 39);
-    if (!row.Usable())
-        return;
-    row.Text(1, key);
-    row.Number(4, open);
-    row.Number(5, high);
-    row.Number(6, low);
-    row.Number(7, close);
-    row.Number(8, volume);
-    row.Number(9, aux1);
-    row.Number(10, aux2);
-    row.Number(11, value1);
-    row.Number(12, value2);
-    row.Number(13, value3);
-    row.Number(14, value4);
-    row.Number(15, value5);
-    row.Number(16, value6);
-    row.Number(17, value7);
-    row.Number(18, value8);
-    row.Number(36, value9);
-    row.Number(37, value10);
-    row.Number(38, value11);
-    row.Number(32, amount);
-    row.Number(23, count1);
-    row.Number(24, count2);
-    row.Number(25, count3);
-    row.Number(26, count4);
-    row.Number(27, count5);
-    row.Number(33, value13);
-    row.Number(34, value14);
-    row.Number(35, value15);
-}
+void GameCenter::CandleChartData::FromJsonMonthly(MarkupNode& node) { ReadWeeklyLayout(node, 1, *this); }
 
-void GameCenter::CandleChartData::FromJsonTxf(MarkupNode& node)
-{
-    Columns row(node, 13);
-    if (!row.Usable())
-        return;
-    row.Text(0, key);
-    row.Number(4, open);
-    row.Number(5, high);
-    row.Number(6, low);
-    row.Number(7, close);
-    row.Number(8, aux1);
-    row.Number(9, aux2);
-    row.Number(10, volume);
-}
+void GameCenter::CandleChartData::FromJsonTxf(MarkupNode& node) { ReadFuturesLayout(node, 13, 4, 10, *this); }
 
-void GameCenter::CandleChartData::FromJsonTxfWeekly(MarkupNode& node)
-{
-    Columns row(node, 14);
-    if (!row.Usable())
-        return;
-    row.Text(0, key);
-    row.Number(5, open);
-    row.Number(6, high);
-    row.Number(7, low);
-    row.Number(8, close);
-    row.Number(9, aux1);
-    row.Number(10, aux2);
-    row.Number(11, volume);
-}
+void GameCenter::CandleChartData::FromJsonTxfWeekly(MarkupNode& node) { ReadFuturesLayout(node, 14, 5, 11, *this); }
 
-void GameCenter::CandleChartData::FromJsonTxff(MarkupNode& node)
-{
-    Columns row(node, 11);
-    if (!row.Usable())
-        return;
-    row.Text(0, key);
-    row.Number(3, open);
-    row.Number(4, high);
-    row.Number(5, low);
-    row.Number(6, close);
-    row.Number(7, aux1);
-    row.Number(8, aux2);
-    row.Number(10, volume);
-}
+void GameCenter::CandleChartData::FromJsonTxff(MarkupNode& node) { ReadFuturesLayout(node, 11, 3, 10, *this); }
 
 void GameCenter::CandleChartData::FromJsonFor(const std::string& symbol, int period, MarkupNode& row)
 {

@@ -4,13 +4,13 @@
 
 #include "Vexo/crypto/base64.h"
 #include "Vexo/crypto/crijndael.h"
-#include "Vexo/crypto/md5.h"
 #include "Vexo/crypto/sha256.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "platform/appnotification.h"
 #include "source/market/gamecenterstate.h"
 #include "source/net/httprequest.h"
+#include "source/net/requestenvelope.h"
 
 #include <cctype>
 #include <climits>
@@ -20,25 +20,6 @@
 namespace {
 
 constexpr size_t kBlock = 16;
-
-// The escaped value as it goes into the envelope. A NUL byte would end the
-// text the cipher reads, so it travels as \u0000 instead of cutting the
-// envelope short.
-std::string EscapeValue(const std::string& value)
-{
-    std::string escaped = JsonEscape(value);
-    if (escaped.find('\0') == std::string::npos)
-        return escaped;
-    std::string out;
-    out.reserve(escaped.size() + 8);
-    for (char c : escaped) {
-        if (c == '\0')
-            out += "\\u0000";
-        else
-            out += c;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -96,52 +77,14 @@ bool GameCenter::FindParamValue(HTTPRequest* request, const std::string& key, st
 
 std::string GameCenter::BuildEnvelopeText(const std::string& functionCode, const std::vector<std::string>& params)
 {
-    const std::string salt = Sha256Hex(functionCode).substr(0, 32);
-    std::string envelope = "{";
-    std::string checksumSource;
-    for (size_t i = 0; i + 3 <= params.size(); i += 3) {
-        const std::string& key = params[i];
-        const std::string& value = params[i + 1];
-        envelope += '"';
-        envelope += key;
-        envelope += "\":\"";
-        envelope += EscapeValue(value);
-        envelope += "\",";
-        if (params[i + 2] == "1")
-            checksumSource += value;
-    }
-    checksumSource += salt;
-    std::string checksum = Md5Hex(checksumSource.data(), uint32_t(checksumSource.size()));
-    envelope += "\"checksum\":\"" + JsonEscape(checksum) + "\"}";
-    return envelope;
+    return RequestEnvelope::PlainText(functionCode, params);
 }
 
 bool GameCenter::BuildEncryptedData(const std::string& functionCode, const std::vector<std::string>& params,
                                     std::string& output, int keyLength)
 {
     output.clear();
-    if (keyLength != 16)
-        return false;
-    const std::string hex = Sha256Hex(functionCode);
-    const std::string key = hex.substr(0, 16);
-    const std::string iv = hex.substr(48, 16);
-    const std::string envelope = BuildEnvelopeText(functionCode, params);
-    if (envelope.size() > size_t(UINT32_MAX) - 2 * kBlock)
-        return false;
-    // Room rounded up to the block; a text that fills whole blocks gains a
-    // full block of padding, which the extra block of the buffer holds.
-    uint32_t room = uint32_t((envelope.size() + kBlock - 1) / kBlock * kBlock);
-    if (room == 0)
-        room = kBlock;
-    std::vector<uint8_t> cipher(size_t(room) + kBlock + 1, 0);
-    CRijndael aes;
-    if (!aes.MakeKey(key.data(), iv.data(), 16, 16))
-        return false;
-    uint32_t written = aes.Encrypt(envelope.c_str(), cipher.data(), room, CRijndael::CBC);
-    if (written == CRijndael::kFailed || written == 0)
-        return false;
-    output = Base64UrlEncode(cipher.data(), written);
-    return !output.empty();
+    return keyLength == 16 && RequestEnvelope::Encrypt(functionCode, params, output);
 }
 
 bool GameCenter::DecodeResponseData(HTTPRequest* request, const std::string& encoded, MarkupNode& reply,
@@ -161,25 +104,13 @@ bool GameCenter::DecodeResponseData(HTTPRequest* request, const std::string& enc
     if (decrypt) {
         if (bytes.empty() || bytes.size() % kBlock != 0 || bytes.size() > size_t(UINT32_MAX) - 1)
             return false;
-        const std::string hex = Sha256Hex(functionCode);
-        const std::string key = hex.substr(0, 16);
-        const std::string iv = hex.substr(48, 16);
-        CRijndael aes;
-        if (!aes.MakeKey(key.data(), iv.data(), 16, 16))
-            return false;
-        std::vector<char> plain(bytes.size() + 1, 0);
-        uint32_t length = 0;
         // Bad padding (a wrong key, a damaged text) is refused, never guessed at.
-        if (!aes.Decrypt(bytes.data(), plain.data(), uint32_t(bytes.size()), CRijndael::CBC, &length))
+        if (!RequestEnvelope::Decrypt(functionCode, bytes, text))
             return false;
-        text.assign(plain.data(), strnlen(plain.data(), length));
     } else {
         text = bytes.substr(0, strnlen(bytes.c_str(), bytes.size()));
     }
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '{')
-        return false;
-    return JsonDocument(&reply).Parse(text);
+    return RequestEnvelope::ParseObject(text, reply);
 }
 
 int GameCenter::ParseResultCode(const std::string& text)

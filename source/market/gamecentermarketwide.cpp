@@ -433,30 +433,20 @@ bool GameCenter::RequestUpDownCount(bool showBusy)
 
 bool GameCenter::RequestUpDownList(bool showBusy)
 {
-    HTTPRequest* request = NewDataRequest("api/realtime/upDownList");
-    if (!request)
-        return false;
-    request->SetCompletionCallback([](HTTPRequest* r) {
-        auto self = InstanceOf(r);
-        int code = kErrorNoResult;
-        MarkupNode reply;
-        if (self && self->CheckDataReply(r, reply, code)) {
-            if (reply.ChildCount() < kUpDownEntries)
-                code = kErrorUnusableReply;
-            else
-                FillUpDown(*self, reply, false);
-        }
-        Post(r, kMsgUpDownList, code, 0);
-    });
-    return SendOwned(request, showBusy);
+    return SendUpDownEntries("api/realtime/upDownList", kMsgUpDownList, false, showBusy);
 }
 
 bool GameCenter::RequestUpDownTrendline(bool showBusy)
 {
-    HTTPRequest* request = NewDataRequest("api/realtime/upDownTrendline");
+    return SendUpDownEntries("api/realtime/upDownTrendline", kMsgUpDownTrendline, true, showBusy);
+}
+
+bool GameCenter::SendUpDownEntries(const char* path, int message, bool points, bool showBusy)
+{
+    HTTPRequest* request = NewDataRequest(path);
     if (!request)
         return false;
-    request->SetCompletionCallback([](HTTPRequest* r) {
+    request->SetCompletionCallback([message, points](HTTPRequest* r) {
         auto self = InstanceOf(r);
         int code = kErrorNoResult;
         MarkupNode reply;
@@ -464,9 +454,9 @@ bool GameCenter::RequestUpDownTrendline(bool showBusy)
             if (reply.ChildCount() < kUpDownEntries)
                 code = kErrorUnusableReply;
             else
-                FillUpDown(*self, reply, true);
+                FillUpDown(*self, reply, points);
         }
-        Post(r, kMsgUpDownTrendline, code, 0);
+        Post(r, message, code, 0);
     });
     return SendOwned(request, showBusy);
 }

@@ -184,6 +184,14 @@ public:
         slots_.emplace(at, created);
     }
 
+    // Every item, in order, copied under one hold of the lock: a reload
+    // on a worker cannot mix two replies in one snapshot.
+    std::vector<RefPtr<T>> Snapshot() const
+    {
+        CS_Lock::Guard guard(lock_);
+        return slots_;
+    }
+
     // For callers that hold the lock around several operations, or sort.
     const CS_Lock& Lock() const { return lock_; }
     // The slots, for code holding the lock (sorting a group's stocks).

@@ -16,76 +16,38 @@ namespace {
 // The keyed tables key on their first column after id and type.
 constexpr int kKeyColumn = 2;
 
-} // namespace
+enum Keying { kUnkeyed, kKeyed };
 
-bool LoadStringPresets()
+// Fills the preset class's table from a file of its rows.
+template <class Preset>
+bool LoadTable(const std::string& path, Keying keying)
 {
-    PresetDB& table = StringPreset::Table();
-    table.RegisterPrototype(new StringPreset);
-    return table.LoadFromFile(StringPreset::FileName(), true);
-}
-
-bool LoadBrokerPresets()
-{
-    PresetDB& table = BrokerPreset::Table();
-    table.RegisterPrototype(new BrokerPreset);
-    table.SetKeyColumn(kKeyColumn);
-    return table.LoadFromFile(BrokerPreset::FileName(), true);
-}
-
-bool LoadFuturePresets()
-{
-    PresetDB& table = FuturePreset::Table();
-    table.RegisterPrototype(new FuturePreset);
-    table.SetKeyColumn(kKeyColumn);
-    return table.LoadFromFile(FuturePreset::FileName(), true);
-}
-
-bool LoadStockPresets()
-{
-    StockPresetDB& table = StockPreset::Table();
-    table.RegisterPrototype(new StockPreset);
-    table.SetKeyColumn(kKeyColumn);
-    return table.LoadFromFile(StockPreset::FileName(), true);
-}
-
-bool LoadStockSignPresets()
-{
-    PresetDB& table = StockSignPreset::Table();
-    table.RegisterPrototype(new StockSignPreset);
-    return table.LoadFromFile(StockSignPreset::FileName(), true);
-}
-
-bool LoadEventTagPresets()
-{
-    PresetDB& table = EventTagPreset::Table();
-    table.RegisterPrototype(new EventTagPreset);
-    table.SetKeyColumn(kKeyColumn);
-    return table.LoadFromFile(EventTagPreset::FileName(), true);
-}
-
-bool LoadEmojiPresets()
-{
-    PresetDB& table = EmojiPreset::Table();
-    table.RegisterPrototype(new EmojiPreset);
-    return table.LoadFromFile(EmojiPreset::FileName(), true);
-}
-
-bool LoadStockPresetFile(const std::string& path)
-{
-    StockPresetDB& table = StockPreset::Table();
-    table.RegisterPrototype(new StockPreset);
-    table.SetKeyColumn(kKeyColumn);
+    auto& table = Preset::Table();
+    table.RegisterPrototype(new Preset);
+    if (keying == kKeyed)
+        table.SetKeyColumn(kKeyColumn);
     return table.LoadFromFile(path, true);
 }
 
-bool LoadBrokerPresetFile(const std::string& path)
-{
-    PresetDB& table = BrokerPreset::Table();
-    table.RegisterPrototype(new BrokerPreset);
-    table.SetKeyColumn(kKeyColumn);
-    return table.LoadFromFile(path, true);
-}
+}  // namespace
+
+bool LoadStringPresets() { return LoadTable<StringPreset>(StringPreset::FileName(), kUnkeyed); }
+
+bool LoadBrokerPresets() { return LoadTable<BrokerPreset>(BrokerPreset::FileName(), kKeyed); }
+
+bool LoadFuturePresets() { return LoadTable<FuturePreset>(FuturePreset::FileName(), kKeyed); }
+
+bool LoadStockPresets() { return LoadTable<StockPreset>(StockPreset::FileName(), kKeyed); }
+
+bool LoadStockSignPresets() { return LoadTable<StockSignPreset>(StockSignPreset::FileName(), kUnkeyed); }
+
+bool LoadEventTagPresets() { return LoadTable<EventTagPreset>(EventTagPreset::FileName(), kKeyed); }
+
+bool LoadEmojiPresets() { return LoadTable<EmojiPreset>(EmojiPreset::FileName(), kUnkeyed); }
+
+bool LoadStockPresetFile(const std::string& path) { return LoadTable<StockPreset>(path, kKeyed); }
+
+bool LoadBrokerPresetFile(const std::string& path) { return LoadTable<BrokerPreset>(path, kKeyed); }
 
 void LoadPresetTables()
 {

@@ -6,6 +6,7 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/markup/nodefields.h"
+#include "source/net/subscribedstock.h"
 
 #include <algorithm>
 #include <climits>
@@ -334,28 +335,10 @@ bool BrisvaneStock::GetLastMatch(double& price, int& volume, int& secondVolume, 
 
 bool BrisvaneStock::GetBullBearRef(double& bull, double& bear, double& reference) const
 {
-    if (bullBearRefPx_.empty())
-        return false;
-    StringSplitter<float> values(bullBearRefPx_, ',');
-    if (values.Count() < 3)
-        return false;
-    bull = values[0];
-    bear = values[1];
-    reference = values[2];
-    return true;
+    return ReadBullBearRef(bullBearRefPx_, bull, bear, reference);
 }
 
-bool BrisvaneStock::GetDayHighLow(double& high, double& low) const
-{
-    if (dayHighLow_.empty())
-        return false;
-    StringSplitter<float> values(dayHighLow_, ',');
-    if (values.Count() < 2)
-        return false;
-    high = values[0];
-    low = values[1];
-    return true;
-}
+bool BrisvaneStock::GetDayHighLow(double& high, double& low) const { return ReadDayHighLow(dayHighLow_, high, low); }
 
 bool BrisvaneStock::GetExchange(std::string& exchange) const
 {

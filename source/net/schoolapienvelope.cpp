@@ -11,6 +11,7 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/net/httprequest.h"
+#include "source/net/requestenvelope.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,26 +31,15 @@ std::string NormalisedUtf8(const std::string& text)
     return out;
 }
 
-// A NUL byte would end the text the cipher reads: it travels as \u0000.
-std::string EscapeValue(const std::string& value)
-{
-    std::string escaped = JsonEscape(value);
-    if (escaped.find('\0') == std::string::npos)
-        return escaped;
-    std::string out;
-    for (char c : escaped) {
-        if (c == '\0')
-            out += "\\u0000";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // A reply padded with zeros instead of PKCS#7: CBC by hand, accepted only
 // when everything after the text's first NUL is NUL too.
-bool OpenZeroPadded(const CRijndael& aes, const std::string& bytes, const char* iv, std::string& text)
+bool OpenZeroPadded(const std::string& functionCode, const std::string& bytes, std::string& text)
 {
+    const std::string hex = Sha256Hex(functionCode);
+    CRijndael aes;
+    if (!aes.MakeKey(hex.data(), hex.data() + 48, 16, 16))
+        return false;
+    const char* iv = hex.data() + 48;
     std::vector<uint8_t> plain(bytes.size());
     uint8_t chain[kBlock];
     std::memcpy(chain, iv, kBlock);
@@ -98,46 +88,14 @@ void SchoolApi::Seal(HTTPRequest* request, const std::string& functionCode)
 
 std::string SchoolApi::BuildPlainText(const std::string& functionCode, const std::vector<std::string>& fields)
 {
-    const std::string salt = Sha256Hex(functionCode).substr(0, 32);
-    std::string plain = "{";
-    std::string checksumSource;
-    for (size_t i = 0; i + 3 <= fields.size(); i += 3) {
-        plain += '"';
-        plain += fields[i];
-        plain += "\":\"";
-        plain += EscapeValue(fields[i + 1]);
-        plain += "\",";
-        if (fields[i + 2] == "1")
-            checksumSource += fields[i + 1];
-    }
-    checksumSource += salt;
-    plain += "\"checksum\":\"";
-    plain += Md5Hex(checksumSource.data(), uint32_t(checksumSource.size()));
-    plain += "\"}";
-    return plain;
+    return RequestEnvelope::PlainText(functionCode, fields);
 }
 
 bool SchoolApi::BuildEncryptedData(const std::string& functionCode, const std::vector<std::string>& fields,
                                    std::string& output, int keyLength)
 {
     output.clear();
-    if (keyLength != 16)
-        return false;
-    const std::string hex = Sha256Hex(functionCode);
-    const std::string plain = BuildPlainText(functionCode, fields);
-    if (plain.size() > size_t(UINT32_MAX) - 2 * kBlock)
-        return false;
-    uint32_t room = uint32_t((plain.size() + kBlock - 1) / kBlock * kBlock);
-    // A text filling whole blocks gains a whole block of padding.
-    std::vector<uint8_t> cipher(size_t(room) + kBlock + 1, 0);
-    CRijndael aes;
-    if (!aes.MakeKey(hex.data(), hex.data() + 48, 16, 16))
-        return false;
-    uint32_t written = aes.Encrypt(plain.c_str(), cipher.data(), room, CRijndael::CBC);
-    if (written == CRijndael::kFailed || written == 0)
-        return false;
-    output = Base64UrlEncode(cipher.data(), written);
-    return !output.empty();
+    return keyLength == 16 && RequestEnvelope::Encrypt(functionCode, fields, output);
 }
 
 bool SchoolApi::DecodeResponseData(HTTPRequest* request, const std::string& encoded, MarkupNode& reply,
@@ -154,26 +112,12 @@ bool SchoolApi::DecodeResponseData(HTTPRequest* request, const std::string& enco
         std::string bytes = Base64UrlDecode(encoded, &complete);
         if (!complete || bytes.empty() || bytes.size() % kBlock != 0 || bytes.size() > size_t(UINT32_MAX) - 1)
             return false;
-        const std::string hex = Sha256Hex(functionCode);
-        CRijndael aes;
-        if (!aes.MakeKey(hex.data(), hex.data() + 48, 16, 16))
+        if (!RequestEnvelope::Decrypt(functionCode, bytes, text) && !OpenZeroPadded(functionCode, bytes, text))
             return false;
-        std::vector<char> plain(bytes.size() + 1, 0);
-        uint32_t length = 0;
-        if (aes.Decrypt(bytes.data(), plain.data(), uint32_t(bytes.size()), CRijndael::CBC, &length)) {
-            // Only the PKCS#7 padding goes; tabs and line breaks inside the
-            // text stay, so a pretty-printed reply still opens.
-            text.assign(plain.data(), strnlen(plain.data(), length));
-        } else if (!OpenZeroPadded(aes, bytes, hex.data() + 48, text)) {
-            return false;
-        }
     } else {
         text = encoded;
     }
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '{')
-        return false;
-    return JsonDocument(&reply).Parse(text);
+    return RequestEnvelope::ParseObject(text, reply);
 }
 
 void SchoolApi::AddChecksumParam(HTTPRequest* request)

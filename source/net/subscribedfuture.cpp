@@ -58,30 +58,26 @@ bool SubscribedFuture::GetLastMatch(double& price, int& volume, int& secondVolum
     return true;
 }
 
-bool SubscribedFuture::GetBullBearRef(double& bull, double& bear, double& reference) const
+SubscribedFuture::Change SubscribedFuture::LastChange() const
 {
-    if (bullBearRefPx_.empty())
-        return false;
-    StringSplitter<float> v(bullBearRefPx_, ',');
-    if (v.Count() < 3)
-        return false;
-    bull = v[0];
-    bear = v[1];
-    reference = v[2];
-    return true;
+    Change last;
+    double bull = 0, bear = 0;
+    GetBullBearRef(bull, bear, last.reference);
+    double price3 = 0, quote1 = 0, quote2 = 0;
+    int volume = 0;
+    std::string time;
+    GetLastMatch(last.price, volume, last.secondVolume, price3, time, quote1, quote2);
+    last.change = static_cast<float>(last.price - last.reference);
+    last.percent = last.reference != 0 ? static_cast<float>(last.change / last.reference * 100.0) : 0.0f;
+    return last;
 }
 
-bool SubscribedFuture::GetDayHighLow(double& high, double& low) const
+bool SubscribedFuture::GetBullBearRef(double& bull, double& bear, double& reference) const
 {
-    if (dayHighLow_.empty())
-        return false;
-    StringSplitter<float> v(dayHighLow_, ',');
-    if (v.Count() < 2)
-        return false;
-    high = v[0];
-    low = v[1];
-    return true;
+    return ReadBullBearRef(bullBearRefPx_, bull, bear, reference);
 }
+
+bool SubscribedFuture::GetDayHighLow(double& high, double& low) const { return ReadDayHighLow(dayHighLow_, high, low); }
 
 bool SubscribedFuture::GetSpread(float& spread) const
 {

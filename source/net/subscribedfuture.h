@@ -19,6 +19,17 @@ public:
     bool GetSpread(float& spread) const;
     bool GetSpreadRatio(float& ratio) const;
 
+    // The last match measured against the reference. The percentage is 0
+    // without a reference; price and secondVolume are the match's.
+    struct Change {
+        double price = 0;
+        double reference = 0;
+        int secondVolume = 0;
+        float change = 0;
+        float percent = 0;
+    };
+    Change LastChange() const;
+
     const std::string& Spread() const { return spread_; }
     const std::string& SpreadRatio() const { return spreadRatio_; }
     // Screens read the bars directly.

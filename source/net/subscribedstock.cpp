@@ -5,6 +5,31 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 
+bool ReadBullBearRef(const std::string& text, double& bull, double& bear, double& reference)
+{
+    if (text.empty())
+        return false;
+    StringSplitter<float> v(text, ',');
+    if (v.Count() < 3)
+        return false;
+    bull = v[0];
+    bear = v[1];
+    reference = v[2];
+    return true;
+}
+
+bool ReadDayHighLow(const std::string& text, double& high, double& low)
+{
+    if (text.empty())
+        return false;
+    StringSplitter<float> v(text, ',');
+    if (v.Count() < 2)
+        return false;
+    high = v[0];
+    low = v[1];
+    return true;
+}
+
 void SubscribedStock::Reset()
 {
     Subscription::Reset();

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+// The quote texts "bull,bear,reference" and "high,low", read in single
+// precision; an empty or short text answers false and leaves the figures.
+bool ReadBullBearRef(const std::string& text, double& bull, double& bear, double& reference);
+bool ReadDayHighLow(const std::string& text, double& high, double& low);
+
 // The quote fields shared by stocks and futures: limit and reference prices,
 // the last match, the day's high and low, and the match rows. The feeds make
 // no object of this class itself; it is the base of SubscribedFuture.

@@ -531,17 +531,10 @@ void MarketUI::RefreshFutureQuote()
     SubscribedFuture* future = FutureSubscription(txfQuoteDestination_);
     if (!future || future->IsEmpty())
         return;
-    double bull = 0, bear = 0, reference = 0;
-    future->GetBullBearRef(bull, bear, reference);
-    double price = 0, price3 = 0, quote1 = 0, quote2 = 0;
-    int volume = 0, secondVolume = 0;
-    std::string time;
-    future->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2);
-    float change = static_cast<float>(price - reference);
-    float percent = reference != 0 ? static_cast<float>(change / reference * 100.0) : 0.0f;
+    SubscribedFuture::Change last = future->LastChange();
     if (InOpeningCall(8, 44))
-        change = percent = 0;
-    SetHeader(viewers_[kTXF], price, change, percent);
+        last.change = last.percent = 0;
+    SetHeader(viewers_[kTXF], last.price, last.change, last.percent);
 }
 
 void MarketUI::BuildFutureSeries()

@@ -16,23 +16,16 @@ std::unique_ptr<UI> NewHighLowListUI::CreateInstance() const { return std::make_
 
 void NewHighLowListUI::RebuildGroups()
 {
-    const std::string remembered = GetSelectedGroup() ? GetSelectedGroup()->key : std::string();
-    RefPtr<GroupInfo> reselect;
-    Groups& groups = GetGroups();
-    groups.clear();
+    Groups groups;
     const int side = GetSide() == 1 ? 1 : 0;
     for (int id : kGroupIds[side]) {
         auto group = RefPtr<GroupInfoItem>::Adopt(new GroupInfoItem);
         group->id = id;
         group->key = std::to_string(id);
         group->caption = StringPreset::GetString(kCaptionBase + id);
-        if (group->key == remembered)
-            reselect = group;
         groups.push_back(group);
     }
-    // The old groups are gone; only a group of the same key stays selected.
-    SetSelectedGroup(reselect.Get());
-    LayoutGroups();
+    ReplaceGroups(std::move(groups));
 }
 
 void NewHighLowListUI::SelectType(Control* button)

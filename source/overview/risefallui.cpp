@@ -22,21 +22,15 @@ std::unique_ptr<UI> RiseFallUI::CreateInstance() const { return std::make_unique
 
 void RiseFallUI::RebuildGroups()
 {
-    const std::string remembered = GetSelectedGroup() ? GetSelectedGroup()->key : std::string();
-    RefPtr<GroupInfo> reselect;
-    Groups& groups = GetGroups();
-    groups.clear();
+    Groups groups;
     const int side = GetSide() == 1 ? 1 : 0;
     for (int entry : kGroupStrings[side]) {
         auto group = RefPtr<GroupInfo>::Adopt(new GroupInfo);
         group->key = StringPreset::GetString(entry + 1);
         group->caption = StringPreset::GetString(entry);
-        if (group->key == remembered)
-            reselect = group;
         groups.push_back(group);
     }
-    SetSelectedGroup(reselect.Get());
-    LayoutGroups();
+    ReplaceGroups(std::move(groups));
 }
 
 void RiseFallUI::SelectType(Control* button)

@@ -205,10 +205,8 @@ void AnalyseRealtimeChartUI::Relayout()
     titleTexts_ = {};
     CustomRealtimeChartUI::Relayout();
     SchoolRealtimePanelUI* school = school_.Get(*this);
-    if (school && fivePricePanel_) {
-        school->ResizeTo(fivePricePanel_->Width, fivePricePanel_->Height);
-        school->MoveTo(fivePricePanel_->Left, bgPanel_ ? bgPanel_->Top : 0);
-    }
+    if (school && fivePricePanel_)
+        school->CoverArea(*fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
     SplitFivePriceArea(ViewStockUI::CurrentMode != kListModeWithoutSchool);
 }
 
@@ -219,12 +217,8 @@ void AnalyseRealtimeChartUI::SplitFivePriceArea(bool first)
         return;
     school->SelectSection(first);
     FivePriceViewUI* five = fivePrice_.Get(*this);
-    if (!five || !fivePricePanel_)
-        return;
-    const int b = school->GetClientSize().y;
-    const int t = bgPanel_ ? bgPanel_->Top : 0;
-    five->ResizeTo(fivePricePanel_->Width, std::max(0, fivePricePanel_->Top + fivePricePanel_->Height - b - t));
-    five->MoveTo(fivePricePanel_->Left, b + t);
+    if (five && fivePricePanel_)
+        school->FitBelow(*five, *fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
 }
 
 void AnalyseRealtimeChartUI::Reload()

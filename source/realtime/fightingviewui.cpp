@@ -249,10 +249,8 @@ void FightingViewUI::Relayout()
 {
     CustomRealtimeChartUI::Relayout();
     SchoolRealtimePanelUI* school = school_.Get(*this);
-    if (school && fivePricePanel_) {
-        school->ResizeTo(fivePricePanel_->Width, fivePricePanel_->Height);
-        school->MoveTo(fivePricePanel_->Left, bgPanel_ ? bgPanel_->Top : 0);
-    }
+    if (school && fivePricePanel_)
+        school->CoverArea(*fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
     SetSideSection(ViewStockUI::CurrentMode != kListModeWithoutSchool);
 }
 
@@ -263,12 +261,8 @@ void FightingViewUI::SetSideSection(bool first)
         return;
     school->SelectSection(first);
     FivePriceViewUI* five = fivePrice_.Get(*this);
-    if (!five || !fivePricePanel_)
-        return;
-    const int b = school->GetClientSize().y;
-    const int c = bgPanel_ ? bgPanel_->Top : 0;
-    five->ResizeTo(fivePricePanel_->Width, std::max(0, fivePricePanel_->Top + fivePricePanel_->Height - b - c));
-    five->MoveTo(fivePricePanel_->Left, b + c);
+    if (five && fivePricePanel_)
+        school->FitBelow(*five, *fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
 }
 
 void FightingViewUI::Reload()

@@ -153,6 +153,19 @@ void SchoolRealtimePanelUI::OnSize(int width, int height)
 
 bool SchoolRealtimePanelUI::IsFirstSectionShown() const { return !firstSection_ || firstSection_->IsExpanded(); }
 
+void SchoolRealtimePanelUI::CoverArea(const Control& area, int top)
+{
+    ResizeTo(area.Width, area.Height);
+    MoveTo(area.Left, top);
+}
+
+void SchoolRealtimePanelUI::FitBelow(CustomUI& below, const Control& area, int top) const
+{
+    const int height = GetClientSize().y;
+    below.ResizeTo(area.Width, std::max(0, area.Top + area.Height - height - top));
+    below.MoveTo(area.Left, height + top);
+}
+
 void SchoolRealtimePanelUI::SelectSection(bool first)
 {
     if (!bgPanel_)

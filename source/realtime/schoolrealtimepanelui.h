@@ -57,6 +57,11 @@ public:
     // panel's height follows the shown one.
     void SelectSection(bool first);
     bool IsFirstSectionShown() const;
+    // Covers a chart's area (its left, width and height) with its top at top.
+    void CoverArea(const Control& area, int top);
+    // Gives below the part of the area (top as in CoverArea) that the shown
+    // section leaves free under it: a chart's five-price view.
+    void FitBelow(CustomUI& below, const Control& area, int top) const;
 
     // The nine grid figures from the chip data, the stock feed and the
     // School battery list; without chip data the texts are emptied.

@@ -23,6 +23,7 @@
 #include "source/realtime/viewexpchartui.h"
 #include "source/realtime/viewtxfchartui.h"
 #include "source/realtime/viewunitui.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -37,16 +38,6 @@ constexpr int kMainIndexName = 3001;
 constexpr int kSecondIndexName = 3004;
 constexpr int kFuturesName = 3007;
 const Color kOutline{1.0f, 1.0f, 1.0f, 1.0f};
-
-void SetShown(Control* control, bool shown)
-{
-    if (!control)
-        return;
-    if (shown)
-        control->Show();
-    else
-        control->Hide();
-}
 
 void Release(Button* arrow)
 {

@@ -260,18 +260,11 @@ void ViewExponentUI::UpdateFutures(const std::string& name)
     auto* future = feed ? dynamic_cast<SubscribedFuture*>(feed->FindSubscription(futuresTopic_)) : nullptr;
     if (!future || future->IsEmpty())
         return;
-    double bull = 0, bear = 0, reference = 0;
-    future->GetBullBearRef(bull, bear, reference);
-    double price = 0, price3 = 0, quote1 = 0, quote2 = 0;
-    int volume = 0, secondVolume = 0;
-    std::string time;
-    future->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2);
-    float change = static_cast<float>(price - reference);
+    SubscribedFuture::Change last = future->LastChange();
     // Without a reference there is no change to show, only the price.
-    float percent = reference != 0 ? static_cast<float>(change / reference * 100.0) : 0.0f;
-    if (reference == 0 || !std::isfinite(percent) || InPreOpen(44))
-        change = percent = 0;
-    ShowQuote(quotes_[2], price, change, percent);
+    if (last.reference == 0 || !std::isfinite(last.percent) || InPreOpen(44))
+        last.change = last.percent = 0;
+    ShowQuote(quotes_[2], last.price, last.change, last.percent);
 }
 
 void ViewExponentUI::ApplyQuoteColors()

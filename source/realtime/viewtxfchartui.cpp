@@ -80,22 +80,17 @@ void ViewTxfChartUI::RefreshQuote()
     auto* future = feed ? dynamic_cast<SubscribedFuture*>(feed->FindSubscription(quoteTopic_)) : nullptr;
     if (!future || future->IsEmpty())
         return;
-    double bull = 0, bear = 0, reference = 0, high = 0, low = 0;
-    future->GetBullBearRef(bull, bear, reference);
+    double high = 0, low = 0;
     future->GetDayHighLow(high, low);
-    double price = 0, price3 = 0, quote1 = 0, quote2 = 0;
-    int volume = 0, secondVolume = 0;
-    std::string time;
-    future->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2);
-    float change = static_cast<float>(price - reference);
-    // Without a reference there is no percentage to show.
-    float percent = reference != 0 ? static_cast<float>(change / reference * 100.0) : 0.0f;
+    SubscribedFuture::Change last = future->LastChange();
     if (tradingDay && now.tm_hour == 8 && now.tm_min >= 25 && now.tm_min <= 44)
-        change = percent = 0;
-    const QuoteChange shown = QuoteChange::Format(change, percent);
-    ShowNameLine(StringPreset::GetString(nameId_), shown.colorText, StringPreset::GetString(kValueTextId, price),
+        last.change = last.percent = 0;
+    const double reference = last.reference;
+    const QuoteChange shown = QuoteChange::Format(last.change, last.percent);
+    ShowNameLine(StringPreset::GetString(nameId_), shown.colorText, StringPreset::GetString(kValueTextId, last.price),
                  shown.text);
-    SetVolumeCaption(StringPreset::GetString(kVolumeTextId, secondVolume) + StringPreset::GetString(kLotsTextId));
+    SetVolumeCaption(StringPreset::GetString(kVolumeTextId, last.secondVolume) +
+                     StringPreset::GetString(kLotsTextId));
     double top = high, bottom = low;
     if (std::fabs(high - reference) == std::fabs(reference - low)) {
         top = bottom = 0;

@@ -18,6 +18,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/viewblockui.h"
 #include "source/shell/appevents.h"
+#include "source/shell/controlstate.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -34,16 +35,6 @@ constexpr int kNameTextId = 99;
 constexpr int kOesMarket = 3;
 constexpr int kTokenExpired = 401;
 constexpr int kCandleCount = 999;
-
-void SetShown(Control* control, bool shown)
-{
-    if (!control)
-        return;
-    if (shown)
-        control->Show();
-    else
-        control->Hide();
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // A worker reloading a list while the main thread reads it: readers never see
-// a partly loaded list and every record they hold stays valid.
+// a partly loaded list (under the lock or in a Snapshot) and every record they
+// hold stays valid.
 #include "source/market/gcarray.h"
 
 #include "Vexo/markup/jsondocument.h"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,17 @@ TEST(GCArrayThreads, ReadersSeeWholeLoadsWhileAWorkerReloads)
                     if (i == 0)
                         generation = q->generation;
                 }
+            }
+            // Snapshot(): one load, whole, kept after the lock is let go.
+            // Merge loads rewrite records in place: read them under the lock.
+            {
+                const std::vector<RefPtr<Quote>> copy = list.Snapshot();
+                if (!copy.empty() && copy.size() != size_t(kRows))
+                    ++torn;
+                CS_Lock::Guard guard(list.Lock());
+                for (size_t i = 0; i < copy.size(); ++i)
+                    if (copy[i]->symbol != std::to_string(i))
+                        ++torn;
             }
             // Unlocked reading: Count, then Get until null, keeping a record.
             RefPtr<Quote> kept;
