@@ -1475,12 +1475,7 @@ void MarketBigKUI::PaintVolume(Control*)
         if (bars) {
             const float l = left + x - half / 2.0f;
             const float r = left + x + half / 2.0f;
-            vertices.push_back(MakeColoredVertex(l, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, top + H, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
+            AppendQuad(l, y, r, top + H, kVolumeBar, vertices);
         } else {
             vertices.push_back(MakeColoredVertex(left + x, y, kVolumeBar));
             vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBar));

@@ -1145,12 +1145,7 @@ void CustomRealtimeChartUI::PaintVolume(Control*)
         if (bars) {
             const float l = left + x - itemWidth_ / 4.0f;
             const float rr = left + x + itemWidth_ / 4.0f;
-            vertices.push_back(MakeColoredVertex(l, top + y, kVolume));
-            vertices.push_back(MakeColoredVertex(rr, top + y, kVolume));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolume));
-            vertices.push_back(MakeColoredVertex(rr, top + y, kVolume));
-            vertices.push_back(MakeColoredVertex(rr, top + H, kVolume));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolume));
+            AppendQuad(l, top + y, rr, top + H, kVolume, vertices);
         } else {
             vertices.push_back(MakeColoredVertex(left + x, top + y, kVolume));
             vertices.push_back(MakeColoredVertex(left + x, top + H, kVolume));
