@@ -446,13 +446,8 @@ void AnalyseBrokerUI::BuildRows()
 
 float AnalyseBrokerUI::MovingAverage(int last, int n) const
 {
-    const int count = static_cast<int>(rows_.size());
-    if (count == 0 || n <= 0 || last < 0 || last >= count || last + 1 < n)
-        return 0;
-    double sum = 0;
-    for (int i = last - n + 1; i <= last; ++i)
-        sum += rows_[static_cast<size_t>(i)].bar.close;
-    return static_cast<float>(sum / n);
+    return TrailingMean(static_cast<int>(rows_.size()), last, n,
+                        [this](int i) { return rows_[static_cast<size_t>(i)].bar.close; });
 }
 
 void AnalyseBrokerUI::UpdateLastRow()

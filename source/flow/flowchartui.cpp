@@ -22,6 +22,7 @@
 #include "source/flow/flowlivetrade.h"
 #include "source/flow/flowstamps.h"
 #include "source/flow/flowtablefit.h"
+#include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/layoutfitting.h"
@@ -389,12 +390,7 @@ void FlowChartUI::BuildCandleRows(int list)
 
 float FlowChartUI::AverageClose(int last, int n) const
 {
-    if (RowCount() == 0 || n <= 0 || last < 0 || last >= RowCount() || last + 1 < n)
-        return 0;
-    double sum = 0;
-    for (int i = last - n + 1; i <= last; ++i)
-        sum += RowAt(i).close;
-    return static_cast<float>(sum / n);
+    return TrailingMean(RowCount(), last, n, [this](int i) { return RowAt(i).close; });
 }
 
 void FlowChartUI::MergeLiveQuote()
