@@ -1199,27 +1199,27 @@ void MarketBigKUI::PaintChart(Control*)
     const double span = priceTop_ - priceBottom_;
     if (!(largestVolume_ > 0) || !(span > 0.0) || !std::isfinite(span))
         return;
-    // The canvas's clip is in the panel's own pixels.
-    const ShapeRect clip(0, 0, panel->Width, panel->Height);
-    panel->GetCanvas().SetClipRect(&clip);
-    const bool candles = GetVisibleCount() == GetMinVisible();
-    if (candles) {
-        for (const MarketMinute& m : minutes_)
-            if (m.close > 0)
-                DrawCandle(panel, MinuteX(m.seconds), GetItemWidth() * 0.5f, m.open, m.high, m.low, m.close,
-                           static_cast<float>(priceTop_), static_cast<float>(priceBottom_), 0.0f, 0.0f, H);
-    } else {
-        PaintPriceLine(panel);
-        PaintShine(panel);
+    {
+        // The canvas's clip is in the panel's own pixels.
+        const ClipSaver clip(panel->GetCanvas(), ShapeRect(0, 0, panel->Width, panel->Height));
+        const bool candles = GetVisibleCount() == GetMinVisible();
+        if (candles) {
+            for (const MarketMinute& m : minutes_)
+                if (m.close > 0)
+                    DrawCandle(panel, MinuteX(m.seconds), GetItemWidth() * 0.5f, m.open, m.high, m.low, m.close,
+                               static_cast<float>(priceTop_), static_cast<float>(priceBottom_), 0.0f, 0.0f, H);
+        } else {
+            PaintPriceLine(panel);
+            PaintShine(panel);
+        }
+        PaintOverlays(panel);
+        const int count = static_cast<int>(minutes_.size());
+        if (highest_ >= 0 && highest_ < count)
+            PaintDayExtreme(panel, minutes_[static_cast<size_t>(highest_)], true);
+        if (lowest_ >= 0 && lowest_ < count && lowest_ != highest_)
+            PaintDayExtreme(panel, minutes_[static_cast<size_t>(lowest_)], false);
     }
-    PaintOverlays(panel);
-    const int count = static_cast<int>(minutes_.size());
-    if (highest_ >= 0 && highest_ < count)
-        PaintDayExtreme(panel, minutes_[static_cast<size_t>(highest_)], true);
-    if (lowest_ >= 0 && lowest_ < count && lowest_ != highest_)
-        PaintDayExtreme(panel, minutes_[static_cast<size_t>(lowest_)], false);
-    // Level tags stick to the panel's edges, and the cursor's time sits below it.
-    panel->GetCanvas().SetClipRect(nullptr);
+    // Unclipped again: level tags stick to the panel's edges, and the cursor's time sits below it.
     PaintLevels(panel, tags);
     PaintCursor(panel);
 }
