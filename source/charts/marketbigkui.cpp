@@ -208,6 +208,7 @@ Control* BoundControl(CustomUI* screen, const char* name)
 
 MarketBigKUI::MarketBigKUI(int kind) : kind_(kind)
 {
+    SetChartCursor(&cursor_);
     sessionSeconds_ = 16200;
     for (Color& colour : legendColor_)
         colour = Color{0.0f, 0.0f, 0.0f, 1.0f};
@@ -250,12 +251,8 @@ void MarketBigKUI::OnCreate(CreateContext* context)
             control->Hide();
     checkButton_ = dynamic_cast<BitButton*>(BoundControl(this, "CheckButton"));
     if (realTimePanel_) {
-        ControlHandlers& h = realTimePanel_->handlers;
-        h.onDoubleClick = ControlHandlers::Bind(this, &MarketBigKUI::OnChartDoubleClick);
-        h.onMouseDown = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseDown);
-        h.onMouseMove = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseMove);
-        h.onMouseUp = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseUp);
-        h.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);
+        BindChartPointer(realTimePanel_);
+        realTimePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);
     }
     if (highLowButton_) {
         highLowButton_->Down = true;
@@ -1488,26 +1485,6 @@ void MarketBigKUI::PaintVolume(Control*)
 }
 
 bool MarketBigKUI::IsLocked() const { return cursor_.IsUp(); }
-
-void MarketBigKUI::OnChartDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
-
-void MarketBigKUI::OnChartMouseDown(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        PressChart(x, y);
-}
-
-void MarketBigKUI::OnChartMouseMove(Control*, int x, int y)
-{
-    if (!cursor_.Move(x, y))
-        DragChart(x, y);
-}
-
-void MarketBigKUI::OnChartMouseUp(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        ReleaseDrag(x, y);
-}
 
 void MarketBigKUI::OnHighLowClick(Control*)
 {

@@ -78,7 +78,10 @@ std::string MinuteText(const std::string& time)
 
 }  // namespace
 
-CustomRealtimeChartUI::CustomRealtimeChartUI(ViewPageframeUI* pageFrame) : pageFrame_(pageFrame) {}
+CustomRealtimeChartUI::CustomRealtimeChartUI(ViewPageframeUI* pageFrame) : pageFrame_(pageFrame)
+{
+    SetChartCursor(&cursor_);
+}
 
 CustomRealtimeChartUI::~CustomRealtimeChartUI() = default;
 
@@ -148,12 +151,8 @@ void CustomRealtimeChartUI::OnCreate(CreateContext* context)
         if (c)
             c->Hide();
     if (chartPanel_) {
-        ControlHandlers& h = chartPanel_->handlers;
-        h.onDoubleClick = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartDoubleClick);
-        h.onMouseDown = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseDown);
-        h.onMouseMove = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseMove);
-        h.onMouseUp = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseUp);
-        h.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintChart);
+        BindChartPointer(chartPanel_);
+        chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintChart);
     }
     if (volumePanel_)
         volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintVolume);
@@ -379,26 +378,6 @@ void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
     }
     if (!*handled)
         ScalableViewUI::OnEvent(event, handled);
-}
-
-void CustomRealtimeChartUI::OnChartDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
-
-void CustomRealtimeChartUI::OnChartMouseDown(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        PressChart(x, y);
-}
-
-void CustomRealtimeChartUI::OnChartMouseMove(Control*, int x, int y)
-{
-    if (!cursor_.Move(x, y))
-        DragChart(x, y);
-}
-
-void CustomRealtimeChartUI::OnChartMouseUp(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        ReleaseDrag(x, y);
 }
 
 void CustomRealtimeChartUI::OnLockClick(Control*) { cursor_.TakeDown(); }
