@@ -29,15 +29,6 @@ constexpr float kBandAlpha = 32.0f / 255.0f;
 // GL_TRIANGLE_STRIP, without the GL header above the display layer.
 constexpr int kGlTriangleStrip = 5;
 
-void AddQuad(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const Color& color)
-{
-    const ColoredVertex a = MakeColoredVertex(x0, y0, color);
-    const ColoredVertex b = MakeColoredVertex(x1, y0, color);
-    const ColoredVertex c = MakeColoredVertex(x1, y1, color);
-    const ColoredVertex d = MakeColoredVertex(x0, y1, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
-}
-
 // The printf format of a grid label for prices of the top's size.
 const char* LevelFormat(float top)
 {
@@ -312,8 +303,8 @@ void AnalyseKUI::DrawMainChart(Control* panel)
         float bodyHeight = std::fabs(yOpen - yClose);
         if (bodyHeight <= 0)
             bodyHeight = 1;
-        AddQuad(candles, x - bw / 2, bodyTop, x + bw / 2, bodyTop + bodyHeight, color);
-        AddQuad(candles, x - 0.5f, y(bar.high), x + 0.5f, y(bar.low), color);
+        AppendQuad(x - bw / 2, bodyTop, x + bw / 2, bodyTop + bodyHeight, color, candles);
+        AppendQuad(x - 0.5f, y(bar.high), x + 0.5f, y(bar.low), color, candles);
 
         if (checked[7] && bar.sar > 0 && dotPanel_) {
             const int size = TruncToInt(bw);

@@ -30,11 +30,7 @@ constexpr int kWholeText = 10;
 
 void AddBox(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const Color& color)
 {
-    const ColoredVertex a = MakeColoredVertex(x0, y0, color);
-    const ColoredVertex b = MakeColoredVertex(x1, y0, color);
-    const ColoredVertex c = MakeColoredVertex(x1, y1, color);
-    const ColoredVertex d = MakeColoredVertex(x0, y1, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
+    AppendQuad(x0, y0, x1, y1, color, out);
 }
 
 std::string Printed(const char* format, double value)

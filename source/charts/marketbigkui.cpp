@@ -209,6 +209,7 @@ Control* BoundControl(CustomUI* screen, const char* name)
 
 MarketBigKUI::MarketBigKUI(int kind) : kind_(kind)
 {
+    SetChartCursor(&cursor_);
     sessionSeconds_ = 16200;
     for (Color& colour : legendColor_)
         colour = Color{0.0f, 0.0f, 0.0f, 1.0f};
@@ -251,12 +252,8 @@ void MarketBigKUI::OnCreate(CreateContext* context)
             control->Hide();
     checkButton_ = dynamic_cast<BitButton*>(BoundControl(this, "CheckButton"));
     if (realTimePanel_) {
-        ControlHandlers& h = realTimePanel_->handlers;
-        h.onDoubleClick = ControlHandlers::Bind(this, &MarketBigKUI::OnChartDoubleClick);
-        h.onMouseDown = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseDown);
-        h.onMouseMove = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseMove);
-        h.onMouseUp = ControlHandlers::Bind(this, &MarketBigKUI::OnChartMouseUp);
-        h.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);
+        BindChartPointer(realTimePanel_);
+        realTimePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);
     }
     if (highLowButton_) {
         highLowButton_->Down = true;
@@ -1200,27 +1197,27 @@ void MarketBigKUI::PaintChart(Control*)
     const double span = priceTop_ - priceBottom_;
     if (!(largestVolume_ > 0) || !(span > 0.0) || !std::isfinite(span))
         return;
-    // The canvas's clip is in the panel's own pixels.
-    const ShapeRect clip(0, 0, panel->Width, panel->Height);
-    panel->GetCanvas().SetClipRect(&clip);
-    const bool candles = GetVisibleCount() == GetMinVisible();
-    if (candles) {
-        for (const MarketMinute& m : minutes_)
-            if (m.close > 0)
-                DrawCandle(panel, MinuteX(m.seconds), GetItemWidth() * 0.5f, m.open, m.high, m.low, m.close,
-                           static_cast<float>(priceTop_), static_cast<float>(priceBottom_), 0.0f, 0.0f, H);
-    } else {
-        PaintPriceLine(panel);
-        PaintShine(panel);
+    {
+        // The canvas's clip is in the panel's own pixels.
+        const ClipSaver clip(panel->GetCanvas(), ShapeRect(0, 0, panel->Width, panel->Height));
+        const bool candles = GetVisibleCount() == GetMinVisible();
+        if (candles) {
+            for (const MarketMinute& m : minutes_)
+                if (m.close > 0)
+                    DrawCandle(panel, MinuteX(m.seconds), GetItemWidth() * 0.5f, m.open, m.high, m.low, m.close,
+                               static_cast<float>(priceTop_), static_cast<float>(priceBottom_), 0.0f, 0.0f, H);
+        } else {
+            PaintPriceLine(panel);
+            PaintShine(panel);
+        }
+        PaintOverlays(panel);
+        const int count = static_cast<int>(minutes_.size());
+        if (highest_ >= 0 && highest_ < count)
+            PaintDayExtreme(panel, minutes_[static_cast<size_t>(highest_)], true);
+        if (lowest_ >= 0 && lowest_ < count && lowest_ != highest_)
+            PaintDayExtreme(panel, minutes_[static_cast<size_t>(lowest_)], false);
     }
-    PaintOverlays(panel);
-    const int count = static_cast<int>(minutes_.size());
-    if (highest_ >= 0 && highest_ < count)
-        PaintDayExtreme(panel, minutes_[static_cast<size_t>(highest_)], true);
-    if (lowest_ >= 0 && lowest_ < count && lowest_ != highest_)
-        PaintDayExtreme(panel, minutes_[static_cast<size_t>(lowest_)], false);
-    // Level tags stick to the panel's edges, and the cursor's time sits below it.
-    panel->GetCanvas().SetClipRect(nullptr);
+    // Unclipped again: level tags stick to the panel's edges, and the cursor's time sits below it.
     PaintLevels(panel, tags);
     PaintCursor(panel);
 }
@@ -1476,12 +1473,7 @@ void MarketBigKUI::PaintVolume(Control*)
         if (bars) {
             const float l = left + x - half / 2.0f;
             const float r = left + x + half / 2.0f;
-            vertices.push_back(MakeColoredVertex(l, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, top + H, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
+            AppendQuad(l, y, r, top + H, kVolumeBar, vertices);
         } else {
             vertices.push_back(MakeColoredVertex(left + x, y, kVolumeBar));
             vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBar));
@@ -1494,26 +1486,6 @@ void MarketBigKUI::PaintVolume(Control*)
 }
 
 bool MarketBigKUI::IsLocked() const { return cursor_.IsUp(); }
-
-void MarketBigKUI::OnChartDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
-
-void MarketBigKUI::OnChartMouseDown(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        PressChart(x, y);
-}
-
-void MarketBigKUI::OnChartMouseMove(Control*, int x, int y)
-{
-    if (!cursor_.Move(x, y))
-        DragChart(x, y);
-}
-
-void MarketBigKUI::OnChartMouseUp(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        ReleaseDrag(x, y);
-}
 
 void MarketBigKUI::OnHighLowClick(Control*)
 {

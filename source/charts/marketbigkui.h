@@ -160,10 +160,6 @@ public:
     const std::string& GetLegendText(int row) const { return legendText_[row < 0 || row >= kLegendRows ? 0 : row]; }
 
     // Control callbacks.
-    void OnChartDoubleClick(Control* sender, int button, int x, int y);
-    void OnChartMouseDown(Control* sender, int button, int x, int y);
-    void OnChartMouseMove(Control* sender, int x, int y);
-    void OnChartMouseUp(Control* sender, int button, int x, int y);
     // Advances the high/low mode, then shows it on the button.
     void OnHighLowClick(Control* sender);
     void OnLegendMouseUp(Control* sender, int button, int x, int y);

@@ -8,6 +8,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/charts/chartcursor.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/rtcontext.h"
@@ -109,6 +110,48 @@ void ScalableViewUI::DragChart(int x, int y)
         return;
     scroller->Drag(static_cast<float>(x), static_cast<float>(y));
     OnMoveScroll(moveBar_);
+}
+
+void ScalableViewUI::OnChartDoubleClick(Control*, int, int x, int y)
+{
+    if (chartCursor_)
+        chartCursor_->DoubleClick(x, y);
+}
+
+void ScalableViewUI::OnChartMouseDown(Control*, int, int x, int y)
+{
+    if (chartCursor_ && !chartCursor_->IsUp())
+        PressChart(x, y);
+}
+
+void ScalableViewUI::OnChartMouseMove(Control*, int x, int y)
+{
+    if (chartCursor_ && !chartCursor_->Move(x, y))
+        DragChart(x, y);
+}
+
+void ScalableViewUI::OnChartMouseUp(Control*, int, int x, int y)
+{
+    if (chartCursor_ && !chartCursor_->IsUp())
+        ReleaseDrag(x, y);
+}
+
+void ScalableViewUI::BindChartPointer(Control* panel, std::function<int(int)> toChartX)
+{
+    if (!panel)
+        return;
+    ControlHandlers& h = panel->handlers;
+    if (!toChartX) {
+        h.onDoubleClick = ControlHandlers::Bind(this, &ScalableViewUI::OnChartDoubleClick);
+        h.onMouseDown = ControlHandlers::Bind(this, &ScalableViewUI::OnChartMouseDown);
+        h.onMouseMove = ControlHandlers::Bind(this, &ScalableViewUI::OnChartMouseMove);
+        h.onMouseUp = ControlHandlers::Bind(this, &ScalableViewUI::OnChartMouseUp);
+        return;
+    }
+    h.onDoubleClick = [this, toChartX](Control* s, int b, int x, int y) { OnChartDoubleClick(s, b, toChartX(x), y); };
+    h.onMouseDown = [this, toChartX](Control* s, int b, int x, int y) { OnChartMouseDown(s, b, toChartX(x), y); };
+    h.onMouseMove = [this, toChartX](Control* s, int x, int y) { OnChartMouseMove(s, toChartX(x), y); };
+    h.onMouseUp = [this, toChartX](Control* s, int b, int x, int y) { OnChartMouseUp(s, b, toChartX(x), y); };
 }
 
 void ScalableViewUI::OnMoveScroll(Control*)

@@ -1,8 +1,10 @@
 #pragma once
 #include "source/shell/customui.h"
 
+#include <functional>
 #include <string>
 
+class ChartCursor;
 class Control;
 class Label;
 class ScrollBar;
@@ -66,6 +68,15 @@ public:
     // redraw, the caller draws).
     virtual void OnZoomScroll(Control* bar);
 
+    // The chart pointer of a screen with a cross-hair (SetChartCursor;
+    // without one these do nothing): a double click brings the cross-hair up
+    // or takes it down; while it is up, moves carry it; while it is down, a
+    // press, moves and the release drag the chart.
+    void OnChartDoubleClick(Control* sender, int button, int x, int y);
+    void OnChartMouseDown(Control* sender, int button, int x, int y);
+    void OnChartMouseMove(Control* sender, int x, int y);
+    void OnChartMouseUp(Control* sender, int button, int x, int y);
+
 protected:
     // Dragging the chart scrolls it through the move bar: a press binds the
     // drag scroller to the bar (keeping its motion), moves while pressed
@@ -73,6 +84,13 @@ protected:
     // move bar.
     void PressChart(int x, int y);
     void DragChart(int x, int y);
+    // The cross-hair the chart pointer moves (see OnChartDoubleClick); a
+    // screen with one gives it in its constructor.
+    void SetChartCursor(ChartCursor* cursor) { chartCursor_ = cursor; }
+    // Sets a panel's double click and mouse down, move and up handlers to
+    // the chart pointer's. toChartX, when given, maps the panel's x to the
+    // chart panel's (a panel beside the chart that pans and locks like it).
+    void BindChartPointer(Control* panel, std::function<int(int)> toChartX = nullptr);
 
     ScrollBar* moveBar_ = nullptr;
     ScrollBar* zoomBar_ = nullptr;
@@ -83,4 +101,7 @@ protected:
     float contentWidth_ = 0.0f;
     float itemWidth_ = 1.0f;
     int visibleCount_ = 60;
+
+private:
+    ChartCursor* chartCursor_ = nullptr;
 };

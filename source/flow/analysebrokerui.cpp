@@ -448,13 +448,8 @@ void AnalyseBrokerUI::BuildRows()
 
 float AnalyseBrokerUI::MovingAverage(int last, int n) const
 {
-    const int count = static_cast<int>(rows_.size());
-    if (count == 0 || n <= 0 || last < 0 || last >= count || last + 1 < n)
-        return 0;
-    double sum = 0;
-    for (int i = last - n + 1; i <= last; ++i)
-        sum += rows_[static_cast<size_t>(i)].bar.close;
-    return static_cast<float>(sum / n);
+    return TrailingMean(static_cast<int>(rows_.size()), last, n,
+                        [this](int i) { return rows_[static_cast<size_t>(i)].bar.close; });
 }
 
 void AnalyseBrokerUI::UpdateLastRow()
@@ -725,9 +720,11 @@ void AnalyseBrokerUI::PaintChartPanel(Control* panel)
         float bodyHeight = std::fabs(yOpen - yClose);
         if (bodyHeight == 0)
             bodyHeight = 1;
-        FlowStamps::AddRect(triangles, x - 0.375f * w, py + bodyTop, 0.75f * w, bodyHeight, color);
+        const float bodyLeft = x - 0.375f * w, bodyY = py + bodyTop;
+        AppendQuad(bodyLeft, bodyY, bodyLeft + 0.75f * w, bodyY + bodyHeight, color, triangles);
         const float yHigh = PriceY(r.high, h), yLow = PriceY(r.low, h);
-        FlowStamps::AddRect(triangles, x - 0.5f, py + yHigh, 1.0f, yLow - yHigh, color);
+        const float wickLeft = x - 0.5f, wickY = py + yHigh;
+        AppendQuad(wickLeft, wickY, wickLeft + 1.0f, wickY + (yLow - yHigh), color, triangles);
         if (markLabel_ && (j == highIndex_ || j == lowIndex_)) {
             // One row both highest and lowest carries the high mark only.
             const bool high = j == highIndex_;
@@ -853,7 +850,8 @@ void AnalyseBrokerUI::DrawVolumeBars(Control* panel, int top, float height)
         // Double: volume times height does not fit an int for large days.
         const double t = volumeTop_ > 0 ? (static_cast<double>(volumeTop_) - r.volume) * height / volumeTop_ : 0.0;
         const float y0 = static_cast<float>(py + top + t);
-        FlowStamps::AddRect(bars, px + RowCentre(j) - 0.375f * w, y0, 0.75f * w, static_cast<float>(py + top) + height - y0, *color);
+        const float left = px + RowCentre(j) - 0.375f * w;
+        AppendQuad(left, y0, left + 0.75f * w, y0 + (static_cast<float>(py + top) + height - y0), *color, bars);
     }
     DrawColoredTriangles(bars);
 }
@@ -900,8 +898,9 @@ void AnalyseBrokerUI::DrawNetBars(Control* panel, int top, float height)
         if (L <= 0)
             continue;
         const float s = n > 0 ? m - static_cast<float>(L) : m;
-        FlowStamps::AddRect(bars, px + RowCentre(j) - 0.375f * w, static_cast<float>(py + top + static_cast<int>(s)), 0.75f * w,
-                static_cast<float>(L), n > 0 ? kRise : kFall);
+        const float left = px + RowCentre(j) - 0.375f * w;
+        const float y0 = static_cast<float>(py + top + static_cast<int>(s));
+        AppendQuad(left, y0, left + 0.75f * w, y0 + static_cast<float>(L), n > 0 ? kRise : kFall, bars);
     }
     DrawColoredTriangles(bars);
 }

@@ -208,26 +208,25 @@ void AnalyseLegalUI::DrawGroupBand(Control* panel, int group, int x0, int a, int
     DrawBandGrid(panel, x0, a, b, c, {{{m64, -m64 + (m64 * 2) / 2, -m64}, numLabel_ ? numLabel_->Left : 0}});
     if (m == 0)
         return;
-    Canvas& canvas = panel->GetCanvas();
-    const ShapeRect clip{x0, a, x0 + b, a + c};
-    canvas.SetClipRect(&clip);
-    const int half = c / 2;
-    std::vector<ColoredVertex> triangles;
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        if (!IsRowVisible(i))
-            continue;
-        const int v = rows_[static_cast<size_t>(i)].group[group];
-        if (v == 0)
-            continue;
-        // 64 bits: a value near the int limit times the half height.
-        const int64_t bar = static_cast<int64_t>(v) * half / m;
-        const int hgt = static_cast<int>(v > 0 ? bar : -bar);
-        if (hgt <= 0)
-            continue;
-        AddBar(triangles, panel, x0, i, v > 0 ? a + half - hgt : a + half, hgt, v > 0 ? kRise : kFall);
+    {
+        const ClipSaver clip(panel->GetCanvas(), ShapeRect{x0, a, x0 + b, a + c});
+        const int half = c / 2;
+        std::vector<ColoredVertex> triangles;
+        for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+            if (!IsRowVisible(i))
+                continue;
+            const int v = rows_[static_cast<size_t>(i)].group[group];
+            if (v == 0)
+                continue;
+            // 64 bits: a value near the int limit times the half height.
+            const int64_t bar = static_cast<int64_t>(v) * half / m;
+            const int hgt = static_cast<int>(v > 0 ? bar : -bar);
+            if (hgt <= 0)
+                continue;
+            AddBar(triangles, panel, x0, i, v > 0 ? a + half - hgt : a + half, hgt, v > 0 ? kRise : kFall);
+        }
+        DrawColoredTriangles(triangles);
     }
-    DrawColoredTriangles(triangles);
-    canvas.SetClipRect(nullptr);
     if (group == 2)
         DrawPeriodTexts(panel, panel->Left + x0, panel->Top + a + c);
     if (cursorMode_ && cursorX_ >= 0 && cursorY_ >= 0 && chartPanel_)

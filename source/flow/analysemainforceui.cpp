@@ -629,9 +629,9 @@ void AnalyseMainforceUI::PaintChart(Control* panel, PanelKind kind)
                 barTop = zero;
                 color = &kFall;
             }
+            const float left = px + c - 0.375f * w, y0 = static_cast<float>(py + barTop);
             if (u > 0)
-                FlowStamps::AddRect(triangles, px + c - 0.375f * w, static_cast<float>(py + barTop), 0.75f * w,
-                        static_cast<float>(u), *color);
+                AppendQuad(left, y0, left + 0.75f * w, y0 + static_cast<float>(u), *color, triangles);
         }
         if (price && priceRange > 0) {
             pricePoints.push_back(px + c);

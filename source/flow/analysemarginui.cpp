@@ -195,9 +195,7 @@ void AnalyseMarginUI::DrawSignedBand(Control* panel, int band, int x0, int a, in
         return;
     const int64_t m = signedBound_[band];
     DrawBandFrame(panel, x0, a, b, c, lineBound_[band], m, 0, -m);
-    Canvas& canvas = panel->GetCanvas();
-    const ShapeRect clip{x0, a, x0 + b, a + c};
-    canvas.SetClipRect(&clip);
+    const ClipSaver clip(panel->GetCanvas(), ShapeRect{x0, a, x0 + b, a + c});
     if (m > 0) {
         std::vector<ColoredVertex> triangles;
         for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
@@ -216,7 +214,6 @@ void AnalyseMarginUI::DrawSignedBand(Control* panel, int band, int x0, int a, in
         DrawColoredTriangles(triangles);
     }
     DrawBalanceLine(panel, band, x0, a, c);
-    canvas.SetClipRect(nullptr);
 }
 
 void AnalyseMarginUI::DrawPlainBand(Control* panel, int x0, int a, int b, int c)
@@ -225,24 +222,23 @@ void AnalyseMarginUI::DrawPlainBand(Control* panel, int x0, int a, int b, int c)
         return;
     const int u = highestH_;
     DrawBandFrame(panel, x0, a, b, c, lineBound_[2], u, u / 2, 0);
-    Canvas& canvas = panel->GetCanvas();
-    const ShapeRect clip{x0, a, x0 + b, a + c};
-    canvas.SetClipRect(&clip);
-    if (u > 0) {
-        std::vector<ColoredVertex> triangles;
-        for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-            if (!IsRowVisible(i, kVisibleSlack))
-                continue;
-            const int v = rows_[static_cast<size_t>(i)].h;
-            if (v == 0)
-                continue;
-            const int length = static_cast<int>(static_cast<int64_t>(v) * c / u);
-            AddBar(triangles, panel, x0, i, a + c - length, length, kWhite);
+    {
+        const ClipSaver clip(panel->GetCanvas(), ShapeRect{x0, a, x0 + b, a + c});
+        if (u > 0) {
+            std::vector<ColoredVertex> triangles;
+            for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+                if (!IsRowVisible(i, kVisibleSlack))
+                    continue;
+                const int v = rows_[static_cast<size_t>(i)].h;
+                if (v == 0)
+                    continue;
+                const int length = static_cast<int>(static_cast<int64_t>(v) * c / u);
+                AddBar(triangles, panel, x0, i, a + c - length, length, kWhite);
+            }
+            DrawColoredTriangles(triangles);
         }
-        DrawColoredTriangles(triangles);
+        DrawBalanceLine(panel, 2, x0, a, c);
     }
-    DrawBalanceLine(panel, 2, x0, a, c);
-    canvas.SetClipRect(nullptr);
     if (u > 0)
         DrawPeriodTexts(panel, panel->Left + x0, panel->Top + a + c);
     if (cursorMode_ && cursorX_ >= 0 && cursorY_ >= 0 && chartPanel_)

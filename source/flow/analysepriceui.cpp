@@ -57,13 +57,6 @@ ColoredVertex Vertex(float x, float y, uint32_t packed)
     return v;
 }
 
-void AddQuad(std::vector<ColoredVertex>& out, float x1, float y1, float x2, float y2, uint32_t packed)
-{
-    const ColoredVertex a = Vertex(x1, y1, packed), b = Vertex(x2, y1, packed), c = Vertex(x2, y2, packed),
-                        d = Vertex(x1, y2, packed);
-    out.insert(out.end(), {a, b, c, a, c, d});
-}
-
 // A label's characters from index `from`, at most n, cut safely on a short text.
 std::string Part(const std::string& text, size_t from, size_t n = std::string::npos)
 {
@@ -1023,7 +1016,7 @@ void AnalysePriceUI::PaintChart(Control* panel)
                 continue;
             const uint32_t colour = WithAlpha(level->colour, level.get() == highlightedLevel_ ? 255 : 128);
             if (b > 1) {
-                AddQuad(bars, L, t, L + level->length, t + b, colour);
+                AppendQuad(L, t, L + level->length, t + b, Color::FromPacked(colour), bars);
             } else {
                 bars.push_back(Vertex(L, t, colour));
                 bars.push_back(Vertex(L + level->length, t, colour));
@@ -1141,7 +1134,7 @@ void AnalysePriceUI::PaintVolume(Control* panel)
         const int64_t volume = std::max(0, std::min(p.volume, volumeAxisMax_));
         // 64 bits: a tall panel times a large volume overflows an int.
         const float top = T + static_cast<float>(H * (volumeAxisMax_ - volume) / volumeAxisMax_);
-        AddQuad(bars, centre - half, top, centre + half, T + static_cast<float>(H), colour);
+        AppendQuad(centre - half, top, centre + half, T + static_cast<float>(H), Color::FromPacked(colour), bars);
     }
     DrawColoredTriangles(bars);
     DrawCursor(panel, true);
@@ -1214,7 +1207,7 @@ void AnalysePriceUI::PaintBandItems(Control* panel)
         const int64_t volume = std::max(0, std::min(level->volume, band.peakVolume));
         const float top = static_cast<float>(T + static_cast<int64_t>(H) * (band.peakVolume - volume) / band.peakVolume);
         const uint32_t colour = WithAlpha(level->colour, level == hoveredBandLevel_ ? 255 : 128);
-        AddQuad(bars, left, top, left + bar, static_cast<float>(T + H), colour);
+        AppendQuad(left, top, left + bar, static_cast<float>(T + H), Color::FromPacked(colour), bars);
     }
     DrawColoredTriangles(bars);
 }

@@ -23,6 +23,7 @@
 #include "source/flow/flowstamps.h"
 #include "source/flow/flowtablefit.h"
 #include "source/market/gamecenter.h"
+#include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
@@ -392,12 +393,7 @@ void FlowChartUI::BuildCandleRows(int list)
 
 float FlowChartUI::AverageClose(int last, int n) const
 {
-    if (RowCount() == 0 || n <= 0 || last < 0 || last >= RowCount() || last + 1 < n)
-        return 0;
-    double sum = 0;
-    for (int i = last - n + 1; i <= last; ++i)
-        sum += RowAt(i).close;
-    return static_cast<float>(sum / n);
+    return TrailingMean(RowCount(), last, n, [this](int i) { return RowAt(i).close; });
 }
 
 void FlowChartUI::MergeLiveQuote()
@@ -691,9 +687,11 @@ void FlowChartUI::DrawPriceChart(Control* panel)
         const float yOpen = PriceY(r.open, h), yClose = PriceY(r.close, h);
         const float top = r.close > r.open ? yClose : yOpen;
         const float bodyHeight = std::max(1.0f, std::fabs(yOpen - yClose));
-        FlowStamps::AddRect(triangles, px + c - 0.375f * w, py + top, 0.75f * w, bodyHeight, color);
+        const float bodyLeft = px + c - 0.375f * w, bodyY = py + top;
+        AppendQuad(bodyLeft, bodyY, bodyLeft + 0.75f * w, bodyY + bodyHeight, color, triangles);
         const float yHigh = PriceY(r.high, h);
-        FlowStamps::AddRect(triangles, px + c - 0.5f, py + yHigh, 1.0f, PriceY(r.low, h) - yHigh, color);
+        const float wickLeft = px + c - 0.5f, wickY = py + yHigh;
+        AppendQuad(wickLeft, wickY, wickLeft + 1.0f, wickY + (PriceY(r.low, h) - yHigh), color, triangles);
         for (int k = 0; k < 3; ++k) {
             if (!(r.average[k] > 0))
                 continue;
@@ -804,8 +802,9 @@ void FlowChartUI::DrawBandGrid(Control* panel, int x0, int a, int b, int c, cons
 void FlowChartUI::AddBar(std::vector<ColoredVertex>& out, Control* panel, int x0, int i, int top, int height,
                          const Color& color) const
 {
-    FlowStamps::AddRect(out, panel->Left + x0 + RowCentre(i) - 0.375f * itemWidth_, static_cast<float>(panel->Top + top),
-            0.75f * itemWidth_, static_cast<float>(height), color);
+    const float left = panel->Left + x0 + RowCentre(i) - 0.375f * itemWidth_;
+    const float y = static_cast<float>(panel->Top + top);
+    AppendQuad(left, y, left + 0.75f * itemWidth_, y + static_cast<float>(height), color, out);
 }
 
 bool FlowChartUI::DrawListCell(Control*, int index, const ShapeRect& rect)

@@ -1,18 +1,8 @@
 #include "source/flow/flowstamps.h"
 
 #include "Vexo/ui/control.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
-
-void FlowStamps::AddRect(std::vector<ColoredVertex>& out, float x, float y, float w, float h, const Color& color)
-{
-    const ColoredVertex a = MakeColoredVertex(x, y, color);
-    const ColoredVertex b = MakeColoredVertex(x + w, y, color);
-    const ColoredVertex c = MakeColoredVertex(x + w, y + h, color);
-    const ColoredVertex d = MakeColoredVertex(x, y + h, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
-}
 
 void FlowStamps::PaintDateTag(Control* tag, Control* label, Control* panel, int x)
 {

@@ -378,8 +378,7 @@ void AnalyseCalendarUI::PaintEvents(Control* panel)
     const Color markColour = downLabels_[2] ? downLabels_[2]->Font.textColor : textColour;
     const Color pastColour = downLabels_[0] ? downLabels_[0]->Font.textColor : textColour;
     // Rows partly in view are cut at the panel's edges.
-    const ShapeRect clip(0, 0, panel->Width, panel->Height);
-    panel->GetCanvas().SetClipRect(&clip);
+    const ClipSaver clip(panel->GetCanvas(), ShapeRect(0, 0, panel->Width, panel->Height));
     const size_t last = events_.size() - 1;
     for (size_t i = 0; i < events_.size(); ++i) {
         const CalendarItem& row = events_[i];
@@ -410,7 +409,6 @@ void AnalyseCalendarUI::PaintEvents(Control* panel)
             PaintControlMoved(eventLabel_, 0, y);
         }
     }
-    panel->GetCanvas().SetClipRect(nullptr);
 }
 
 // ---- the news ----

@@ -66,15 +66,6 @@ bool AxisY(double top, double bottom, double value, double h, float& y)
     return true;
 }
 
-void AddBar(std::vector<ColoredVertex>& triangles, float x, float top, float w, float h, const Color& colour)
-{
-    const ColoredVertex a = MakeColoredVertex(x, top, colour);
-    const ColoredVertex b = MakeColoredVertex(x + w, top, colour);
-    const ColoredVertex c = MakeColoredVertex(x + w, top + h, colour);
-    const ColoredVertex d = MakeColoredVertex(x, top + h, colour);
-    triangles.insert(triangles.end(), {a, b, c, a, c, d});
-}
-
 // Paints a stamp label at a place of its own, then puts it back.
 void Stamp(Label* label, const std::string& caption, int left, int top, const Color* colour)
 {
@@ -243,9 +234,12 @@ void AnalyseShareholderUI::DrawRatioChart(Control* panel)
         const std::pair<float, const Color*> bars[2] = {
             minor > major ? std::make_pair(major, &kMajorBlue) : std::make_pair(minor, &kYellow),
             minor > major ? std::make_pair(minor, &kYellow) : std::make_pair(major, &kMajorBlue)};
-        for (const auto& bar : bars)
+        const float barLeft = left + x - w / 2.0f;
+        for (const auto& bar : bars) {
+            const float barTop = top + bar.first;
             if (bar.first > 0.0f && std::isfinite(bar.first))
-                AddBar(marks.triangles, left + x - w / 2.0f, top + bar.first, w, H - bar.first, *bar.second);
+                AppendQuad(barLeft, barTop, barLeft + w, barTop + (H - bar.first), *bar.second, marks.triangles);
+        }
         float y = 0.0f;
         if (AxisY(a.PriceTop, a.PriceBottom, row.Close, H, y)) {
             marks.lines[0].points.push_back(left + x);
@@ -283,10 +277,9 @@ void AnalyseShareholderUI::DrawMajorChart(Control* panel)
         if (b > 0) {
             const float bar = static_cast<float>(b);
             const float middle = static_cast<float>(H / 2);
-            if (c > 0)
-                AddBar(marks.triangles, left + x - w / 2.0f, top + middle - bar, w, bar, kRise);
-            else
-                AddBar(marks.triangles, left + x - w / 2.0f, top + middle, w, bar, kFall);
+            const float barLeft = left + x - w / 2.0f;
+            const float barTop = c > 0 ? top + middle - bar : top + middle;
+            AppendQuad(barLeft, barTop, barLeft + w, barTop + bar, c > 0 ? kRise : kFall, marks.triangles);
         }
         float y = 0.0f;
         const double shares = major ? row.MajorShares[M] : row.MinorShares[m];

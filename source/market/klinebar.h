@@ -151,6 +151,20 @@ int ComputeLastBarIndicators(std::vector<KLineBar>& bars);
 // are above 0; other result positions are left as they are.
 void MovingAverage(const float* values, float* results, int count, int stride, int n);
 
+// The moving average of one bar: the mean of the n values valueAt(i) for i
+// from last - n + 1 to last, summed in double. 0 when n <= 0 or that window
+// does not lie inside 0 .. count - 1.
+template <class ValueAt>
+float TrailingMean(int count, int last, int n, ValueAt valueAt)
+{
+    if (count <= 0 || n <= 0 || last < 0 || last >= count || last + 1 < n)
+        return 0;
+    double sum = 0;
+    for (int i = last - n + 1; i <= last; ++i)
+        sum += valueAt(i);
+    return static_cast<float>(sum / n);
+}
+
 // x rounded up when positive with a fraction, else truncated; values outside
 // the int range (and NaN) are clamped so the conversion stays defined.
 int RoundUpPositive(double x);

@@ -340,8 +340,7 @@ void IndustryListUI::PaintRows(Control* list)
         return;
     // Only the cells between the header and the list's bottom edge.
     const int top = box->GetHeaderShown();
-    const ShapeRect clip(0, top, box->Width, box->Height);
-    box->GetCanvas().SetClipRect(&clip);
+    const ClipSaver clip(box->GetCanvas(), ShapeRect(0, top, box->Width, box->Height));
     std::vector<std::pair<int, ShapeRect>> cells;
     for (int item = 0; item < static_cast<int>(box->Items.size()); ++item) {
         ShapeRect rect;
@@ -352,7 +351,6 @@ void IndustryListUI::PaintRows(Control* list)
     for (int layer : {kBarLayer, kLineLayer, kTextLayer})
         for (const auto& [item, rect] : cells)
             PaintCellLayers(box, item, rect, layer);
-    box->GetCanvas().SetClipRect(nullptr);
 }
 
 void IndustryListUI::PaintCell(Control* list, int item, const ShapeRect& rect)

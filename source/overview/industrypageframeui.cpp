@@ -433,9 +433,7 @@ void IndustryPageframeUI::DrawRows(Control* panel)
         const float x0 = static_cast<float>(barLeft + row->x);
         const float y0 = static_cast<float>(T + d) + (row->height - 0.75f * row->height) * 0.5f;
         const float x1 = x0 + row->barLength, y1 = y0 + 0.75f * row->height;
-        const ColoredVertex a = MakeColoredVertex(x0, y0, colour), b = MakeColoredVertex(x1, y0, colour),
-                            c = MakeColoredVertex(x1, y1, colour), e = MakeColoredVertex(x0, y1, colour);
-        bars.insert(bars.end(), {a, b, c, a, c, e});
+        AppendQuad(x0, y0, x1, y1, colour, bars);
     }
     DrawColoredTriangles(bars);
     const Color diffOwn = diffLabel_ ? diffLabel_->Font.textColor : kWhite;
@@ -465,9 +463,7 @@ void IndustryPageframeUI::DrawHeatMap(Control* panel)
         const Color& colour = rows_[static_cast<size_t>(cell.id)]->colour;
         const float x0 = L + static_cast<float>(cell.x0), y0 = T + static_cast<float>(cell.y0);
         const float x1 = L + static_cast<float>(cell.x1), y1 = T + static_cast<float>(cell.y1);
-        const ColoredVertex a = MakeColoredVertex(x0, y0, colour), b = MakeColoredVertex(x1, y0, colour),
-                            c = MakeColoredVertex(x1, y1, colour), d = MakeColoredVertex(x0, y1, colour);
-        fills.insert(fills.end(), {a, b, c, a, c, d});
+        AppendQuad(x0, y0, x1, y1, colour, fills);
         const ColoredVertex oa = MakeColoredVertex(x0, y0, kOutline), ob = MakeColoredVertex(x1, y0, kOutline),
                             oc = MakeColoredVertex(x1, y1, kOutline), od = MakeColoredVertex(x0, y1, kOutline);
         outlines.insert(outlines.end(), {oa, ob, ob, oc, oc, od, od, oa});

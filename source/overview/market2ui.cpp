@@ -135,14 +135,13 @@ void PaintLabel(Label* label, const std::string& text, int left, int top)
     label->Top = oldTop;
 }
 
+// A bar from the zero line to a value on either side of it.
 void AddBar(std::vector<ColoredVertex>& triangles, float left, float right, float top, float bottom,
             const Color& colour)
 {
     if (top > bottom)
         std::swap(top, bottom);
-    const ColoredVertex a = MakeColoredVertex(left, top, colour), b = MakeColoredVertex(right, top, colour),
-                        c = MakeColoredVertex(right, bottom, colour), d = MakeColoredVertex(left, bottom, colour);
-    triangles.insert(triangles.end(), {a, b, c, a, c, d});
+    AppendQuad(left, top, right, bottom, colour, triangles);
 }
 
 } // namespace

@@ -807,8 +807,7 @@ void TopLegalUI::PaintRows(Control* panel, int board, bool strategy)
 {
     const Control* origin = strategy ? boards_[4] : boards_[0];
     const int dx = panel->Left - (origin ? origin->Left : panel->Left);
-    const ShapeRect clip(0, 0, panel->Width, panel->Height);
-    panel->GetCanvas().SetClipRect(&clip);
+    const ClipSaver clip(panel->GetCanvas(), ShapeRect(0, 0, panel->Width, panel->Height));
     const int position = ScrollPosition(board);
     int i = 0;
     for (TopLegalRow& row : rows_[board]) {
@@ -819,8 +818,6 @@ void TopLegalUI::PaintRows(Control* panel, int board, bool strategy)
         else
             row.drawn = false;
     }
-    // What paints after the board is not cut to it.
-    panel->GetCanvas().SetClipRect(nullptr);
 }
 
 void TopLegalUI::PaintInstitutionalBoard(Control* panel)

@@ -115,13 +115,9 @@ void AnalyseRealtimeChartUI::OnCreate(CreateContext* context)
     if (bandPanel_) {
         // The band panel pans and locks like the chart: its x is taken over
         // to the chart panel's pixels.
-        ControlHandlers& h = bandPanel_->handlers;
-        auto shift = [this](int x) { return x + (bandPanel_->Left - (chartPanel_ ? chartPanel_->Left : 0)); };
-        h.onDoubleClick = [this, shift](Control* s, int b, int x, int y) { OnChartDoubleClick(s, b, shift(x), y); };
-        h.onMouseDown = [this, shift](Control* s, int b, int x, int y) { OnChartMouseDown(s, b, shift(x), y); };
-        h.onMouseMove = [this, shift](Control* s, int x, int y) { OnChartMouseMove(s, shift(x), y); };
-        h.onMouseUp = [this, shift](Control* s, int b, int x, int y) { OnChartMouseUp(s, b, shift(x), y); };
-        h.onPaint = ControlHandlers::Bind(this, &AnalyseRealtimeChartUI::PaintBands);
+        BindChartPointer(bandPanel_,
+                         [this](int x) { return x + (bandPanel_->Left - (chartPanel_ ? chartPanel_->Left : 0)); });
+        bandPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseRealtimeChartUI::PaintBands);
     }
     if (legend_) {
         legend_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseRealtimeChartUI::DrawLegendItem);

@@ -80,7 +80,10 @@ std::string MinuteText(const std::string& time)
 
 }  // namespace
 
-CustomRealtimeChartUI::CustomRealtimeChartUI(ViewPageframeUI* pageFrame) : pageFrame_(pageFrame) {}
+CustomRealtimeChartUI::CustomRealtimeChartUI(ViewPageframeUI* pageFrame) : pageFrame_(pageFrame)
+{
+    SetChartCursor(&cursor_);
+}
 
 CustomRealtimeChartUI::~CustomRealtimeChartUI() = default;
 
@@ -150,12 +153,8 @@ void CustomRealtimeChartUI::OnCreate(CreateContext* context)
         if (c)
             c->Hide();
     if (chartPanel_) {
-        ControlHandlers& h = chartPanel_->handlers;
-        h.onDoubleClick = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartDoubleClick);
-        h.onMouseDown = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseDown);
-        h.onMouseMove = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseMove);
-        h.onMouseUp = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartMouseUp);
-        h.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintChart);
+        BindChartPointer(chartPanel_);
+        chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintChart);
     }
     if (volumePanel_)
         volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintVolume);
@@ -381,26 +380,6 @@ void CustomRealtimeChartUI::OnEvent(const UIEvent& event, bool* handled)
     }
     if (!*handled)
         ScalableViewUI::OnEvent(event, handled);
-}
-
-void CustomRealtimeChartUI::OnChartDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
-
-void CustomRealtimeChartUI::OnChartMouseDown(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        PressChart(x, y);
-}
-
-void CustomRealtimeChartUI::OnChartMouseMove(Control*, int x, int y)
-{
-    if (!cursor_.Move(x, y))
-        DragChart(x, y);
-}
-
-void CustomRealtimeChartUI::OnChartMouseUp(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        ReleaseDrag(x, y);
 }
 
 void CustomRealtimeChartUI::OnLockClick(Control*) { cursor_.TakeDown(); }
@@ -1147,12 +1126,7 @@ void CustomRealtimeChartUI::PaintVolume(Control*)
         if (bars) {
             const float l = left + x - itemWidth_ / 4.0f;
             const float rr = left + x + itemWidth_ / 4.0f;
-            vertices.push_back(MakeColoredVertex(l, top + y, kVolume));
-            vertices.push_back(MakeColoredVertex(rr, top + y, kVolume));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolume));
-            vertices.push_back(MakeColoredVertex(rr, top + y, kVolume));
-            vertices.push_back(MakeColoredVertex(rr, top + H, kVolume));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolume));
+            AppendQuad(l, top + y, rr, top + H, kVolume, vertices);
         } else {
             vertices.push_back(MakeColoredVertex(left + x, top + y, kVolume));
             vertices.push_back(MakeColoredVertex(left + x, top + H, kVolume));

@@ -167,10 +167,6 @@ public:
     // Control callbacks.
     void PaintChart(Control* sender);
     void PaintVolume(Control* sender);
-    void OnChartDoubleClick(Control* sender, int button, int x, int y);
-    void OnChartMouseDown(Control* sender, int button, int x, int y);
-    void OnChartMouseMove(Control* sender, int x, int y);
-    void OnChartMouseUp(Control* sender, int button, int x, int y);
     void OnLockClick(Control* sender);
     void OnModeClick(Control* sender);
     void ApplyExpandState();

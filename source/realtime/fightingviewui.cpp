@@ -179,13 +179,9 @@ void FightingViewUI::OnCreate(CreateContext* context)
             continue;
         // The wind panels pan and lock like the chart: their x is taken over
         // to the chart panel's pixels.
-        ControlHandlers& h = panel->handlers;
-        auto shift = [this, panel](int x) { return x + (panel->Left - (chartPanel_ ? chartPanel_->Left : 0)); };
-        h.onDoubleClick = [this, shift](Control* s, int b, int x, int y) { OnChartDoubleClick(s, b, shift(x), y); };
-        h.onMouseDown = [this, shift](Control* s, int b, int x, int y) { OnChartMouseDown(s, b, shift(x), y); };
-        h.onMouseMove = [this, shift](Control* s, int x, int y) { OnChartMouseMove(s, shift(x), y); };
-        h.onMouseUp = [this, shift](Control* s, int b, int x, int y) { OnChartMouseUp(s, b, shift(x), y); };
-        h.onPaint = [this](Control* s) { DrawWindPanel(s); };
+        BindChartPointer(panel,
+                         [this, panel](int x) { return x + (panel->Left - (chartPanel_ ? chartPanel_->Left : 0)); });
+        panel->handlers.onPaint = [this](Control* s) { DrawWindPanel(s); };
     }
     powerEffect_ = std::make_unique<WindBlowScene>();
     speedEffect_ = std::make_unique<WindBlowScene>();

@@ -97,7 +97,10 @@ bool ReadDate(const std::string& time, int& year, int& month, int& day)
 
 }  // namespace
 
-ReachViewUI::ReachViewUI(ViewPageframeUI* pageFrame) : pageFrame_(pageFrame) {}
+ReachViewUI::ReachViewUI(ViewPageframeUI* pageFrame) : pageFrame_(pageFrame)
+{
+    SetChartCursor(&cursor_);
+}
 
 ReachViewUI::~ReachViewUI()
 {
@@ -168,15 +171,8 @@ void ReachViewUI::OnCreate(CreateContext* context)
                        static_cast<Control*>(noDataLabel_), static_cast<Control*>(lockButton_)})
         if (c)
             c->Hide();
-    for (Control* panel : {mainPanel_, subPanel_}) {
-        if (!panel)
-            continue;
-        ControlHandlers& h = panel->handlers;
-        h.onMouseDown = ControlHandlers::Bind(this, &ReachViewUI::OnChartMouseDown);
-        h.onMouseMove = ControlHandlers::Bind(this, &ReachViewUI::OnChartMouseMove);
-        h.onMouseUp = ControlHandlers::Bind(this, &ReachViewUI::OnChartMouseUp);
-        h.onDoubleClick = ControlHandlers::Bind(this, &ReachViewUI::OnChartDoubleClick);
-    }
+    for (Control* panel : {mainPanel_, subPanel_})
+        BindChartPointer(panel);
     if (mainPanel_)
         mainPanel_->handlers.onPaint = ControlHandlers::Bind(this, &ReachViewUI::PaintMainChart);
     if (subPanel_)
@@ -664,26 +660,6 @@ void ReachViewUI::RebuildBars()
 }
 
 // ---- pointer ----
-
-void ReachViewUI::OnChartDoubleClick(Control*, int, int x, int y) { cursor_.DoubleClick(x, y); }
-
-void ReachViewUI::OnChartMouseDown(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        PressChart(x, y);
-}
-
-void ReachViewUI::OnChartMouseMove(Control*, int x, int y)
-{
-    if (!cursor_.Move(x, y))
-        DragChart(x, y);
-}
-
-void ReachViewUI::OnChartMouseUp(Control*, int, int x, int y)
-{
-    if (!IsLocked())
-        ReleaseDrag(x, y);
-}
 
 void ReachViewUI::OnLockClick(Control*) { cursor_.TakeDown(); }
 

@@ -139,10 +139,6 @@ public:
     void PaintMainChart(Control* sender);
     void PaintSubChart(Control* sender);
     bool DrawItemCell(Control* sender, int index, const ShapeRect& rect);
-    void OnChartDoubleClick(Control* sender, int button, int x, int y);
-    void OnChartMouseDown(Control* sender, int button, int x, int y);
-    void OnChartMouseMove(Control* sender, int x, int y);
-    void OnChartMouseUp(Control* sender, int button, int x, int y);
     void OnListMouseDown(Control* sender, int button, int x, int y);
     void OnListMouseMove(Control* sender, int x, int y);
     void OnListMouseUp(Control* sender, int button, int x, int y);

@@ -49,16 +49,6 @@ std::string Piece(const std::string& text, size_t start, size_t count)
     return text.size() >= start + count ? text.substr(start, count) : std::string();
 }
 
-void AddQuad(std::vector<ColoredVertex>& out, float left, float top, float right, float bottom, const Color& c)
-{
-    out.push_back(MakeColoredVertex(left, top, c));
-    out.push_back(MakeColoredVertex(right, top, c));
-    out.push_back(MakeColoredVertex(left, bottom, c));
-    out.push_back(MakeColoredVertex(right, top, c));
-    out.push_back(MakeColoredVertex(right, bottom, c));
-    out.push_back(MakeColoredVertex(left, bottom, c));
-}
-
 }  // namespace
 
 float ReachViewUI::ValueY(float value, float top, float bottom, float h)
@@ -307,8 +297,8 @@ void ReachViewUI::PaintSubChart(Control*)
             const ReachBar& b = bars_[static_cast<size_t>(i)];
             const float c = left + BarCentre(i);
             const float y = top + static_cast<float>(volumeTop_ - b.volume) * H / static_cast<float>(volumeTop_);
-            AddQuad(vertices, c - half, y, c + half, top + H,
-                    b.close > b.open ? kBarRise : (b.close < b.open ? kBarFall : kWhite));
+            AppendQuad(c - half, y, c + half, top + H,
+                       b.close > b.open ? kBarRise : (b.close < b.open ? kBarFall : kWhite), vertices);
         }
     } else {
         PaintValueGrid(panel, subTicks_);
@@ -325,8 +315,8 @@ void ReachViewUI::PaintSubChart(Control*)
             const float c = left + BarCentre(i);
             const float y = top + static_cast<float>(static_cast<double>(H) * (static_cast<double>(subTop_) - v) /
                                                      static_cast<double>(span));
-            AddQuad(vertices, c - half, std::min(middle, y), c + half, std::max(middle, y),
-                    v > 0 ? kBarRise : (v < 0 ? kBarFall : kWhite));
+            AppendQuad(c - half, std::min(middle, y), c + half, std::max(middle, y),
+                       v > 0 ? kBarRise : (v < 0 ? kBarFall : kWhite), vertices);
         }
     }
     DrawColoredTriangles(vertices);

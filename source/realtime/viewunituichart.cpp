@@ -55,13 +55,6 @@ void FillRow(Control* panel, int y, const Color& colour)
     canvas.FillRect(panel->Width, 1);
 }
 
-void AddQuad(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const Color& c)
-{
-    const ColoredVertex a = MakeColoredVertex(x0, y0, c), b = MakeColoredVertex(x1, y0, c),
-                        d = MakeColoredVertex(x1, y1, c), e = MakeColoredVertex(x0, y1, c);
-    out.insert(out.end(), {a, b, d, a, d, e});
-}
-
 }  // namespace
 
 bool ViewUnitUI::OnDisplay() const
@@ -220,8 +213,8 @@ void ViewUnitUI::DrawPrices(Control* panel)
         const Color& c = bar.open < bar.close ? kRise : bar.close < bar.open ? kFall : kWhite;
         const float top = T + Y(bar.open < bar.close ? bar.close : bar.open);
         const float body = std::max(1.0f, std::fabs(Y(bar.open) - Y(bar.close)));
-        AddQuad(candles_, L + x - 0.375f * barWidth_, top, L + x + 0.375f * barWidth_, top + body, c);
-        AddQuad(candles_, L + x - 0.5f, T + Y(bar.high), L + x + 0.5f, T + Y(bar.low), c);
+        AppendQuad(L + x - 0.375f * barWidth_, top, L + x + 0.375f * barWidth_, top + body, c, candles_);
+        AppendQuad(L + x - 0.5f, T + Y(bar.high), L + x + 0.5f, T + Y(bar.low), c, candles_);
         for (int k = 0; k < kAverages; ++k) {
             if (!(bar.ma[k] > 0.0f))
                 continue;
@@ -281,7 +274,7 @@ void ViewUnitUI::DrawVolume(Control* panel)
         const float x = BarX(i);
         const float g =
             static_cast<float>(static_cast<double>(volumeScale_) - bar.volume) * H / static_cast<float>(volumeScale_);
-        AddQuad(candles_, L + x - 0.375f * barWidth_, T + g, L + x + 0.375f * barWidth_, T + H, c);
+        AppendQuad(L + x - 0.375f * barWidth_, T + g, L + x + 0.375f * barWidth_, T + H, c, candles_);
         s += barWidth_;
         if (dateLabel_ && !bar.texts[2].empty() && s > tick) {
             dateLabel_->Caption = bar.texts[2];
@@ -310,7 +303,7 @@ void ViewUnitUI::DrawFunds(Control* panel)
     if (y0 == std::trunc(y0))
         FillRow(panel, static_cast<int>(y0), kGrid);
     else
-        AddQuad(candles_, L, T + y0, L + W, T + y0 + 1.0f, kGrid);
+        AppendQuad(L, T + y0, L + W, T + y0 + 1.0f, kGrid, candles_);
     const int first = GetFirstVisible();
     const int total = static_cast<int>(bars_.size());
     for (int i = 0; i < visibleCount_ && first + i < total; ++i) {
@@ -320,10 +313,10 @@ void ViewUnitUI::DrawFunds(Control* panel)
         const float x = L + BarX(i) - std::trunc(0.375f * barWidth_);
         if (v > 0.0f) {
             const float t = std::trunc(v * y0 / F);
-            AddQuad(candles_, x, T + std::trunc(y0 - t), x + 0.75f * barWidth_, T + y0, kRise);
+            AppendQuad(x, T + std::trunc(y0 - t), x + 0.75f * barWidth_, T + y0, kRise, candles_);
         } else if (v < 0.0f) {
             const float t = v * (H - y0) / (-F);
-            AddQuad(candles_, x, T + y0, x + 0.75f * barWidth_, T + y0 - t, kFall);
+            AppendQuad(x, T + y0, x + 0.75f * barWidth_, T + y0 - t, kFall, candles_);
         }
     }
     DrawColoredTriangles(candles_);

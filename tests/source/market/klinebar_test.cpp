@@ -477,6 +477,33 @@ TEST(KLineBarHelpersTest, MovingAverageOverStridedSeries)
     }
 }
 
+TEST(KLineBarHelpersTest, TrailingMeanOfTheWindowEndingAtABar)
+{
+    // 16777216 + 1 is lost in a float sum; the mean is taken in double.
+    const std::vector<float> values = {16777216.0f, 1.0f, 1.0f, 0.0f, -4.0f};
+    struct Case {
+        const char* name;
+        int last;
+        int n;
+        float expected;
+    };
+    const Case cases[] = {
+        {"whole window", 2, 3, static_cast<float>((16777216.0 + 2.0) / 3.0)},
+        {"zero and negative values count", 4, 3, static_cast<float>(-3.0 / 3.0)},
+        {"one value", 1, 1, 1.0f},
+        {"window before the first bar", 1, 3, 0.0f},
+        {"bar past the end", 5, 1, 0.0f},
+        {"negative bar", -1, 1, 0.0f},
+        {"empty window", 2, 0, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrailingMean(static_cast<int>(values.size()), c.last, c.n,
+                               [&](int i) { return values[static_cast<size_t>(i)]; }),
+                  c.expected)
+            << c.name;
+    EXPECT_EQ(TrailingMean(0, 0, 1, [](int) { return 1.0f; }), 0.0f) << "no bars";
+}
+
 TEST(KLineBarHelpersTest, RoundUpPositive)
 {
     struct Case {

@@ -706,6 +706,28 @@ TEST_F(FightingViewTest, WindReadOutsSumToTheCursorAndShowTotalsOnlyWhileLocked)
     }
 }
 
+// The wind panels sit beside the chart panel; the pointer on them works the
+// chart's cross-hair at the chart panel's x.
+TEST_F(FightingViewTest, TheWindPanelsWorkTheChartsCrossHairAtTheChartsX)
+{
+    auto* chart = OpenFight({3, -8, 0, 6});
+    Control* wind = chart->GetWindPanel(2);
+    Control* panel = chart->GetChartPanel();
+    ASSERT_NE(wind, nullptr);
+    ASSERT_NE(panel, nullptr);
+    wind->Left = panel->Left + 37;  // a panel placed beside the chart
+    const int shift = wind->Left - panel->Left;
+    auto xOf = [&](int minute) { return static_cast<int>((minute + 0.5f) * chart->GetItemWidth()) - shift; };
+    ASSERT_FALSE(chart->IsLocked());
+    wind->handlers.onDoubleClick(wind, 0, xOf(1), 10);
+    ASSERT_TRUE(chart->IsLocked());
+    EXPECT_EQ(chart->GetCursorIndex(), 1);
+    wind->handlers.onMouseMove(wind, xOf(2), 10);
+    EXPECT_EQ(chart->GetCursorIndex(), 2) << "moves carry the locked cross-hair";
+    wind->handlers.onDoubleClick(wind, 0, xOf(2), 10);
+    EXPECT_FALSE(chart->IsLocked());
+}
+
 TEST_F(FightingViewTest, ListModeTwoShowsTheSchoolPanelsSecondSection)
 {
     OpenFrame(kListed, Quote{}, Walk(10, 600, 0.5f));

@@ -348,6 +348,66 @@ TEST_F(DrawingTest, AppendedLinesMatchThoseDrawnOneByOne)
     EXPECT_EQ(oneByOne[static_cast<size_t>(20 * kSize + 5)], Rgb(76, 76, 76)) << "the grid line was drawn";
 }
 
+// Screens built their quads in both vertex orders, split on either diagonal;
+// AppendQuad must cover the same pixels once each, so a translucent fill
+// shows no seam and fractional corners round alike.
+TEST_F(DrawingTest, AppendedQuadsMatchTheOtherDiagonalAndPackedColours)
+{
+    struct Case {
+        float x0, y0, x1, y1;
+        uint32_t packed;  // red in the low byte
+    };
+    const Case cases[] = {
+        {2.0f, 3.0f, 30.0f, 20.0f, 0xFF273EFFu},
+        {33.375f, 1.5f, 40.625f, 58.25f, 0x80FFFFFFu},   // translucent: a seam would show
+        {5.3f, 40.7f, 61.9f, 44.2f, 0x80318CFFu},
+        {50.0f, 10.0f, 50.75f, 30.0f, 0xFF4C4C4Cu},      // under a pixel wide
+        {20.0f, 50.0f, 8.0f, 25.0f, 0x40FF00FFu},        // corners given right to left, bottom to top
+    };
+    display.Clear(kBlack);
+    std::vector<ColoredVertex> otherDiagonal;
+    for (const Case& c : cases) {
+        ColoredVertex v[4];
+        const float xy[4][2] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x0, c.y1}, {c.x1, c.y1}};
+        for (int k = 0; k < 4; ++k) {
+            v[k].x = xy[k][0];
+            v[k].y = xy[k][1];
+            v[k].r = static_cast<uint8_t>(c.packed & 0xFF);
+            v[k].g = static_cast<uint8_t>((c.packed >> 8) & 0xFF);
+            v[k].b = static_cast<uint8_t>((c.packed >> 16) & 0xFF);
+            v[k].a = static_cast<uint8_t>(c.packed >> 24);
+        }
+        otherDiagonal.insert(otherDiagonal.end(), {v[0], v[1], v[2], v[1], v[3], v[2]});
+    }
+    DrawColoredTriangles(otherDiagonal);
+    const std::vector<uint32_t> expected = gl.ReadPixels();
+
+    display.Clear(kBlack);
+    std::vector<ColoredVertex> quads;
+    for (const Case& c : cases)
+        AppendQuad(c.x0, c.y0, c.x1, c.y1, Color::FromPacked(c.packed), quads);
+    ASSERT_EQ(quads.size(), otherDiagonal.size());
+    for (size_t i = 0; i < quads.size(); ++i) {
+        EXPECT_EQ(quads[i].r, otherDiagonal[i].r) << i;
+        EXPECT_EQ(quads[i].g, otherDiagonal[i].g) << i;
+        EXPECT_EQ(quads[i].b, otherDiagonal[i].b) << i;
+        EXPECT_EQ(quads[i].a, otherDiagonal[i].a) << i;
+    }
+    DrawColoredTriangles(quads);
+    const std::vector<uint32_t> drawn = gl.ReadPixels();
+
+    int differing = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] == expected[i])
+            continue;
+        if (++differing <= 8)
+            ADD_FAILURE() << "pixel " << i % kSize << "," << i / kSize << ": " << std::hex << drawn[i]
+                          << " appended, " << expected[i] << " on the other diagonal";
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(expected[static_cast<size_t>(10 * kSize + 10)], Rgb(255, 62, 39)) << "the first quad was drawn";
+}
+
 TEST_F(DrawingTest, TexturedFanTakesMoreThanEightPoints)
 {
     // A 12-point polygon; its last points reach into the left half, which
