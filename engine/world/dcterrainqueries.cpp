@@ -8,16 +8,10 @@
 #include "engine/world/dcterrain.h"
 #include "engine/world/dcworld.h"
 
-using fxvec::Add;
-using fxvec::Cross;
-using fxvec::Mul;
-using fxvec::Sub;
-
 namespace {
 
 int Round(float v) { return static_cast<int>(v + 0.5f); }
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-float Dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return Add(a, Mul(Sub(b, a), t)); }
 
 // Clips the x/z projection of a..b to the unit square; false when nothing is left.
@@ -152,7 +146,7 @@ int DcTerrain::CollectTrianglesOnSegment(const Vec3& localStart, const Vec3& loc
     const float du = 1.0f / (width_ + 1), dv = 1.0f / (height_ + 1);
     const float u0 = Clamp01((column - reach) * du), u1 = Clamp01((column + reach) * du);
     const float v0 = Clamp01((row - reach) * dv), v1 = Clamp01((row + reach) * dv);
-    const float length = std::sqrt(Dot3(Sub(localEnd, localStart), Sub(localEnd, localStart)));
+    const float length = std::sqrt(Dot(Sub(localEnd, localStart), Sub(localEnd, localStart)));
     const int rows = static_cast<int>((v1 - v0) / dv) + 1;
     const int columns = static_cast<int>((u1 - u0) / du) + 1;
     for (int i = 0; i < rows; ++i) {
@@ -308,12 +302,12 @@ float DcTerrain::IntersectRay(const Vec3& start, const Vec3& end, Vec3* hit)
     if (hit)
         std::copy(first.corners, first.corners + 3, hit);
     const Vec3 normal = Cross(Sub(first.corners[1], first.corners[0]), Sub(first.corners[2], first.corners[0]));
-    const float denominator = Dot3(normal, Sub(end, start));
+    const float denominator = Dot(normal, Sub(end, start));
     float t = -1;
     if (denominator != 0)
-        t = Dot3(normal, Sub(first.corners[0], start)) / denominator;
+        t = Dot(normal, Sub(first.corners[0], start)) / denominator;
     const Vec3 point = (t >= 0 && t <= 1) ? Lerp(start, end, t) : first.corners[0];
-    return std::sqrt(Dot3(Sub(point, start), Sub(point, start)));
+    return std::sqrt(Dot(Sub(point, start), Sub(point, start)));
 }
 
 void DcTerrain::ForEachTriangleInBox(const Vec3& min, const Vec3& max, TriangleCallback callback, void* user)
@@ -345,7 +339,7 @@ void DcTerrain::ForEachTriangleInBox(const Vec3& min, const Vec3& max, TriangleC
                     corners[k].y += 0.1f;
                 }
                 Vec3 normal = Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]));
-                const float length = std::sqrt(Dot3(normal, normal));
+                const float length = std::sqrt(Dot(normal, normal));
                 if (length > 0)
                     normal = Mul(normal, 1.0f / length);
                 if (!callback(corners, normal, user))
@@ -384,7 +378,7 @@ void DcTerrain::ForEachTriangleInSphere(const Vec3& centre, float radius, Triang
                 bool near = false;
                 for (int k = 0; k < 3; ++k) {
                     corners[k] = ToWorld(triangle[k]);
-                    near = near || Dot3(Sub(corners[k], centre), Sub(corners[k], centre)) <= r2;
+                    near = near || Dot(Sub(corners[k], centre), Sub(corners[k], centre)) <= r2;
                 }
                 if (!near)
                     continue;
