@@ -15,15 +15,16 @@ import re
 import sys
 
 # What each area of the base library may include (its own area included),
-# following the library targets: vexo_ui spans ui/, widgets/ and html/.
+# following the library targets; within vexo_ui, ui/ sits below widgets/ and
+# widgets/ below html/ (the widget types register with the ui's factory).
 VEXO_SEES = {
     "base": {"base"},
     "crypto": {"base", "crypto"},
     "files": {"base", "files"},
     "markup": {"base", "files", "markup"},
     "display": {"base", "files", "display"},
-    "ui": {"base", "files", "markup", "display", "ui", "widgets", "html"},
-    "widgets": {"base", "files", "markup", "display", "ui", "widgets", "html"},
+    "ui": {"base", "files", "markup", "display", "ui"},
+    "widgets": {"base", "files", "markup", "display", "ui", "widgets"},
     "html": {"base", "files", "markup", "display", "ui", "widgets", "html"},
 }
 # The render device is the engine's bottom layer; the scene and the world sit

@@ -123,6 +123,16 @@ public:
     virtual void OnAttach() {}
     // When the manager removes the control; widgets drop a pressed look here.
     virtual void OnReleasePress() {}
+    // When a design object goes away: a widget that kept it from
+    // ApplyProperties forgets it (a label follows others through it).
+    virtual void ForgetDesignObject(const YRObject* object) { (void)object; }
+    // A button with a click sound of its own, which its screen then leaves
+    // to it.
+    virtual bool HasOwnClickSound() const { return false; }
+    // A panel that shows a picture over its fill (the desktop's "Glyph"), and
+    // hiding that fill, as the desktop does behind its picture.
+    virtual bool ShowsPicture() const { return false; }
+    virtual void HideFill() {}
 
     // Layout properties. The fields the manager reads of every control
     // every frame (these, the manager, the children, the listener and the

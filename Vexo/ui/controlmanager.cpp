@@ -5,19 +5,18 @@
 #include <algorithm>
 
 #include "Vexo/ui/keycodes.h"
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/shapedisplay.h"
+#include "Vexo/ui/widgetfactory.h"
 
 namespace {
 
-// Transparent, unbevelled, disabled and hidden: the desktop and the cursor.
-RefPtr<BitPanel> MakeQuietPanel(int width, int height)
+// Transparent, unbevelled (the factory's screen panel), disabled and hidden:
+// the desktop and the cursor.
+RefPtr<Control> MakeQuietPanel(int width, int height)
 {
-    auto panel = RefPtr<BitPanel>::Adopt(new BitPanel);
-    panel->Color = ::Color(0.0f, 0.0f, 0.0f, 0.0f);
-    panel->BevelStyle = 0;
+    RefPtr<Control> panel = WidgetFactory::CreateScreenPanel();
     panel->Width = width;
     panel->Height = height;
     return panel;
@@ -47,7 +46,7 @@ ControlManager::ControlManager()
     cursor_ = MakeQuietPanel(32, 32);
     AddControl(desktop_.Get());
     AddControl(cursor_.Get());
-    for (Control* panel : {static_cast<Control*>(desktop_.Get()), static_cast<Control*>(cursor_.Get())}) {
+    for (Control* panel : {desktop_.Get(), cursor_.Get()}) {
         panel->SetEnabled(false);
         panel->Hide();
     }
@@ -69,9 +68,9 @@ ControlManager::~ControlManager()
     cursor_.Reset();
 }
 
-BitPanel* ControlManager::GetDesktop() const { return desktop_.Get(); }
+Control* ControlManager::GetDesktop() const { return desktop_.Get(); }
 
-BitPanel* ControlManager::GetCursor() const { return cursor_.Get(); }
+Control* ControlManager::GetCursor() const { return cursor_.Get(); }
 
 std::vector<Control*> ControlManager::GetControls() const
 {

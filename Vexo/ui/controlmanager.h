@@ -11,7 +11,6 @@
 #include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/textstyle.h"
 
-class BitPanel;
 class Control;
 
 // The widget layer of one window: the z-ordered list of the controls shown,
@@ -92,10 +91,11 @@ public:
 
     // A copy of the list, front first.
     std::vector<Control*> GetControls() const;
-    // Carries the screen size; disabled and hidden.
-    BitPanel* GetDesktop() const;
+    // Carries the screen size; disabled and hidden. The desktop and the
+    // cursor are the factory's screen panels (WidgetFactory).
+    Control* GetDesktop() const;
     // Follows the pointer; a screen may give it a glyph and show it.
-    BitPanel* GetCursor() const;
+    Control* GetCursor() const;
 
     const Color& GetHintColor() const { return hintColor_; }
     void SetHintColor(const Color& color) { hintColor_ = color; }
@@ -136,8 +136,8 @@ private:
     // Attached here and still owned beyond the caller's own reference.
     bool StillOurs(const Control* control) const;
 
-    RefPtr<BitPanel> desktop_;
-    RefPtr<BitPanel> cursor_;
+    RefPtr<Control> desktop_;
+    RefPtr<Control> cursor_;
     Color hintColor_{0.95f, 0.95f, 0.75f, 1.0f};
     TextStyle hintStyle_;
     float hintDelay_ = 0.3f;

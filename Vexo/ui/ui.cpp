@@ -1,6 +1,5 @@
 #include "Vexo/ui/ui.h"
 
-#include "Vexo/widgets/button.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/files/filesystem.h"
@@ -540,8 +539,8 @@ void UI::PlayButtonSound(YRObject* object, int soundCode)
     if (!player)
         return;
     if (object && (object->GetType() == kTypeButton || object->GetType() == kTypeBitButton)) {
-        const Button* button = object->GetControlAs<Button>();
-        if (button && !button->SoundName.empty())
+        const Control* button = object->GetControl();
+        if (button && button->HasOwnClickSound())
             return;
     }
     player->Play(soundCode);

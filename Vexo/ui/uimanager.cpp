@@ -1,6 +1,5 @@
 #include "Vexo/ui/uimanager.h"
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/markup/markupnode.h"
@@ -368,7 +367,7 @@ void UIManager::HandleWindowMessage(void*, uint32_t message, uintptr_t wParam, i
 
 void UIManager::SetScreenSize(int width, int height)
 {
-    if (BitPanel* desktop = controls_->GetDesktop()) {
+    if (Control* desktop = controls_->GetDesktop()) {
         desktop->Width = width;
         desktop->Height = height;
     }
@@ -390,7 +389,7 @@ void UIManager::GetScreenSize(int& width, int& height) const
 {
     width = 0;
     height = 0;
-    if (const BitPanel* desktop = controls_ ? controls_->GetDesktop() : nullptr) {
+    if (const Control* desktop = controls_ ? controls_->GetDesktop() : nullptr) {
         width = desktop->Width;
         height = desktop->Height;
     }

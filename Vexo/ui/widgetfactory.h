@@ -3,8 +3,11 @@
 
 class Control;
 
-// Creates the widget of a layout type index (YRTypeName). Each widget type is
-// registered in one table line; an index outside the table creates nothing.
+// Creates the widget of a layout type index (YRTypeName). The widget library
+// registers its types (RegisterWidgets, Vexo/widgets/registerwidgets.h) and
+// the HTML library its viewer (RegisterHtmlWidgets); every program that links
+// the UI library runs both before main (Vexo/html/widgetset.cpp). An index
+// outside the table, or a type nobody registered, creates nothing.
 class WidgetFactory {
 public:
     WidgetFactory() = delete;
@@ -21,4 +24,12 @@ public:
     // replaces; nothing for an index outside 0..18. Tests use it to register
     // their own widget classes.
     static Creator Register(int type, Creator creator);
+
+    // The control manager's desktop and cursor: a panel with neither fill nor
+    // bevel, which a layout's "Desktop" and "Cursor" objects fill in; a plain
+    // control while no screen panel is registered.
+    using PanelCreator = RefPtr<Control> (*)();
+    static RefPtr<Control> CreateScreenPanel();
+    // Installs creator (null removes it) and returns the one it replaces.
+    static PanelCreator RegisterScreenPanel(PanelCreator creator);
 };

@@ -6,7 +6,6 @@
 #include "Vexo/display/bytesink.h"
 #include "Vexo/display/bytesource.h"
 #include "Vexo/display/image.h"
-#include "Vexo/widgets/label.h"
 #include "Vexo/ui/layoutbinary.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/display/texturecache.h"
@@ -169,8 +168,8 @@ YRObject::YRObject(const YRObject& other)
 YRObject::~YRObject()
 {
     // A label may outlive its project; it must not keep pointing at us.
-    if (auto* label = dynamic_cast<Label*>(control_.Get()))
-        label->ForgetDesignObject(this);
+    if (control_)
+        control_->ForgetDesignObject(this);
 }
 
 int YRObject::FindProperty(const std::string& name) const

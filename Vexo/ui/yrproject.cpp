@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/display/bytesink.h"
 #include "Vexo/display/bytesource.h"
 #include "Vexo/ui/controlmanager.h"
@@ -186,7 +185,7 @@ std::unique_ptr<YRObject> YRProject::WrapScreenControl(bool cursor)
 {
     if (!manager_)
         return nullptr;
-    Control* control = cursor ? static_cast<Control*>(manager_->GetCursor()) : manager_->GetDesktop();
+    Control* control = cursor ? manager_->GetCursor() : manager_->GetDesktop();
     if (!control)
         return nullptr;
     return std::make_unique<YRObject>(this, RefPtr<Control>(control), YRTypeName::kBitPanel,
@@ -198,17 +197,16 @@ void YRProject::ApplyScreenControl(YRObject& wrapper, bool cursor)
     wrapper.ApplyProperties();
     Control* control = wrapper.GetControl();
     control->Show();
-    auto* panel = dynamic_cast<BitPanel*>(control);
-    if (!cursor && panel && panel->Glyph.image)
-        panel->Color = Color(0.0f, 0.0f, 0.0f, 0.0f);
+    if (!cursor && control->ShowsPicture())
+        control->HideFill();
 }
 
 std::unique_ptr<YRObject> YRProject::ScreenControlToSave(bool cursor)
 {
     if (!manager_)
         return nullptr;
-    const BitPanel* panel = cursor ? manager_->GetCursor() : manager_->GetDesktop();
-    if (!panel || !panel->Glyph.image)
+    const Control* panel = cursor ? manager_->GetCursor() : manager_->GetDesktop();
+    if (!panel || !panel->ShowsPicture())
         return nullptr;
     return WrapScreenControl(cursor);
 }

@@ -16,6 +16,8 @@ public:
     void RegisterProperties(YRObject& object, const std::string& prefix) override;
     // The fill, then the glyph at (0, 0), not tinted by the pen.
     void DrawBackground() override;
+    // The glyph has an image.
+    bool ShowsPicture() const override { return Glyph.image != nullptr; }
 
     ::Glyph Glyph;
 

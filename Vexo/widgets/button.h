@@ -31,6 +31,8 @@ public:
     void OnMouseDown(int button, int x, int y) override;
     void OnMouseUp(int button, int x, int y, bool cancelled) override;
     void OnEnter() override;
+    // A SoundName is set.
+    bool HasOwnClickSound() const override { return !SoundName.empty(); }
     void OnExit() override;
     void OnClick() override;
     void OnReleasePress() override;

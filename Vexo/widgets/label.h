@@ -32,7 +32,7 @@ public:
     // The design object whose properties were applied last; not owned.
     YRObject* GetDesignObject() const { return designObject_; }
     // Called by a design object that goes away while the label lives on.
-    void ForgetDesignObject(const YRObject* object)
+    void ForgetDesignObject(const YRObject* object) override
     {
         if (designObject_ == object)
             designObject_ = nullptr;

@@ -28,6 +28,8 @@ public:
     // Raised or lowered two-pixel bevel in shades of Color, or for
     // BEVEL_FLAT a dark one-pixel outline.
     virtual void DrawBevel();
+    // Clears Color to transparent black.
+    void HideFill() override { Color = ::Color(0.0f, 0.0f, 0.0f, 0.0f); }
 
     ::Color Color{0.75f, 0.75f, 0.75f, 1.0f};
     int32_t BevelStyle = BEVEL_LOWERED;

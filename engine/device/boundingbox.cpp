@@ -12,21 +12,6 @@ float Axis(const Vec3& v, int a)
     return a == 0 ? v.x : (a == 1 ? v.y : v.z);
 }
 
-Vec3 Sub(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-float Dot(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // The segment test over the listed axes: start inside, else the first face
 // entered from outside whose crossing point lies inside the other ranges.
 bool SegmentHits(const Vec3& mn, const Vec3& mx, const Vec3& s, const Vec3& e, const int* axes, int n)

@@ -6,16 +6,6 @@
 
 namespace {
 
-Vec3 Sub(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-float Dot(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 Vec3 Lerp(const Vec3& a, const Vec3& d, float t)
 {
     return Vec3(a.x + d.x * t, a.y + d.y * t, a.z + d.z * t);

@@ -13,16 +13,6 @@ float Length(float x, float y, float z)
     return std::sqrt(x * x + y * y + z * z);
 }
 
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-float Dot(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 }  // namespace
 
 void SetDepthConvention(unsigned char flag)

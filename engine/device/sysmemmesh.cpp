@@ -315,10 +315,8 @@ bool SysMemMesh::ComputeNormals(const int32_t*)
             i2 >= static_cast<uint32_t>(vertexCount_))
             continue;
         const Vec3 p0 = position(i0), p1 = position(i1), p2 = position(i2);
-        const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-        const Vec3 b{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
-        Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-        const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        Vec3 n = Cross(Sub(p1, p0), Sub(p2, p0));
+        const float len = Length(n);
         if (!(len > 0) || !std::isfinite(len))
             continue;  // a degenerate face adds nothing
         n = {n.x / len, n.y / len, n.z / len};
@@ -330,7 +328,7 @@ bool SysMemMesh::ComputeNormals(const int32_t*)
     }
     for (int v = 0; v < vertexCount_; ++v) {
         Vec3 n = sums[v];
-        const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        const float len = Length(n);
         // A vertex no face uses (or whose faces cancel) keeps a zero normal.
         n = len > 0 && std::isfinite(len) ? Vec3{n.x / len, n.y / len, n.z / len} : Vec3{0, 0, 0};
         std::memcpy(lock.Data() + static_cast<size_t>(v) * stride_ + normalOffset, &n.x, 12);

@@ -2,17 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-Vec3 Sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-}  // namespace
-
 namespace TriangleQueries {
 
 Vec3 Normal(const Vec3* t)

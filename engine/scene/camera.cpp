@@ -10,21 +10,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Vec3 Add(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-
-Vec3 Sub(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
 Vec3 Translation(const Matrix& m)
 {
     return Vec3(m.m[3][0], m.m[3][1], m.m[3][2]);

@@ -18,47 +18,6 @@
 
 namespace {
 
-constexpr const char* kPrefix = "DcMeshSerializer: ";
-
-void Say(const std::string& text) { DebugOutput::Write(kPrefix + text); }
-
-// Leaves a chunk on every path out of a reader.
-class ChunkScope {
-public:
-    ChunkScope(DcSerializer* serializer, int end) : serializer_(serializer), end_(end) {}
-    ~ChunkScope() { serializer_->LeaveChunk(end_); }
-    int End() const { return end_; }
-
-private:
-    DcSerializer* serializer_;
-    int end_;
-};
-
-DcTexture* FindTexture(const std::string& name)
-{
-    TextureManager* manager = TextureManager::Get();
-    return manager && !name.empty() ? manager->GetTexture(name) : nullptr;
-}
-
-// File address codes: 0 clamps (1), 1 repeats (0), 2 is kept as 2.
-bool AddressFromCode(uint8_t code, int* value)
-{
-    switch (code) {
-    case 0: *value = 1; return true;
-    case 1: *value = 0; return true;
-    case 2: *value = 2; return true;
-    default: return false;
-    }
-}
-
-uint8_t CodeFromAddress(int value)
-{
-    switch (value) {
-    case 0: return 1;
-    case 1: return 0;
-    default: return 2;
-    }
-}
 
 bool Finite(const float* values, int n)
 {
@@ -90,28 +49,6 @@ bool ComputeSkinnedBounds(DcGeometry* geometry, DcMorphTarget* target, DcFrame* 
     MatrixMultiply(first->offset, m, bone->World);
     MatrixMultiply(m, m, inverse);
     target->ComputeBoundsTransformed(m);
-    return true;
-}
-
-size_t DcMeshSerializer::Remaining() const
-{
-    const InputStream* in = Input();
-    return in && in->Limit() > in->Tell() ? in->Limit() - in->Tell() : 0;
-}
-
-bool DcMeshSerializer::EnterExpected(uint16_t expected, const char* failure, int* end)
-{
-    uint16_t id = 0;
-    uint32_t size = 0;
-    if (!ReadChunkHeader(id, size))
-        return false;
-    if (id != expected) {
-        Say(failure);
-        // Skip the chunk so that a caller that goes on stays in step.
-        LeaveChunk(EnterChunk(size));
-        return false;
-    }
-    *end = EnterChunk(size);
     return true;
 }
 
@@ -305,24 +242,8 @@ MeshMaterial* DcMeshSerializer::ReadMaterial(MeshMaterial* material)
     if (!EnterExpected(kMaterial, "Read material failed(invalid chunk id).\n", &end))
         return nullptr;
     ChunkScope scope(this, end);
-    float c[14];
-    if (!ReadFloatArray(c, 14))
+    if (!ReadMaterialColors(m->Colors))
         return nullptr;
-    MaterialColors& colors = m->Colors;
-    colors.diffuse[0] = c[0];
-    colors.diffuse[1] = c[1];
-    colors.diffuse[2] = c[2];
-    colors.diffuse[3] = c[3];
-    colors.specular[0] = c[4];
-    colors.specular[1] = c[5];
-    colors.specular[2] = c[6];
-    colors.power = c[7];
-    colors.ambient[0] = c[8];
-    colors.ambient[1] = c[9];
-    colors.ambient[2] = c[10];
-    colors.emissive[0] = c[11];
-    colors.emissive[1] = c[12];
-    colors.emissive[2] = c[13];
     int maps = 0;
     while (Tell() >= 0 && Tell() < end) {
         const uint16_t id = PeekChunkId();
@@ -359,107 +280,34 @@ MeshMaterial* DcMeshSerializer::ReadMaterial(MeshMaterial* material)
 
 bool DcMeshSerializer::ReadDiffuseMap(MeshMaterial* material, int index)
 {
-    int end = 0;
-    if (!EnterExpected(kDiffuseMap, "Read diffuse-map failed(invalid chunk id).\n", &end))
-        return false;
-    ChunkScope scope(this, end);
-    std::string name;
-    uint8_t codes[3] = {0, 0, 0};
-    float t[6];
-    if (!ReadString(name) || !ReadBytes(codes, 3) || !ReadFloatArray(t, 6))
-        return false;
-    DcTexture* texture = nullptr;
-    if (!name.empty()) {
-        texture = FindTexture(name);
-        if (!texture) {
-            Say("Read texture " + name + " failed.\n");
-        } else {
-            AddressFromCode(codes[0], &texture->AddressU);
-            AddressFromCode(codes[1], &texture->AddressV);
+    return ReadDiffuseMapChunk(kDiffuseMap, material, index);
+}
+
+void DcMeshSerializer::UseAlphaMask(DualTextureMaterial* dual, int index, DcTexture* texture,
+                                    const std::string& maskName)
+{
+    if (maskName.empty())
+        return;
+    DcTexture* mask = FindTexture(maskName);
+    if (!mask) {
+        Say("Read alpha map " + maskName + " failed.\n");
+    } else if (mask != texture) {
+        bool usable = true;
+        if (!TextureFormatHasAlpha(mask->GetFormat()) && !mask->ConvertToAlphaMap()) {
+            Say("convert alpha map " + maskName + " failed.\n");
+            usable = false;
+        }
+        if (usable) {
+            mask->AddressU = texture->AddressU;
+            mask->AddressV = texture->AddressV;
+            dual->Masks[index - 1] = mask;
         }
     }
-    if (index >= 4) {
-        Say("number of diffuse map exceeding MAX_DUAL_TEXTURES.\n");
-        return true;
-    }
-    const bool identity = t[0] == 1 && t[1] == 0 && t[2] == 0 && t[3] == 1 && t[4] == 0 && t[5] == 0;
-    material->EnableTextureTransform(index, !identity);
-    if (!identity) {
-        if (Matrix* m = material->GetTextureTransform(index)) {
-            (*m)(0, 0) = t[0];
-            (*m)(0, 1) = t[1];
-            (*m)(1, 0) = t[2];
-            (*m)(1, 1) = t[3];
-            (*m)(3, 0) = t[4];
-            (*m)(3, 1) = t[5];
-        }
-    }
-    if (index == 0) {
-        material->Textures[0] = texture;
-        material->TexCoordSet = codes[2];
-        return true;
-    }
-    auto* dual = dynamic_cast<DualTextureMaterial*>(material);
-    if (!dual)
-        return false;
-    dual->Maps[index - 1] = texture;
-    dual->MapTexCoordSets[index - 1] = codes[2];
-    if (texture && Tell() < end) {
-        std::string maskName;
-        if (!ReadString(maskName))
-            return false;
-        if (!maskName.empty()) {
-            DcTexture* mask = FindTexture(maskName);
-            if (!mask) {
-                Say("Read alpha map " + maskName + " failed.\n");
-            } else if (mask != texture) {
-                bool usable = true;
-                if (!TextureFormatHasAlpha(mask->GetFormat()) && !mask->ConvertToAlphaMap()) {
-                    Say("convert alpha map " + maskName + " failed.\n");
-                    usable = false;
-                }
-                if (usable) {
-                    mask->AddressU = texture->AddressU;
-                    mask->AddressV = texture->AddressV;
-                    dual->Masks[index - 1] = mask;
-                }
-            }
-        }
-    }
-    return true;
 }
 
 bool DcMeshSerializer::ReadBumpEnvMaps(MeshMaterial* material)
 {
-    auto* bump = dynamic_cast<BumpEnvMaterial*>(material);
-    int end = 0;
-    if (!EnterExpected(kBumpEnvMaps, "Read bump-env-map failed(invalid chunk id).\n", &end))
-        return false;
-    ChunkScope scope(this, end);
-    std::string envName;
-    if (!bump || !ReadString(envName) || envName.empty())
-        return false;
-    DcTexture* environment = FindTexture(envName);
-    if (!environment) {
-        Say("Read enviornment map " + envName + " failed.\n");
-        return false;
-    }
-    bump->EnvironmentMap = environment;
-    std::string bumpName;
-    if (!ReadString(bumpName) || bumpName.empty())
-        return true;
-    DcTexture* bumpMap = FindTexture(bumpName);
-    if (!bumpMap) {
-        Say("Read bump map " + bumpName + " failed.\n");
-        return true;
-    }
-    bump->BumpMap = bumpMap;
-    float bumpiness = 1;
-    if (ReadFloatArray(&bumpiness, 1))
-        bump->Bumpiness = bumpiness;
-    if (!bumpMap->IsConverted() && !bumpMap->ConvertHeightMapFormat(0))
-        Say("convert bump map " + bumpName + " failed.\n");
-    return true;
+    return ReadBumpEnvMapChunk(kBumpEnvMaps, material);
 }
 
 bool DcMeshSerializer::ReadLightMap(MeshMaterial* material)
@@ -685,18 +533,7 @@ bool DcMeshSerializer::ReadSkin(DcGeometry* geometry)
     return true;
 }
 
-bool DcMeshSerializer::ReadBoundingBox(BoundingBox& box)
-{
-    int end = 0;
-    if (!EnterExpected(kBoundingBox, "Read bbox failed(invalid chunk id).\n", &end))
-        return false;
-    ChunkScope scope(this, end);
-    Vec3 v[2];
-    if (!ReadVec3Array(v, 2))
-        return false;
-    box.Set(v[0], v[1]);
-    return true;
-}
+bool DcMeshSerializer::ReadBoundingBox(BoundingBox& box) { return ReadBoxChunk(kBoundingBox, box); }
 
 bool DcMeshSerializer::ReadBoundingSphere(BoundingSphere& sphere)
 {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/device/dcserializer.h"
+#include "engine/device/dcmaterialserializer.h"
 
 class BoundingBox;
 class BoundingSphere;
@@ -11,12 +11,14 @@ class DcClump;
 class DcFrame;
 class DcGeometry;
 class DcMorphTarget;
+class DcTexture;
+class DualTextureMaterial;
 class MeshMaterial;
 
 // Reads and writes a model file: one clump with its frame tree, atomics,
 // geometries, materials, morph targets and skins (root 0x1001, "1.1").
 // Loading fills the clump in place.
-class DcMeshSerializer : public DcSerializer {
+class DcMeshSerializer : public DcMaterialSerializer {
 public:
     enum ChunkId : uint16_t {
         kRoot = 0x1001,
@@ -42,7 +44,7 @@ public:
     // Frame chunks nest their siblings and children; deeper files are refused.
     static constexpr int kMaxFrameDepth = 1024;
 
-    explicit DcMeshSerializer(DcClump* clump) : clump_(clump) {}
+    explicit DcMeshSerializer(DcClump* clump) : DcMaterialSerializer("DcMeshSerializer: "), clump_(clump) {}
 
     uint16_t FileTypeId() const override { return kRoot; }
     std::string VersionString() const override { return "1.1"; }
@@ -87,13 +89,10 @@ public:
     bool WriteBoundingBox(const BoundingBox& box);
     bool WriteBoundingSphere(const BoundingSphere& sphere);
 
-private:
-    // Reads the next chunk header when its id is the expected one; on a wrong
-    // id prints the line and fails. end receives the chunk's end.
-    bool EnterExpected(uint16_t expected, const char* failure, int* end);
-    // Bytes left before the innermost chunk's end.
-    size_t Remaining() const;
+protected:
+    void UseAlphaMask(DualTextureMaterial* dual, int index, DcTexture* texture, const std::string& maskName) override;
 
+private:
     DcClump* clump_;
 };
 

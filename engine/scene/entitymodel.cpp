@@ -42,9 +42,6 @@ int TruncatedByte(float v)
     return static_cast<int>(v);
 }
 
-Vec3 Sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
 Vec3 Row(const Matrix& m, int r) { return Vec3(m(r, 0), m(r, 1), m(r, 2)); }
 
 const Matrix& IdentityMatrix()
@@ -269,7 +266,7 @@ bool EntityModel::CreateFromTriangles(const Vec3* points, int pointCount, const 
             const Vec3& p1 = points[tri[1]];
             const Vec3& p2 = points[tri[2]];
             const Vec3 a = Sub(p1, p0), b = Sub(p2, p0);
-            Vec3 n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+            Vec3 n = Cross(a, b);
             const float length = Length(n);
             if (length > 0)
                 n = Vec3(n.x / length, n.y / length, n.z / length);

@@ -5,25 +5,18 @@
 #include "engine/device/matrix.h"
 #include "engine/device/quaternion.h"
 
-// Small vector arithmetic for the effect objects. Kept in its own namespace
-// so that it never collides with operators other code may give Vec3.
+// Vector and matrix helpers of the effect objects: the arithmetic of
+// Vexo/base/vec3.h, and rows, directions and turns.
 namespace fxvec {
 
-inline Vec3 Add(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline Vec3 Sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-inline Vec3 Mul(const Vec3& a, float s) { return Vec3(a.x * s, a.y * s, a.z * s); }
-inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-inline float Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
-// Unit length, or a as it is when it has none.
-inline Vec3 Normalize(const Vec3& a)
-{
-    const float l = Length(a);
-    return l > 0 ? Mul(a, 1.0f / l) : a;
-}
+using ::Add;
+using ::Cross;
+using ::Dot;
+using ::Length;
+using ::Mul;
+using ::Normalize;
+using ::Sub;
+
 inline Vec3 Row(const Matrix& m, int r) { return Vec3(m.m[r][0], m.m[r][1], m.m[r][2]); }
 inline void SetRow(Matrix& m, int r, const Vec3& v)
 {

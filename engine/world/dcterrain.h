@@ -187,6 +187,11 @@ private:
     // The two local triangles of the query cell at (u, v), split by the
     // parity of its row.
     void CellTriangles(float u, float v, float du, float dv, int row, Vec3 out[2][3]) const;
+    // Calls visit(corners) for the triangles (terrain-local corners) of the
+    // cells under the local box a..b that have a corner within its heights;
+    // a false answer skips the rest of that cell.
+    template <class Visit>
+    void ForEachCellTriangle(const Vec3& a, const Vec3& b, Visit visit) const;
 
     int width_ = 32;
     int height_ = 32;

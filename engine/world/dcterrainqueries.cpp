@@ -8,16 +8,10 @@
 #include "engine/world/dcterrain.h"
 #include "engine/world/dcworld.h"
 
-using fxvec::Add;
-using fxvec::Cross;
-using fxvec::Mul;
-using fxvec::Sub;
-
 namespace {
 
 int Round(float v) { return static_cast<int>(v + 0.5f); }
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-float Dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return Add(a, Mul(Sub(b, a), t)); }
 
 // Clips the x/z projection of a..b to the unit square; false when nothing is left.
@@ -152,7 +146,7 @@ int DcTerrain::CollectTrianglesOnSegment(const Vec3& localStart, const Vec3& loc
     const float du = 1.0f / (width_ + 1), dv = 1.0f / (height_ + 1);
     const float u0 = Clamp01((column - reach) * du), u1 = Clamp01((column + reach) * du);
     const float v0 = Clamp01((row - reach) * dv), v1 = Clamp01((row + reach) * dv);
-    const float length = std::sqrt(Dot3(Sub(localEnd, localStart), Sub(localEnd, localStart)));
+    const float length = std::sqrt(Dot(Sub(localEnd, localStart), Sub(localEnd, localStart)));
     const int rows = static_cast<int>((v1 - v0) / dv) + 1;
     const int columns = static_cast<int>((u1 - u0) / du) + 1;
     for (int i = 0; i < rows; ++i) {
@@ -308,24 +302,22 @@ float DcTerrain::IntersectRay(const Vec3& start, const Vec3& end, Vec3* hit)
     if (hit)
         std::copy(first.corners, first.corners + 3, hit);
     const Vec3 normal = Cross(Sub(first.corners[1], first.corners[0]), Sub(first.corners[2], first.corners[0]));
-    const float denominator = Dot3(normal, Sub(end, start));
+    const float denominator = Dot(normal, Sub(end, start));
     float t = -1;
     if (denominator != 0)
-        t = Dot3(normal, Sub(first.corners[0], start)) / denominator;
+        t = Dot(normal, Sub(first.corners[0], start)) / denominator;
     const Vec3 point = (t >= 0 && t <= 1) ? Lerp(start, end, t) : first.corners[0];
-    return std::sqrt(Dot3(Sub(point, start), Sub(point, start)));
+    return std::sqrt(Dot(Sub(point, start), Sub(point, start)));
 }
 
-void DcTerrain::ForEachTriangleInBox(const Vec3& min, const Vec3& max, TriangleCallback callback, void* user)
+template <class Visit>
+void DcTerrain::ForEachCellTriangle(const Vec3& a, const Vec3& b, Visit visit) const
 {
-    if (samples_.empty() || !callback)
-        return;
-    const Vec3 a = ToLocal(min), b = ToLocal(max);
     const Vec3 lo(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
     const Vec3 hi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
-    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     if (!std::isfinite(lo.x) || !std::isfinite(lo.z) || !std::isfinite(hi.x) || !std::isfinite(hi.z))
         return;
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     const float u0 = Clamp01(std::floor(w * lo.x) / w), u1 = Clamp01(std::floor(w * hi.x) / w);
     const float v0 = Clamp01(std::floor(h * lo.z) / h), v1 = Clamp01(std::floor(h * hi.z) / h);
     const int rows = Round((v1 - v0) * h) + 1, columns = Round((u1 - u0) * w) + 1;
@@ -339,20 +331,29 @@ void DcTerrain::ForEachTriangleInBox(const Vec3& min, const Vec3& max, TriangleC
                 if (!std::any_of(triangle, triangle + 3,
                                  [&](const Vec3& c) { return c.y >= lo.y && c.y <= hi.y; }))
                     continue;
-                Vec3 corners[3];
-                for (int k = 0; k < 3; ++k) {
-                    corners[k] = ToWorld(triangle[k]);
-                    corners[k].y += 0.1f;
-                }
-                Vec3 normal = Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]));
-                const float length = std::sqrt(Dot3(normal, normal));
-                if (length > 0)
-                    normal = Mul(normal, 1.0f / length);
-                if (!callback(corners, normal, user))
+                if (!visit(triangle))
                     break;
             }
         }
     }
+}
+
+void DcTerrain::ForEachTriangleInBox(const Vec3& min, const Vec3& max, TriangleCallback callback, void* user)
+{
+    if (samples_.empty() || !callback)
+        return;
+    ForEachCellTriangle(ToLocal(min), ToLocal(max), [&](const Vec3* triangle) {
+        Vec3 corners[3];
+        for (int k = 0; k < 3; ++k) {
+            corners[k] = ToWorld(triangle[k]);
+            corners[k].y += 0.1f;
+        }
+        Vec3 normal = Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]));
+        const float length = std::sqrt(Dot(normal, normal));
+        if (length > 0)
+            normal = Mul(normal, 1.0f / length);
+        return callback(corners, normal, user);
+    });
 }
 
 void DcTerrain::ForEachTriangleInSphere(const Vec3& centre, float radius, TriangleCallback callback, void* user)
@@ -361,38 +362,18 @@ void DcTerrain::ForEachTriangleInSphere(const Vec3& centre, float radius, Triang
         return;
     const Vec3 a = ToLocal(Sub(centre, Vec3(radius, radius, radius)));
     const Vec3 b = ToLocal(Add(centre, Vec3(radius, radius, radius)));
-    const Vec3 lo(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
-    const Vec3 hi(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
-    if (!std::isfinite(lo.x) || !std::isfinite(lo.z) || !std::isfinite(hi.x) || !std::isfinite(hi.z))
-        return;
-    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-    const float u0 = Clamp01(std::floor(w * lo.x) / w), u1 = Clamp01(std::floor(w * hi.x) / w);
-    const float v0 = Clamp01(std::floor(h * lo.z) / h), v1 = Clamp01(std::floor(h * hi.z) / h);
-    const int rows = Round((v1 - v0) * h) + 1, columns = Round((u1 - u0) * w) + 1;
     const float r2 = radius * radius;
-    for (int i = 0; i < rows; ++i) {
-        const float v = v0 + i / h;
-        const int number = static_cast<int>(std::floor(h * v));
-        for (int j = 0; j < columns; ++j) {
-            Vec3 triangles[2][3];
-            CellTriangles(u0 + j / w, v, 1 / w, 1 / h, number, triangles);
-            for (auto& triangle : triangles) {
-                if (!std::any_of(triangle, triangle + 3,
-                                 [&](const Vec3& c) { return c.y >= lo.y && c.y <= hi.y; }))
-                    continue;
-                Vec3 corners[3];
-                bool near = false;
-                for (int k = 0; k < 3; ++k) {
-                    corners[k] = ToWorld(triangle[k]);
-                    near = near || Dot3(Sub(corners[k], centre), Sub(corners[k], centre)) <= r2;
-                }
-                if (!near)
-                    continue;
-                if (!callback(corners, Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), user))
-                    break;
-            }
+    ForEachCellTriangle(a, b, [&](const Vec3* triangle) {
+        Vec3 corners[3];
+        bool near = false;
+        for (int k = 0; k < 3; ++k) {
+            corners[k] = ToWorld(triangle[k]);
+            near = near || Dot(Sub(corners[k], centre), Sub(corners[k], centre)) <= r2;
         }
-    }
+        if (!near)
+            return true;
+        return callback(corners, Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), user);
+    });
 }
 
 void DcTerrain::GetBounds(Vec3* min, Vec3* max) const

@@ -16,20 +16,6 @@
 
 namespace {
 
-Vec3 Sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-Vec3 Add(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
-Vec3 Scale(const Vec3& a, float s) { return Vec3(a.x * s, a.y * s, a.z * s); }
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-Vec3 Normalized(const Vec3& v)
-{
-    const float len = std::sqrt(Dot(v, v));
-    return len > 0 ? Scale(v, 1.0f / len) : v;
-}
-
 // Copies n elements of size bytes to dst, which advances by stride.
 void CopyStrided(uint8_t* dst, int stride, const void* src, int size, int n)
 {
@@ -258,7 +244,7 @@ void DcWorldSector::DrawVisible()
         return;
     DcWorld* world = World;
     if (!FaceTanks.empty() && world->IsLit() && world->Lights) {
-        const Vec3 centre = Scale(Add(Box.Min(), Box.Max()), 0.5f);
+        const Vec3 centre = Mul(Add(Box.Min(), Box.Max()), 0.5f);
         const Vec3 diagonal = Sub(Box.Max(), Box.Min());
         DcLight* lights[8] = {};
         world->Lights->CollectLights(centre, 0.5f * std::sqrt(Dot(diagonal, diagonal)), lights, 8);
@@ -342,7 +328,7 @@ bool DcWorldSector::ReportTriangles(const ReachesBox& reaches, const TouchesFace
             return;
         any = true;
         if (callback)
-            callback(corners, Normalized(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]))), user);
+            callback(corners, Normalize(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]))), user);
     });
     for (const auto& child : Children)
         if (child && child->ReportTriangles(reaches, touches, callback, user))
@@ -524,7 +510,7 @@ void DcWorld::BeginRender()
         device->SetRenderState(kRsLighting, true);
         DcLight* lights[8] = {};
         if (Lights) {
-            const Vec3 centre = Scale(Add(root_->Box.Min(), root_->Box.Max()), 0.5f);
+            const Vec3 centre = Mul(Add(root_->Box.Min(), root_->Box.Max()), 0.5f);
             Lights->CollectLights(centre, 0, lights, 8);
         }
         SetLights(lights, 8, false);

@@ -12,48 +12,6 @@
 
 namespace {
 
-constexpr const char* kPrefix = "DcWorldSerializer: ";
-
-void Say(const std::string& text) { DebugOutput::Write(kPrefix + text); }
-
-// Leaves a chunk on every path out of a reader.
-class ChunkScope {
-public:
-    ChunkScope(DcSerializer* serializer, int end) : serializer_(serializer), end_(end) {}
-    ~ChunkScope() { serializer_->LeaveChunk(end_); }
-
-private:
-    DcSerializer* serializer_;
-    int end_;
-};
-
-DcTexture* FindTexture(const std::string& name)
-{
-    TextureManager* manager = TextureManager::Get();
-    return manager && !name.empty() ? manager->GetTexture(name) : nullptr;
-}
-
-// File address codes: 0 clamps (1), 1 repeats (0), 2 is kept as 2; other
-// codes leave the texture as it is.
-void AddressFromCode(uint8_t code, int* value)
-{
-    switch (code) {
-    case 0: *value = 1; break;
-    case 1: *value = 0; break;
-    case 2: *value = 2; break;
-    default: break;
-    }
-}
-
-uint8_t CodeFromAddress(int value)
-{
-    switch (value) {
-    case 0: return 1;
-    case 1: return 0;
-    default: return 2;
-    }
-}
-
 // The smallest chunks of a set's elements, to refuse counts the data cannot
 // hold. A material may be cut short (its slot is left empty), so only its
 // header is sure.
@@ -62,27 +20,6 @@ constexpr size_t kMinVertexTankChunk = 6 + 4;
 constexpr size_t kMinFaceTankChunk = 6 + 4;
 
 }  // namespace
-
-size_t DcWorldSerializer::Remaining() const
-{
-    const InputStream* in = Input();
-    return in && in->Limit() > in->Tell() ? in->Limit() - in->Tell() : 0;
-}
-
-bool DcWorldSerializer::EnterExpected(uint16_t expected, const char* failure, int* end)
-{
-    uint16_t id = 0;
-    uint32_t size = 0;
-    if (!ReadChunkHeader(id, size))
-        return false;
-    if (id != expected) {
-        Say(failure);
-        LeaveChunk(EnterChunk(size));
-        return false;
-    }
-    *end = EnterChunk(size);
-    return true;
-}
 
 bool DcWorldSerializer::SkipChunk()
 {
@@ -176,24 +113,8 @@ MeshMaterial* DcWorldSerializer::ReadMaterial(MeshMaterial* material)
     if (!EnterExpected(kMaterial, "Read material failed(invalid chunk id).\n", &end))
         return nullptr;
     ChunkScope scope(this, end);
-    float c[14];
-    if (!ReadFloatArray(c, 14))
+    if (!ReadMaterialColors(current->Colors))
         return nullptr;
-    MaterialColors& colors = current->Colors;
-    colors.diffuse[0] = c[0];
-    colors.diffuse[1] = c[1];
-    colors.diffuse[2] = c[2];
-    colors.diffuse[3] = c[3];
-    colors.specular[0] = c[4];
-    colors.specular[1] = c[5];
-    colors.specular[2] = c[6];
-    colors.power = c[7];
-    colors.ambient[0] = c[8];
-    colors.ambient[1] = c[9];
-    colors.ambient[2] = c[10];
-    colors.emissive[0] = c[11];
-    colors.emissive[1] = c[12];
-    colors.emissive[2] = c[13];
     int maps = 0;
     while (Tell() >= 0 && Tell() < end) {
         const uint16_t id = PeekChunkId();
@@ -225,103 +146,30 @@ MeshMaterial* DcWorldSerializer::ReadMaterial(MeshMaterial* material)
 
 bool DcWorldSerializer::ReadDiffuseMap(MeshMaterial* material, int index)
 {
-    int end = 0;
-    if (!EnterExpected(kDiffuseMap, "Read diffuse-map failed(invalid chunk id).\n", &end))
-        return false;
-    ChunkScope scope(this, end);
-    std::string name;
-    uint8_t codes[3] = {0, 0, 0};
-    float t[6] = {1, 0, 0, 1, 0, 0};
-    if (!ReadString(name) || !ReadBytes(codes, 3) || !ReadFloatArray(t, 6))
-        return false;
-    DcTexture* texture = nullptr;
-    if (!name.empty()) {
-        texture = FindTexture(name);
-        if (!texture) {
-            Say("Read texture " + name + " failed.\n");
-        } else {
-            AddressFromCode(codes[0], &texture->AddressU);
-            AddressFromCode(codes[1], &texture->AddressV);
+    return ReadDiffuseMapChunk(kDiffuseMap, material, index);
+}
+
+void DcWorldSerializer::UseAlphaMask(DualTextureMaterial* dual, int index, DcTexture* texture,
+                                     const std::string& maskName)
+{
+    if (maskName.empty()) {
+        dual->Masks[index - 1] = nullptr;
+    } else if (DcTexture* mask = FindTexture(maskName)) {
+        if (!TextureFormatHasAlpha(mask->GetFormat()) && !mask->ConvertToAlphaMap())
+            DebugOutput::Write("DcMeshSerializer: convert alpha map " + maskName + " failed.\n");
+        if (mask != texture) {
+            mask->AddressU = texture->AddressU;
+            mask->AddressV = texture->AddressV;
         }
+        dual->Masks[index - 1] = mask;
+    } else {
+        Say("Read alpha map " + maskName + " failed.\n");
     }
-    if (index > 3) {
-        Say("number of diffuse map exceeding MAX_DUAL_TEXTURES.\n");
-        return true;
-    }
-    const bool identity = t[0] == 1 && t[1] == 0 && t[2] == 0 && t[3] == 1 && t[4] == 0 && t[5] == 0;
-    material->EnableTextureTransform(index, !identity);
-    if (!identity) {
-        if (Matrix* m = material->GetTextureTransform(index)) {
-            (*m)(0, 0) = t[0];
-            (*m)(0, 1) = t[1];
-            (*m)(1, 0) = t[2];
-            (*m)(1, 1) = t[3];
-            (*m)(3, 0) = t[4];
-            (*m)(3, 1) = t[5];
-        }
-    }
-    if (index == 0) {
-        material->Textures[0] = texture;
-        material->TexCoordSet = codes[2];
-        return true;
-    }
-    auto* dual = dynamic_cast<DualTextureMaterial*>(material);
-    if (!dual)
-        return false;
-    dual->Maps[index - 1] = texture;
-    dual->MapTexCoordSets[index - 1] = codes[2];
-    if (texture && Tell() < end) {
-        std::string maskName;
-        if (!ReadString(maskName))
-            return false;
-        if (maskName.empty()) {
-            dual->Masks[index - 1] = nullptr;
-        } else if (DcTexture* mask = FindTexture(maskName)) {
-            if (!TextureFormatHasAlpha(mask->GetFormat()) && !mask->ConvertToAlphaMap())
-                DebugOutput::Write("DcMeshSerializer: convert alpha map " + maskName + " failed.\n");
-            if (mask != texture) {
-                mask->AddressU = texture->AddressU;
-                mask->AddressV = texture->AddressV;
-            }
-            dual->Masks[index - 1] = mask;
-        } else {
-            Say("Read alpha map " + maskName + " failed.\n");
-        }
-    }
-    return true;
 }
 
 bool DcWorldSerializer::ReadBumpEnvMap(MeshMaterial* material)
 {
-    auto* bump = dynamic_cast<BumpEnvMaterial*>(material);
-    int end = 0;
-    if (!EnterExpected(kBumpEnvMap, "Read bump-env-map failed(invalid chunk id).\n", &end))
-        return false;
-    ChunkScope scope(this, end);
-    std::string envName;
-    if (!bump || !ReadString(envName) || envName.empty())
-        return false;
-    DcTexture* environment = FindTexture(envName);
-    if (!environment) {
-        Say("Read enviornment map " + envName + " failed.\n");
-        return false;
-    }
-    bump->EnvironmentMap = environment;
-    std::string bumpName;
-    if (!ReadString(bumpName) || bumpName.empty())
-        return true;
-    DcTexture* bumpMap = FindTexture(bumpName);
-    if (!bumpMap) {
-        Say("Read bump map " + bumpName + " failed.\n");
-        return true;
-    }
-    bump->BumpMap = bumpMap;
-    float bumpiness = 1;
-    if (ReadFloatArray(&bumpiness, 1))
-        bump->Bumpiness = bumpiness;
-    if (!bumpMap->IsConverted() && !bumpMap->ConvertHeightMapFormat(0))
-        Say("convert bump map " + bumpName + " failed.\n");
-    return true;
+    return ReadBumpEnvMapChunk(kBumpEnvMap, material);
 }
 
 bool DcWorldSerializer::ReadVertexTankSet()
@@ -412,18 +260,7 @@ bool DcWorldSerializer::ReadSector(DcWorldSector* sector, int depth)
     return true;
 }
 
-bool DcWorldSerializer::ReadBox(BoundingBox& box)
-{
-    int end = 0;
-    if (!EnterExpected(kBox, "Read bbox failed(invalid chunk id).\n", &end))
-        return false;
-    ChunkScope scope(this, end);
-    Vec3 corners[2];
-    if (!ReadVec3Array(corners, 2))
-        return false;
-    box.Set(corners[0], corners[1]);
-    return true;
-}
+bool DcWorldSerializer::ReadBox(BoundingBox& box) { return ReadBoxChunk(kBox, box); }
 
 bool DcWorldSerializer::ReadFaceTankSet(DcWorldSector* sector)
 {

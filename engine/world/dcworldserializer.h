@@ -2,19 +2,21 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/device/dcserializer.h"
+#include "engine/device/dcmaterialserializer.h"
 
 class BoundingBox;
+class DcTexture;
 class DcWorld;
 class DcWorldFaceTank;
 class DcWorldSector;
 class DcWorldVertexTank;
+class DualTextureMaterial;
 class MeshMaterial;
 
 // Reads and writes a world file (root 0x4001, "1.0"): one world chunk with
 // the material set, the vertex tanks and the sector tree. Reading fills the
 // world in place; the caller clears it and gives it an empty root first.
-class DcWorldSerializer : public DcSerializer {
+class DcWorldSerializer : public DcMaterialSerializer {
 public:
     enum ChunkId : uint16_t {
         kRoot = 0x4001,
@@ -34,7 +36,7 @@ public:
     // rather than read by unbounded recursion.
     static constexpr int kMaxSectorDepth = 1024;
 
-    explicit DcWorldSerializer(DcWorld* world) : world_(world) {}
+    explicit DcWorldSerializer(DcWorld* world) : DcMaterialSerializer("DcWorldSerializer: "), world_(world) {}
 
     uint16_t FileTypeId() const override { return kRoot; }
     std::string VersionString() const override { return "1.0"; }
@@ -68,12 +70,10 @@ public:
     bool WriteFaceTankSet(const DcWorldSector* sector);
     bool WriteFaceTank(const DcWorldFaceTank* faces);
 
+protected:
+    void UseAlphaMask(DualTextureMaterial* dual, int index, DcTexture* texture, const std::string& maskName) override;
+
 private:
-    // Reads the next chunk header when its id is the expected one; on a wrong
-    // id prints the line and fails. end receives the chunk's end.
-    bool EnterExpected(uint16_t expected, const char* failure, int* end);
-    // Bytes left before the innermost chunk's end.
-    size_t Remaining() const;
     // Skips the next chunk whole; false when no header can be read.
     bool SkipChunk();
     // Every face index below its tank's vertex count.

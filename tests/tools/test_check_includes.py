@@ -31,7 +31,8 @@ class CheckIncludesTest(unittest.TestCase):
         cases = [
             # (file, its include, passes)
             ("Vexo/widgets/label.cpp", '#include "Vexo/ui/control.h"', True),
-            ("Vexo/ui/control.cpp", '#include "Vexo/widgets/label.h"', True),  # one library
+            ("Vexo/ui/control.cpp", '#include "Vexo/widgets/label.h"', False),  # widgets register
+            ("Vexo/widgets/memo.cpp", '#include "Vexo/html/htmlviewer.h"', False),
             ("Vexo/base/clock.cpp", '#include "Vexo/display/image.h"', False),
             ("Vexo/files/path.cpp", '#include "Vexo/markup/markupnode.h"', False),
             ("Vexo/crypto/gzip.cpp", '#include "Vexo/files/path.h"', False),

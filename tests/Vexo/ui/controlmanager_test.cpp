@@ -66,8 +66,8 @@ private:
 
 TEST_F(ManagerTest, ConstructionListsAQuietDesktopAndCursor)
 {
-    BitPanel* desktop = manager->GetDesktop();
-    BitPanel* cursor = manager->GetCursor();
+    auto* desktop = static_cast<BitPanel*>(manager->GetDesktop());
+    auto* cursor = static_cast<BitPanel*>(manager->GetCursor());
     ASSERT_TRUE(desktop && cursor);
     EXPECT_EQ(manager->GetControls().size(), 2u);
     EXPECT_EQ(desktop->Width, 800);

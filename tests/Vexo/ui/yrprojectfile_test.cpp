@@ -322,9 +322,9 @@ TEST_F(ProjectFiles, EveryCutOfAFileFailsCleanlyUntilTheObjectsAreWhole)
     AddFullProbe(project, "One", image);
     AddFullProbe(project, "Two", nullptr);
     project.AttachControls();
-    manager_.GetDesktop()->Glyph.image = image;
+    static_cast<BitPanel*>(manager_.GetDesktop())->Glyph.image = image;
     const std::string bytes = SavedBinary(project);
-    manager_.GetDesktop()->Glyph.image = nullptr;
+    static_cast<BitPanel*>(manager_.GetDesktop())->Glyph.image = nullptr;
     const size_t objectsEnd = bytes.find("Desktop");
     ASSERT_NE(objectsEnd, std::string::npos);
     for (size_t n = 0; n < bytes.size(); ++n) {
@@ -360,8 +360,8 @@ TEST_F(ProjectFiles, DesktopAndCursorRecordsApplyToTheManagersControls)
         ASSERT_TRUE(project.LoadBinary(folder_ / "layouts/screen.bin")) << project.GetLoadReport().error;
         EXPECT_EQ(project.ObjectCount(), 0);
     }
-    BitPanel* desktop = manager_.GetDesktop();
-    BitPanel* cursor = manager_.GetCursor();
+    auto* desktop = static_cast<BitPanel*>(manager_.GetDesktop());
+    auto* cursor = static_cast<BitPanel*>(manager_.GetCursor());
     ASSERT_NE(desktop->Glyph.image, nullptr);
     EXPECT_EQ(desktop->Glyph.image->GetName(), "back.png");
     EXPECT_TRUE(desktop->Visible);

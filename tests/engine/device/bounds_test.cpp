@@ -11,18 +11,6 @@
 
 namespace {
 
-Vec3 Sub(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-float Dot(const Vec3& a, const Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 float Get(const Vec3& v, int a)
 {
     return a == 0 ? v.x : (a == 1 ? v.y : v.z);
