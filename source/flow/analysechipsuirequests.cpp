@@ -341,12 +341,8 @@ void AnalyseChipsUI::RebuildBars()
 
 float AnalyseChipsUI::MovingAverage(int j, int n) const
 {
-    if (bars_.empty() || n <= 0 || j + 1 < n || j >= static_cast<int>(bars_.size()))
-        return 0;
-    double sum = 0;
-    for (int i = j - n + 1; i <= j; ++i)
-        sum += bars_[static_cast<size_t>(i)].close;
-    return static_cast<float>(sum / n);
+    return TrailingMean(static_cast<int>(bars_.size()), j, n,
+                        [this](int i) { return bars_[static_cast<size_t>(i)].close; });
 }
 
 void AnalyseChipsUI::MarkWindow()
