@@ -270,6 +270,8 @@ protected:
     void ComputeIndicatorRanges();
     // One drawer of the indicator panel (the selected index).
     void DrawIndicator(Control* panel, int index);
+    // One paint of the indicator panel and its drawers.
+    struct IndicatorPaint;
     // Overlay 12: each bar's tag stack, alternating above and below.
     void DrawEventTags(Control* panel, int headerHeight);
 
