@@ -243,6 +243,8 @@ private:
     void UpdateAxes(int tab, int side);
     // Paints the kind of the tab's left or right chart in the panel.
     void PaintChart(int tab, int side, Control* panel);
+    // One paint of a chart, step by step.
+    struct ChartPaint;
     // Whether legend entry k of a side is shown and checked.
     bool EntryOn(int side, int entry) const;
     bool EntryChecked(int side, int entry) const;
