@@ -572,8 +572,10 @@ void AnalyseKUI::DrawIndicator(Control* panel, int index)
     IndicatorPaint paint(*this, panel);
     if (paint.ch <= 0)
         return;
-    ClipSaver clip(panel->GetCanvas());
     const IndicatorPaint::Entry& drawer = IndicatorPaint::kDrawers[index];
     (paint.*drawer.draw)(drawer.colors);
     paint.Finish();
+    // The panel ends unclipped, as it began, whatever clip the labels' paint
+    // left in force.
+    panel->GetCanvas().SetClipRect(nullptr);
 }
