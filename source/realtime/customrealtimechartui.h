@@ -175,6 +175,8 @@ public:
 
     // Control callbacks.
     void PaintChart(Control* sender);
+    // One paint of the chart panel, step by step.
+    struct ChartPaint;
     void PaintVolume(Control* sender);
     void OnChartDoubleClick(Control* sender, int button, int x, int y);
     void OnChartMouseDown(Control* sender, int button, int x, int y);
