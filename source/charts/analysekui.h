@@ -272,6 +272,8 @@ protected:
     void DrawIndicator(Control* panel, int index);
     // One paint of the indicator panel and its drawers.
     struct IndicatorPaint;
+    // One paint of the main chart and its steps.
+    struct MainChartPaint;
     // Overlay 12: each bar's tag stack, alternating above and below.
     void DrawEventTags(Control* panel, int headerHeight);
 

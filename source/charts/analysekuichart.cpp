@@ -29,15 +29,6 @@ constexpr float kBandAlpha = 32.0f / 255.0f;
 // GL_TRIANGLE_STRIP, without the GL header above the display layer.
 constexpr int kGlTriangleStrip = 5;
 
-void AddQuad(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const Color& color)
-{
-    const ColoredVertex a = MakeColoredVertex(x0, y0, color);
-    const ColoredVertex b = MakeColoredVertex(x1, y0, color);
-    const ColoredVertex c = MakeColoredVertex(x1, y1, color);
-    const ColoredVertex d = MakeColoredVertex(x0, y1, color);
-    out.insert(out.end(), {a, b, c, a, c, d});
-}
-
 // The printf format of a grid label for prices of the top's size.
 const char* LevelFormat(float top)
 {
@@ -219,190 +210,260 @@ void AnalyseKUI::PaintCaption(HTMLViewer* caption, int top)
     PaintControlMoved(caption, 0, 0);
 }
 
-void AnalyseKUI::DrawMainChart(Control* panel)
-{
-    if (!panel)
-        return;
-    const int px = panel->Left;
-    const int py = panel->Top;
-    const int pw = panel->Width;
-    const int ph = panel->Height;
-    // The caption first: its laid-out height is part of the header.
-    PaintCaption(captionViewers_[0], py);
-    const int hh = GetHeaderHeight(0);
-    const float chartTop = static_cast<float>(py + hh);
-    const float ch = static_cast<float>(ph - hh);
-    Canvas& canvas = panel->GetCanvas();
-
-    // Grid, drawn even before the first bars from the last computed levels.
-    canvas.SetClipRect(nullptr);
-    if (numLabel_) {
-        numLabel_->Top = TruncToInt(chartTop) - numLabel_->Height / 2;
-        numLabel_->Font.textColor = kWhite;
-    }
-    // Every level's line in one call, then the labels right of the lines.
+// One paint of the main chart: where the chart lies below its caption, the
+// grid, then the candles and overlay lines and bands gathered over the bars
+// in view, then their drawing.
+struct AnalyseKUI::MainChartPaint {
+    AnalyseKUI& ui;
+    Control* panel;
+    Canvas& canvas;
+    int px, py, pw, ph;
+    int hh = 0;
+    float chartTop = 0, ch = 0;
+    float scale = 0, bw = 0, width = 0;
+    Color bandColor;
+    int count = 0;
+    bool checked[kOverlays] = {};
     std::vector<ColoredVertex> strokes;
-    for (const PriceLevel& level : priceLevels_) {
+    std::vector<ColoredVertex> candles;
+    Line averages[6];
+    Line ema;
+    Band bands[4];
+    Line costs[4];
+
+    MainChartPaint(AnalyseKUI& owner, Control* target)
+        : ui(owner),
+          panel(target),
+          canvas(target->GetCanvas()),
+          px(target->Left),
+          py(target->Top),
+          pw(target->Width),
+          ph(target->Height)
+    {
+    }
+
+    float Y(double v) const { return chartTop + static_cast<float>((static_cast<double>(ui.priceTop_) - v) * scale); }
+    void LayOut();
+    void Grid();
+    void Markers();
+    void StartSeries();
+    void AddBar(int i);
+    void AddAverages(int i, const KLineBar& bar, float x);
+    void AddBands(const KLineBar& bar, float x);
+    void FlushLines();
+    void DrawLine(const Line& line);
+    void DrawSeries();
+};
+
+// The caption first: its laid-out height is part of the header.
+void AnalyseKUI::MainChartPaint::LayOut()
+{
+    ui.PaintCaption(ui.captionViewers_[0], py);
+    hh = ui.GetHeaderHeight(0);
+    chartTop = static_cast<float>(py + hh);
+    ch = static_cast<float>(ph - hh);
+}
+
+// Grid, drawn even before the first bars from the last computed levels:
+// every level's line in one call, then the labels right of the lines.
+void AnalyseKUI::MainChartPaint::Grid()
+{
+    Label* const label = ui.numLabel_;
+    canvas.SetClipRect(nullptr);
+    if (label) {
+        label->Top = TruncToInt(chartTop) - label->Height / 2;
+        label->Font.textColor = kWhite;
+    }
+    for (const PriceLevel& level : ui.priceLevels_) {
         const float o = static_cast<float>(TruncToInt(ch * level.position));
         AppendLine(static_cast<float>(px), chartTop + o, static_cast<float>(px + pw), chartTop + o, kGridGrey, strokes);
     }
     DrawColoredLines(strokes, 1);
-    for (const PriceLevel& level : priceLevels_) {
-        if (!numLabel_)
+    for (const PriceLevel& level : ui.priceLevels_) {
+        if (!label)
             break;
-        numLabel_->Caption = level.text;
-        PaintControlMoved(numLabel_, 0, TruncToInt(ch * level.position));
+        label->Caption = level.text;
+        PaintControlMoved(label, 0, TruncToInt(ch * level.position));
     }
-    // Nothing to place bars against until the range is set.
-    if (bars_.empty() || !(priceTop_ > priceBottom_) || ch <= 0)
-        return;
-    const ShapeRect clip{0, hh, pw, ph};  // the panel below the header
+}
+
+// Below the header: the highest and lowest price boxes' places and the
+// span markers.
+void AnalyseKUI::MainChartPaint::Markers()
+{
+    const ShapeRect clip{0, hh, pw, ph};
     canvas.SetClipRect(&clip);
     const int area[4] = {px, py + hh, px + pw, py + ph};
-    priceBoxes_.clear();
+    ui.priceBoxes_.clear();
     for (bool high : {true, false}) {
         ShapeRect box;
-        if (HighLowBox(high, panel, chartTop, ch, box))
-            priceBoxes_.push_back(box);
+        if (ui.HighLowBox(high, panel, chartTop, ch, box))
+            ui.priceBoxes_.push_back(box);
     }
-    for (const SpanMarker& span : markers_)
-        DrawEventSpan(span, area, true);
+    for (const SpanMarker& span : ui.markers_)
+        ui.DrawEventSpan(span, area, true);
+}
 
-    const float scale = ch / (priceTop_ - priceBottom_);
-    auto y = [this, scale, chartTop](double v) {
-        return chartTop + static_cast<float>((static_cast<double>(priceTop_) - v) * scale);
-    };
-    Color bandColor = GetPaletteColor(6);
+void AnalyseKUI::MainChartPaint::StartSeries()
+{
+    scale = ch / (ui.priceTop_ - ui.priceBottom_);
+    bandColor = GetPaletteColor(6);
     bandColor.a = kBandAlpha;
-    const float bw = itemWidth_ * 0.75f;
-    const float width = static_cast<float>(pw);
-
-    std::vector<ColoredVertex> candles;
-    Line averages[6];
+    bw = ui.itemWidth_ * 0.75f;
+    width = static_cast<float>(pw);
     for (int k = 0; k < 6; ++k)
         averages[k].palette = k;
-    Line ema;
     ema.palette = 16;
-    Band bands[4];
     const int bandPalettes[4][3] = {{8, 12, 10}, {17, 12, 18}, {15, 19, 15}, {14, 19, 14}};
     for (int b = 0; b < 4; ++b) {
         bands[b].upper.palette = bandPalettes[b][0];
         bands[b].middle.palette = bandPalettes[b][1];
         bands[b].lower.palette = bandPalettes[b][2];
     }
-    Line costs[4];
     const int costPalettes[4] = {7, 9, 11, 13};
     for (int k = 0; k < 4; ++k)
         costs[k].palette = costPalettes[k];
-    bool checked[kOverlays];
     for (int k = 0; k < kOverlays; ++k)
-        checked[k] = IsOverlayChecked(k);
-    const int count = static_cast<int>(bars_.size());
+        checked[k] = ui.IsOverlayChecked(k);
+    count = static_cast<int>(ui.bars_.size());
     candles.reserve(static_cast<size_t>(std::min(count, 600)) * 12);
+}
 
-    for (int i = 0; i < count; ++i) {
-        if (!IsBarVisible(i, width))
-            continue;
-        const KLineBar& bar = bars_[static_cast<size_t>(i)];
-        const float x = static_cast<float>(px) + BarX(i);
-        const Color& color = bar.close > bar.open ? kRise : bar.open > bar.close ? kFall : kWhite;
-        const float yOpen = y(bar.open);
-        const float yClose = y(bar.close);
-        const float bodyTop = bar.close > bar.open ? yClose : yOpen;
-        float bodyHeight = std::fabs(yOpen - yClose);
-        if (bodyHeight <= 0)
-            bodyHeight = 1;
-        AddQuad(candles, x - bw / 2, bodyTop, x + bw / 2, bodyTop + bodyHeight, color);
-        AddQuad(candles, x - 0.5f, y(bar.high), x + 0.5f, y(bar.low), color);
+// A bar's candle and SAR dot, and its points on the checked overlays.
+void AnalyseKUI::MainChartPaint::AddBar(int i)
+{
+    const KLineBar& bar = ui.bars_[static_cast<size_t>(i)];
+    const float x = static_cast<float>(px) + ui.BarX(i);
+    const Color& color = bar.close > bar.open ? kRise : bar.open > bar.close ? kFall : kWhite;
+    const float yOpen = Y(bar.open);
+    const float yClose = Y(bar.close);
+    const float bodyTop = bar.close > bar.open ? yClose : yOpen;
+    float bodyHeight = std::fabs(yOpen - yClose);
+    if (bodyHeight <= 0)
+        bodyHeight = 1;
+    AppendQuad(x - bw / 2, bodyTop, x + bw / 2, bodyTop + bodyHeight, color, candles);
+    AppendQuad(x - 0.5f, Y(bar.high), x + 0.5f, Y(bar.low), color, candles);
 
-        if (checked[7] && bar.sar > 0 && dotPanel_) {
-            const int size = TruncToInt(bw);
-            dotPanel_->Width = size;
-            dotPanel_->Height = size;
-            const int dx = TruncToInt(x - bw / 2) - dotPanel_->Left;
-            const int dy = TruncToInt(y(bar.sar) - bw / 2) - dotPanel_->Top;
-            PaintControlMoved(dotPanel_, dx, dy);
-        }
-        for (int k = 0; k < 6; ++k) {
-            if (!checked[k < 3 ? 0 : 1] || bar.ma[k] <= 0)
-                continue;
-            averages[k].points.insert(averages[k].points.end(), {x, y(bar.ma[k])});
-            // The oldest bar of the newest bar's window: the one the next bar drops.
-            if (i == count - KLineBar::kMaPeriods[k] && trianglePanel_) {
-                canvas.SetPenColor(GetPaletteColor(k));
-                canvas.MoveTo(TruncToInt(BarX(i)) - trianglePanel_->Width / 2, ph - trianglePanel_->Height);
-                canvas.DrawGlyphSized(trianglePanel_->Width, trianglePanel_->Height, trianglePanel_->Glyph, true);
-            }
-        }
-        if (checked[2] && bar.smoothClose > 0)
-            ema.points.insert(ema.points.end(), {x, y(bar.smoothClose)});
-        const float bandValues[4][3] = {
-            {bar.bollUpper1, (bar.bollUpper1 + bar.bollLower1) / 2, bar.bollLower1},
-            {bar.bollUpper2, (bar.bollUpper2 + bar.bollLower2) / 2, bar.bollLower2},
-            {bar.chan1Upper, bar.chan1Mid, bar.chan1Lower},
-            {bar.chan2Upper, bar.chan2Mid, bar.chan2Lower},
-        };
-        for (int b = 0; b < 4; ++b) {
-            if (!checked[3 + b])
-                continue;
-            // Bollinger bands need their upper value, channels their middle.
-            if ((b < 2 && bar.bollUpper1 <= 0) || (b >= 2 && bandValues[b][1] <= 0))
-                continue;
-            const float yu = y(bandValues[b][0]);
-            const float yl = y(bandValues[b][2]);
-            bands[b].strip.push_back(MakeColoredVertex(x, yu, bandColor));
-            bands[b].strip.push_back(MakeColoredVertex(x, yl, bandColor));
-            bands[b].upper.points.insert(bands[b].upper.points.end(), {x, yu});
-            bands[b].middle.points.insert(bands[b].middle.points.end(), {x, (yu + yl) / 2});
-            bands[b].lower.points.insert(bands[b].lower.points.end(), {x, yl});
-        }
-        const float costValues[4] = {bar.instValue, bar.costLine1, bar.costLine2, bar.costLine3};
-        for (int k = 0; k < 4; ++k)
-            if (checked[8 + k] && costValues[k] > 0)
-                costs[k].points.insert(costs[k].points.end(), {x, y(costValues[k])});
+    if (BitPanel* dot = ui.dotPanel_; checked[7] && bar.sar > 0 && dot) {
+        const int size = TruncToInt(bw);
+        dot->Width = size;
+        dot->Height = size;
+        PaintControlMoved(dot, TruncToInt(x - bw / 2) - dot->Left, TruncToInt(Y(bar.sar) - bw / 2) - dot->Top);
     }
+    AddAverages(i, bar, x);
+    if (checked[2] && bar.smoothClose > 0)
+        ema.points.insert(ema.points.end(), {x, Y(bar.smoothClose)});
+    AddBands(bar, x);
+    const float costValues[4] = {bar.instValue, bar.costLine1, bar.costLine2, bar.costLine3};
+    for (int k = 0; k < 4; ++k)
+        if (checked[8 + k] && costValues[k] > 0)
+            costs[k].points.insert(costs[k].points.end(), {x, Y(costValues[k])});
+}
 
-    DrawColoredTriangles(candles);
-    // The lines between two band fills go out in one call: a call costs the
-    // driver far more than the segments in it.
-    strokes.clear();
-    auto flushLines = [&strokes] {
-        DrawColoredLines(strokes, 1);
-        strokes.clear();
-    };
-    auto drawLine = [&strokes, &flushLines](const Line& line) {
-        if (line.points.empty())
-            return;
-        const Color color = GetPaletteColor(line.palette);
-        if (color.a >= 1.0f) {
-            AppendPolyline(line.points, color, strokes);
-            return;
+void AnalyseKUI::MainChartPaint::AddAverages(int i, const KLineBar& bar, float x)
+{
+    BitPanel* const triangle = ui.trianglePanel_;
+    for (int k = 0; k < 6; ++k) {
+        if (!checked[k < 3 ? 0 : 1] || bar.ma[k] <= 0)
+            continue;
+        averages[k].points.insert(averages[k].points.end(), {x, Y(bar.ma[k])});
+        // The oldest bar of the newest bar's window: the one the next bar drops.
+        if (i == count - KLineBar::kMaPeriods[k] && triangle) {
+            canvas.SetPenColor(GetPaletteColor(k));
+            canvas.MoveTo(TruncToInt(ui.BarX(i)) - triangle->Width / 2, ph - triangle->Height);
+            canvas.DrawGlyphSized(triangle->Width, triangle->Height, triangle->Glyph, true);
         }
-        flushLines();  // a translucent line blends by its exact colour
-        SetDrawColor(&color);
-        DrawPolyline(line.points, 1);
+    }
+}
+
+void AnalyseKUI::MainChartPaint::AddBands(const KLineBar& bar, float x)
+{
+    const float bandValues[4][3] = {
+        {bar.bollUpper1, (bar.bollUpper1 + bar.bollLower1) / 2, bar.bollLower1},
+        {bar.bollUpper2, (bar.bollUpper2 + bar.bollLower2) / 2, bar.bollLower2},
+        {bar.chan1Upper, bar.chan1Mid, bar.chan1Lower},
+        {bar.chan2Upper, bar.chan2Mid, bar.chan2Lower},
     };
+    for (int b = 0; b < 4; ++b) {
+        if (!checked[3 + b])
+            continue;
+        // Bollinger bands need their upper value, channels their middle.
+        if ((b < 2 && bar.bollUpper1 <= 0) || (b >= 2 && bandValues[b][1] <= 0))
+            continue;
+        const float yu = Y(bandValues[b][0]);
+        const float yl = Y(bandValues[b][2]);
+        bands[b].strip.push_back(MakeColoredVertex(x, yu, bandColor));
+        bands[b].strip.push_back(MakeColoredVertex(x, yl, bandColor));
+        bands[b].upper.points.insert(bands[b].upper.points.end(), {x, yu});
+        bands[b].middle.points.insert(bands[b].middle.points.end(), {x, (yu + yl) / 2});
+        bands[b].lower.points.insert(bands[b].lower.points.end(), {x, yl});
+    }
+}
+
+void AnalyseKUI::MainChartPaint::FlushLines()
+{
+    DrawColoredLines(strokes, 1);
+    strokes.clear();
+}
+
+void AnalyseKUI::MainChartPaint::DrawLine(const Line& line)
+{
+    if (line.points.empty())
+        return;
+    const Color color = GetPaletteColor(line.palette);
+    if (color.a >= 1.0f) {
+        AppendPolyline(line.points, color, strokes);
+        return;
+    }
+    FlushLines();  // a translucent line blends by its exact colour
+    SetDrawColor(&color);
+    DrawPolyline(line.points, 1);
+}
+
+// The candles, then the lines: those between two band fills go out in one
+// call, as a call costs the driver far more than the segments in it.
+void AnalyseKUI::MainChartPaint::DrawSeries()
+{
+    DrawColoredTriangles(candles);
+    strokes.clear();
     for (const Line& line : averages)
-        drawLine(line);
-    drawLine(ema);
+        DrawLine(line);
+    DrawLine(ema);
     for (const Band& band : bands) {
         if (band.strip.size() >= 4) {
-            flushLines();
+            FlushLines();
             DrawColoredArrays(band.strip.data(), static_cast<int>(band.strip.size()), kGlTriangleStrip);
         }
-        drawLine(band.upper);
-        drawLine(band.middle);
-        drawLine(band.lower);
+        DrawLine(band.upper);
+        DrawLine(band.middle);
+        DrawLine(band.lower);
     }
     for (const Line& line : costs)
-        drawLine(line);
-    flushLines();
-    if (checked[12])
-        DrawEventTags(panel, hh);
+        DrawLine(line);
+    FlushLines();
+}
 
-    canvas.SetClipRect(nullptr);
-    DrawHighLowAndDates(panel, chartTop, ch);
-    DrawCursor(panel, chartTop, ch);
+void AnalyseKUI::DrawMainChart(Control* panel)
+{
+    if (!panel)
+        return;
+    MainChartPaint paint(*this, panel);
+    paint.LayOut();
+    paint.Grid();
+    // Nothing to place bars against until the range is set.
+    if (bars_.empty() || !(priceTop_ > priceBottom_) || paint.ch <= 0)
+        return;
+    paint.Markers();
+    paint.StartSeries();
+    for (int i = 0; i < paint.count; ++i)
+        if (IsBarVisible(i, paint.width))
+            paint.AddBar(i);
+    paint.DrawSeries();
+    if (paint.checked[12])
+        DrawEventTags(panel, paint.hh);
+    paint.canvas.SetClipRect(nullptr);
+    DrawHighLowAndDates(panel, paint.chartTop, paint.ch);
+    DrawCursor(panel, paint.chartTop, paint.ch);
 }
 
 bool AnalyseKUI::HighLowBox(bool high, Control* panel, float chartTop, float ch, ShapeRect& box) const
