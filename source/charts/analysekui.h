@@ -276,6 +276,8 @@ protected:
     struct MainChartPaint;
     // Overlay 12: each bar's tag stack, alternating above and below.
     void DrawEventTags(Control* panel, int headerHeight);
+    // One paint of the event tags, placed first, then drawn kind by kind.
+    struct TagPaint;
 
     Control* bgPanel_ = nullptr;
     Control* mousePanel_ = nullptr;

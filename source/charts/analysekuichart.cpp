@@ -630,28 +630,12 @@ void AnalyseKUI::DrawEventSpan(const SpanMarker& span, const int rect[4], bool w
     PaintControlMoved(markLabel_, centre - markLabel_->Width / 2 - markLabel_->Left, top - markLabel_->Top);
 }
 
-void AnalyseKUI::DrawEventTags(Control* panel, int hh)
-{
-    if (!markLabel_)
-        return;
-    const int pw = panel->Width;
-    const int ph = panel->Height;
-    const float ch = static_cast<float>(ph - hh);
-    const float scale = ch / (priceTop_ - priceBottom_);
-    auto y = [this, scale](float v) { return (priceTop_ - v) * scale; };
-    Canvas& canvas = panel->GetCanvas();
-    TextStyle style = markLabel_->Font;
-    style.size += 2;
-    style.hAlign = TextStyle::AlignLeft;
-    canvas.SetTextStyle(style);
-    const float ih = static_cast<float>(markLabel_->Height + 2);
-    const float radius = static_cast<float>(markLabel_->Height) * 0.2f;
-    const float hw = itemWidth_ * 0.5f;
-
-    // Hundreds of tags a frame: placed first, then drawn kind by kind (every
-    // box, every text, every stick, every dot) so the display sends each
-    // kind in one call instead of several per tag. The boxes are pictures
-    // on the texts' own pages, so boxes and texts mostly share one call.
+// One paint of the event tags. Hundreds of tags a frame: placed first, then
+// drawn kind by kind (every box, every text, every stick, every dot) so the
+// display sends each kind in one call instead of several per tag. The boxes
+// are pictures on the texts' own pages, so boxes and texts mostly share one
+// call.
+struct AnalyseKUI::TagPaint {
     struct Text {
         const std::string* text;
         int x, y;
@@ -666,72 +650,116 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
     static std::vector<ColoredVertex> outlines;
     static std::vector<Text> texts;
     static std::vector<Stick> sticks;
-    fills.clear();
-    outlines.clear();
-    texts.clear();
-    sticks.clear();
-    bool above = true;
-    const int count = static_cast<int>(bars_.size());
-    for (int i = 0; i < count; ++i) {
-        const KLineBar& bar = bars_[static_cast<size_t>(i)];
-        if (bar.eventTags.empty())
-            continue;
-        const float x = BarX(i);
-        const float stack = static_cast<float>(bar.eventTags.size() + 1) * ih;
-        bool placeAbove = above;
-        if (TruncToInt(y(bar.low) + static_cast<float>(hh) + stack) > ph)
-            placeAbove = true;
-        else if (TruncToInt(y(bar.high) + static_cast<float>(hh) - stack) < hh)
-            placeAbove = false;
-        const float base = placeAbove ? y(bar.high) + static_cast<float>(hh) - ih : y(bar.low) + static_cast<float>(hh);
-        float running = base;
-        bool written = false;
-        for (auto it = bar.eventTags.rbegin(); it != bar.eventTags.rend(); ++it) {
-            const EventTagPreset* tag = *it;
-            if (!tag)
-                continue;
-            // Text extents are cached per label: hundreds of tags a frame
-            // share a few dozen texts.
-            auto cached = tagExtents_.find(tag->Text);
-            if (cached == tagExtents_.end()) {
-                int tw = 0, th = 0;
-                canvas.TextExtent(tag->Text, tw, th);
-                cached = tagExtents_.emplace(tag->Text, std::make_pair(tw, th)).first;
-            }
-            const float tw = static_cast<float>(cached->second.first);
-            const float th = static_cast<float>(cached->second.second);
-            const float pad = (ih - th) / 2;
-            running += placeAbove ? -ih : ih;
-            if (!(x >= 0 && x < hw + static_cast<float>(pw)))
-                continue;
-            int rect[4];
-            rect[0] = TruncToInt(static_cast<float>(panel->Left) + static_cast<float>(TruncToInt(x - tw / 2)) - pad);
-            rect[1] = TruncToInt(static_cast<float>(panel->Top) + running + 1);
-            rect[2] = TruncToInt(static_cast<float>(rect[0]) + tw + 2 * pad);
-            rect[3] = TruncToInt(static_cast<float>(rect[1]) + ih - 1);
-            // A box of a size seen before is one picture, tinted; a
-            // translucent colour goes out as triangles and segments.
-            if (!tagBoxes_.Draw(rect, radius, tag->TextColor, kTagFillAlpha)) {
-                Color fill = tag->TextColor;
-                fill.a = kTagFillAlpha;
-                AppendRoundRect(rect, &fill, &tag->TextColor, radius, &fills, &outlines);
-            }
-            texts.push_back({&tag->Text, TruncToInt(x - tw / 2), TruncToInt(pad + running)});
-            written = true;
-        }
-        if (written && x + 4 >= 0 && x - 4 < hw + static_cast<float>(pw)) {
-            const EventTagPreset* last = bar.eventTags.back();
-            Stick stick{last ? last->TextColor : Color(), last != nullptr, TruncToInt(x - 0.5f), TruncToInt(base),
-                        TruncToInt(x - 2),
-                        placeAbove ? TruncToInt(static_cast<float>(hh) + y(bar.high) - 4)
-                                   : TruncToInt(static_cast<float>(hh) + y(bar.low))};
-            sticks.push_back(stick);
-            above = !placeAbove;
-        } else {
-            above = placeAbove;
-        }
+
+    AnalyseKUI& ui;
+    Control* panel;
+    Canvas& canvas;
+    int hh, pw, ph;
+    float scale;
+    TextStyle style;
+    float ih, radius, hw;
+
+    TagPaint(AnalyseKUI& owner, Control* target, int headerHeight)
+        : ui(owner),
+          panel(target),
+          canvas(target->GetCanvas()),
+          hh(headerHeight),
+          pw(target->Width),
+          ph(target->Height),
+          scale(static_cast<float>(ph - hh) / (owner.priceTop_ - owner.priceBottom_)),
+          style(owner.markLabel_->Font),
+          ih(static_cast<float>(owner.markLabel_->Height + 2)),
+          radius(static_cast<float>(owner.markLabel_->Height) * 0.2f),
+          hw(owner.itemWidth_ * 0.5f)
+    {
+        style.size += 2;
+        style.hAlign = TextStyle::AlignLeft;
+        canvas.SetTextStyle(style);
+        fills.clear();
+        outlines.clear();
+        texts.clear();
+        sticks.clear();
     }
 
+    float Y(float v) const { return (ui.priceTop_ - v) * scale; }
+    // Places a bar's stack, above it when asked and there is room; whether
+    // the next stack goes above.
+    bool PlaceBar(int i, bool above);
+    // Places one tag of a stack at the running place; false when its bar is
+    // out of view.
+    bool PlaceTag(const EventTagPreset& tag, float x, float running);
+    void Draw() const;
+};
+
+std::vector<ColoredVertex> AnalyseKUI::TagPaint::fills;
+std::vector<ColoredVertex> AnalyseKUI::TagPaint::outlines;
+std::vector<AnalyseKUI::TagPaint::Text> AnalyseKUI::TagPaint::texts;
+std::vector<AnalyseKUI::TagPaint::Stick> AnalyseKUI::TagPaint::sticks;
+
+bool AnalyseKUI::TagPaint::PlaceBar(int i, bool above)
+{
+    const KLineBar& bar = ui.bars_[static_cast<size_t>(i)];
+    const float x = ui.BarX(i);
+    const float stack = static_cast<float>(bar.eventTags.size() + 1) * ih;
+    bool placeAbove = above;
+    if (TruncToInt(Y(bar.low) + static_cast<float>(hh) + stack) > ph)
+        placeAbove = true;
+    else if (TruncToInt(Y(bar.high) + static_cast<float>(hh) - stack) < hh)
+        placeAbove = false;
+    const float base = placeAbove ? Y(bar.high) + static_cast<float>(hh) - ih : Y(bar.low) + static_cast<float>(hh);
+    float running = base;
+    bool written = false;
+    for (auto it = bar.eventTags.rbegin(); it != bar.eventTags.rend(); ++it) {
+        if (!*it)
+            continue;
+        running += placeAbove ? -ih : ih;
+        if (PlaceTag(**it, x, running))
+            written = true;
+    }
+    if (!(written && x + 4 >= 0 && x - 4 < hw + static_cast<float>(pw)))
+        return placeAbove;
+    const EventTagPreset* last = bar.eventTags.back();
+    Stick stick{last ? last->TextColor : Color(), last != nullptr, TruncToInt(x - 0.5f), TruncToInt(base),
+                TruncToInt(x - 2),
+                placeAbove ? TruncToInt(static_cast<float>(hh) + Y(bar.high) - 4)
+                           : TruncToInt(static_cast<float>(hh) + Y(bar.low))};
+    sticks.push_back(stick);
+    return !placeAbove;
+}
+
+bool AnalyseKUI::TagPaint::PlaceTag(const EventTagPreset& tag, float x, float running)
+{
+    // Text extents are cached per label: hundreds of tags a frame share a
+    // few dozen texts.
+    auto cached = ui.tagExtents_.find(tag.Text);
+    if (cached == ui.tagExtents_.end()) {
+        int tw = 0, th = 0;
+        canvas.TextExtent(tag.Text, tw, th);
+        cached = ui.tagExtents_.emplace(tag.Text, std::make_pair(tw, th)).first;
+    }
+    if (!(x >= 0 && x < hw + static_cast<float>(pw)))
+        return false;
+    const float tw = static_cast<float>(cached->second.first);
+    const float th = static_cast<float>(cached->second.second);
+    const float pad = (ih - th) / 2;
+    int rect[4];
+    rect[0] = TruncToInt(static_cast<float>(panel->Left) + static_cast<float>(TruncToInt(x - tw / 2)) - pad);
+    rect[1] = TruncToInt(static_cast<float>(panel->Top) + running + 1);
+    rect[2] = TruncToInt(static_cast<float>(rect[0]) + tw + 2 * pad);
+    rect[3] = TruncToInt(static_cast<float>(rect[1]) + ih - 1);
+    // A box of a size seen before is one picture, tinted; a translucent
+    // colour goes out as triangles and segments.
+    if (!ui.tagBoxes_.Draw(rect, radius, tag.TextColor, kTagFillAlpha)) {
+        Color fill = tag.TextColor;
+        fill.a = kTagFillAlpha;
+        AppendRoundRect(rect, &fill, &tag.TextColor, radius, &fills, &outlines);
+    }
+    texts.push_back({&tag.Text, TruncToInt(x - tw / 2), TruncToInt(pad + running)});
+    return true;
+}
+
+void AnalyseKUI::TagPaint::Draw() const
+{
     DrawColoredTriangles(fills);
     DrawColoredLines(outlines, 1);
     // Each label is its own texture: drawn label by label, a run of quads
@@ -750,11 +778,24 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
         canvas.MoveTo(s.x, s.y);
         canvas.FillRect(1, TruncToInt(ih));
     }
-    if (!dotPanel_)
+    if (!ui.dotPanel_)
         return;
     for (const Stick& s : sticks) {
         canvas.SetPenColor(s.colored ? s.color : style.textColor);
         canvas.MoveTo(s.dotX, s.dotY);
-        canvas.DrawGlyphSized(4, 4, dotPanel_->Glyph, true);
+        canvas.DrawGlyphSized(4, 4, ui.dotPanel_->Glyph, true);
     }
+}
+
+void AnalyseKUI::DrawEventTags(Control* panel, int hh)
+{
+    if (!markLabel_)
+        return;
+    TagPaint paint(*this, panel, hh);
+    bool above = true;
+    const int count = static_cast<int>(bars_.size());
+    for (int i = 0; i < count; ++i)
+        if (!bars_[static_cast<size_t>(i)].eventTags.empty())
+            above = paint.PlaceBar(i, above);
+    paint.Draw();
 }
