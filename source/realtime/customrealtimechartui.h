@@ -175,8 +175,6 @@ public:
 
     // Control callbacks.
     void PaintChart(Control* sender);
-    // One paint of the chart panel, step by step.
-    struct ChartPaint;
     void PaintVolume(Control* sender);
     void OnChartDoubleClick(Control* sender, int button, int x, int y);
     void OnChartMouseDown(Control* sender, int button, int x, int y);
@@ -210,6 +208,8 @@ protected:
     // The price-axis column: the axis's figures and boxes and the page's
     // tags, laid out and painted beside the chart panel.
     void PaintPriceColumn(Control* panel);
+    // One paint of the chart panel, step by step.
+    struct ChartPaint;
     // The cross-hair's pixels and its time and price labels on the record.
     void ShowCursorAt(const MinuteRecord& record);
 
