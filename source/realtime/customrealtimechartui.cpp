@@ -594,23 +594,34 @@ void CustomRealtimeChartUI::UpdateCursorInfo()
 
 // ---- drawing ----
 
-void CustomRealtimeChartUI::Redraw()
-{
-    if (records_.empty()) {
-        priceLabels_.clear();
-        return;
-    }
-    SetVisibleCount(visibleCount_, false);
-    const float w = static_cast<float>(GetViewportWidth());
+// The price range of a redraw: what the minutes in view span, then the
+// automatic range and the axis labels made from it.
+struct CustomRealtimeChartUI::RangeScan {
     double low = 999999.0, high = 0.0;
     int maxVolume = 0;
     double sign0Close = 0.0, sign1Close = 0.0;
     bool hasSign0 = false, hasSign1 = false;
+
+    // The minutes in view: their range, largest volume, highest and lowest
+    // minute and the signs' extreme closes.
+    void Scan(CustomRealtimeChartUI& ui);
+    // The automatic top and bottom; returns the top with the signs' room
+    // but before the marks', which chooses the axis format.
+    double AutoRange(CustomRealtimeChartUI& ui) const;
+    // The grid's price labels from the top down, then the open's box;
+    // axisHigh chooses the plain stocks' format.
+    static void PriceLabels(CustomRealtimeChartUI& ui, double axisHigh);
+    static void OpenLabel(CustomRealtimeChartUI& ui, double span);
+};
+
+void CustomRealtimeChartUI::RangeScan::Scan(CustomRealtimeChartUI& ui)
+{
+    const float w = static_cast<float>(ui.GetViewportWidth());
     double highest = 0.0, lowest = 0.0;
     bool anyVisible = false;
-    for (size_t i = 0; i < records_.size(); ++i) {
-        const MinuteRecord& r = records_[i];
-        const float x = RecordX(r);
+    for (size_t i = 0; i < ui.records_.size(); ++i) {
+        const MinuteRecord& r = ui.records_[i];
+        const float x = ui.RecordX(r);
         if (x < 0.0f || x > w)
             continue;
         low = std::min(low, static_cast<double>(r.low));
@@ -622,11 +633,11 @@ void CustomRealtimeChartUI::Redraw()
         maxVolume = std::max(maxVolume, r.volume);
         if (!anyVisible || r.high > highest) {
             highest = r.high;
-            highestIndex_ = static_cast<int>(i);
+            ui.highestIndex_ = static_cast<int>(i);
         }
         if (!anyVisible || r.low < lowest) {
             lowest = r.low;
-            lowestIndex_ = static_cast<int>(i);
+            ui.lowestIndex_ = static_cast<int>(i);
         }
         anyVisible = true;
         if (r.signal == 0 && (!hasSign0 || r.close < sign0Close)) {
@@ -638,88 +649,118 @@ void CustomRealtimeChartUI::Redraw()
             hasSign1 = true;
         }
     }
-    const double visibleHigh = high;
-    ExtendPriceRange(low, high);
-    double highPrime = high;
-    if (high < low) {
-        autoTop_ = limitUp_;
-        autoBottom_ = limitDown_;
-    } else {
-        const double ref = referencePrice_;
-        double lowPrime = low;
-        if (GetMinVisible() * 3 < visibleCount_ || high == low) {
-            const double d = std::max(std::fabs(low - ref), std::fabs(high - ref));
-            highPrime = ref + d;
-            lowPrime = ref - d;
-        } else if (limitUp_ <= limitDown_) {
-            highPrime = high + 0.1 * (high - low);
-            lowPrime = low - 0.2 * (highPrime - low);
-        } else {
-            highPrime = std::min(std::max(high + 0.1 * (high - low), limitDown_), limitUp_);
-            lowPrime = std::min(std::max(low - 0.2 * (highPrime - low), limitDown_), limitUp_);
-        }
-        const double h = chartPanel_ && chartPanel_->Height > 0 ? chartPanel_->Height : 0.0;
-        if (h > 0.0) {
-            const double s = (signLabel_ ? signLabel_->Height : 0) * (highPrime - lowPrime) / h;
-            if (hasSign1)
-                highPrime = std::max(highPrime, sign1Close + s);
-            if (hasSign0)
-                lowPrime = std::min(lowPrime, sign0Close - s);
-            const double m = (markLabel_ ? markLabel_->Height : 0) * (highPrime - lowPrime) / h;
-            autoTop_ = highPrime + m;
-            autoBottom_ = lowPrime - m;
-        } else {
-            autoTop_ = highPrime;
-            autoBottom_ = lowPrime;
-        }
-    }
-    ApplyMode();
+}
 
-    const double span = topPrice_ - bottomPrice_;
-    if (span > 0.0 && std::isfinite(span)) {
-        priceLabels_.clear();
-        priceFormat_ = "%.02f";
-        if (pageFrame_ && pageFrame_->IsSelectedPlainStock()) {
-            std::string format;
-            ChooseAxisFormat(static_cast<float>(high < low ? visibleHigh : highPrime), format);
-            if (!format.empty())
-                priceFormat_ = format;
-        }
-        const double step = span / 10.0;
-        for (int i = 0; i <= 10; ++i) {
-            AxisLabel label;
-            label.text = FormatPrice(priceFormat_, topPrice_ - i * step);
-            if (!priceLabels_.empty() && priceLabels_.back().text == label.text)
-                continue;
-            const double value = std::atof(label.text.c_str());
-            label.position = static_cast<float>((topPrice_ - value) / span);
-            label.gridLine = true;
-            if (NearlyEqual(value, referencePrice_)) {
-                label.textColor = kWhite;
-                label.boxColor = kReferenceBox;
-            } else if (NearlyEqual(value, limitUp_)) {
-                label.textColor = kWhite;
-                label.boxColor = kRise;
-            } else if (NearlyEqual(value, limitDown_)) {
-                label.textColor = kWhite;
-                label.boxColor = kFall;
-            } else {
-                label.textColor = value <= referencePrice_ ? kFall : kRise;
-            }
-            priceLabels_.push_back(std::move(label));
-        }
-        if (const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr) {
-            AxisLabel open;
-            open.text = FormatPrice(priceFormat_, q->DayOpen());
-            const double value = std::atof(open.text.c_str());
-            open.position = static_cast<float>((topPrice_ - value) / span);
-            open.textColor = kWhite;
-            open.boxColor = kOpenBox;
-            if (open.position >= 0.0f && open.position <= 1.0f)
-                priceLabels_.push_back(std::move(open));
-        }
+double CustomRealtimeChartUI::RangeScan::AutoRange(CustomRealtimeChartUI& ui) const
+{
+    if (high < low) {
+        ui.autoTop_ = ui.limitUp_;
+        ui.autoBottom_ = ui.limitDown_;
+        return high;
     }
-    volumeScale_ = maxVolume > 0 ? ClampToInt((static_cast<double>(maxVolume) + 9.0) / 10.0) * 10 : 0;
+    const double ref = ui.referencePrice_;
+    double highPrime = high;
+    double lowPrime = low;
+    if (ui.GetMinVisible() * 3 < ui.visibleCount_ || high == low) {
+        const double d = std::max(std::fabs(low - ref), std::fabs(high - ref));
+        highPrime = ref + d;
+        lowPrime = ref - d;
+    } else if (ui.limitUp_ <= ui.limitDown_) {
+        highPrime = high + 0.1 * (high - low);
+        lowPrime = low - 0.2 * (highPrime - low);
+    } else {
+        highPrime = std::min(std::max(high + 0.1 * (high - low), ui.limitDown_), ui.limitUp_);
+        lowPrime = std::min(std::max(low - 0.2 * (highPrime - low), ui.limitDown_), ui.limitUp_);
+    }
+    const Control* chart = ui.chartPanel_;
+    const double h = chart && chart->Height > 0 ? chart->Height : 0.0;
+    if (!(h > 0.0)) {
+        ui.autoTop_ = highPrime;
+        ui.autoBottom_ = lowPrime;
+        return highPrime;
+    }
+    const double s = (ui.signLabel_ ? ui.signLabel_->Height : 0) * (highPrime - lowPrime) / h;
+    double top = highPrime;
+    double bottom = lowPrime;
+    if (hasSign1)
+        top = std::max(top, sign1Close + s);
+    if (hasSign0)
+        bottom = std::min(bottom, sign0Close - s);
+    const double m = (ui.markLabel_ ? ui.markLabel_->Height : 0) * (top - bottom) / h;
+    ui.autoTop_ = top + m;
+    ui.autoBottom_ = bottom - m;
+    return top;
+}
+
+void CustomRealtimeChartUI::RangeScan::PriceLabels(CustomRealtimeChartUI& ui, double axisHigh)
+{
+    const double span = ui.topPrice_ - ui.bottomPrice_;
+    if (!(span > 0.0 && std::isfinite(span)))
+        return;
+    ui.priceLabels_.clear();
+    ui.priceFormat_ = "%.02f";
+    if (ui.pageFrame_ && ui.pageFrame_->IsSelectedPlainStock()) {
+        std::string format;
+        ChooseAxisFormat(static_cast<float>(axisHigh), format);
+        if (!format.empty())
+            ui.priceFormat_ = format;
+    }
+    const double step = span / 10.0;
+    for (int i = 0; i <= 10; ++i) {
+        AxisLabel label;
+        label.text = FormatPrice(ui.priceFormat_, ui.topPrice_ - i * step);
+        if (!ui.priceLabels_.empty() && ui.priceLabels_.back().text == label.text)
+            continue;
+        const double value = std::atof(label.text.c_str());
+        label.position = static_cast<float>((ui.topPrice_ - value) / span);
+        label.gridLine = true;
+        if (NearlyEqual(value, ui.referencePrice_)) {
+            label.textColor = kWhite;
+            label.boxColor = kReferenceBox;
+        } else if (NearlyEqual(value, ui.limitUp_)) {
+            label.textColor = kWhite;
+            label.boxColor = kRise;
+        } else if (NearlyEqual(value, ui.limitDown_)) {
+            label.textColor = kWhite;
+            label.boxColor = kFall;
+        } else {
+            label.textColor = value <= ui.referencePrice_ ? kFall : kRise;
+        }
+        ui.priceLabels_.push_back(std::move(label));
+    }
+    OpenLabel(ui, span);
+}
+
+void CustomRealtimeChartUI::RangeScan::OpenLabel(CustomRealtimeChartUI& ui, double span)
+{
+    const StockInfo* q = ui.pageFrame_ ? ui.pageFrame_->GetStock() : nullptr;
+    if (!q)
+        return;
+    AxisLabel open;
+    open.text = FormatPrice(ui.priceFormat_, q->DayOpen());
+    const double value = std::atof(open.text.c_str());
+    open.position = static_cast<float>((ui.topPrice_ - value) / span);
+    open.textColor = kWhite;
+    open.boxColor = kOpenBox;
+    if (open.position >= 0.0f && open.position <= 1.0f)
+        ui.priceLabels_.push_back(std::move(open));
+}
+
+void CustomRealtimeChartUI::Redraw()
+{
+    if (records_.empty()) {
+        priceLabels_.clear();
+        return;
+    }
+    SetVisibleCount(visibleCount_, false);
+    RangeScan scan;
+    scan.Scan(*this);
+    const double visibleHigh = scan.high;
+    ExtendPriceRange(scan.low, scan.high);
+    const double highPrime = scan.AutoRange(*this);
+    ApplyMode();
+    RangeScan::PriceLabels(*this, scan.high < scan.low ? visibleHigh : highPrime);
+    volumeScale_ = scan.maxVolume > 0 ? ClampToInt((static_cast<double>(scan.maxVolume) + 9.0) / 10.0) * 10 : 0;
 }
 
 // One paint of the chart panel: where the panel and the reference line lie,

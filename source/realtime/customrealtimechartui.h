@@ -210,6 +210,8 @@ protected:
     void PaintPriceColumn(Control* panel);
     // One paint of the chart panel, step by step.
     struct ChartPaint;
+    // The price range and axis labels of a redraw, step by step.
+    struct RangeScan;
     // The cross-hair's pixels and its time and price labels on the record.
     void ShowCursorAt(const MinuteRecord& record);
 
