@@ -248,6 +248,11 @@ private:
     // Whether legend entry k of a side is shown and checked.
     bool EntryOn(int side, int entry) const;
     bool EntryChecked(int side, int entry) const;
+    // The tab buttons for a click (an ETF's own tab whatever the click);
+    // false when the click chose no tab.
+    bool PressTabButton(Control* sender);
+    void ResetTabArea(int tab);
+    void ShowTabControls(int tab);
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;
