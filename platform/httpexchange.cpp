@@ -179,6 +179,178 @@ bool IsRedirect(long status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+using ExchangeClock = std::chrono::steady_clock;
+
+long MsLeft(ExchangeClock::time_point deadline)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ExchangeClock::now()).count());
+}
+
+// The request's header lines; a POST's body goes out at once, not after a
+// 100-continue round trip.
+curl_slist* HeaderList(const HttpExchange::Request& request)
+{
+    curl_slist* headers = nullptr;
+    for (const std::string& line : request.headerLines)
+        if (!line.empty())
+            headers = Curl().slist_append(headers, line.c_str());
+    if (request.post)
+        headers = Curl().slist_append(headers, "Expect:");
+    return headers;
+}
+
+// Protocols, redirects, certificates and time limits of an exchange.
+void SetTransportOptions(CURL* h, const HttpExchange::Request& request, curl_slist* headers, const std::string& extraCa)
+{
+    Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed below, one hop at a time, and only on the same
+    // scheme, host and port: the headers (tokens among them) never go to
+    // another server, and a body is never posted again.
+    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(h, CURLOPT_POSTREDIR, 0L);
+    Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    Curl().easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
+    Curl().easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extraCa.empty()) {
+        // The extra file replaces the default bundle; the hashed folder
+        // keeps the system's certificates.
+        Curl().easy_setopt(h, CURLOPT_CAINFO, extraCa.c_str());
+        Curl().easy_setopt(h, CURLOPT_CAPATH, kSystemCaPath);
+    }
+    Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(request.timeouts.connectMs, 1)));
+    if (request.timeouts.stallMs > 0) {
+        Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(request.timeouts.stallMs / 1000, 1)));
+    }
+}
+
+// The reply's size limit, the error detail's buffer and the callbacks.
+void SetReplyOptions(CURL* h, const HttpExchange::Request& request, char* detail, Transfer& t)
+{
+    // A reply that declares more than the limit is refused from its headers,
+    // before a byte of its body is read.
+    Curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(std::min<size_t>(request.maxReplyBytes, size_t(INT64_MAX))));
+    // libcurl's own detail of a failure (which certificate check, which
+    // step), added to the error.
+    Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
+    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyBytes);
+    Curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    Curl().easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+}
+
+void SetMethod(CURL* h, const HttpExchange::Request& request, Transfer& t)
+{
+    if (!request.post) {
+        Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    Curl().easy_setopt(h, CURLOPT_POST, 1L);
+    if (request.readBody) {
+        Curl().easy_setopt(h, CURLOPT_READFUNCTION, OnBodyRead);
+        Curl().easy_setopt(h, CURLOPT_READDATA, &t);
+        Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
+    } else {
+        static const char kEmpty[] = "";
+        Curl().easy_setopt(h, CURLOPT_POSTFIELDS, request.bodySize ? request.body : kEmpty);
+        Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodySize));
+    }
+}
+
+// How the hops of an exchange ended, and the address of the last.
+struct HopsResult {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    bool pastDeadline = false;
+    std::string url;
+};
+
+// The exchange, hop by hop over the redirects it may follow, until the
+// deadline.
+HopsResult RunHops(CURL* h, const HttpExchange::Request& request, HttpExchange::Reply& reply, ExchangeClock::time_point deadline)
+{
+    HopsResult result;
+    result.url = request.url;
+    const std::string origin = OriginOf(result.url);
+    bool posting = request.post;
+    for (long hop = 0;; ++hop) {
+        long left = MsLeft(deadline);
+        if (left <= 0) {
+            result.code = CURLE_OPERATION_TIMEDOUT;
+            result.pastDeadline = true;
+            break;
+        }
+        Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, left);
+        Curl().easy_setopt(h, CURLOPT_URL, result.url.c_str());
+        result.code = Curl().easy_perform(h);
+        // The library counts the time from its own start, in whole
+        // milliseconds, and may end a hop a moment before our deadline: a
+        // time-out that close to it is the deadline's.
+        if (result.code == CURLE_OPERATION_TIMEDOUT && MsLeft(deadline) <= kDeadlineSlackMs)
+            result.pastDeadline = true;
+        result.status = 0;
+        Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+        if (result.code != CURLE_OK || !IsRedirect(result.status))
+            break;
+        const char* location = nullptr;
+        if (Curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+            break;
+        std::string next = location;
+        // Elsewhere, or a 307 / 308 that would post the body again: the
+        // redirect itself is the reply.
+        if (origin.empty() || OriginOf(next) != origin || (posting && (result.status == 307 || result.status == 308)))
+            break;
+        if (hop + 1 > kMaxRedirects) {
+            result.code = CURLE_TOO_MANY_REDIRECTS;
+            break;
+        }
+        // A 301, 302 or 303 after a POST asks for the new address with GET.
+        if (posting) {
+            posting = false;
+            Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        }
+        result.url = next;
+        reply.body.clear();
+    }
+    return result;
+}
+
+void ReadReplyHeaders(CURL* h, long status, HttpExchange::Reply& reply)
+{
+    reply.status = static_cast<int>(status);
+    const char* type = nullptr;
+    if (Curl().easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        reply.contentType = type;
+    curl_off_t announced = -1;
+    Curl().easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    reply.contentLength = announced > 0 ? announced : 0;
+}
+
+// A failed exchange's error; a refused certificate is worth a line in the
+// log: it tells a missing CA file from a server that is not ours.
+std::string ErrorOf(const HopsResult& hops, const Transfer& t, const char* detail, int totalMs)
+{
+    const CURLcode code = hops.code;
+    std::string error;
+    if (code == CURLE_FILESIZE_EXCEEDED)
+        error = "declared reply length over the limit";
+    else if (hops.pastDeadline)
+        error = "reply not complete within " + std::to_string(totalMs) + " ms";
+    else
+        error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
+    if (detail[0] && !t.tooLong && !hops.pastDeadline && code != CURLE_FILESIZE_EXCEEDED)
+        error += std::string(": ") + detail;
+    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
+        std::fprintf(stderr, "HttpExchange: %s: certificate refused: %s\n", OriginOf(hops.url).c_str(), error.c_str());
+    return error;
+}
+
+
 }  // namespace
 
 void HttpExchange::GlobalInit()
@@ -221,150 +393,27 @@ bool HttpExchange::Perform(const Request& request, Reply& reply)
     t.request = &request;
     t.reply = &reply;
     t.handle = h;
-
-    curl_slist* headers = nullptr;
-    for (const std::string& line : request.headerLines)
-        if (!line.empty())
-            headers = Curl().slist_append(headers, line.c_str());
-    // The body goes out at once, not after a 100-continue round trip.
-    if (request.post)
-        headers = Curl().slist_append(headers, "Expect:");
-
-    std::string extraCa = ExtraCaFile();
-
-    Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Redirects are followed below, one hop at a time, and only on the same
-    // scheme, host and port: the headers (tokens among them) never go to
-    // another server, and a body is never posted again.
-    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    Curl().easy_setopt(h, CURLOPT_POSTREDIR, 0L);
-    Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    Curl().easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
-    Curl().easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    Curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!extraCa.empty()) {
-        // The extra file replaces the default bundle; the hashed folder
-        // keeps the system's certificates.
-        Curl().easy_setopt(h, CURLOPT_CAINFO, extraCa.c_str());
-        Curl().easy_setopt(h, CURLOPT_CAPATH, kSystemCaPath);
-    }
-    Curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(request.timeouts.connectMs, 1)));
-    if (request.timeouts.stallMs > 0) {
-        Curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        Curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(request.timeouts.stallMs / 1000, 1)));
-    }
+    curl_slist* headers = HeaderList(request);
+    const std::string extraCa = ExtraCaFile();
+    SetTransportOptions(h, request, headers, extraCa);
     // One deadline for the whole exchange, redirects included: a body that
     // trickles a byte at a time never trips the stall limit.
     const int totalMs = request.timeouts.totalMs > 0 ? request.timeouts.totalMs : kLongestExchangeMs;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
-    auto msLeft = [&deadline] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-            .count();
-    };
-    // A reply that declares more than the limit is refused from its headers,
-    // before a byte of its body is read.
-    Curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
-                       static_cast<curl_off_t>(std::min<size_t>(request.maxReplyBytes, size_t(INT64_MAX))));
-    // libcurl's own detail of a failure (which certificate check, which
-    // step), added to the error.
+    const auto deadline = ExchangeClock::now() + std::chrono::milliseconds(totalMs);
     char detail[CURL_ERROR_SIZE] = {};
-    Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
-    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, OnReplyBytes);
-    Curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    Curl().easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    SetReplyOptions(h, request, detail, t);
+    SetMethod(h, request, t);
 
-    if (request.post) {
-        Curl().easy_setopt(h, CURLOPT_POST, 1L);
-        if (request.readBody) {
-            Curl().easy_setopt(h, CURLOPT_READFUNCTION, OnBodyRead);
-            Curl().easy_setopt(h, CURLOPT_READDATA, &t);
-            Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
-        } else {
-            static const char kEmpty[] = "";
-            Curl().easy_setopt(h, CURLOPT_POSTFIELDS, request.bodySize ? request.body : kEmpty);
-            Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodySize));
-        }
-    } else {
-        Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    }
-
-    std::string url = request.url;
-    std::string origin = OriginOf(url);
-    bool posting = request.post;
-    CURLcode code = CURLE_OK;
-    long status = 0;
-    bool pastDeadline = false;
-    for (long hop = 0;; ++hop) {
-        long left = static_cast<long>(msLeft());
-        if (left <= 0) {
-            code = CURLE_OPERATION_TIMEDOUT;
-            pastDeadline = true;
-            break;
-        }
-        Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, left);
-        Curl().easy_setopt(h, CURLOPT_URL, url.c_str());
-        code = Curl().easy_perform(h);
-        // The library counts the time from its own start, in whole
-        // milliseconds, and may end a hop a moment before our deadline: a
-        // time-out that close to it is the deadline's.
-        if (code == CURLE_OPERATION_TIMEDOUT && msLeft() <= kDeadlineSlackMs)
-            pastDeadline = true;
-        status = 0;
-        Curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        if (code != CURLE_OK || !IsRedirect(status))
-            break;
-        const char* location = nullptr;
-        if (Curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
-            break;
-        std::string next = location;
-        // Elsewhere, or a 307 / 308 that would post the body again: the
-        // redirect itself is the reply.
-        if (origin.empty() || OriginOf(next) != origin || (posting && (status == 307 || status == 308)))
-            break;
-        if (hop + 1 > kMaxRedirects) {
-            code = CURLE_TOO_MANY_REDIRECTS;
-            break;
-        }
-        // A 301, 302 or 303 after a POST asks for the new address with GET.
-        if (posting) {
-            posting = false;
-            Curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
-        }
-        url = next;
-        reply.body.clear();
-    }
-
-    reply.status = static_cast<int>(status);
-    const char* type = nullptr;
-    if (Curl().easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-        reply.contentType = type;
-    curl_off_t announced = -1;
-    Curl().easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    reply.contentLength = announced > 0 ? announced : 0;
+    const HopsResult hops = RunHops(h, request, reply, deadline);
+    ReadReplyHeaders(h, hops.status, reply);
 
     // Nothing of this exchange may reach the next one on this thread.
     Curl().easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     Curl().slist_free_all(headers);
 
-    if (code != CURLE_OK) {
-        if (code == CURLE_FILESIZE_EXCEEDED)
-            reply.error = "declared reply length over the limit";
-        else if (pastDeadline)
-            reply.error = "reply not complete within " + std::to_string(totalMs) + " ms";
-        else
-            reply.error = t.tooLong ? "reply too long" : Curl().easy_strerror(code);
-        if (detail[0] && !t.tooLong && !pastDeadline && code != CURLE_FILESIZE_EXCEEDED)
-            reply.error += std::string(": ") + detail;
-        // A refused certificate is worth a line in the log: it tells a
-        // missing CA file from a server that is not ours.
-        if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
-            std::fprintf(stderr, "HttpExchange: %s: certificate refused: %s\n", OriginOf(url).c_str(),
-                         reply.error.c_str());
+    if (hops.code != CURLE_OK) {
+        reply.error = ErrorOf(hops, t, detail, totalMs);
         return false;
     }
     if (reply.status < 100) {

@@ -61,6 +61,126 @@ GLenum BlendSource(int op)
     }
 }
 
+// The texture-environment names of one half of a stage's combiner: the RGB
+// half or the alpha half.
+struct CombinerNames {
+    GLenum combine;
+    GLenum source[3];
+    GLenum operand[3];
+    GLenum operandValue;  // what of the first two sources: colour or alpha
+};
+
+const CombinerNames kRgbCombiner = {GL_COMBINE_RGB,
+                                    {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB},
+                                    {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB},
+                                    GL_SRC_COLOR};
+const CombinerNames kAlphaCombiner = {GL_COMBINE_ALPHA,
+                                      {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA},
+                                      {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA},
+                                      GL_SRC_ALPHA};
+
+void CombineMode(const CombinerNames& names, GLenum mode)
+{
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, names.combine, mode);
+}
+
+void CombineSources(const CombinerNames& names, GLenum a, GLenum b)
+{
+    glTexEnvi(GL_TEXTURE_ENV, names.source[0], a);
+    glTexEnvi(GL_TEXTURE_ENV, names.operand[0], names.operandValue);
+    glTexEnvi(GL_TEXTURE_ENV, names.source[1], b);
+    glTexEnvi(GL_TEXTURE_ENV, names.operand[1], names.operandValue);
+}
+
+// The operations both halves of a combiner know; the scale they ask for.
+float ApplyCombinerOp(const CombinerNames& names, int op, int arg1, int arg2)
+{
+    switch (op) {
+    case kTopSelectArg1:
+    case kTopSelectArg2:
+        CombineMode(names, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, names.source[0], Arg(op == kTopSelectArg1 ? arg1 : arg2));
+        glTexEnvi(GL_TEXTURE_ENV, names.operand[0], names.operandValue);
+        return 1.0f;
+    case kTopModulate:
+    case kTopModulate2x:
+    case kTopModulate4x:
+        CombineMode(names, GL_MODULATE);
+        CombineSources(names, Arg(arg1), Arg(arg2));
+        return op == kTopModulate ? 1.0f : (op == kTopModulate2x ? 2.0f : 4.0f);
+    case kTopAdd:
+        CombineMode(names, GL_ADD);
+        CombineSources(names, Arg(arg1), Arg(arg2));
+        return 1.0f;
+    case kTopAddSigned:
+    case kTopAddSigned2x:
+        CombineMode(names, GL_ADD_SIGNED);
+        CombineSources(names, Arg(arg1), Arg(arg2));
+        return op == kTopAddSigned ? 1.0f : 2.0f;
+    case kTopSubtract:
+        CombineMode(names, GL_SUBTRACT);
+        CombineSources(names, Arg(arg1), Arg(arg2));
+        return 1.0f;
+    case kTopBlendDiffuseAlpha:
+    case kTopBlendTextureAlpha:
+    case kTopBlendFactorAlpha:
+    case kTopBlendCurrentAlpha:
+        CombineMode(names, GL_INTERPOLATE);
+        CombineSources(names, Arg(arg1), Arg(arg2));
+        glTexEnvi(GL_TEXTURE_ENV, names.source[2], BlendSource(op));
+        glTexEnvi(GL_TEXTURE_ENV, names.operand[2], GL_SRC_ALPHA);
+        return 1.0f;
+    default: return 1.0f;
+    }
+}
+
+// The RGB half: the plain modulation and the dot product besides the
+// shared operations.
+float ApplyColorOp(int op, int arg1, int arg2)
+{
+    if (op == kTopDefault) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        return 1.0f;
+    }
+    if (op == kTopDotProduct3) {
+        CombineMode(kRgbCombiner, GL_DOT3_RGB);
+        CombineSources(kRgbCombiner, Arg(arg1), Arg(arg2));
+        return 1.0f;
+    }
+    return ApplyCombinerOp(kRgbCombiner, op, arg1, arg2);
+}
+
+// The alpha half: a disabled one turns the stage's texturing off.
+float ApplyAlphaOp(int op, int arg1, int arg2)
+{
+    if (op == kTopDisable) {
+        glDisable(GL_TEXTURE_2D);
+        return 1.0f;
+    }
+    return ApplyCombinerOp(kAlphaCombiner, op, arg1, arg2);
+}
+
+void ApplyFilter(int filter, int levels)
+{
+    switch (filter) {
+    case kFilterNearest:
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        break;
+    case kFilterLinear:
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        break;
+    case kFilterMipLinear:
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels >= 2 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        break;
+    default: break;
+    }
+}
+
+
 }  // namespace
 
 DxGlesDevice::DxGlesDevice() = default;
@@ -773,135 +893,14 @@ void DxGlesDevice::ApplyStage(int i)
         texture = nullptr;  // never created: sample white like a stage without one
     glBindTexture(GL_TEXTURE_2D, texture ? texture->GetName() : whiteTexture_);
 
-    float rgbScale = 1, alphaScale = 1;
-    auto combineRgb = [](GLenum mode) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, mode);
-    };
-    auto sourcesRgb = [](GLenum a, GLenum b) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, a);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, b);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    };
-    const int op = s.colorOp;
-    switch (op) {
-    case kTopDefault: glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); break;
-    case kTopSelectArg1:
-    case kTopSelectArg2:
-        combineRgb(GL_REPLACE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, Arg(op == kTopSelectArg1 ? s.colorArg1 : s.colorArg2));
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-        break;
-    case kTopModulate:
-    case kTopModulate2x:
-    case kTopModulate4x:
-        combineRgb(GL_MODULATE);
-        sourcesRgb(Arg(s.colorArg1), Arg(s.colorArg2));
-        rgbScale = op == kTopModulate ? 1.0f : (op == kTopModulate2x ? 2.0f : 4.0f);
-        break;
-    case kTopAdd:
-        combineRgb(GL_ADD);
-        sourcesRgb(Arg(s.colorArg1), Arg(s.colorArg2));
-        break;
-    case kTopAddSigned:
-    case kTopAddSigned2x:
-        combineRgb(GL_ADD_SIGNED);
-        sourcesRgb(Arg(s.colorArg1), Arg(s.colorArg2));
-        rgbScale = op == kTopAddSigned ? 1.0f : 2.0f;
-        break;
-    case kTopSubtract:
-        combineRgb(GL_SUBTRACT);
-        sourcesRgb(Arg(s.colorArg1), Arg(s.colorArg2));
-        break;
-    case kTopBlendDiffuseAlpha:
-    case kTopBlendTextureAlpha:
-    case kTopBlendFactorAlpha:
-    case kTopBlendCurrentAlpha:
-        combineRgb(GL_INTERPOLATE);
-        sourcesRgb(Arg(s.colorArg1), Arg(s.colorArg2));
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC2_RGB, BlendSource(op));
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
-        break;
-    case kTopDotProduct3:
-        combineRgb(GL_DOT3_RGB);
-        sourcesRgb(Arg(s.colorArg1), Arg(s.colorArg2));
-        break;
-    default: break;
-    }
-
-    auto combineAlpha = [](GLenum mode) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, mode);
-    };
-    auto sourcesAlpha = [](GLenum a, GLenum b) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, a);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, b);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    };
-    const int aop = s.alphaOp;
-    switch (aop) {
-    case kTopDisable: glDisable(GL_TEXTURE_2D); break;
-    case kTopSelectArg1:
-    case kTopSelectArg2:
-        combineAlpha(GL_REPLACE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, Arg(aop == kTopSelectArg1 ? s.alphaArg1 : s.alphaArg2));
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-        break;
-    case kTopModulate:
-    case kTopModulate2x:
-    case kTopModulate4x:
-        combineAlpha(GL_MODULATE);
-        sourcesAlpha(Arg(s.alphaArg1), Arg(s.alphaArg2));
-        alphaScale = aop == kTopModulate ? 1.0f : (aop == kTopModulate2x ? 2.0f : 4.0f);
-        break;
-    case kTopAdd:
-        combineAlpha(GL_ADD);
-        sourcesAlpha(Arg(s.alphaArg1), Arg(s.alphaArg2));
-        break;
-    case kTopAddSigned:
-    case kTopAddSigned2x:
-        combineAlpha(GL_ADD_SIGNED);
-        sourcesAlpha(Arg(s.alphaArg1), Arg(s.alphaArg2));
-        alphaScale = aop == kTopAddSigned ? 1.0f : 2.0f;
-        break;
-    case kTopSubtract:
-        combineAlpha(GL_SUBTRACT);
-        sourcesAlpha(Arg(s.alphaArg1), Arg(s.alphaArg2));
-        break;
-    case kTopBlendDiffuseAlpha:
-    case kTopBlendTextureAlpha:
-    case kTopBlendFactorAlpha:
-    case kTopBlendCurrentAlpha:
-        combineAlpha(GL_INTERPOLATE);
-        sourcesAlpha(Arg(s.alphaArg1), Arg(s.alphaArg2));
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC2_ALPHA, BlendSource(aop));
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_ALPHA, GL_SRC_ALPHA);
-        break;
-    default: break;
-    }
+    const float rgbScale = ApplyColorOp(s.colorOp, s.colorArg1, s.colorArg2);
+    const float alphaScale = ApplyAlphaOp(s.alphaOp, s.alphaArg1, s.alphaArg2);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, rgbScale);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, alphaScale);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, s.factor);
 
     if (texture) {
-        switch (s.filter) {
-        case kFilterNearest:
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            break;
-        case kFilterLinear:
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            break;
-        case kFilterMipLinear:
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                            texture->GetLevelCount() >= 2 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-            break;
-        default: break;
-        }
+        ApplyFilter(s.filter, texture->GetLevelCount());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, s.addressU == kAddressWrap ? GL_REPEAT : GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, s.addressV == kAddressWrap ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     }

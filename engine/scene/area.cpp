@@ -271,6 +271,44 @@ void Area::WriteScene(MarkupNode& node)
 void Area::ReadScene(MarkupNode& node)
 {
     RemoveAll();
+    ReadSceneSettings(node);
+
+    // The files this load opens are counted on this thread only: the shared
+    // file system stays as it is for every other thread.
+    CountingFileSystem fileCounter(FileSystem::Get());
+    IFileSystem* threadFileSystem = FileSystem::SetForThisThread(&fileCounter);
+
+    TextureManager* textures = TextureManager::Get();
+    std::string savedPath;
+    if (textures) {
+        savedPath = textures->GetSearchPath();
+        textures->SetSearchPath(savedPath + ";" + ImageSearchPath);
+    }
+
+    ReadSceneWorld(node);
+    ReadSceneTemplates(node);
+    scenexml::Read(node, "Ambient", &Ambient);
+    scenexml::Read(node, "FogColor", &FogColor);
+    scenexml::Read(node, "FogFar", &FogFar);
+    scenexml::Read(node, "FogNear", &FogNear);
+    scenexml::Read(node, "FogDensity", &FogDensity);
+    scenexml::Read(node, "BloomLumiThreshold", &BloomLumiThreshold);
+    ReadSceneObjects(node);
+    ReadSceneRoles(node);
+    RebuildWorldIndexes();
+
+    FileSystem::SetForThisThread(threadFileSystem);
+    EstimatedOpenFiles = fileCounter.Closes();
+    if (textures)
+        textures->SetSearchPath(savedPath);
+    // The mesh materials' terrain-map stages read the terrain's map texture.
+    SetTerrainMapTexture(nullptr);
+    if (Terrain)
+        SetTerrainMapTexture(Terrain->GetMapTexture());
+}
+
+void Area::ReadSceneSettings(MarkupNode& node)
+{
     Ambient = Vec3(0.2f, 0.2f, 0.2f);
     Name.clear();
     scenexml::ReadText(node, "Name", &Name);
@@ -286,20 +324,12 @@ void Area::ReadScene(MarkupNode& node)
         EstimatedOpenFiles = openFiles;
     scenexml::ReadText(node, "LightmapPath", &LightmapPath);
     LightmapPathValue() = LightmapPath;
+}
 
-    // The files this load opens are counted on this thread only: the shared
-    // file system stays as it is for every other thread.
-    CountingFileSystem fileCounter(FileSystem::Get());
-    IFileSystem* threadFileSystem = FileSystem::SetForThisThread(&fileCounter);
-
-    TextureManager* textures = TextureManager::Get();
-    std::string savedPath;
-    if (textures) {
-        savedPath = textures->GetSearchPath();
-        textures->SetSearchPath(savedPath + ";" + ImageSearchPath);
-    }
-
-    // The world: "P2W", else a ".bsp" written by a save, else an empty one.
+// The world: "P2W", else a ".bsp" written by a save, else a terrain named by
+// "Terrain", else an empty world; then its navigation and materials.
+void Area::ReadSceneWorld(MarkupNode& node)
+{
     std::string worldPath;
     if (!scenexml::ReadText(node, "P2W", &worldPath))
         scenexml::ReadText(node, "BSP", &worldPath);
@@ -311,7 +341,6 @@ void Area::ReadScene(MarkupNode& node)
             world = nullptr;
         }
     }
-    // Otherwise a terrain named by "Terrain".
     DcTerrain* terrain = nullptr;
     std::string terrainPath;
     if (!world && scenexml::ReadText(node, "Terrain", &terrainPath) && !terrainPath.empty()) {
@@ -336,9 +365,12 @@ void Area::ReadScene(MarkupNode& node)
         LoadNavGraph(navPath);
     if (MarkupNode* materials = node.FindChild("WorldMaterials"))
         WorldMaterials.Serialize(*materials, false);
+}
 
-    // The registry ends up holding exactly the listed libraries (and any
-    // that something else holds).
+// The registry ends up holding exactly the listed libraries (and any that
+// something else holds).
+void Area::ReadSceneTemplates(MarkupNode& node)
+{
     if (MarkupNode* t = node.FindChild("Templates")) {
         do {
             TemplateLibrary* library = LoadTemplateFile(t->Value());
@@ -347,30 +379,32 @@ void Area::ReadScene(MarkupNode& node)
         } while ((t = node.FindNextChild()) != nullptr);
     }
     TemplateLibrary::PurgeUnused();
+}
 
-    scenexml::Read(node, "Ambient", &Ambient);
-    scenexml::Read(node, "FogColor", &FogColor);
-    scenexml::Read(node, "FogFar", &FogFar);
-    scenexml::Read(node, "FogNear", &FogNear);
-    scenexml::Read(node, "FogDensity", &FogDensity);
-    scenexml::Read(node, "BloomLumiThreshold", &BloomLumiThreshold);
-
-    if (MarkupNode* objects = node.FindChild("Objects")) {
-        for (MarkupNode& element : objects->Children()) {
-            MarkupNode* templ = element.FindChild("Template");
-            if (!templ)
-                continue;
-            PxObject* obj = CreateFromTemplate(templ->Value());
-            if (!obj)
-                continue;
-            obj->SerializeProperties(element, false);
-            obj->SerializeAnimatable(element, false);
-            obj->Update(0);
-            if (!AddChild(obj))
-                obj->Release();
-        }
+void Area::ReadSceneObjects(MarkupNode& node)
+{
+    MarkupNode* objects = node.FindChild("Objects");
+    if (!objects)
+        return;
+    for (MarkupNode& element : objects->Children()) {
+        MarkupNode* templ = element.FindChild("Template");
+        if (!templ)
+            continue;
+        PxObject* obj = CreateFromTemplate(templ->Value());
+        if (!obj)
+            continue;
+        obj->SerializeProperties(element, false);
+        obj->SerializeAnimatable(element, false);
+        obj->Update(0);
+        if (!AddChild(obj))
+            obj->Release();
     }
+}
 
+// The main camera, light, sky and entity, the event dispatcher and the
+// water surface.
+void Area::ReadSceneRoles(MarkupNode& node)
+{
     std::string name;
     if (scenexml::ReadText(node, "MainCamera", &name)) {
         PxObject* obj = CreateFromTemplate(name);
@@ -408,6 +442,10 @@ void Area::ReadScene(MarkupNode& node)
         else
             water->Release();
     }
+}
+
+void Area::RebuildWorldIndexes()
+{
     if (World) {
         World->CollisionMeshes->Rebuild();
         World->BlockingMeshes->Rebuild();
@@ -417,14 +455,6 @@ void Area::ReadScene(MarkupNode& node)
         World->Lights->Rebuild();
     if (World && World->EntityLights)
         World->EntityLights->Rebuild();
-    FileSystem::SetForThisThread(threadFileSystem);
-    EstimatedOpenFiles = fileCounter.Closes();
-    if (textures)
-        textures->SetSearchPath(savedPath);
-    // The mesh materials' terrain-map stages read the terrain's map texture.
-    SetTerrainMapTexture(nullptr);
-    if (Terrain)
-        SetTerrainMapTexture(Terrain->GetMapTexture());
 }
 
 void Area::UpdateTerrain(float dt)

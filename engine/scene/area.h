@@ -166,6 +166,13 @@ private:
     std::vector<std::pair<PxObject*, float>> sortList_;
 
     void ReadScene(MarkupNode& node);
+    // The steps of ReadScene, in its order.
+    void ReadSceneSettings(MarkupNode& node);
+    void ReadSceneWorld(MarkupNode& node);
+    void ReadSceneTemplates(MarkupNode& node);
+    void ReadSceneObjects(MarkupNode& node);
+    void ReadSceneRoles(MarkupNode& node);
+    void RebuildWorldIndexes();
     void WriteScene(MarkupNode& node);
 
     WorldBase* ownedWorld_ = nullptr;

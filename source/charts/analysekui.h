@@ -254,8 +254,14 @@ protected:
     void ComputeIndicatorRanges();
     // One drawer of the indicator panel (the selected index).
     void DrawIndicator(Control* panel, int index);
+    // One paint of the indicator panel and its drawers.
+    struct IndicatorPaint;
+    // One paint of the main chart and its steps.
+    struct MainChartPaint;
     // Overlay 12: each bar's tag stack, alternating above and below.
     void DrawEventTags(Control* panel, int headerHeight);
+    // One paint of the event tags, placed first, then drawn kind by kind.
+    struct TagPaint;
 
     Control* bgPanel_ = nullptr;
     Control* mousePanel_ = nullptr;

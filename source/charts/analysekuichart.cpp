@@ -210,190 +210,260 @@ void AnalyseKUI::PaintCaption(HTMLViewer* caption, int top)
     PaintControlMoved(caption, 0, 0);
 }
 
-void AnalyseKUI::DrawMainChart(Control* panel)
-{
-    if (!panel)
-        return;
-    const int px = panel->Left;
-    const int py = panel->Top;
-    const int pw = panel->Width;
-    const int ph = panel->Height;
-    // The caption first: its laid-out height is part of the header.
-    PaintCaption(captionViewers_[0], py);
-    const int hh = GetHeaderHeight(0);
-    const float chartTop = static_cast<float>(py + hh);
-    const float ch = static_cast<float>(ph - hh);
-    Canvas& canvas = panel->GetCanvas();
-
-    // Grid, drawn even before the first bars from the last computed levels.
-    canvas.SetClipRect(nullptr);
-    if (numLabel_) {
-        numLabel_->Top = TruncToInt(chartTop) - numLabel_->Height / 2;
-        numLabel_->Font.textColor = kWhite;
-    }
-    // Every level's line in one call, then the labels right of the lines.
+// One paint of the main chart: where the chart lies below its caption, the
+// grid, then the candles and overlay lines and bands gathered over the bars
+// in view, then their drawing.
+struct AnalyseKUI::MainChartPaint {
+    AnalyseKUI& ui;
+    Control* panel;
+    Canvas& canvas;
+    int px, py, pw, ph;
+    int hh = 0;
+    float chartTop = 0, ch = 0;
+    float scale = 0, bw = 0, width = 0;
+    Color bandColor;
+    int count = 0;
+    bool checked[kOverlays] = {};
     std::vector<ColoredVertex> strokes;
-    for (const PriceLevel& level : priceLevels_) {
+    std::vector<ColoredVertex> candles;
+    Line averages[6];
+    Line ema;
+    Band bands[4];
+    Line costs[4];
+
+    MainChartPaint(AnalyseKUI& owner, Control* target)
+        : ui(owner),
+          panel(target),
+          canvas(target->GetCanvas()),
+          px(target->Left),
+          py(target->Top),
+          pw(target->Width),
+          ph(target->Height)
+    {
+    }
+
+    float Y(double v) const { return chartTop + static_cast<float>((static_cast<double>(ui.priceTop_) - v) * scale); }
+    void LayOut();
+    void Grid();
+    void Markers();
+    void StartSeries();
+    void AddBar(int i);
+    void AddAverages(int i, const KLineBar& bar, float x);
+    void AddBands(const KLineBar& bar, float x);
+    void FlushLines();
+    void DrawLine(const Line& line);
+    void DrawSeries();
+};
+
+// The caption first: its laid-out height is part of the header.
+void AnalyseKUI::MainChartPaint::LayOut()
+{
+    ui.PaintCaption(ui.captionViewers_[0], py);
+    hh = ui.GetHeaderHeight(0);
+    chartTop = static_cast<float>(py + hh);
+    ch = static_cast<float>(ph - hh);
+}
+
+// Grid, drawn even before the first bars from the last computed levels:
+// every level's line in one call, then the labels right of the lines.
+void AnalyseKUI::MainChartPaint::Grid()
+{
+    Label* const label = ui.numLabel_;
+    canvas.SetClipRect(nullptr);
+    if (label) {
+        label->Top = TruncToInt(chartTop) - label->Height / 2;
+        label->Font.textColor = kWhite;
+    }
+    for (const PriceLevel& level : ui.priceLevels_) {
         const float o = static_cast<float>(TruncToInt(ch * level.position));
         AppendLine(static_cast<float>(px), chartTop + o, static_cast<float>(px + pw), chartTop + o, kGridGrey, strokes);
     }
     DrawColoredLines(strokes, 1);
-    for (const PriceLevel& level : priceLevels_) {
-        if (!numLabel_)
+    for (const PriceLevel& level : ui.priceLevels_) {
+        if (!label)
             break;
-        numLabel_->Caption = level.text;
-        PaintControlMoved(numLabel_, 0, TruncToInt(ch * level.position));
+        label->Caption = level.text;
+        PaintControlMoved(label, 0, TruncToInt(ch * level.position));
     }
-    // Nothing to place bars against until the range is set.
-    if (bars_.empty() || !(priceTop_ > priceBottom_) || ch <= 0)
-        return;
-    const ShapeRect clip{0, hh, pw, ph};  // the panel below the header
+}
+
+// Below the header: the highest and lowest price boxes' places and the
+// span markers.
+void AnalyseKUI::MainChartPaint::Markers()
+{
+    const ShapeRect clip{0, hh, pw, ph};
     canvas.SetClipRect(&clip);
     const int area[4] = {px, py + hh, px + pw, py + ph};
-    priceBoxes_.clear();
+    ui.priceBoxes_.clear();
     for (bool high : {true, false}) {
         ShapeRect box;
-        if (HighLowBox(high, panel, chartTop, ch, box))
-            priceBoxes_.push_back(box);
+        if (ui.HighLowBox(high, panel, chartTop, ch, box))
+            ui.priceBoxes_.push_back(box);
     }
-    for (const SpanMarker& span : markers_)
-        DrawEventSpan(span, area, true);
+    for (const SpanMarker& span : ui.markers_)
+        ui.DrawEventSpan(span, area, true);
+}
 
-    const float scale = ch / (priceTop_ - priceBottom_);
-    auto y = [this, scale, chartTop](double v) {
-        return chartTop + static_cast<float>((static_cast<double>(priceTop_) - v) * scale);
-    };
-    Color bandColor = GetPaletteColor(6);
+void AnalyseKUI::MainChartPaint::StartSeries()
+{
+    scale = ch / (ui.priceTop_ - ui.priceBottom_);
+    bandColor = GetPaletteColor(6);
     bandColor.a = kBandAlpha;
-    const float bw = itemWidth_ * 0.75f;
-    const float width = static_cast<float>(pw);
-
-    std::vector<ColoredVertex> candles;
-    Line averages[6];
+    bw = ui.itemWidth_ * 0.75f;
+    width = static_cast<float>(pw);
     for (int k = 0; k < 6; ++k)
         averages[k].palette = k;
-    Line ema;
     ema.palette = 16;
-    Band bands[4];
     const int bandPalettes[4][3] = {{8, 12, 10}, {17, 12, 18}, {15, 19, 15}, {14, 19, 14}};
     for (int b = 0; b < 4; ++b) {
         bands[b].upper.palette = bandPalettes[b][0];
         bands[b].middle.palette = bandPalettes[b][1];
         bands[b].lower.palette = bandPalettes[b][2];
     }
-    Line costs[4];
     const int costPalettes[4] = {7, 9, 11, 13};
     for (int k = 0; k < 4; ++k)
         costs[k].palette = costPalettes[k];
-    bool checked[kOverlays];
     for (int k = 0; k < kOverlays; ++k)
-        checked[k] = IsOverlayChecked(k);
-    const int count = static_cast<int>(bars_.size());
+        checked[k] = ui.IsOverlayChecked(k);
+    count = static_cast<int>(ui.bars_.size());
     candles.reserve(static_cast<size_t>(std::min(count, 600)) * 12);
+}
 
-    for (int i = 0; i < count; ++i) {
-        if (!IsBarVisible(i, width))
-            continue;
-        const KLineBar& bar = bars_[static_cast<size_t>(i)];
-        const float x = static_cast<float>(px) + BarX(i);
-        const Color& color = bar.close > bar.open ? kRise : bar.open > bar.close ? kFall : kWhite;
-        const float yOpen = y(bar.open);
-        const float yClose = y(bar.close);
-        const float bodyTop = bar.close > bar.open ? yClose : yOpen;
-        float bodyHeight = std::fabs(yOpen - yClose);
-        if (bodyHeight <= 0)
-            bodyHeight = 1;
-        AppendQuad(x - bw / 2, bodyTop, x + bw / 2, bodyTop + bodyHeight, color, candles);
-        AppendQuad(x - 0.5f, y(bar.high), x + 0.5f, y(bar.low), color, candles);
+// A bar's candle and SAR dot, and its points on the checked overlays.
+void AnalyseKUI::MainChartPaint::AddBar(int i)
+{
+    const KLineBar& bar = ui.bars_[static_cast<size_t>(i)];
+    const float x = static_cast<float>(px) + ui.BarX(i);
+    const Color& color = bar.close > bar.open ? kRise : bar.open > bar.close ? kFall : kWhite;
+    const float yOpen = Y(bar.open);
+    const float yClose = Y(bar.close);
+    const float bodyTop = bar.close > bar.open ? yClose : yOpen;
+    float bodyHeight = std::fabs(yOpen - yClose);
+    if (bodyHeight <= 0)
+        bodyHeight = 1;
+    AppendQuad(x - bw / 2, bodyTop, x + bw / 2, bodyTop + bodyHeight, color, candles);
+    AppendQuad(x - 0.5f, Y(bar.high), x + 0.5f, Y(bar.low), color, candles);
 
-        if (checked[7] && bar.sar > 0 && dotPanel_) {
-            const int size = TruncToInt(bw);
-            dotPanel_->Width = size;
-            dotPanel_->Height = size;
-            const int dx = TruncToInt(x - bw / 2) - dotPanel_->Left;
-            const int dy = TruncToInt(y(bar.sar) - bw / 2) - dotPanel_->Top;
-            PaintControlMoved(dotPanel_, dx, dy);
-        }
-        for (int k = 0; k < 6; ++k) {
-            if (!checked[k < 3 ? 0 : 1] || bar.ma[k] <= 0)
-                continue;
-            averages[k].points.insert(averages[k].points.end(), {x, y(bar.ma[k])});
-            // The oldest bar of the newest bar's window: the one the next bar drops.
-            if (i == count - KLineBar::kMaPeriods[k] && trianglePanel_) {
-                canvas.SetPenColor(GetPaletteColor(k));
-                canvas.MoveTo(TruncToInt(BarX(i)) - trianglePanel_->Width / 2, ph - trianglePanel_->Height);
-                canvas.DrawGlyphSized(trianglePanel_->Width, trianglePanel_->Height, trianglePanel_->Glyph, true);
-            }
-        }
-        if (checked[2] && bar.smoothClose > 0)
-            ema.points.insert(ema.points.end(), {x, y(bar.smoothClose)});
-        const float bandValues[4][3] = {
-            {bar.bollUpper1, (bar.bollUpper1 + bar.bollLower1) / 2, bar.bollLower1},
-            {bar.bollUpper2, (bar.bollUpper2 + bar.bollLower2) / 2, bar.bollLower2},
-            {bar.chan1Upper, bar.chan1Mid, bar.chan1Lower},
-            {bar.chan2Upper, bar.chan2Mid, bar.chan2Lower},
-        };
-        for (int b = 0; b < 4; ++b) {
-            if (!checked[3 + b])
-                continue;
-            // Bollinger bands need their upper value, channels their middle.
-            if ((b < 2 && bar.bollUpper1 <= 0) || (b >= 2 && bandValues[b][1] <= 0))
-                continue;
-            const float yu = y(bandValues[b][0]);
-            const float yl = y(bandValues[b][2]);
-            bands[b].strip.push_back(MakeColoredVertex(x, yu, bandColor));
-            bands[b].strip.push_back(MakeColoredVertex(x, yl, bandColor));
-            bands[b].upper.points.insert(bands[b].upper.points.end(), {x, yu});
-            bands[b].middle.points.insert(bands[b].middle.points.end(), {x, (yu + yl) / 2});
-            bands[b].lower.points.insert(bands[b].lower.points.end(), {x, yl});
-        }
-        const float costValues[4] = {bar.instValue, bar.costLine1, bar.costLine2, bar.costLine3};
-        for (int k = 0; k < 4; ++k)
-            if (checked[8 + k] && costValues[k] > 0)
-                costs[k].points.insert(costs[k].points.end(), {x, y(costValues[k])});
+    if (BitPanel* dot = ui.dotPanel_; checked[7] && bar.sar > 0 && dot) {
+        const int size = TruncToInt(bw);
+        dot->Width = size;
+        dot->Height = size;
+        PaintControlMoved(dot, TruncToInt(x - bw / 2) - dot->Left, TruncToInt(Y(bar.sar) - bw / 2) - dot->Top);
     }
+    AddAverages(i, bar, x);
+    if (checked[2] && bar.smoothClose > 0)
+        ema.points.insert(ema.points.end(), {x, Y(bar.smoothClose)});
+    AddBands(bar, x);
+    const float costValues[4] = {bar.instValue, bar.costLine1, bar.costLine2, bar.costLine3};
+    for (int k = 0; k < 4; ++k)
+        if (checked[8 + k] && costValues[k] > 0)
+            costs[k].points.insert(costs[k].points.end(), {x, Y(costValues[k])});
+}
 
-    DrawColoredTriangles(candles);
-    // The lines between two band fills go out in one call: a call costs the
-    // driver far more than the segments in it.
-    strokes.clear();
-    auto flushLines = [&strokes] {
-        DrawColoredLines(strokes, 1);
-        strokes.clear();
-    };
-    auto drawLine = [&strokes, &flushLines](const Line& line) {
-        if (line.points.empty())
-            return;
-        const Color color = GetPaletteColor(line.palette);
-        if (color.a >= 1.0f) {
-            AppendPolyline(line.points, color, strokes);
-            return;
+void AnalyseKUI::MainChartPaint::AddAverages(int i, const KLineBar& bar, float x)
+{
+    BitPanel* const triangle = ui.trianglePanel_;
+    for (int k = 0; k < 6; ++k) {
+        if (!checked[k < 3 ? 0 : 1] || bar.ma[k] <= 0)
+            continue;
+        averages[k].points.insert(averages[k].points.end(), {x, Y(bar.ma[k])});
+        // The oldest bar of the newest bar's window: the one the next bar drops.
+        if (i == count - KLineBar::kMaPeriods[k] && triangle) {
+            canvas.SetPenColor(GetPaletteColor(k));
+            canvas.MoveTo(TruncToInt(ui.BarX(i)) - triangle->Width / 2, ph - triangle->Height);
+            canvas.DrawGlyphSized(triangle->Width, triangle->Height, triangle->Glyph, true);
         }
-        flushLines();  // a translucent line blends by its exact colour
-        SetDrawColor(&color);
-        DrawPolyline(line.points, 1);
+    }
+}
+
+void AnalyseKUI::MainChartPaint::AddBands(const KLineBar& bar, float x)
+{
+    const float bandValues[4][3] = {
+        {bar.bollUpper1, (bar.bollUpper1 + bar.bollLower1) / 2, bar.bollLower1},
+        {bar.bollUpper2, (bar.bollUpper2 + bar.bollLower2) / 2, bar.bollLower2},
+        {bar.chan1Upper, bar.chan1Mid, bar.chan1Lower},
+        {bar.chan2Upper, bar.chan2Mid, bar.chan2Lower},
     };
+    for (int b = 0; b < 4; ++b) {
+        if (!checked[3 + b])
+            continue;
+        // Bollinger bands need their upper value, channels their middle.
+        if ((b < 2 && bar.bollUpper1 <= 0) || (b >= 2 && bandValues[b][1] <= 0))
+            continue;
+        const float yu = Y(bandValues[b][0]);
+        const float yl = Y(bandValues[b][2]);
+        bands[b].strip.push_back(MakeColoredVertex(x, yu, bandColor));
+        bands[b].strip.push_back(MakeColoredVertex(x, yl, bandColor));
+        bands[b].upper.points.insert(bands[b].upper.points.end(), {x, yu});
+        bands[b].middle.points.insert(bands[b].middle.points.end(), {x, (yu + yl) / 2});
+        bands[b].lower.points.insert(bands[b].lower.points.end(), {x, yl});
+    }
+}
+
+void AnalyseKUI::MainChartPaint::FlushLines()
+{
+    DrawColoredLines(strokes, 1);
+    strokes.clear();
+}
+
+void AnalyseKUI::MainChartPaint::DrawLine(const Line& line)
+{
+    if (line.points.empty())
+        return;
+    const Color color = GetPaletteColor(line.palette);
+    if (color.a >= 1.0f) {
+        AppendPolyline(line.points, color, strokes);
+        return;
+    }
+    FlushLines();  // a translucent line blends by its exact colour
+    SetDrawColor(&color);
+    DrawPolyline(line.points, 1);
+}
+
+// The candles, then the lines: those between two band fills go out in one
+// call, as a call costs the driver far more than the segments in it.
+void AnalyseKUI::MainChartPaint::DrawSeries()
+{
+    DrawColoredTriangles(candles);
+    strokes.clear();
     for (const Line& line : averages)
-        drawLine(line);
-    drawLine(ema);
+        DrawLine(line);
+    DrawLine(ema);
     for (const Band& band : bands) {
         if (band.strip.size() >= 4) {
-            flushLines();
+            FlushLines();
             DrawColoredArrays(band.strip.data(), static_cast<int>(band.strip.size()), kGlTriangleStrip);
         }
-        drawLine(band.upper);
-        drawLine(band.middle);
-        drawLine(band.lower);
+        DrawLine(band.upper);
+        DrawLine(band.middle);
+        DrawLine(band.lower);
     }
     for (const Line& line : costs)
-        drawLine(line);
-    flushLines();
-    if (checked[12])
-        DrawEventTags(panel, hh);
+        DrawLine(line);
+    FlushLines();
+}
 
-    canvas.SetClipRect(nullptr);
-    DrawHighLowAndDates(panel, chartTop, ch);
-    DrawCursor(panel, chartTop, ch);
+void AnalyseKUI::DrawMainChart(Control* panel)
+{
+    if (!panel)
+        return;
+    MainChartPaint paint(*this, panel);
+    paint.LayOut();
+    paint.Grid();
+    // Nothing to place bars against until the range is set.
+    if (bars_.empty() || !(priceTop_ > priceBottom_) || paint.ch <= 0)
+        return;
+    paint.Markers();
+    paint.StartSeries();
+    for (int i = 0; i < paint.count; ++i)
+        if (IsBarVisible(i, paint.width))
+            paint.AddBar(i);
+    paint.DrawSeries();
+    if (paint.checked[12])
+        DrawEventTags(panel, paint.hh);
+    paint.canvas.SetClipRect(nullptr);
+    DrawHighLowAndDates(panel, paint.chartTop, paint.ch);
+    DrawCursor(panel, paint.chartTop, paint.ch);
 }
 
 bool AnalyseKUI::HighLowBox(bool high, Control* panel, float chartTop, float ch, ShapeRect& box) const
@@ -560,28 +630,12 @@ void AnalyseKUI::DrawEventSpan(const SpanMarker& span, const int rect[4], bool w
     PaintControlMoved(markLabel_, centre - markLabel_->Width / 2 - markLabel_->Left, top - markLabel_->Top);
 }
 
-void AnalyseKUI::DrawEventTags(Control* panel, int hh)
-{
-    if (!markLabel_)
-        return;
-    const int pw = panel->Width;
-    const int ph = panel->Height;
-    const float ch = static_cast<float>(ph - hh);
-    const float scale = ch / (priceTop_ - priceBottom_);
-    auto y = [this, scale](float v) { return (priceTop_ - v) * scale; };
-    Canvas& canvas = panel->GetCanvas();
-    TextStyle style = markLabel_->Font;
-    style.size += 2;
-    style.hAlign = TextStyle::AlignLeft;
-    canvas.SetTextStyle(style);
-    const float ih = static_cast<float>(markLabel_->Height + 2);
-    const float radius = static_cast<float>(markLabel_->Height) * 0.2f;
-    const float hw = itemWidth_ * 0.5f;
-
-    // Hundreds of tags a frame: placed first, then drawn kind by kind (every
-    // box, every text, every stick, every dot) so the display sends each
-    // kind in one call instead of several per tag. The boxes are pictures
-    // on the texts' own pages, so boxes and texts mostly share one call.
+// One paint of the event tags. Hundreds of tags a frame: placed first, then
+// drawn kind by kind (every box, every text, every stick, every dot) so the
+// display sends each kind in one call instead of several per tag. The boxes
+// are pictures on the texts' own pages, so boxes and texts mostly share one
+// call.
+struct AnalyseKUI::TagPaint {
     struct Text {
         const std::string* text;
         int x, y;
@@ -596,72 +650,116 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
     static std::vector<ColoredVertex> outlines;
     static std::vector<Text> texts;
     static std::vector<Stick> sticks;
-    fills.clear();
-    outlines.clear();
-    texts.clear();
-    sticks.clear();
-    bool above = true;
-    const int count = static_cast<int>(bars_.size());
-    for (int i = 0; i < count; ++i) {
-        const KLineBar& bar = bars_[static_cast<size_t>(i)];
-        if (bar.eventTags.empty())
-            continue;
-        const float x = BarX(i);
-        const float stack = static_cast<float>(bar.eventTags.size() + 1) * ih;
-        bool placeAbove = above;
-        if (TruncToInt(y(bar.low) + static_cast<float>(hh) + stack) > ph)
-            placeAbove = true;
-        else if (TruncToInt(y(bar.high) + static_cast<float>(hh) - stack) < hh)
-            placeAbove = false;
-        const float base = placeAbove ? y(bar.high) + static_cast<float>(hh) - ih : y(bar.low) + static_cast<float>(hh);
-        float running = base;
-        bool written = false;
-        for (auto it = bar.eventTags.rbegin(); it != bar.eventTags.rend(); ++it) {
-            const EventTagPreset* tag = *it;
-            if (!tag)
-                continue;
-            // Text extents are cached per label: hundreds of tags a frame
-            // share a few dozen texts.
-            auto cached = tagExtents_.find(tag->Text);
-            if (cached == tagExtents_.end()) {
-                int tw = 0, th = 0;
-                canvas.TextExtent(tag->Text, tw, th);
-                cached = tagExtents_.emplace(tag->Text, std::make_pair(tw, th)).first;
-            }
-            const float tw = static_cast<float>(cached->second.first);
-            const float th = static_cast<float>(cached->second.second);
-            const float pad = (ih - th) / 2;
-            running += placeAbove ? -ih : ih;
-            if (!(x >= 0 && x < hw + static_cast<float>(pw)))
-                continue;
-            int rect[4];
-            rect[0] = TruncToInt(static_cast<float>(panel->Left) + static_cast<float>(TruncToInt(x - tw / 2)) - pad);
-            rect[1] = TruncToInt(static_cast<float>(panel->Top) + running + 1);
-            rect[2] = TruncToInt(static_cast<float>(rect[0]) + tw + 2 * pad);
-            rect[3] = TruncToInt(static_cast<float>(rect[1]) + ih - 1);
-            // A box of a size seen before is one picture, tinted; a
-            // translucent colour goes out as triangles and segments.
-            if (!tagBoxes_.Draw(rect, radius, tag->TextColor, kTagFillAlpha)) {
-                Color fill = tag->TextColor;
-                fill.a = kTagFillAlpha;
-                AppendRoundRect(rect, &fill, &tag->TextColor, radius, &fills, &outlines);
-            }
-            texts.push_back({&tag->Text, TruncToInt(x - tw / 2), TruncToInt(pad + running)});
-            written = true;
-        }
-        if (written && x + 4 >= 0 && x - 4 < hw + static_cast<float>(pw)) {
-            const EventTagPreset* last = bar.eventTags.back();
-            Stick stick{last ? last->TextColor : Color(), last != nullptr, TruncToInt(x - 0.5f), TruncToInt(base),
-                        TruncToInt(x - 2),
-                        placeAbove ? TruncToInt(static_cast<float>(hh) + y(bar.high) - 4)
-                                   : TruncToInt(static_cast<float>(hh) + y(bar.low))};
-            sticks.push_back(stick);
-            above = !placeAbove;
-        } else {
-            above = placeAbove;
-        }
+
+    AnalyseKUI& ui;
+    Control* panel;
+    Canvas& canvas;
+    int hh, pw, ph;
+    float scale;
+    TextStyle style;
+    float ih, radius, hw;
+
+    TagPaint(AnalyseKUI& owner, Control* target, int headerHeight)
+        : ui(owner),
+          panel(target),
+          canvas(target->GetCanvas()),
+          hh(headerHeight),
+          pw(target->Width),
+          ph(target->Height),
+          scale(static_cast<float>(ph - hh) / (owner.priceTop_ - owner.priceBottom_)),
+          style(owner.markLabel_->Font),
+          ih(static_cast<float>(owner.markLabel_->Height + 2)),
+          radius(static_cast<float>(owner.markLabel_->Height) * 0.2f),
+          hw(owner.itemWidth_ * 0.5f)
+    {
+        style.size += 2;
+        style.hAlign = TextStyle::AlignLeft;
+        canvas.SetTextStyle(style);
+        fills.clear();
+        outlines.clear();
+        texts.clear();
+        sticks.clear();
     }
 
+    float Y(float v) const { return (ui.priceTop_ - v) * scale; }
+    // Places a bar's stack, above it when asked and there is room; whether
+    // the next stack goes above.
+    bool PlaceBar(int i, bool above);
+    // Places one tag of a stack at the running place; false when its bar is
+    // out of view.
+    bool PlaceTag(const EventTagPreset& tag, float x, float running);
+    void Draw() const;
+};
+
+std::vector<ColoredVertex> AnalyseKUI::TagPaint::fills;
+std::vector<ColoredVertex> AnalyseKUI::TagPaint::outlines;
+std::vector<AnalyseKUI::TagPaint::Text> AnalyseKUI::TagPaint::texts;
+std::vector<AnalyseKUI::TagPaint::Stick> AnalyseKUI::TagPaint::sticks;
+
+bool AnalyseKUI::TagPaint::PlaceBar(int i, bool above)
+{
+    const KLineBar& bar = ui.bars_[static_cast<size_t>(i)];
+    const float x = ui.BarX(i);
+    const float stack = static_cast<float>(bar.eventTags.size() + 1) * ih;
+    bool placeAbove = above;
+    if (TruncToInt(Y(bar.low) + static_cast<float>(hh) + stack) > ph)
+        placeAbove = true;
+    else if (TruncToInt(Y(bar.high) + static_cast<float>(hh) - stack) < hh)
+        placeAbove = false;
+    const float base = placeAbove ? Y(bar.high) + static_cast<float>(hh) - ih : Y(bar.low) + static_cast<float>(hh);
+    float running = base;
+    bool written = false;
+    for (auto it = bar.eventTags.rbegin(); it != bar.eventTags.rend(); ++it) {
+        if (!*it)
+            continue;
+        running += placeAbove ? -ih : ih;
+        if (PlaceTag(**it, x, running))
+            written = true;
+    }
+    if (!(written && x + 4 >= 0 && x - 4 < hw + static_cast<float>(pw)))
+        return placeAbove;
+    const EventTagPreset* last = bar.eventTags.back();
+    Stick stick{last ? last->TextColor : Color(), last != nullptr, TruncToInt(x - 0.5f), TruncToInt(base),
+                TruncToInt(x - 2),
+                placeAbove ? TruncToInt(static_cast<float>(hh) + Y(bar.high) - 4)
+                           : TruncToInt(static_cast<float>(hh) + Y(bar.low))};
+    sticks.push_back(stick);
+    return !placeAbove;
+}
+
+bool AnalyseKUI::TagPaint::PlaceTag(const EventTagPreset& tag, float x, float running)
+{
+    // Text extents are cached per label: hundreds of tags a frame share a
+    // few dozen texts.
+    auto cached = ui.tagExtents_.find(tag.Text);
+    if (cached == ui.tagExtents_.end()) {
+        int tw = 0, th = 0;
+        canvas.TextExtent(tag.Text, tw, th);
+        cached = ui.tagExtents_.emplace(tag.Text, std::make_pair(tw, th)).first;
+    }
+    if (!(x >= 0 && x < hw + static_cast<float>(pw)))
+        return false;
+    const float tw = static_cast<float>(cached->second.first);
+    const float th = static_cast<float>(cached->second.second);
+    const float pad = (ih - th) / 2;
+    int rect[4];
+    rect[0] = TruncToInt(static_cast<float>(panel->Left) + static_cast<float>(TruncToInt(x - tw / 2)) - pad);
+    rect[1] = TruncToInt(static_cast<float>(panel->Top) + running + 1);
+    rect[2] = TruncToInt(static_cast<float>(rect[0]) + tw + 2 * pad);
+    rect[3] = TruncToInt(static_cast<float>(rect[1]) + ih - 1);
+    // A box of a size seen before is one picture, tinted; a translucent
+    // colour goes out as triangles and segments.
+    if (!ui.tagBoxes_.Draw(rect, radius, tag.TextColor, kTagFillAlpha)) {
+        Color fill = tag.TextColor;
+        fill.a = kTagFillAlpha;
+        AppendRoundRect(rect, &fill, &tag.TextColor, radius, &fills, &outlines);
+    }
+    texts.push_back({&tag.Text, TruncToInt(x - tw / 2), TruncToInt(pad + running)});
+    return true;
+}
+
+void AnalyseKUI::TagPaint::Draw() const
+{
     DrawColoredTriangles(fills);
     DrawColoredLines(outlines, 1);
     // Each label is its own texture: drawn label by label, a run of quads
@@ -680,11 +778,24 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
         canvas.MoveTo(s.x, s.y);
         canvas.FillRect(1, TruncToInt(ih));
     }
-    if (!dotPanel_)
+    if (!ui.dotPanel_)
         return;
     for (const Stick& s : sticks) {
         canvas.SetPenColor(s.colored ? s.color : style.textColor);
         canvas.MoveTo(s.dotX, s.dotY);
-        canvas.DrawGlyphSized(4, 4, dotPanel_->Glyph, true);
+        canvas.DrawGlyphSized(4, 4, ui.dotPanel_->Glyph, true);
     }
+}
+
+void AnalyseKUI::DrawEventTags(Control* panel, int hh)
+{
+    if (!markLabel_)
+        return;
+    TagPaint paint(*this, panel, hh);
+    bool above = true;
+    const int count = static_cast<int>(bars_.size());
+    for (int i = 0; i < count; ++i)
+        if (!bars_[static_cast<size_t>(i)].eventTags.empty())
+            above = paint.PlaceBar(i, above);
+    paint.Draw();
 }

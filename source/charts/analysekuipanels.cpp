@@ -1,6 +1,7 @@
 // The indicator panel of AnalyseKUI: the value ranges of the bars in view and
-// the fourteen drawers of the selected indicator (volume or amount, KD, MACD,
-// RSI, DMI, the corporate series, ATR, bias, trend and indicator data).
+// a table of drawers, one per indicator (volume or amount, KD, MACD, RSI,
+// DMI, the corporate series, ATR, bias, trend and indicator data), each with
+// its colours.
 #include "source/charts/analysekui.h"
 
 #include "Vexo/base/color.h"
@@ -27,11 +28,6 @@ const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 constexpr int kUnitText = 36;
 constexpr int kNumberText = 9;
 constexpr int kWholeText = 10;
-
-void AddBox(std::vector<ColoredVertex>& out, float x0, float y0, float x1, float y1, const Color& color)
-{
-    AppendQuad(x0, y0, x1, y1, color, out);
-}
 
 std::string Printed(const char* format, double value)
 {
@@ -131,318 +127,455 @@ void AnalyseKUI::DrawIndicatorPanel(Control* panel)
     DrawIndicator(panel, GetSelectedIndicator());
 }
 
-void AnalyseKUI::DrawIndicator(Control* panel, int index)
-{
-    if (index < 0 || index >= kIndicators)
-        return;
-    const int px = panel->Left;
-    const int py = panel->Top;
-    const int pw = panel->Width;
-    const int ph = panel->Height;
-    const int hh = GetHeaderHeight(1);
-    const float top = static_cast<float>(py + hh);
-    const int ch = ph - hh;
-    if (ch <= 0)
-        return;
-    const float fch = static_cast<float>(ch);
-    const float width = static_cast<float>(pw);
-    const float bw = itemWidth_ * 0.75f;
-    Canvas& canvas = panel->GetCanvas();
+// The state of one paint of the indicator panel: where the panel lies, the
+// grid lines waiting for the drawing under them, and the boxes and lines
+// that go out together at the end. Each indicator has its drawer here.
+struct AnalyseKUI::IndicatorPaint {
+    // One indicator's colours by role: its bars above zero (or closing up),
+    // below zero (or closing down) and level, and its lines in the order
+    // drawn.
+    struct IndicatorColors {
+        Color rise;
+        Color fall;
+        Color level;
+        const char* lines[3];
+    };
+    using Drawer = void (IndicatorPaint::*)(const IndicatorColors&);
+    struct Entry {
+        IndicatorColors colors;
+        Drawer draw;
+    };
+    // Indexed by indicator.
+    static const Entry kDrawers[kIndicators];
 
-    // Grid lines wait for the next drawing under them (the spans, the
-    // boxes) and go out in one call; their labels lie right of them.
-    std::vector<ColoredVertex> gridLines;
-    auto flushGrid = [&gridLines] {
-        DrawColoredLines(gridLines, 1);
-        gridLines.clear();
-    };
-    auto grid = [&](int o, const std::string& caption) {
-        AppendLine(static_cast<float>(px), top + o, static_cast<float>(px + pw), top + o, kGrid, gridLines);
-        if (!numLabel_)
-            return;
-        numLabel_->Caption = caption;
-        const int y = TruncToInt(top) + o - numLabel_->Height / 2;
-        PaintControlMoved(numLabel_, 0, y - numLabel_->Top);
-    };
-    auto whiteLabels = [this] {
-        if (numLabel_)
-            numLabel_->Font.textColor = kWhite;
-    };
-    std::vector<ColoredVertex> boxes;
     struct Line {
         std::vector<float> points;
         Color color;
     };
+
+    AnalyseKUI& ui;
+    Control* panel;
+    int px, py, pw, ph, hh;
+    float top;
+    int ch;
+    float fch, width, bw;
+    int count;
+    std::vector<ColoredVertex> gridLines;
+    std::vector<ColoredVertex> boxes;
     std::vector<Line> lines;
-    auto finish = [&]() {
-        flushGrid();
-        DrawColoredTriangles(boxes);
-        // Opaque lines in one call; a translucent one blends by its exact
-        // colour, set.
-        std::vector<ColoredVertex> strokes;
-        for (const Line& line : lines) {
-            if (line.points.empty())
-                continue;
-            if (line.color.a >= 1.0f) {
-                AppendPolyline(line.points, line.color, strokes);
-                continue;
-            }
-            DrawColoredLines(strokes, 1);
-            strokes.clear();
-            SetDrawColor(&line.color);
-            DrawPolyline(line.points, 1);
+
+    IndicatorPaint(AnalyseKUI& owner, Control* target)
+        : ui(owner),
+          panel(target),
+          px(target->Left),
+          py(target->Top),
+          pw(target->Width),
+          ph(target->Height),
+          hh(owner.GetHeaderHeight(1)),
+          top(static_cast<float>(py + hh)),
+          ch(ph - hh),
+          fch(static_cast<float>(ch)),
+          width(static_cast<float>(pw)),
+          bw(owner.itemWidth_ * 0.75f),
+          count(static_cast<int>(owner.bars_.size()))
+    {
+    }
+
+    float X(int i) const { return static_cast<float>(px) + ui.BarX(i); }
+    bool Visible(int i) const { return ui.IsBarVisible(i, width); }
+    const KLineBar& Bar(int i) const { return ui.bars_[static_cast<size_t>(i)]; }
+    const IndicatorRanges& Ranges() const { return ui.ranges_; }
+
+    // Grid lines wait for the next drawing under them (the spans, the
+    // boxes) and go out in one call; their labels lie right of them.
+    void FlushGrid()
+    {
+        DrawColoredLines(gridLines, 1);
+        gridLines.clear();
+    }
+    void Grid(int o, const std::string& caption)
+    {
+        AppendLine(static_cast<float>(px), top + o, static_cast<float>(px + pw), top + o, kGrid, gridLines);
+        Label* label = ui.numLabel_;
+        if (!label)
+            return;
+        label->Caption = caption;
+        const int y = TruncToInt(top) + o - label->Height / 2;
+        PaintControlMoved(label, 0, y - label->Top);
+    }
+    void WhiteLabels()
+    {
+        if (ui.numLabel_)
+            ui.numLabel_->Font.textColor = kWhite;
+    }
+    void ClipBelowHeader()
+    {
+        FlushGrid();
+        const ShapeRect clip{0, hh, pw, ph};
+        panel->GetCanvas().SetClipRect(&clip);
+        const int area[4] = {px, py + hh, px + pw, py + ph};
+        for (const SpanMarker& span : ui.markers_)
+            ui.DrawEventSpan(span, area, false);
+    }
+    void Finish();
+
+    template <class Value>
+    bool Histogram(Value value, int limit, bool unitCaptions, const IndicatorColors& colors);
+    template <class Value>
+    Line ValueLine(Value value, float rangeTop, float rangeBottom, const char* hex) const;
+    // Grid at 80, 50 and 20 on the range; false when the range is empty.
+    bool OscillatorGrid(float rangeTop, float rangeBottom);
+    // Three labels, top, middle and bottom, of a range; grid lines at them.
+    void ThirdsGrid(float rangeTop, float rangeBottom, int textId, bool whole);
+    void CorporateSeries(int series, bool unitCaptions, const IndicatorColors& colors, bool withLine);
+
+    void Volume(const IndicatorColors& colors);
+    void VolumeBars(double max, bool amounts, const IndicatorColors& colors);
+    void VolumeAverages(double max, bool amounts);
+    void Kd(const IndicatorColors& colors);
+    void Macd(const IndicatorColors& colors);
+    void Rsi(const IndicatorColors& colors);
+    void Dmi(const IndicatorColors& colors);
+    void CorporateSeries1(const IndicatorColors& colors) { CorporateSeries(1, ui.isIndex_, colors, false); }
+    void CorporateSeries2(const IndicatorColors& colors) { CorporateSeries(2, ui.isIndex_, colors, false); }
+    void CorporateSeries3(const IndicatorColors& colors) { CorporateSeries(3, ui.isIndex_, colors, true); }
+    void CorporateSeries0(const IndicatorColors& colors) { CorporateSeries(0, false, colors, false); }
+    void Atr(const IndicatorColors& colors);
+    void Bias(const IndicatorColors& colors);
+    void Trend(const IndicatorColors& colors);
+    void TrendBox(float bx, float a, float b, const Color& color);
+    void DayValue(const IndicatorColors& colors);
+};
+
+const AnalyseKUI::IndicatorPaint::Entry AnalyseKUI::IndicatorPaint::kDrawers[kIndicators] = {
+    {{kRise, kFall, kWhite, {}}, &IndicatorPaint::Volume},
+    {{kRise, kFall, kWhite, {"#ec5041", "#1779f3", "#b7a250"}}, &IndicatorPaint::Kd},      // K, D, J
+    {{kRise, kFall, kWhite, {"#6a6de3", "#e89e21"}}, &IndicatorPaint::Macd},               // signal, DIF
+    {{kRise, kFall, kWhite, {"#ec5041", "#1779f3"}}, &IndicatorPaint::Rsi},                // short, long
+    {{kRise, kFall, kWhite, {"#da7338", "#f3ff34", "#de1bbf"}}, &IndicatorPaint::Dmi},     // +DI, -DI, ADX
+    {{kRise, kFall, kWhite, {}}, &IndicatorPaint::CorporateSeries1},
+    {{kRise, kFall, kWhite, {}}, &IndicatorPaint::CorporateSeries2},
+    {{kRise, kFall, kWhite, {"#fcf47c"}}, &IndicatorPaint::CorporateSeries3},              // the series' line
+    {{kRise, kFall, kWhite, {}}, &IndicatorPaint::CorporateSeries0},
+    {{kRise, kFall, kWhite, {"#e8f589"}}, &IndicatorPaint::Atr},
+    {{kRise, kFall, kWhite, {"#e8f589"}}, &IndicatorPaint::Bias},
+    {{kRise, kFall, kWhite, {}}, &IndicatorPaint::Trend},
+    {{kRise, kFall, kWhite, {}}, &IndicatorPaint::DayValue},
+};
+
+void AnalyseKUI::IndicatorPaint::Finish()
+{
+    FlushGrid();
+    DrawColoredTriangles(boxes);
+    // Opaque lines in one call; a translucent one blends by its exact
+    // colour, set.
+    std::vector<ColoredVertex> strokes;
+    for (const Line& line : lines) {
+        if (line.points.empty())
+            continue;
+        if (line.color.a >= 1.0f) {
+            AppendPolyline(line.points, line.color, strokes);
+            continue;
         }
         DrawColoredLines(strokes, 1);
-    };
-    auto clipBelowHeader = [&]() {
-        flushGrid();
-        const ShapeRect clip{0, hh, pw, ph};
-        canvas.SetClipRect(&clip);
-        const int area[4] = {px, py + hh, px + pw, py + ph};
-        for (const SpanMarker& span : markers_)
-            DrawEventSpan(span, area, false);
-    };
-    const int count = static_cast<int>(bars_.size());
-    auto x = [this, px](int i) { return static_cast<float>(px) + BarX(i); };
+        strokes.clear();
+        SetDrawColor(&line.color);
+        DrawPolyline(line.points, 1);
+    }
+    DrawColoredLines(strokes, 1);
+}
 
-    // A histogram of one int series around zero over a symmetric limit.
-    auto histogram = [&](auto value, int limit, bool unitCaptions) {
-        auto caption = [&](int v) {
-            return unitCaptions ? Printed("%.2f", v * 0.01) + StringPreset::GetString(kUnitText) : PrintedInt(v);
-        };
-        grid(0, caption(limit));
-        grid(ch, caption(-limit));
-        if (limit == 0)
-            return false;
-        const long long z = static_cast<long long>(limit) * ch / (2LL * limit);
-        grid(static_cast<int>(z), "0");
-        clipBelowHeader();
-        const long long d = ch - z;
-        for (int i = 0; i < count; ++i) {
-            if (!IsBarVisible(i, width))
-                continue;
-            const long long v = value(bars_[static_cast<size_t>(i)]);
-            if (v > 0) {
-                const long long h = v * z / limit;
-                if (h > 0)
-                    AddBox(boxes, x(i) - bw / 2, top + static_cast<float>(z - h), x(i) + bw / 2, top + static_cast<float>(z), kRise);
-            } else if (v < 0) {
-                const long long h = -v * d / limit;
-                if (h > 0)
-                    AddBox(boxes, x(i) - bw / 2, top + static_cast<float>(z), x(i) + bw / 2, top + static_cast<float>(z + h), kFall);
-            }
-        }
-        return true;
+// A histogram of one int series around zero over a symmetric limit.
+template <class Value>
+bool AnalyseKUI::IndicatorPaint::Histogram(Value value, int limit, bool unitCaptions, const IndicatorColors& colors)
+{
+    auto caption = [&](int v) {
+        return unitCaptions ? Printed("%.2f", v * 0.01) + StringPreset::GetString(kUnitText) : PrintedInt(v);
     };
-    // A line of one value per drawn bar on the range top .. bottom.
-    auto valueLine = [&](auto value, float rangeTop, float rangeBottom, const char* hex, bool testPositive) {
-        Line line{{}, ParseHexColor(hex)};
-        const float span = rangeTop - rangeBottom;
-        if (!(span != 0) || !std::isfinite(span))
-            return line;
-        for (int i = 0; i < count; ++i) {
-            if (!IsBarVisible(i, width))
-                continue;
-            const float v = value(bars_[static_cast<size_t>(i)]);
-            if (testPositive && v <= 0)
-                continue;
-            line.points.insert(line.points.end(), {x(i), top + (rangeTop - v) * fch / span});
+    Grid(0, caption(limit));
+    Grid(ch, caption(-limit));
+    if (limit == 0)
+        return false;
+    const long long z = static_cast<long long>(limit) * ch / (2LL * limit);
+    Grid(static_cast<int>(z), "0");
+    ClipBelowHeader();
+    const long long d = ch - z;
+    for (int i = 0; i < count; ++i) {
+        if (!Visible(i))
+            continue;
+        const long long v = value(Bar(i));
+        if (v > 0) {
+            const long long h = v * z / limit;
+            if (h > 0)
+                AppendQuad(X(i) - bw / 2, top + static_cast<float>(z - h), X(i) + bw / 2, top + static_cast<float>(z), colors.rise, boxes);
+        } else if (v < 0) {
+            const long long h = -v * d / limit;
+            if (h > 0)
+                AppendQuad(X(i) - bw / 2, top + static_cast<float>(z), X(i) + bw / 2, top + static_cast<float>(z + h), colors.fall, boxes);
         }
+    }
+    return true;
+}
+
+// A line of one value per drawn bar on the range top .. bottom.
+template <class Value>
+AnalyseKUI::IndicatorPaint::Line AnalyseKUI::IndicatorPaint::ValueLine(Value value, float rangeTop, float rangeBottom,
+                                                                         const char* hex) const
+{
+    Line line{{}, ParseHexColor(hex)};
+    const float span = rangeTop - rangeBottom;
+    if (!(span != 0) || !std::isfinite(span))
         return line;
-    };
+    for (int i = 0; i < count; ++i) {
+        if (!Visible(i))
+            continue;
+        const float v = value(Bar(i));
+        line.points.insert(line.points.end(), {X(i), top + (rangeTop - v) * fch / span});
+    }
+    return line;
+}
 
-    switch (index) {
-    case 0: {
-        const bool amounts = isIndex_;
-        const double max = amounts ? ranges_.amountMax : static_cast<double>(ranges_.volumeMax);
-        for (int i = 0; i < 3; ++i) {
-            const int o = i * ch / 2;
-            if (amounts) {
-                const int v = TruncToInt(max - i * max * 0.5);
-                grid(o, v < 1 ? PrintedInt(v) : PrintedInt(v) + StringPreset::GetString(kUnitText));
-            } else {
-                grid(o, PrintedInt(ranges_.volumeMax - ranges_.volumeMax * i / 2));
-            }
-        }
-        clipBelowHeader();
-        // A maximum of 0 (no volume in view) has nothing to scale against.
-        if (!(max > 0))
-            break;
-        for (int i = 0; i < count; ++i) {
-            if (!IsBarVisible(i, width))
-                continue;
-            const KLineBar& bar = bars_[static_cast<size_t>(i)];
-            const Color* color = &kWhite;
-            if (i > 0) {
-                const float before = bars_[static_cast<size_t>(i - 1)].close;
-                color = bar.close > before ? &kRise : bar.close < before ? &kFall : &kWhite;
-            }
-            float y0 = 0;
-            if (amounts)
-                y0 = top + static_cast<float>((max - bar.amount) * ch / max);
-            else  // 64-bit: a volume times the panel height overflows an int
-                y0 = top + static_cast<float>((ranges_.volumeMax - bar.volume) * static_cast<int64_t>(ch) / ranges_.volumeMax);
-            AddBox(boxes, x(i) - bw / 2, y0, x(i) + bw / 2, top + fch, *color);
-        }
-        for (int k = 0; k < 6; ++k) {
-            if (!IsOverlayChecked(k < 3 ? 0 : 1))
-                continue;
-            Line line{{}, GetPaletteColor(k)};
-            for (int i = 0; i < count; ++i) {
-                if (!IsBarVisible(i, width))
-                    continue;
-                const KLineBar& bar = bars_[static_cast<size_t>(i)];
-                const float v = amounts ? bar.amountMa[k] : bar.volumeMa[k];
-                if (v <= 0)
-                    continue;
-                line.points.insert(line.points.end(), {x(i), top + static_cast<float>((max - v) * ch / max)});
-            }
-            lines.push_back(std::move(line));
-        }
-        break;
-    }
-    case 1:
-    case 3: {
-        const float rt = index == 1 ? ranges_.kdTop : 100.0f;
-        const float rb = index == 1 ? ranges_.kdBottom : 0.0f;
-        if (!(rt > rb))
-            break;
-        for (int v : {80, 50, 20})
-            grid(TruncToInt((rt - v) * fch / (rt - rb)), PrintedInt(v));
-        clipBelowHeader();
-        if (index == 1) {
-            lines.push_back(valueLine([](const KLineBar& b) { return b.k; }, rt, rb, "#ec5041", false));
-            lines.push_back(valueLine([](const KLineBar& b) { return b.d; }, rt, rb, "#1779f3", false));
-            lines.push_back(valueLine([](const KLineBar& b) { return b.j; }, rt, rb, "#b7a250", false));
+void AnalyseKUI::IndicatorPaint::Volume(const IndicatorColors& colors)
+{
+    const bool amounts = ui.isIndex_;
+    const double max = amounts ? Ranges().amountMax : static_cast<double>(Ranges().volumeMax);
+    for (int i = 0; i < 3; ++i) {
+        const int o = i * ch / 2;
+        if (amounts) {
+            const int v = TruncToInt(max - i * max * 0.5);
+            Grid(o, v < 1 ? PrintedInt(v) : PrintedInt(v) + StringPreset::GetString(kUnitText));
         } else {
-            lines.push_back(valueLine([](const KLineBar& b) { return b.rsi5; }, rt, rb, "#ec5041", false));
-            lines.push_back(valueLine([](const KLineBar& b) { return b.rsi10; }, rt, rb, "#1779f3", false));
+            Grid(o, PrintedInt(Ranges().volumeMax - Ranges().volumeMax * i / 2));
         }
-        break;
     }
-    case 2: {
-        const float limit = ranges_.macdLimit;
-        grid(0, Printed("%.02f", limit));
-        grid(ch, Printed("%.02f", -limit));
-        if (!(limit > 0) || !std::isfinite(limit))
-            break;
-        const float z = fch / 2;
-        grid(TruncToInt(z), "0");
-        clipBelowHeader();
-        Line signal{{}, ParseHexColor("#6a6de3")};
-        Line dif{{}, ParseHexColor("#e89e21")};
-        const float chartWidth = chartPanel_ ? static_cast<float>(chartPanel_->Width) : width;
+    ClipBelowHeader();
+    // A maximum of 0 (no volume in view) has nothing to scale against.
+    if (!(max > 0))
+        return;
+    VolumeBars(max, amounts, colors);
+    VolumeAverages(max, amounts);
+}
+
+// Each bar coloured by its close against the one before.
+void AnalyseKUI::IndicatorPaint::VolumeBars(double max, bool amounts, const IndicatorColors& colors)
+{
+    const int64_t volumeMax = Ranges().volumeMax;
+    for (int i = 0; i < count; ++i) {
+        if (!Visible(i))
+            continue;
+        const KLineBar& bar = Bar(i);
+        const Color* color = &colors.level;
+        if (i > 0) {
+            const float before = Bar(i - 1).close;
+            color = bar.close > before ? &colors.rise : bar.close < before ? &colors.fall : &colors.level;
+        }
+        float y0 = 0;
+        if (amounts)
+            y0 = top + static_cast<float>((max - bar.amount) * ch / max);
+        else  // 64-bit: a volume times the panel height overflows an int
+            y0 = top + static_cast<float>((volumeMax - bar.volume) * static_cast<int64_t>(ch) / volumeMax);
+        AppendQuad(X(i) - bw / 2, y0, X(i) + bw / 2, top + fch, *color, boxes);
+    }
+}
+
+// The checked moving averages, in the palette's colours.
+void AnalyseKUI::IndicatorPaint::VolumeAverages(double max, bool amounts)
+{
+    for (int k = 0; k < 6; ++k) {
+        if (!ui.IsOverlayChecked(k < 3 ? 0 : 1))
+            continue;
+        Line line{{}, GetPaletteColor(k)};
         for (int i = 0; i < count; ++i) {
-            const float bx = BarX(i);
-            // Bars whose centre lies left of the panel are left out here.
-            if (bx < 0 || bx - itemWidth_ > chartWidth)
+            if (!Visible(i))
                 continue;
-            const KLineBar& bar = bars_[static_cast<size_t>(i)];
-            if (bar.macdHist > 0) {
-                const int h = TruncToInt(bar.macdHist * z / limit);
-                if (h > 0)
-                    AddBox(boxes, x(i) - bw / 2, top + TruncToInt(z - h), x(i) + bw / 2, top + TruncToInt(z - h) + h, kRise);
-            } else if (bar.macdHist < 0) {
-                const int h = TruncToInt(bar.macdHist * (fch - z) / -limit);
-                if (h > 0)
-                    AddBox(boxes, x(i) - bw / 2, top + TruncToInt(z), x(i) + bw / 2, top + TruncToInt(z) + h, kFall);
-            }
-            signal.points.insert(signal.points.end(), {x(i), top + (1 - bar.dea / limit) * z});
-            dif.points.insert(dif.points.end(), {x(i), top + (1 - (bar.dea + bar.macdHist) / limit) * z});
+            const KLineBar& bar = Bar(i);
+            const float v = amounts ? bar.amountMa[k] : bar.volumeMa[k];
+            if (v <= 0)
+                continue;
+            line.points.insert(line.points.end(), {X(i), top + static_cast<float>((max - v) * ch / max)});
         }
-        lines.push_back(std::move(signal));
-        lines.push_back(std::move(dif));
-        break;
+        lines.push_back(std::move(line));
     }
-    case 4: {
-        const float rt = ranges_.dmiTop;
-        grid(0, Printed("%.02f", rt));
-        grid(ch, Printed("%.02f", 0.0));
-        if (!(rt > 0))
-            break;
-        grid(ch / 2, Printed("%.02f", rt * 0.5));
-        clipBelowHeader();
-        Line lines3[3] = {{{}, ParseHexColor("#da7338")}, {{}, ParseHexColor("#f3ff34")}, {{}, ParseHexColor("#de1bbf")}};
-        for (int i = 0; i < count; ++i) {
-            if (!IsBarVisible(i, width))
-                continue;
-            const KLineBar& bar = bars_[static_cast<size_t>(i)];
-            const float values[3] = {bar.plusDi, bar.minusDi, bar.adx};
-            if (values[0] <= 0 && values[1] <= 0 && values[2] <= 0)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                lines3[k].points.insert(lines3[k].points.end(), {x(i), top + (1 - values[k] / rt) * fch});
+}
+
+bool AnalyseKUI::IndicatorPaint::OscillatorGrid(float rangeTop, float rangeBottom)
+{
+    if (!(rangeTop > rangeBottom))
+        return false;
+    for (int v : {80, 50, 20})
+        Grid(TruncToInt((rangeTop - v) * fch / (rangeTop - rangeBottom)), PrintedInt(v));
+    ClipBelowHeader();
+    return true;
+}
+
+void AnalyseKUI::IndicatorPaint::Kd(const IndicatorColors& colors)
+{
+    const float rt = Ranges().kdTop;
+    const float rb = Ranges().kdBottom;
+    if (!OscillatorGrid(rt, rb))
+        return;
+    lines.push_back(ValueLine([](const KLineBar& b) { return b.k; }, rt, rb, colors.lines[0]));
+    lines.push_back(ValueLine([](const KLineBar& b) { return b.d; }, rt, rb, colors.lines[1]));
+    lines.push_back(ValueLine([](const KLineBar& b) { return b.j; }, rt, rb, colors.lines[2]));
+}
+
+void AnalyseKUI::IndicatorPaint::Rsi(const IndicatorColors& colors)
+{
+    if (!OscillatorGrid(100.0f, 0.0f))
+        return;
+    lines.push_back(ValueLine([](const KLineBar& b) { return b.rsi5; }, 100.0f, 0.0f, colors.lines[0]));
+    lines.push_back(ValueLine([](const KLineBar& b) { return b.rsi10; }, 100.0f, 0.0f, colors.lines[1]));
+}
+
+void AnalyseKUI::IndicatorPaint::Macd(const IndicatorColors& colors)
+{
+    const float limit = Ranges().macdLimit;
+    Grid(0, Printed("%.02f", limit));
+    Grid(ch, Printed("%.02f", -limit));
+    if (!(limit > 0) || !std::isfinite(limit))
+        return;
+    const float z = fch / 2;
+    Grid(TruncToInt(z), "0");
+    ClipBelowHeader();
+    Line signal{{}, ParseHexColor(colors.lines[0])};
+    Line dif{{}, ParseHexColor(colors.lines[1])};
+    const float chartWidth = ui.chartPanel_ ? static_cast<float>(ui.chartPanel_->Width) : width;
+    for (int i = 0; i < count; ++i) {
+        const float bx = ui.BarX(i);
+        // Bars whose centre lies left of the panel are left out here.
+        if (bx < 0 || bx - ui.itemWidth_ > chartWidth)
+            continue;
+        const KLineBar& bar = Bar(i);
+        if (bar.macdHist > 0) {
+            const int h = TruncToInt(bar.macdHist * z / limit);
+            if (h > 0)
+                AppendQuad(X(i) - bw / 2, top + TruncToInt(z - h), X(i) + bw / 2, top + TruncToInt(z - h) + h, colors.rise, boxes);
+        } else if (bar.macdHist < 0) {
+            const int h = TruncToInt(bar.macdHist * (fch - z) / -limit);
+            if (h > 0)
+                AppendQuad(X(i) - bw / 2, top + TruncToInt(z), X(i) + bw / 2, top + TruncToInt(z) + h, colors.fall, boxes);
         }
-        for (Line& line : lines3)
-            lines.push_back(std::move(line));
-        break;
+        signal.points.insert(signal.points.end(), {X(i), top + (1 - bar.dea / limit) * z});
+        dif.points.insert(dif.points.end(), {X(i), top + (1 - (bar.dea + bar.macdHist) / limit) * z});
     }
-    case 5:
-    case 6:
-    case 7:
-    case 8: {
-        const int series = index == 8 ? 0 : index - 4;
-        const int limit = ranges_.seriesLimit[series];
-        const bool drawn = histogram([series](const KLineBar& b) { return static_cast<long long>(b.instCounts[series]); },
-                                     limit, isIndex_ && index != 8);
-        if (drawn && index == 7)
-            lines.push_back(valueLine([](const KLineBar& b) { return static_cast<float>(b.instCounts[4]); },
-                                      static_cast<float>(limit), -static_cast<float>(limit), "#fcf47c", false));
-        break;
+    lines.push_back(std::move(signal));
+    lines.push_back(std::move(dif));
+}
+
+void AnalyseKUI::IndicatorPaint::Dmi(const IndicatorColors& colors)
+{
+    const float rt = Ranges().dmiTop;
+    Grid(0, Printed("%.02f", rt));
+    Grid(ch, Printed("%.02f", 0.0));
+    if (!(rt > 0))
+        return;
+    Grid(ch / 2, Printed("%.02f", rt * 0.5));
+    ClipBelowHeader();
+    Line lines3[3] = {{{}, ParseHexColor(colors.lines[0])}, {{}, ParseHexColor(colors.lines[1])}, {{}, ParseHexColor(colors.lines[2])}};
+    for (int i = 0; i < count; ++i) {
+        if (!Visible(i))
+            continue;
+        const KLineBar& bar = Bar(i);
+        const float values[3] = {bar.plusDi, bar.minusDi, bar.adx};
+        if (values[0] <= 0 && values[1] <= 0 && values[2] <= 0)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            lines3[k].points.insert(lines3[k].points.end(), {X(i), top + (1 - values[k] / rt) * fch});
     }
-    case 12:
-        histogram([](const KLineBar& b) { return static_cast<long long>(b.dayValue); }, ranges_.indicatorLimit, false);
-        break;
-    case 9:
-    case 10: {
-        const float rt = index == 9 ? ranges_.atrTop : ranges_.biasLimit;
-        const float rb = index == 9 ? ranges_.atrBottom : -ranges_.biasLimit;
-        whiteLabels();
-        for (int i = 0; i < 3; ++i)
-            grid(i * ch / 2, StringPreset::GetString(kNumberText, static_cast<double>(rt - i * (rt - rb) * 0.5f)));
-        clipBelowHeader();
-        if (index == 9)
-            lines.push_back(valueLine([](const KLineBar& b) { return b.atr14; }, rt, rb, "#e8f589", false));
-        else
-            lines.push_back(valueLine([](const KLineBar& b) { return b.bias; }, rt, rb, "#e8f589", false));
-        break;
+    for (Line& line : lines3)
+        lines.push_back(std::move(line));
+}
+
+// A corporate series' histogram; the third series has its line over it.
+void AnalyseKUI::IndicatorPaint::CorporateSeries(int series, bool unitCaptions, const IndicatorColors& colors, bool withLine)
+{
+    const int limit = Ranges().seriesLimit[series];
+    const bool drawn = Histogram([series](const KLineBar& b) { return static_cast<long long>(b.instCounts[series]); },
+                                 limit, unitCaptions, colors);
+    if (drawn && withLine)
+        lines.push_back(ValueLine([](const KLineBar& b) { return static_cast<float>(b.instCounts[4]); },
+                                  static_cast<float>(limit), -static_cast<float>(limit), colors.lines[0]));
+}
+
+void AnalyseKUI::IndicatorPaint::DayValue(const IndicatorColors& colors)
+{
+    Histogram([](const KLineBar& b) { return static_cast<long long>(b.dayValue); }, Ranges().indicatorLimit, false, colors);
+}
+
+void AnalyseKUI::IndicatorPaint::ThirdsGrid(float rangeTop, float rangeBottom, int textId, bool whole)
+{
+    WhiteLabels();
+    for (int i = 0; i < 3; ++i) {
+        const float v = rangeTop - i * (rangeTop - rangeBottom) * 0.5f;
+        Grid(i * ch / 2, whole ? StringPreset::GetString(textId, TruncToInt(v)) : StringPreset::GetString(textId, static_cast<double>(v)));
     }
-    case 11: {
-        const float span = priceTop_ - priceBottom_;
-        if (!(span > 0))
-            break;
-        whiteLabels();
-        for (int i = 0; i < 3; ++i)
-            grid(i * ch / 2, StringPreset::GetString(kWholeText, TruncToInt(priceTop_ - i * span * 0.5f)));
-        clipBelowHeader();
-        auto y = [&](float v) { return top + (priceTop_ - v) * fch / span; };
-        auto stateColor = [](int state) { return state >= 1 ? &kRise : state < 0 ? &kFall : &kWhite; };
-        auto box = [&](float bx, float a, float b, const Color& color) {
-            float y0 = std::min(a, b), y1 = std::max(a, b);
-            if (y1 - y0 < 1)
-                y1 = y0 + 1;
-            AddBox(boxes, static_cast<float>(TruncToInt(bx - bw / 2)), y0, static_cast<float>(TruncToInt(bx + bw / 2)), y1, color);
-        };
-        for (int i = 1; i < count; ++i) {
-            if (!IsBarVisible(i, width))
-                continue;
-            const float bx = static_cast<float>(TruncToInt(x(i)));
-            const KLineBar& bar = bars_[static_cast<size_t>(i)];
-            const KLineBar& before = bars_[static_cast<size_t>(i - 1)];
-            box(bx, y(before.close), y(bar.close), *stateColor(bar.trend));
-            if (i < 2)
-                continue;
-            const KLineBar& older = bars_[static_cast<size_t>(i - 2)];
-            const bool upTurn = bar.trend >= 1 && before.trend < 0 && bar.close > older.close;
-            const bool downTurn = bar.trend < 0 && before.trend > 0 && bar.close < older.close;
-            if (upTurn || downTurn)
-                box(bx, y(older.close), y(before.close), *stateColor(before.trend));
-        }
-        break;
+    ClipBelowHeader();
+}
+
+void AnalyseKUI::IndicatorPaint::Atr(const IndicatorColors& colors)
+{
+    const float rt = Ranges().atrTop;
+    const float rb = Ranges().atrBottom;
+    ThirdsGrid(rt, rb, kNumberText, false);
+    lines.push_back(ValueLine([](const KLineBar& b) { return b.atr14; }, rt, rb, colors.lines[0]));
+}
+
+void AnalyseKUI::IndicatorPaint::Bias(const IndicatorColors& colors)
+{
+    const float rt = Ranges().biasLimit;
+    const float rb = -Ranges().biasLimit;
+    ThirdsGrid(rt, rb, kNumberText, false);
+    lines.push_back(ValueLine([](const KLineBar& b) { return b.bias; }, rt, rb, colors.lines[0]));
+}
+
+// A box from a close to the next, at least a pixel high.
+void AnalyseKUI::IndicatorPaint::TrendBox(float bx, float a, float b, const Color& color)
+{
+    float y0 = std::min(a, b), y1 = std::max(a, b);
+    if (y1 - y0 < 1)
+        y1 = y0 + 1;
+    AppendQuad(static_cast<float>(TruncToInt(bx - bw / 2)), y0, static_cast<float>(TruncToInt(bx + bw / 2)), y1, color, boxes);
+}
+
+// Each bar's step from the close before, coloured by its trend; a turn
+// also marks the step before it in the earlier trend's colour.
+void AnalyseKUI::IndicatorPaint::Trend(const IndicatorColors& colors)
+{
+    const float priceTop = ui.priceTop_;
+    const float span = priceTop - ui.priceBottom_;
+    if (!(span > 0))
+        return;
+    ThirdsGrid(priceTop, ui.priceBottom_, kWholeText, true);
+    auto y = [&](float v) { return top + (priceTop - v) * fch / span; };
+    auto stateColor = [&colors](int state) -> const Color& { return state >= 1 ? colors.rise : state < 0 ? colors.fall : colors.level; };
+    for (int i = 1; i < count; ++i) {
+        if (!Visible(i))
+            continue;
+        const float bx = static_cast<float>(TruncToInt(X(i)));
+        const KLineBar& bar = Bar(i);
+        const KLineBar& before = Bar(i - 1);
+        TrendBox(bx, y(before.close), y(bar.close), stateColor(bar.trend));
+        if (i < 2)
+            continue;
+        const KLineBar& older = Bar(i - 2);
+        const bool upTurn = bar.trend >= 1 && before.trend < 0 && bar.close > older.close;
+        const bool downTurn = bar.trend < 0 && before.trend > 0 && bar.close < older.close;
+        if (upTurn || downTurn)
+            TrendBox(bx, y(older.close), y(before.close), stateColor(before.trend));
     }
-    default:
-        break;
-    }
-    finish();
-    canvas.SetClipRect(nullptr);
+}
+
+void AnalyseKUI::DrawIndicator(Control* panel, int index)
+{
+    if (index < 0 || index >= kIndicators)
+        return;
+    IndicatorPaint paint(*this, panel);
+    if (paint.ch <= 0)
+        return;
+    const IndicatorPaint::Entry& drawer = IndicatorPaint::kDrawers[index];
+    (paint.*drawer.draw)(drawer.colors);
+    paint.Finish();
+    // The panel ends unclipped, as it began, whatever clip the labels' paint
+    // left in force.
+    panel->GetCanvas().SetClipRect(nullptr);
 }

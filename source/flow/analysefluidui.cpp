@@ -597,88 +597,123 @@ AnalyseFluidUI::Chart AnalyseFluidUI::ChartOf(Control* panel)
     return chart;
 }
 
-void AnalyseFluidUI::PaintChart(Control* control)
-{
-    const Chart chart = ChartOf(control);
-    if (!chart.panel || chart.rows->empty() || chart.labels->empty() || chart.top <= chart.bottom)
-        return;
-    const std::vector<ValuationRow>& rows = *chart.rows;
-    const int n = static_cast<int>(rows.size());
-    Control* panel = chart.panel;
-    Canvas& canvas = panel->GetCanvas();
-    const float L = static_cast<float>(panel->Left), T = static_cast<float>(panel->Top);
-    const float W = static_cast<float>(panel->Width), H = static_cast<float>(panel->Height);
-    const float range = chart.top - chart.bottom;
-    auto Y = [&](float v) { return T + (chart.top - v) * H / range; };
-    auto X = [&](int i) { return L + originX_ + static_cast<float>(i) * rowWidth_; };
-
-    // Axis labels and grid lines, the lines in one call.
-    canvas.SetClipRect(nullptr);
+// One paint of a valuation chart: where the rows lie on the panel, the
+// grid and its labels, the four bands, the top band line and the close,
+// the quarter captions and the cursor.
+struct AnalyseFluidUI::ChartPaint {
+    AnalyseFluidUI& ui;
+    const Chart& chart;
+    const std::vector<ValuationRow>& rows;
+    int n;
+    Control* panel;
+    Canvas& canvas;
+    float L, T, W, H;
+    float range;
     std::vector<ColoredVertex> lines;
+
+    ChartPaint(AnalyseFluidUI& owner, const Chart& shown)
+        : ui(owner),
+          chart(shown),
+          rows(*shown.rows),
+          n(static_cast<int>(shown.rows->size())),
+          panel(shown.panel),
+          canvas(shown.panel->GetCanvas()),
+          L(static_cast<float>(shown.panel->Left)),
+          T(static_cast<float>(shown.panel->Top)),
+          W(static_cast<float>(shown.panel->Width)),
+          H(static_cast<float>(shown.panel->Height)),
+          range(shown.top - shown.bottom)
+    {
+    }
+
+    float Y(float v) const { return T + (chart.top - v) * H / range; }
+    float X(int i) const { return L + ui.originX_ + static_cast<float>(i) * ui.rowWidth_; }
+    const ValuationRow& Row(int i) const { return rows[static_cast<size_t>(i)]; }
+    void Grid();
+    void Bands();
+    void Band(int k, std::vector<ColoredVertex>& strip) const;
+    void TopLineAndClose();
+    void Captions() const;
+    void Cursor();
+};
+
+// Axis labels and grid lines, the lines in one call.
+void AnalyseFluidUI::ChartPaint::Grid()
+{
+    canvas.SetClipRect(nullptr);
     lines.reserve(chart.labels->size() * 2);
     for (const AxisLabel& label : *chart.labels) {
         lines.push_back(MakeColoredVertex(L, T + static_cast<float>(label.y), kGridGrey));
         lines.push_back(MakeColoredVertex(L + W, T + static_cast<float>(label.y), kGridGrey));
     }
     DrawColoredLines(lines, 1);
-    if (numLabel_) {
-        const int top = panel->Top - numLabel_->Height / 2;
-        for (const AxisLabel& label : *chart.labels) {
-            numLabel_->Caption = label.text;
-            numLabel_->Top = top;
-            PaintControlMoved(numLabel_, 0, label.y);
-        }
+    Label* const number = ui.numLabel_;
+    if (!number)
+        return;
+    const int top = panel->Top - number->Height / 2;
+    for (const AxisLabel& label : *chart.labels) {
+        number->Caption = label.text;
+        number->Top = top;
+        PaintControlMoved(number, 0, label.y);
     }
+}
 
-    const ShapeRect clip{0, 0, panel->Width, panel->Height};
-    canvas.SetClipRect(&clip);
-
-    // Four bands, each in one call: the quads of a run of rows as one
-    // triangle strip (the same two triangles per quad, with the diagonal from
-    // the row's lower corner to the far upper one), runs joined by repeated
-    // vertices that cover nothing.
+// Four bands, each in one call.
+void AnalyseFluidUI::ChartPaint::Bands()
+{
     std::vector<ColoredVertex> strip;
     strip.reserve(static_cast<size_t>(n) * 4 + 8);
     for (int k = 0; k < 4; ++k) {
         strip.clear();
-        const Color& colour = ColourAt(*chart.colours, k);
-        bool open = false;  // the strip ends at this row's near side
-        for (int i = 0; i + 1 < n; ++i) {
-            const ValuationRow& r = rows[static_cast<size_t>(i)];
-            if (!r.valid[k] || !r.valid[k + 1]) {
-                open = false;
-                continue;
-            }
-            const ValuationRow& next = rows[static_cast<size_t>(i + 1)];
-            const bool nextValid = next.valid[k] && next.valid[k + 1];
-            const float x = X(i), yA = Y(r.value[k]), yB = Y(r.value[k + 1]);
-            const float x2 = nextValid ? X(i + 1) : L + originX_ + (static_cast<float>(i) + 0.5f) * rowWidth_;
-            float yA2 = yA, yB2 = yB;
-            if (chart.trapezoids && nextValid) {
-                yA2 = Y(next.value[k]);
-                yB2 = Y(next.value[k + 1]);
-            }
-            const ColoredVertex nearB = MakeColoredVertex(x, yB, colour);
-            if (!open && !strip.empty()) {
-                const ColoredVertex last = strip.back();
-                strip.insert(strip.end(), {last, nearB});
-            }
-            // A trapezoid run already ends at this row's near side; a flat
-            // step starts again there (the join is a line of no width).
-            if (!open || !chart.trapezoids)
-                strip.insert(strip.end(), {nearB, MakeColoredVertex(x, yA, colour)});
-            strip.insert(strip.end(), {MakeColoredVertex(x2, yB2, colour), MakeColoredVertex(x2, yA2, colour)});
-            open = nextValid;
-        }
+        Band(k, strip);
         DrawColoredArrays(strip.data(), static_cast<int>(strip.size()), kGlTriangleStrip);
     }
+}
 
-    // The top band line, then the close: each one call of segments.
+// The quads of a run of rows as one triangle strip (the same two triangles
+// per quad, with the diagonal from the row's lower corner to the far upper
+// one), runs joined by repeated vertices that cover nothing.
+void AnalyseFluidUI::ChartPaint::Band(int k, std::vector<ColoredVertex>& strip) const
+{
+    const Color& colour = ColourAt(*chart.colours, k);
+    bool open = false;  // the strip ends at this row's near side
+    for (int i = 0; i + 1 < n; ++i) {
+        const ValuationRow& r = Row(i);
+        if (!r.valid[k] || !r.valid[k + 1]) {
+            open = false;
+            continue;
+        }
+        const ValuationRow& next = Row(i + 1);
+        const bool nextValid = next.valid[k] && next.valid[k + 1];
+        const float x = X(i), yA = Y(r.value[k]), yB = Y(r.value[k + 1]);
+        const float x2 = nextValid ? X(i + 1) : L + ui.originX_ + (static_cast<float>(i) + 0.5f) * ui.rowWidth_;
+        float yA2 = yA, yB2 = yB;
+        if (chart.trapezoids && nextValid) {
+            yA2 = Y(next.value[k]);
+            yB2 = Y(next.value[k + 1]);
+        }
+        const ColoredVertex nearB = MakeColoredVertex(x, yB, colour);
+        if (!open && !strip.empty()) {
+            const ColoredVertex last = strip.back();
+            strip.insert(strip.end(), {last, nearB});
+        }
+        // A trapezoid run already ends at this row's near side; a flat step
+        // starts again there (the join is a line of no width).
+        if (!open || !chart.trapezoids)
+            strip.insert(strip.end(), {nearB, MakeColoredVertex(x, yA, colour)});
+        strip.insert(strip.end(), {MakeColoredVertex(x2, yB2, colour), MakeColoredVertex(x2, yA2, colour)});
+        open = nextValid;
+    }
+}
+
+// The top band line, then the close: each one call of segments.
+void AnalyseFluidUI::ChartPaint::TopLineAndClose()
+{
     lines.clear();
     const Color& topColour = ColourAt(*chart.colours, 4);
     for (int i = 0; i + 1 < n; ++i) {
-        const ValuationRow& r = rows[static_cast<size_t>(i)];
-        const ValuationRow& next = rows[static_cast<size_t>(i + 1)];
+        const ValuationRow& r = Row(i);
+        const ValuationRow& next = Row(i + 1);
         if (!r.valid[4] || !next.valid[4])
             continue;
         lines.push_back(MakeColoredVertex(X(i), Y(r.value[4]), topColour));
@@ -688,7 +723,7 @@ void AnalyseFluidUI::PaintChart(Control* control)
     lines.clear();
     float px = X(0), py = Y(rows[0].price);
     for (int i = 1; i < n; ++i) {
-        const ValuationRow& r = rows[static_cast<size_t>(i)];
+        const ValuationRow& r = Row(i);
         if (r.price <= 0)
             continue;  // bridged to the next day with a price
         lines.push_back(MakeColoredVertex(px, py, kPriceYellow));
@@ -696,49 +731,73 @@ void AnalyseFluidUI::PaintChart(Control* control)
         lines.push_back(MakeColoredVertex(px, py, kPriceYellow));
     }
     DrawColoredLines(lines, 3);
+}
 
-    // Quarter captions under the chart; row 0's is never drawn.
-    canvas.SetClipRect(nullptr);
-    if (dateLabel_) {
-        for (int i = 1; i < n; ++i) {
-            const ValuationRow& r = rows[static_cast<size_t>(i)];
-            if (r.marker.empty())
-                continue;
-            dateLabel_->Left = TruncToInt(X(i) - static_cast<float>(dateLabel_->Width / 2));
-            dateLabel_->Top = panel->Top + panel->Height;
-            dateLabel_->Caption = r.marker;
-            PaintControlMoved(dateLabel_, 0, 0);
-        }
-    }
-
-    if (!cursorActive_ || cursorX_ < 0 || chart.cursorY < 0)
+// Quarter captions under the chart; row 0's is never drawn.
+void AnalyseFluidUI::ChartPaint::Captions() const
+{
+    Label* const date = ui.dateLabel_;
+    if (!date)
         return;
-    const float cx = L + static_cast<float>(cursorX_);
+    for (int i = 1; i < n; ++i) {
+        const ValuationRow& r = Row(i);
+        if (r.marker.empty())
+            continue;
+        date->Left = TruncToInt(X(i) - static_cast<float>(date->Width / 2));
+        date->Top = panel->Top + panel->Height;
+        date->Caption = r.marker;
+        PaintControlMoved(date, 0, 0);
+    }
+}
+
+// The cross-hair and its value and date boxes.
+void AnalyseFluidUI::ChartPaint::Cursor()
+{
+    const int cursorX = ui.cursorX_;
+    if (!ui.cursorActive_ || cursorX < 0 || chart.cursorY < 0)
+        return;
+    const float cx = L + static_cast<float>(cursorX);
     const float cy = T + static_cast<float>(chart.cursorY);
     lines.clear();
     lines.insert(lines.end(), {MakeColoredVertex(cx, T, kBlack), MakeColoredVertex(cx, T + H, kBlack),
                                MakeColoredVertex(L, cy, kBlack), MakeColoredVertex(L + W, cy, kBlack)});
     DrawColoredLines(lines, 1);
-    if (yLabel_) {
+    if (ui.yLabel_) {
         char text[64];
         std::snprintf(text, sizeof text, "%.02f", static_cast<double>(chart.cursorValue));
-        yLabel_->Caption = text;
+        ui.yLabel_->Caption = text;
     }
-    if (xPanel_) {
-        xPanel_->Left = panel->Left + cursorX_ - xPanel_->Width / 2;
-        xPanel_->Top = panel->Top + panel->Height;
-        if (xLabel_) {
-            xLabel_->Left = xPanel_->Left;
-            xLabel_->Top = xPanel_->Top + xPanel_->Height - xLabel_->Height;
+    if (Control* xPanel = ui.xPanel_) {
+        xPanel->Left = panel->Left + cursorX - xPanel->Width / 2;
+        xPanel->Top = panel->Top + panel->Height;
+        if (ui.xLabel_) {
+            ui.xLabel_->Left = xPanel->Left;
+            ui.xLabel_->Top = xPanel->Top + xPanel->Height - ui.xLabel_->Height;
         }
-        PaintControlMoved(xPanel_, 0, 0);
-        PaintControlMoved(xLabel_, 0, 0);
+        PaintControlMoved(xPanel, 0, 0);
+        PaintControlMoved(ui.xLabel_, 0, 0);
     }
-    if (yPanel_) {
-        yPanel_->Top = panel->Top + chart.cursorY - yPanel_->Height / 2;
-        if (yLabel_)
-            yLabel_->Top = yPanel_->Top;
-        PaintControlMoved(yPanel_, 0, 0);
-        PaintControlMoved(yLabel_, 0, 0);
+    if (Control* yPanel = ui.yPanel_) {
+        yPanel->Top = panel->Top + chart.cursorY - yPanel->Height / 2;
+        if (ui.yLabel_)
+            ui.yLabel_->Top = yPanel->Top;
+        PaintControlMoved(yPanel, 0, 0);
+        PaintControlMoved(ui.yLabel_, 0, 0);
     }
+}
+
+void AnalyseFluidUI::PaintChart(Control* control)
+{
+    const Chart chart = ChartOf(control);
+    if (!chart.panel || chart.rows->empty() || chart.labels->empty() || chart.top <= chart.bottom)
+        return;
+    ChartPaint paint(*this, chart);
+    paint.Grid();
+    const ShapeRect clip{0, 0, chart.panel->Width, chart.panel->Height};
+    paint.canvas.SetClipRect(&clip);
+    paint.Bands();
+    paint.TopLineAndClose();
+    paint.canvas.SetClipRect(nullptr);
+    paint.Captions();
+    paint.Cursor();
 }

@@ -107,6 +107,8 @@ public:
 private:
     struct Chart;
     Chart ChartOf(Control* panel);
+    // One paint of a chart, step by step.
+    struct ChartPaint;
     void BindChart(Control* panel);
     void OnKey(int key);
     void FillReadouts();

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -69,6 +71,13 @@ void SetCaption(Label* label, const std::string& text)
 {
     if (label)
         label->Caption = text;
+}
+
+// Labels with their string ids' texts, in order.
+void SetCaptions(std::initializer_list<std::pair<Label*, int>> captions)
+{
+    for (const auto& caption : captions)
+        SetCaption(caption.first, StringPreset::GetString(caption.second));
 }
 
 int Bottom(const Control* control) { return control->Top + control->Height; }
@@ -430,6 +439,21 @@ void AnalyseReportUI::HideTabArea()
 
 void AnalyseReportUI::SelectTab(Control* sender)
 {
+    if (!PressTabButton(sender))
+        return;
+    const int t = CurrentTab;
+    if (tabButtons_[t])
+        tabButtons_[t]->Down = true;
+    ResetTabArea(t);
+    ShowTabControls(t);
+    CloseUpLegend(leftLegend_, seasonL_[0]);
+    CloseUpLegend(rightLegend_, seasonR_[0]);
+    RefreshTab();
+}
+
+bool AnalyseReportUI::PressTabButton(Control* sender)
+{
+    // An ETF has the dividend tab alone, in the first tab's place.
     if (IsEtf()) {
         CurrentTab = 1;
         for (Button* button : tabButtons_) {
@@ -439,25 +463,28 @@ void AnalyseReportUI::SelectTab(Control* sender)
         }
         if (tabButtons_[0] && tabButtons_[1])
             tabButtons_[1]->Left = tabButtons_[0]->Left;
-    } else {
-        int clicked = -1;
-        for (int i = 0; i < kTabs; ++i) {
-            Show(tabButtons_[i], true);
-            if (tabButtons_[i] && tabButtons_[i] == sender)
-                clicked = i;
-            else if (tabButtons_[i])
-                tabButtons_[i]->Down = false;
-        }
-        if (tabButtons_[0] && tabButtons_[1])
-            tabButtons_[1]->Left = tabButtons_[0]->Left + tabButtons_[0]->Width;
-        if (clicked < 0)
-            return;
-        CurrentTab = clicked;
+        return true;
     }
-    const int t = CurrentTab;
-    if (tabButtons_[t])
-        tabButtons_[t]->Down = true;
+    int clicked = -1;
+    for (int i = 0; i < kTabs; ++i) {
+        Show(tabButtons_[i], true);
+        if (tabButtons_[i] && tabButtons_[i] == sender)
+            clicked = i;
+        else if (tabButtons_[i])
+            tabButtons_[i]->Down = false;
+    }
+    if (tabButtons_[0] && tabButtons_[1])
+        tabButtons_[1]->Left = tabButtons_[0]->Left + tabButtons_[0]->Width;
+    if (clicked < 0)
+        return false;
+    CurrentTab = clicked;
+    return true;
+}
 
+// Everything of the tab area hidden and unpressed, then the tab's titles
+// and legends.
+void AnalyseReportUI::ResetTabArea(int t)
+{
     HideTabArea();
     for (Button* button : {seasonL_[0], seasonL_[1], seasonR_[0], seasonR_[1]}) {
         if (button)
@@ -477,7 +504,11 @@ void AnalyseReportUI::SelectTab(Control* sender)
     legendGap_ = (leftLegend_[0] && bgPanel_) ? leftLegend_[0]->Left - bgPanel_->Left : 0;
     LayoutLegend(leftLegend_, 322 + 6 * t, 323 + 6 * t, LeftColors, legendGap_);
     LayoutLegend(rightLegend_, 325 + 6 * t, 326 + 6 * t, RightColors, legendGap_);
+}
 
+// The tab's charts, lists, summaries and quarter buttons.
+void AnalyseReportUI::ShowTabControls(int t)
+{
     auto showAll = [](std::initializer_list<Control*> controls) {
         for (Control* control : controls)
             Show(control, true);
@@ -486,6 +517,10 @@ void AnalyseReportUI::SelectTab(Control* sender)
         if (label && panel)
             label->Top = Bottom(panel) + label->Height;
     };
+    auto press = [](Button* button) {
+        if (button)
+            button->Down = true;
+    };
     Control* const* left = chartPanels_;
     Control* const* right = chartPanels_ + 4;
     switch (t) {
@@ -493,22 +528,14 @@ void AnalyseReportUI::SelectTab(Control* sender)
         showAll({left[kChart], right[kChart], buttonPanels_[0], buttonPanels_[1], separators_[0], separators_[1],
                  separators_[2], title0_[0], title0_[1], title0_[2], data0_[0], data0_[1], data0_[2], title1_[0],
                  title1_[1], data1_[0], data1_[1], listBoxes_[kIncome], listBoxes_[kEps]});
-        SetCaption(title0_[0], StringPreset::GetString(301));
-        SetCaption(title0_[1], StringPreset::GetString(302));
-        SetCaption(title0_[2], StringPreset::GetString(303));
-        SetCaption(title1_[0], StringPreset::GetString(306));
-        SetCaption(title1_[1], StringPreset::GetString(307));
+        SetCaptions({{title0_[0], 301}, {title0_[1], 302}, {title0_[2], 303}, {title1_[0], 306}, {title1_[1], 307}});
         break;
     case 1:
         showAll({left[kRChart], lTitleLabel_, buttonPanels_[0], buttonPanels_[2], separators_[0], separators_[1],
                  separators_[3], title2_[0], title2_[1], data2_[0], data2_[1], title0_[0], title0_[1], title0_[2],
                  data0_[0], data0_[1], data0_[2], listBoxes_[kYearDivid], listBoxes_[kSeasonDivid]});
         Show(scrollBars_[1], false);
-        SetCaption(title0_[0], StringPreset::GetString(311));
-        SetCaption(title0_[1], StringPreset::GetString(312));
-        SetCaption(title0_[2], StringPreset::GetString(313));
-        SetCaption(title2_[0], StringPreset::GetString(314));
-        SetCaption(title2_[1], StringPreset::GetString(315));
+        SetCaptions({{title0_[0], 311}, {title0_[1], 312}, {title0_[2], 313}, {title2_[0], 314}, {title2_[1], 315}});
         // The expenditure and asset tabs leave their unit caption here; the
         // dividends are in yuan and their summary sits where it would stand.
         SetCaption(lTitleLabel_, std::string());
@@ -517,17 +544,14 @@ void AnalyseReportUI::SelectTab(Control* sender)
     case 2:
         showAll({left[kRChartL], right[kChartL], seasonL_[0], seasonL_[1], seasonR_[0], seasonR_[1],
                  listBoxes_[kLoss], listBoxes_[kProfit]});
-        if (seasonL_[0])
-            seasonL_[0]->Down = true;
-        if (seasonR_[0])
-            seasonR_[0]->Down = true;
+        press(seasonL_[0]);
+        press(seasonR_[0]);
         break;
     case 3:
         showAll({left[kChartL], right[kChartL], seasonL_[0], seasonL_[1], rTitleLabel_, listBoxes_[kFinance],
                  listBoxes_[kContract]});
         below(rTitleLabel_, right[kChartL]);
-        if (seasonL_[0])
-            seasonL_[0]->Down = true;
+        press(seasonL_[0]);
         break;
     case 4:
         showAll({left[kChartL], right[kChartL], lTitleLabel_, listBoxes_[kExpend], listBoxes_[kManage]});
@@ -539,16 +563,12 @@ void AnalyseReportUI::SelectTab(Control* sender)
                  listBoxes_[kCash]});
         SetCaption(lTitleLabel_, StringPreset::GetString(317));
         below(lTitleLabel_, left[kRChartL]);
-        if (seasonR_[0])
-            seasonR_[0]->Down = true;
+        press(seasonR_[0]);
         break;
     default:
         showAll({left[kRChartL], right[kRChartL], listBoxes_[kDebts], listBoxes_[kNetvalue]});
         break;
     }
-    CloseUpLegend(leftLegend_, seasonL_[0]);
-    CloseUpLegend(rightLegend_, seasonR_[0]);
-    RefreshTab();
 }
 
 void AnalyseReportUI::LayoutLegend(CheckBox* const* boxes, int legendId, int colourId, std::vector<Color>& colours,

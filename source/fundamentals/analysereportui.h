@@ -232,9 +232,16 @@ private:
     void UpdateAxes(int tab, int side);
     // Paints the kind of the tab's left or right chart in the panel.
     void PaintChart(int tab, int side, Control* panel);
+    // One paint of a chart, step by step.
+    struct ChartPaint;
     // Whether legend entry k of a side is shown and checked.
     bool EntryOn(int side, int entry) const;
     bool EntryChecked(int side, int entry) const;
+    // The tab buttons for a click (an ETF's own tab whatever the click);
+    // false when the click chose no tab.
+    bool PressTabButton(Control* sender);
+    void ResetTabArea(int tab);
+    void ShowTabControls(int tab);
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;

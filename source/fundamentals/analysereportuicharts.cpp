@@ -491,6 +491,245 @@ void AnalyseReportUI::DrawManageChart(Control* panel) { PaintChart(4, 1, panel);
 void AnalyseReportUI::DrawCashChart(Control* panel) { PaintChart(5, 1, panel); }
 void AnalyseReportUI::DrawNetvalueChart(Control* panel) { PaintChart(6, 1, panel); }
 
+// One paint of a report chart: where the panel, its axes and its columns
+// lie, then the bars and line points gathered over the columns, then the
+// drawing.
+struct AnalyseReportUI::ChartPaint {
+    AnalyseReportUI& ui;
+    const KindSpec& kind;
+    int side;
+    Control* panel;
+    ReportChartPen& pen;
+    int px, py;
+    float x, y, w, h;
+    int dateWidth = 0;
+    Columns columns;
+    const std::vector<Color>* colours = nullptr;
+    // Pixels since the last caption: a caption waits for room for a whole one.
+    float accumulated = 0;
+    std::vector<ColoredVertex> bars;
+    std::vector<float> points[4];
+
+    ChartPaint(AnalyseReportUI& owner, const KindSpec& spec, int chartSide, Control* target)
+        : ui(owner),
+          kind(spec),
+          side(chartSide),
+          panel(target),
+          pen(*gPen),
+          px(target->Left),
+          py(target->Top),
+          x(static_cast<float>(px)),
+          y(static_cast<float>(py)),
+          w(static_cast<float>(target->Width)),
+          h(static_cast<float>(target->Height))
+    {
+    }
+
+    void Axes();
+    void PaintAxis(const std::vector<AxisLabel>& labels, Label* stamp, int left, bool grid, int numberTop);
+    void LayOutColumns(const std::vector<ReportRow>& rows);
+    void Caption(int i, const ReportRow& row);
+    void CollectBars();
+    void AddBars(int i, const ReportRow& row);
+    void AddStackedBars(int i, const ReportRow& row);
+    void AddPairedBars(int i, const ReportRow& row);
+    void CollectLines();
+    void AddSegments(int i, const ReportRow& from, const ReportRow& to);
+    void Draw();
+};
+
+// Axis values, with the grid at them, may lie outside the panel.
+void AnalyseReportUI::ChartPaint::Axes()
+{
+    Label* const left = ui.lNumLabel_;
+    pen.SetClipRect(panel, nullptr);
+    const int numberTop = py - (left ? left->Height / 2 : 0);
+    if (kind.whiteNumbers && left)
+        left->Font.textColor = kWhite;
+    PaintAxis(ui.AxisLabels[static_cast<size_t>(side * 2)], left, px - (left ? left->Width : 0), !kind.gridRight,
+              numberTop);
+    if (kind.rightAxis)
+        PaintAxis(ui.AxisLabels[static_cast<size_t>(side * 2 + 1)], ui.rNumLabel_, px + panel->Width, kind.gridRight,
+                  numberTop);
+}
+
+void AnalyseReportUI::ChartPaint::PaintAxis(const std::vector<AxisLabel>& labels, Label* stamp, int left, bool grid,
+                                            int numberTop)
+{
+    for (const AxisLabel& label : labels) {
+        const int offset = static_cast<int>(label.Offset);
+        if (grid) {
+            const float g = static_cast<float>(py + offset);
+            pen.SetDrawColor(kGridColour);
+            pen.DrawLine(x, g, x + w, g, 1.0f);
+        }
+        if (!stamp)
+            continue;
+        stamp->Caption = label.Text;
+        pen.PaintStamp(stamp, left, numberTop + offset);
+    }
+}
+
+// Bars and lines stop at the panel's edges; the captions under it show.
+void AnalyseReportUI::ChartPaint::LayOutColumns(const std::vector<ReportRow>& rows)
+{
+    Label* const date = ui.dateLabel_;
+    dateWidth = date ? date->Width : 0;
+    const ShapeRect clip{0, 0, panel->Width, panel->Height + (date ? date->Height : 0)};
+    pen.SetClipRect(panel, &clip);
+    columns.rows = &rows;
+    columns.count = side == 0 ? ui.LeftVisible : ui.RightVisible;
+    columns.step = side == 0 ? ui.LeftStep : ui.RightStep;
+    columns.x = x;
+    const ScrollBar* bar = ui.scrollBars_[side];
+    columns.position = bar ? bar->Position : static_cast<int>(rows.size()) - columns.count;
+    colours = side == 0 ? &ui.LeftColors : &ui.RightColors;
+    accumulated = static_cast<float>(dateWidth);
+}
+
+void AnalyseReportUI::ChartPaint::Caption(int i, const ReportRow& row)
+{
+    Label* const date = ui.dateLabel_;
+    if (!date)
+        return;
+    accumulated += columns.step;
+    if (accumulated < static_cast<float>(dateWidth))
+        return;
+    const float centred = columns.Centre(i) - static_cast<float>(dateWidth / 2);
+    // A caption wider than its column would run past the chart's edge under
+    // the first or last column, where the clip cuts it: it is moved inside
+    // instead.
+    const int left = std::isfinite(centred) ? static_cast<int>(centred) : px;
+    date->Caption = CaptionOf(row.Period, kind.caption);
+    pen.PaintStamp(date, std::max(px, std::min(left, px + panel->Width - dateWidth)), py + panel->Height);
+    accumulated = 0;
+}
+
+void AnalyseReportUI::ChartPaint::CollectBars()
+{
+    for (int i = 0; i < columns.count; ++i) {
+        const ReportRow* row = columns.Row(i);
+        if (!row)
+            continue;
+        if (kind.captionsOnBars)
+            Caption(i, *row);
+        AddBars(i, *row);
+    }
+}
+
+void AnalyseReportUI::ChartPaint::AddBars(int i, const ReportRow& row)
+{
+    const float max = ui.RangeMax(kind.barRange, side);
+    const float min = ui.RangeMin(kind.barRange, side);
+    const double v = row.Values[kind.barSlot];
+    const bool barsOn = kind.barEntry < 0 || ui.EntryOn(side, kind.barEntry);
+    const Color& colour = ColourAt(*colours, kind.barColour);
+    switch (kind.bars) {
+    case kPlainBars:
+        if (barsOn)
+            AddPlainBar(bars, columns, i, y, h, max, min, v, colour);
+        break;
+    case kPositiveBars:
+        if (barsOn && v > 0)
+            AddPlainBar(bars, columns, i, y, h, max, min, v, colour);
+        break;
+    case kZeroLineBars:
+        if (barsOn)
+            AddZeroLineBar(bars, columns, i, y, h, max, min, v, colour);
+        break;
+    case kStackedBars: AddStackedBars(i, row); break;
+    case kPairedZeroLineBars: AddPairedBars(i, row); break;
+    default: break;
+    }
+}
+
+// The dividend stack follows the check marks alone.
+void AnalyseReportUI::ChartPaint::AddStackedBars(int i, const ReportRow& row)
+{
+    const float max1 = ui.RangeMax(1, side);
+    const float min1 = ui.RangeMin(1, side);
+    const bool first = ui.EntryChecked(side, 0);
+    const bool second = ui.EntryChecked(side, 1);
+    if (first && second) {
+        AddPlainBar(bars, columns, i, y, h, max1, min1, row.Values[2], ColourAt(*colours, 1));
+        AddPlainBar(bars, columns, i, y, h, max1, min1, row.Values[0], ColourAt(*colours, 0));
+    } else if (first) {
+        AddPlainBar(bars, columns, i, y, h, max1, min1, row.Values[0], ColourAt(*colours, 0));
+    } else if (second) {
+        AddPlainBar(bars, columns, i, y, h, max1, min1, row.Values[1], ColourAt(*colours, 1));
+    }
+}
+
+// The longer bar goes behind; on a tie the second slot's does.
+void AnalyseReportUI::ChartPaint::AddPairedBars(int i, const ReportRow& row)
+{
+    const float max1 = ui.RangeMax(1, side);
+    const float min1 = ui.RangeMin(1, side);
+    const double a = row.Values[1];
+    const double b = row.Values[2];
+    const bool aFirst = std::fabs(a) > std::fabs(b);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int entry = (pass == 0) == aFirst ? 0 : 1;
+        if (ui.EntryOn(side, entry))
+            AddZeroLineBar(bars, columns, i, y, h, max1, min1, entry == 0 ? a : b, ColourAt(*colours, entry));
+    }
+}
+
+void AnalyseReportUI::ChartPaint::CollectLines()
+{
+    const bool linesOn = !kind.linesNeedEntry0 || ui.EntryOn(side, 0);
+    for (int i = 0; i + 1 < columns.count; ++i) {
+        const ReportRow* from = columns.Row(i);
+        const ReportRow* to = columns.Row(i + 1);
+        if (!from || !to)
+            continue;
+        if (!kind.captionsOnBars)
+            Caption(i, *from);
+        if (linesOn)
+            AddSegments(i, *from, *to);
+    }
+}
+
+// Each shown line's segment from column i to the next, where both ends pass.
+void AnalyseReportUI::ChartPaint::AddSegments(int i, const ReportRow& from, const ReportRow& to)
+{
+    for (int l = 0; l < kind.lineCount; ++l) {
+        const LineSpec& line = kind.lines[l];
+        if (!ui.EntryOn(side, line.entry))
+            continue;
+        const double a = from.Values[line.slot];
+        const double b = to.Values[line.slot];
+        if (!Passes(a, line.filter) || !Passes(b, line.filter))
+            continue;
+        if (line.testEmpty && (from.Empty[line.slot] || to.Empty[line.slot]))
+            continue;
+        float offsetA = 0;
+        float offsetB = 0;
+        const float max = ui.RangeMax(line.range, side);
+        const float min = ui.RangeMin(line.range, side);
+        if (!OffsetOf(max, min, a, h, &offsetA) || !OffsetOf(max, min, b, h, &offsetB))
+            continue;
+        std::vector<float>& list = points[l];
+        list.insert(list.end(), {columns.Centre(i), y + offsetA, columns.Centre(i + 1), y + offsetB});
+    }
+}
+
+void AnalyseReportUI::ChartPaint::Draw()
+{
+    if (!bars.empty())
+        pen.DrawColoredTriangles(bars);
+    for (int l = 0; l < kind.lineCount; ++l) {
+        if (points[l].empty())
+            continue;
+        pen.SetDrawColor(ColourAt(*colours, kind.lines[l].entry));
+        if (kind.polyline)
+            pen.DrawPolyline(points[l], 1.0f);
+        else
+            pen.DrawLines(points[l], 1.0f);
+    }
+    pen.SetClipRect(panel, nullptr);
+}
+
 void AnalyseReportUI::PaintChart(int tab, int side, Control* panel)
 {
     if (!panel || tab < 0 || tab >= kTabs || side < 0 || side > 1)
@@ -504,167 +743,10 @@ void AnalyseReportUI::PaintChart(int tab, int side, Control* panel)
     // The contract chart with neither range set has nothing to show.
     if (kAxes[tab][side].contract && RangeMax(1, side) == RangeMin(1, side) && RangeMax(2, side) == RangeMin(2, side))
         return;
-    ReportChartPen& pen = *gPen;
-    const int px = panel->Left;
-    const int py = panel->Top;
-    const float x = static_cast<float>(px);
-    const float y = static_cast<float>(py);
-    const float w = static_cast<float>(panel->Width);
-    const float h = static_cast<float>(panel->Height);
-
-    // Axis values may lie outside the panel.
-    pen.SetClipRect(panel, nullptr);
-    const int numberTop = py - (lNumLabel_ ? lNumLabel_->Height / 2 : 0);
-    if (kind.whiteNumbers && lNumLabel_)
-        lNumLabel_->Font.textColor = kWhite;
-    auto paintAxis = [&](const std::vector<AxisLabel>& labels, Label* stamp, int left, bool grid) {
-        for (const AxisLabel& label : labels) {
-            const int offset = static_cast<int>(label.Offset);
-            if (grid) {
-                const float g = static_cast<float>(py + offset);
-                pen.SetDrawColor(kGridColour);
-                pen.DrawLine(x, g, x + w, g, 1.0f);
-            }
-            if (!stamp)
-                continue;
-            stamp->Caption = label.Text;
-            pen.PaintStamp(stamp, left, numberTop + offset);
-        }
-    };
-    paintAxis(AxisLabels[static_cast<size_t>(side * 2)], lNumLabel_, px - (lNumLabel_ ? lNumLabel_->Width : 0),
-              !kind.gridRight);
-    if (kind.rightAxis)
-        paintAxis(AxisLabels[static_cast<size_t>(side * 2 + 1)], rNumLabel_, px + panel->Width, kind.gridRight);
-
-    // Bars and lines stop at the panel's edges; the captions under it show.
-    const int dateWidth = dateLabel_ ? dateLabel_->Width : 0;
-    const ShapeRect clip{0, 0, panel->Width, panel->Height + (dateLabel_ ? dateLabel_->Height : 0)};
-    pen.SetClipRect(panel, &clip);
-
-    Columns columns;
-    columns.rows = &rows;
-    columns.count = side == 0 ? LeftVisible : RightVisible;
-    columns.step = side == 0 ? LeftStep : RightStep;
-    columns.x = x;
-    const ScrollBar* bar = scrollBars_[side];
-    columns.position = bar ? bar->Position : static_cast<int>(rows.size()) - columns.count;
-    const std::vector<Color>& colours = side == 0 ? LeftColors : RightColors;
-
-    float accumulated = static_cast<float>(dateWidth);
-    auto caption = [&](int i, const ReportRow& row) {
-        if (!dateLabel_)
-            return;
-        accumulated += columns.step;
-        if (accumulated < static_cast<float>(dateWidth))
-            return;
-        const float centred = columns.Centre(i) - static_cast<float>(dateWidth / 2);
-        // A caption wider than its column would run past the chart's edge
-        // under the first or last column, where the clip cuts it: it is
-        // moved inside instead.
-        const int left = std::isfinite(centred) ? static_cast<int>(centred) : px;
-        dateLabel_->Caption = CaptionOf(row.Period, kind.caption);
-        pen.PaintStamp(dateLabel_, std::max(px, std::min(left, px + panel->Width - dateWidth)), py + panel->Height);
-        accumulated = 0;
-    };
-
-    std::vector<ColoredVertex> bars;
-    const float max1 = RangeMax(1, side);
-    const float min1 = RangeMin(1, side);
-    for (int i = 0; i < columns.count; ++i) {
-        const ReportRow* row = columns.Row(i);
-        if (!row)
-            continue;
-        if (kind.captionsOnBars)
-            caption(i, *row);
-        const float max = RangeMax(kind.barRange, side);
-        const float min = RangeMin(kind.barRange, side);
-        const double v = row->Values[kind.barSlot];
-        const bool barsOn = kind.barEntry < 0 || EntryOn(side, kind.barEntry);
-        switch (kind.bars) {
-        case kPlainBars:
-            if (barsOn)
-                AddPlainBar(bars, columns, i, y, h, max, min, v, ColourAt(colours, kind.barColour));
-            break;
-        case kPositiveBars:
-            if (barsOn && v > 0)
-                AddPlainBar(bars, columns, i, y, h, max, min, v, ColourAt(colours, kind.barColour));
-            break;
-        case kZeroLineBars:
-            if (barsOn)
-                AddZeroLineBar(bars, columns, i, y, h, max, min, v, ColourAt(colours, kind.barColour));
-            break;
-        case kStackedBars: {
-            // The dividend stack follows the check marks alone.
-            const bool first = EntryChecked(side, 0);
-            const bool second = EntryChecked(side, 1);
-            if (first && second) {
-                AddPlainBar(bars, columns, i, y, h, max1, min1, row->Values[2], ColourAt(colours, 1));
-                AddPlainBar(bars, columns, i, y, h, max1, min1, row->Values[0], ColourAt(colours, 0));
-            } else if (first) {
-                AddPlainBar(bars, columns, i, y, h, max1, min1, row->Values[0], ColourAt(colours, 0));
-            } else if (second) {
-                AddPlainBar(bars, columns, i, y, h, max1, min1, row->Values[1], ColourAt(colours, 1));
-            }
-            break;
-        }
-        case kPairedZeroLineBars: {
-            // The longer bar goes behind; on a tie the second slot's does.
-            const double a = row->Values[1];
-            const double b = row->Values[2];
-            const bool aFirst = std::fabs(a) > std::fabs(b);
-            for (int pass = 0; pass < 2; ++pass) {
-                const int entry = (pass == 0) == aFirst ? 0 : 1;
-                if (EntryOn(side, entry))
-                    AddZeroLineBar(bars, columns, i, y, h, max1, min1, entry == 0 ? a : b, ColourAt(colours, entry));
-            }
-            break;
-        }
-        default: break;
-        }
-    }
-
-    std::vector<float> points[4];
-    const bool linesOn = !kind.linesNeedEntry0 || EntryOn(side, 0);
-    for (int i = 0; i + 1 < columns.count; ++i) {
-        const ReportRow* from = columns.Row(i);
-        const ReportRow* to = columns.Row(i + 1);
-        if (!from || !to)
-            continue;
-        if (!kind.captionsOnBars)
-            caption(i, *from);
-        if (!linesOn)
-            continue;
-        for (int l = 0; l < kind.lineCount; ++l) {
-            const LineSpec& line = kind.lines[l];
-            if (!EntryOn(side, line.entry))
-                continue;
-            const double a = from->Values[line.slot];
-            const double b = to->Values[line.slot];
-            if (!Passes(a, line.filter) || !Passes(b, line.filter))
-                continue;
-            if (line.testEmpty && (from->Empty[line.slot] || to->Empty[line.slot]))
-                continue;
-            float offsetA = 0;
-            float offsetB = 0;
-            const float max = RangeMax(line.range, side);
-            const float min = RangeMin(line.range, side);
-            if (!OffsetOf(max, min, a, h, &offsetA) || !OffsetOf(max, min, b, h, &offsetB))
-                continue;
-            std::vector<float>& list = points[l];
-            list.insert(list.end(), {columns.Centre(i), y + offsetA, columns.Centre(i + 1), y + offsetB});
-        }
-    }
-
-    if (!bars.empty())
-        pen.DrawColoredTriangles(bars);
-    for (int l = 0; l < kind.lineCount; ++l) {
-        if (points[l].empty())
-            continue;
-        pen.SetDrawColor(ColourAt(colours, kind.lines[l].entry));
-        if (kind.polyline)
-            pen.DrawPolyline(points[l], 1.0f);
-        else
-            pen.DrawLines(points[l], 1.0f);
-    }
-    pen.SetClipRect(panel, nullptr);
+    ChartPaint paint(*this, kind, side, panel);
+    paint.Axes();
+    paint.LayOutColumns(rows);
+    paint.CollectBars();
+    paint.CollectLines();
+    paint.Draw();
 }

@@ -83,6 +83,94 @@ void ShowBold(HTMLViewer* viewer, const std::string& text)
     viewer->LoadDocument();
 }
 
+using WeekRow = AnalyseShareholderUI::HoldingWeekRow;
+using HoldingWeek = GameCenter::ShareHoldingDistribution;
+
+// Records taken one at a time under their lists' locks; a reply replacing a
+// list in between ends that walk.
+std::vector<RefPtr<HoldingWeek>> TakeHoldingWeeks(GameCenter& center)
+{
+    std::vector<RefPtr<HoldingWeek>> weeks;
+    for (uint32_t i = 0;; ++i) {
+        RefPtr<HoldingWeek> record = center.HoldingDistributionList().Get(i);
+        if (!record)
+            break;
+        weeks.push_back(std::move(record));
+    }
+    return weeks;
+}
+
+std::unordered_map<std::string, RefPtr<GameCenter::SupervisorData>> TakeInsiders(GameCenter& center)
+{
+    std::unordered_map<std::string, RefPtr<GameCenter::SupervisorData>> insiders;
+    for (uint32_t i = 0;; ++i) {
+        RefPtr<GameCenter::SupervisorData> record = center.SupervisorList().Get(i);
+        if (!record)
+            break;
+        insiders.emplace(record->key, std::move(record));  // the first of a key, as a search finds it
+    }
+    return insiders;
+}
+
+void SetInsiders(WeekRow& row, const GameCenter::SupervisorData& data)
+{
+    row.InsiderShares[0] = data.value2;
+    row.InsiderShares[1] = data.value3;
+    row.InsiderShares[2] = data.value4;
+    row.TotalShares = data.value5;
+    const float score = static_cast<float>(row.TotalShares) / 100000.0f + 75.0f - row.Close * 3.0f / 50.0f;
+    row.InsiderScore = score == score ? std::clamp(score, 0.0f, 100.0f) : 0.0f;
+}
+
+// The distribution week of a candle, searched from the last match (search)
+// towards newer records; null when there is none.
+const HoldingWeek* FindHoldingWeek(const std::vector<RefPtr<HoldingWeek>>& weeks, const std::string& key, size_t& search)
+{
+    for (size_t j = search + 1; j-- > 0;) {
+        if (TimeUtil::SameWeek(weeks[j]->key, key)) {
+            search = j;
+            return weeks[j].Get();
+        }
+    }
+    return nullptr;
+}
+
+// The holders of the week by threshold: the major levels and the minor,
+// the major shares less the insiders', and the change from the last row.
+void SetHoldings(WeekRow& row, const HoldingWeek& week, const WeekRow* last)
+{
+    row.Holders = week.value3;
+    // No holders, no shares per holder (rather than an infinite one).
+    row.SharesPerHolder =
+        week.value3 != 0 ? static_cast<float>(week.value4) / static_cast<float>(week.value3) : 0.0f;
+    if (!std::isfinite(row.SharesPerHolder))
+        row.SharesPerHolder = 0.0f;
+    for (int t = 0; t < AnalyseShareholderUI::kThresholds; ++t) {
+        for (int k = AnalyseShareholderUI::kMajorLevels[t]; k < AnalyseShareholderUI::kLevels; ++k) {
+            row.MajorPercent[t] += week.levels[k][2];
+            row.MajorHolders[t] = ToInt32(static_cast<float>(row.MajorHolders[t]) + week.levels[k][0]);
+            row.MajorShares[t] = ToInt32(static_cast<float>(row.MajorShares[t]) + week.levels[k][1]);
+        }
+        for (int k = AnalyseShareholderUI::kMinorLevels[t]; k >= 0; --k) {
+            row.MinorPercent[t] += week.levels[k][2];
+            row.MinorHolders[t] = ToInt32(static_cast<float>(row.MinorHolders[t]) + week.levels[k][0]);
+            row.MinorShares[t] = ToInt32(static_cast<float>(row.MinorShares[t]) + week.levels[k][1]);
+        }
+        if (row.MajorShares[t] > 0) {
+            const float insiders = static_cast<float>(row.InsiderTotal()) * row.InsiderScore / 100.0f;
+            row.AdjustedShares[t] = ToInt32(static_cast<float>(row.MajorShares[t]) - insiders);
+            if (row.TotalShares > 0)
+                row.AdjustedPercent[t] =
+                    static_cast<float>(row.AdjustedShares[t]) / static_cast<float>(row.TotalShares) * 100.0f;
+        }
+        if (last) {
+            row.MajorChange[t] = Difference(row.MajorShares[t], last->MajorShares[t]);
+            row.MinorChange[t] = Difference(row.MinorShares[t], last->MinorShares[t]);
+        }
+    }
+}
+
+
 } // namespace
 
 const AnalyseShareholderUI::HoldingWeekRow* AnalyseShareholderUI::VisibleRow(int column) const
@@ -99,24 +187,10 @@ void AnalyseShareholderUI::BuildWeekRows()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    // Records taken one at a time under their lists' locks; a reply replacing
-    // a list in between ends that walk.
-    std::vector<RefPtr<GameCenter::ShareHoldingDistribution>> weeks;
-    for (uint32_t i = 0;; ++i) {
-        RefPtr<GameCenter::ShareHoldingDistribution> record = center->HoldingDistributionList().Get(i);
-        if (!record)
-            break;
-        weeks.push_back(std::move(record));
-    }
+    const std::vector<RefPtr<HoldingWeek>> weeks = TakeHoldingWeeks(*center);
     if (weeks.empty())
         return;
-    std::unordered_map<std::string, RefPtr<GameCenter::SupervisorData>> insiders;
-    for (uint32_t i = 0;; ++i) {
-        RefPtr<GameCenter::SupervisorData> record = center->SupervisorList().Get(i);
-        if (!record)
-            break;
-        insiders.emplace(record->key, std::move(record));  // the first of a key, as a search finds it
-    }
+    const auto insiders = TakeInsiders(*center);
     GCArray<GameCenter::CandleChartData>& candles = center->CandleList(GameCenter::kCandleWeek);
 
     const std::string& oldest = weeks.back()->key;
@@ -150,57 +224,12 @@ void AnalyseShareholderUI::BuildWeekRows()
         row.High = candle->high;
         row.Low = candle->low;
         auto insider = insiders.find(key);
-        if (insider != insiders.end()) {
-            const GameCenter::SupervisorData& data = *insider->second;
-            row.InsiderShares[0] = data.value2;
-            row.InsiderShares[1] = data.value3;
-            row.InsiderShares[2] = data.value4;
-            row.TotalShares = data.value5;
-            const float score = static_cast<float>(row.TotalShares) / 100000.0f + 75.0f - row.Close * 3.0f / 50.0f;
-            row.InsiderScore = score == score ? std::clamp(score, 0.0f, 100.0f) : 0.0f;
-        }
-        // The distribution week of the candle, searched from the last match
-        // towards newer records.
-        const GameCenter::ShareHoldingDistribution* week = nullptr;
-        for (size_t j = search + 1; j-- > 0;) {
-            if (TimeUtil::SameWeek(weeks[j]->key, key)) {
-                week = weeks[j].Get();
-                search = j;
-                break;
-            }
-        }
+        if (insider != insiders.end())
+            SetInsiders(row, *insider->second);
+        const HoldingWeek* week = FindHoldingWeek(weeks, key, search);
         if (!week)
             continue;
-        row.Holders = week->value3;
-        // No holders, no shares per holder (rather than an infinite one).
-        row.SharesPerHolder = week->value3 != 0 ? static_cast<float>(week->value4) / static_cast<float>(week->value3)
-                                                : 0.0f;
-        if (!std::isfinite(row.SharesPerHolder))
-            row.SharesPerHolder = 0.0f;
-        for (int t = 0; t < kThresholds; ++t) {
-            for (int k = kMajorLevels[t]; k < kLevels; ++k) {
-                row.MajorPercent[t] += week->levels[k][2];
-                row.MajorHolders[t] = ToInt32(static_cast<float>(row.MajorHolders[t]) + week->levels[k][0]);
-                row.MajorShares[t] = ToInt32(static_cast<float>(row.MajorShares[t]) + week->levels[k][1]);
-            }
-            for (int k = kMinorLevels[t]; k >= 0; --k) {
-                row.MinorPercent[t] += week->levels[k][2];
-                row.MinorHolders[t] = ToInt32(static_cast<float>(row.MinorHolders[t]) + week->levels[k][0]);
-                row.MinorShares[t] = ToInt32(static_cast<float>(row.MinorShares[t]) + week->levels[k][1]);
-            }
-            if (row.MajorShares[t] > 0) {
-                const float insiders = static_cast<float>(row.InsiderTotal()) * row.InsiderScore / 100.0f;
-                row.AdjustedShares[t] = ToInt32(static_cast<float>(row.MajorShares[t]) - insiders);
-                if (row.TotalShares > 0)
-                    row.AdjustedPercent[t] =
-                        static_cast<float>(row.AdjustedShares[t]) / static_cast<float>(row.TotalShares) * 100.0f;
-            }
-            if (!weekRows_.empty()) {
-                const HoldingWeekRow& last = weekRows_.back();
-                row.MajorChange[t] = Difference(row.MajorShares[t], last.MajorShares[t]);
-                row.MinorChange[t] = Difference(row.MinorShares[t], last.MinorShares[t]);
-            }
-        }
+        SetHoldings(row, *week, weekRows_.empty() ? nullptr : &weekRows_.back());
         weekRows_.push_back(std::move(row));
     }
     FillWeekList();

@@ -114,6 +114,8 @@ public:
     // Drawing (the row templates stamped at (dx, dy)).
     void PaintRows(Control* panel);
     void DrawRow(Control* panel, MyStockInfo& row, int dx, int dy);
+    // One row's paint, part by part.
+    struct RowPaint;
     void DrawSignBadges(Control* panel, MyStockInfo& row);
     void DrawSignLetters(Control* label, MyStockInfo& row);
     void DrawMiniChart(Control* panel, MyStockInfo& row);

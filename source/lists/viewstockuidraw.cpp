@@ -91,58 +91,92 @@ void ViewStockUI::PaintRows(Control* panel)
         drawIfInView(selected);
 }
 
-void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
-{
-    (void)panel;
-    row.drawn = true;
-    const int setIndex = std::max(0, std::min(kModes - 1, CurrentMode)) + 1;
-    Control* const* set = templateSets_[setIndex];
-    const bool selected = GetSelectedRow() == &row;
-    const MyStockInfo::Cell* cells = row.signalCells;
+// One row's paint: the current mode's template set, stamped at the row's
+// offset, one part of the row after the other.
+struct ViewStockUI::RowPaint {
+    ViewStockUI& ui;
+    MyStockInfo& row;
+    int dx;
+    int dy;
+    // 1 + the mode: set 0 only styles the others.
+    int setIndex;
+    Control* const* set;
+    bool selected;
 
-    if (Control* mode = set[kModePanel]) {
-        Shifted at(mode, dx, dy);
-        Canvas& canvas = mode->GetCanvas();
-        if (selected) {
-            if (auto* style = dynamic_cast<Panel*>(templateSets_[0][kModePanel]))
-                canvas.SetPenColor(style->Color);
-            canvas.MoveTo(0, 0);
-            canvas.FillRect(mode->Width, mode->Height);
-        }
-        canvas.SetPenColor(kRowLine);
-        canvas.MoveTo(0, mode->Height - 1);
-        canvas.FillRect(mode->Width, 1);
-    }
-    if (Control* state = set[kStatePanel]) {
-        Shifted at(state, dx, dy);
-        if (!row.stateText.empty()) {
-            Canvas& canvas = state->GetCanvas();
-            if (auto* style = dynamic_cast<Label*>(templateSets_[0][kStockNoLabel]))
-                canvas.SetTextStyle(style->Font);
-            TextStyle& style = canvas.GetTextStyle();
-            style.textColor = row.stateColor;
-            // The note stands in the strip of the sign badges, lower than
-            // the code's line: it takes the code's face at a size whose line
-            // fits the strip, centred in it, so it neither rises into the
-            // row above nor runs down over the name.
-            int w = 0, h = 0;
-            canvas.TextHeight(w, h);
-            if (h > state->Height && h > 0)
-                style.size = std::max(1, style.size * state->Height / h);
-            style.vAlign = TextStyle::VAlignCenter;
-            style.hAlign = TextStyle::AlignLeft;
-            canvas.MoveTo(0, state->Height / 2);
-            canvas.TextOut(row.stateText);
-        } else {
-            DrawSignBadges(state, row);
-        }
-    }
-    auto label = [&](int entry, const std::string& caption, const Color* color) {
+    // The template's label with a caption, in a colour (null: its own).
+    void Text(int entry, const std::string& caption, const Color* color) const
+    {
         if (Control* control = set[entry]) {
             Shifted at(control, dx, dy);
             PaintLabel(control, caption, color);
         }
-    };
+    }
+    void Background() const;
+    void State() const;
+    void Identity() const;
+    void Signals() const;
+    // The limit mark under the price, when the last price is at a limit.
+    bool LimitMark() const;
+    void Price(bool limitMarked) const;
+    void Volumes() const;
+    int TotalVolume(Label* total, Label* vol, const char* volText, bool volHint) const;
+    int FitVolumes(Label* total, Label* vol, const char* volText, bool volHint) const;
+    void TradeVolume(Label* vol, const char* volText, bool volHint, int totalWidth) const;
+    void Charts() const;
+    void Shine() const;
+};
+
+void ViewStockUI::RowPaint::Background() const
+{
+    Control* mode = set[kModePanel];
+    if (!mode)
+        return;
+    Shifted at(mode, dx, dy);
+    Canvas& canvas = mode->GetCanvas();
+    if (selected) {
+        if (auto* style = dynamic_cast<Panel*>(ui.templateSets_[0][kModePanel]))
+            canvas.SetPenColor(style->Color);
+        canvas.MoveTo(0, 0);
+        canvas.FillRect(mode->Width, mode->Height);
+    }
+    canvas.SetPenColor(kRowLine);
+    canvas.MoveTo(0, mode->Height - 1);
+    canvas.FillRect(mode->Width, 1);
+}
+
+// The row's note when it has one, else its sign badges.
+void ViewStockUI::RowPaint::State() const
+{
+    Control* state = set[kStatePanel];
+    if (!state)
+        return;
+    Shifted at(state, dx, dy);
+    if (row.stateText.empty()) {
+        ui.DrawSignBadges(state, row);
+        return;
+    }
+    Canvas& canvas = state->GetCanvas();
+    if (auto* style = dynamic_cast<Label*>(ui.templateSets_[0][kStockNoLabel]))
+        canvas.SetTextStyle(style->Font);
+    TextStyle& style = canvas.GetTextStyle();
+    style.textColor = row.stateColor;
+    // The note stands in the strip of the sign badges, lower than the code's
+    // line: it takes the code's face at a size whose line fits the strip,
+    // centred in it, so it neither rises into the row above nor runs down
+    // over the name.
+    int w = 0, h = 0;
+    canvas.TextHeight(w, h);
+    if (h > state->Height && h > 0)
+        style.size = std::max(1, style.size * state->Height / h);
+    style.vAlign = TextStyle::VAlignCenter;
+    style.hAlign = TextStyle::AlignLeft;
+    canvas.MoveTo(0, state->Height / 2);
+    canvas.TextOut(row.stateText);
+}
+
+// Name, code and sign letters.
+void ViewStockUI::RowPaint::Identity() const
+{
     if (Control* name = set[kStockNameLabel]) {
         // The H mark right of the name on its line bounds it.
         const Control* mark = set[kH2Label];
@@ -158,13 +192,19 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
     }
     if (Control* signs = set[kSignLabel]) {
         Shifted at(signs, dx, dy);
-        DrawSignLetters(signs, row);
+        ui.DrawSignLetters(signs, row);
     }
-    label(kWatchLabel, row.watchText, nullptr);
-    label(kBatteryLabel, row.batteryText, nullptr);
+}
+
+// The signal cells from the watch text to the industry.
+void ViewStockUI::RowPaint::Signals() const
+{
+    const MyStockInfo::Cell* cells = row.signalCells;
+    Text(kWatchLabel, row.watchText, nullptr);
+    Text(kBatteryLabel, row.batteryText, nullptr);
     const int signalLabels[] = {kH2Label, kL2Label, kHL2Label, kVLabel, kMA5Label};
     for (int i = 0; i < 5; ++i)
-        label(signalLabels[i], cells[i].text, &cells[i].textColor);
+        Text(signalLabels[i], cells[i].text, &cells[i].textColor);
     if (auto* fork = dynamic_cast<BitPanel*>(set[kForkPanel])) {
         Shifted at(fork, dx, dy);
         Canvas& canvas = fork->GetCanvas();
@@ -173,150 +213,206 @@ void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
         fork->Glyph.rotation = row.forkValue < 0 ? -90.0f : 0.0f;
         canvas.DrawGlyph(fork->Glyph, true);
     }
-    label(kForkLabel, cells[MyStockInfo::kFork].text, &cells[MyStockInfo::kFork].textColor);
+    Text(kForkLabel, cells[MyStockInfo::kFork].text, &cells[MyStockInfo::kFork].textColor);
     if (Control* robot = set[kRobotPanel]) {
         Shifted at(robot, dx, dy);
         robot->Paint();
     }
-    label(kRobotLabel, cells[MyStockInfo::kRobot].text, &cells[MyStockInfo::kRobot].textColor);
+    Text(kRobotLabel, cells[MyStockInfo::kRobot].text, &cells[MyStockInfo::kRobot].textColor);
     if (Control* wind = set[kWindLabel])
-        label(kWindLabel, wind->Hint + " " + cells[MyStockInfo::kWind].text, &cells[MyStockInfo::kWind].textColor);
+        Text(kWindLabel, wind->Hint + " " + cells[MyStockInfo::kWind].text, &cells[MyStockInfo::kWind].textColor);
     if (Control* chart = set[kChartPanel]) {
         Shifted at(chart, dx, dy);
-        DrawMiniChart(chart, row);
+        ui.DrawMiniChart(chart, row);
     }
-    label(kIndustryLabel, row.classification, nullptr);
+    Text(kIndustryLabel, row.classification, nullptr);
+}
 
-    bool limitMarked = false;
+bool ViewStockUI::RowPaint::LimitMark() const
+{
     Control* limit = set[kLimitPanel];
-    if (limit) {
-        auto* panelLimit = dynamic_cast<Panel*>(limit);
-        if (row.IsLimitUpPrice(row.lastPrice)) {
-            limitMarked = true;
-            if (panelLimit)
-                panelLimit->Color = kRise;
-        } else if (row.IsLimitDownPrice(row.lastPrice)) {
-            limitMarked = true;
-            if (panelLimit)
-                panelLimit->Color = kFall;
-        }
-        if (limitMarked) {
-            Shifted at(limit, dx, dy);
-            limit->Paint();
-        }
+    if (!limit)
+        return false;
+    auto* panelLimit = dynamic_cast<Panel*>(limit);
+    bool limitMarked = false;
+    if (row.IsLimitUpPrice(row.lastPrice)) {
+        limitMarked = true;
+        if (panelLimit)
+            panelLimit->Color = kRise;
+    } else if (row.IsLimitDownPrice(row.lastPrice)) {
+        limitMarked = true;
+        if (panelLimit)
+            panelLimit->Color = kFall;
     }
+    if (limitMarked) {
+        Shifted at(limit, dx, dy);
+        limit->Paint();
+    }
+    return limitMarked;
+}
+
+// The price and its change, white over a limit mark.
+void ViewStockUI::RowPaint::Price(bool limitMarked) const
+{
+    const Control* limit = set[kLimitPanel];
     const Color changeColor = Opaque(row.color);
-    label(kPriceLabel, row.priceText, limitMarked ? &kWhite : &changeColor);
+    Text(kPriceLabel, row.priceText, limitMarked ? &kWhite : &changeColor);
     if (Control* spread = set[kSpreadLabel]) {
         // Both move by the same offset, so the designed places decide.
         const bool inside = limitMarked && limit && spread->Left >= limit->Left && spread->Top >= limit->Top &&
                             spread->Left + spread->Width <= limit->Left + limit->Width &&
                             spread->Top + spread->Height <= limit->Top + limit->Height;
         const std::string& text = setIndex == 1 ? row.changePart2 : row.changePart;
-        label(kSpreadLabel, text, inside ? &kWhite : &changeColor);
+        Text(kSpreadLabel, text, inside ? &kWhite : &changeColor);
     }
+}
 
-    // The day's volume and the last trade's, one after the other; when both
-    // are wider than the room before the wind label or the chip cells (a busy
-    // day in a narrow list), they are drawn smaller rather than over them.
+// The day's volume and the last trade's, one after the other.
+void ViewStockUI::RowPaint::Volumes() const
+{
     auto* total = dynamic_cast<Label*>(set[kTotalLabel]);
     auto* vol = dynamic_cast<Label*>(set[kVolLabel]);
-    const int totalSize = total ? total->Font.size : 0;
     const int volSize = vol ? vol->Font.size : 0;
     char volText[32] = "";
     const bool volHint = vol && !vol->Hint.empty();
     if (vol)
         std::snprintf(volText, sizeof volText, volHint ? "%d" : "(%d)", Lots(row.tradeVolume, row.volumeDivisor));
-    int totalWidth = 0;
-    if (total) {
-        Shifted at(total, dx, dy);
-        total->Font.textColor = kWhite;
-        total->Font.hAlign = TextStyle::AlignLeft;
-        total->Caption.clear();
-        if (!total->Hint.empty()) {
-            total->Caption = total->Hint;
-            if (setIndex == 2) {
-                total->Paint();
-                total->Caption.clear();
-                total->Font.hAlign = TextStyle::AlignRight;
-            }
-        }
-        if (!total->Caption.empty())
-            total->Caption += " ";
-        total->Caption += std::to_string(Lots(row.totalVolume, row.volumeDivisor));
-        if (setIndex != 2) {
-            total->Caption += StringPreset::GetString(kLotsUnit);
-            total->Update();
-            Canvas& canvas = total->GetCanvas();
-            canvas.SetTextStyle(total->Font);
-            int h = 0;
-            canvas.TextExtent(total->Caption, totalWidth, h);
-            // The first of the wind label and the chip cells to the right on the same line.
-            int limit = std::numeric_limits<int>::max();
-            for (int next : {kWindLabel, kCellPanel}) {
-                const Control* c = set[next];
-                if (vol && c && c->Left > total->Left && c->Top < vol->Top + vol->Height &&
-                    vol->Top < c->Top + c->Height)
-                    limit = std::min(limit, c->Left);
-            }
-            if (!volHint && limit != std::numeric_limits<int>::max()) {
-                canvas.SetTextStyle(vol->Font);
-                int volWidth = 0;
-                canvas.TextExtent(volText, volWidth, h);
-                const int room = limit - total->Left - std::max(1, total->Height / 8);
-                if (room > 0 && totalWidth + volWidth > room) {
-                    const float scale = static_cast<float>(room) / static_cast<float>(totalWidth + volWidth);
-                    total->Font.size = std::max(1, static_cast<int>(static_cast<float>(totalSize) * scale));
-                    vol->Font.size = std::max(1, static_cast<int>(static_cast<float>(volSize) * scale));
-                    canvas.SetTextStyle(total->Font);
-                    canvas.TextExtent(total->Caption, totalWidth, h);
-                }
-            }
-        }
-        total->Paint();
-        total->Font.size = totalSize;
-    }
+    const int totalWidth = total ? TotalVolume(total, vol, volText, volHint) : 0;
     if (vol) {
-        Shifted at(vol, dx + totalWidth, dy);
-        vol->Font.textColor = kWhite;
-        vol->Font.hAlign = TextStyle::AlignLeft;
-        if (volHint) {
-            vol->Caption = vol->Hint;
-            vol->Paint();
-            vol->Font.hAlign = TextStyle::AlignRight;
-        }
-        vol->Caption = volText;
-        if (row.tradeVolume != 0)
-            vol->Font.textColor = row.outerSide ? kFall : kRise;
-        vol->Paint();
+        TradeVolume(vol, volText, volHint, totalWidth);
         vol->Font.size = volSize;
     }
+}
+
+// Paints the day's volume; its width when the trade's follows it on its line.
+int ViewStockUI::RowPaint::TotalVolume(Label* total, Label* vol, const char* volText, bool volHint) const
+{
+    const int totalSize = total->Font.size;
+    Shifted at(total, dx, dy);
+    total->Font.textColor = kWhite;
+    total->Font.hAlign = TextStyle::AlignLeft;
+    total->Caption.clear();
+    if (!total->Hint.empty()) {
+        total->Caption = total->Hint;
+        if (setIndex == 2) {
+            total->Paint();
+            total->Caption.clear();
+            total->Font.hAlign = TextStyle::AlignRight;
+        }
+    }
+    if (!total->Caption.empty())
+        total->Caption += " ";
+    total->Caption += std::to_string(Lots(row.totalVolume, row.volumeDivisor));
+    int totalWidth = 0;
+    if (setIndex != 2) {
+        total->Caption += StringPreset::GetString(kLotsUnit);
+        total->Update();
+        totalWidth = FitVolumes(total, vol, volText, volHint);
+    }
+    total->Paint();
+    total->Font.size = totalSize;
+    return totalWidth;
+}
+
+// When both volumes are wider than the room before the wind label or the
+// chip cells (a busy day in a narrow list), both get a smaller size rather
+// than run over them. The day's volume's width at its size.
+int ViewStockUI::RowPaint::FitVolumes(Label* total, Label* vol, const char* volText, bool volHint) const
+{
+    const int totalSize = total->Font.size;
+    Canvas& canvas = total->GetCanvas();
+    canvas.SetTextStyle(total->Font);
+    int totalWidth = 0, h = 0;
+    canvas.TextExtent(total->Caption, totalWidth, h);
+    // The first of the wind label and the chip cells to the right on the same line.
+    int limit = std::numeric_limits<int>::max();
+    for (int next : {kWindLabel, kCellPanel}) {
+        const Control* c = set[next];
+        if (vol && c && c->Left > total->Left && c->Top < vol->Top + vol->Height && vol->Top < c->Top + c->Height)
+            limit = std::min(limit, c->Left);
+    }
+    if (volHint || limit == std::numeric_limits<int>::max())
+        return totalWidth;
+    canvas.SetTextStyle(vol->Font);
+    int volWidth = 0;
+    canvas.TextExtent(volText, volWidth, h);
+    const int room = limit - total->Left - std::max(1, total->Height / 8);
+    if (room > 0 && totalWidth + volWidth > room) {
+        const float scale = static_cast<float>(room) / static_cast<float>(totalWidth + volWidth);
+        total->Font.size = std::max(1, static_cast<int>(static_cast<float>(totalSize) * scale));
+        vol->Font.size = std::max(1, static_cast<int>(static_cast<float>(vol->Font.size) * scale));
+        canvas.SetTextStyle(total->Font);
+        canvas.TextExtent(total->Caption, totalWidth, h);
+    }
+    return totalWidth;
+}
+
+void ViewStockUI::RowPaint::TradeVolume(Label* vol, const char* volText, bool volHint, int totalWidth) const
+{
+    Shifted at(vol, dx + totalWidth, dy);
+    vol->Font.textColor = kWhite;
+    vol->Font.hAlign = TextStyle::AlignLeft;
+    if (volHint) {
+        vol->Caption = vol->Hint;
+        vol->Paint();
+        vol->Font.hAlign = TextStyle::AlignRight;
+    }
+    vol->Caption = volText;
+    if (row.tradeVolume != 0)
+        vol->Font.textColor = row.outerSide ? kFall : kRise;
+    vol->Paint();
+}
+
+// The chip cells, the sell/buy bar and the day's candle.
+void ViewStockUI::RowPaint::Charts() const
+{
     if (Control* cellPanel = set[kCellPanel]) {
         Shifted at(cellPanel, dx, dy);
-        DrawChipCells(cellPanel, row);
+        ui.DrawChipCells(cellPanel, row);
     }
     if (Control* bar = set[kBuySellPanel]) {
         Shifted at(bar, dx, dy);
         RowStamp::FillSellBuyBar(bar, row.sellPercent);
     }
-    if (Control* candle = set[kKBarPanel]) {
-        const double open = row.DayOpen();
-        if (row.limitUpPrice > row.limitDownPrice && open > 0 && row.dayHigh > 0 && row.dayLow > 0 &&
-            row.lastPrice > 0) {
-            Shifted at(candle, dx, dy);
-            DrawCandle(candle, static_cast<float>(candle->Width / 2), static_cast<float>(candle->Width),
-                       static_cast<float>(open), static_cast<float>(row.dayHigh), static_cast<float>(row.dayLow),
-                       static_cast<float>(row.lastPrice), static_cast<float>(row.limitUpPrice),
-                       static_cast<float>(row.limitDownPrice), 0.0f, 0.0f, static_cast<float>(candle->Height));
-        }
+    Control* candle = set[kKBarPanel];
+    if (!candle)
+        return;
+    const double open = row.DayOpen();
+    if (row.limitUpPrice > row.limitDownPrice && open > 0 && row.dayHigh > 0 && row.dayLow > 0 && row.lastPrice > 0) {
+        Shifted at(candle, dx, dy);
+        DrawCandle(candle, static_cast<float>(candle->Width / 2), static_cast<float>(candle->Width),
+                   static_cast<float>(open), static_cast<float>(row.dayHigh), static_cast<float>(row.dayLow),
+                   static_cast<float>(row.lastPrice), static_cast<float>(row.limitUpPrice),
+                   static_cast<float>(row.limitDownPrice), 0.0f, 0.0f, static_cast<float>(candle->Height));
     }
-    Control* shine = GetShinePanel();
-    if (selected && shine) {
-        Shifted at(shine, dx, dy);
-        const Control* mode = set[kModePanel];
-        shine->Height = static_cast<int>(static_cast<float>(mode ? mode->Height : 0) * 1.2f);
-        shine->Paint();
-    }
+}
+
+// The selected row's shine, a little taller than the row.
+void ViewStockUI::RowPaint::Shine() const
+{
+    Control* shine = ui.GetShinePanel();
+    if (!selected || !shine)
+        return;
+    Shifted at(shine, dx, dy);
+    const Control* mode = set[kModePanel];
+    shine->Height = static_cast<int>(static_cast<float>(mode ? mode->Height : 0) * 1.2f);
+    shine->Paint();
+}
+
+void ViewStockUI::DrawRow(Control* panel, MyStockInfo& row, int dx, int dy)
+{
+    (void)panel;
+    row.drawn = true;
+    const int setIndex = std::max(0, std::min(kModes - 1, CurrentMode)) + 1;
+    const RowPaint paint{*this, row, dx, dy, setIndex, templateSets_[setIndex], GetSelectedRow() == &row};
+    paint.Background();
+    paint.State();
+    paint.Identity();
+    paint.Signals();
+    paint.Price(paint.LimitMark());
+    paint.Volumes();
+    paint.Charts();
+    paint.Shine();
 }
 
 void ViewStockUI::DrawSignBadges(Control* panel, MyStockInfo& row)

@@ -92,6 +92,141 @@ void ColourHoldingCell(ViewStockUI::MyStockInfo::Cell& cell, int value, float be
     }
 }
 
+using SignalRow = ViewStockUI::MyStockInfo;
+using SchoolAllInOne = SchoolStomp::StockBatteryWatchAllInOne;
+
+// The watch and battery digits. With neither topic nor record, values kept
+// from before a lost feed stay.
+void RebuildLevels(SignalRow& row, const SchoolAllInOne* all, const SchoolStomp::SubInteger* codeTable,
+                   const SchoolStomp::SubInteger* battery)
+{
+    if (!row.schoolKept || codeTable || all)
+        row.watchText.clear();
+    if (codeTable || all) {
+        row.watchLevel = codeTable ? codeTable->value : all->codeTable;
+        const long long shifted = static_cast<long long>(row.watchLevel) + 3;
+        row.watchText = std::to_string(std::max(0LL, std::min(6LL, shifted)));
+    }
+    if (!row.schoolKept || battery || all)
+        row.batteryText.clear();
+    if (battery || all) {
+        row.batteryLevel = battery ? battery->value : all->battery;
+        row.batteryText = std::to_string(std::max(0, std::min(8, row.batteryLevel)));
+    }
+}
+
+// The H, L and HL2 cells and the volume ratio's cell.
+void RebuildHighLowAndVolume(SignalRow& row, const SchoolAllInOne* all)
+{
+    SignalRow::Cell* cells = row.signalCells;
+    cells[SignalRow::kH2].text = "H";
+    cells[SignalRow::kL2].text = "L";
+    cells[SignalRow::kHL2].text.clear();
+    cells[SignalRow::kH2].textColor = cells[SignalRow::kL2].textColor = cells[SignalRow::kHL2].textColor = kWhite;
+    if (all) {
+        if (all->HL2Val > 0)
+            cells[SignalRow::kH2].textColor = kRise;
+        if (all->HL2Val < 0)
+            cells[SignalRow::kL2].textColor = kFall;
+        cells[SignalRow::kHL2].text = Printf("HL2 %d", TruncToInt(all->HL2Val));
+    }
+    float ratio = 0;
+    if (all && all->beforeVolume > 0) {
+        const double divisor = static_cast<double>(row.volumeDivisor) * all->beforeVolume;
+        ratio = divisor > 0 ? static_cast<float>(static_cast<double>(row.totalVolume) / divisor) : 0.0f;
+    }
+    cells[SignalRow::kV].text = Printf("V%.1f", static_cast<double>(ratio));
+    cells[SignalRow::kV].textColor = StringColor(ratio >= 2.0f   ? kVolumeColours
+                                           : ratio > 1.0f  ? kVolumeColours + 1
+                                           : ratio > 0.8f  ? kVolumeColours + 2
+                                                           : kVolumeColours + 3);
+}
+
+// The fork, 5MA and robot cells.
+void RebuildCrossCells(SignalRow& row, const SchoolAllInOne* all, const SchoolStomp::SubDeathCross* cross)
+{
+    SignalRow::Cell* cells = row.signalCells;
+    if (cross)
+        row.forkValue = cross->deathCross;
+    else if (all)
+        row.forkValue = all->deathCrossKeyVal;
+    cells[SignalRow::kFork].text = Printf("%.1f", static_cast<double>(std::fabs(row.forkValue)));
+    cells[SignalRow::kFork].textColor = StringColor(row.forkValue > 0 ? kForkRise : row.forkValue < 0 ? kForkFall : kForkFlat);
+
+    const int ma5 = all ? TruncToInt(all->MA5Val) : 0;
+    cells[SignalRow::kMA5].text = Printf("5MA %d", ma5 == std::numeric_limits<int>::min() ? ma5 : std::abs(ma5));
+    cells[SignalRow::kMA5].textColor = SignColor(ma5);
+
+    int trigger = 0;
+    if (cross) {
+        if (cross->triggerLong > cross->triggerShort)
+            trigger = cross->triggerLong;
+        else if (cross->triggerLong < cross->triggerShort)
+            trigger = -cross->triggerShort;
+    }
+    if (cross || !row.schoolKept) {
+        cells[SignalRow::kRobot].text = Printf("%d", trigger == std::numeric_limits<int>::min() ? trigger : std::abs(trigger));
+        cells[SignalRow::kRobot].textColor = SignColor(trigger);
+    }
+}
+
+void RebuildWindCell(SignalRow& row, const SignalSources& sources)
+{
+    SignalRow::Cell& cell = row.signalCells[SignalRow::kWind];
+    RefPtr<SchoolStomp::StockWind> wind = sources.Wind(row.code);
+    if (!wind) {
+        cell.text.clear();
+        cell.textColor = StringColor(kVolumeColours + 2);
+        return;
+    }
+    const float w = wind->wind;
+    cell.text = Printf("%d%%", TruncToInt(w));
+    cell.textColor = StringColor(w >= 20   ? kVolumeColours
+                                 : w > 0   ? kVolumeColours + 1
+                                 : w == 0  ? kVolumeColours + 2
+                                 : w > -20 ? kWindWeak
+                                           : kWindFalling);
+}
+
+// The pool letter (a kept one while the feed is lost), the pool history's
+// and the warnings' digit.
+void RebuildSignLetters(SignalRow& row, const SignalSources& sources, SchoolStomp* school)
+{
+    const std::string& code = row.code;
+    const std::string& letters = row.signLetters;
+    const char keptPool =
+        row.schoolKept && !letters.empty() && (letters[0] == 'a' || letters[0] == 'b') ? letters[0] : '\0';
+    row.signLetters.clear();
+    if (school && school->FindPoolItem(code, false))
+        row.signLetters += 'a';
+    else if (school && school->FindPoolItem(code, true))
+        row.signLetters += 'b';
+    else if (keptPool)
+        row.signLetters += keptPool;
+    if (sources.InPoolHistory(code, false))
+        row.signLetters += 'c';
+    else if (sources.InPoolHistory(code, true))
+        row.signLetters += 'd';
+    const int turns = sources.WarningCount(code, 2) + sources.WarningCount(code, 3);
+    const int warnings = sources.WarningCount(code, 0) + sources.WarningCount(code, 1);
+    if (turns > warnings)
+        row.signLetters += static_cast<char>('0' + std::min(turns, 5));
+    else if (turns < warnings)
+        row.signLetters += warnings + 5 > 9 ? '0' : static_cast<char>('0' + warnings + 5);
+}
+
+void RebuildChipCells(SignalRow& row, const SignalSources& sources, const SchoolAllInOne* all)
+{
+    const SignalSources::Chips* chips = sources.ChipsOf(row.code);
+    row.hasChipData = chips != nullptr;
+    if (!chips || !all || !(all->beforeVolume > 0))
+        return;
+    for (int i = 0; i < 7; ++i)
+        ColourFlowCell(row.chipCells[i], chips->flows[i], all->beforeVolume);
+    ColourHoldingCell(row.chipCells[7], chips->holding, all->beforeVolume);
+}
+
+
 } // namespace
 
 ViewStockUI::MyStockInfo::MyStockInfo(const std::string& code) : StockInfo(code)
@@ -142,109 +277,10 @@ void ViewStockUI::MyStockInfo::Rebuild(const SignalSources& sources)
     else if (school && school->DataLost())
         schoolKept = true;      // the feed dropped its topics; the lost-feed event may not be here yet
 
-    // With neither topic nor record, values kept from before a lost feed stay.
-    if (!schoolKept || codeTable || all)
-        watchText.clear();
-    if (codeTable || all) {
-        watchLevel = codeTable ? codeTable->value : all->codeTable;
-        const long long shifted = static_cast<long long>(watchLevel) + 3;
-        watchText = std::to_string(std::max(0LL, std::min(6LL, shifted)));
-    }
-
-    if (!schoolKept || battery || all)
-        batteryText.clear();
-    if (battery || all) {
-        batteryLevel = battery ? battery->value : all->battery;
-        batteryText = std::to_string(std::max(0, std::min(8, batteryLevel)));
-    }
-
-    Cell* cells = signalCells;
-    cells[kH2].text = "H";
-    cells[kL2].text = "L";
-    cells[kHL2].text.clear();
-    cells[kH2].textColor = cells[kL2].textColor = cells[kHL2].textColor = kWhite;
-    if (all) {
-        if (all->HL2Val > 0)
-            cells[kH2].textColor = kRise;
-        if (all->HL2Val < 0)
-            cells[kL2].textColor = kFall;
-        cells[kHL2].text = Printf("HL2 %d", TruncToInt(all->HL2Val));
-    }
-
-    float ratio = 0;
-    if (all && all->beforeVolume > 0) {
-        const double divisor = static_cast<double>(volumeDivisor) * all->beforeVolume;
-        ratio = divisor > 0 ? static_cast<float>(static_cast<double>(totalVolume) / divisor) : 0.0f;
-    }
-    cells[kV].text = Printf("V%.1f", static_cast<double>(ratio));
-    cells[kV].textColor = StringColor(ratio >= 2.0f   ? kVolumeColours
-                                      : ratio > 1.0f  ? kVolumeColours + 1
-                                      : ratio > 0.8f  ? kVolumeColours + 2
-                                                      : kVolumeColours + 3);
-
-    if (cross)
-        forkValue = cross->deathCross;
-    else if (all)
-        forkValue = all->deathCrossKeyVal;
-    cells[kFork].text = Printf("%.1f", static_cast<double>(std::fabs(forkValue)));
-    cells[kFork].textColor = StringColor(forkValue > 0 ? kForkRise : forkValue < 0 ? kForkFall : kForkFlat);
-
-    const int ma5 = all ? TruncToInt(all->MA5Val) : 0;
-    cells[kMA5].text = Printf("5MA %d", ma5 == std::numeric_limits<int>::min() ? ma5 : std::abs(ma5));
-    cells[kMA5].textColor = SignColor(ma5);
-
-    int trigger = 0;
-    if (cross) {
-        if (cross->triggerLong > cross->triggerShort)
-            trigger = cross->triggerLong;
-        else if (cross->triggerLong < cross->triggerShort)
-            trigger = -cross->triggerShort;
-    }
-    if (cross || !schoolKept) {
-        cells[kRobot].text = Printf("%d", trigger == std::numeric_limits<int>::min() ? trigger : std::abs(trigger));
-        cells[kRobot].textColor = SignColor(trigger);
-    }
-
-    RefPtr<SchoolStomp::StockWind> wind = sources.Wind(code);
-    if (wind) {
-        const float w = wind->wind;
-        cells[kWind].text = Printf("%d%%", TruncToInt(w));
-        cells[kWind].textColor = StringColor(w >= 20  ? kVolumeColours
-                                             : w > 0  ? kVolumeColours + 1
-                                             : w == 0 ? kVolumeColours + 2
-                                             : w > -20 ? kWindWeak
-                                                       : kWindFalling);
-    } else {
-        cells[kWind].text.clear();
-        cells[kWind].textColor = StringColor(kVolumeColours + 2);
-    }
-
-    const char keptPool = schoolKept && !signLetters.empty() && (signLetters[0] == 'a' || signLetters[0] == 'b')
-                              ? signLetters[0]
-                              : '\0';
-    signLetters.clear();
-    if (school && school->FindPoolItem(code, false))
-        signLetters += 'a';
-    else if (school && school->FindPoolItem(code, true))
-        signLetters += 'b';
-    else if (keptPool)
-        signLetters += keptPool;
-    if (sources.InPoolHistory(code, false))
-        signLetters += 'c';
-    else if (sources.InPoolHistory(code, true))
-        signLetters += 'd';
-    const int turns = sources.WarningCount(code, 2) + sources.WarningCount(code, 3);
-    const int warnings = sources.WarningCount(code, 0) + sources.WarningCount(code, 1);
-    if (turns > warnings)
-        signLetters += static_cast<char>('0' + std::min(turns, 5));
-    else if (turns < warnings)
-        signLetters += warnings + 5 > 9 ? '0' : static_cast<char>('0' + warnings + 5);
-
-    const SignalSources::Chips* chips = sources.ChipsOf(code);
-    hasChipData = chips != nullptr;
-    if (!chips || !all || !(all->beforeVolume > 0))
-        return;
-    for (int i = 0; i < 7; ++i)
-        ColourFlowCell(chipCells[i], chips->flows[i], all->beforeVolume);
-    ColourHoldingCell(chipCells[7], chips->holding, all->beforeVolume);
+    RebuildLevels(*this, all.Get(), codeTable, battery);
+    RebuildHighLowAndVolume(*this, all.Get());
+    RebuildCrossCells(*this, all.Get(), cross);
+    RebuildWindCell(*this, sources);
+    RebuildSignLetters(*this, sources, school);
+    RebuildChipCells(*this, sources, all.Get());
 }

@@ -575,23 +575,34 @@ void CustomRealtimeChartUI::UpdateCursorInfo()
 
 // ---- drawing ----
 
-void CustomRealtimeChartUI::Redraw()
-{
-    if (records_.empty()) {
-        priceLabels_.clear();
-        return;
-    }
-    SetVisibleCount(visibleCount_, false);
-    const float w = static_cast<float>(GetViewportWidth());
+// The price range of a redraw: what the minutes in view span, then the
+// automatic range and the axis labels made from it.
+struct CustomRealtimeChartUI::RangeScan {
     double low = 999999.0, high = 0.0;
     int maxVolume = 0;
     double sign0Close = 0.0, sign1Close = 0.0;
     bool hasSign0 = false, hasSign1 = false;
+
+    // The minutes in view: their range, largest volume, highest and lowest
+    // minute and the signs' extreme closes.
+    void Scan(CustomRealtimeChartUI& ui);
+    // The automatic top and bottom; returns the top with the signs' room
+    // but before the marks', which chooses the axis format.
+    double AutoRange(CustomRealtimeChartUI& ui) const;
+    // The grid's price labels from the top down, then the open's box;
+    // axisHigh chooses the plain stocks' format.
+    static void PriceLabels(CustomRealtimeChartUI& ui, double axisHigh);
+    static void OpenLabel(CustomRealtimeChartUI& ui, double span);
+};
+
+void CustomRealtimeChartUI::RangeScan::Scan(CustomRealtimeChartUI& ui)
+{
+    const float w = static_cast<float>(ui.GetViewportWidth());
     double highest = 0.0, lowest = 0.0;
     bool anyVisible = false;
-    for (size_t i = 0; i < records_.size(); ++i) {
-        const MinuteRecord& r = records_[i];
-        const float x = RecordX(r);
+    for (size_t i = 0; i < ui.records_.size(); ++i) {
+        const MinuteRecord& r = ui.records_[i];
+        const float x = ui.RecordX(r);
         if (x < 0.0f || x > w)
             continue;
         low = std::min(low, static_cast<double>(r.low));
@@ -603,11 +614,11 @@ void CustomRealtimeChartUI::Redraw()
         maxVolume = std::max(maxVolume, r.volume);
         if (!anyVisible || r.high > highest) {
             highest = r.high;
-            highestIndex_ = static_cast<int>(i);
+            ui.highestIndex_ = static_cast<int>(i);
         }
         if (!anyVisible || r.low < lowest) {
             lowest = r.low;
-            lowestIndex_ = static_cast<int>(i);
+            ui.lowestIndex_ = static_cast<int>(i);
         }
         anyVisible = true;
         if (r.signal == 0 && (!hasSign0 || r.close < sign0Close)) {
@@ -619,88 +630,348 @@ void CustomRealtimeChartUI::Redraw()
             hasSign1 = true;
         }
     }
-    const double visibleHigh = high;
-    ExtendPriceRange(low, high);
-    double highPrime = high;
-    if (high < low) {
-        autoTop_ = limitUp_;
-        autoBottom_ = limitDown_;
-    } else {
-        const double ref = referencePrice_;
-        double lowPrime = low;
-        if (GetMinVisible() * 3 < visibleCount_ || high == low) {
-            const double d = std::max(std::fabs(low - ref), std::fabs(high - ref));
-            highPrime = ref + d;
-            lowPrime = ref - d;
-        } else if (limitUp_ <= limitDown_) {
-            highPrime = high + 0.1 * (high - low);
-            lowPrime = low - 0.2 * (highPrime - low);
-        } else {
-            highPrime = std::min(std::max(high + 0.1 * (high - low), limitDown_), limitUp_);
-            lowPrime = std::min(std::max(low - 0.2 * (highPrime - low), limitDown_), limitUp_);
-        }
-        const double h = chartPanel_ && chartPanel_->Height > 0 ? chartPanel_->Height : 0.0;
-        if (h > 0.0) {
-            const double s = (signLabel_ ? signLabel_->Height : 0) * (highPrime - lowPrime) / h;
-            if (hasSign1)
-                highPrime = std::max(highPrime, sign1Close + s);
-            if (hasSign0)
-                lowPrime = std::min(lowPrime, sign0Close - s);
-            const double m = (markLabel_ ? markLabel_->Height : 0) * (highPrime - lowPrime) / h;
-            autoTop_ = highPrime + m;
-            autoBottom_ = lowPrime - m;
-        } else {
-            autoTop_ = highPrime;
-            autoBottom_ = lowPrime;
-        }
-    }
-    ApplyMode();
+}
 
-    const double span = topPrice_ - bottomPrice_;
-    if (span > 0.0 && std::isfinite(span)) {
+double CustomRealtimeChartUI::RangeScan::AutoRange(CustomRealtimeChartUI& ui) const
+{
+    if (high < low) {
+        ui.autoTop_ = ui.limitUp_;
+        ui.autoBottom_ = ui.limitDown_;
+        return high;
+    }
+    const double ref = ui.referencePrice_;
+    double highPrime = high;
+    double lowPrime = low;
+    if (ui.GetMinVisible() * 3 < ui.visibleCount_ || high == low) {
+        const double d = std::max(std::fabs(low - ref), std::fabs(high - ref));
+        highPrime = ref + d;
+        lowPrime = ref - d;
+    } else if (ui.limitUp_ <= ui.limitDown_) {
+        highPrime = high + 0.1 * (high - low);
+        lowPrime = low - 0.2 * (highPrime - low);
+    } else {
+        highPrime = std::min(std::max(high + 0.1 * (high - low), ui.limitDown_), ui.limitUp_);
+        lowPrime = std::min(std::max(low - 0.2 * (highPrime - low), ui.limitDown_), ui.limitUp_);
+    }
+    const Control* chart = ui.chartPanel_;
+    const double h = chart && chart->Height > 0 ? chart->Height : 0.0;
+    if (!(h > 0.0)) {
+        ui.autoTop_ = highPrime;
+        ui.autoBottom_ = lowPrime;
+        return highPrime;
+    }
+    const double s = (ui.signLabel_ ? ui.signLabel_->Height : 0) * (highPrime - lowPrime) / h;
+    double top = highPrime;
+    double bottom = lowPrime;
+    if (hasSign1)
+        top = std::max(top, sign1Close + s);
+    if (hasSign0)
+        bottom = std::min(bottom, sign0Close - s);
+    const double m = (ui.markLabel_ ? ui.markLabel_->Height : 0) * (top - bottom) / h;
+    ui.autoTop_ = top + m;
+    ui.autoBottom_ = bottom - m;
+    return top;
+}
+
+void CustomRealtimeChartUI::RangeScan::PriceLabels(CustomRealtimeChartUI& ui, double axisHigh)
+{
+    const double span = ui.topPrice_ - ui.bottomPrice_;
+    if (!(span > 0.0 && std::isfinite(span)))
+        return;
+    ui.priceLabels_.clear();
+    ui.priceFormat_ = "%.02f";
+    if (ui.pageFrame_ && ui.pageFrame_->IsSelectedPlainStock()) {
+        std::string format;
+        ChooseAxisFormat(static_cast<float>(axisHigh), format);
+        if (!format.empty())
+            ui.priceFormat_ = format;
+    }
+    const double step = span / 10.0;
+    for (int i = 0; i <= 10; ++i) {
+        AxisLabel label;
+        label.text = FormatPrice(ui.priceFormat_, ui.topPrice_ - i * step);
+        if (!ui.priceLabels_.empty() && ui.priceLabels_.back().text == label.text)
+            continue;
+        const double value = std::atof(label.text.c_str());
+        label.position = static_cast<float>((ui.topPrice_ - value) / span);
+        label.gridLine = true;
+        if (NearlyEqual(value, ui.referencePrice_)) {
+            label.textColor = kWhite;
+            label.boxColor = kReferenceBox;
+        } else if (NearlyEqual(value, ui.limitUp_)) {
+            label.textColor = kWhite;
+            label.boxColor = kRise;
+        } else if (NearlyEqual(value, ui.limitDown_)) {
+            label.textColor = kWhite;
+            label.boxColor = kFall;
+        } else {
+            label.textColor = value <= ui.referencePrice_ ? kFall : kRise;
+        }
+        ui.priceLabels_.push_back(std::move(label));
+    }
+    OpenLabel(ui, span);
+}
+
+void CustomRealtimeChartUI::RangeScan::OpenLabel(CustomRealtimeChartUI& ui, double span)
+{
+    const StockInfo* q = ui.pageFrame_ ? ui.pageFrame_->GetStock() : nullptr;
+    if (!q)
+        return;
+    AxisLabel open;
+    open.text = FormatPrice(ui.priceFormat_, q->DayOpen());
+    const double value = std::atof(open.text.c_str());
+    open.position = static_cast<float>((ui.topPrice_ - value) / span);
+    open.textColor = kWhite;
+    open.boxColor = kOpenBox;
+    if (open.position >= 0.0f && open.position <= 1.0f)
+        ui.priceLabels_.push_back(std::move(open));
+}
+
+void CustomRealtimeChartUI::Redraw()
+{
+    if (records_.empty()) {
         priceLabels_.clear();
-        priceFormat_ = "%.02f";
-        if (pageFrame_ && pageFrame_->IsSelectedPlainStock()) {
-            std::string format;
-            ChooseAxisFormat(static_cast<float>(high < low ? visibleHigh : highPrime), format);
-            if (!format.empty())
-                priceFormat_ = format;
-        }
-        const double step = span / 10.0;
-        for (int i = 0; i <= 10; ++i) {
-            AxisLabel label;
-            label.text = FormatPrice(priceFormat_, topPrice_ - i * step);
-            if (!priceLabels_.empty() && priceLabels_.back().text == label.text)
-                continue;
-            const double value = std::atof(label.text.c_str());
-            label.position = static_cast<float>((topPrice_ - value) / span);
-            label.gridLine = true;
-            if (NearlyEqual(value, referencePrice_)) {
-                label.textColor = kWhite;
-                label.boxColor = kReferenceBox;
-            } else if (NearlyEqual(value, limitUp_)) {
-                label.textColor = kWhite;
-                label.boxColor = kRise;
-            } else if (NearlyEqual(value, limitDown_)) {
-                label.textColor = kWhite;
-                label.boxColor = kFall;
-            } else {
-                label.textColor = value <= referencePrice_ ? kFall : kRise;
-            }
-            priceLabels_.push_back(std::move(label));
-        }
-        if (const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr) {
-            AxisLabel open;
-            open.text = FormatPrice(priceFormat_, q->DayOpen());
-            const double value = std::atof(open.text.c_str());
-            open.position = static_cast<float>((topPrice_ - value) / span);
-            open.textColor = kWhite;
-            open.boxColor = kOpenBox;
-            if (open.position >= 0.0f && open.position <= 1.0f)
-                priceLabels_.push_back(std::move(open));
+        return;
+    }
+    SetVisibleCount(visibleCount_, false);
+    RangeScan scan;
+    scan.Scan(*this);
+    const double visibleHigh = scan.high;
+    ExtendPriceRange(scan.low, scan.high);
+    const double highPrime = scan.AutoRange(*this);
+    ApplyMode();
+    RangeScan::PriceLabels(*this, scan.high < scan.low ? visibleHigh : highPrime);
+    volumeScale_ = scan.maxVolume > 0 ? ClampToInt((static_cast<double>(scan.maxVolume) + 9.0) / 10.0) * 10 : 0;
+}
+
+// One paint of the chart panel: where the panel and the reference line lie,
+// then the minutes (candles, or a line coloured against the reference over
+// a shaded area, and their sign badges), then the halo, the marks and the
+// cursor.
+struct CustomRealtimeChartUI::ChartPaint {
+    CustomRealtimeChartUI& ui;
+    Control* panel;
+    float left, top, W, H;
+    float refY = 0.0f;
+    int bodyWidth = 0;
+    int signSide = 0;
+    bool candles = false;
+    std::vector<ColoredVertex> area;
+    std::vector<ShapeRect> signs;
+    bool havePrevious = false;
+    float px = 0.0f, py = 0.0f;
+
+    ChartPaint(CustomRealtimeChartUI& owner, Control* target)
+        : ui(owner),
+          panel(target),
+          left(static_cast<float>(target->Left)),
+          top(static_cast<float>(target->Top)),
+          W(static_cast<float>(target->Width)),
+          H(static_cast<float>(target->Height))
+    {
+    }
+
+    void Axes();
+    void HourTicks();
+    void LayOutSeries();
+    void Series();
+    void Minute(const MinuteRecord& r);
+    void LineTo(float x, float y, double close);
+    void Segment(float x1, float y1, float x2, float y2, bool onReference);
+    void Shade(float x, float y);
+    void Sign(const MinuteRecord& r, float x);
+    void Halo();
+    void Marks();
+    void Cursor();
+};
+
+// The price grid, the price column and the hour ticks with their times.
+void CustomRealtimeChartUI::ChartPaint::Axes()
+{
+    for (const AxisLabel& label : ui.priceLabels_) {
+        if (label.text.empty() || !label.gridLine)
+            continue;
+        const float y = H * label.position;
+        SetDrawColor(&kGrid);
+        DrawLine(left, top + y, left + W, top + y, 1.0f);
+    }
+    ui.PaintPriceColumn(panel);
+    HourTicks();
+}
+
+void CustomRealtimeChartUI::ChartPaint::HourTicks()
+{
+    Label* const date = ui.dateLabel_;
+    for (const AxisLabel& tick : ui.hourTicks_) {
+        const float x = tick.position * ui.contentWidth_ + ui.scrollOffset_;
+        if (x < 0.0f || x > W)
+            continue;
+        SetDrawColor(&kTick);
+        DrawLine(left + x, top, left + x, top + H, 1.0f);
+        if (date) {
+            const float width = static_cast<float>(date->Width);
+            const float labelX = std::min(std::max(x - width / 2.0f, -width / 2.0f), W - width);
+            date->Caption = tick.text;
+            PaintControlMoved(date, ClampToInt(static_cast<double>(left + labelX)) - date->Left,
+                              panel->Top + panel->Height - date->Top);
         }
     }
-    volumeScale_ = maxVolume > 0 ? ClampToInt((static_cast<double>(maxVolume) + 9.0) / 10.0) * 10 : 0;
+}
+
+void CustomRealtimeChartUI::ChartPaint::LayOutSeries()
+{
+    bodyWidth = ClampToInt(std::trunc(static_cast<double>(ui.itemWidth_) * 0.5));
+    signSide = std::max(ClampToInt(std::trunc(1.5 * bodyWidth)), ui.signSize_);
+    candles = ui.GetMinVisible() == ui.visibleCount_;
+    refY = ui.PriceY(ui.referencePrice_, H);
+    area.reserve(ui.records_.size() * 4);
+}
+
+void CustomRealtimeChartUI::ChartPaint::Series()
+{
+    for (const MinuteRecord& r : ui.records_)
+        if (r.close > 0.0f)
+            Minute(r);
+    if (!area.empty())
+        DrawColoredArrays(area.data(), static_cast<int>(area.size()), GL_TRIANGLE_STRIP);
+}
+
+void CustomRealtimeChartUI::ChartPaint::Minute(const MinuteRecord& r)
+{
+    const float x = ui.RecordX(r);
+    const float y = ui.PriceY(r.close, H);
+    if (candles) {
+        DrawCandle(panel, x, static_cast<float>(bodyWidth), r.open, r.high, r.low, r.close,
+                   static_cast<float>(ui.topPrice_), static_cast<float>(ui.bottomPrice_), 0.0f, 0.0f, H);
+    } else {
+        if (havePrevious)
+            LineTo(x, y, r.close);
+        Shade(x, y);
+    }
+    px = x;
+    py = y;
+    havePrevious = true;
+    if ((r.signal == 0 || r.signal == 1) && ui.signLabel_)
+        Sign(r, x);
+}
+
+// The line from the previous minute, split where it crosses the reference.
+void CustomRealtimeChartUI::ChartPaint::LineTo(float x, float y, double close)
+{
+    const bool crosses = (py < refY && y > refY) || (py > refY && y < refY);
+    if (crosses && y != py) {
+        const float t = (refY - py) / (y - py);
+        const float cx = px + (x - px) * t;
+        Segment(px, py, cx, refY, false);
+        SetDrawColor(y < refY ? &kRise : &kFall);
+        DrawLine(left + cx, top + refY, left + x, top + y, 1.0f);
+        area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaRise, 0.0f)));
+        area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaFall, 0.0f)));
+    } else if (NearlyEqual(close, ui.referencePrice_)) {
+        const Color c = py > refY ? kFall : (py < refY ? kRise : kWhite);
+        SetDrawColor(&c);
+        DrawLine(left + px, top + py, left + x, top + y, 1.0f);
+    } else {
+        Segment(px, py, x, y, false);
+    }
+}
+
+void CustomRealtimeChartUI::ChartPaint::Segment(float x1, float y1, float x2, float y2, bool onReference)
+{
+    Color c = y2 < refY || (onReference && y1 < refY) ? kRise : kFall;
+    if (onReference && y1 == refY)
+        c = kWhite;
+    SetDrawColor(&c);
+    DrawLine(left + x1, top + y1, left + x2, top + y2, 1.0f);
+}
+
+// The area between the line and the reference, fading towards it.
+void CustomRealtimeChartUI::ChartPaint::Shade(float x, float y)
+{
+    const bool above = y < refY;
+    float alpha = 0.0f;
+    if (above && refY > 0.0f)
+        alpha = 127.0f * (refY - y) / refY;
+    else if (!above && H - refY > 0.0f)
+        alpha = 127.0f * (y - refY) / (H - refY);
+    area.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(above ? kAreaRise : kAreaFall, alpha / 255.0f)));
+    area.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(above ? kAreaRise : kAreaFall, 0.0f)));
+}
+
+// A sign badge under the minute's low (0) or over its high (1).
+void CustomRealtimeChartUI::ChartPaint::Sign(const MinuteRecord& r, float x)
+{
+    Label* const sign = ui.signLabel_;
+    sign->Width = signSide;
+    sign->Height = signSide;
+    const int sx = ClampToInt(static_cast<double>(left + x) - signSide / 2.0);
+    const int sy = r.signal == 0 ? ClampToInt(static_cast<double>(top + ui.PriceY(r.low, H)))
+                                 : ClampToInt(static_cast<double>(top + ui.PriceY(r.high, H))) - signSide;
+    sign->Caption = r.signal == 0 ? "0" : "1";
+    PaintControlMoved(sign, sx - sign->Left, sy - sign->Top);
+    signs.push_back(ShapeRect(sx, sy, sx + signSide, sy + signSide));
+}
+
+// The halo over the latest minute while the session runs.
+void CustomRealtimeChartUI::ChartPaint::Halo()
+{
+    const MinuteRecord& last = ui.records_.back();
+    const float lastX = ui.RecordX(last);
+    const Control* shine = ui.shinePanel_;
+    if (!shine || !IsClockAtOrAfter(ui.startHour_, ui.startMinute_) || !IsClockAtOrBefore(ui.endHour_, ui.endMinute_) ||
+        !(last.seconds < ui.sessionSeconds_ - 60) || !(lastX >= -shine->Width / 2.0f) || !(lastX <= W + shine->Width / 2.0f))
+        return;
+    const float lastY = ui.PriceY(last.close, H);
+    const float a = ui.blinkPhase_ >= 1.0f ? 2.0f - ui.blinkPhase_ : ui.blinkPhase_;
+    const Color c = last.close > ui.referencePrice_ ? kRise : (last.close < ui.referencePrice_ ? kFall : kWhite);
+    const Color halo = WithAlpha(c, a);
+    SetDrawColor(&halo);
+    FillRect(left + lastX - shine->Width / 2.0f, top + lastY - shine->Height / 2.0f, static_cast<float>(shine->Width),
+             static_cast<float>(shine->Height));
+    if (const Control* centrePanel = ui.shineCenterPanel_) {
+        const Color centre = WithAlpha(kWhite, 0.5f + 0.5f * a);
+        SetDrawColor(&centre);
+        FillRect(left + lastX - centrePanel->Width / 2.0f, top + lastY - centrePanel->Height / 2.0f,
+                 static_cast<float>(centrePanel->Width), static_cast<float>(centrePanel->Height));
+    }
+}
+
+// The subclass's price overlay, the highest and lowest marks clear of the
+// signs, and the reference lines.
+void CustomRealtimeChartUI::ChartPaint::Marks()
+{
+    ui.DrawPriceOverlay(panel);
+    const int count = static_cast<int>(ui.records_.size());
+    if (ui.highestIndex_ >= 0 && ui.highestIndex_ < count)
+        ui.PaintMarkLabel(ui.records_[static_cast<size_t>(ui.highestIndex_)], true, signs);
+    if (ui.lowestIndex_ >= 0 && ui.lowestIndex_ < count)
+        ui.PaintMarkLabel(ui.records_[static_cast<size_t>(ui.lowestIndex_)], false, signs);
+    ui.DrawReferenceLines(panel);
+}
+
+// The locked cursor's cross and its time and price boxes beside the panel.
+void CustomRealtimeChartUI::ChartPaint::Cursor()
+{
+    if (!ui.IsLocked() || ui.cursorPixelX_ < 0 || ui.cursorPixelY_ < 0)
+        return;
+    const float cx = static_cast<float>(ui.cursorPixelX_);
+    const float cy = static_cast<float>(ui.cursorPixelY_);
+    SetDrawColor(&kWhite);
+    DrawLine(left + cx, top, left + cx, top + H, 1.0f);
+    DrawLine(left, top + cy, left + W, top + cy, 1.0f);
+    auto centreX = [&](Control* c, int y) {
+        if (!c)
+            return;
+        const float l = std::min(std::max(cx - c->Width / 2.0f, 0.0f), W - c->Width);
+        PaintControlMoved(c, ClampToInt(static_cast<double>(left + l)) - c->Left, y - c->Top);
+    };
+    const int below = panel->Top + panel->Height;
+    centreX(ui.xPanel_, below);
+    if (ui.xLabel_)
+        centreX(ui.xLabel_, below + (ui.xPanel_ ? ui.xPanel_->Height : 0) - ui.xLabel_->Height);
+    for (Control* c : {ui.yPanel_, static_cast<Control*>(ui.yLabel_)})
+        if (c)
+            PaintControlMoved(c, 0, ClampToInt(static_cast<double>(top + cy) - c->Height / 2.0) - c->Top);
 }
 
 void CustomRealtimeChartUI::PaintChart(Control*)
@@ -708,35 +979,10 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     Control* panel = chartPanel_;
     if (!panel)
         return;
-    const float left = static_cast<float>(panel->Left);
-    const float top = static_cast<float>(panel->Top);
-    const float W = static_cast<float>(panel->Width);
-    const float H = static_cast<float>(panel->Height);
+    ChartPaint paint(*this, panel);
     // Axis and time labels reach outside the panel: no clip until the series.
     panel->GetCanvas().SetClipRect(nullptr);
-
-    for (const AxisLabel& label : priceLabels_) {
-        if (label.text.empty() || !label.gridLine)
-            continue;
-        const float y = H * label.position;
-        SetDrawColor(&kGrid);
-        DrawLine(left, top + y, left + W, top + y, 1.0f);
-    }
-    PaintPriceColumn(panel);
-    for (const AxisLabel& tick : hourTicks_) {
-        const float x = tick.position * contentWidth_ + scrollOffset_;
-        if (x < 0.0f || x > W)
-            continue;
-        SetDrawColor(&kTick);
-        DrawLine(left + x, top, left + x, top + H, 1.0f);
-        if (dateLabel_) {
-            const float width = static_cast<float>(dateLabel_->Width);
-            const float labelX = std::min(std::max(x - width / 2.0f, -width / 2.0f), W - width);
-            dateLabel_->Caption = tick.text;
-            PaintControlMoved(dateLabel_, ClampToInt(static_cast<double>(left + labelX)) - dateLabel_->Left,
-                              panel->Top + panel->Height - dateLabel_->Top);
-        }
-    }
+    paint.Axes();
     if (records_.empty()) {
         PaintNoDataOver(panel);
         return;
@@ -749,131 +995,13 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     // The canvas's clip is in the panel's own pixels.
     const ShapeRect clip(0, 0, panel->Width, panel->Height);
     panel->GetCanvas().SetClipRect(&clip);
-    const int bodyWidth = ClampToInt(std::trunc(static_cast<double>(itemWidth_) * 0.5));
-    const int signSide = std::max(ClampToInt(std::trunc(1.5 * bodyWidth)), signSize_);
-    const bool candles = GetMinVisible() == visibleCount_;
-    const float refY = PriceY(referencePrice_, H);
-    std::vector<ColoredVertex> area;
-    std::vector<ShapeRect> signs;
-    area.reserve(records_.size() * 4);
-    bool havePrevious = false;
-    float px = 0.0f, py = 0.0f;
-    auto shade = [&](float x, float y) {
-        const bool above = y < refY;
-        float alpha = 0.0f;
-        if (above && refY > 0.0f)
-            alpha = 127.0f * (refY - y) / refY;
-        else if (!above && H - refY > 0.0f)
-            alpha = 127.0f * (y - refY) / (H - refY);
-        area.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(above ? kAreaRise : kAreaFall, alpha / 255.0f)));
-        area.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(above ? kAreaRise : kAreaFall, 0.0f)));
-    };
-    auto segment = [&](float x1, float y1, float x2, float y2, bool onReference) {
-        Color c = y2 < refY || (onReference && y1 < refY) ? kRise : kFall;
-        if (onReference && y1 == refY)
-            c = kWhite;
-        SetDrawColor(&c);
-        DrawLine(left + x1, top + y1, left + x2, top + y2, 1.0f);
-    };
-    for (const MinuteRecord& r : records_) {
-        if (!(r.close > 0.0f))
-            continue;
-        const float x = RecordX(r);
-        const float y = PriceY(r.close, H);
-        if (candles) {
-            DrawCandle(panel, x, static_cast<float>(bodyWidth), r.open, r.high, r.low, r.close,
-                       static_cast<float>(topPrice_), static_cast<float>(bottomPrice_), 0.0f, 0.0f, H);
-        } else if (havePrevious) {
-            const bool crosses = (py < refY && y > refY) || (py > refY && y < refY);
-            if (crosses && y != py) {
-                const float t = (refY - py) / (y - py);
-                const float cx = px + (x - px) * t;
-                segment(px, py, cx, refY, false);
-                SetDrawColor(y < refY ? &kRise : &kFall);
-                DrawLine(left + cx, top + refY, left + x, top + y, 1.0f);
-                area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaRise, 0.0f)));
-                area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaFall, 0.0f)));
-            } else {
-                const bool onReference = NearlyEqual(r.close, referencePrice_);
-                if (onReference) {
-                    const Color c = py > refY ? kFall : (py < refY ? kRise : kWhite);
-                    SetDrawColor(&c);
-                    DrawLine(left + px, top + py, left + x, top + y, 1.0f);
-                } else {
-                    segment(px, py, x, y, false);
-                }
-            }
-        }
-        if (!candles)
-            shade(x, y);
-        px = x;
-        py = y;
-        havePrevious = true;
-        if ((r.signal == 0 || r.signal == 1) && signLabel_) {
-            signLabel_->Width = signSide;
-            signLabel_->Height = signSide;
-            const int sx = ClampToInt(static_cast<double>(left + x) - signSide / 2.0);
-            const int sy = r.signal == 0 ? ClampToInt(static_cast<double>(top + PriceY(r.low, H)))
-                                         : ClampToInt(static_cast<double>(top + PriceY(r.high, H))) - signSide;
-            signLabel_->Caption = r.signal == 0 ? "0" : "1";
-            PaintControlMoved(signLabel_, sx - signLabel_->Left, sy - signLabel_->Top);
-            signs.push_back(ShapeRect(sx, sy, sx + signSide, sy + signSide));
-        }
-    }
-    if (!area.empty())
-        DrawColoredArrays(area.data(), static_cast<int>(area.size()), GL_TRIANGLE_STRIP);
-
-    // The halo over the latest minute while the session runs.
-    const MinuteRecord& last = records_.back();
-    const float lastX = RecordX(last);
-    if (shinePanel_ && IsClockAtOrAfter(startHour_, startMinute_) && IsClockAtOrBefore(endHour_, endMinute_) &&
-        last.seconds < sessionSeconds_ - 60 && lastX >= -shinePanel_->Width / 2.0f &&
-        lastX <= W + shinePanel_->Width / 2.0f) {
-        const float lastY = PriceY(last.close, H);
-        const float a = blinkPhase_ >= 1.0f ? 2.0f - blinkPhase_ : blinkPhase_;
-        const Color c = last.close > referencePrice_ ? kRise : (last.close < referencePrice_ ? kFall : kWhite);
-        const Color halo = WithAlpha(c, a);
-        SetDrawColor(&halo);
-        FillRect(left + lastX - shinePanel_->Width / 2.0f, top + lastY - shinePanel_->Height / 2.0f,
-                 static_cast<float>(shinePanel_->Width), static_cast<float>(shinePanel_->Height));
-        if (shineCenterPanel_) {
-            const Color centre = WithAlpha(kWhite, 0.5f + 0.5f * a);
-            SetDrawColor(&centre);
-            FillRect(left + lastX - shineCenterPanel_->Width / 2.0f, top + lastY - shineCenterPanel_->Height / 2.0f,
-                     static_cast<float>(shineCenterPanel_->Width), static_cast<float>(shineCenterPanel_->Height));
-        }
-    }
-
-    DrawPriceOverlay(panel);
-    const int count = static_cast<int>(records_.size());
-    if (highestIndex_ >= 0 && highestIndex_ < count)
-        PaintMarkLabel(records_[static_cast<size_t>(highestIndex_)], true, signs);
-    if (lowestIndex_ >= 0 && lowestIndex_ < count)
-        PaintMarkLabel(records_[static_cast<size_t>(lowestIndex_)], false, signs);
-    DrawReferenceLines(panel);
+    paint.LayOutSeries();
+    paint.Series();
+    paint.Halo();
+    paint.Marks();
     // The cursor's time sits below the panel.
     panel->GetCanvas().SetClipRect(nullptr);
-
-    if (IsLocked() && cursorPixelX_ >= 0 && cursorPixelY_ >= 0) {
-        const float cx = static_cast<float>(cursorPixelX_);
-        const float cy = static_cast<float>(cursorPixelY_);
-        SetDrawColor(&kWhite);
-        DrawLine(left + cx, top, left + cx, top + H, 1.0f);
-        DrawLine(left, top + cy, left + W, top + cy, 1.0f);
-        auto centreX = [&](Control* c, int y) {
-            if (!c)
-                return;
-            const float l = std::min(std::max(cx - c->Width / 2.0f, 0.0f), W - c->Width);
-            PaintControlMoved(c, ClampToInt(static_cast<double>(left + l)) - c->Left, y - c->Top);
-        };
-        const int below = panel->Top + panel->Height;
-        centreX(xPanel_, below);
-        if (xLabel_)
-            centreX(xLabel_, below + (xPanel_ ? xPanel_->Height : 0) - xLabel_->Height);
-        for (Control* c : {yPanel_, static_cast<Control*>(yLabel_)})
-            if (c)
-                PaintControlMoved(c, 0, ClampToInt(static_cast<double>(top + cy) - c->Height / 2.0) - c->Top);
-    }
+    paint.Cursor();
 }
 
 void CustomRealtimeChartUI::PaintNoDataOver(const Control* area)

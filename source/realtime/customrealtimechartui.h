@@ -195,6 +195,10 @@ protected:
     // The price-axis column: the axis's figures and boxes and the page's
     // tags, laid out and painted beside the chart panel.
     void PaintPriceColumn(Control* panel);
+    // One paint of the chart panel, step by step.
+    struct ChartPaint;
+    // The price range and axis labels of a redraw, step by step.
+    struct RangeScan;
     // The cross-hair's pixels and its time and price labels on the record.
     void ShowCursorAt(const MinuteRecord& record);
 
