@@ -26,29 +26,20 @@ AddStockUI::~AddStockUI() = default;
 
 std::unique_ptr<UI> AddStockUI::CreateInstance() const { return std::make_unique<AddStockUI>(); }
 
-Control* AddStockUI::Bound(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void AddStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    list_ = Bound("ItemListPanel");
-    groupPanel_ = Bound("GroupPanel");
-    fullPanel_ = Bound("FullPanel");
-    linePanel_ = Bound("LinePanel");
-    checkBox_ = dynamic_cast<Button*>(Bound("CheckBox"));
-    title_ = dynamic_cast<Label*>(Bound("TitleLabel"));
-    groupLabel_ = dynamic_cast<Label*>(Bound("GroupLabel"));
-    nameEdit_ = dynamic_cast<Edit*>(Bound("NameEdit"));
-    ok_ = Bound("OkButton");
-    cancel_ = Bound("CancelButton");
-    scrollBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar"));
+    list_ = Bind("ItemListPanel");
+    groupPanel_ = Bind("GroupPanel");
+    fullPanel_ = Bind("FullPanel");
+    linePanel_ = Bind("LinePanel");
+    checkBox_ = Bind<Button>("CheckBox");
+    title_ = Bind<Label>("TitleLabel");
+    groupLabel_ = Bind<Label>("GroupLabel");
+    nameEdit_ = Bind<Edit>("NameEdit");
+    ok_ = Bind("OkButton");
+    cancel_ = Bind("CancelButton");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
     if (list_) {
         list_->handlers.onMouseDown = ControlHandlers::Bind(this, &AddStockUI::OnListMouseDown);
         list_->handlers.onMouseMove = ControlHandlers::Bind(this, &AddStockUI::OnListMouseMove);

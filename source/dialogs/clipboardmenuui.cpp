@@ -41,16 +41,12 @@ void ClipboardMenuUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     YRProject& project = GetProject();
-    auto find = [&project](const char* name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
-    base_ = find("BasePanel");
-    panel_ = find("BgPanel");
-    paste_ = find("PasteButton");
-    select_ = find("SelectButton");
-    copy_ = find("CopyButton");
-    cut_ = find("CutButton");
+    base_ = Bind("BasePanel");
+    panel_ = Bind("BgPanel");
+    paste_ = Bind("PasteButton");
+    select_ = Bind("SelectButton");
+    copy_ = Bind("CopyButton");
+    cut_ = Bind("CutButton");
     if (base_) {
         base_->handlers.listener = this;
         base_->handlers.onClick = [this](Control*) { SetVisible(false); };

@@ -307,17 +307,17 @@ std::unique_ptr<UI> NoteListUI::CreateInstance() const { return std::make_unique
 void NoteListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
+    background_ = Bind("BgPanel");
     if (background_)
         background_->handlers.listener = this;
 
-    itemHtml_ = BoundControl<HTMLViewer>(*this, "ItemHTML");
-    nameLabel_ = BoundControl<Label>(*this, "NameLabel");
-    timeLabel_ = BoundControl<Label>(*this, "TimeLabel");
-    avatarPanel_ = BoundControl<BitPanel>(*this, "AvatarPanel");
-    videoPanel_ = BoundControl(*this, "VideoPanel");
-    videoTimeLabel_ = BoundControl<Label>(*this, "VideoTimeLabel");
-    videoHtml_ = BoundControl<HTMLViewer>(*this, "VideoHTML");
+    itemHtml_ = Bind<HTMLViewer>("ItemHTML");
+    nameLabel_ = Bind<Label>("NameLabel");
+    timeLabel_ = Bind<Label>("TimeLabel");
+    avatarPanel_ = Bind<BitPanel>("AvatarPanel");
+    videoPanel_ = Bind("VideoPanel");
+    videoTimeLabel_ = Bind<Label>("VideoTimeLabel");
+    videoHtml_ = Bind<HTMLViewer>("VideoHTML");
     for (Control* stamp : {static_cast<Control*>(itemHtml_), static_cast<Control*>(nameLabel_),
                            static_cast<Control*>(timeLabel_), static_cast<Control*>(avatarPanel_), videoPanel_,
                            static_cast<Control*>(videoTimeLabel_), static_cast<Control*>(videoHtml_)}) {
@@ -330,7 +330,7 @@ void NoteListUI::OnCreate(CreateContext* context)
     for (int k = 0; k < kColumns; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "ItemPanel%d", k);
-        if (Control* panel = BoundControl(*this, name)) {
+        if (Control* panel = Bind(name)) {
             itemPanels_[k] = panel;
             panel->handlers.listener = this;
             panel->handlers.onMouseDown = ControlHandlers::Bind(this, &NoteListUI::OnItemPress);
@@ -339,11 +339,11 @@ void NoteListUI::OnCreate(CreateContext* context)
             panel->handlers.onPaint = ControlHandlers::Bind(this, &NoteListUI::PaintColumn);
         }
         std::snprintf(name, sizeof name, "ScrollBar%d", k);
-        scrollBars_[k] = BoundControl<ScrollBar>(*this, name);
+        scrollBars_[k] = Bind<ScrollBar>(name);
         if (scrollBars_[k])
             scrollBars_[k]->handlers.listener = this;
         std::snprintf(name, sizeof name, "SearchButton%d", k);
-        searchButtons_[k] = BoundControl(*this, name);
+        searchButtons_[k] = Bind(name);
         BindClick(searchButtons_[k], this, &NoteListUI::OnSearchButton);
         if (itemPanels_[k] && scrollBars_[k])
             RegisterWheelPanel(itemPanels_[k], scrollBars_[k]);
@@ -351,7 +351,7 @@ void NoteListUI::OnCreate(CreateContext* context)
     for (int i = 0; i < kTabs; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "PageButton%d", i);
-        tabButtons_[i] = BoundControl(*this, name);
+        tabButtons_[i] = Bind(name);
         if (!tabButtons_[i])
             continue;
         tabButtons_[i]->handlers.listener = this;

@@ -130,16 +130,6 @@ AnalyseReportUI::~AnalyseReportUI() = default;
 
 std::unique_ptr<UI> AnalyseReportUI::CreateInstance() const { return std::make_unique<AnalyseReportUI>(host_); }
 
-template <class T>
-T* AnalyseReportUI::Bind(const std::string& name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    T* control = object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void AnalyseReportUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);

@@ -83,7 +83,6 @@ public:
     void Relayout() override;
 
 private:
-    Control* Bind(const char* name);
     void HideGroupList();
     // As tall as the groups need, ending no lower than the page's bottom.
     void SizeGroupList();

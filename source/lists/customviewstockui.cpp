@@ -31,25 +31,17 @@ Control* CustomViewStockUI::FindControl(const std::string& name) const
     return object ? object->GetControl() : nullptr;
 }
 
-Control* CustomViewStockUI::BindControl(const char* name)
-{
-    Control* control = FindControl(name);
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void CustomViewStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BindControl("BgPanel");
+    bgPanel_ = Bind("BgPanel");
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
-    listPanel_ = BindControl("StockListPanel");
-    scrollBar_ = dynamic_cast<ScrollBar*>(BindControl("ScrollBar"));
-    shinePanel_ = BindControl("StockShinePanel");
-    noDataPanel_ = BindControl("NoDataPanel");
-    noDataLabel_ = BindControl("NoDataLabel");
+    listPanel_ = Bind("StockListPanel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
+    shinePanel_ = Bind("StockShinePanel");
+    noDataPanel_ = Bind("NoDataPanel");
+    noDataLabel_ = Bind("NoDataLabel");
     for (Control* hidden : {shinePanel_, noDataPanel_, noDataLabel_})
         if (hidden)
             hidden->Hide();

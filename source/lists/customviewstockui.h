@@ -119,7 +119,6 @@ protected:
     void AskHostToSelect(const std::string& code);
     // The screen's control of that name, or null.
     Control* FindControl(const std::string& name) const;
-    Control* BindControl(const char* name);
 
 private:
     void MoveSelection(int key);

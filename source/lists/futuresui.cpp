@@ -34,13 +34,6 @@ std::string Format(const char* format, double value)
 
 const Color& SignColour(float value) { return value > 0 ? kRise : value < 0 ? kFall : kWhite; }
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 // The sort key of a column, as a float; volume compares as an integer but
 // every int32 is exact enough in a double.
 double KeyOf(const FuturesUI::QuoteRow& row, int column)
@@ -81,22 +74,22 @@ std::unique_ptr<UI> FuturesUI::CreateInstance() const { return std::make_unique<
 void FuturesUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Find<Control>(*this, "BgPanel");
-    listPanel_ = Find<Control>(*this, "ItemListPanel");
-    scrollBar_ = Find<ScrollBar>(*this, "ScrollBar");
-    linePanel_ = Find<Control>(*this, "LinePanel");
-    boardPanel_ = Find<Control>(*this, "BoardPanel");
-    nameLabel_ = Find<Label>(*this, "NameLabel");
-    priceLabel_ = Find<Label>(*this, "PriceLabel");
-    volumeLabel_ = Find<Label>(*this, "VolumeLabel");
-    diffLabel_ = Find<Label>(*this, "DiffLabel");
-    diffRateLabel_ = Find<Label>(*this, "DiffRateLabel");
-    spreadLabel_ = Find<Label>(*this, "SpreadLabel");
-    spreadRateLabel_ = Find<Label>(*this, "SpreadRateLabel");
-    backButton_ = Find<Control>(*this, "BackButton");
+    bgPanel_ = Bind<Control>("BgPanel");
+    listPanel_ = Bind<Control>("ItemListPanel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
+    linePanel_ = Bind<Control>("LinePanel");
+    boardPanel_ = Bind<Control>("BoardPanel");
+    nameLabel_ = Bind<Label>("NameLabel");
+    priceLabel_ = Bind<Label>("PriceLabel");
+    volumeLabel_ = Bind<Label>("VolumeLabel");
+    diffLabel_ = Bind<Label>("DiffLabel");
+    diffRateLabel_ = Bind<Label>("DiffRateLabel");
+    spreadLabel_ = Bind<Label>("SpreadLabel");
+    spreadRateLabel_ = Bind<Label>("SpreadRateLabel");
+    backButton_ = Bind<Control>("BackButton");
     for (int i = 0; i < kColumns; ++i) {
-        headers_[i] = Find<Label>(*this, "Label" + std::to_string(i + 1));
-        arrows_[i] = Find<Label>(*this, "ArrowLabel" + std::to_string(i + 1));
+        headers_[i] = Bind<Label>("Label" + std::to_string(i + 1));
+        arrows_[i] = Bind<Label>("ArrowLabel" + std::to_string(i + 1));
         if (arrows_[i])
             arrows_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrows_[i]->Caption));
         for (Control* header : {static_cast<Control*>(headers_[i]), static_cast<Control*>(arrows_[i])}) {

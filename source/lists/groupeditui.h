@@ -108,7 +108,6 @@ public:
     void OnSize(int width, int height) override;
 
 private:
-    Control* Bind(const char* name, bool hide = false);
     void ShowError(const std::string& text);
     // Whether (x, y), relative to panel, lies on template's area on a row.
     bool InTemplate(Control* templ, Control* panel, int rowTop, int scroll, int x, int y) const;

@@ -41,7 +41,6 @@ public:
     void Relayout() override;
 
 private:
-    Control* Bind(const char* name);
 
     Control* topPanel_ = nullptr;
     Control* boardPanel_ = nullptr;

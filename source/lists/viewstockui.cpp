@@ -181,11 +181,11 @@ void ViewStockUI::OnCreate(CreateContext* context)
     char name[32];
     for (int i = 0; i < kRankColumns; ++i) {
         std::snprintf(name, sizeof name, "RankButton%d", i);
-        rankButtons_[i] = BindControl(name);
+        rankButtons_[i] = Bind(name);
         if (rankButtons_[i])
             rankButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
         std::snprintf(name, sizeof name, "ArrowLabel%d", i);
-        arrowLabels_[i] = dynamic_cast<Label*>(BindControl(name));
+        arrowLabels_[i] = Bind<Label>(name);
         if (arrowLabels_[i]) {
             arrowLabels_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
             arrowLabels_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrowLabels_[i]->Caption));
@@ -193,13 +193,13 @@ void ViewStockUI::OnCreate(CreateContext* context)
     }
     for (int i = 0; i < kModes; ++i) {
         std::snprintf(name, sizeof name, "ModeButton%d", i);
-        modeButtons_[i] = dynamic_cast<Button*>(BindControl(name));
+        modeButtons_[i] = Bind<Button>(name);
         if (!modeButtons_[i])
             continue;
         modeButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectMode(sender); };
         modeButtons_[i]->handlers.onPaint = ControlHandlers::Bind(this, &ViewStockUI::PaintModeButton);
     }
-    vpButton_ = dynamic_cast<Button*>(BindControl("VPButton"));
+    vpButton_ = Bind<Button>("VPButton");
     if (vpButton_)
         vpButton_->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewStockUI::OnVPRelease);
 }

@@ -59,13 +59,6 @@ const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const Color kGrid(0.3f, 0.3f, 0.3f, 1.0f);
 const Color kIndexLine(1.0f, 0.627f, 0.0f, 1.0f);
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
 
 // Advances a countdown; true on the frame it runs out.
@@ -301,27 +294,27 @@ void Market2UI::OnCreate(CreateContext* context)
             control->handlers.listener = this;
         return control;
     };
-    bgPanel_ = Find<Control>(*this, "BgPanel");
-    if (bind(viewButton_ = Find<Button>(*this, "ViewButton")))
+    bgPanel_ = Bind<Control>("BgPanel");
+    if (bind(viewButton_ = Bind<Button>("ViewButton")))
         viewButton_->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::OpenFuturesList);
     for (int i = 0; i < kInvestorTypes; ++i)
-        if (bind(typeButtons_[i] = Find<Button>(*this, Numbered("TypeButton", i))))
+        if (bind(typeButtons_[i] = Bind<Button>(Numbered("TypeButton", i))))
             typeButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) {
                 SelectInvestorType(sender);
             };
-    if (bind(futureList_ = Find<ListBox>(*this, "FutureListBox"))) {
+    if (bind(futureList_ = Bind<ListBox>("FutureListBox"))) {
         futureList_->handlers.onDrawItem = ControlHandlers::Bind(this, &Market2UI::DrawFutureCell);
         if (futureList_->GetVScrollBar())
             RegisterWheelPanel(futureList_, futureList_->GetVScrollBar());
     }
-    if (bind(infoButton_ = Find<Button>(*this, "InfoButton")))
+    if (bind(infoButton_ = Bind<Button>("InfoButton")))
         infoButton_->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::ShowInfo);
     for (int i = 0; i < 2; ++i)
-        if (bind(tagButtons_[i] = Find<Button>(*this, Numbered("TagButton", i))))
+        if (bind(tagButtons_[i] = Bind<Button>(Numbered("TagButton", i))))
             tagButtons_[i]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawTagFrame);
     for (int i = 0; i < 6; ++i)
-        bind(groups_[i] = Find<Control>(*this, Numbered("GroupPanel", i)));
-    if (bind(chipList_ = Find<ListBox>(*this, "ChipInfoListBox"))) {
+        bind(groups_[i] = Bind<Control>(Numbered("GroupPanel", i)));
+    if (bind(chipList_ = Bind<ListBox>("ChipInfoListBox"))) {
         chipList_->handlers.onDrawItem = ControlHandlers::Bind(this, &Market2UI::DrawChipCell);
         // A row is its caption and its figure's cell: the layout's items end
         // with the last caption, whose figure needs a cell of its own too.
@@ -334,43 +327,43 @@ void Market2UI::OnCreate(CreateContext* context)
         // the grid's last pixel.
         chipList_->AutoScroll = false;
     }
-    bind(ratioUpdate_ = Find<Label>(*this, "RatioUpdateLabel"));
-    bind(chipUpdate_ = Find<Label>(*this, "ChipUpdateLabel"));
-    if (bind(ratioPanel_ = Find<Control>(*this, "RatioPanel")))
+    bind(ratioUpdate_ = Bind<Label>("RatioUpdateLabel"));
+    bind(chipUpdate_ = Bind<Label>("ChipUpdateLabel"));
+    if (bind(ratioPanel_ = Bind<Control>("RatioPanel")))
         ratioPanel_->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawRatioChart);
     for (int i = 0; i < 3; ++i)
-        bind(ratioLabels_[i] = Find<Label>(*this, Numbered("RatioLabel", i)));
+        bind(ratioLabels_[i] = Bind<Label>(Numbered("RatioLabel", i)));
     for (int i = 0; i < kCharts; ++i) {
-        if (bind(buySellPanels_[i] = Find<Control>(*this, Numbered("BuySellPanel", i))))
+        if (bind(buySellPanels_[i] = Bind<Control>(Numbered("BuySellPanel", i))))
             buySellPanels_[i]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawBuySellChart);
-        bind(buySellHtml_[i] = Find<Control>(*this, Numbered("BuySellHTML", i)));
-        bind(separators_[i] = Find<Control>(*this, Numbered("SeperatorPanel", i)));
+        bind(buySellHtml_[i] = Bind<Control>(Numbered("BuySellHTML", i)));
+        bind(separators_[i] = Bind<Control>(Numbered("SeperatorPanel", i)));
     }
-    bind(valueLabel_ = Find<Label>(*this, "ValueLabel"));
-    bind(timeLabel_ = Find<Label>(*this, "TimeLabel"));
+    bind(valueLabel_ = Bind<Label>("ValueLabel"));
+    bind(timeLabel_ = Bind<Label>("TimeLabel"));
     for (int b = 0; b < 2; ++b) {
         const int n = b + 1;
-        if (bind(itemPanels_[b] = Find<Control>(*this, Numbered("ItemListPanel", n)))) {
+        if (bind(itemPanels_[b] = Bind<Control>(Numbered("ItemListPanel", n)))) {
             itemPanels_[b]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawBoards);
             itemPanels_[b]->handlers.onMouseDown = [](Control*, int, int, int) {};
         }
-        bind(linePanels_[b] = Find<Control>(*this, Numbered("LinePanel", n)));
-        bind(vlinePanels_[b] = Find<Control>(*this, Numbered("VLinePanel", n)));
-        bind(rankLabels_[b] = Find<Label>(*this, Numbered("RankLabel", n)));
-        bind(nameLabels_[b] = Find<Label>(*this, Numbered("NameLabel", n)));
-        bind(industryLabels_[b] = Find<Label>(*this, Numbered("IndustryLabel", n)));
-        bind(pointLabels_[b] = Find<Label>(*this, Numbered("PointLabel", n)));
-        bind(updateLabels_[b] = Find<Label>(*this, Numbered("UpdateLabel", n)));
-        if (bind(rankViewButtons_[b] = Find<Button>(*this, Numbered("RankViewButton", n))))
+        bind(linePanels_[b] = Bind<Control>(Numbered("LinePanel", n)));
+        bind(vlinePanels_[b] = Bind<Control>(Numbered("VLinePanel", n)));
+        bind(rankLabels_[b] = Bind<Label>(Numbered("RankLabel", n)));
+        bind(nameLabels_[b] = Bind<Label>(Numbered("NameLabel", n)));
+        bind(industryLabels_[b] = Bind<Label>(Numbered("IndustryLabel", n)));
+        bind(pointLabels_[b] = Bind<Label>(Numbered("PointLabel", n)));
+        bind(updateLabels_[b] = Bind<Label>(Numbered("UpdateLabel", n)));
+        if (bind(rankViewButtons_[b] = Bind<Button>(Numbered("RankViewButton", n))))
             rankViewButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::OpenRankPage);
-        if (bind(rankInfoButtons_[b] = Find<Button>(*this, Numbered("RankInfoButton", n))))
+        if (bind(rankInfoButtons_[b] = Bind<Button>(Numbered("RankInfoButton", n))))
             rankInfoButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::ShowRankInfo);
     }
     for (int i = 0; i < 3; ++i)
-        if (bind(flowTabs_[i] = Find<Button>(*this, Numbered("RankFlowButton", i + 1))))
+        if (bind(flowTabs_[i] = Bind<Button>(Numbered("RankFlowButton", i + 1))))
             flowTabs_[i]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::SelectFlowTab);
     for (int i = 0; i < 2; ++i)
-        if (bind(peTabs_[i] = Find<Button>(*this, Numbered("RankPeButton", i + 1))))
+        if (bind(peTabs_[i] = Bind<Button>(Numbered("RankPeButton", i + 1))))
             peTabs_[i]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::SelectStrategyTab);
 
     // Templates that the charts and boards paint where they need them.

@@ -97,13 +97,6 @@ TopLegalUI::~TopLegalUI() = default;
 
 std::unique_ptr<UI> TopLegalUI::CreateInstance() const { return std::make_unique<TopLegalUI>(); }
 
-template <class T>
-T* TopLegalUI::Find(const std::string& name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 void TopLegalUI::BindClick(Control* control, void (TopLegalUI::*handler)(Control*))
 {
     if (!control)
@@ -125,41 +118,41 @@ ScrollBar* TopLegalUI::GetBoardScrollBar(int board) const
 void TopLegalUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Find<Control>("BgPanel");
-    expPanel_ = Find<Control>("ExpPanel");
+    bgPanel_ = Bind<Control>("BgPanel");
+    expPanel_ = Bind<Control>("ExpPanel");
     for (int i = 0; i < 8; ++i)
-        titles_[i] = Find<Label>(Numbered("TitleLabel", i));
+        titles_[i] = Bind<Label>(Numbered("TitleLabel", i));
     for (int i = 0; i < 2; ++i) {
-        groups_[i] = Find<Control>(Numbered("GroupPanel", i));
-        sideButtons_[i] = Find<Button>(Numbered("PageButton", i));
-        iHeaders_[i] = Find<Button>(Numbered("ISortButton", i));
-        tHeaders_[i] = Find<Button>(Numbered("TSortButton", i));
+        groups_[i] = Bind<Control>(Numbered("GroupPanel", i));
+        sideButtons_[i] = Bind<Button>(Numbered("PageButton", i));
+        iHeaders_[i] = Bind<Button>(Numbered("ISortButton", i));
+        tHeaders_[i] = Bind<Button>(Numbered("TSortButton", i));
     }
     for (int i = 0; i < 4; ++i) {
-        bars_[i] = Find<ScrollBar>(kBarNames[i]);
-        numbers_[i] = Find<Label>(Numbered("NumLabel", i));
-        captions_[i] = Find<Label>(Numbered("CaptionLabel", i));
-        nameButtons_[i] = Find<Button>(Numbered("NameButton", i));
-        functionButtons_[i] = Find<Button>(Numbered("FuncButton", i));
-        listBases_[i] = Find<Control>(Numbered("ListBasePanel", i));
+        bars_[i] = Bind<ScrollBar>(kBarNames[i]);
+        numbers_[i] = Bind<Label>(Numbered("NumLabel", i));
+        captions_[i] = Bind<Label>(Numbered("CaptionLabel", i));
+        nameButtons_[i] = Bind<Button>(Numbered("NameButton", i));
+        functionButtons_[i] = Bind<Button>(Numbered("FuncButton", i));
+        listBases_[i] = Bind<Control>(Numbered("ListBasePanel", i));
     }
     for (int i = 0; i < 6; ++i) {
-        fHeaders_[i] = Find<Button>(Numbered("FSortButton", i));
-        sHeaders_[i] = Find<Button>(Numbered("SSortButton", i));
+        fHeaders_[i] = Bind<Button>(Numbered("FSortButton", i));
+        sHeaders_[i] = Bind<Button>(Numbered("SSortButton", i));
     }
     for (int i = 0; i < kPeriods; ++i)
-        periodButtons_[i] = Find<Button>(Numbered("DateButton", i));
+        periodButtons_[i] = Bind<Button>(Numbered("DateButton", i));
     for (int i = 0; i < kSortStates; ++i)
-        arrows_[i] = Find<Button>(Numbered("ArrawButton", i));
-    stateTemplate_ = Find<Control>("CurrStatePanel");
-    nameTemplate_ = Find<Label>("NameLabel");
-    difTemplate_ = Find<Label>("DifLabel");
-    volTemplate_ = Find<Label>("VolLabel");
-    lineTemplate_ = Find<Control>("LinePanel");
-    backButton_ = Find<Button>("BackButton");
+        arrows_[i] = Bind<Button>(Numbered("ArrawButton", i));
+    stateTemplate_ = Bind<Control>("CurrStatePanel");
+    nameTemplate_ = Bind<Label>("NameLabel");
+    difTemplate_ = Bind<Label>("DifLabel");
+    volTemplate_ = Bind<Label>("VolLabel");
+    lineTemplate_ = Bind<Control>("LinePanel");
+    backButton_ = Bind<Button>("BackButton");
 
     for (int b = 0; b < kBoards; ++b) {
-        Control* board = boards_[b] = Find<Control>(kBoardNames[b]);
+        Control* board = boards_[b] = Bind<Control>(kBoardNames[b]);
         if (!board)
             continue;
         board->handlers.listener = this;

@@ -33,13 +33,6 @@ std::string Format(const char* format, double value)
     return text;
 }
 
-template <class T>
-T* Find(const UI& ui, const char* name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 } // namespace
 
 TopStockUI::TopStockUI() : CustomUI("TopStockUI") {}
@@ -51,16 +44,16 @@ std::unique_ptr<UI> TopStockUI::CreateInstance() const { return std::make_unique
 void TopStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    boardPanel_ = Find<Control>(*this, "BoardPanel");
-    longPanel_ = Find<Control>(*this, "LongPanel");
-    shortPanel_ = Find<Control>(*this, "ShortPanel");
-    linePanel_ = Find<Control>(*this, "LinePanel");
-    nameLabel_ = Find<Label>(*this, "NameLabel");
-    rateLabel_ = Find<Label>(*this, "RateLabel");
-    numLabel_ = Find<Label>(*this, "NumLabel");
-    cancelButton_ = Find<Button>(*this, "CancelButton");
-    bars_[0] = Find<ScrollBar>(*this, "ScrollBar0");
-    bars_[1] = Find<ScrollBar>(*this, "ScrollBar1");
+    boardPanel_ = Bind<Control>("BoardPanel");
+    longPanel_ = Bind<Control>("LongPanel");
+    shortPanel_ = Bind<Control>("ShortPanel");
+    linePanel_ = Bind<Control>("LinePanel");
+    nameLabel_ = Bind<Label>("NameLabel");
+    rateLabel_ = Bind<Label>("RateLabel");
+    numLabel_ = Bind<Label>("NumLabel");
+    cancelButton_ = Bind<Button>("CancelButton");
+    bars_[0] = Bind<ScrollBar>("ScrollBar0");
+    bars_[1] = Bind<ScrollBar>("ScrollBar1");
     for (int side = 0; side < 2; ++side) {
         Control* board = side == 0 ? longPanel_ : shortPanel_;
         if (!board)

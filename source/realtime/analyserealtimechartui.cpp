@@ -103,10 +103,10 @@ bool AnalyseRealtimeChartUI::HasFivePrice()
 void AnalyseRealtimeChartUI::OnCreate(CreateContext* context)
 {
     CustomRealtimeChartUI::OnCreate(context);
-    legend_ = dynamic_cast<ListBox*>(BindControl("InfoListBox"));
-    checkButton_ = BindControl("CheckButton");
-    bandPanel_ = BindControl("BigPanel");
-    titleViewer_ = dynamic_cast<HTMLViewer*>(BindControl("LargeNameLabel"));
+    legend_ = Bind<ListBox>("InfoListBox");
+    checkButton_ = Bind("CheckButton");
+    bandPanel_ = Bind("BigPanel");
+    titleViewer_ = Bind<HTMLViewer>("LargeNameLabel");
     for (Control* c : {checkButton_, static_cast<Control*>(titleViewer_)})
         if (c)
             c->Hide();

@@ -122,32 +122,24 @@ float BatteryViewUI::PriceY(float price, float h) const
 void BatteryViewUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](const char* name) -> Control* {
-        YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
-    bgPanel_ = bind("BgPanel");
-    xPanel_ = bind("XPanel");
-    yPanel_ = bind("YPanel");
-    mainPanel_ = bind("MainPanel");
-    candlePanel_ = bind("CandlePanel");
-    volumePanel_ = bind("VolumePanel");
-    numLabel_ = label("NumLabel");
-    dateLabel_ = label("DateLabel");
-    xLabel_ = label("XLabel");
-    yLabel_ = label("YLabel");
-    markLabel_ = label("MarkLabel");
-    watchLabel_ = label("WatchLabel");
-    batteryLabel_ = label("BatteryLabel");
-    description_ = dynamic_cast<HTMLViewer*>(bind("Description"));
-    candleInfo_ = dynamic_cast<HTMLViewer*>(bind("CandleInfo"));
-    lockButton_ = dynamic_cast<Button*>(bind("LockButton"));
+    bgPanel_ = Bind("BgPanel");
+    xPanel_ = Bind("XPanel");
+    yPanel_ = Bind("YPanel");
+    mainPanel_ = Bind("MainPanel");
+    candlePanel_ = Bind("CandlePanel");
+    volumePanel_ = Bind("VolumePanel");
+    numLabel_ = Bind<Label>("NumLabel");
+    dateLabel_ = Bind<Label>("DateLabel");
+    xLabel_ = Bind<Label>("XLabel");
+    yLabel_ = Bind<Label>("YLabel");
+    markLabel_ = Bind<Label>("MarkLabel");
+    watchLabel_ = Bind<Label>("WatchLabel");
+    batteryLabel_ = Bind<Label>("BatteryLabel");
+    description_ = Bind<HTMLViewer>("Description");
+    candleInfo_ = Bind<HTMLViewer>("CandleInfo");
+    lockButton_ = Bind<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    noDataLabel_ = label("NoDataLabel");
+    noDataLabel_ = Bind<Label>("NoDataLabel");
     for (Control* c : {xPanel_, yPanel_, static_cast<Control*>(numLabel_), static_cast<Control*>(dateLabel_),
                        static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
                        static_cast<Control*>(markLabel_), static_cast<Control*>(watchLabel_),

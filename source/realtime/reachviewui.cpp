@@ -122,35 +122,27 @@ std::string ReachViewUI::EventTimeText(const tm& t)
 void ReachViewUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    auto bind = [this](const std::string& name) -> Control* {
-        YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
-    auto button = [&bind](const char* format, int n) {
+    auto button = [this](const char* format, int n) {
         char name[64];
         std::snprintf(name, sizeof name, format, n);
-        return dynamic_cast<Button*>(bind(name));
+        return Bind<Button>(name);
     };
-    bgPanel_ = bind("BgPanel");
-    xPanel_ = bind("XPanel");
-    yPanel_ = bind("YPanel");
-    mainPanel_ = bind("MainPanel");
-    subPanel_ = bind("SubPanel");
-    numLabel_ = label("NumLabel");
-    dateLabel_ = label("DateLabel");
-    markLabel_ = label("MarkLabel");
-    xLabel_ = label("XLabel");
-    yLabel_ = label("YLabel");
-    noDataLabel_ = label("NoDataLabel");
-    signLabel_ = label("SignLabel");
-    itemList_ = dynamic_cast<ListBox*>(bind("ItemListBox"));
-    mainDesc_ = dynamic_cast<HTMLViewer*>(bind("MainDescHTML"));
-    subDesc_ = dynamic_cast<HTMLViewer*>(bind("SubDescHTML"));
-    lockButton_ = dynamic_cast<Button*>(bind("LockButton"));
+    bgPanel_ = Bind("BgPanel");
+    xPanel_ = Bind("XPanel");
+    yPanel_ = Bind("YPanel");
+    mainPanel_ = Bind("MainPanel");
+    subPanel_ = Bind("SubPanel");
+    numLabel_ = Bind<Label>("NumLabel");
+    dateLabel_ = Bind<Label>("DateLabel");
+    markLabel_ = Bind<Label>("MarkLabel");
+    xLabel_ = Bind<Label>("XLabel");
+    yLabel_ = Bind<Label>("YLabel");
+    noDataLabel_ = Bind<Label>("NoDataLabel");
+    signLabel_ = Bind<Label>("SignLabel");
+    itemList_ = Bind<ListBox>("ItemListBox");
+    mainDesc_ = Bind<HTMLViewer>("MainDescHTML");
+    subDesc_ = Bind<HTMLViewer>("SubDescHTML");
+    lockButton_ = Bind<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
     for (int i = 0; i < 2; ++i)
         robotButtons_[static_cast<size_t>(i)] = button("RobotButton%d", i + 1);

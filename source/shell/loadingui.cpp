@@ -35,15 +35,10 @@ std::unique_ptr<UI> LoadingUI::CreateInstance() const
 void LoadingUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    YRProject& project = GetProject();
-    auto find = [&project](const char* name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
-    background_ = find("BgPanel");
-    dot1_ = find("DotPanel");
-    dot2_ = find("DotPanel2");
-    message_ = find("MsgLabel");
+    background_ = Bind("BgPanel");
+    dot1_ = Bind("DotPanel");
+    dot2_ = Bind("DotPanel2");
+    message_ = Bind("MsgLabel");
     if (background_) {
         if (!background_->handlers.listener)
             background_->handlers.listener = this;

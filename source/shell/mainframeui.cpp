@@ -86,12 +86,6 @@ MainFrameUI* MainFrameUI::Current() { return dynamic_cast<MainFrameUI*>(MainFram
 
 std::unique_ptr<UI> MainFrameUI::CreateInstance() const { return std::make_unique<MainFrameUI>(); }
 
-Control* MainFrameUI::Bound(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 void MainFrameUI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
@@ -108,19 +102,19 @@ void MainFrameUI::OnSize(int width, int height)
 void MainFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    topPanel_ = Bound("TopPanel");
-    titleLabel_ = Bound("TitleLabel");
-    fpsLabel_ = Bound("FpsLabel");
-    browseButton_ = Bound("BrowseButton");
-    logoutButton_ = Bound("LogoutButton");
-    searchButton_ = Bound("SearchButton");
-    eyeButton_ = Bound("EyeButton");
+    topPanel_ = Bind("TopPanel");
+    titleLabel_ = Bind("TitleLabel");
+    fpsLabel_ = Bind("FpsLabel");
+    browseButton_ = Bind("BrowseButton");
+    logoutButton_ = Bind("LogoutButton");
+    searchButton_ = Bind("SearchButton");
+    eyeButton_ = Bind("EyeButton");
     if (titleLabel_)
         titleLabel_->Hide();
     for (int i = 0; i < kMenuButtons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "MenuButton%d", i);
-        menuButtons_[i] = Bound(name);
+        menuButtons_[i] = Bind(name);
     }
     const struct {
         Control* control;

@@ -139,24 +139,18 @@ ViewPageframeUI::~ViewPageframeUI() = default;
 
 std::unique_ptr<UI> ViewPageframeUI::CreateInstance() const { return std::make_unique<ViewPageframeUI>(); }
 
-Control* ViewPageframeUI::Bound(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 void ViewPageframeUI::Send(int id) { SendEvent(id, 0, 0); }
 
 void ViewPageframeUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Bound("BgPanel");
-    pageArea_ = Bound("BgBasePanel");
-    listPanel_ = Bound("StockListPanel");
-    descriptionViewer_ = dynamic_cast<HTMLViewer*>(Bound("DescriptionViewer"));
-    plusButton_ = Bound("PlusButton");
-    addButton_ = Bound("AddButton");
-    topPanel_ = Bound("TopPanel");
+    bgPanel_ = BindOptional("BgPanel");
+    pageArea_ = BindOptional("BgBasePanel");
+    listPanel_ = BindOptional("StockListPanel");
+    descriptionViewer_ = BindOptional<HTMLViewer>("DescriptionViewer");
+    plusButton_ = BindOptional("PlusButton");
+    addButton_ = BindOptional("AddButton");
+    topPanel_ = BindOptional("TopPanel");
     for (Control* panel : {bgPanel_, pageArea_, listPanel_})
         if (panel)
             panel->Pickable = false;
@@ -181,7 +175,7 @@ void ViewPageframeUI::OnCreate(CreateContext* context)
     for (int i = 0; i < kPageButtons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "PageButton%d", i);
-        pageButtons_[i] = Bound(name);
+        pageButtons_[i] = BindOptional(name);
         if (!pageButtons_[i])
             continue;
         pageButtons_[i]->handlers.listener = this;
