@@ -203,12 +203,10 @@ void WarrantChartFrameUI::Relayout()
         }
     }
     ViewPageframeUI::Relayout();
-    const YRObject* bg = GetProject().FindObject("BgPanel");
-    const YRObject* list = GetProject().FindObject("StockListPanel");
-    if (infoViewer_ && bg && list && bg->GetControl() && list->GetControl()) {
-        const Control* b = bg->GetControl();
-        infoViewer_->Height = std::max(0, b->Top + b->Height - list->GetControl()->Top);
-    }
+    const Control* bg = GetWidget("BgPanel");
+    const Control* list = GetWidget("StockListPanel");
+    if (infoViewer_ && bg && list)
+        infoViewer_->Height = std::max(0, bg->Top + bg->Height - list->Top);
     const ShapeRect r = GetPageAreaRect();
     const int half = r.Height() / 2;
     auto place = [](CustomUI* page, int x, int y, int w, int h) {

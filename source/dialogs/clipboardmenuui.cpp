@@ -47,14 +47,10 @@ void ClipboardMenuUI::OnCreate(CreateContext* context)
     select_ = Bind("SelectButton");
     copy_ = Bind("CopyButton");
     cut_ = Bind("CutButton");
-    if (base_) {
-        base_->handlers.listener = this;
+    if (base_)
         base_->handlers.onClick = [this](Control*) { SetVisible(false); };
-    }
-    if (panel_) {
-        panel_->handlers.listener = this;
+    if (panel_)
         panel_->handlers.onPaint = ControlHandlers::Bind(this, &ClipboardMenuUI::PaintPanel);
-    }
     const struct {
         Control* button;
         int bit;
@@ -63,7 +59,6 @@ void ClipboardMenuUI::OnCreate(CreateContext* context)
         if (!b.button)
             continue;
         int bit = b.bit;
-        b.button->handlers.listener = this;
         b.button->handlers.onMouseUp = [this, bit](Control*, int, int, int) { OnAction(bit); };
     }
     if (context)

@@ -49,14 +49,10 @@ void EULA_UI::OnCreate(CreateContext* context)
         h.onLink = ControlHandlers::Bind(this, &EULA_UI::OnLink);
         viewer_->handlers = h;
     }
-    if (Control* ok = Bind("OkButton")) {
-        ok->handlers.listener = this;
+    if (Control* ok = Bind("OkButton"))
         ok->handlers.onClick = ControlHandlers::Bind(this, &EULA_UI::OnOkButton);
-    }
-    if (Control* cancel = Bind("CancelButton")) {
-        cancel->handlers.listener = this;
+    if (Control* cancel = Bind("CancelButton"))
         cancel->handlers.onClick = ControlHandlers::Bind(this, &EULA_UI::OnCancelButton);
-    }
     if (context)
         context->Anchor = project.FindObject("BasePanel");
     if (viewer_)

@@ -32,7 +32,6 @@ void HelpUI::OnCreate(CreateContext* context)
     viewer_ = Bind<HTMLViewer>("ViewHTML");
     itemPanel_ = Bind("ItemPanel");
     if (itemPanel_) {
-        itemPanel_->handlers.listener = this;
         itemPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &HelpUI::OnItemPanelDown);
         itemPanel_->handlers.onPaint = ControlHandlers::Bind(this, &HelpUI::PaintItems);
     }

@@ -308,8 +308,6 @@ void NoteListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     background_ = Bind("BgPanel");
-    if (background_)
-        background_->handlers.listener = this;
 
     itemHtml_ = Bind<HTMLViewer>("ItemHTML");
     nameLabel_ = Bind<Label>("NameLabel");
@@ -323,7 +321,6 @@ void NoteListUI::OnCreate(CreateContext* context)
                            static_cast<Control*>(videoTimeLabel_), static_cast<Control*>(videoHtml_)}) {
         if (!stamp)
             continue;
-        stamp->handlers.listener = this;
         stamp->Hide();
     }
 
@@ -332,7 +329,6 @@ void NoteListUI::OnCreate(CreateContext* context)
         std::snprintf(name, sizeof name, "ItemPanel%d", k);
         if (Control* panel = Bind(name)) {
             itemPanels_[k] = panel;
-            panel->handlers.listener = this;
             panel->handlers.onMouseDown = ControlHandlers::Bind(this, &NoteListUI::OnItemPress);
             panel->handlers.onMouseMove = ControlHandlers::Bind(this, &NoteListUI::OnItemDrag);
             panel->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnItemRelease);
@@ -340,8 +336,6 @@ void NoteListUI::OnCreate(CreateContext* context)
         }
         std::snprintf(name, sizeof name, "ScrollBar%d", k);
         scrollBars_[k] = Bind<ScrollBar>(name);
-        if (scrollBars_[k])
-            scrollBars_[k]->handlers.listener = this;
         std::snprintf(name, sizeof name, "SearchButton%d", k);
         searchButtons_[k] = Bind(name);
         BindClick(searchButtons_[k], this, &NoteListUI::OnSearchButton);
@@ -354,7 +348,6 @@ void NoteListUI::OnCreate(CreateContext* context)
         tabButtons_[i] = Bind(name);
         if (!tabButtons_[i])
             continue;
-        tabButtons_[i]->handlers.listener = this;
         tabButtons_[i]->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnTabButton);
     }
     if (context)

@@ -21,8 +21,6 @@ void NotePopupUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     title_ = Bind<Label>("TitleLabel");
-    if (title_)
-        title_->handlers.listener = this;
     ok_ = Bind("OkButton");
     cancel_ = Bind("CancelButton");
     BindClick(ok_, this, &NotePopupUI::OnOkButton);

@@ -63,10 +63,8 @@ void SettingPageframeUI::OnCreate(CreateContext* context)
         char name[32];
         std::snprintf(name, sizeof name, "FuncButton%d", row.tab);
         Control* button = Bind(name);
-        if (button) {
-            button->handlers.listener = this;
+        if (button)
             button->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectPage(sender); };
-        }
         entries_.push_back(PageEntry{button, row.page, false});
     }
 }

@@ -79,22 +79,13 @@ void AnalyseCalendarUI::OnCreate(CreateContext* context)
     linePanel_ = Bind<Panel>("LinePanel");
     timeLabel_ = Bind<Label>("TimeLabel");
     eventLabel_ = Bind<Label>("EventLabel");
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = "DownLabel" + std::to_string(i);
-        downLabels_[i] = Bind<Label>(name.c_str());
-    }
+    for (int i = 0; i < 3; ++i)
+        downLabels_[i] = Bind<Label>("DownLabel" + std::to_string(i));
     nonePanel_ = Bind("NonePanel");
     noneLabel_ = Bind("NoneLabel");
     latestLabel_ = Bind<HTMLViewer>("LatestLabel");
     newsList_ = Bind<ListBox>("NewsListBox");
 
-    std::vector<Control*> bound = {bgPanel_,   newsBase_,   calendarBase_, itemList_,    scrollBar_,
-                                   dotPanel_,  linePanel_,  timeLabel_,    eventLabel_,  nonePanel_,
-                                   noneLabel_, latestLabel_, newsList_};
-    bound.insert(bound.end(), std::begin(downLabels_), std::end(downLabels_));
-    for (Control* control : bound)
-        if (control)
-            control->handlers.listener = this;
     if (itemList_)
         itemList_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseCalendarUI::PaintEvents);
     if (newsList_) {

@@ -112,15 +112,16 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
     }
     for (int i = 0; i < 5; ++i) {
         htmlViewers_[i] = Bind<HTMLViewer>(indexed("HTMLViewer", i));
-        hintViewers_[i] = Bind<HTMLViewer>(indexed("HintViewer", i));
-        itemLabels_[i] = Bind<Label>(indexed("ItemLabel", i));
+        // Stamps, painted by the code only.
+        hintViewers_[i] = HiddenWidget<HTMLViewer>(indexed("HintViewer", i));
+        itemLabels_[i] = HiddenWidget<Label>(indexed("ItemLabel", i));
     }
-    numLabel_ = Bind<Label>("NumLabel");
-    dateLabel_ = Bind<Label>("DateLabel");
-    xLabel_ = Bind<Label>("XLabel");
-    lNumLabel_ = Bind<Label>("LNumLabel");
-    rNumLabel_ = Bind<Label>("RNumLabel");
-    xPanel_ = Bind("XPanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    lNumLabel_ = HiddenWidget<Label>("LNumLabel");
+    rNumLabel_ = HiddenWidget<Label>("RNumLabel");
+    xPanel_ = HiddenWidget("XPanel");
     ratioPanel_ = Bind("RatioPanel");
     distributionPanel_ = Bind("DistributionPanel");
     innerPanel_ = Bind("InnerPanel");
@@ -129,9 +130,9 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
     top10Viewer_ = Bind<HTMLViewer>("Top10Viewer");
     distribList_ = Bind<ListBox>("DistribListBox");
     listPanel_ = Bind("ListPanel");
-    listLinePanel_ = Bind("ListLinePanel");
+    listLinePanel_ = HiddenWidget("ListLinePanel");
     listTitle_ = Bind<ListBox>("ListTitle");
-    nameViewer_ = Bind<HTMLViewer>("NameViewer");
+    nameViewer_ = HiddenWidget<HTMLViewer>("NameViewer");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
     listScrollBar_ = Bind<ScrollBar>("ScrollBar0");
 
@@ -174,13 +175,6 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
     if (scrollBar_)
         scrollBar_->handlers.onChange = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnWeekScroll);
 
-    // Stamps, painted by the code only.
-    std::vector<Control*> stamps = {numLabel_, dateLabel_, xLabel_, lNumLabel_, rNumLabel_, xPanel_,
-                                    listLinePanel_, nameViewer_};
-    stamps.insert(stamps.end(), std::begin(hintViewers_), std::end(hintViewers_));
-    stamps.insert(stamps.end(), std::begin(itemLabels_), std::end(itemLabels_));
-    for (Control* control : stamps)
-        SetShown(control, false);
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
     if (context)

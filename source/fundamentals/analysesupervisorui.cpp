@@ -86,13 +86,6 @@ void AnalyseSupervisorUI::OnCreate(CreateContext* context)
     titleLabel_ = Bind<Label>("TitleLabel");
     contentLabel_ = Bind("ContentLabel");
     contentViewer_ = Bind<HTMLViewer>("ContentViewer");
-    for (Control* control : {bgPanel_, leftBase_, rightBase_, piePanel_, colorPanel_,
-                             static_cast<Control*>(distribList_), static_cast<Control*>(sharesTitle_),
-                             static_cast<Control*>(sharesLabel_), dataListPanel_, linePanel_,
-                             static_cast<Control*>(titleLabel_), contentLabel_,
-                             static_cast<Control*>(contentViewer_)})
-        if (control)
-            control->handlers.listener = this;
     if (piePanel_)
         piePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseSupervisorUI::PaintPie);
     if (distribList_)

@@ -86,8 +86,7 @@ void BrokerPageframeUI::OnVisibleChanged(bool visible)
 void BrokerPageframeUI::Relayout()
 {
     ViewPageframeUI::Relayout();
-    const YRObject* object = GetProject().FindObject("BgPanel");
-    Control* bg = object ? object->GetControl() : nullptr;
+    Control* bg = GetWidget("BgPanel");
     if (!bg || !gridPanel_)
         return;
     const int height = bg->Top + bg->Height - gridPanel_->Top;

@@ -136,7 +136,7 @@ void BrokerStockUI::OnCreate(CreateContext* context)
 void BrokerStockUI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
-    Control* bg = FindControl("BgPanel");
+    Control* bg = GetWidget("BgPanel");
     Control* list = GetListPanel();
     if (bg && list) {
         const int listHeight = bg->Top + bg->Height - list->Top;

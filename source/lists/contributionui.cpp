@@ -114,7 +114,6 @@ void ContributionUI::OnCreate(CreateContext* context)
     for (Control* panel : {upPanel_, downPanel_}) {
         if (!panel)
             continue;
-        panel->handlers.listener = this;
         panel->handlers.onMouseDown = H::Bind(this, &ContributionUI::PressPanel);
         panel->handlers.onPaint = H::Bind(this, &ContributionUI::PaintPanel);
     }
@@ -135,21 +134,14 @@ void ContributionUI::OnCreate(CreateContext* context)
         tabs_[i] = Bind<Button>("FuncButton" + std::to_string(i));
         sortButtons_[i] = Bind<Button>("SortButton" + std::to_string(i));
         sortButtons_[i + 2] = Bind<Button>("SortButton" + std::to_string(i + 2));
-        if (tabs_[i]) {
-            tabs_[i]->handlers.listener = this;
+        if (tabs_[i])
             tabs_[i]->handlers.onClick = H::Bind(this, &ContributionUI::SelectTab);
-        }
-        if (sortButtons_[i]) {
-            sortButtons_[i]->handlers.listener = this;
+        if (sortButtons_[i])
             sortButtons_[i]->handlers.onClick = H::Bind(this, &ContributionUI::OnUpSortButton);
-        }
-        if (sortButtons_[i + 2]) {
-            sortButtons_[i + 2]->handlers.listener = this;
+        if (sortButtons_[i + 2])
             sortButtons_[i + 2]->handlers.onClick = H::Bind(this, &ContributionUI::OnDownSortButton);
-        }
     }
     if (Button* cancel = Bind<Button>("CancelButton")) {
-        cancel->handlers.listener = this;
         cancel->handlers.onClick = [this](Control*) {
             SetResult(kResultCancel);
             SetVisible(false);

@@ -25,12 +25,6 @@ CustomViewStockUI::CustomViewStockUI(ViewPageframeUI* host) : host_(host) {}
 // Rows are gone by now: closing unloads the list, which clears them.
 CustomViewStockUI::~CustomViewStockUI() = default;
 
-Control* CustomViewStockUI::FindControl(const std::string& name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 void CustomViewStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);

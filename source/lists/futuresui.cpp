@@ -95,22 +95,18 @@ void FuturesUI::OnCreate(CreateContext* context)
         for (Control* header : {static_cast<Control*>(headers_[i]), static_cast<Control*>(arrows_[i])}) {
             if (!header)
                 continue;
-            header->handlers.listener = this;
             header->handlers.onClick = ControlHandlers::Bind(this, &FuturesUI::SortByHeader);
         }
     }
     if (listPanel_) {
-        listPanel_->handlers.listener = this;
         BindDragScrolling(listPanel_, scrollBar_);
         listPanel_->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &FuturesUI::DrawRows);
         if (scrollBar_)
             RegisterWheelPanel(listPanel_, scrollBar_);
     }
-    if (backButton_) {
-        backButton_->handlers.listener = this;
+    if (backButton_)
         backButton_->handlers.onClick = [this](Control*) { SetVisible(false); };
-    }
     // Templates: painted once per row by the list.
     for (Control* stamp : {linePanel_, boardPanel_, static_cast<Control*>(nameLabel_),
                            static_cast<Control*>(priceLabel_), static_cast<Control*>(volumeLabel_),

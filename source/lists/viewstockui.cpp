@@ -220,14 +220,14 @@ void ViewStockUI::KeepRowsInProportion(int width, int height)
     if (!FitToWidthWhenLow(width, height))
         return;
     for (const char* name : {"BasePanel", "BgPanel"}) {
-        if (Control* panel = FindControl(name))
+        if (Control* panel = GetWidget(name))
             panel->Height = std::max(0, height - panel->Top);
     }
 }
 
 void ViewStockUI::BuildTemplateSets()
 {
-    Control* bg = FindControl("BgPanel");
+    Control* bg = GetWidget("BgPanel");
     Control* list = GetListPanel();
     if (bg && list) {
         const int height = bg->Top + bg->Height - list->Top;
@@ -242,15 +242,14 @@ void ViewStockUI::BuildTemplateSets()
         }
     }
     char name[48];
-    Control* base = FindControl("ModePanel0");
+    Control* base = GetWidget("ModePanel0");
     const int baseY = base ? base->Top : 0;
     for (int b = 0; b < kTemplateSets; ++b) {
         Control** set = templateSets_[b];
         std::snprintf(name, sizeof name, "%s%d", kTemplateNameTable[kModePanel], b);
-        Control* mode = FindControl(name);
+        Control* mode = BindOptional(name);
         int dy = 0;
         if (mode) {
-            mode->handlers.listener = this;
             mode->Hide();
             dy = baseY - mode->Top;
             set[kModePanel] = mode;
@@ -259,9 +258,8 @@ void ViewStockUI::BuildTemplateSets()
         }
         for (int n = 1; n < kTemplateNames; ++n) {
             std::snprintf(name, sizeof name, "%s%d", kTemplateNameTable[n], b);
-            Control* control = FindControl(name);
+            Control* control = BindOptional(name);
             if (control) {
-                control->handlers.listener = this;
                 control->Hide();
                 control->Top += dy;
                 set[n] = control;

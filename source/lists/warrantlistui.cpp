@@ -241,13 +241,13 @@ const std::vector<std::string>& WarrantListUI::BoundNames()
     return names;
 }
 
-Label* WarrantListUI::StampLabel(const char* name) { return dynamic_cast<Label*>(HiddenWidget(name)); }
+Label* WarrantListUI::StampLabel(const char* name) { return HiddenWidget<Label>(name); }
 
 void WarrantListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BindWidget("BgPanel");
-    itemListPanel_ = BindWidget("ItemListPanel");
+    bgPanel_ = Bind("BgPanel");
+    itemListPanel_ = Bind("ItemListPanel");
     linePanel_ = HiddenWidget("LinePanel");
     noDataPanel_ = HiddenWidget("NoDataPanel");
     noDataLabel_ = HiddenWidget("NoDataLabel");
@@ -266,14 +266,14 @@ void WarrantListUI::OnCreate(CreateContext* context)
     execRatioLabel_ = StampLabel("ExecRatioLabel");
     leverageLabel_ = StampLabel("LeverageLabel");
     restDayLabel_ = StampLabel("RestDayLabel");
-    scrollBar_ = dynamic_cast<ScrollBar*>(BindWidget("ScrollBar"));
-    buyButton_ = dynamic_cast<Button*>(BindWidget("BuyButton"));
-    sellButton_ = dynamic_cast<Button*>(BindWidget("SellButton"));
-    filterButton_ = BindWidget("FilterButton");
-    presidentButton_ = dynamic_cast<Button*>(BindWidget("PresidentButton"));
-    selectButton_ = dynamic_cast<Button*>(BindWidget("SelectButton"));
-    selectOpenButton_ = dynamic_cast<Button*>(BindWidget("SelectOpenButton"));
-    selectListBox_ = dynamic_cast<ListBox*>(HiddenWidget("SelectListBox"));
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
+    buyButton_ = Bind<Button>("BuyButton");
+    sellButton_ = Bind<Button>("SellButton");
+    filterButton_ = Bind("FilterButton");
+    presidentButton_ = Bind<Button>("PresidentButton");
+    selectButton_ = Bind<Button>("SelectButton");
+    selectOpenButton_ = Bind<Button>("SelectOpenButton");
+    selectListBox_ = HiddenWidget<ListBox>("SelectListBox");
 
     if (itemListPanel_) {
         itemListPanel_->handlers.onMouseDown = [this](Control*, int, int x, int y) { PressList(x, y); };
@@ -283,8 +283,8 @@ void WarrantListUI::OnCreate(CreateContext* context)
     }
     for (int i = 0; i < kHeaders; ++i) {
         const std::string index = std::to_string(i);
-        headerLabels_[i] = BindWidget(("Label" + index).c_str());
-        arrowLabels_[i] = dynamic_cast<Label*>(BindWidget(("ArrowLabel" + index).c_str()));
+        headerLabels_[i] = Bind(("Label" + index).c_str());
+        arrowLabels_[i] = Bind<Label>(("ArrowLabel" + index).c_str());
         for (Control* control : {headerLabels_[i], static_cast<Control*>(arrowLabels_[i])})
             if (control)
                 control->handlers.onClick = [this, i](Control*) { ClickHeader(i); };

@@ -74,19 +74,14 @@ std::unique_ptr<UI> IndustryListUI::CreateInstance() const { return std::make_un
 void IndustryListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bind(bgPanel_ = Bind<Control>("BgPanel"));
-    bind(expPanel_ = Bind<Control>("ExpPanel"));
+    bgPanel_ = Bind("BgPanel");
+    expPanel_ = Bind("ExpPanel");
     static const char* const kColumnPanels[3] = {"LeftPanel", "CenterPanel", "RightPanel"};
     for (int i = 0; i < 3; ++i)
-        bind(columnPanels_[i] = Bind<Control>(kColumnPanels[i]));
+        columnPanels_[i] = Bind(kColumnPanels[i]);
     for (int i = 0; i < kLists; ++i) {
         ListBox* list = Bind<ListBox>(kListNames[i]);
-        if (!bind(lists_[i] = list))
+        if (!(lists_[i] = list))
             continue;
         list->handlers.onMouseDown = [this](Control* sender, int, int, int) { PressRow(sender); };
         // The cells are drawn together after the list's own paint.
@@ -97,13 +92,13 @@ void IndustryListUI::OnCreate(CreateContext* context)
             RegisterWheelPanel(list, list->GetVScrollBar());
     }
     for (int i = 0; i < 3; ++i)
-        bind(separators_[i] = Bind<Control>("SeperatePanel" + std::to_string(i)));
-    if (bind(mainLabel_ = Bind<Control>("MainLabel")))
+        separators_[i] = Bind("SeperatePanel" + std::to_string(i));
+    if ((mainLabel_ = Bind("MainLabel")))
         mainLabel_->Hide();
     for (int i = 0; i < kDates; ++i)
-        if (bind(dateButtons_[i] = Bind<Button>("DateButton" + std::to_string(i))))
+        if ((dateButtons_[i] = Bind<Button>("DateButton" + std::to_string(i))))
             dateButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &IndustryListUI::SelectDate);
-    if (bind(backButton_ = Bind<Button>("BackButton")))
+    if ((backButton_ = Bind<Button>("BackButton")))
         backButton_->handlers.onClick = [](Control*) {
             if (MainFrameUI* frame = MainFrameUI::Current())
                 frame->ShowPageByName("MarketPageframeUI", true);

@@ -105,48 +105,43 @@ double IndustryPageframeUI::WeightOf(const SectorRow& row, int sortKind)
 void IndustryPageframeUI::OnCreate(CreateContext* context)
 {
     ViewPageframeUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
     auto onRelease = [this](void (IndustryPageframeUI::*handler)(Control*)) {
         return [this, handler](Control* sender, int, int, int) { (this->*handler)(sender); };
     };
     for (int i = 0; i < kClassifications; ++i)
-        if (bind(funcButtons_[i] = Bind<Button>("FuncButton" + std::to_string(i))))
+        if ((funcButtons_[i] = Bind<Button>("FuncButton" + std::to_string(i))))
             funcButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnFuncButton);
     for (int i = 0; i < kPeriods; ++i)
-        if (bind(dayButtons_[i] = Bind<Button>("DayButton" + std::to_string(i))))
+        if ((dayButtons_[i] = Bind<Button>("DayButton" + std::to_string(i))))
             dayButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnDayButton);
     for (int i = 0; i < kSortKinds; ++i)
-        if (bind(sortButtons_[i] = Bind<Button>("SortButton" + std::to_string(i))))
+        if ((sortButtons_[i] = Bind<Button>("SortButton" + std::to_string(i))))
             sortButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnSortButton);
-    bind(basePanel_ = Bind<Control>("IndustryBasePanel"));
-    if (bind(listPanel_ = Bind<Control>("IndustryListPanel"))) {
+    basePanel_ = Bind("IndustryBasePanel");
+    if ((listPanel_ = Bind("IndustryListPanel"))) {
         BindDragScrolling(listPanel_);
         // A press also notes the row it lands on, for the tap.
         listPanel_->handlers.onMouseDown = [this](Control* c, int b, int x, int y) { OnListPress(c, b, x, y); };
         listPanel_->handlers.onMouseUp = [this](Control* c, int b, int x, int y) { OnListRelease(c, b, x, y); };
         listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &IndustryPageframeUI::DrawRows);
     }
-    if (bind(rowLine_ = Bind<Control>("HLinePanel")))
+    if ((rowLine_ = Bind("HLinePanel")))
         rowLine_->Hide();
-    bind(columnLine_ = Bind<Control>("VLinePanel"));
+    columnLine_ = Bind("VLinePanel");
     // Text stamps the list and the heat map move and paint themselves.
     const std::pair<Label**, const char*> stamps[] = {
         {&rateLabel_, "RateLabel"}, {&nameLabel_, "NameLabel"}, {&diffLabel_, "DiffLabel"}, {&hintLabel_, "HintLabel"}};
     for (const auto& [label, name] : stamps)
-        if (bind(*label = Bind<Label>(name)))
+        if ((*label = Bind<Label>(name)))
             (*label)->Hide();
-    bind(topLabel_ = Bind<Label>("TopLabel"));
-    if (bind(mapPanel_ = Bind<Control>("IndustryRatePanel"))) {
+    topLabel_ = Bind<Label>("TopLabel");
+    if ((mapPanel_ = Bind("IndustryRatePanel"))) {
         mapPanel_->handlers.onMouseDown = [this](Control* c, int b, int x, int y) { OnMapPress(c, b, x, y); };
         mapPanel_->handlers.onMouseUp = [this](Control* c, int b, int x, int y) { OnMapRelease(c, b, x, y); };
         mapPanel_->handlers.onPaint = ControlHandlers::Bind(this, &IndustryPageframeUI::DrawHeatMap);
     }
-    bind(scrollBar_ = Bind<ScrollBar>("ScrollBar3"));
-    frameBg_ = Bind<Control>("BgPanel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar3");
+    frameBg_ = Bind("BgPanel");
     if (frameBg_)
         SetDesignSize(frameBg_->Width, frameBg_->Height);
     if (listPanel_ && scrollBar_)
@@ -185,7 +180,7 @@ void IndustryPageframeUI::OnVisibleChanged(bool visible)
     RearmFirstUpdate();
     if (GameCenter* center = GameCenter::Get())
         center->RequestSectorStocks(kind_, selectedName_);
-    if (Control* add = Bind<Control>("AddButton"))
+    if (Control* add = Bind("AddButton"))
         add->Show();
 }
 

@@ -86,21 +86,81 @@ void Market1UI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     using H = ControlHandlers;
+    using Self = Market1UI;
     bgPanel_ = Bind("BgPanel");
 
-    sectorPanel_ = Bind("IndustryInfoPanel");
-    if (sectorPanel_) {
-        sectorPanel_->handlers.onPaint = H::Bind(this, &Market1UI::PaintSectorBoard);
-        sectorPanel_->handlers.onMouseDown = H::Bind(this, &Market1UI::PressSectorBoard);
+    // The boards: each paints itself and answers a press.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*paint)(Control*);
+        void (Self::*press)(Control*, int, int, int);
+    } boards[] = {
+        {"IndustryInfoPanel", &Self::sectorPanel_, &Self::PaintSectorBoard, &Self::PressSectorBoard},
+        {"WeightStockPanel", &Self::weightPanel_, &Self::PaintWeightBoard, &Self::PressWeightBoard},
+        {"UDPanel", &Self::udPanel_, &Self::PaintUpDownBars, &Self::PressUpDownBars},
+        {"ItemListPanel", &Self::itemList_, &Self::PaintRankBoard, &Self::PressRankBoard},
+    };
+    for (const auto& board : boards) {
+        Control* panel = this->*board.panel = Bind(board.name);
+        if (!panel)
+            continue;
+        panel->handlers.onPaint = H::Bind(this, board.paint);
+        panel->handlers.onMouseDown = H::Bind(this, board.press);
     }
-    sectorName_ = Bind<Label>("IndustryNameLabel");
-    sectorNum_ = Bind<Label>("IndustryNumLabel");
-    const char* keyNames[3] = {"NetFlowButton", "NetRatioButton", "SpreadButton"};
-    for (int k = 0; k < 3; ++k) {
-        keyButtons_[k] = Bind<Button>(keyNames[k]);
-        if (keyButtons_[k])
-            keyButtons_[k]->handlers.onClick = H::Bind(this, &Market1UI::OnSectorKeyButton);
+    trendPanel_ = Bind("UDTrendPanel");
+    if (trendPanel_) {
+        trendPanel_->handlers.onPaint = H::Bind(this, &Self::PaintUpDownTrend);
+        trendPanel_->handlers.onMouseMove = H::Bind(this, &Self::MoveTrendCursor);
+        trendPanel_->handlers.onDoubleClick = H::Bind(this, &Self::ToggleTrendCursor);
     }
+    if (Control* counts = Bind("CountPanel"))
+        counts->handlers.onMouseUp = H::Bind(this, &Self::ReleaseCountPanel);
+
+    // Templates only give the painters their fonts, sizes and places; the
+    // bull and bear labels are painted with their totals by the histogram.
+    const struct {
+        const char* name;
+        Label* Self::*label;
+    } stampLabels[] = {
+        {"IndustryNameLabel", &Self::sectorName_}, {"IndustryNumLabel", &Self::sectorNum_},
+        {"StockNameLabel", &Self::stockName_},     {"WeightScoreLabel", &Self::weightScore_},
+        {"UDNumLabel", &Self::udNum_},             {"BullLabel", &Self::bull_},
+        {"BearLabel", &Self::bear_},               {"TrendLabel", &Self::trendLabel_},
+        {"TrendDateLabel", &Self::trendDate_},     {"XLabel", &Self::xLabel_},
+        {"RankLabel", &Self::rankLabel_},          {"NameLabel", &Self::nameLabel_},
+        {"IndustryLabel", &Self::industryLabel_},  {"PointLabel", &Self::pointLabel_},
+    };
+    for (const auto& stamp : stampLabels)
+        this->*stamp.label = HiddenWidget<Label>(stamp.name);
+    ratePanel_ = HiddenWidget("RatePanel");
+    xPanel_ = HiddenWidget("XPanel");
+    rankLine_ = HiddenWidget("LinePanel");
+    HiddenWidget("MarkLabel");
+    infoViewer_ = Bind<HTMLViewer>("InfoViewer");
+    for (int i = 0; i < kBuckets; ++i)
+        udLabels_[i] = Bind<Label>("UDLabel" + std::to_string(i));
+    for (int h = 0; h < 2; ++h)
+        headers_[h] = Bind<Label>("UpdownPage" + std::to_string(h));
+    for (int i = 0; i < 4; ++i)
+        countLabels_[i] = Bind<Label>("CountLabel" + std::to_string(i));
+
+    // The button rows: every button of a row calls the same handler.
+    const char* const keyNames[3] = {"NetFlowButton", "NetRatioButton", "SpreadButton"};
+    for (int k = 0; k < 3; ++k)
+        if ((keyButtons_[k] = Bind<Button>(keyNames[k])))
+            keyButtons_[k]->handlers.onClick = H::Bind(this, &Self::OnSectorKeyButton);
+    for (int t = 0; t < 2; ++t)
+        if ((typeButtons_[t] = Bind<Button>("TypeButton" + std::to_string(t))))
+            typeButtons_[t]->handlers.onMouseUp = H::Bind(this, &Self::SelectUpDownView);
+    for (int m = 0; m < kMarkets; ++m)
+        if ((marketButtons_[m] = Bind<Button>("RankExpButton" + std::to_string(m))))
+            marketButtons_[m]->handlers.onClick = H::Bind(this, &Self::SelectRankMarket);
+    for (int c = 0; c < kCategories; ++c)
+        if ((categoryButtons_[c] = Bind<Button>("RankButton" + std::to_string(c + 1))))
+            categoryButtons_[c]->handlers.onClick = H::Bind(this, &Self::SelectRankCategory);
+
+    // The buttons that open another page or a box.
     auto onClick = [this](const char* name, std::function<void()> action) {
         if (Control* control = Bind(name))
             control->handlers.onClick = [action](Control*) { action(); };
@@ -125,80 +185,6 @@ void Market1UI::OnCreate(CreateContext* context)
     });
     onClick("Top50Button", [this] { OpenTopStocks(); });
     onClick("InfoButton", [this] { ShowRankInfo(); });
-
-    weightPanel_ = Bind("WeightStockPanel");
-    if (weightPanel_) {
-        weightPanel_->handlers.onPaint = H::Bind(this, &Market1UI::PaintWeightBoard);
-        weightPanel_->handlers.onMouseDown = H::Bind(this, &Market1UI::PressWeightBoard);
-    }
-    stockName_ = Bind<Label>("StockNameLabel");
-    weightScore_ = Bind<Label>("WeightScoreLabel");
-
-    udPanel_ = Bind("UDPanel");
-    if (udPanel_) {
-        udPanel_->handlers.onPaint = H::Bind(this, &Market1UI::PaintUpDownBars);
-        udPanel_->handlers.onMouseDown = H::Bind(this, &Market1UI::PressUpDownBars);
-    }
-    ratePanel_ = Bind<Control>("RatePanel");
-    udNum_ = Bind<Label>("UDNumLabel");
-    bull_ = Bind<Label>("BullLabel");
-    bear_ = Bind<Label>("BearLabel");
-    for (int i = 0; i < kBuckets; ++i)
-        udLabels_[i] = Bind<Label>("UDLabel" + std::to_string(i));
-    trendPanel_ = Bind("UDTrendPanel");
-    if (trendPanel_) {
-        trendPanel_->handlers.onPaint = H::Bind(this, &Market1UI::PaintUpDownTrend);
-        trendPanel_->handlers.onMouseMove = H::Bind(this, &Market1UI::MoveTrendCursor);
-        trendPanel_->handlers.onDoubleClick = H::Bind(this, &Market1UI::ToggleTrendCursor);
-    }
-    trendLabel_ = Bind<Label>("TrendLabel");
-    trendDate_ = Bind<Label>("TrendDateLabel");
-    xPanel_ = Bind<Control>("XPanel");
-    xLabel_ = Bind<Label>("XLabel");
-    infoViewer_ = Bind<HTMLViewer>("InfoViewer");
-    for (int t = 0; t < 2; ++t) {
-        typeButtons_[t] = Bind<Button>("TypeButton" + std::to_string(t));
-        if (typeButtons_[t])
-            typeButtons_[t]->handlers.onMouseUp = H::Bind(this, &Market1UI::SelectUpDownView);
-    }
-
-    itemList_ = Bind("ItemListPanel");
-    if (itemList_) {
-        itemList_->handlers.onPaint = H::Bind(this, &Market1UI::PaintRankBoard);
-        itemList_->handlers.onMouseDown = H::Bind(this, &Market1UI::PressRankBoard);
-    }
-    rankLine_ = Bind<Control>("LinePanel");
-    rankLabel_ = Bind<Label>("RankLabel");
-    nameLabel_ = Bind<Label>("NameLabel");
-    industryLabel_ = Bind<Label>("IndustryLabel");
-    pointLabel_ = Bind<Label>("PointLabel");
-    for (int m = 0; m < kMarkets; ++m) {
-        marketButtons_[m] = Bind<Button>("RankExpButton" + std::to_string(m));
-        if (marketButtons_[m])
-            marketButtons_[m]->handlers.onClick = H::Bind(this, &Market1UI::SelectRankMarket);
-    }
-    for (int c = 0; c < kCategories; ++c) {
-        categoryButtons_[c] = Bind<Button>("RankButton" + std::to_string(c + 1));
-        if (categoryButtons_[c])
-            categoryButtons_[c]->handlers.onClick = H::Bind(this, &Market1UI::SelectRankCategory);
-    }
-    for (int h = 0; h < 2; ++h)
-        headers_[h] = Bind<Label>("UpdownPage" + std::to_string(h));
-    if (Control* counts = Bind("CountPanel"))
-        counts->handlers.onMouseUp = H::Bind(this, &Market1UI::ReleaseCountPanel);
-    for (int i = 0; i < 4; ++i)
-        countLabels_[i] = Bind<Label>("CountLabel" + std::to_string(i));
-
-    // Templates only give the painters their fonts, sizes and places.
-    for (const char* name : {"IndustryNameLabel", "IndustryNumLabel", "StockNameLabel", "WeightScoreLabel",
-                             "MarkLabel", "RatePanel", "UDNumLabel", "TrendLabel", "TrendDateLabel", "XPanel",
-                             "XLabel", "LinePanel", "RankLabel", "NameLabel", "IndustryLabel", "PointLabel"})
-        if (Control* stamp = Bind<Control>(name))
-            stamp->Hide();
-    // BullLabel and BearLabel are painted with their totals by the histogram.
-    for (Label* total : {bull_, bear_})
-        if (total)
-            total->Hide();
 
     if (bgPanel_) {
         if (context)

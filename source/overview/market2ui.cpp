@@ -289,32 +289,27 @@ std::unique_ptr<UI> Market2UI::CreateInstance() const { return std::make_unique<
 void Market2UI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bgPanel_ = Bind<Control>("BgPanel");
-    if (bind(viewButton_ = Bind<Button>("ViewButton")))
+    bgPanel_ = Bind("BgPanel");
+    if ((viewButton_ = Bind<Button>("ViewButton")))
         viewButton_->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::OpenFuturesList);
     for (int i = 0; i < kInvestorTypes; ++i)
-        if (bind(typeButtons_[i] = Bind<Button>(Numbered("TypeButton", i))))
+        if ((typeButtons_[i] = Bind<Button>(Numbered("TypeButton", i))))
             typeButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) {
                 SelectInvestorType(sender);
             };
-    if (bind(futureList_ = Bind<ListBox>("FutureListBox"))) {
+    if ((futureList_ = Bind<ListBox>("FutureListBox"))) {
         futureList_->handlers.onDrawItem = ControlHandlers::Bind(this, &Market2UI::DrawFutureCell);
         if (futureList_->GetVScrollBar())
             RegisterWheelPanel(futureList_, futureList_->GetVScrollBar());
     }
-    if (bind(infoButton_ = Bind<Button>("InfoButton")))
+    if ((infoButton_ = Bind<Button>("InfoButton")))
         infoButton_->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::ShowInfo);
     for (int i = 0; i < 2; ++i)
-        if (bind(tagButtons_[i] = Bind<Button>(Numbered("TagButton", i))))
+        if ((tagButtons_[i] = Bind<Button>(Numbered("TagButton", i))))
             tagButtons_[i]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawTagFrame);
     for (int i = 0; i < 6; ++i)
-        bind(groups_[i] = Bind<Control>(Numbered("GroupPanel", i)));
-    if (bind(chipList_ = Bind<ListBox>("ChipInfoListBox"))) {
+        groups_[i] = Bind(Numbered("GroupPanel", i));
+    if ((chipList_ = Bind<ListBox>("ChipInfoListBox"))) {
         chipList_->handlers.onDrawItem = ControlHandlers::Bind(this, &Market2UI::DrawChipCell);
         // A row is its caption and its figure's cell: the layout's items end
         // with the last caption, whose figure needs a cell of its own too.
@@ -327,43 +322,43 @@ void Market2UI::OnCreate(CreateContext* context)
         // the grid's last pixel.
         chipList_->AutoScroll = false;
     }
-    bind(ratioUpdate_ = Bind<Label>("RatioUpdateLabel"));
-    bind(chipUpdate_ = Bind<Label>("ChipUpdateLabel"));
-    if (bind(ratioPanel_ = Bind<Control>("RatioPanel")))
+    ratioUpdate_ = Bind<Label>("RatioUpdateLabel");
+    chipUpdate_ = Bind<Label>("ChipUpdateLabel");
+    if ((ratioPanel_ = Bind("RatioPanel")))
         ratioPanel_->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawRatioChart);
     for (int i = 0; i < 3; ++i)
-        bind(ratioLabels_[i] = Bind<Label>(Numbered("RatioLabel", i)));
+        ratioLabels_[i] = Bind<Label>(Numbered("RatioLabel", i));
     for (int i = 0; i < kCharts; ++i) {
-        if (bind(buySellPanels_[i] = Bind<Control>(Numbered("BuySellPanel", i))))
+        if ((buySellPanels_[i] = Bind(Numbered("BuySellPanel", i))))
             buySellPanels_[i]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawBuySellChart);
-        bind(buySellHtml_[i] = Bind<Control>(Numbered("BuySellHTML", i)));
-        bind(separators_[i] = Bind<Control>(Numbered("SeperatorPanel", i)));
+        buySellHtml_[i] = Bind(Numbered("BuySellHTML", i));
+        separators_[i] = Bind(Numbered("SeperatorPanel", i));
     }
-    bind(valueLabel_ = Bind<Label>("ValueLabel"));
-    bind(timeLabel_ = Bind<Label>("TimeLabel"));
+    valueLabel_ = Bind<Label>("ValueLabel");
+    timeLabel_ = Bind<Label>("TimeLabel");
     for (int b = 0; b < 2; ++b) {
         const int n = b + 1;
-        if (bind(itemPanels_[b] = Bind<Control>(Numbered("ItemListPanel", n)))) {
+        if ((itemPanels_[b] = Bind(Numbered("ItemListPanel", n)))) {
             itemPanels_[b]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawBoards);
             itemPanels_[b]->handlers.onMouseDown = [](Control*, int, int, int) {};
         }
-        bind(linePanels_[b] = Bind<Control>(Numbered("LinePanel", n)));
-        bind(vlinePanels_[b] = Bind<Control>(Numbered("VLinePanel", n)));
-        bind(rankLabels_[b] = Bind<Label>(Numbered("RankLabel", n)));
-        bind(nameLabels_[b] = Bind<Label>(Numbered("NameLabel", n)));
-        bind(industryLabels_[b] = Bind<Label>(Numbered("IndustryLabel", n)));
-        bind(pointLabels_[b] = Bind<Label>(Numbered("PointLabel", n)));
-        bind(updateLabels_[b] = Bind<Label>(Numbered("UpdateLabel", n)));
-        if (bind(rankViewButtons_[b] = Bind<Button>(Numbered("RankViewButton", n))))
+        linePanels_[b] = Bind(Numbered("LinePanel", n));
+        vlinePanels_[b] = Bind(Numbered("VLinePanel", n));
+        rankLabels_[b] = Bind<Label>(Numbered("RankLabel", n));
+        nameLabels_[b] = Bind<Label>(Numbered("NameLabel", n));
+        industryLabels_[b] = Bind<Label>(Numbered("IndustryLabel", n));
+        pointLabels_[b] = Bind<Label>(Numbered("PointLabel", n));
+        updateLabels_[b] = Bind<Label>(Numbered("UpdateLabel", n));
+        if ((rankViewButtons_[b] = Bind<Button>(Numbered("RankViewButton", n))))
             rankViewButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::OpenRankPage);
-        if (bind(rankInfoButtons_[b] = Bind<Button>(Numbered("RankInfoButton", n))))
+        if ((rankInfoButtons_[b] = Bind<Button>(Numbered("RankInfoButton", n))))
             rankInfoButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::ShowRankInfo);
     }
     for (int i = 0; i < 3; ++i)
-        if (bind(flowTabs_[i] = Bind<Button>(Numbered("RankFlowButton", i + 1))))
+        if ((flowTabs_[i] = Bind<Button>(Numbered("RankFlowButton", i + 1))))
             flowTabs_[i]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::SelectFlowTab);
     for (int i = 0; i < 2; ++i)
-        if (bind(peTabs_[i] = Bind<Button>(Numbered("RankPeButton", i + 1))))
+        if ((peTabs_[i] = Bind<Button>(Numbered("RankPeButton", i + 1))))
             peTabs_[i]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::SelectStrategyTab);
 
     // Templates that the charts and boards paint where they need them.

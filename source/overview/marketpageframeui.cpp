@@ -63,22 +63,17 @@ Button* MarketPageframeUI::GetPageButton(int index) const
 void MarketPageframeUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bind(bgPanel_ = Bind<Control>("BgPanel"));
-    if (bind(pageArea_ = Bind<Control>("BgBasePanel")))
+    bgPanel_ = Bind("BgPanel");
+    if ((pageArea_ = Bind("BgBasePanel")))
         pageArea_->Pickable = false;
-    bind(topPanel_ = Bind<Control>("TopPanel"));
+    topPanel_ = Bind("TopPanel");
     buttons_.clear();
     for (int i = 0; i < kPages; ++i) {
-        if (bind(pageButtons_[i] = Bind<Button>("PageButton" + std::to_string(i))))
+        if ((pageButtons_[i] = Bind<Button>("PageButton" + std::to_string(i))))
             pageButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &MarketPageframeUI::SelectPage);
         buttons_.emplace_back(pageButtons_[i], i);
     }
-    if (bind(windowButton_ = Bind<Button>("WindowButton")))
+    if ((windowButton_ = Bind<Button>("WindowButton")))
         windowButton_->handlers.onClick = ControlHandlers::Bind(this, &MarketPageframeUI::OpenPageWindow);
 
     pages_.clear();

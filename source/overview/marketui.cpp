@@ -168,25 +168,20 @@ const std::string& MarketUI::GetSubscriptionId(int which) const
 void MarketUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
     static const char* const kNames[kCharts] = {"TSE", "TWO", "TXF"};
-    bind(bgPanel_ = Bind<Control>("BgPanel"));
-    bind(basePanel_ = Bind<Control>("BgBasePanel"));
-    bind(subPanel_ = Bind<Control>("SubPanel"));
+    bgPanel_ = Bind("BgPanel");
+    basePanel_ = Bind("BgBasePanel");
+    subPanel_ = Bind("SubPanel");
     for (int i = 0; i < kCharts; ++i) {
-        bind(viewers_[i] = Bind<HTMLViewer>(std::string(kNames[i]) + "Viewer"));
-        if (bind(chartPanels_[i] = Bind<Control>(std::string(kNames[i]) + "ChartPanel")))
+        viewers_[i] = Bind<HTMLViewer>(std::string(kNames[i]) + "Viewer");
+        if ((chartPanels_[i] = Bind(std::string(kNames[i]) + "ChartPanel")))
             chartPanels_[i]->handlers.onPaint = ControlHandlers::Bind(this, &MarketUI::DrawChart);
     }
     for (int i = 0; i < 2; ++i)
-        bind(separators_[i] = Bind<Control>("SeperatePanel" + std::to_string(i)));
-    bind(markLabel_ = Bind<Label>("MarkLabel"));
-    bind(twseLabel_ = Bind<Label>("TwseLabel"));
-    bind(timeLabel_ = Bind<Label>("TimeLabel"));
+        separators_[i] = Bind("SeperatePanel" + std::to_string(i));
+    markLabel_ = Bind<Label>("MarkLabel");
+    twseLabel_ = Bind<Label>("TwseLabel");
+    timeLabel_ = Bind<Label>("TimeLabel");
     // Text stamps the charts move and paint themselves.
     for (Label* stamp : {markLabel_, twseLabel_, timeLabel_})
         if (stamp)

@@ -33,11 +33,7 @@ void NewsUI::OnCreate(CreateContext* context)
     bgPanel_ = Bind("BgPanel");
     expPanel_ = Bind("ExpPanel");
     newsList_ = Bind<ListBox>("NewsList");
-    for (Control* control : {bgPanel_, expPanel_})
-        if (control)
-            control->handlers.listener = this;
     if (newsList_) {
-        newsList_->handlers.listener = this;
         BindDragScrolling(newsList_);
         newsList_->handlers.onMouseUp = ControlHandlers::Bind(this, &NewsUI::OnListRelease);
         newsList_->handlers.onDrawItem = ControlHandlers::Bind(this, &NewsUI::DrawNewsItem);

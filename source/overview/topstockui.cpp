@@ -58,7 +58,6 @@ void TopStockUI::OnCreate(CreateContext* context)
         Control* board = side == 0 ? longPanel_ : shortPanel_;
         if (!board)
             continue;
-        board->handlers.listener = this;
         BindDragScrolling(board, bars_[side]);
         board->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         board->handlers.onPaint = ControlHandlers::Bind(this, &TopStockUI::PaintBoard);
@@ -69,7 +68,6 @@ void TopStockUI::OnCreate(CreateContext* context)
         if (stamp)
             stamp->Hide();
     if (cancelButton_) {
-        cancelButton_->handlers.listener = this;
         cancelButton_->handlers.onClick = [this](Control*) {
             SetResult(kResultCancel);
             SetVisible(false);

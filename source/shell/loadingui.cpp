@@ -39,11 +39,8 @@ void LoadingUI::OnCreate(CreateContext* context)
     dot1_ = Bind("DotPanel");
     dot2_ = Bind("DotPanel2");
     message_ = Bind("MsgLabel");
-    if (background_) {
-        if (!background_->handlers.listener)
-            background_->handlers.listener = this;
+    if (background_)
         background_->handlers.onPaint = [this](Control* sender) { PaintDots(sender); };
-    }
     // The dots are painted by the background panel only.
     for (Control* c : {dot1_, dot2_, message_}) {
         if (c)

@@ -462,8 +462,7 @@ ShapeRect MainFrameUI::GetContentRect() const
     rect.left = topPanel_->Left;
     rect.right = topPanel_->Left + topPanel_->Width;
     rect.top = IsVisible() ? topPanel_->Top + topPanel_->Height : topPanel_->Top;
-    const YRObject* base = GetProject().FindObject("BasePanel");
-    const Control* basePanel = base ? base->GetControl() : nullptr;
+    const Control* basePanel = GetWidget("BasePanel");
     rect.bottom = basePanel ? basePanel->Top + basePanel->Height : rect.top;
     // A window wider than the layout (a second window the shape of a page)
     // lays the frame out past its top and bottom edges; the page still gets
@@ -610,8 +609,7 @@ void MainFrameUI::OnBrowseClick(Control*)
 
 void MainFrameUI::OnEyeClick(Control*)
 {
-    const YRObject* object = GetProject().FindObject("BasePanel");
-    const Control* base = object ? object->GetControl() : nullptr;
+    const Control* base = GetWidget("BasePanel");
     const int width = base ? base->Width : 1280;
     const int height = base ? base->Height : 720;
     RTContext* previous = App::OpenSecondWindow(width, height, StringPreset::GetString(kStringSecondWindowTitle));

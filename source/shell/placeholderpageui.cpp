@@ -46,7 +46,7 @@ void PlaceholderPageUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     const StandInShape* shape = ShapeOf(className_);
-    Control* close = GetWidget("CloseButton");
+    Control* close = Bind("CloseButton");
     if (close)
         close->Visible = shape && shape->dialog;
     if (shape) {
@@ -64,10 +64,10 @@ void PlaceholderPageUI::OnCreate(CreateContext* context)
         if (context && shape->dialog && close)
             context->Close = GetProject().FindObject("CloseButton");
     }
-    if (Control* panel = GetWidget("BgPanel"))
+    if (Control* panel = Bind("BgPanel"))
         panel->Pickable = false;
-    nameLabel_ = dynamic_cast<Label*>(GetWidget("NameLabel"));
-    callLabel_ = dynamic_cast<Label*>(GetWidget("CallLabel"));
+    nameLabel_ = Bind<Label>("NameLabel");
+    callLabel_ = Bind<Label>("CallLabel");
     if (nameLabel_)
         nameLabel_->Caption = argument_ ? className_ + " (" + std::to_string(argument_) + ")" : className_;
     if (context)

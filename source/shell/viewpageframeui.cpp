@@ -154,31 +154,23 @@ void ViewPageframeUI::OnCreate(CreateContext* context)
     for (Control* panel : {bgPanel_, pageArea_, listPanel_})
         if (panel)
             panel->Pickable = false;
-    if (addButton_) {
-        addButton_->handlers.listener = this;
+    if (addButton_)
         addButton_->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnAddClick);
-    }
-    if (plusButton_) {
-        plusButton_->handlers.listener = this;
+    if (plusButton_)
         plusButton_->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnPlusClick);
-    }
     if (descriptionViewer_) {
-        descriptionViewer_->handlers.listener = this;
         descriptionViewer_->handlers.onLink = [this](Control* sender, const std::string& target) {
             OnDescriptionLink(sender, target);
         };
     }
-    if (topPanel_) {
-        topPanel_->handlers.listener = this;
+    if (topPanel_)
         topPanel_->handlers.onPaint = ControlHandlers::Bind(this, &ViewPageframeUI::DrawFillArea);
-    }
     for (int i = 0; i < kPageButtons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "PageButton%d", i);
         pageButtons_[i] = BindOptional(name);
         if (!pageButtons_[i])
             continue;
-        pageButtons_[i]->handlers.listener = this;
         pageButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnPageButton);
     }
     if (context)
