@@ -241,8 +241,6 @@ const std::vector<std::string>& WarrantListUI::BoundNames()
     return names;
 }
 
-Label* WarrantListUI::StampLabel(const char* name) { return HiddenWidget<Label>(name); }
-
 void WarrantListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
@@ -251,21 +249,25 @@ void WarrantListUI::OnCreate(CreateContext* context)
     linePanel_ = HiddenWidget("LinePanel");
     noDataPanel_ = HiddenWidget("NoDataPanel");
     noDataLabel_ = HiddenWidget("NoDataLabel");
-    flowLabels_[0] = StampLabel("FlowLabel1");
-    flowLabels_[1] = StampLabel("FlowLabel2");
-    nameLabels_[0] = StampLabel("NameLabel1");
-    nameLabels_[1] = StampLabel("NameLabel2");
-    priceLabels_[0] = StampLabel("PriceLabel1");
-    priceLabels_[1] = StampLabel("PriceLabel2");
-    firstLabels_[0] = StampLabel("FirstLabel1");
-    firstLabels_[1] = StampLabel("FirstLabel2");
-    volumeLabel_ = StampLabel("VolumeLabel");
-    execPriceLabel_ = StampLabel("ExecPriceLabel");
-    realPriceLabel_ = StampLabel("RealPriceLabel");
-    inOutPriceLabel_ = StampLabel("InOutPriceLabel");
-    execRatioLabel_ = StampLabel("ExecRatioLabel");
-    leverageLabel_ = StampLabel("LeverageLabel");
-    restDayLabel_ = StampLabel("RestDayLabel");
+    // The cells' templates: the rows are painted with their fonts and places.
+    for (int i = 0; i < 2; ++i) {
+        const std::string line = std::to_string(i + 1);
+        flowLabels_[i] = HiddenWidget<Label>("FlowLabel" + line);
+        nameLabels_[i] = HiddenWidget<Label>("NameLabel" + line);
+        priceLabels_[i] = HiddenWidget<Label>("PriceLabel" + line);
+        firstLabels_[i] = HiddenWidget<Label>("FirstLabel" + line);
+    }
+    const struct {
+        const char* name;
+        Label* WarrantListUI::*label;
+    } stamps[] = {
+        {"VolumeLabel", &WarrantListUI::volumeLabel_},         {"ExecPriceLabel", &WarrantListUI::execPriceLabel_},
+        {"RealPriceLabel", &WarrantListUI::realPriceLabel_},   {"InOutPriceLabel", &WarrantListUI::inOutPriceLabel_},
+        {"ExecRatioLabel", &WarrantListUI::execRatioLabel_},   {"LeverageLabel", &WarrantListUI::leverageLabel_},
+        {"RestDayLabel", &WarrantListUI::restDayLabel_},
+    };
+    for (const auto& stamp : stamps)
+        this->*stamp.label = HiddenWidget<Label>(stamp.name);
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
     buyButton_ = Bind<Button>("BuyButton");
     sellButton_ = Bind<Button>("SellButton");
@@ -283,8 +285,8 @@ void WarrantListUI::OnCreate(CreateContext* context)
     }
     for (int i = 0; i < kHeaders; ++i) {
         const std::string index = std::to_string(i);
-        headerLabels_[i] = Bind(("Label" + index).c_str());
-        arrowLabels_[i] = Bind<Label>(("ArrowLabel" + index).c_str());
+        headerLabels_[i] = Bind("Label" + index);
+        arrowLabels_[i] = Bind<Label>("ArrowLabel" + index);
         for (Control* control : {headerLabels_[i], static_cast<Control*>(arrowLabels_[i])})
             if (control)
                 control->handlers.onClick = [this, i](Control*) { ClickHeader(i); };

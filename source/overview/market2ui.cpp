@@ -334,21 +334,22 @@ void Market2UI::OnCreate(CreateContext* context)
         buySellHtml_[i] = Bind(Numbered("BuySellHTML", i));
         separators_[i] = Bind(Numbered("SeperatorPanel", i));
     }
-    valueLabel_ = Bind<Label>("ValueLabel");
-    timeLabel_ = Bind<Label>("TimeLabel");
+    // Templates that the charts and boards paint where they need them.
+    valueLabel_ = HiddenWidget<Label>("ValueLabel");
+    timeLabel_ = HiddenWidget<Label>("TimeLabel");
     for (int b = 0; b < 2; ++b) {
         const int n = b + 1;
         if ((itemPanels_[b] = Bind(Numbered("ItemListPanel", n)))) {
             itemPanels_[b]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawBoards);
             itemPanels_[b]->handlers.onMouseDown = [](Control*, int, int, int) {};
         }
-        linePanels_[b] = Bind(Numbered("LinePanel", n));
-        vlinePanels_[b] = Bind(Numbered("VLinePanel", n));
-        rankLabels_[b] = Bind<Label>(Numbered("RankLabel", n));
-        nameLabels_[b] = Bind<Label>(Numbered("NameLabel", n));
-        industryLabels_[b] = Bind<Label>(Numbered("IndustryLabel", n));
-        pointLabels_[b] = Bind<Label>(Numbered("PointLabel", n));
-        updateLabels_[b] = Bind<Label>(Numbered("UpdateLabel", n));
+        linePanels_[b] = HiddenWidget(Numbered("LinePanel", n));
+        vlinePanels_[b] = HiddenWidget(Numbered("VLinePanel", n));
+        rankLabels_[b] = HiddenWidget<Label>(Numbered("RankLabel", n));
+        nameLabels_[b] = HiddenWidget<Label>(Numbered("NameLabel", n));
+        industryLabels_[b] = HiddenWidget<Label>(Numbered("IndustryLabel", n));
+        pointLabels_[b] = HiddenWidget<Label>(Numbered("PointLabel", n));
+        updateLabels_[b] = HiddenWidget<Label>(Numbered("UpdateLabel", n));
         if ((rankViewButtons_[b] = Bind<Button>(Numbered("RankViewButton", n))))
             rankViewButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::OpenRankPage);
         if ((rankInfoButtons_[b] = Bind<Button>(Numbered("RankInfoButton", n))))
@@ -360,15 +361,6 @@ void Market2UI::OnCreate(CreateContext* context)
     for (int i = 0; i < 2; ++i)
         if ((peTabs_[i] = Bind<Button>(Numbered("RankPeButton", i + 1))))
             peTabs_[i]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::SelectStrategyTab);
-
-    // Templates that the charts and boards paint where they need them.
-    std::vector<Control*> stamps = {valueLabel_, timeLabel_};
-    for (int b = 0; b < 2; ++b)
-        stamps.insert(stamps.end(), {linePanels_[b], vlinePanels_[b], rankLabels_[b], nameLabels_[b],
-                                     industryLabels_[b], pointLabels_[b], updateLabels_[b]});
-    for (Control* stamp : stamps)
-        if (stamp)
-            stamp->Hide();
 
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -101,10 +102,8 @@ void TopLegalUI::BindClick(Control* control, void (TopLegalUI::*handler)(Control
 {
     if (!control)
         return;
-    control->handlers.listener = this;
     control->handlers.onClick = ControlHandlers::Bind(this, handler);
 }
-
 
 ScrollBar* TopLegalUI::GetBoardScrollBar(int board) const
 {
@@ -120,18 +119,20 @@ void TopLegalUI::OnCreate(CreateContext* context)
     CustomUI::OnCreate(context);
     bgPanel_ = Bind<Control>("BgPanel");
     expPanel_ = Bind<Control>("ExpPanel");
+    // Titles, header strips and row templates are stamps painted by the
+    // boards: hidden as they are bound.
     for (int i = 0; i < 8; ++i)
-        titles_[i] = Bind<Label>(Numbered("TitleLabel", i));
+        titles_[i] = HiddenWidget<Label>(Numbered("TitleLabel", i));
     for (int i = 0; i < 2; ++i) {
-        groups_[i] = Bind<Control>(Numbered("GroupPanel", i));
+        groups_[i] = HiddenWidget(Numbered("GroupPanel", i));
         sideButtons_[i] = Bind<Button>(Numbered("PageButton", i));
         iHeaders_[i] = Bind<Button>(Numbered("ISortButton", i));
         tHeaders_[i] = Bind<Button>(Numbered("TSortButton", i));
     }
     for (int i = 0; i < 4; ++i) {
         bars_[i] = Bind<ScrollBar>(kBarNames[i]);
-        numbers_[i] = Bind<Label>(Numbered("NumLabel", i));
-        captions_[i] = Bind<Label>(Numbered("CaptionLabel", i));
+        numbers_[i] = HiddenWidget<Label>(Numbered("NumLabel", i));
+        captions_[i] = HiddenWidget<Label>(Numbered("CaptionLabel", i));
         nameButtons_[i] = Bind<Button>(Numbered("NameButton", i));
         functionButtons_[i] = Bind<Button>(Numbered("FuncButton", i));
         listBases_[i] = Bind<Control>(Numbered("ListBasePanel", i));
@@ -144,48 +145,40 @@ void TopLegalUI::OnCreate(CreateContext* context)
         periodButtons_[i] = Bind<Button>(Numbered("DateButton", i));
     for (int i = 0; i < kSortStates; ++i)
         arrows_[i] = Bind<Button>(Numbered("ArrawButton", i));
-    stateTemplate_ = Bind<Control>("CurrStatePanel");
-    nameTemplate_ = Bind<Label>("NameLabel");
-    difTemplate_ = Bind<Label>("DifLabel");
-    volTemplate_ = Bind<Label>("VolLabel");
-    lineTemplate_ = Bind<Control>("LinePanel");
-    backButton_ = Bind<Button>("BackButton");
+    stateTemplate_ = HiddenWidget("CurrStatePanel");
+    nameTemplate_ = HiddenWidget<Label>("NameLabel");
+    difTemplate_ = HiddenWidget<Label>("DifLabel");
+    volTemplate_ = HiddenWidget<Label>("VolLabel");
+    lineTemplate_ = HiddenWidget("LinePanel");
+    backButton_ = HiddenWidget<Button>("BackButton");
 
     for (int b = 0; b < kBoards; ++b) {
         Control* board = boards_[b] = Bind<Control>(kBoardNames[b]);
         if (!board)
             continue;
-        board->handlers.listener = this;
         board->handlers.onMouseDown = ControlHandlers::Bind(this, &TopLegalUI::OnBoardPress);
         board->handlers.onMouseUp = ControlHandlers::Bind(this, &TopLegalUI::OnBoardRelease);
         board->handlers.onPaint = b < 4 ? ControlHandlers::Bind(this, &TopLegalUI::PaintInstitutionalBoard)
                                         : ControlHandlers::Bind(this, &TopLegalUI::PaintStrategyBoard);
     }
-    for (Button* button : functionButtons_)
-        BindClick(button, &TopLegalUI::SelectPage);
-    for (Button* button : periodButtons_)
-        BindClick(button, &TopLegalUI::SelectPeriod);
-    for (Button* button : sideButtons_)
-        BindClick(button, &TopLegalUI::SelectSide);
-    for (Button* button : fHeaders_)
-        BindClick(button, &TopLegalUI::OnFSortButton);
-    for (Button* button : sHeaders_)
-        BindClick(button, &TopLegalUI::OnSSortButton);
-    for (Button* button : iHeaders_)
-        BindClick(button, &TopLegalUI::OnISortButton);
-    for (Button* button : tHeaders_)
-        BindClick(button, &TopLegalUI::OnTSortButton);
-    BindClick(backButton_, &TopLegalUI::GoBack);
-
-    // Titles, header strips and row templates are stamps painted by the boards.
-    std::vector<Control*> hidden = {groups_[0],    groups_[1],   stateTemplate_, nameTemplate_,
-                                    difTemplate_, volTemplate_, lineTemplate_,  backButton_};
-    hidden.insert(hidden.end(), std::begin(titles_), std::end(titles_));
-    hidden.insert(hidden.end(), std::begin(captions_), std::end(captions_));
-    hidden.insert(hidden.end(), std::begin(numbers_), std::end(numbers_));
-    for (Control* control : hidden)
-        if (control)
-            control->Hide();
+    // Each row of buttons and the handler its clicks call.
+    const struct {
+        Button* const* buttons;
+        size_t count;
+        void (TopLegalUI::*handler)(Control*);
+    } clicks[] = {
+        {functionButtons_, std::size(functionButtons_), &TopLegalUI::SelectPage},
+        {periodButtons_, std::size(periodButtons_), &TopLegalUI::SelectPeriod},
+        {sideButtons_, std::size(sideButtons_), &TopLegalUI::SelectSide},
+        {fHeaders_, std::size(fHeaders_), &TopLegalUI::OnFSortButton},
+        {sHeaders_, std::size(sHeaders_), &TopLegalUI::OnSSortButton},
+        {iHeaders_, std::size(iHeaders_), &TopLegalUI::OnISortButton},
+        {tHeaders_, std::size(tHeaders_), &TopLegalUI::OnTSortButton},
+        {&backButton_, 1, &TopLegalUI::GoBack},
+    };
+    for (const auto& row : clicks)
+        for (size_t i = 0; i < row.count; ++i)
+            BindClick(row.buttons[i], row.handler);
 
     for (int b = 0; b < kBoards; ++b)
         if (boards_[b] && GetBoardScrollBar(b))
