@@ -30,13 +30,13 @@ void AddStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     list_ = Bind("ItemListPanel");
-    groupPanel_ = Bind("GroupPanel");
-    fullPanel_ = Bind("FullPanel");
-    linePanel_ = Bind("LinePanel");
-    checkBox_ = Bind<Button>("CheckBox");
-    title_ = Bind<Label>("TitleLabel");
-    groupLabel_ = Bind<Label>("GroupLabel");
-    nameEdit_ = Bind<Edit>("NameEdit");
+    groupPanel_ = HiddenWidget("GroupPanel");
+    fullPanel_ = HiddenWidget("FullPanel");
+    linePanel_ = HiddenWidget("LinePanel");
+    checkBox_ = HiddenWidget<Button>("CheckBox");
+    title_ = HiddenWidget<Label>("TitleLabel");
+    groupLabel_ = HiddenWidget<Label>("GroupLabel");
+    nameEdit_ = HiddenWidget<Edit>("NameEdit");
     ok_ = Bind("OkButton");
     cancel_ = Bind("CancelButton");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
@@ -52,11 +52,6 @@ void AddStockUI::OnCreate(CreateContext* context)
         ok_->handlers.onClick = ControlHandlers::Bind(this, &AddStockUI::OnOkButton);
     if (cancel_)
         cancel_->handlers.onClick = ControlHandlers::Bind(this, &AddStockUI::OnCancelButton);
-    for (Control* hidden : {groupPanel_, fullPanel_, linePanel_, static_cast<Control*>(checkBox_),
-                            static_cast<Control*>(title_), static_cast<Control*>(groupLabel_),
-                            static_cast<Control*>(nameEdit_)})
-        if (hidden)
-            hidden->Hide();
     GetDragScroller()->Attach(scrollBar_, true, true);
     if (context)
         context->Anchor = GetProject().FindObject("BoardPanel");

@@ -35,12 +35,9 @@ void HelpUI::OnCreate(CreateContext* context)
         itemPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &HelpUI::OnItemPanelDown);
         itemPanel_->handlers.onPaint = ControlHandlers::Bind(this, &HelpUI::PaintItems);
     }
-    linePanel_ = Bind("LinePanel");
-    rightPanel_ = Bind("RightPanel");
-    nameLabel_ = Bind<Label>("NameLabel");
-    for (Control* stamp : {linePanel_, rightPanel_, static_cast<Control*>(nameLabel_)})
-        if (stamp)
-            stamp->Hide();
+    linePanel_ = HiddenWidget("LinePanel");
+    rightPanel_ = HiddenWidget("RightPanel");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     if (background_)

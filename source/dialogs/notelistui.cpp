@@ -309,20 +309,13 @@ void NoteListUI::OnCreate(CreateContext* context)
     CustomUI::OnCreate(context);
     background_ = Bind("BgPanel");
 
-    itemHtml_ = Bind<HTMLViewer>("ItemHTML");
-    nameLabel_ = Bind<Label>("NameLabel");
-    timeLabel_ = Bind<Label>("TimeLabel");
-    avatarPanel_ = Bind<BitPanel>("AvatarPanel");
-    videoPanel_ = Bind("VideoPanel");
-    videoTimeLabel_ = Bind<Label>("VideoTimeLabel");
-    videoHtml_ = Bind<HTMLViewer>("VideoHTML");
-    for (Control* stamp : {static_cast<Control*>(itemHtml_), static_cast<Control*>(nameLabel_),
-                           static_cast<Control*>(timeLabel_), static_cast<Control*>(avatarPanel_), videoPanel_,
-                           static_cast<Control*>(videoTimeLabel_), static_cast<Control*>(videoHtml_)}) {
-        if (!stamp)
-            continue;
-        stamp->Hide();
-    }
+    itemHtml_ = HiddenWidget<HTMLViewer>("ItemHTML");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
+    timeLabel_ = HiddenWidget<Label>("TimeLabel");
+    avatarPanel_ = HiddenWidget<BitPanel>("AvatarPanel");
+    videoPanel_ = HiddenWidget("VideoPanel");
+    videoTimeLabel_ = HiddenWidget<Label>("VideoTimeLabel");
+    videoHtml_ = HiddenWidget<HTMLViewer>("VideoHTML");
 
     for (int k = 0; k < kColumns; ++k) {
         char name[32];

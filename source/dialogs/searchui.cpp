@@ -30,13 +30,13 @@ void SearchUI::OnCreate(CreateContext* context)
     CustomUI::OnCreate(context);
     base_ = Bind("BasePanel");
     board_ = Bind("BoardPanel");
-    addPanel_ = Bind("AddPanel");
+    addPanel_ = HiddenWidget("AddPanel");
     deletePanel_ = Bind("DeletePanel");
-    nameLabel_ = Bind<Label>("NameLabel");
-    linePanel_ = Bind("LinePanel");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
+    linePanel_ = HiddenWidget("LinePanel");
     historyList_ = Bind("StockListPanel");
     edit_ = Bind<Edit>("StockEdit");
-    suggestions_ = Bind<ListBox>("SearchListBox");
+    suggestions_ = HiddenWidget<ListBox>("SearchListBox");
     ok_ = Bind("OkButton");
     cancel_ = Bind("CancelButton");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
@@ -60,10 +60,6 @@ void SearchUI::OnCreate(CreateContext* context)
         ok_->handlers.onClick = [this](Control*) { Confirm(); };
     if (cancel_)
         cancel_->handlers.onClick = ControlHandlers::Bind(this, &SearchUI::OnCancelButton);
-    for (Control* hidden : {addPanel_, static_cast<Control*>(nameLabel_), linePanel_,
-                            static_cast<Control*>(suggestions_)})
-        if (hidden)
-            hidden->Hide();
     if (context)
         context->Anchor = GetProject().FindObject("BasePanel");
     if (suggestions_)

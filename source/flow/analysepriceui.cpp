@@ -174,16 +174,12 @@ void AnalysePriceUI::OnCreate(CreateContext* context)
         groupItemPanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalysePriceUI::OnBandItemsMouseMove);
         groupItemPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalysePriceUI::PaintBandItems);
     }
-    xPanel_ = Bind("XPanel");
-    xLabel_ = Bind<Label>("XLabel");
-    yPanel_ = Bind("YPanel");
-    yLabel_ = Bind<Label>("YLabel");
-    timeLabel_ = Bind<Label>("TimeLabel");
-    numLabel_ = Bind<Label>("NumLabel");
-    for (Control* stamp : {xPanel_, static_cast<Control*>(xLabel_), yPanel_, static_cast<Control*>(yLabel_),
-                           static_cast<Control*>(timeLabel_), static_cast<Control*>(numLabel_)})
-        if (stamp)
-            stamp->Hide();
+    xPanel_ = HiddenWidget("XPanel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yPanel_ = HiddenWidget("YPanel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    timeLabel_ = HiddenWidget<Label>("TimeLabel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
     for (int i = 0; i < kPeriods; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "DateTimeButton%d", i);

@@ -138,16 +138,16 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         if (button)
             button->handlers.onClick = ControlHandlers::Bind(this, method);
     };
-    bgPanel_ = Bind<Control>("BgPanel");
-    basePanels_[0] = Bind<Control>("LeftBasePanel");
-    basePanels_[1] = Bind<Control>("RightBasePanel");
+    bgPanel_ = Bind("BgPanel");
+    basePanels_[0] = Bind("LeftBasePanel");
+    basePanels_[1] = Bind("RightBasePanel");
     titleLabels_[0] = Bind<Label>("LeftTitleLabel");
     titleLabels_[1] = Bind<Label>("RightTitleLabel");
-    topPanel_ = Bind<Control>("TopPanel");
+    topPanel_ = Bind("TopPanel");
     const char* const chartNames[4] = {"ChartPanel", "ChartLPanel", "RChartPanel", "RChartLPanel"};
     for (int side = 0; side < 2; ++side) {
         for (int kind = 0; kind < 4; ++kind) {
-            Control* panel = Bind<Control>(Numbered(chartNames[kind], side));
+            Control* panel = Bind(Numbered(chartNames[kind], side));
             chartPanels_[side * 4 + kind] = panel;
             hide(panel);
             if (panel)
@@ -156,9 +156,9 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         }
     }
     for (int i = 0; i < 3; ++i)
-        hide(buttonPanels_[i] = Bind<Control>(Numbered("ButtonPanel", i)));
+        hide(buttonPanels_[i] = Bind(Numbered("ButtonPanel", i)));
     for (int i = 0; i < 4; ++i)
-        hide(separators_[i] = Bind<Control>(Numbered("SeperatePanel", i)));
+        hide(separators_[i] = Bind(Numbered("SeperatePanel", i)));
     for (int i = 0; i < 4; ++i)
         hide(title0_[i] = Bind<Label>(Numbered("Title0Label", i)));
     for (int i = 0; i < 3; ++i)
@@ -203,11 +203,11 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
     hide(rTitleLabel_ = Bind<Label>("RTitleLabel"));
     hide(dateLabel_ = Bind<Label>("DateLabel"));
     hide(rNumLabel_ = Bind<Label>("RNumLabel"));
-    hide(xPanel_ = Bind<Control>("XPanel"));
+    hide(xPanel_ = Bind("XPanel"));
     hide(xLabel_ = Bind<Label>("XLabel"));
-    hide(yPanel_ = Bind<Control>("YPanel"));
+    hide(yPanel_ = Bind("YPanel"));
     hide(yLabel_ = Bind<Label>("YLabel"));
-    description_ = Bind<Control>("Description");
+    description_ = Bind("Description");
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     const int wheelOrder[kListBoxes] = {kIncome, kEps,     kSeasonDivid, kYearDivid, kLoss,   kProfit, kFinance,

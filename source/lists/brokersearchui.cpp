@@ -36,12 +36,9 @@ void BrokerSearchUI::OnCreate(CreateContext* context)
         listPanel_->handlers.onDoubleClick = [this](Control*, int, int, int) { Confirm(); };
         listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &BrokerSearchUI::PaintRows);
     }
-    lineTemplate_ = Bind("LinePanel");
-    addTemplate_ = Bind<Button>("AddButton");
-    nameTemplate_ = Bind("NameLabel");
-    for (Control* hidden : {lineTemplate_, static_cast<Control*>(addTemplate_), nameTemplate_})
-        if (hidden)
-            hidden->Hide();
+    lineTemplate_ = HiddenWidget("LinePanel");
+    addTemplate_ = HiddenWidget<Button>("AddButton");
+    nameTemplate_ = HiddenWidget("NameLabel");
     resultList_ = Bind<ListBox>("SearchListBox");
     if (resultList_)
         resultList_->handlers.onMouseDown = [this](Control*, int, int, int) { PickMatch(); };

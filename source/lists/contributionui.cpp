@@ -109,15 +109,15 @@ void ContributionUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     using H = ControlHandlers;
-    upPanel_ = Bind<Control>("LongPanel");
-    downPanel_ = Bind<Control>("ShortPanel");
+    upPanel_ = Bind("LongPanel");
+    downPanel_ = Bind("ShortPanel");
     for (Control* panel : {upPanel_, downPanel_}) {
         if (!panel)
             continue;
         panel->handlers.onMouseDown = H::Bind(this, &ContributionUI::PressPanel);
         panel->handlers.onPaint = H::Bind(this, &ContributionUI::PaintPanel);
     }
-    linePanel_ = Bind<Control>("LinePanel");
+    linePanel_ = Bind("LinePanel");
     nameLabel_ = Bind<Label>("NameLabel");
     closeLabel_ = Bind<Label>("CloseLabel");
     spreadLabel_ = Bind<Label>("SpreadLabel");

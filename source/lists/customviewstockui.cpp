@@ -33,12 +33,9 @@ void CustomViewStockUI::OnCreate(CreateContext* context)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
     listPanel_ = Bind("StockListPanel");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
-    shinePanel_ = Bind("StockShinePanel");
-    noDataPanel_ = Bind("NoDataPanel");
-    noDataLabel_ = Bind("NoDataLabel");
-    for (Control* hidden : {shinePanel_, noDataPanel_, noDataLabel_})
-        if (hidden)
-            hidden->Hide();
+    shinePanel_ = HiddenWidget("StockShinePanel");
+    noDataPanel_ = HiddenWidget("NoDataPanel");
+    noDataLabel_ = HiddenWidget("NoDataLabel");
     if (context && bgPanel_)
         context->Anchor = GetProject().FindObject("BgPanel");
     if (listPanel_ && scrollBar_)

@@ -74,19 +74,20 @@ std::unique_ptr<UI> FuturesUI::CreateInstance() const { return std::make_unique<
 void FuturesUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Bind<Control>("BgPanel");
-    listPanel_ = Bind<Control>("ItemListPanel");
+    bgPanel_ = Bind("BgPanel");
+    listPanel_ = Bind("ItemListPanel");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
-    linePanel_ = Bind<Control>("LinePanel");
-    boardPanel_ = Bind<Control>("BoardPanel");
-    nameLabel_ = Bind<Label>("NameLabel");
-    priceLabel_ = Bind<Label>("PriceLabel");
-    volumeLabel_ = Bind<Label>("VolumeLabel");
-    diffLabel_ = Bind<Label>("DiffLabel");
-    diffRateLabel_ = Bind<Label>("DiffRateLabel");
-    spreadLabel_ = Bind<Label>("SpreadLabel");
-    spreadRateLabel_ = Bind<Label>("SpreadRateLabel");
-    backButton_ = Bind<Control>("BackButton");
+    // Templates: painted once per row by the list.
+    linePanel_ = HiddenWidget("LinePanel");
+    boardPanel_ = HiddenWidget("BoardPanel");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
+    priceLabel_ = HiddenWidget<Label>("PriceLabel");
+    volumeLabel_ = HiddenWidget<Label>("VolumeLabel");
+    diffLabel_ = HiddenWidget<Label>("DiffLabel");
+    diffRateLabel_ = HiddenWidget<Label>("DiffRateLabel");
+    spreadLabel_ = HiddenWidget<Label>("SpreadLabel");
+    spreadRateLabel_ = HiddenWidget<Label>("SpreadRateLabel");
+    backButton_ = Bind("BackButton");
     for (int i = 0; i < kColumns; ++i) {
         headers_[i] = Bind<Label>("Label" + std::to_string(i + 1));
         arrows_[i] = Bind<Label>("ArrowLabel" + std::to_string(i + 1));
@@ -107,13 +108,6 @@ void FuturesUI::OnCreate(CreateContext* context)
     }
     if (backButton_)
         backButton_->handlers.onClick = [this](Control*) { SetVisible(false); };
-    // Templates: painted once per row by the list.
-    for (Control* stamp : {linePanel_, boardPanel_, static_cast<Control*>(nameLabel_),
-                           static_cast<Control*>(priceLabel_), static_cast<Control*>(volumeLabel_),
-                           static_cast<Control*>(diffLabel_), static_cast<Control*>(diffRateLabel_),
-                           static_cast<Control*>(spreadLabel_), static_cast<Control*>(spreadRateLabel_)})
-        if (stamp)
-            stamp->Hide();
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
 }

@@ -499,14 +499,10 @@ void ViewBrowseUI::OnCreate(CreateContext* context)
     linePanel_ = Bind("VLinePanel");
     bgPanel_ = Bind("BgPanel");
     bgBasePanel_ = Bind("BgBasePanel");
-    itemLabel_ = Bind<Label>("ItemLabel");
-    noDataLabel_ = Bind<Label>("NoDataLabel");
-    arrowButton_ = Bind<Button>("ArrawButton");
+    itemLabel_ = HiddenWidget<Label>("ItemLabel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    arrowButton_ = HiddenWidget<Button>("ArrawButton");
     industryButton_ = Bind<Button>("IndustryButton");
-    for (Control* stamp : {static_cast<Control*>(itemLabel_), static_cast<Control*>(noDataLabel_),
-                           static_cast<Control*>(arrowButton_)})
-        if (stamp)
-            stamp->Hide();
     for (int i = 0; i < kGroups; ++i) {
         groupPanel_[i] = Bind(Numbered("GroupPanel", i));
         groupListPanel_[i] = Bind(Numbered("GroupListPanel", i));

@@ -250,24 +250,21 @@ void WarrantListUI::OnCreate(CreateContext* context)
     noDataPanel_ = HiddenWidget("NoDataPanel");
     noDataLabel_ = HiddenWidget("NoDataLabel");
     // The cells' templates: the rows are painted with their fonts and places.
-    for (int i = 0; i < 2; ++i) {
-        const std::string line = std::to_string(i + 1);
-        flowLabels_[i] = HiddenWidget<Label>("FlowLabel" + line);
-        nameLabels_[i] = HiddenWidget<Label>("NameLabel" + line);
-        priceLabels_[i] = HiddenWidget<Label>("PriceLabel" + line);
-        firstLabels_[i] = HiddenWidget<Label>("FirstLabel" + line);
-    }
-    const struct {
-        const char* name;
-        Label* WarrantListUI::*label;
-    } stamps[] = {
-        {"VolumeLabel", &WarrantListUI::volumeLabel_},         {"ExecPriceLabel", &WarrantListUI::execPriceLabel_},
-        {"RealPriceLabel", &WarrantListUI::realPriceLabel_},   {"InOutPriceLabel", &WarrantListUI::inOutPriceLabel_},
-        {"ExecRatioLabel", &WarrantListUI::execRatioLabel_},   {"LeverageLabel", &WarrantListUI::leverageLabel_},
-        {"RestDayLabel", &WarrantListUI::restDayLabel_},
-    };
-    for (const auto& stamp : stamps)
-        this->*stamp.label = HiddenWidget<Label>(stamp.name);
+    flowLabels_[0] = HiddenWidget<Label>("FlowLabel1");
+    flowLabels_[1] = HiddenWidget<Label>("FlowLabel2");
+    nameLabels_[0] = HiddenWidget<Label>("NameLabel1");
+    nameLabels_[1] = HiddenWidget<Label>("NameLabel2");
+    priceLabels_[0] = HiddenWidget<Label>("PriceLabel1");
+    priceLabels_[1] = HiddenWidget<Label>("PriceLabel2");
+    firstLabels_[0] = HiddenWidget<Label>("FirstLabel1");
+    firstLabels_[1] = HiddenWidget<Label>("FirstLabel2");
+    volumeLabel_ = HiddenWidget<Label>("VolumeLabel");
+    execPriceLabel_ = HiddenWidget<Label>("ExecPriceLabel");
+    realPriceLabel_ = HiddenWidget<Label>("RealPriceLabel");
+    inOutPriceLabel_ = HiddenWidget<Label>("InOutPriceLabel");
+    execRatioLabel_ = HiddenWidget<Label>("ExecRatioLabel");
+    leverageLabel_ = HiddenWidget<Label>("LeverageLabel");
+    restDayLabel_ = HiddenWidget<Label>("RestDayLabel");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
     buyButton_ = Bind<Button>("BuyButton");
     sellButton_ = Bind<Button>("SellButton");

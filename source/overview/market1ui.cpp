@@ -214,7 +214,7 @@ void Market1UI::OnVisibleChanged(bool visible)
         return;
     for (const char* name :
          {"NetRatioButton", "SpreadButton", "FullButton", "Top50Button", "ViewRankButton", "ViewButton"})
-        if (Control* control = Bind<Control>(name))
+        if (Control* control = Bind(name))
             control->Show();
     ClearIndexIds();
     upDown_.maximum = 0;
@@ -454,8 +454,8 @@ void Market1UI::OnEvent(const UIEvent& event, bool* handled)
 void Market1UI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
-    Control* group2 = Bind<Control>("GroupPanel2");
-    Control* group4 = Bind<Control>("GroupPanel4");
+    Control* group2 = Bind("GroupPanel2");
+    Control* group4 = Bind("GroupPanel4");
     if (!bgPanel_)
         return;
     const int bgBottom = bgPanel_->Top + bgPanel_->Height;
@@ -463,7 +463,7 @@ void Market1UI::OnSize(int width, int height)
         group2->Height = std::max(0, bgBottom - group2->Top);
         if (weightPanel_) {
             weightPanel_->Height = std::max(0, group2->Top + group2->Height - weightPanel_->Top);
-            if (Control* line = Bind<Control>("VLinePanel2"))
+            if (Control* line = Bind("VLinePanel2"))
                 line->Height = weightPanel_->Height;
         }
     }
@@ -707,7 +707,7 @@ void Market1UI::SelectRankCategory(Control* button)
     for (Label* header : headers_)
         if (header)
             category_ != 2 ? header->Show() : header->Hide();
-    for (Control* moved : {itemList_, Bind<Control>("VLinePanel3")}) {
+    for (Control* moved : {itemList_, Bind("VLinePanel3")}) {
         if (!moved)
             continue;
         moved->Top = top;

@@ -117,8 +117,8 @@ ScrollBar* TopLegalUI::GetBoardScrollBar(int board) const
 void TopLegalUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Bind<Control>("BgPanel");
-    expPanel_ = Bind<Control>("ExpPanel");
+    bgPanel_ = Bind("BgPanel");
+    expPanel_ = Bind("ExpPanel");
     // Titles, header strips and row templates are stamps painted by the
     // boards: hidden as they are bound.
     for (int i = 0; i < 8; ++i)
@@ -135,7 +135,7 @@ void TopLegalUI::OnCreate(CreateContext* context)
         captions_[i] = HiddenWidget<Label>(Numbered("CaptionLabel", i));
         nameButtons_[i] = Bind<Button>(Numbered("NameButton", i));
         functionButtons_[i] = Bind<Button>(Numbered("FuncButton", i));
-        listBases_[i] = Bind<Control>(Numbered("ListBasePanel", i));
+        listBases_[i] = Bind(Numbered("ListBasePanel", i));
     }
     for (int i = 0; i < 6; ++i) {
         fHeaders_[i] = Bind<Button>(Numbered("FSortButton", i));
@@ -153,7 +153,7 @@ void TopLegalUI::OnCreate(CreateContext* context)
     backButton_ = HiddenWidget<Button>("BackButton");
 
     for (int b = 0; b < kBoards; ++b) {
-        Control* board = boards_[b] = Bind<Control>(kBoardNames[b]);
+        Control* board = boards_[b] = Bind(kBoardNames[b]);
         if (!board)
             continue;
         board->handlers.onMouseDown = ControlHandlers::Bind(this, &TopLegalUI::OnBoardPress);

@@ -44,13 +44,14 @@ std::unique_ptr<UI> TopStockUI::CreateInstance() const { return std::make_unique
 void TopStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    boardPanel_ = Bind<Control>("BoardPanel");
-    longPanel_ = Bind<Control>("LongPanel");
-    shortPanel_ = Bind<Control>("ShortPanel");
-    linePanel_ = Bind<Control>("LinePanel");
-    nameLabel_ = Bind<Label>("NameLabel");
-    rateLabel_ = Bind<Label>("RateLabel");
-    numLabel_ = Bind<Label>("NumLabel");
+    boardPanel_ = Bind("BoardPanel");
+    longPanel_ = Bind("LongPanel");
+    shortPanel_ = Bind("ShortPanel");
+    // The row template only serves the board painter.
+    linePanel_ = HiddenWidget("LinePanel");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
+    rateLabel_ = HiddenWidget<Label>("RateLabel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
     cancelButton_ = Bind<Button>("CancelButton");
     bars_[0] = Bind<ScrollBar>("ScrollBar0");
     bars_[1] = Bind<ScrollBar>("ScrollBar1");
@@ -62,11 +63,6 @@ void TopStockUI::OnCreate(CreateContext* context)
         board->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         board->handlers.onPaint = ControlHandlers::Bind(this, &TopStockUI::PaintBoard);
     }
-    // The row template only serves the board painter.
-    for (Control* stamp : {static_cast<Control*>(nameLabel_), static_cast<Control*>(rateLabel_),
-                           static_cast<Control*>(numLabel_), linePanel_})
-        if (stamp)
-            stamp->Hide();
     if (cancelButton_) {
         cancelButton_->handlers.onClick = [this](Control*) {
             SetResult(kResultCancel);

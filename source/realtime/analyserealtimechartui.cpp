@@ -104,12 +104,9 @@ void AnalyseRealtimeChartUI::OnCreate(CreateContext* context)
 {
     CustomRealtimeChartUI::OnCreate(context);
     legend_ = Bind<ListBox>("InfoListBox");
-    checkButton_ = Bind("CheckButton");
+    checkButton_ = HiddenWidget("CheckButton");
     bandPanel_ = Bind("BigPanel");
-    titleViewer_ = Bind<HTMLViewer>("LargeNameLabel");
-    for (Control* c : {checkButton_, static_cast<Control*>(titleViewer_)})
-        if (c)
-            c->Hide();
+    titleViewer_ = HiddenWidget<HTMLViewer>("LargeNameLabel");
     if (bandPanel_) {
         // The band panel pans and locks like the chart: its x is taken over
         // to the chart panel's pixels.

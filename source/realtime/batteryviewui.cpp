@@ -123,30 +123,23 @@ void BatteryViewUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     bgPanel_ = Bind("BgPanel");
-    xPanel_ = Bind("XPanel");
-    yPanel_ = Bind("YPanel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
     mainPanel_ = Bind("MainPanel");
     candlePanel_ = Bind("CandlePanel");
     volumePanel_ = Bind("VolumePanel");
-    numLabel_ = Bind<Label>("NumLabel");
-    dateLabel_ = Bind<Label>("DateLabel");
-    xLabel_ = Bind<Label>("XLabel");
-    yLabel_ = Bind<Label>("YLabel");
-    markLabel_ = Bind<Label>("MarkLabel");
-    watchLabel_ = Bind<Label>("WatchLabel");
-    batteryLabel_ = Bind<Label>("BatteryLabel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    watchLabel_ = HiddenWidget<Label>("WatchLabel");
+    batteryLabel_ = HiddenWidget<Label>("BatteryLabel");
     description_ = Bind<HTMLViewer>("Description");
     candleInfo_ = Bind<HTMLViewer>("CandleInfo");
-    lockButton_ = Bind<Button>("LockButton");
+    lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    noDataLabel_ = Bind<Label>("NoDataLabel");
-    for (Control* c : {xPanel_, yPanel_, static_cast<Control*>(numLabel_), static_cast<Control*>(dateLabel_),
-                       static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
-                       static_cast<Control*>(markLabel_), static_cast<Control*>(watchLabel_),
-                       static_cast<Control*>(batteryLabel_), static_cast<Control*>(lockButton_),
-                       static_cast<Control*>(noDataLabel_)})
-        if (c)
-            c->Hide();
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
     const struct {
         Control* panel;
         void (BatteryViewUI::*paint)(Control*);

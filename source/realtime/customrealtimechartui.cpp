@@ -107,34 +107,27 @@ void CustomRealtimeChartUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
     bgPanel_ = Bind("BgPanel");
-    xPanel_ = Bind("XPanel");
-    yPanel_ = Bind("YPanel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
     chartPanel_ = Bind("RealTimePanel");
-    shinePanel_ = Bind("ShinePanel");
-    shineCenterPanel_ = Bind("ShineCenterPanel");
-    numLabel_ = Bind<Label>("NumLabel");
-    dateLabel_ = Bind<Label>("DateLabel");
-    markLabel_ = Bind<Label>("MarkLabel");
-    xLabel_ = Bind<Label>("XLabel");
-    yLabel_ = Bind<Label>("YLabel");
+    shinePanel_ = HiddenWidget("ShinePanel");
+    shineCenterPanel_ = HiddenWidget("ShineCenterPanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
     volumePanel_ = Bind("RealTimeVolumePanel");
     fivePricePanel_ = Bind("FivePricePanel");
-    noDataLabel_ = Bind<Label>("NoDataLabel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
     description_ = Bind<HTMLViewer>("Description");
-    lockButton_ = Bind<Button>("LockButton");
+    lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
     modeButton_ = Bind<Button>("ModeButton");
     expandButton_ = Bind<Button>("ExpandButton");
     topPanel_ = Bind("TopPanel");
     bottomPanel_ = Bind("BottomPanel");
-    signLabel_ = Bind<Label>("SignLabel");
-    for (Control* c : {xPanel_, yPanel_, shinePanel_, shineCenterPanel_, static_cast<Control*>(numLabel_),
-                       static_cast<Control*>(dateLabel_), static_cast<Control*>(markLabel_),
-                       static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
-                       static_cast<Control*>(noDataLabel_), static_cast<Control*>(lockButton_),
-                       static_cast<Control*>(signLabel_)})
-        if (c)
-            c->Hide();
+    signLabel_ = HiddenWidget<Label>("SignLabel");
     if (chartPanel_) {
         ControlHandlers& h = chartPanel_->handlers;
         h.onDoubleClick = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnChartDoubleClick);

@@ -162,11 +162,8 @@ void FightingViewUI::OnCreate(CreateContext* context)
             widths[1] = std::max(0, legendList_->Width - legendList_->ItemHeight);
         }
     }
-    checkButton_ = Bind<BitButton>("CheckButton");
-    trianglePanel_ = Bind<BitPanel>("TrianglePanel");
-    for (Control* c : {static_cast<Control*>(checkButton_), static_cast<Control*>(trianglePanel_)})
-        if (c)
-            c->Hide();
+    checkButton_ = HiddenWidget<BitButton>("CheckButton");
+    trianglePanel_ = HiddenWidget<BitPanel>("TrianglePanel");
     for (int n = 1; n <= 2; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "WindPanel%d", n);

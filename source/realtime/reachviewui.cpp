@@ -128,21 +128,21 @@ void ReachViewUI::OnCreate(CreateContext* context)
         return Bind<Button>(name);
     };
     bgPanel_ = Bind("BgPanel");
-    xPanel_ = Bind("XPanel");
-    yPanel_ = Bind("YPanel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
     mainPanel_ = Bind("MainPanel");
     subPanel_ = Bind("SubPanel");
-    numLabel_ = Bind<Label>("NumLabel");
-    dateLabel_ = Bind<Label>("DateLabel");
-    markLabel_ = Bind<Label>("MarkLabel");
-    xLabel_ = Bind<Label>("XLabel");
-    yLabel_ = Bind<Label>("YLabel");
-    noDataLabel_ = Bind<Label>("NoDataLabel");
-    signLabel_ = Bind<Label>("SignLabel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    signLabel_ = HiddenWidget<Label>("SignLabel");
     itemList_ = Bind<ListBox>("ItemListBox");
     mainDesc_ = Bind<HTMLViewer>("MainDescHTML");
     subDesc_ = Bind<HTMLViewer>("SubDescHTML");
-    lockButton_ = Bind<Button>("LockButton");
+    lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
     for (int i = 0; i < 2; ++i)
         robotButtons_[static_cast<size_t>(i)] = button("RobotButton%d", i + 1);
@@ -152,12 +152,6 @@ void ReachViewUI::OnCreate(CreateContext* context)
         candleButtons_[static_cast<size_t>(i)] = button("CandleButton%d", i + 1);
     for (int i = 0; i < kSubChartKinds; ++i)
         subChartButtons_[static_cast<size_t>(i)] = button("SubChartButton%d", i + 1);
-    for (Control* c : {xPanel_, yPanel_, static_cast<Control*>(numLabel_), static_cast<Control*>(dateLabel_),
-                       static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
-                       static_cast<Control*>(markLabel_), static_cast<Control*>(signLabel_),
-                       static_cast<Control*>(noDataLabel_), static_cast<Control*>(lockButton_)})
-        if (c)
-            c->Hide();
     for (Control* panel : {mainPanel_, subPanel_}) {
         if (!panel)
             continue;

@@ -36,16 +36,12 @@ void LoadingUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     background_ = Bind("BgPanel");
-    dot1_ = Bind("DotPanel");
-    dot2_ = Bind("DotPanel2");
-    message_ = Bind("MsgLabel");
+    // The dots are painted by the background panel only.
+    dot1_ = HiddenWidget("DotPanel");
+    dot2_ = HiddenWidget("DotPanel2");
+    message_ = HiddenWidget("MsgLabel");
     if (background_)
         background_->handlers.onPaint = [this](Control* sender) { PaintDots(sender); };
-    // The dots are painted by the background panel only.
-    for (Control* c : {dot1_, dot2_, message_}) {
-        if (c)
-            c->Hide();
-    }
 }
 
 void LoadingUI::OnEvent(const UIEvent& event, bool* handled)
