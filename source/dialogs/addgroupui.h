@@ -54,7 +54,6 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:
-
     Edit* edit_ = nullptr;
     Label* title_ = nullptr;
     Control* ok_ = nullptr;

@@ -17,11 +17,6 @@ WarningUI::~WarningUI() = default;
 
 std::unique_ptr<UI> WarningUI::CreateInstance() const { return std::make_unique<WarningUI>(); }
 
-Control* WarningUI::GetPanel(const char* name) const
-{
-    return GetWidget(name);
-}
-
 void WarningUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);

@@ -47,11 +47,6 @@ CustomStockFrameUI::~CustomStockFrameUI() { ReleaseGroups(); }
 
 std::unique_ptr<UI> CustomStockFrameUI::CreateInstance() const { return std::make_unique<CustomStockFrameUI>(mode_); }
 
-Control* CustomStockFrameUI::GetControl(const std::string& name) const
-{
-    return GetWidget(name.c_str());
-}
-
 void CustomStockFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);

@@ -99,11 +99,6 @@ GroupEditUI::~GroupEditUI() { ReleaseRows(); }
 
 std::unique_ptr<UI> GroupEditUI::CreateInstance() const { return std::make_unique<GroupEditUI>(); }
 
-Control* GroupEditUI::GetControl(const std::string& name) const
-{
-    return GetWidget(name.c_str());
-}
-
 void GroupEditUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);

@@ -97,7 +97,6 @@ public:
     int GetGroupRowHeight() const;
     UI_ScrollCtrl* GetStockScroller();
     EditGroupUI* GetRenameDialog() { return rename_.Get(*this); }
-    Control* GetControl(const std::string& name) const;
 
     void OnCreate(CreateContext* context) override;
     void OnUnload() override;

@@ -30,11 +30,6 @@ StockSignInfoUI::~StockSignInfoUI() = default;
 
 std::unique_ptr<UI> StockSignInfoUI::CreateInstance() const { return std::make_unique<StockSignInfoUI>(); }
 
-Control* StockSignInfoUI::GetControl(const std::string& name) const
-{
-    return GetWidget(name.c_str());
-}
-
 void StockSignInfoUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);

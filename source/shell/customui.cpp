@@ -812,12 +812,9 @@ Control* CustomUI::GetWidget(const char* name) const
 
 Control* CustomUI::BindWidget(const char* name)
 {
-    Control* control = GetWidget(name);
-    if (!control) {
+    Control* control = BindIfFound(name);
+    if (!control)
         std::fprintf(stderr, "%s: no widget %s\n", GetLayoutFile().c_str(), name);
-        return nullptr;
-    }
-    control->handlers.listener = this;
     return control;
 }
 

@@ -83,6 +83,8 @@ public:
     // Fades out, then shows target (fading in at 2.0).
     void FadeOutAndShow(UI* target);
     // The layout's control of that name; null when the layout has none.
+    // Neither binds nor reports: for reading a control's place at run time
+    // (screens bind their controls with Bind<T> in OnCreate).
     Control* GetWidget(const char* name) const;
     // The standard box for a server error code; silent for codes <= 0, 401,
     // 912, 943, 9038 and 9050.

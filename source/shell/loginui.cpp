@@ -59,11 +59,6 @@ std::unique_ptr<UI> LoginUI::CreateInstance() const { return std::make_unique<Lo
 
 EULA_UI* LoginUI::GetAgreement() const { return agreementDialog_.Peek(*this); }
 
-Control* LoginUI::GetControl(const char* name) const
-{
-    return GetWidget(name);
-}
-
 void LoginUI::FocusAtEnd(Edit* edit)
 {
     if (!edit)
