@@ -218,28 +218,25 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     rightPanel_ = Bind("RightPanel");
     realTimePanel_ = Bind("RealTimePanel");
     volumePanel_ = Bind("RealTimeVolumePanel");
-    lockButton_ = Bind<Button>("LockButton");
-    cursor_.SetLockButton(lockButton_);
     description_ = Bind<HTMLViewer>("Description");
     matchList_ = Bind<ListBox>("MatchListBox");
     legend_ = Bind<ListBox>("InfoListBox");
     highLowButton_ = Bind<BitButton>("HLDayButton");
-    xPanel_ = Bind("XPanel");
-    yPanel_ = Bind("YPanel");
-    shinePanel_ = Bind("ShinePanel");
-    shineCenterPanel_ = Bind("ShineCenterPanel");
-    numLabel_ = Bind<Label>("NumLabel");
-    dateLabel_ = Bind<Label>("DateLabel");
-    markLabel_ = Bind<Label>("MarkLabel");
-    xLabel_ = Bind<Label>("XLabel");
-    yLabel_ = Bind<Label>("YLabel");
-    noDataLabel_ = Bind<Label>("NoDataLabel");
     // Templates and parts shown only when used.
-    for (const char* name : {"XPanel", "YPanel", "LockButton", "ShinePanel", "ShineCenterPanel", "TrianglePanel",
-                             "NoDataLabel", "NumLabel", "DateLabel", "XLabel", "YLabel", "MarkLabel", "CheckButton"})
-        if (Control* control = Bind(name))
-            control->Hide();
-    checkButton_ = Bind<BitButton>("CheckButton");
+    lockButton_ = HiddenWidget<Button>("LockButton");
+    cursor_.SetLockButton(lockButton_);
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
+    shinePanel_ = HiddenWidget("ShinePanel");
+    shineCenterPanel_ = HiddenWidget("ShineCenterPanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    HiddenWidget("TrianglePanel");
+    checkButton_ = HiddenWidget<BitButton>("CheckButton");
     if (realTimePanel_) {
         ControlHandlers& h = realTimePanel_->handlers;
         h.onDoubleClick = ControlHandlers::Bind(this, &MarketBigKUI::OnChartDoubleClick);

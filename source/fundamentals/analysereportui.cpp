@@ -133,7 +133,6 @@ std::unique_ptr<UI> AnalyseReportUI::CreateInstance() const { return std::make_u
 void AnalyseReportUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto hide = [](Control* control) { Show(control, false); };
     auto click = [this](Button* button, void (AnalyseReportUI::*method)(Control*)) {
         if (button)
             button->handlers.onClick = ControlHandlers::Bind(this, method);
@@ -147,30 +146,29 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
     const char* const chartNames[4] = {"ChartPanel", "ChartLPanel", "RChartPanel", "RChartLPanel"};
     for (int side = 0; side < 2; ++side) {
         for (int kind = 0; kind < 4; ++kind) {
-            Control* panel = Bind(Numbered(chartNames[kind], side));
+            Control* panel = HiddenWidget(Numbered(chartNames[kind], side));
             chartPanels_[side * 4 + kind] = panel;
-            hide(panel);
             if (panel)
                 panel->handlers.onPaint = ControlHandlers::Bind(
                     this, side == 0 ? &AnalyseReportUI::DrawLeftChart : &AnalyseReportUI::DrawRightChart);
         }
     }
     for (int i = 0; i < 3; ++i)
-        hide(buttonPanels_[i] = Bind(Numbered("ButtonPanel", i)));
+        buttonPanels_[i] = HiddenWidget(Numbered("ButtonPanel", i));
     for (int i = 0; i < 4; ++i)
-        hide(separators_[i] = Bind(Numbered("SeperatePanel", i)));
+        separators_[i] = HiddenWidget(Numbered("SeperatePanel", i));
     for (int i = 0; i < 4; ++i)
-        hide(title0_[i] = Bind<Label>(Numbered("Title0Label", i)));
+        title0_[i] = HiddenWidget<Label>(Numbered("Title0Label", i));
     for (int i = 0; i < 3; ++i)
-        hide(data0_[i] = Bind<Label>(Numbered("Data0Label", i)));
+        data0_[i] = HiddenWidget<Label>(Numbered("Data0Label", i));
     for (int i = 0; i < 2; ++i) {
-        hide(title1_[i] = Bind<Label>(Numbered("Title1Label", i)));
-        hide(data1_[i] = Bind<Label>(Numbered("Data1Label", i)));
-        hide(title2_[i] = Bind<Label>(Numbered("Title2Label", i)));
-        hide(data2_[i] = Bind<Label>(Numbered("Data2Label", i)));
-        hide(seasonL_[i] = Bind<Button>(Numbered("SeasonLButton", i)));
+        title1_[i] = HiddenWidget<Label>(Numbered("Title1Label", i));
+        data1_[i] = HiddenWidget<Label>(Numbered("Data1Label", i));
+        title2_[i] = HiddenWidget<Label>(Numbered("Title2Label", i));
+        data2_[i] = HiddenWidget<Label>(Numbered("Data2Label", i));
+        seasonL_[i] = HiddenWidget<Button>(Numbered("SeasonLButton", i));
         click(seasonL_[i], &AnalyseReportUI::OnSeasonLClick);
-        hide(seasonR_[i] = Bind<Button>(Numbered("SeasonRButton", i)));
+        seasonR_[i] = HiddenWidget<Button>(Numbered("SeasonRButton", i));
         click(seasonR_[i], &AnalyseReportUI::OnSeasonRClick);
         scrollBars_[i] = Bind<ScrollBar>(Numbered("ScrollBar", i));
         if (scrollBars_[i])
@@ -181,15 +179,14 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         click(tabButtons_[i], &AnalyseReportUI::SelectTab);
     }
     for (int i = 0; i < kLegendBoxes; ++i) {
-        hide(leftLegend_[i] = Bind<CheckBox>(Numbered("BitCheckBox", i)));
-        hide(rightLegend_[i] = Bind<CheckBox>(Numbered("RCheckBox", i)));
+        leftLegend_[i] = HiddenWidget<CheckBox>(Numbered("BitCheckBox", i));
+        rightLegend_[i] = HiddenWidget<CheckBox>(Numbered("RCheckBox", i));
     }
     for (int i = 0; i < 3; ++i)
-        hide(btnLabels_[i] = Bind<Label>(Numbered("BtnLabel", i)));
+        btnLabels_[i] = HiddenWidget<Label>(Numbered("BtnLabel", i));
     for (int i = 0; i < kListBoxes; ++i) {
-        ListBox* list = Bind<ListBox>(kListBoxNames[i]);
+        ListBox* list = HiddenWidget<ListBox>(kListBoxNames[i]);
         listBoxes_[i] = list;
-        hide(list);
         if (!list)
             continue;
         list->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseReportUI::OnListMouseDown);
@@ -198,15 +195,15 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         list->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseReportUI::DrawHeaderCell);
         list->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseReportUI::DrawItemCell);
     }
-    hide(lNumLabel_ = Bind<Label>("LNumLabel"));
-    hide(lTitleLabel_ = Bind<Label>("LTitleLabel"));
-    hide(rTitleLabel_ = Bind<Label>("RTitleLabel"));
-    hide(dateLabel_ = Bind<Label>("DateLabel"));
-    hide(rNumLabel_ = Bind<Label>("RNumLabel"));
-    hide(xPanel_ = Bind("XPanel"));
-    hide(xLabel_ = Bind<Label>("XLabel"));
-    hide(yPanel_ = Bind("YPanel"));
-    hide(yLabel_ = Bind<Label>("YLabel"));
+    lNumLabel_ = HiddenWidget<Label>("LNumLabel");
+    lTitleLabel_ = HiddenWidget<Label>("LTitleLabel");
+    rTitleLabel_ = HiddenWidget<Label>("RTitleLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    rNumLabel_ = HiddenWidget<Label>("RNumLabel");
+    xPanel_ = HiddenWidget("XPanel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yPanel_ = HiddenWidget("YPanel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
     description_ = Bind("Description");
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");

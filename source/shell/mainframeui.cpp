@@ -103,14 +103,12 @@ void MainFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     topPanel_ = Bind("TopPanel");
-    titleLabel_ = Bind("TitleLabel");
+    titleLabel_ = HiddenWidget("TitleLabel");
     fpsLabel_ = Bind("FpsLabel");
     browseButton_ = Bind("BrowseButton");
     logoutButton_ = Bind("LogoutButton");
     searchButton_ = Bind("SearchButton");
     eyeButton_ = Bind("EyeButton");
-    if (titleLabel_)
-        titleLabel_->Hide();
     for (int i = 0; i < kMenuButtons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "MenuButton%d", i);
@@ -125,21 +123,12 @@ void MainFrameUI::OnCreate(CreateContext* context)
         {eyeButton_, &MainFrameUI::OnEyeClick},
         {browseButton_, &MainFrameUI::OnBrowseClick},
     };
-    for (const auto& click : clicks) {
-        if (!click.control)
-            continue;
-        click.control->handlers.listener = this;
-        click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
-    }
-    for (Control* button : menuButtons_) {
-        if (!button)
-            continue;
-        button->handlers.listener = this;
-        button->handlers.onClick = ControlHandlers::Bind(this, &MainFrameUI::OnMenuButton);
-    }
-    for (Control* control : {topPanel_, titleLabel_, fpsLabel_})
-        if (control)
-            control->handlers.listener = this;
+    for (const auto& click : clicks)
+        if (click.control)
+            click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
+    for (Control* button : menuButtons_)
+        if (button)
+            button->handlers.onClick = ControlHandlers::Bind(this, &MainFrameUI::OnMenuButton);
 
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
