@@ -89,20 +89,19 @@ const std::vector<std::string>& AnalyseCBInductionUI::OwnBoundNames()
 void AnalyseCBInductionUI::OnCreate(CreateContext* context)
 {
     DailySplitKUI::OnCreate(context);
-    auto bind = [this](const char* name) { return BindWidget(name); };
-    groupButton_ = dynamic_cast<Button*>(bind("GroupButton"));
+    groupButton_ = Bind<Button>("GroupButton");
     if (groupButton_) {
         groupButton_->handlers.onClick = ControlHandlers::Bind(this, &AnalyseCBInductionUI::ToggleBondList);
         groupButton_->handlers.onPaint = ControlHandlers::Bind(static_cast<DailySplitKUI*>(this), &DailySplitKUI::PaintRoundFrame);
     }
-    groupOpenButton_ = dynamic_cast<Button*>(bind("GroupOpenButton"));
-    groupListBox_ = dynamic_cast<ListBox*>(bind("GroupListBox"));
+    groupOpenButton_ = Bind<Button>("GroupOpenButton");
+    groupListBox_ = Bind<ListBox>("GroupListBox");
     if (groupListBox_) {
         groupListBox_->Hide();
         groupListBox_->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseCBInductionUI::OnBondListPress);
     }
-    infoPanel_ = bind("InfoPanel");
-    infoViewer_ = dynamic_cast<HTMLViewer*>(bind("InfoHTML"));
+    infoPanel_ = Bind("InfoPanel");
+    infoViewer_ = Bind<HTMLViewer>("InfoHTML");
     if (infoViewer_)
         infoViewer_->handlers.onLink = ControlHandlers::Bind(this, &AnalyseCBInductionUI::OnInfoLink);
     WidenOver(infoPanel_);

@@ -194,37 +194,31 @@ int AnalyseDisposalUI::FindNoticeBar(const std::vector<KLineBar>& bars, const st
 void AnalyseDisposalUI::OnCreate(CreateContext* context)
 {
     DailySplitKUI::OnCreate(context);
-    itemPanel_ = BindWidget("ItemPanel");
+    itemPanel_ = Bind("ItemPanel");
     if (itemPanel_) {
         itemPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseDisposalUI::OnItemPress);
         itemPanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseDisposalUI::OnItemDrag);
         itemPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &AnalyseDisposalUI::OnItemRelease);
         itemPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseDisposalUI::PaintItems);
     }
-    itemScrollBar_ = dynamic_cast<ScrollBar*>(BindWidget("ScrollBar"));
+    itemScrollBar_ = Bind<ScrollBar>("ScrollBar");
     for (int i = 0; i < kPageButtons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "PageButton%d", i);
-        pageButtons_[i] = dynamic_cast<Button*>(BindWidget(name));
+        pageButtons_[i] = Bind<Button>(name);
         if (pageButtons_[i])
             pageButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseDisposalUI::OnPageButton);
     }
-    auto hidden = [this](const char* name) {
-        Control* control = BindWidget(name);
-        if (control)
-            control->Hide();
-        return control;
-    };
-    itemHtml_ = dynamic_cast<HTMLViewer*>(hidden("ItemHTML"));
-    timeLabel_ = dynamic_cast<Label*>(hidden("TimeLabel"));
+    itemHtml_ = HiddenWidget<HTMLViewer>("ItemHTML");
+    timeLabel_ = HiddenWidget<Label>("TimeLabel");
     for (int i = 0; i < kKindIcons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "IconPanel%d", i + 1);
-        iconPanels_[i] = dynamic_cast<BitPanel*>(hidden(name));
+        iconPanels_[i] = HiddenWidget<BitPanel>(name);
     }
-    spotPanel_ = dynamic_cast<BitPanel*>(hidden("SpotPanel"));
-    noDataPanel_ = hidden("NoDataPanel");
-    noDataLabel_ = dynamic_cast<Label*>(hidden("NoDataLabel"));
+    spotPanel_ = HiddenWidget<BitPanel>("SpotPanel");
+    noDataPanel_ = HiddenWidget("NoDataPanel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
     WidenOver(itemPanel_);
     if (itemPanel_ && itemScrollBar_)
         RegisterWheelPanel(itemPanel_, itemScrollBar_);

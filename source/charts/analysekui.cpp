@@ -128,54 +128,42 @@ FivePriceViewUI* AnalyseKUI::PeekFivePrice() const { return fivePrice_.Peek(*thi
 void AnalyseKUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    auto bind = [this](const char* name) {
-        Control* control = GetWidget(name);
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    auto hidden = [&bind](const char* name) {
-        Control* control = bind(name);
-        if (control)
-            control->Hide();
-        return control;
-    };
     char name[48];
-    bgPanel_ = bind("BgPanel");
+    bgPanel_ = Bind("BgPanel");
     for (int i = 0; i < 2; ++i) {
         std::snprintf(name, sizeof name, "SubDescriptionViewer%d", i);
-        captionViewers_[i] = dynamic_cast<HTMLViewer*>(hidden(name));
+        captionViewers_[i] = HiddenWidget<HTMLViewer>(name);
     }
     for (int i = 0; i < kPeriods; ++i) {
         std::snprintf(name, sizeof name, "DateTimeButton%d", i);
-        periodButtons_[i] = dynamic_cast<Button*>(bind(name));
+        periodButtons_[i] = Bind<Button>(name);
         if (periodButtons_[i])
             periodButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseKUI::SelectPeriod);
     }
-    mousePanel_ = bind("MousePanel");
+    mousePanel_ = Bind("MousePanel");
     if (mousePanel_) {
         mousePanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseKUI::OnMouseMove);
         mousePanel_->handlers.onDoubleClick = ControlHandlers::Bind(this, &AnalyseKUI::OnMouseDoubleClick);
     }
-    chartPanel_ = bind("ChartPanel");
+    chartPanel_ = Bind("ChartPanel");
     if (chartPanel_)
         chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseKUI::DrawMainChart);
-    volumePanel_ = bind("VolumePanel");
+    volumePanel_ = Bind("VolumePanel");
     if (volumePanel_)
         volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseKUI::DrawIndicatorPanel);
-    trianglePanel_ = dynamic_cast<BitPanel*>(hidden("TrianglePanel"));
-    dotPanel_ = dynamic_cast<BitPanel*>(hidden("DotPanel"));
-    numLabel_ = dynamic_cast<Label*>(hidden("NumLabel"));
-    dateLabel_ = dynamic_cast<Label*>(hidden("DateLabel"));
-    markLabel_ = dynamic_cast<Label*>(hidden("MarkLabel"));
-    xPanel_ = hidden("XPanel");
-    yPanel_ = hidden("YPanel");
-    xLabel_ = dynamic_cast<Label*>(hidden("XLabel"));
-    yLabel_ = dynamic_cast<Label*>(hidden("YLabel"));
-    separatorPanel_ = bind("SeperatePanel");
-    filterPanel_ = bind("FilterPanel");
-    funcPanel_ = bind("FuncPanel");
-    checkPanel_ = bind("CheckPanel");
+    trianglePanel_ = HiddenWidget<BitPanel>("TrianglePanel");
+    dotPanel_ = HiddenWidget<BitPanel>("DotPanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    separatorPanel_ = Bind("SeperatePanel");
+    filterPanel_ = Bind("FilterPanel");
+    funcPanel_ = Bind("FuncPanel");
+    checkPanel_ = Bind("CheckPanel");
     if (checkPanel_) {
         checkPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseKUI::OnCheckPress);
         checkPanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseKUI::OnCheckMove);
@@ -184,21 +172,21 @@ void AnalyseKUI::OnCreate(CreateContext* context)
     }
     for (int i = 0; i < kIndicators; ++i) {
         std::snprintf(name, sizeof name, "FuncButton%d", i);
-        funcButtons_[i] = dynamic_cast<Button*>(bind(name));
+        funcButtons_[i] = Bind<Button>(name);
         if (funcButtons_[i])
             funcButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseKUI::HighlightButton);
     }
     for (int i = 0; i < kOverlays; ++i) {
         std::snprintf(name, sizeof name, "CheckBox%d", i);
-        overlayBoxes_[i] = dynamic_cast<CheckBox*>(bind(name));
+        overlayBoxes_[i] = Bind<CheckBox>(name);
         // The check panel paints and hit-tests the boxes itself.
         if (overlayBoxes_[i]) {
             overlayBoxes_[i]->Pickable = false;
             overlayBoxes_[i]->Hide();
         }
     }
-    topPanel_ = bind("TopPanel");
-    fivePricePanel_ = hidden("FivePricePanel");
+    topPanel_ = Bind("TopPanel");
+    fivePricePanel_ = HiddenWidget("FivePricePanel");
     overlayBar_ = RefPtr<ScrollBar>::Adopt(new ScrollBar);
     overlayBar_->Orientation = ScrollBar::HORIZONTAL;
     if (withFivePrice_ && bgPanel_ && fivePricePanel_) {

@@ -69,14 +69,6 @@ bool DailySplitKUI::Open(bool activate)
     return CustomUI::Open(activate);
 }
 
-Control* DailySplitKUI::BindWidget(const char* name)
-{
-    Control* control = GetWidget(name);
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void DailySplitKUI::WidenOver(const Control* right)
 {
     if (!bgPanel_ || !right)
@@ -88,13 +80,13 @@ void DailySplitKUI::WidenOver(const Control* right)
 void DailySplitKUI::OnCreate(CreateContext* context)
 {
     AnalyseKUI::OnCreate(context);
-    funcSelectButton_ = dynamic_cast<Button*>(BindWidget("FuncSelectButton"));
+    funcSelectButton_ = Bind<Button>("FuncSelectButton");
     if (funcSelectButton_) {
         funcSelectButton_->handlers.onClick = ControlHandlers::Bind(this, &DailySplitKUI::ToggleIndicatorList);
         funcSelectButton_->handlers.onPaint = ControlHandlers::Bind(this, &DailySplitKUI::PaintRoundFrame);
     }
-    funcOpenButton_ = dynamic_cast<Button*>(BindWidget("FuncOpenButton"));
-    funcListBox_ = dynamic_cast<ListBox*>(BindWidget("FuncListBox"));
+    funcOpenButton_ = Bind<Button>("FuncOpenButton");
+    funcListBox_ = Bind<ListBox>("FuncListBox");
     if (funcListBox_) {
         funcListBox_->Hide();
         funcListBox_->handlers.onMouseDown = ControlHandlers::Bind(this, &DailySplitKUI::OnIndicatorListPress);

@@ -65,8 +65,6 @@ public:
     void PaintRoundFrame(Control* sender);
 
 protected:
-    // The named widget of the project with this page as its listener.
-    Control* BindWidget(const char* name);
     // The bg panel reaches the right edge of the control, and the page
     // scales over that width.
     void WidenOver(const Control* right);

@@ -196,15 +196,6 @@ const Color kVolumeBar = Opaque(119, 122, 255);
 const Color kAreaRise = Opaque(255, 62, 39);
 const Color kAreaFall = Opaque(49, 169, 49);
 
-Control* BoundControl(CustomUI* screen, const char* name)
-{
-    YRObject* object = screen->GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = screen;
-    return control;
-}
-
 }  // namespace
 
 MarketBigKUI::MarketBigKUI(int kind) : kind_(kind)
@@ -222,35 +213,32 @@ std::unique_ptr<UI> MarketBigKUI::CreateInstance() const { return std::make_uniq
 void MarketBigKUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    bgPanel_ = BoundControl(this, "BgPanel");
-    leftBasePanel_ = BoundControl(this, "LeftBasePanel");
-    leftPanel_ = BoundControl(this, "LeftPanel");
-    rightBasePanel_ = BoundControl(this, "RightBasePanel");
-    rightPanel_ = BoundControl(this, "RightPanel");
-    realTimePanel_ = BoundControl(this, "RealTimePanel");
-    volumePanel_ = BoundControl(this, "RealTimeVolumePanel");
-    lockButton_ = dynamic_cast<Button*>(BoundControl(this, "LockButton"));
-    cursor_.SetLockButton(lockButton_);
-    description_ = dynamic_cast<HTMLViewer*>(BoundControl(this, "Description"));
-    matchList_ = dynamic_cast<ListBox*>(BoundControl(this, "MatchListBox"));
-    legend_ = dynamic_cast<ListBox*>(BoundControl(this, "InfoListBox"));
-    highLowButton_ = dynamic_cast<BitButton*>(BoundControl(this, "HLDayButton"));
-    xPanel_ = BoundControl(this, "XPanel");
-    yPanel_ = BoundControl(this, "YPanel");
-    shinePanel_ = BoundControl(this, "ShinePanel");
-    shineCenterPanel_ = BoundControl(this, "ShineCenterPanel");
-    numLabel_ = dynamic_cast<Label*>(BoundControl(this, "NumLabel"));
-    dateLabel_ = dynamic_cast<Label*>(BoundControl(this, "DateLabel"));
-    markLabel_ = dynamic_cast<Label*>(BoundControl(this, "MarkLabel"));
-    xLabel_ = dynamic_cast<Label*>(BoundControl(this, "XLabel"));
-    yLabel_ = dynamic_cast<Label*>(BoundControl(this, "YLabel"));
-    noDataLabel_ = dynamic_cast<Label*>(BoundControl(this, "NoDataLabel"));
+    bgPanel_ = Bind("BgPanel");
+    leftBasePanel_ = Bind("LeftBasePanel");
+    leftPanel_ = Bind("LeftPanel");
+    rightBasePanel_ = Bind("RightBasePanel");
+    rightPanel_ = Bind("RightPanel");
+    realTimePanel_ = Bind("RealTimePanel");
+    volumePanel_ = Bind("RealTimeVolumePanel");
+    description_ = Bind<HTMLViewer>("Description");
+    matchList_ = Bind<ListBox>("MatchListBox");
+    legend_ = Bind<ListBox>("InfoListBox");
+    highLowButton_ = Bind<BitButton>("HLDayButton");
     // Templates and parts shown only when used.
-    for (const char* name : {"XPanel", "YPanel", "LockButton", "ShinePanel", "ShineCenterPanel", "TrianglePanel",
-                             "NoDataLabel", "NumLabel", "DateLabel", "XLabel", "YLabel", "MarkLabel", "CheckButton"})
-        if (Control* control = BoundControl(this, name))
-            control->Hide();
-    checkButton_ = dynamic_cast<BitButton*>(BoundControl(this, "CheckButton"));
+    lockButton_ = HiddenWidget<Button>("LockButton");
+    cursor_.SetLockButton(lockButton_);
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
+    shinePanel_ = HiddenWidget("ShinePanel");
+    shineCenterPanel_ = HiddenWidget("ShineCenterPanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    HiddenWidget("TrianglePanel");
+    checkButton_ = HiddenWidget<BitButton>("CheckButton");
     if (realTimePanel_) {
         BindChartPointer(realTimePanel_);
         realTimePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintChart);

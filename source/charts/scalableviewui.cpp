@@ -25,15 +25,6 @@ namespace {
 // is worked out in 64 bits and held to int where it lands in a widget.
 int ToInt(int64_t v) { return ClampToInt(static_cast<double>(v)); }
 
-Control* BoundControl(ScalableViewUI* screen, const char* name)
-{
-    const YRObject* object = screen->GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = screen;
-    return control;
-}
-
 }  // namespace
 
 ScalableViewUI::ScalableViewUI(const std::string& name) : CustomUI(name) {}
@@ -52,13 +43,13 @@ int ScalableViewUI::ClampInt(int value, int lo, int hi)
 void ScalableViewUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    moveBar_ = dynamic_cast<ScrollBar*>(BoundControl(this, "MoveScrollBar"));
+    moveBar_ = BindOptional<ScrollBar>("MoveScrollBar");
     if (moveBar_)
         moveBar_->handlers.onChange = ControlHandlers::Bind(this, &ScalableViewUI::OnMoveScroll);
-    zoomBar_ = dynamic_cast<ScrollBar*>(BoundControl(this, "ZoomScrollBar"));
+    zoomBar_ = BindOptional<ScrollBar>("ZoomScrollBar");
     if (zoomBar_)
         zoomBar_->handlers.onChange = ControlHandlers::Bind(this, &ScalableViewUI::OnZoomScroll);
-    zoomLabel_ = dynamic_cast<Label*>(BoundControl(this, "ZoomLabel"));
+    zoomLabel_ = BindOptional<Label>("ZoomLabel");
 }
 
 void ScalableViewUI::OnEvent(const UIEvent& event, bool* handled)

@@ -53,22 +53,15 @@ Button* WarrantChartFrameUI::GetViewButton(int view) const
 void WarrantChartFrameUI::OnCreate(CreateContext* context)
 {
     ViewPageframeUI::OnCreate(context);
-    auto bind = [this](const char* name) -> Control* {
-        const YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    backButton_ = dynamic_cast<Button*>(bind("BackButton"));
+    backButton_ = Bind<Button>("BackButton");
     if (backButton_)
         backButton_->handlers.onClick = ControlHandlers::Bind(this, &WarrantChartFrameUI::OnBack);
     for (int i = 0; i < 2; ++i) {
-        viewButtons_[i] = dynamic_cast<Button*>(bind(i == 0 ? "ViewButton0" : "ViewButton1"));
+        viewButtons_[i] = Bind<Button>(i == 0 ? "ViewButton0" : "ViewButton1");
         if (viewButtons_[i])
             viewButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &WarrantChartFrameUI::ChooseView);
     }
-    infoViewer_ = dynamic_cast<HTMLViewer*>(bind("InfoHTML"));
+    infoViewer_ = Bind<HTMLViewer>("InfoHTML");
 
     ClosePages();
     warrantPage_ = new WarrantRealtimeChartUI(this);
@@ -211,12 +204,10 @@ void WarrantChartFrameUI::Relayout()
         }
     }
     ViewPageframeUI::Relayout();
-    const YRObject* bg = GetProject().FindObject("BgPanel");
-    const YRObject* list = GetProject().FindObject("StockListPanel");
-    if (infoViewer_ && bg && list && bg->GetControl() && list->GetControl()) {
-        const Control* b = bg->GetControl();
-        infoViewer_->Height = std::max(0, b->Top + b->Height - list->GetControl()->Top);
-    }
+    const Control* bg = GetWidget("BgPanel");
+    const Control* list = GetWidget("StockListPanel");
+    if (infoViewer_ && bg && list)
+        infoViewer_->Height = std::max(0, bg->Top + bg->Height - list->Top);
     const ShapeRect r = GetPageAreaRect();
     const int half = r.Height() / 2;
     auto place = [](CustomUI* page, int x, int y, int w, int h) {

@@ -39,22 +39,13 @@ AddGroupUI::NameCheck AddGroupUI::CheckName(const std::string& name)
     return kNameOk;
 }
 
-Control* AddGroupUI::Bound(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void AddGroupUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    edit_ = dynamic_cast<Edit*>(Bound("CodeEdit"));
-    title_ = dynamic_cast<Label*>(Bound("MainLabel"));
-    ok_ = Bound("OkButton");
-    cancel_ = Bound("CancelButton");
+    edit_ = Bind<Edit>("CodeEdit");
+    title_ = Bind<Label>("MainLabel");
+    ok_ = Bind("OkButton");
+    cancel_ = Bind("CancelButton");
     // Through the virtual slots, so that a subclass may replace them.
     if (ok_)
         ok_->handlers.onClick = [this](Control*) { OnOk(); };

@@ -54,8 +54,6 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:
-    Control* Bound(const char* name);
-
     Edit* edit_ = nullptr;
     Label* title_ = nullptr;
     Control* ok_ = nullptr;

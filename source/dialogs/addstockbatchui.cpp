@@ -27,41 +27,32 @@ AddStockBatchUI::~AddStockBatchUI() = default;
 
 std::unique_ptr<UI> AddStockBatchUI::CreateInstance() const { return std::make_unique<AddStockBatchUI>(); }
 
-Control* AddStockBatchUI::Bound(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void AddStockBatchUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    groupList_ = Bound("GroupListPanel");
-    groupBoard_ = Bound("GroupBoardPanel");
-    groupBase_ = Bound("GroupBasePanel");
-    groupDel_ = Bound("GroupDelPanel");
-    groupMove_ = Bound("GroupMovePanel");
-    groupFull_ = Bound("GroupFullPanel");
-    groupLine_ = Bound("GroupLinePanel");
-    detailButton_ = dynamic_cast<Button*>(Bound("DetailButton"));
-    groupName_ = dynamic_cast<Label*>(Bound("GroupNameLabel"));
-    downLabels_[0] = Bound("DownLabel0");
-    downLabels_[1] = Bound("DownLabel1");
-    stockList_ = Bound("StockListPanel");
-    stockBase_ = Bound("StockBasePanel");
-    stockName_ = dynamic_cast<Label*>(Bound("StockNameLabel"));
-    stockMove_ = Bound("StockMovePanel");
-    stockDel_ = Bound("StockDelPanel");
-    stockLine_ = Bound("StockLinePanel");
-    nameEdit_ = dynamic_cast<Edit*>(Bound("NameEdit"));
-    addButton_ = Bound("AddButton");
-    ok_ = Bound("OkButton");
-    cancel_ = Bound("CancelButton");
-    groupBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar"));
-    stockBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar1"));
+    groupList_ = Bind("GroupListPanel");
+    groupBoard_ = Bind("GroupBoardPanel");
+    groupBase_ = Bind("GroupBasePanel");
+    groupDel_ = Bind("GroupDelPanel");
+    groupMove_ = Bind("GroupMovePanel");
+    groupFull_ = Bind("GroupFullPanel");
+    groupLine_ = Bind("GroupLinePanel");
+    detailButton_ = Bind<Button>("DetailButton");
+    groupName_ = Bind<Label>("GroupNameLabel");
+    downLabels_[0] = Bind("DownLabel0");
+    downLabels_[1] = Bind("DownLabel1");
+    stockList_ = Bind("StockListPanel");
+    stockBase_ = Bind("StockBasePanel");
+    stockName_ = Bind<Label>("StockNameLabel");
+    stockMove_ = Bind("StockMovePanel");
+    stockDel_ = Bind("StockDelPanel");
+    stockLine_ = Bind("StockLinePanel");
+    nameEdit_ = Bind<Edit>("NameEdit");
+    addButton_ = Bind("AddButton");
+    ok_ = Bind("OkButton");
+    cancel_ = Bind("CancelButton");
+    groupBar_ = Bind<ScrollBar>("ScrollBar");
+    stockBar_ = Bind<ScrollBar>("ScrollBar1");
     if (groupList_) {
         groupList_->handlers.onMouseDown = ControlHandlers::Bind(this, &AddStockBatchUI::OnGroupMouseDown);
         groupList_->handlers.onMouseMove = ControlHandlers::Bind(this, &AddStockBatchUI::OnGroupMouseMove);

@@ -112,7 +112,6 @@ private:
     };
     ListParts GroupParts();
     ListParts StockParts();
-    Control* Bound(const char* name);
     int MeasureName(const std::string& name);
     void ShowBox(int textId, const char* tag, int argument);
 

@@ -26,29 +26,20 @@ AddStockUI::~AddStockUI() = default;
 
 std::unique_ptr<UI> AddStockUI::CreateInstance() const { return std::make_unique<AddStockUI>(); }
 
-Control* AddStockUI::Bound(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void AddStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    list_ = Bound("ItemListPanel");
-    groupPanel_ = Bound("GroupPanel");
-    fullPanel_ = Bound("FullPanel");
-    linePanel_ = Bound("LinePanel");
-    checkBox_ = dynamic_cast<Button*>(Bound("CheckBox"));
-    title_ = dynamic_cast<Label*>(Bound("TitleLabel"));
-    groupLabel_ = dynamic_cast<Label*>(Bound("GroupLabel"));
-    nameEdit_ = dynamic_cast<Edit*>(Bound("NameEdit"));
-    ok_ = Bound("OkButton");
-    cancel_ = Bound("CancelButton");
-    scrollBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar"));
+    list_ = Bind("ItemListPanel");
+    groupPanel_ = HiddenWidget("GroupPanel");
+    fullPanel_ = HiddenWidget("FullPanel");
+    linePanel_ = HiddenWidget("LinePanel");
+    checkBox_ = HiddenWidget<Button>("CheckBox");
+    title_ = HiddenWidget<Label>("TitleLabel");
+    groupLabel_ = HiddenWidget<Label>("GroupLabel");
+    nameEdit_ = HiddenWidget<Edit>("NameEdit");
+    ok_ = Bind("OkButton");
+    cancel_ = Bind("CancelButton");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
     if (list_) {
         list_->handlers.onMouseDown = ControlHandlers::Bind(this, &AddStockUI::OnListMouseDown);
         list_->handlers.onMouseMove = ControlHandlers::Bind(this, &AddStockUI::OnListMouseMove);
@@ -61,11 +52,6 @@ void AddStockUI::OnCreate(CreateContext* context)
         ok_->handlers.onClick = ControlHandlers::Bind(this, &AddStockUI::OnOkButton);
     if (cancel_)
         cancel_->handlers.onClick = ControlHandlers::Bind(this, &AddStockUI::OnCancelButton);
-    for (Control* hidden : {groupPanel_, fullPanel_, linePanel_, static_cast<Control*>(checkBox_),
-                            static_cast<Control*>(title_), static_cast<Control*>(groupLabel_),
-                            static_cast<Control*>(nameEdit_)})
-        if (hidden)
-            hidden->Hide();
     GetDragScroller()->Attach(scrollBar_, true, true);
     if (context)
         context->Anchor = GetProject().FindObject("BoardPanel");

@@ -73,8 +73,6 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:
-    Control* Bound(const char* name);
-
     Control* list_ = nullptr;
     Control* groupPanel_ = nullptr;
     Control* fullPanel_ = nullptr;

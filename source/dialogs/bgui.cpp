@@ -19,14 +19,9 @@ std::unique_ptr<UI> BgUI::CreateInstance() const { return std::make_unique<BgUI>
 void BgUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    YRProject& project = GetProject();
-    auto find = [&project](const char* name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
-    background_ = find("BgPanel");
-    title_ = find("TitleLabel");
-    version_ = find("VersionLabel");
+    background_ = Bind("BgPanel");
+    title_ = Bind("TitleLabel");
+    version_ = Bind("VersionLabel");
     if (auto* label = dynamic_cast<Label*>(version_))
         label->Caption = StringPreset::GetString(12) + AppConfig::GetVersion();
     SetStyle(kStyleBottommost, true);

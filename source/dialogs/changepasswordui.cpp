@@ -23,13 +23,13 @@ std::unique_ptr<UI> ChangePasswordUI::CreateInstance() const { return std::make_
 void ChangePasswordUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    topPanel_ = BoundControl(*this, "TopPanel");
-    boardPanel_ = BoundControl(*this, "BoardPanel");
-    bottomPanel_ = BoundControl(*this, "BottomPanel");
-    newCodeEdit_ = BoundControl<Edit>(*this, "NewCodeEdit");
-    checkCodeEdit_ = BoundControl<Edit>(*this, "CheckCodeEdit");
-    okButton_ = BoundControl(*this, "OkButton");
+    background_ = Bind("BgPanel");
+    topPanel_ = Bind("TopPanel");
+    boardPanel_ = Bind("BoardPanel");
+    bottomPanel_ = Bind("BottomPanel");
+    newCodeEdit_ = Bind<Edit>("NewCodeEdit");
+    checkCodeEdit_ = Bind<Edit>("CheckCodeEdit");
+    okButton_ = Bind("OkButton");
     BindClick(okButton_, this, &ChangePasswordUI::OnOkButton);
     if (!context)
         return;

@@ -41,24 +41,16 @@ void ClipboardMenuUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     YRProject& project = GetProject();
-    auto find = [&project](const char* name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
-    base_ = find("BasePanel");
-    panel_ = find("BgPanel");
-    paste_ = find("PasteButton");
-    select_ = find("SelectButton");
-    copy_ = find("CopyButton");
-    cut_ = find("CutButton");
-    if (base_) {
-        base_->handlers.listener = this;
+    base_ = Bind("BasePanel");
+    panel_ = Bind("BgPanel");
+    paste_ = Bind("PasteButton");
+    select_ = Bind("SelectButton");
+    copy_ = Bind("CopyButton");
+    cut_ = Bind("CutButton");
+    if (base_)
         base_->handlers.onClick = [this](Control*) { SetVisible(false); };
-    }
-    if (panel_) {
-        panel_->handlers.listener = this;
+    if (panel_)
         panel_->handlers.onPaint = ControlHandlers::Bind(this, &ClipboardMenuUI::PaintPanel);
-    }
     const struct {
         Control* button;
         int bit;
@@ -67,7 +59,6 @@ void ClipboardMenuUI::OnCreate(CreateContext* context)
         if (!b.button)
             continue;
         int bit = b.bit;
-        b.button->handlers.listener = this;
         b.button->handlers.onMouseUp = [this, bit](Control*, int, int, int) { OnAction(bit); };
     }
     if (context)

@@ -11,16 +11,6 @@
 
 // Small pieces the account and settings dialogs share.
 
-// The widget a screen's layout made for the object of that name, as the
-// type the screen expects; null when the layout has no such object or it is
-// of another type.
-template <class T = Control>
-T* BoundControl(const UI& ui, const char* name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 // Makes the screen the control's listener and its click call the method.
 template <class L>
 void BindClick(Control* control, L* listener, void (L::*method)(Control*))

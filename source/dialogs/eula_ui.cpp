@@ -32,12 +32,8 @@ void EULA_UI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     YRProject& project = GetProject();
-    auto find = [&project](const char* name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
-    background_ = find("BgPanel");
-    viewer_ = dynamic_cast<HTMLViewer*>(find("DescHTML"));
+    background_ = Bind("BgPanel");
+    viewer_ = Bind<HTMLViewer>("DescHTML");
     if (viewer_) {
         ControlHandlers h = viewer_->handlers;
         h.listener = this;
@@ -53,14 +49,10 @@ void EULA_UI::OnCreate(CreateContext* context)
         h.onLink = ControlHandlers::Bind(this, &EULA_UI::OnLink);
         viewer_->handlers = h;
     }
-    if (Control* ok = find("OkButton")) {
-        ok->handlers.listener = this;
+    if (Control* ok = Bind("OkButton"))
         ok->handlers.onClick = ControlHandlers::Bind(this, &EULA_UI::OnOkButton);
-    }
-    if (Control* cancel = find("CancelButton")) {
-        cancel->handlers.listener = this;
+    if (Control* cancel = Bind("CancelButton"))
         cancel->handlers.onClick = ControlHandlers::Bind(this, &EULA_UI::OnCancelButton);
-    }
     if (context)
         context->Anchor = project.FindObject("BasePanel");
     if (viewer_)

@@ -28,20 +28,16 @@ std::unique_ptr<UI> HelpUI::CreateInstance() const { return std::make_unique<Hel
 void HelpUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    viewer_ = BoundControl<HTMLViewer>(*this, "ViewHTML");
-    itemPanel_ = BoundControl(*this, "ItemPanel");
+    background_ = Bind("BgPanel");
+    viewer_ = Bind<HTMLViewer>("ViewHTML");
+    itemPanel_ = Bind("ItemPanel");
     if (itemPanel_) {
-        itemPanel_->handlers.listener = this;
         itemPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &HelpUI::OnItemPanelDown);
         itemPanel_->handlers.onPaint = ControlHandlers::Bind(this, &HelpUI::PaintItems);
     }
-    linePanel_ = BoundControl(*this, "LinePanel");
-    rightPanel_ = BoundControl(*this, "RightPanel");
-    nameLabel_ = BoundControl<Label>(*this, "NameLabel");
-    for (Control* stamp : {linePanel_, rightPanel_, static_cast<Control*>(nameLabel_)})
-        if (stamp)
-            stamp->Hide();
+    linePanel_ = HiddenWidget("LinePanel");
+    rightPanel_ = HiddenWidget("RightPanel");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     if (background_)

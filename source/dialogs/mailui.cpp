@@ -42,12 +42,12 @@ std::string MailUI::CutToBytes(const std::string& text, size_t maxBytes)
 void MailUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    receiverEdit_ = BoundControl<Edit>(*this, "ReceiverEdit");
-    subjectEdit_ = BoundControl<Edit>(*this, "SubjectEdit");
-    contentEdit_ = BoundControl<RichEdit>(*this, "ContentEdit");
-    okButton_ = BoundControl(*this, "OkButton");
-    cancelButton_ = BoundControl(*this, "CancelButton");
+    background_ = Bind("BgPanel");
+    receiverEdit_ = Bind<Edit>("ReceiverEdit");
+    subjectEdit_ = Bind<Edit>("SubjectEdit");
+    contentEdit_ = Bind<RichEdit>("ContentEdit");
+    okButton_ = Bind("OkButton");
+    cancelButton_ = Bind("CancelButton");
     BindClick(okButton_, this, &MailUI::OnOkButton);
     BindClick(cancelButton_, this, &MailUI::OnCancelButton);
 }

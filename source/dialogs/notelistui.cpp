@@ -307,43 +307,30 @@ std::unique_ptr<UI> NoteListUI::CreateInstance() const { return std::make_unique
 void NoteListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    if (background_)
-        background_->handlers.listener = this;
+    background_ = Bind("BgPanel");
 
-    itemHtml_ = BoundControl<HTMLViewer>(*this, "ItemHTML");
-    nameLabel_ = BoundControl<Label>(*this, "NameLabel");
-    timeLabel_ = BoundControl<Label>(*this, "TimeLabel");
-    avatarPanel_ = BoundControl<BitPanel>(*this, "AvatarPanel");
-    videoPanel_ = BoundControl(*this, "VideoPanel");
-    videoTimeLabel_ = BoundControl<Label>(*this, "VideoTimeLabel");
-    videoHtml_ = BoundControl<HTMLViewer>(*this, "VideoHTML");
-    for (Control* stamp : {static_cast<Control*>(itemHtml_), static_cast<Control*>(nameLabel_),
-                           static_cast<Control*>(timeLabel_), static_cast<Control*>(avatarPanel_), videoPanel_,
-                           static_cast<Control*>(videoTimeLabel_), static_cast<Control*>(videoHtml_)}) {
-        if (!stamp)
-            continue;
-        stamp->handlers.listener = this;
-        stamp->Hide();
-    }
+    itemHtml_ = HiddenWidget<HTMLViewer>("ItemHTML");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
+    timeLabel_ = HiddenWidget<Label>("TimeLabel");
+    avatarPanel_ = HiddenWidget<BitPanel>("AvatarPanel");
+    videoPanel_ = HiddenWidget("VideoPanel");
+    videoTimeLabel_ = HiddenWidget<Label>("VideoTimeLabel");
+    videoHtml_ = HiddenWidget<HTMLViewer>("VideoHTML");
 
     for (int k = 0; k < kColumns; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "ItemPanel%d", k);
-        if (Control* panel = BoundControl(*this, name)) {
+        if (Control* panel = Bind(name)) {
             itemPanels_[k] = panel;
-            panel->handlers.listener = this;
             panel->handlers.onMouseDown = ControlHandlers::Bind(this, &NoteListUI::OnItemPress);
             panel->handlers.onMouseMove = ControlHandlers::Bind(this, &NoteListUI::OnItemDrag);
             panel->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnItemRelease);
             panel->handlers.onPaint = ControlHandlers::Bind(this, &NoteListUI::PaintColumn);
         }
         std::snprintf(name, sizeof name, "ScrollBar%d", k);
-        scrollBars_[k] = BoundControl<ScrollBar>(*this, name);
-        if (scrollBars_[k])
-            scrollBars_[k]->handlers.listener = this;
+        scrollBars_[k] = Bind<ScrollBar>(name);
         std::snprintf(name, sizeof name, "SearchButton%d", k);
-        searchButtons_[k] = BoundControl(*this, name);
+        searchButtons_[k] = Bind(name);
         BindClick(searchButtons_[k], this, &NoteListUI::OnSearchButton);
         if (itemPanels_[k] && scrollBars_[k])
             RegisterWheelPanel(itemPanels_[k], scrollBars_[k]);
@@ -351,10 +338,9 @@ void NoteListUI::OnCreate(CreateContext* context)
     for (int i = 0; i < kTabs; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "PageButton%d", i);
-        tabButtons_[i] = BoundControl(*this, name);
+        tabButtons_[i] = Bind(name);
         if (!tabButtons_[i])
             continue;
-        tabButtons_[i]->handlers.listener = this;
         tabButtons_[i]->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnTabButton);
     }
     if (context)

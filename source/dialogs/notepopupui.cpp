@@ -20,11 +20,9 @@ std::unique_ptr<UI> NotePopupUI::CreateInstance() const { return std::make_uniqu
 void NotePopupUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    title_ = BoundControl<Label>(*this, "TitleLabel");
-    if (title_)
-        title_->handlers.listener = this;
-    ok_ = BoundControl(*this, "OkButton");
-    cancel_ = BoundControl(*this, "CancelButton");
+    title_ = Bind<Label>("TitleLabel");
+    ok_ = Bind("OkButton");
+    cancel_ = Bind("CancelButton");
     BindClick(ok_, this, &NotePopupUI::OnOkButton);
     BindClick(cancel_, this, &NotePopupUI::OnCancelButton);
     if (context)

@@ -37,14 +37,14 @@ VerifyUI* RegisterUI::GetVerifyDialog() const { return verifyDialog_.Peek(*this)
 void RegisterUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    nameEdit_ = BoundControl<Edit>(*this, "NameEdit");
-    passwordEdit_ = BoundControl<Edit>(*this, "PasswordEdit");
-    confirmEdit_ = BoundControl<Edit>(*this, "ConfirmEdit");
-    verifyLabel_ = BoundControl(*this, "VerifyLabel");
-    okButton_ = BoundControl(*this, "OkButton");
-    cancelButton_ = BoundControl(*this, "CancelButton");
-    confirmButton_ = BoundControl(*this, "ConfirmButton");
+    background_ = Bind("BgPanel");
+    nameEdit_ = Bind<Edit>("NameEdit");
+    passwordEdit_ = Bind<Edit>("PasswordEdit");
+    confirmEdit_ = Bind<Edit>("ConfirmEdit");
+    verifyLabel_ = Bind("VerifyLabel");
+    okButton_ = Bind("OkButton");
+    cancelButton_ = Bind("CancelButton");
+    confirmButton_ = Bind("ConfirmButton");
     BindClick(confirmButton_, this, &RegisterUI::OnConfirmButton);
     BindClick(okButton_, this, &RegisterUI::OnOkButton);
     BindClick(cancelButton_, this, &RegisterUI::OnCancelButton);

@@ -25,10 +25,10 @@ std::unique_ptr<UI> ResetPasswordUI::CreateInstance() const { return std::make_u
 void ResetPasswordUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    nameEdit_ = BoundControl<Edit>(*this, "NameEdit");
-    okButton_ = BoundControl(*this, "OkButton");
-    cancelButton_ = BoundControl(*this, "CancelButton");
+    background_ = Bind("BgPanel");
+    nameEdit_ = Bind<Edit>("NameEdit");
+    okButton_ = Bind("OkButton");
+    cancelButton_ = Bind("CancelButton");
     BindClick(okButton_, this, &ResetPasswordUI::OnOkButton);
     BindClick(cancelButton_, this, &ResetPasswordUI::OnCancelButton);
     if (context)

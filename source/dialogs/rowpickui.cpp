@@ -18,20 +18,13 @@ void RowPickUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     YRProject& project = GetProject();
-    auto bind = [this, &project](const std::string& name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
     for (int i = 0; i < kBoxCount; ++i) {
-        boxes_[i] = dynamic_cast<CheckBox*>(bind("CheckBox" + std::to_string(i)));
+        boxes_[i] = Bind<CheckBox>("CheckBox" + std::to_string(i));
         if (boxes_[i])
             boxes_[i]->handlers.onClick = ControlHandlers::Bind(this, &RowPickUI::OnCheckBox);
     }
-    ok_ = bind("OkButton");
-    cancel_ = bind("CancelButton");
+    ok_ = Bind("OkButton");
+    cancel_ = Bind("CancelButton");
     if (ok_)
         ok_->handlers.onClick = ControlHandlers::Bind(this, &RowPickUI::OnOkButton);
     if (cancel_)

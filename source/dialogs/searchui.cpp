@@ -25,30 +25,21 @@ SearchUI::~SearchUI() = default;
 
 std::unique_ptr<UI> SearchUI::CreateInstance() const { return std::make_unique<SearchUI>(); }
 
-Control* SearchUI::Bound(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void SearchUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    base_ = Bound("BasePanel");
-    board_ = Bound("BoardPanel");
-    addPanel_ = Bound("AddPanel");
-    deletePanel_ = Bound("DeletePanel");
-    nameLabel_ = dynamic_cast<Label*>(Bound("NameLabel"));
-    linePanel_ = Bound("LinePanel");
-    historyList_ = Bound("StockListPanel");
-    edit_ = dynamic_cast<Edit*>(Bound("StockEdit"));
-    suggestions_ = dynamic_cast<ListBox*>(Bound("SearchListBox"));
-    ok_ = Bound("OkButton");
-    cancel_ = Bound("CancelButton");
-    scrollBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar"));
+    base_ = Bind("BasePanel");
+    board_ = Bind("BoardPanel");
+    addPanel_ = HiddenWidget("AddPanel");
+    deletePanel_ = Bind("DeletePanel");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
+    linePanel_ = HiddenWidget("LinePanel");
+    historyList_ = Bind("StockListPanel");
+    edit_ = Bind<Edit>("StockEdit");
+    suggestions_ = HiddenWidget<ListBox>("SearchListBox");
+    ok_ = Bind("OkButton");
+    cancel_ = Bind("CancelButton");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
     if (base_)
         base_->handlers.onMouseDown = [this](Control* sender, int, int, int) { OnCancelButton(sender); };
     if (deletePanel_)
@@ -69,10 +60,6 @@ void SearchUI::OnCreate(CreateContext* context)
         ok_->handlers.onClick = [this](Control*) { Confirm(); };
     if (cancel_)
         cancel_->handlers.onClick = ControlHandlers::Bind(this, &SearchUI::OnCancelButton);
-    for (Control* hidden : {addPanel_, static_cast<Control*>(nameLabel_), linePanel_,
-                            static_cast<Control*>(suggestions_)})
-        if (hidden)
-            hidden->Hide();
     if (context)
         context->Anchor = GetProject().FindObject("BasePanel");
     if (suggestions_)

@@ -71,7 +71,6 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:
-    Control* Bound(const char* name);
     void PutIntoEdit(const std::string& text);
 
     Control* base_ = nullptr;

@@ -44,11 +44,11 @@ std::unique_ptr<UI> SettingPageframeUI::CreateInstance() const { return std::mak
 void SettingPageframeUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    contentPanel_ = BoundControl(*this, "BgBasePanel");
-    versionLabel_ = BoundControl(*this, "VersionLabel");
-    accountLabel_ = BoundControl(*this, "AccountLabel");
-    socialButton_ = BoundControl(*this, "SocialButton");
+    background_ = Bind("BgPanel");
+    contentPanel_ = Bind("BgBasePanel");
+    versionLabel_ = Bind("VersionLabel");
+    accountLabel_ = Bind("AccountLabel");
+    socialButton_ = Bind("SocialButton");
     BindClick(versionLabel_, this, &SettingPageframeUI::OnVersionLabel);
     BindClick(socialButton_, this, &SettingPageframeUI::OnSocialButton);
     if (context)
@@ -62,11 +62,9 @@ void SettingPageframeUI::OnCreate(CreateContext* context)
     for (const auto& row : pages) {
         char name[32];
         std::snprintf(name, sizeof name, "FuncButton%d", row.tab);
-        Control* button = BoundControl(*this, name);
-        if (button) {
-            button->handlers.listener = this;
+        Control* button = Bind(name);
+        if (button)
             button->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectPage(sender); };
-        }
         entries_.push_back(PageEntry{button, row.page, false});
     }
 }

@@ -33,10 +33,10 @@ ChangePasswordUI* SettingUI::GetChangePasswordDialog() const { return changePass
 void SettingUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    notifCheckBox_ = BoundControl<CheckBox>(*this, "NotifCheckBox");
-    fxCheckBox_ = BoundControl<CheckBox>(*this, "FxCheckBox");
-    changePwdButton_ = BoundControl(*this, "ChangePwdButton");
+    background_ = Bind("BgPanel");
+    notifCheckBox_ = Bind<CheckBox>("NotifCheckBox");
+    fxCheckBox_ = Bind<CheckBox>("FxCheckBox");
+    changePwdButton_ = Bind("ChangePwdButton");
     BindClick(notifCheckBox_, this, &SettingUI::OnNotifCheckBox);
     BindClick(fxCheckBox_, this, &SettingUI::OnFxCheckBox);
     BindClick(changePwdButton_, this, &SettingUI::OnChangePwdButton);

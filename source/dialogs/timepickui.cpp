@@ -46,35 +46,26 @@ TimePickUI::~TimePickUI() = default;
 
 std::unique_ptr<UI> TimePickUI::CreateInstance() const { return std::make_unique<TimePickUI>(); }
 
-Control* TimePickUI::Bound(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void TimePickUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = Bound("BgPanel");
-    startPanel_ = Bound("StartPanel");
-    endPanel_ = Bound("EndPanel");
-    startList_ = dynamic_cast<ListBox*>(Bound("StartListBox"));
-    endList_ = dynamic_cast<ListBox*>(Bound("EndListBox"));
-    startLabel_ = dynamic_cast<Label*>(Bound("StartLabel"));
-    endLabel_ = dynamic_cast<Label*>(Bound("EndLabel"));
-    currStartLabel_ = dynamic_cast<Label*>(Bound("CurrStartLabel"));
-    currEndLabel_ = dynamic_cast<Label*>(Bound("CurrEndLabel"));
-    dateButton_ = dynamic_cast<Label*>(Bound("DateButton"));
+    background_ = Bind("BgPanel");
+    startPanel_ = Bind("StartPanel");
+    endPanel_ = Bind("EndPanel");
+    startList_ = Bind<ListBox>("StartListBox");
+    endList_ = Bind<ListBox>("EndListBox");
+    startLabel_ = Bind<Label>("StartLabel");
+    endLabel_ = Bind<Label>("EndLabel");
+    currStartLabel_ = Bind<Label>("CurrStartLabel");
+    currEndLabel_ = Bind<Label>("CurrEndLabel");
+    dateButton_ = Bind<Label>("DateButton");
     if (dateButton_)
         dateButton_->Hide();
-    ok_ = Bound("OkButton");
-    cancel_ = Bound("CancelButton");
+    ok_ = Bind("OkButton");
+    cancel_ = Bind("CancelButton");
     for (int i = 0; i < 2; ++i) {
-        plus_[i] = Bound(("PlusButton" + std::to_string(i)).c_str());
-        minus_[i] = Bound(("MinusButton" + std::to_string(i)).c_str());
+        plus_[i] = Bind(("PlusButton" + std::to_string(i)).c_str());
+        minus_[i] = Bind(("MinusButton" + std::to_string(i)).c_str());
         if (plus_[i])
             plus_[i]->handlers.onClick = ControlHandlers::Bind(this, &TimePickUI::OnPlusButton);
         if (minus_[i])

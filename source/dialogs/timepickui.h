@@ -68,7 +68,6 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
 
 private:
-    Control* Bound(const char* name);
     void StepMonth(Side side, int delta);
 
     Control* background_ = nullptr;

@@ -29,13 +29,13 @@ std::string VerifyUI::GetPhone() const { return phoneEdit_ ? phoneEdit_->GetText
 void VerifyUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = BoundControl(*this, "BgPanel");
-    codeEdit_ = BoundControl<Edit>(*this, "OtpCodeEdit");
-    phoneEdit_ = BoundControl<Edit>(*this, "PhoneEdit");
-    okButton_ = BoundControl(*this, "OkButton");
-    cancelButton_ = BoundControl(*this, "CancelButton");
-    resendButton_ = BoundControl(*this, "ResendButton");
-    verifyLabel_ = BoundControl(*this, "VerifyLabel");
+    background_ = Bind("BgPanel");
+    codeEdit_ = Bind<Edit>("OtpCodeEdit");
+    phoneEdit_ = Bind<Edit>("PhoneEdit");
+    okButton_ = Bind("OkButton");
+    cancelButton_ = Bind("CancelButton");
+    resendButton_ = Bind("ResendButton");
+    verifyLabel_ = Bind("VerifyLabel");
     BindClick(okButton_, this, &VerifyUI::OnOkButton);
     BindClick(resendButton_, this, &VerifyUI::OnResendButton);
     BindClick(cancelButton_, this, &VerifyUI::OnCancelButton);

@@ -27,28 +27,21 @@ void ViewNewUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     YRProject& project = GetProject();
-    auto bind = [this, &project](const std::string& name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    background_ = bind("BgPanel");
+    background_ = Bind("BgPanel");
     if (background_)
         SetDesignSize(background_->Width, background_->Height);
-    minPanel_ = bind("MinPanel");
+    minPanel_ = Bind("MinPanel");
     if (minPanel_)
         minPanel_->handlers.onClick = [this](Control*) { Dismiss(); };
     for (int i = 0; i < kFramePieces; ++i)
-        frame_[i] = bind("MainPanel" + std::to_string(i));
-    title_ = dynamic_cast<Label*>(bind("TitleLabel"));
-    list_ = dynamic_cast<ListBox*>(bind("StockListBox"));
+        frame_[i] = Bind("MainPanel" + std::to_string(i));
+    title_ = Bind<Label>("TitleLabel");
+    list_ = Bind<ListBox>("StockListBox");
     if (list_) {
         ShowList(false);
         list_->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewNewUI::OnStockListRelease);
     }
-    edit_ = dynamic_cast<Edit*>(bind("StockEdit"));
+    edit_ = Bind<Edit>("StockEdit");
     if (edit_) {
         edit_->handlers.onChange = ControlHandlers::Bind(this, &ViewNewUI::OnStockTextChanged);
         edit_->handlers.onMouseDown = ControlHandlers::Bind(this, &ViewNewUI::OnStockEditPress);
@@ -58,7 +51,7 @@ void ViewNewUI::OnCreate(CreateContext* context)
                 OnOkButton(sender);
         };
     }
-    ok_ = bind("OkButton");
+    ok_ = Bind("OkButton");
     if (ok_)
         ok_->handlers.onClick = ControlHandlers::Bind(this, &ViewNewUI::OnOkButton);
     if (context)

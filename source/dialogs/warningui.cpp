@@ -17,25 +17,17 @@ WarningUI::~WarningUI() = default;
 
 std::unique_ptr<UI> WarningUI::CreateInstance() const { return std::make_unique<WarningUI>(); }
 
-Control* WarningUI::GetPanel(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 void WarningUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    top_ = GetPanel("TopPanel");
-    title_ = GetPanel("TitleLabel");
-    board_ = GetPanel("BoardPanel");
-    bottom_ = GetPanel("BottomPanel");
-    viewer_ = dynamic_cast<HTMLViewer*>(GetPanel("HTMLViewer"));
-    ok_ = GetPanel("OkButton");
-    if (ok_) {
-        ok_->handlers.listener = this;
+    top_ = Bind("TopPanel");
+    title_ = Bind("TitleLabel");
+    board_ = Bind("BoardPanel");
+    bottom_ = Bind("BottomPanel");
+    viewer_ = Bind<HTMLViewer>("HTMLViewer");
+    ok_ = Bind("OkButton");
+    if (ok_)
         ok_->handlers.onClick = ControlHandlers::Bind(this, &WarningUI::OnOkButton);
-    }
     if (context)
         context->Anchor = GetProject().FindObject("TopPanel");
     if (viewer_)

@@ -26,7 +26,6 @@ public:
     void SetHtml(const std::vector<std::string>& lines);
     void OnOkButton(Control* sender);
     HTMLViewer* GetViewer() const { return viewer_; }
-    Control* GetPanel(const char* name) const;
 
     void OnCreate(CreateContext* context) override;
     void OnEvent(const UIEvent& event, bool* handled) override;

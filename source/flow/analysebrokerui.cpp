@@ -105,9 +105,9 @@ bool AnalyseBrokerUI::IsPlain() const { return host_ && host_->IsSelectedPlainSt
 void AnalyseBrokerUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    bgPanel_ = BindWidget("BgPanel");
-    chartPanel_ = BindWidget("ChartPanel");
-    volumePanel_ = BindWidget("VolumePanel");
+    bgPanel_ = Bind("BgPanel");
+    chartPanel_ = Bind("ChartPanel");
+    volumePanel_ = Bind("VolumePanel");
     for (Control* panel : {chartPanel_, volumePanel_}) {
         if (!panel)
             continue;
@@ -118,18 +118,18 @@ void AnalyseBrokerUI::OnCreate(CreateContext* context)
         chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseBrokerUI::PaintChartPanel);
     if (volumePanel_)
         volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseBrokerUI::PaintVolumePanel);
-    seperatePanel_ = BindWidget("SeperatePanel");
-    numLabel_ = dynamic_cast<Label*>(HiddenWidget("NumLabel"));
-    dateLabel_ = dynamic_cast<Label*>(HiddenWidget("DateLabel"));
-    markLabel_ = dynamic_cast<Label*>(HiddenWidget("MarkLabel"));
+    seperatePanel_ = Bind("SeperatePanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
     xPanel_ = HiddenWidget("XPanel");
     yPanel_ = HiddenWidget("YPanel");
-    xLabel_ = dynamic_cast<Label*>(HiddenWidget("XLabel"));
-    yLabel_ = dynamic_cast<Label*>(HiddenWidget("YLabel"));
-    noDataLabel_ = dynamic_cast<Label*>(HiddenWidget("NoDataLabel"));
-    filterPanel_ = BindWidget("FilterPanel");
-    readout_ = dynamic_cast<HTMLViewer*>(BindWidget("SubDescriptionViewer0"));
-    captionViewer_ = dynamic_cast<HTMLViewer*>(HiddenWidget("SubDescriptionViewer1"));
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    filterPanel_ = Bind("FilterPanel");
+    readout_ = Bind<HTMLViewer>("SubDescriptionViewer0");
+    captionViewer_ = HiddenWidget<HTMLViewer>("SubDescriptionViewer1");
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)
             context->Anchor = anchor;

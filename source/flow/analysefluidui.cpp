@@ -115,40 +115,40 @@ void AnalyseFluidUI::BindChart(Control* panel)
 void AnalyseFluidUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BindWidget("BgPanel");
+    bgPanel_ = Bind("BgPanel");
     xPanel_ = HiddenWidget("XPanel");
     yPanel_ = HiddenWidget("YPanel");
-    xLabel_ = dynamic_cast<Label*>(HiddenWidget("XLabel"));
-    yLabel_ = dynamic_cast<Label*>(HiddenWidget("YLabel"));
-    perBasePanel_ = BindWidget("PerBasePanel");
-    perPanel_ = BindWidget("PerPanel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    perBasePanel_ = Bind("PerBasePanel");
+    perPanel_ = Bind("PerPanel");
     BindChart(perPanel_);
-    pbrBasePanel_ = BindWidget("PbrBasePanel");
-    pbrPanel_ = BindWidget("PbrPanel");
+    pbrBasePanel_ = Bind("PbrBasePanel");
+    pbrPanel_ = Bind("PbrPanel");
     BindChart(pbrPanel_);
-    perLabel_ = dynamic_cast<Label*>(BindWidget("PerLabel"));
-    pbrLabel_ = dynamic_cast<Label*>(BindWidget("PbrLabel"));
-    infoButton_ = BindWidget("InfoButton");
+    perLabel_ = Bind<Label>("PerLabel");
+    pbrLabel_ = Bind<Label>("PbrLabel");
+    infoButton_ = Bind("InfoButton");
     if (infoButton_)
         infoButton_->handlers.onClick = ControlHandlers::Bind(this, &AnalyseFluidUI::OnInfoButtonClick);
-    numLabel_ = dynamic_cast<Label*>(HiddenWidget("NumLabel"));
-    dateLabel_ = dynamic_cast<Label*>(HiddenWidget("DateLabel"));
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
     for (int i = 0; i < 4; ++i) {
-        perButtons_[i] = BindWidget(("PerButton" + std::to_string(i)).c_str());
-        pbrButtons_[i] = BindWidget(("PbrButton" + std::to_string(i)).c_str());
+        perButtons_[i] = Bind(("PerButton" + std::to_string(i)).c_str());
+        pbrButtons_[i] = Bind(("PbrButton" + std::to_string(i)).c_str());
     }
     for (int j = 0; j < 3; ++j) {
-        dateButtons_[j] = dynamic_cast<Button*>(BindWidget(("DateButton" + std::to_string(j)).c_str()));
+        dateButtons_[j] = Bind<Button>(("DateButton" + std::to_string(j)).c_str());
         if (dateButtons_[j])
             dateButtons_[j]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseFluidUI::OnDateButtonClick);
-        filterButtons_[j] = dynamic_cast<Button*>(BindWidget(("FilterButton" + std::to_string(j)).c_str()));
+        filterButtons_[j] = Bind<Button>(("FilterButton" + std::to_string(j)).c_str());
         if (filterButtons_[j])
             filterButtons_[j]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseFluidUI::OnFilterButtonClick);
     }
-    leftViewers_[0] = dynamic_cast<HTMLViewer*>(BindWidget("LHTMLViewer0"));
-    rightViewers_[0] = dynamic_cast<HTMLViewer*>(BindWidget("RHTMLViewer0"));
-    leftViewers_[1] = dynamic_cast<HTMLViewer*>(BindWidget("LHTMLViewer1"));
-    rightViewers_[1] = dynamic_cast<HTMLViewer*>(BindWidget("RHTMLViewer1"));
+    leftViewers_[0] = Bind<HTMLViewer>("LHTMLViewer0");
+    rightViewers_[0] = Bind<HTMLViewer>("RHTMLViewer0");
+    leftViewers_[1] = Bind<HTMLViewer>("LHTMLViewer1");
+    rightViewers_[1] = Bind<HTMLViewer>("RHTMLViewer1");
 
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)

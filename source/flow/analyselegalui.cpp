@@ -38,7 +38,7 @@ void AnalyseLegalUI::OnCreate(CreateContext* context)
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "DateButton%d", i);
-        dateButtons_[i] = dynamic_cast<Button*>(BindWidget(name));
+        dateButtons_[i] = Bind<Button>(name);
         if (dateButtons_[i])
             dateButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseLegalUI::OnDateButtonClick);
     }

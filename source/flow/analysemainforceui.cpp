@@ -77,10 +77,10 @@ std::string AnalyseMainforceUI::GetSymbol() const { return host_ ? host_->GetSel
 void AnalyseMainforceUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    bgPanel_ = BindWidget("BgPanel");
-    leftBasePanel_ = BindWidget("LeftBasePanel");
-    rightBasePanel_ = BindWidget("RightBasePanel");
-    dataList_ = dynamic_cast<ListBox*>(BindWidget("DataListBox"));
+    bgPanel_ = Bind("BgPanel");
+    leftBasePanel_ = Bind("LeftBasePanel");
+    rightBasePanel_ = Bind("RightBasePanel");
+    dataList_ = Bind<ListBox>("DataListBox");
     if (dataList_) {
         BindDragScrolling(dataList_);
         ControlHandlers& h = dataList_->handlers;
@@ -90,11 +90,11 @@ void AnalyseMainforceUI::OnCreate(CreateContext* context)
         h.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseMainforceUI::DrawListHeaderText);
         h.onDrawItem = ControlHandlers::Bind(this, &AnalyseMainforceUI::DrawListCellText);
     }
-    titleLabel_ = dynamic_cast<Label*>(BindWidget("TitleLabel"));
-    forienerPanel_ = BindWidget("ForienerPanel");
+    titleLabel_ = Bind<Label>("TitleLabel");
+    forienerPanel_ = Bind("ForienerPanel");
     forienerBasePanel_ = HiddenWidget("ForienerBasePanel");
-    creditPanel_ = BindWidget("CreditPanel");
-    selfPanel_ = BindWidget("SelfPanel");
+    creditPanel_ = Bind("CreditPanel");
+    selfPanel_ = Bind("SelfPanel");
     for (Control* panel : {forienerPanel_, creditPanel_, selfPanel_}) {
         if (!panel)
             continue;
@@ -107,19 +107,19 @@ void AnalyseMainforceUI::OnCreate(CreateContext* context)
         creditPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseMainforceUI::PaintCreditPanel);
     if (selfPanel_)
         selfPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseMainforceUI::PaintSelfPanel);
-    numLabel_ = dynamic_cast<Label*>(HiddenWidget("NumLabel"));
-    lNumLabel_ = dynamic_cast<Label*>(HiddenWidget("LNumLabel"));
-    dayLabel_ = dynamic_cast<Label*>(HiddenWidget("DayLabel"));
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    lNumLabel_ = HiddenWidget<Label>("LNumLabel");
+    dayLabel_ = HiddenWidget<Label>("DayLabel");
     for (int i = 0; i < kCheckBoxes; ++i) {
         const std::string name = "BitCheckBox" + std::to_string(i);
-        checkBoxes_[i] = dynamic_cast<BitCheckBox*>(BindWidget(name.c_str()));
+        checkBoxes_[i] = Bind<BitCheckBox>(name.c_str());
     }
     for (int i = 0; i < kViewers; ++i) {
         const std::string name = "HTMLViewer" + std::to_string(i);
-        viewers_[i] = dynamic_cast<HTMLViewer*>(HiddenWidget(name.c_str()));
+        viewers_[i] = HiddenWidget<HTMLViewer>(name.c_str());
     }
     xPanel_ = HiddenWidget("XPanel");
-    xLabel_ = dynamic_cast<Label*>(HiddenWidget("XLabel"));
+    xLabel_ = HiddenWidget<Label>("XLabel");
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)
             context->Anchor = anchor;

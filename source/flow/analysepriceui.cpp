@@ -148,11 +148,11 @@ Color AnalysePriceUI::GetRankColor(int rank)
 void AnalysePriceUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BindWidget("BgPanel");
-    chartPanel_ = BindWidget("ChartPanel");
-    volumePanel_ = BindWidget("VolumePanel");
-    groupPanel_ = BindWidget("GroupPanel");
-    groupItemPanel_ = BindWidget("GroupItemPanel");
+    bgPanel_ = Bind("BgPanel");
+    chartPanel_ = Bind("ChartPanel");
+    volumePanel_ = Bind("VolumePanel");
+    groupPanel_ = Bind("GroupPanel");
+    groupItemPanel_ = Bind("GroupItemPanel");
     for (Control* panel : {chartPanel_, volumePanel_}) {
         if (!panel)
             continue;
@@ -169,30 +169,26 @@ void AnalysePriceUI::OnCreate(CreateContext* context)
         groupItemPanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalysePriceUI::OnBandItemsMouseMove);
         groupItemPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalysePriceUI::PaintBandItems);
     }
-    xPanel_ = BindWidget("XPanel");
-    xLabel_ = dynamic_cast<Label*>(BindWidget("XLabel"));
-    yPanel_ = BindWidget("YPanel");
-    yLabel_ = dynamic_cast<Label*>(BindWidget("YLabel"));
-    timeLabel_ = dynamic_cast<Label*>(BindWidget("TimeLabel"));
-    numLabel_ = dynamic_cast<Label*>(BindWidget("NumLabel"));
-    for (Control* stamp : {xPanel_, static_cast<Control*>(xLabel_), yPanel_, static_cast<Control*>(yLabel_),
-                           static_cast<Control*>(timeLabel_), static_cast<Control*>(numLabel_)})
-        if (stamp)
-            stamp->Hide();
+    xPanel_ = HiddenWidget("XPanel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yPanel_ = HiddenWidget("YPanel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    timeLabel_ = HiddenWidget<Label>("TimeLabel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
     for (int i = 0; i < kPeriods; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "DateTimeButton%d", i);
-        dateButtons_[i] = dynamic_cast<Button*>(BindWidget(name));
+        dateButtons_[i] = Bind<Button>(name);
         if (dateButtons_[i])
             dateButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectPeriod(sender); };
     }
-    description_ = dynamic_cast<HTMLViewer*>(BindWidget("Description"));
-    groupHTML_ = dynamic_cast<HTMLViewer*>(BindWidget("GroupHTML"));
-    fivePricePanel_ = BindWidget("FivePricePanel");
+    description_ = Bind<HTMLViewer>("Description");
+    groupHTML_ = Bind<HTMLViewer>("GroupHTML");
+    fivePricePanel_ = Bind("FivePricePanel");
     for (int i = 0; i < kViewButtons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "ViewButton%d", i);
-        viewButtons_[i] = dynamic_cast<Button*>(BindWidget(name));
+        viewButtons_[i] = Bind<Button>(name);
         if (viewButtons_[i])
             viewButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectView(sender); };
     }

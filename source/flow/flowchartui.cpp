@@ -67,23 +67,23 @@ bool FlowChartUI::IsPlain() const { return host_ && host_->IsSelectedPlainStock(
 void FlowChartUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    bgPanel_ = BindWidget("BgPanel");
+    bgPanel_ = Bind("BgPanel");
     xPanel_ = HiddenWidget("XPanel");
     yPanel_ = HiddenWidget("YPanel");
-    chartPanel_ = BindWidget("ChartPanel");
-    trianglePanel_ = dynamic_cast<BitPanel*>(HiddenWidget("TrianglePanel"));
-    xLabel_ = dynamic_cast<Label*>(HiddenWidget("XLabel"));
-    yLabel_ = dynamic_cast<Label*>(HiddenWidget("YLabel"));
-    emptyLabel_ = dynamic_cast<Label*>(HiddenWidget("EmptyLabel"));
-    numLabel_ = dynamic_cast<Label*>(HiddenWidget("NumLabel"));
-    dateLabel_ = dynamic_cast<Label*>(HiddenWidget("DateLabel"));
-    markLabel_ = dynamic_cast<Label*>(HiddenWidget("MarkLabel"));
-    bigBasePanel_ = BindWidget("BigBasePanel");
-    bigPanel_ = BindWidget("BigPanel");
-    descHTML_ = dynamic_cast<HTMLViewer*>(BindWidget("DescHTML"));
-    largeNameLabel_ = dynamic_cast<HTMLViewer*>(HiddenWidget("LargeNameLabel"));
-    detailBasePanel_ = BindWidget("DetailBasePanel");
-    detailList_ = dynamic_cast<ListBox*>(BindWidget("DetailListBox"));
+    chartPanel_ = Bind("ChartPanel");
+    trianglePanel_ = HiddenWidget<BitPanel>("TrianglePanel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    emptyLabel_ = HiddenWidget<Label>("EmptyLabel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    bigBasePanel_ = Bind("BigBasePanel");
+    bigPanel_ = Bind("BigPanel");
+    descHTML_ = Bind<HTMLViewer>("DescHTML");
+    largeNameLabel_ = HiddenWidget<HTMLViewer>("LargeNameLabel");
+    detailBasePanel_ = Bind("DetailBasePanel");
+    detailList_ = Bind<ListBox>("DetailListBox");
 
     for (Control* panel : {chartPanel_, bigPanel_}) {
         if (!panel)

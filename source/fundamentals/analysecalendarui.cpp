@@ -34,13 +34,6 @@ constexpr int kNoEventsStringId = 88;
 constexpr int kServedEventStringIds[] = {171, 172, 173};
 const Color kCellRuleColor{0.3f, 0.3f, 0.3f, 1.0f};
 
-template <class T = Control>
-T* Find(const UI& ui, const char* name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     size_t i = 0;
@@ -78,31 +71,22 @@ std::string AnalyseCalendarUI::Symbol() const { return host_ ? host_->GetSelecte
 void AnalyseCalendarUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Find(*this, "BgPanel");
-    newsBase_ = Find(*this, "NewsBasePanel");
-    calendarBase_ = Find(*this, "CalendarBasePanel");
-    itemList_ = Find(*this, "ItemListPanel");
-    scrollBar_ = Find<ScrollBar>(*this, "ScrollBar");
-    dotPanel_ = Find(*this, "DotPanel");
-    linePanel_ = Find<Panel>(*this, "LinePanel");
-    timeLabel_ = Find<Label>(*this, "TimeLabel");
-    eventLabel_ = Find<Label>(*this, "EventLabel");
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = "DownLabel" + std::to_string(i);
-        downLabels_[i] = Find<Label>(*this, name.c_str());
-    }
-    nonePanel_ = Find(*this, "NonePanel");
-    noneLabel_ = Find(*this, "NoneLabel");
-    latestLabel_ = Find<HTMLViewer>(*this, "LatestLabel");
-    newsList_ = Find<ListBox>(*this, "NewsListBox");
+    bgPanel_ = Bind("BgPanel");
+    newsBase_ = Bind("NewsBasePanel");
+    calendarBase_ = Bind("CalendarBasePanel");
+    itemList_ = Bind("ItemListPanel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
+    dotPanel_ = Bind("DotPanel");
+    linePanel_ = Bind<Panel>("LinePanel");
+    timeLabel_ = Bind<Label>("TimeLabel");
+    eventLabel_ = Bind<Label>("EventLabel");
+    for (int i = 0; i < 3; ++i)
+        downLabels_[i] = Bind<Label>("DownLabel" + std::to_string(i));
+    nonePanel_ = Bind("NonePanel");
+    noneLabel_ = Bind("NoneLabel");
+    latestLabel_ = Bind<HTMLViewer>("LatestLabel");
+    newsList_ = Bind<ListBox>("NewsListBox");
 
-    std::vector<Control*> bound = {bgPanel_,   newsBase_,   calendarBase_, itemList_,    scrollBar_,
-                                   dotPanel_,  linePanel_,  timeLabel_,    eventLabel_,  nonePanel_,
-                                   noneLabel_, latestLabel_, newsList_};
-    bound.insert(bound.end(), std::begin(downLabels_), std::end(downLabels_));
-    for (Control* control : bound)
-        if (control)
-            control->handlers.listener = this;
     if (itemList_)
         itemList_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseCalendarUI::PaintEvents);
     if (newsList_) {

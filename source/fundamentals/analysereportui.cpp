@@ -140,57 +140,45 @@ AnalyseReportUI::~AnalyseReportUI() = default;
 
 std::unique_ptr<UI> AnalyseReportUI::CreateInstance() const { return std::make_unique<AnalyseReportUI>(host_); }
 
-template <class T>
-T* AnalyseReportUI::Bind(const std::string& name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    T* control = object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void AnalyseReportUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto hide = [](Control* control) { Show(control, false); };
     auto click = [this](Button* button, void (AnalyseReportUI::*method)(Control*)) {
         if (button)
             button->handlers.onClick = ControlHandlers::Bind(this, method);
     };
-    bgPanel_ = Bind<Control>("BgPanel");
-    basePanels_[0] = Bind<Control>("LeftBasePanel");
-    basePanels_[1] = Bind<Control>("RightBasePanel");
+    bgPanel_ = Bind("BgPanel");
+    basePanels_[0] = Bind("LeftBasePanel");
+    basePanels_[1] = Bind("RightBasePanel");
     titleLabels_[0] = Bind<Label>("LeftTitleLabel");
     titleLabels_[1] = Bind<Label>("RightTitleLabel");
-    topPanel_ = Bind<Control>("TopPanel");
+    topPanel_ = Bind("TopPanel");
     const char* const chartNames[4] = {"ChartPanel", "ChartLPanel", "RChartPanel", "RChartLPanel"};
     for (int side = 0; side < 2; ++side) {
         for (int kind = 0; kind < 4; ++kind) {
-            Control* panel = Bind<Control>(Numbered(chartNames[kind], side));
+            Control* panel = HiddenWidget(Numbered(chartNames[kind], side));
             chartPanels_[side * 4 + kind] = panel;
-            hide(panel);
             if (panel)
                 panel->handlers.onPaint = ControlHandlers::Bind(
                     this, side == 0 ? &AnalyseReportUI::DrawLeftChart : &AnalyseReportUI::DrawRightChart);
         }
     }
     for (int i = 0; i < 3; ++i)
-        hide(buttonPanels_[i] = Bind<Control>(Numbered("ButtonPanel", i)));
+        buttonPanels_[i] = HiddenWidget(Numbered("ButtonPanel", i));
     for (int i = 0; i < 4; ++i)
-        hide(separators_[i] = Bind<Control>(Numbered("SeperatePanel", i)));
+        separators_[i] = HiddenWidget(Numbered("SeperatePanel", i));
     for (int i = 0; i < 4; ++i)
-        hide(title0_[i] = Bind<Label>(Numbered("Title0Label", i)));
+        title0_[i] = HiddenWidget<Label>(Numbered("Title0Label", i));
     for (int i = 0; i < 3; ++i)
-        hide(data0_[i] = Bind<Label>(Numbered("Data0Label", i)));
+        data0_[i] = HiddenWidget<Label>(Numbered("Data0Label", i));
     for (int i = 0; i < 2; ++i) {
-        hide(title1_[i] = Bind<Label>(Numbered("Title1Label", i)));
-        hide(data1_[i] = Bind<Label>(Numbered("Data1Label", i)));
-        hide(title2_[i] = Bind<Label>(Numbered("Title2Label", i)));
-        hide(data2_[i] = Bind<Label>(Numbered("Data2Label", i)));
-        hide(seasonL_[i] = Bind<Button>(Numbered("SeasonLButton", i)));
+        title1_[i] = HiddenWidget<Label>(Numbered("Title1Label", i));
+        data1_[i] = HiddenWidget<Label>(Numbered("Data1Label", i));
+        title2_[i] = HiddenWidget<Label>(Numbered("Title2Label", i));
+        data2_[i] = HiddenWidget<Label>(Numbered("Data2Label", i));
+        seasonL_[i] = HiddenWidget<Button>(Numbered("SeasonLButton", i));
         click(seasonL_[i], &AnalyseReportUI::OnSeasonLClick);
-        hide(seasonR_[i] = Bind<Button>(Numbered("SeasonRButton", i)));
+        seasonR_[i] = HiddenWidget<Button>(Numbered("SeasonRButton", i));
         click(seasonR_[i], &AnalyseReportUI::OnSeasonRClick);
         scrollBars_[i] = Bind<ScrollBar>(Numbered("ScrollBar", i));
         if (scrollBars_[i])
@@ -201,15 +189,14 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         click(tabButtons_[i], &AnalyseReportUI::SelectTab);
     }
     for (int i = 0; i < kLegendBoxes; ++i) {
-        hide(leftLegend_[i] = Bind<CheckBox>(Numbered("BitCheckBox", i)));
-        hide(rightLegend_[i] = Bind<CheckBox>(Numbered("RCheckBox", i)));
+        leftLegend_[i] = HiddenWidget<CheckBox>(Numbered("BitCheckBox", i));
+        rightLegend_[i] = HiddenWidget<CheckBox>(Numbered("RCheckBox", i));
     }
     for (int i = 0; i < 3; ++i)
-        hide(btnLabels_[i] = Bind<Label>(Numbered("BtnLabel", i)));
+        btnLabels_[i] = HiddenWidget<Label>(Numbered("BtnLabel", i));
     for (int i = 0; i < kListBoxes; ++i) {
-        ListBox* list = Bind<ListBox>(kListBoxNames[i]);
+        ListBox* list = HiddenWidget<ListBox>(kListBoxNames[i]);
         listBoxes_[i] = list;
-        hide(list);
         if (!list)
             continue;
         list->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseReportUI::OnListMouseDown);
@@ -218,16 +205,16 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         list->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseReportUI::DrawHeaderCell);
         list->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseReportUI::DrawItemCell);
     }
-    hide(lNumLabel_ = Bind<Label>("LNumLabel"));
-    hide(lTitleLabel_ = Bind<Label>("LTitleLabel"));
-    hide(rTitleLabel_ = Bind<Label>("RTitleLabel"));
-    hide(dateLabel_ = Bind<Label>("DateLabel"));
-    hide(rNumLabel_ = Bind<Label>("RNumLabel"));
-    hide(xPanel_ = Bind<Control>("XPanel"));
-    hide(xLabel_ = Bind<Label>("XLabel"));
-    hide(yPanel_ = Bind<Control>("YPanel"));
-    hide(yLabel_ = Bind<Label>("YLabel"));
-    description_ = Bind<Control>("Description");
+    lNumLabel_ = HiddenWidget<Label>("LNumLabel");
+    lTitleLabel_ = HiddenWidget<Label>("LTitleLabel");
+    rTitleLabel_ = HiddenWidget<Label>("RTitleLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    rNumLabel_ = HiddenWidget<Label>("RNumLabel");
+    xPanel_ = HiddenWidget("XPanel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yPanel_ = HiddenWidget("YPanel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    description_ = Bind("Description");
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     const int wheelOrder[kListBoxes] = {kIncome, kEps,     kSeasonDivid, kYearDivid, kLoss,   kProfit, kFinance,

@@ -211,8 +211,6 @@ public:
     std::array<std::vector<AxisLabel>, kAxisLists> AxisLabels;
 
 private:
-    template <class T>
-    T* Bind(const std::string& name);
     void HideTabArea();
     void LayoutLegend(CheckBox* const* boxes, int legendId, int colourId, std::vector<Color>& colours, int gap);
     void ReflowLegend(CheckBox* const* boxes, int gap);

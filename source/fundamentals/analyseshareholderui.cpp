@@ -28,13 +28,6 @@
 
 namespace {
 
-template <class T = Control>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 int Bottom(const Control* control) { return control->Top + control->Height; }
 
 // A countdown set from an event: it fires on the next frame.
@@ -92,48 +85,49 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     auto indexed = [](const char* stem, int i) { return std::string(stem) + std::to_string(i); };
-    bgPanel_ = Find(*this, "BgPanel");
-    funcPanel_ = Find(*this, "FuncPanel");
+    bgPanel_ = Bind("BgPanel");
+    funcPanel_ = Bind("FuncPanel");
     for (int i = 0; i < 3; ++i) {
-        titleLabels_[i] = Find(*this, indexed("TitleLabel", i));
-        chartBase_[i] = Find(*this, indexed("ChartBasePanel", i));
-        pieceBase_[i] = Find(*this, indexed("PieceBasePanel", i));
-        rightBase_[i] = Find(*this, indexed("RightBasePanel", i));
-        descriptions_[i] = Find<HTMLViewer>(*this, indexed("Description", i));
-        pageButtons_[i] = Find<Button>(*this, indexed("PageButton", i));
+        titleLabels_[i] = Bind(indexed("TitleLabel", i));
+        chartBase_[i] = Bind(indexed("ChartBasePanel", i));
+        pieceBase_[i] = Bind(indexed("PieceBasePanel", i));
+        rightBase_[i] = Bind(indexed("RightBasePanel", i));
+        descriptions_[i] = Bind<HTMLViewer>(indexed("Description", i));
+        pageButtons_[i] = Bind<Button>(indexed("PageButton", i));
     }
     if (!chartBase_[0])
-        chartBase_[0] = Find(*this, "ChartBasePanel");
+        chartBase_[0] = BindOptional("ChartBasePanel");
     for (int i = 0; i < 2; ++i)
-        linePanels_[i] = Find(*this, indexed("LinePanel", i));
+        linePanels_[i] = Bind(indexed("LinePanel", i));
     for (int i = 0; i < kThresholds; ++i) {
-        majorButtons_[i] = Find<Button>(*this, indexed("MajorButton", i));
-        minorButtons_[i] = Find<Button>(*this, indexed("MinorButton", i));
+        majorButtons_[i] = Bind<Button>(indexed("MajorButton", i));
+        minorButtons_[i] = Bind<Button>(indexed("MinorButton", i));
     }
     for (int i = 0; i < 5; ++i) {
-        htmlViewers_[i] = Find<HTMLViewer>(*this, indexed("HTMLViewer", i));
-        hintViewers_[i] = Find<HTMLViewer>(*this, indexed("HintViewer", i));
-        itemLabels_[i] = Find<Label>(*this, indexed("ItemLabel", i));
+        htmlViewers_[i] = Bind<HTMLViewer>(indexed("HTMLViewer", i));
+        // Stamps, painted by the code only.
+        hintViewers_[i] = HiddenWidget<HTMLViewer>(indexed("HintViewer", i));
+        itemLabels_[i] = HiddenWidget<Label>(indexed("ItemLabel", i));
     }
-    numLabel_ = Find<Label>(*this, "NumLabel");
-    dateLabel_ = Find<Label>(*this, "DateLabel");
-    xLabel_ = Find<Label>(*this, "XLabel");
-    lNumLabel_ = Find<Label>(*this, "LNumLabel");
-    rNumLabel_ = Find<Label>(*this, "RNumLabel");
-    xPanel_ = Find(*this, "XPanel");
-    ratioPanel_ = Find(*this, "RatioPanel");
-    distributionPanel_ = Find(*this, "DistributionPanel");
-    innerPanel_ = Find(*this, "InnerPanel");
-    piecePanel_ = Find(*this, "PiecePanel");
-    holderPanel_ = Find(*this, "HolderPanel");
-    top10Viewer_ = Find<HTMLViewer>(*this, "Top10Viewer");
-    distribList_ = Find<ListBox>(*this, "DistribListBox");
-    listPanel_ = Find(*this, "ListPanel");
-    listLinePanel_ = Find(*this, "ListLinePanel");
-    listTitle_ = Find<ListBox>(*this, "ListTitle");
-    nameViewer_ = Find<HTMLViewer>(*this, "NameViewer");
-    scrollBar_ = Find<ScrollBar>(*this, "ScrollBar");
-    listScrollBar_ = Find<ScrollBar>(*this, "ScrollBar0");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    lNumLabel_ = HiddenWidget<Label>("LNumLabel");
+    rNumLabel_ = HiddenWidget<Label>("RNumLabel");
+    xPanel_ = HiddenWidget("XPanel");
+    ratioPanel_ = Bind("RatioPanel");
+    distributionPanel_ = Bind("DistributionPanel");
+    innerPanel_ = Bind("InnerPanel");
+    piecePanel_ = Bind("PiecePanel");
+    holderPanel_ = Bind("HolderPanel");
+    top10Viewer_ = Bind<HTMLViewer>("Top10Viewer");
+    distribList_ = Bind<ListBox>("DistribListBox");
+    listPanel_ = Bind("ListPanel");
+    listLinePanel_ = HiddenWidget("ListLinePanel");
+    listTitle_ = Bind<ListBox>("ListTitle");
+    nameViewer_ = HiddenWidget<HTMLViewer>("NameViewer");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
+    listScrollBar_ = Bind<ScrollBar>("ScrollBar0");
 
     // Every bound control answers to this screen.
     for (int i = 0; i < GetProject().ObjectCount(); ++i)
@@ -174,13 +168,6 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
     if (scrollBar_)
         scrollBar_->handlers.onChange = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnWeekScroll);
 
-    // Stamps, painted by the code only.
-    std::vector<Control*> stamps = {numLabel_, dateLabel_, xLabel_, lNumLabel_, rNumLabel_, xPanel_,
-                                    listLinePanel_, nameViewer_};
-    stamps.insert(stamps.end(), std::begin(hintViewers_), std::end(hintViewers_));
-    stamps.insert(stamps.end(), std::begin(itemLabels_), std::end(itemLabels_));
-    for (Control* control : stamps)
-        SetShown(control, false);
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
     if (context)

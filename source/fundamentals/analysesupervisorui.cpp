@@ -42,13 +42,6 @@ constexpr SliceLook kSliceLooks[AnalyseSupervisorUI::kSlices] = {
     {191, "#5858a3"}, {192, "#ffa03d"}, {193, "#6171c7"}, {194, "#c2e597"}, {195, "#91d8a0"},
 };
 
-template <class T = Control>
-T* Find(const UI& ui, const char* name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 // A share count as the count format shows it; one beyond that format's 32
 // bits (the parts exceeding the total) is written whole rather than cut.
 std::string CountText(int64_t value)
@@ -81,26 +74,19 @@ std::string AnalyseSupervisorUI::Symbol() const { return host_ ? host_->GetSelec
 void AnalyseSupervisorUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Find(*this, "BgPanel");
-    leftBase_ = Find(*this, "LeftBasePanel");
-    rightBase_ = Find(*this, "RightBasePanel");
-    piePanel_ = Find(*this, "PiePanel");
-    colorPanel_ = Find(*this, "ColorPanel");
-    distribList_ = Find<ListBox>(*this, "DistribListBox");
-    sharesTitle_ = Find<Label>(*this, "SharesTitleLabel");
-    sharesLabel_ = Find<Label>(*this, "SharesLabel");
-    dataListPanel_ = Find(*this, "DataListPanel");
-    linePanel_ = Find(*this, "LinePanel");
-    titleLabel_ = Find<Label>(*this, "TitleLabel");
-    contentLabel_ = Find(*this, "ContentLabel");
-    contentViewer_ = Find<HTMLViewer>(*this, "ContentViewer");
-    for (Control* control : {bgPanel_, leftBase_, rightBase_, piePanel_, colorPanel_,
-                             static_cast<Control*>(distribList_), static_cast<Control*>(sharesTitle_),
-                             static_cast<Control*>(sharesLabel_), dataListPanel_, linePanel_,
-                             static_cast<Control*>(titleLabel_), contentLabel_,
-                             static_cast<Control*>(contentViewer_)})
-        if (control)
-            control->handlers.listener = this;
+    bgPanel_ = Bind("BgPanel");
+    leftBase_ = Bind("LeftBasePanel");
+    rightBase_ = Bind("RightBasePanel");
+    piePanel_ = Bind("PiePanel");
+    colorPanel_ = Bind("ColorPanel");
+    distribList_ = Bind<ListBox>("DistribListBox");
+    sharesTitle_ = Bind<Label>("SharesTitleLabel");
+    sharesLabel_ = Bind<Label>("SharesLabel");
+    dataListPanel_ = Bind("DataListPanel");
+    linePanel_ = Bind("LinePanel");
+    titleLabel_ = Bind<Label>("TitleLabel");
+    contentLabel_ = Bind("ContentLabel");
+    contentViewer_ = Bind<HTMLViewer>("ContentViewer");
     if (piePanel_)
         piePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseSupervisorUI::PaintPie);
     if (distribList_)

@@ -69,14 +69,9 @@ int BondListUI::DaysUntil(const std::string& date, const tm& now)
 void BondListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    const YRObject* bg = GetProject().FindObject("BgPanel");
-    bgPanel_ = bg ? bg->GetControl() : nullptr;
-    if (bgPanel_)
-        bgPanel_->handlers.listener = this;
-    const YRObject* listObject = GetProject().FindObject("ListBox");
-    list_ = listObject ? dynamic_cast<ListBox*>(listObject->GetControl()) : nullptr;
+    bgPanel_ = Bind("BgPanel");
+    list_ = Bind<ListBox>("ListBox");
     if (list_) {
-        list_->handlers.listener = this;
         BindDragScrolling(list_);
         list_->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         list_->handlers.onDrawItem = [this](Control*, int item, const ShapeRect& rect) { return DrawCell(item, rect); };

@@ -39,46 +39,37 @@ std::string BrokerPageframeUI::CodeOfCaption(const std::string& caption)
     return caption.substr(0, std::min<size_t>({4, caption.size(), caption.find(' ')}));
 }
 
-Control* BrokerPageframeUI::Bound(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void BrokerPageframeUI::OnCreate(CreateContext* context)
 {
     ViewPageframeUI::OnCreate(context);
     char name[32];
     for (int i = 0; i < kCategories; ++i) {
         std::snprintf(name, sizeof name, "FuncButton%d", i);
-        categoryButtons_[i] = dynamic_cast<Button*>(Bound(name));
+        categoryButtons_[i] = Bind<Button>(name);
         if (categoryButtons_[i])
             categoryButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerPageframeUI::SelectCategory);
     }
-    gridPanel_ = Bound("BrokerListPanel");
+    gridPanel_ = Bind("BrokerListPanel");
     if (gridPanel_) {
         gridPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &BrokerPageframeUI::OnGridPress);
         gridPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &BrokerPageframeUI::OnGridRelease);
         gridPanel_->handlers.onPaint = ControlHandlers::Bind(this, &BrokerPageframeUI::PaintGrid);
     }
-    titleLabel_ = dynamic_cast<Label*>(Bound("TopLabel"));
+    titleLabel_ = Bind<Label>("TopLabel");
     const char* const hiddenNames[] = {"SellBuyLabel", "SearchPanel", "SearchEdit", "SearchListBox"};
     for (int i = 0; i < 4; ++i) {
-        hidden_[i] = Bound(hiddenNames[i]);
+        hidden_[i] = Bind(hiddenNames[i]);
         if (hidden_[i])
             hidden_[i]->Hide();
     }
-    cellTemplate_ = dynamic_cast<Button*>(Bound("HLineButton"));
+    cellTemplate_ = Bind<Button>("HLineButton");
     if (cellTemplate_)
         cellTemplate_->Hide();
-    gridScrollBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar3"));
-    searchButton_ = Bound("SearchButton");
+    gridScrollBar_ = Bind<ScrollBar>("ScrollBar3");
+    searchButton_ = Bind("SearchButton");
     if (searchButton_)
         searchButton_->handlers.onClick = [this](Control*) { OpenSearch(); };
-    favoriteButton_ = dynamic_cast<Button*>(Bound("FavoriteButton"));
+    favoriteButton_ = Bind<Button>("FavoriteButton");
     if (favoriteButton_)
         favoriteButton_->handlers.onMouseUp = ControlHandlers::Bind(this, &BrokerPageframeUI::OnFavoriteRelease);
     if (gridPanel_ && gridScrollBar_)
@@ -95,8 +86,7 @@ void BrokerPageframeUI::OnVisibleChanged(bool visible)
 void BrokerPageframeUI::Relayout()
 {
     ViewPageframeUI::Relayout();
-    const YRObject* object = GetProject().FindObject("BgPanel");
-    Control* bg = object ? object->GetControl() : nullptr;
+    Control* bg = GetWidget("BgPanel");
     if (!bg || !gridPanel_)
         return;
     const int height = bg->Top + bg->Height - gridPanel_->Top;

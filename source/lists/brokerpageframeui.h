@@ -88,7 +88,6 @@ private:
     void OnGridPress(Control* sender, int button, int x, int y);
     void OnGridRelease(Control* sender, int button, int x, int y);
     void OnFavoriteRelease(Control* sender, int button, int x, int y);
-    Control* Bound(const char* name);
 
     Label* titleLabel_ = nullptr;
     Control* gridPanel_ = nullptr;

@@ -25,44 +25,32 @@ BrokerSearchUI::~BrokerSearchUI() = default;
 
 std::unique_ptr<UI> BrokerSearchUI::CreateInstance() const { return std::make_unique<BrokerSearchUI>(); }
 
-Control* BrokerSearchUI::Bound(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void BrokerSearchUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    background_ = Bound("BgPanel");
-    listPanel_ = Bound("BrokerListPanel");
+    background_ = Bind("BgPanel");
+    listPanel_ = Bind("BrokerListPanel");
     if (listPanel_) {
         listPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &BrokerSearchUI::OnListPress);
         listPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &BrokerSearchUI::OnListRelease);
         listPanel_->handlers.onDoubleClick = [this](Control*, int, int, int) { Confirm(); };
         listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &BrokerSearchUI::PaintRows);
     }
-    lineTemplate_ = Bound("LinePanel");
-    addTemplate_ = dynamic_cast<Button*>(Bound("AddButton"));
-    nameTemplate_ = Bound("NameLabel");
-    for (Control* hidden : {lineTemplate_, static_cast<Control*>(addTemplate_), nameTemplate_})
-        if (hidden)
-            hidden->Hide();
-    resultList_ = dynamic_cast<ListBox*>(Bound("SearchListBox"));
+    lineTemplate_ = HiddenWidget("LinePanel");
+    addTemplate_ = HiddenWidget<Button>("AddButton");
+    nameTemplate_ = HiddenWidget("NameLabel");
+    resultList_ = Bind<ListBox>("SearchListBox");
     if (resultList_)
         resultList_->handlers.onMouseDown = [this](Control*, int, int, int) { PickMatch(); };
-    edit_ = dynamic_cast<Edit*>(Bound("BrokerEdit"));
+    edit_ = Bind<Edit>("BrokerEdit");
     if (edit_) {
         edit_->handlers.onKeyDown = ControlHandlers::Bind(this, &BrokerSearchUI::OnEditKey);
         edit_->handlers.onChange = [this](Control*) { Search(); };
     }
-    okButton_ = Bound("OkButton");
+    okButton_ = Bind("OkButton");
     if (okButton_)
         okButton_->handlers.onClick = [this](Control*) { Confirm(); };
-    cancelButton_ = Bound("CancelButton");
+    cancelButton_ = Bind("CancelButton");
     if (cancelButton_)
         cancelButton_->handlers.onClick = [this](Control*) {
             SetResult(kResultCancel);
@@ -71,11 +59,11 @@ void BrokerSearchUI::OnCreate(CreateContext* context)
     char name[32];
     for (int i = 0; i < 2; ++i) {
         std::snprintf(name, sizeof name, "FuncButton%d", i);
-        tabButtons_[i] = dynamic_cast<Button*>(Bound(name));
+        tabButtons_[i] = Bind<Button>(name);
         if (tabButtons_[i])
             tabButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerSearchUI::SelectTab);
     }
-    scrollBar_ = dynamic_cast<ScrollBar*>(Bound("ScrollBar"));
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
     // The whole layout is the dialog, not only its board.
     if (context)
         context->Anchor = GetProject().FindObject("BasePanel");

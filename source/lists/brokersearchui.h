@@ -81,7 +81,6 @@ private:
     void PaintRows(Control* panel);
     void ToggleFavourite(const ResultRow& row);
     void PutIntoEdit(const std::string& text);
-    Control* Bound(const char* name);
 
     Control* background_ = nullptr;
     Control* listPanel_ = nullptr;

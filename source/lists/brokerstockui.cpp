@@ -116,18 +116,18 @@ void BrokerStockUI::OnCreate(CreateContext* context)
         panel->handlers.onPaint = ControlHandlers::Bind(this, &BrokerStockUI::PaintRows);
     }
     for (int n = 0; n < kTemplates; ++n) {
-        templates_[n] = BindControl(kTemplateNames[n]);
+        templates_[n] = Bind(kTemplateNames[n]);
         if (templates_[n])
             templates_[n]->Hide();
     }
     char name[32];
     for (int i = 0; i < kRankColumns; ++i) {
         std::snprintf(name, sizeof name, "RankButton%d", i);
-        rankButtons_[i] = BindControl(name);
+        rankButtons_[i] = Bind(name);
         if (rankButtons_[i])
             rankButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerStockUI::SelectRank);
         std::snprintf(name, sizeof name, "ArrowLabel%d", i);
-        arrowLabels_[i] = dynamic_cast<Label*>(BindControl(name));
+        arrowLabels_[i] = Bind<Label>(name);
         if (arrowLabels_[i]) {
             arrowLabels_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerStockUI::SelectRank);
             arrowLabels_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrowLabels_[i]->Caption));
@@ -138,7 +138,7 @@ void BrokerStockUI::OnCreate(CreateContext* context)
 void BrokerStockUI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
-    Control* bg = FindControl("BgPanel");
+    Control* bg = GetWidget("BgPanel");
     Control* list = GetListPanel();
     if (bg && list) {
         const int listHeight = bg->Top + bg->Height - list->Top;

@@ -51,19 +51,12 @@ Button* ChoiceStockFrameUI::GetPageButton(int page) const
 void ChoiceStockFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](const std::string& name) -> Control* {
-        const YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bgPanel_ = bind("BgPanel");
-    topPanel_ = bind("TopPanel");
+    bgPanel_ = Bind("BgPanel");
+    topPanel_ = Bind("TopPanel");
     for (int n = 1; n <= kPages; ++n) {
         char name[24];
         std::snprintf(name, sizeof name, "PageButton%d", n);
-        pageButtons_[n - 1] = dynamic_cast<Button*>(bind(name));
+        pageButtons_[n - 1] = Bind<Button>(name);
         if (pageButtons_[n - 1])
             pageButtons_[n - 1]->handlers.onMouseUp = [this](Control* button, int, int, int) { ChoosePage(button); };
     }

@@ -30,13 +30,6 @@ namespace {
 const Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
 const Color kFall{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 // The number at the front of a text; 0 when there is none, it is not finite
 // or it is beyond a float.
 float Figure(const std::string& text)
@@ -117,54 +110,46 @@ void ContributionUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     using H = ControlHandlers;
-    upPanel_ = Find<Control>(*this, "LongPanel");
-    downPanel_ = Find<Control>(*this, "ShortPanel");
+    upPanel_ = Bind("LongPanel");
+    downPanel_ = Bind("ShortPanel");
     for (Control* panel : {upPanel_, downPanel_}) {
         if (!panel)
             continue;
-        panel->handlers.listener = this;
         panel->handlers.onMouseDown = H::Bind(this, &ContributionUI::PressPanel);
         panel->handlers.onPaint = H::Bind(this, &ContributionUI::PaintPanel);
     }
-    linePanel_ = Find<Control>(*this, "LinePanel");
-    nameLabel_ = Find<Label>(*this, "NameLabel");
-    closeLabel_ = Find<Label>(*this, "CloseLabel");
-    spreadLabel_ = Find<Label>(*this, "SpreadLabel");
-    pointLabel_ = Find<Label>(*this, "PointLabel");
+    linePanel_ = Bind("LinePanel");
+    nameLabel_ = Bind<Label>("NameLabel");
+    closeLabel_ = Bind<Label>("CloseLabel");
+    spreadLabel_ = Bind<Label>("SpreadLabel");
+    pointLabel_ = Bind<Label>("PointLabel");
     for (Control* stamp : {linePanel_, static_cast<Control*>(nameLabel_), static_cast<Control*>(closeLabel_),
                            static_cast<Control*>(spreadLabel_), static_cast<Control*>(pointLabel_)})
         if (stamp)
             stamp->Hide();
     for (int i = 0; i < 4; ++i) {
-        upIndicators_[i] = Find<Button>(*this, "UpButton" + std::to_string(i));
-        downIndicators_[i] = Find<Button>(*this, "DnButton" + std::to_string(i));
+        upIndicators_[i] = Bind<Button>("UpButton" + std::to_string(i));
+        downIndicators_[i] = Bind<Button>("DnButton" + std::to_string(i));
     }
     for (int i = 0; i < 2; ++i) {
-        tabs_[i] = Find<Button>(*this, "FuncButton" + std::to_string(i));
-        sortButtons_[i] = Find<Button>(*this, "SortButton" + std::to_string(i));
-        sortButtons_[i + 2] = Find<Button>(*this, "SortButton" + std::to_string(i + 2));
-        if (tabs_[i]) {
-            tabs_[i]->handlers.listener = this;
+        tabs_[i] = Bind<Button>("FuncButton" + std::to_string(i));
+        sortButtons_[i] = Bind<Button>("SortButton" + std::to_string(i));
+        sortButtons_[i + 2] = Bind<Button>("SortButton" + std::to_string(i + 2));
+        if (tabs_[i])
             tabs_[i]->handlers.onClick = H::Bind(this, &ContributionUI::SelectTab);
-        }
-        if (sortButtons_[i]) {
-            sortButtons_[i]->handlers.listener = this;
+        if (sortButtons_[i])
             sortButtons_[i]->handlers.onClick = H::Bind(this, &ContributionUI::OnUpSortButton);
-        }
-        if (sortButtons_[i + 2]) {
-            sortButtons_[i + 2]->handlers.listener = this;
+        if (sortButtons_[i + 2])
             sortButtons_[i + 2]->handlers.onClick = H::Bind(this, &ContributionUI::OnDownSortButton);
-        }
     }
-    if (Button* cancel = Find<Button>(*this, "CancelButton")) {
-        cancel->handlers.listener = this;
+    if (Button* cancel = Bind<Button>("CancelButton")) {
         cancel->handlers.onClick = [this](Control*) {
             SetResult(kResultCancel);
             SetVisible(false);
         };
     }
-    bars_[0] = Find<ScrollBar>(*this, "ScrollBar0");
-    bars_[1] = Find<ScrollBar>(*this, "ScrollBar1");
+    bars_[0] = Bind<ScrollBar>("ScrollBar0");
+    bars_[1] = Bind<ScrollBar>("ScrollBar1");
     if (context)
         context->Anchor = GetProject().FindObject("BoardPanel");
     if (upPanel_ && bars_[0])

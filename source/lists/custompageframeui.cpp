@@ -17,15 +17,6 @@ CustomPageFrameUI::CustomPageFrameUI(const std::string& name) : CustomUI(name) {
 
 CustomPageFrameUI::~CustomPageFrameUI() = default;
 
-Control* CustomPageFrameUI::Bind(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void CustomPageFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
@@ -48,7 +39,7 @@ void CustomPageFrameUI::OnCreate(CreateContext* context)
         };
         groupPanel_->handlers.onPaint = [this](Control*) { PaintGroups(); };
     }
-    groupButton_ = dynamic_cast<Button*>(Bind("GroupButton"));
+    groupButton_ = Bind<Button>("GroupButton");
     if (groupButton_)
         groupButton_->Hide();
     filterButton_ = Bind("FilterButton");
@@ -57,7 +48,7 @@ void CustomPageFrameUI::OnCreate(CreateContext* context)
     for (int i = 0; i < 2; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "TypeButton%d", i);
-        typeButtons_[i] = dynamic_cast<Button*>(Bind(name));
+        typeButtons_[i] = Bind<Button>(name);
         if (!typeButtons_[i])
             continue;
         typeButtons_[i]->handlers.onClick = [this](Control* button) { SelectType(button); };

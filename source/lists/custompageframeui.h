@@ -87,7 +87,6 @@ public:
     static void PaintSideOutline(Control* button);
 
 protected:
-    Control* Bind(const char* name);
     // The selection alone, for subclasses that fill the list themselves.
     void SetSelectedGroup(GroupInfo* group) { selectedGroup_ = group; }
     // Puts a rebuilt set of groups in place of the old ones and lays them

@@ -48,46 +48,32 @@ CustomStockFrameUI::~CustomStockFrameUI() { ReleaseGroups(); }
 
 std::unique_ptr<UI> CustomStockFrameUI::CreateInstance() const { return std::make_unique<CustomStockFrameUI>(mode_); }
 
-Control* CustomStockFrameUI::GetControl(const std::string& name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
-Control* CustomStockFrameUI::Bind(const char* name)
-{
-    Control* control = GetControl(name);
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void CustomStockFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     bgPanel_ = Bind("BgPanel");
     topPanel_ = Bind("TopPanel");
-    groupButton_ = dynamic_cast<Button*>(Bind("GroupButton"));
+    groupButton_ = Bind<Button>("GroupButton");
     if (groupButton_) {
         groupButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnGroupButtonClick);
         groupButton_->handlers.onPaint = ControlHandlers::Bind(this, &CustomStockFrameUI::DrawGroupButton);
     }
-    groupOpenButton_ = dynamic_cast<Button*>(Bind("GroupOpenButton"));
+    groupOpenButton_ = Bind<Button>("GroupOpenButton");
     editButton_ = Bind("EditButton");
     if (editButton_)
         editButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnEditClick);
-    groupListBox_ = dynamic_cast<ListBox*>(Bind("GroupListBox"));
+    groupListBox_ = Bind<ListBox>("GroupListBox");
     if (groupListBox_) {
         groupListBox_->Hide();
         groupListBox_->handlers.onMouseDown = ControlHandlers::Bind(this, &CustomStockFrameUI::OnGroupListDown);
     }
     addPanel_ = Bind("AddPanel");
-    addEdit_ = dynamic_cast<Edit*>(Bind("AddEdit"));
+    addEdit_ = Bind<Edit>("AddEdit");
     if (addEdit_) {
         addEdit_->handlers.onMouseDown = ControlHandlers::Bind(this, &CustomStockFrameUI::OnAddEditDown);
         addEdit_->handlers.onChange = [this](Control*) { SearchStocks(); };
     }
-    searchListBox_ = dynamic_cast<ListBox*>(Bind("SearchListBox"));
+    searchListBox_ = Bind<ListBox>("SearchListBox");
     if (searchListBox_) {
         searchListBox_->Hide();
         searchListBox_->handlers.onMouseUp = ControlHandlers::Bind(this, &CustomStockFrameUI::OnSearchListUp);

@@ -63,7 +63,6 @@ public:
     ViewPageframeUI* GetPageFrame() { return pageFrame_.Get(*this); }
     GroupEditUI* GetEditor() { return editor_.Get(*this); }
     StockSignInfoUI* GetLegend() { return legend_.Get(*this); }
-    Control* GetControl(const std::string& name) const;
 
     // The widget callbacks, public for the tests that drive them.
     void OnGroupButtonClick(Control* sender);
@@ -83,7 +82,6 @@ public:
     void Relayout() override;
 
 private:
-    Control* Bind(const char* name);
     void HideGroupList();
     // As tall as the groups need, ending no lower than the page's bottom.
     void SizeGroupList();

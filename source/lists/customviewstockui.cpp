@@ -28,34 +28,17 @@ CustomViewStockUI::CustomViewStockUI(ViewPageframeUI* host) : host_(host) {}
 // Rows are gone by now: closing unloads the list, which clears them.
 CustomViewStockUI::~CustomViewStockUI() = default;
 
-Control* CustomViewStockUI::FindControl(const std::string& name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
-Control* CustomViewStockUI::BindControl(const char* name)
-{
-    Control* control = FindControl(name);
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void CustomViewStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BindControl("BgPanel");
+    bgPanel_ = Bind("BgPanel");
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
-    listPanel_ = BindControl("StockListPanel");
-    scrollBar_ = dynamic_cast<ScrollBar*>(BindControl("ScrollBar"));
-    shinePanel_ = BindControl("StockShinePanel");
-    noDataPanel_ = BindControl("NoDataPanel");
-    noDataLabel_ = BindControl("NoDataLabel");
-    for (Control* hidden : {shinePanel_, noDataPanel_, noDataLabel_})
-        if (hidden)
-            hidden->Hide();
+    listPanel_ = Bind("StockListPanel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
+    shinePanel_ = HiddenWidget("StockShinePanel");
+    noDataPanel_ = HiddenWidget("NoDataPanel");
+    noDataLabel_ = HiddenWidget("NoDataLabel");
     if (context && bgPanel_)
         context->Anchor = GetProject().FindObject("BgPanel");
     if (listPanel_ && scrollBar_)

@@ -109,9 +109,6 @@ protected:
     void SortRows(int direction, const std::function<bool(const StockInfo&, double&)>& keyOf);
     // Asks the host frame to select code (nothing without a host).
     void AskHostToSelect(const std::string& code);
-    // The screen's control of that name, or null.
-    Control* FindControl(const std::string& name) const;
-    Control* BindControl(const char* name);
 
 private:
     void MoveSelection(int key);

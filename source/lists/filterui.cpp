@@ -303,18 +303,9 @@ FilterUI::FilterCell* FilterUI::CellAt(Table& table, int condition, int option)
     return &table[static_cast<size_t>(item)];
 }
 
-Control* FilterUI::Bind(const char* name)
-{
-    const YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void FilterUI::BindList(const char* name, bool shortSide)
 {
-    auto* list = dynamic_cast<ListBox*>(Bind(name));
+    auto* list = Bind<ListBox>(name);
     lists_[shortSide ? 1 : 0] = list;
     if (!list)
         return;
@@ -336,10 +327,10 @@ void FilterUI::OnCreate(CreateContext* context)
     selectAllButton_ = Bind("SelectAllButton");
     if (selectAllButton_)
         selectAllButton_->handlers.onClick = [this](Control*) { SelectAll(); };
-    watchLabel_ = dynamic_cast<Label*>(Bind("WatchLabel"));
-    batteryLabel_ = dynamic_cast<Label*>(Bind("BatteryLabel"));
-    flashLabel_ = dynamic_cast<Label*>(Bind("FlashLabel"));
-    signLabel_ = dynamic_cast<Label*>(Bind("SignLabel"));
+    watchLabel_ = Bind<Label>("WatchLabel");
+    batteryLabel_ = Bind<Label>("BatteryLabel");
+    flashLabel_ = Bind<Label>("FlashLabel");
+    signLabel_ = Bind<Label>("SignLabel");
     for (Label* label : {watchLabel_, batteryLabel_, flashLabel_, signLabel_})
         if (label)
             label->Hide();

@@ -93,7 +93,6 @@ private:
     void BuildConditions(bool shortSide);
     void BindList(const char* name, bool shortSide);
     bool DrawCell(ListBox* list, int item, const ShapeRect& rect);
-    Control* Bind(const char* name);
 
     Control* bgPanel_ = nullptr;
     Control* okButton_ = nullptr;

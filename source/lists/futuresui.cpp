@@ -35,13 +35,6 @@ std::string Format(const char* format, double value)
 
 const Color& SignColour(float value) { return value > 0 ? kRise : value < 0 ? kFall : kWhite; }
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 // The sort key of a column, as a float; volume compares as an integer but
 // every int32 is exact enough in a double.
 double KeyOf(const FuturesUI::QuoteRow& row, int column)
@@ -82,50 +75,40 @@ std::unique_ptr<UI> FuturesUI::CreateInstance() const { return std::make_unique<
 void FuturesUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Find<Control>(*this, "BgPanel");
-    listPanel_ = Find<Control>(*this, "ItemListPanel");
-    scrollBar_ = Find<ScrollBar>(*this, "ScrollBar");
-    linePanel_ = Find<Control>(*this, "LinePanel");
-    boardPanel_ = Find<Control>(*this, "BoardPanel");
-    nameLabel_ = Find<Label>(*this, "NameLabel");
-    priceLabel_ = Find<Label>(*this, "PriceLabel");
-    volumeLabel_ = Find<Label>(*this, "VolumeLabel");
-    diffLabel_ = Find<Label>(*this, "DiffLabel");
-    diffRateLabel_ = Find<Label>(*this, "DiffRateLabel");
-    spreadLabel_ = Find<Label>(*this, "SpreadLabel");
-    spreadRateLabel_ = Find<Label>(*this, "SpreadRateLabel");
-    backButton_ = Find<Control>(*this, "BackButton");
+    bgPanel_ = Bind("BgPanel");
+    listPanel_ = Bind("ItemListPanel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
+    // Templates: painted once per row by the list.
+    linePanel_ = HiddenWidget("LinePanel");
+    boardPanel_ = HiddenWidget("BoardPanel");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
+    priceLabel_ = HiddenWidget<Label>("PriceLabel");
+    volumeLabel_ = HiddenWidget<Label>("VolumeLabel");
+    diffLabel_ = HiddenWidget<Label>("DiffLabel");
+    diffRateLabel_ = HiddenWidget<Label>("DiffRateLabel");
+    spreadLabel_ = HiddenWidget<Label>("SpreadLabel");
+    spreadRateLabel_ = HiddenWidget<Label>("SpreadRateLabel");
+    backButton_ = Bind("BackButton");
     for (int i = 0; i < kColumns; ++i) {
-        headers_[i] = Find<Label>(*this, "Label" + std::to_string(i + 1));
-        arrows_[i] = Find<Label>(*this, "ArrowLabel" + std::to_string(i + 1));
+        headers_[i] = Bind<Label>("Label" + std::to_string(i + 1));
+        arrows_[i] = Bind<Label>("ArrowLabel" + std::to_string(i + 1));
         if (arrows_[i])
             arrows_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrows_[i]->Caption));
         for (Control* header : {static_cast<Control*>(headers_[i]), static_cast<Control*>(arrows_[i])}) {
             if (!header)
                 continue;
-            header->handlers.listener = this;
             header->handlers.onClick = ControlHandlers::Bind(this, &FuturesUI::SortByHeader);
         }
     }
     if (listPanel_) {
-        listPanel_->handlers.listener = this;
         BindDragScrolling(listPanel_, scrollBar_);
         listPanel_->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &FuturesUI::DrawRows);
         if (scrollBar_)
             RegisterWheelPanel(listPanel_, scrollBar_);
     }
-    if (backButton_) {
-        backButton_->handlers.listener = this;
+    if (backButton_)
         backButton_->handlers.onClick = [this](Control*) { SetVisible(false); };
-    }
-    // Templates: painted once per row by the list.
-    for (Control* stamp : {linePanel_, boardPanel_, static_cast<Control*>(nameLabel_),
-                           static_cast<Control*>(priceLabel_), static_cast<Control*>(volumeLabel_),
-                           static_cast<Control*>(diffLabel_), static_cast<Control*>(diffRateLabel_),
-                           static_cast<Control*>(spreadLabel_), static_cast<Control*>(spreadRateLabel_)})
-        if (stamp)
-            stamp->Hide();
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
 }

@@ -99,23 +99,6 @@ GroupEditUI::~GroupEditUI() { ReleaseRows(); }
 
 std::unique_ptr<UI> GroupEditUI::CreateInstance() const { return std::make_unique<GroupEditUI>(); }
 
-Control* GroupEditUI::GetControl(const std::string& name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
-Control* GroupEditUI::Bind(const char* name, bool hide)
-{
-    Control* control = GetControl(name);
-    if (!control)
-        return nullptr;
-    control->handlers.listener = this;
-    if (hide)
-        control->Hide();
-    return control;
-}
-
 void GroupEditUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
@@ -127,15 +110,15 @@ void GroupEditUI::OnCreate(CreateContext* context)
         groupListPanel_->handlers.onDoubleClick = ControlHandlers::Bind(this, &GroupEditUI::OnGroupDoubleClick);
         groupListPanel_->handlers.onPaint = ControlHandlers::Bind(this, &GroupEditUI::DrawGroupList);
     }
-    Bind("GroupBoardPanel", true);
-    groupBasePanel_ = Bind("GroupBasePanel", true);
-    detailButton_ = dynamic_cast<Button*>(Bind("DetailButton", true));
-    groupDelPanel_ = Bind("GroupDelPanel", true);
-    groupNameLabel_ = dynamic_cast<Label*>(Bind("GroupNameLabel", true));
-    groupMovePanel_ = Bind("GroupMovePanel", true);
-    groupLinePanel_ = Bind("GroupLinePanel", true);
-    Bind("DownLabel0", true);
-    Bind("DownLabel1", true);
+    HiddenWidget("GroupBoardPanel");
+    groupBasePanel_ = HiddenWidget("GroupBasePanel");
+    detailButton_ = HiddenWidget<Button>("DetailButton");
+    groupDelPanel_ = HiddenWidget("GroupDelPanel");
+    groupNameLabel_ = HiddenWidget<Label>("GroupNameLabel");
+    groupMovePanel_ = HiddenWidget("GroupMovePanel");
+    groupLinePanel_ = HiddenWidget("GroupLinePanel");
+    HiddenWidget("DownLabel0");
+    HiddenWidget("DownLabel1");
     stockListPanel_ = Bind("StockListPanel");
     if (stockListPanel_) {
         stockListPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &GroupEditUI::OnStockPress);
@@ -143,20 +126,20 @@ void GroupEditUI::OnCreate(CreateContext* context)
         stockListPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &GroupEditUI::OnStockRelease);
         stockListPanel_->handlers.onPaint = ControlHandlers::Bind(this, &GroupEditUI::DrawStockList);
     }
-    stockBasePanel_ = Bind("StockBasePanel", true);
-    stockDelPanel_ = Bind("StockDelPanel", true);
-    stockNameLabel_ = dynamic_cast<Label*>(Bind("StockNameLabel", true));
-    stockMovePanel_ = Bind("StockMovePanel", true);
-    stockLinePanel_ = Bind("StockLinePanel", true);
-    nameEdit_ = dynamic_cast<Edit*>(Bind("NameEdit"));
+    stockBasePanel_ = HiddenWidget("StockBasePanel");
+    stockDelPanel_ = HiddenWidget("StockDelPanel");
+    stockNameLabel_ = HiddenWidget<Label>("StockNameLabel");
+    stockMovePanel_ = HiddenWidget("StockMovePanel");
+    stockLinePanel_ = HiddenWidget("StockLinePanel");
+    nameEdit_ = Bind<Edit>("NameEdit");
     if (Control* add = Bind("AddButton"))
         add->handlers.onClick = ControlHandlers::Bind(this, &GroupEditUI::AddGroup);
-    stockEdit_ = dynamic_cast<Edit*>(Bind("StockEdit"));
+    stockEdit_ = Bind<Edit>("StockEdit");
     if (stockEdit_) {
         stockEdit_->handlers.onMouseDown = ControlHandlers::Bind(this, &GroupEditUI::OnStockEditDown);
         stockEdit_->handlers.onChange = [this](Control*) { SearchStocks(); };
     }
-    searchListBox_ = dynamic_cast<ListBox*>(Bind("SearchListBox"));
+    searchListBox_ = Bind<ListBox>("SearchListBox");
     if (searchListBox_)
         searchListBox_->handlers.onMouseUp = ControlHandlers::Bind(this, &GroupEditUI::OnSearchListUp);
     if (Control* add = Bind("NewButton"))
@@ -165,10 +148,10 @@ void GroupEditUI::OnCreate(CreateContext* context)
         ok->handlers.onClick = ControlHandlers::Bind(this, &GroupEditUI::Save);
     if (Control* cancel = Bind("CancelButton"))
         cancel->handlers.onClick = ControlHandlers::Bind(this, &GroupEditUI::OnCancelClick);
-    scrollBar_ = dynamic_cast<ScrollBar*>(Bind("ScrollBar"));
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
     if (scrollBar_)
         GetDragScroller()->Attach(scrollBar_, false, true);
-    scrollBar1_ = dynamic_cast<ScrollBar*>(Bind("ScrollBar1"));
+    scrollBar1_ = Bind<ScrollBar>("ScrollBar1");
     if (context)
         context->Anchor = GetProject().FindObject("BoardPanel");
     if (groupListPanel_ && scrollBar_)

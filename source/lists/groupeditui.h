@@ -97,7 +97,6 @@ public:
     int GetGroupRowHeight() const;
     UI_ScrollCtrl* GetStockScroller();
     EditGroupUI* GetRenameDialog() { return rename_.Get(*this); }
-    Control* GetControl(const std::string& name) const;
 
     void OnCreate(CreateContext* context) override;
     void OnUnload() override;
@@ -108,7 +107,6 @@ public:
     void OnSize(int width, int height) override;
 
 private:
-    Control* Bind(const char* name, bool hide = false);
     void ShowError(const std::string& text);
     // Whether (x, y), relative to panel, lies on template's area on a row.
     bool InTemplate(Control* templ, Control* panel, int rowTop, int scroll, int x, int y) const;

@@ -69,17 +69,10 @@ int PoolPageFrameUI::PickByTime(const std::vector<Button*>& buttons, int hhmm)
 void PoolPageFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](const std::string& name) -> Control* {
-        const YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bgPanel_ = bind("BgPanel");
-    topPanel_ = bind("TopPanel");
-    longButton_ = dynamic_cast<Button*>(bind("LongButton"));
-    shortButton_ = dynamic_cast<Button*>(bind("ShortButton"));
+    bgPanel_ = Bind("BgPanel");
+    topPanel_ = Bind("TopPanel");
+    longButton_ = Bind<Button>("LongButton");
+    shortButton_ = Bind<Button>("ShortButton");
     for (Button* side : {longButton_, shortButton_}) {
         if (!side)
             continue;
@@ -92,7 +85,7 @@ void PoolPageFrameUI::OnCreate(CreateContext* context)
                           static_cast<float>(button->Height) * 0.1f, nullptr, &kOutline, 1.0f);
         };
     }
-    filterButton_ = bind("FilterButton");
+    filterButton_ = Bind("FilterButton");
     if (filterButton_)
         filterButton_->handlers.onClick = [this](Control*) { OpenFilter(); };
     const struct {
@@ -106,7 +99,7 @@ void PoolPageFrameUI::OnCreate(CreateContext* context)
         for (int n = 1; n <= group.count; ++n) {
             char name[32];
             std::snprintf(name, sizeof name, group.format, n);
-            auto* button = dynamic_cast<Button*>(bind(name));
+            auto* button = Bind<Button>(name);
             groups_[group.mode].push_back(button);
             if (!button)
                 continue;
@@ -117,7 +110,7 @@ void PoolPageFrameUI::OnCreate(CreateContext* context)
     for (int n = 1; n <= 3; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "ModeButton%d", n);
-        modeButtons_[n - 1] = dynamic_cast<Button*>(bind(name));
+        modeButtons_[n - 1] = Bind<Button>(name);
         if (modeButtons_[n - 1])
             modeButtons_[n - 1]->handlers.onMouseUp = [this](Control* button, int, int, int) { ChooseMode(button); };
     }

@@ -30,20 +30,6 @@ StockSignInfoUI::~StockSignInfoUI() = default;
 
 std::unique_ptr<UI> StockSignInfoUI::CreateInstance() const { return std::make_unique<StockSignInfoUI>(); }
 
-Control* StockSignInfoUI::GetControl(const std::string& name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
-Control* StockSignInfoUI::Bind(const char* name)
-{
-    Control* control = GetControl(name);
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void StockSignInfoUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
@@ -54,7 +40,7 @@ void StockSignInfoUI::OnCreate(CreateContext* context)
     okButton_ = Bind("OkButton");
     if (okButton_)
         okButton_->handlers.onClick = ControlHandlers::Bind(this, &StockSignInfoUI::OnOkClick);
-    listBox_ = dynamic_cast<ListBox*>(Bind("ListBox"));
+    listBox_ = Bind<ListBox>("ListBox");
     if (listBox_)
         listBox_->handlers.onDrawItem = ControlHandlers::Bind(this, &StockSignInfoUI::DrawLegendItem);
     if (context)

@@ -31,7 +31,6 @@ public:
     bool DrawLegendItem(Control* sender, int item, const ShapeRect& rect);
 
     ListBox* GetList() const { return listBox_; }
-    Control* GetControl(const std::string& name) const;
     int GetListGap() const { return listGap_; }
 
     void OnCreate(CreateContext* context) override;
@@ -41,8 +40,6 @@ public:
     void Relayout() override;
 
 private:
-    Control* Bind(const char* name);
-
     Control* topPanel_ = nullptr;
     Control* boardPanel_ = nullptr;
     Control* bottomPanel_ = nullptr;

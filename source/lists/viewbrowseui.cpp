@@ -495,34 +495,23 @@ const std::vector<std::string>& ViewBrowseUI::OwnBoundNames()
 void ViewBrowseUI::OnCreate(CreateContext* context)
 {
     ViewPageframeUI::OnCreate(context);
-    auto bind = [this](const std::string& name) -> Control* {
-        const YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    prevButton_ = dynamic_cast<Button*>(bind("PrevButton"));
-    nextButton_ = dynamic_cast<Button*>(bind("NextButton"));
-    separatorPanel_ = bind("VSeperatePanel");
-    linePanel_ = bind("VLinePanel");
-    bgPanel_ = bind("BgPanel");
-    bgBasePanel_ = bind("BgBasePanel");
-    itemLabel_ = dynamic_cast<Label*>(bind("ItemLabel"));
-    noDataLabel_ = dynamic_cast<Label*>(bind("NoDataLabel"));
-    arrowButton_ = dynamic_cast<Button*>(bind("ArrawButton"));
-    industryButton_ = dynamic_cast<Button*>(bind("IndustryButton"));
-    for (Control* stamp : {static_cast<Control*>(itemLabel_), static_cast<Control*>(noDataLabel_),
-                           static_cast<Control*>(arrowButton_)})
-        if (stamp)
-            stamp->Hide();
+    prevButton_ = Bind<Button>("PrevButton");
+    nextButton_ = Bind<Button>("NextButton");
+    separatorPanel_ = Bind("VSeperatePanel");
+    linePanel_ = Bind("VLinePanel");
+    bgPanel_ = Bind("BgPanel");
+    bgBasePanel_ = Bind("BgBasePanel");
+    itemLabel_ = HiddenWidget<Label>("ItemLabel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    arrowButton_ = HiddenWidget<Button>("ArrawButton");
+    industryButton_ = Bind<Button>("IndustryButton");
     for (int i = 0; i < kGroups; ++i) {
-        groupPanel_[i] = bind(Numbered("GroupPanel", i));
-        groupListPanel_[i] = bind(Numbered("GroupListPanel", i));
-        groupLabel_[i] = dynamic_cast<Label*>(bind(Numbered("GroupLabel", i)));
-        groupNameLabel_[i] = dynamic_cast<Label*>(bind(Numbered("GroupNameLabel", i)));
-        groupListBox_[i] = dynamic_cast<ListBox*>(bind(Numbered("GroupListBox", i)));
-        scrollBar_[i] = dynamic_cast<ScrollBar*>(bind(Numbered("ScrollBar", i)));
+        groupPanel_[i] = Bind(Numbered("GroupPanel", i));
+        groupListPanel_[i] = Bind(Numbered("GroupListPanel", i));
+        groupLabel_[i] = Bind<Label>(Numbered("GroupLabel", i));
+        groupNameLabel_[i] = Bind<Label>(Numbered("GroupNameLabel", i));
+        groupListBox_[i] = Bind<ListBox>(Numbered("GroupListBox", i));
+        scrollBar_[i] = Bind<ScrollBar>(Numbered("ScrollBar", i));
         if (groupListPanel_[i])
             groupListPanel_[i]->handlers.onPaint = [this, i](Control*) { DrawGroupRows(i); };
         if (groupListBox_[i]) {

@@ -182,11 +182,11 @@ void ViewStockUI::OnCreate(CreateContext* context)
     char name[32];
     for (int i = 0; i < kRankColumns; ++i) {
         std::snprintf(name, sizeof name, "RankButton%d", i);
-        rankButtons_[i] = BindControl(name);
+        rankButtons_[i] = Bind(name);
         if (rankButtons_[i])
             rankButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
         std::snprintf(name, sizeof name, "ArrowLabel%d", i);
-        arrowLabels_[i] = dynamic_cast<Label*>(BindControl(name));
+        arrowLabels_[i] = Bind<Label>(name);
         if (arrowLabels_[i]) {
             arrowLabels_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
             arrowLabels_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrowLabels_[i]->Caption));
@@ -194,13 +194,13 @@ void ViewStockUI::OnCreate(CreateContext* context)
     }
     for (int i = 0; i < kModes; ++i) {
         std::snprintf(name, sizeof name, "ModeButton%d", i);
-        modeButtons_[i] = dynamic_cast<Button*>(BindControl(name));
+        modeButtons_[i] = Bind<Button>(name);
         if (!modeButtons_[i])
             continue;
         modeButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectMode(sender); };
         modeButtons_[i]->handlers.onPaint = ControlHandlers::Bind(this, &ViewStockUI::PaintModeButton);
     }
-    vpButton_ = dynamic_cast<Button*>(BindControl("VPButton"));
+    vpButton_ = Bind<Button>("VPButton");
     if (vpButton_)
         vpButton_->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewStockUI::OnVPRelease);
 }
@@ -221,14 +221,14 @@ void ViewStockUI::KeepRowsInProportion(int width, int height)
     if (!FitToWidthWhenLow(width, height))
         return;
     for (const char* name : {"BasePanel", "BgPanel"}) {
-        if (Control* panel = FindControl(name))
+        if (Control* panel = GetWidget(name))
             panel->Height = std::max(0, height - panel->Top);
     }
 }
 
 void ViewStockUI::BuildTemplateSets()
 {
-    Control* bg = FindControl("BgPanel");
+    Control* bg = GetWidget("BgPanel");
     Control* list = GetListPanel();
     if (bg && list) {
         const int height = bg->Top + bg->Height - list->Top;
@@ -243,15 +243,14 @@ void ViewStockUI::BuildTemplateSets()
         }
     }
     char name[48];
-    Control* base = FindControl("ModePanel0");
+    Control* base = GetWidget("ModePanel0");
     const int baseY = base ? base->Top : 0;
     for (int b = 0; b < kTemplateSets; ++b) {
         Control** set = templateSets_[b];
         std::snprintf(name, sizeof name, "%s%d", kTemplateNameTable[kModePanel], b);
-        Control* mode = FindControl(name);
+        Control* mode = BindOptional(name);
         int dy = 0;
         if (mode) {
-            mode->handlers.listener = this;
             mode->Hide();
             dy = baseY - mode->Top;
             set[kModePanel] = mode;
@@ -260,9 +259,8 @@ void ViewStockUI::BuildTemplateSets()
         }
         for (int n = 1; n < kTemplateNames; ++n) {
             std::snprintf(name, sizeof name, "%s%d", kTemplateNameTable[n], b);
-            Control* control = FindControl(name);
+            Control* control = BindOptional(name);
             if (control) {
-                control->handlers.listener = this;
                 control->Hide();
                 control->Top += dy;
                 set[n] = control;

@@ -139,8 +139,8 @@ void WarrantFilterUI::Accept()
 void WarrantFilterUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BindWidget("BgPanel");
-    listBox_ = dynamic_cast<ListBox*>(BindWidget("ListBox"));
+    bgPanel_ = Bind("BgPanel");
+    listBox_ = Bind<ListBox>("ListBox");
     if (listBox_) {
         ListBox* list = listBox_;
         list->handlers.onMouseUp = [this, list](Control*, int, int x, int y) { ChooseItem(list->ItemAtPoint(x, y)); };
@@ -151,7 +151,7 @@ void WarrantFilterUI::OnCreate(CreateContext* context)
     const size_t items = listBox_ ? listBox_->Items.size() : 0;
     committed_.assign(std::max(items, static_cast<size_t>(kOptions)), FilterOption());
     working_ = committed_;
-    okButton_ = BindWidget("OkButton");
+    okButton_ = Bind("OkButton");
     if (okButton_)
         okButton_->handlers.onClick = [this](Control*) { Accept(); };
     if (context) {

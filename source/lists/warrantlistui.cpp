@@ -244,39 +244,38 @@ const std::vector<std::string>& WarrantListUI::BoundNames()
     return names;
 }
 
-Label* WarrantListUI::StampLabel(const char* name) { return dynamic_cast<Label*>(HiddenWidget(name)); }
-
 void WarrantListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BindWidget("BgPanel");
-    itemListPanel_ = BindWidget("ItemListPanel");
+    bgPanel_ = Bind("BgPanel");
+    itemListPanel_ = Bind("ItemListPanel");
     linePanel_ = HiddenWidget("LinePanel");
     noDataPanel_ = HiddenWidget("NoDataPanel");
     noDataLabel_ = HiddenWidget("NoDataLabel");
-    flowLabels_[0] = StampLabel("FlowLabel1");
-    flowLabels_[1] = StampLabel("FlowLabel2");
-    nameLabels_[0] = StampLabel("NameLabel1");
-    nameLabels_[1] = StampLabel("NameLabel2");
-    priceLabels_[0] = StampLabel("PriceLabel1");
-    priceLabels_[1] = StampLabel("PriceLabel2");
-    firstLabels_[0] = StampLabel("FirstLabel1");
-    firstLabels_[1] = StampLabel("FirstLabel2");
-    volumeLabel_ = StampLabel("VolumeLabel");
-    execPriceLabel_ = StampLabel("ExecPriceLabel");
-    realPriceLabel_ = StampLabel("RealPriceLabel");
-    inOutPriceLabel_ = StampLabel("InOutPriceLabel");
-    execRatioLabel_ = StampLabel("ExecRatioLabel");
-    leverageLabel_ = StampLabel("LeverageLabel");
-    restDayLabel_ = StampLabel("RestDayLabel");
-    scrollBar_ = dynamic_cast<ScrollBar*>(BindWidget("ScrollBar"));
-    buyButton_ = dynamic_cast<Button*>(BindWidget("BuyButton"));
-    sellButton_ = dynamic_cast<Button*>(BindWidget("SellButton"));
-    filterButton_ = BindWidget("FilterButton");
-    presidentButton_ = dynamic_cast<Button*>(BindWidget("PresidentButton"));
-    selectButton_ = dynamic_cast<Button*>(BindWidget("SelectButton"));
-    selectOpenButton_ = dynamic_cast<Button*>(BindWidget("SelectOpenButton"));
-    selectListBox_ = dynamic_cast<ListBox*>(HiddenWidget("SelectListBox"));
+    // The cells' templates: the rows are painted with their fonts and places.
+    flowLabels_[0] = HiddenWidget<Label>("FlowLabel1");
+    flowLabels_[1] = HiddenWidget<Label>("FlowLabel2");
+    nameLabels_[0] = HiddenWidget<Label>("NameLabel1");
+    nameLabels_[1] = HiddenWidget<Label>("NameLabel2");
+    priceLabels_[0] = HiddenWidget<Label>("PriceLabel1");
+    priceLabels_[1] = HiddenWidget<Label>("PriceLabel2");
+    firstLabels_[0] = HiddenWidget<Label>("FirstLabel1");
+    firstLabels_[1] = HiddenWidget<Label>("FirstLabel2");
+    volumeLabel_ = HiddenWidget<Label>("VolumeLabel");
+    execPriceLabel_ = HiddenWidget<Label>("ExecPriceLabel");
+    realPriceLabel_ = HiddenWidget<Label>("RealPriceLabel");
+    inOutPriceLabel_ = HiddenWidget<Label>("InOutPriceLabel");
+    execRatioLabel_ = HiddenWidget<Label>("ExecRatioLabel");
+    leverageLabel_ = HiddenWidget<Label>("LeverageLabel");
+    restDayLabel_ = HiddenWidget<Label>("RestDayLabel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar");
+    buyButton_ = Bind<Button>("BuyButton");
+    sellButton_ = Bind<Button>("SellButton");
+    filterButton_ = Bind("FilterButton");
+    presidentButton_ = Bind<Button>("PresidentButton");
+    selectButton_ = Bind<Button>("SelectButton");
+    selectOpenButton_ = Bind<Button>("SelectOpenButton");
+    selectListBox_ = HiddenWidget<ListBox>("SelectListBox");
 
     if (itemListPanel_) {
         itemListPanel_->handlers.onMouseDown = [this](Control*, int, int x, int y) { PressList(x, y); };
@@ -286,8 +285,8 @@ void WarrantListUI::OnCreate(CreateContext* context)
     }
     for (int i = 0; i < kHeaders; ++i) {
         const std::string index = std::to_string(i);
-        headerLabels_[i] = BindWidget(("Label" + index).c_str());
-        arrowLabels_[i] = dynamic_cast<Label*>(BindWidget(("ArrowLabel" + index).c_str()));
+        headerLabels_[i] = Bind("Label" + index);
+        arrowLabels_[i] = Bind<Label>("ArrowLabel" + index);
         for (Control* control : {headerLabels_[i], static_cast<Control*>(arrowLabels_[i])})
             if (control)
                 control->handlers.onClick = [this, i](Control*) { ClickHeader(i); };

@@ -174,7 +174,6 @@ private:
     void DrawTabOutline(Control* button);
     void OnSelectButtonUp();
     bool PassesFilters(const WarrantRow& row, int side);
-    Label* StampLabel(const char* name);
     int ArrowNumber(int index) const;
     static int PriceLeft(Label* label);
 

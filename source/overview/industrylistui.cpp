@@ -38,13 +38,6 @@ const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 const char* const kListNames[IndustryListUI::kLists] = {"SpreadListBox0", "SpreadListBox1", "RatioListBox0",
                                                         "RatioListBox1",  "DifListBox0",    "DifListBox1"};
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 // Advances a countdown; true on the frame it runs out.
 bool Expired(float& countdown, float dt)
 {
@@ -84,19 +77,14 @@ std::unique_ptr<UI> IndustryListUI::CreateInstance() const { return std::make_un
 void IndustryListUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bind(bgPanel_ = Find<Control>(*this, "BgPanel"));
-    bind(expPanel_ = Find<Control>(*this, "ExpPanel"));
+    bgPanel_ = Bind("BgPanel");
+    expPanel_ = Bind("ExpPanel");
     static const char* const kColumnPanels[3] = {"LeftPanel", "CenterPanel", "RightPanel"};
     for (int i = 0; i < 3; ++i)
-        bind(columnPanels_[i] = Find<Control>(*this, kColumnPanels[i]));
+        columnPanels_[i] = Bind(kColumnPanels[i]);
     for (int i = 0; i < kLists; ++i) {
-        ListBox* list = Find<ListBox>(*this, kListNames[i]);
-        if (!bind(lists_[i] = list))
+        ListBox* list = Bind<ListBox>(kListNames[i]);
+        if (!(lists_[i] = list))
             continue;
         list->handlers.onMouseDown = [this](Control* sender, int, int, int) { PressRow(sender); };
         // The cells are drawn together after the list's own paint.
@@ -107,13 +95,13 @@ void IndustryListUI::OnCreate(CreateContext* context)
             RegisterWheelPanel(list, list->GetVScrollBar());
     }
     for (int i = 0; i < 3; ++i)
-        bind(separators_[i] = Find<Control>(*this, "SeperatePanel" + std::to_string(i)));
-    if (bind(mainLabel_ = Find<Control>(*this, "MainLabel")))
+        separators_[i] = Bind("SeperatePanel" + std::to_string(i));
+    if ((mainLabel_ = Bind("MainLabel")))
         mainLabel_->Hide();
     for (int i = 0; i < kDates; ++i)
-        if (bind(dateButtons_[i] = Find<Button>(*this, "DateButton" + std::to_string(i))))
+        if ((dateButtons_[i] = Bind<Button>("DateButton" + std::to_string(i))))
             dateButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &IndustryListUI::SelectDate);
-    if (bind(backButton_ = Find<Button>(*this, "BackButton")))
+    if ((backButton_ = Bind<Button>("BackButton")))
         backButton_->handlers.onClick = [](Control*) {
             if (MainFrameUI* frame = MainFrameUI::Current())
                 frame->ShowPageByName("MarketPageframeUI", true);

@@ -33,13 +33,6 @@ const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const Color kOutline(0.0f, 0.0f, 0.0f, 1.0f);
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 // Truncation held to the int range; 0 for what is no number.
@@ -112,48 +105,43 @@ double IndustryPageframeUI::WeightOf(const SectorRow& row, int sortKind)
 void IndustryPageframeUI::OnCreate(CreateContext* context)
 {
     ViewPageframeUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
     auto onRelease = [this](void (IndustryPageframeUI::*handler)(Control*)) {
         return [this, handler](Control* sender, int, int, int) { (this->*handler)(sender); };
     };
     for (int i = 0; i < kClassifications; ++i)
-        if (bind(funcButtons_[i] = Find<Button>(*this, "FuncButton" + std::to_string(i))))
+        if ((funcButtons_[i] = Bind<Button>("FuncButton" + std::to_string(i))))
             funcButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnFuncButton);
     for (int i = 0; i < kPeriods; ++i)
-        if (bind(dayButtons_[i] = Find<Button>(*this, "DayButton" + std::to_string(i))))
+        if ((dayButtons_[i] = Bind<Button>("DayButton" + std::to_string(i))))
             dayButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnDayButton);
     for (int i = 0; i < kSortKinds; ++i)
-        if (bind(sortButtons_[i] = Find<Button>(*this, "SortButton" + std::to_string(i))))
+        if ((sortButtons_[i] = Bind<Button>("SortButton" + std::to_string(i))))
             sortButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnSortButton);
-    bind(basePanel_ = Find<Control>(*this, "IndustryBasePanel"));
-    if (bind(listPanel_ = Find<Control>(*this, "IndustryListPanel"))) {
+    basePanel_ = Bind("IndustryBasePanel");
+    if ((listPanel_ = Bind("IndustryListPanel"))) {
         BindDragScrolling(listPanel_);
         // A press also notes the row it lands on, for the tap.
         listPanel_->handlers.onMouseDown = [this](Control* c, int b, int x, int y) { OnListPress(c, b, x, y); };
         listPanel_->handlers.onMouseUp = [this](Control* c, int b, int x, int y) { OnListRelease(c, b, x, y); };
         listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &IndustryPageframeUI::DrawRows);
     }
-    if (bind(rowLine_ = Find<Control>(*this, "HLinePanel")))
+    if ((rowLine_ = Bind("HLinePanel")))
         rowLine_->Hide();
-    bind(columnLine_ = Find<Control>(*this, "VLinePanel"));
+    columnLine_ = Bind("VLinePanel");
     // Text stamps the list and the heat map move and paint themselves.
     const std::pair<Label**, const char*> stamps[] = {
         {&rateLabel_, "RateLabel"}, {&nameLabel_, "NameLabel"}, {&diffLabel_, "DiffLabel"}, {&hintLabel_, "HintLabel"}};
     for (const auto& [label, name] : stamps)
-        if (bind(*label = Find<Label>(*this, name)))
+        if ((*label = Bind<Label>(name)))
             (*label)->Hide();
-    bind(topLabel_ = Find<Label>(*this, "TopLabel"));
-    if (bind(mapPanel_ = Find<Control>(*this, "IndustryRatePanel"))) {
+    topLabel_ = Bind<Label>("TopLabel");
+    if ((mapPanel_ = Bind("IndustryRatePanel"))) {
         mapPanel_->handlers.onMouseDown = [this](Control* c, int b, int x, int y) { OnMapPress(c, b, x, y); };
         mapPanel_->handlers.onMouseUp = [this](Control* c, int b, int x, int y) { OnMapRelease(c, b, x, y); };
         mapPanel_->handlers.onPaint = ControlHandlers::Bind(this, &IndustryPageframeUI::DrawHeatMap);
     }
-    bind(scrollBar_ = Find<ScrollBar>(*this, "ScrollBar3"));
-    frameBg_ = Find<Control>(*this, "BgPanel");
+    scrollBar_ = Bind<ScrollBar>("ScrollBar3");
+    frameBg_ = Bind("BgPanel");
     if (frameBg_)
         SetDesignSize(frameBg_->Width, frameBg_->Height);
     if (listPanel_ && scrollBar_)
@@ -192,7 +180,7 @@ void IndustryPageframeUI::OnVisibleChanged(bool visible)
     RearmFirstUpdate();
     if (GameCenter* center = GameCenter::Get())
         center->RequestSectorStocks(kind_, selectedName_);
-    if (Control* add = Find<Control>(*this, "AddButton"))
+    if (Control* add = Bind("AddButton"))
         add->Show();
 }
 

@@ -83,44 +83,85 @@ Market1UI::~Market1UI() = default;
 
 std::unique_ptr<UI> Market1UI::CreateInstance() const { return std::make_unique<Market1UI>(); }
 
-template <class T>
-T* Market1UI::Widget(const std::string& name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-template Control* Market1UI::Widget<Control>(const std::string&) const;
-template Label* Market1UI::Widget<Label>(const std::string&) const;
-template Button* Market1UI::Widget<Button>(const std::string&) const;
-template HTMLViewer* Market1UI::Widget<HTMLViewer>(const std::string&) const;
-
-Control* Market1UI::Bind(const std::string& name)
-{
-    Control* control = Widget<Control>(name);
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void Market1UI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     using H = ControlHandlers;
+    using Self = Market1UI;
     bgPanel_ = Bind("BgPanel");
 
-    sectorPanel_ = Bind("IndustryInfoPanel");
-    if (sectorPanel_) {
-        sectorPanel_->handlers.onPaint = H::Bind(this, &Market1UI::PaintSectorBoard);
-        sectorPanel_->handlers.onMouseDown = H::Bind(this, &Market1UI::PressSectorBoard);
+    // The boards: each paints itself and answers a press.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*paint)(Control*);
+        void (Self::*press)(Control*, int, int, int);
+    } boards[] = {
+        {"IndustryInfoPanel", &Self::sectorPanel_, &Self::PaintSectorBoard, &Self::PressSectorBoard},
+        {"WeightStockPanel", &Self::weightPanel_, &Self::PaintWeightBoard, &Self::PressWeightBoard},
+        {"UDPanel", &Self::udPanel_, &Self::PaintUpDownBars, &Self::PressUpDownBars},
+        {"ItemListPanel", &Self::itemList_, &Self::PaintRankBoard, &Self::PressRankBoard},
+    };
+    for (const auto& board : boards) {
+        Control* panel = this->*board.panel = Bind(board.name);
+        if (!panel)
+            continue;
+        panel->handlers.onPaint = H::Bind(this, board.paint);
+        panel->handlers.onMouseDown = H::Bind(this, board.press);
     }
-    sectorName_ = Widget<Label>("IndustryNameLabel");
-    sectorNum_ = Widget<Label>("IndustryNumLabel");
-    const char* keyNames[3] = {"NetFlowButton", "NetRatioButton", "SpreadButton"};
-    for (int k = 0; k < 3; ++k) {
-        keyButtons_[k] = dynamic_cast<Button*>(Bind(keyNames[k]));
-        if (keyButtons_[k])
-            keyButtons_[k]->handlers.onClick = H::Bind(this, &Market1UI::OnSectorKeyButton);
+    trendPanel_ = Bind("UDTrendPanel");
+    if (trendPanel_) {
+        trendPanel_->handlers.onPaint = H::Bind(this, &Self::PaintUpDownTrend);
+        trendPanel_->handlers.onMouseMove = H::Bind(this, &Self::MoveTrendCursor);
+        trendPanel_->handlers.onDoubleClick = H::Bind(this, &Self::ToggleTrendCursor);
     }
+    if (Control* counts = Bind("CountPanel"))
+        counts->handlers.onMouseUp = H::Bind(this, &Self::ReleaseCountPanel);
+
+    // Templates only give the painters their fonts, sizes and places; the
+    // bull and bear labels are painted with their totals by the histogram.
+    const struct {
+        const char* name;
+        Label* Self::*label;
+    } stampLabels[] = {
+        {"IndustryNameLabel", &Self::sectorName_}, {"IndustryNumLabel", &Self::sectorNum_},
+        {"StockNameLabel", &Self::stockName_},     {"WeightScoreLabel", &Self::weightScore_},
+        {"UDNumLabel", &Self::udNum_},             {"BullLabel", &Self::bull_},
+        {"BearLabel", &Self::bear_},               {"TrendLabel", &Self::trendLabel_},
+        {"TrendDateLabel", &Self::trendDate_},     {"XLabel", &Self::xLabel_},
+        {"RankLabel", &Self::rankLabel_},          {"NameLabel", &Self::nameLabel_},
+        {"IndustryLabel", &Self::industryLabel_},  {"PointLabel", &Self::pointLabel_},
+    };
+    for (const auto& stamp : stampLabels)
+        this->*stamp.label = HiddenWidget<Label>(stamp.name);
+    ratePanel_ = HiddenWidget("RatePanel");
+    xPanel_ = HiddenWidget("XPanel");
+    rankLine_ = HiddenWidget("LinePanel");
+    HiddenWidget("MarkLabel");
+    infoViewer_ = Bind<HTMLViewer>("InfoViewer");
+    for (int i = 0; i < kBuckets; ++i)
+        udLabels_[i] = Bind<Label>("UDLabel" + std::to_string(i));
+    for (int h = 0; h < 2; ++h)
+        headers_[h] = Bind<Label>("UpdownPage" + std::to_string(h));
+    for (int i = 0; i < 4; ++i)
+        countLabels_[i] = Bind<Label>("CountLabel" + std::to_string(i));
+
+    // The button rows: every button of a row calls the same handler.
+    const char* const keyNames[3] = {"NetFlowButton", "NetRatioButton", "SpreadButton"};
+    for (int k = 0; k < 3; ++k)
+        if ((keyButtons_[k] = Bind<Button>(keyNames[k])))
+            keyButtons_[k]->handlers.onClick = H::Bind(this, &Self::OnSectorKeyButton);
+    for (int t = 0; t < 2; ++t)
+        if ((typeButtons_[t] = Bind<Button>("TypeButton" + std::to_string(t))))
+            typeButtons_[t]->handlers.onMouseUp = H::Bind(this, &Self::SelectUpDownView);
+    for (int m = 0; m < kMarkets; ++m)
+        if ((marketButtons_[m] = Bind<Button>("RankExpButton" + std::to_string(m))))
+            marketButtons_[m]->handlers.onClick = H::Bind(this, &Self::SelectRankMarket);
+    for (int c = 0; c < kCategories; ++c)
+        if ((categoryButtons_[c] = Bind<Button>("RankButton" + std::to_string(c + 1))))
+            categoryButtons_[c]->handlers.onClick = H::Bind(this, &Self::SelectRankCategory);
+
+    // The buttons that open another page or a box.
     auto onClick = [this](const char* name, std::function<void()> action) {
         if (Control* control = Bind(name))
             control->handlers.onClick = [action](Control*) { action(); };
@@ -145,80 +186,6 @@ void Market1UI::OnCreate(CreateContext* context)
     });
     onClick("Top50Button", [this] { OpenTopStocks(); });
     onClick("InfoButton", [this] { ShowRankInfo(); });
-
-    weightPanel_ = Bind("WeightStockPanel");
-    if (weightPanel_) {
-        weightPanel_->handlers.onPaint = H::Bind(this, &Market1UI::PaintWeightBoard);
-        weightPanel_->handlers.onMouseDown = H::Bind(this, &Market1UI::PressWeightBoard);
-    }
-    stockName_ = Widget<Label>("StockNameLabel");
-    weightScore_ = Widget<Label>("WeightScoreLabel");
-
-    udPanel_ = Bind("UDPanel");
-    if (udPanel_) {
-        udPanel_->handlers.onPaint = H::Bind(this, &Market1UI::PaintUpDownBars);
-        udPanel_->handlers.onMouseDown = H::Bind(this, &Market1UI::PressUpDownBars);
-    }
-    ratePanel_ = Widget<Control>("RatePanel");
-    udNum_ = Widget<Label>("UDNumLabel");
-    bull_ = Widget<Label>("BullLabel");
-    bear_ = Widget<Label>("BearLabel");
-    for (int i = 0; i < kBuckets; ++i)
-        udLabels_[i] = Widget<Label>("UDLabel" + std::to_string(i));
-    trendPanel_ = Bind("UDTrendPanel");
-    if (trendPanel_) {
-        trendPanel_->handlers.onPaint = H::Bind(this, &Market1UI::PaintUpDownTrend);
-        trendPanel_->handlers.onMouseMove = H::Bind(this, &Market1UI::MoveTrendCursor);
-        trendPanel_->handlers.onDoubleClick = H::Bind(this, &Market1UI::ToggleTrendCursor);
-    }
-    trendLabel_ = Widget<Label>("TrendLabel");
-    trendDate_ = Widget<Label>("TrendDateLabel");
-    xPanel_ = Widget<Control>("XPanel");
-    xLabel_ = Widget<Label>("XLabel");
-    infoViewer_ = Widget<HTMLViewer>("InfoViewer");
-    for (int t = 0; t < 2; ++t) {
-        typeButtons_[t] = dynamic_cast<Button*>(Bind("TypeButton" + std::to_string(t)));
-        if (typeButtons_[t])
-            typeButtons_[t]->handlers.onMouseUp = H::Bind(this, &Market1UI::SelectUpDownView);
-    }
-
-    itemList_ = Bind("ItemListPanel");
-    if (itemList_) {
-        itemList_->handlers.onPaint = H::Bind(this, &Market1UI::PaintRankBoard);
-        itemList_->handlers.onMouseDown = H::Bind(this, &Market1UI::PressRankBoard);
-    }
-    rankLine_ = Widget<Control>("LinePanel");
-    rankLabel_ = Widget<Label>("RankLabel");
-    nameLabel_ = Widget<Label>("NameLabel");
-    industryLabel_ = Widget<Label>("IndustryLabel");
-    pointLabel_ = Widget<Label>("PointLabel");
-    for (int m = 0; m < kMarkets; ++m) {
-        marketButtons_[m] = dynamic_cast<Button*>(Bind("RankExpButton" + std::to_string(m)));
-        if (marketButtons_[m])
-            marketButtons_[m]->handlers.onClick = H::Bind(this, &Market1UI::SelectRankMarket);
-    }
-    for (int c = 0; c < kCategories; ++c) {
-        categoryButtons_[c] = dynamic_cast<Button*>(Bind("RankButton" + std::to_string(c + 1)));
-        if (categoryButtons_[c])
-            categoryButtons_[c]->handlers.onClick = H::Bind(this, &Market1UI::SelectRankCategory);
-    }
-    for (int h = 0; h < 2; ++h)
-        headers_[h] = Widget<Label>("UpdownPage" + std::to_string(h));
-    if (Control* counts = Bind("CountPanel"))
-        counts->handlers.onMouseUp = H::Bind(this, &Market1UI::ReleaseCountPanel);
-    for (int i = 0; i < 4; ++i)
-        countLabels_[i] = Widget<Label>("CountLabel" + std::to_string(i));
-
-    // Templates only give the painters their fonts, sizes and places.
-    for (const char* name : {"IndustryNameLabel", "IndustryNumLabel", "StockNameLabel", "WeightScoreLabel",
-                             "MarkLabel", "RatePanel", "UDNumLabel", "TrendLabel", "TrendDateLabel", "XPanel",
-                             "XLabel", "LinePanel", "RankLabel", "NameLabel", "IndustryLabel", "PointLabel"})
-        if (Control* stamp = Widget<Control>(name))
-            stamp->Hide();
-    // BullLabel and BearLabel are painted with their totals by the histogram.
-    for (Label* total : {bull_, bear_})
-        if (total)
-            total->Hide();
 
     if (bgPanel_) {
         if (context)
@@ -248,7 +215,7 @@ void Market1UI::OnVisibleChanged(bool visible)
         return;
     for (const char* name :
          {"NetRatioButton", "SpreadButton", "FullButton", "Top50Button", "ViewRankButton", "ViewButton"})
-        if (Control* control = Widget<Control>(name))
+        if (Control* control = Bind(name))
             control->Show();
     ClearIndexIds();
     upDown_.maximum = 0;
@@ -416,7 +383,7 @@ void Market1UI::OnEvent(const UIEvent& event, bool* handled)
     case GameCenter::kMsgMoneyFlowValue2:
     case GameCenter::kMsgMoneyFlowValue3: {
         static const char* const kNames[3] = {"NetFlow1Label", "NetFlow3Label", "NetFlow10Label"};
-        if (Label* label = Widget<Label>(kNames[event.id - GameCenter::kMsgMoneyFlowValue1]))
+        if (Label* label = Bind<Label>(kNames[event.id - GameCenter::kMsgMoneyFlowValue1]))
             label->Caption = Printf("%.02f", GameCenter::MoneyFlowFromMessage(event.value));
         return Handled(handled);
     }
@@ -488,8 +455,8 @@ void Market1UI::OnEvent(const UIEvent& event, bool* handled)
 void Market1UI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
-    Control* group2 = Widget<Control>("GroupPanel2");
-    Control* group4 = Widget<Control>("GroupPanel4");
+    Control* group2 = Bind("GroupPanel2");
+    Control* group4 = Bind("GroupPanel4");
     if (!bgPanel_)
         return;
     const int bgBottom = bgPanel_->Top + bgPanel_->Height;
@@ -497,7 +464,7 @@ void Market1UI::OnSize(int width, int height)
         group2->Height = std::max(0, bgBottom - group2->Top);
         if (weightPanel_) {
             weightPanel_->Height = std::max(0, group2->Top + group2->Height - weightPanel_->Top);
-            if (Control* line = Widget<Control>("VLinePanel2"))
+            if (Control* line = Bind("VLinePanel2"))
                 line->Height = weightPanel_->Height;
         }
     }
@@ -530,7 +497,7 @@ void Market1UI::ShowSessionMarks()
 {
     const bool open = GameCenter::IsTradingDay() && IsClockAtOrAfter(9, 0) && IsClockAtOrBefore(13, 29);
     for (int i = 0; i < 4; ++i)
-        if (Label* label = Widget<Label>("RealLabel" + std::to_string(i)))
+        if (Label* label = Bind<Label>("RealLabel" + std::to_string(i)))
             label->Caption = open ? label->Hint : std::string();
 }
 
@@ -550,15 +517,15 @@ void Market1UI::ShowCorporate()
         return;
     RefPtr<GameCenter::CorporateData> record = HoldsIndexCorporate(*center) ? center->CorporateList().Get(0) : nullptr;
     if (record) {
-        if (Label* label = Widget<Label>("CorporateLabel")) {
+        if (Label* label = Bind<Label>("CorporateLabel")) {
             label->Caption = std::to_string(std::abs(static_cast<long long>(record->value26)));
             SetTextColour(label, record->value26 >= 1 ? kRise : kFall);
         }
-        if (Label* label = Widget<Label>("MarginLabel"))
+        if (Label* label = Bind<Label>("MarginLabel"))
             label->Caption = record->value32 < 1 ? std::string("-") : std::to_string(record->value32);
-        if (Label* label = Widget<Label>("FinancingLabel"))
+        if (Label* label = Bind<Label>("FinancingLabel"))
             label->Caption = record->value33 > 0 ? Printf("%.02f", record->value33 / 100000.0) : std::string("-");
-        if (Label* label = Widget<Label>("UpdateLabel")) {
+        if (Label* label = Bind<Label>("UpdateLabel")) {
             // A date too short to drop its year from leaves the Hint alone.
             label->Caption = record->key.size() < 4 ? label->Hint : record->key.substr(4) + label->Hint;
         }
@@ -583,10 +550,10 @@ void Market1UI::ShowCorporate()
         const double amount = std::isfinite(record->value5) ? record->value5 : 0.0;
         any = true;
         sum += amount;
-        show(Widget<Label>(names[i]), amount);
+        show(Bind<Label>(names[i]), amount);
     }
     if (any)
-        show(Widget<Label>("SumLabel"), sum);
+        show(Bind<Label>("SumLabel"), sum);
 }
 
 void Market1UI::ShowSchoolCounts()
@@ -741,7 +708,7 @@ void Market1UI::SelectRankCategory(Control* button)
     for (Label* header : headers_)
         if (header)
             category_ != 2 ? header->Show() : header->Hide();
-    for (Control* moved : {itemList_, Widget<Control>("VLinePanel3")}) {
+    for (Control* moved : {itemList_, Bind("VLinePanel3")}) {
         if (!moved)
             continue;
         moved->Top = top;

@@ -160,7 +160,10 @@ public:
     // A control of the layout by name and type (Control, Label, Button or
     // HTMLViewer); null when missing.
     template <class T = Control>
-    T* Widget(const std::string& name) const;
+    T* Widget(const std::string& name) const
+    {
+        return dynamic_cast<T*>(GetWidget(name.c_str()));
+    }
 
     void OnCreate(CreateContext* context) override;
     void Update(float dt) override;
@@ -169,7 +172,6 @@ public:
     void OnSize(int width, int height) override;
 
 private:
-    Control* Bind(const std::string& name);
     void RunTimers(float dt);
     void SubscribeFeeds();
     void ResetTimers(bool onShow);

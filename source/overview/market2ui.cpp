@@ -61,13 +61,6 @@ const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const Color kGrid(0.3f, 0.3f, 0.3f, 1.0f);
 const Color kIndexLine(1.0f, 0.627f, 0.0f, 1.0f);
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
 
 // Advances a countdown; true on the frame it runs out.
@@ -297,32 +290,27 @@ std::unique_ptr<UI> Market2UI::CreateInstance() const { return std::make_unique<
 void Market2UI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bgPanel_ = Find<Control>(*this, "BgPanel");
-    if (bind(viewButton_ = Find<Button>(*this, "ViewButton")))
+    bgPanel_ = Bind("BgPanel");
+    if ((viewButton_ = Bind<Button>("ViewButton")))
         viewButton_->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::OpenFuturesList);
     for (int i = 0; i < kInvestorTypes; ++i)
-        if (bind(typeButtons_[i] = Find<Button>(*this, Numbered("TypeButton", i))))
+        if ((typeButtons_[i] = Bind<Button>(Numbered("TypeButton", i))))
             typeButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) {
                 SelectInvestorType(sender);
             };
-    if (bind(futureList_ = Find<ListBox>(*this, "FutureListBox"))) {
+    if ((futureList_ = Bind<ListBox>("FutureListBox"))) {
         futureList_->handlers.onDrawItem = ControlHandlers::Bind(this, &Market2UI::DrawFutureCell);
         if (futureList_->GetVScrollBar())
             RegisterWheelPanel(futureList_, futureList_->GetVScrollBar());
     }
-    if (bind(infoButton_ = Find<Button>(*this, "InfoButton")))
+    if ((infoButton_ = Bind<Button>("InfoButton")))
         infoButton_->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::ShowInfo);
     for (int i = 0; i < 2; ++i)
-        if (bind(tagButtons_[i] = Find<Button>(*this, Numbered("TagButton", i))))
+        if ((tagButtons_[i] = Bind<Button>(Numbered("TagButton", i))))
             tagButtons_[i]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawTagFrame);
     for (int i = 0; i < 6; ++i)
-        bind(groups_[i] = Find<Control>(*this, Numbered("GroupPanel", i)));
-    if (bind(chipList_ = Find<ListBox>(*this, "ChipInfoListBox"))) {
+        groups_[i] = Bind(Numbered("GroupPanel", i));
+    if ((chipList_ = Bind<ListBox>("ChipInfoListBox"))) {
         chipList_->handlers.onDrawItem = ControlHandlers::Bind(this, &Market2UI::DrawChipCell);
         // A row is its caption and its figure's cell: the layout's items end
         // with the last caption, whose figure needs a cell of its own too.
@@ -335,53 +323,45 @@ void Market2UI::OnCreate(CreateContext* context)
         // the grid's last pixel.
         chipList_->AutoScroll = false;
     }
-    bind(ratioUpdate_ = Find<Label>(*this, "RatioUpdateLabel"));
-    bind(chipUpdate_ = Find<Label>(*this, "ChipUpdateLabel"));
-    if (bind(ratioPanel_ = Find<Control>(*this, "RatioPanel")))
+    ratioUpdate_ = Bind<Label>("RatioUpdateLabel");
+    chipUpdate_ = Bind<Label>("ChipUpdateLabel");
+    if ((ratioPanel_ = Bind("RatioPanel")))
         ratioPanel_->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawRatioChart);
     for (int i = 0; i < 3; ++i)
-        bind(ratioLabels_[i] = Find<Label>(*this, Numbered("RatioLabel", i)));
+        ratioLabels_[i] = Bind<Label>(Numbered("RatioLabel", i));
     for (int i = 0; i < kCharts; ++i) {
-        if (bind(buySellPanels_[i] = Find<Control>(*this, Numbered("BuySellPanel", i))))
+        if ((buySellPanels_[i] = Bind(Numbered("BuySellPanel", i))))
             buySellPanels_[i]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawBuySellChart);
-        bind(buySellHtml_[i] = Find<Control>(*this, Numbered("BuySellHTML", i)));
-        bind(separators_[i] = Find<Control>(*this, Numbered("SeperatorPanel", i)));
+        buySellHtml_[i] = Bind(Numbered("BuySellHTML", i));
+        separators_[i] = Bind(Numbered("SeperatorPanel", i));
     }
-    bind(valueLabel_ = Find<Label>(*this, "ValueLabel"));
-    bind(timeLabel_ = Find<Label>(*this, "TimeLabel"));
+    // Templates that the charts and boards paint where they need them.
+    valueLabel_ = HiddenWidget<Label>("ValueLabel");
+    timeLabel_ = HiddenWidget<Label>("TimeLabel");
     for (int b = 0; b < 2; ++b) {
         const int n = b + 1;
-        if (bind(itemPanels_[b] = Find<Control>(*this, Numbered("ItemListPanel", n)))) {
+        if ((itemPanels_[b] = Bind(Numbered("ItemListPanel", n)))) {
             itemPanels_[b]->handlers.onPaint = ControlHandlers::Bind(this, &Market2UI::DrawBoards);
             itemPanels_[b]->handlers.onMouseDown = [](Control*, int, int, int) {};
         }
-        bind(linePanels_[b] = Find<Control>(*this, Numbered("LinePanel", n)));
-        bind(vlinePanels_[b] = Find<Control>(*this, Numbered("VLinePanel", n)));
-        bind(rankLabels_[b] = Find<Label>(*this, Numbered("RankLabel", n)));
-        bind(nameLabels_[b] = Find<Label>(*this, Numbered("NameLabel", n)));
-        bind(industryLabels_[b] = Find<Label>(*this, Numbered("IndustryLabel", n)));
-        bind(pointLabels_[b] = Find<Label>(*this, Numbered("PointLabel", n)));
-        bind(updateLabels_[b] = Find<Label>(*this, Numbered("UpdateLabel", n)));
-        if (bind(rankViewButtons_[b] = Find<Button>(*this, Numbered("RankViewButton", n))))
+        linePanels_[b] = HiddenWidget(Numbered("LinePanel", n));
+        vlinePanels_[b] = HiddenWidget(Numbered("VLinePanel", n));
+        rankLabels_[b] = HiddenWidget<Label>(Numbered("RankLabel", n));
+        nameLabels_[b] = HiddenWidget<Label>(Numbered("NameLabel", n));
+        industryLabels_[b] = HiddenWidget<Label>(Numbered("IndustryLabel", n));
+        pointLabels_[b] = HiddenWidget<Label>(Numbered("PointLabel", n));
+        updateLabels_[b] = HiddenWidget<Label>(Numbered("UpdateLabel", n));
+        if ((rankViewButtons_[b] = Bind<Button>(Numbered("RankViewButton", n))))
             rankViewButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::OpenRankPage);
-        if (bind(rankInfoButtons_[b] = Find<Button>(*this, Numbered("RankInfoButton", n))))
+        if ((rankInfoButtons_[b] = Bind<Button>(Numbered("RankInfoButton", n))))
             rankInfoButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::ShowRankInfo);
     }
     for (int i = 0; i < 3; ++i)
-        if (bind(flowTabs_[i] = Find<Button>(*this, Numbered("RankFlowButton", i + 1))))
+        if ((flowTabs_[i] = Bind<Button>(Numbered("RankFlowButton", i + 1))))
             flowTabs_[i]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::SelectFlowTab);
     for (int i = 0; i < 2; ++i)
-        if (bind(peTabs_[i] = Find<Button>(*this, Numbered("RankPeButton", i + 1))))
+        if ((peTabs_[i] = Bind<Button>(Numbered("RankPeButton", i + 1))))
             peTabs_[i]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::SelectStrategyTab);
-
-    // Templates that the charts and boards paint where they need them.
-    std::vector<Control*> stamps = {valueLabel_, timeLabel_};
-    for (int b = 0; b < 2; ++b)
-        stamps.insert(stamps.end(), {linePanels_[b], vlinePanels_[b], rankLabels_[b], nameLabels_[b],
-                                     industryLabels_[b], pointLabels_[b], updateLabels_[b]});
-    for (Control* stamp : stamps)
-        if (stamp)
-            stamp->Hide();
 
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");

@@ -20,13 +20,6 @@ RTContext* OpenWindow(int width, int height, const std::string& title)
     return g_opener ? g_opener(width, height, title) : App::OpenSecondWindow(width, height, title);
 }
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 // The large K-line pages' kinds: exchange index, over-the-counter index,
 // index futures in regular and in after-hours trading.
 constexpr int kKLineKinds[] = {0, 1, 2, 3};
@@ -70,22 +63,17 @@ Button* MarketPageframeUI::GetPageButton(int index) const
 void MarketPageframeUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bind(bgPanel_ = Find<Control>(*this, "BgPanel"));
-    if (bind(pageArea_ = Find<Control>(*this, "BgBasePanel")))
+    bgPanel_ = Bind("BgPanel");
+    if ((pageArea_ = Bind("BgBasePanel")))
         pageArea_->Pickable = false;
-    bind(topPanel_ = Find<Control>(*this, "TopPanel"));
+    topPanel_ = Bind("TopPanel");
     buttons_.clear();
     for (int i = 0; i < kPages; ++i) {
-        if (bind(pageButtons_[i] = Find<Button>(*this, "PageButton" + std::to_string(i))))
+        if ((pageButtons_[i] = Bind<Button>("PageButton" + std::to_string(i))))
             pageButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &MarketPageframeUI::SelectPage);
         buttons_.emplace_back(pageButtons_[i], i);
     }
-    if (bind(windowButton_ = Find<Button>(*this, "WindowButton")))
+    if ((windowButton_ = Bind<Button>("WindowButton")))
         windowButton_->handlers.onClick = ControlHandlers::Bind(this, &MarketPageframeUI::OpenPageWindow);
 
     pages_.clear();

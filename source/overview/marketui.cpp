@@ -50,13 +50,6 @@ const Color kGrid(0.29803923f, 0.29803923f, 0.29803923f, 1.0f);
 const Color kRiseFill = Color::FromRGB24(0x273EFF);  // "#ff3e27"
 const Color kFallFill = Color::FromRGB24(0x31A931);  // "#31a931"
 
-template <class T>
-T* Find(const UI& ui, const std::string& name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 // The pieces between commas, empty ones dropped.
 void SplitPieces(const std::string& row, std::vector<std::string>& pieces)
 {
@@ -176,25 +169,20 @@ const std::string& MarketUI::GetSubscriptionId(int which) const
 void MarketUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](Control* control) {
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
     static const char* const kNames[kCharts] = {"TSE", "TWO", "TXF"};
-    bind(bgPanel_ = Find<Control>(*this, "BgPanel"));
-    bind(basePanel_ = Find<Control>(*this, "BgBasePanel"));
-    bind(subPanel_ = Find<Control>(*this, "SubPanel"));
+    bgPanel_ = Bind("BgPanel");
+    basePanel_ = Bind("BgBasePanel");
+    subPanel_ = Bind("SubPanel");
     for (int i = 0; i < kCharts; ++i) {
-        bind(viewers_[i] = Find<HTMLViewer>(*this, std::string(kNames[i]) + "Viewer"));
-        if (bind(chartPanels_[i] = Find<Control>(*this, std::string(kNames[i]) + "ChartPanel")))
+        viewers_[i] = Bind<HTMLViewer>(std::string(kNames[i]) + "Viewer");
+        if ((chartPanels_[i] = Bind(std::string(kNames[i]) + "ChartPanel")))
             chartPanels_[i]->handlers.onPaint = ControlHandlers::Bind(this, &MarketUI::DrawChart);
     }
     for (int i = 0; i < 2; ++i)
-        bind(separators_[i] = Find<Control>(*this, "SeperatePanel" + std::to_string(i)));
-    bind(markLabel_ = Find<Label>(*this, "MarkLabel"));
-    bind(twseLabel_ = Find<Label>(*this, "TwseLabel"));
-    bind(timeLabel_ = Find<Label>(*this, "TimeLabel"));
+        separators_[i] = Bind("SeperatePanel" + std::to_string(i));
+    markLabel_ = Bind<Label>("MarkLabel");
+    twseLabel_ = Bind<Label>("TwseLabel");
+    timeLabel_ = Bind<Label>("TimeLabel");
     // Text stamps the charts move and paint themselves.
     for (Label* stamp : {markLabel_, twseLabel_, timeLabel_})
         if (stamp)

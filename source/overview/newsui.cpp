@@ -30,18 +30,10 @@ std::unique_ptr<UI> NewsUI::CreateInstance() const { return std::make_unique<New
 void NewsUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto find = [this](const char* name) -> Control* {
-        const YRObject* object = GetProject().FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
-    bgPanel_ = find("BgPanel");
-    expPanel_ = find("ExpPanel");
-    newsList_ = dynamic_cast<ListBox*>(find("NewsList"));
-    for (Control* control : {bgPanel_, expPanel_})
-        if (control)
-            control->handlers.listener = this;
+    bgPanel_ = Bind("BgPanel");
+    expPanel_ = Bind("ExpPanel");
+    newsList_ = Bind<ListBox>("NewsList");
     if (newsList_) {
-        newsList_->handlers.listener = this;
         BindDragScrolling(newsList_);
         newsList_->handlers.onMouseUp = ControlHandlers::Bind(this, &NewsUI::OnListRelease);
         newsList_->handlers.onDrawItem = ControlHandlers::Bind(this, &NewsUI::DrawNewsItem);

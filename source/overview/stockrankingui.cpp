@@ -100,12 +100,9 @@ std::unique_ptr<UI> StockRankingUI::CreateInstance() const { return std::make_un
 
 Button* StockRankingUI::BindButton(const std::string& name, void (StockRankingUI::*handler)(Control*))
 {
-    const YRObject* object = GetProject().FindObject(name);
-    auto* button = object ? dynamic_cast<Button*>(object->GetControl()) : nullptr;
-    if (!button)
-        return nullptr;
-    button->handlers.listener = this;
-    button->handlers.onClick = [this, handler](Control* sender) { (this->*handler)(sender); };
+    auto* button = Bind<Button>(name);
+    if (button)
+        button->handlers.onClick = [this, handler](Control* sender) { (this->*handler)(sender); };
     return button;
 }
 

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -98,21 +99,12 @@ TopLegalUI::~TopLegalUI() = default;
 
 std::unique_ptr<UI> TopLegalUI::CreateInstance() const { return std::make_unique<TopLegalUI>(); }
 
-template <class T>
-T* TopLegalUI::Find(const std::string& name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 void TopLegalUI::BindClick(Control* control, void (TopLegalUI::*handler)(Control*))
 {
     if (!control)
         return;
-    control->handlers.listener = this;
     control->handlers.onClick = ControlHandlers::Bind(this, handler);
 }
-
 
 ScrollBar* TopLegalUI::GetBoardScrollBar(int board) const
 {
@@ -126,74 +118,68 @@ ScrollBar* TopLegalUI::GetBoardScrollBar(int board) const
 void TopLegalUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Find<Control>("BgPanel");
-    expPanel_ = Find<Control>("ExpPanel");
+    bgPanel_ = Bind("BgPanel");
+    expPanel_ = Bind("ExpPanel");
+    // Titles, header strips and row templates are stamps painted by the
+    // boards: hidden as they are bound.
     for (int i = 0; i < 8; ++i)
-        titles_[i] = Find<Label>(Numbered("TitleLabel", i));
+        titles_[i] = HiddenWidget<Label>(Numbered("TitleLabel", i));
     for (int i = 0; i < 2; ++i) {
-        groups_[i] = Find<Control>(Numbered("GroupPanel", i));
-        sideButtons_[i] = Find<Button>(Numbered("PageButton", i));
-        iHeaders_[i] = Find<Button>(Numbered("ISortButton", i));
-        tHeaders_[i] = Find<Button>(Numbered("TSortButton", i));
+        groups_[i] = HiddenWidget(Numbered("GroupPanel", i));
+        sideButtons_[i] = Bind<Button>(Numbered("PageButton", i));
+        iHeaders_[i] = Bind<Button>(Numbered("ISortButton", i));
+        tHeaders_[i] = Bind<Button>(Numbered("TSortButton", i));
     }
     for (int i = 0; i < 4; ++i) {
-        bars_[i] = Find<ScrollBar>(kBarNames[i]);
-        numbers_[i] = Find<Label>(Numbered("NumLabel", i));
-        captions_[i] = Find<Label>(Numbered("CaptionLabel", i));
-        nameButtons_[i] = Find<Button>(Numbered("NameButton", i));
-        functionButtons_[i] = Find<Button>(Numbered("FuncButton", i));
-        listBases_[i] = Find<Control>(Numbered("ListBasePanel", i));
+        bars_[i] = Bind<ScrollBar>(kBarNames[i]);
+        numbers_[i] = HiddenWidget<Label>(Numbered("NumLabel", i));
+        captions_[i] = HiddenWidget<Label>(Numbered("CaptionLabel", i));
+        nameButtons_[i] = Bind<Button>(Numbered("NameButton", i));
+        functionButtons_[i] = Bind<Button>(Numbered("FuncButton", i));
+        listBases_[i] = Bind(Numbered("ListBasePanel", i));
     }
     for (int i = 0; i < 6; ++i) {
-        fHeaders_[i] = Find<Button>(Numbered("FSortButton", i));
-        sHeaders_[i] = Find<Button>(Numbered("SSortButton", i));
+        fHeaders_[i] = Bind<Button>(Numbered("FSortButton", i));
+        sHeaders_[i] = Bind<Button>(Numbered("SSortButton", i));
     }
     for (int i = 0; i < kPeriods; ++i)
-        periodButtons_[i] = Find<Button>(Numbered("DateButton", i));
+        periodButtons_[i] = Bind<Button>(Numbered("DateButton", i));
     for (int i = 0; i < kSortStates; ++i)
-        arrows_[i] = Find<Button>(Numbered("ArrawButton", i));
-    stateTemplate_ = Find<Control>("CurrStatePanel");
-    nameTemplate_ = Find<Label>("NameLabel");
-    difTemplate_ = Find<Label>("DifLabel");
-    volTemplate_ = Find<Label>("VolLabel");
-    lineTemplate_ = Find<Control>("LinePanel");
-    backButton_ = Find<Button>("BackButton");
+        arrows_[i] = Bind<Button>(Numbered("ArrawButton", i));
+    stateTemplate_ = HiddenWidget("CurrStatePanel");
+    nameTemplate_ = HiddenWidget<Label>("NameLabel");
+    difTemplate_ = HiddenWidget<Label>("DifLabel");
+    volTemplate_ = HiddenWidget<Label>("VolLabel");
+    lineTemplate_ = HiddenWidget("LinePanel");
+    backButton_ = HiddenWidget<Button>("BackButton");
 
     for (int b = 0; b < kBoards; ++b) {
-        Control* board = boards_[b] = Find<Control>(kBoardNames[b]);
+        Control* board = boards_[b] = Bind(kBoardNames[b]);
         if (!board)
             continue;
-        board->handlers.listener = this;
         board->handlers.onMouseDown = ControlHandlers::Bind(this, &TopLegalUI::OnBoardPress);
         board->handlers.onMouseUp = ControlHandlers::Bind(this, &TopLegalUI::OnBoardRelease);
         board->handlers.onPaint = b < 4 ? ControlHandlers::Bind(this, &TopLegalUI::PaintInstitutionalBoard)
                                         : ControlHandlers::Bind(this, &TopLegalUI::PaintStrategyBoard);
     }
-    for (Button* button : functionButtons_)
-        BindClick(button, &TopLegalUI::SelectPage);
-    for (Button* button : periodButtons_)
-        BindClick(button, &TopLegalUI::SelectPeriod);
-    for (Button* button : sideButtons_)
-        BindClick(button, &TopLegalUI::SelectSide);
-    for (Button* button : fHeaders_)
-        BindClick(button, &TopLegalUI::OnFSortButton);
-    for (Button* button : sHeaders_)
-        BindClick(button, &TopLegalUI::OnSSortButton);
-    for (Button* button : iHeaders_)
-        BindClick(button, &TopLegalUI::OnISortButton);
-    for (Button* button : tHeaders_)
-        BindClick(button, &TopLegalUI::OnTSortButton);
-    BindClick(backButton_, &TopLegalUI::GoBack);
-
-    // Titles, header strips and row templates are stamps painted by the boards.
-    std::vector<Control*> hidden = {groups_[0],    groups_[1],   stateTemplate_, nameTemplate_,
-                                    difTemplate_, volTemplate_, lineTemplate_,  backButton_};
-    hidden.insert(hidden.end(), std::begin(titles_), std::end(titles_));
-    hidden.insert(hidden.end(), std::begin(captions_), std::end(captions_));
-    hidden.insert(hidden.end(), std::begin(numbers_), std::end(numbers_));
-    for (Control* control : hidden)
-        if (control)
-            control->Hide();
+    // Each row of buttons and the handler its clicks call.
+    const struct {
+        Button* const* buttons;
+        size_t count;
+        void (TopLegalUI::*handler)(Control*);
+    } clicks[] = {
+        {functionButtons_, std::size(functionButtons_), &TopLegalUI::SelectPage},
+        {periodButtons_, std::size(periodButtons_), &TopLegalUI::SelectPeriod},
+        {sideButtons_, std::size(sideButtons_), &TopLegalUI::SelectSide},
+        {fHeaders_, std::size(fHeaders_), &TopLegalUI::OnFSortButton},
+        {sHeaders_, std::size(sHeaders_), &TopLegalUI::OnSSortButton},
+        {iHeaders_, std::size(iHeaders_), &TopLegalUI::OnISortButton},
+        {tHeaders_, std::size(tHeaders_), &TopLegalUI::OnTSortButton},
+        {&backButton_, 1, &TopLegalUI::GoBack},
+    };
+    for (const auto& row : clicks)
+        for (size_t i = 0; i < row.count; ++i)
+            BindClick(row.buttons[i], row.handler);
 
     for (int b = 0; b < kBoards; ++b)
         if (boards_[b] && GetBoardScrollBar(b))

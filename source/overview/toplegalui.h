@@ -87,8 +87,6 @@ public:
     void Relayout() override;
 
 private:
-    template <class T>
-    T* Find(const std::string& name) const;
     void BindClick(Control* control, void (TopLegalUI::*handler)(Control*));
     void ClickHeader(int clicked, int first, int last);
     void PlaceArrow(Button* header, int arrow);

@@ -34,13 +34,6 @@ std::string Format(const char* format, double value)
     return text;
 }
 
-template <class T>
-T* Find(const UI& ui, const char* name)
-{
-    const YRObject* object = ui.GetProject().FindObject(name);
-    return object ? dynamic_cast<T*>(object->GetControl()) : nullptr;
-}
-
 } // namespace
 
 TopStockUI::TopStockUI() : CustomUI("TopStockUI") {}
@@ -52,32 +45,26 @@ std::unique_ptr<UI> TopStockUI::CreateInstance() const { return std::make_unique
 void TopStockUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    boardPanel_ = Find<Control>(*this, "BoardPanel");
-    longPanel_ = Find<Control>(*this, "LongPanel");
-    shortPanel_ = Find<Control>(*this, "ShortPanel");
-    linePanel_ = Find<Control>(*this, "LinePanel");
-    nameLabel_ = Find<Label>(*this, "NameLabel");
-    rateLabel_ = Find<Label>(*this, "RateLabel");
-    numLabel_ = Find<Label>(*this, "NumLabel");
-    cancelButton_ = Find<Button>(*this, "CancelButton");
-    bars_[0] = Find<ScrollBar>(*this, "ScrollBar0");
-    bars_[1] = Find<ScrollBar>(*this, "ScrollBar1");
+    boardPanel_ = Bind("BoardPanel");
+    longPanel_ = Bind("LongPanel");
+    shortPanel_ = Bind("ShortPanel");
+    // The row template only serves the board painter.
+    linePanel_ = HiddenWidget("LinePanel");
+    nameLabel_ = HiddenWidget<Label>("NameLabel");
+    rateLabel_ = HiddenWidget<Label>("RateLabel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    cancelButton_ = Bind<Button>("CancelButton");
+    bars_[0] = Bind<ScrollBar>("ScrollBar0");
+    bars_[1] = Bind<ScrollBar>("ScrollBar1");
     for (int side = 0; side < 2; ++side) {
         Control* board = side == 0 ? longPanel_ : shortPanel_;
         if (!board)
             continue;
-        board->handlers.listener = this;
         BindDragScrolling(board, bars_[side]);
         board->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         board->handlers.onPaint = ControlHandlers::Bind(this, &TopStockUI::PaintBoard);
     }
-    // The row template only serves the board painter.
-    for (Control* stamp : {static_cast<Control*>(nameLabel_), static_cast<Control*>(rateLabel_),
-                           static_cast<Control*>(numLabel_), linePanel_})
-        if (stamp)
-            stamp->Hide();
     if (cancelButton_) {
-        cancelButton_->handlers.listener = this;
         cancelButton_->handlers.onClick = [this](Control*) {
             SetResult(kResultCancel);
             SetVisible(false);

@@ -105,13 +105,10 @@ bool AnalyseRealtimeChartUI::HasFivePrice()
 void AnalyseRealtimeChartUI::OnCreate(CreateContext* context)
 {
     CustomRealtimeChartUI::OnCreate(context);
-    legend_ = dynamic_cast<ListBox*>(BindControl("InfoListBox"));
-    checkButton_ = BindControl("CheckButton");
-    bandPanel_ = BindControl("BigPanel");
-    titleViewer_ = dynamic_cast<HTMLViewer*>(BindControl("LargeNameLabel"));
-    for (Control* c : {checkButton_, static_cast<Control*>(titleViewer_)})
-        if (c)
-            c->Hide();
+    legend_ = Bind<ListBox>("InfoListBox");
+    checkButton_ = HiddenWidget("CheckButton");
+    bandPanel_ = Bind("BigPanel");
+    titleViewer_ = HiddenWidget<HTMLViewer>("LargeNameLabel");
     if (bandPanel_) {
         // The band panel pans and locks like the chart: its x is taken over
         // to the chart panel's pixels.

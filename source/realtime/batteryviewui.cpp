@@ -124,39 +124,24 @@ float BatteryViewUI::PriceY(float price, float h) const
 void BatteryViewUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](const char* name) -> Control* {
-        YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
-    bgPanel_ = bind("BgPanel");
-    xPanel_ = bind("XPanel");
-    yPanel_ = bind("YPanel");
-    mainPanel_ = bind("MainPanel");
-    candlePanel_ = bind("CandlePanel");
-    volumePanel_ = bind("VolumePanel");
-    numLabel_ = label("NumLabel");
-    dateLabel_ = label("DateLabel");
-    xLabel_ = label("XLabel");
-    yLabel_ = label("YLabel");
-    markLabel_ = label("MarkLabel");
-    watchLabel_ = label("WatchLabel");
-    batteryLabel_ = label("BatteryLabel");
-    description_ = dynamic_cast<HTMLViewer*>(bind("Description"));
-    candleInfo_ = dynamic_cast<HTMLViewer*>(bind("CandleInfo"));
-    lockButton_ = dynamic_cast<Button*>(bind("LockButton"));
+    bgPanel_ = Bind("BgPanel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
+    mainPanel_ = Bind("MainPanel");
+    candlePanel_ = Bind("CandlePanel");
+    volumePanel_ = Bind("VolumePanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    watchLabel_ = HiddenWidget<Label>("WatchLabel");
+    batteryLabel_ = HiddenWidget<Label>("BatteryLabel");
+    description_ = Bind<HTMLViewer>("Description");
+    candleInfo_ = Bind<HTMLViewer>("CandleInfo");
+    lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    noDataLabel_ = label("NoDataLabel");
-    for (Control* c : {xPanel_, yPanel_, static_cast<Control*>(numLabel_), static_cast<Control*>(dateLabel_),
-                       static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
-                       static_cast<Control*>(markLabel_), static_cast<Control*>(watchLabel_),
-                       static_cast<Control*>(batteryLabel_), static_cast<Control*>(lockButton_),
-                       static_cast<Control*>(noDataLabel_)})
-        if (c)
-            c->Hide();
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
     const struct {
         Control* panel;
         void (BatteryViewUI::*paint)(Control*);

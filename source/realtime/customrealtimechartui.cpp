@@ -108,50 +108,31 @@ float CustomRealtimeChartUI::PriceY(double price, float height) const
 
 int CustomRealtimeChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }
 
-Control* CustomRealtimeChartUI::BindControl(const char* name)
-{
-    YRObject* object = GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = this;
-    return control;
-}
-
 void CustomRealtimeChartUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    auto bind = [this](const char* name) { return BindControl(name); };
-    auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
-    auto button = [&bind](const char* name) { return dynamic_cast<Button*>(bind(name)); };
-    bgPanel_ = bind("BgPanel");
-    xPanel_ = bind("XPanel");
-    yPanel_ = bind("YPanel");
-    chartPanel_ = bind("RealTimePanel");
-    shinePanel_ = bind("ShinePanel");
-    shineCenterPanel_ = bind("ShineCenterPanel");
-    numLabel_ = label("NumLabel");
-    dateLabel_ = label("DateLabel");
-    markLabel_ = label("MarkLabel");
-    xLabel_ = label("XLabel");
-    yLabel_ = label("YLabel");
-    volumePanel_ = bind("RealTimeVolumePanel");
-    fivePricePanel_ = bind("FivePricePanel");
-    noDataLabel_ = label("NoDataLabel");
-    description_ = dynamic_cast<HTMLViewer*>(bind("Description"));
-    lockButton_ = button("LockButton");
+    bgPanel_ = Bind("BgPanel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
+    chartPanel_ = Bind("RealTimePanel");
+    shinePanel_ = HiddenWidget("ShinePanel");
+    shineCenterPanel_ = HiddenWidget("ShineCenterPanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    volumePanel_ = Bind("RealTimeVolumePanel");
+    fivePricePanel_ = Bind("FivePricePanel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    description_ = Bind<HTMLViewer>("Description");
+    lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    modeButton_ = button("ModeButton");
-    expandButton_ = button("ExpandButton");
-    topPanel_ = bind("TopPanel");
-    bottomPanel_ = bind("BottomPanel");
-    signLabel_ = label("SignLabel");
-    for (Control* c : {xPanel_, yPanel_, shinePanel_, shineCenterPanel_, static_cast<Control*>(numLabel_),
-                       static_cast<Control*>(dateLabel_), static_cast<Control*>(markLabel_),
-                       static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
-                       static_cast<Control*>(noDataLabel_), static_cast<Control*>(lockButton_),
-                       static_cast<Control*>(signLabel_)})
-        if (c)
-            c->Hide();
+    modeButton_ = Bind<Button>("ModeButton");
+    expandButton_ = Bind<Button>("ExpandButton");
+    topPanel_ = Bind("TopPanel");
+    bottomPanel_ = Bind("BottomPanel");
+    signLabel_ = HiddenWidget<Label>("SignLabel");
     if (chartPanel_) {
         BindChartPointer(chartPanel_);
         chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintChart);

@@ -172,8 +172,6 @@ public:
     void ApplyExpandState();
 
 protected:
-    // The layout's control of that name with this screen as its listener, or null.
-    Control* BindControl(const char* name);
     void BuildLimits();
     void ReadSchoolSignals();
     void ApplyMode();

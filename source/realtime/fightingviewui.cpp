@@ -142,14 +142,14 @@ SchoolRealtimePanelUI* FightingViewUI::GetSchoolPanel() const { return school_.P
 void FightingViewUI::OnCreate(CreateContext* context)
 {
     CustomRealtimeChartUI::OnCreate(context);
-    highLowButton_ = dynamic_cast<BitButton*>(BindControl("HLDayButton"));
+    highLowButton_ = Bind<BitButton>("HLDayButton");
     if (highLowButton_) {
         normalGlyph_ = highLowButton_->Glyph;
         disabledGlyph_ = highLowButton_->DisableGlyph;
         highLowButton_->Down = true;
         highLowButton_->handlers.onClick = [this](Control*) { ApplyHighLowMode(true); };
     }
-    legendList_ = dynamic_cast<ListBox*>(BindControl("InfoListBox"));
+    legendList_ = Bind<ListBox>("InfoListBox");
     if (legendList_) {
         legendList_->handlers.onDrawItem = ControlHandlers::Bind(this, &FightingViewUI::DrawLegendItem);
         legendList_->handlers.onMouseUp = [this](Control*, int, int x, int y) { OnLegendClick(x, y); };
@@ -163,18 +163,15 @@ void FightingViewUI::OnCreate(CreateContext* context)
             widths[1] = std::max(0, legendList_->Width - legendList_->ItemHeight);
         }
     }
-    checkButton_ = dynamic_cast<BitButton*>(BindControl("CheckButton"));
-    trianglePanel_ = dynamic_cast<BitPanel*>(BindControl("TrianglePanel"));
-    for (Control* c : {static_cast<Control*>(checkButton_), static_cast<Control*>(trianglePanel_)})
-        if (c)
-            c->Hide();
+    checkButton_ = HiddenWidget<BitButton>("CheckButton");
+    trianglePanel_ = HiddenWidget<BitPanel>("TrianglePanel");
     for (int n = 1; n <= 2; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "WindPanel%d", n);
-        Control* panel = BindControl(name);
+        Control* panel = Bind(name);
         windPanels_[static_cast<size_t>(n - 1)] = panel;
         std::snprintf(name, sizeof name, "WindDesc%d", n);
-        windDescs_[static_cast<size_t>(n - 1)] = dynamic_cast<HTMLViewer*>(BindControl(name));
+        windDescs_[static_cast<size_t>(n - 1)] = Bind<HTMLViewer>(name);
         if (!panel)
             continue;
         // The wind panels pan and lock like the chart: their x is taken over

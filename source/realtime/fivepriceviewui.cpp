@@ -110,34 +110,27 @@ std::unique_ptr<UI> FivePriceViewUI::CreateInstance() const { return std::make_u
 
 void FivePriceViewUI::BindWidgets()
 {
-    auto bind = [this](const char* name) {
-        Control* control = GetWidget(name);
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
-    bgPanel_ = bind("BgPanel");
-    greenPanel_ = bind("GreenPanel");
-    redPanel_ = bind("RedPanel");
-    fivePricePanel_ = bind("FivePricePanel");
-    buyPanel_ = bind("BuyPanel");
-    sellPanel_ = bind("SellPanel");
-    buyRateLabel_ = label("BuyRateLabel");
-    sellRateLabel_ = label("SellRateLabel");
-    buyVTitleLabel_ = label("BuyVTitleLabel");
-    sellVTitleLabel_ = label("SellVTitleLabel");
-    buyTitleLabel_ = label("BuyTitleLabel");
-    sellTitleLabel_ = label("SellTitleLabel");
-    buyVLabel_ = label("BuyVLabel");
-    sellVLabel_ = label("SellVLabel");
-    buyLabel_ = label("BuyLabel");
-    sellLabel_ = label("SellLabel");
-    noDataLabel1_ = label("NoDataLabel1");
-    noDataLabel2_ = label("NoDataLabel2");
-    bigTradeLabel_ = label("BigTradeLabel");
-    detailBasePanel_ = bind("DetailBasePanel");
-    detailList_ = dynamic_cast<ListBox*>(bind("DetailListBox"));
+    bgPanel_ = Bind("BgPanel");
+    greenPanel_ = Bind("GreenPanel");
+    redPanel_ = Bind("RedPanel");
+    fivePricePanel_ = Bind("FivePricePanel");
+    buyPanel_ = Bind("BuyPanel");
+    sellPanel_ = Bind("SellPanel");
+    buyRateLabel_ = Bind<Label>("BuyRateLabel");
+    sellRateLabel_ = Bind<Label>("SellRateLabel");
+    buyVTitleLabel_ = Bind<Label>("BuyVTitleLabel");
+    sellVTitleLabel_ = Bind<Label>("SellVTitleLabel");
+    buyTitleLabel_ = Bind<Label>("BuyTitleLabel");
+    sellTitleLabel_ = Bind<Label>("SellTitleLabel");
+    buyVLabel_ = Bind<Label>("BuyVLabel");
+    sellVLabel_ = Bind<Label>("SellVLabel");
+    buyLabel_ = Bind<Label>("BuyLabel");
+    sellLabel_ = Bind<Label>("SellLabel");
+    noDataLabel1_ = Bind<Label>("NoDataLabel1");
+    noDataLabel2_ = Bind<Label>("NoDataLabel2");
+    bigTradeLabel_ = Bind<Label>("BigTradeLabel");
+    detailBasePanel_ = Bind("DetailBasePanel");
+    detailList_ = Bind<ListBox>("DetailListBox");
 }
 
 void FivePriceViewUI::OnCreate(CreateContext* context)

@@ -127,35 +127,27 @@ std::string ReachViewUI::EventTimeText(const tm& t)
 void ReachViewUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    auto bind = [this](const std::string& name) -> Control* {
-        YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    auto label = [&bind](const char* name) { return dynamic_cast<Label*>(bind(name)); };
-    auto button = [&bind](const char* format, int n) {
+    auto button = [this](const char* format, int n) {
         char name[64];
         std::snprintf(name, sizeof name, format, n);
-        return dynamic_cast<Button*>(bind(name));
+        return Bind<Button>(name);
     };
-    bgPanel_ = bind("BgPanel");
-    xPanel_ = bind("XPanel");
-    yPanel_ = bind("YPanel");
-    mainPanel_ = bind("MainPanel");
-    subPanel_ = bind("SubPanel");
-    numLabel_ = label("NumLabel");
-    dateLabel_ = label("DateLabel");
-    markLabel_ = label("MarkLabel");
-    xLabel_ = label("XLabel");
-    yLabel_ = label("YLabel");
-    noDataLabel_ = label("NoDataLabel");
-    signLabel_ = label("SignLabel");
-    itemList_ = dynamic_cast<ListBox*>(bind("ItemListBox"));
-    mainDesc_ = dynamic_cast<HTMLViewer*>(bind("MainDescHTML"));
-    subDesc_ = dynamic_cast<HTMLViewer*>(bind("SubDescHTML"));
-    lockButton_ = dynamic_cast<Button*>(bind("LockButton"));
+    bgPanel_ = Bind("BgPanel");
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
+    mainPanel_ = Bind("MainPanel");
+    subPanel_ = Bind("SubPanel");
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
+    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    xLabel_ = HiddenWidget<Label>("XLabel");
+    yLabel_ = HiddenWidget<Label>("YLabel");
+    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    signLabel_ = HiddenWidget<Label>("SignLabel");
+    itemList_ = Bind<ListBox>("ItemListBox");
+    mainDesc_ = Bind<HTMLViewer>("MainDescHTML");
+    subDesc_ = Bind<HTMLViewer>("SubDescHTML");
+    lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
     for (int i = 0; i < 2; ++i)
         robotButtons_[static_cast<size_t>(i)] = button("RobotButton%d", i + 1);
@@ -165,12 +157,6 @@ void ReachViewUI::OnCreate(CreateContext* context)
         candleButtons_[static_cast<size_t>(i)] = button("CandleButton%d", i + 1);
     for (int i = 0; i < kSubChartKinds; ++i)
         subChartButtons_[static_cast<size_t>(i)] = button("SubChartButton%d", i + 1);
-    for (Control* c : {xPanel_, yPanel_, static_cast<Control*>(numLabel_), static_cast<Control*>(dateLabel_),
-                       static_cast<Control*>(xLabel_), static_cast<Control*>(yLabel_),
-                       static_cast<Control*>(markLabel_), static_cast<Control*>(signLabel_),
-                       static_cast<Control*>(noDataLabel_), static_cast<Control*>(lockButton_)})
-        if (c)
-            c->Hide();
     for (Control* panel : {mainPanel_, subPanel_})
         BindChartPointer(panel);
     if (mainPanel_)

@@ -92,20 +92,13 @@ std::unique_ptr<UI> SchoolRealtimePanelUI::CreateInstance() const
 void SchoolRealtimePanelUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto bind = [this](const std::string& name) -> Control* {
-        const YRObject* object = GetProject().FindObject(name);
-        Control* control = object ? object->GetControl() : nullptr;
-        if (control)
-            control->handlers.listener = this;
-        return control;
-    };
-    bgPanel_ = bind("BgPanel");
-    averageList_ = dynamic_cast<ListBox*>(bind("MAListBox"));
-    infoList_ = dynamic_cast<ListBox*>(bind("InfoListBox"));
-    updateLabel_ = dynamic_cast<Label*>(bind("UpdateLabel"));
+    bgPanel_ = Bind("BgPanel");
+    averageList_ = Bind<ListBox>("MAListBox");
+    infoList_ = Bind<ListBox>("InfoListBox");
+    updateLabel_ = Bind<Label>("UpdateLabel");
     for (int n = 1; n <= 2; ++n) {
-        windPower_[n - 1] = dynamic_cast<Label*>(bind("WindPowerLabel" + std::to_string(n)));
-        windSpeed_[n - 1] = dynamic_cast<Label*>(bind("WindSpeedLabel" + std::to_string(n)));
+        windPower_[n - 1] = Bind<Label>("WindPowerLabel" + std::to_string(n));
+        windSpeed_[n - 1] = Bind<Label>("WindSpeedLabel" + std::to_string(n));
     }
     if (averageList_)
         averageList_->handlers.onDrawItem = ControlHandlers::Bind(this, &SchoolRealtimePanelUI::DrawAverageItem);

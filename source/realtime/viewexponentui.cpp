@@ -60,15 +60,6 @@ bool InPreOpen(int lastMinute)
     return now.tm_hour == 8 && now.tm_min >= 25 && now.tm_min <= lastMinute;
 }
 
-Control* BoundControl(CustomUI* screen, const std::string& name)
-{
-    YRObject* object = screen->GetProject().FindObject(name);
-    Control* control = object ? object->GetControl() : nullptr;
-    if (control)
-        control->handlers.listener = screen;
-    return control;
-}
-
 }  // namespace
 
 ViewExponentUI::PoolBoardItem::PoolBoardItem(const std::string& code_, const std::string& name_, float percent)
@@ -123,9 +114,9 @@ std::unique_ptr<UI> ViewExponentUI::CreateInstance() const { return std::make_un
 void ViewExponentUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BoundControl(this, "BgPanel");
-    poolBgPanel_ = BoundControl(this, "PoolBgPanel");
-    logoPanel_ = BoundControl(this, "LogoPanel");
+    bgPanel_ = Bind("BgPanel");
+    poolBgPanel_ = Bind("PoolBgPanel");
+    logoPanel_ = Bind("LogoPanel");
     if (auto* logo = dynamic_cast<Label*>(logoPanel_))
         logo->Caption.clear();
 
@@ -143,8 +134,8 @@ void ViewExponentUI::OnCreate(CreateContext* context)
             if (MainFrameUI* frame = MainFrameUI::Current())
                 frame->ShowMarketTab(tab);
         };
-        Control* value = BoundControl(this, names[q].value);
-        Control* change = BoundControl(this, names[q].change);
+        Control* value = Bind(names[q].value);
+        Control* change = Bind(names[q].change);
         for (Control* label : {value, change})
             if (label)
                 label->handlers.onClick = openTab;
@@ -152,8 +143,8 @@ void ViewExponentUI::OnCreate(CreateContext* context)
         quotes_[q].change = dynamic_cast<Label*>(change);
     }
 
-    poolStockButton_ = dynamic_cast<Button*>(BoundControl(this, "PoolStockButton"));
-    poolChangeLabel_ = dynamic_cast<Label*>(BoundControl(this, "PoolChangeLabel"));
+    poolStockButton_ = Bind<Button>("PoolStockButton");
+    poolChangeLabel_ = Bind<Label>("PoolChangeLabel");
     // Templates: the board painter moves, captions and paints them by hand.
     if (poolStockButton_)
         poolStockButton_->Hide();
@@ -161,7 +152,7 @@ void ViewExponentUI::OnCreate(CreateContext* context)
         poolChangeLabel_->Hide();
 
     for (int n = 1; n <= 2; ++n) {
-        Control* panel = BoundControl(this, "PoolPanel" + std::to_string(n));
+        Control* panel = Bind("PoolPanel" + std::to_string(n));
         poolPanels_[n - 1] = panel;
         if (!panel)
             continue;

@@ -155,11 +155,9 @@ void ViewUnitUI::OnCreate(CreateContext* context)
     volumePanel_ = Bind("VolumePanel");
     if (volumePanel_)
         volumePanel_->handlers.onPaint = [this](Control* panel) { DrawVolume(panel); };
-    numLabel_ = Bind<Label>("NumLabel");
-    dateLabel_ = Bind<Label>("DateLabel");
     // Stamps the charts move and paint by hand.
-    SetShown(numLabel_, false);
-    SetShown(dateLabel_, false);
+    numLabel_ = HiddenWidget<Label>("NumLabel");
+    dateLabel_ = HiddenWidget<Label>("DateLabel");
     deleteButton_ = Bind<Button>("DeleteButton");
     if (deleteButton_)
         deleteButton_->handlers.onClick = [this](Control*) {

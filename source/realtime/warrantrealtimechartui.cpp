@@ -31,7 +31,7 @@ void WarrantRealtimeChartUI::OnCreate(CreateContext* context)
     for (int n = 0; n < 2; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "ViewButton%d", n);
-        viewButtons_[n] = dynamic_cast<Button*>(BindControl(name));
+        viewButtons_[n] = Bind<Button>(name);
         if (!viewButtons_[n])
             continue;
         viewButtons_[n]->handlers.onClick = ControlHandlers::Bind(this, &WarrantRealtimeChartUI::ChooseBookMode);

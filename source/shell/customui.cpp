@@ -812,12 +812,9 @@ Control* CustomUI::GetWidget(const char* name) const
 
 Control* CustomUI::BindWidget(const char* name)
 {
-    Control* control = GetWidget(name);
-    if (!control) {
+    Control* control = BindIfFound(name);
+    if (!control)
         std::fprintf(stderr, "%s: no widget %s\n", GetLayoutFile().c_str(), name);
-        return nullptr;
-    }
-    control->handlers.listener = this;
     return control;
 }
 
@@ -826,11 +823,18 @@ void CustomUI::ReportMistyped(const char* name) const
     std::fprintf(stderr, "%s: widget %s is not of the expected type\n", GetLayoutFile().c_str(), name);
 }
 
-Control* CustomUI::HiddenWidget(const char* name)
+Control* CustomUI::HideFound(Control* control)
 {
-    Control* control = BindWidget(name);
     if (control)
         control->Hide();
+    return control;
+}
+
+Control* CustomUI::BindIfFound(const char* name)
+{
+    Control* control = GetWidget(name);
+    if (control)
+        control->handlers.listener = this;
     return control;
 }
 

@@ -83,6 +83,8 @@ public:
     // Fades out, then shows target (fading in at 2.0).
     void FadeOutAndShow(UI* target);
     // The layout's control of that name; null when the layout has none.
+    // Neither binds nor reports: for reading a control's place at run time
+    // (screens bind their controls with Bind<T> in OnCreate).
     Control* GetWidget(const char* name) const;
     // The standard box for a server error code; silent for codes <= 0, 401,
     // 912, 943, 9038 and 9050.
@@ -140,25 +142,44 @@ public:
 
 protected:
     // The layout's control with this screen as its event listener; a name
-    // the layout lacks is reported on stderr. HiddenWidget also hides it.
+    // the layout lacks is reported on stderr.
     Control* BindWidget(const char* name);
-    Control* HiddenWidget(const char* name);
     // The layout's control as the type the screen expects, with this screen
     // as its listener; a missing or mistyped control is reported on stderr
-    // and gives null.
+    // and gives null. Every screen looks up its layout's controls this way.
     template <class T = Control>
     T* Bind(const char* name)
     {
-        Control* control = BindWidget(name);
-        T* typed = dynamic_cast<T*>(control);
-        if (control && !typed)
-            ReportMistyped(name);
-        return typed;
+        return Typed<T>(BindWidget(name), name);
     }
     template <class T = Control>
     T* Bind(const std::string& name)
     {
         return Bind<T>(name.c_str());
+    }
+    // Bind, and the control (found, even of another type) is hidden.
+    template <class T = Control>
+    T* HiddenWidget(const char* name)
+    {
+        return Typed<T>(HideFound(BindWidget(name)), name);
+    }
+    template <class T = Control>
+    T* HiddenWidget(const std::string& name)
+    {
+        return HiddenWidget<T>(name.c_str());
+    }
+    // Bind for a control that only some of the screen's layouts have (a base
+    // class whose subclasses' layouts differ): a missing one is no fault and
+    // is not reported; a mistyped one still is.
+    template <class T = Control>
+    T* BindOptional(const char* name)
+    {
+        return Typed<T>(BindIfFound(name), name);
+    }
+    template <class T = Control>
+    T* BindOptional(const std::string& name)
+    {
+        return BindOptional<T>(name.c_str());
     }
     // The window's layout scale (client width / 1920), 1 without a context.
     static float ContextScale();
@@ -169,7 +190,20 @@ protected:
     std::unique_ptr<UI_ScrollCtrl> MakeDragScroller();
 
 private:
+    // control as T; a control of another type is reported and gives null.
+    template <class T>
+    T* Typed(Control* control, const char* name) const
+    {
+        T* typed = dynamic_cast<T*>(control);
+        if (control && !typed)
+            ReportMistyped(name);
+        return typed;
+    }
     void ReportMistyped(const char* name) const;
+    // control hidden; null stays null.
+    static Control* HideFound(Control* control);
+    // BindWidget without the report of a missing control.
+    Control* BindIfFound(const char* name);
 
     struct WheelPanel {
         Control* area = nullptr;

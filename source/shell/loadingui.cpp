@@ -36,25 +36,13 @@ std::unique_ptr<UI> LoadingUI::CreateInstance() const
 void LoadingUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    YRProject& project = GetProject();
-    auto find = [&project](const char* name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
-    background_ = find("BgPanel");
-    dot1_ = find("DotPanel");
-    dot2_ = find("DotPanel2");
-    message_ = find("MsgLabel");
-    if (background_) {
-        if (!background_->handlers.listener)
-            background_->handlers.listener = this;
-        background_->handlers.onPaint = [this](Control* sender) { PaintDots(sender); };
-    }
+    background_ = Bind("BgPanel");
     // The dots are painted by the background panel only.
-    for (Control* c : {dot1_, dot2_, message_}) {
-        if (c)
-            c->Hide();
-    }
+    dot1_ = HiddenWidget("DotPanel");
+    dot2_ = HiddenWidget("DotPanel2");
+    message_ = HiddenWidget("MsgLabel");
+    if (background_)
+        background_->handlers.onPaint = [this](Control* sender) { PaintDots(sender); };
 }
 
 void LoadingUI::OnEvent(const UIEvent& event, bool* handled)

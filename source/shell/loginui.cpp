@@ -59,12 +59,6 @@ std::unique_ptr<UI> LoginUI::CreateInstance() const { return std::make_unique<Lo
 
 EULA_UI* LoginUI::GetAgreement() const { return agreementDialog_.Peek(*this); }
 
-Control* LoginUI::GetControl(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 void LoginUI::FocusAtEnd(Edit* edit)
 {
     if (!edit)
@@ -76,26 +70,24 @@ void LoginUI::FocusAtEnd(Edit* edit)
 void LoginUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = GetControl("BgPanel");
-    accountEdit_ = dynamic_cast<Edit*>(GetControl("PhoneEdit"));
-    passwordEdit_ = dynamic_cast<Edit*>(GetControl("CodeEdit"));
-    saveAccountBox_ = GetControl("AccountButton");
-    savePasswordBox_ = GetControl("PswdButton");
-    serviceButton_ = GetControl("ServiceButton");
-    confirmButton_ = GetControl("ConfirmButton");
-    clearAccountButton_ = GetControl("ClearButton0");
-    clearPasswordButton_ = GetControl("ClearButton1");
-    eyeButton_ = GetControl("EyeButton");
-    registerButton_ = GetControl("RegisterButton");
-    resetButton_ = GetControl("ResetButton");
+    bgPanel_ = Bind("BgPanel");
+    accountEdit_ = Bind<Edit>("PhoneEdit");
+    passwordEdit_ = Bind<Edit>("CodeEdit");
+    saveAccountBox_ = Bind("AccountButton");
+    savePasswordBox_ = Bind("PswdButton");
+    serviceButton_ = Bind("ServiceButton");
+    confirmButton_ = Bind("ConfirmButton");
+    clearAccountButton_ = Bind("ClearButton0");
+    clearPasswordButton_ = Bind("ClearButton1");
+    eyeButton_ = Bind("EyeButton");
+    registerButton_ = Bind("RegisterButton");
+    resetButton_ = Bind("ResetButton");
 
     if (accountEdit_) {
-        accountEdit_->handlers.listener = this;
         accountEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &LoginUI::OnAccountKey);
         accountEdit_->handlers.onChange = [this](Control*) { SetShown(clearAccountButton_, HasText(accountEdit_)); };
     }
     if (passwordEdit_) {
-        passwordEdit_->handlers.listener = this;
         passwordEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &LoginUI::OnPasswordKey);
         passwordEdit_->handlers.onChange = [this](Control*) {
             SetShown(clearPasswordButton_, HasText(passwordEdit_));
@@ -115,7 +107,6 @@ void LoginUI::OnCreate(CreateContext* context)
     for (const auto& click : clicks) {
         if (!click.control)
             continue;
-        click.control->handlers.listener = this;
         if (click.handler)
             click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
         else

@@ -41,7 +41,6 @@ public:
 
     Edit* GetAccountEdit() const { return accountEdit_; }
     Edit* GetPasswordEdit() const { return passwordEdit_; }
-    Control* GetControl(const char* name) const;
     BgUI* GetBackground() const { return background_; }
     EULA_UI* GetAgreement() const;
 

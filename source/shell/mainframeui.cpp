@@ -86,12 +86,6 @@ MainFrameUI* MainFrameUI::Current() { return dynamic_cast<MainFrameUI*>(MainFram
 
 std::unique_ptr<UI> MainFrameUI::CreateInstance() const { return std::make_unique<MainFrameUI>(); }
 
-Control* MainFrameUI::Bound(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 void MainFrameUI::OnSize(int width, int height)
 {
     CustomUI::OnSize(width, height);
@@ -108,19 +102,17 @@ void MainFrameUI::OnSize(int width, int height)
 void MainFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    topPanel_ = Bound("TopPanel");
-    titleLabel_ = Bound("TitleLabel");
-    fpsLabel_ = Bound("FpsLabel");
-    browseButton_ = Bound("BrowseButton");
-    logoutButton_ = Bound("LogoutButton");
-    searchButton_ = Bound("SearchButton");
-    eyeButton_ = Bound("EyeButton");
-    if (titleLabel_)
-        titleLabel_->Hide();
+    topPanel_ = Bind("TopPanel");
+    titleLabel_ = HiddenWidget("TitleLabel");
+    fpsLabel_ = Bind("FpsLabel");
+    browseButton_ = Bind("BrowseButton");
+    logoutButton_ = Bind("LogoutButton");
+    searchButton_ = Bind("SearchButton");
+    eyeButton_ = Bind("EyeButton");
     for (int i = 0; i < kMenuButtons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "MenuButton%d", i);
-        menuButtons_[i] = Bound(name);
+        menuButtons_[i] = Bind(name);
     }
     const struct {
         Control* control;
@@ -131,21 +123,12 @@ void MainFrameUI::OnCreate(CreateContext* context)
         {eyeButton_, &MainFrameUI::OnEyeClick},
         {browseButton_, &MainFrameUI::OnBrowseClick},
     };
-    for (const auto& click : clicks) {
-        if (!click.control)
-            continue;
-        click.control->handlers.listener = this;
-        click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
-    }
-    for (Control* button : menuButtons_) {
-        if (!button)
-            continue;
-        button->handlers.listener = this;
-        button->handlers.onClick = ControlHandlers::Bind(this, &MainFrameUI::OnMenuButton);
-    }
-    for (Control* control : {topPanel_, titleLabel_, fpsLabel_})
-        if (control)
-            control->handlers.listener = this;
+    for (const auto& click : clicks)
+        if (click.control)
+            click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
+    for (Control* button : menuButtons_)
+        if (button)
+            button->handlers.onClick = ControlHandlers::Bind(this, &MainFrameUI::OnMenuButton);
 
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
@@ -468,8 +451,7 @@ ShapeRect MainFrameUI::GetContentRect() const
     rect.left = topPanel_->Left;
     rect.right = topPanel_->Left + topPanel_->Width;
     rect.top = IsVisible() ? topPanel_->Top + topPanel_->Height : topPanel_->Top;
-    const YRObject* base = GetProject().FindObject("BasePanel");
-    const Control* basePanel = base ? base->GetControl() : nullptr;
+    const Control* basePanel = GetWidget("BasePanel");
     rect.bottom = basePanel ? basePanel->Top + basePanel->Height : rect.top;
     // A window wider than the layout (a second window the shape of a page)
     // lays the frame out past its top and bottom edges; the page still gets
@@ -616,8 +598,7 @@ void MainFrameUI::OnBrowseClick(Control*)
 
 void MainFrameUI::OnEyeClick(Control*)
 {
-    const YRObject* object = GetProject().FindObject("BasePanel");
-    const Control* base = object ? object->GetControl() : nullptr;
+    const Control* base = GetWidget("BasePanel");
     const int width = base ? base->Width : 1280;
     const int height = base ? base->Height : 720;
     RTContext* previous = App::OpenSecondWindow(width, height, StringPreset::GetString(kStringSecondWindowTitle));

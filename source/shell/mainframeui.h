@@ -120,7 +120,6 @@ private:
     CustomUI* IndexStrip();
     CustomUI* SearchDialog();
     bool IsMenuButton(const Control* control) const;
-    Control* Bound(const char* name) const;
 
     Control* topPanel_ = nullptr;
     Control* browseButton_ = nullptr;

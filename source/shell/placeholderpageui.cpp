@@ -45,12 +45,8 @@ std::string PlaceholderPageUI::GetCaption() const { return nameLabel_ ? nameLabe
 void PlaceholderPageUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto find = [this](const char* name) -> Control* {
-        const YRObject* object = GetProject().FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
     const StandInShape* shape = ShapeOf(className_);
-    Control* close = find("CloseButton");
+    Control* close = Bind("CloseButton");
     if (close)
         close->Visible = shape && shape->dialog;
     if (shape) {
@@ -64,14 +60,14 @@ void PlaceholderPageUI::OnCreate(CreateContext* context)
             panel->Height = shape->height;
             object->RebuildProperties();
         }
-        SetDesignSize(find("BasePanel") ? find("BasePanel")->Width : 1920, shape->height);
+        SetDesignSize(GetWidget("BasePanel") ? GetWidget("BasePanel")->Width : 1920, shape->height);
         if (context && shape->dialog && close)
             context->Close = GetProject().FindObject("CloseButton");
     }
-    if (Control* panel = find("BgPanel"))
+    if (Control* panel = Bind("BgPanel"))
         panel->Pickable = false;
-    nameLabel_ = dynamic_cast<Label*>(find("NameLabel"));
-    callLabel_ = dynamic_cast<Label*>(find("CallLabel"));
+    nameLabel_ = Bind<Label>("NameLabel");
+    callLabel_ = Bind<Label>("CallLabel");
     if (nameLabel_)
         nameLabel_->Caption = argument_ ? className_ + " (" + std::to_string(argument_) + ")" : className_;
     if (context)

@@ -86,17 +86,13 @@ void UpdateUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     YRProject& project = GetProject();
-    auto find = [&project](const char* name) -> Control* {
-        const YRObject* object = project.FindObject(name);
-        return object ? object->GetControl() : nullptr;
-    };
-    background_ = find("BgPanel");
-    board_ = find("BoardPanel");
-    progressBar_ = find("ProgressBarPanel");
-    barBase_ = find("BaseBarPanel");
-    downloadMessage_ = find("DownloadMsgLabel");
-    downloadRate_ = find("DownloadRateLabel");
-    downloadAmount_ = find("DownloadNumLabel");
+    background_ = Bind("BgPanel");
+    board_ = Bind("BoardPanel");
+    progressBar_ = Bind("ProgressBarPanel");
+    barBase_ = Bind("BaseBarPanel");
+    downloadMessage_ = Bind("DownloadMsgLabel");
+    downloadRate_ = Bind("DownloadRateLabel");
+    downloadAmount_ = Bind("DownloadNumLabel");
     if (context)
         context->Anchor = project.FindObject("BasePanel");
 }

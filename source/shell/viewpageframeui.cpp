@@ -140,52 +140,38 @@ ViewPageframeUI::~ViewPageframeUI() = default;
 
 std::unique_ptr<UI> ViewPageframeUI::CreateInstance() const { return std::make_unique<ViewPageframeUI>(); }
 
-Control* ViewPageframeUI::Bound(const char* name) const
-{
-    const YRObject* object = GetProject().FindObject(name);
-    return object ? object->GetControl() : nullptr;
-}
-
 void ViewPageframeUI::Send(int id) { SendEvent(id, 0, 0); }
 
 void ViewPageframeUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = Bound("BgPanel");
-    pageArea_ = Bound("BgBasePanel");
-    listPanel_ = Bound("StockListPanel");
-    descriptionViewer_ = dynamic_cast<HTMLViewer*>(Bound("DescriptionViewer"));
-    plusButton_ = Bound("PlusButton");
-    addButton_ = Bound("AddButton");
-    topPanel_ = Bound("TopPanel");
+    bgPanel_ = BindOptional("BgPanel");
+    pageArea_ = BindOptional("BgBasePanel");
+    listPanel_ = BindOptional("StockListPanel");
+    descriptionViewer_ = BindOptional<HTMLViewer>("DescriptionViewer");
+    plusButton_ = BindOptional("PlusButton");
+    addButton_ = BindOptional("AddButton");
+    topPanel_ = BindOptional("TopPanel");
     for (Control* panel : {bgPanel_, pageArea_, listPanel_})
         if (panel)
             panel->Pickable = false;
-    if (addButton_) {
-        addButton_->handlers.listener = this;
+    if (addButton_)
         addButton_->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnAddClick);
-    }
-    if (plusButton_) {
-        plusButton_->handlers.listener = this;
+    if (plusButton_)
         plusButton_->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnPlusClick);
-    }
     if (descriptionViewer_) {
-        descriptionViewer_->handlers.listener = this;
         descriptionViewer_->handlers.onLink = [this](Control* sender, const std::string& target) {
             OnDescriptionLink(sender, target);
         };
     }
-    if (topPanel_) {
-        topPanel_->handlers.listener = this;
+    if (topPanel_)
         topPanel_->handlers.onPaint = ControlHandlers::Bind(this, &ViewPageframeUI::DrawFillArea);
-    }
     for (int i = 0; i < kPageButtons; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "PageButton%d", i);
-        pageButtons_[i] = Bound(name);
+        pageButtons_[i] = BindOptional(name);
         if (!pageButtons_[i])
             continue;
-        pageButtons_[i]->handlers.listener = this;
         pageButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnPageButton);
     }
     if (context)

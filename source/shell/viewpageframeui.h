@@ -212,7 +212,6 @@ private:
     // The frame's minute bars into the quote model, which has no minute-bar
     // text of its own to read them from.
     void CopyBarsToQuote();
-    Control* Bound(const char* name) const;
     void Send(int id);
     // Counts the timer down; true when it passes from above 0 to 0 or below.
     static bool CountDown(float& timer, float dt);

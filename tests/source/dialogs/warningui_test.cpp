@@ -19,7 +19,7 @@ protected:
         ASSERT_TRUE(notice->Open(false));
     }
 
-    Control* Part(const char* name) { return notice->GetPanel(name); }
+    Control* Part(const char* name) { return notice->GetWidget(name); }
     // The distance of the viewer below the title strip, as designed.
     static constexpr int kOffset = 80;
 

@@ -65,7 +65,7 @@ protected:
 
     static bool Checked(LoginUI* login, const char* name)
     {
-        auto* box = dynamic_cast<CheckBox*>(login->GetControl(name));
+        auto* box = dynamic_cast<CheckBox*>(login->GetWidget(name));
         return box && box->Checked;
     }
 
@@ -96,8 +96,8 @@ TEST_F(LoginUITest, OpensWithItsBackgroundTitledAndEmptyFields)
     EXPECT_EQ(background->GetTitle(), StringPreset::GetString(10001));
     EXPECT_EQ(background->GetVersionText(), StringPreset::GetString(12) + "2.0.3");
     EXPECT_TRUE(login->GetAccountEdit()->IsFocused());
-    EXPECT_FALSE(login->GetControl("ClearButton0")->Visible);
-    EXPECT_FALSE(login->GetControl("ClearButton1")->Visible);
+    EXPECT_FALSE(login->GetWidget("ClearButton0")->Visible);
+    EXPECT_FALSE(login->GetWidget("ClearButton1")->Visible);
     EXPECT_FALSE(Checked(login, "AccountButton"));
     EXPECT_FALSE(Checked(login, "PswdButton"));
     // The background goes with the sign-in screen.
@@ -117,7 +117,7 @@ TEST_F(LoginUITest, AnEmptyFieldAsksForBothAndSendsNothing)
         SCOPED_TRACE(std::string(c.account) + "/" + c.password);
         Type(login->GetAccountEdit(), c.account);
         Type(login->GetPasswordEdit(), c.password);
-        login->GetControl("ConfirmButton")->OnClick();
+        login->GetWidget("ConfirmButton")->OnClick();
         CMessageBoxUI* box = VisibleBox(login);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->GetRequest().mode, MessageBoxRequest::kOk);
@@ -180,7 +180,7 @@ TEST_F(LoginUITest, ARefusalShowsTheTextOfItsCodeAndLeavesTheButtonUsable)
     EXPECT_EQ(BoxText(login).find("wrong account or password"), std::string::npos) << BoxText(login);
     // The service refuses a wrong password with the code whose text says so.
     EXPECT_NE(BoxText(login).find(StringPreset::GetString(902)), std::string::npos) << BoxText(login);
-    EXPECT_TRUE(login->GetControl("ConfirmButton")->Enabled);
+    EXPECT_TRUE(login->GetWidget("ConfirmButton")->Enabled);
     EXPECT_EQ(GameCenter::GetLoginState(), 0);
     EXPECT_EQ(ManagementCalls(), (std::vector<std::string>{"ZRT_O_01"}));
 }
@@ -218,7 +218,7 @@ TEST_F(LoginUITest, ARefusalIsShownByItsCodeWhateverTheServiceSays)
 TEST_F(LoginUITest, RememberingThePasswordRemembersTheAccountAndForgettingItDropsIt)
 {
     LoginUI* login = OpenLogin();
-    login->GetControl("PswdButton")->OnClick();
+    login->GetWidget("PswdButton")->OnClick();
     EXPECT_TRUE(Checked(login, "PswdButton"));
     EXPECT_TRUE(Checked(login, "AccountButton"));
     EXPECT_TRUE(profile->SavePassword);
@@ -228,11 +228,11 @@ TEST_F(LoginUITest, RememberingThePasswordRemembersTheAccountAndForgettingItDrop
     login->Login();
     EXPECT_EQ(profile->Password, "secret88");
     // Unchecked: the kept password goes.
-    login->GetControl("PswdButton")->OnClick();
+    login->GetWidget("PswdButton")->OnClick();
     EXPECT_FALSE(profile->SavePassword);
     EXPECT_EQ(profile->Password, "");
     EXPECT_TRUE(profile->SaveAccount);
-    login->GetControl("AccountButton")->OnClick();
+    login->GetWidget("AccountButton")->OnClick();
     EXPECT_FALSE(profile->SaveAccount);
 }
 
@@ -257,8 +257,8 @@ TEST_F(LoginUITest, RememberedFieldsArePrefilledWithTheirClearButtons)
         LoginUI* login = OpenLogin();
         EXPECT_EQ(login->GetAccountEdit()->GetText(), c.account);
         EXPECT_EQ(login->GetPasswordEdit()->GetText(), c.password);
-        EXPECT_EQ(login->GetControl("ClearButton0")->Visible, *c.account != '\0');
-        EXPECT_EQ(login->GetControl("ClearButton1")->Visible, *c.password != '\0');
+        EXPECT_EQ(login->GetWidget("ClearButton0")->Visible, *c.account != '\0');
+        EXPECT_EQ(login->GetWidget("ClearButton1")->Visible, *c.password != '\0');
         EXPECT_EQ(Checked(login, "AccountButton"), c.saveAccount);
         EXPECT_EQ(Checked(login, "PswdButton"), c.savePassword);
         login->Close();
@@ -281,13 +281,13 @@ TEST_F(LoginUITest, KeysMoveTheFocusAndClearButtonsEmptyTheirField)
     Type(account, "demo01");
     account->OnKeyDown(kTab);
     EXPECT_TRUE(password->IsFocused());
-    EXPECT_TRUE(login->GetControl("ClearButton0")->Visible);
-    login->GetControl("ClearButton0")->OnClick();
+    EXPECT_TRUE(login->GetWidget("ClearButton0")->Visible);
+    login->GetWidget("ClearButton0")->OnClick();
     EXPECT_EQ(account->GetText(), "");
-    EXPECT_FALSE(login->GetControl("ClearButton0")->Visible);
+    EXPECT_FALSE(login->GetWidget("ClearButton0")->Visible);
     EXPECT_TRUE(account->IsFocused());
     // The eye shows the password in clear while it is down.
-    auto* eye = dynamic_cast<Button*>(login->GetControl("EyeButton"));
+    auto* eye = dynamic_cast<Button*>(login->GetWidget("EyeButton"));
     ASSERT_NE(eye, nullptr);
     EXPECT_EQ(password->PasswordChar, "*");
     eye->Down = true;
@@ -302,7 +302,7 @@ TEST_F(LoginUITest, KeysMoveTheFocusAndClearButtonsEmptyTheirField)
 TEST_F(LoginUITest, TheAgreementComesFirstAndOnlyAcceptingOpensRegistration)
 {
     LoginUI* login = OpenLogin();
-    login->GetControl("RegisterButton")->OnClick();
+    login->GetWidget("RegisterButton")->OnClick();
     EULA_UI* agreement = login->GetAgreement();
     ASSERT_NE(agreement, nullptr);
     EXPECT_TRUE(agreement->IsVisible());
@@ -316,7 +316,7 @@ TEST_F(LoginUITest, TheAgreementComesFirstAndOnlyAcceptingOpensRegistration)
     EXPECT_TRUE(login->GetAccountEdit()->GetManager());
     EXPECT_TRUE(login->IsVisible());
     // Accepting: the sign-in screen steps aside for the registration form.
-    login->GetControl("RegisterButton")->OnClick();
+    login->GetWidget("RegisterButton")->OnClick();
     EXPECT_EQ(login->GetAgreement(), agreement) << "made once";
     Named(agreement, "OkButton")->OnClick();
     Run(0.05f);
@@ -338,7 +338,7 @@ TEST_F(LoginUITest, TheResetAndMailButtonsOpenTheirFormsInPlaceOfTheSignIn)
     LoginUI* login = OpenLogin();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
-        login->GetControl(c.button)->OnClick();
+        login->GetWidget(c.button)->OnClick();
         UI* form = login->GetChildren().FindByName(c.screen);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(std::string(form->GetClassName()), c.screen);
