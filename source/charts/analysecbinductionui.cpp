@@ -15,9 +15,9 @@
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/panelexpander.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,7 +9,7 @@
 #include "Vexo/widgets/checkbox.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
-#include "source/shell/panelexpander.h"
+#include "source/frame/panelexpander.h"
 
 #include <cctype>
 

@@ -6,7 +6,7 @@
 #include "source/dialogs/dialoghelpers.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <algorithm>
 #include <string>

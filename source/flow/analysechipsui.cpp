@@ -24,11 +24,11 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/layoutfitting.h"
+#include "source/frame/layoutfitting.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/panelexpander.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

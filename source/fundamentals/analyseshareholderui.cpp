@@ -17,7 +17,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "source/lists/customviewstockui.h"
 #include "source/market/stockinfo.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <cstdio>
 

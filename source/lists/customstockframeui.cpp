@@ -16,8 +16,8 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 #include "source/lists/groupeditui.h"
 #include "source/lists/stocksigninfoui.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <memory>
 #include <string>

@@ -9,9 +9,9 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stocksignpreset.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/net/feedbroadcast.h"
 
 #include <algorithm>

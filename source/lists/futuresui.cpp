@@ -11,7 +11,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

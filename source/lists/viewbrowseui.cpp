@@ -22,7 +22,7 @@
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/layoutfitting.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

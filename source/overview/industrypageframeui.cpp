@@ -13,9 +13,9 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cmath>

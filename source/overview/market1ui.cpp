@@ -21,7 +21,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedexponent.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

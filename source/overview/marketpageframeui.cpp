@@ -8,8 +8,8 @@
 #include "source/overview/market2ui.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
 
 namespace {
 

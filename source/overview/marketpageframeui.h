@@ -1,6 +1,6 @@
 #pragma once
-#include "source/shell/customui.h"
-#include "source/shell/pageoperations.h"
+#include "source/frame/customui.h"
+#include "source/frame/pageoperations.h"
 
 #include <string>
 #include <utility>

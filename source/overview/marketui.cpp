@@ -18,7 +18,7 @@
 #include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,9 +23,9 @@
 #include "source/realtime/viewtxfchartui.h"
 #include "source/realtime/viewunitui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/userprofile.h"
 
 #include <algorithm>
 #include <cstdio>

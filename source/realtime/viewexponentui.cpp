@@ -24,7 +24,7 @@
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/quotechange.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/panelexpander.h"
+#include "source/frame/panelexpander.h"
 #include "source/net/feedbroadcast.h"
 
 #include <algorithm>

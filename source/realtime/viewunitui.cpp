@@ -18,8 +18,8 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/viewblockui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -34,11 +34,11 @@
 #include "source/net/schoolapi.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/appengine.h"
-#include "source/shell/customui.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/customui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/rtcontext.h"
 #include "source/shell/updateui.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <mutex>
 #include <system_error>

@@ -15,9 +15,9 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
-#include "source/shell/cmessageboxui.h"
-#include "source/shell/controlstate.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/controlstate.h"
+#include "source/frame/userprofile.h"
 
 #include <cstdio>
 

@@ -11,13 +11,13 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/pageoperations.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/pageoperations.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/userprofile.h"
 #include "source/shell/viewpageframeliteui.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/shell/customui.h"
-#include "source/shell/mainframehost.h"
+#include "source/frame/customui.h"
+#include "source/frame/mainframehost.h"
 
 #include <memory>
 #include <string>

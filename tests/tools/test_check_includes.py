@@ -36,7 +36,7 @@ class CheckIncludesTest(unittest.TestCase):
             ("Vexo/files/path.cpp", '#include "Vexo/markup/markupnode.h"', False),
             ("Vexo/crypto/gzip.cpp", '#include "Vexo/files/path.h"', False),
             ("Vexo/display/image.cpp", '#include "Vexo/ui/canvas.h"', False),
-            ("Vexo/ui/ui.cpp", '#include "source/shell/rtcontext.h"', False),
+            ("Vexo/ui/ui.cpp", '#include "source/frame/rtcontext.h"', False),
             ("Vexo/ui/ui.cpp", '#include "platform/userdirs.h"', False),
             ("Vexo/display/glesdisplay.cpp", "#include <GLES/gl.h>", True),
             ("Vexo/display/glesdisplay.cpp", "#include <EGL/egl.h>", False),
@@ -44,7 +44,7 @@ class CheckIncludesTest(unittest.TestCase):
             ("source/net/http.cpp", "#include <curl/curl.h>", False),
             ("platform/tls.cpp", "#include <mbedtls/ssl.h>", True),
             ("platform/winform.cpp", "#include <X11/Xlib.h>", True),
-            ("platform/winform.cpp", '#include "source/shell/rtcontext.h"', False),
+            ("platform/winform.cpp", '#include "source/frame/rtcontext.h"', False),
             ("engine/device/dx.cpp", '#include "Vexo/base/cslock.h"', True),
             ("engine/device/dx.cpp", '#include "platform/headlessgl.h"', False),
             ("engine/device/dx.cpp", '#include "engine/scene/scene.h"', False),
@@ -68,7 +68,7 @@ class CheckIncludesTest(unittest.TestCase):
             ("Vexo/stray.h", False),
             ("source/stray.cpp", False),
             ("source/main.cpp", True),
-            ("source/shell/rtcontext.cpp", True),
+            ("source/frame/rtcontext.cpp", True),
         ]
         for path, passes in cases:
             with self.subTest(path=path):

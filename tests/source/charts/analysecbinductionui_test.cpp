@@ -9,8 +9,8 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/chartpages.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
 
 #include <map>
 #include <set>

@@ -8,8 +8,8 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/charts/chartpages.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <climits>
 #include <set>

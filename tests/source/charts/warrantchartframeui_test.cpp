@@ -12,7 +12,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 namespace {
 

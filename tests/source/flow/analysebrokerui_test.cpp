@@ -8,7 +8,7 @@
 #include "source/flow/flowpages.h"
 #include "source/market/gamecenterstate.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <climits>
 

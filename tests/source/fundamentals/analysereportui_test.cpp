@@ -4,7 +4,7 @@
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/gamecenterpagedata.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <gtest/gtest.h>
 

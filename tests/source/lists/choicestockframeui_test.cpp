@@ -7,7 +7,7 @@
 #include "Vexo/widgets/button.h"
 #include "source/lists/choicestockframeui.h"
 #include "source/market/gamecentermarket.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "source/lists/contributionui.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "Vexo/widgets/scrollbar.h"
 #include "source/net/feedbroadcast.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/ui_scrollctrl.h"
 
 namespace {
 

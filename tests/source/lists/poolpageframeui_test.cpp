@@ -8,7 +8,7 @@
 #include "Vexo/widgets/button.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 #include "support/taiwantime.h"
 
 namespace {

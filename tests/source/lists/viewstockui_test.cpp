@@ -9,7 +9,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/lists/sortarrow.h"
 #include "source/market/gamecenterquotes.h"
-#include "source/shell/cmessageboxui.h"
+#include "source/frame/cmessageboxui.h"
 
 #include <algorithm>
 #include <cmath>

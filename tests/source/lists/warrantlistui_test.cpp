@@ -14,8 +14,8 @@
 #include "source/lists/warrantfilterui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <cmath>
 #include <limits>

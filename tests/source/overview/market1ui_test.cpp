@@ -16,7 +16,7 @@
 #include "source/overview/market1ui.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/topstockui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 #include "support/taiwantime.h"
 
 #include <cmath>

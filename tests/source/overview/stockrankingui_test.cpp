@@ -10,7 +10,7 @@
 #include "source/market/stringpreset.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/stockrankingui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <string>
 #include <vector>

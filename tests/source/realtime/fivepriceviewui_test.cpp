@@ -10,8 +10,8 @@
 #include "source/market/stockinfo.h"
 #include "source/net/feedbroadcast.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/shell/fireframescene.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/fireframescene.h"
+#include "source/frame/ui_scrollctrl.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewunitui.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <string>
 #include <vector>

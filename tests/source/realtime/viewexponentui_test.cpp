@@ -15,7 +15,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewexponentui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <cstdio>
 #include <memory>

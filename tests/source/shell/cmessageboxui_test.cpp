@@ -5,8 +5,8 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
-#include "source/shell/cmessageboxui.h"
-#include "source/shell/ui_fadectrl.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/ui_fadectrl.h"
 
 #include <climits>
 
