@@ -21,7 +21,7 @@
 #include "source/net/imagecache.h"
 #include "source/net/schoolapi.h"
 #include "source/frame/atomicfile.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
@@ -701,7 +701,7 @@ void NoteListUI::FollowLink(int column, const std::string& target)
         return;
     }
     if (target[0] == '#') {
-        if (MainFrameUI* main = MainFrameUI::Current())
+        if (PageJumps* main = PageJumps::Current())
             main->ShowStock(target.substr(1), false);
         return;
     }

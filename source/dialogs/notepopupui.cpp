@@ -5,7 +5,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/userprofile.h"
 
 #include <algorithm>
@@ -62,8 +62,8 @@ void NotePopupUI::OnVisibleChanged(bool visible)
 
 void NotePopupUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    MainFrameUI* main = event.id == kNotificationEvent ? MainFrameUI::Current() : nullptr;
-    if (main && main->IsVisible()) {
+    PageJumps* main = event.id == kNotificationEvent ? PageJumps::Current() : nullptr;
+    if (main && main->GetFrameScreen()->IsVisible()) {
         *handled = true;
         SchoolStomp* feed = SchoolStomp::Instance();
         if (!feed || !feed->FindSubscription(event.text))
@@ -105,7 +105,7 @@ void NotePopupUI::OnSize(int width, int height)
 void NotePopupUI::OnOkButton(Control*)
 {
     SetVisible(false);
-    if (MainFrameUI* main = MainFrameUI::Current())
+    if (PageJumps* main = PageJumps::Current())
         main->ShowPageByName("NoteListUI", true);
 }
 

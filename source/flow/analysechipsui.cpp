@@ -25,7 +25,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/layoutfitting.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/panelexpander.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
@@ -1578,7 +1578,7 @@ void AnalyseChipsUI::PaintDonuts(Control* panel)
     if (!panel || !bgPanel_)
         return;
     ShapeRect content{0, 0, bgPanel_->Width, bgPanel_->Height};
-    if (MainFrameUI* main = MainFrameUI::Current())
+    if (PageJumps* main = PageJumps::Current())
         content = main->GetContentRect();
     if (panel->Top > content.bottom || panel->Top + panel->Height < content.top)
         return;

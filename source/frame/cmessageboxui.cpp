@@ -10,10 +10,10 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/panel.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/tabletexts.h"
 #include "source/frame/ui_fadectrl.h"
 
 #include <algorithm>
@@ -178,7 +178,7 @@ void CMessageBoxUI::OnVisibleChanged(bool visible)
     // The program's title from the string table, which may be read after
     // the window's box is made.
     if (title_ && title_->Caption.empty()) {
-        title_->Caption = StringPreset::GetString(AppConfig::kAppTitleStringId);
+        title_->Caption = TableTexts::TextOf(AppConfig::kAppTitleStringId);
         if (title_->Caption.empty())
             title_->Caption = AppConfig::GetAppTitle();
     }

@@ -15,8 +15,7 @@
 #include "source/frame/layoutfitting.h"
 #include "source/frame/mainframehost.h"
 #include "source/frame/rtcontext.h"
-#include "source/market/stringids.h"
-#include "source/market/stringpreset.h"
+#include "source/frame/tabletexts.h"
 #include "source/frame/ui_fadectrl.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/ui_slidectrl.h"
@@ -238,9 +237,9 @@ void CustomUI::ShowErrorCode(int code)
     if (IsSilentErrorCode(code))
         return;
     // The error code is the id of its text; codes without one share a text.
-    std::string text = StringPreset::GetString(code);
+    std::string text = TableTexts::TextOf(code);
     if (text.empty())
-        text = StringPreset::GetString(StringId::kErrorFallback, code);
+        text = TableTexts::ErrorFallbackOf(code);
     if (text.empty())
         text = std::to_string(code);
     ShowMessageBox(text, "error", MessageBoxRequest::kOk, 0, true);

@@ -4,9 +4,8 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
-#include "source/market/stringids.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/tabletexts.h"
 #include "source/frame/ui_fadectrl.h"
 
 #include <algorithm>
@@ -137,7 +136,7 @@ void LoadingUI::Update(float dt)
         remaining_ -= dt;
         if (remaining_ <= 0.0f) {
             remaining_ = 0.0f;
-            ShowMessageBox(StringPreset::GetString(StringId::kLoadingTimeOut), "MsgTimeOut",
+            ShowMessageBox(TableTexts::LoadingTimeOutText(), "MsgTimeOut",
                            MessageBoxRequest::kOkCancel, 0, true);
         }
     }

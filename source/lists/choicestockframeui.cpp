@@ -9,7 +9,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 
 #include <cstdio>
 
@@ -73,7 +73,7 @@ void ChoiceStockFrameUI::OnCreate(CreateContext* context)
 void ChoiceStockFrameUI::Relayout()
 {
     CustomUI::Relayout();
-    MainFrameUI* main = MainFrameUI::Current();
+    PageJumps* main = PageJumps::Current();
     if (!main)
         return;
     ShapeRect rect = main->GetContentRect();

@@ -14,7 +14,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 
 #include <algorithm>
@@ -341,7 +341,7 @@ void ContributionUI::PressPanel(Control* panel, int, int x, int y)
         const long long top = static_cast<long long>(i) * h - scroll;
         if (!(top < y && y < top + h))
             continue;
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowStock(items[i].symbol, false);
         return;
     }

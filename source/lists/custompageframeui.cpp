@@ -8,7 +8,7 @@
 #include "Vexo/widgets/button.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/stockinfo.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 
 #include <cstdio>
@@ -189,7 +189,7 @@ void CustomPageFrameUI::OpenFilter()
 void CustomPageFrameUI::GoBack()
 {
     // No main frame (a page opened on its own) has nowhere to go back to.
-    if (MainFrameUI* frame = MainFrameUI::Current())
+    if (PageJumps* frame = PageJumps::Current())
         frame->ShowPageByName("MarketPageframeUI", true);
 }
 
@@ -228,7 +228,7 @@ void CustomPageFrameUI::Relayout()
 {
     CustomUI::Relayout();
     ViewPageframeUI* frame = GetPageFrame();
-    MainFrameUI* main = MainFrameUI::Current();
+    PageJumps* main = PageJumps::Current();
     if (frame && main) {
         ShapeRect rect = main->GetContentRect();
         if (topPanel_)

@@ -8,7 +8,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stocksignpreset.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
@@ -96,7 +96,7 @@ StockInfo* CustomViewStockUI::FindRow(const std::string& code) const
 void CustomViewStockUI::ClearRows()
 {
     if (IsVisible()) {
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->RestartFeeds();
     }
     pressedRow_ = nullptr;
@@ -306,7 +306,7 @@ void CustomViewStockUI::AskHostToSelect(const std::string& code)
 
 void CustomViewStockUI::ShowIndustryOfPressedRow()
 {
-    MainFrameUI* frame = MainFrameUI::Current();
+    PageJumps* frame = PageJumps::Current();
     if (!frame || !pressedRow_)
         return;
     frame->ShowIndustryOfStock(pressedRow_->code);

@@ -10,7 +10,7 @@
 #include "source/lists/viewstockui.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 
 #include <cstdio>
@@ -140,7 +140,7 @@ void PoolPageFrameUI::OnSize(int width, int height)
 void PoolPageFrameUI::Relayout()
 {
     CustomUI::Relayout();
-    MainFrameUI* main = MainFrameUI::Current();
+    PageJumps* main = PageJumps::Current();
     ViewPageframeUI* frame = GetPageFrame();
     if (!main || !frame)
         return;

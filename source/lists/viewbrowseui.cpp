@@ -21,7 +21,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/pagefactory.h"
 
 #include <algorithm>
@@ -538,7 +538,7 @@ void ViewBrowseUI::OnCreate(CreateContext* context)
         nextButton_->handlers.onClick = [this](Control*) { OnNextClick(); };
     if (industryButton_)
         industryButton_->handlers.onClick = [this](Control*) {
-            MainFrameUI* main = MainFrameUI::Current();
+            PageJumps* main = PageJumps::Current();
             if (main && !GetSelectedCode().empty())
                 main->ShowIndustryOfStock(GetSelectedCode());
         };

@@ -21,7 +21,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/frame/layoutfitting.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/pagefactory.h"
 #include "source/net/feedbroadcast.h"
 
@@ -646,7 +646,7 @@ void ViewPageframeUI::DrawFillArea(Control*)
 
 void ViewPageframeUI::OnDescriptionLink(Control*, const std::string& target)
 {
-    MainFrameUI* frame = MainFrameUI::Current();
+    PageJumps* frame = PageJumps::Current();
     if (!frame || target.empty() || target == "fill")
         return;
     if (target[0] == '#')
@@ -855,7 +855,7 @@ void ViewPageframeUI::OnVisibleChanged(bool visible)
     CustomUI::OnVisibleChanged(visible);
     if (visible) {
         std::string code;
-        if (MainFrameUI* frame = MainFrameUI::Current()) {
+        if (PageJumps* frame = PageJumps::Current()) {
             code = frame->GetSymbol();
             frame->ClearSymbol();
         }

@@ -11,7 +11,7 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +112,7 @@ void IndustryListUI::OnCreate(CreateContext* context)
             dateButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &IndustryListUI::SelectDate);
     if (bind(backButton_ = Find<Button>(*this, "BackButton")))
         backButton_->handlers.onClick = [](Control*) {
-            if (MainFrameUI* frame = MainFrameUI::Current())
+            if (PageJumps* frame = PageJumps::Current())
                 frame->ShowPageByName("MarketPageframeUI", true);
         };
     if (context && bgPanel_)
@@ -138,7 +138,7 @@ void IndustryListUI::Relayout()
 {
     if (!bgPanel_)
         return;
-    if (MainFrameUI* frame = MainFrameUI::Current()) {
+    if (PageJumps* frame = PageJumps::Current()) {
         const ShapeRect content = frame->GetContentRect();
         if (content.bottom > content.top)
             bgPanel_->Height = content.bottom - content.top;
@@ -196,7 +196,7 @@ void IndustryListUI::OnEvent(const UIEvent& event, bool* handled)
     bool done = true;
     switch (event.id) {
     case kMsgBack:
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowCurrentPage(true);
         break;
     case kMsgDailyReset:
@@ -430,6 +430,6 @@ void IndustryListUI::PressRow(Control* list)
     const std::string name = rows_[index][static_cast<size_t>(row)].name;
     if (name.empty())
         return;
-    if (MainFrameUI* frame = MainFrameUI::Current())
+    if (PageJumps* frame = PageJumps::Current())
         frame->ShowIndustry(name);
 }

@@ -12,7 +12,7 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
@@ -176,7 +176,7 @@ void IndustryPageframeUI::OnVisibleChanged(bool visible)
     SelectStock(std::string());
     SetTitle(std::string());
     std::string classification;
-    if (MainFrameUI* frame = MainFrameUI::Current()) {
+    if (PageJumps* frame = PageJumps::Current()) {
         classification = frame->GetClassification();
         if (!classification.empty()) {
             classIndex_ = 0;

@@ -18,7 +18,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -337,7 +337,7 @@ void StockRankingUI::OnFilterButton(Control*)
 void StockRankingUI::GoBack(Control*)
 {
     // A page opened on its own has nowhere to go back to.
-    if (MainFrameUI* frame = MainFrameUI::Current())
+    if (PageJumps* frame = PageJumps::Current())
         frame->ShowPageByName("MarketPageframeUI", true);
 }
 

@@ -17,7 +17,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/viewblockui.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 
@@ -177,7 +177,7 @@ void ViewUnitUI::OnCreate(CreateContext* context)
     searchButton_ = Bind<Button>("SearchButton");
     if (searchButton_)
         searchButton_->handlers.onClick = [this](Control*) {
-            if (MainFrameUI* frame = MainFrameUI::Current())
+            if (PageJumps* frame = PageJumps::Current())
                 frame->ShowStock(symbol_, false);
         };
     dateTimeButton_ = Bind<Button>("DateTimeButton");

@@ -9,6 +9,7 @@
 #include "platform/gameform.h"
 #include "platform/shellopen.h"
 #include "platform/winform.h"
+#include "source/frame/secondwindowopener.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/emojipreset.h"
 #include "source/market/eventtagpreset.h"
@@ -427,6 +428,14 @@ void App::Shutdown()
     s.engine.reset();
     s.initialised = false;
 }
+
+namespace {
+
+// The screens that show a page in a window of its own open it through the
+// floor's opener.
+const bool g_secondWindowOpenerSet = (SecondWindowOpener::Set(&App::OpenSecondWindow), true);
+
+} // namespace
 
 RTContext* App::OpenSecondWindow(int width, int height, const std::string& title)
 {
