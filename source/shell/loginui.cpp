@@ -16,7 +16,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
 #include "source/frame/cmessageboxui.h"
-#include "source/frame/controlstate.h"
+#include "source/shell/controlstate.h"
 #include "source/frame/userprofile.h"
 
 #include <cstdio>
