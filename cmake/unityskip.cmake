@@ -81,8 +81,8 @@ set(morv_unity_skip
   source/realtime/viewunitui.cpp
   source/realtime/viewunituibars.cpp
   source/realtime/viewunituichart.cpp
-  source/shell/loadingui.cpp
-  source/shell/viewpageframeui.cpp
+  source/frame/loadingui.cpp
+  source/lists/viewpageframeui.cpp
 )
 
 # Source properties are kept per directory: set the flag in every folder that

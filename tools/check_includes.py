@@ -6,9 +6,10 @@
 Layers, bottom up: the base library (Vexo/, whose areas are ordered among
 themselves as their libraries are), platform/, the 3-D engine (engine/, which
 sees only Vexo/; its device/ sees neither scene/ nor world/), the application
-(source/). Only platform/ may include the window system, EGL, curl or mbedTLS
-headers. Vexo/ holds no source file directly, source/ only main.cpp. Prints
-one line per violation and exits 1 if there is any.
+(source/, whose folders are ranked: see SOURCE_RANK). Only platform/ may
+include the window system, EGL, curl or mbedTLS headers. Vexo/ holds no source
+file directly, source/ only main.cpp. Prints one line per violation and exits
+1 if there is any.
 """
 import os
 import re
@@ -30,6 +31,26 @@ VEXO_SEES = {
 # The render device is the engine's bottom layer; the scene and the world sit
 # on it and on each other (a world is a scene's, and derives from its base).
 ENGINE_RANK = {"device": 0, "scene": 1, "world": 1}
+# The application's folders, bottom up: the floor (configuration, the window
+# context, the screen framework), the network layer, the market data, then
+# the screen areas, each of which sees the lower ones, and the roof (the
+# application core, sign-in, the main frame, the program's window), which
+# sees everything. A folder includes its own and lower-ranked folders only;
+# folders of one rank do not include each other. A new folder gets its rank
+# here before its files include or are included by another folder's.
+SOURCE_RANK = {
+    "frame": 0,
+    "net": 1,
+    "market": 2,
+    "dialogs": 3,
+    "lists": 4,
+    "realtime": 5,
+    "charts": 6,
+    "flow": 6,
+    "fundamentals": 6,
+    "overview": 6,
+    "shell": 7,
+}
 PLATFORM_ONLY = ("X11/", "EGL/", "curl/", "mbedtls/")
 CODE_DIRS = ("Vexo", "platform", "engine", "source")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -71,7 +92,16 @@ def check_include(src_parts, target, system):
             if ENGINE_RANK[tsub] > ENGINE_RANK[sub]:
                 return "engine/%s may not include engine/%s" % (sub, tsub)
         return None
-    return None  # source/ sees every layer below it
+    if top == "source":
+        # source/ sees every layer below it, and its own folders by rank.
+        if ttop == "source" and sub and tsub and tsub != sub:
+            for folder in (sub, tsub):
+                if folder not in SOURCE_RANK:
+                    return "source/%s has no rank in SOURCE_RANK" % folder
+            if SOURCE_RANK[tsub] >= SOURCE_RANK[sub]:
+                return "source/%s may not include source/%s" % (sub, tsub)
+        return None
+    return None
 
 
 def check_tree(root):

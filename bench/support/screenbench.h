@@ -15,9 +15,9 @@
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -20,12 +20,12 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
 #include "source/shell/programpages.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 #include "tests/support/visiblescreens.h"
 
 #include <chrono>

@@ -16,11 +16,11 @@
 #include "source/market/markethelpers.h"
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
 #include "source/shell/controlstate.h"
-#include "source/shell/panelexpander.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cctype>

@@ -17,11 +17,11 @@
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/imagecache.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/frame/webviewdialogimp.h"
 #include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/webviewdialogimp.h"
 
 #include <algorithm>
 #include <climits>

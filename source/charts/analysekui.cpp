@@ -16,11 +16,11 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/panelexpander.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/charts/scalableviewui.h"
+#include "source/frame/scalableviewui.h"
 #include "source/market/klinebar.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/screendrawing.h"
 
 #include <cstdint>
 #include <memory>

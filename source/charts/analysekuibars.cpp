@@ -6,7 +6,7 @@
 #include "Vexo/base/timeutil.h"
 #include "source/market/eventtagpreset.h"
 #include "source/market/gamecenter.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"

@@ -11,7 +11,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/market/eventtagpreset.h"
 #include "source/market/markethelpers.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "source/charts/analysekui.h"
 #include "source/charts/marketbigkui.h"
 #include "source/charts/warrantchartframeui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/pagefactory.h"
+#include "source/lists/viewpageframeui.h"
 
 void RegisterChartPages()
 {

@@ -10,9 +10,9 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/controlstate.h"
-#include "source/shell/panelexpander.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 

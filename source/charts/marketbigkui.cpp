@@ -27,11 +27,11 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/closelevels.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/shell/appevents.h"
-#include "source/shell/layoutfitting.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
 
 #include <GLES/gl.h>
 

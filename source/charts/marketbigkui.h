@@ -1,8 +1,8 @@
 #pragma once
 #include "Vexo/base/color.h"
-#include "source/charts/chartcursor.h"
-#include "source/charts/scalableviewui.h"
-#include "source/market/kbar.h"
+#include "source/frame/chartcursor.h"
+#include "source/frame/scalableviewui.h"
+#include "source/net/kbar.h"
 #include "source/realtime/axislabel.h"
 
 #include <cstdint>

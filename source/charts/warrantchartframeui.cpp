@@ -11,7 +11,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
@@ -196,7 +196,7 @@ void WarrantChartFrameUI::OnBack(Control*) { SetVisible(false); }
 
 void WarrantChartFrameUI::Relayout()
 {
-    if (MainFrameUI* main = MainFrameUI::Current()) {
+    if (PageJumps* main = PageJumps::Current()) {
         const ShapeRect content = main->GetContentRect();
         if (content.Width() > 0 && content.Height() > 0) {
             ResizeTo(content.Width(), content.Height());

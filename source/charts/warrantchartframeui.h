@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <memory>
 #include <string>

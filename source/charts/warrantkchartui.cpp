@@ -9,8 +9,8 @@
 #include "Vexo/widgets/checkbox.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
+#include "source/frame/panelexpander.h"
 #include "source/shell/appevents.h"
-#include "source/shell/panelexpander.h"
 
 #include <cctype>
 

@@ -14,9 +14,9 @@
 #include "source/dialogs/watchlisttexts.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,9 @@
 #include "Vexo/base/refcountable.h"
 #include "source/dialogs/editgroupui.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
-#include "source/shell/pageoperations.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
+#include "source/frame/pageoperations.h"
 
 #include <ctime>
 #include <memory>

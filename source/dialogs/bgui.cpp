@@ -7,8 +7,8 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/appconfig.h"
-#include "source/shell/layoutfitting.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/layoutfitting.h"
 
 BgUI::BgUI() : CustomUI("BgUI") {}
 

@@ -5,7 +5,7 @@
 #include "source/dialogs/dialoghelpers.h"
 #include "source/dialogs/passwordrules.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 
 #include <cstdint>
 

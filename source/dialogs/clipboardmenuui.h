@@ -1,6 +1,6 @@
 #pragma once
-#include "source/shell/clipboardmenuscreen.h"
-#include "source/shell/customui.h"
+#include "source/frame/clipboardmenuscreen.h"
+#include "source/frame/customui.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/ui/control.h"
 

@@ -5,7 +5,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <string>
 

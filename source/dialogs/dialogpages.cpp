@@ -6,7 +6,7 @@
 #include "source/dialogs/notepopupui.h"
 #include "source/dialogs/searchui.h"
 #include "source/dialogs/settingpageframeui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 void RegisterDialogPages()
 {

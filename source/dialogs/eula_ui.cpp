@@ -7,8 +7,8 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "platform/shellopen.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/ui_scrollctrl.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringids.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/rtcontext.h"
 
 namespace {

@@ -20,13 +20,13 @@
 #include "source/net/httprequest.h"
 #include "source/net/imagecache.h"
 #include "source/net/schoolapi.h"
-#include "source/shell/atomicfile.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/videoplaydialogimp.h"
-#include "source/shell/webviewdialogimp.h"
+#include "source/frame/atomicfile.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/frame/videoplaydialogimp.h"
+#include "source/frame/webviewdialogimp.h"
 
 #include <algorithm>
 #include <climits>
@@ -687,7 +687,7 @@ void NoteListUI::FollowLink(int column, const std::string& target)
         return;
     }
     if (target[0] == '#') {
-        if (MainFrameUI* main = MainFrameUI::Current())
+        if (PageJumps* main = PageJumps::Current())
             main->ShowStock(target.substr(1), false);
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/userprofile.h"
 
 #include <algorithm>
 #include <string>
@@ -60,8 +60,8 @@ void NotePopupUI::OnVisibleChanged(bool visible)
 
 void NotePopupUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    MainFrameUI* main = event.id == SchoolStomp::kNotificationEvent ? MainFrameUI::Current() : nullptr;
-    if (main && main->IsVisible()) {
+    PageJumps* main = event.id == SchoolStomp::kNotificationEvent ? PageJumps::Current() : nullptr;
+    if (main && main->GetFrameScreen()->IsVisible()) {
         *handled = true;
         SchoolStomp* feed = SchoolStomp::Instance();
         if (!feed || !feed->FindSubscription(event.text))
@@ -103,7 +103,7 @@ void NotePopupUI::OnSize(int width, int height)
 void NotePopupUI::OnOkButton(Control*)
 {
     SetVisible(false);
-    if (MainFrameUI* main = MainFrameUI::Current())
+    if (PageJumps* main = PageJumps::Current())
         main->ShowPageByName("NoteListUI", true);
 }
 

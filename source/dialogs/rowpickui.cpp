@@ -6,7 +6,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/checkbox.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 RowPickUI::RowPickUI() : CustomUI("RowPickUI") {}
 

@@ -13,8 +13,8 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/stockmatch.h"
 #include "source/market/stockpreset.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/userprofile.h"
 
 #include <algorithm>
 #include <cstdint>

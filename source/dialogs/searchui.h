@@ -1,9 +1,9 @@
 #pragma once
 #include "Vexo/ui/keycodes.h"
 #include "source/dialogs/addstockui.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
-#include "source/shell/pageoperations.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
+#include "source/frame/pageoperations.h"
 
 #include <memory>
 #include <string>

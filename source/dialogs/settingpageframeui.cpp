@@ -10,9 +10,9 @@
 #include "source/dialogs/settingmailui.h"
 #include "source/dialogs/settingui.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/appconfig.h"
-#include "source/shell/cmessageboxui.h"
-#include "source/shell/webviewdialogimp.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/webviewdialogimp.h"
 
 #include <cstdio>
 

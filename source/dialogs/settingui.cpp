@@ -3,7 +3,7 @@
 #include "Vexo/widgets/checkbox.h"
 #include "source/dialogs/changepasswordui.h"
 #include "source/dialogs/dialoghelpers.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 namespace {
 

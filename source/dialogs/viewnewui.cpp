@@ -13,7 +13,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/viewblockhost.h"
 #include "source/market/stockmatch.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 

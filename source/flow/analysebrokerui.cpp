@@ -10,7 +10,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/flow/flowcaption.h"
+#include "source/frame/flowcaption.h"
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
 #include "source/flow/flowstamps.h"
@@ -20,10 +20,10 @@
 #include "source/market/gamecenterbroker.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,8 +20,11 @@
 #include "source/dialogs/timepickui.h"
 #include "source/dialogs/warningui.h"
 #include "source/flow/analysechipsuidraw.h"
-#include "source/shell/panelexpander.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 

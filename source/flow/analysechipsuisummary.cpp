@@ -11,7 +11,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -168,7 +168,7 @@ void AnalyseChipsUI::PaintDonuts(Control* panel)
     if (!panel || !halves_.background)
         return;
     ShapeRect content{0, 0, halves_.background->Width, halves_.background->Height};
-    if (MainFrameUI* main = MainFrameUI::Current())
+    if (PageJumps* main = PageJumps::Current())
         content = main->GetContentRect();
     if (panel->Top > content.bottom || panel->Top + panel->Height < content.top)
         return;

@@ -13,10 +13,10 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cstdint>

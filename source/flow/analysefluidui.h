@@ -2,8 +2,8 @@
 #include "Vexo/base/color.h"
 #include "source/dialogs/warningui.h"
 #include "source/flow/valuationseries.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

@@ -21,12 +21,12 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/layoutfitting.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "source/charts/chartcursor.h"
-#include "source/charts/scalableviewui.h"
+#include "source/frame/chartcursor.h"
+#include "source/frame/scalableviewui.h"
 #include "source/market/gamecenter.h"
 
 #include <cstdint>

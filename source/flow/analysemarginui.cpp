@@ -7,9 +7,9 @@
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -93,7 +93,7 @@ std::string AnalyseMarginUI::BandCaption(int band, int index) const
 
 bool AnalyseMarginUI::DrawOutsideContent(Control* panel)
 {
-    MainFrameUI* main = MainFrameUI::Current();
+    PageJumps* main = PageJumps::Current();
     if (!main)
         return false;
     // Scrolled out of the frame's content: only the cursor line, which runs

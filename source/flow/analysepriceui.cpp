@@ -18,11 +18,11 @@
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/panelexpander.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <climits>

@@ -16,7 +16,7 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "Vexo/widgets/scrollbutton.h"
-#include "source/flow/flowcaption.h"
+#include "source/frame/flowcaption.h"
 #include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
 #include "source/flow/flowlivetrade.h"
@@ -26,12 +26,12 @@
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/layoutfitting.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

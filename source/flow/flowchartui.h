@@ -1,5 +1,5 @@
 #pragma once
-#include "source/charts/scalableviewui.h"
+#include "source/frame/scalableviewui.h"
 #include "source/market/gamecenter.h"
 
 #include <cstdint>

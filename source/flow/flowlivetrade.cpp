@@ -2,7 +2,7 @@
 
 #include "source/market/markethelpers.h"
 #include "source/net/brisvanestock.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

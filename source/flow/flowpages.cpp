@@ -7,8 +7,8 @@
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/flow/analysepriceui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/pagefactory.h"
+#include "source/lists/viewpageframeui.h"
 
 void RegisterFlowPages()
 {

@@ -1,6 +1,7 @@
 #include "source/flow/flowstamps.h"
 
 #include "Vexo/ui/control.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "Vexo/base/color.h"
 #include "Vexo/display/shaperect.h"
 #include "source/fundamentals/reportrow.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <array>
 #include <memory>

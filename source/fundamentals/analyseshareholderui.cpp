@@ -17,10 +17,10 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
 #include "source/shell/controlstate.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

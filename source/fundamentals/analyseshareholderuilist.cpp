@@ -10,13 +10,13 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/flow/flowcaption.h"
+#include "source/frame/flowcaption.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/cmessageboxui.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cstdio>

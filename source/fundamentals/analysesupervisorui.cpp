@@ -10,17 +10,17 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
-#include "source/flow/flowcaption.h"
+#include "source/frame/flowcaption.h"
 #include "source/fundamentals/holdingrequests.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/cmessageboxui.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "source/fundamentals/analysereportui.h"
 #include "source/fundamentals/analyseshareholderui.h"
 #include "source/fundamentals/analysesupervisorui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/pagefactory.h"
+#include "source/lists/viewpageframeui.h"
 
 void RegisterFundamentalsPages()
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "Vexo/base/color.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <vector>
 

@@ -12,7 +12,7 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cstdio>

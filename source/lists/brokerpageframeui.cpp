@@ -16,7 +16,7 @@
 #include "source/market/gamecenterbroker.h"
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <algorithm>
 #include <cstdint>

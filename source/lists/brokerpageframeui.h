@@ -2,8 +2,8 @@
 #include "Vexo/widgets/button.h"
 #include "source/lists/brokersearchui.h"
 #include "source/market/gamecenterbroker.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/childuislot.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <cstdint>
 #include <memory>

@@ -14,7 +14,7 @@
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 #include "Vexo/ui/keycodes.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/presetrefresh.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/mainframeui.h"
+#include "source/frame/pagejumps.h"
 
 #include <cstdio>
 
@@ -67,7 +67,7 @@ void ChoiceStockFrameUI::OnCreate(CreateContext* context)
 void ChoiceStockFrameUI::Relayout()
 {
     CustomUI::Relayout();
-    MainFrameUI* main = MainFrameUI::Current();
+    PageJumps* main = PageJumps::Current();
     if (!main)
         return;
     ShapeRect rect = main->GetContentRect();

@@ -1,8 +1,8 @@
 #pragma once
 #include "source/lists/bondlistui.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <memory>
 #include <string>

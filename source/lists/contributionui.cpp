@@ -14,9 +14,9 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -327,7 +327,7 @@ void ContributionUI::PressPanel(Control* panel, int, int x, int y)
         const long long top = static_cast<long long>(i) * h - scroll;
         if (!(top < y && y < top + h))
             continue;
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowStock(items[i].symbol, false);
         return;
     }

@@ -8,8 +8,8 @@
 #include "Vexo/widgets/button.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/stockinfo.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
 
 #include <cstdio>
 
@@ -192,7 +192,7 @@ void CustomPageFrameUI::OpenFilter()
 void CustomPageFrameUI::GoBack()
 {
     // No main frame (a page opened on its own) has nowhere to go back to.
-    if (MainFrameUI* frame = MainFrameUI::Current())
+    if (PageJumps* frame = PageJumps::Current())
         frame->ShowPageByName("MarketPageframeUI", true);
 }
 
@@ -231,7 +231,7 @@ void CustomPageFrameUI::Relayout()
 {
     CustomUI::Relayout();
     ViewPageframeUI* frame = GetPageFrame();
-    MainFrameUI* main = MainFrameUI::Current();
+    PageJumps* main = PageJumps::Current();
     if (frame && main) {
         ShapeRect rect = main->GetContentRect();
         if (topPanel_)

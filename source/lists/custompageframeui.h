@@ -1,9 +1,9 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
 #include "source/lists/filterui.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <cstdint>
 #include <string>

@@ -14,11 +14,11 @@
 #include "source/lists/stocksigninfoui.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/app.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/secondwindowopener.h"
 #include "source/shell/controlstate.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ CustomStockFrameUI::WindowOpener g_opener = nullptr;
 
 RTContext* OpenWindow(int width, int height, const std::string& title)
 {
-    return g_opener ? g_opener(width, height, title) : App::OpenSecondWindow(width, height, title);
+    return g_opener ? g_opener(width, height, title) : SecondWindowOpener::Open(width, height, title);
 }
 
 CustomViewStockUI* ListViewOf(ViewPageframeUI* frame)
@@ -278,7 +278,7 @@ void CustomStockFrameUI::Relayout()
     CustomUI::Relayout();
     // A refit restores the designed height; the groups decide it.
     SizeGroupList();
-    MainFrameUI* main = MainFrameUI::Current();
+    PageJumps* main = PageJumps::Current();
     ViewPageframeUI* frame = GetPageFrame();
     if (!main || !frame)
         return;
@@ -333,7 +333,7 @@ void CustomStockFrameUI::OnBrowseClick(Control*)
     RTContext* previous = OpenWindow(width, height, StringPreset::GetString(kBrowseTitle));
     if (!previous)
         return;
-    if (MainFrameUI* main = MainFrameUI::Current())
+    if (PageJumps* main = PageJumps::Current())
         main->ShowBrowse(symbol, symbols);
     previous->MakeCurrent();
 }
@@ -372,9 +372,9 @@ void CustomStockFrameUI::OnWindowClick(Control*)
     RTContext* previous = OpenWindow(width, height, title);
     if (!previous)
         return;
-    if (MainFrameUI* main = MainFrameUI::Current()) {
+    if (PageJumps* main = PageJumps::Current()) {
         main->ShowStock(code, true);
-        main->Relayout();
+        main->GetFrameScreen()->Relayout();
     }
     previous->MakeCurrent();
 }

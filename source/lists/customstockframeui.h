@@ -2,9 +2,9 @@
 #include "source/lists/groupeditui.h"
 #include "source/lists/stocksigninfoui.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <memory>
 #include <string>
@@ -32,7 +32,7 @@ public:
     // Opens or raises a window of that client size and title and makes its
     // context current; answers the context that was current before, or null.
     using WindowOpener = RTContext* (*)(int width, int height, const std::string& title);
-    // Null restores App::OpenSecondWindow (tests put their own in).
+    // Null restores the program's own (tests put their own in).
     static void SetWindowOpener(WindowOpener opener);
 
     explicit CustomStockFrameUI(int mode = 0);

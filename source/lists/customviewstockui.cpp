@@ -9,12 +9,12 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stocksignpreset.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/viewpageframeui.h"
 #include "source/net/feedbroadcast.h"
 
 #include <algorithm>
@@ -82,7 +82,7 @@ StockInfo* CustomViewStockUI::FindRow(const std::string& code) const
 void CustomViewStockUI::ClearRows()
 {
     if (IsVisible()) {
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->RestartFeeds();
     }
     pressedRow_ = nullptr;
@@ -292,7 +292,7 @@ void CustomViewStockUI::AskHostToSelect(const std::string& code)
 
 void CustomViewStockUI::ShowIndustryOfPressedRow()
 {
-    MainFrameUI* frame = MainFrameUI::Current();
+    PageJumps* frame = PageJumps::Current();
     if (!frame || !pressedRow_)
         return;
     frame->ShowIndustryOfStock(pressedRow_->code);

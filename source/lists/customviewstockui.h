@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/ui/keycodes.h"
-#include "source/shell/customui.h"
-#include "source/shell/pageoperations.h"
+#include "source/frame/customui.h"
+#include "source/frame/pageoperations.h"
 
 #include <functional>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/market/stockinfo.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cstdio>

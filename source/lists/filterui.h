@@ -1,6 +1,6 @@
 #pragma once
 #include "Vexo/display/shaperect.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,9 +11,9 @@
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 #include "source/lists/futurequote.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

@@ -17,9 +17,9 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "Vexo/ui/messageboxrequest.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cstdio>

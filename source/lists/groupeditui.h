@@ -1,8 +1,8 @@
 #pragma once
 #include "source/dialogs/editgroupui.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

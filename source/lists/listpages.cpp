@@ -9,8 +9,8 @@
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantflowrankingui.h"
 #include "source/lists/warrantlistui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/pagefactory.h"
+#include "source/lists/viewpageframeui.h"
 
 void RegisterListPages()
 {

@@ -10,8 +10,8 @@
 #include "source/lists/viewstockui.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -133,7 +133,7 @@ void PoolPageFrameUI::OnSize(int width, int height)
 void PoolPageFrameUI::Relayout()
 {
     CustomUI::Relayout();
-    MainFrameUI* main = MainFrameUI::Current();
+    PageJumps* main = PageJumps::Current();
     ViewPageframeUI* frame = GetPageFrame();
     if (!main || !frame)
         return;

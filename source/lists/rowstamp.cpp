@@ -3,7 +3,7 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

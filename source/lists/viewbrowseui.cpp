@@ -22,9 +22,9 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/pagejumps.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/pagefactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -529,7 +529,7 @@ void ViewBrowseUI::OnCreate(CreateContext* context)
         nextButton_->handlers.onClick = [this](Control*) { OnNextClick(); };
     if (industryButton_)
         industryButton_->handlers.onClick = [this](Control*) {
-            MainFrameUI* main = MainFrameUI::Current();
+            PageJumps* main = PageJumps::Current();
             if (main && !GetSelectedCode().empty())
                 main->ShowIndustryOfStock(GetSelectedCode());
         };

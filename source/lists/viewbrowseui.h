@@ -2,7 +2,7 @@
 #include "source/lists/futurequote.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <memory>
 #include <string>

@@ -12,9 +12,9 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/schoolstomp.h"
+#include "source/frame/layoutfitting.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

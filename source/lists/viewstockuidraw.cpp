@@ -9,7 +9,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <limits>

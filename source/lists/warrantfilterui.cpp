@@ -6,8 +6,8 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "Vexo/base/color.h"
 #include "Vexo/base/refcountable.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/market/gcarray.h"
+#include "source/net/gcarray.h"
 #include "source/market/memberinfo.h"
 #include "source/shell/appevents.h"
 

@@ -12,7 +12,7 @@
 #include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 
 #include <cstdio>
 

@@ -6,8 +6,8 @@
 
 #include "Vexo/markup/markupnode.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/rtcontext.h"
 
 #include <cstdio>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
 #include "source/net/httprequest.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 GameCenter::TopLegalData GameCenter::GetTopLegalData() const
 {

@@ -10,7 +10,7 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 
 #include <cstdio>
 

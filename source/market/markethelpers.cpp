@@ -5,7 +5,7 @@
 #include "Vexo/files/stringsplitter.h"
 #include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
 #include "source/market/presetcell.h"
-#include "source/shell/atomicfile.h"
+#include "source/frame/atomicfile.h"
 
 #include <limits>
 

@@ -14,10 +14,10 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/userprofile.h"
 
 #include <atomic>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "Vexo/base/timeutil.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringids.h"
 #include "source/market/stringpreset.h"

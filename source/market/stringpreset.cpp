@@ -1,7 +1,9 @@
 #include "source/market/stringpreset.h"
 
 #include "Vexo/markup/markupnode.h"
+#include "source/frame/tabletexts.h"
 #include "source/market/presetdb.h"
+#include "source/market/stringids.h"
 
 void StringPreset::Serialize(MarkupNode& node, bool write)
 {
@@ -20,9 +22,36 @@ void StringPreset::Serialize(MarkupNode& node, bool write)
         TextSC = *v;
 }
 
+namespace {
+
+// The texts the layers below read, from this table.
+class StringTableTexts : public TableTexts {
+public:
+    std::string Text(int id) const override { return StringPreset::GetString(id); }
+    std::string Text(int id, const std::string& argument) const override
+    {
+        return StringPreset::GetString(id, argument);
+    }
+    std::string ErrorFallback(int code) const override
+    {
+        return StringPreset::GetString(StringId::kErrorFallback, code);
+    }
+    std::string LoadingTimeOut() const override { return StringPreset::GetString(StringId::kLoadingTimeOut); }
+};
+
+} // namespace
+
 PresetDB& StringPreset::Table()
 {
     static PresetDB table;
+    // The layers below read their texts from here once the table is in use
+    // (an unused table is empty, as their texts are without a reader).
+    static const bool textsSet = [] {
+        static const StringTableTexts texts;
+        TableTexts::Set(&texts);
+        return true;
+    }();
+    (void)textsSet;
     return table;
 }
 

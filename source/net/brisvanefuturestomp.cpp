@@ -3,7 +3,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/feedtexts.h"
 #include "source/net/subscribedfuture.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/appevents.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
 #pragma once
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/net/subscription.h"
 
 #include <string>

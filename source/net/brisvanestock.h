@@ -1,5 +1,5 @@
 #pragma once
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/net/matchrow.h"
 #include "source/net/minuterow.h"
 #include "source/net/subscription.h"

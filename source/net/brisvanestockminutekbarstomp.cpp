@@ -4,7 +4,7 @@
 #include "Vexo/files/stringsplitter.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/feedbroadcast.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/appevents.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/feedtexts.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/appevents.h"
 
 #include <atomic>

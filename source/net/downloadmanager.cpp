@@ -5,10 +5,10 @@
 #include "Vexo/files/path.h"
 #include "Vexo/ui/uievent.h"
 #include "platform/userdirs.h"
-#include "source/shell/appconfig.h"
-#include "source/shell/atomicfile.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/atomicfile.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "source/net/feedbroadcast.h"
 
 #include "Vexo/ui/uievent.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 
 #include <mutex>
 

@@ -1,10 +1,10 @@
 #include "source/net/feedtexts.h"
 
-#include "source/market/stringpreset.h"
+#include "source/frame/tabletexts.h"
 
 std::string FeedTexts::Get(int id, const std::string& argument)
 {
     if (argument.empty())
-        return StringPreset::GetString(id);
-    return StringPreset::GetString(id, argument);
+        return TableTexts::TextOf(id);
+    return TableTexts::TextOf(id, argument);
 }

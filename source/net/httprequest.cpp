@@ -5,9 +5,9 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/files/path.h"
 #include "platform/userdirs.h"
-#include "source/shell/atomicfile.h"
+#include "source/frame/atomicfile.h"
 #include "source/net/imagecache.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <cstdio>
 

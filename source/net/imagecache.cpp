@@ -5,9 +5,9 @@
 #include "Vexo/display/image.h"
 #include "Vexo/display/texturecache.h"
 #include "Vexo/ui/uievent.h"
-#include "source/shell/atomicfile.h"
+#include "source/frame/atomicfile.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <atomic>
 #include <cstdio>

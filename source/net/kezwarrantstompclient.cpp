@@ -1,6 +1,6 @@
 #include "source/net/kezwarrantstompclient.h"
 
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/appevents.h"
 
 #include <atomic>

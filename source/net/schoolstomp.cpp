@@ -2,7 +2,7 @@
 
 #include "Vexo/base/timeutil.h"
 #include "source/net/feedbroadcast.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 
 #include <algorithm>
 #include <cstdio>

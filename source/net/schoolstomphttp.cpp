@@ -8,8 +8,8 @@
 #include "platform/internetstateimp.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/rtcontext.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/pagejumps.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
@@ -103,7 +103,7 @@ void IndustryListUI::OnCreate(CreateContext* context)
             dateButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &IndustryListUI::SelectDate);
     if ((backButton_ = Bind<Button>("BackButton")))
         backButton_->handlers.onClick = [](Control*) {
-            if (MainFrameUI* frame = MainFrameUI::Current())
+            if (PageJumps* frame = PageJumps::Current())
                 frame->ShowPageByName("MarketPageframeUI", true);
         };
     if (context && bgPanel_)
@@ -129,7 +129,7 @@ void IndustryListUI::Relayout()
 {
     if (!bgPanel_)
         return;
-    if (MainFrameUI* frame = MainFrameUI::Current()) {
+    if (PageJumps* frame = PageJumps::Current()) {
         const ShapeRect content = frame->GetContentRect();
         if (content.bottom > content.top)
             bgPanel_->Height = content.bottom - content.top;
@@ -187,7 +187,7 @@ void IndustryListUI::OnEvent(const UIEvent& event, bool* handled)
     bool done = true;
     switch (event.id) {
     case RTContext::kEventBack:
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowCurrentPage(true);
         break;
     case kEventDailyReset:
@@ -419,6 +419,6 @@ void IndustryListUI::PressRow(Control* list)
     const std::string name = rows_[index][static_cast<size_t>(row)].name;
     if (name.empty())
         return;
-    if (MainFrameUI* frame = MainFrameUI::Current())
+    if (PageJumps* frame = PageJumps::Current())
         frame->ShowIndustry(name);
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "source/market/gamecenter.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <string>
 #include <vector>

@@ -12,10 +12,10 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +164,7 @@ void IndustryPageframeUI::OnVisibleChanged(bool visible)
     SelectStock(std::string());
     SetTitle(std::string());
     std::string classification;
-    if (MainFrameUI* frame = MainFrameUI::Current()) {
+    if (PageJumps* frame = PageJumps::Current()) {
         classification = frame->GetClassification();
         if (!classification.empty()) {
             classIndex_ = 0;

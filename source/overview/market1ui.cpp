@@ -20,9 +20,9 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedexponent.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,21 +167,21 @@ void Market1UI::OnCreate(CreateContext* context)
             control->handlers.onClick = [action](Control*) { action(); };
     };
     onClick("FullButton", [] {
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowPageByName("IndustryListUI", true);
     });
     onClick("TrackButton", [] {
         if (GameCenter* center = GameCenter::Get())
             center->ClearTopLegalData();
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowPageByName("TopLegalUI", true);
     });
     onClick("ViewRankButton", [] {
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowPageByName("StockRankingUI", true);
     });
     onClick("ViewButton", [] {
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowRiseFall(std::string());
     });
     onClick("Top50Button", [this] { OpenTopStocks(); });
@@ -573,7 +573,7 @@ void Market1UI::ReleaseCountPanel(Control* panel, int, int x, int)
     if (!panel)
         return;
     const int at = panel->Left + x;
-    MainFrameUI* frame = MainFrameUI::Current();
+    PageJumps* frame = PageJumps::Current();
     for (int i = 0; i < 4; ++i) {
         const Label* label = countLabels_[i];
         if (!label || !(label->Left < at && at < label->Left + label->Width))
@@ -772,7 +772,7 @@ void Market1UI::PressRankBoard(Control* panel, int, int x, int y)
             chosen = &right[static_cast<size_t>(i)];
         if (!chosen)
             continue;
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowStock(chosen->symbol, false);
         return;
     }

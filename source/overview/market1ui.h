@@ -2,8 +2,8 @@
 #include "source/dialogs/warningui.h"
 #include "source/overview/stockrankingui.h"
 #include "source/overview/topstockui.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

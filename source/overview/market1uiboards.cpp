@@ -16,8 +16,8 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +68,7 @@ int BarWidth(float full, float value, float scale)
 
 bool OverlapsContent(const Control* panel)
 {
-    const MainFrameUI* frame = MainFrameUI::Current();
+    const PageJumps* frame = PageJumps::Current();
     if (!frame)
         return true;
     const ShapeRect rect = frame->GetContentRect();
@@ -189,7 +189,7 @@ void Market1UI::PressSectorBoard(Control* panel, int, int x, int y)
         if (!(i * rowH < y && y < (i + 1) * rowH))
             continue;
         const SectorRow& row = sectors_[static_cast<size_t>(left ? i : count - 1 - i)];
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowIndustry(row.name);
         return;
     }
@@ -321,7 +321,7 @@ void Market1UI::PressWeightBoard(Control* panel, int, int x, int y)
         if (row.hidden)
             continue;
         if (static_cast<int>(k * pitch) < y && y < static_cast<int>(k * pitch + pitch)) {
-            if (MainFrameUI* frame = MainFrameUI::Current())
+            if (PageJumps* frame = PageJumps::Current())
                 frame->ShowStock(row.symbol, false);
             return;
         }
@@ -488,7 +488,7 @@ void Market1UI::PressUpDownBars(Control* panel, int, int x, int)
         const int left = label->Left - panel->Left;
         if (!(left < x && x < left + label->Width))
             continue;
-        if (MainFrameUI* frame = MainFrameUI::Current())
+        if (PageJumps* frame = PageJumps::Current())
             frame->ShowRiseFall(BucketPage(label->Caption));
         return;
     }

@@ -19,9 +19,9 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -596,7 +596,7 @@ bool Market2UI::DrawFutureCell(Control* list, int item, const ShapeRect& rect)
     auto* box = dynamic_cast<ListBox*>(list);
     if (!box || item < 0 || static_cast<size_t>(item) >= box->Items.size())
         return true;
-    if (MainFrameUI* frame = MainFrameUI::Current()) {
+    if (PageJumps* frame = PageJumps::Current()) {
         const ShapeRect content = frame->GetContentRect();
         if (box->Top >= content.bottom || box->Top + box->Height <= content.top)
             return true;
@@ -1060,7 +1060,7 @@ void Market2UI::ShowRankInfo(Control* clicked)
 void Market2UI::OpenRankPage(Control* clicked)
 {
     const int board = IndexOf(rankViewButtons_, 2, clicked);
-    MainFrameUI* frame = MainFrameUI::Current();
+    PageJumps* frame = PageJumps::Current();
     if (board < 0 || !frame)
         return;
     if (board == 0)

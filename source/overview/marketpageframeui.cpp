@@ -6,10 +6,10 @@
 #include "Vexo/widgets/button.h"
 #include "source/overview/marketui.h"
 #include "source/overview/market2ui.h"
-#include "source/shell/app.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/secondwindowopener.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ MarketPageframeUI::WindowOpener g_opener = nullptr;
 
 RTContext* OpenWindow(int width, int height, const std::string& title)
 {
-    return g_opener ? g_opener(width, height, title) : App::OpenSecondWindow(width, height, title);
+    return g_opener ? g_opener(width, height, title) : SecondWindowOpener::Open(width, height, title);
 }
 
 // The large K-line pages' kinds: exchange index, over-the-counter index,
@@ -172,8 +172,8 @@ void MarketPageframeUI::Relayout()
 {
     if (!pageArea_ || !topPanel_)
         return;
-    MainFrameUI* main = MainFrameUI::Current();
-    if (main && main->IsVisible()) {
+    PageJumps* main = PageJumps::Current();
+    if (main && main->GetFrameScreen()->IsVisible()) {
         pageArea_->Top = topPanel_->Top + topPanel_->Height;
         ShowControls(IsVisible());
     } else {
@@ -219,9 +219,9 @@ void MarketPageframeUI::OpenPageWindow(Control*)
     RTContext* previous = OpenWindow(pageArea_->Width, pageArea_->Height, title);
     if (!previous)
         return;
-    if (MainFrameUI* main = MainFrameUI::Current()) {
+    if (PageJumps* main = PageJumps::Current()) {
         main->ShowMarketTab(index);
-        main->Relayout();
+        main->GetFrameScreen()->Relayout();
     }
     previous->MakeCurrent();
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include "source/shell/customui.h"
-#include "source/shell/pageoperations.h"
+#include "source/frame/customui.h"
+#include "source/frame/pageoperations.h"
 
 #include <string>
 #include <utility>
@@ -38,7 +38,7 @@ public:
     void SelectPage(Control* button);
     // Opens (or raises) a second window showing the selected page.
     void OpenPageWindow(Control* sender = nullptr);
-    // Null restores App::OpenSecondWindow (tests put their own in).
+    // Null restores the program's own (tests put their own in).
     static void SetWindowOpener(WindowOpener opener);
 
     // The page at index 0..5 (null outside or once unloaded), whether it is

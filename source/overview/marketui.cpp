@@ -17,9 +17,9 @@
 #include "source/net/subscribedfuture.h"
 #include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -576,7 +576,7 @@ void MarketUI::DrawChart(Control* panel)
     if (chart < 0)
         return;
     const int L = panel->Left, T = panel->Top, W = panel->Width, H = panel->Height;
-    if (MainFrameUI* main = MainFrameUI::Current()) {
+    if (PageJumps* main = PageJumps::Current()) {
         const ShapeRect content = main->GetContentRect();
         if (content.bottom > content.top && (T > content.bottom || T + H < content.top))
             return;

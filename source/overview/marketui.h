@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/color.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
 
 #include <string>
 #include <vector>

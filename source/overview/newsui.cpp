@@ -10,9 +10,9 @@
 #include "platform/shellopen.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/webviewdialogimp.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/frame/webviewdialogimp.h"
 
 namespace {
 

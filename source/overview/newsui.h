@@ -1,5 +1,5 @@
 #pragma once
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 #include "source/overview/risefallui.h"
 #include "source/overview/stockrankingui.h"
 #include "source/overview/toplegalui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 void RegisterOverviewPages()
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "source/lists/custompageframeui.h"
-#include "source/shell/pageoperations.h"
+#include "source/frame/pageoperations.h"
 
 #include <memory>
 #include <string>

@@ -18,8 +18,8 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
+#include "source/frame/pagejumps.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
@@ -336,7 +336,7 @@ void StockRankingUI::OnFilterButton(Control*)
 void StockRankingUI::GoBack(Control*)
 {
     // A page opened on its own has nowhere to go back to.
-    if (MainFrameUI* frame = MainFrameUI::Current())
+    if (PageJumps* frame = PageJumps::Current())
         frame->ShowPageByName("MarketPageframeUI", true);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "source/lists/filterui.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/childuislot.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <memory>
 #include <string>

@@ -18,8 +18,8 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/frame/pagejumps.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -402,7 +402,7 @@ void TopLegalUI::SelectPeriod(Control* periodButton)
 
 void TopLegalUI::GoBack(Control*)
 {
-    if (MainFrameUI* frame = MainFrameUI::Current())
+    if (PageJumps* frame = PageJumps::Current())
         frame->ShowPageByName("MarketPageframeUI", true);
 }
 
@@ -938,6 +938,6 @@ void TopLegalUI::OnBoardRelease(Control* panel, int, int x, int y)
         return;
     // A copy: showing the stock may rebuild or hide the boards.
     const std::string symbol = row->symbol;
-    if (MainFrameUI* frame = MainFrameUI::Current())
+    if (PageJumps* frame = PageJumps::Current())
         frame->ShowStock(symbol, false);
 }

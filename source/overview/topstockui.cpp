@@ -13,8 +13,8 @@
 #include "source/market/stockpresetdb.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
-#include "source/flow/flowcaption.h"
+#include "source/frame/flowcaption.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
@@ -20,10 +20,10 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
-#include "source/shell/layoutfitting.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
-#include "source/charts/chartcursor.h"
-#include "source/market/kbar.h"
-#include "source/shell/customui.h"
+#include "source/frame/chartcursor.h"
+#include "source/net/kbar.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

@@ -18,13 +18,13 @@
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/panelexpander.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/viewpageframeui.h"
 
 #include <GLES/gl.h>
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "source/charts/chartcursor.h"
-#include "source/charts/scalableviewui.h"
+#include "source/frame/chartcursor.h"
+#include "source/frame/scalableviewui.h"
 #include "source/realtime/axislabel.h"
 #include "Vexo/display/shaperect.h"
-#include "source/shell/childuislot.h"
+#include "source/frame/childuislot.h"
 
 #include <functional>
 #include <memory>

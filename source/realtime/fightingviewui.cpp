@@ -25,11 +25,11 @@
 #include "source/realtime/closelevels.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/windblowscene.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
-#include "source/shell/windblowscene.h"
 
 #include <algorithm>
 #include <cmath>

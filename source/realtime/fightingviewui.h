@@ -1,6 +1,6 @@
 #pragma once
 #include "Vexo/ui/glyph.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/realtime/customrealtimechartui.h"
 
 #include <array>

@@ -22,11 +22,11 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/kezstockstompclient.h"
 #include "source/net/subscribedfiveprice.h"
+#include "source/frame/fireframescene.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/shell/appevents.h"
-#include "source/shell/fireframescene.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/panelexpander.h"
-#include "source/shell/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
-#include "source/charts/chartcursor.h"
-#include "source/charts/scalableviewui.h"
+#include "source/frame/chartcursor.h"
+#include "source/frame/scalableviewui.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/display/shaperect.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/net/schoolstomp.h"
 
 #include <array>

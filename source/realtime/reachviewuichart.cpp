@@ -10,9 +10,9 @@
 #include "Vexo/widgets/label.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

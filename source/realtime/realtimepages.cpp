@@ -7,8 +7,8 @@
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/viewbrowserealtimeui.h"
 #include "source/realtime/viewexponentui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/pagefactory.h"
+#include "source/lists/viewpageframeui.h"
 
 void RegisterRealtimePages()
 {

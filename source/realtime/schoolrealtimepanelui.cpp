@@ -18,8 +18,8 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/minuterow.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/panelexpander.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/panelexpander.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,11 +23,11 @@
 #include "source/realtime/viewexpchartui.h"
 #include "source/realtime/viewtxfchartui.h"
 #include "source/realtime/viewunitui.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/userprofile.h"
 #include "source/shell/controlstate.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/userprofile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -158,7 +158,7 @@ void ViewBlockUI::OnVisibleChanged(bool visible)
     }
     if (UserProfile* profile = UserProfile::Get())
         SetColumnCount(profile->ShowBrowseNum, false);
-    MainFrameUI* frame = MainFrameUI::Current();
+    PageJumps* frame = PageJumps::Current();
     groupId_ = frame ? frame->GetBlockGroup() : std::string();
     ChooseMode(mode_);
     ReloadGroups();
@@ -578,7 +578,7 @@ void ViewBlockUI::OnEvent(const UIEvent& event, bool* handled)
         switch (event.id) {
         case RTContext::kEventBack:
             CloseCells();
-            if (MainFrameUI* frame = MainFrameUI::Current())
+            if (PageJumps* frame = PageJumps::Current())
                 frame->ShowCurrentPage(true);
             mine = true;
             break;

@@ -2,8 +2,8 @@
 #include "Vexo/base/refcountable.h"
 #include "source/dialogs/viewblockhost.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/childuislot.h"
-#include "source/shell/customui.h"
+#include "source/frame/childuislot.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 ViewBrowseRealtimeUI::ViewBrowseRealtimeUI(ViewPageframeUI* pageFrame) : CustomRealtimeChartUI(pageFrame) {}
 

@@ -10,7 +10,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
@@ -18,7 +18,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/chartcellline.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cstdio>

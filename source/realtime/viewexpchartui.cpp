@@ -4,7 +4,7 @@
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecenter.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"

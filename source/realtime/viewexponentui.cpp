@@ -23,9 +23,9 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/quotechange.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/panelexpander.h"
 #include "source/shell/appevents.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/panelexpander.h"
 #include "source/net/feedbroadcast.h"
 
 #include <algorithm>
@@ -131,7 +131,7 @@ void ViewExponentUI::OnCreate(CreateContext* context)
     for (int q = 0; q < 3; ++q) {
         const int tab = names[q].tab;
         auto openTab = [tab](Control*) {
-            if (MainFrameUI* frame = MainFrameUI::Current())
+            if (PageJumps* frame = PageJumps::Current())
                 frame->ShowMarketTab(tab);
         };
         Control* value = Bind(names[q].value);
@@ -411,7 +411,7 @@ void ViewExponentUI::PressBoard(Control* panel, int, int x, int y)
 {
     const int hit = HitTest(panel, x, y);
     const std::vector<PoolBoardItem>* items = ItemsOf(panel);
-    MainFrameUI* frame = MainFrameUI::Current();
+    PageJumps* frame = PageJumps::Current();
     if (hit < 0 || !items || !frame)
         return;
     // The frame may rebuild the boards while opening the page: copy first.

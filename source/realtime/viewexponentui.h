@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/color.h"
-#include "source/shell/customui.h"
-#include "source/shell/pageoperations.h"
+#include "source/frame/customui.h"
+#include "source/frame/pageoperations.h"
 
 #include <memory>
 #include <string>

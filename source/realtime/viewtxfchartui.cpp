@@ -3,7 +3,7 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecenter.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"

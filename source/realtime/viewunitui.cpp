@@ -17,11 +17,11 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/viewblockui.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 #include "source/shell/appevents.h"
 #include "source/shell/controlstate.h"
-#include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/screendrawing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -167,7 +167,7 @@ void ViewUnitUI::OnCreate(CreateContext* context)
     searchButton_ = Bind<Button>("SearchButton");
     if (searchButton_)
         searchButton_->handlers.onClick = [this](Control*) {
-            if (MainFrameUI* frame = MainFrameUI::Current())
+            if (PageJumps* frame = PageJumps::Current())
                 frame->ShowStock(symbol_, false);
         };
     dateTimeButton_ = Bind<Button>("DateTimeButton");

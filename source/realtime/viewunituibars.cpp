@@ -8,7 +8,7 @@
 #include "Vexo/markup/markupnode.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"

@@ -8,9 +8,9 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@
 #include "platform/gameform.h"
 #include "platform/shellopen.h"
 #include "platform/winform.h"
+#include "source/frame/secondwindowopener.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/emojipreset.h"
 #include "source/market/eventtagpreset.h"
@@ -34,11 +35,11 @@
 #include "source/net/schoolapi.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/appengine.h"
-#include "source/shell/customui.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/customui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/rtcontext.h"
 #include "source/shell/updateui.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <mutex>
 #include <system_error>
@@ -424,6 +425,14 @@ void App::Shutdown()
     s.engine.reset();
     s.initialised = false;
 }
+
+namespace {
+
+// The screens that show a page in a window of its own open it through the
+// floor's opener.
+const bool g_secondWindowOpenerSet = (SecondWindowOpener::Set(&App::OpenSecondWindow), true);
+
+} // namespace
 
 RTContext* App::OpenSecondWindow(int width, int height, const std::string& title)
 {

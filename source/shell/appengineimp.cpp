@@ -20,7 +20,7 @@
 #include "engine/scene/texeffect.h"
 #include "engine/world/dcworld.h"
 #include "platform/glprocaddress.h"
-#include "source/shell/fxscene.h"
+#include "source/frame/fxscene.h"
 
 AppEngineImp::AppEngineImp() = default;
 

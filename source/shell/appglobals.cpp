@@ -16,8 +16,8 @@
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/rtcontext.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "source/shell/crashupload.h"
 
 #include "platform/crashreport.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 // The page frames' requests and lists, served by the data service of the
 // current window (GameCenter::Get).

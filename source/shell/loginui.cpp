@@ -16,10 +16,10 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
+#include "source/frame/cmessageboxui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/cmessageboxui.h"
 #include "source/shell/controlstate.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/shell/customui.h"
-#include "source/shell/mainframehost.h"
+#include "source/frame/customui.h"
+#include "source/frame/pagejumps.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +18,7 @@ class Control;
 //
 // The main window's frame is shown; a second window's frame stays hidden and
 // only its page is visible. Main thread only.
-class MainFrameUI : public CustomUI, public MainFrameHost {
+class MainFrameUI : public CustomUI, public PageJumps {
 public:
     static constexpr int kMenuButtons = 11;
     // Seconds between a sign-out and the sign-in screen.
@@ -51,13 +51,13 @@ public:
     ShapeRect GetContentRect() const override;
     void ReshowActivePage() override;
 
-    const std::string& GetSymbol() const { return rememberedSymbol_; }
-    const std::string& GetClassification() const { return classification_; }
+    const std::string& GetSymbol() const override { return rememberedSymbol_; }
+    const std::string& GetClassification() const override { return classification_; }
     const std::string& GetIndustryName() const { return industryName_; }
-    const std::string& GetBlockGroup() const { return blockGroup_; }
-    void ClearSymbol() { rememberedSymbol_.clear(); }
+    const std::string& GetBlockGroup() const override { return blockGroup_; }
+    void ClearSymbol() override { rememberedSymbol_.clear(); }
     // The industry page took the classification and industry it was shown for.
-    void ClearIndustry()
+    void ClearIndustry() override
     {
         classification_.clear();
         industryName_.clear();
@@ -66,21 +66,21 @@ public:
     // Shows the key's page; with reset every page is put away first.
     void ShowPage(Control* key, bool reset);
     // The first page whose class name is the name; nothing when none.
-    void ShowPageByName(const std::string& className, bool reset);
-    void ShowCurrentPage(bool reset);
+    void ShowPageByName(const std::string& className, bool reset) override;
+    void ShowCurrentPage(bool reset) override;
     void ShowFirstMenuPage();
-    void ShowStock(const std::string& code, bool lite);
-    void ShowBrowse(const std::string& code, const std::vector<std::string>& codes);
-    void ShowMarketTab(int tab);
-    void ShowNewHighLow(int groupId);
-    void ShowRiseFall(const std::string& groupName);
-    void ShowTopLegal(int tab);
-    void ShowIndustry(const std::string& industryName);
-    void ShowIndustryOfStock(const std::string& code);
-    void ShowClassification(const std::string& classification);
+    void ShowStock(const std::string& code, bool lite) override;
+    void ShowBrowse(const std::string& code, const std::vector<std::string>& codes) override;
+    void ShowMarketTab(int tab) override;
+    void ShowNewHighLow(int groupId) override;
+    void ShowRiseFall(const std::string& groupName) override;
+    void ShowTopLegal(int tab) override;
+    void ShowIndustry(const std::string& industryName) override;
+    void ShowIndustryOfStock(const std::string& code) override;
+    void ShowClassification(const std::string& classification) override;
     void Relayout() override;
     void Logout();
-    void RestartFeeds();
+    void RestartFeeds() override;
     void OpenSearch();
     void ShowTitle(const std::string& text);
 

@@ -3,7 +3,7 @@
 #include "platform/clipboardx11.h"
 #include "platform/gameform.h"
 #include "platform/winform.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 
 bool MainLoop::Turn()
 {

@@ -2,7 +2,7 @@
 
 #include "platform/windowevent.h"
 #include "source/shell/app.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 #include "source/shell/screenshottrail.h"
 
 MainWindowSink::MainWindowSink(RTContext* context) : context_(context) {}

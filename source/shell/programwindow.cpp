@@ -10,14 +10,14 @@
 #include "source/dialogs/clipboardmenuui.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/appengineimp.h"
 #include "source/shell/gamecenterpagedata.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainwindowsink.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <climits>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <cstdio>
 #include <cstring>

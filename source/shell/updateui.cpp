@@ -12,9 +12,9 @@
 #include "source/market/stringpreset.h"
 #include "source/net/downloadmanager.h"
 #include "source/shell/app.h"
-#include "source/shell/cmessageboxui.h"
+#include "source/frame/cmessageboxui.h"
 #include "source/shell/controlstate.h"
-#include "source/shell/layoutfitting.h"
+#include "source/frame/layoutfitting.h"
 #include "source/shell/loginui.h"
 
 #include <atomic>

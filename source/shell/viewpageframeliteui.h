@@ -1,5 +1,5 @@
 #pragma once
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 // The page frame without a stock list view: the page area fills the whole
 // frame. The main frame shows one for a stock opened from anywhere.

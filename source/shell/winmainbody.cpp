@@ -9,7 +9,7 @@
 #include "platform/singleinstance.h"
 #include "platform/userdirs.h"
 #include "source/shell/appglobals.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/crashupload.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainloop.h"

@@ -25,7 +25,7 @@
 #include "source/realtime/viewexpchartui.h"
 #include "source/realtime/viewtxfchartui.h"
 #include "source/realtime/viewunitui.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"
 

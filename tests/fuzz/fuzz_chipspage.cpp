@@ -23,7 +23,7 @@
 #include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,7 +22,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presettables.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "source/shell/rtcontext.h"
 
 #include <cstdint>

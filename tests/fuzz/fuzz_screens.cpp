@@ -16,10 +16,10 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "fuzzcheck.h"
-#include "source/shell/cmessageboxui.h"
-#include "source/shell/customui.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/customui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cstdint>

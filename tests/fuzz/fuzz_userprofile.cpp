@@ -3,7 +3,7 @@
 // field when it refuses. What it accepts must survive a save and a second read.
 #include "Vexo/markup/markupnode.h"
 #include "fuzzcheck.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -28,9 +28,9 @@
 #include "source/overview/toplegalrow.h"
 #include "source/overview/toplegalui.h"
 #include "source/shell/programpages.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <gtest/gtest.h>
 

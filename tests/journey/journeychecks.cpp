@@ -26,7 +26,7 @@
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cctype>

@@ -16,7 +16,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/viewexponentui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/programpages.h"
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@
 #include "source/shell/appglobals.h"
 #include "source/shell/mainloop.h"
 #include "source/shell/programwindow.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <X11/Xlib.h>
 

@@ -5,7 +5,7 @@
 
 #include "keepgldriver.h"
 #include "platform/gameform.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 class ContextWindowTest : public XSession {
 protected:

@@ -2,7 +2,7 @@
 // gives the frames back the one they had when it ends, however it ends.
 #pragma once
 
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 class DataServiceInPlace {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The page frame's data service for tests, fuzzing and benchmarks of the
 // pages: nothing is requested, and the large-trade rows are the caller's.
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/fundamentals/analysereportui.h"
 #include "source/fundamentals/reportrow.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cstdio>

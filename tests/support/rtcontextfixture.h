@@ -1,7 +1,7 @@
 #pragma once
 // The window context on an off-screen GL context (Mesa's surfaceless EGL),
 // with a screen that records the events it gets and helpers that feed input.
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/edit.h"
@@ -9,8 +9,8 @@
 #include "support/screenfixture.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
-#include "source/shell/clipboardmenuscreen.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/clipboardmenuscreen.h"
+#include "source/frame/mainthreadqueue.h"
 #include "Vexo/base/clock.h"
 
 #include <gtest/gtest.h>

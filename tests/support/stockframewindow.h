@@ -23,8 +23,8 @@
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
 #include "source/shell/programpages.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 #include "support/windowtexts.h"
 
 #include <gtest/gtest.h>

@@ -19,8 +19,8 @@
 #include "engine/scene/pxobjectlist.h"
 #include "engine/scene/templatelibrary.h"
 #include "platform/headlessgl.h"
-#include "source/shell/fireframescene.h"
-#include "source/shell/windblowscene.h"
+#include "source/frame/fireframescene.h"
+#include "source/frame/windblowscene.h"
 
 namespace {
 

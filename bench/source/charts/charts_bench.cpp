@@ -53,9 +53,9 @@
 #include "source/market/stringpreset.h"
 #include "source/market/eventtagpreset.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

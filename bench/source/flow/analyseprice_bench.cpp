@@ -26,10 +26,10 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <cstdio>
 #include <memory>

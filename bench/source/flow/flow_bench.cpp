@@ -50,9 +50,9 @@
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

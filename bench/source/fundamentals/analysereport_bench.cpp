@@ -30,8 +30,8 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

@@ -15,8 +15,8 @@
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // (what the list does) against filled row by row under the lock.
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/market/gcarray.h"
+#include "source/net/gcarray.h"
 
 #include <benchmark/benchmark.h>
 

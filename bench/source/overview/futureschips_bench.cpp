@@ -32,9 +32,9 @@
 #include "source/net/schoolstomp.h"
 #include "source/overview/market2ui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 #include "tests/support/memorysocket.h"
 
 #include <GLES/gl.h>

@@ -5,7 +5,7 @@
 
 #include "frametiming.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

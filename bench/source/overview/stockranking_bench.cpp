@@ -18,10 +18,10 @@
 #include "source/overview/stockrankingui.h"
 #include "source/lists/listpages.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

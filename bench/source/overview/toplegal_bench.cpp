@@ -21,10 +21,10 @@
 #include "source/overview/overviewpages.h"
 #include "source/overview/toplegalui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
 
 #include <cstdlib>
 #include <string>

@@ -77,11 +77,11 @@
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecentermarket.h"
 #include "source/realtime/warrantrealtimechartui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/viewpageframeui.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
 #include "tests/support/largetradeservice.h"
 
 #include <GLES/gl.h>

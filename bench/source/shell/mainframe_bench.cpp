@@ -17,14 +17,14 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/customui.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/customui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <GLES/gl.h>
 

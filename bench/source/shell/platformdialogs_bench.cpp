@@ -13,8 +13,8 @@
 #include "platform/shellopen.h"
 #include "source/net/imagecache.h"
 #include "source/shell/imagefiledialogimp.h"
-#include "source/shell/videoplaydialogimp.h"
-#include "source/shell/webviewdialogimp.h"
+#include "source/frame/videoplaydialogimp.h"
+#include "source/frame/webviewdialogimp.h"
 
 #include <cstdlib>
 #include <filesystem>

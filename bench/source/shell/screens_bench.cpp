@@ -17,12 +17,12 @@
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/customui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/loadingui.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 #include "source/shell/appevents.h"
-#include "source/shell/customui.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/loadingui.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
 
 #include <GLES/gl.h>
 

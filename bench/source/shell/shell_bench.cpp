@@ -14,8 +14,8 @@
 
 #include "platform/headlessgl.h"
 #include "platform/xvfbserver.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 #include "programspawn.h"
 
 #include <GLES/gl.h>

@@ -9,9 +9,9 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/chartpages.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/rtcontext.h"
 
 #include <map>
 #include <set>

@@ -10,7 +10,7 @@
 #include "source/charts/analysecbinductionui.h"
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 
 #include <set>
 #include <string>

@@ -9,9 +9,9 @@
 #include "source/charts/chartpages.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/ui_scrollctrl.h"
 
 #include <climits>
 #include <set>

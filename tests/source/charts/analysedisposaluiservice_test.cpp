@@ -12,8 +12,8 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/imagecache.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/webviewdialogimp.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/webviewdialogimp.h"
 #include "support/tempfolder.h"
 
 #include <set>

@@ -1,6 +1,6 @@
 // The charts' cross-hair: brought up and taken down by double clicks, carried
 // by moves while up, with and without a lock button.
-#include "source/charts/chartcursor.h"
+#include "source/frame/chartcursor.h"
 
 #include "Vexo/base/refcountable.h"
 #include "Vexo/ui/control.h"

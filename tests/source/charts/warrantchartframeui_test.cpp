@@ -13,8 +13,8 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
 #include "source/shell/rtcontext.h"
 
 namespace {

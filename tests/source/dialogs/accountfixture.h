@@ -8,7 +8,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/shell/customui.h"
+#include "source/frame/customui.h"
 
 #include <string>
 

@@ -19,7 +19,7 @@
 #include "source/dialogs/settingui.h"
 #include "source/dialogs/verifyui.h"
 #include "source/dialogs/warningui.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"

@@ -7,7 +7,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/editgroupui.h"
 #include "source/dialogs/watchlisttexts.h"
-#include "source/shell/childuislot.h"
+#include "source/frame/childuislot.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include "support/envelopecall.h"
 

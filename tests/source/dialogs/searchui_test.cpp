@@ -14,7 +14,7 @@
 #include "source/dialogs/dialogpages.h"
 #include "source/dialogs/searchui.h"
 #include "source/market/stockmatch.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 namespace {
 

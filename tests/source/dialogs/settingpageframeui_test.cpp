@@ -17,7 +17,7 @@
 #include "source/dialogs/settingui.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 namespace {
 

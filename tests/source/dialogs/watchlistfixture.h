@@ -10,7 +10,7 @@
 #include "Vexo/ui/messageboxui.h"
 #include "source/market/gamecenter.h"
 #include "source/net/httprequest.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <memory>
 #include <string>

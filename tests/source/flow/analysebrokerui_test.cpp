@@ -9,8 +9,8 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterstate.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
 
 #include <climits>
 

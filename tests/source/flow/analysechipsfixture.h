@@ -7,7 +7,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/timepickui.h"
 #include "source/flow/analysechipsui.h"
-#include "source/shell/panelexpander.h"
+#include "source/frame/panelexpander.h"
 #include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
 

@@ -9,7 +9,7 @@
 #include "source/flow/flowpages.h"
 #include "source/dialogs/warningui.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/warningui.h"
 #include "source/flow/flowpages.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <cmath>
 #include <functional>

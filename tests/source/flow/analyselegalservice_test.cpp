@@ -13,7 +13,7 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 #include "support/httptesting.h"
 #include "support/sharedstandin.h"
 #include "support/stringtable.h"

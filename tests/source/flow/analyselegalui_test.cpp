@@ -8,7 +8,7 @@
 #include "source/flow/analysemarginui.h"
 #include "source/flow/flowpages.h"
 #include "source/market/markethelpers.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "Vexo/widgets/scrollbutton.h"
 

@@ -5,7 +5,7 @@
 #include "analysemarginfixture.h"
 
 #include "source/flow/flowpages.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 namespace {
 

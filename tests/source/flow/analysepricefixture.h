@@ -8,7 +8,7 @@
 #include "source/flow/analysepriceui.h"
 #include "source/market/stockinfo.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/shell/panelexpander.h"
+#include "source/frame/panelexpander.h"
 
 #include <cstdint>
 #include <string>

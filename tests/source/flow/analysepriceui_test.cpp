@@ -7,7 +7,7 @@
 
 #include "source/flow/flowpages.h"
 #include "source/market/markethelpers.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <cmath>
 

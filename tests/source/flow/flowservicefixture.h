@@ -6,7 +6,7 @@
 
 #include "Vexo/widgets/listbox.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <string>
 #include <vector>

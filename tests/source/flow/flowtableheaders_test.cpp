@@ -26,7 +26,7 @@
 #include "source/flow/analysemarginui.h"
 #include "source/fundamentals/analysereportui.h"
 #include "source/fundamentals/analyseshareholderui.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <gtest/gtest.h>
 

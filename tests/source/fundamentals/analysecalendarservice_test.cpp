@@ -16,8 +16,8 @@
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/pagefactory.h"
+#include "source/lists/viewpageframeui.h"
 #include "support/taiwantime.h"
 
 #include <gtest/gtest.h>

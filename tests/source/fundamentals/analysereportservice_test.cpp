@@ -11,7 +11,7 @@
 #include "source/fundamentals/analysereportui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
 #include "source/shell/gamecenterpagedata.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 #include "support/taiwantime.h"
 
 #include <memory>

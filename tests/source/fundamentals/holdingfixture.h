@@ -8,7 +8,7 @@
 #include "source/fundamentals/holdingrequests.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <memory>
 #include <string>

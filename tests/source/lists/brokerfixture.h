@@ -11,7 +11,7 @@
 #include "source/lists/brokerstockui.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <memory>
 

@@ -8,8 +8,8 @@
 #include "source/lists/choicestockframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
+#include "source/frame/pagefactory.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/pagefactory.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "source/lists/contributionui.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
 
 #include <memory>
 #include <string>

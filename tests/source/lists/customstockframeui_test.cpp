@@ -17,8 +17,8 @@
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
 
 #include <functional>
 

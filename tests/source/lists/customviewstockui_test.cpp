@@ -6,9 +6,9 @@
 
 #include "Vexo/widgets/scrollbar.h"
 #include "source/net/feedbroadcast.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/shell/appevents.h"
 #include "source/shell/rtcontext.h"
-#include "source/shell/ui_scrollctrl.h"
 
 namespace {
 

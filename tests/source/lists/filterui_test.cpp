@@ -7,7 +7,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/lists/filterui.h"
-#include "source/shell/childuislot.h"
+#include "source/frame/childuislot.h"
 
 #include <functional>
 

@@ -14,7 +14,7 @@
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "support/fixedmetricsfont.h"
 
 #include <unistd.h>

@@ -8,8 +8,8 @@
 #include "Vexo/widgets/button.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/pagefactory.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/pagefactory.h"
 #include "support/taiwantime.h"
 
 namespace {

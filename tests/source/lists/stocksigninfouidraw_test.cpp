@@ -9,7 +9,7 @@
 #include "source/market/presetdb.h"
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "support/fixedmetricsfont.h"
 #include "support/screenfixture.h"
 #include "support/tempfolder.h"

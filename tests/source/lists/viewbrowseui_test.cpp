@@ -17,8 +17,8 @@
 #include "source/market/markethelpers.h"
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "source/lists/sortarrow.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
+#include "source/frame/cmessageboxui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/cmessageboxui.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>

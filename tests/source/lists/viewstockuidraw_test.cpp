@@ -11,7 +11,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "support/fixedmetricsfont.h"
 #include "support/screenfixture.h"
 #include "support/tempfolder.h"

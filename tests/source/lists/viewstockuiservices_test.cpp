@@ -13,7 +13,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/cmessageboxui.h"
+#include "source/frame/cmessageboxui.h"
 #include "support/httptesting.h"
 #include "support/sharedstandin.h"
 #include "support/standinserver.h"

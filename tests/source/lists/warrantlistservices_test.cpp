@@ -11,7 +11,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <map>

@@ -15,9 +15,9 @@
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/ui_scrollctrl.h"
 
 #include <cmath>
 #include <limits>

@@ -21,7 +21,7 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "support/stringtable.h"
 
 #include <gtest/gtest.h>

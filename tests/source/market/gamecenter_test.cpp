@@ -11,7 +11,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "support/envelopecall.h"
 #include "support/fakedevice.h"
 #include "support/fakeinternet.h"

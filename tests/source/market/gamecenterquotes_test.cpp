@@ -18,7 +18,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/httpconnection.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "support/fakedevice.h"
 #include "support/fakeinternet.h"
 #include "support/sharedstandin.h"

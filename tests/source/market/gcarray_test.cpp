@@ -1,6 +1,6 @@
 // The result list: the two-reference rule, key lookups, loads with and
 // without merge, copies and the JSON form.
-#include "source/market/gcarray.h"
+#include "source/net/gcarray.h"
 
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"

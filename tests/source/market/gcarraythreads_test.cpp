@@ -1,7 +1,7 @@
 // A worker reloading a list while the main thread reads it: readers never see
 // a partly loaded list (under the lock or in a Snapshot) and every record they
 // hold stays valid.
-#include "source/market/gcarray.h"
+#include "source/net/gcarray.h"
 
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"

@@ -4,7 +4,7 @@
 
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/market/kbar.h"
+#include "source/net/kbar.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -3,9 +3,9 @@
 
 #include "support/tempfolder.h"
 #include "httptesting.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/net/downloadmanager.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 #include "standinfixture.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "Vexo/display/texturecache.h"
 #include "httptesting.h"
 #include "source/net/imagecache.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 #include "standinfixture.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "source/net/httprequest.h"
 #include "source/net/imagecache.h"
 #include "source/shell/mainloop.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "support/standinserver.h"
 
 #include <GLES/gl.h>

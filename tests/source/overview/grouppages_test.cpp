@@ -11,7 +11,7 @@
 #include "source/overview/newhighlowlistui.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/risefallui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <string>
 #include <vector>

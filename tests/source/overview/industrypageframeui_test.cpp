@@ -13,8 +13,8 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/overview/industrypageframeui.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <cmath>
 #include <string>

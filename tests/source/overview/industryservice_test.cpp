@@ -10,7 +10,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/listpages.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 #include "source/overview/industrylistui.h"
 #include "source/overview/industrypageframeui.h"
 

@@ -16,8 +16,8 @@
 #include "source/overview/market1ui.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/topstockui.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
 #include "support/taiwantime.h"
 
 #include <cmath>

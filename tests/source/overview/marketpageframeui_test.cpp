@@ -6,8 +6,8 @@
 #include "Vexo/widgets/button.h"
 #include "source/overview/market2ui.h"
 #include "source/overview/marketpageframeui.h"
-#include "source/shell/placeholderpageui.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/placeholderpageui.h"
+#include "source/frame/rtcontext.h"
 
 
 namespace {

@@ -7,7 +7,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/overview/newsui.h"
 #include "source/overview/overviewpages.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <string>
 #include <utility>

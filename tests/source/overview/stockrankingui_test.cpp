@@ -10,8 +10,8 @@
 #include "source/market/stringpreset.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/stockrankingui.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/overview/overviewpages.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <functional>
 #include <utility>

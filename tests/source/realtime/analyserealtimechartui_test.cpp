@@ -24,7 +24,7 @@
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <climits>
 #include <functional>

@@ -10,7 +10,7 @@
 #include "Vexo/ui/uievent.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/realtimepages.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,8 +15,8 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/fightingviewui.h"
-#include "source/shell/viewpageframeui.h"
-#include "source/shell/windblowscene.h"
+#include "source/lists/viewpageframeui.h"
+#include "source/frame/windblowscene.h"
 #include "support/taiwantime.h"
 
 #include <algorithm>

@@ -21,8 +21,8 @@
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/shell/pagefactory.h"
-#include "source/shell/windblowscene.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/windblowscene.h"
 
 #include <climits>
 #include <cstdlib>

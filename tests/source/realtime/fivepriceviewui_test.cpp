@@ -10,9 +10,9 @@
 #include "source/market/stockinfo.h"
 #include "source/net/feedbroadcast.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/frame/fireframescene.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/shell/appevents.h"
-#include "source/shell/fireframescene.h"
-#include "source/shell/ui_scrollctrl.h"
 
 namespace {
 

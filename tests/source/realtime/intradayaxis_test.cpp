@@ -18,7 +18,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fightingviewui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 #include "support/taiwantime.h"
 
 #include <gtest/gtest.h>

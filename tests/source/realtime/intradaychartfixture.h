@@ -11,7 +11,7 @@
 #include "source/market/stockinfo.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/customrealtimechartui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 #include "support/largetradeservice.h"
 
 #include <cstdio>

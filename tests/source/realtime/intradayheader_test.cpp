@@ -28,7 +28,7 @@
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <gtest/gtest.h>
 

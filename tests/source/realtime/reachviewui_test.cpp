@@ -9,7 +9,7 @@
 
 #include "source/market/stringpreset.h"
 #include "source/realtime/realtimepages.h"
-#include "source/shell/pagefactory.h"
+#include "source/frame/pagefactory.h"
 
 #include <algorithm>
 #include <cmath>

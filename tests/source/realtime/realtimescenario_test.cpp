@@ -18,7 +18,7 @@
 #include "source/realtime/reachviewui.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/shell/fireframescene.h"
+#include "source/frame/fireframescene.h"
 #include "support/sharedstandin.h"
 
 namespace {

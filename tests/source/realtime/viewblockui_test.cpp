@@ -18,8 +18,8 @@
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewunitui.h"
+#include "source/frame/rtcontext.h"
 #include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
 
 #include <string>
 #include <vector>

@@ -15,8 +15,8 @@
 #include "source/net/schoolstomp.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewexponentui.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/appevents.h"
-#include "source/shell/pagefactory.h"
 
 #include <cstdio>
 #include <memory>

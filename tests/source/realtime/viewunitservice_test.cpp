@@ -9,7 +9,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewunitui.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "support/taiwantime.h"
 
 #include <chrono>

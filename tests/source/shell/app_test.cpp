@@ -23,9 +23,9 @@
 #include "platform/shellopen.h"
 #include "source/shell/app.h"
 #include "source/shell/appengine.h"
-#include "source/shell/customuimanager.h"
+#include "source/frame/customuimanager.h"
 #include "source/shell/updateui.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 
 #include "platform/scopedenv.h"
 

@@ -17,8 +17,8 @@
 #include "engine/scene/worldbase.h"
 #include "fxfixture.h"
 #include "source/shell/appengineimp.h"
-#include "source/shell/fireframescene.h"
-#include "source/shell/fxscene.h"
+#include "source/frame/fireframescene.h"
+#include "source/frame/fxscene.h"
 #include "support/recordingdxdevice.h"
 #include "support/tempfolder.h"
 

@@ -9,7 +9,7 @@
 #include "platform/crashreport.h"
 #include "platform/scopedenv.h"
 #include "platform/userdirs.h"
-#include "source/shell/appconfig.h"
+#include "source/frame/appconfig.h"
 #include "source/shell/crashupload.h"
 #include "standinfixture.h"
 

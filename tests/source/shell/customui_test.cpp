@@ -6,9 +6,9 @@
 #include "Vexo/ui/yrtypename.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/shell/cmessageboxui.h"
-#include "source/shell/ui_fadectrl.h"
-#include "source/shell/ui_scrollctrl.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/ui_fadectrl.h"
+#include "source/frame/ui_scrollctrl.h"
 
 #include <climits>
 #include <string>

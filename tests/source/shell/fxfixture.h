@@ -11,7 +11,7 @@
 #include "engine/scene/pxobjectlist.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/templatelibrary.h"
-#include "source/shell/fxscene.h"
+#include "source/frame/fxscene.h"
 #include "support/recordingdisplay.h"
 #include "support/recordingdxdevice.h"
 

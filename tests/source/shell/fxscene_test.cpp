@@ -8,11 +8,11 @@
 #include "engine/scene/dccamera.h"
 #include "engine/scene/prtsystem.h"
 #include "fxfixture.h"
-#include "source/shell/eventdispatcher.h"
-#include "source/shell/eventdispatchermgr.h"
-#include "source/shell/fireframescene.h"
-#include "source/shell/userprofile.h"
-#include "source/shell/windblowscene.h"
+#include "source/frame/eventdispatcher.h"
+#include "source/frame/eventdispatchermgr.h"
+#include "source/frame/fireframescene.h"
+#include "source/frame/userprofile.h"
+#include "source/frame/windblowscene.h"
 #include "support/tempfolder.h"
 
 namespace {

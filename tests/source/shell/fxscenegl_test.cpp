@@ -22,9 +22,9 @@
 #include "engine/scene/templatelibrary.h"
 #include "fxfixture.h"
 #include "platform/headlessgl.h"
-#include "source/shell/fireframescene.h"
-#include "source/shell/userprofile.h"
-#include "source/shell/windblowscene.h"
+#include "source/frame/fireframescene.h"
+#include "source/frame/userprofile.h"
+#include "source/frame/windblowscene.h"
 #include "support/tempfolder.h"
 
 namespace {

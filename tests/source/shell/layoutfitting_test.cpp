@@ -7,7 +7,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/shell/layoutfitting.h"
+#include "source/frame/layoutfitting.h"
 
 #include <climits>
 

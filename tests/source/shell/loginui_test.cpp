@@ -13,8 +13,8 @@
 #include "source/dialogs/clipboardmenuui.h"
 #include "source/dialogs/eula_ui.h"
 #include "source/dialogs/registerui.h"
+#include "source/frame/customui.h"
 #include "source/shell/appevents.h"
-#include "source/shell/customui.h"
 #include "source/shell/loginui.h"
 #include "support/screenfixture.h"
 

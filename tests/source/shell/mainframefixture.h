@@ -7,10 +7,10 @@
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
-#include "source/shell/mainframehost.h"
+#include "source/frame/mainframehost.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/placeholderpageui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/placeholderpageui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 
 #include <gtest/gtest.h>
 

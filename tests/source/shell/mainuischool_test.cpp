@@ -12,7 +12,7 @@
 #include "source/net/httpconnection.h"
 #include "source/net/schoolapi.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/mainframehost.h"
+#include "source/frame/mainframehost.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
 #include "support/fakeinternet.h"

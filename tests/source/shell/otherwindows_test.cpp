@@ -27,9 +27,9 @@
 #include "Vexo/ui/uilist.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/shell/viewpageframeliteui.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <string>
 #include <unistd.h>

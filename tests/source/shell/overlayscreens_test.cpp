@@ -6,9 +6,9 @@
 
 #include "Vexo/base/clock.h"
 #include "Vexo/ui/control.h"
-#include "source/shell/cmessageboxui.h"
-#include "source/shell/customuimanager.h"
-#include "source/shell/loadingui.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/loadingui.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringids.h"

@@ -1,8 +1,8 @@
 // Opening and closing sections of a loaded layout.
 #include "screensfixture.h"
 
-#include "source/shell/panelexpander.h"
-#include "source/shell/panelexpanderlist.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/panelexpanderlist.h"
 
 namespace {
 

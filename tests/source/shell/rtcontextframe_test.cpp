@@ -4,8 +4,8 @@
 #include "support/rtcontextfixture.h"
 
 #include "source/market/gamecenter.h"
-#include "source/shell/customui.h"
-#include "source/shell/mainframehost.h"
+#include "source/frame/customui.h"
+#include "source/frame/mainframehost.h"
 
 namespace {
 

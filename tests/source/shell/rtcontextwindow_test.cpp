@@ -9,7 +9,7 @@
 #include "support/screenfixture.h"
 #include "platform/gameform.h"
 #include "platform/x11connection.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -4,7 +4,7 @@
 
 #include "Vexo/display/image.h"
 #include "Vexo/widgets/panel.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <GLES/gl.h>
 

@@ -3,9 +3,9 @@
 #include "screensfixture.h"
 
 #include "Vexo/widgets/scrollbar.h"
-#include "source/shell/ui_fadectrl.h"
-#include "source/shell/ui_scrollctrl.h"
-#include "source/shell/ui_slidectrl.h"
+#include "source/frame/ui_fadectrl.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/frame/ui_slidectrl.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "Vexo/markup/markupnode.h"
 #include "support/tempfolder.h"
 #include "platform/secretstore.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "Vexo/crypto/base64.h"
 #include "platform/scopedenv.h"
 #include "platform/secretstore.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 #include "support/tempfolder.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/tempfolder.h"
-#include "source/shell/userprofile.h"
+#include "source/frame/userprofile.h"
 
 #include <sys/stat.h>
 #include <thread>

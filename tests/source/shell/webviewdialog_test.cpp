@@ -2,9 +2,9 @@
 // the launcher, the player page choice and the generated YouTube page.
 #include "platformdialogsfixture.h"
 
-#include "source/shell/appconfig.h"
-#include "source/shell/videoplaydialogimp.h"
-#include "source/shell/webviewdialogimp.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/videoplaydialogimp.h"
+#include "source/frame/webviewdialogimp.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -31,11 +31,11 @@
 #include "source/net/httprequest.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewblockui.h"
-#include "source/shell/mainframehost.h"
+#include "source/frame/mainframehost.h"
 #include "source/shell/mainframeui.h"
-#include "source/shell/mainthreadqueue.h"
-#include "source/shell/rtcontext.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 #include "support/mediadirectory.h"
 
 #include <gtest/gtest.h>
