@@ -25,10 +25,10 @@ PACKED_COLOUR = re.compile(r"\b(?:int|uint32_t)\s+(k\w+)\s*=\s*(0x[0-9A-Fa-f]+)u
 #        folders scanned, strict, values the registries may name twice (None:
 #        any), as each has two meanings from different senders)
 RULES = {
-    "app event": (("source/shell/appevents.h", "source/shell/rtcontext.h", "source/market/gamecenter.h",
+    "app event": (("source/frame/appevents.h", "source/frame/rtcontext.h", "source/market/gamecenter.h",
                    "source/market/presetrefresh.h", "source/net/schoolapi.h", "source/net/schoolstomp.h",
                    "source/net/downloadmanager.h", "source/net/imagecache.h", "source/shell/imagefiledialog.h",
-                   "source/shell/videoplaydialog.h"),
+                   "source/frame/videoplaydialog.h"),
                   EVENT, lambda m: int(m.group(2)), ("source",), True, {2, 6}),
     "key code": (("Vexo/ui/keycodes.h",), KEY, lambda m: int(m.group(2)), ("source", "Vexo"), False, set()),
     "palette colour": (("source/shell/palette.h",), COLOUR, lambda m: colour_value(m.group(2)), ("source",),

@@ -12,7 +12,7 @@
 #include "source/market/markethelpers.h"
 #include "source/frame/panelexpander.h"
 #include "source/frame/screendrawing.h"
-#include "source/shell/controlstate.h"
+#include "source/frame/controlstate.h"
 
 #include <algorithm>
 

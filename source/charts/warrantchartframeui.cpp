@@ -12,7 +12,7 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/frame/pagejumps.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cstdio>

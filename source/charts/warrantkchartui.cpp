@@ -10,7 +10,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/frame/panelexpander.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <cctype>
 

@@ -10,7 +10,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringids.h"
 #include "source/frame/appconfig.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "source/dialogs/verifyui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 namespace {
 

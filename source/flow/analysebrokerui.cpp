@@ -23,7 +23,7 @@
 #include "source/frame/layoutfitting.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "source/market/klinebar.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <cstdint>
 #include <memory>

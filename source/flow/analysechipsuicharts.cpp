@@ -11,9 +11,9 @@
 #include "source/flow/analysechipsuidraw.h"
 #include "source/market/formattext.h"
 #include "source/market/markethelpers.h"
-#include "source/shell/layoutfitting.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

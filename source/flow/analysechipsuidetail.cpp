@@ -14,8 +14,8 @@
 #include "source/market/formattext.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/screendrawing.h"
-#include "source/shell/viewpageframeui.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "source/flow/analysechipsuidraw.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/screendrawing.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

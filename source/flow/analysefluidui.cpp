@@ -15,8 +15,8 @@
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cstdint>

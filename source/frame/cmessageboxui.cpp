@@ -1,5 +1,5 @@
 #include "source/frame/cmessageboxui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/html/htmlviewer.h"

@@ -7,7 +7,7 @@
 #include "source/frame/layoutfitting.h"
 #include "source/frame/tabletexts.h"
 #include "source/frame/ui_fadectrl.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

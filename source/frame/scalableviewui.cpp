@@ -8,7 +8,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/charts/chartcursor.h"
+#include "source/frame/chartcursor.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/ui_scrollctrl.h"

@@ -22,7 +22,7 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/webviewdialogimp.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cstdio>

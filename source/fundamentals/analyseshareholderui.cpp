@@ -18,9 +18,9 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/shell/appevents.h"
-#include "source/shell/controlstate.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/controlstate.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/secondwindowopener.h"
-#include "source/shell/controlstate.h"
+#include "source/frame/controlstate.h"
 
 #include <algorithm>
 

@@ -12,8 +12,8 @@
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/frame/screendrawing.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>

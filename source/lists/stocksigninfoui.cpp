@@ -12,7 +12,7 @@
 #include "source/lists/customviewstockui.h"
 #include "source/market/presetdb.h"
 #include "source/market/stocksignpreset.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -24,7 +24,7 @@
 #include "source/frame/pagefactory.h"
 #include "source/frame/pagejumps.h"
 #include "source/net/feedbroadcast.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/frame/layoutfitting.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

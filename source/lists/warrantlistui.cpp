@@ -22,8 +22,8 @@
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/shell/appevents.h"
-#include "source/shell/controlstate.h"
+#include "source/frame/appevents.h"
+#include "source/frame/controlstate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "Vexo/base/refcountable.h"
 #include "source/net/gcarray.h"
 #include "source/market/memberinfo.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,7 +34,7 @@ class GameCenter {
 public:
     // Messages posted to the request's window (value: error code unless said).
     enum Message : int {
-        // kMsgForcedSignOut and kMsgBusy: see source/shell/appevents.h.
+        // kMsgForcedSignOut and kMsgBusy: see source/frame/appevents.h.
         kMsgLogin = 67,
         kMsgSignUp = 68,
         kMsgCheckAccount = 69,

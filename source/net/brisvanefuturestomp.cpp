@@ -4,7 +4,7 @@
 #include "source/net/feedtexts.h"
 #include "source/net/subscribedfuture.h"
 #include "source/frame/appconfig.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <atomic>
 #include <cstdio>

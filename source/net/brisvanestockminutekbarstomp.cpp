@@ -5,7 +5,7 @@
 #include "source/net/brisvanekbars.h"
 #include "source/net/feedbroadcast.h"
 #include "source/frame/appconfig.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <atomic>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "source/net/feedtexts.h"
 #include "source/net/subscribedexponent.h"
 #include "source/frame/appconfig.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <atomic>
 #include <cstdio>

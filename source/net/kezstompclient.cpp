@@ -5,7 +5,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/stompframe.h"
 #include "source/net/subscription.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <chrono>

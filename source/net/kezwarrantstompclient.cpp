@@ -1,7 +1,7 @@
 #include "source/net/kezwarrantstompclient.h"
 
 #include "source/frame/appconfig.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
 #include "source/net/gcarray.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,7 +31,7 @@ class MarkupNode;
 class SchoolApi {
 public:
     enum Message : int {
-        // kMsgForcedSignOut and kMsgBusy: see source/shell/appevents.h.
+        // kMsgForcedSignOut and kMsgBusy: see source/frame/appevents.h.
         kMsgResearchReports = 4096,
         kMsgResearchReport = 4097,
         kMsgDailyReports = 4098,

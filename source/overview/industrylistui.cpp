@@ -13,8 +13,8 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/pagejumps.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>

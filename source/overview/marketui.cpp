@@ -19,7 +19,7 @@
 #include "source/overview/market2ui.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,8 +19,8 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/frame/pagejumps.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>

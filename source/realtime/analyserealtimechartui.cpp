@@ -22,8 +22,8 @@
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/screendrawing.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>

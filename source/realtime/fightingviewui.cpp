@@ -29,7 +29,7 @@
 #include "source/frame/screendrawing.h"
 #include "source/frame/windblowscene.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -26,7 +26,7 @@
 #include "source/frame/layoutfitting.h"
 #include "source/frame/panelexpander.h"
 #include "source/frame/ui_scrollctrl.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

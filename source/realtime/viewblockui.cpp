@@ -27,7 +27,7 @@
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/userprofile.h"
-#include "source/shell/controlstate.h"
+#include "source/frame/controlstate.h"
 
 #include <algorithm>
 #include <cstdio>

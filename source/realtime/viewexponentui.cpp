@@ -25,7 +25,7 @@
 #include "source/realtime/quotechange.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/panelexpander.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "source/net/feedbroadcast.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/chartcellline.h"
 #include "source/realtime/quotechange.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -20,8 +20,8 @@
 #include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
-#include "source/shell/appevents.h"
-#include "source/shell/controlstate.h"
+#include "source/frame/appevents.h"
+#include "source/frame/controlstate.h"
 
 #include <algorithm>
 #include <cstdio>

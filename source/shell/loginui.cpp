@@ -17,8 +17,8 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
 #include "source/frame/cmessageboxui.h"
-#include "source/shell/appevents.h"
-#include "source/shell/controlstate.h"
+#include "source/frame/appevents.h"
+#include "source/frame/controlstate.h"
 #include "source/frame/userprofile.h"
 
 #include <cstdio>

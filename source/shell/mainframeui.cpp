@@ -12,7 +12,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
 #include "source/frame/customuimanager.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainui.h"
 #include "source/frame/pagefactory.h"

@@ -13,7 +13,7 @@
 #include "source/net/downloadmanager.h"
 #include "source/shell/app.h"
 #include "source/frame/cmessageboxui.h"
-#include "source/shell/controlstate.h"
+#include "source/frame/controlstate.h"
 #include "source/frame/layoutfitting.h"
 #include "source/shell/loginui.h"
 

@@ -23,7 +23,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presettables.h"
 #include "source/frame/customuimanager.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 
 #include <cstdint>
 #include <memory>

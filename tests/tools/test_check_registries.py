@@ -11,7 +11,7 @@ SCRIPT = os.path.join(ROOT, "tools", "check_registries.py")
 
 # The registries of a small tree: one of each kind.
 REGISTRIES = {
-    "source/shell/appevents.h": "enum AppEvent : int {\n    kEventDailyReset = 26,\n    kEventStockQuote = 46,\n};\n",
+    "source/frame/appevents.h": "enum AppEvent : int {\n    kEventDailyReset = 26,\n    kEventStockQuote = 46,\n};\n",
     "source/market/gamecenter.h": "class GameCenter {\n    enum Message : int { kMsgCandles = 127 };\n};\n",
     "Vexo/ui/keycodes.h": "enum KeyName : int { kKeyLeft = 37, kKeyDown = 40 };\n",
     "source/shell/palette.h": "constexpr Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};\n",

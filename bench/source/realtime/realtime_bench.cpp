@@ -81,7 +81,7 @@
 #include "source/frame/mainthreadqueue.h"
 #include "source/frame/rtcontext.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "tests/support/largetradeservice.h"
 
 #include <GLES/gl.h>

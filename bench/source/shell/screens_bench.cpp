@@ -22,7 +22,7 @@
 #include "source/frame/loadingui.h"
 #include "source/frame/mainthreadqueue.h"
 #include "source/frame/rtcontext.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <GLES/gl.h>
 

@@ -11,7 +11,7 @@
 #include "source/market/stringpreset.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/ui_scrollctrl.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <climits>
 #include <set>

@@ -31,7 +31,7 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/taiwantime.h"
 
 #include <algorithm>

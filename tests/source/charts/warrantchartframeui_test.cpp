@@ -14,8 +14,8 @@
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/frame/pagefactory.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The add-to-groups dialog on its layout (media/addstockui.xml): marks built
 // from the member's groups, what OK sends, the full group that keeps its
 // stock, clicks against scrolls, and the save's answer.
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "watchlistfixture.h"
 
 #include "Vexo/widgets/label.h"

@@ -6,7 +6,7 @@
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/edit.h"
 #include "source/dialogs/clipboardmenuui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 namespace {
 

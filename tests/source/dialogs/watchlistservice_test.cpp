@@ -2,7 +2,7 @@
 // (the first full) signs in, the dialogs save through the management
 // service, the service records what was sent, a scripted failure keeps the
 // dialog open, and a success reaches every window as event 42.
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/memberservicefixture.h"
 
 #include "Vexo/ui/messageboxui.h"

@@ -10,7 +10,7 @@
 #include "source/market/gamecenterstate.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/pagefactory.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <climits>
 

@@ -4,7 +4,7 @@
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "source/shell/gamecenterpagedata.h"
 #include "source/frame/pagefactory.h"
 

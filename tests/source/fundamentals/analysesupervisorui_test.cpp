@@ -9,7 +9,7 @@
 #include "Vexo/html/htmlitem.h"
 #include "Vexo/html/htmlviewer.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/dataserviceinplace.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitpanel.h"

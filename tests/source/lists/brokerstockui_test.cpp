@@ -11,7 +11,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

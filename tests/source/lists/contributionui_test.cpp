@@ -13,7 +13,7 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/frame/pagefactory.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <memory>
 #include <string>

@@ -7,8 +7,8 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/net/feedbroadcast.h"
 #include "source/frame/ui_scrollctrl.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <cmath>
 #include <cstdio>

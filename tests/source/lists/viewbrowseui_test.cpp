@@ -18,7 +18,7 @@
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/pagefactory.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/frame/cmessageboxui.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "source/market/stringpreset.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/ui_scrollctrl.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // default groups, the editor renames, reorders and adds a stock, the service
 // records exactly what was saved, every window hears of it and the page
 // shows the new order; a refused save keeps the editor open.
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/memberservicefixture.h"
 
 #include "Vexo/base/textutil.h"

@@ -10,7 +10,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/overview/industrylistui.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 #include "support/recordingdisplay.h"
 
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "source/overview/overviewpages.h"
 #include "source/overview/topstockui.h"
 #include "source/frame/pagefactory.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/taiwantime.h"
 
 #include <cmath>

@@ -21,7 +21,7 @@
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"
 #include "source/overview/market2ui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <cmath>
 #include <limits>

@@ -6,7 +6,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/market/presetdb.h"
 #include "source/overview/market1ui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/stringtable.h"
 
 #include <cmath>

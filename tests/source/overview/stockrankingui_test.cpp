@@ -11,7 +11,7 @@
 #include "source/overview/overviewpages.h"
 #include "source/overview/stockrankingui.h"
 #include "source/frame/pagefactory.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // boards built from the replies, completion errors, and the rows' live
 // quotes from the stock feed (subscriptions, limit prices, a side switch
 // that starts the feed afresh). Time is stepped by hand.
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/dataservicefixture.h"
 
 #include "../net/feedtesting.h"

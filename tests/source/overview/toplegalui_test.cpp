@@ -2,7 +2,7 @@
 // and periods, how boards are filled from the data service's cells, sorting
 // by the column headers, rows opening their stock, live quotes on the rows
 // and the completion messages.
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "toplegalfixture.h"
 
 #include "Vexo/files/stringsplitter.h"

@@ -9,7 +9,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/overview/topstockui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/taiwantime.h"
 
 #include <cmath>

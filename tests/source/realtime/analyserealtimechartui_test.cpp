@@ -4,8 +4,8 @@
 // and bad input, over a page frame filled by hand.
 #include "intradaychartfixture.h"
 #include "source/market/gamecenter.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmldocument.h"

@@ -3,8 +3,8 @@
 #include "batteryviewfixture.h"
 #include "source/market/gamecenter.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/appevents.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/ui/uievent.h"

@@ -3,7 +3,7 @@
 // their outstanding marks and the wind effect, the reference levels and
 // their modes, the legend, the read-outs and bad input.
 #include "intradaychartfixture.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"

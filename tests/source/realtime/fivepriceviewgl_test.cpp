@@ -7,7 +7,7 @@
 #include "platform/headlessgl.h"
 #include "source/market/stockinfo.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/fixedmetricsfont.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "source/realtime/fivepriceviewui.h"
 #include "source/frame/fireframescene.h"
 #include "source/frame/ui_scrollctrl.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 namespace {
 

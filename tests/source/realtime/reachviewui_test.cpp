@@ -4,7 +4,7 @@
 #include "reachviewfixture.h"
 #include "source/market/gamecenter.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/rtcontext.h"
+#include "source/frame/rtcontext.h"
 #include "support/boundwidgets.h"
 
 #include "source/market/stringpreset.h"

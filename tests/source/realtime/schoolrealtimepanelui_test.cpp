@@ -12,7 +12,7 @@
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <climits>
 

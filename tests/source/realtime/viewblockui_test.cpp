@@ -19,7 +19,7 @@
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewunitui.h"
 #include "source/frame/rtcontext.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // the afternoon), the price scales about the reference, the pre-open
 // window of each cell, the name line from the layout's format, the event
 // chain down the three classes, and the line geometry the cells draw.
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "viewchartcellfixture.h"
 
 #include "Vexo/html/htmlviewer.h"

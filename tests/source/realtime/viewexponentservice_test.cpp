@@ -13,7 +13,7 @@
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/realtime/viewexponentui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/taiwantime.h"
 
 #include <chrono>

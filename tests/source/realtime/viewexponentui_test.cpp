@@ -16,7 +16,7 @@
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewexponentui.h"
 #include "source/frame/pagefactory.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <cstdio>
 #include <memory>

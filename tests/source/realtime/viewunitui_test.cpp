@@ -3,7 +3,7 @@
 // interval with their tick labels and the funds flow, the live quote's
 // merge, the scales, zooming, the resize geometry and the events.
 #include "source/market/gamecenter.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "viewchartcellfixture.h"
 
 #include "Vexo/html/htmlviewer.h"

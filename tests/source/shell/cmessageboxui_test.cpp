@@ -7,7 +7,7 @@
 #include "Vexo/html/htmlviewervscrollbar.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/ui_fadectrl.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <climits>
 

@@ -6,7 +6,7 @@
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/loadingui.h"
 #include "source/frame/ui_fadectrl.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 
 #include <cmath>
 

@@ -14,7 +14,7 @@
 #include "source/dialogs/eula_ui.h"
 #include "source/dialogs/registerui.h"
 #include "source/frame/customui.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "source/shell/loginui.h"
 #include "support/screenfixture.h"
 

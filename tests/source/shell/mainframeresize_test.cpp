@@ -29,7 +29,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "source/shell/programpages.h"
 #include "source/shell/app.h"
 #include "source/frame/mainframehost.h"

@@ -9,7 +9,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/net/schoolstomp.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainui.h"
 #include "source/shell/viewpageframeliteui.h"

@@ -1,7 +1,7 @@
 // The window context's own overlay screens: the busy indicator and the
 // message box, made by Init from the program's layouts, on an off-screen GL
 // context with a settable clock.
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "support/rtcontextfixture.h"
 
 #include "Vexo/base/clock.h"

@@ -14,7 +14,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
-#include "source/shell/appevents.h"
+#include "source/frame/appevents.h"
 #include "source/shell/viewpageframeliteui.h"
 
 #include <algorithm>
