@@ -8,6 +8,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/kbar.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanekbars.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int kShortLabelId = 106;
-constexpr int kDateTextId = 107;
 constexpr int kDateKeyId = 108;
 constexpr int kTimeLabelId = 109;
 
@@ -160,7 +160,7 @@ KLineBar AnalyseKUI::DatedBar(const std::string& key, bool monthly, int& previou
     previousMonth = month;
     bar.texts[0] = key;
     bar.texts[1] = StringPreset::GetString(kShortLabelId, month, day);
-    bar.texts[3] = StringPreset::GetString(kDateTextId, year, month, day);
+    bar.texts[3] = StringPreset::GetString(StringId::kFormatDate, year, month, day);
     bar.texts[4] = bar.texts[3];
     return bar;
 }
@@ -442,7 +442,7 @@ void AnalyseKUI::UpdateLastBar()
     LiveQuote quote;
     if (!ReadLiveQuote(quote))
         return;
-    const std::string dateText = StringPreset::GetString(kDateTextId, quote.year, quote.month, quote.day);
+    const std::string dateText = StringPreset::GetString(StringId::kFormatDate, quote.year, quote.month, quote.day);
     KLineBar& last = bars_.back();
     // A quote older than the newest bar (a stale feed) would open a bar out
     // of order.

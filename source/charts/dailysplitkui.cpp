@@ -10,6 +10,7 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
+#include "source/shell/palette.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/screendrawing.h"
 
@@ -295,7 +296,6 @@ void DailySplitKUI::PaintRoundFrame(Control* sender)
     if (!sender)
         return;
     static const Color kNoFill(0.0f, 0.0f, 0.0f, 0.0f);
-    static const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
     const int rect[4] = {sender->Left, sender->Top, sender->Left + sender->Width, sender->Top + sender->Height};
     DrawRoundRect(rect, &kNoFill, &kWhite, static_cast<float>(sender->Height) / 10.0f, 1.0f);
 }

@@ -19,6 +19,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanekbars.h"
@@ -29,6 +30,7 @@
 #include "source/realtime/closelevels.h"
 #include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -46,8 +48,6 @@ constexpr int kPriceFormatId = 9;
 constexpr int kFirstMarkColorId = 10022;
 constexpr int kFirstSeriesColorId = 10027;
 constexpr int kFirstSeriesIconId = 10036;
-constexpr int kHighLowDownTextId = 10043;
-constexpr int kHighLowUpTextId = 10044;
 constexpr int kDayLineId = 123;
 constexpr int kMinuteLineId = 124;
 constexpr int kRiseArrowId = 1, kFallArrowId = 2, kFlatArrowId = 3;
@@ -188,13 +188,6 @@ Color WithAlpha(Color color, float alpha)
     return color;
 }
 
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kHourGrid{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kVolumeBar = Opaque(119, 122, 255);
-const Color kAreaRise = Opaque(255, 62, 39);
-const Color kAreaFall = Opaque(49, 169, 49);
 
 Control* BoundControl(CustomUI* screen, const char* name)
 {
@@ -1165,7 +1158,7 @@ void MarketBigKUI::PaintChart(Control*)
         const float x = hour.position * GetContentWidth() + GetScrollOffset();
         if (x < 0.0f || x > W)
             continue;
-        SetDrawColor(&kHourGrid);
+        SetDrawColor(&kGrid);
         DrawLine(left + x, top, left + x, top + H, 1.0f);
         if (!dateLabel_)
             continue;
@@ -1242,7 +1235,7 @@ void MarketBigKUI::PaintPriceLine(Control* panel)
             alpha = 127.0f * (refY - y) / refY;
         else if (!above && H - refY > 0.0f)
             alpha = 127.0f * (y - refY) / (H - refY);
-        const Color& side = above ? kAreaRise : kAreaFall;
+        const Color& side = above ? kRise : kFall;
         band.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(side, alpha / 255.0f)));
         band.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(side, 0.0f)));
     };
@@ -1267,8 +1260,8 @@ void MarketBigKUI::PaintPriceLine(Control* panel)
                 const float cx = px + (x - px) * t;
                 line(px, py, cx, refY, PriceColor(reference, previousClose));
                 line(cx, refY, x, y, PriceColor(reference, m.close));
-                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaRise, 0.0f)));
-                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaFall, 0.0f)));
+                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kRise, 0.0f)));
+                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kFall, 0.0f)));
             } else {
                 // Ending on the reference: the side the segment came from.
                 const float side = m.close == reference ? previousClose : m.close;
@@ -1303,7 +1296,7 @@ void MarketBigKUI::PaintShine(Control* panel)
     const float y = PriceY(last.close);
     const float p = blinkPhase_ < 1.0f ? blinkPhase_ : 2.0f - blinkPhase_;
     const float reference = static_cast<float>(reference_);
-    const Color side = last.close > reference ? kRise : (last.close < reference ? kFall : kWhite);
+    const Color side = last.close > reference ? kRiseDec3 : (last.close < reference ? kFallDec3 : kWhite);
     const Color halo = WithAlpha(side, p);
     const float side1 = static_cast<float>(shinePanel_->Width);
     SetDrawColor(&halo);
@@ -1380,7 +1373,7 @@ void MarketBigKUI::PaintDayExtreme(Control* panel, const MarketMinute& minute, b
     ly = std::max(0, std::min(ly, ClampToInt(static_cast<double>(H)) - mh));
     markLabel_->Caption = PriceText(value);
     PaintControlMoved(markLabel_, panel->Left + lx - markLabel_->Left, panel->Top + ly - markLabel_->Top);
-    const Color& outline = high ? kAreaRise : kAreaFall;
+    const Color& outline = high ? kRise : kFall;
     SetDrawColor(&outline);
     DrawRectOutline(static_cast<float>(panel->Left + lx), static_cast<float>(panel->Top + ly), static_cast<float>(mw),
                     static_cast<float>(mh), 1.0f);
@@ -1476,15 +1469,15 @@ void MarketBigKUI::PaintVolume(Control*)
         if (bars) {
             const float l = left + x - half / 2.0f;
             const float r = left + x + half / 2.0f;
-            vertices.push_back(MakeColoredVertex(l, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(r, top + H, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(l, y, kVolumeBlue));
+            vertices.push_back(MakeColoredVertex(r, y, kVolumeBlue));
+            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBlue));
+            vertices.push_back(MakeColoredVertex(r, y, kVolumeBlue));
+            vertices.push_back(MakeColoredVertex(r, top + H, kVolumeBlue));
+            vertices.push_back(MakeColoredVertex(l, top + H, kVolumeBlue));
         } else {
-            vertices.push_back(MakeColoredVertex(left + x, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(left + x, y, kVolumeBlue));
+            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBlue));
         }
     }
     if (bars)
@@ -1527,7 +1520,7 @@ void MarketBigKUI::ShowHighLowMode()
         highLowButton_->Down = highLowMode_ != 2;
         if (highLowMode_ != 2)
             highLowButton_->DownGlyph = highLowMode_ == 0 ? highLowButton_->Glyph : highLowButton_->DisableGlyph;
-        highLowButton_->Caption = StringPreset::GetString(highLowButton_->Down ? kHighLowDownTextId : kHighLowUpTextId);
+        highLowButton_->Caption = StringPreset::GetString(highLowButton_->Down ? StringId::kHighLowToday : StringId::kHighLowPrevious);
     }
     UpdateCursorInfo();
 }

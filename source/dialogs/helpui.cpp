@@ -5,11 +5,11 @@
 #include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
+#include "source/shell/palette.h"
 
 namespace {
 
 const Color kSelectedTitle{1.0f, 1.0f, 0.5f, 1.0f};
-const Color kTitle{1.0f, 1.0f, 1.0f, 1.0f};
 
 void ReleaseImageTextures()
 {
@@ -114,7 +114,7 @@ void HelpUI::PaintItems(Control*)
         if (!nameLabel_)
             continue;
         nameLabel_->Caption = items_[i].title;
-        nameLabel_->Font.textColor = selected ? kSelectedTitle : kTitle;
+        nameLabel_->Font.textColor = selected ? kSelectedTitle : kWhite;
         PaintStamp(nameLabel_, dy);
     }
 }

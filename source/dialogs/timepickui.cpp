@@ -8,6 +8,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/screendrawing.h"
 
@@ -17,9 +18,7 @@
 namespace {
 
 constexpr int kMonthTitleStringId = 102;  // year, month
-constexpr int kDateShownStringId = 107;   // year, month, day as shown
 constexpr int kDateKeyStringId = 108;     // year, month, day as a sortable key
-constexpr int kCountStringId = 16;        // the day number
 constexpr int kWeekDays = 7;
 
 // The year and month of a "YYYY/MM/DD" text, or false when it holds none.
@@ -175,7 +174,7 @@ void TimePickUI::BuildCalendar(Side side)
         cell.y = top;
         cell.height = height;
         cell.day = day;
-        cell.text = StringPreset::GetString(kCountStringId, day);
+        cell.text = StringPreset::GetString(StringId::kFormatNumber, day);
         cell.enabled = datesKnown_ && HasBarOn(StringPreset::GetString(kDateKeyStringId, year, month, day));
         cells.push_back(std::move(cell));
         if (column == kWeekDays - 1) {
@@ -219,7 +218,7 @@ void TimePickUI::OnDayPress(Control* panel, int, int x, int y)
         const int month = GetMonth(side);
         Label* shown = side == kStart ? currStartLabel_ : currEndLabel_;
         if (shown)
-            shown->Caption = StringPreset::GetString(kDateShownStringId, year, month, cell.day);
+            shown->Caption = StringPreset::GetString(StringId::kFormatDate, year, month, cell.day);
         (side == kStart ? startDate_ : endDate_) = StringPreset::GetString(kDateKeyStringId, year, month, cell.day);
         return;
     }

@@ -22,6 +22,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -35,11 +36,6 @@
 
 namespace {
 
-const Color kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
-const Color kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kPriceGrid{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 constexpr int kMa20 = 2;  // KLineBar::ma index of the 20-day average
 
 std::string IntText(long long v)
@@ -697,7 +693,7 @@ void AnalyseBrokerUI::PaintChartPanel(Control* panel)
         const int oldTop = numLabel_->Top;
         numLabel_->Top = py - numLabel_->Height / 2;
         numLabel_->Font.textColor = kWhite;
-        SetDrawColor(&kPriceGrid);
+        SetDrawColor(&kGrid76);
         for (const PriceAxisLabel& label : axisLabels_) {
             numLabel_->Caption = label.text;
             DrawLine(static_cast<float>(px), static_cast<float>(py + label.y), static_cast<float>(px + pw),

@@ -20,6 +20,7 @@
 #include "source/dialogs/timepickui.h"
 #include "source/dialogs/warningui.h"
 #include "source/flow/analysechipsuidraw.h"
+#include "source/shell/palette.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/viewpageframeui.h"
 

@@ -14,6 +14,7 @@
 #include "source/market/formattext.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
 
@@ -56,7 +57,7 @@ void AnalyseChipsUI::PaintBranchList(Control* panel)
         if (branches_.net) {
             const int64_t diff = static_cast<int64_t>(h.bought) - h.sold;
             branches_.net->Caption = FormatText("%d", static_cast<int>(diff));
-            branches_.net->Font.textColor = diff > 0 ? kRise : diff < 0 ? kFall : kWhite;
+            branches_.net->Font.textColor = diff > 0 ? kRiseDec4 : diff < 0 ? kFallDec4 : kWhite;
             ShiftPaint(branches_.net, offset);
         }
         if (branches_.line) {
@@ -67,8 +68,8 @@ void AnalyseChipsUI::PaintBranchList(Control* panel)
             if (Drawable(h.boughtFraction)) {
                 const float split = left + width * fraction;
                 const float bottom = top + static_cast<float>(lineHeight);
-                AppendQuad(left, top, split, bottom, kBarRise, bars);
-                AppendQuad(split, top, split + width * (1 - fraction), bottom, kBarFall, bars);
+                AppendQuad(left, top, split, bottom, kRise, bars);
+                AppendQuad(split, top, split + width * (1 - fraction), bottom, kFall, bars);
             }
         }
     }
@@ -86,9 +87,9 @@ bool AnalyseChipsUI::DrawDetailCell(Control* sender, int item, const ShapeRect& 
         ParseValue<int>(text, &value);
         AlignRight(list, rect);
         if (value > 0) {
-            SetColour(list, kRise);
+            SetColour(list, kRiseDec4);
         } else if (value < 0) {
-            SetColour(list, kFall);
+            SetColour(list, kFallDec4);
             if (!text.empty() && text[0] == '-')
                 text.erase(0, 1);
         } else {
@@ -131,7 +132,8 @@ void AnalyseChipsUI::RefreshDayTexts()
         for (int i = 0; i < count; ++i)
             if (bars_[static_cast<size_t>(i)].mark)
                 sum += BrokerDayAt(i).net;
-        const char* colour = sum > 0 ? "#ff3e27" : sum < 0 ? "#31a931" : "#FFFFFF";
+        // White in capitals, as the day read-out has always written it.
+        const char* colour = sum > 0 ? kRiseColorText : sum < 0 ? kFallColorText : "#FFFFFF";
         const std::string window = StringPreset::GetString(8183, monthDay(startDate_), monthDay(endDate_),
                                                            std::string(colour), static_cast<int>(sum / 1000));
         detail_.state->Document.Clear();

@@ -15,6 +15,7 @@
 #include "source/flow/analysechipsuidraw.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/palette.h"
 #include "source/shell/panelexpander.h"
 
 #include <algorithm>

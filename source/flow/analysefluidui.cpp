@@ -14,6 +14,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
@@ -24,10 +25,7 @@
 
 namespace {
 
-const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kPriceYellow{1.0f, 250.0f / 255.0f, 0.0f, 1.0f};
-const Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // The band colours ("#rrggbb" separated by ","), the read-outs of the left
 // viewers (price, window, average multiple) and of the right ones (the five
 // band prices).
@@ -617,8 +615,8 @@ void AnalyseFluidUI::PaintChart(Control* control)
     std::vector<ColoredVertex> lines;
     lines.reserve(chart.labels->size() * 2);
     for (const AxisLabel& label : *chart.labels) {
-        lines.push_back(MakeColoredVertex(L, T + static_cast<float>(label.y), kGridGrey));
-        lines.push_back(MakeColoredVertex(L + W, T + static_cast<float>(label.y), kGridGrey));
+        lines.push_back(MakeColoredVertex(L, T + static_cast<float>(label.y), kGrid));
+        lines.push_back(MakeColoredVertex(L + W, T + static_cast<float>(label.y), kGrid));
     }
     DrawColoredLines(lines, 1);
     if (numLabel_) {

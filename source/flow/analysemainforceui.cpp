@@ -23,6 +23,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -36,10 +37,6 @@
 
 namespace {
 
-const Color kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
-const Color kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kPriceLine{1.0f, 244.0f / 255.0f, 92.0f / 255.0f, 1.0f};
 const Color kLine1{46.0f / 255.0f, 167.0f / 255.0f, 223.0f / 255.0f, 1.0f};
 const Color kLine2{106.0f / 255.0f, 109.0f / 255.0f, 227.0f / 255.0f, 1.0f};

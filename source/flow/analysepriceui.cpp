@@ -19,6 +19,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/shell/appevents.h"
+#include "source/shell/palette.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -33,11 +34,6 @@
 namespace {
 
 const int kPeriodDays[AnalysePriceUI::kPeriods] = {1, 3, 5, 10, 20, 60, 120, 240};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kRise{1.0f, 0.24313726f, 0.15294118f, 1.0f};
-const Color kFall{0.19215687f, 0.6627451f, 0.19215687f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kAverage{1.0f, 1.0f, 0.0f, 1.0f};
 // OpenGL's GL_TRIANGLE_STRIP, the primitive of the shaded area.
 constexpr int kTriangleStrip = 5;
 
@@ -1112,7 +1108,7 @@ void AnalysePriceUI::PaintChart(Control* panel)
         average.push_back(T + PriceToY(p.averagePrice, H));
     }
     if (average.size() >= 4) {
-        SetDrawColor(&kAverage);
+        SetDrawColor(&kYellow);
         DrawPolyline(average, 1);
     }
     DrawCursor(panel, false);

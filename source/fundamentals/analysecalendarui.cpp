@@ -15,9 +15,11 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
 #include "source/shell/cmessageboxui.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -30,9 +32,7 @@
 
 namespace {
 
-constexpr int kNoEventsStringId = 88;
 constexpr int kServedEventStringIds[] = {171, 172, 173};
-const Color kCellRuleColor{0.3f, 0.3f, 0.3f, 1.0f};
 
 template <class T = Control>
 T* Find(const UI& ui, const char* name)
@@ -308,7 +308,7 @@ void AnalyseCalendarUI::ShowNoEvents()
     eventsSymbol_ = Symbol();
     ClearEvents();
     LayoutEvents();
-    ShowLatest(StringPreset::GetString(kNoEventsStringId));
+    ShowLatest(StringPreset::GetString(StringId::kNoStockData));
 }
 
 void AnalyseCalendarUI::BuildEvents()
@@ -488,7 +488,7 @@ bool AnalyseCalendarUI::DrawNewsCell(Control* list, int item, const ShapeRect& r
     if (item >= 0 && static_cast<size_t>(item) < news->Items.size())
         canvas.TextOut(news->Items[static_cast<size_t>(item)]);
     const Color pen = canvas.GetPenColor();
-    canvas.SetPenColor(kCellRuleColor);
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.bottom - 1);
     canvas.LineTo(rect.right, rect.bottom - 1);
     canvas.SetPenColor(pen);

@@ -11,6 +11,7 @@
 #include "source/fundamentals/reportchartpen.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ ReportChartPen gDefaultPen;
 ReportChartPen* gPen = &gDefaultPen;
 
 const Color kGridColour{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Which values of a row count for a range or a line.
 enum Filter { kAny, kPositive, kBelowMissing };

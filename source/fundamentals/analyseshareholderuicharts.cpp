@@ -8,6 +8,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 
 #include <cmath>
@@ -16,12 +17,7 @@
 
 namespace {
 
-const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
 const Color kMajorBlue{81.0f / 255.0f, 180.0f / 255.0f, 239.0f / 255.0f, 1.0f};
-const Color kYellow{0.973f, 0.788f, 0.110f, 1.0f};
 const Color kPriceRed{1.0f, 0.188f, 0.188f, 1.0f};
 const Color kPriceOrange{1.0f, 0.557f, 0.169f, 1.0f};
 
@@ -149,7 +145,7 @@ void AnalyseShareholderUI::PaintChart(const ChartFrame& frame, Marks& marks,
     Canvas& canvas = panel->GetCanvas();
     canvas.SetClipRect(nullptr);
     const Color pen = canvas.GetPenColor();
-    canvas.SetPenColor(kGridGrey);
+    canvas.SetPenColor(kGrid);
     int gridY[5];
     for (int i = 0; i < 5; ++i) {
         gridY[i] = H * i / 4;
@@ -241,8 +237,8 @@ void AnalyseShareholderUI::DrawRatioChart(Control* panel)
         const float minor = (100.0f - row.MinorPercent[m]) * H / 100.0f;
         // The taller bar first, so that the shorter one lies on top.
         const std::pair<float, const Color*> bars[2] = {
-            minor > major ? std::make_pair(major, &kMajorBlue) : std::make_pair(minor, &kYellow),
-            minor > major ? std::make_pair(minor, &kYellow) : std::make_pair(major, &kMajorBlue)};
+            minor > major ? std::make_pair(major, &kMajorBlue) : std::make_pair(minor, &kGold),
+            minor > major ? std::make_pair(minor, &kGold) : std::make_pair(major, &kMajorBlue)};
         for (const auto& bar : bars)
             if (bar.first > 0.0f && std::isfinite(bar.first))
                 AddBar(marks.triangles, left + x - w / 2.0f, top + bar.first, w, H - bar.first, *bar.second);
@@ -264,7 +260,7 @@ void AnalyseShareholderUI::DrawMajorChart(Control* panel)
     const int32_t sharesMin = major ? axes_.MajorSharesMin : axes_.MinorSharesMin;
     Marks marks;
     marks.hasLeft = marks.hasRight = true;
-    static const Color* const kChangeColours[5] = {&kRise, &kRise, &kWhite, &kFall, &kFall};
+    static const Color* const kChangeColours[5] = {&kRiseDec3, &kRiseDec3, &kWhite, &kFallDec3, &kFallDec3};
     for (int i = 0; i < 5; ++i) {
         const double change = static_cast<double>(changeMax) - i * 2.0 * changeMax * 0.25;
         marks.left[i] = Big(std::trunc(change));
@@ -275,7 +271,7 @@ void AnalyseShareholderUI::DrawMajorChart(Control* panel)
     const float left = static_cast<float>(panel ? panel->Left : 0);
     const float top = static_cast<float>(panel ? panel->Top : 0);
     const float w = columnWidth_ / 2.0f;
-    marks.lines.push_back({kYellow, {}});
+    marks.lines.push_back({kGold, {}});
     PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
         const int64_t c = major ? row.MajorChange[M] : row.MinorChange[m];
         // 64-bit: half the height times a change of billions must not wrap.
@@ -284,9 +280,9 @@ void AnalyseShareholderUI::DrawMajorChart(Control* panel)
             const float bar = static_cast<float>(b);
             const float middle = static_cast<float>(H / 2);
             if (c > 0)
-                AddBar(marks.triangles, left + x - w / 2.0f, top + middle - bar, w, bar, kRise);
+                AddBar(marks.triangles, left + x - w / 2.0f, top + middle - bar, w, bar, kRiseDec3);
             else
-                AddBar(marks.triangles, left + x - w / 2.0f, top + middle, w, bar, kFall);
+                AddBar(marks.triangles, left + x - w / 2.0f, top + middle, w, bar, kFallDec3);
         }
         float y = 0.0f;
         const double shares = major ? row.MajorShares[M] : row.MinorShares[m];
@@ -309,7 +305,7 @@ void AnalyseShareholderUI::DrawPerHolderChart(Control* panel)
     const float H = static_cast<float>(panel ? panel->Height : 0);
     const float left = static_cast<float>(panel ? panel->Left : 0);
     const float top = static_cast<float>(panel ? panel->Top : 0);
-    marks.lines.push_back({kYellow, {}});
+    marks.lines.push_back({kGold, {}});
     PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
         float y = 0.0f;
         if (AxisY(a.PerHolderMax, a.PerHolderMin, row.SharesPerHolder, H, y)) {
@@ -333,7 +329,7 @@ void AnalyseShareholderUI::DrawHolderChart(Control* panel)
     const float left = static_cast<float>(panel ? panel->Left : 0);
     const float top = static_cast<float>(panel ? panel->Top : 0);
     marks.lines.push_back({kPriceOrange, {}});
-    marks.lines.push_back({kYellow, {}});
+    marks.lines.push_back({kGold, {}});
     const int64_t range = static_cast<int64_t>(a.HoldersMax) - a.HoldersMin;
     PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
         float y = 0.0f;

@@ -14,6 +14,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/screendrawing.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kNumberStringId = 9;
-constexpr int kIntegerStringId = 10;
 constexpr int kNewHolderStringId = 1806;
 constexpr int kNoNewHolderStringId = 8107;
 
@@ -164,8 +163,8 @@ void AnalyseShareholderUI::BuildHolderPage()
                 summary.New(name, 1807);
             }
             auto item = std::make_unique<HolderListItem>();
-            item->Texts[0] = StringPreset::GetString(kIntegerStringId, h.count);
-            item->Texts[1] = StringPreset::GetString(kNumberStringId, static_cast<double>(h.percent));
+            item->Texts[0] = StringPreset::GetString(StringId::kFormatInt, h.count);
+            item->Texts[1] = StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(h.percent));
             item->Texts[2] = h.changeB;
             item->Texts[3] = h.changeA;
             for (int j = 2; j < 4; ++j) {

@@ -16,6 +16,7 @@
 #include "source/net/subscribedexponent.h"
 #include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -27,8 +28,6 @@ constexpr int ContributionUI::kTopicStrings[ContributionUI::kTopics];
 
 namespace {
 
-const Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
-const Color kFall{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
 
 template <class T>
 T* Find(const UI& ui, const std::string& name)

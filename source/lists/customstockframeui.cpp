@@ -16,6 +16,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-const Color kGroupButtonOutline(1.0f, 1.0f, 1.0f, 1.0f);
 
 CustomStockFrameUI::WindowOpener g_opener = nullptr;
 
@@ -249,7 +249,7 @@ void CustomStockFrameUI::DrawGroupButton(Control* sender)
         return;
     const Color noFill(0.0f, 0.0f, 0.0f, 0.0f);
     DrawRoundRect(sender->Left, sender->Top, sender->Width - 1, sender->Height - 1,
-                  static_cast<float>(sender->Height) * 0.1f, &noFill, &kGroupButtonOutline, 1.0f);
+                  static_cast<float>(sender->Height) * 0.1f, &noFill, &kWhite, 1.0f);
 }
 
 void CustomStockFrameUI::SearchStocks()

@@ -11,6 +11,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 
 #include <cstdio>
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int kEntryTimeText = 10080;
-const Color kOutline(0.5f, 0.5f, 0.5f, 1.0f);
 
 void SetChosen(const std::vector<Button*>& group, Control* chosen)
 {
@@ -89,7 +89,7 @@ void PoolPageFrameUI::OnCreate(CreateContext* context)
             if (!button || button->Down)
                 return;
             DrawRoundRect(button->Left, button->Top, button->Width - 1, button->Height - 1,
-                          static_cast<float>(button->Height) * 0.1f, nullptr, &kOutline, 1.0f);
+                          static_cast<float>(button->Height) * 0.1f, nullptr, &kOutlineGrey, 1.0f);
         };
     }
     filterButton_ = bind("FilterButton");

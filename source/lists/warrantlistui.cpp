@@ -20,6 +20,7 @@
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
 #include "source/shell/pagefactory.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -33,9 +34,6 @@
 
 namespace {
 
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kYellow(1.0f, 1.0f, 0.0f, 1.0f);
-const Color kTabOutline(0.5f, 0.5f, 0.5f, 1.0f);
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -622,7 +620,7 @@ void WarrantListUI::DrawTabOutline(Control* button)
     if (!tab || tab->Down)
         return;
     const int rect[4] = {tab->Left, tab->Top, tab->Left + tab->Width - 1, tab->Top + tab->Height - 1};
-    DrawRoundRect(rect, nullptr, &kTabOutline, static_cast<float>(tab->Height) * 0.1f, 1.0f);
+    DrawRoundRect(rect, nullptr, &kOutlineGrey, static_cast<float>(tab->Height) * 0.1f, 1.0f);
 }
 
 void WarrantListUI::DrawRows(Control* panel)

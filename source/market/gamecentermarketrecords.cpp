@@ -6,14 +6,12 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/market/datarow.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 
 namespace {
 
 // String ids of member names and unit words.
-constexpr int kUnitTenThousandStringId = 35;
-constexpr int kUnitHundredMillionStringId = 36;
-constexpr int kIndustryAmountStringId = 60;
 constexpr int kIndustryPercentStringId = 68;
 constexpr int kIndustryStat152StringId = 152;
 constexpr int kIndustryStat160StringId = 160;
@@ -98,9 +96,9 @@ float GameCenter::Industry::ScaledAmount(const std::string& text)
     if (pos >= size)
         return value;
     const std::string unit = text.substr(pos);
-    if (unit == StringPreset::GetString(kUnitTenThousandStringId))
+    if (unit == StringPreset::GetString(StringId::kUnitTenThousand))
         return value * 10000.0f;
-    if (unit == StringPreset::GetString(kUnitHundredMillionStringId))
+    if (unit == StringPreset::GetString(StringId::kUnitHundredMillion))
         return value * 100000000.0f;
     return value;
 }
@@ -112,7 +110,7 @@ void GameCenter::Industry::FromJson(MarkupNode& element)
         return;
     key = element.ChildAt(0).Value();
     name = key;
-    if (MarkupNode* member = element.FindChild(StringPreset::GetString(kIndustryAmountStringId)))
+    if (MarkupNode* member = element.FindChild(StringPreset::GetString(StringId::kNetBuySell)))
         stat60 = ScaledAmount(member->Value());
     ReadFound(element, StringPreset::GetString(kIndustryPercentStringId), &stat68);
     ReadFound(element, StringPreset::GetString(kIndustryStat152StringId), &stat152);

@@ -11,8 +11,10 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -22,16 +24,11 @@
 
 namespace {
 
-constexpr int kChangeStringId = 70;
 constexpr float kFirstRequest = 0.1f;
 constexpr float kRefresh = 60.0f;
 // The summary periods of period buttons 1 to 4, in days.
 constexpr int kSummaryDays[] = {3, 5, 10, 20};
 
-const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
-const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kOutline(0.0f, 0.0f, 0.0f, 1.0f);
 
 template <class T>
 T* Find(const UI& ui, const std::string& name)
@@ -97,7 +94,7 @@ IndustryPageframeUI::SectorRow IndustryPageframeUI::MakeRow(const std::string& k
     row.value = sortKind == 1 ? fourth : sortKind == 2 ? second : first;
     FormatBigNumber(first, row.amountText, 2, true);
     row.changePercent = fourth;
-    row.changeText = StringPreset::GetString(kChangeStringId, fourth);
+    row.changeText = StringPreset::GetString(StringId::kFormatWholePercent, fourth);
     row.cellText = name + "\n(" + row.changeText + ")";
     row.colour = ChangeLevelColor(fourth);
     return row;
@@ -468,8 +465,8 @@ void IndustryPageframeUI::DrawHeatMap(Control* panel)
         const ColoredVertex a = MakeColoredVertex(x0, y0, colour), b = MakeColoredVertex(x1, y0, colour),
                             c = MakeColoredVertex(x1, y1, colour), d = MakeColoredVertex(x0, y1, colour);
         fills.insert(fills.end(), {a, b, c, a, c, d});
-        const ColoredVertex oa = MakeColoredVertex(x0, y0, kOutline), ob = MakeColoredVertex(x1, y0, kOutline),
-                            oc = MakeColoredVertex(x1, y1, kOutline), od = MakeColoredVertex(x0, y1, kOutline);
+        const ColoredVertex oa = MakeColoredVertex(x0, y0, kBlack), ob = MakeColoredVertex(x1, y0, kBlack),
+                            oc = MakeColoredVertex(x1, y1, kBlack), od = MakeColoredVertex(x0, y1, kBlack);
         outlines.insert(outlines.end(), {oa, ob, ob, oc, oc, od, od, oa});
     }
     DrawColoredTriangles(fills);

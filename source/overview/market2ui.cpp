@@ -17,10 +17,12 @@
 #include "source/market/markethelpers.h"
 #include "source/market/presetdb.h"
 #include "source/market/stockpreset.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -37,12 +39,6 @@ const char* const Market2UI::kIndexSymbol = "Y9999";
 
 namespace {
 
-constexpr int kPriceStringId = 9;
-constexpr int kVolumeStringId = 10;
-constexpr int kTenThousandStringId = 35;
-constexpr int kHundredMillionStringId = 36;
-constexpr int kLotsStringId = 50;
-constexpr int kRateStringId = 70;
 constexpr int kInfoStringId = 8512;
 constexpr int kFlowInfoStringId = 8513;
 constexpr int kStrategyInfoStringId = 8514;
@@ -55,10 +51,6 @@ constexpr float kResortEvery = 1.0f;
 constexpr float kFillAfterQuote = 0.1f;
 constexpr float kNextRequest = 0.01f;
 
-const Color kRise = Color::FromRGB24(0x273EFF);  // "#ff3e27"
-const Color kFall = Color::FromRGB24(0x31A931);  // "#31a931"
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kGrid(0.3f, 0.3f, 0.3f, 1.0f);
 const Color kIndexLine(1.0f, 0.627f, 0.0f, 1.0f);
 
 template <class T>
@@ -245,7 +237,7 @@ void Market2UI::BuySellChart::Build(GameCenter* center, int investorType, int ch
     if (!center || investorType < 0 || investorType >= kInvestorTypes || chart < 0 || chart >= kCharts)
         return;
     const std::string symbol = kInvestorSymbols[investorType][chart];
-    const std::string unit = StringPreset::GetString(kHundredMillionStringId);
+    const std::string unit = StringPreset::GetString(StringId::kUnitHundredMillion);
     GCArray<GameCenter::MarketCorporateData>& history = center->MarketCorporateHistoryList();
     for (uint32_t i = 0;; ++i) {
         RefPtr<GameCenter::MarketCorporateData> record = history.Get(i);
@@ -276,7 +268,7 @@ void Market2UI::BuySellChart::Build(GameCenter* center, int investorType, int ch
 void Market2UI::BuySellChart::BuildAxis(int h)
 {
     marks.clear();
-    const std::string unit = StringPreset::GetString(kHundredMillionStringId);
+    const std::string unit = StringPreset::GetString(StringId::kUnitHundredMillion);
     const double step = (max - min) * 0.5;
     for (int b = 0; b < 3; ++b) {
         AxisMark mark;
@@ -597,10 +589,10 @@ void Market2UI::FillFutureList()
     items.reserve(quotes_.size() * 4);
     for (const FutureQuote& quote : quotes_) {
         items.push_back(quote.displayName);
-        items.push_back(StringPreset::GetString(kVolumeStringId, quote.volume));
-        items.push_back(StringPreset::GetString(kPriceStringId, quote.lastPrice));
-        items.push_back(StringPreset::GetString(kPriceStringId, static_cast<double>(quote.change)) + "(" +
-                        StringPreset::GetString(kPriceStringId, static_cast<double>(quote.changePercent)) + "%)");
+        items.push_back(StringPreset::GetString(StringId::kFormatInt, quote.volume));
+        items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, quote.lastPrice));
+        items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.change)) + "(" +
+                        StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.changePercent)) + "%)");
     }
     futureList_->SetItems(std::move(items));
 }
@@ -931,7 +923,7 @@ void Market2UI::BuildFlowBoard()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    const std::string unit = StringPreset::GetString(kTenThousandStringId);
+    const std::string unit = StringPreset::GetString(StringId::kUnitTenThousand);
     GCArray<GameCenter::WarrantMoneyFlow>& flows = center->WarrantMoneyFlowList();
     for (uint32_t i = 0;; ++i) {
         RefPtr<GameCenter::WarrantMoneyFlow> record = flows.Get(i);
@@ -981,8 +973,8 @@ void Market2UI::BuildStrategyBoard()
             StrategyRow row;
             row.symbol = record->text0;
             StockNames(row.symbol, row.name, row.classification);
-            row.ratioText = StringPreset::GetString(kRateStringId, static_cast<double>(record->value5));
-            row.sharesText = std::to_string(record->value4) + StringPreset::GetString(kLotsStringId);
+            row.ratioText = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(record->value5));
+            row.sharesText = std::to_string(record->value4) + StringPreset::GetString(StringId::kVolumeUnit);
             row.colour = PriceColor(0.0f, record->value5);
             row.sortValue = record->value5;
             rows.push_back(std::move(row));

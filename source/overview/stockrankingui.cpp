@@ -20,6 +20,7 @@
 #include "source/net/subscribedexponent.h"
 #include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 
 #include <algorithm>
@@ -31,9 +32,6 @@ constexpr int StockRankingUI::kIndexFeedStrings[StockRankingUI::kMarkets];
 
 namespace {
 
-const Color kRiseColor{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
-const Color kFallColor{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
-const Color kPlainColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int kTypeCaptions[2][2] = {{2116, 2117}, {2118, 2119}};
 
 // A figure of a server text: its leading number, 0 when there is none or it
@@ -152,7 +150,7 @@ void StockRankingUI::RefreshList()
     if (filter)
         filter->ShowSide(shortSide);
     const std::string prefix = StringPreset::GetString(kRankingTextBase + kind_);
-    const Color colour = kind_ == 2 ? kPlainColor : side_ == 0 ? kRiseColor : kFallColor;
+    const Color colour = kind_ == 2 ? kWhite : side_ == 0 ? kRise : kFall;
     for (const RankingRow& row : rows) {
         StockInfo* shown = list->FindRow(row.symbol);
         if (!shown)

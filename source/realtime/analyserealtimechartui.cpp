@@ -17,11 +17,13 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 
@@ -31,8 +33,6 @@
 
 namespace {
 
-constexpr int kNumberStringId = 16;
-constexpr int kScaleStringId = 10;
 constexpr int kTotalStringId = 164;
 constexpr int kMinuteStringId = 165;
 constexpr int kNetStringId = 166;
@@ -43,11 +43,6 @@ constexpr int kBandTitleRows[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
 constexpr int kBandScaleOf[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
 constexpr int kListModeWithoutSchool = 2;
 
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
-const Color kBarRise{0xff / 255.0f, 0x3e / 255.0f, 0x27 / 255.0f, 1.0f};
-const Color kBarFall{0x31 / 255.0f, 0xa9 / 255.0f, 0x31 / 255.0f, 1.0f};
 
 int Magnitude(int32_t v) { return v < 0 ? ClampToInt(-static_cast<double>(v)) : v; }
 
@@ -329,7 +324,7 @@ void AnalyseRealtimeChartUI::UpdateCursorInfo()
             ReferenceLine& vp = lines_[0];
             vp.name = "VP";
             vp.value = heaviest->close;
-            vp.colour = Color::Pack(ParseHexColor(StringPreset::GetString(kVpColourStringId)));
+            vp.colour = Color::Pack(ParseHexColor(StringPreset::GetString(StringId::kVpColour)));
         }
     }
     UpdateFiveDayLines();
@@ -394,7 +389,7 @@ std::string AnalyseRealtimeChartUI::BandTitleText(int r) const
     const char* colour = v >= 1 ? "#ff3e27" : (v < 0 ? "#31a931" : "#ffffff");
     return "<b>" + StringPreset::GetString(r % 2 == 0 ? kTotalStringId : kMinuteStringId) +
            StringPreset::GetString(kGroupStringIds[r]) + StringPreset::GetString(kNetStringId) + "<font color=\"" +
-           colour + "\"> " + StringPreset::GetString(kNumberStringId, Magnitude(v)) + "</font></b>";
+           colour + "\"> " + StringPreset::GetString(StringId::kFormatNumber, Magnitude(v)) + "</font></b>";
 }
 
 void AnalyseRealtimeChartUI::LayOutBandTitles()
@@ -494,7 +489,7 @@ void AnalyseRealtimeChartUI::PaintBands(Control*)
     const float right = static_cast<float>(panel->Left + panel->Width);
     const float W = right - x0;
     const int T = panel->Height;
-    SetDrawColor(&kGrey);
+    SetDrawColor(&kGrid);
     DrawLine(x0, top, x0, top + T, 1.0f);
     ViewPageframeUI* frame = GetPageFrame();
     if (largeTrades_.empty() || !frame || frame->IsNoData()) {
@@ -512,15 +507,15 @@ void AnalyseRealtimeChartUI::PaintBands(Control*)
         const float middle = plotTop + A / 2.0f;
         SetDrawColor(&kWhite);
         DrawLine(x0, middle, x0 + W, middle, 1.0f);
-        SetDrawColor(&kGrey);
+        SetDrawColor(&kGrid);
         DrawLine(x0, plotTop, x0 + W, plotTop, 1.0f);
         DrawLine(x0, plotTop + A, x0 + W, plotTop + A, 1.0f);
         const int scale = bandScales_[static_cast<size_t>(kBandScaleOf[k])];
         if (numLabel_) {
             numLabel_->Font.textColor = kWhite;
-            numLabel_->Caption = StringPreset::GetString(kScaleStringId, scale);
+            numLabel_->Caption = StringPreset::GetString(StringId::kFormatInt, scale);
             PaintControlMoved(numLabel_, 0, ClampToInt(static_cast<double>(plotTop)) - numLabel_->Top);
-            numLabel_->Caption = StringPreset::GetString(kScaleStringId, -scale);
+            numLabel_->Caption = StringPreset::GetString(StringId::kFormatInt, -scale);
             PaintControlMoved(numLabel_, 0,
                               ClampToInt(static_cast<double>(plotTop + A)) - numLabel_->Height - numLabel_->Top);
         }
@@ -538,7 +533,7 @@ void AnalyseRealtimeChartUI::PaintBands(Control*)
             if (v == 0)
                 continue;
             const float h = static_cast<float>(static_cast<double>(v) / scale * A / 2.0);
-            const Color& c = v > 0 ? kBarRise : kBarFall;
+            const Color& c = v > 0 ? kRise : kFall;
             const float ax = x0 + x;
             if (filled) {
                 const float l = ax - itemWidth_ / 4.0f, r = ax + itemWidth_ / 4.0f;

@@ -15,6 +15,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/fivepriceviewui.h"
@@ -36,9 +37,6 @@
 
 namespace {
 
-constexpr int kNoDataStringId = 87;
-constexpr int kStockNoDataStringId = 88;
-constexpr int kDayLineStringId = 123;
 constexpr int kMinuteLineStringId = 124;
 
 const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
@@ -455,13 +453,13 @@ void CustomRealtimeChartUI::LoadData()
     const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr;
     if (!q || pageFrame_->IsNoData()) {
         if (noDataLabel_)
-            noDataLabel_->Caption = StringPreset::GetString(kStockNoDataStringId);
+            noDataLabel_->Caption = StringPreset::GetString(StringId::kNoStockData);
         noData_ = true;
         UpdateCursorInfo();
         return;
     }
     if (noDataLabel_)
-        noDataLabel_->Caption = StringPreset::GetString(kNoDataStringId);
+        noDataLabel_->Caption = StringPreset::GetString(StringId::kNoData);
     noData_ = false;
     BuildLimits();
     records_.clear();
@@ -581,7 +579,7 @@ void CustomRealtimeChartUI::UpdateCursorInfo()
                 FormatPriceChange(ref, r.averagePrice, false, false, true, false), FormatLots(r.volume, divisor)));
             description_->Document.Add("<br>");
             description_->Document.Add(StringPreset::GetString(
-                kDayLineStringId, FormatPriceChange(ref, static_cast<float>(q->DayOpen()), false, false, true, false),
+                StringId::kDayLine, FormatPriceChange(ref, static_cast<float>(q->DayOpen()), false, false, true, false),
                 FormatPriceChange(ref, static_cast<float>(q->dayHigh), false, false, true, false),
                 FormatPriceChange(ref, static_cast<float>(q->dayLow), false, false, true, false),
                 FormatLots(q->totalVolume, divisor)));

@@ -17,6 +17,7 @@
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
@@ -27,6 +28,7 @@
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/viewpageframeui.h"
 #include "source/shell/windblowscene.h"
@@ -38,18 +40,11 @@
 
 namespace {
 
-constexpr int kRiseStringId = 1;
-constexpr int kFallStringId = 2;
-constexpr int kFlatStringId = 3;
-constexpr int kNumberStringId = 16;
-constexpr int kDayLineStringId = 123;
 constexpr int kListModeWithoutSchool = 2;
 // The closing auction's minute and later: not a minute of the fight.
 constexpr int kClosingAuctionMinute = 13 * 60 + 26;
 constexpr const char* kLevelTags[FightingViewUI::kLevels] = {"VP", "H2", "H1", "L1", "L2"};
 
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
 
 // |v| as a non-negative int: the most negative int is held to the largest.
 int Magnitude(int v) { return v < 0 ? ClampToInt(-static_cast<double>(v)) : v; }
@@ -307,7 +302,7 @@ void FightingViewUI::ClearData()
         ReferenceLevel& level = levels_[static_cast<size_t>(i)];
         level.tag.clear();
         level.value = 0.0f;
-        level.colour = Color::Pack(ParseHexColor(StringPreset::GetString(kLevelColourStringId + i)));
+        level.colour = Color::Pack(ParseHexColor(StringPreset::GetString(StringId::kVpColour + i)));
     }
 }
 
@@ -553,7 +548,7 @@ void FightingViewUI::ApplyHighLowMode(bool advance)
         // The two down modes look different: the second shows the disabled face.
         highLowButton_->DownGlyph = highLowMode_ == 1 ? disabledGlyph_ : normalGlyph_;
         highLowButton_->Caption =
-            StringPreset::GetString(highLowButton_->Down ? kHighLowDownStringId : kHighLowUpStringId);
+            StringPreset::GetString(highLowButton_->Down ? StringId::kHighLowToday : StringId::kHighLowPrevious);
     }
     UpdateCursorInfo();
 }
@@ -577,14 +572,14 @@ void FightingViewUI::UpdateCursorInfo()
             const std::string minute = r.time.size() >= 16 ? r.time.substr(11, 5) : std::string();
             description_->Document.Add(StringPreset::GetString(kMinuteLineStringId, minute,
                                                                FormatPriceChange(ref, r.close, true, true, true, false),
-                                                               StringPreset::GetString(kNumberStringId, r.volume)));
+                                                               StringPreset::GetString(StringId::kFormatNumber, r.volume)));
             description_->Document.Add("<br>");
             auto price = [ref](double x) {
                 return FormatPriceChange(ref, static_cast<float>(x), false, false, true, false);
             };
-            description_->Document.Add(StringPreset::GetString(kDayLineStringId, price(q->DayOpen()),
+            description_->Document.Add(StringPreset::GetString(StringId::kDayLine, price(q->DayOpen()),
                                                                price(q->dayHigh), price(q->dayLow),
-                                                               StringPreset::GetString(kNumberStringId, q->totalVolume)));
+                                                               StringPreset::GetString(StringId::kFormatNumber, q->totalVolume)));
         }
         UpdateLegendTexts(r);
         UpdateLevels(r);
@@ -617,7 +612,7 @@ void FightingViewUI::UpdateLegendTexts(const MinuteRecord& r)
         if (!bar)
             continue;
         LegendEntry& entry = legend_[static_cast<size_t>(e)];
-        const int arrow = bar->change > 0.0f ? kRiseStringId : (bar->change < 0.0f ? kFallStringId : kFlatStringId);
+        const int arrow = bar->change > 0.0f ? StringId::kRiseArrow : (bar->change < 0.0f ? StringId::kFallArrow : StringId::kFlatMark);
         entry.text = ": " + PriceText(bar->value) + StringPreset::GetString(arrow);
         entry.colour = ParseHexColor(StringPreset::GetString(kSeriesColourStringId + e));
         TextureCache* cache = TextureCache::Current();
@@ -631,7 +626,7 @@ void FightingViewUI::UpdateLevels(const MinuteRecord& r)
         ReferenceLevel& vp = levels_[0];
         vp.value = heaviest->close;
         vp.tag = kLevelTags[0];
-        vp.colour = Color::Pack(ParseHexColor(StringPreset::GetString(kLevelColourStringId)));
+        vp.colour = Color::Pack(ParseHexColor(StringPreset::GetString(StringId::kVpColour)));
     }
     GameCenter* center = GameCenter::Get();
     ViewPageframeUI* frame = GetPageFrame();
@@ -837,7 +832,7 @@ void FightingViewUI::DrawWindPanel(Control* panel)
     const float Y = static_cast<float>(panel->Top);
     const float W = static_cast<float>(panel->Width);
     const float H = static_cast<float>(panel->Height);
-    SetDrawColor(&kGrey);
+    SetDrawColor(&kGrid);
     DrawLine(X, Y + H, X + W, Y + H, 1.0f);
     if (records_.empty()) {
         PaintNoDataOver(panel);

@@ -18,11 +18,13 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/appevents.h"
+#include "source/shell/palette.h"
 #include "source/shell/panelexpander.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
@@ -38,11 +40,6 @@
 
 namespace {
 
-constexpr int kUpStringId = 1;
-constexpr int kDownStringId = 2;
-constexpr int kFlatStringId = 3;
-constexpr int kRateStringId = 70;
-constexpr int kDayStringId = 107;
 constexpr int kDateHeaderStringId = 10060;
 constexpr int kTimeStringId = 10061;
 constexpr int kOutStringId = 10062;
@@ -52,9 +49,6 @@ constexpr int kHeaderColourStringId = 10065;
 constexpr int kDailyCandles = 999;
 constexpr int kCorporateRows = 999;
 
-const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kRiseText = ParseHexColor(kRiseColorText);
-const Color kFallText = ParseHexColor(kFallColorText);
 
 // An event's time to the second, field by field: ordered and compared
 // exactly whatever the fields hold.
@@ -541,13 +535,13 @@ void ReachViewUI::ReloadItems()
             c = -std::fabs(c);
             item.pxSpreadRate = c;
         }
-        const std::string rate = StringPreset::GetString(kRateStringId, static_cast<double>(c));
+        const std::string rate = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(c));
         if (c > 0.0f)
-            cells.push_back("r" + rate + StringPreset::GetString(kUpStringId));
+            cells.push_back("r" + rate + StringPreset::GetString(StringId::kRiseArrow));
         else if (c < 0.0f)
-            cells.push_back("g" + rate + StringPreset::GetString(kDownStringId));
+            cells.push_back("g" + rate + StringPreset::GetString(StringId::kFallArrow));
         else
-            cells.push_back("w" + rate + StringPreset::GetString(kFlatStringId));
+            cells.push_back("w" + rate + StringPreset::GetString(StringId::kFlatMark));
     }
     if (itemList_)
         itemList_->SetItems(std::move(cells));
@@ -591,7 +585,7 @@ void ReachViewUI::RebuildBars()
                 feed->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2) &&
                 ReadDate(time, year, month, day)) {
                 feed->GetDayHighLow(high, low);
-                const std::string text = StringPreset::GetString(kDayStringId, year, month, day);
+                const std::string text = StringPreset::GetString(StringId::kFormatDate, year, month, day);
                 ReachBar& last = bars_.back();
                 if (text != last.time) {
                     ReachBar bar;
@@ -755,7 +749,7 @@ bool ReachViewUI::DrawItemCell(Control*, int index, const ShapeRect& rect)
             const int w = itemList_->Width;
             const int mid = (rect.top + rect.bottom) / 2;
             canvas.SetClipRect(nullptr);
-            canvas.SetPenColor(kGrey);
+            canvas.SetPenColor(kGrid);
             canvas.MoveTo(0, mid);
             canvas.LineTo(rect.left, mid);
             canvas.MoveTo(w - rect.left, mid);
@@ -777,9 +771,9 @@ bool ReachViewUI::DrawItemCell(Control*, int index, const ShapeRect& rect)
         return true;
     case 3: {
         if (!text.empty() && text[0] == 'r')
-            style.textColor = kRiseText;
+            style.textColor = kRise;
         else if (!text.empty() && text[0] == 'g')
-            style.textColor = kFallText;
+            style.textColor = kFall;
         style.hAlign = TextStyle::AlignCenter;
         style.vAlign = TextStyle::VAlignCenter;
         canvas.SetTextStyle(style);

@@ -19,6 +19,7 @@
 #include "source/net/minuterow.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/layoutfitting.h"
+#include "source/shell/palette.h"
 #include "source/shell/panelexpander.h"
 
 #include <algorithm>
@@ -37,11 +38,6 @@ constexpr int kRiseColorStringId = 11038;
 constexpr int kFallColorStringId = 11039;
 constexpr int kVolumeColorStringId = 11045;
 
-const Color kRise{1.0f, 0.2431f, 0.1529f, 1.0f};
-const Color kFall{0.1922f, 0.6627f, 0.1922f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
-const Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
 std::string Signed(int value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
@@ -56,9 +52,9 @@ BrisvaneStock* FeedStock(const std::string& code)
 const Color& SignColor(int64_t value)
 {
     if (value > 0)
-        return kRise;
+        return kRiseDec4;
     if (value < 0)
-        return kFall;
+        return kFallDec4;
     return kWhite;
 }
 
@@ -322,7 +318,7 @@ void SchoolRealtimePanelUI::UpdateAverageColours()
         if (divisor <= 0.0)
             continue;
         const float average = static_cast<float>((static_cast<double>(averages[i].sum) + price) / divisor);
-        averageColors_[i] = price > average ? kRise : price < average ? kFall : kWhite;
+        averageColors_[i] = price > average ? kRiseDec4 : price < average ? kFallDec4 : kWhite;
     }
 }
 

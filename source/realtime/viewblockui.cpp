@@ -24,6 +24,7 @@
 #include "source/realtime/viewtxfchartui.h"
 #include "source/realtime/viewunitui.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/userprofile.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr int kMainIndexName = 3001;
 constexpr int kSecondIndexName = 3004;
 constexpr int kFuturesName = 3007;
-const Color kOutline{1.0f, 1.0f, 1.0f, 1.0f};
 
 void SetShown(Control* control, bool shown)
 {
@@ -87,7 +87,7 @@ void ViewBlockUI::OnCreate(CreateContext* context)
         groupButton_->handlers.onPaint = [](Control* button) {
             const float radius = 0.1f * static_cast<float>(button->Height);
             const Color none{0.0f, 0.0f, 0.0f, 0.0f};
-            DrawRoundRect(button->Left, button->Top, button->Width - 1, button->Height - 1, radius, &none, &kOutline,
+            DrawRoundRect(button->Left, button->Top, button->Width - 1, button->Height - 1, radius, &none, &kWhite,
                           1.0f);
         };
     }

@@ -18,6 +18,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/chartcellline.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kHourLabelId = 10;
 constexpr int kStockSession = 16200;
-const Color kFrameColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr size_t kMaxNameLine = 255;
 
 // The layout's name format takes five texts; anything else (empty, fewer or
@@ -304,7 +304,7 @@ void ViewChartUI::Draw(Control* panel)
     const float H = static_cast<float>(panel->Height);
     Canvas& canvas = panel->GetCanvas();
     canvas.SetClipRect(nullptr);
-    canvas.SetPenColor(kFrameColor);
+    canvas.SetPenColor(kWhite);
     canvas.MoveTo(0, 0);
     canvas.Rectangle(panel->Width, panel->Height);
     if (dateLabel_)

@@ -5,6 +5,7 @@
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecenter.h"
 #include "source/market/kbar.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kValueTextId = 9;
 constexpr int kHourLabelId = 10;
 constexpr int kAmountTextId = 58;
 
@@ -102,7 +102,7 @@ void ViewExpChartUI::Build()
             change = percent = 0;
         const QuoteChange shown = QuoteChange::Format(change, percent);
         ShowNameLine(StringPreset::GetString(nameId_), shown.colorText,
-                     StringPreset::GetString(kValueTextId, price), shown.text);
+                     StringPreset::GetString(StringId::kFormatTwoDecimals, price), shown.text);
         SetVolumeCaption(StringPreset::GetString(kAmountTextId, amount / 1e9));
     }
     int64_t sessionStart = 0;

@@ -25,6 +25,7 @@
 #include "source/realtime/quotechange.h"
 #include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/panelexpander.h"
 #include "source/net/feedbroadcast.h"
 
@@ -44,9 +45,6 @@ constexpr int kPoolV5Topics = 5;
 constexpr int kPoolTopics = 3;
 constexpr int kRankingKind = 1;
 
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kRiseText{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFallText{0.192f, 0.663f, 0.192f, 1.0f};
 
 const char* const kNoQuote = "- -";
 const Color kStale{0.55f, 0.55f, 0.55f, 1.0f};
@@ -82,10 +80,10 @@ void ViewExponentUI::PoolBoardItem::SetChange(float percent)
     textColor = kWhite;
     std::string prefix;
     if (percent > 0) {
-        textColor = kRiseText;
+        textColor = kRiseDec3;
         prefix = StringPreset::GetString(kRiseSignId);
     } else if (percent < 0) {
-        textColor = kFallText;
+        textColor = kFallDec3;
         prefix = StringPreset::GetString(kFallSignId);
     }
     char text[64];

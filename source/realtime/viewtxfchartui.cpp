@@ -4,6 +4,7 @@
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecenter.h"
 #include "source/market/kbar.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kValueTextId = 9;
-constexpr int kVolumeTextId = 16;
-constexpr int kLotsTextId = 50;
 
 bool Digits(const std::string& text, size_t count)
 {
@@ -93,9 +91,9 @@ void ViewTxfChartUI::RefreshQuote()
     if (tradingDay && now.tm_hour == 8 && now.tm_min >= 25 && now.tm_min <= 44)
         change = percent = 0;
     const QuoteChange shown = QuoteChange::Format(change, percent);
-    ShowNameLine(StringPreset::GetString(nameId_), shown.colorText, StringPreset::GetString(kValueTextId, price),
+    ShowNameLine(StringPreset::GetString(nameId_), shown.colorText, StringPreset::GetString(StringId::kFormatTwoDecimals, price),
                  shown.text);
-    SetVolumeCaption(StringPreset::GetString(kVolumeTextId, secondVolume) + StringPreset::GetString(kLotsTextId));
+    SetVolumeCaption(StringPreset::GetString(StringId::kFormatNumber, secondVolume) + StringPreset::GetString(StringId::kVolumeUnit));
     double top = high, bottom = low;
     if (std::fabs(high - reference) == std::fabs(reference - low)) {
         top = bottom = 0;

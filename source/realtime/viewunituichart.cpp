@@ -12,6 +12,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ constexpr int kFundsTitleId = 59;
 constexpr int kFlatValueId = 110, kRiseValueId = 111, kFallValueId = 112;
 constexpr int kVolumeTextId = 113, kQuoteTextId = 114;
 constexpr int kAverageNameId = 7001, kAverageTextId = 7101;
-const Color kPriceGrid{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kRise = Color::FromRGB24(0x00273effu);
-const Color kFall = Color::FromRGB24(0x0031a931u);
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 void Reload(HTMLViewer* viewer, std::initializer_list<std::string> lines)
 {
@@ -191,7 +187,7 @@ void ViewUnitUI::DrawPrices(Control* panel)
     const float H = static_cast<float>(panel->Height);
     panel->GetCanvas().SetClipRect(nullptr);
     for (const AxisLabel& label : axisLabels_)
-        FillRow(panel, label.y, kPriceGrid);
+        FillRow(panel, label.y, kGrid76);
     if (numLabel_) {
         numLabel_->Top = panel->Top - numLabel_->Height / 2;
         numLabel_->Font.textColor = kWhite;

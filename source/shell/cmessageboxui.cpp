@@ -1,4 +1,5 @@
 #include "source/shell/cmessageboxui.h"
+#include "source/market/stringids.h"
 #include "source/shell/appevents.h"
 
 #include "Vexo/display/shapedisplay.h"
@@ -179,7 +180,7 @@ void CMessageBoxUI::OnVisibleChanged(bool visible)
     // The program's title from the string table, which may be read after
     // the window's box is made.
     if (title_ && title_->Caption.empty()) {
-        title_->Caption = StringPreset::GetString(AppConfig::kAppTitleStringId);
+        title_->Caption = StringPreset::GetString(StringId::kAppTitle);
         if (title_->Caption.empty())
             title_->Caption = AppConfig::GetAppTitle();
     }

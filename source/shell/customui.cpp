@@ -14,6 +14,7 @@
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/mainframehost.h"
+#include "source/shell/resultcodes.h"
 #include "source/shell/rtcontext.h"
 #include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
@@ -230,7 +231,8 @@ void CustomUI::FadeOutAndShow(UI* target)
 
 bool CustomUI::IsSilentErrorCode(int code)
 {
-    return code <= 0 || code == 401 || code == 912 || code == 943 || code == 9038 || code == 9050;
+    return code <= 0 || code == ResultCode::kUnauthorized || code == ResultCode::kSignedOutElsewhere ||
+           code == ResultCode::kSessionEnded || code == ResultCode::kTransport || code == ResultCode::kRefused;
 }
 
 void CustomUI::ShowErrorCode(int code)
@@ -240,7 +242,7 @@ void CustomUI::ShowErrorCode(int code)
     // The error code is the id of its text; codes without one share a text.
     std::string text = StringPreset::GetString(code);
     if (text.empty())
-        text = StringPreset::GetString(StringId::kErrorFallback, code);
+        text = StringPreset::GetString(StringId::kFormatNumber, code);
     if (text.empty())
         text = std::to_string(code);
     ShowMessageBox(text, "error", MessageBoxRequest::kOk, 0, true);

@@ -19,6 +19,7 @@
 #include "source/dialogs/settingui.h"
 #include "source/dialogs/verifyui.h"
 #include "source/dialogs/warningui.h"
+#include "source/market/stringids.h"
 #include "source/shell/appconfig.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainframeui.h"
@@ -162,7 +163,7 @@ TEST_F(AccountScreensTest, TheMessageBoxShowsTheProgramsTitleOnItsStripWhateverT
         CMessageBoxUI* box = VisibleBox(reset);
         ASSERT_NE(box, nullptr);
         ExpectTitleOnStrip(box, box->GetPanel("TitleLabel"), box->GetPanel("TopPanel"),
-                           StringPreset::GetString(AppConfig::kAppTitleStringId), std::string("box-") + c.name);
+                           StringPreset::GetString(StringId::kAppTitle), std::string("box-") + c.name);
         Answer(reset, "OkButton");
     }
 }

@@ -4,6 +4,7 @@
 // and bad input, over a page frame filled by hand.
 #include "intradaychartfixture.h"
 #include "source/market/gamecenter.h"
+#include "source/market/stringids.h"
 #include "source/shell/appevents.h"
 #include "source/shell/rtcontext.h"
 #include "support/boundwidgets.h"
@@ -94,7 +95,7 @@ TEST_F(IntradayChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorAndFollowsIt
     EXPECT_EQ(chart->GetLine(0).name, "VP");
     EXPECT_FLOAT_EQ(chart->GetLine(0).value, minutes[20].close);
     EXPECT_EQ(chart->GetLine(0).tag, chart->PriceText(minutes[20].close));
-    const Color expected = ParseHexColor(StringPreset::GetString(Analysis::kVpColourStringId));
+    const Color expected = ParseHexColor(StringPreset::GetString(StringId::kVpColour));
     EXPECT_EQ(chart->GetLine(0).colour, Color::Pack(expected));
 
     struct Case {
