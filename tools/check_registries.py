@@ -39,7 +39,7 @@ RULES = {
     "palette colour": (("source/shell/palette.h",), COLOUR, lambda m: colour_value(m.group(2)), ("source",),
                        False, None),
     "string id": (("source/market/stringids.h",), (STRING_ID, STRING_ID_COPY), lambda m: int(m.group(2)),
-                  ("source",), False, set()),
+                  ("source",), True, set()),
 }
 
 # Files whose paint routines are being rewritten elsewhere: their copies are

@@ -44,12 +44,6 @@
 
 namespace {
 
-constexpr int kPriceFormatId = 9;
-constexpr int kFirstMarkColorId = 10022;
-constexpr int kFirstSeriesColorId = 10027;
-constexpr int kFirstSeriesIconId = 10036;
-constexpr int kDayLineId = 123;
-constexpr int kMinuteLineId = 124;
 constexpr int kRiseArrowId = 1, kFallArrowId = 2, kFlatArrowId = 3;
 constexpr float kLimitUpFactor = 1.1f;
 constexpr float kLimitDownFactor = 0.9f;
@@ -332,7 +326,10 @@ void MarketBigKUI::OnVisibleChanged(bool visible)
     dirty_ = false;
 }
 
-std::string MarketBigKUI::PriceText(double price) { return StringPreset::GetString(kPriceFormatId, price); }
+std::string MarketBigKUI::PriceText(double price)
+{
+    return StringPreset::GetString(StringId::kFormatTwoDecimals, price);
+}
 
 void MarketBigKUI::BuildHourLabels()
 {
@@ -403,7 +400,7 @@ void MarketBigKUI::ClearData()
         countdown = 0;
     for (int i = 0; i < kLevelMarks; ++i) {
         marks_[i] = LevelMark();
-        marks_[i].color = ParseHexColor(StringPreset::GetString(kFirstMarkColorId + i)).ToRGBA32();
+        marks_[i].color = ParseHexColor(StringPreset::GetString(StringId::kVpColour + i)).ToRGBA32();
     }
 }
 
@@ -1342,7 +1339,7 @@ void MarketBigKUI::PaintOverlays(Control* panel)
         }
         if (points.empty())
             continue;
-        const Color colour = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
+        const Color colour = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + k));
         SetDrawColor(&colour);
         DrawLines(points, 1.0f);
     }
@@ -1520,7 +1517,8 @@ void MarketBigKUI::ShowHighLowMode()
         highLowButton_->Down = highLowMode_ != 2;
         if (highLowMode_ != 2)
             highLowButton_->DownGlyph = highLowMode_ == 0 ? highLowButton_->Glyph : highLowButton_->DisableGlyph;
-        highLowButton_->Caption = StringPreset::GetString(highLowButton_->Down ? StringId::kHighLowToday : StringId::kHighLowPrevious);
+        highLowButton_->Caption =
+            StringPreset::GetString(highLowButton_->Down ? StringId::kHighLowToday : StringId::kHighLowPrevious);
     }
     UpdateCursorInfo();
 }
@@ -1601,11 +1599,11 @@ void MarketBigKUI::UpdateCursorInfo()
     const float reference = static_cast<float>(reference_);
     if (description_) {
         description_->Document.Add(StringPreset::GetString(
-            kMinuteLineId, m.time, FormatPriceChange(reference, m.close, true, true, true, false),
+            StringId::kMinuteLine, m.time, FormatPriceChange(reference, m.close, true, true, true, false),
             FormatPriceChange(reference, m.average, false, false, true, false), BigNumber(m.minuteVolume)));
         description_->Document.Add("<br>");
         description_->Document.Add(StringPreset::GetString(
-            kDayLineId, FormatPriceChange(reference, static_cast<float>(dayOpen_), false, false, true, false),
+            StringId::kDayLine, FormatPriceChange(reference, static_cast<float>(dayOpen_), false, false, true, false),
             FormatPriceChange(reference, static_cast<float>(dayHigh_), false, false, true, false),
             FormatPriceChange(reference, static_cast<float>(dayLow_), false, false, true, false),
             BigNumber(m.cumulative)));
@@ -1617,8 +1615,8 @@ void MarketBigKUI::UpdateCursorInfo()
             continue;
         const int arrow = point->change > 0 ? kRiseArrowId : (point->change < 0 ? kFallArrowId : kFlatArrowId);
         legendText_[k] = ": " + PriceText(point->value) + StringPreset::GetString(arrow);
-        legendColor_[k] = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
-        legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(kFirstSeriesIconId + k)) : nullptr;
+        legendColor_[k] = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + k));
+        legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(StringId::kSeriesIcon + k)) : nullptr;
     }
     GameCenter* center = GameCenter::Get();
     double levels[CloseLevels::kCount];
@@ -1632,7 +1630,7 @@ void MarketBigKUI::UpdateCursorInfo()
     if (heaviest) {
         marks_[0].label = kMarkLabels[0];
         marks_[0].price = heaviest->close;
-        marks_[0].color = ParseHexColor(StringPreset::GetString(kFirstMarkColorId)).ToRGBA32();
+        marks_[0].color = ParseHexColor(StringPreset::GetString(StringId::kVpColour)).ToRGBA32();
     }
     for (int k = 0; k < kLevelMarks; ++k) {
         LevelMark& mark = marks_[k];

@@ -5,6 +5,7 @@
 #include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
+#include "source/market/stringids.h"
 #include "source/shell/palette.h"
 
 namespace {
@@ -55,7 +56,7 @@ int HelpUI::BuildItems(bool rebuild)
     if (rebuild) {
         items_.clear();
         for (int i = 0; i < kTopicCount; ++i) {
-            const int id = kFirstTitleStringId + 2 * i;
+            const int id = StringId::kHelpFirstTitle + 2 * i;
             items_.push_back(HelpItem{0, StringPreset::GetString(id), StringPreset::GetString(id + 1)});
         }
     }
@@ -73,7 +74,7 @@ void HelpUI::SelectItem(int index)
     }
     selected_ = index;
     if (viewer_) {
-        viewer_->Document.SetText(StringPreset::GetString(kPageStringId, items_[index].content), true);
+        viewer_->Document.SetText(StringPreset::GetString(StringId::kHelpPage, items_[index].content), true);
         viewer_->LoadDocument();
         if (ScrollBar* bar = viewer_->GetVScrollBar())
             bar->Position = 0;

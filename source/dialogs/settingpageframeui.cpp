@@ -10,6 +10,7 @@
 #include "source/dialogs/settingmailui.h"
 #include "source/dialogs/settingui.h"
 #include "source/market/gamecenter.h"
+#include "source/market/stringids.h"
 #include "source/shell/appconfig.h"
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/webviewdialogimp.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kVersionStringId = 9102;
-constexpr int kSocialPageStringId = 10009;
 
 void SetCaption(Control* control, const std::string& text)
 {
@@ -167,7 +166,7 @@ void SettingPageframeUI::OnVisibleChanged(bool visible)
         SelectPage(nullptr);
         return;
     }
-    SetCaption(versionLabel_, StringPreset::GetString(kVersionStringId, AppConfig::GetVersion()));
+    SetCaption(versionLabel_, StringPreset::GetString(StringId::kVersion, AppConfig::GetVersion()));
     SetCaption(accountLabel_, GameCenter::GetMemberInfo().account);
     SelectPage(entries_.empty() ? nullptr : entries_.front().button);
 }
@@ -201,7 +200,7 @@ void SettingPageframeUI::OnVersionLabel(Control*)
 
 void SettingPageframeUI::OnSocialButton(Control*)
 {
-    const std::string address = StringPreset::GetString(kSocialPageStringId);
+    const std::string address = StringPreset::GetString(StringId::kSocialPage);
     if (!address.empty())
         WebViewDialogImp::Instance().OpenExternal(address);
 }

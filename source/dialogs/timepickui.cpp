@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kMonthTitleStringId = 102;  // year, month
-constexpr int kDateKeyStringId = 108;     // year, month, day as a sortable key
 constexpr int kWeekDays = 7;
 
 // The year and month of a "YYYY/MM/DD" text, or false when it holds none.
@@ -160,7 +158,7 @@ void TimePickUI::BuildCalendar(Side side)
     Label* title = side == kStart ? startLabel_ : endLabel_;
     std::vector<DayCell>& cells = side == kStart ? startCells_ : endCells_;
     if (title)
-        title->Caption = StringPreset::GetString(kMonthTitleStringId, year, month);
+        title->Caption = StringPreset::GetString(StringId::kFormatYearMonth, year, month);
     int column = TimeUtil::FirstWeekdayOfMonth(year, month);
     const int days = TimeUtil::DaysInMonth(year, month);
     const int width = dateButton_ ? dateButton_->Width : 0;
@@ -175,7 +173,7 @@ void TimePickUI::BuildCalendar(Side side)
         cell.height = height;
         cell.day = day;
         cell.text = StringPreset::GetString(StringId::kFormatNumber, day);
-        cell.enabled = datesKnown_ && HasBarOn(StringPreset::GetString(kDateKeyStringId, year, month, day));
+        cell.enabled = datesKnown_ && HasBarOn(StringPreset::GetString(StringId::kFormatDateKey, year, month, day));
         cells.push_back(std::move(cell));
         if (column == kWeekDays - 1) {
             top += height;
@@ -219,7 +217,8 @@ void TimePickUI::OnDayPress(Control* panel, int, int x, int y)
         Label* shown = side == kStart ? currStartLabel_ : currEndLabel_;
         if (shown)
             shown->Caption = StringPreset::GetString(StringId::kFormatDate, year, month, cell.day);
-        (side == kStart ? startDate_ : endDate_) = StringPreset::GetString(kDateKeyStringId, year, month, cell.day);
+        (side == kStart ? startDate_ : endDate_) =
+            StringPreset::GetString(StringId::kFormatDateKey, year, month, cell.day);
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include "source/flow/analysechipsuidraw.h"
 #include "source/market/formattext.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
@@ -117,25 +118,26 @@ void AnalyseChipsUI::RefreshDayTexts()
         auto price = [&](float v) { return FormatPriceChange(reference, v, false, false, true, plain); };
         detail_.price->Document.Clear();
         detail_.price->Document.Add("<b>");
-        detail_.price->Document.Add(StringPreset::GetString(8168, bar.texts[kMonthDay], price(bar.open),
-                                                            price(bar.high), price(bar.low), price(bar.close),
-                                                            bar.volume));
+        detail_.price->Document.Add(StringPreset::GetString(StringId::kChipsDayPrices, bar.texts[kMonthDay],
+                                                            price(bar.open), price(bar.high), price(bar.low),
+                                                            price(bar.close), bar.volume));
         detail_.price->Document.Add("</b>");
         detail_.price->LoadDocument(false, 0);
     }
     if (detail_.state) {
         auto monthDay = [](const std::string& s) { return s.size() >= 8 ? s.substr(4, 2) + "/" + s.substr(6, 2) : s; };
         const BrokerDay figures = BrokerDayAt(day);
-        const std::string dayText = StringPreset::GetString(8184, bar.texts[kMonthDay], figures.bought / 1000,
-                                                            figures.sold / 1000);
+        const std::string dayText = StringPreset::GetString(StringId::kChipsDayTrades, bar.texts[kMonthDay],
+                                                            figures.bought / 1000, figures.sold / 1000);
         int64_t sum = 0;
         for (int i = 0; i < count; ++i)
             if (bars_[static_cast<size_t>(i)].mark)
                 sum += BrokerDayAt(i).net;
         // White in capitals, as the day read-out has always written it.
         const char* colour = sum > 0 ? kRiseColorText : sum < 0 ? kFallColorText : "#FFFFFF";
-        const std::string window = StringPreset::GetString(8183, monthDay(startDate_), monthDay(endDate_),
-                                                           std::string(colour), static_cast<int>(sum / 1000));
+        const std::string window =
+            StringPreset::GetString(StringId::kChipsWindowNet, monthDay(startDate_), monthDay(endDate_),
+                                    std::string(colour), static_cast<int>(sum / 1000));
         detail_.state->Document.Clear();
         detail_.state->Document.Add("<b>");
         detail_.state->Document.Add(window + dayText);

@@ -28,7 +28,10 @@ constexpr size_t kCaptionLimit = 63;
 inline bool Drawable(float v) { return std::isfinite(v); }
 
 // A share or ratio as a cell text: "-" when it is not a number.
-inline std::string RatioText(float v) { return std::isfinite(v) ? StringPreset::GetString(StringId::kFormatTwoDecimals, v) : "-"; }
+inline std::string RatioText(float v)
+{
+    return std::isfinite(v) ? StringPreset::GetString(StringId::kFormatTwoDecimals, v) : "-";
+}
 
 // x / y in floating point as the tables show it.
 inline float Divide(float x, float y) { return x / y; }

@@ -16,6 +16,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/palette.h"
 
@@ -314,9 +315,9 @@ void AnalyseChipsUI::RebuildBars()
             bar.texts[kAxisLabel] = date.AxisText(previous, false);
             previous = date;
             bar.texts[kDateKey] = key;
-            bar.texts[kMonthDay] = StringPreset::GetString(106, month, day);
-            bar.texts[kFullDate] = StringPreset::GetString(103, year, month, day);
-            bar.texts[kPickDate] = StringPreset::GetString(107, year, month, day);
+            bar.texts[kMonthDay] = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
+            bar.texts[kFullDate] = StringPreset::GetString(StringId::kFormatDateDots, year, month, day);
+            bar.texts[kPickDate] = StringPreset::GetString(StringId::kFormatDate, year, month, day);
             bar.open = candle->open;
             bar.high = candle->high;
             bar.low = candle->low;
@@ -431,7 +432,7 @@ void AnalyseChipsUI::MatchBrokerRows()
             FlowDateKey date;
             if (!date.Split(row.date))
                 continue;
-            cells.push_back(StringPreset::GetString(107, date.Year(), date.Month(), date.Day()));
+            cells.push_back(StringPreset::GetString(StringId::kFormatDate, date.Year(), date.Month(), date.Day()));
             cells.push_back(FormatText("%d(%.2f)", static_cast<int>(row.buy_volume / 1000), row.buy_avg_price));
             cells.push_back(FormatText("%d(%.2f)", static_cast<int>(row.sell_volume / 1000), row.sell_avg_price));
             cells.push_back(StringPreset::GetString(StringId::kFormatNumber, row.total / 1000));

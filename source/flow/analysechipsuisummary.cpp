@@ -10,6 +10,7 @@
 #include "source/market/formattext.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/palette.h"
@@ -137,10 +138,11 @@ void AnalyseChipsUI::FillSummaryLines(int days, int64_t institutions, int64_t nu
         StringPreset::GetString(StringId::kFormatInt, x) + lots,
         StringPreset::GetString(StringId::kFormatPercent, f),
         StringPreset::GetString(StringId::kFormatInt, shownTotal) + lots,
-        StringPreset::GetString(8170, z),
-        denominator != 0 ? StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<float>(numerator) * 100.0f /
-                                                                  static_cast<float>(denominator))
-                         : std::string("-"),
+        StringPreset::GetString(StringId::kFormatLots, z),
+        denominator != 0
+            ? StringPreset::GetString(StringId::kFormatTwoDecimals,
+                                      static_cast<float>(numerator) * 100.0f / static_cast<float>(denominator))
+            : std::string("-"),
     };
     summary_.chips->SetItems(std::move(lines));
 }

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kNewHolderStringId = 1806;
-constexpr int kNoNewHolderStringId = 8107;
 
 // The fields of one top holder, copied under the list's lock: a reply
 // merges its second data set into the records in place on a worker.
@@ -122,7 +120,7 @@ void AnalyseShareholderUI::BuildHolderPage()
     int y = 0;
     const int page = GetPage();
     GameCenter* center = GameCenter::Get();
-    const std::string newWord = StringPreset::GetString(kNewHolderStringId);
+    const std::string newWord = StringPreset::GetString(StringId::kNewHolder);
     MonthSummary summary;
     std::string text;
     if (page == 1 && listTitle_ && nameViewer_ && itemLabels_[1]) {
@@ -205,7 +203,7 @@ void AnalyseShareholderUI::BuildHolderPage()
     }
     if (page != 0) {
         if (summary.newNames.empty())
-            text += StringPreset::GetString(kNoNewHolderStringId);
+            text += StringPreset::GetString(StringId::kNoNewHolder);
         if (top10Viewer_) {
             top10Viewer_->Document.Clear();
             top10Viewer_->Document.Add("<b>");

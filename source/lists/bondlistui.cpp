@@ -24,7 +24,10 @@ constexpr int kDaysText = 8126;
 const Color kLabelColor(0.482f, 0.847f, 1.0f, 1.0f);
 const Color kWarningColor(1.0f, 0.25f, 0.0f, 1.0f);
 
-const Color& Compare(float value, float against) { return value > against ? kRiseDec3 : value < against ? kFallDec3 : kWhite; }
+const Color& Compare(float value, float against)
+{
+    return value > against ? kRiseDec3 : value < against ? kFallDec3 : kWhite;
+}
 
 std::string TwoDecimals(float value)
 {

@@ -12,12 +12,6 @@
 namespace {
 
 // String ids of member names and unit words.
-constexpr int kIndustryPercentStringId = 68;
-constexpr int kIndustryStat152StringId = 152;
-constexpr int kIndustryStat160StringId = 160;
-constexpr int kRankingText2111StringId = 2111;
-constexpr int kRankingStat2112StringId = 2112;
-constexpr int kRankingText2113StringId = 2113;
 
 // Writes the member's number when the member is there.
 void ReadFound(MarkupNode& element, const std::string& name, float* value)
@@ -112,9 +106,9 @@ void GameCenter::Industry::FromJson(MarkupNode& element)
     name = key;
     if (MarkupNode* member = element.FindChild(StringPreset::GetString(StringId::kNetBuySell)))
         stat60 = ScaledAmount(member->Value());
-    ReadFound(element, StringPreset::GetString(kIndustryPercentStringId), &stat68);
-    ReadFound(element, StringPreset::GetString(kIndustryStat152StringId), &stat152);
-    ReadFound(element, StringPreset::GetString(kIndustryStat160StringId), &stat160);
+    ReadFound(element, StringPreset::GetString(StringId::kIndustryChangeTitle), &stat68);
+    ReadFound(element, StringPreset::GetString(StringId::kIndustryVolumeTitle), &stat152);
+    ReadFound(element, StringPreset::GetString(StringId::kIndustryShareTitle), &stat160);
 }
 
 void GameCenter::IndustryStock::FromJson(MarkupNode& element)
@@ -154,9 +148,9 @@ void GameCenter::StockRankingItem::FromJson(MarkupNode& element)
 {
     symbol = element.Child("symbol")->Value();
     date = element.Child("date")->Value();
-    text2111 = element.Child(StringPreset::GetString(kRankingText2111StringId))->Value();
-    ParseValue<float>(element.Child(StringPreset::GetString(kRankingStat2112StringId))->Value(), &stat2112);
-    text2113 = element.Child(StringPreset::GetString(kRankingText2113StringId))->Value();
+    text2111 = element.Child(StringPreset::GetString(StringId::kRankingName))->Value();
+    ParseValue<float>(element.Child(StringPreset::GetString(StringId::kRankingRise))->Value(), &stat2112);
+    text2113 = element.Child(StringPreset::GetString(StringId::kRankingIndustry))->Value();
 }
 
 void GameCenter::TodayCB::FromJson(MarkupNode& node)

@@ -39,9 +39,6 @@ const char* const Market2UI::kIndexSymbol = "Y9999";
 
 namespace {
 
-constexpr int kInfoStringId = 8512;
-constexpr int kFlowInfoStringId = 8513;
-constexpr int kStrategyInfoStringId = 8514;
 
 constexpr float kRankingRefresh = 30.0f;
 constexpr float kRankingRetry = 5.0f;
@@ -591,8 +588,9 @@ void Market2UI::FillFutureList()
         items.push_back(quote.displayName);
         items.push_back(StringPreset::GetString(StringId::kFormatInt, quote.volume));
         items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, quote.lastPrice));
-        items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.change)) + "(" +
-                        StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.changePercent)) + "%)");
+        items.push_back(
+            StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.change)) + "(" +
+            StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.changePercent)) + "%)");
     }
     futureList_->SetItems(std::move(items));
 }
@@ -655,7 +653,7 @@ void Market2UI::ShowWarning(int stringId)
     dialog->ShowModal(true);
 }
 
-void Market2UI::ShowInfo(Control*) { ShowWarning(kInfoStringId); }
+void Market2UI::ShowInfo(Control*) { ShowWarning(StringId::kFuturesInfo); }
 
 void Market2UI::DrawTagFrame(Control* button)
 {
@@ -1067,7 +1065,7 @@ void Market2UI::ShowRankInfo(Control* clicked)
 {
     const int board = IndexOf(rankInfoButtons_, 2, clicked);
     if (board >= 0)
-        ShowWarning(board == 0 ? kFlowInfoStringId : kStrategyInfoStringId);
+        ShowWarning(board == 0 ? StringId::kFlowInfo : StringId::kStrategyInfo);
 }
 
 void Market2UI::OpenRankPage(Control* clicked)

@@ -31,10 +31,6 @@
 
 namespace {
 
-constexpr int kTseTopicId = 3003;
-constexpr int kTwoTopicId = 3006;
-constexpr int kTxfQuoteId = 3009;
-constexpr int kTxfKBarId = 3012;
 constexpr size_t kMaxChangeText = 63;
 constexpr size_t kMaxHeaderText = 255;
 // The bounds of a chart whose subscription holds nothing yet.
@@ -143,9 +139,12 @@ SubscribedFuture* FutureSubscription(const std::string& destination)
 } // namespace
 
 MarketUI::MarketUI(int mode)
-    : CustomUI("MarketUI"), mode_(mode), tseTopic_(StringPreset::GetString(kTseTopicId)),
-      twoTopic_(StringPreset::GetString(kTwoTopicId)), txfQuoteDestination_(StringPreset::GetString(kTxfQuoteId)),
-      txfKBarDestination_(StringPreset::GetString(kTxfKBarId))
+    : CustomUI("MarketUI"),
+      mode_(mode),
+      tseTopic_(StringPreset::GetString(StringId::kMainIndexTopic)),
+      twoTopic_(StringPreset::GetString(StringId::kSecondIndexTopic)),
+      txfQuoteDestination_(StringPreset::GetString(StringId::kFuturesTopic)),
+      txfKBarDestination_(StringPreset::GetString(StringId::kFuturesKBarTopic))
 {
 }
 
@@ -357,8 +356,8 @@ void MarketUI::SetHeader(HTMLViewer* viewer, double price, double change, double
     }
     if (changeText.size() > kMaxChangeText)
         changeText.resize(kMaxChangeText);
-    std::string line = FormatText(viewer->Hint, colour, StringPreset::GetString(StringId::kFormatTwoDecimals, price), colour,
-                                  changeText);
+    std::string line = FormatText(viewer->Hint, colour, StringPreset::GetString(StringId::kFormatTwoDecimals, price),
+                                  colour, changeText);
     if (line.size() > kMaxHeaderText)
         line.resize(kMaxHeaderText);
     viewer->Document.Clear();

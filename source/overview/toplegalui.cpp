@@ -894,8 +894,10 @@ void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy)
     const Figure figures[4] = {
         {numbers_[0], StringPreset::GetString(StringId::kFormatWholePercent, row.rate1), true, row.rate1},
         {numbers_[1], StringPreset::GetString(StringId::kFormatWholePercent, row.rate2), false, row.rate2},
-        {numbers_[2], StringPreset::GetString(StringId::kFormatNumber, row.count1), true, static_cast<float>(row.count1)},
-        {numbers_[3], StringPreset::GetString(StringId::kFormatNumber, row.count2), true, static_cast<float>(row.count2)},
+        {numbers_[2], StringPreset::GetString(StringId::kFormatNumber, row.count1), true,
+         static_cast<float>(row.count1)},
+        {numbers_[3], StringPreset::GetString(StringId::kFormatNumber, row.count2), true,
+         static_cast<float>(row.count2)},
     };
     for (const Figure& figure : figures) {
         if (!figure.label)

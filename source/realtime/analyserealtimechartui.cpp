@@ -33,9 +33,6 @@
 
 namespace {
 
-constexpr int kTotalStringId = 164;
-constexpr int kMinuteStringId = 165;
-constexpr int kNetStringId = 166;
 constexpr int kGroupStringIds[AnalyseRealtimeChartUI::kBandTitles] = {161, 161, 162, 162, 163, 163};
 // The title row each band shows.
 constexpr int kBandTitleRows[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
@@ -365,7 +362,7 @@ void AnalyseRealtimeChartUI::UpdateFiveDayLines()
         return;
     }
     const uint32_t yellow = Color::Pack(kYellow);
-    past.name = StringPreset::GetString(kFiveDayStringId);
+    past.name = StringPreset::GetString(StringId::kFiveDay);
     past.value = static_cast<float>(s5 / 5.0);
     past.colour = yellow;
     // The live average takes today's last price in place of the oldest
@@ -374,7 +371,7 @@ void AnalyseRealtimeChartUI::UpdateFiveDayLines()
         live.value = 0.0f;
         return;
     }
-    live.name = StringPreset::GetString(kLiveFiveDayStringId);
+    live.name = StringPreset::GetString(StringId::kLiveFiveDay);
     live.value = static_cast<float>((s4 + q->lastPrice) / 5.0);
     live.colour = yellow;
 }
@@ -387,9 +384,10 @@ std::string AnalyseRealtimeChartUI::BandTitleText(int r) const
     const int index = IsLocked() ? ClampInt(largeTradeIndex_, 0, last) : last;
     const int32_t v = TitleValue(largeTrades_[static_cast<size_t>(index)], r);
     const char* colour = v >= 1 ? "#ff3e27" : (v < 0 ? "#31a931" : "#ffffff");
-    return "<b>" + StringPreset::GetString(r % 2 == 0 ? kTotalStringId : kMinuteStringId) +
-           StringPreset::GetString(kGroupStringIds[r]) + StringPreset::GetString(kNetStringId) + "<font color=\"" +
-           colour + "\"> " + StringPreset::GetString(StringId::kFormatNumber, Magnitude(v)) + "</font></b>";
+    return "<b>" + StringPreset::GetString(r % 2 == 0 ? StringId::kTotalPrefix : StringId::kMinutePrefix) +
+           StringPreset::GetString(kGroupStringIds[r]) + StringPreset::GetString(StringId::kNetSuffix) +
+           "<font color=\"" + colour + "\"> " + StringPreset::GetString(StringId::kFormatNumber, Magnitude(v)) +
+           "</font></b>";
 }
 
 void AnalyseRealtimeChartUI::LayOutBandTitles()

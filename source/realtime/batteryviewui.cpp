@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int kPriceStringId = 110;
-constexpr int kAveragesLineStringId = 117;
 constexpr int kHourTicks = 5;
 constexpr float kSessionHours = 4.5f;
 
@@ -56,7 +54,8 @@ std::string MinuteText(const std::string& time)
 
 std::string AverageText(float value)
 {
-    return value > 0.0f ? StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(value)) : std::string("-");
+    return value > 0.0f ? StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(value))
+                        : std::string("-");
 }
 
 // The figures the School list holds for each time, the first item of a
@@ -382,14 +381,16 @@ void BatteryViewUI::UpdateCursor()
     if (!bars_.empty()) {
         cursorIndex_ = std::max(0, std::min(cursorIndex_, static_cast<int>(bars_.size()) - 1));
         const BatteryBar& r = IsLocked() ? bars_[static_cast<size_t>(cursorIndex_)] : bars_.back();
-        auto price = [](float value) { return StringPreset::GetString(kPriceStringId, static_cast<double>(value)); };
+        auto price = [](float value) {
+            return StringPreset::GetString(StringId::kFormatPrice, static_cast<double>(value));
+        };
         if (description_) {
             description_->Document.Add(StringPreset::GetString(StringId::kPricesLine, MinuteText(r.time), price(r.open),
                                                                price(r.high), price(r.low), price(r.close)));
             description_->Document.Add(StringPreset::GetString(StringId::kVolumeLine, r.volume));
         }
         if (candleInfo_)
-            candleInfo_->Document.Add(StringPreset::GetString(kAveragesLineStringId,
+            candleInfo_->Document.Add(StringPreset::GetString(StringId::kAverages5And20,
                                                               ColorToHex(Color(224 / 255.0f, 224 / 255.0f, 0.0f, 1.0f).ToRGBA32()),
                                                               AverageText(r.average5), std::string("#ffffff"),
                                                               AverageText(r.average20)));

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int kMinuteLineStringId = 124;
 
 const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
 const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
@@ -575,7 +574,7 @@ void CustomRealtimeChartUI::UpdateCursorInfo()
             const float ref = static_cast<float>(q->referencePrice);
             const int divisor = q->volumeDivisor > 0 ? q->volumeDivisor : 1;
             description_->Document.Add(StringPreset::GetString(
-                kMinuteLineStringId, minute, FormatPriceChange(ref, r.close, true, true, true, false),
+                StringId::kMinuteLine, minute, FormatPriceChange(ref, r.close, true, true, true, false),
                 FormatPriceChange(ref, r.averagePrice, false, false, true, false), FormatLots(r.volume, divisor)));
             description_->Document.Add("<br>");
             description_->Document.Add(StringPreset::GetString(

@@ -570,16 +570,16 @@ void FightingViewUI::UpdateCursorInfo()
         if (q && description_) {
             const float ref = static_cast<float>(q->referencePrice);
             const std::string minute = r.time.size() >= 16 ? r.time.substr(11, 5) : std::string();
-            description_->Document.Add(StringPreset::GetString(kMinuteLineStringId, minute,
-                                                               FormatPriceChange(ref, r.close, true, true, true, false),
-                                                               StringPreset::GetString(StringId::kFormatNumber, r.volume)));
+            description_->Document.Add(StringPreset::GetString(
+                StringId::kPriceVolumeLine, minute, FormatPriceChange(ref, r.close, true, true, true, false),
+                StringPreset::GetString(StringId::kFormatNumber, r.volume)));
             description_->Document.Add("<br>");
             auto price = [ref](double x) {
                 return FormatPriceChange(ref, static_cast<float>(x), false, false, true, false);
             };
-            description_->Document.Add(StringPreset::GetString(StringId::kDayLine, price(q->DayOpen()),
-                                                               price(q->dayHigh), price(q->dayLow),
-                                                               StringPreset::GetString(StringId::kFormatNumber, q->totalVolume)));
+            description_->Document.Add(
+                StringPreset::GetString(StringId::kDayLine, price(q->DayOpen()), price(q->dayHigh), price(q->dayLow),
+                                        StringPreset::GetString(StringId::kFormatNumber, q->totalVolume)));
         }
         UpdateLegendTexts(r);
         UpdateLevels(r);
@@ -612,11 +612,12 @@ void FightingViewUI::UpdateLegendTexts(const MinuteRecord& r)
         if (!bar)
             continue;
         LegendEntry& entry = legend_[static_cast<size_t>(e)];
-        const int arrow = bar->change > 0.0f ? StringId::kRiseArrow : (bar->change < 0.0f ? StringId::kFallArrow : StringId::kFlatMark);
+        const int arrow = bar->change > 0.0f ? StringId::kRiseArrow
+                                             : (bar->change < 0.0f ? StringId::kFallArrow : StringId::kFlatMark);
         entry.text = ": " + PriceText(bar->value) + StringPreset::GetString(arrow);
-        entry.colour = ParseHexColor(StringPreset::GetString(kSeriesColourStringId + e));
+        entry.colour = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + e));
         TextureCache* cache = TextureCache::Current();
-        entry.icon = cache ? cache->Acquire(StringPreset::GetString(kSeriesIconStringId + e)) : nullptr;
+        entry.icon = cache ? cache->Acquire(StringPreset::GetString(StringId::kSeriesIcon + e)) : nullptr;
     }
 }
 
@@ -663,18 +664,18 @@ void FightingViewUI::UpdateWindReadOuts(const MinuteRecord& r)
     HTMLViewer* speed = windDescs_[1];
     if (power)
         power->Document.Add(
-            StringPreset::GetString(kWindLineStringId, SignColourText(p), p, SignColourText(P), SumToInt(P)));
+            StringPreset::GetString(StringId::kWindLine, SignColourText(p), p, SignColourText(P), SumToInt(P)));
     if (speed)
         speed->Document.Add(
-            StringPreset::GetString(kWindLineStringId, SignColourText(s), s, SignColourText(S), SumToInt(S)));
+            StringPreset::GetString(StringId::kWindLine, SignColourText(s), s, SignColourText(S), SumToInt(S)));
     if (!IsLocked())
         return;
     if (power)
         power->Document.Add(
-            StringPreset::GetString(kWindTotalStringId, SumToInt(V), SignColourText(TP), SumToInt(TP)));
+            StringPreset::GetString(StringId::kWindTotal, SumToInt(V), SignColourText(TP), SumToInt(TP)));
     if (speed)
         speed->Document.Add(
-            StringPreset::GetString(kWindTotalStringId, SumToInt(V), SignColourText(TS), SumToInt(TS)));
+            StringPreset::GetString(StringId::kWindTotal, SumToInt(V), SignColourText(TS), SumToInt(TS)));
     if (r.time.size() > 11)
         if (FivePriceViewUI* five = GetFivePrice())
             five->ScrollDetailsTo(r.time.substr(11));
@@ -710,7 +711,7 @@ void FightingViewUI::DrawPriceOverlay(Control* panel)
     for (int i = 0; i < kSeries; ++i) {
         if (!legend_[static_cast<size_t>(i)].shown)
             continue;
-        const Color colour = ParseHexColor(StringPreset::GetString(kSeriesColourStringId + i));
+        const Color colour = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + i));
         std::vector<float> points;
         bool started = false;
         float px = 0.0f, py = -1.0f;

@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr int kNoQuoteStringId = 147;
 
 // The last book of a lost feed, as the watch list greys its stale quotes.
 const Color kStale{0x8C / 255.0f, 0x8C / 255.0f, 0x8C / 255.0f, 1.0f};
@@ -466,7 +465,7 @@ void FivePriceViewUI::RebuildDetails()
     std::vector<std::string> items;
     items.reserve((rows.size() - from) * kColumns + (sameList ? detailList_->Items.size() : carried_.items.size()));
     CellTexts texts;
-    texts.noQuote = "0n" + StringPreset::GetString(kNoQuoteStringId);
+    texts.noQuote = "0n" + StringPreset::GetString(StringId::kNoQuote);
     for (size_t i = rows.size(); i-- > from;)
         AppendRowCells(rows[i], i == 0 && carried_.items.empty(), unit, texts, items);
     if (sameList)

@@ -40,12 +40,6 @@
 
 namespace {
 
-constexpr int kDateHeaderStringId = 10060;
-constexpr int kTimeStringId = 10061;
-constexpr int kOutStringId = 10062;
-constexpr int kInStringId = 10063;
-constexpr int kNumberColourStringId = 10064;
-constexpr int kHeaderColourStringId = 10065;
 constexpr int kDailyCandles = 999;
 constexpr int kCorporateRows = 999;
 
@@ -511,21 +505,21 @@ void ReachViewUI::ReloadItems()
             while (i + static_cast<size_t>(number) < items_.size() &&
                    SameDay(t, items_[i + static_cast<size_t>(number)]->time))
                 ++number;
-            cells.insert(cells.end(),
-                         {std::string(),
-                          "y" + StringPreset::GetString(kDateHeaderStringId, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
-                          std::string(), std::string()});
+            cells.insert(cells.end(), {std::string(),
+                                       "y" + StringPreset::GetString(StringId::kReachDate, t.tm_year + 1900,
+                                                                     t.tm_mon + 1, t.tm_mday),
+                                       std::string(), std::string()});
         }
-        cells.push_back(StringPreset::GetString(kTimeStringId, t.tm_hour, t.tm_min, t.tm_sec));
+        cells.push_back(StringPreset::GetString(StringId::kReachTime, t.tm_hour, t.tm_min, t.tm_sec));
         std::string format;
         ChooseAxisFormat(item.price, format);
         char price[64];
         std::snprintf(price, sizeof price, format.empty() ? "%.2f" : format.c_str(), static_cast<double>(item.price));
         cells.push_back(std::string("w") + price);
         if (item.spreadType == "0")
-            cells.push_back(StringPreset::GetString(kInStringId, number));
+            cells.push_back(StringPreset::GetString(StringId::kInCount, number));
         else if (item.spreadType == "1")
-            cells.push_back(StringPreset::GetString(kOutStringId, number));
+            cells.push_back(StringPreset::GetString(StringId::kOutCount, number));
         else
             cells.emplace_back();
         --number;
@@ -754,7 +748,7 @@ bool ReachViewUI::DrawItemCell(Control*, int index, const ShapeRect& rect)
             canvas.LineTo(rect.left, mid);
             canvas.MoveTo(w - rect.left, mid);
             canvas.LineTo(w, mid);
-            style.textColor = ParseHexColor(StringPreset::GetString(kHeaderColourStringId));
+            style.textColor = ParseHexColor(StringPreset::GetString(StringId::kHeaderColour));
             style.hAlign = TextStyle::AlignCenter;
             style.vAlign = TextStyle::VAlignCenter;
             canvas.SetTextStyle(style);
@@ -765,7 +759,7 @@ bool ReachViewUI::DrawItemCell(Control*, int index, const ShapeRect& rect)
         canvas.TextOut(text.empty() ? text : text.substr(1));
         return true;
     case 2:
-        style.textColor = ParseHexColor(StringPreset::GetString(kNumberColourStringId));
+        style.textColor = ParseHexColor(StringPreset::GetString(StringId::kNumberColour));
         canvas.SetTextStyle(style);
         canvas.TextOut(text);
         return true;

@@ -22,9 +22,7 @@
 
 namespace {
 
-constexpr int kAveragesLineStringId = 129;
 // The foreign, trust and dealer lines of sub charts 1 to 3.
-constexpr int kFirstCorporateStringId = 10071;
 
 
 std::string FormatPrice(const std::string& format, double value)
@@ -380,12 +378,14 @@ void ReachViewUI::UpdateDescriptions()
         auto price = [&](float v) { return FormatPriceChange(reference, v, false, true, true, plain); };
         const std::string date =
             "<font color=#ffff12>" + (chartMode_ == kDaily ? b.time : Piece(b.time, 11, 5)) + "</font>";
-        auto average = [](float v) { return StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(v)); };
+        auto average = [](float v) {
+            return StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(v));
+        };
         if (mainDesc_) {
             mainDesc_->Document.Add(StringPreset::GetString(StringId::kPricesLine, date, price(b.open), price(b.high),
                                                             price(b.low), price(b.close)));
             mainDesc_->Document.Add("<br>");
-            mainDesc_->Document.Add(StringPreset::GetString(kAveragesLineStringId, GetPaletteColorText(0),
+            mainDesc_->Document.Add(StringPreset::GetString(StringId::kAverages5And10, GetPaletteColorText(0),
                                                             average(b.ma5), GetPaletteColorText(1), average(b.ma10),
                                                             GetPaletteColorText(2), average(b.ma20)));
         }
@@ -395,8 +395,8 @@ void ReachViewUI::UpdateDescriptions()
             } else {
                 const int v = b.corporate[static_cast<size_t>(subChartKind_ - 1)];
                 const Color c = v >= 1 ? kRiseDec3 : (v < 0 ? kFallDec3 : kWhite);
-                subDesc_->Document.Add(
-                    StringPreset::GetString(kFirstCorporateStringId + subChartKind_ - 1, ColorToHex(c.ToRGBA32()), v));
+                subDesc_->Document.Add(StringPreset::GetString(StringId::kFirstCorporate + subChartKind_ - 1,
+                                                               ColorToHex(c.ToRGBA32()), v));
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
@@ -32,11 +33,6 @@
 
 namespace {
 
-constexpr int kAmountUnitStringId = 38;
-constexpr int kUpdatedStringId = 10010;
-constexpr int kRiseColorStringId = 11038;
-constexpr int kFallColorStringId = 11039;
-constexpr int kVolumeColorStringId = 11045;
 
 
 std::string Signed(int value) { return (value > 0 ? "+" : "") + std::to_string(value); }
@@ -264,22 +260,22 @@ void SchoolRealtimePanelUI::UpdateInfoRows()
     }
     const int values[kInfoRows] = {chip->value3, chip->value6,  chip->value9, chip->value4, ClampToInt(amount),
                                    chip->value10, chip->value5, chip->value8, chip->valueB10};
-    const Color rise = ParseHexColor(StringPreset::GetString(kRiseColorStringId));
-    const Color fall = ParseHexColor(StringPreset::GetString(kFallColorStringId));
+    const Color rise = ParseHexColor(StringPreset::GetString(StringId::kPanelRiseColour));
+    const Color fall = ParseHexColor(StringPreset::GetString(StringId::kPanelFallColour));
     for (int i = 0; i < kInfoRows - 1; ++i) {
         infoRows_[i].color = values[i] > 0 ? rise : values[i] < 0 ? fall : kWhite;
         infoRows_[i].text = Signed(values[i]);
     }
     char text[96];
     std::snprintf(text, sizeof text, "%s%.2f", amount > 0 ? "+" : "", static_cast<double>(amount));
-    infoRows_[4].text = text + StringPreset::GetString(kAmountUnitStringId);
+    infoRows_[4].text = text + StringPreset::GetString(StringId::kAmountUnit);
 
     lead_ = infoRows_[kLeadCell];
     infoRows_[kLeadCell].text = "(" + Signed(chip->value11) + ")";
     infoRows_[kLeadCell].color = kYellow;
 
     InfoRow& volume = infoRows_[kInfoRows - 1];
-    volume.color = ParseHexColor(StringPreset::GetString(kVolumeColorStringId));
+    volume.color = ParseHexColor(StringPreset::GetString(StringId::kPanelVolumeColour));
     const int value = values[kInfoRows - 1];
     if (battery && battery->beforeVolume > 0.0f) {
         // A tiny "beforeVolume" makes a percentage past any int: held at the limit.
@@ -291,7 +287,7 @@ void SchoolRealtimePanelUI::UpdateInfoRows()
     volume.text = text;
 
     if (updateLabel_)
-        updateLabel_->Caption = StringPreset::GetString(kUpdatedStringId) + chip->text2;
+        updateLabel_->Caption = StringPreset::GetString(StringId::kUpdated) + chip->text2;
 }
 
 void SchoolRealtimePanelUI::UpdateAverageColours()

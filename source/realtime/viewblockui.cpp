@@ -18,6 +18,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewexpchartui.h"
@@ -535,7 +536,7 @@ ViewBlockUI::EditResult ViewBlockUI::TryAddStock(const std::string& code)
     for (const std::unique_ptr<StockInfo>& model : models_) {
         if (model->code != code)
             continue;
-        ShowMessageBox(StringPreset::GetString(kDuplicateTextId), "err", 0, 0, true);
+        ShowMessageBox(StringPreset::GetString(StringId::kGroupDuplicate), "err", 0, 0, true);
         return kEditDuplicate;
     }
     return EditGroup(code, true);
@@ -564,7 +565,7 @@ ViewBlockUI::EditResult ViewBlockUI::EditGroup(const std::string& code, bool add
                 }
                 if (copy->stockList.Count() > kMaxStocksPerGroup) {
                     copy->Release();
-                    ShowMessageBox(StringPreset::GetString(kGroupFullTextId, kMaxStocksPerGroup), "err_msg", 0, 0,
+                    ShowMessageBox(StringPreset::GetString(StringId::kGroupFull, kMaxStocksPerGroup), "err_msg", 0, 0,
                                    true);
                     return kEditGroupFull;
                 }

@@ -16,7 +16,6 @@ class FivePriceViewUI;
 // "viewbrowserealtimeui.xml". Main thread only.
 class ViewBrowseRealtimeUI : public CustomRealtimeChartUI {
 public:
-
     explicit ViewBrowseRealtimeUI(ViewPageframeUI* pageFrame);
     ~ViewBrowseRealtimeUI() override;
 

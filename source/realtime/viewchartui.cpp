@@ -13,6 +13,7 @@
 #include "source/market/kbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kHourLabelId = 10;
 constexpr int kStockSession = 16200;
 constexpr size_t kMaxNameLine = 255;
 
@@ -315,7 +315,7 @@ void ViewChartUI::Draw(Control* panel)
         if (!dateLabel_)
             continue;
         dateLabel_->Left = static_cast<int>(L + x - static_cast<float>(dateLabel_->Width / 2));
-        dateLabel_->Caption = StringPreset::GetString(kHourLabelId, hour);
+        dateLabel_->Caption = StringPreset::GetString(StringId::kFormatInt, hour);
         PaintControlMoved(dateLabel_, 0, 0);
     }
     const float mid = static_cast<float>(panel->Height / 2);

@@ -14,6 +14,7 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestock.h"
@@ -36,11 +37,6 @@
 
 namespace {
 
-constexpr int kRiseSignId = 1;
-constexpr int kFallSignId = 2;
-constexpr int kMainIndexTopicId = 3003;
-constexpr int kSecondIndexTopicId = 3006;
-constexpr int kFuturesTopicId = 3009;
 constexpr int kPoolV5Topics = 5;
 constexpr int kPoolTopics = 3;
 constexpr int kRankingKind = 1;
@@ -81,10 +77,10 @@ void ViewExponentUI::PoolBoardItem::SetChange(float percent)
     std::string prefix;
     if (percent > 0) {
         textColor = kRiseDec3;
-        prefix = StringPreset::GetString(kRiseSignId);
+        prefix = StringPreset::GetString(StringId::kRiseArrow);
     } else if (percent < 0) {
         textColor = kFallDec3;
-        prefix = StringPreset::GetString(kFallSignId);
+        prefix = StringPreset::GetString(StringId::kFallArrow);
     }
     char text[64];
     std::snprintf(text, sizeof text, "%.02f%%", static_cast<double>(std::isfinite(percent) ? percent : 0.0f));
@@ -109,9 +105,9 @@ void ViewExponentUI::PoolBoardItem::RefreshChange()
 
 ViewExponentUI::ViewExponentUI() : CustomUI("ViewExponentUI")
 {
-    mainIndexTopic_ = StringPreset::GetString(kMainIndexTopicId);
-    secondIndexTopic_ = StringPreset::GetString(kSecondIndexTopicId);
-    futuresTopic_ = StringPreset::GetString(kFuturesTopicId);
+    mainIndexTopic_ = StringPreset::GetString(StringId::kMainIndexTopic);
+    secondIndexTopic_ = StringPreset::GetString(StringId::kSecondIndexTopic);
+    futuresTopic_ = StringPreset::GetString(StringId::kFuturesTopic);
 }
 
 ViewExponentUI::~ViewExponentUI() = default;

@@ -91,9 +91,10 @@ void ViewTxfChartUI::RefreshQuote()
     if (tradingDay && now.tm_hour == 8 && now.tm_min >= 25 && now.tm_min <= 44)
         change = percent = 0;
     const QuoteChange shown = QuoteChange::Format(change, percent);
-    ShowNameLine(StringPreset::GetString(nameId_), shown.colorText, StringPreset::GetString(StringId::kFormatTwoDecimals, price),
-                 shown.text);
-    SetVolumeCaption(StringPreset::GetString(StringId::kFormatNumber, secondVolume) + StringPreset::GetString(StringId::kVolumeUnit));
+    ShowNameLine(StringPreset::GetString(nameId_), shown.colorText,
+                 StringPreset::GetString(StringId::kFormatTwoDecimals, price), shown.text);
+    SetVolumeCaption(StringPreset::GetString(StringId::kFormatNumber, secondVolume) +
+                     StringPreset::GetString(StringId::kVolumeUnit));
     double top = high, bottom = low;
     if (std::fabs(high - reference) == std::fabs(reference - low)) {
         top = bottom = 0;

@@ -11,6 +11,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/market/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
@@ -24,11 +25,6 @@
 namespace {
 
 constexpr int kAverages = 4;
-constexpr int kUpArrowId = 1, kDownArrowId = 2, kFlatArrowId = 3;
-constexpr int kFundsTitleId = 59;
-constexpr int kFlatValueId = 110, kRiseValueId = 111, kFallValueId = 112;
-constexpr int kVolumeTextId = 113, kQuoteTextId = 114;
-constexpr int kAverageNameId = 7001, kAverageTextId = 7101;
 
 void Reload(HTMLViewer* viewer, std::initializer_list<std::string> lines)
 {
@@ -331,24 +327,25 @@ void ViewUnitUI::UpdateReadouts(const KLineBar* last, const KLineBar* previous)
         return;
     std::string r;
     if (stock_)
-        r = StringPreset::GetString(kRiseValueId, stock_->lastPrice);
+        r = StringPreset::GetString(StringId::kRiseValue, stock_->lastPrice);
     for (int k = 0; k < kAverages; ++k) {
-        std::string arrow = StringPreset::GetString(kFlatArrowId);
+        std::string arrow = StringPreset::GetString(StringId::kFlatMark);
         if (previous && previous->ma[k] < last->ma[k])
-            arrow = StringPreset::GetString(kUpArrowId);
+            arrow = StringPreset::GetString(StringId::kRiseArrow);
         else if (previous && previous->ma[k] > last->ma[k])
-            arrow = StringPreset::GetString(kDownArrowId);
-        r += StringPreset::GetString(kAverageTextId + k, StringPreset::GetString(kAverageNameId + k), last->ma[k],
-                                     arrow);
+            arrow = StringPreset::GetString(StringId::kFallArrow);
+        r += StringPreset::GetString(StringId::kAverageTextFirst + k,
+                                     StringPreset::GetString(StringId::kPaletteFirst + k), last->ma[k], arrow);
     }
     Reload(priceViewer_, {"<b>", r, "</b>"});
     const float funds = last->aux1;
-    const int fundsId = funds > 0 ? kRiseValueId : funds < 0 ? kFallValueId : kFlatValueId;
-    Reload(fundsViewer_, {StringPreset::GetString(kFundsTitleId) + StringPreset::GetString(fundsId, std::fabs(funds))});
+    const int fundsId = funds > 0 ? StringId::kRiseValue : funds < 0 ? StringId::kFallValue : StringId::kFormatPrice;
+    Reload(fundsViewer_,
+           {StringPreset::GetString(StringId::kFundsTitle) + StringPreset::GetString(fundsId, std::fabs(funds))});
     const char* colour = last->close > last->open   ? kRiseColorText
                          : last->close < last->open ? kFallColorText
                                                     : kUnchangedColorText;
-    Reload(volumeViewer_, {"<b>", StringPreset::GetString(kVolumeTextId, colour, last->volume), "</b>"});
+    Reload(volumeViewer_, {"<b>", StringPreset::GetString(StringId::kColouredVolume, colour, last->volume), "</b>"});
 }
 
 void ViewUnitUI::UpdateQuoteViewer()
@@ -362,7 +359,7 @@ void ViewUnitUI::UpdateQuoteViewer()
                              : stock_->referencePrice > 0 && change < 0 ? kFallColorText
                                                                         : kUnchangedColorText;
         realTimeViewer_->Document.Add("<b>");
-        realTimeViewer_->Document.Add(StringPreset::GetString(kQuoteTextId, colour, stock_->lastPrice,
+        realTimeViewer_->Document.Add(StringPreset::GetString(StringId::kColouredQuote, colour, stock_->lastPrice,
                                                               stock_->totalVolume / std::max(1, volumeDivisor_)));
         realTimeViewer_->Document.Add("</b>");
     }

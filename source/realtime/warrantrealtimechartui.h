@@ -12,7 +12,6 @@ class Button;
 // book's mode. No average-price line. Main thread only.
 class WarrantRealtimeChartUI : public CustomRealtimeChartUI {
 public:
-
     explicit WarrantRealtimeChartUI(ViewPageframeUI* pageFrame);
     ~WarrantRealtimeChartUI() override;
 

@@ -1,4 +1,5 @@
 #include "source/shell/imagefiledialogimp.h"
+#include "source/market/stringids.h"
 
 #include "platform/userdirs.h"
 

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kStringClassification = 98;
 constexpr int kMarketOes = 3;
 constexpr int kMarketWarrant = 100;
 constexpr int kSessionSeconds = 16200;
@@ -561,7 +560,7 @@ void ViewPageframeUI::UpdateDescription()
         lines.Add("<b>");
         lines.Add(StringPreset::GetString(StringId::kCodeAndName, stock_->code, stock_->name, stock_->code));
         if (exactClass_)
-            lines.Add(StringPreset::GetString(kStringClassification, stock_->code, stock_->classification));
+            lines.Add(StringPreset::GetString(StringId::kClassificationTag, stock_->code, stock_->classification));
         lines.Add(stock_->changeText + " " + stock_->volumeText);
         lines.Add("</b>");
     }
@@ -602,7 +601,7 @@ void ViewPageframeUI::ShowPreOpenDescription()
         lines.Add("<b>");
         lines.Add(StringPreset::GetString(StringId::kCodeAndName, stock_->code, stock_->name, stock_->code) +
                   StringPreset::GetString(StringId::kColourTag, "#ffffff", "- -"));
-        lines.Add(StringPreset::GetString(kStringClassification, stock_->code, stock_->classification));
+        lines.Add(StringPreset::GetString(StringId::kClassificationTag, stock_->code, stock_->classification));
         lines.Add("</b>");
     }
     LoadDescriptionOnOneLine();

@@ -66,7 +66,8 @@ class CheckRegistriesTest(unittest.TestCase):
             ("source/flow/d.h", "constexpr int kStringLots = 50, kStringNone = 88;\n", False),
             ("source/realtime/d.h", "class D {\n    static constexpr int kEmptyTextId = 88;\n};\n", False),
             ("source/realtime/d.cpp", "void F() { Show(StringId::kNoStockData); }\n", True),
-            ("source/realtime/d.cpp", "constexpr int kTitleStringId = 10002;\n", True),
+            # and a new id belongs in the registry too
+            ("source/realtime/d.cpp", "constexpr int kTitleStringId = 10002;\n", False),
             ("source/realtime/d.cpp", "constexpr int kRows = 88;\n", True),
         ]
         for path, text, passes in cases:

@@ -144,13 +144,13 @@ TEST_F(IntradayChartTest, FiveDayLinesNeedFiveCandlesAndTheLiveOneAQuote)
         EXPECT_EQ(live.name.empty(), c.live == 0);
         EXPECT_EQ(past.name.empty(), c.past == 0);
         if (c.live != 0) {
-            EXPECT_EQ(live.name, StringPreset::GetString(Analysis::kLiveFiveDayStringId));
+            EXPECT_EQ(live.name, StringPreset::GetString(StringId::kLiveFiveDay));
             EXPECT_NEAR(live.value, c.live, 1e-3);
             EXPECT_EQ(live.tag, chart->PriceText(live.value));
             EXPECT_EQ(live.colour, Color::Pack(Color(1, 1, 0, 1)));
         }
         if (c.past != 0) {
-            EXPECT_EQ(past.name, StringPreset::GetString(Analysis::kFiveDayStringId));
+            EXPECT_EQ(past.name, StringPreset::GetString(StringId::kFiveDay));
             EXPECT_NEAR(past.value, c.past, 1e-3);
         }
         // Whatever is known, the chart paints without reading past its data.

@@ -3,6 +3,7 @@
 // their outstanding marks and the wind effect, the reference levels and
 // their modes, the legend, the read-outs and bad input.
 #include "intradaychartfixture.h"
+#include "source/market/stringids.h"
 #include "source/shell/rtcontext.h"
 #include "support/boundwidgets.h"
 
@@ -679,10 +680,10 @@ TEST_F(FightingViewTest, WindReadOutsSumToTheCursorAndShowTotalsOnlyWhileLocked)
     };
     const std::string red = "#ff3e27", green = "#31a931", white = "#ffffff";
     auto line = [](const std::string& c1, int v1, const std::string& c2, int v2) {
-        return StringPreset::GetString(Fight::kWindLineStringId, c1, v1, c2, v2);
+        return StringPreset::GetString(StringId::kWindLine, c1, v1, c2, v2);
     };
     auto total = [](int volume, const std::string& c, int v) {
-        return StringPreset::GetString(Fight::kWindTotalStringId, volume, c, v);
+        return StringPreset::GetString(StringId::kWindTotal, volume, c, v);
     };
     const Case cases[] = {
         {"unlocked: the last minute and the day", -1, line(red, 6, red, 1), line(red, 1, red, 1)},
