@@ -198,7 +198,7 @@ MarketBigKUI::MarketBigKUI(int kind) : kind_(kind)
 {
     sessionSeconds_ = 16200;
     for (Color& colour : legendColor_)
-        colour = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        colour = kBlack;
 }
 
 MarketBigKUI::~MarketBigKUI() = default;
@@ -344,7 +344,7 @@ void MarketBigKUI::BuildHourLabels()
         std::snprintf(text, sizeof text, "%02d", h % 24);
         label.text = text;
         label.position = sessionSeconds_ > 0 ? static_cast<float>(s) / static_cast<float>(sessionSeconds_) : 0.0f;
-        label.textColor = label.boxColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        label.textColor = label.boxColor = kBlack;
         hourLabels_.push_back(label);
     }
 }
@@ -944,7 +944,7 @@ void MarketBigKUI::Redraw()
         AxisLabel label;
         label.text = text;
         label.position = static_cast<float>((priceTop_ - p) / (priceTop_ - priceBottom_));
-        label.boxColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        label.boxColor = kBlack;
         if (NearlyEqual(p, reference_)) {
             label.textColor = white;
             label.boxColor = Opaque(19, 50, 245);

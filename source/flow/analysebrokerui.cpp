@@ -736,7 +736,7 @@ void AnalyseBrokerUI::PaintChartPanel(Control* panel)
             markLabel_->Paint();
             markLabel_->Left = oldLeft;
             markLabel_->Top = oldTop;
-            canvas.SetPenColor(high ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+            canvas.SetPenColor(high ? kRed : kGreen);
             canvas.MoveTo(ClampToInt(static_cast<double>(c - markLabel_->Width / 2)), ClampToInt(static_cast<double>(y)));
             canvas.Rectangle(markLabel_->Width, markLabel_->Height);
         }

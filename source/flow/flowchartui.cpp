@@ -729,7 +729,7 @@ void FlowChartUI::DrawPriceChart(Control* panel)
             markLabel_->Paint();
             markLabel_->Left = oldLeft;
             markLabel_->Top = oldTop;
-            canvas.SetPenColor(high ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+            canvas.SetPenColor(high ? kRed : kGreen);
             canvas.MoveTo(x - t, y);
             canvas.Rectangle(markLabel_->Width, markLabel_->Height);
         }

@@ -374,7 +374,7 @@ void AnalyseCalendarUI::PaintEvents(Control* panel)
     if (!panel || events_.empty())
         return;
     const int position = scrollBar_ ? scrollBar_->Position : 0;
-    const Color textColour = downLabels_[1] ? downLabels_[1]->Font.textColor : Color{1.0f, 1.0f, 1.0f, 1.0f};
+    const Color textColour = downLabels_[1] ? downLabels_[1]->Font.textColor : kWhite;
     const Color markColour = downLabels_[2] ? downLabels_[2]->Font.textColor : textColour;
     const Color pastColour = downLabels_[0] ? downLabels_[0]->Font.textColor : textColour;
     // Rows partly in view are cut at the panel's edges.

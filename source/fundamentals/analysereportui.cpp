@@ -19,6 +19,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/appevents.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
 #include "source/shell/viewpageframeui.h"
@@ -803,10 +804,10 @@ std::string AnalyseReportUI::QuarterLabel(const std::string& key)
 Color AnalyseReportUI::SignColor(double value)
 {
     if (value > 0)
-        return Color{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
+        return kRise;
     if (value < 0)
-        return Color{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-    return Color{1.0f, 1.0f, 1.0f, 1.0f};
+        return kFall;
+    return kWhite;
 }
 
 bool AnalyseReportUI::DrawHeaderCell(Control* listBox, int index, const ShapeRect& rect)
@@ -842,7 +843,7 @@ bool AnalyseReportUI::DrawItemCell(Control* listBox, int index, const ShapeRect&
         canvas.TextOut(text);
         canvas.SetTextStyle(style);
     }
-    canvas.SetPenColor(Color{0.3f, 0.3f, 0.3f, 1.0f});
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.bottom);
     canvas.LineTo(rect.right, rect.bottom);
     return true;

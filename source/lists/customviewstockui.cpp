@@ -11,6 +11,7 @@
 #include "source/market/stocksignpreset.h"
 #include "source/shell/appevents.h"
 #include "source/shell/mainframeui.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "source/shell/screendrawing.h"
 #include "source/shell/ui_scrollctrl.h"
@@ -429,7 +430,7 @@ int DrawStockSign(Control* control, const StockSignPreset* sign, int x, int y, i
     }
     if (icon) {
         canvas.MoveTo(x, y);
-        canvas.SetPenColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        canvas.SetPenColor(kWhite);
         canvas.StretchDraw(width, height, icon);
     } else {
         DrawRoundRect(control->Left + x, control->Top + y, width, height,

@@ -14,6 +14,7 @@
 #include "source/shell/cmessageboxui.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/mainframehost.h"
+#include "source/shell/palette.h"
 #include "source/shell/resultcodes.h"
 #include "source/shell/rtcontext.h"
 #include "source/market/stringids.h"
@@ -252,7 +253,7 @@ void CustomUI::OnCreate(CreateContext* context)
 {
     background_ = nullptr;
     backgroundImage_ = nullptr;
-    backgroundColor_ = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    backgroundColor_ = kBlack;
     designSize_ = Point(kLayoutDesignWidth, kLayoutDesignHeight);
     YRObject* base = GetProject().FindObject("BasePanel");
     Control* panel = base ? base->GetControl() : nullptr;
@@ -413,7 +414,7 @@ void CustomUI::PaintBackground(Control* panel)
         ComputeCoverBox(&box, &window, static_cast<float>(std::max(1, designSize_.x)) /
                                            static_cast<float>(std::max(1, designSize_.y)));
         const Color pen = canvas.GetPenColor();
-        canvas.SetPenColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        canvas.SetPenColor(kWhite);
         canvas.MoveTo(box.left - panel->Left, box.top - panel->Top);
         canvas.StretchDraw(box.Width(), box.Height(), backgroundImage_);
         canvas.SetPenColor(pen);
