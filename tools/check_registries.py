@@ -38,6 +38,8 @@ RULES = {
     "key code": (("Vexo/ui/keycodes.h",), KEY, lambda m: int(m.group(2)), ("source", "Vexo"), False, set()),
     "palette colour": (("source/shell/palette.h",), COLOUR, lambda m: colour_value(m.group(2)), ("source",),
                        False, None),
+    "packed colour": (("source/shell/palette.h",), PACKED_COLOUR, lambda m: int(m.group(2), 16), ("source",), False,
+                      None),
     "string id": (("source/market/stringids.h",), (STRING_ID, STRING_ID_COPY), lambda m: int(m.group(2)),
                   ("source",), True, set()),
 }

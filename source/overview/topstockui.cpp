@@ -14,6 +14,7 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/shell/appevents.h"
+#include "source/shell/palette.h"
 #include "source/shell/screendrawing.h"
 
 #include <algorithm>
@@ -22,9 +23,8 @@
 
 namespace {
 
-constexpr int kWhite = 0xffffff;
-constexpr int kRise = 0x273eff;  // "#ff3e27", red in the low byte
-constexpr int kFall = 0x31a931;  // "#31a931"
+// Row colours are packed, red in the low byte; rise and fall are the palette's.
+constexpr int kWhitePacked = 0xffffff;
 const char* const kNoFigure = "- -";
 
 std::string Format(const char* format, double value)
@@ -162,15 +162,15 @@ void TopStockUI::ApplyQuote(TopStockItem& item, const BrisvaneStock& quote)
         price = reference;
     item.change = static_cast<float>(price - reference);
     item.percent = static_cast<float>((price - reference) / reference * 100.0);
-    item.colour = kWhite;
+    item.colour = kWhitePacked;
     item.changeText = "0";
     item.percentText = "0%";
     if (item.change > 0) {
-        item.colour = kRise;
+        item.colour = kRisePacked;
         item.changeText = Format("+%.02f", item.change);
         item.percentText = Format("+%.02f%%", item.percent);
     } else if (item.change < 0) {
-        item.colour = kFall;
+        item.colour = kFallPacked;
         item.changeText = Format("%.02f", item.change);
         item.percentText = Format("%.02f%%", item.percent);
     }
@@ -178,7 +178,7 @@ void TopStockUI::ApplyQuote(TopStockItem& item, const BrisvaneStock& quote)
         return;
     auto noFigure = [&item](const char* change, const char* percent) {
         item.percent = 0;
-        item.colour = kWhite;
+        item.colour = kWhitePacked;
         item.changeText = change;
         item.percentText = percent;
     };

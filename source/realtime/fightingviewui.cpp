@@ -451,8 +451,8 @@ void FightingViewUI::LoadWind()
             w->powerColour = kWindOpening;
             w->speedColour = kWindOpening;
         } else {
-            w->powerColour = w->power > 0 ? kWindRise : kWindFall;
-            w->speedColour = w->speed > 0 ? kWindRise : kWindFall;
+            w->powerColour = w->power > 0 ? kRisePacked : kFallPacked;
+            w->speedColour = w->speed > 0 ? kRisePacked : kFallPacked;
         }
     }
     int powerSeconds = 0, speedSeconds = 0;

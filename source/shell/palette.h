@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "Vexo/base/color.h"
 
 // The colours more than one screen draws with, by role. A screen names its
@@ -21,6 +23,10 @@ constexpr Color kRiseDec4{1.0f, 0.2431f, 0.1529f, 1.0f};
 constexpr Color kFallDec4{0.1922f, 0.6627f, 0.1922f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kFlat = kWhite;
+// The same red and green packed (red in the low byte, alpha byte 0), for the
+// rows and bars that keep their colour packed.
+constexpr uint32_t kRisePacked = 0x00273EFFu;
+constexpr uint32_t kFallPacked = 0x0031A931u;
 
 // Plain colours: text, outlines and marks.
 constexpr Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};

@@ -14,7 +14,8 @@ REGISTRIES = {
     "source/shell/appevents.h": "enum AppEvent : int {\n    kEventDailyReset = 26,\n    kEventStockQuote = 46,\n};\n",
     "source/market/gamecenter.h": "class GameCenter {\n    enum Message : int { kMsgCandles = 127 };\n};\n",
     "Vexo/ui/keycodes.h": "enum KeyName : int { kKeyLeft = 37, kKeyDown = 40 };\n",
-    "source/shell/palette.h": "constexpr Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};\n",
+    "source/shell/palette.h": ("constexpr Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};\n"
+                               "constexpr uint32_t kRisePacked = 0x00273EFFu;\n"),
     "source/market/stringids.h": "namespace StringId {\nconstexpr int kNoStockData = 88;\n}\n",
 }
 
@@ -61,6 +62,10 @@ class CheckRegistriesTest(unittest.TestCase):
             ("source/charts/c.cpp", "const Color kText = ParseHexColor(\"#FF3E27\");\n", False),
             ("source/charts/c.cpp", "void F()\n{\n    static const Color kUp(1.0f, 62 / 255.0f, 39 / 255.0f);\n}\n", False),
             ("source/charts/c.cpp", "const Color kAreaRise = Opaque(255, 62, 38);\n", True),
+            # packed colours: the same number however it is written
+            ("source/overview/e.cpp", "constexpr int kRise = 0x273eff;\n", False),
+            ("source/overview/e.h", "class E {\n    static constexpr uint32_t kUp = 0x00273EFFu;\n};\n", False),
+            ("source/overview/e.cpp", "constexpr int kRise = 0xFF273EFF;\n", True),
             # string ids: a second name for an id the registry names
             ("source/realtime/d.cpp", "constexpr int kStockNoDataStringId = 88;\n", False),
             ("source/flow/d.h", "constexpr int kStringLots = 50, kStringNone = 88;\n", False),

@@ -4,6 +4,7 @@
 // their modes, the legend, the read-outs and bad input.
 #include "intradaychartfixture.h"
 #include "source/market/stringids.h"
+#include "source/shell/palette.h"
 #include "source/shell/rtcontext.h"
 #include "support/boundwidgets.h"
 
@@ -316,9 +317,9 @@ TEST_F(FightingViewTest, WindMinutesTakeBothSidesWithTheOpeningYellowAndZeroGree
     };
     const Case cases[] = {
         {7, 1, Fight::kWindOpening, Fight::kWindOpening},
-        {5 + 20 + 10 - 5 - 10, 1 + 2 - 1 - 1, Fight::kWindRise, Fight::kWindRise},
-        {-4, -1, Fight::kWindFall, Fight::kWindFall},
-        {0, 0, Fight::kWindFall, Fight::kWindFall},
+        {5 + 20 + 10 - 5 - 10, 1 + 2 - 1 - 1, kRisePacked, kRisePacked},
+        {-4, -1, kFallPacked, kFallPacked},
+        {0, 0, kFallPacked, kFallPacked},
     };
     const std::vector<Fight::WindMinute>& wind = chart->GetWindMinutes();
     ASSERT_EQ(wind.size(), 4u);
@@ -330,8 +331,8 @@ TEST_F(FightingViewTest, WindMinutesTakeBothSidesWithTheOpeningYellowAndZeroGree
         EXPECT_EQ(wind[i].speedColour, cases[i].speedColour);
     }
     // The packed colours: red in the low byte, alpha 0 until drawn.
-    EXPECT_EQ(ColorToHex(Fight::kWindRise), "#ff3e27");
-    EXPECT_EQ(ColorToHex(Fight::kWindFall), "#31a931");
+    EXPECT_EQ(ColorToHex(kRisePacked), "#ff3e27");
+    EXPECT_EQ(ColorToHex(kFallPacked), "#31a931");
 }
 
 TEST_F(FightingViewTest, TheClosingAuctionRowAndRowsWithoutAMinuteAreLeftOut)
