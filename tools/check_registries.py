@@ -20,10 +20,15 @@ EVENT = re.compile(r"\b(k(?:Event|Msg)[A-Z]\w*|k\w+Event)\s*=\s*(\d+)\b")
 KEY = re.compile(r"\b([kK]?Key(?:Left|Up|Right|Down|Return|Enter|Tab|Escape|Space))\s*=\s*(\d+)\b")
 COLOUR = re.compile(r"\bColor\s+(k\w+)\s*(\{[^{};]*\}|\([^();]*(?:\([^();]*\)[^();]*)*\)|=\s*[^;]+);")
 PACKED_COLOUR = re.compile(r"\b(?:int|uint32_t)\s+(k\w+)\s*=\s*(0x[0-9A-Fa-f]+)u?\s*;")
+# Every id in the string-id registry; outside it, the constants whose names
+# say they are string ids.
+STRING_ID = re.compile(r"\bconstexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;")
+STRING_ID_COPY = re.compile(r"\b(k\w*(?:StringId|TextId)|kString[A-Z]\w*)\s*=\s*(\d+)\b")
 
-# kind: (registries, pattern, reads a value (None: not a constant of the kind),
-#        folders scanned, strict, values the registries may name twice (None:
-#        any), as each has two meanings from different senders)
+# kind: (registries, pattern (or a pair: the registries', the other files'),
+#        reads a value (None: not a constant of the kind), folders scanned,
+#        strict, values the registries may name twice (None: any), as each has
+#        two meanings from different senders)
 RULES = {
     "app event": (("source/frame/appevents.h", "source/frame/rtcontext.h", "source/market/gamecenter.h",
                    "source/market/presetrefresh.h", "source/net/schoolapi.h", "source/net/schoolstomp.h",
@@ -31,8 +36,12 @@ RULES = {
                    "source/frame/videoplaydialog.h"),
                   EVENT, lambda m: int(m.group(2)), ("source",), True, {2, 6}),
     "key code": (("Vexo/ui/keycodes.h",), KEY, lambda m: int(m.group(2)), ("source", "Vexo"), False, set()),
-    "palette colour": (("source/shell/palette.h",), COLOUR, lambda m: colour_value(m.group(2)), ("source",),
+    "palette colour": (("source/frame/palette.h",), COLOUR, lambda m: colour_value(m.group(2)), ("source",),
                        False, None),
+    "packed colour": (("source/frame/palette.h",), PACKED_COLOUR, lambda m: int(m.group(2), 16), ("source",), False,
+                      None),
+    "string id": (("source/frame/stringids.h",), (STRING_ID, STRING_ID_COPY), lambda m: int(m.group(2)),
+                  ("source",), True, set()),
 }
 
 # Files whose paint routines are being rewritten elsewhere: their copies are
@@ -76,6 +85,12 @@ def component(text):
 def colour_value(init):
     """(r, g, b, a) of a Color initialiser, or None when it is not literal."""
     init = init.strip()
+    m = re.match(r"^=\s*Opaque\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\)\s*$", init)
+    if m:
+        return tuple(f32(int(c) / 255.0) for c in m.groups()) + (1.0,)
+    m = re.match(r"^=\s*ParseHexColor\(\s*\"#([0-9A-Fa-f]{6})\"\s*\)\s*$", init)
+    if m:
+        return tuple(f32(int(m.group(1)[i:i + 2], 16) / 255.0) for i in (0, 2, 4)) + (1.0,)
     m = re.match(r"^=\s*Color::FromRGB24\(\s*(0x[0-9A-Fa-f]+)u?\s*\)\s*$", init)
     if m:
         rgb = int(m.group(1), 16)
@@ -121,13 +136,14 @@ def definitions(path, pattern, read):
 
 def check_tree(root, pending=PENDING):
     problems = []
-    for kind, (registries, pattern, read, folders, strict, twice) in RULES.items():
+    for kind, (registries, patterns, read, folders, strict, twice) in RULES.items():
+        inside, outside = patterns if isinstance(patterns, tuple) else (patterns, patterns)
         held = {}
         for registry in registries:
             path = os.path.join(root, registry)
             if not os.path.isfile(path):
                 continue
-            for line, name, value in definitions(path, pattern, read):
+            for line, name, value in definitions(path, inside, read):
                 if twice is not None and value not in twice and value in held and held[value][1] != name:
                     problems.append("%s:%d: %s %s has a name already: %s (%s)" % (
                         registry, line, kind, name, held[value][1], held[value][0]))
@@ -135,7 +151,7 @@ def check_tree(root, pending=PENDING):
         for rel, path in code_files(root, folders):
             if rel in registries or rel in pending:
                 continue
-            for line, name, value in definitions(path, pattern, read):
+            for line, name, value in definitions(path, outside, read):
                 if value in held:
                     problems.append("%s:%d: %s %s is %s in %s" % (rel, line, kind, name, held[value][1],
                                                                   held[value][0]))

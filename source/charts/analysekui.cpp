@@ -14,6 +14,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/frame/panelexpander.h"
@@ -28,10 +29,6 @@
 
 namespace {
 
-constexpr int kMainIndexId = 3002;
-constexpr int kSecondIndexId = 3005;
-constexpr int kDayFuturesId = 3008;
-constexpr int kNightFuturesId = 3014;
 constexpr int kOesMarket = 3;
 constexpr int kTapTravel = 10;
 
@@ -542,16 +539,17 @@ void AnalyseKUI::SetStock(const std::string& code)
     startHour_ = 9, startMinute_ = 0, endHour_ = 13, endMinute_ = 30;
     displayCode_ = code;
     auto is = [&code](int id) { return !code.empty() && code == StringPreset::GetString(id); };
-    if (is(kMainIndexId) || is(kSecondIndexId)) {
+    if (is(StringId::kMainIndexName) || is(StringId::kSecondIndexName)) {
         isIndex_ = true;
-        displayCode_ = StringPreset::GetString(is(kMainIndexId) ? kMainIndexId + 1 : kSecondIndexId + 1);
-    } else if (is(kDayFuturesId)) {
+        displayCode_ = StringPreset::GetString(is(StringId::kMainIndexName) ? StringId::kMainIndexName + 1
+                                                                            : StringId::kSecondIndexName + 1);
+    } else if (is(StringId::kDayFuturesName)) {
         isFutures_ = true;
-        displayCode_ = StringPreset::GetString(kDayFuturesId + 1);
+        displayCode_ = StringPreset::GetString(StringId::kDayFuturesName + 1);
         startHour_ = 8, startMinute_ = 45, endHour_ = 13, endMinute_ = 45;
-    } else if (is(kNightFuturesId)) {
+    } else if (is(StringId::kNightFuturesName)) {
         isFutures_ = true;
-        displayCode_ = StringPreset::GetString(kNightFuturesId + 1);
+        displayCode_ = StringPreset::GetString(StringId::kNightFuturesName + 1);
         startHour_ = 15, startMinute_ = 0, endHour_ = 29, endMinute_ = 0;
     } else if (StockPreset* stock = code.empty() ? nullptr : StockPreset::Find(code)) {
         if (stock->IsListed == kOesMarket) {

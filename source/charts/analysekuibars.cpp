@@ -8,6 +8,7 @@
 #include "source/market/gamecenter.h"
 #include "source/net/kbar.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanekbars.h"
@@ -25,10 +26,6 @@
 
 namespace {
 
-constexpr int kShortLabelId = 106;
-constexpr int kDateTextId = 107;
-constexpr int kDateKeyId = 108;
-constexpr int kTimeLabelId = 109;
 
 enum BarKind { kDaily, kWeekly, kMonthly };
 
@@ -159,8 +156,8 @@ KLineBar AnalyseKUI::DatedBar(const std::string& key, bool monthly, int& previou
     previousYear = year;
     previousMonth = month;
     bar.texts[0] = key;
-    bar.texts[1] = StringPreset::GetString(kShortLabelId, month, day);
-    bar.texts[3] = StringPreset::GetString(kDateTextId, year, month, day);
+    bar.texts[1] = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
+    bar.texts[3] = StringPreset::GetString(StringId::kFormatDate, year, month, day);
     bar.texts[4] = bar.texts[3];
     return bar;
 }
@@ -351,7 +348,7 @@ bool AnalyseKUI::BuildMinuteBars()
         }
         previousDay = dayKey;
         previousHour = hour;
-        bar.texts[3] = StringPreset::GetString(kShortLabelId, month, day) + " " + bar.texts[1];
+        bar.texts[3] = StringPreset::GetString(StringId::kFormatMonthDay, month, day) + " " + bar.texts[1];
         std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", year, month, day, hour, minute);
         bar.texts[4] = text;
         bar.open = k->open;
@@ -420,8 +417,8 @@ bool AnalyseKUI::ReadLiveQuote(LiveQuote& quote) const
 void AnalyseKUI::AppendLiveDayBar(const LiveQuote& quote, const std::string& dateText)
 {
     KLineBar bar;
-    bar.texts[0] = StringPreset::GetString(kDateKeyId, quote.year, quote.month, quote.day);
-    bar.texts[1] = StringPreset::GetString(kShortLabelId, quote.month, quote.day);
+    bar.texts[0] = StringPreset::GetString(StringId::kFormatDateKey, quote.year, quote.month, quote.day);
+    bar.texts[1] = StringPreset::GetString(StringId::kFormatMonthDay, quote.month, quote.day);
     bar.texts[3] = dateText;
     bar.texts[4] = dateText;
     bar.open = quote.open;
@@ -442,7 +439,7 @@ void AnalyseKUI::UpdateLastBar()
     LiveQuote quote;
     if (!ReadLiveQuote(quote))
         return;
-    const std::string dateText = StringPreset::GetString(kDateTextId, quote.year, quote.month, quote.day);
+    const std::string dateText = StringPreset::GetString(StringId::kFormatDate, quote.year, quote.month, quote.day);
     KLineBar& last = bars_.back();
     // A quote older than the newest bar (a stale feed) would open a bar out
     // of order.
@@ -494,7 +491,7 @@ void AnalyseKUI::AddLiveBar(int interval, const std::string& dateText, int hour,
         return;
     int t = hour * 60 + minute + 1;
     t = (t + interval - 1) / interval * interval;
-    const std::string label = StringPreset::GetString(kTimeLabelId, t / 60, t % 60);
+    const std::string label = StringPreset::GetString(StringId::kFormatTime, t / 60, t % 60);
     const std::string key = dateText + " " + label;
     KLineBar& last = bars_.back();
     if (key != last.texts[4]) {

@@ -12,6 +12,7 @@
 #include "source/market/eventtagpreset.h"
 #include "source/market/markethelpers.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +20,6 @@
 
 namespace {
 
-const Color kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
-const Color kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGridGrey{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
-const Color kHighBox{1.0f, 0.0f, 0.0f, 1.0f};
-const Color kLowBox{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr float kBandAlpha = 32.0f / 255.0f;
 // GL_TRIANGLE_STRIP, without the GL header above the display layer.
 constexpr int kGlTriangleStrip = 5;
@@ -276,7 +271,7 @@ void AnalyseKUI::MainChartPaint::Grid()
     }
     for (const PriceLevel& level : ui.priceLevels_) {
         const float o = static_cast<float>(TruncToInt(ch * level.position));
-        AppendLine(static_cast<float>(px), chartTop + o, static_cast<float>(px + pw), chartTop + o, kGridGrey, strokes);
+        AppendLine(static_cast<float>(px), chartTop + o, static_cast<float>(px + pw), chartTop + o, kGrid76, strokes);
     }
     DrawColoredLines(strokes, 1);
     for (const PriceLevel& level : ui.priceLevels_) {
@@ -508,7 +503,7 @@ void AnalyseKUI::DrawHighLowAndDates(Control* panel, float chartTop, float ch)
             const bool high = i == highestBar_;
             markLabel_->Caption = AxisPriceText(high ? bar.high : bar.low);
             PaintControlMoved(markLabel_, box.left - markLabel_->Left, box.top - markLabel_->Top);
-            SetDrawColor(high ? &kHighBox : &kLowBox);
+            SetDrawColor(high ? &kRed : &kGreen);
             DrawRectOutline(static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.Width()),
                             static_cast<float>(box.Height()), 1);
         }

@@ -12,6 +12,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,10 +22,6 @@
 
 namespace {
 
-const Color kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
-const Color kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 constexpr int kUnitText = 36;
 constexpr int kNumberText = 9;
 constexpr int kWholeText = 10;

@@ -10,9 +10,10 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/controlstate.h"
 #include "source/frame/panelexpander.h"
 #include "source/frame/screendrawing.h"
-#include "source/frame/controlstate.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 
@@ -285,7 +286,6 @@ void DailySplitKUI::PaintRoundFrame(Control* sender)
     if (!sender)
         return;
     static const Color kNoFill(0.0f, 0.0f, 0.0f, 0.0f);
-    static const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
     const int rect[4] = {sender->Left, sender->Top, sender->Left + sender->Width, sender->Top + sender->Height};
     DrawRoundRect(rect, &kNoFill, &kWhite, static_cast<float>(sender->Height) / 10.0f, 1.0f);
 }

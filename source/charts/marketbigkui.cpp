@@ -19,6 +19,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanekbars.h"
@@ -27,11 +28,12 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/closelevels.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
+#include "source/frame/palette.h"
 
 #include <GLES/gl.h>
 
@@ -42,14 +44,6 @@
 
 namespace {
 
-constexpr int kPriceFormatId = 9;
-constexpr int kFirstMarkColorId = 10022;
-constexpr int kFirstSeriesColorId = 10027;
-constexpr int kFirstSeriesIconId = 10036;
-constexpr int kHighLowDownTextId = 10043;
-constexpr int kHighLowUpTextId = 10044;
-constexpr int kDayLineId = 123;
-constexpr int kMinuteLineId = 124;
 constexpr int kRiseArrowId = 1, kFallArrowId = 2, kFlatArrowId = 3;
 constexpr float kLimitUpFactor = 1.1f;
 constexpr float kLimitDownFactor = 0.9f;
@@ -188,13 +182,6 @@ Color WithAlpha(Color color, float alpha)
     return color;
 }
 
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kHourGrid{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kVolumeBar = Opaque(119, 122, 255);
-const Color kAreaRise = Opaque(255, 62, 39);
-const Color kAreaFall = Opaque(49, 169, 49);
 
 }  // namespace
 
@@ -203,7 +190,7 @@ MarketBigKUI::MarketBigKUI(int kind) : kind_(kind)
     SetChartCursor(&cursor_);
     sessionSeconds_ = 16200;
     for (Color& colour : legendColor_)
-        colour = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        colour = kBlack;
 }
 
 MarketBigKUI::~MarketBigKUI() = default;
@@ -324,7 +311,10 @@ void MarketBigKUI::OnVisibleChanged(bool visible)
     dirty_ = false;
 }
 
-std::string MarketBigKUI::PriceText(double price) { return StringPreset::GetString(kPriceFormatId, price); }
+std::string MarketBigKUI::PriceText(double price)
+{
+    return StringPreset::GetString(StringId::kFormatTwoDecimals, price);
+}
 
 void MarketBigKUI::BuildHourLabels()
 {
@@ -339,7 +329,7 @@ void MarketBigKUI::BuildHourLabels()
         std::snprintf(text, sizeof text, "%02d", h % 24);
         label.text = text;
         label.position = sessionSeconds_ > 0 ? static_cast<float>(s) / static_cast<float>(sessionSeconds_) : 0.0f;
-        label.textColor = label.boxColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        label.textColor = label.boxColor = kBlack;
         hourLabels_.push_back(label);
     }
 }
@@ -395,7 +385,7 @@ void MarketBigKUI::ClearData()
         countdown = 0;
     for (int i = 0; i < kLevelMarks; ++i) {
         marks_[i] = LevelMark();
-        marks_[i].color = ParseHexColor(StringPreset::GetString(kFirstMarkColorId + i)).ToRGBA32();
+        marks_[i].color = ParseHexColor(StringPreset::GetString(StringId::kVpColour + i)).ToRGBA32();
     }
 }
 
@@ -939,7 +929,7 @@ void MarketBigKUI::Redraw()
         AxisLabel label;
         label.text = text;
         label.position = static_cast<float>((priceTop_ - p) / (priceTop_ - priceBottom_));
-        label.boxColor = Color{0.0f, 0.0f, 0.0f, 1.0f};
+        label.boxColor = kBlack;
         if (NearlyEqual(p, reference_)) {
             label.textColor = white;
             label.boxColor = Opaque(19, 50, 245);
@@ -1150,7 +1140,7 @@ void MarketBigKUI::PaintChart(Control*)
         const float x = hour.position * GetContentWidth() + GetScrollOffset();
         if (x < 0.0f || x > W)
             continue;
-        SetDrawColor(&kHourGrid);
+        SetDrawColor(&kGrid);
         DrawLine(left + x, top, left + x, top + H, 1.0f);
         if (!dateLabel_)
             continue;
@@ -1227,7 +1217,7 @@ void MarketBigKUI::PaintPriceLine(Control* panel)
             alpha = 127.0f * (refY - y) / refY;
         else if (!above && H - refY > 0.0f)
             alpha = 127.0f * (y - refY) / (H - refY);
-        const Color& side = above ? kAreaRise : kAreaFall;
+        const Color& side = above ? kRise : kFall;
         band.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(side, alpha / 255.0f)));
         band.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(side, 0.0f)));
     };
@@ -1252,8 +1242,8 @@ void MarketBigKUI::PaintPriceLine(Control* panel)
                 const float cx = px + (x - px) * t;
                 line(px, py, cx, refY, PriceColor(reference, previousClose));
                 line(cx, refY, x, y, PriceColor(reference, m.close));
-                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaRise, 0.0f)));
-                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaFall, 0.0f)));
+                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kRise, 0.0f)));
+                band.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kFall, 0.0f)));
             } else {
                 // Ending on the reference: the side the segment came from.
                 const float side = m.close == reference ? previousClose : m.close;
@@ -1288,7 +1278,7 @@ void MarketBigKUI::PaintShine(Control* panel)
     const float y = PriceY(last.close);
     const float p = blinkPhase_ < 1.0f ? blinkPhase_ : 2.0f - blinkPhase_;
     const float reference = static_cast<float>(reference_);
-    const Color side = last.close > reference ? kRise : (last.close < reference ? kFall : kWhite);
+    const Color side = last.close > reference ? kRiseDec3 : (last.close < reference ? kFallDec3 : kWhite);
     const Color halo = WithAlpha(side, p);
     const float side1 = static_cast<float>(shinePanel_->Width);
     SetDrawColor(&halo);
@@ -1334,7 +1324,7 @@ void MarketBigKUI::PaintOverlays(Control* panel)
         }
         if (points.empty())
             continue;
-        const Color colour = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
+        const Color colour = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + k));
         SetDrawColor(&colour);
         DrawLines(points, 1.0f);
     }
@@ -1365,7 +1355,7 @@ void MarketBigKUI::PaintDayExtreme(Control* panel, const MarketMinute& minute, b
     ly = std::max(0, std::min(ly, ClampToInt(static_cast<double>(H)) - mh));
     markLabel_->Caption = PriceText(value);
     PaintControlMoved(markLabel_, panel->Left + lx - markLabel_->Left, panel->Top + ly - markLabel_->Top);
-    const Color& outline = high ? kAreaRise : kAreaFall;
+    const Color& outline = high ? kRise : kFall;
     SetDrawColor(&outline);
     DrawRectOutline(static_cast<float>(panel->Left + lx), static_cast<float>(panel->Top + ly), static_cast<float>(mw),
                     static_cast<float>(mh), 1.0f);
@@ -1461,10 +1451,10 @@ void MarketBigKUI::PaintVolume(Control*)
         if (bars) {
             const float l = left + x - half / 2.0f;
             const float r = left + x + half / 2.0f;
-            AppendQuad(l, y, r, top + H, kVolumeBar, vertices);
+            AppendQuad(l, y, r, top + H, kVolumeBlue, vertices);
         } else {
-            vertices.push_back(MakeColoredVertex(left + x, y, kVolumeBar));
-            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBar));
+            vertices.push_back(MakeColoredVertex(left + x, y, kVolumeBlue));
+            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBlue));
         }
     }
     if (bars)
@@ -1487,7 +1477,8 @@ void MarketBigKUI::ShowHighLowMode()
         highLowButton_->Down = highLowMode_ != 2;
         if (highLowMode_ != 2)
             highLowButton_->DownGlyph = highLowMode_ == 0 ? highLowButton_->Glyph : highLowButton_->DisableGlyph;
-        highLowButton_->Caption = StringPreset::GetString(highLowButton_->Down ? kHighLowDownTextId : kHighLowUpTextId);
+        highLowButton_->Caption =
+            StringPreset::GetString(highLowButton_->Down ? StringId::kHighLowToday : StringId::kHighLowPrevious);
     }
     UpdateCursorInfo();
 }
@@ -1568,11 +1559,11 @@ void MarketBigKUI::UpdateCursorInfo()
     const float reference = static_cast<float>(reference_);
     if (description_) {
         description_->Document.Add(StringPreset::GetString(
-            kMinuteLineId, m.time, FormatPriceChange(reference, m.close, true, true, true, false),
+            StringId::kMinuteLine, m.time, FormatPriceChange(reference, m.close, true, true, true, false),
             FormatPriceChange(reference, m.average, false, false, true, false), BigNumber(m.minuteVolume)));
         description_->Document.Add("<br>");
         description_->Document.Add(StringPreset::GetString(
-            kDayLineId, FormatPriceChange(reference, static_cast<float>(dayOpen_), false, false, true, false),
+            StringId::kDayLine, FormatPriceChange(reference, static_cast<float>(dayOpen_), false, false, true, false),
             FormatPriceChange(reference, static_cast<float>(dayHigh_), false, false, true, false),
             FormatPriceChange(reference, static_cast<float>(dayLow_), false, false, true, false),
             BigNumber(m.cumulative)));
@@ -1584,8 +1575,8 @@ void MarketBigKUI::UpdateCursorInfo()
             continue;
         const int arrow = point->change > 0 ? kRiseArrowId : (point->change < 0 ? kFallArrowId : kFlatArrowId);
         legendText_[k] = ": " + PriceText(point->value) + StringPreset::GetString(arrow);
-        legendColor_[k] = ParseHexColor(StringPreset::GetString(kFirstSeriesColorId + k));
-        legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(kFirstSeriesIconId + k)) : nullptr;
+        legendColor_[k] = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + k));
+        legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(StringId::kSeriesIcon + k)) : nullptr;
     }
     GameCenter* center = GameCenter::Get();
     double levels[CloseLevels::kCount];
@@ -1599,7 +1590,7 @@ void MarketBigKUI::UpdateCursorInfo()
     if (heaviest) {
         marks_[0].label = kMarkLabels[0];
         marks_[0].price = heaviest->close;
-        marks_[0].color = ParseHexColor(StringPreset::GetString(kFirstMarkColorId)).ToRGBA32();
+        marks_[0].color = ParseHexColor(StringPreset::GetString(StringId::kVpColour)).ToRGBA32();
     }
     for (int k = 0; k < kLevelMarks; ++k) {
         LevelMark& mark = marks_[k];

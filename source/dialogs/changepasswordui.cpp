@@ -6,10 +6,10 @@
 #include "source/dialogs/passwordrules.h"
 #include "source/market/gamecenter.h"
 #include "source/frame/userprofile.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
-constexpr int kChangedStringId = 1026;
 const char kSucceedTag[] = "succeed";
 
 } // namespace
@@ -97,7 +97,7 @@ void ChangePasswordUI::OnEvent(const UIEvent& event, bool* handled)
         }
         profile->Save();
     }
-    ShowStringBox(*this, kChangedStringId, kSucceedTag);
+    ShowStringBox(*this, StringId::kPasswordChanged, kSucceedTag);
 }
 
 void ChangePasswordUI::OnMessageBoxResult(const MessageBoxRequest& request, int result)

@@ -5,11 +5,12 @@
 #include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
+#include "source/frame/stringids.h"
+#include "source/frame/palette.h"
 
 namespace {
 
 const Color kSelectedTitle{1.0f, 1.0f, 0.5f, 1.0f};
-const Color kTitle{1.0f, 1.0f, 1.0f, 1.0f};
 
 void ReleaseImageTextures()
 {
@@ -51,7 +52,7 @@ int HelpUI::BuildItems(bool rebuild)
     if (rebuild) {
         items_.clear();
         for (int i = 0; i < kTopicCount; ++i) {
-            const int id = kFirstTitleStringId + 2 * i;
+            const int id = StringId::kHelpFirstTitle + 2 * i;
             items_.push_back(HelpItem{0, StringPreset::GetString(id), StringPreset::GetString(id + 1)});
         }
     }
@@ -69,7 +70,7 @@ void HelpUI::SelectItem(int index)
     }
     selected_ = index;
     if (viewer_) {
-        viewer_->Document.SetText(StringPreset::GetString(kPageStringId, items_[index].content), true);
+        viewer_->Document.SetText(StringPreset::GetString(StringId::kHelpPage, items_[index].content), true);
         viewer_->LoadDocument();
         if (ScrollBar* bar = viewer_->GetVScrollBar())
             bar->Position = 0;
@@ -110,7 +111,7 @@ void HelpUI::PaintItems(Control*)
         if (!nameLabel_)
             continue;
         nameLabel_->Caption = items_[i].title;
-        nameLabel_->Font.textColor = selected ? kSelectedTitle : kTitle;
+        nameLabel_->Font.textColor = selected ? kSelectedTitle : kWhite;
         PaintStamp(nameLabel_, dy);
     }
 }

@@ -23,9 +23,7 @@ public:
         std::string title;
         std::string content;
     };
-    static constexpr int kFirstTitleStringId = 11051;
     static constexpr int kTopicCount = 8;
-    static constexpr int kPageStringId = 11050;
 
     HelpUI();
     ~HelpUI() override;

@@ -8,16 +8,12 @@
 #include "source/dialogs/dialoghelpers.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
-#include "source/market/stringids.h"
+#include "source/frame/stringids.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/rtcontext.h"
 
 namespace {
 
-constexpr int kTitleStringId = 10004;
-constexpr int kNoReceiverStringId = 1009;
-constexpr int kSentStringId = 1046;
-constexpr int kNoContentStringId = 1047;
 
 } // namespace
 
@@ -92,7 +88,7 @@ void MailUI::OnVisibleChanged(bool visible)
         subjectEdit_->SetText(GetDefaultSubject());
     if (contentEdit_)
         contentEdit_->Clear();
-    BgUI::SendTitle(*this, StringPreset::GetString(kTitleStringId));
+    BgUI::SendTitle(*this, StringPreset::GetString(StringId::kMailTitle));
 }
 
 void MailUI::OnOkButton(Control*)
@@ -101,7 +97,7 @@ void MailUI::OnOkButton(Control*)
         return;
     const std::string receiver = receiverEdit_->GetText();
     if (receiver.empty() && GameCenter::GetMemberInfo().email.empty()) {
-        ShowStringBox(*this, kNoReceiverStringId, "err");
+        ShowStringBox(*this, StringId::kNoReceiver, "err");
         return;
     }
     // An emptied subject takes the default the form showed, not the raw format.
@@ -109,7 +105,7 @@ void MailUI::OnOkButton(Control*)
     if (subject.empty())
         subject = GetDefaultSubject();
     if (contentEdit_->IsEmpty()) {
-        ShowStringBox(*this, kNoContentStringId, "err");
+        ShowStringBox(*this, StringId::kNoMailContent, "err");
         return;
     }
     if (GameCenter* center = GameCenter::Get())
@@ -131,7 +127,7 @@ void MailUI::OnEvent(const UIEvent& event, bool* handled)
     if (event.id == RTContext::kEventBack)
         GoBack();
     else
-        ShowOutcome(*this, event.value, kSentStringId, kSucceedTag);  // a failure is shown, not swallowed
+        ShowOutcome(*this, event.value, StringId::kMailSent, kSucceedTag);  // a failure is shown, not swallowed
 }
 
 void MailUI::OnMessageBoxResult(const MessageBoxRequest& request, int result)

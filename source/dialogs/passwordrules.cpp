@@ -1,26 +1,23 @@
 #include "source/dialogs/passwordrules.h"
 
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
 constexpr size_t kMinimumBytes = 8;
-constexpr int kTooShortStringId = 1005;
-constexpr int kRepetitionDiffersStringId = 1006;
-constexpr int kRepetitionTooShortStringId = 1007;
-constexpr int kForeignCharacterStringId = 1028;
 
 } // namespace
 
 int PasswordRuleFault(const std::string& password, const std::string& repetition)
 {
     if (password.size() < kMinimumBytes)
-        return kTooShortStringId;
+        return StringId::kPasswordTooShort;
     if (!IsAsciiAlnumOnly(password))
-        return kForeignCharacterStringId;
+        return StringId::kForeignCharacter;
     if (repetition.size() < kMinimumBytes)
-        return kRepetitionTooShortStringId;
+        return StringId::kRepetitionTooShort;
     if (password != repetition)
-        return kRepetitionDiffersStringId;
+        return StringId::kPasswordsDiffer;
     return 0;
 }

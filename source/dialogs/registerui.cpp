@@ -9,12 +9,10 @@
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
-constexpr int kTitleStringId = 10002;
-constexpr int kNoAtSignStringId = 1022;
-constexpr int kRegisteredStringId = 1011;
 const char kSuccessTag[] = "msg_success";
 
 // Refusals of a registration that leave the code to be typed again.
@@ -64,7 +62,7 @@ void RegisterUI::OnVisibleChanged(bool visible)
         okButton_->SetEnabled(false);
     if (verifyLabel_)
         verifyLabel_->Hide();
-    BgUI::SendTitle(*this, StringPreset::GetString(kTitleStringId));
+    BgUI::SendTitle(*this, StringPreset::GetString(StringId::kRegisterTitle));
 }
 
 void RegisterUI::OnConfirmButton(Control*)
@@ -73,7 +71,7 @@ void RegisterUI::OnConfirmButton(Control*)
         return;
     std::string account = nameEdit_->GetText();
     if (account.find('@') == std::string::npos) {
-        ShowStringBox(*this, kNoAtSignStringId, "");
+        ShowStringBox(*this, StringId::kNoAtSign, "");
         return;
     }
     // Only blanks leave the account; other white space is the service's to judge.
@@ -121,7 +119,7 @@ void RegisterUI::OnEvent(const UIEvent& event, bool* handled)
             nameEdit_->SetText(std::string());
         break;
     case GameCenter::kMsgSignUp:
-        ShowOutcome(*this, event.value, kRegisteredStringId, kSuccessTag);
+        ShowOutcome(*this, event.value, StringId::kRegistered, kSuccessTag);
         if (event.value != 0 && !KeepsVerification(event.value))
             if (VerifyUI* verify = verifyDialog_.Peek(*this))
                 verify->SetVisible(false);

@@ -6,12 +6,10 @@
 #include "source/dialogs/dialoghelpers.h"
 #include "source/market/gamecenter.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
-constexpr int kTitleStringId = 10003;
-constexpr int kNoAccountStringId = 1008;
-constexpr int kResetStartedStringId = 1025;
 const char kResetTag[] = "reset";
 
 } // namespace
@@ -42,13 +40,13 @@ void ResetPasswordUI::OnVisibleChanged(bool visible)
         return;
     if (nameEdit_)
         nameEdit_->SetText(std::string());
-    BgUI::SendTitle(*this, StringPreset::GetString(kTitleStringId));
+    BgUI::SendTitle(*this, StringPreset::GetString(StringId::kResetPasswordTitle));
 }
 
 void ResetPasswordUI::OnOkButton(Control*)
 {
     if (!nameEdit_ || nameEdit_->GetText().empty()) {
-        ShowStringBox(*this, kNoAccountStringId, "");
+        ShowStringBox(*this, StringId::kNoAccount, "");
         return;
     }
     if (GameCenter* center = GameCenter::Get())
@@ -70,7 +68,7 @@ void ResetPasswordUI::OnEvent(const UIEvent& event, bool* handled)
         GoBack();
         break;
     case GameCenter::kMsgPasswordReset:
-        ShowOutcome(*this, event.value, kResetStartedStringId, kResetTag);
+        ShowOutcome(*this, event.value, StringId::kResetStarted, kResetTag);
         break;
     default:
         CustomUI::OnEvent(event, handled);

@@ -13,13 +13,12 @@
 #include "source/frame/appconfig.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/webviewdialogimp.h"
+#include "source/frame/stringids.h"
 
 #include <cstdio>
 
 namespace {
 
-constexpr int kVersionStringId = 9102;
-constexpr int kSocialPageStringId = 10009;
 
 void SetCaption(Control* control, const std::string& text)
 {
@@ -165,7 +164,7 @@ void SettingPageframeUI::OnVisibleChanged(bool visible)
         SelectPage(nullptr);
         return;
     }
-    SetCaption(versionLabel_, StringPreset::GetString(kVersionStringId, AppConfig::GetVersion()));
+    SetCaption(versionLabel_, StringPreset::GetString(StringId::kVersion, AppConfig::GetVersion()));
     SetCaption(accountLabel_, GameCenter::GetMemberInfo().account);
     SelectPage(entries_.empty() ? nullptr : entries_.front().button);
 }
@@ -199,7 +198,7 @@ void SettingPageframeUI::OnVersionLabel(Control*)
 
 void SettingPageframeUI::OnSocialButton(Control*)
 {
-    const std::string address = StringPreset::GetString(kSocialPageStringId);
+    const std::string address = StringPreset::GetString(StringId::kSocialPage);
     if (!address.empty())
         WebViewDialogImp::Instance().OpenExternal(address);
 }

@@ -8,6 +8,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
 
@@ -16,10 +17,6 @@
 
 namespace {
 
-constexpr int kMonthTitleStringId = 102;  // year, month
-constexpr int kDateShownStringId = 107;   // year, month, day as shown
-constexpr int kDateKeyStringId = 108;     // year, month, day as a sortable key
-constexpr int kCountStringId = 16;        // the day number
 constexpr int kWeekDays = 7;
 
 // The year and month of a "YYYY/MM/DD" text, or false when it holds none.
@@ -152,7 +149,7 @@ void TimePickUI::BuildCalendar(Side side)
     Label* title = side == kStart ? startLabel_ : endLabel_;
     std::vector<DayCell>& cells = side == kStart ? startCells_ : endCells_;
     if (title)
-        title->Caption = StringPreset::GetString(kMonthTitleStringId, year, month);
+        title->Caption = StringPreset::GetString(StringId::kFormatYearMonth, year, month);
     int column = TimeUtil::FirstWeekdayOfMonth(year, month);
     const int days = TimeUtil::DaysInMonth(year, month);
     const int width = dateButton_ ? dateButton_->Width : 0;
@@ -166,8 +163,8 @@ void TimePickUI::BuildCalendar(Side side)
         cell.y = top;
         cell.height = height;
         cell.day = day;
-        cell.text = StringPreset::GetString(kCountStringId, day);
-        cell.enabled = datesKnown_ && HasBarOn(StringPreset::GetString(kDateKeyStringId, year, month, day));
+        cell.text = StringPreset::GetString(StringId::kFormatNumber, day);
+        cell.enabled = datesKnown_ && HasBarOn(StringPreset::GetString(StringId::kFormatDateKey, year, month, day));
         cells.push_back(std::move(cell));
         if (column == kWeekDays - 1) {
             top += height;
@@ -210,8 +207,9 @@ void TimePickUI::OnDayPress(Control* panel, int, int x, int y)
         const int month = GetMonth(side);
         Label* shown = side == kStart ? currStartLabel_ : currEndLabel_;
         if (shown)
-            shown->Caption = StringPreset::GetString(kDateShownStringId, year, month, cell.day);
-        (side == kStart ? startDate_ : endDate_) = StringPreset::GetString(kDateKeyStringId, year, month, cell.day);
+            shown->Caption = StringPreset::GetString(StringId::kFormatDate, year, month, cell.day);
+        (side == kStart ? startDate_ : endDate_) =
+            StringPreset::GetString(StringId::kFormatDateKey, year, month, cell.day);
         return;
     }
 }

@@ -6,13 +6,10 @@
 #include "source/dialogs/dialoghelpers.h"
 #include "source/dialogs/registerui.h"
 #include "source/market/gamecenter.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
-constexpr int kTitleStringId = 10005;
-constexpr int kNoPhoneStringId = 1002;
-constexpr int kNoCodeStringId = 1003;
-constexpr int kResentStringId = 1004;
 
 } // namespace
 
@@ -53,13 +50,13 @@ void VerifyUI::OnVisibleChanged(bool visible)
             edit->SetText(std::string());
     if (verifyLabel_)
         verifyLabel_->Hide();
-    BgUI::SendTitle(*this, StringPreset::GetString(kTitleStringId));
+    BgUI::SendTitle(*this, StringPreset::GetString(StringId::kVerifyTitle));
 }
 
 void VerifyUI::OnResendButton(Control*)
 {
     if (GetPhone().empty()) {
-        ShowStringBox(*this, kNoPhoneStringId, "");
+        ShowStringBox(*this, StringId::kNoPhone, "");
         return;
     }
     if (GameCenter* center = GameCenter::Get())
@@ -69,11 +66,11 @@ void VerifyUI::OnResendButton(Control*)
 void VerifyUI::OnOkButton(Control*)
 {
     if (GetPhone().empty()) {
-        ShowStringBox(*this, kNoPhoneStringId, "");
+        ShowStringBox(*this, StringId::kNoPhone, "");
         return;
     }
     if (GetCode().empty()) {
-        ShowStringBox(*this, kNoCodeStringId, "");
+        ShowStringBox(*this, StringId::kNoCode, "");
         return;
     }
     auto* registration = dynamic_cast<RegisterUI*>(GetParent());
@@ -101,7 +98,7 @@ void VerifyUI::OnEvent(const UIEvent& event, bool* handled)
         CustomUI::OnEvent(event, handled);
         return;
     }
-    ShowOutcome(*this, event.value, kResentStringId, "resent");
+    ShowOutcome(*this, event.value, StringId::kCodeResent, "resent");
     if (handled)
         *handled = true;
 }

@@ -20,10 +20,11 @@
 #include "source/market/gamecenterbroker.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +36,6 @@
 
 namespace {
 
-const Color kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
-const Color kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kPriceGrid{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 constexpr int kMa20 = 2;  // KLineBar::ma index of the 20-day average
 
 std::string IntText(long long v)
@@ -692,7 +688,7 @@ void AnalyseBrokerUI::PaintChartPanel(Control* panel)
         const int oldTop = numLabel_->Top;
         numLabel_->Top = py - numLabel_->Height / 2;
         numLabel_->Font.textColor = kWhite;
-        SetDrawColor(&kPriceGrid);
+        SetDrawColor(&kGrid76);
         for (const PriceAxisLabel& label : axisLabels_) {
             numLabel_->Caption = label.text;
             DrawLine(static_cast<float>(px), static_cast<float>(py + label.y), static_cast<float>(px + pw),
@@ -737,7 +733,7 @@ void AnalyseBrokerUI::PaintChartPanel(Control* panel)
             markLabel_->Paint();
             markLabel_->Left = oldLeft;
             markLabel_->Top = oldTop;
-            canvas.SetPenColor(high ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+            canvas.SetPenColor(high ? kRed : kGreen);
             canvas.MoveTo(ClampToInt(static_cast<double>(c - markLabel_->Width / 2)), ClampToInt(static_cast<double>(y)));
             canvas.Rectangle(markLabel_->Width, markLabel_->Height);
         }

@@ -25,6 +25,7 @@
 #include "source/frame/panelexpander.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 

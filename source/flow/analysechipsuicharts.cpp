@@ -14,6 +14,7 @@
 #include "source/frame/layoutfitting.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,7 +172,7 @@ void AnalyseChipsUI::PaintPriceChart(Control* panel)
         const float cx = BarCentre(i);
         band.Add(cx, barWidth_, bar.mark);
         // The candle: its body at least a pixel high, its wick a pixel wide.
-        const Color& colour = bar.close > bar.open ? kBarRise : bar.open > bar.close ? kBarFall : kWhite;
+        const Color& colour = bar.close > bar.open ? kRise : bar.open > bar.close ? kFall : kWhite;
         const float yOpen = PriceY(bar.open, H), yClose = PriceY(bar.close, H);
         const float bodyLeft = L + cx - body / 2, bodyTop = T + std::min(yOpen, yClose);
         AppendQuad(bodyLeft, bodyTop, bodyLeft + body, bodyTop + std::max(1.0f, std::fabs(yOpen - yClose)), colour,
@@ -240,7 +241,7 @@ void AnalyseChipsUI::PaintHighLowMark(int i, float left, float top, float cx, fl
     mark->Left = static_cast<int>(left + cx) - mark->Width / 2;
     mark->Top = high ? static_cast<int>(top + yHigh) - mark->Height : static_cast<int>(top + yLow);
     mark->Paint();
-    const Color outline = high ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1};
+    const Color outline = high ? kRed : kGreen;
     SetDrawColor(&outline);
     DrawRectOutline(static_cast<float>(mark->Left), static_cast<float>(mark->Top), static_cast<float>(mark->Width),
                     static_cast<float>(mark->Height), 1);
@@ -271,7 +272,7 @@ void AnalyseChipsUI::PaintVolumeChart(Control* panel)
         const Color* colour = &kWhite;
         if (i > 0) {
             const float previous = bars_[static_cast<size_t>(i - 1)].close;
-            colour = bar.close > previous ? &kBarRise : bar.close < previous ? &kBarFall : &kWhite;
+            colour = bar.close > previous ? &kRise : bar.close < previous ? &kFall : &kWhite;
         }
         if (volumeMax_ <= 0)
             continue;
@@ -309,7 +310,7 @@ void AnalyseChipsUI::PaintBrokerNetChart(Control* panel)
             continue;
         // Selling hangs below the middle line, buying stands on it.
         const float x = L + cx - body / 2, y = net < 1 ? T + half : T + half - v;
-        AppendQuad(x, y, x + body, y + v, net < 1 ? kBarFall : kBarRise, triangles);
+        AppendQuad(x, y, x + body, y + v, net < 1 ? kFall : kRise, triangles);
     }
     DrawColoredTriangles(triangles);
     PaintWindowAndCursor(panel, band.start, band.end, band.shown);

@@ -13,9 +13,11 @@
 #include "source/flow/analysechipsuidraw.h"
 #include "source/market/formattext.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,7 +58,7 @@ void AnalyseChipsUI::PaintBranchList(Control* panel)
         if (branches_.net) {
             const int64_t diff = static_cast<int64_t>(h.bought) - h.sold;
             branches_.net->Caption = FormatText("%d", static_cast<int>(diff));
-            branches_.net->Font.textColor = diff > 0 ? kRise : diff < 0 ? kFall : kWhite;
+            branches_.net->Font.textColor = diff > 0 ? kRiseDec4 : diff < 0 ? kFallDec4 : kWhite;
             ShiftPaint(branches_.net, offset);
         }
         if (branches_.line) {
@@ -67,8 +69,8 @@ void AnalyseChipsUI::PaintBranchList(Control* panel)
             if (Drawable(h.boughtFraction)) {
                 const float split = left + width * fraction;
                 const float bottom = top + static_cast<float>(lineHeight);
-                AppendQuad(left, top, split, bottom, kBarRise, bars);
-                AppendQuad(split, top, split + width * (1 - fraction), bottom, kBarFall, bars);
+                AppendQuad(left, top, split, bottom, kRise, bars);
+                AppendQuad(split, top, split + width * (1 - fraction), bottom, kFall, bars);
             }
         }
     }
@@ -86,9 +88,9 @@ bool AnalyseChipsUI::DrawDetailCell(Control* sender, int item, const ShapeRect& 
         ParseValue<int>(text, &value);
         AlignRight(list, rect);
         if (value > 0) {
-            SetColour(list, kRise);
+            SetColour(list, kRiseDec4);
         } else if (value < 0) {
-            SetColour(list, kFall);
+            SetColour(list, kFallDec4);
             if (!text.empty() && text[0] == '-')
                 text.erase(0, 1);
         } else {
@@ -116,24 +118,26 @@ void AnalyseChipsUI::RefreshDayTexts()
         auto price = [&](float v) { return FormatPriceChange(reference, v, false, false, true, plain); };
         detail_.price->Document.Clear();
         detail_.price->Document.Add("<b>");
-        detail_.price->Document.Add(StringPreset::GetString(8168, bar.texts[kMonthDay], price(bar.open),
-                                                            price(bar.high), price(bar.low), price(bar.close),
-                                                            bar.volume));
+        detail_.price->Document.Add(StringPreset::GetString(StringId::kChipsDayPrices, bar.texts[kMonthDay],
+                                                            price(bar.open), price(bar.high), price(bar.low),
+                                                            price(bar.close), bar.volume));
         detail_.price->Document.Add("</b>");
         detail_.price->LoadDocument(false, 0);
     }
     if (detail_.state) {
         auto monthDay = [](const std::string& s) { return s.size() >= 8 ? s.substr(4, 2) + "/" + s.substr(6, 2) : s; };
         const BrokerDay figures = BrokerDayAt(day);
-        const std::string dayText = StringPreset::GetString(8184, bar.texts[kMonthDay], figures.bought / 1000,
-                                                            figures.sold / 1000);
+        const std::string dayText = StringPreset::GetString(StringId::kChipsDayTrades, bar.texts[kMonthDay],
+                                                            figures.bought / 1000, figures.sold / 1000);
         int64_t sum = 0;
         for (int i = 0; i < count; ++i)
             if (bars_[static_cast<size_t>(i)].mark)
                 sum += BrokerDayAt(i).net;
-        const char* colour = sum > 0 ? "#ff3e27" : sum < 0 ? "#31a931" : "#FFFFFF";
-        const std::string window = StringPreset::GetString(8183, monthDay(startDate_), monthDay(endDate_),
-                                                           std::string(colour), static_cast<int>(sum / 1000));
+        // White in capitals, as the day read-out has always written it.
+        const char* colour = sum > 0 ? kRiseColorText : sum < 0 ? kFallColorText : "#FFFFFF";
+        const std::string window =
+            StringPreset::GetString(StringId::kChipsWindowNet, monthDay(startDate_), monthDay(endDate_),
+                                    std::string(colour), static_cast<int>(sum / 1000));
         detail_.state->Document.Clear();
         detail_.state->Document.Add("<b>");
         detail_.state->Document.Add(window + dayText);

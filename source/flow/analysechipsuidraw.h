@@ -8,7 +8,9 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/palette.h"
 
 #include <cmath>
 #include <cstddef>
@@ -16,28 +18,20 @@
 
 namespace analysechips {
 
-const Color kRise{1.0f, 0.2431f, 0.1529f, 1.0f};
-const Color kFall{0.1922f, 0.6627f, 0.1922f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kAxisGrey{0.298f, 0.298f, 0.298f, 1.0f};
 const Color kStrengthFall{0.0f, 0.7137f, 0.0f, 1.0f};
 // Bytes as the charts give them.
-const Color kBarRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
-const Color kBarFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
 const Color kBand{0x88 / 255.0f, 0x77 / 255.0f, 0x2c / 255.0f, 0x80 / 255.0f};
 constexpr size_t kCaptionLimit = 63;
-constexpr int kStringNumber = 16;
-constexpr int kStringFloat = 9;
-constexpr int kStringInt = 10;
-constexpr int kStringLots = 50;
-constexpr int kStringPercent = 8162;
 
 // A value that is not finite (a ratio of 0 / 0 or x / 0) draws no bar.
 inline bool Drawable(float v) { return std::isfinite(v); }
 
 // A share or ratio as a cell text: "-" when it is not a number.
-inline std::string RatioText(float v) { return std::isfinite(v) ? StringPreset::GetString(kStringFloat, v) : "-"; }
+inline std::string RatioText(float v)
+{
+    return std::isfinite(v) ? StringPreset::GetString(StringId::kFormatTwoDecimals, v) : "-";
+}
 
 // x / y in floating point as the tables show it.
 inline float Divide(float x, float y) { return x / y; }

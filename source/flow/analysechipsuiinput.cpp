@@ -16,6 +16,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/panelexpander.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

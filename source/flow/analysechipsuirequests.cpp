@@ -16,7 +16,9 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <climits>
@@ -266,15 +268,15 @@ void AnalyseChipsUI::ComputeShares()
 void AnalyseChipsUI::FillBrokerTables()
 {
     std::vector<std::string> buyRows, sellRows, buyShares, sellShares;
-    const std::string lots = StringPreset::GetString(kStringLots);
+    const std::string lots = StringPreset::GetString(StringId::kVolumeUnit);
     for (const auto& item : branchItems_) {
         for (int side = 0; side < 2; ++side) {
             const BranchHalf& h = side == 0 ? item->buy : item->sell;
             std::vector<std::string>& table = side == 0 ? buyRows : sellRows;
             table.push_back(h.name);
-            table.push_back(StringPreset::GetString(kStringNumber, h.net) + lots);
+            table.push_back(StringPreset::GetString(StringId::kFormatNumber, h.net) + lots);
             table.push_back(RatioText(h.ratio));
-            table.push_back(StringPreset::GetString(kStringFloat, h.tableAverage));
+            table.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, h.tableAverage));
             std::vector<std::string>& shares = side == 0 ? buyShares : sellShares;
             const std::string percent = RatioText(h.share * 100.0f);
             shares.push_back(percent);
@@ -313,9 +315,9 @@ void AnalyseChipsUI::RebuildBars()
             bar.texts[kAxisLabel] = date.AxisText(previous, false);
             previous = date;
             bar.texts[kDateKey] = key;
-            bar.texts[kMonthDay] = StringPreset::GetString(106, month, day);
-            bar.texts[kFullDate] = StringPreset::GetString(103, year, month, day);
-            bar.texts[kPickDate] = StringPreset::GetString(107, year, month, day);
+            bar.texts[kMonthDay] = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
+            bar.texts[kFullDate] = StringPreset::GetString(StringId::kFormatDateDots, year, month, day);
+            bar.texts[kPickDate] = StringPreset::GetString(StringId::kFormatDate, year, month, day);
             bar.open = candle->open;
             bar.high = candle->high;
             bar.low = candle->low;
@@ -426,10 +428,10 @@ void AnalyseChipsUI::MatchBrokerRows()
             FlowDateKey date;
             if (!date.Split(row.date))
                 continue;
-            cells.push_back(StringPreset::GetString(107, date.Year(), date.Month(), date.Day()));
+            cells.push_back(StringPreset::GetString(StringId::kFormatDate, date.Year(), date.Month(), date.Day()));
             cells.push_back(FormatText("%d(%.2f)", static_cast<int>(row.buy_volume / 1000), row.buy_avg_price));
             cells.push_back(FormatText("%d(%.2f)", static_cast<int>(row.sell_volume / 1000), row.sell_avg_price));
-            cells.push_back(StringPreset::GetString(kStringNumber, row.total / 1000));
+            cells.push_back(StringPreset::GetString(StringId::kFormatNumber, row.total / 1000));
         }
     }
     if (detail_.days)

@@ -10,9 +10,11 @@
 #include "source/market/formattext.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <climits>
@@ -81,7 +83,7 @@ void AnalyseChipsUI::ShowInstitutionFigures()
         if (!label)
             return;
         FormatBigNumber(std::fabs(sum), label->Caption, 2, false);
-        label->Font.textColor = sum > 0 ? kRise : sum < 0 ? kFall : kWhite;
+        label->Font.textColor = sum > 0 ? kRiseDec4 : sum < 0 ? kFallDec4 : kWhite;
     };
     figure(summary_.foreign, foreignSum_);
     figure(summary_.credit, creditSum_);
@@ -130,16 +132,17 @@ void AnalyseChipsUI::FillSummaryLines(int days, int64_t institutions, int64_t nu
             z = firsts[k];
         }
     }
-    const std::string lots = StringPreset::GetString(kStringLots);
+    const std::string lots = StringPreset::GetString(StringId::kVolumeUnit);
     const int shownTotal = static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, institutions)));
     std::vector<std::string> lines = {
-        StringPreset::GetString(kStringInt, x) + lots,
-        StringPreset::GetString(kStringPercent, f),
-        StringPreset::GetString(kStringInt, shownTotal) + lots,
-        StringPreset::GetString(8170, z),
-        denominator != 0 ? StringPreset::GetString(kStringFloat, static_cast<float>(numerator) * 100.0f /
-                                                                  static_cast<float>(denominator))
-                         : std::string("-"),
+        StringPreset::GetString(StringId::kFormatInt, x) + lots,
+        StringPreset::GetString(StringId::kFormatPercent, f),
+        StringPreset::GetString(StringId::kFormatInt, shownTotal) + lots,
+        StringPreset::GetString(StringId::kFormatLots, z),
+        denominator != 0
+            ? StringPreset::GetString(StringId::kFormatTwoDecimals,
+                                      static_cast<float>(numerator) * 100.0f / static_cast<float>(denominator))
+            : std::string("-"),
     };
     summary_.chips->SetItems(std::move(lines));
 }
@@ -154,9 +157,9 @@ bool AnalyseChipsUI::DrawSummaryLine(Control* sender, int item, const ShapeRect&
     if (!last && item <= 4) {
         TextStyle style = list->Font;
         if (!text.empty() && text[0] == '-')
-            style.textColor = kFall;
+            style.textColor = kFallDec4;
         else if (text != "0")
-            style.textColor = kRise;
+            style.textColor = kRiseDec4;
         list->GetCanvas().SetTextStyle(style);
     }
     list->GetCanvas().TextOut(text);

@@ -11,6 +11,7 @@
 #include "source/flow/analysechipsuidraw.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,8 +57,8 @@ void analysechips::PaintRowLines(Control* sender)
         if (rect.top > list->Height)
             break;
         const float y = static_cast<float>(list->Top + rect.bottom);
-        lines.push_back(MakeColoredVertex(static_cast<float>(list->Left), y, kGrey));
-        lines.push_back(MakeColoredVertex(static_cast<float>(list->Left + width), y, kGrey));
+        lines.push_back(MakeColoredVertex(static_cast<float>(list->Left), y, kGrid));
+        lines.push_back(MakeColoredVertex(static_cast<float>(list->Left + width), y, kGrid));
     }
     const ClipSaver below(list->GetCanvas(), ShapeRect{0, header, list->Width + 1, list->Height + 1});
     DrawColoredLines(lines, 1);
@@ -73,12 +74,12 @@ bool AnalyseChipsUI::DrawTop15Header(Control* sender, int column, const ShapeRec
     Canvas& canvas = list->GetCanvas();
     if (column >= 0 && static_cast<size_t>(column) < list->Headers.size())
         canvas.TextOut(list->Headers[static_cast<size_t>(column)]);
-    canvas.SetPenColor(kGrey);
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.top);
     canvas.LineTo(rect.right, rect.top);
     canvas.MoveTo(rect.left, rect.bottom);
     canvas.LineTo(rect.right, rect.bottom);
-    canvas.SetPenColor(Color{0, 0, 0, 1});
+    canvas.SetPenColor(kBlack);
     return true;
 }
 
@@ -98,9 +99,9 @@ bool AnalyseChipsUI::DrawTop15Cell(Control* sender, int item, const ShapeRect& r
         int net = 0;
         ParseValue<int>(list->Items[static_cast<size_t>(item - 1)], &net);
         if (net > 0)
-            canvas.SetPenColor(kRise);
+            canvas.SetPenColor(kRiseDec4);
         else if (net < 0)
-            canvas.SetPenColor(kFall);
+            canvas.SetPenColor(kFallDec4);
         // "-" marks a ratio without a finite value: no bar, the dash stays.
         float ratio = 0;
         ParseValue<float>(text, &ratio);
@@ -130,7 +131,7 @@ bool AnalyseChipsUI::DrawShareCell(Control* sender, int item, const ShapeRect& r
         float value = 0;
         ParseValue<float>(text, &value);
         if (text != "-" && Drawable(value)) {
-            canvas.SetPenColor(value > 0 ? kRise : value < 0 ? kFall : kWhite);
+            canvas.SetPenColor(value > 0 ? kRiseDec4 : value < 0 ? kFallDec4 : kWhite);
             FillCellBar(canvas, rect, static_cast<float>(rect.right - rect.left) * std::fabs(value) / 100.0f);
             text = " ";
         }
@@ -157,15 +158,15 @@ void AnalyseChipsUI::PaintStrengthBar(Control* panel)
     const float bottom = top + static_cast<float>(panel->Height);
     const float middle = left + split;
     std::vector<ColoredVertex> quads;
-    AppendQuad(left, top, middle, bottom, kRise, quads);
+    AppendQuad(left, top, middle, bottom, kRiseDec4, quads);
     AppendQuad(middle, top, middle + (static_cast<float>(panel->Width) - split), bottom, kStrengthFall, quads);
     DrawColoredTriangles(quads);
     if (tables_.buyShare) {
-        tables_.buyShare->Caption = StringPreset::GetString(kStringPercent, ratio * 100.0f);
+        tables_.buyShare->Caption = StringPreset::GetString(StringId::kFormatPercent, ratio * 100.0f);
         tables_.buyShare->Paint();
     }
     if (tables_.sellShare) {
-        tables_.sellShare->Caption = StringPreset::GetString(kStringPercent, (1.0f - ratio) * 100.0f);
+        tables_.sellShare->Caption = StringPreset::GetString(StringId::kFormatPercent, (1.0f - ratio) * 100.0f);
         tables_.sellShare->Paint();
     }
 }

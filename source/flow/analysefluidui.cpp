@@ -12,11 +12,13 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
-#include "source/lists/viewpageframeui.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/lists/viewpageframeui.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,19 +26,12 @@
 
 namespace {
 
-const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kPriceYellow{1.0f, 250.0f / 255.0f, 0.0f, 1.0f};
-const Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // The band colours ("#rrggbb" separated by ","), the read-outs of the left
 // viewers (price, window, average multiple) and of the right ones (the five
 // band prices).
-constexpr int kBandColoursStringId = 2386;
 // GL_TRIANGLE_STRIP, without the GL header above the display layer.
 constexpr int kGlTriangleStrip = 5;
-constexpr int kPerReadoutStringId = 2381;
-constexpr int kPbrReadoutStringId = 2382;
-constexpr int kBandPricesStringId = 2384;
 // Columns of a performance record: the quarter's earnings per share and the
 // book value per share.
 constexpr int kEpsColumn = 10;
@@ -156,7 +151,7 @@ void AnalyseFluidUI::OnCreate(CreateContext* context)
         if (bgPanel_)
             SetDesignSize(bgPanel_->Width, bgPanel_->Height);
     }
-    const StringSplitter<> pieces(StringPreset::GetString(kBandColoursStringId), ',');
+    const StringSplitter<> pieces(StringPreset::GetString(StringId::kBandColours), ',');
     for (std::vector<Color>* colours : {&perColors_, &pbrColors_}) {
         colours->clear();
         for (const std::string& piece : pieces.Items())
@@ -270,7 +265,7 @@ void AnalyseFluidUI::FillReadouts()
         return;
     const ValuationRow& per = perBandRows_[static_cast<size_t>(cursorIndex_)];
     const ValuationRow& pbr = pbrBandRows_[static_cast<size_t>(cursorIndex_)];
-    const int ids[2] = {kPerReadoutStringId, kPbrReadoutStringId};
+    const int ids[2] = {StringId::kPerReadout, StringId::kPbrReadout};
     const ValuationRow* rows[2] = {&per, &pbr};
     for (int c = 0; c < 2; ++c) {
         const ValuationRow& r = *rows[c];
@@ -280,9 +275,9 @@ void AnalyseFluidUI::FillReadouts()
                    "</b>"});
         LoadLines(rightViewers_[c],
                   {"<b>",
-                   StringPreset::GetString(kBandPricesStringId, static_cast<double>(r.value[0]), static_cast<double>(r.value[1]),
-                                           static_cast<double>(r.value[2]), static_cast<double>(r.value[3]),
-                                           static_cast<double>(r.value[4])),
+                   StringPreset::GetString(StringId::kBandPrices, static_cast<double>(r.value[0]),
+                                           static_cast<double>(r.value[1]), static_cast<double>(r.value[2]),
+                                           static_cast<double>(r.value[3]), static_cast<double>(r.value[4])),
                    "</b>"});
     }
 }
@@ -643,8 +638,8 @@ void AnalyseFluidUI::ChartPaint::Grid()
     canvas.SetClipRect(nullptr);
     lines.reserve(chart.labels->size() * 2);
     for (const AxisLabel& label : *chart.labels) {
-        lines.push_back(MakeColoredVertex(L, T + static_cast<float>(label.y), kGridGrey));
-        lines.push_back(MakeColoredVertex(L + W, T + static_cast<float>(label.y), kGridGrey));
+        lines.push_back(MakeColoredVertex(L, T + static_cast<float>(label.y), kGrid));
+        lines.push_back(MakeColoredVertex(L + W, T + static_cast<float>(label.y), kGrid));
     }
     DrawColoredLines(lines, 1);
     Label* const number = ui.numLabel_;

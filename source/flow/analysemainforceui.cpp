@@ -21,12 +21,13 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +37,6 @@
 
 namespace {
 
-const Color kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
-const Color kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kPriceLine{1.0f, 244.0f / 255.0f, 92.0f / 255.0f, 1.0f};
 const Color kLine1{46.0f / 255.0f, 167.0f / 255.0f, 223.0f / 255.0f, 1.0f};
 const Color kLine2{106.0f / 255.0f, 109.0f / 255.0f, 227.0f / 255.0f, 1.0f};

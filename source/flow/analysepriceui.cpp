@@ -18,11 +18,12 @@
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/frame/appevents.h"
 #include "source/frame/panelexpander.h"
+#include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,11 +34,6 @@
 namespace {
 
 const int kPeriodDays[AnalysePriceUI::kPeriods] = {1, 3, 5, 10, 20, 60, 120, 240};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kRise{1.0f, 0.24313726f, 0.15294118f, 1.0f};
-const Color kFall{0.19215687f, 0.6627451f, 0.19215687f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kAverage{1.0f, 1.0f, 0.0f, 1.0f};
 // OpenGL's GL_TRIANGLE_STRIP, the primitive of the shaded area.
 constexpr int kTriangleStrip = 5;
 
@@ -1101,7 +1097,7 @@ void AnalysePriceUI::PaintChart(Control* panel)
         average.push_back(T + PriceToY(p.averagePrice, H));
     }
     if (average.size() >= 4) {
-        SetDrawColor(&kAverage);
+        SetDrawColor(&kYellow);
         DrawPolyline(average, 1);
     }
     DrawCursor(panel, false);

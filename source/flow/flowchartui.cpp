@@ -26,26 +26,21 @@
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-const Color FlowChartUI::kRise{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
-const Color FlowChartUI::kFall{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-const Color FlowChartUI::kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-
 namespace {
 
-const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kAxisGrey{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
 const int kPalette[3] = {0, 2, 3};
 const int kAverageSpans[3] = {5, 20, 60};
 
@@ -665,7 +660,7 @@ void FlowChartUI::DrawPriceChart(Control* panel)
         numLabel_->Font.textColor = kWhite;
         for (const AxisLabel& label : axisLabels_) {
             numLabel_->Caption = label.text;
-            SetDrawColor(&kAxisGrey);
+            SetDrawColor(&kGrid76);
             DrawLine(static_cast<float>(px), static_cast<float>(py + label.y), static_cast<float>(px + pw),
                      static_cast<float>(py + label.y), 1);
             PaintControlMoved(numLabel_, 0, label.y);
@@ -732,7 +727,7 @@ void FlowChartUI::DrawPriceChart(Control* panel)
             markLabel_->Paint();
             markLabel_->Left = oldLeft;
             markLabel_->Top = oldTop;
-            canvas.SetPenColor(high ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+            canvas.SetPenColor(high ? kRed : kGreen);
             canvas.MoveTo(x - t, y);
             canvas.Rectangle(markLabel_->Width, markLabel_->Height);
         }
@@ -778,7 +773,7 @@ void FlowChartUI::DrawBandGrid(Control* panel, int x0, int a, int b, int c, cons
 {
     Canvas& canvas = panel->GetCanvas();
     canvas.SetClipRect(nullptr);
-    canvas.SetPenColor(kGridGrey);
+    canvas.SetPenColor(kGrid);
     for (int k = 0; k < 3; ++k) {
         const int y = a + k * c / 2;
         canvas.MoveTo(x0, y);
@@ -823,7 +818,7 @@ bool FlowChartUI::DrawListCell(Control*, int index, const ShapeRect& rect)
     Canvas& canvas = detailList_->GetCanvas();
     canvas.SetTextStyle(style);
     canvas.TextOut(text);
-    canvas.SetPenColor(kGridGrey);
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.top);
     canvas.LineTo(rect.right, rect.top);
     return true;

@@ -181,11 +181,6 @@ protected:
                 const Color& color) const;
     void Restart();
 
-    // Rising and positive figures, falling and negative ones, neither.
-    static const Color kRise;
-    static const Color kFall;
-    static const Color kWhite;
-
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;
     Control* xPanel_ = nullptr;

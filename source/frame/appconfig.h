@@ -7,12 +7,9 @@
 // them, so that one local server can stand in for every service.
 class AppConfig {
 public:
-    // The string-table id of the window title.
-    static constexpr int kAppTitleStringId = 10000;
-
     // "2.0.3"; ".dev" is appended in a test-server build.
     static std::string GetVersion();
-    // The window title: text kAppTitleStringId of the string table. The
+    // The window title: text StringId::kAppTitle of the string table. The
     // program's name stands in until the string table is part of the program.
     static std::string GetAppTitle();
     // "A01", sent as "productId".

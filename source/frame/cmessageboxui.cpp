@@ -1,5 +1,4 @@
 #include "source/frame/cmessageboxui.h"
-#include "source/frame/appevents.h"
 
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/html/htmlviewer.h"
@@ -12,8 +11,10 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/panel.h"
 #include "source/frame/appconfig.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 #include "source/frame/tabletexts.h"
 #include "source/frame/ui_fadectrl.h"
 
@@ -179,7 +180,7 @@ void CMessageBoxUI::OnVisibleChanged(bool visible)
     // The program's title from the string table, which may be read after
     // the window's box is made.
     if (title_ && title_->Caption.empty()) {
-        title_->Caption = TableTexts::TextOf(AppConfig::kAppTitleStringId);
+        title_->Caption = TableTexts::TextOf(StringId::kAppTitle);
         if (title_->Caption.empty())
             title_->Caption = AppConfig::GetAppTitle();
     }

@@ -19,6 +19,8 @@
 #include "source/frame/ui_fadectrl.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/ui_slidectrl.h"
+#include "source/frame/palette.h"
+#include "source/frame/resultcodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,7 +231,8 @@ void CustomUI::FadeOutAndShow(UI* target)
 
 bool CustomUI::IsSilentErrorCode(int code)
 {
-    return code <= 0 || code == 401 || code == 912 || code == 943 || code == 9038 || code == 9050;
+    return code <= 0 || code == ResultCode::kUnauthorized || code == ResultCode::kSignedOutElsewhere ||
+           code == ResultCode::kSessionEnded || code == ResultCode::kTransport || code == ResultCode::kRefused;
 }
 
 void CustomUI::ShowErrorCode(int code)
@@ -249,7 +252,7 @@ void CustomUI::OnCreate(CreateContext* context)
 {
     background_ = nullptr;
     backgroundImage_ = nullptr;
-    backgroundColor_ = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    backgroundColor_ = kBlack;
     designSize_ = Point(kLayoutDesignWidth, kLayoutDesignHeight);
     YRObject* base = GetProject().FindObject("BasePanel");
     Control* panel = base ? base->GetControl() : nullptr;
@@ -410,7 +413,7 @@ void CustomUI::PaintBackground(Control* panel)
         ComputeCoverBox(&box, &window, static_cast<float>(std::max(1, designSize_.x)) /
                                            static_cast<float>(std::max(1, designSize_.y)));
         const Color pen = canvas.GetPenColor();
-        canvas.SetPenColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        canvas.SetPenColor(kWhite);
         canvas.MoveTo(box.left - panel->Left, box.top - panel->Top);
         canvas.StretchDraw(box.Width(), box.Height(), backgroundImage_);
         canvas.SetPenColor(pen);

@@ -15,14 +15,16 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/webviewdialogimp.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,9 +32,7 @@
 
 namespace {
 
-constexpr int kNoEventsStringId = 88;
 constexpr int kServedEventStringIds[] = {171, 172, 173};
-const Color kCellRuleColor{0.3f, 0.3f, 0.3f, 1.0f};
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
@@ -292,7 +292,7 @@ void AnalyseCalendarUI::ShowNoEvents()
     eventsSymbol_ = Symbol();
     ClearEvents();
     LayoutEvents();
-    ShowLatest(StringPreset::GetString(kNoEventsStringId));
+    ShowLatest(StringPreset::GetString(StringId::kNoStockData));
 }
 
 void AnalyseCalendarUI::BuildEvents()
@@ -358,7 +358,7 @@ void AnalyseCalendarUI::PaintEvents(Control* panel)
     if (!panel || events_.empty())
         return;
     const int position = scrollBar_ ? scrollBar_->Position : 0;
-    const Color textColour = downLabels_[1] ? downLabels_[1]->Font.textColor : Color{1.0f, 1.0f, 1.0f, 1.0f};
+    const Color textColour = downLabels_[1] ? downLabels_[1]->Font.textColor : kWhite;
     const Color markColour = downLabels_[2] ? downLabels_[2]->Font.textColor : textColour;
     const Color pastColour = downLabels_[0] ? downLabels_[0]->Font.textColor : textColour;
     // Rows partly in view are cut at the panel's edges.
@@ -470,7 +470,7 @@ bool AnalyseCalendarUI::DrawNewsCell(Control* list, int item, const ShapeRect& r
     if (item >= 0 && static_cast<size_t>(item) < news->Items.size())
         canvas.TextOut(news->Items[static_cast<size_t>(item)]);
     const Color pen = canvas.GetPenColor();
-    canvas.SetPenColor(kCellRuleColor);
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.bottom - 1);
     canvas.LineTo(rect.right, rect.bottom - 1);
     canvas.SetPenColor(pen);

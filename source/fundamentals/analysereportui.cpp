@@ -18,10 +18,11 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -810,10 +811,10 @@ std::string AnalyseReportUI::QuarterLabel(const std::string& key)
 Color AnalyseReportUI::SignColor(double value)
 {
     if (value > 0)
-        return Color{1.0f, 62.0f / 255.0f, 39.0f / 255.0f, 1.0f};
+        return kRise;
     if (value < 0)
-        return Color{49.0f / 255.0f, 169.0f / 255.0f, 49.0f / 255.0f, 1.0f};
-    return Color{1.0f, 1.0f, 1.0f, 1.0f};
+        return kFall;
+    return kWhite;
 }
 
 bool AnalyseReportUI::DrawHeaderCell(Control* listBox, int index, const ShapeRect& rect)
@@ -849,7 +850,7 @@ bool AnalyseReportUI::DrawItemCell(Control* listBox, int index, const ShapeRect&
         canvas.TextOut(text);
         canvas.SetTextStyle(style);
     }
-    canvas.SetPenColor(Color{0.3f, 0.3f, 0.3f, 1.0f});
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.bottom);
     canvas.LineTo(rect.right, rect.bottom);
     return true;

@@ -11,6 +11,7 @@
 #include "source/fundamentals/reportchartpen.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +22,6 @@ namespace {
 
 ReportChartPen gDefaultPen;
 ReportChartPen* gPen = &gDefaultPen;
-
-const Color kGridColour{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Which values of a row count for a range or a line.
 enum Filter { kAny, kPositive, kBelowMissing };
@@ -560,7 +558,7 @@ void AnalyseReportUI::ChartPaint::PaintAxis(const std::vector<AxisLabel>& labels
         const int offset = static_cast<int>(label.Offset);
         if (grid) {
             const float g = static_cast<float>(py + offset);
-            pen.SetDrawColor(kGridColour);
+            pen.SetDrawColor(kGrid);
             pen.DrawLine(x, g, x + w, g, 1.0f);
         }
         if (!stamp)

@@ -8,6 +8,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/palette.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
 
@@ -642,7 +643,7 @@ void AnalyseReportUI::UpdateDividendSummary()
             }
         }
         SetLabel(data0_[0], cashCount > 0 ? Format("%.02f", cash / static_cast<float>(cashCount)) : "-");
-        const Color colour = data0_[0] ? data0_[0]->Font.textColor : Color{1, 1, 1, 1};
+        const Color colour = data0_[0] ? data0_[0]->Font.textColor : kWhite;
         SetLabel(data0_[1], yieldCount > 0 ? Format("%.02f", yield / static_cast<float>(yieldCount)) : "-", &colour);
         std::string latest = "-";
         GameCenter* center = GameCenter::Get();

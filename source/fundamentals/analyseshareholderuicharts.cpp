@@ -9,6 +9,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,12 +17,7 @@
 
 namespace {
 
-const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
 const Color kMajorBlue{81.0f / 255.0f, 180.0f / 255.0f, 239.0f / 255.0f, 1.0f};
-const Color kYellow{0.973f, 0.788f, 0.110f, 1.0f};
 const Color kPriceRed{1.0f, 0.188f, 0.188f, 1.0f};
 const Color kPriceOrange{1.0f, 0.557f, 0.169f, 1.0f};
 
@@ -140,7 +136,7 @@ void AnalyseShareholderUI::PaintChart(const ChartFrame& frame, Marks& marks,
     Canvas& canvas = panel->GetCanvas();
     canvas.SetClipRect(nullptr);
     const Color pen = canvas.GetPenColor();
-    canvas.SetPenColor(kGridGrey);
+    canvas.SetPenColor(kGrid);
     int gridY[5];
     for (int i = 0; i < 5; ++i) {
         gridY[i] = H * i / 4;
@@ -232,8 +228,8 @@ void AnalyseShareholderUI::DrawRatioChart(Control* panel)
         const float minor = (100.0f - row.MinorPercent[m]) * H / 100.0f;
         // The taller bar first, so that the shorter one lies on top.
         const std::pair<float, const Color*> bars[2] = {
-            minor > major ? std::make_pair(major, &kMajorBlue) : std::make_pair(minor, &kYellow),
-            minor > major ? std::make_pair(minor, &kYellow) : std::make_pair(major, &kMajorBlue)};
+            minor > major ? std::make_pair(major, &kMajorBlue) : std::make_pair(minor, &kGold),
+            minor > major ? std::make_pair(minor, &kGold) : std::make_pair(major, &kMajorBlue)};
         const float barLeft = left + x - w / 2.0f;
         for (const auto& bar : bars) {
             const float barTop = top + bar.first;
@@ -258,7 +254,7 @@ void AnalyseShareholderUI::DrawMajorChart(Control* panel)
     const int32_t sharesMin = major ? axes_.MajorSharesMin : axes_.MinorSharesMin;
     Marks marks;
     marks.hasLeft = marks.hasRight = true;
-    static const Color* const kChangeColours[5] = {&kRise, &kRise, &kWhite, &kFall, &kFall};
+    static const Color* const kChangeColours[5] = {&kRiseDec3, &kRiseDec3, &kWhite, &kFallDec3, &kFallDec3};
     for (int i = 0; i < 5; ++i) {
         const double change = static_cast<double>(changeMax) - i * 2.0 * changeMax * 0.25;
         marks.left[i] = Big(std::trunc(change));
@@ -269,7 +265,7 @@ void AnalyseShareholderUI::DrawMajorChart(Control* panel)
     const float left = static_cast<float>(panel ? panel->Left : 0);
     const float top = static_cast<float>(panel ? panel->Top : 0);
     const float w = columnWidth_ / 2.0f;
-    marks.lines.push_back({kYellow, {}});
+    marks.lines.push_back({kGold, {}});
     PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
         const int64_t c = major ? row.MajorChange[M] : row.MinorChange[m];
         // 64-bit: half the height times a change of billions must not wrap.
@@ -279,7 +275,7 @@ void AnalyseShareholderUI::DrawMajorChart(Control* panel)
             const float middle = static_cast<float>(H / 2);
             const float barLeft = left + x - w / 2.0f;
             const float barTop = c > 0 ? top + middle - bar : top + middle;
-            AppendQuad(barLeft, barTop, barLeft + w, barTop + bar, c > 0 ? kRise : kFall, marks.triangles);
+            AppendQuad(barLeft, barTop, barLeft + w, barTop + bar, c > 0 ? kRiseDec3 : kFallDec3, marks.triangles);
         }
         float y = 0.0f;
         const double shares = major ? row.MajorShares[M] : row.MinorShares[m];
@@ -302,7 +298,7 @@ void AnalyseShareholderUI::DrawPerHolderChart(Control* panel)
     const float H = static_cast<float>(panel ? panel->Height : 0);
     const float left = static_cast<float>(panel ? panel->Left : 0);
     const float top = static_cast<float>(panel ? panel->Top : 0);
-    marks.lines.push_back({kYellow, {}});
+    marks.lines.push_back({kGold, {}});
     PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
         float y = 0.0f;
         if (AxisY(a.PerHolderMax, a.PerHolderMin, row.SharesPerHolder, H, y)) {
@@ -326,7 +322,7 @@ void AnalyseShareholderUI::DrawHolderChart(Control* panel)
     const float left = static_cast<float>(panel ? panel->Left : 0);
     const float top = static_cast<float>(panel ? panel->Top : 0);
     marks.lines.push_back({kPriceOrange, {}});
-    marks.lines.push_back({kYellow, {}});
+    marks.lines.push_back({kGold, {}});
     const int64_t range = static_cast<int64_t>(a.HoldersMax) - a.HoldersMin;
     PaintChart(FrameOf(panel), marks, [&](const HoldingWeekRow& row, float x) {
         float y = 0.0f;

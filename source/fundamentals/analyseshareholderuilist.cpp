@@ -14,6 +14,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/screendrawing.h"
@@ -24,10 +25,6 @@
 
 namespace {
 
-constexpr int kNumberStringId = 9;
-constexpr int kIntegerStringId = 10;
-constexpr int kNewHolderStringId = 1806;
-constexpr int kNoNewHolderStringId = 8107;
 
 // The fields of one top holder, copied under the list's lock: a reply
 // merges its second data set into the records in place on a worker.
@@ -123,7 +120,7 @@ void AnalyseShareholderUI::BuildHolderPage()
     int y = 0;
     const int page = GetPage();
     GameCenter* center = GameCenter::Get();
-    const std::string newWord = StringPreset::GetString(kNewHolderStringId);
+    const std::string newWord = StringPreset::GetString(StringId::kNewHolder);
     MonthSummary summary;
     std::string text;
     if (page == 1 && listTitle_ && nameViewer_ && itemLabels_[1]) {
@@ -164,8 +161,8 @@ void AnalyseShareholderUI::BuildHolderPage()
                 summary.New(name, 1807);
             }
             auto item = std::make_unique<HolderListItem>();
-            item->Texts[0] = StringPreset::GetString(kIntegerStringId, h.count);
-            item->Texts[1] = StringPreset::GetString(kNumberStringId, static_cast<double>(h.percent));
+            item->Texts[0] = StringPreset::GetString(StringId::kFormatInt, h.count);
+            item->Texts[1] = StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(h.percent));
             item->Texts[2] = h.changeB;
             item->Texts[3] = h.changeA;
             for (int j = 2; j < 4; ++j) {
@@ -206,7 +203,7 @@ void AnalyseShareholderUI::BuildHolderPage()
     }
     if (page != 0) {
         if (summary.newNames.empty())
-            text += StringPreset::GetString(kNoNewHolderStringId);
+            text += StringPreset::GetString(StringId::kNoNewHolder);
         if (top10Viewer_) {
             top10Viewer_->Document.Clear();
             top10Viewer_->Document.Add("<b>");

@@ -13,8 +13,10 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +26,6 @@
 
 namespace {
 
-constexpr int kNumberStringId = 9;
-constexpr int kCountStringId = 16;
-constexpr int kRiseMarkStringId = 1;
-constexpr int kFallMarkStringId = 2;
-constexpr int kShortDateStringId = 106;
-constexpr int kColouredStringId = 115;
-const Color kRuleGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // A float as an int32: truncated, held to the range, NaN as 0.
 int32_t ToInt32(double value)
@@ -59,17 +51,17 @@ int Digits(const std::string& key, size_t from, size_t count)
 // A change coloured by its sign, marked up for a summary.
 std::string Change(double d, bool count)
 {
-    std::string text = count ? StringPreset::GetString(kCountStringId, ToInt32(d))
-                             : StringPreset::GetString(kNumberStringId, d);
+    std::string text = count ? StringPreset::GetString(StringId::kFormatNumber, ToInt32(d))
+                             : StringPreset::GetString(StringId::kFormatTwoDecimals, d);
     const char* colour = "#ffffff";
     if (d > 0) {
         colour = "#ff3e27";
-        text = StringPreset::GetString(kRiseMarkStringId) + text;
+        text = StringPreset::GetString(StringId::kRiseArrow) + text;
     } else if (d < 0) {
         colour = "#31a931";
-        text = StringPreset::GetString(kFallMarkStringId) + text;
+        text = StringPreset::GetString(StringId::kFallArrow) + text;
     }
-    return StringPreset::GetString(kColouredStringId, colour, text);
+    return StringPreset::GetString(StringId::kColourTag, colour, text);
 }
 
 void ShowBold(HTMLViewer* viewer, const std::string& text)
@@ -219,7 +211,7 @@ void AnalyseShareholderUI::BuildWeekRows()
         monthMemory = month;
         yearMemory = year;
         row.Key = key;
-        row.ShortDate = StringPreset::GetString(kShortDateStringId, month, day);
+        row.ShortDate = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
         row.Close = candle->close;
         row.High = candle->high;
         row.Low = candle->low;
@@ -255,7 +247,7 @@ void AnalyseShareholderUI::FillWeekList()
     for (size_t i = weekRows_.size(); i-- > 1;) {
         const HoldingWeekRow& row = weekRows_[i];
         const HoldingWeekRow& before = weekRows_[i - 1];
-        auto number = [](double value) { return StringPreset::GetString(kNumberStringId, value); };
+        auto number = [](double value) { return StringPreset::GetString(StringId::kFormatTwoDecimals, value); };
         cells.push_back(row.ShortDate);
         cells.push_back(number(row.MajorPercent[M]));
         cells.push_back(number(static_cast<double>(row.MajorPercent[M] - before.MajorPercent[M])));
@@ -379,7 +371,7 @@ bool AnalyseShareholderUI::DrawDistribItem(Control* list, int item, const ShapeR
     if (item % 6 == 2 || item % 6 == 4) {
         float value = 0.0f;
         ParseValue<float>(text, &value);
-        canvas.GetTextStyle().textColor = value > 0.0f ? kRise : value < 0.0f ? kFall : kWhite;
+        canvas.GetTextStyle().textColor = value > 0.0f ? kRiseDec3 : value < 0.0f ? kFallDec3 : kWhite;
     }
     // Where the page is narrower than its design (beside the broker grid or
     // the industry heat map), a figure wider than its cell is set smaller
@@ -396,7 +388,7 @@ bool AnalyseShareholderUI::DrawDistribItem(Control* list, int item, const ShapeR
     canvas.TextOut(text);
     canvas.SetTextStyle(saved);
     const Color pen = canvas.GetPenColor();
-    canvas.SetPenColor(kRuleGrey);
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.top);
     canvas.LineTo(rect.right, rect.top);
     canvas.SetPenColor(pen);

@@ -16,11 +16,13 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +30,7 @@
 
 namespace {
 
-constexpr int kNoDataStringId = 88;
-constexpr int kNumberStringId = 9;
-constexpr int kCountStringId = 16;
 constexpr const char* kNoTotal = "- -";
-const Color kCellRuleColor{0.3f, 0.3f, 0.3f, 1.0f};
 
 struct SliceLook {
     int nameId;
@@ -47,7 +45,7 @@ constexpr SliceLook kSliceLooks[AnalyseSupervisorUI::kSlices] = {
 std::string CountText(int64_t value)
 {
     if (value >= INT32_MIN && value <= INT32_MAX)
-        return StringPreset::GetString(kCountStringId, static_cast<int32_t>(value));
+        return StringPreset::GetString(StringId::kFormatNumber, static_cast<int32_t>(value));
     return std::to_string(value);
 }
 
@@ -274,7 +272,7 @@ void AnalyseSupervisorUI::BuildHoldings()
         slice.Color = ParseHexColor(kSliceLooks[i].colour);
         cells.push_back(slice.Name);
         cells.push_back(CountText(slice.Value));
-        cells.push_back(StringPreset::GetString(kNumberStringId, static_cast<double>(slice.Percent)));
+        cells.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(slice.Percent)));
         slices_.push_back(std::move(slice));
     }
     if (distribList_)
@@ -330,7 +328,7 @@ bool AnalyseSupervisorUI::DrawDistribCell(Control* list, int item, const ShapeRe
     Canvas& canvas = box->GetCanvas();
     canvas.TextOut(text);
     const Color pen = canvas.GetPenColor();
-    canvas.SetPenColor(kCellRuleColor);
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.top);
     canvas.LineTo(rect.right, rect.top);
     canvas.SetPenColor(pen);
@@ -357,7 +355,7 @@ void AnalyseSupervisorUI::ShowNoProfile()
 {
     profileSymbol_ = Symbol();
     ClearEntries();
-    AddEntry(StringPreset::GetString(kNoDataStringId), std::string());
+    AddEntry(StringPreset::GetString(StringId::kNoStockData), std::string());
     LayoutEntries();
 }
 

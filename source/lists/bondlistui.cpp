@@ -13,6 +13,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/ui_scrollctrl.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,11 +23,11 @@ namespace {
 constexpr int kDaysText = 8126;
 const Color kLabelColor(0.482f, 0.847f, 1.0f, 1.0f);
 const Color kWarningColor(1.0f, 0.25f, 0.0f, 1.0f);
-const Color kRise(1.0f, 0.243f, 0.153f, 1.0f);
-const Color kFall(0.192f, 0.663f, 0.192f, 1.0f);
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
-const Color& Compare(float value, float against) { return value > against ? kRise : value < against ? kFall : kWhite; }
+const Color& Compare(float value, float against)
+{
+    return value > against ? kRiseDec3 : value < against ? kFallDec3 : kWhite;
+}
 
 std::string TwoDecimals(float value)
 {

@@ -15,6 +15,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +28,6 @@ constexpr int kNumberText = 16;
 constexpr int kLotsUnit = 50;
 constexpr int kNetBuyText = 52;
 constexpr int kNetSellText = 53;
-const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
-const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kRowLine(64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1.0f);
 
 // Counts the timer down; true when it passes from above 0 to 0 or below.
 bool CountDown(float& timer, float dt)

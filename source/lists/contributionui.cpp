@@ -14,9 +14,10 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
+#include "source/frame/appevents.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,8 +28,6 @@ constexpr int ContributionUI::kTopicStrings[ContributionUI::kTopics];
 
 namespace {
 
-const Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
-const Color kFall{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
 
 // The number at the front of a text; 0 when there is none, it is not finite
 // or it is beyond a float.

@@ -14,17 +14,17 @@
 #include "source/lists/stocksigninfoui.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/controlstate.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/secondwindowopener.h"
-#include "source/frame/controlstate.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 
 namespace {
 
-const Color kGroupButtonOutline(1.0f, 1.0f, 1.0f, 1.0f);
 
 CustomStockFrameUI::WindowOpener g_opener = nullptr;
 
@@ -223,7 +223,7 @@ void CustomStockFrameUI::DrawGroupButton(Control* sender)
         return;
     const Color noFill(0.0f, 0.0f, 0.0f, 0.0f);
     DrawRoundRect(sender->Left, sender->Top, sender->Width - 1, sender->Height - 1,
-                  static_cast<float>(sender->Height) * 0.1f, &noFill, &kGroupButtonOutline, 1.0f);
+                  static_cast<float>(sender->Height) * 0.1f, &noFill, &kWhite, 1.0f);
 }
 
 void CustomStockFrameUI::SearchStocks()

@@ -9,12 +9,13 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stocksignpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/pagejumps.h"
+#include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
+#include "source/frame/palette.h"
 #include "source/net/feedbroadcast.h"
 
 #include <algorithm>
@@ -412,7 +413,7 @@ int DrawStockSign(Control* control, const StockSignPreset* sign, int x, int y, i
     }
     if (icon) {
         canvas.MoveTo(x, y);
-        canvas.SetPenColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        canvas.SetPenColor(kWhite);
         canvas.StretchDraw(width, height, icon);
     } else {
         DrawRoundRect(control->Left + x, control->Top + y, width, height,

@@ -10,6 +10,7 @@
 #include "source/market/stockinfo.h"
 #include "source/net/schoolstomp.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,8 +27,6 @@ constexpr int kCount[FilterUI::kConditions] = {2, 2, 4, 4, 4, 3, 7, 4, 4, 4, 4, 
 constexpr int kMode[FilterUI::kConditions] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1};
 constexpr int kFirstRow[FilterUI::kConditions] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 15};
 
-const Color kSelectedCell(127 / 255.0f, 147 / 255.0f, 171 / 255.0f, 1.0f);
-const Color kPlainCell(62 / 255.0f, 77 / 255.0f, 97 / 255.0f, 1.0f);
 
 using Row = FilterUI::RowData;
 

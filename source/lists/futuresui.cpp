@@ -11,9 +11,10 @@
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
-#include "source/frame/screendrawing.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,6 @@
 
 namespace {
 
-const Color kRise(1.0f, 0.243f, 0.153f, 1.0f);  // "#ff3e27"
-const Color kFall(0.192f, 0.663f, 0.192f, 1.0f);  // "#31a931"
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 std::string Format(const char* format, double value)
 {
@@ -33,7 +31,7 @@ std::string Format(const char* format, double value)
     return text;
 }
 
-const Color& SignColour(float value) { return value > 0 ? kRise : value < 0 ? kFall : kWhite; }
+const Color& SignColour(float value) { return value > 0 ? kRiseDec3 : value < 0 ? kFallDec3 : kWhite; }
 
 // The sort key of a column, as a float; volume compares as an integer but
 // every int32 is exact enough in a double.

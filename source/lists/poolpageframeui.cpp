@@ -12,6 +12,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int kEntryTimeText = 10080;
-const Color kOutline(0.5f, 0.5f, 0.5f, 1.0f);
 
 void SetChosen(const std::vector<Button*>& group, Control* chosen)
 {
@@ -82,7 +82,7 @@ void PoolPageFrameUI::OnCreate(CreateContext* context)
             if (!button || button->Down)
                 return;
             DrawRoundRect(button->Left, button->Top, button->Width - 1, button->Height - 1,
-                          static_cast<float>(button->Height) * 0.1f, nullptr, &kOutline, 1.0f);
+                          static_cast<float>(button->Height) * 0.1f, nullptr, &kOutlineGrey, 1.0f);
         };
     }
     filterButton_ = Bind("FilterButton");

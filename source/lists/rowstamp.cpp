@@ -4,6 +4,7 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +54,6 @@ Color RowStamp::Opaque(uint32_t packed)
 
 void RowStamp::FillSellBuyBar(Control* bar, float sellPercent)
 {
-    static const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
-    static const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
     const float percent = std::isfinite(sellPercent) ? std::max(0.0f, std::min(100.0f, sellPercent)) : 50.0f;
     const float w = static_cast<float>(bar->Width);
     const float s = w * percent / 100.0f;

@@ -22,9 +22,10 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/frame/appevents.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/pagejumps.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +34,6 @@
 
 namespace {
 
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kRise(1.0f, 0.243f, 0.153f, 1.0f);
-const Color kFall(0.192f, 0.663f, 0.192f, 1.0f);
 
 std::string Numbered(const char* name, int i)
 {
@@ -791,7 +789,7 @@ void ViewBrowseUI::DrawGroupRows(int group)
         if (top > panel->Height || top + rowHeight < 0)
             continue;
         row.drawn = true;
-        const Color& change = row.changePercent > 0 ? kRise : row.changePercent < 0 ? kFall : kWhite;
+        const Color& change = row.changePercent > 0 ? kRiseDec3 : row.changePercent < 0 ? kFallDec3 : kWhite;
         const std::string percent = StringPreset::GetString(kPercentFormat, row.changePercent);
         const std::string price = StringPreset::GetString(kPriceFormat, row.referencePrice);
         const std::string captions[kCells] = {row.name, row.priceText, percent, row.volumeText, price};

@@ -17,6 +17,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
@@ -33,9 +34,6 @@
 
 namespace {
 
-constexpr int kStringClassification = 98;
-constexpr int kStringCodeAndName = 99;
-constexpr int kStringColoured = 115;
 constexpr int kMarketOes = 3;
 constexpr int kMarketWarrant = 100;
 constexpr int kSessionSeconds = 16200;
@@ -546,9 +544,9 @@ void ViewPageframeUI::UpdateDescription()
             return;
         StringList& lines = descriptionViewer_->Document;
         lines.Add("<b>");
-        lines.Add(StringPreset::GetString(kStringCodeAndName, stock_->code, stock_->name, stock_->code));
+        lines.Add(StringPreset::GetString(StringId::kCodeAndName, stock_->code, stock_->name, stock_->code));
         if (exactClass_)
-            lines.Add(StringPreset::GetString(kStringClassification, stock_->code, stock_->classification));
+            lines.Add(StringPreset::GetString(StringId::kClassificationTag, stock_->code, stock_->classification));
         lines.Add(stock_->changeText + " " + stock_->volumeText);
         lines.Add("</b>");
     }
@@ -587,9 +585,9 @@ void ViewPageframeUI::ShowPreOpenDescription()
     if (stock_) {
         StringList& lines = descriptionViewer_->Document;
         lines.Add("<b>");
-        lines.Add(StringPreset::GetString(kStringCodeAndName, stock_->code, stock_->name, stock_->code) +
-                  StringPreset::GetString(kStringColoured, "#ffffff", "- -"));
-        lines.Add(StringPreset::GetString(kStringClassification, stock_->code, stock_->classification));
+        lines.Add(StringPreset::GetString(StringId::kCodeAndName, stock_->code, stock_->name, stock_->code) +
+                  StringPreset::GetString(StringId::kColourTag, "#ffffff", "- -"));
+        lines.Add(StringPreset::GetString(StringId::kClassificationTag, stock_->code, stock_->classification));
         lines.Add("</b>");
     }
     LoadDescriptionOnOneLine();

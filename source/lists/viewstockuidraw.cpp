@@ -10,6 +10,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <limits>
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int kLotsUnit = 50;
 constexpr int kPeakColour = 10022;
-const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
-const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kRowLine(64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1.0f);
 const Color kOpenLine(186 / 255.0f, 103 / 255.0f, 53 / 255.0f, 1.0f);
 
 using Shifted = RowStamp;

@@ -5,6 +5,7 @@
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,10 +27,6 @@ constexpr int kChipFallText = 11039;
 constexpr int kHoldingFills = 11041;  // 11041..11044 from 80 % down
 constexpr int kHoldingLowText = 11045;
 
-const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
-const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 
 Color StringColor(int id) { return ParseHexColor(StringPreset::GetString(id)); }
 

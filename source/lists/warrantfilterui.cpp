@@ -6,8 +6,9 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
-#include "source/frame/screendrawing.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@
 namespace {
 
 // Whole bytes (127, 147, 171) and (62, 77, 97), so the fills read back exact.
-const Color kSelectedChoice(127 / 255.0f, 147 / 255.0f, 171 / 255.0f, 1.0f);
-const Color kPlainChoice(62 / 255.0f, 77 / 255.0f, 97 / 255.0f, 1.0f);
 
 // Buckets 1..6 of a percentage: above 20, 10..20, 0..10, -10..0, -20..-10,
 // below -20; the tests run in that order, so a value that is no number
@@ -194,7 +193,7 @@ bool WarrantFilterUI::DrawChoice(int item, const ShapeRect& itemRect)
     const int rect[4] = {list->Left + itemRect.left + pad, list->Top + itemRect.top + pad,
                          list->Left + itemRect.right - pad, list->Top + itemRect.bottom - pad};
     const float radius = static_cast<float>(rect[3] - rect[1]) * 0.1f;
-    DrawRoundRect(rect, selected ? &kSelectedChoice : &kPlainChoice, nullptr, radius, 1.0f);
+    DrawRoundRect(rect, selected ? &kSelectedCell : &kPlainCell, nullptr, radius, 1.0f);
     if (static_cast<size_t>(item) >= list->Items.size())
         return true;
     Canvas& canvas = list->GetCanvas();

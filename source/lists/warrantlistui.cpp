@@ -18,12 +18,13 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
+#include "source/frame/controlstate.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/controlstate.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +35,6 @@
 
 namespace {
 
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kYellow(1.0f, 1.0f, 0.0f, 1.0f);
-const Color kTabOutline(0.5f, 0.5f, 0.5f, 1.0f);
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -612,7 +610,7 @@ void WarrantListUI::DrawTabOutline(Control* button)
     if (!tab || tab->Down)
         return;
     const int rect[4] = {tab->Left, tab->Top, tab->Left + tab->Width - 1, tab->Top + tab->Height - 1};
-    DrawRoundRect(rect, nullptr, &kTabOutline, static_cast<float>(tab->Height) * 0.1f, 1.0f);
+    DrawRoundRect(rect, nullptr, &kOutlineGrey, static_cast<float>(tab->Height) * 0.1f, 1.0f);
 }
 
 void WarrantListUI::DrawRows(Control* panel)

@@ -357,7 +357,7 @@ bool GameCenter::CheckManagementReply(HTTPRequest* request, MarkupNode& reply, i
     }
     if (code == 0)
         return true;
-    if (code == kResultSignedOutElsewhere || code == kResultSessionEnded) {
+    if (code == ResultCode::kSignedOutElsewhere || code == ResultCode::kSessionEnded) {
         // The event carries its own copy: a later reply may replace the
         // instance's text before the main thread reads it.
         Post(request, kMsgForcedSignOut, code, 0, text);

@@ -3,6 +3,7 @@
 #include "source/net/gcarray.h"
 #include "source/market/memberinfo.h"
 #include "source/frame/appevents.h"
+#include "source/frame/resultcodes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,14 +55,11 @@ public:
     enum ErrorCode : int {
         kErrorNoResult = -1,
         kErrorUnusableReply = 9037,
-        kErrorTransport = 9038,
+        kErrorTransport = ResultCode::kTransport,
         kErrorOffline = 9039,
         kErrorNotJson = 9049,
     };
 
-    // Forced sign-out results of the management service.
-    static constexpr int kResultSignedOutElsewhere = 912;
-    static constexpr int kResultSessionEnded = 943;
     // The system member that owns the default watch-list groups.
     static constexpr const char* kDefaultGroupsMemberId = "20210616172222798329";
 

@@ -9,7 +9,7 @@
 #include "platform/serverenvironment.h"
 #include "source/market/gamecenterstate.h"
 #include "source/market/markethelpers.h"
-#include "source/market/stringids.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
 #include "source/frame/appconfig.h"

@@ -5,6 +5,7 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/market/datarow.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 
 #include <cstdio>
@@ -13,7 +14,6 @@
 namespace {
 
 // The placeholder the directors' holdings put in column 7 for "not given".
-constexpr int kPlaceholderStringId = 806;
 
 } // namespace
 
@@ -315,7 +315,7 @@ void GameCenter::SupervisorDetail::FromJson(MarkupNode& node)
     row.Read(4, &value4);
     row.Read(5, &value5);
     row.Read(6, &value6);
-    if (row.Text(7) != StringPreset::GetString(kPlaceholderStringId)) {
+    if (row.Text(7) != StringPreset::GetString(StringId::kPlaceholder)) {
         row.Read(7, &value7);
         row.Read(8, &value8);
         placeholder7 = false;

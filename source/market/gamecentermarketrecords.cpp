@@ -6,20 +6,12 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/market/datarow.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 
 namespace {
 
 // String ids of member names and unit words.
-constexpr int kUnitTenThousandStringId = 35;
-constexpr int kUnitHundredMillionStringId = 36;
-constexpr int kIndustryAmountStringId = 60;
-constexpr int kIndustryPercentStringId = 68;
-constexpr int kIndustryStat152StringId = 152;
-constexpr int kIndustryStat160StringId = 160;
-constexpr int kRankingText2111StringId = 2111;
-constexpr int kRankingStat2112StringId = 2112;
-constexpr int kRankingText2113StringId = 2113;
 
 // Writes the member's number when the member is there.
 void ReadFound(MarkupNode& element, const std::string& name, float* value)
@@ -98,9 +90,9 @@ float GameCenter::Industry::ScaledAmount(const std::string& text)
     if (pos >= size)
         return value;
     const std::string unit = text.substr(pos);
-    if (unit == StringPreset::GetString(kUnitTenThousandStringId))
+    if (unit == StringPreset::GetString(StringId::kUnitTenThousand))
         return value * 10000.0f;
-    if (unit == StringPreset::GetString(kUnitHundredMillionStringId))
+    if (unit == StringPreset::GetString(StringId::kUnitHundredMillion))
         return value * 100000000.0f;
     return value;
 }
@@ -112,11 +104,11 @@ void GameCenter::Industry::FromJson(MarkupNode& element)
         return;
     key = element.ChildAt(0).Value();
     name = key;
-    if (MarkupNode* member = element.FindChild(StringPreset::GetString(kIndustryAmountStringId)))
+    if (MarkupNode* member = element.FindChild(StringPreset::GetString(StringId::kNetBuySell)))
         stat60 = ScaledAmount(member->Value());
-    ReadFound(element, StringPreset::GetString(kIndustryPercentStringId), &stat68);
-    ReadFound(element, StringPreset::GetString(kIndustryStat152StringId), &stat152);
-    ReadFound(element, StringPreset::GetString(kIndustryStat160StringId), &stat160);
+    ReadFound(element, StringPreset::GetString(StringId::kIndustryChangeTitle), &stat68);
+    ReadFound(element, StringPreset::GetString(StringId::kIndustryVolumeTitle), &stat152);
+    ReadFound(element, StringPreset::GetString(StringId::kIndustryShareTitle), &stat160);
 }
 
 void GameCenter::IndustryStock::FromJson(MarkupNode& element)
@@ -156,9 +148,9 @@ void GameCenter::StockRankingItem::FromJson(MarkupNode& element)
 {
     symbol = element.Child("symbol")->Value();
     date = element.Child("date")->Value();
-    text2111 = element.Child(StringPreset::GetString(kRankingText2111StringId))->Value();
-    ParseValue<float>(element.Child(StringPreset::GetString(kRankingStat2112StringId))->Value(), &stat2112);
-    text2113 = element.Child(StringPreset::GetString(kRankingText2113StringId))->Value();
+    text2111 = element.Child(StringPreset::GetString(StringId::kRankingName))->Value();
+    ParseValue<float>(element.Child(StringPreset::GetString(StringId::kRankingRise))->Value(), &stat2112);
+    text2113 = element.Child(StringPreset::GetString(StringId::kRankingIndustry))->Value();
 }
 
 void GameCenter::TodayCB::FromJson(MarkupNode& node)

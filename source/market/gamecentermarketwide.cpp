@@ -7,6 +7,7 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/market/datarow.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
 
@@ -71,10 +72,7 @@ const size_t kUpDownEntries = 24;
 const int kUpDownBuckets = 12;
 
 // Money-flow member names.
-constexpr int kMainForceFlowStringId = 2101;
-constexpr int kMiddleFlowStringId = 2102;
-constexpr int kRetailFlowStringId = 2103;
-const int kMoneyFlowNames[3] = {kMainForceFlowStringId, kMiddleFlowStringId, kRetailFlowStringId};
+const int kMoneyFlowNames[3] = {StringId::kMainForceFlow, StringId::kMiddleFlow, StringId::kRetailFlow};
 
 } // namespace
 

@@ -3,9 +3,10 @@
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/files/stringsplitter.h"
-#include "source/market/stringids.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/appconfig.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <array>
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr Color kBlack{0, 0, 0, 1};
-constexpr Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
-constexpr Color kFall{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
-constexpr Color kWhite{1, 1, 1, 1};
 
 struct PaletteEntry {
     Color color{0, 0, 0, 1};
@@ -120,7 +117,7 @@ Color PriceColor(float reference, float price)
         return kRise;
     if (price < reference)
         return kFall;
-    return kWhite;
+    return kFlat;
 }
 
 Color ChangeLevelColor(float percent)

@@ -6,7 +6,7 @@
 #include "source/market/gamecenter.h"
 #include "source/net/kbar.h"
 #include "source/market/markethelpers.h"
-#include "source/market/stringids.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"

@@ -3,7 +3,7 @@
 #include "Vexo/markup/markupnode.h"
 #include "source/frame/tabletexts.h"
 #include "source/market/presetdb.h"
-#include "source/market/stringids.h"
+#include "source/frame/stringids.h"
 
 void StringPreset::Serialize(MarkupNode& node, bool write)
 {
@@ -34,7 +34,7 @@ public:
     }
     std::string ErrorFallback(int code) const override
     {
-        return StringPreset::GetString(StringId::kErrorFallback, code);
+        return StringPreset::GetString(StringId::kFormatNumber, code);
     }
     std::string LoadingTimeOut() const override { return StringPreset::GetString(StringId::kLoadingTimeOut); }
 };

@@ -327,7 +327,7 @@ bool SchoolApi::ParseResponse(HTTPRequest* request, MarkupNode& reply, int* code
     }
     if (out == 0)
         return true;
-    if (out == kResultSignedOutElsewhere || out == kResultSessionEnded) {
+    if (out == ResultCode::kSignedOutElsewhere || out == ResultCode::kSessionEnded) {
         // The event owns its copy of the text: the next reply replaces ours.
         PostTo(request, kMsgForcedSignOut, 0, 0, message);
     }

@@ -1,7 +1,8 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/net/gcarray.h"
 #include "source/frame/appevents.h"
+#include "source/net/gcarray.h"
+#include "source/frame/resultcodes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,11 +55,10 @@ public:
     enum ErrorCode : int {
         kErrorNoResult = -1,
         kErrorUnusableReply = 9037,
-        kErrorTransport = 9038,
+        kErrorTransport = ResultCode::kTransport,
         kErrorOffline = 9039,
     };
 
-    enum Result : int { kResultSignedOutElsewhere = 912, kResultSessionEnded = 943 };
 
     static constexpr int kDailyReportTypes = 5;
     // The paged lists accumulate pages and searches; past this many records

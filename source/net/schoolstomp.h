@@ -3,6 +3,7 @@
 #include "source/net/gcarray.h"
 #include "source/net/kezstompclient.h"
 #include "source/net/subscription.h"
+#include "source/frame/resultcodes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,7 +40,7 @@ public:
         kMsgMarket = 4120,
         kMsgWind = 4121,
     };
-    enum ErrorCode : int { kErrorUnusableReply = 9037, kErrorTransport = 9038, kErrorOffline = 9039 };
+    enum ErrorCode : int { kErrorUnusableReply = 9037, kErrorTransport = ResultCode::kTransport, kErrorOffline = 9039 };
 
     // The battery-watch history of one stock and the pushed notifications
     // accumulate; past these sizes the oldest entries go.

@@ -11,10 +11,12 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/pagejumps.h"
 #include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,18 +24,12 @@
 
 namespace {
 
-constexpr int kFractionStringId = 9;
 constexpr float kFirstRequest = 0.1f;
 constexpr float kRankingRefresh = 60.0f;
 constexpr float kRetry = 5.0f;
 // The summary periods of date buttons 1 to 4, in days.
 constexpr int kSummaryDays[] = {3, 5, 10, 20};
 
-const Color kRise(1.0f, 0.243f, 0.153f, 1.0f);
-const Color kFall(0.192f, 0.663f, 0.192f, 1.0f);
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kLine(0.3f, 0.3f, 0.3f, 1.0f);
-const Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
 
 const char* const kListNames[IndustryListUI::kLists] = {"SpreadListBox0", "SpreadListBox1", "RatioListBox0",
                                                         "RatioListBox1",  "DifListBox0",    "DifListBox1"};
@@ -274,7 +270,7 @@ void IndustryListUI::RowCells(const Row& row, float scale, std::vector<std::stri
 {
     // Every value 0 would divide 0 by 0: such bars have no width.
     const float fraction = scale > 0 ? std::fabs(row.value) / scale : 0.0f;
-    items.push_back(StringPreset::GetString(kFractionStringId, Finite(fraction)));
+    items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, Finite(fraction)));
     items.push_back(row.valueText + " " + row.name);
     items.push_back(row.thirdText);
 }
@@ -357,12 +353,12 @@ void IndustryListUI::PaintCellLayers(ListBox* box, int item, const ShapeRect& re
     if (column == 1 && (layers & kBarLayer)) {
         const float fraction = std::clamp(LeadingNumber(box->Items[static_cast<size_t>(item - 1)]), 0.0f, 1.0f);
         const float value = LeadingNumber(text);
-        canvas.SetPenColor(value > 0 ? kRise : value < 0 ? kFall : kWhite);
+        canvas.SetPenColor(value > 0 ? kRiseDec3 : value < 0 ? kFallDec3 : kWhite);
         canvas.MoveTo(rect.left, rect.top + rect.Height() / 4);
         canvas.FillRect(static_cast<int>(static_cast<float>(rect.Width()) * fraction), rect.Height() / 2);
     }
     if (layers & kLineLayer) {
-        canvas.SetPenColor(kLine);
+        canvas.SetPenColor(kGrid);
         canvas.MoveTo(rect.left, rect.bottom - 1);
         canvas.LineTo(rect.right, rect.bottom - 1);
     }
@@ -398,7 +394,7 @@ bool IndustryListUI::PaintHeader(Control* list, int column, const ShapeRect& rec
         canvas.SetTextStyle(style);
         canvas.TextOut(box->Headers[static_cast<size_t>(column)]);
     }
-    canvas.SetPenColor(kLine);
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.top);
     canvas.LineTo(rect.right, rect.top);
     canvas.MoveTo(rect.left, rect.bottom - 1);

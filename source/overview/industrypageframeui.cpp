@@ -11,27 +11,24 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kChangeStringId = 70;
 constexpr float kFirstRequest = 0.1f;
 constexpr float kRefresh = 60.0f;
 // The summary periods of period buttons 1 to 4, in days.
 constexpr int kSummaryDays[] = {3, 5, 10, 20};
 
-const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
-const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kOutline(0.0f, 0.0f, 0.0f, 1.0f);
 
 float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
@@ -90,7 +87,7 @@ IndustryPageframeUI::SectorRow IndustryPageframeUI::MakeRow(const std::string& k
     row.value = sortKind == 1 ? fourth : sortKind == 2 ? second : first;
     FormatBigNumber(first, row.amountText, 2, true);
     row.changePercent = fourth;
-    row.changeText = StringPreset::GetString(kChangeStringId, fourth);
+    row.changeText = StringPreset::GetString(StringId::kFormatWholePercent, fourth);
     row.cellText = name + "\n(" + row.changeText + ")";
     row.colour = ChangeLevelColor(fourth);
     return row;
@@ -452,8 +449,8 @@ void IndustryPageframeUI::DrawHeatMap(Control* panel)
         const float x0 = L + static_cast<float>(cell.x0), y0 = T + static_cast<float>(cell.y0);
         const float x1 = L + static_cast<float>(cell.x1), y1 = T + static_cast<float>(cell.y1);
         AppendQuad(x0, y0, x1, y1, colour, fills);
-        const ColoredVertex oa = MakeColoredVertex(x0, y0, kOutline), ob = MakeColoredVertex(x1, y0, kOutline),
-                            oc = MakeColoredVertex(x1, y1, kOutline), od = MakeColoredVertex(x0, y1, kOutline);
+        const ColoredVertex oa = MakeColoredVertex(x0, y0, kBlack), ob = MakeColoredVertex(x1, y0, kBlack),
+                            oc = MakeColoredVertex(x1, y1, kBlack), od = MakeColoredVertex(x0, y1, kBlack);
         outlines.insert(outlines.end(), {oa, ob, ob, oc, oc, od, od, oa});
     }
     DrawColoredTriangles(fills);

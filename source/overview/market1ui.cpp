@@ -20,9 +20,10 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedexponent.h"
+#include "source/frame/appevents.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +34,6 @@ constexpr int Market1UI::kIndexTopicStrings[Market1UI::kMarkets];
 
 namespace {
 
-const Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
-const Color kFall{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // Timers as the page sets them when shown, and after a daily reset or a new
 // token; a negative value leaves the timer as it is.

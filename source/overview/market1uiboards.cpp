@@ -18,6 +18,7 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +29,6 @@ const char* const Market1UI::kBucketNames[Market1UI::kBuckets] = {
 
 namespace {
 
-const Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
-const Color kFall{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kCursor{0.973f, 0.788f, 0.110f, 1.0f};
 const Color kSeriesColours[4] = {
     {1.0f, 0.0f, 0.098f, 1.0f}, {1.0f, 0.706f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, {0.463f, 0.855f, 0.780f, 1.0f}};
 
@@ -541,7 +538,7 @@ void Market1UI::PaintUpDownTrend(Control* panel)
     }
     if (!cursorShown_)
         return;
-    canvas.SetPenColor(kCursor);
+    canvas.SetPenColor(kGold);
     canvas.MoveTo(static_cast<int>(cursorX_), 0);
     canvas.LineTo(static_cast<int>(cursorX_), H);
     if (xPanel_) {

@@ -17,11 +17,13 @@
 #include "source/market/markethelpers.h"
 #include "source/market/presetdb.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "source/frame/appevents.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +39,6 @@ const char* const Market2UI::kIndexSymbol = "Y9999";
 
 namespace {
 
-constexpr int kPriceStringId = 9;
-constexpr int kVolumeStringId = 10;
-constexpr int kTenThousandStringId = 35;
-constexpr int kHundredMillionStringId = 36;
-constexpr int kLotsStringId = 50;
-constexpr int kRateStringId = 70;
-constexpr int kInfoStringId = 8512;
-constexpr int kFlowInfoStringId = 8513;
-constexpr int kStrategyInfoStringId = 8514;
 
 constexpr float kRankingRefresh = 30.0f;
 constexpr float kRankingRetry = 5.0f;
@@ -55,10 +48,6 @@ constexpr float kResortEvery = 1.0f;
 constexpr float kFillAfterQuote = 0.1f;
 constexpr float kNextRequest = 0.01f;
 
-const Color kRise = Color::FromRGB24(0x273EFF);  // "#ff3e27"
-const Color kFall = Color::FromRGB24(0x31A931);  // "#31a931"
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kGrid(0.3f, 0.3f, 0.3f, 1.0f);
 const Color kIndexLine(1.0f, 0.627f, 0.0f, 1.0f);
 
 std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
@@ -237,7 +226,7 @@ void Market2UI::BuySellChart::Build(GameCenter* center, int investorType, int ch
     if (!center || investorType < 0 || investorType >= kInvestorTypes || chart < 0 || chart >= kCharts)
         return;
     const std::string symbol = kInvestorSymbols[investorType][chart];
-    const std::string unit = StringPreset::GetString(kHundredMillionStringId);
+    const std::string unit = StringPreset::GetString(StringId::kUnitHundredMillion);
     GCArray<GameCenter::MarketCorporateData>& history = center->MarketCorporateHistoryList();
     for (uint32_t i = 0;; ++i) {
         RefPtr<GameCenter::MarketCorporateData> record = history.Get(i);
@@ -268,7 +257,7 @@ void Market2UI::BuySellChart::Build(GameCenter* center, int investorType, int ch
 void Market2UI::BuySellChart::BuildAxis(int h)
 {
     marks.clear();
-    const std::string unit = StringPreset::GetString(kHundredMillionStringId);
+    const std::string unit = StringPreset::GetString(StringId::kUnitHundredMillion);
     const double step = (max - min) * 0.5;
     for (int b = 0; b < 3; ++b) {
         AxisMark mark;
@@ -576,10 +565,11 @@ void Market2UI::FillFutureList()
     items.reserve(quotes_.size() * 4);
     for (const FutureQuote& quote : quotes_) {
         items.push_back(quote.displayName);
-        items.push_back(StringPreset::GetString(kVolumeStringId, quote.volume));
-        items.push_back(StringPreset::GetString(kPriceStringId, quote.lastPrice));
-        items.push_back(StringPreset::GetString(kPriceStringId, static_cast<double>(quote.change)) + "(" +
-                        StringPreset::GetString(kPriceStringId, static_cast<double>(quote.changePercent)) + "%)");
+        items.push_back(StringPreset::GetString(StringId::kFormatInt, quote.volume));
+        items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, quote.lastPrice));
+        items.push_back(
+            StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.change)) + "(" +
+            StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.changePercent)) + "%)");
     }
     futureList_->SetItems(std::move(items));
 }
@@ -642,7 +632,7 @@ void Market2UI::ShowWarning(int stringId)
     dialog->ShowModal(true);
 }
 
-void Market2UI::ShowInfo(Control*) { ShowWarning(kInfoStringId); }
+void Market2UI::ShowInfo(Control*) { ShowWarning(StringId::kFuturesInfo); }
 
 void Market2UI::DrawTagFrame(Control* button)
 {
@@ -910,7 +900,7 @@ void Market2UI::BuildFlowBoard()
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
-    const std::string unit = StringPreset::GetString(kTenThousandStringId);
+    const std::string unit = StringPreset::GetString(StringId::kUnitTenThousand);
     GCArray<GameCenter::WarrantMoneyFlow>& flows = center->WarrantMoneyFlowList();
     for (uint32_t i = 0;; ++i) {
         RefPtr<GameCenter::WarrantMoneyFlow> record = flows.Get(i);
@@ -960,8 +950,8 @@ void Market2UI::BuildStrategyBoard()
             StrategyRow row;
             row.symbol = record->text0;
             StockNames(row.symbol, row.name, row.classification);
-            row.ratioText = StringPreset::GetString(kRateStringId, static_cast<double>(record->value5));
-            row.sharesText = std::to_string(record->value4) + StringPreset::GetString(kLotsStringId);
+            row.ratioText = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(record->value5));
+            row.sharesText = std::to_string(record->value4) + StringPreset::GetString(StringId::kVolumeUnit);
             row.colour = PriceColor(0.0f, record->value5);
             row.sortValue = record->value5;
             rows.push_back(std::move(row));
@@ -1054,7 +1044,7 @@ void Market2UI::ShowRankInfo(Control* clicked)
 {
     const int board = IndexOf(rankInfoButtons_, 2, clicked);
     if (board >= 0)
-        ShowWarning(board == 0 ? kFlowInfoStringId : kStrategyInfoStringId);
+        ShowWarning(board == 0 ? StringId::kFlowInfo : StringId::kStrategyInfo);
 }
 
 void Market2UI::OpenRankPage(Control* clicked)

@@ -10,6 +10,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/kezexponentstompclient.h"
@@ -17,9 +18,10 @@
 #include "source/net/subscribedfuture.h"
 #include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
+#include "source/frame/appevents.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,26 +31,12 @@
 
 namespace {
 
-constexpr int kTseTopicId = 3003;
-constexpr int kTwoTopicId = 3006;
-constexpr int kTxfQuoteId = 3009;
-constexpr int kTxfKBarId = 3012;
-constexpr int kRiseMarkStringId = 1;
-constexpr int kFallMarkStringId = 2;
-constexpr int kPriceStringId = 9;
-constexpr int kHourStringId = 10;
 constexpr size_t kMaxChangeText = 63;
 constexpr size_t kMaxHeaderText = 255;
 // The bounds of a chart whose subscription holds nothing yet.
 constexpr float kNoTop = 0.0f;
 constexpr float kNoBottom = 9999999.0f;
 
-const Color kRise(1.0f, 0.24313726f, 0.15294118f, 1.0f);
-const Color kFall(0.19215687f, 0.6627451f, 0.19215687f, 1.0f);
-const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const Color kGrid(0.29803923f, 0.29803923f, 0.29803923f, 1.0f);
-const Color kRiseFill = Color::FromRGB24(0x273EFF);  // "#ff3e27"
-const Color kFallFill = Color::FromRGB24(0x31A931);  // "#31a931"
 
 // The pieces between commas, empty ones dropped.
 void SplitPieces(const std::string& row, std::vector<std::string>& pieces)
@@ -144,9 +132,12 @@ SubscribedFuture* FutureSubscription(const std::string& destination)
 } // namespace
 
 MarketUI::MarketUI(int mode)
-    : CustomUI("MarketUI"), mode_(mode), tseTopic_(StringPreset::GetString(kTseTopicId)),
-      twoTopic_(StringPreset::GetString(kTwoTopicId)), txfQuoteDestination_(StringPreset::GetString(kTxfQuoteId)),
-      txfKBarDestination_(StringPreset::GetString(kTxfKBarId))
+    : CustomUI("MarketUI"),
+      mode_(mode),
+      tseTopic_(StringPreset::GetString(StringId::kMainIndexTopic)),
+      twoTopic_(StringPreset::GetString(StringId::kSecondIndexTopic)),
+      txfQuoteDestination_(StringPreset::GetString(StringId::kFuturesTopic)),
+      txfKBarDestination_(StringPreset::GetString(StringId::kFuturesKBarTopic))
 {
 }
 
@@ -346,15 +337,15 @@ void MarketUI::SetHeader(HTMLViewer* viewer, double price, double change, double
     std::string changeText = FormatText(" 0.00(0.00%%)");
     if (change > 0) {
         colour = "#ff3e27";
-        changeText = FormatText("%s+%.02f(+%.02f%%)", StringPreset::GetString(kRiseMarkStringId), change, percent);
+        changeText = FormatText("%s+%.02f(+%.02f%%)", StringPreset::GetString(StringId::kRiseArrow), change, percent);
     } else if (change < 0) {
         colour = "#31a931";
-        changeText = FormatText("%s%.02f(%.02f%%)", StringPreset::GetString(kFallMarkStringId), change, percent);
+        changeText = FormatText("%s%.02f(%.02f%%)", StringPreset::GetString(StringId::kFallArrow), change, percent);
     }
     if (changeText.size() > kMaxChangeText)
         changeText.resize(kMaxChangeText);
-    std::string line = FormatText(viewer->Hint, colour, StringPreset::GetString(kPriceStringId, price), colour,
-                                  changeText);
+    std::string line = FormatText(viewer->Hint, colour, StringPreset::GetString(StringId::kFormatTwoDecimals, price),
+                                  colour, changeText);
     if (line.size() > kMaxHeaderText)
         line.resize(kMaxHeaderText);
     viewer->Document.Clear();
@@ -436,7 +427,7 @@ void MarketUI::SeriesFromRows(const std::vector<std::string>& rows, std::vector<
         made.seconds = TruncInt(TimeUtil::DiffSeconds(point, start));
         made.value = value;
         if (made.seconds % 3600 == 0)
-            made.label = StringPreset::GetString(kHourStringId, hour);
+            made.label = StringPreset::GetString(StringId::kFormatInt, hour);
         UpsertPoint(series, made);
     }
 }
@@ -591,11 +582,11 @@ void MarketUI::DrawChart(Control* panel)
         const int s = H / 4;
         for (int i = 0; i < kAxisRows; ++i) {
             const float y = static_cast<float>(T + i * s);
-            grid.push_back(MakeColoredVertex(left, y, kGrid));
-            grid.push_back(MakeColoredVertex(right, y, kGrid));
+            grid.push_back(MakeColoredVertex(left, y, kGrid76));
+            grid.push_back(MakeColoredVertex(right, y, kGrid76));
         }
-        grid.push_back(MakeColoredVertex(left, static_cast<float>(T), kGrid));
-        grid.push_back(MakeColoredVertex(left, static_cast<float>(T + H), kGrid));
+        grid.push_back(MakeColoredVertex(left, static_cast<float>(T), kGrid76));
+        grid.push_back(MakeColoredVertex(left, static_cast<float>(T + H), kGrid76));
         DrawColoredLines(grid, 1.0f);
         if (twseLabel_)
             for (int i = 0; i < kAxisRows; ++i)
@@ -606,8 +597,8 @@ void MarketUI::DrawChart(Control* panel)
     const std::vector<AxisRow>& rows = rows_[chart];
     for (const AxisRow& row : rows) {
         const float y = static_cast<float>(T + row.y);
-        grid.push_back(MakeColoredVertex(left, y, kGrid));
-        grid.push_back(MakeColoredVertex(right, y, kGrid));
+        grid.push_back(MakeColoredVertex(left, y, kGrid76));
+        grid.push_back(MakeColoredVertex(right, y, kGrid76));
     }
     DrawColoredLines(grid, 1.0f);
     if (twseLabel_) {
@@ -663,14 +654,14 @@ void MarketUI::DrawChart(Control* panel)
                 segments.push_back(MakeColoredVertex(left + cx, T + y0, before));
                 segments.push_back(MakeColoredVertex(left + cx, T + y0, after));
                 segments.push_back(MakeColoredVertex(left + x, T + y, after));
-                ColoredVertex a = MakeColoredVertex(left + cx, T + y0, above ? kFallFill : kRiseFill);
-                ColoredVertex b = MakeColoredVertex(left + cx, T + y0, above ? kRiseFill : kFallFill);
+                ColoredVertex a = MakeColoredVertex(left + cx, T + y0, above ? kFall : kRise);
+                ColoredVertex b = MakeColoredVertex(left + cx, T + y0, above ? kRise : kFall);
                 a.a = b.a = 0;
                 fill.push_back(a);
                 fill.push_back(b);
             }
         }
-        const Color& side = above ? kRiseFill : kFallFill;
+        const Color& side = above ? kRise : kFall;
         // Nearly opaque at the panel's edge, clear at the reference line.
         const float k = above ? -511.0f : 511.0f;
         ColoredVertex edge = MakeColoredVertex(left + x, T + y, side);

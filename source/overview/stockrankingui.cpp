@@ -18,9 +18,10 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
-#include "source/frame/pagejumps.h"
 #include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,6 @@ constexpr int StockRankingUI::kIndexFeedStrings[StockRankingUI::kMarkets];
 
 namespace {
 
-const Color kRiseColor{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};
-const Color kFallColor{49 / 255.0f, 169 / 255.0f, 49 / 255.0f, 1.0f};
-const Color kPlainColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int kTypeCaptions[2][2] = {{2116, 2117}, {2118, 2119}};
 
 // A figure of a server text: its leading number, 0 when there is none or it
@@ -149,7 +147,7 @@ void StockRankingUI::RefreshList()
     if (filter)
         filter->ShowSide(shortSide);
     const std::string prefix = StringPreset::GetString(kRankingTextBase + kind_);
-    const Color colour = kind_ == 2 ? kPlainColor : side_ == 0 ? kRiseColor : kFallColor;
+    const Color colour = kind_ == 2 ? kWhite : side_ == 0 ? kRise : kFall;
     for (const RankingRow& row : rows) {
         StockInfo* shown = list->FindRow(row.symbol);
         if (!shown)

@@ -1,6 +1,7 @@
 #include "source/overview/toplegalrow.h"
 
 #include "source/market/formattext.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
@@ -9,9 +10,6 @@
 
 namespace {
 
-constexpr int kRiseMarkStringId = 1;
-constexpr int kFallMarkStringId = 2;
-constexpr int kLotsStringId = 50;
 
 constexpr const char* kRiseColour = "#ff3e27";
 constexpr const char* kFallColour = "#31a931";
@@ -64,7 +62,7 @@ void TopLegalRow::ApplyQuote(const BrisvaneStock& stock)
     price = OnPriceGrid(last);
     volume = dayVolume;
     priceText = FormatText("%.02f ", price);
-    volumeText = FormatText("%d%s", volume, StringPreset::GetString(kLotsStringId));
+    volumeText = FormatText("%d%s", volume, StringPreset::GetString(StringId::kVolumeUnit));
 
     colour = kFlatColour;
     const float change = static_cast<float>(price - reference);
@@ -74,11 +72,11 @@ void TopLegalRow::ApplyQuote(const BrisvaneStock& stock)
     std::string suffix;
     const char* format = "%.02f(%.02f%%)%s";
     if (change > 0) {
-        suffix = StringPreset::GetString(kRiseMarkStringId);
+        suffix = StringPreset::GetString(StringId::kRiseArrow);
         format = "+%.02f(+%.02f%%)%s";
         colour = kRiseColour;
     } else if (change < 0) {
-        suffix = StringPreset::GetString(kFallMarkStringId);
+        suffix = StringPreset::GetString(StringId::kFallArrow);
         colour = kFallColour;
     }
 

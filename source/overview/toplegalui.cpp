@@ -16,6 +16,7 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/frame/pagejumps.h"
@@ -34,9 +35,6 @@ constexpr float kStrategyDelay10025 = 0.15f;
 constexpr float kResubscribeAfter = 3.0f;
 constexpr size_t kTitleBytes = 31;
 
-constexpr int kErrorCountStringId = 16;
-constexpr int kLotsStringId = 50;
-constexpr int kRateStringId = 70;
 
 constexpr const char* kBoardNames[TopLegalUI::kBoards] = {
     "ForeignListPanel", "CreditListPanel", "SelfListPanel", "TotalListPanel",
@@ -863,7 +861,7 @@ void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy)
     }
     if (volTemplate_) {
         const long long magnitude = std::llabs(static_cast<long long>(row.value));
-        volTemplate_->Caption = FormatText("%lld", magnitude) + StringPreset::GetString(kLotsStringId);
+        volTemplate_->Caption = FormatText("%lld", magnitude) + StringPreset::GetString(StringId::kVolumeUnit);
         volTemplate_->Font.textColor = PriceColor(0.0f, static_cast<float>(row.value));
         PaintMoved(volTemplate_, dx, y);
     }
@@ -877,10 +875,12 @@ void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy)
         float value;
     };
     const Figure figures[4] = {
-        {numbers_[0], StringPreset::GetString(kRateStringId, row.rate1), true, row.rate1},
-        {numbers_[1], StringPreset::GetString(kRateStringId, row.rate2), false, row.rate2},
-        {numbers_[2], StringPreset::GetString(kErrorCountStringId, row.count1), true, static_cast<float>(row.count1)},
-        {numbers_[3], StringPreset::GetString(kErrorCountStringId, row.count2), true, static_cast<float>(row.count2)},
+        {numbers_[0], StringPreset::GetString(StringId::kFormatWholePercent, row.rate1), true, row.rate1},
+        {numbers_[1], StringPreset::GetString(StringId::kFormatWholePercent, row.rate2), false, row.rate2},
+        {numbers_[2], StringPreset::GetString(StringId::kFormatNumber, row.count1), true,
+         static_cast<float>(row.count1)},
+        {numbers_[3], StringPreset::GetString(StringId::kFormatNumber, row.count2), true,
+         static_cast<float>(row.count2)},
     };
     for (const Figure& figure : figures) {
         if (!figure.label)

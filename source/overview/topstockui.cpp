@@ -13,8 +13,9 @@
 #include "source/market/stockpresetdb.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/frame/screendrawing.h"
 #include "source/frame/appevents.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,8 @@
 
 namespace {
 
-constexpr int kWhite = 0xffffff;
-constexpr int kRise = 0x273eff;  // "#ff3e27", red in the low byte
-constexpr int kFall = 0x31a931;  // "#31a931"
+// Row colours are packed, red in the low byte; rise and fall are the palette's.
+constexpr int kWhitePacked = 0xffffff;
 const char* const kNoFigure = "- -";
 
 std::string Format(const char* format, double value)
@@ -149,15 +149,15 @@ void TopStockUI::ApplyQuote(TopStockItem& item, const BrisvaneStock& quote)
         price = reference;
     item.change = static_cast<float>(price - reference);
     item.percent = static_cast<float>((price - reference) / reference * 100.0);
-    item.colour = kWhite;
+    item.colour = kWhitePacked;
     item.changeText = "0";
     item.percentText = "0%";
     if (item.change > 0) {
-        item.colour = kRise;
+        item.colour = kRisePacked;
         item.changeText = Format("+%.02f", item.change);
         item.percentText = Format("+%.02f%%", item.percent);
     } else if (item.change < 0) {
-        item.colour = kFall;
+        item.colour = kFallPacked;
         item.changeText = Format("%.02f", item.change);
         item.percentText = Format("%.02f%%", item.percent);
     }
@@ -165,7 +165,7 @@ void TopStockUI::ApplyQuote(TopStockItem& item, const BrisvaneStock& quote)
         return;
     auto noFigure = [&item](const char* change, const char* percent) {
         item.percent = 0;
-        item.colour = kWhite;
+        item.colour = kWhitePacked;
         item.changeText = change;
         item.percentText = percent;
     };

@@ -17,13 +17,15 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/frame/layoutfitting.h"
-#include "source/frame/screendrawing.h"
 #include "source/frame/appevents.h"
+#include "source/frame/layoutfitting.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,11 +33,6 @@
 
 namespace {
 
-constexpr int kNumberStringId = 16;
-constexpr int kScaleStringId = 10;
-constexpr int kTotalStringId = 164;
-constexpr int kMinuteStringId = 165;
-constexpr int kNetStringId = 166;
 constexpr int kGroupStringIds[AnalyseRealtimeChartUI::kBandTitles] = {161, 161, 162, 162, 163, 163};
 // The title row each band shows.
 constexpr int kBandTitleRows[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
@@ -43,11 +40,6 @@ constexpr int kBandTitleRows[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
 constexpr int kBandScaleOf[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
 constexpr int kListModeWithoutSchool = 2;
 
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
-const Color kBarRise{0xff / 255.0f, 0x3e / 255.0f, 0x27 / 255.0f, 1.0f};
-const Color kBarFall{0x31 / 255.0f, 0xa9 / 255.0f, 0x31 / 255.0f, 1.0f};
 
 int Magnitude(int32_t v) { return v < 0 ? ClampToInt(-static_cast<double>(v)) : v; }
 
@@ -316,7 +308,7 @@ void AnalyseRealtimeChartUI::UpdateCursorInfo()
             ReferenceLine& vp = lines_[0];
             vp.name = "VP";
             vp.value = heaviest->close;
-            vp.colour = Color::Pack(ParseHexColor(StringPreset::GetString(kVpColourStringId)));
+            vp.colour = Color::Pack(ParseHexColor(StringPreset::GetString(StringId::kVpColour)));
         }
     }
     UpdateFiveDayLines();
@@ -357,7 +349,7 @@ void AnalyseRealtimeChartUI::UpdateFiveDayLines()
         return;
     }
     const uint32_t yellow = Color::Pack(kYellow);
-    past.name = StringPreset::GetString(kFiveDayStringId);
+    past.name = StringPreset::GetString(StringId::kFiveDay);
     past.value = static_cast<float>(s5 / 5.0);
     past.colour = yellow;
     // The live average takes today's last price in place of the oldest
@@ -366,7 +358,7 @@ void AnalyseRealtimeChartUI::UpdateFiveDayLines()
         live.value = 0.0f;
         return;
     }
-    live.name = StringPreset::GetString(kLiveFiveDayStringId);
+    live.name = StringPreset::GetString(StringId::kLiveFiveDay);
     live.value = static_cast<float>((s4 + q->lastPrice) / 5.0);
     live.colour = yellow;
 }
@@ -379,9 +371,10 @@ std::string AnalyseRealtimeChartUI::BandTitleText(int r) const
     const int index = IsLocked() ? ClampInt(largeTradeIndex_, 0, last) : last;
     const int32_t v = TitleValue(largeTrades_[static_cast<size_t>(index)], r);
     const char* colour = v >= 1 ? "#ff3e27" : (v < 0 ? "#31a931" : "#ffffff");
-    return "<b>" + StringPreset::GetString(r % 2 == 0 ? kTotalStringId : kMinuteStringId) +
-           StringPreset::GetString(kGroupStringIds[r]) + StringPreset::GetString(kNetStringId) + "<font color=\"" +
-           colour + "\"> " + StringPreset::GetString(kNumberStringId, Magnitude(v)) + "</font></b>";
+    return "<b>" + StringPreset::GetString(r % 2 == 0 ? StringId::kTotalPrefix : StringId::kMinutePrefix) +
+           StringPreset::GetString(kGroupStringIds[r]) + StringPreset::GetString(StringId::kNetSuffix) +
+           "<font color=\"" + colour + "\"> " + StringPreset::GetString(StringId::kFormatNumber, Magnitude(v)) +
+           "</font></b>";
 }
 
 void AnalyseRealtimeChartUI::LayOutBandTitles()
@@ -481,7 +474,7 @@ void AnalyseRealtimeChartUI::PaintBands(Control*)
     const float right = static_cast<float>(panel->Left + panel->Width);
     const float W = right - x0;
     const int T = panel->Height;
-    SetDrawColor(&kGrey);
+    SetDrawColor(&kGrid);
     DrawLine(x0, top, x0, top + T, 1.0f);
     ViewPageframeUI* frame = GetPageFrame();
     if (largeTrades_.empty() || !frame || frame->IsNoData()) {
@@ -499,15 +492,15 @@ void AnalyseRealtimeChartUI::PaintBands(Control*)
         const float middle = plotTop + A / 2.0f;
         SetDrawColor(&kWhite);
         DrawLine(x0, middle, x0 + W, middle, 1.0f);
-        SetDrawColor(&kGrey);
+        SetDrawColor(&kGrid);
         DrawLine(x0, plotTop, x0 + W, plotTop, 1.0f);
         DrawLine(x0, plotTop + A, x0 + W, plotTop + A, 1.0f);
         const int scale = bandScales_[static_cast<size_t>(kBandScaleOf[k])];
         if (numLabel_) {
             numLabel_->Font.textColor = kWhite;
-            numLabel_->Caption = StringPreset::GetString(kScaleStringId, scale);
+            numLabel_->Caption = StringPreset::GetString(StringId::kFormatInt, scale);
             PaintControlMoved(numLabel_, 0, ClampToInt(static_cast<double>(plotTop)) - numLabel_->Top);
-            numLabel_->Caption = StringPreset::GetString(kScaleStringId, -scale);
+            numLabel_->Caption = StringPreset::GetString(StringId::kFormatInt, -scale);
             PaintControlMoved(numLabel_, 0,
                               ClampToInt(static_cast<double>(plotTop + A)) - numLabel_->Height - numLabel_->Top);
         }
@@ -525,7 +518,7 @@ void AnalyseRealtimeChartUI::PaintBands(Control*)
             if (v == 0)
                 continue;
             const float h = static_cast<float>(static_cast<double>(v) / scale * A / 2.0);
-            const Color& c = v > 0 ? kBarRise : kBarFall;
+            const Color& c = v > 0 ? kRise : kFall;
             const float ax = x0 + x;
             if (filled) {
                 const float l = ax - itemWidth_ / 4.0f, r = ax + itemWidth_ / 4.0f;

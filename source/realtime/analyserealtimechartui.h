@@ -26,9 +26,6 @@ public:
     static constexpr int kBandTitles = 6;
     static constexpr int kBands = 4;
     static constexpr float kLargeTradeDelay = 0.1f;
-    static constexpr int kVpColourStringId = 10022;
-    static constexpr int kLiveFiveDayStringId = 10041;
-    static constexpr int kFiveDayStringId = 10042;
 
     // One horizontal line of the price chart; an empty name leaves it out.
     struct ReferenceLine {

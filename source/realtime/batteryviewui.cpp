@@ -14,15 +14,17 @@
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/schoolstomp.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,24 +33,10 @@
 
 namespace {
 
-constexpr int kAverageStringId = 9;
-constexpr int kVolumeStringId = 16;
-constexpr int kNoDataStringId = 87;
-constexpr int kStockNoDataStringId = 88;
-constexpr int kPriceStringId = 110;
-constexpr int kAveragesLineStringId = 117;
-constexpr int kPricesLineStringId = 121;
-constexpr int kVolumeLineStringId = 122;
 constexpr int kHourTicks = 5;
 constexpr float kSessionHours = 4.5f;
 
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
 const Color kAverage5{0.878f, 0.878f, 0.0f, 1.0f};
-const Color kVolumeRise{0xff / 255.0f, 0x3e / 255.0f, 0x27 / 255.0f, 1.0f};
-const Color kVolumeFall{0x31 / 255.0f, 0xa9 / 255.0f, 0x31 / 255.0f, 1.0f};
 
 std::string FormatPrice(const std::string& format, double value)
 {
@@ -66,7 +54,8 @@ std::string MinuteText(const std::string& time)
 
 std::string AverageText(float value)
 {
-    return value > 0.0f ? StringPreset::GetString(kAverageStringId, static_cast<double>(value)) : std::string("-");
+    return value > 0.0f ? StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(value))
+                        : std::string("-");
 }
 
 // The figures the School list holds for each time, the first item of a
@@ -230,11 +219,11 @@ void BatteryViewUI::Rebuild()
     const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr;
     if (!q || pageFrame_->IsNoData()) {
         if (noDataLabel_)
-            noDataLabel_->Caption = StringPreset::GetString(kStockNoDataStringId);
+            noDataLabel_->Caption = StringPreset::GetString(StringId::kNoStockData);
         return;
     }
     if (noDataLabel_)
-        noDataLabel_->Caption = StringPreset::GetString(kNoDataStringId);
+        noDataLabel_->Caption = StringPreset::GetString(StringId::kNoData);
     const std::string code = pageFrame_->GetSelectedCode();
     SchoolStomp::SubBatteryWatch* watch = nullptr;
     if (SchoolStomp* school = SchoolStomp::Instance()) {
@@ -335,7 +324,7 @@ void BatteryViewUI::ComputeScales()
     for (int v = 0; v < 3; ++v) {
         const int step = TruncToInt(static_cast<double>(v) * volumeScale_ / 2.0 + 0.5);
         volumeLabels_.push_back(
-            {StringPreset::GetString(kVolumeStringId, volumeScale_ - step), static_cast<float>(v) * 0.5f});
+            {StringPreset::GetString(StringId::kFormatNumber, volumeScale_ - step), static_cast<float>(v) * 0.5f});
     }
 }
 
@@ -377,14 +366,16 @@ void BatteryViewUI::UpdateCursor()
     if (!bars_.empty()) {
         cursorIndex_ = std::max(0, std::min(cursorIndex_, static_cast<int>(bars_.size()) - 1));
         const BatteryBar& r = IsLocked() ? bars_[static_cast<size_t>(cursorIndex_)] : bars_.back();
-        auto price = [](float value) { return StringPreset::GetString(kPriceStringId, static_cast<double>(value)); };
+        auto price = [](float value) {
+            return StringPreset::GetString(StringId::kFormatPrice, static_cast<double>(value));
+        };
         if (description_) {
-            description_->Document.Add(StringPreset::GetString(kPricesLineStringId, MinuteText(r.time), price(r.open),
+            description_->Document.Add(StringPreset::GetString(StringId::kPricesLine, MinuteText(r.time), price(r.open),
                                                                price(r.high), price(r.low), price(r.close)));
-            description_->Document.Add(StringPreset::GetString(kVolumeLineStringId, r.volume));
+            description_->Document.Add(StringPreset::GetString(StringId::kVolumeLine, r.volume));
         }
         if (candleInfo_)
-            candleInfo_->Document.Add(StringPreset::GetString(kAveragesLineStringId,
+            candleInfo_->Document.Add(StringPreset::GetString(StringId::kAverages5And20,
                                                               ColorToHex(Color(224 / 255.0f, 224 / 255.0f, 0.0f, 1.0f).ToRGBA32()),
                                                               AverageText(r.average5), std::string("#ffffff"),
                                                               AverageText(r.average20)));
@@ -429,7 +420,7 @@ void BatteryViewUI::OnEvent(const UIEvent& event, bool* handled)
         break;
     case kEventNoData:
         if (noDataLabel_)
-            noDataLabel_->Caption = StringPreset::GetString(kStockNoDataStringId);
+            noDataLabel_->Caption = StringPreset::GetString(StringId::kNoStockData);
         break;
     default:
         break;
@@ -560,7 +551,7 @@ void BatteryViewUI::PaintMarkLabel(Control* panel, const BatteryBar& bar, bool h
     ly = std::max(0, std::min(ly, panel->Height - mh));
     markLabel_->Caption = FormatPriceChange(price, price, false, false, false, IsPlainStock());
     PaintControlMoved(markLabel_, panel->Left + lx - markLabel_->Left, panel->Top + ly - markLabel_->Top);
-    SetDrawColor(high ? &kRise : &kFall);
+    SetDrawColor(high ? &kRiseDec3 : &kFallDec3);
     DrawRectOutline(static_cast<float>(panel->Left + lx), static_cast<float>(panel->Top + ly), static_cast<float>(mw),
                     static_cast<float>(mh), 1.0f);
 }
@@ -631,7 +622,7 @@ void BatteryViewUI::PaintVolume(Control*)
     for (const BatteryBar& b : bars_) {
         const float x = X + static_cast<float>(b.seconds) * v;
         const float y = Y + static_cast<float>(volumeScale_ - b.volume) * H / static_cast<float>(volumeScale_);
-        const Color& c = b.close > b.open ? kVolumeRise : (b.close < b.open ? kVolumeFall : kWhite);
+        const Color& c = b.close > b.open ? kRise : (b.close < b.open ? kFall : kWhite);
         const float l = x - half, r = x + half, bottom = Y + H;
         for (const auto& p : {std::make_pair(l, y), std::make_pair(r, y), std::make_pair(l, bottom),
                               std::make_pair(r, y), std::make_pair(r, bottom), std::make_pair(l, bottom)})
@@ -659,7 +650,7 @@ void BatteryViewUI::PaintCursor(Control* panel, bool volumeMode)
     if (volumeMode) {
         y = static_cast<float>(volumeScale_ - b.volume) * H / static_cast<float>(volumeScale_);
         if (yLabel_)
-            yLabel_->Caption = StringPreset::GetString(kVolumeStringId, b.volume);
+            yLabel_->Caption = StringPreset::GetString(StringId::kFormatNumber, b.volume);
     } else {
         y = PriceY(b.close, H);
         if (yLabel_)

@@ -1,14 +1,12 @@
 #include "source/realtime/chartcellline.h"
 
 #include "source/market/markethelpers.h"
+#include "source/frame/palette.h"
 
 #include <cmath>
 
 namespace {
 
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kRiseLine{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFallLine{0.192f, 0.663f, 0.192f, 1.0f};
 constexpr uint8_t kRiseBytes[3] = {255, 62, 39};
 constexpr uint8_t kFallBytes[3] = {49, 169, 49};
 constexpr int kTriangleStrip = 5;  // GL_TRIANGLE_STRIP
@@ -63,14 +61,14 @@ void ChartCellLine::AddBars(const std::vector<KLineBar>& bars, float left, float
             if ((y - mid) * (y0 - mid) >= 0.0f) {
                 Color color = PriceColor(reference, close);
                 if (close == reference && y0 > mid)
-                    color = kFallLine;
+                    color = kFallDec3;
                 else if (close == reference && y0 < mid)
-                    color = kRiseLine;
+                    color = kRiseDec3;
                 AddSegment(left + x0, top + y0, left + x, top + y, color);
             } else if (y != y0) {
                 const float xc = (x - x0) * (mid - y0) / (y - y0) + x0;
-                AddSegment(left + x0, top + y0, left + xc, top + mid, rise ? kFallLine : kRiseLine);
-                AddSegment(left + xc, top + mid, left + x, top + y, rise ? kRiseLine : kFallLine);
+                AddSegment(left + x0, top + y0, left + xc, top + mid, rise ? kFallDec3 : kRiseDec3);
+                AddSegment(left + xc, top + mid, left + x, top + y, rise ? kRiseDec3 : kFallDec3);
                 shade_.push_back(ShadeVertex(left + xc, top + mid, !rise, 0));
                 shade_.push_back(ShadeVertex(left + xc, top + mid, rise, 0));
             }

@@ -15,10 +15,12 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/palette.h"
 #include "source/frame/panelexpander.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
@@ -36,21 +38,9 @@
 
 namespace {
 
-constexpr int kNoDataStringId = 87;
-constexpr int kStockNoDataStringId = 88;
-constexpr int kDayLineStringId = 123;
-constexpr int kMinuteLineStringId = 124;
-
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kReferenceBox{0.0745f, 0.196f, 0.961f, 1.0f};
 const Color kOpenBox{0.729f, 0.404f, 0.208f, 1.0f};
-const Color kGrid{0.5f, 0.5f, 0.5f, 0.25f};
-const Color kTick{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kVolume{0x77 / 255.0f, 0x7a / 255.0f, 0xff / 255.0f, 1.0f};
-const Color kAreaRise{0xff / 255.0f, 0x3e / 255.0f, 0x27 / 255.0f, 1.0f};
-const Color kAreaFall{0x31 / 255.0f, 0xa9 / 255.0f, 0x31 / 255.0f, 1.0f};
+const Color kFaintGrid{0.5f, 0.5f, 0.5f, 0.25f};
 const Color kTagText{0.1f, 0.1f, 0.1f, 1.0f};
 
 std::string FormatPrice(const std::string& format, double value)
@@ -415,13 +405,13 @@ void CustomRealtimeChartUI::LoadData()
     const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr;
     if (!q || pageFrame_->IsNoData()) {
         if (noDataLabel_)
-            noDataLabel_->Caption = StringPreset::GetString(kStockNoDataStringId);
+            noDataLabel_->Caption = StringPreset::GetString(StringId::kNoStockData);
         noData_ = true;
         UpdateCursorInfo();
         return;
     }
     if (noDataLabel_)
-        noDataLabel_->Caption = StringPreset::GetString(kNoDataStringId);
+        noDataLabel_->Caption = StringPreset::GetString(StringId::kNoData);
     noData_ = false;
     BuildLimits();
     records_.clear();
@@ -537,11 +527,11 @@ void CustomRealtimeChartUI::UpdateCursorInfo()
             const float ref = static_cast<float>(q->referencePrice);
             const int divisor = q->volumeDivisor > 0 ? q->volumeDivisor : 1;
             description_->Document.Add(StringPreset::GetString(
-                kMinuteLineStringId, minute, FormatPriceChange(ref, r.close, true, true, true, false),
+                StringId::kMinuteLine, minute, FormatPriceChange(ref, r.close, true, true, true, false),
                 FormatPriceChange(ref, r.averagePrice, false, false, true, false), FormatLots(r.volume, divisor)));
             description_->Document.Add("<br>");
             description_->Document.Add(StringPreset::GetString(
-                kDayLineStringId, FormatPriceChange(ref, static_cast<float>(q->DayOpen()), false, false, true, false),
+                StringId::kDayLine, FormatPriceChange(ref, static_cast<float>(q->DayOpen()), false, false, true, false),
                 FormatPriceChange(ref, static_cast<float>(q->dayHigh), false, false, true, false),
                 FormatPriceChange(ref, static_cast<float>(q->dayLow), false, false, true, false),
                 FormatLots(q->totalVolume, divisor)));
@@ -681,12 +671,12 @@ void CustomRealtimeChartUI::RangeScan::PriceLabels(CustomRealtimeChartUI& ui, do
             label.boxColor = kReferenceBox;
         } else if (NearlyEqual(value, ui.limitUp_)) {
             label.textColor = kWhite;
-            label.boxColor = kRise;
+            label.boxColor = kRiseDec3;
         } else if (NearlyEqual(value, ui.limitDown_)) {
             label.textColor = kWhite;
-            label.boxColor = kFall;
+            label.boxColor = kFallDec3;
         } else {
-            label.textColor = value <= ui.referencePrice_ ? kFall : kRise;
+            label.textColor = value <= ui.referencePrice_ ? kFallDec3 : kRiseDec3;
         }
         ui.priceLabels_.push_back(std::move(label));
     }
@@ -773,7 +763,7 @@ void CustomRealtimeChartUI::ChartPaint::Axes()
         if (label.text.empty() || !label.gridLine)
             continue;
         const float y = H * label.position;
-        SetDrawColor(&kGrid);
+        SetDrawColor(&kFaintGrid);
         DrawLine(left, top + y, left + W, top + y, 1.0f);
     }
     ui.PaintPriceColumn(panel);
@@ -787,7 +777,7 @@ void CustomRealtimeChartUI::ChartPaint::HourTicks()
         const float x = tick.position * ui.contentWidth_ + ui.scrollOffset_;
         if (x < 0.0f || x > W)
             continue;
-        SetDrawColor(&kTick);
+        SetDrawColor(&kGrid);
         DrawLine(left + x, top, left + x, top + H, 1.0f);
         if (date) {
             const float width = static_cast<float>(date->Width);
@@ -844,12 +834,12 @@ void CustomRealtimeChartUI::ChartPaint::LineTo(float x, float y, double close)
         const float t = (refY - py) / (y - py);
         const float cx = px + (x - px) * t;
         Segment(px, py, cx, refY, false);
-        SetDrawColor(y < refY ? &kRise : &kFall);
+        SetDrawColor(y < refY ? &kRiseDec3 : &kFallDec3);
         DrawLine(left + cx, top + refY, left + x, top + y, 1.0f);
-        area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaRise, 0.0f)));
-        area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kAreaFall, 0.0f)));
+        area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kRise, 0.0f)));
+        area.push_back(MakeColoredVertex(left + cx, top + refY, WithAlpha(kFall, 0.0f)));
     } else if (NearlyEqual(close, ui.referencePrice_)) {
-        const Color c = py > refY ? kFall : (py < refY ? kRise : kWhite);
+        const Color c = py > refY ? kFallDec3 : (py < refY ? kRiseDec3 : kWhite);
         SetDrawColor(&c);
         DrawLine(left + px, top + py, left + x, top + y, 1.0f);
     } else {
@@ -859,7 +849,7 @@ void CustomRealtimeChartUI::ChartPaint::LineTo(float x, float y, double close)
 
 void CustomRealtimeChartUI::ChartPaint::Segment(float x1, float y1, float x2, float y2, bool onReference)
 {
-    Color c = y2 < refY || (onReference && y1 < refY) ? kRise : kFall;
+    Color c = y2 < refY || (onReference && y1 < refY) ? kRiseDec3 : kFallDec3;
     if (onReference && y1 == refY)
         c = kWhite;
     SetDrawColor(&c);
@@ -875,8 +865,8 @@ void CustomRealtimeChartUI::ChartPaint::Shade(float x, float y)
         alpha = 127.0f * (refY - y) / refY;
     else if (!above && H - refY > 0.0f)
         alpha = 127.0f * (y - refY) / (H - refY);
-    area.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(above ? kAreaRise : kAreaFall, alpha / 255.0f)));
-    area.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(above ? kAreaRise : kAreaFall, 0.0f)));
+    area.push_back(MakeColoredVertex(left + x, top + y, WithAlpha(above ? kRise : kFall, alpha / 255.0f)));
+    area.push_back(MakeColoredVertex(left + x, top + refY, WithAlpha(above ? kRise : kFall, 0.0f)));
 }
 
 // A sign badge under the minute's low (0) or over its high (1).
@@ -904,7 +894,7 @@ void CustomRealtimeChartUI::ChartPaint::Halo()
         return;
     const float lastY = ui.PriceY(last.close, H);
     const float a = ui.blinkPhase_ >= 1.0f ? 2.0f - ui.blinkPhase_ : ui.blinkPhase_;
-    const Color c = last.close > ui.referencePrice_ ? kRise : (last.close < ui.referencePrice_ ? kFall : kWhite);
+    const Color c = last.close > ui.referencePrice_ ? kRiseDec3 : (last.close < ui.referencePrice_ ? kFallDec3 : kWhite);
     const Color halo = WithAlpha(c, a);
     SetDrawColor(&halo);
     FillRect(left + lastX - shine->Width / 2.0f, top + lastY - shine->Height / 2.0f, static_cast<float>(shine->Width),
@@ -1188,7 +1178,7 @@ void CustomRealtimeChartUI::PaintMarkLabel(const MinuteRecord& r, bool high, con
     const float top = static_cast<float>(panel->Top);
     const float price = high ? r.high : r.low;
     const float y = PriceY(price, H);
-    const Color& colour = high ? kRise : kFall;
+    const Color& colour = high ? kRiseDec3 : kFallDec3;
     if (GetMinVisible() != visibleCount_) {
         const Color line = PriceColor(static_cast<float>(referencePrice_), r.close);
         SetDrawColor(&line);
@@ -1235,10 +1225,10 @@ void CustomRealtimeChartUI::PaintVolume(Control*)
         if (bars) {
             const float l = left + x - itemWidth_ / 4.0f;
             const float rr = left + x + itemWidth_ / 4.0f;
-            AppendQuad(l, top + y, rr, top + H, kVolume, vertices);
+            AppendQuad(l, top + y, rr, top + H, kVolumeBlue, vertices);
         } else {
-            vertices.push_back(MakeColoredVertex(left + x, top + y, kVolume));
-            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolume));
+            vertices.push_back(MakeColoredVertex(left + x, top + y, kVolumeBlue));
+            vertices.push_back(MakeColoredVertex(left + x, top + H, kVolumeBlue));
         }
     }
     if (bars)

@@ -17,6 +17,7 @@
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
@@ -25,11 +26,12 @@
 #include "source/realtime/closelevels.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/windblowscene.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,18 +40,11 @@
 
 namespace {
 
-constexpr int kRiseStringId = 1;
-constexpr int kFallStringId = 2;
-constexpr int kFlatStringId = 3;
-constexpr int kNumberStringId = 16;
-constexpr int kDayLineStringId = 123;
 constexpr int kListModeWithoutSchool = 2;
 // The closing auction's minute and later: not a minute of the fight.
 constexpr int kClosingAuctionMinute = 13 * 60 + 26;
 constexpr const char* kLevelTags[FightingViewUI::kLevels] = {"VP", "H2", "H1", "L1", "L2"};
 
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
 
 // |v| as a non-negative int: the most negative int is held to the largest.
 int Magnitude(int v) { return v < 0 ? ClampToInt(-static_cast<double>(v)) : v; }
@@ -294,7 +289,7 @@ void FightingViewUI::ClearData()
         ReferenceLevel& level = levels_[static_cast<size_t>(i)];
         level.tag.clear();
         level.value = 0.0f;
-        level.colour = Color::Pack(ParseHexColor(StringPreset::GetString(kLevelColourStringId + i)));
+        level.colour = Color::Pack(ParseHexColor(StringPreset::GetString(StringId::kVpColour + i)));
     }
 }
 
@@ -443,8 +438,8 @@ void FightingViewUI::LoadWind()
             w->powerColour = kWindOpening;
             w->speedColour = kWindOpening;
         } else {
-            w->powerColour = w->power > 0 ? kWindRise : kWindFall;
-            w->speedColour = w->speed > 0 ? kWindRise : kWindFall;
+            w->powerColour = w->power > 0 ? kRisePacked : kFallPacked;
+            w->speedColour = w->speed > 0 ? kRisePacked : kFallPacked;
         }
     }
     int powerSeconds = 0, speedSeconds = 0;
@@ -540,7 +535,7 @@ void FightingViewUI::ApplyHighLowMode(bool advance)
         // The two down modes look different: the second shows the disabled face.
         highLowButton_->DownGlyph = highLowMode_ == 1 ? disabledGlyph_ : normalGlyph_;
         highLowButton_->Caption =
-            StringPreset::GetString(highLowButton_->Down ? kHighLowDownStringId : kHighLowUpStringId);
+            StringPreset::GetString(highLowButton_->Down ? StringId::kHighLowToday : StringId::kHighLowPrevious);
     }
     UpdateCursorInfo();
 }
@@ -562,16 +557,16 @@ void FightingViewUI::UpdateCursorInfo()
         if (q && description_) {
             const float ref = static_cast<float>(q->referencePrice);
             const std::string minute = r.time.size() >= 16 ? r.time.substr(11, 5) : std::string();
-            description_->Document.Add(StringPreset::GetString(kMinuteLineStringId, minute,
-                                                               FormatPriceChange(ref, r.close, true, true, true, false),
-                                                               StringPreset::GetString(kNumberStringId, r.volume)));
+            description_->Document.Add(StringPreset::GetString(
+                StringId::kPriceVolumeLine, minute, FormatPriceChange(ref, r.close, true, true, true, false),
+                StringPreset::GetString(StringId::kFormatNumber, r.volume)));
             description_->Document.Add("<br>");
             auto price = [ref](double x) {
                 return FormatPriceChange(ref, static_cast<float>(x), false, false, true, false);
             };
-            description_->Document.Add(StringPreset::GetString(kDayLineStringId, price(q->DayOpen()),
-                                                               price(q->dayHigh), price(q->dayLow),
-                                                               StringPreset::GetString(kNumberStringId, q->totalVolume)));
+            description_->Document.Add(
+                StringPreset::GetString(StringId::kDayLine, price(q->DayOpen()), price(q->dayHigh), price(q->dayLow),
+                                        StringPreset::GetString(StringId::kFormatNumber, q->totalVolume)));
         }
         UpdateLegendTexts(r);
         UpdateLevels(r);
@@ -604,11 +599,12 @@ void FightingViewUI::UpdateLegendTexts(const MinuteRecord& r)
         if (!bar)
             continue;
         LegendEntry& entry = legend_[static_cast<size_t>(e)];
-        const int arrow = bar->change > 0.0f ? kRiseStringId : (bar->change < 0.0f ? kFallStringId : kFlatStringId);
+        const int arrow = bar->change > 0.0f ? StringId::kRiseArrow
+                                             : (bar->change < 0.0f ? StringId::kFallArrow : StringId::kFlatMark);
         entry.text = ": " + PriceText(bar->value) + StringPreset::GetString(arrow);
-        entry.colour = ParseHexColor(StringPreset::GetString(kSeriesColourStringId + e));
+        entry.colour = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + e));
         TextureCache* cache = TextureCache::Current();
-        entry.icon = cache ? cache->Acquire(StringPreset::GetString(kSeriesIconStringId + e)) : nullptr;
+        entry.icon = cache ? cache->Acquire(StringPreset::GetString(StringId::kSeriesIcon + e)) : nullptr;
     }
 }
 
@@ -618,7 +614,7 @@ void FightingViewUI::UpdateLevels(const MinuteRecord& r)
         ReferenceLevel& vp = levels_[0];
         vp.value = heaviest->close;
         vp.tag = kLevelTags[0];
-        vp.colour = Color::Pack(ParseHexColor(StringPreset::GetString(kLevelColourStringId)));
+        vp.colour = Color::Pack(ParseHexColor(StringPreset::GetString(StringId::kVpColour)));
     }
     GameCenter* center = GameCenter::Get();
     ViewPageframeUI* frame = GetPageFrame();
@@ -655,18 +651,18 @@ void FightingViewUI::UpdateWindReadOuts(const MinuteRecord& r)
     HTMLViewer* speed = windDescs_[1];
     if (power)
         power->Document.Add(
-            StringPreset::GetString(kWindLineStringId, SignColourText(p), p, SignColourText(P), SumToInt(P)));
+            StringPreset::GetString(StringId::kWindLine, SignColourText(p), p, SignColourText(P), SumToInt(P)));
     if (speed)
         speed->Document.Add(
-            StringPreset::GetString(kWindLineStringId, SignColourText(s), s, SignColourText(S), SumToInt(S)));
+            StringPreset::GetString(StringId::kWindLine, SignColourText(s), s, SignColourText(S), SumToInt(S)));
     if (!IsLocked())
         return;
     if (power)
         power->Document.Add(
-            StringPreset::GetString(kWindTotalStringId, SumToInt(V), SignColourText(TP), SumToInt(TP)));
+            StringPreset::GetString(StringId::kWindTotal, SumToInt(V), SignColourText(TP), SumToInt(TP)));
     if (speed)
         speed->Document.Add(
-            StringPreset::GetString(kWindTotalStringId, SumToInt(V), SignColourText(TS), SumToInt(TS)));
+            StringPreset::GetString(StringId::kWindTotal, SumToInt(V), SignColourText(TS), SumToInt(TS)));
     if (r.time.size() > 11)
         if (FivePriceViewUI* five = GetFivePrice())
             five->ScrollDetailsTo(r.time.substr(11));
@@ -702,7 +698,7 @@ void FightingViewUI::DrawPriceOverlay(Control* panel)
     for (int i = 0; i < kSeries; ++i) {
         if (!legend_[static_cast<size_t>(i)].shown)
             continue;
-        const Color colour = ParseHexColor(StringPreset::GetString(kSeriesColourStringId + i));
+        const Color colour = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + i));
         std::vector<float> points;
         bool started = false;
         float px = 0.0f, py = -1.0f;
@@ -824,7 +820,7 @@ void FightingViewUI::DrawWindPanel(Control* panel)
     const float Y = static_cast<float>(panel->Top);
     const float W = static_cast<float>(panel->Width);
     const float H = static_cast<float>(panel->Height);
-    SetDrawColor(&kGrey);
+    SetDrawColor(&kGrid);
     DrawLine(X, Y + H, X + W, Y + H, 1.0f);
     if (records_.empty()) {
         PaintNoDataOver(panel);

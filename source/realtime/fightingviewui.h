@@ -38,17 +38,8 @@ public:
     static constexpr float kKLineRefreshSeconds = 60.0f;
     // Daily closes the high and low levels are searched in.
     static constexpr int kLevelWindow = 120;
-    static constexpr int kLevelColourStringId = 10022;
-    static constexpr int kSeriesColourStringId = 10027;
-    static constexpr int kWindLineStringId = 10031;
-    static constexpr int kWindTotalStringId = 10032;
-    static constexpr int kSeriesIconStringId = 10036;
-    static constexpr int kMinuteLineStringId = 10040;
-    static constexpr int kHighLowDownStringId = 10043;
-    static constexpr int kHighLowUpStringId = 10044;
-    // Packed colours, red in the low byte, alpha 0 until drawn.
-    static constexpr uint32_t kWindRise = 0x00273eFFu;
-    static constexpr uint32_t kWindFall = 0x0031a931u;
+    // Packed colours, red in the low byte, alpha 0 until drawn (the rise and
+    // fall colours are the palette's kRisePacked and kFallPacked).
     static constexpr uint32_t kWindOpening = 0xFF00FFFFu;
 
     // One bar of a price series.

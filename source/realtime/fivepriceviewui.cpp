@@ -16,17 +16,19 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/kezstockstompclient.h"
 #include "source/net/subscribedfiveprice.h"
+#include "source/frame/appevents.h"
 #include "source/frame/fireframescene.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/panelexpander.h"
 #include "source/frame/ui_scrollctrl.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,16 +40,7 @@
 
 namespace {
 
-constexpr int kNoDataStringId = 87;
-constexpr int kStockNoDataStringId = 88;
-constexpr int kNoQuoteStringId = 147;
 
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
-const Color kGridGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kTotalLine{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
 // The last book of a lost feed, as the watch list greys its stale quotes.
 const Color kStale{0x8C / 255.0f, 0x8C / 255.0f, 0x8C / 255.0f, 1.0f};
 const Color kStaleBar{0x8C / 255.0f, 0x8C / 255.0f, 0x8C / 255.0f, 0.5f};
@@ -78,9 +71,9 @@ void Stamp(Control* control, int dy)
 Color SideColor(char side)
 {
     if (side == 'r')
-        return kRise;
+        return kRiseDec3;
     if (side == 'g')
-        return kFall;
+        return kFallDec3;
     return kWhite;
 }
 
@@ -157,7 +150,7 @@ void FivePriceViewUI::OnCreate(CreateContext* context)
             layoutSize_ = Point(bgPanel_->Width, bgPanel_->Height);
         }
     }
-    SetNoDataCaption(kNoDataStringId);
+    SetNoDataCaption(StringId::kNoData);
     if (detailList_)
         RegisterWheelPanel(detailList_, detailList_->GetVScrollBar());
     redFire_ = std::make_unique<FireFrameScene>(0);
@@ -259,7 +252,7 @@ void FivePriceViewUI::OnEvent(const UIEvent& event, bool* handled)
         refreshPending_ = true;
         break;
     case kEventNoData:
-        SetNoDataCaption(kStockNoDataStringId);
+        SetNoDataCaption(StringId::kNoStockData);
         break;
     case kEventFivePrice:
         // The book is kept under the bare code and announced as "sub-" + code.
@@ -298,7 +291,7 @@ void FivePriceViewUI::SetStock(const std::string& code)
             detailList_->SetItems({});
         built_ = DetailKey();
         carried_ = Carried();
-        SetNoDataCaption(code.empty() ? kStockNoDataStringId : kNoDataStringId);
+        SetNoDataCaption(code.empty() ? StringId::kNoStockData : StringId::kNoData);
         StopEffects();
     }
     RebuildLadder();
@@ -368,7 +361,7 @@ void FivePriceViewUI::RebuildLadder()
         largestVolume_ = std::max(largestVolume_, Near(level.second));
         askTotal_ = AddClamped(askTotal_, Near(level.second));
     }
-    CaptionFor(noDataLabel2_, StringPreset::GetString(kStockNoDataStringId));
+    CaptionFor(noDataLabel2_, StringPreset::GetString(StringId::kNoStockData));
 }
 
 void FivePriceViewUI::RebuildDetails()
@@ -465,7 +458,7 @@ void FivePriceViewUI::RebuildDetails()
     std::vector<std::string> items;
     items.reserve((rows.size() - from) * kColumns + (sameList ? detailList_->Items.size() : carried_.items.size()));
     CellTexts texts;
-    texts.noQuote = "0n" + StringPreset::GetString(kNoQuoteStringId);
+    texts.noQuote = "0n" + StringPreset::GetString(StringId::kNoQuote);
     for (size_t i = rows.size(); i-- > from;)
         AppendRowCells(rows[i], i == 0 && carried_.items.empty(), unit, texts, items);
     if (sameList)
@@ -637,14 +630,14 @@ void FivePriceViewUI::PaintLadder(Control*)
 
     // Column headers boxed in their side's colour.
     if (buyVTitleLabel_ && buyTitleLabel_) {
-        canvas.SetPenColor(kRise);
+        canvas.SetPenColor(kRiseDec3);
         canvas.MoveTo(buyVTitleLabel_->Left - originX, buyVTitleLabel_->Top - originY);
         canvas.Rectangle(buyTitleLabel_->Left + buyTitleLabel_->Width - buyVTitleLabel_->Left, buyVTitleLabel_->Height);
     }
     Stamp(buyVTitleLabel_, 0);
     Stamp(sellVTitleLabel_, 0);
     if (sellTitleLabel_ && sellVTitleLabel_) {
-        canvas.SetPenColor(kFall);
+        canvas.SetPenColor(kFallDec3);
         canvas.MoveTo(sellTitleLabel_->Left - originX, sellTitleLabel_->Top - originY);
         canvas.Rectangle(sellVTitleLabel_->Left + sellVTitleLabel_->Width - sellTitleLabel_->Left,
                          sellVTitleLabel_->Height);
@@ -661,7 +654,7 @@ void FivePriceViewUI::PaintLadder(Control*)
     // The totals sit under the last bid row, however many asks there are.
     const int totalsY = ClampToInt(static_cast<double>(bids_.size()) * step);
     if (sellVLabel_) {
-        canvas.SetPenColor(kTotalLine);
+        canvas.SetPenColor(kGrid76);
         canvas.MoveTo(0, sellVLabel_->Top + totalsY - originY);
         canvas.LineTo(fivePricePanel_->Width, sellVLabel_->Top + totalsY - originY);
     }
@@ -728,14 +721,14 @@ void FivePriceViewUI::PaintLevel(const Level& level, int row, bool bid, int rowS
     } else if (price > 0) {
         priceLabel->Caption = PriceText(price);
         if (price > quote_->referencePrice)
-            color = kRise;
+            color = kRiseDec3;
         else if (price < quote_->referencePrice)
-            color = kFall;
+            color = kFallDec3;
         const bool limitUp = quote_->IsLimitUpPrice(price);
         const bool limitDown = quote_->IsLimitDownPrice(price);
         if (limitUp || limitDown) {
             Canvas& canvas = fivePricePanel_->GetCanvas();
-            canvas.SetPenColor(limitUp ? kRise : kFall);
+            canvas.SetPenColor(limitUp ? kRiseDec3 : kFallDec3);
             canvas.MoveTo(priceLabel->Left - fivePricePanel_->Left, priceLabel->Top + y - fivePricePanel_->Top);
             canvas.FillRect(priceLabel->Width, priceLabel->Height);
             color = kWhite;
@@ -793,7 +786,7 @@ bool FivePriceViewUI::DrawDetailCell(Control*, int item, const ShapeRect& rect)
     }
     canvas.MoveTo(penX, penY);
     canvas.TextOut(shown);
-    canvas.SetPenColor(kGridGrey);
+    canvas.SetPenColor(kGrid);
     canvas.MoveTo(rect.left, rect.bottom);
     canvas.LineTo(rect.right, rect.bottom);
     return true;

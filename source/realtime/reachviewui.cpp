@@ -18,6 +18,7 @@
 #include "source/market/gamecenterquotes.h"
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
@@ -28,6 +29,7 @@
 #include "source/lists/viewpageframeui.h"
 #include "source/net/schoolstomp.h"
 #include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,23 +40,9 @@
 
 namespace {
 
-constexpr int kUpStringId = 1;
-constexpr int kDownStringId = 2;
-constexpr int kFlatStringId = 3;
-constexpr int kRateStringId = 70;
-constexpr int kDayStringId = 107;
-constexpr int kDateHeaderStringId = 10060;
-constexpr int kTimeStringId = 10061;
-constexpr int kOutStringId = 10062;
-constexpr int kInStringId = 10063;
-constexpr int kNumberColourStringId = 10064;
-constexpr int kHeaderColourStringId = 10065;
 constexpr int kDailyCandles = 999;
 constexpr int kCorporateRows = 999;
 
-const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kRiseText = ParseHexColor(kRiseColorText);
-const Color kFallText = ParseHexColor(kFallColorText);
 
 // An event's time to the second, field by field: ordered and compared
 // exactly whatever the fields hold.
@@ -499,21 +487,21 @@ void ReachViewUI::ReloadItems()
             while (i + static_cast<size_t>(number) < items_.size() &&
                    SameDay(t, items_[i + static_cast<size_t>(number)]->time))
                 ++number;
-            cells.insert(cells.end(),
-                         {std::string(),
-                          "y" + StringPreset::GetString(kDateHeaderStringId, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
-                          std::string(), std::string()});
+            cells.insert(cells.end(), {std::string(),
+                                       "y" + StringPreset::GetString(StringId::kReachDate, t.tm_year + 1900,
+                                                                     t.tm_mon + 1, t.tm_mday),
+                                       std::string(), std::string()});
         }
-        cells.push_back(StringPreset::GetString(kTimeStringId, t.tm_hour, t.tm_min, t.tm_sec));
+        cells.push_back(StringPreset::GetString(StringId::kReachTime, t.tm_hour, t.tm_min, t.tm_sec));
         std::string format;
         ChooseAxisFormat(item.price, format);
         char price[64];
         std::snprintf(price, sizeof price, format.empty() ? "%.2f" : format.c_str(), static_cast<double>(item.price));
         cells.push_back(std::string("w") + price);
         if (item.spreadType == "0")
-            cells.push_back(StringPreset::GetString(kInStringId, number));
+            cells.push_back(StringPreset::GetString(StringId::kInCount, number));
         else if (item.spreadType == "1")
-            cells.push_back(StringPreset::GetString(kOutStringId, number));
+            cells.push_back(StringPreset::GetString(StringId::kOutCount, number));
         else
             cells.emplace_back();
         --number;
@@ -523,13 +511,13 @@ void ReachViewUI::ReloadItems()
             c = -std::fabs(c);
             item.pxSpreadRate = c;
         }
-        const std::string rate = StringPreset::GetString(kRateStringId, static_cast<double>(c));
+        const std::string rate = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(c));
         if (c > 0.0f)
-            cells.push_back("r" + rate + StringPreset::GetString(kUpStringId));
+            cells.push_back("r" + rate + StringPreset::GetString(StringId::kRiseArrow));
         else if (c < 0.0f)
-            cells.push_back("g" + rate + StringPreset::GetString(kDownStringId));
+            cells.push_back("g" + rate + StringPreset::GetString(StringId::kFallArrow));
         else
-            cells.push_back("w" + rate + StringPreset::GetString(kFlatStringId));
+            cells.push_back("w" + rate + StringPreset::GetString(StringId::kFlatMark));
     }
     if (itemList_)
         itemList_->SetItems(std::move(cells));
@@ -573,7 +561,7 @@ void ReachViewUI::RebuildBars()
                 feed->GetLastMatch(price, volume, secondVolume, price3, time, quote1, quote2) &&
                 ReadDate(time, year, month, day)) {
                 feed->GetDayHighLow(high, low);
-                const std::string text = StringPreset::GetString(kDayStringId, year, month, day);
+                const std::string text = StringPreset::GetString(StringId::kFormatDate, year, month, day);
                 ReachBar& last = bars_.back();
                 if (text != last.time) {
                     ReachBar bar;
@@ -717,12 +705,12 @@ bool ReachViewUI::DrawItemCell(Control*, int index, const ShapeRect& rect)
             const int w = itemList_->Width;
             const int mid = (rect.top + rect.bottom) / 2;
             canvas.SetClipRect(nullptr);
-            canvas.SetPenColor(kGrey);
+            canvas.SetPenColor(kGrid);
             canvas.MoveTo(0, mid);
             canvas.LineTo(rect.left, mid);
             canvas.MoveTo(w - rect.left, mid);
             canvas.LineTo(w, mid);
-            style.textColor = ParseHexColor(StringPreset::GetString(kHeaderColourStringId));
+            style.textColor = ParseHexColor(StringPreset::GetString(StringId::kHeaderColour));
             style.hAlign = TextStyle::AlignCenter;
             style.vAlign = TextStyle::VAlignCenter;
             canvas.SetTextStyle(style);
@@ -733,15 +721,15 @@ bool ReachViewUI::DrawItemCell(Control*, int index, const ShapeRect& rect)
         canvas.TextOut(text.empty() ? text : text.substr(1));
         return true;
     case 2:
-        style.textColor = ParseHexColor(StringPreset::GetString(kNumberColourStringId));
+        style.textColor = ParseHexColor(StringPreset::GetString(StringId::kNumberColour));
         canvas.SetTextStyle(style);
         canvas.TextOut(text);
         return true;
     case 3: {
         if (!text.empty() && text[0] == 'r')
-            style.textColor = kRiseText;
+            style.textColor = kRise;
         else if (!text.empty() && text[0] == 'g')
-            style.textColor = kFallText;
+            style.textColor = kFall;
         style.hAlign = TextStyle::AlignCenter;
         style.vAlign = TextStyle::VAlignCenter;
         canvas.SetTextStyle(style);

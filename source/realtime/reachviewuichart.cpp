@@ -1,6 +1,7 @@
 // The pool-history page's chart: axis ranges and ticks, the candles with
 // their averages and event signs, the sub chart, the cursor and the
 // read-outs.
+#include "source/frame/stringids.h"
 #include "source/realtime/reachviewui.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -13,6 +14,7 @@
 #include "source/frame/layoutfitting.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,20 +22,8 @@
 
 namespace {
 
-constexpr int kVolumeStringId = 16;
-constexpr int kPricesLineStringId = 121;
-constexpr int kVolumeLineStringId = 122;
-constexpr int kAveragesLineStringId = 129;
 // The foreign, trust and dealer lines of sub charts 1 to 3.
-constexpr int kFirstCorporateStringId = 10071;
-constexpr int kAverageStringId = 9;
 
-const Color kGrey{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFall{0.192f, 0.663f, 0.192f, 1.0f};
-const Color kBarRise = ParseHexColor(kRiseColorText);
-const Color kBarFall = ParseHexColor(kFallColorText);
 
 std::string FormatPrice(const std::string& format, double value)
 {
@@ -124,14 +114,14 @@ void ReachViewUI::Redraw()
         const int64_t top = (static_cast<int64_t>(maxVolume) + 2) / 3 * 3;
         volumeTop_ = top > INT32_MAX ? INT32_MAX / 3 * 3 : static_cast<int>(top);
         for (int k = 0; k < 3; ++k)
-            volumeTicks_.push_back({StringPreset::GetString(kVolumeStringId,
+            volumeTicks_.push_back({StringPreset::GetString(StringId::kFormatNumber,
                                                             volumeTop_ - TruncToInt(k * static_cast<double>(volumeTop_) / 2.0 + 0.5)),
                                     k * 0.5f});
     }
     subTicks_.clear();
     for (int k = 0; k < 3; ++k)
         subTicks_.push_back(
-            {StringPreset::GetString(kVolumeStringId,
+            {StringPreset::GetString(StringId::kFormatNumber,
                                      TruncToInt(subTop_ + (static_cast<double>(subBottom_) - subTop_) * k / 2.0)),
              k * 0.5f});
 
@@ -157,7 +147,7 @@ void ReachViewUI::PaintTimeGrid(Control* panel)
     const float left = static_cast<float>(panel->Left);
     const float top = static_cast<float>(panel->Top);
     const float H = static_cast<float>(panel->Height);
-    SetDrawColor(&kGrey);
+    SetDrawColor(&kGrid);
     for (const Tick& label : timeLabels_) {
         const int x = TruncToInt(static_cast<double>(label.position) * contentWidth_ + scrollOffset_);
         if (x < 0 || x > panel->Width)
@@ -180,7 +170,7 @@ void ReachViewUI::PaintTimeGrid(Control* panel)
 void ReachViewUI::PaintValueGrid(Control* panel, const std::vector<Tick>& ticks)
 {
     const float left = static_cast<float>(panel->Left);
-    SetDrawColor(&kGrey);
+    SetDrawColor(&kGrid);
     for (const Tick& tick : ticks) {
         const float y = static_cast<float>(panel->Top + TruncToInt(static_cast<double>(panel->Height) * tick.position));
         DrawLine(left, y, left + panel->Width, y, 1.0f);
@@ -269,7 +259,7 @@ void ReachViewUI::PaintMark(Control* panel, int index, bool highest)
     y = highest ? y - sign - mh : y + sign;
     y = std::max(0, std::min(y, panel->Height - mh));
     PaintControlMoved(markLabel_, panel->Left + x - markLabel_->Left, panel->Top + y - markLabel_->Top);
-    SetDrawColor(highest ? &kRise : &kFall);
+    SetDrawColor(highest ? &kRiseDec3 : &kFallDec3);
     DrawRectOutline(static_cast<float>(panel->Left + x), static_cast<float>(panel->Top + y), static_cast<float>(mw),
                     static_cast<float>(mh), 1.0f);
 }
@@ -298,7 +288,7 @@ void ReachViewUI::PaintSubChart(Control*)
             const float c = left + BarCentre(i);
             const float y = top + static_cast<float>(volumeTop_ - b.volume) * H / static_cast<float>(volumeTop_);
             AppendQuad(c - half, y, c + half, top + H,
-                       b.close > b.open ? kBarRise : (b.close < b.open ? kBarFall : kWhite), vertices);
+                       b.close > b.open ? kRise : (b.close < b.open ? kFall : kWhite), vertices);
         }
     } else {
         PaintValueGrid(panel, subTicks_);
@@ -316,7 +306,7 @@ void ReachViewUI::PaintSubChart(Control*)
             const float y = top + static_cast<float>(static_cast<double>(H) * (static_cast<double>(subTop_) - v) /
                                                      static_cast<double>(span));
             AppendQuad(c - half, std::min(middle, y), c + half, std::max(middle, y),
-                       v > 0 ? kBarRise : (v < 0 ? kBarFall : kWhite), vertices);
+                       v > 0 ? kRise : (v < 0 ? kFall : kWhite), vertices);
         }
     }
     DrawColoredTriangles(vertices);
@@ -378,23 +368,25 @@ void ReachViewUI::UpdateDescriptions()
         auto price = [&](float v) { return FormatPriceChange(reference, v, false, true, true, plain); };
         const std::string date =
             "<font color=#ffff12>" + (chartMode_ == kDaily ? b.time : Piece(b.time, 11, 5)) + "</font>";
-        auto average = [](float v) { return StringPreset::GetString(kAverageStringId, static_cast<double>(v)); };
+        auto average = [](float v) {
+            return StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(v));
+        };
         if (mainDesc_) {
-            mainDesc_->Document.Add(StringPreset::GetString(kPricesLineStringId, date, price(b.open), price(b.high),
+            mainDesc_->Document.Add(StringPreset::GetString(StringId::kPricesLine, date, price(b.open), price(b.high),
                                                             price(b.low), price(b.close)));
             mainDesc_->Document.Add("<br>");
-            mainDesc_->Document.Add(StringPreset::GetString(kAveragesLineStringId, GetPaletteColorText(0),
+            mainDesc_->Document.Add(StringPreset::GetString(StringId::kAverages5And10, GetPaletteColorText(0),
                                                             average(b.ma5), GetPaletteColorText(1), average(b.ma10),
                                                             GetPaletteColorText(2), average(b.ma20)));
         }
         if (subDesc_) {
             if (subChartKind_ == 0) {
-                subDesc_->Document.Add(StringPreset::GetString(kVolumeLineStringId, b.volume));
+                subDesc_->Document.Add(StringPreset::GetString(StringId::kVolumeLine, b.volume));
             } else {
                 const int v = b.corporate[static_cast<size_t>(subChartKind_ - 1)];
-                const Color c = v >= 1 ? kRise : (v < 0 ? kFall : kWhite);
-                subDesc_->Document.Add(
-                    StringPreset::GetString(kFirstCorporateStringId + subChartKind_ - 1, ColorToHex(c.ToRGBA32()), v));
+                const Color c = v >= 1 ? kRiseDec3 : (v < 0 ? kFallDec3 : kWhite);
+                subDesc_->Document.Add(StringPreset::GetString(StringId::kFirstCorporate + subChartKind_ - 1,
+                                                               ColorToHex(c.ToRGBA32()), v));
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
@@ -20,6 +21,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/panelexpander.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,17 +33,7 @@
 
 namespace {
 
-constexpr int kAmountUnitStringId = 38;
-constexpr int kUpdatedStringId = 10010;
-constexpr int kRiseColorStringId = 11038;
-constexpr int kFallColorStringId = 11039;
-constexpr int kVolumeColorStringId = 11045;
 
-const Color kRise{1.0f, 0.2431f, 0.1529f, 1.0f};
-const Color kFall{0.1922f, 0.6627f, 0.1922f, 1.0f};
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kYellow{1.0f, 1.0f, 0.0f, 1.0f};
-const Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
 std::string Signed(int value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
@@ -56,9 +48,9 @@ BrisvaneStock* FeedStock(const std::string& code)
 const Color& SignColor(int64_t value)
 {
     if (value > 0)
-        return kRise;
+        return kRiseDec4;
     if (value < 0)
-        return kFall;
+        return kFallDec4;
     return kWhite;
 }
 
@@ -274,22 +266,22 @@ void SchoolRealtimePanelUI::UpdateInfoRows()
     }
     const int values[kInfoRows] = {chip->value3, chip->value6,  chip->value9, chip->value4, ClampToInt(amount),
                                    chip->value10, chip->value5, chip->value8, chip->valueB10};
-    const Color rise = ParseHexColor(StringPreset::GetString(kRiseColorStringId));
-    const Color fall = ParseHexColor(StringPreset::GetString(kFallColorStringId));
+    const Color rise = ParseHexColor(StringPreset::GetString(StringId::kPanelRiseColour));
+    const Color fall = ParseHexColor(StringPreset::GetString(StringId::kPanelFallColour));
     for (int i = 0; i < kInfoRows - 1; ++i) {
         infoRows_[i].color = values[i] > 0 ? rise : values[i] < 0 ? fall : kWhite;
         infoRows_[i].text = Signed(values[i]);
     }
     char text[96];
     std::snprintf(text, sizeof text, "%s%.2f", amount > 0 ? "+" : "", static_cast<double>(amount));
-    infoRows_[4].text = text + StringPreset::GetString(kAmountUnitStringId);
+    infoRows_[4].text = text + StringPreset::GetString(StringId::kAmountUnit);
 
     lead_ = infoRows_[kLeadCell];
     infoRows_[kLeadCell].text = "(" + Signed(chip->value11) + ")";
     infoRows_[kLeadCell].color = kYellow;
 
     InfoRow& volume = infoRows_[kInfoRows - 1];
-    volume.color = ParseHexColor(StringPreset::GetString(kVolumeColorStringId));
+    volume.color = ParseHexColor(StringPreset::GetString(StringId::kPanelVolumeColour));
     const int value = values[kInfoRows - 1];
     if (battery && battery->beforeVolume > 0.0f) {
         // A tiny "beforeVolume" makes a percentage past any int: held at the limit.
@@ -301,7 +293,7 @@ void SchoolRealtimePanelUI::UpdateInfoRows()
     volume.text = text;
 
     if (updateLabel_)
-        updateLabel_->Caption = StringPreset::GetString(kUpdatedStringId) + chip->text2;
+        updateLabel_->Caption = StringPreset::GetString(StringId::kUpdated) + chip->text2;
 }
 
 void SchoolRealtimePanelUI::UpdateAverageColours()
@@ -328,7 +320,7 @@ void SchoolRealtimePanelUI::UpdateAverageColours()
         if (divisor <= 0.0)
             continue;
         const float average = static_cast<float>((static_cast<double>(averages[i].sum) + price) / divisor);
-        averageColors_[i] = price > average ? kRise : price < average ? kFall : kWhite;
+        averageColors_[i] = price > average ? kRiseDec4 : price < average ? kFallDec4 : kWhite;
     }
 }
 

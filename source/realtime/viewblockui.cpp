@@ -18,16 +18,18 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewexpchartui.h"
 #include "source/realtime/viewtxfchartui.h"
 #include "source/realtime/viewunitui.h"
+#include "source/frame/controlstate.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/userprofile.h"
-#include "source/frame/controlstate.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +39,6 @@ namespace {
 constexpr int kMainIndexName = 3001;
 constexpr int kSecondIndexName = 3004;
 constexpr int kFuturesName = 3007;
-const Color kOutline{1.0f, 1.0f, 1.0f, 1.0f};
 
 void Release(Button* arrow)
 {
@@ -78,7 +79,7 @@ void ViewBlockUI::OnCreate(CreateContext* context)
         groupButton_->handlers.onPaint = [](Control* button) {
             const float radius = 0.1f * static_cast<float>(button->Height);
             const Color none{0.0f, 0.0f, 0.0f, 0.0f};
-            DrawRoundRect(button->Left, button->Top, button->Width - 1, button->Height - 1, radius, &none, &kOutline,
+            DrawRoundRect(button->Left, button->Top, button->Width - 1, button->Height - 1, radius, &none, &kWhite,
                           1.0f);
         };
     }
@@ -526,7 +527,7 @@ ViewBlockUI::EditResult ViewBlockUI::TryAddStock(const std::string& code)
     for (const std::unique_ptr<StockInfo>& model : models_) {
         if (model->code != code)
             continue;
-        ShowMessageBox(StringPreset::GetString(kDuplicateTextId), "err", 0, 0, true);
+        ShowMessageBox(StringPreset::GetString(StringId::kGroupDuplicate), "err", 0, 0, true);
         return kEditDuplicate;
     }
     return EditGroup(code, true);
@@ -555,7 +556,7 @@ ViewBlockUI::EditResult ViewBlockUI::EditGroup(const std::string& code, bool add
                 }
                 if (copy->stockList.Count() > kMaxStocksPerGroup) {
                     copy->Release();
-                    ShowMessageBox(StringPreset::GetString(kGroupFullTextId, kMaxStocksPerGroup), "err_msg", 0, 0,
+                    ShowMessageBox(StringPreset::GetString(StringId::kGroupFull, kMaxStocksPerGroup), "err_msg", 0, 0,
                                    true);
                     return kEditGroupFull;
                 }

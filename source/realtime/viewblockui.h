@@ -48,8 +48,6 @@ public:
     // What a group edit did.
     enum EditResult { kEditSent, kEditNotSent, kEditNoGroups, kEditDuplicate, kEditGroupFull };
     static constexpr int kMaxStocksPerGroup = 50;
-    static constexpr int kDuplicateTextId = 89;
-    static constexpr int kGroupFullTextId = 84;
     static constexpr int kFixedCells = 3;
 
     ViewBlockUI();

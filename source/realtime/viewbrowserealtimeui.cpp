@@ -4,6 +4,7 @@
 #include "Vexo/ui/control.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/lists/viewpageframeui.h"
@@ -75,7 +76,7 @@ void ViewBrowseRealtimeUI::UpdateCursorInfo()
     const MinuteRecord* record = ReadOutRecord();
     if (!stock || !record)
         return;
-    const std::string colourText = StringPreset::GetString(kVpColourStringId);
+    const std::string colourText = StringPreset::GetString(StringId::kVpColour);
     if (const MinuteRecord* heaviest = HeaviestUpTo(*record)) {
         vpPrice_ = heaviest->close;
         vpColour_ = ParseHexColor(colourText);
@@ -86,7 +87,7 @@ void ViewBrowseRealtimeUI::UpdateCursorInfo()
     const bool plain = GetPageFrame()->IsSelectedPlainStock();
     const int divisor = stock->volumeDivisor > 0 ? stock->volumeDivisor : 1;
     const std::string line = StringPreset::GetString(
-        kReadOutStringId, ReadOutTime(record->time),
+        StringId::kChartReadOut, ReadOutTime(record->time),
         FormatPriceChange(static_cast<float>(stock->referencePrice), record->close, true, true, true, plain),
         FormatLots(record->volume, divisor), colourText, vpText_);
     // The read-out is this one line: the base's day line (open, high, low,

@@ -16,9 +16,6 @@ class FivePriceViewUI;
 // "viewbrowserealtimeui.xml". Main thread only.
 class ViewBrowseRealtimeUI : public CustomRealtimeChartUI {
 public:
-    static constexpr int kVpColourStringId = 10022;
-    static constexpr int kReadOutStringId = 132;
-
     explicit ViewBrowseRealtimeUI(ViewPageframeUI* pageFrame);
     ~ViewBrowseRealtimeUI() override;
 

@@ -13,12 +13,14 @@
 #include "source/net/kbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/chartcellline.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,9 +28,7 @@
 
 namespace {
 
-constexpr int kHourLabelId = 10;
 constexpr int kStockSession = 16200;
-const Color kFrameColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr size_t kMaxNameLine = 255;
 
 // The layout's name format takes five texts; anything else (empty, fewer or
@@ -304,7 +304,7 @@ void ViewChartUI::Draw(Control* panel)
     const float H = static_cast<float>(panel->Height);
     Canvas& canvas = panel->GetCanvas();
     canvas.SetClipRect(nullptr);
-    canvas.SetPenColor(kFrameColor);
+    canvas.SetPenColor(kWhite);
     canvas.MoveTo(0, 0);
     canvas.Rectangle(panel->Width, panel->Height);
     if (dateLabel_)
@@ -315,7 +315,7 @@ void ViewChartUI::Draw(Control* panel)
         if (!dateLabel_)
             continue;
         dateLabel_->Left = static_cast<int>(L + x - static_cast<float>(dateLabel_->Width / 2));
-        dateLabel_->Caption = StringPreset::GetString(kHourLabelId, hour);
+        dateLabel_->Caption = StringPreset::GetString(StringId::kFormatInt, hour);
         PaintControlMoved(dateLabel_, 0, 0);
     }
     const float mid = static_cast<float>(panel->Height / 2);

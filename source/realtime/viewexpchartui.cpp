@@ -4,6 +4,7 @@
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecenter.h"
+#include "source/frame/stringids.h"
 #include "source/net/kbar.h"
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kValueTextId = 9;
-constexpr int kHourLabelId = 10;
-constexpr int kAmountTextId = 58;
 
 // "YYYYMMDDhhmmss" of an index row; false for anything shorter or not
 // made of digits, so a broken row never lands on the time axis.
@@ -102,8 +100,8 @@ void ViewExpChartUI::Build()
             change = percent = 0;
         const QuoteChange shown = QuoteChange::Format(change, percent);
         ShowNameLine(StringPreset::GetString(nameId_), shown.colorText,
-                     StringPreset::GetString(kValueTextId, price), shown.text);
-        SetVolumeCaption(StringPreset::GetString(kAmountTextId, amount / 1e9));
+                     StringPreset::GetString(StringId::kFormatTwoDecimals, price), shown.text);
+        SetVolumeCaption(StringPreset::GetString(StringId::kFormatBillions, amount / 1e9));
     }
     int64_t sessionStart = 0;
     bool started = false;
@@ -143,7 +141,7 @@ void ViewExpChartUI::Build()
         bar.texts[4] = key;
         bar.time = static_cast<int32_t>(KBar::TaiwanSeconds(at) - sessionStart);
         if (bar.time % 3600 == 0)
-            bar.texts[1] = StringPreset::GetString(kHourLabelId, at.tm_hour);
+            bar.texts[1] = StringPreset::GetString(StringId::kFormatInt, at.tm_hour);
         bar.close = close;
         UpsertBar(bars_, std::move(bar));
     }

@@ -14,6 +14,7 @@
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestock.h"
@@ -23,9 +24,10 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/quotechange.h"
+#include "source/frame/appevents.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/panelexpander.h"
-#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 #include "source/net/feedbroadcast.h"
 
 #include <algorithm>
@@ -35,18 +37,10 @@
 
 namespace {
 
-constexpr int kRiseSignId = 1;
-constexpr int kFallSignId = 2;
-constexpr int kMainIndexTopicId = 3003;
-constexpr int kSecondIndexTopicId = 3006;
-constexpr int kFuturesTopicId = 3009;
 constexpr int kPoolV5Topics = 5;
 constexpr int kPoolTopics = 3;
 constexpr int kRankingKind = 1;
 
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kRiseText{1.0f, 0.243f, 0.153f, 1.0f};
-const Color kFallText{0.192f, 0.663f, 0.192f, 1.0f};
 
 const char* const kNoQuote = "- -";
 const Color kStale{0.55f, 0.55f, 0.55f, 1.0f};
@@ -73,11 +67,11 @@ void ViewExponentUI::PoolBoardItem::SetChange(float percent)
     textColor = kWhite;
     std::string prefix;
     if (percent > 0) {
-        textColor = kRiseText;
-        prefix = StringPreset::GetString(kRiseSignId);
+        textColor = kRiseDec3;
+        prefix = StringPreset::GetString(StringId::kRiseArrow);
     } else if (percent < 0) {
-        textColor = kFallText;
-        prefix = StringPreset::GetString(kFallSignId);
+        textColor = kFallDec3;
+        prefix = StringPreset::GetString(StringId::kFallArrow);
     }
     char text[64];
     std::snprintf(text, sizeof text, "%.02f%%", static_cast<double>(std::isfinite(percent) ? percent : 0.0f));
@@ -102,9 +96,9 @@ void ViewExponentUI::PoolBoardItem::RefreshChange()
 
 ViewExponentUI::ViewExponentUI() : CustomUI("ViewExponentUI")
 {
-    mainIndexTopic_ = StringPreset::GetString(kMainIndexTopicId);
-    secondIndexTopic_ = StringPreset::GetString(kSecondIndexTopicId);
-    futuresTopic_ = StringPreset::GetString(kFuturesTopicId);
+    mainIndexTopic_ = StringPreset::GetString(StringId::kMainIndexTopic);
+    secondIndexTopic_ = StringPreset::GetString(StringId::kSecondIndexTopic);
+    futuresTopic_ = StringPreset::GetString(StringId::kFuturesTopic);
 }
 
 ViewExponentUI::~ViewExponentUI() = default;

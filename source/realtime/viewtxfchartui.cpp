@@ -3,6 +3,7 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/uievent.h"
 #include "source/market/gamecenter.h"
+#include "source/frame/stringids.h"
 #include "source/net/kbar.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kValueTextId = 9;
-constexpr int kVolumeTextId = 16;
-constexpr int kLotsTextId = 50;
 
 bool Digits(const std::string& text, size_t count)
 {
@@ -87,10 +85,10 @@ void ViewTxfChartUI::RefreshQuote()
         last.change = last.percent = 0;
     const double reference = last.reference;
     const QuoteChange shown = QuoteChange::Format(last.change, last.percent);
-    ShowNameLine(StringPreset::GetString(nameId_), shown.colorText, StringPreset::GetString(kValueTextId, last.price),
-                 shown.text);
-    SetVolumeCaption(StringPreset::GetString(kVolumeTextId, last.secondVolume) +
-                     StringPreset::GetString(kLotsTextId));
+    ShowNameLine(StringPreset::GetString(nameId_), shown.colorText,
+                 StringPreset::GetString(StringId::kFormatTwoDecimals, last.price), shown.text);
+    SetVolumeCaption(StringPreset::GetString(StringId::kFormatNumber, last.secondVolume) +
+                     StringPreset::GetString(StringId::kVolumeUnit));
     double top = high, bottom = low;
     if (std::fabs(high - reference) == std::fabs(reference - low)) {
         top = bottom = 0;

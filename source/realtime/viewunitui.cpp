@@ -14,6 +14,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/viewblockui.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int kMainIndexName = 3001, kMainIndexSymbol = 3002, kMainIndexKey = 3003;
 constexpr int kOtcIndexName = 3004, kOtcIndexSymbol = 3005, kOtcIndexKey = 3006;
 constexpr int kFuturesName = 3007, kFuturesSymbol = 3008, kFuturesKey = 3009;
-constexpr int kNameTextId = 99;
 constexpr int kOesMarket = 3;
 constexpr int kTokenExpired = 401;
 constexpr int kCandleCount = 999;
@@ -228,7 +228,7 @@ void ViewUnitUI::OnVisibleChanged(bool visible)
     if (nameViewer_) {
         nameViewer_->Document.Clear();
         nameViewer_->Document.Add("<b>");
-        nameViewer_->Document.Add(StringPreset::GetString(kNameTextId, symbol_, name_, symbol_));
+        nameViewer_->Document.Add(StringPreset::GetString(StringId::kCodeAndName, symbol_, name_, symbol_));
         nameViewer_->Document.Add("</b>");
         nameViewer_->LoadDocument();
     }

@@ -1,6 +1,7 @@
 // The chart wall unit's bars: the stock feed's K-bar and candle texts of
 // the symbol into bars, the funds flow of the 1-minute chart, tick labels,
 // and the live quote merged into the newest day, week or month.
+#include "source/frame/stringids.h"
 #include "source/realtime/viewunitui.h"
 
 #include "Vexo/base/timeutil.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int kShortDateId = 106;
-constexpr int kLongDateId = 107;
 
 BrisvaneStock* FeedObject(const std::string& symbol)
 {
@@ -107,7 +106,8 @@ void ViewUnitUI::BuildMinuteBars()
         KLineBar bar;
         bar.texts[0] = k.date + k.hhmm;
         bar.texts[1] = hh + ":" + mm;
-        bar.texts[3] = StringPreset::GetString(kShortDateId, Number(m, 0, 2), Number(d, 0, 2)) + " " + hh + ":" + mm;
+        bar.texts[3] =
+            StringPreset::GetString(StringId::kFormatMonthDay, Number(m, 0, 2), Number(d, 0, 2)) + " " + hh + ":" + mm;
         bar.texts[4] = y + "/" + m + "/" + d + " " + hh + ":" + mm;
         bar.open = k.open;
         bar.high = k.high;
@@ -146,8 +146,8 @@ void ViewUnitUI::BuildCandleBars(int kind)
         const int year = Number(k.date, 0, 4), month = Number(k.date, 4, 2), day = Number(k.date, 6, 2);
         KLineBar bar;
         bar.texts[0] = k.date;
-        bar.texts[1] = StringPreset::GetString(kShortDateId, month, day);
-        bar.texts[3] = bar.texts[4] = StringPreset::GetString(kLongDateId, year, month, day);
+        bar.texts[1] = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
+        bar.texts[3] = bar.texts[4] = StringPreset::GetString(StringId::kFormatDate, year, month, day);
         bar.open = k.open;
         bar.high = k.high;
         bar.low = k.low;
@@ -218,11 +218,11 @@ void ViewUnitUI::MergeLiveQuote()
     int year = 0, month = 0, day = 0;
     if (!ReadQuoteDate(time, year, month, day))
         return;
-    const std::string date = StringPreset::GetString(kLongDateId, year, month, day);
+    const std::string date = StringPreset::GetString(StringId::kFormatDate, year, month, day);
     KLineBar& newest = bars_.back();
     auto append = [&] {
         KLineBar bar;
-        bar.texts[1] = StringPreset::GetString(kShortDateId, month, day);
+        bar.texts[1] = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
         bar.texts[3] = date;
         bar.texts[4] = date;
         bar.open = static_cast<float>(open);
@@ -234,7 +234,7 @@ void ViewUnitUI::MergeLiveQuote()
         bars_.push_back(std::move(bar));
     };
     auto relabel = [&](KLineBar& bar) {
-        bar.texts[1] = StringPreset::GetString(kShortDateId, month, day);
+        bar.texts[1] = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
         bar.texts[3] = bar.texts[4] = date;
         bar.close = static_cast<float>(price);
     };

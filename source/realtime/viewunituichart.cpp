@@ -11,8 +11,10 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,16 +25,6 @@
 namespace {
 
 constexpr int kAverages = 4;
-constexpr int kUpArrowId = 1, kDownArrowId = 2, kFlatArrowId = 3;
-constexpr int kFundsTitleId = 59;
-constexpr int kFlatValueId = 110, kRiseValueId = 111, kFallValueId = 112;
-constexpr int kVolumeTextId = 113, kQuoteTextId = 114;
-constexpr int kAverageNameId = 7001, kAverageTextId = 7101;
-const Color kPriceGrid{76.0f / 255.0f, 76.0f / 255.0f, 76.0f / 255.0f, 1.0f};
-const Color kGrid{0.3f, 0.3f, 0.3f, 1.0f};
-const Color kRise = Color::FromRGB24(0x00273effu);
-const Color kFall = Color::FromRGB24(0x0031a931u);
-const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 void Reload(HTMLViewer* viewer, std::initializer_list<std::string> lines)
 {
@@ -184,7 +176,7 @@ void ViewUnitUI::DrawPrices(Control* panel)
     const float H = static_cast<float>(panel->Height);
     panel->GetCanvas().SetClipRect(nullptr);
     for (const AxisLabel& label : axisLabels_)
-        FillRow(panel, label.y, kPriceGrid);
+        FillRow(panel, label.y, kGrid76);
     if (numLabel_) {
         numLabel_->Top = panel->Top - numLabel_->Height / 2;
         numLabel_->Font.textColor = kWhite;
@@ -328,24 +320,25 @@ void ViewUnitUI::UpdateReadouts(const KLineBar* last, const KLineBar* previous)
         return;
     std::string r;
     if (stock_)
-        r = StringPreset::GetString(kRiseValueId, stock_->lastPrice);
+        r = StringPreset::GetString(StringId::kRiseValue, stock_->lastPrice);
     for (int k = 0; k < kAverages; ++k) {
-        std::string arrow = StringPreset::GetString(kFlatArrowId);
+        std::string arrow = StringPreset::GetString(StringId::kFlatMark);
         if (previous && previous->ma[k] < last->ma[k])
-            arrow = StringPreset::GetString(kUpArrowId);
+            arrow = StringPreset::GetString(StringId::kRiseArrow);
         else if (previous && previous->ma[k] > last->ma[k])
-            arrow = StringPreset::GetString(kDownArrowId);
-        r += StringPreset::GetString(kAverageTextId + k, StringPreset::GetString(kAverageNameId + k), last->ma[k],
-                                     arrow);
+            arrow = StringPreset::GetString(StringId::kFallArrow);
+        r += StringPreset::GetString(StringId::kAverageTextFirst + k,
+                                     StringPreset::GetString(StringId::kPaletteFirst + k), last->ma[k], arrow);
     }
     Reload(priceViewer_, {"<b>", r, "</b>"});
     const float funds = last->aux1;
-    const int fundsId = funds > 0 ? kRiseValueId : funds < 0 ? kFallValueId : kFlatValueId;
-    Reload(fundsViewer_, {StringPreset::GetString(kFundsTitleId) + StringPreset::GetString(fundsId, std::fabs(funds))});
+    const int fundsId = funds > 0 ? StringId::kRiseValue : funds < 0 ? StringId::kFallValue : StringId::kFormatPrice;
+    Reload(fundsViewer_,
+           {StringPreset::GetString(StringId::kFundsTitle) + StringPreset::GetString(fundsId, std::fabs(funds))});
     const char* colour = last->close > last->open   ? kRiseColorText
                          : last->close < last->open ? kFallColorText
                                                     : kUnchangedColorText;
-    Reload(volumeViewer_, {"<b>", StringPreset::GetString(kVolumeTextId, colour, last->volume), "</b>"});
+    Reload(volumeViewer_, {"<b>", StringPreset::GetString(StringId::kColouredVolume, colour, last->volume), "</b>"});
 }
 
 void ViewUnitUI::UpdateQuoteViewer()
@@ -359,7 +352,7 @@ void ViewUnitUI::UpdateQuoteViewer()
                              : stock_->referencePrice > 0 && change < 0 ? kFallColorText
                                                                         : kUnchangedColorText;
         realTimeViewer_->Document.Add("<b>");
-        realTimeViewer_->Document.Add(StringPreset::GetString(kQuoteTextId, colour, stock_->lastPrice,
+        realTimeViewer_->Document.Add(StringPreset::GetString(StringId::kColouredQuote, colour, stock_->lastPrice,
                                                               stock_->totalVolume / std::max(1, volumeDivisor_)));
         realTimeViewer_->Document.Add("</b>");
     }

@@ -6,6 +6,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/frame/layoutfitting.h"
@@ -100,7 +101,7 @@ void WarrantRealtimeChartUI::UpdateCursorInfo()
         return;
     const MinuteRecord& r = *ReadOutRecord();
     const MinuteRecord* heaviest = HeaviestUpTo(r);
-    const std::string colourText = StringPreset::GetString(kVpColourStringId);
+    const std::string colourText = StringPreset::GetString(StringId::kVpColour);
     if (heaviest) {
         vpValue_ = heaviest->close;
         vpColour_ = ParseHexColor(colourText);
@@ -110,7 +111,7 @@ void WarrantRealtimeChartUI::UpdateCursorInfo()
         return;
     const int divisor = q->volumeDivisor > 0 ? q->volumeDivisor : 1;
     const std::string line = StringPreset::GetString(
-        kReadOutStringId, r.time.size() >= 16 ? r.time.substr(11, 5) : std::string(),
+        StringId::kChartReadOut, r.time.size() >= 16 ? r.time.substr(11, 5) : std::string(),
         FormatPriceChange(static_cast<float>(q->referencePrice), r.close, true, true, true, false),
         FormatLots(r.volume, divisor), colourText, vpText_);
     if (description_->Document.Count() > 0)

@@ -12,9 +12,6 @@ class Button;
 // book's mode. No average-price line. Main thread only.
 class WarrantRealtimeChartUI : public CustomRealtimeChartUI {
 public:
-    static constexpr int kVpColourStringId = 10022;
-    static constexpr int kReadOutStringId = 132;
-
     explicit WarrantRealtimeChartUI(ViewPageframeUI* pageFrame);
     ~WarrantRealtimeChartUI() override;
 

@@ -3,6 +3,7 @@
 #include "Vexo/display/boxfilter.h"
 #include "Vexo/display/image.h"
 #include "Vexo/ui/uimanager.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/imagecache.h"
 
@@ -55,7 +56,7 @@ void ImageFileDialog::OnSaved(bool ok)
     if (!manager)
         return;
     UIEvent event(kSavedEvent, 0, 0, nullptr);
-    event.text = StringPreset::GetString(ok ? kSavedStringId : kSaveFailedStringId);
+    event.text = StringPreset::GetString(ok ? StringId::kPictureSaved : StringId::kPictureNotSaved);
     manager->PostMessage(std::move(event));
 }
 

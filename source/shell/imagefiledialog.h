@@ -15,8 +15,6 @@ public:
     static constexpr int kFilesChosenEvent = 33;
     // Event 6: text = the message to show after a save.
     static constexpr int kSavedEvent = 6;
-    static constexpr int kSavedStringId = 1207;
-    static constexpr int kSaveFailedStringId = 1208;
 
     enum Kind { kPicture = 0, kVideo = 1, kOtherFile = 2 };
 

@@ -1,4 +1,5 @@
 #include "source/shell/imagefiledialogimp.h"
+#include "source/frame/stringids.h"
 
 #include "platform/userdirs.h"
 

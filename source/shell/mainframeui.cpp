@@ -9,6 +9,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockpreset.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
 #include "source/frame/customuimanager.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr int kStringLogoutQuestion = 1013;
-constexpr int kStringSecondWindowTitle = 1101;
 
 // The page registry, in the order the frame builds it: the menu button that
 // shows the page (-1: a private key), the class, its constructor argument and
@@ -498,7 +497,7 @@ void MainFrameUI::Relayout()
 
 void MainFrameUI::OnLogoutClick(Control*)
 {
-    ShowMessageBox(StringPreset::GetString(kStringLogoutQuestion), "log_out", 1, 0, true);
+    ShowMessageBox(StringPreset::GetString(StringId::kSignOutQuestion), "log_out", 1, 0, true);
 }
 
 void MainFrameUI::OnMessageBoxResult(const MessageBoxRequest& request, int result)
@@ -601,7 +600,7 @@ void MainFrameUI::OnEyeClick(Control*)
     const Control* base = GetWidget("BasePanel");
     const int width = base ? base->Width : 1280;
     const int height = base ? base->Height : 720;
-    RTContext* previous = App::OpenSecondWindow(width, height, StringPreset::GetString(kStringSecondWindowTitle));
+    RTContext* previous = App::OpenSecondWindow(width, height, StringPreset::GetString(StringId::kSecondWindowTitle));
     if (MainFrameUI* frame = Current())
         frame->ShowPageByName("ViewBlockUI", true);
     if (previous)

@@ -14,7 +14,9 @@ REGISTRIES = {
     "source/frame/appevents.h": "enum AppEvent : int {\n    kEventDailyReset = 26,\n    kEventStockQuote = 46,\n};\n",
     "source/market/gamecenter.h": "class GameCenter {\n    enum Message : int { kMsgCandles = 127 };\n};\n",
     "Vexo/ui/keycodes.h": "enum KeyName : int { kKeyLeft = 37, kKeyDown = 40 };\n",
-    "source/shell/palette.h": "constexpr Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};\n",
+    "source/frame/palette.h": ("constexpr Color kRise{1.0f, 62 / 255.0f, 39 / 255.0f, 1.0f};\n"
+                               "constexpr uint32_t kRisePacked = 0x00273EFFu;\n"),
+    "source/frame/stringids.h": "namespace StringId {\nconstexpr int kNoStockData = 88;\n}\n",
 }
 
 
@@ -55,6 +57,23 @@ class CheckRegistriesTest(unittest.TestCase):
             ("source/overview/b.cpp", "const Color kRise{1.0f, 0.243f, 0.153f, 1.0f};\n", True),
             ("source/overview/b.cpp", "const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};\n", True),
             ("source/overview/b.cpp", "void F() { Draw(kRise); }\n", True),
+            # the same bytes by way of the helpers that make a colour of them
+            ("source/charts/c.cpp", "const Color kAreaRise = Opaque(255, 62, 39);\n", False),
+            ("source/charts/c.cpp", "const Color kText = ParseHexColor(\"#FF3E27\");\n", False),
+            ("source/charts/c.cpp", "void F()\n{\n    static const Color kUp(1.0f, 62 / 255.0f, 39 / 255.0f);\n}\n", False),
+            ("source/charts/c.cpp", "const Color kAreaRise = Opaque(255, 62, 38);\n", True),
+            # packed colours: the same number however it is written
+            ("source/overview/e.cpp", "constexpr int kRise = 0x273eff;\n", False),
+            ("source/overview/e.h", "class E {\n    static constexpr uint32_t kUp = 0x00273EFFu;\n};\n", False),
+            ("source/overview/e.cpp", "constexpr int kRise = 0xFF273EFF;\n", True),
+            # string ids: a second name for an id the registry names
+            ("source/realtime/d.cpp", "constexpr int kStockNoDataStringId = 88;\n", False),
+            ("source/flow/d.h", "constexpr int kStringLots = 50, kStringNone = 88;\n", False),
+            ("source/realtime/d.h", "class D {\n    static constexpr int kEmptyTextId = 88;\n};\n", False),
+            ("source/realtime/d.cpp", "void F() { Show(StringId::kNoStockData); }\n", True),
+            # and a new id belongs in the registry too
+            ("source/realtime/d.cpp", "constexpr int kTitleStringId = 10002;\n", False),
+            ("source/realtime/d.cpp", "constexpr int kRows = 88;\n", True),
         ]
         for path, text, passes in cases:
             with self.subTest(path=path, text=text):
@@ -67,6 +86,9 @@ class CheckRegistriesTest(unittest.TestCase):
         rc, out = run_check({"source/net/schoolapi.h": "class SchoolApi {\n    enum { kMsgBusy = 26 };\n};\n"})
         self.assertEqual(rc, 1)
         self.assertIn("has a name already", out)
+        rc, out = run_check({"source/frame/stringids.h": "constexpr int kNoData = 88;\nconstexpr int kEmpty = 88;\n"})
+        self.assertEqual(rc, 1)
+        self.assertIn("source/frame/stringids.h:2: string id kEmpty has a name already", out)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ ids ascending and unique, type 104, UTF-8), formats the formatter accepts,
 the colour, unit and destination rules, the error texts, and every string id
 that the code uses in source/: literal ids passed to GetString
 (GetString(16, ...), GetString(text, 1029)), the constants of
-source/market/stringids.h and of other headers named *texts.h (such as
+source/frame/stringids.h and of other headers named *texts.h (such as
 source/net/feedtexts.h), and any constant whose name ends in "StringId".
 
 Prints one line per problem and exits 1 when there is any.

@@ -20,6 +20,7 @@
 #include "source/dialogs/verifyui.h"
 #include "source/dialogs/warningui.h"
 #include "source/frame/appconfig.h"
+#include "source/frame/stringids.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
@@ -162,7 +163,7 @@ TEST_F(AccountScreensTest, TheMessageBoxShowsTheProgramsTitleOnItsStripWhateverT
         CMessageBoxUI* box = VisibleBox(reset);
         ASSERT_NE(box, nullptr);
         ExpectTitleOnStrip(box, box->GetPanel("TitleLabel"), box->GetPanel("TopPanel"),
-                           StringPreset::GetString(AppConfig::kAppTitleStringId), std::string("box-") + c.name);
+                           StringPreset::GetString(StringId::kAppTitle), std::string("box-") + c.name);
         Answer(reset, "OkButton");
     }
 }

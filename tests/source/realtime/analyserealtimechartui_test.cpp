@@ -6,6 +6,7 @@
 #include "source/market/gamecenter.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmldocument.h"
@@ -94,7 +95,7 @@ TEST_F(IntradayChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorAndFollowsIt
     EXPECT_EQ(chart->GetLine(0).name, "VP");
     EXPECT_FLOAT_EQ(chart->GetLine(0).value, minutes[20].close);
     EXPECT_EQ(chart->GetLine(0).tag, chart->PriceText(minutes[20].close));
-    const Color expected = ParseHexColor(StringPreset::GetString(Analysis::kVpColourStringId));
+    const Color expected = ParseHexColor(StringPreset::GetString(StringId::kVpColour));
     EXPECT_EQ(chart->GetLine(0).colour, Color::Pack(expected));
 
     struct Case {
@@ -143,13 +144,13 @@ TEST_F(IntradayChartTest, FiveDayLinesNeedFiveCandlesAndTheLiveOneAQuote)
         EXPECT_EQ(live.name.empty(), c.live == 0);
         EXPECT_EQ(past.name.empty(), c.past == 0);
         if (c.live != 0) {
-            EXPECT_EQ(live.name, StringPreset::GetString(Analysis::kLiveFiveDayStringId));
+            EXPECT_EQ(live.name, StringPreset::GetString(StringId::kLiveFiveDay));
             EXPECT_NEAR(live.value, c.live, 1e-3);
             EXPECT_EQ(live.tag, chart->PriceText(live.value));
             EXPECT_EQ(live.colour, Color::Pack(Color(1, 1, 0, 1)));
         }
         if (c.past != 0) {
-            EXPECT_EQ(past.name, StringPreset::GetString(Analysis::kFiveDayStringId));
+            EXPECT_EQ(past.name, StringPreset::GetString(StringId::kFiveDay));
             EXPECT_NEAR(past.value, c.past, 1e-3);
         }
         // Whatever is known, the chart paints without reading past its data.

@@ -4,6 +4,8 @@
 // their modes, the legend, the read-outs and bad input.
 #include "intradaychartfixture.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
+#include "source/frame/palette.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -315,9 +317,9 @@ TEST_F(FightingViewTest, WindMinutesTakeBothSidesWithTheOpeningYellowAndZeroGree
     };
     const Case cases[] = {
         {7, 1, Fight::kWindOpening, Fight::kWindOpening},
-        {5 + 20 + 10 - 5 - 10, 1 + 2 - 1 - 1, Fight::kWindRise, Fight::kWindRise},
-        {-4, -1, Fight::kWindFall, Fight::kWindFall},
-        {0, 0, Fight::kWindFall, Fight::kWindFall},
+        {5 + 20 + 10 - 5 - 10, 1 + 2 - 1 - 1, kRisePacked, kRisePacked},
+        {-4, -1, kFallPacked, kFallPacked},
+        {0, 0, kFallPacked, kFallPacked},
     };
     const std::vector<Fight::WindMinute>& wind = chart->GetWindMinutes();
     ASSERT_EQ(wind.size(), 4u);
@@ -329,8 +331,8 @@ TEST_F(FightingViewTest, WindMinutesTakeBothSidesWithTheOpeningYellowAndZeroGree
         EXPECT_EQ(wind[i].speedColour, cases[i].speedColour);
     }
     // The packed colours: red in the low byte, alpha 0 until drawn.
-    EXPECT_EQ(ColorToHex(Fight::kWindRise), "#ff3e27");
-    EXPECT_EQ(ColorToHex(Fight::kWindFall), "#31a931");
+    EXPECT_EQ(ColorToHex(kRisePacked), "#ff3e27");
+    EXPECT_EQ(ColorToHex(kFallPacked), "#31a931");
 }
 
 TEST_F(FightingViewTest, TheClosingAuctionRowAndRowsWithoutAMinuteAreLeftOut)
@@ -679,10 +681,10 @@ TEST_F(FightingViewTest, WindReadOutsSumToTheCursorAndShowTotalsOnlyWhileLocked)
     };
     const std::string red = "#ff3e27", green = "#31a931", white = "#ffffff";
     auto line = [](const std::string& c1, int v1, const std::string& c2, int v2) {
-        return StringPreset::GetString(Fight::kWindLineStringId, c1, v1, c2, v2);
+        return StringPreset::GetString(StringId::kWindLine, c1, v1, c2, v2);
     };
     auto total = [](int volume, const std::string& c, int v) {
-        return StringPreset::GetString(Fight::kWindTotalStringId, volume, c, v);
+        return StringPreset::GetString(StringId::kWindTotal, volume, c, v);
     };
     const Case cases[] = {
         {"unlocked: the last minute and the day", -1, line(red, 6, red, 1), line(red, 1, red, 1)},

@@ -7,6 +7,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/stringids.h"
 #include "source/realtime/viewbrowserealtimeui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
@@ -36,7 +37,7 @@ TEST_F(BrowseChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorOrOfTheWholeDa
     // Unlocked: every minute of the day counts.
     EXPECT_FLOAT_EQ(chart->GetVpPrice(), minutes[20].close);
     EXPECT_EQ(chart->GetVpText(), chart->PriceText(minutes[20].close));
-    const Color expected = ParseHexColor(StringPreset::GetString(ViewBrowseRealtimeUI::kVpColourStringId));
+    const Color expected = ParseHexColor(StringPreset::GetString(StringId::kVpColour));
     EXPECT_FLOAT_EQ(chart->GetVpColour().r, expected.r);
     EXPECT_FLOAT_EQ(chart->GetVpColour().g, expected.g);
     EXPECT_FLOAT_EQ(chart->GetVpColour().b, expected.b);
@@ -58,7 +59,7 @@ TEST_F(BrowseChartTest, VpIsTheEarliestHeaviestMinuteUpToTheCursorOrOfTheWholeDa
     ASSERT_EQ(description->Document.Count(), 1);
     const std::string& line = description->Document[0];
     EXPECT_NE(line.find("09:03"), std::string::npos);
-    EXPECT_NE(line.find(StringPreset::GetString(ViewBrowseRealtimeUI::kVpColourStringId)), std::string::npos);
+    EXPECT_NE(line.find(StringPreset::GetString(StringId::kVpColour)), std::string::npos);
     EXPECT_NE(line.find("VP " + chart->GetVpText()), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/market/markethelpers.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/warrantrealtimechartui.h"
@@ -19,7 +20,7 @@ TEST_F(IntradayChartTest, WarrantVpIsTheEarliestHeaviestMinuteUpToTheCursor)
     auto* chart = OpenChart<WarrantRealtimeChartUI>();
     EXPECT_FLOAT_EQ(chart->GetVpValue(), minutes[20].close);
     EXPECT_EQ(chart->GetVpText(), "610");  // the chart's plain-stock price format
-    const Color expected = ParseHexColor(StringPreset::GetString(WarrantRealtimeChartUI::kVpColourStringId));
+    const Color expected = ParseHexColor(StringPreset::GetString(StringId::kVpColour));
     EXPECT_FLOAT_EQ(chart->GetVpColour().r, expected.r);
 
     struct Case {

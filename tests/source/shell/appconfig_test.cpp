@@ -1,4 +1,5 @@
 #include "source/frame/appconfig.h"
+#include "source/frame/stringids.h"
 
 #include "platform/scopedenv.h"
 
@@ -43,7 +44,7 @@ TEST(AppConfig, BuildConstants)
     EXPECT_FALSE(AppConfig::UsesTestServers());
     EXPECT_EQ(AppConfig::GetVersion(), "2.0.3");
     EXPECT_EQ(AppConfig::GetProductId(), "A01");
-    EXPECT_EQ(AppConfig::kAppTitleStringId, 10000);
+    EXPECT_EQ(StringId::kAppTitle, 10000);
     EXPECT_EQ(AppConfig::GetAppId().size(), 17u);
     EXPECT_EQ(AppConfig::GetAppId().find_first_not_of("0123456789"), std::string::npos);
     EXPECT_EQ(AppConfig::GetAppSecret().size(), 32u);

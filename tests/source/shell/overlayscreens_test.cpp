@@ -11,7 +11,7 @@
 #include "source/frame/loadingui.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
-#include "source/market/stringids.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 
 #include <unistd.h>
