@@ -508,25 +508,10 @@ void CustomRealtimeChartUI::HitTestCursor()
         return;
     const float w = static_cast<float>(GetViewportWidth());
     const float half = itemWidth_ * 0.25f;
-    const float px = static_cast<float>(cursor_.GetPointerX());
-    bool matched = false;
-    for (size_t i = 0; i < records_.size(); ++i) {
-        const float x = RecordX(records_[i]);
-        if (x < 0.0f || x > w)
-            continue;
-        if (px >= x - half && px <= x + half) {
-            cursorIndex_ = static_cast<int>(i);
-            matched = true;
-            break;
-        }
-        if (px < x - half) {
-            cursorIndex_ = i == 0 ? 0 : static_cast<int>(i) - 1;
-            matched = true;
-            break;
-        }
-    }
-    if (!matched && RecordX(records_.back()) < px)
-        cursorIndex_ = static_cast<int>(records_.size()) - 1;
+    const int hit = ChartCursor::PickItem(static_cast<float>(cursor_.GetPointerX()), static_cast<int>(records_.size()),
+                                          half, w, [this](int i) { return RecordX(records_[static_cast<size_t>(i)]); });
+    if (hit >= 0)
+        cursorIndex_ = hit;
     UpdateCursorInfo();
 }
 
