@@ -72,7 +72,6 @@ public:
 
 private:
     Control* Bound(const char* name);
-    void PutIntoEdit(const std::string& text);
 
     Control* base_ = nullptr;
     Control* board_ = nullptr;

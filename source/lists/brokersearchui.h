@@ -80,7 +80,6 @@ private:
     void OnListRelease(Control* sender, int button, int x, int y);
     void PaintRows(Control* panel);
     void ToggleFavourite(const ResultRow& row);
-    void PutIntoEdit(const std::string& text);
     Control* Bound(const char* name);
 
     Control* background_ = nullptr;
