@@ -83,6 +83,8 @@ public:
     void Relayout() override;
 
 private:
+    // Selects the stock of a drop-down item and hides the drop-down.
+    void TakeFound(const std::string& item);
     Control* Bind(const char* name);
     void HideGroupList();
     // As tall as the groups need, ending no lower than the page's bottom.

@@ -758,19 +758,11 @@ void GroupEditUI::SearchStocks()
 {
     if (!stockEdit_ || !searchListBox_)
         return;
-    const std::string text = stockEdit_->GetText();
-    if (text.empty()) {
-        searchListBox_->Hide();
+    const std::string only = StockSearch::ShowMatches(searchListBox_, stockEdit_->GetText());
+    if (only.empty())
         return;
-    }
-    searchListBox_->SetItems(StockSearch::Find(text));
-    searchListBox_->RowIndex = -1;
-    searchListBox_->Show();
-    if (searchListBox_->Items.size() != 1)
-        return;
-    const std::string item = searchListBox_->Items.front();
     // The search this change runs again finds nothing; the list goes.
-    stockEdit_->SetText(item);
+    stockEdit_->SetText(only);
     searchListBox_->Hide();
 }
 
@@ -786,10 +778,9 @@ void GroupEditUI::OnSearchListUp(Control*, int, int, int)
 {
     if (!searchListBox_ || !stockEdit_)
         return;
-    const int row = searchListBox_->RowIndex;
-    if (row < 0 || row >= static_cast<int>(searchListBox_->Items.size()))
+    const std::string item = StockSearch::SelectedItem(searchListBox_);
+    if (item.empty())
         return;
-    const std::string item = searchListBox_->Items[static_cast<size_t>(row)];
     stockEdit_->SetText(item);
     searchListBox_->Hide();
 }
