@@ -200,22 +200,11 @@ void AnalyseRealtimeChartUI::Relayout()
     // The titles are laid out for the viewer's width, which a new size changes.
     titleTexts_ = {};
     CustomRealtimeChartUI::Relayout();
-    SchoolRealtimePanelUI* school = school_.Get(*this);
-    if (school && fivePricePanel_)
-        school->CoverArea(*fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
+    CoverFivePriceArea(school_.Get(*this));
     SplitFivePriceArea(ViewStockUI::CurrentMode != kListModeWithoutSchool);
 }
 
-void AnalyseRealtimeChartUI::SplitFivePriceArea(bool first)
-{
-    SchoolRealtimePanelUI* school = school_.Get(*this);
-    if (!school)
-        return;
-    school->SelectSection(first);
-    FivePriceViewUI* five = fivePrice_.Get(*this);
-    if (five && fivePricePanel_)
-        school->FitBelow(*five, *fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
-}
+void AnalyseRealtimeChartUI::SplitFivePriceArea(bool first) { SelectSchoolSection(school_.Get(*this), first); }
 
 void AnalyseRealtimeChartUI::Reload()
 {

@@ -18,6 +18,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/schoolrealtimepanelui.h"
 #include "source/shell/appevents.h"
 #include "source/shell/layoutfitting.h"
 #include "source/shell/panelexpander.h"
@@ -1155,4 +1156,20 @@ void CustomRealtimeChartUI::DrawAverageLine(Control* panel)
     }
     if (!points.empty())
         DrawLines(points, 1.0f);
+}
+
+void CustomRealtimeChartUI::CoverFivePriceArea(SchoolRealtimePanelUI* school)
+{
+    if (school && fivePricePanel_)
+        school->CoverArea(*fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
+}
+
+void CustomRealtimeChartUI::SelectSchoolSection(SchoolRealtimePanelUI* school, bool first)
+{
+    if (!school)
+        return;
+    school->SelectSection(first);
+    FivePriceViewUI* five = fivePrice_.Get(*this);
+    if (five && fivePricePanel_)
+        school->FitBelow(*five, *fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
 }
