@@ -1509,25 +1509,11 @@ void MarketBigKUI::FindCursorRecord()
         return;
     const float width = static_cast<float>(GetViewportWidth());
     const float q = GetItemWidth() * 0.25f;
-    const float px = static_cast<float>(cursor_.GetPointerX());
-    bool found = false;
-    for (size_t i = 0; i < minutes_.size(); ++i) {
-        const float x = MinuteX(minutes_[i].seconds);
-        if (x < 0.0f || x > width)
-            continue;
-        if (px >= x - q && px <= x + q) {
-            cursorIndex_ = static_cast<int>(i);
-            found = true;
-            break;
-        }
-        if (px < x - q) {
-            cursorIndex_ = i == 0 ? 0 : static_cast<int>(i) - 1;
-            found = true;
-            break;
-        }
-    }
-    if (!found && MinuteX(minutes_.back().seconds) < px)
-        cursorIndex_ = static_cast<int>(minutes_.size()) - 1;
+    const int hit =
+        ChartCursor::PickItem(static_cast<float>(cursor_.GetPointerX()), static_cast<int>(minutes_.size()), q, width,
+                              [this](int i) { return MinuteX(minutes_[static_cast<size_t>(i)].seconds); });
+    if (hit >= 0)
+        cursorIndex_ = hit;
     UpdateCursorInfo();
 }
 

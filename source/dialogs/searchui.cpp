@@ -11,6 +11,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/dialogs/searchdropdown.h"
 #include "source/market/stockmatch.h"
 #include "source/market/stockpreset.h"
 #include "source/frame/screendrawing.h"
@@ -110,16 +111,9 @@ void SearchUI::RunSearch()
 {
     if (!edit_ || !suggestions_ || edit_->GetText().empty())
         return;
-    suggestions_->Items = StockMatch::Find(edit_->GetText());
-    suggestions_->RowIndex = -1;
-    if (suggestions_->Items.empty()) {
-        suggestions_->Hide();
-        return;
-    }
-    const int64_t wanted = int64_t(suggestions_->Items.size()) * suggestions_->ItemHeight;
-    const int64_t room = historyList_ ? historyList_->Height : wanted;
-    suggestions_->Height = static_cast<int32_t>(std::max<int64_t>(0, std::min(wanted, room)));
-    suggestions_->Show();
+    std::vector<std::string> matches = StockMatch::Find(edit_->GetText());
+    const int room = historyList_ ? historyList_->Height : INT32_MAX;
+    SearchDropDown::ShowMatches(suggestions_, std::move(matches), room);
 }
 
 void SearchUI::OnEditKeyDown(Control*, int key)
@@ -131,51 +125,17 @@ void SearchUI::OnEditKeyDown(Control*, int key)
             PickSuggestion();
         else
             Confirm();
-    } else if (key == kKeyUp || key == kKeyDown) {
-        const int last = suggestions_->GetRowCount() - 1;
-        const int row = suggestions_->RowIndex + (key == kKeyUp ? -1 : 1);
-        suggestions_->RowIndex = std::max(0, std::min(row, last));
     }
-    if (suggestions_->RowIndex < 0)
-        return;
-    // Keeps the selected row in view.
-    ScrollBar* bar = suggestions_->GetVScrollBar();
-    if (!bar)
-        return;
-    const int top = suggestions_->RowIndex * suggestions_->ItemHeight;
-    const int bottom = top + suggestions_->ItemHeight;
-    if (bottom - bar->Position > suggestions_->Height)
-        bar->Position = bottom - suggestions_->Height;
-    else if (top - bar->Position < 0)
-        bar->Position = top;
+    SearchDropDown::StepSelection(suggestions_, key);
 }
 
 void SearchUI::PickSuggestion()
 {
-    if (!suggestions_)
-        return;
-    const int rows = suggestions_->GetRowCount();
-    std::string entry;
-    if (suggestions_->RowIndex >= 0) {
-        if (size_t(suggestions_->RowIndex) < suggestions_->Items.size())
-            entry = suggestions_->Items[size_t(suggestions_->RowIndex)];
-    } else if (rows == 1) {
-        entry = suggestions_->Items[0];
-    } else if (rows > 1) {
-        suggestions_->RowIndex = 0;
-    }
+    const std::string entry = SearchDropDown::TakeSelection(suggestions_);
     if (entry.empty())
         return;
-    PutIntoEdit(entry);
+    SearchDropDown::PutIntoEdit(edit_, entry);
     suggestions_->Hide();
-}
-
-void SearchUI::PutIntoEdit(const std::string& text)
-{
-    if (!edit_)
-        return;
-    edit_->SetText(text);
-    edit_->SetCaretFromX(edit_->Width);
 }
 
 void SearchUI::Confirm()
@@ -273,7 +233,7 @@ void SearchUI::OnHistoryMouseUp(Control*, int, int x, int y)
         }
         return;
     }
-    PutIntoEdit(line);
+    SearchDropDown::PutIntoEdit(edit_, line);
 }
 
 void SearchUI::OnHistoryPaint(Control*)

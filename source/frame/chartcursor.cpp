@@ -56,3 +56,19 @@ void ChartCursor::SetPointer(int x, int y)
     pointerX_ = x;
     pointerY_ = y;
 }
+
+int ChartCursor::PickItem(float x, int count, float half, float width, const std::function<float(int)>& centreOf)
+{
+    for (int i = 0; i < count; ++i) {
+        const float c = centreOf(i);
+        if (c < 0.0f || c > width)
+            continue;
+        if (x >= c - half && x <= c + half)
+            return i;
+        if (x < c - half)
+            return i == 0 ? 0 : i - 1;
+    }
+    if (count > 0 && centreOf(count - 1) < x)
+        return count - 1;
+    return -1;
+}

@@ -45,6 +45,14 @@ public:
     // flag) and refreshes the read-outs.
     void TakeDown();
 
+    // The item under x among count items, item i centred at centreOf(i) and
+    // drawn while its centre lies within [0, width]: the first drawn item
+    // whose span [centre - half, centre + half] holds x, or, when x falls
+    // left of a drawn item's span, the item before it (item 0 for the
+    // first). When no drawn item takes x: the last item if its centre lies
+    // left of x, else -1 (the screen keeps the item it had).
+    static int PickItem(float x, int count, float half, float width, const std::function<float(int)>& centreOf);
+
     void SetPointer(int x, int y);
     int GetPointerX() const { return pointerX_; }
     int GetPointerY() const { return pointerY_; }

@@ -41,6 +41,41 @@ uint8_t Missing(const Performance& record, int column)
     return cell && cell->missing ? 1 : 0;
 }
 
+// The quarter rows of the given columns, one per record, each value
+// ÷ 100000 with its column's empty mark; and the four-quarter rows, one for
+// each i with i + 3 < n, labelled with record i (the newest of its four):
+// the sums over records i to i+3, kept in single precision after every
+// addition as the figures are kept, then ÷ 100000. With markSums a sum is
+// marked empty where any of its four quarters is; without, its marks stay 0.
+void BuildQuarterSums(const std::vector<RefPtr<Performance>>& records, const std::vector<int>& columns, bool markSums,
+                      std::vector<ReportRow>* quarters, std::vector<ReportRow>* sums)
+{
+    const int slots = static_cast<int>(columns.size());
+    for (const auto& record : records) {
+        ReportRow row;
+        row.Period = AnalyseReportUI::QuarterLabel(record->key);
+        for (int slot = 0; slot < slots; ++slot) {
+            row.Values[slot] = Value(*record, columns[slot]) / 100000.0;
+            row.Empty[slot] = Missing(*record, columns[slot]);
+        }
+        quarters->push_back(row);
+    }
+    for (size_t i = 0; i + 3 < records.size(); ++i) {
+        ReportRow row;
+        row.Period = AnalyseReportUI::QuarterLabel(records[i]->key);
+        for (int slot = 0; slot < slots; ++slot) {
+            float sum = 0;
+            for (size_t k = i; k <= i + 3; ++k) {
+                sum = sum + static_cast<float>(Value(*records[k], columns[slot]));
+                if (markSums)
+                    row.Empty[slot] = row.Empty[slot] | Missing(*records[k], columns[slot]);
+            }
+            row.Values[slot] = sum / 100000.0f;
+        }
+        sums->push_back(row);
+    }
+}
+
 std::string Format(const char* format, double value)
 {
     char buffer[32];
@@ -161,30 +196,7 @@ void AnalyseReportUI::BuildCashRows()
     const auto records = PerformanceSnapshot();
     if (records.empty())
         return;
-    const int columns[4] = {21, 18, 19, 20};
-    for (const auto& record : records) {
-        ReportRow row;
-        row.Period = QuarterLabel(record->key);
-        for (int slot = 0; slot < 4; ++slot) {
-            row.Values[slot] = Value(*record, columns[slot]) / 100000.0;
-            row.Empty[slot] = Missing(*record, columns[slot]);
-        }
-        ReportRows[11].push_back(row);
-    }
-    // Four-quarter sums in single precision, as the figures are kept.
-    for (size_t i = 0; i + 3 < records.size(); ++i) {
-        ReportRow row;
-        row.Period = QuarterLabel(records[i]->key);
-        for (int slot = 0; slot < 4; ++slot) {
-            float sum = 0;
-            for (size_t k = i; k <= i + 3; ++k) {
-                sum = sum + static_cast<float>(Value(*records[k], columns[slot]));
-                row.Empty[slot] = row.Empty[slot] | Missing(*records[k], columns[slot]);
-            }
-            row.Values[slot] = sum / 100000.0f;
-        }
-        ReportRows[12].push_back(row);
-    }
+    BuildQuarterSums(records, {21, 18, 19, 20}, true, &ReportRows[11], &ReportRows[12]);
 }
 
 void AnalyseReportUI::BuildDebtsRows()
@@ -279,27 +291,9 @@ void AnalyseReportUI::BuildLossRows()
     const auto records = PerformanceSnapshot();
     if (records.empty())
         return;
-    const int columns[5] = {14, 15, 16, 17, 47};
-    for (const auto& record : records) {
-        ReportRow row;
-        row.Period = QuarterLabel(record->key);
-        for (int slot = 0; slot < 5; ++slot) {
-            row.Values[slot] = Value(*record, columns[slot]) / 100000.0;
-            row.Empty[slot] = Missing(*record, columns[slot]);
-        }
-        ReportRows[7].push_back(row);
-    }
-    for (size_t i = 0; i + 3 < records.size(); ++i) {
-        ReportRow row;
-        row.Period = QuarterLabel(records[i]->key);
-        for (int slot = 0; slot < 5; ++slot) {
-            float sum = 0;
-            for (size_t k = i; k <= i + 3; ++k)
-                sum = sum + static_cast<float>(Value(*records[k], columns[slot]));
-            row.Values[slot] = sum / 100000.0f;
-        }
-        ReportRows[8].push_back(row);
-    }
+    // The loss chart's bars and the list's cells show every figure, so the
+    // sums carry no marks.
+    BuildQuarterSums(records, {14, 15, 16, 17, 47}, false, &ReportRows[7], &ReportRows[8]);
     ReportRows[6] = ReportRows[7];
 }
 

@@ -10,6 +10,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/dialogs/searchdropdown.h"
 #include "source/lists/rowstamp.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
@@ -17,6 +18,7 @@
 #include "source/frame/userprofile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 BrokerSearchUI::BrokerSearchUI() : CustomUI("BrokerSearchUI") {}
@@ -160,16 +162,8 @@ void BrokerSearchUI::Search()
 {
     if (!edit_ || !resultList_ || edit_->GetText().empty())
         return;
-    resultList_->Items = FindMatches(edit_->GetText());
-    resultList_->RowIndex = -1;
-    if (resultList_->Items.empty()) {
-        resultList_->Hide();
-        return;
-    }
-    const int64_t wanted = static_cast<int64_t>(resultList_->Items.size()) * resultList_->ItemHeight;
-    const int64_t room = listPanel_ ? listPanel_->Height : wanted;
-    resultList_->Height = static_cast<int32_t>(std::max<int64_t>(0, std::min(wanted, room)));
-    resultList_->Show();
+    const int room = listPanel_ ? listPanel_->Height : INT32_MAX;
+    SearchDropDown::ShowMatches(resultList_, FindMatches(edit_->GetText()), room);
 }
 
 void BrokerSearchUI::OnEditKey(Control*, int key)
@@ -181,49 +175,17 @@ void BrokerSearchUI::OnEditKey(Control*, int key)
             PickMatch();
         else
             Confirm();
-    } else if (key == kKeyUp || key == kKeyDown) {
-        const int row = std::max(0, resultList_->RowIndex + (key == kKeyUp ? -1 : 1));
-        resultList_->RowIndex = std::min(row, resultList_->GetRowCount() - 1);
     }
-    if (resultList_->RowIndex < 0)
-        return;
-    // Keeps the selected row in view.
-    ScrollBar* bar = resultList_->GetVScrollBar();
-    if (!bar)
-        return;
-    const int top = resultList_->RowIndex * resultList_->ItemHeight;
-    if (top - bar->Position + resultList_->ItemHeight > resultList_->Height)
-        bar->Position = top + resultList_->ItemHeight - resultList_->Height;
-    else if (top - bar->Position < 0)
-        bar->Position = top;
+    SearchDropDown::StepSelection(resultList_, key);
 }
 
 void BrokerSearchUI::PickMatch()
 {
-    if (!resultList_)
-        return;
-    const std::vector<std::string>& items = resultList_->Items;
-    std::string chosen;
-    if (resultList_->RowIndex >= 0) {
-        if (static_cast<size_t>(resultList_->RowIndex) < items.size())
-            chosen = items[static_cast<size_t>(resultList_->RowIndex)];
-    } else if (items.size() == 1) {
-        chosen = items[0];
-    } else if (items.size() > 1) {
-        resultList_->RowIndex = 0;
-    }
+    const std::string chosen = SearchDropDown::TakeSelection(resultList_);
     if (chosen.empty())
         return;
-    PutIntoEdit(chosen);
+    SearchDropDown::PutIntoEdit(edit_, chosen);
     resultList_->Hide();
-}
-
-void BrokerSearchUI::PutIntoEdit(const std::string& text)
-{
-    if (!edit_)
-        return;
-    edit_->SetText(text);
-    edit_->SetCaretFromX(edit_->Width);
 }
 
 void BrokerSearchUI::Confirm()
@@ -280,7 +242,7 @@ void BrokerSearchUI::OnListRelease(Control* sender, int, int x, int y)
     const int addLeft = addTemplate_ ? addTemplate_->Left - sender->Left : 0;
     const bool onAdd = addTemplate_ && x > addLeft && x < addLeft + addTemplate_->Width;
     if (!onAdd) {
-        PutIntoEdit(row->code + " " + row->name);
+        SearchDropDown::PutIntoEdit(edit_, row->code + " " + row->name);
         return;
     }
     // A copy: the toggle rebuilds the rows.

@@ -213,21 +213,9 @@ bool BrokerStockUI::UpdateRow(MyStockInfo& row, float dt)
 
 void BrokerStockUI::SelectRank(Control* sender)
 {
-    int k = -1;
-    for (int i = 0; i < kRankColumns; ++i)
-        if (sender && rankButtons_[i] == sender)
-            k = i;
-    if (k >= 0) {
+    const int k = SortArrow::ClickRank(sender, rankButtons_, arrowLabels_, kRankColumns, &sortDirection_);
+    if (k >= 0)
         sortKey_ = k;
-        int direction = 0;
-        if (arrowLabels_[k])
-            direction = SortArrow::Direction(arrowLabels_[k]->Caption);
-        ++direction;
-        sortDirection_ = direction >= 3 || direction < 0 ? 0 : direction;
-    }
-    for (int j = 0; j < kRankColumns; ++j)
-        if (arrowLabels_[j])
-            arrowLabels_[j]->Caption = SortArrow::Caption(j == k ? sortDirection_ : 0);
     sortCountdown_ = kSortDelay;
 }
 

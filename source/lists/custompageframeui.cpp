@@ -139,6 +139,18 @@ void CustomPageFrameUI::SelectType(Control* button)
     }
 }
 
+void CustomPageFrameUI::SelectSideGroup(Control* button, int index)
+{
+    CustomPageFrameUI::SelectType(button);
+    RebuildGroups();
+    if (groups_.empty())
+        return;
+    if (index < 0 && GetSelectedGroup())
+        return;
+    const size_t at = index >= 0 && static_cast<size_t>(index) < groups_.size() ? static_cast<size_t>(index) : 0;
+    SelectGroup(groups_[at].Get());
+}
+
 CustomPageFrameUI::GroupInfo* CustomPageFrameUI::GroupAt(int x, int y) const
 {
     if (!groupPanel_)

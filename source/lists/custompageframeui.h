@@ -50,6 +50,9 @@ public:
     // Marks button as the chosen side (the click handler of both side
     // buttons); any other control leaves the side as it is.
     virtual void SelectType(Control* button);
+    // The groups of the side in force again, keeping the selected one by
+    // its key (nothing here: pages whose groups follow the side say how).
+    virtual void RebuildGroups() {}
 
     // The group under a point in the strip's parent coordinates (strict
     // edges), or null.
@@ -93,6 +96,10 @@ protected:
     // out. Only a group of the key selected before stays selected (the
     // list is not filled again); otherwise nothing is.
     void ReplaceGroups(Groups groups);
+    // Chooses the side of button as SelectType does, rebuilds its groups
+    // and selects the one at index, the first when there are fewer; with
+    // index -1 a group still selected stays, else the first is selected.
+    void SelectSideGroup(Control* button, int index);
 
 private:
     void PaintGroups();

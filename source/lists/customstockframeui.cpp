@@ -230,17 +230,14 @@ void CustomStockFrameUI::SearchStocks()
 {
     if (!addEdit_ || !searchListBox_)
         return;
-    const std::string text = addEdit_->GetText();
-    if (text.empty()) {
-        searchListBox_->Hide();
-        return;
-    }
-    searchListBox_->SetItems(StockSearch::Find(text));
-    searchListBox_->RowIndex = -1;
-    searchListBox_->Show();
-    if (searchListBox_->Items.size() != 1)
-        return;
-    const std::string code = StockSearch::CodeOf(searchListBox_->Items.front());
+    const std::string only = StockSearch::ShowMatches(searchListBox_, addEdit_->GetText());
+    if (!only.empty())
+        TakeFound(only);
+}
+
+void CustomStockFrameUI::TakeFound(const std::string& item)
+{
+    const std::string code = StockSearch::CodeOf(item);
     if (ViewPageframeUI* frame = GetPageFrame())
         frame->SelectStock(code);
     searchListBox_->Hide();
@@ -256,15 +253,9 @@ void CustomStockFrameUI::OnAddEditDown(Control*, int, int, int)
 
 void CustomStockFrameUI::OnSearchListUp(Control*, int, int, int)
 {
-    if (!searchListBox_)
-        return;
-    const int row = searchListBox_->RowIndex;
-    if (row < 0 || row >= static_cast<int>(searchListBox_->Items.size()))
-        return;
-    const std::string code = StockSearch::CodeOf(searchListBox_->Items[static_cast<size_t>(row)]);
-    if (ViewPageframeUI* frame = GetPageFrame())
-        frame->SelectStock(code);
-    searchListBox_->Hide();
+    const std::string item = StockSearch::SelectedItem(searchListBox_);
+    if (!item.empty())
+        TakeFound(item);
 }
 
 void CustomStockFrameUI::ShowStock(const std::string& code)

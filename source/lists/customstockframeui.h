@@ -82,6 +82,8 @@ public:
     void Relayout() override;
 
 private:
+    // Selects the stock of a drop-down item and hides the drop-down.
+    void TakeFound(const std::string& item);
     void HideGroupList();
     // As tall as the groups need, ending no lower than the page's bottom.
     void SizeGroupList();

@@ -352,22 +352,62 @@ void GroupEditUI::ShowStocksOf(GroupRow* row)
     GetStockScroller()->Attach(scrollBar1_, false, true);
 }
 
+// ---- pointer on both lists ----
+
+GroupEditUI::RowList GroupEditUI::GroupList()
+{
+    return {groupListPanel_, groupMovePanel_, scrollBar_, GetDragScroller()};
+}
+
+GroupEditUI::RowList GroupEditUI::StockList()
+{
+    return {stockListPanel_, stockMovePanel_, scrollBar1_, GetStockScroller()};
+}
+
+template <class Row>
+Row* GroupEditUI::PressRow(const RowList& list, Row* (GroupEditUI::*rowAt)(int, int) const, Row** dragged, int x, int y)
+{
+    list.scroller->Press(static_cast<float>(x), static_cast<float>(y));
+    const int left = list.panel ? list.panel->Left : 0;
+    const int top = list.panel ? list.panel->Top : 0;
+    Row* pressed = (this->*rowAt)(x + left, y + top);
+    *dragged = nullptr;
+    if (!pressed || !InTemplate(list.movePanel, list.panel, pressed->top, ScrollOf(list.bar), x, y))
+        return pressed;
+    *dragged = pressed;
+    pressX_ = x;
+    grabOffset_ = y + ScrollOf(list.bar) - pressed->top;
+    pointerX_ = x;
+    pointerY_ = y;
+    return pressed;
+}
+
+template <class Row>
+Row* GroupEditUI::ReleaseRow(const RowList& list, Row* (GroupEditUI::*rowAt)(int, int) const,
+                             void (GroupEditUI::*drop)(int), Row** pressed, Row** dragged, int x, int y)
+{
+    list.scroller->Release(static_cast<float>(x), static_cast<float>(y));
+    if (*dragged) {
+        const bool inside = list.panel && 0 <= x && x <= list.panel->Width && 0 <= y && y <= list.panel->Height;
+        if (inside)
+            (this->*drop)(y);
+        *dragged = nullptr;
+        return nullptr;
+    }
+    Row* row = *pressed;
+    *pressed = nullptr;
+    if (!row || !list.scroller->IsTap())
+        return nullptr;
+    const int left = list.panel ? list.panel->Left : 0;
+    const int top = list.panel ? list.panel->Top : 0;
+    return (this->*rowAt)(x + left, y + top) == row ? row : nullptr;
+}
+
 // ---- group list pointer ----
 
 void GroupEditUI::OnGroupPress(Control*, int, int x, int y)
 {
-    GetDragScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-    const int left = groupListPanel_ ? groupListPanel_->Left : 0;
-    const int top = groupListPanel_ ? groupListPanel_->Top : 0;
-    pressedRow_ = GroupRowAt(x + left, y + top);
-    draggedRow_ = nullptr;
-    if (!pressedRow_ || !InTemplate(groupMovePanel_, groupListPanel_, pressedRow_->top, ScrollOf(scrollBar_), x, y))
-        return;
-    draggedRow_ = pressedRow_;
-    pressX_ = x;
-    grabOffset_ = y + ScrollOf(scrollBar_) - pressedRow_->top;
-    pointerX_ = x;
-    pointerY_ = y;
+    pressedRow_ = PressRow(GroupList(), &GroupEditUI::GroupRowAt, &draggedRow_, x, y);
 }
 
 void GroupEditUI::OnGroupMove(Control*, int x, int y)
@@ -388,22 +428,9 @@ void GroupEditUI::OnGroupMove(Control*, int x, int y)
 
 void GroupEditUI::OnGroupRelease(Control*, int, int x, int y)
 {
-    GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
-    if (draggedRow_) {
-        const bool inside =
-            groupListPanel_ && 0 <= x && x <= groupListPanel_->Width && 0 <= y && y <= groupListPanel_->Height;
-        if (inside)
-            DropGroup(y);
-        draggedRow_ = nullptr;
-        return;
-    }
-    GroupRow* pressed = pressedRow_;
-    pressedRow_ = nullptr;
-    if (!pressed || !GetDragScroller()->IsTap())
-        return;
-    const int left = groupListPanel_ ? groupListPanel_->Left : 0;
-    const int top = groupListPanel_ ? groupListPanel_->Top : 0;
-    if (GroupRowAt(x + left, y + top) != pressed)
+    GroupRow* pressed =
+        ReleaseRow(GroupList(), &GroupEditUI::GroupRowAt, &GroupEditUI::DropGroup, &pressedRow_, &draggedRow_, x, y);
+    if (!pressed)
         return;
     if (InTemplate(groupDelPanel_, groupListPanel_, pressed->top, ScrollOf(scrollBar_), x, y)) {
         pressed->deleted = true;
@@ -462,19 +489,7 @@ void GroupEditUI::OnStockPress(Control*, int, int x, int y)
 {
     if (!selectedRow_)
         return;
-    GetStockScroller()->Press(static_cast<float>(x), static_cast<float>(y));
-    const int left = stockListPanel_ ? stockListPanel_->Left : 0;
-    const int top = stockListPanel_ ? stockListPanel_->Top : 0;
-    pressedStock_ = StockRowAt(x + left, y + top);
-    draggedStock_ = nullptr;
-    if (!pressedStock_ ||
-        !InTemplate(stockMovePanel_, stockListPanel_, pressedStock_->top, ScrollOf(scrollBar1_), x, y))
-        return;
-    draggedStock_ = pressedStock_;
-    pressX_ = x;
-    grabOffset_ = y + ScrollOf(scrollBar1_) - pressedStock_->top;
-    pointerX_ = x;
-    pointerY_ = y;
+    pressedStock_ = PressRow(StockList(), &GroupEditUI::StockRowAt, &draggedStock_, x, y);
 }
 
 void GroupEditUI::OnStockMove(Control*, int x, int y)
@@ -499,24 +514,9 @@ void GroupEditUI::OnStockRelease(Control*, int, int x, int y)
 {
     if (!selectedRow_)
         return;
-    GetStockScroller()->Release(static_cast<float>(x), static_cast<float>(y));
-    if (draggedStock_) {
-        const bool inside =
-            stockListPanel_ && 0 <= x && x <= stockListPanel_->Width && 0 <= y && y <= stockListPanel_->Height;
-        if (inside)
-            DropStock(y);
-        draggedStock_ = nullptr;
-        return;
-    }
-    StockRow* pressed = pressedStock_;
-    pressedStock_ = nullptr;
-    if (!pressed || !GetStockScroller()->IsTap())
-        return;
-    const int left = stockListPanel_ ? stockListPanel_->Left : 0;
-    const int top = stockListPanel_ ? stockListPanel_->Top : 0;
-    if (StockRowAt(x + left, y + top) != pressed)
-        return;
-    if (!InTemplate(stockDelPanel_, stockListPanel_, pressed->top, ScrollOf(scrollBar1_), x, y))
+    StockRow* pressed =
+        ReleaseRow(StockList(), &GroupEditUI::StockRowAt, &GroupEditUI::DropStock, &pressedStock_, &draggedStock_, x, y);
+    if (!pressed || !InTemplate(stockDelPanel_, stockListPanel_, pressed->top, ScrollOf(scrollBar1_), x, y))
         return;
     pressed->deleted = true;
     LayoutRows();
@@ -741,19 +741,11 @@ void GroupEditUI::SearchStocks()
 {
     if (!stockEdit_ || !searchListBox_)
         return;
-    const std::string text = stockEdit_->GetText();
-    if (text.empty()) {
-        searchListBox_->Hide();
+    const std::string only = StockSearch::ShowMatches(searchListBox_, stockEdit_->GetText());
+    if (only.empty())
         return;
-    }
-    searchListBox_->SetItems(StockSearch::Find(text));
-    searchListBox_->RowIndex = -1;
-    searchListBox_->Show();
-    if (searchListBox_->Items.size() != 1)
-        return;
-    const std::string item = searchListBox_->Items.front();
     // The search this change runs again finds nothing; the list goes.
-    stockEdit_->SetText(item);
+    stockEdit_->SetText(only);
     searchListBox_->Hide();
 }
 
@@ -769,10 +761,9 @@ void GroupEditUI::OnSearchListUp(Control*, int, int, int)
 {
     if (!searchListBox_ || !stockEdit_)
         return;
-    const int row = searchListBox_->RowIndex;
-    if (row < 0 || row >= static_cast<int>(searchListBox_->Items.size()))
+    const std::string item = StockSearch::SelectedItem(searchListBox_);
+    if (item.empty())
         return;
-    const std::string item = searchListBox_->Items[static_cast<size_t>(row)];
     stockEdit_->SetText(item);
     searchListBox_->Hide();
 }

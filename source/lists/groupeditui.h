@@ -121,6 +121,28 @@ private:
     std::string NewGroupId() const;
     int ScrollOf(ScrollBar* bar) const;
 
+    // One of the two row lists under the pointer: its panel, its rows' move
+    // handle, its scroll bar and the scroller its drags move.
+    struct RowList {
+        Control* panel;
+        Control* movePanel;
+        ScrollBar* bar;
+        UI_ScrollCtrl* scroller;
+    };
+    RowList GroupList();
+    RowList StockList();
+    // A press on a list (x, y relative to its panel): the press goes to the
+    // scroller, and on a row's move handle it starts dragging that row.
+    // Answers the row pressed, or null.
+    template <class Row>
+    Row* PressRow(const RowList& list, Row* (GroupEditUI::*rowAt)(int, int) const, Row** dragged, int x, int y);
+    // The release that ends it: a drag ends, dropping its row when let go
+    // inside the panel, and null is answered; else *pressed is cleared and
+    // answered when the press was a tap released on that same row.
+    template <class Row>
+    Row* ReleaseRow(const RowList& list, Row* (GroupEditUI::*rowAt)(int, int) const, void (GroupEditUI::*drop)(int),
+                    Row** pressed, Row** dragged, int x, int y);
+
     Control* groupListPanel_ = nullptr;
     Control* groupBasePanel_ = nullptr;
     Button* detailButton_ = nullptr;

@@ -1,5 +1,7 @@
 #include "source/lists/stocksearch.h"
 
+#include "Vexo/widgets/listbox.h"
+
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 
@@ -29,4 +31,28 @@ std::string StockSearch::CodeOf(const std::string& item)
 {
     const size_t blank = item.find(' ');
     return blank == std::string::npos ? item : item.substr(0, blank);
+}
+
+std::string StockSearch::ShowMatches(ListBox* list, const std::string& text)
+{
+    if (!list)
+        return std::string();
+    if (text.empty()) {
+        list->Hide();
+        return std::string();
+    }
+    list->SetItems(Find(text));
+    list->RowIndex = -1;
+    list->Show();
+    return list->Items.size() == 1 ? list->Items.front() : std::string();
+}
+
+std::string StockSearch::SelectedItem(const ListBox* list)
+{
+    if (!list)
+        return std::string();
+    const int row = list->RowIndex;
+    if (row < 0 || row >= static_cast<int>(list->Items.size()))
+        return std::string();
+    return list->Items[static_cast<size_t>(row)];
 }

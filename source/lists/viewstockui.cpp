@@ -378,18 +378,9 @@ void ViewStockUI::RunSchoolChain(float dt)
 
 void ViewStockUI::OnSortClick(Control* sender)
 {
-    int column = -1;
-    for (int i = 0; i < kRankColumns; ++i)
-        if (sender && rankButtons_[i] == sender)
-            column = i;
-    if (column >= 0) {
+    const int column = SortArrow::ClickRank(sender, rankButtons_, arrowLabels_, kRankColumns, &sortDirection_);
+    if (column >= 0)
         sortColumn_ = column;
-        int direction = arrowLabels_[column] ? SortArrow::Direction(arrowLabels_[column]->Caption) + 1 : 1;
-        sortDirection_ = direction >= 3 || direction < 0 ? 0 : direction;
-    }
-    for (int j = 0; j < kRankColumns; ++j)
-        if (arrowLabels_[j])
-            arrowLabels_[j]->Caption = SortArrow::Caption(j == column ? sortDirection_ : 0);
     sortCountdown_ = kSortDelay;
 }
 

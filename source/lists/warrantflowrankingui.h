@@ -34,7 +34,7 @@ public:
     static int KindOf(float net);
 
     // The three groups again, keeping the selected one by its key.
-    void RebuildGroups();
+    void RebuildGroups() override;
     // The selected group's rows from the data service's list.
     void FillList();
     float GetCountdown() const { return countdown_; }

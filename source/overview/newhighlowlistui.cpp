@@ -28,13 +28,7 @@ void NewHighLowListUI::RebuildGroups()
     ReplaceGroups(std::move(groups));
 }
 
-void NewHighLowListUI::SelectType(Control* button)
-{
-    CustomPageFrameUI::SelectType(button);
-    RebuildGroups();
-    if (!GetSelectedGroup() && !GetGroups().empty())
-        SelectGroup(GetGroups().front().Get());
-}
+void NewHighLowListUI::SelectType(Control* button) { SelectSideGroup(button, -1); }
 
 void NewHighLowListUI::SelectGroup(GroupInfo* group)
 {
@@ -54,12 +48,7 @@ void NewHighLowListUI::SelectGroupById(int id)
         for (int side = 0; side < 2; ++side) {
             if (kGroupIds[side][i] != id)
                 continue;
-            CustomPageFrameUI::SelectType(GetTypeButton(side));
-            RebuildGroups();
-            Groups& groups = GetGroups();
-            if (groups.empty())
-                return;
-            SelectGroup(static_cast<size_t>(i) < groups.size() ? groups[i].Get() : groups.front().Get());
+            SelectSideGroup(GetTypeButton(side), i);
             return;
         }
     }

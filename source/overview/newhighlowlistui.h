@@ -35,7 +35,7 @@ public:
     // Chooses the side and group of an id 0 to 9; other ids do nothing.
     void SelectGroupById(int id) override;
     // The current side's groups again, keeping the selected one by its key.
-    void RebuildGroups();
+    void RebuildGroups() override;
     float GetCountdown() const { return countdown_; }
 
     void SelectGroup(GroupInfo* group) override;

@@ -33,13 +33,7 @@ void RiseFallUI::RebuildGroups()
     ReplaceGroups(std::move(groups));
 }
 
-void RiseFallUI::SelectType(Control* button)
-{
-    CustomPageFrameUI::SelectType(button);
-    RebuildGroups();
-    if (!GetSelectedGroup() && !GetGroups().empty())
-        SelectGroup(GetGroups().front().Get());
-}
+void RiseFallUI::SelectType(Control* button) { SelectSideGroup(button, -1); }
 
 void RiseFallUI::SelectGroup(GroupInfo* group)
 {
@@ -60,12 +54,7 @@ void RiseFallUI::SelectGroupByName(const std::string& key)
         for (int side = 0; side < 2; ++side) {
             if (StringPreset::GetString(kGroupStrings[side][i] + 1) != key)
                 continue;
-            CustomPageFrameUI::SelectType(GetTypeButton(side));
-            RebuildGroups();
-            Groups& groups = GetGroups();
-            if (groups.empty())
-                return;
-            SelectGroup(static_cast<size_t>(i) < groups.size() ? groups[i].Get() : groups.front().Get());
+            SelectSideGroup(GetTypeButton(side), i);
             return;
         }
     }

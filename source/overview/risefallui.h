@@ -36,7 +36,7 @@ public:
     // or unknown key does nothing.
     void SelectGroupByName(const std::string& key) override;
     // The current side's groups again, keeping the selected one by its key.
-    void RebuildGroups();
+    void RebuildGroups() override;
     // Fills a group's stocks from the School list or its bucket.
     void FillGroup(GroupInfo* group);
     float GetCountdown() const { return countdown_; }

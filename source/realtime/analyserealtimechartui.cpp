@@ -189,22 +189,11 @@ void AnalyseRealtimeChartUI::Relayout()
     // The titles are laid out for the viewer's width, which a new size changes.
     titleTexts_ = {};
     CustomRealtimeChartUI::Relayout();
-    SchoolRealtimePanelUI* school = school_.Get(*this);
-    if (school && fivePricePanel_)
-        school->CoverArea(*fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
+    CoverFivePriceArea(school_.Get(*this));
     SplitFivePriceArea(ViewStockUI::CurrentMode != kListModeWithoutSchool);
 }
 
-void AnalyseRealtimeChartUI::SplitFivePriceArea(bool first)
-{
-    SchoolRealtimePanelUI* school = school_.Get(*this);
-    if (!school)
-        return;
-    school->SelectSection(first);
-    FivePriceViewUI* five = fivePrice_.Get(*this);
-    if (five && fivePricePanel_)
-        school->FitBelow(*five, *fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
-}
+void AnalyseRealtimeChartUI::SplitFivePriceArea(bool first) { SelectSchoolSection(school_.Get(*this), first); }
 
 void AnalyseRealtimeChartUI::Reload()
 {
@@ -282,22 +271,11 @@ void AnalyseRealtimeChartUI::HitTestLargeTrades()
         return;
     const float w = static_cast<float>(GetViewportWidth());
     const float half = itemWidth_ * 0.25f;
-    const float px = static_cast<float>(cursor_.GetPointerX());
-    for (size_t i = 0; i < largeTrades_.size(); ++i) {
-        const float x = MinuteX(largeTrades_[i].offset);
-        if (x < 0.0f || x > w)
-            continue;
-        if (px >= x - half && px <= x + half) {
-            largeTradeIndex_ = static_cast<int>(i);
-            return;
-        }
-        if (px < x - half) {
-            largeTradeIndex_ = i == 0 ? 0 : static_cast<int>(i) - 1;
-            return;
-        }
-    }
-    if (MinuteX(largeTrades_.back().offset) < px)
-        largeTradeIndex_ = static_cast<int>(largeTrades_.size()) - 1;
+    const int hit =
+        ChartCursor::PickItem(static_cast<float>(cursor_.GetPointerX()), static_cast<int>(largeTrades_.size()), half,
+                              w, [this](int i) { return MinuteX(largeTrades_[static_cast<size_t>(i)].offset); });
+    if (hit >= 0)
+        largeTradeIndex_ = hit;
 }
 
 void AnalyseRealtimeChartUI::UpdateCursorInfo()

@@ -335,25 +335,10 @@ void BatteryViewUI::HitTest()
     const float u = contentWidth_ / static_cast<float>(kScaleSeconds);
     const float half = u * kBarSeconds * 0.75f * 0.5f;
     const float w = mainPanel_ ? static_cast<float>(mainPanel_->Width) : 0.0f;
-    const float px = static_cast<float>(cursor_.GetPointerX());
-    bool matched = false;
-    for (size_t i = 0; i < bars_.size(); ++i) {
-        const float x = BarX(bars_[i]);
-        if (x < 0.0f || x > w)
-            continue;
-        if (px >= x - half && px <= x + half) {
-            cursorIndex_ = static_cast<int>(i);
-            matched = true;
-            break;
-        }
-        if (px < x - half) {
-            cursorIndex_ = i == 0 ? 0 : static_cast<int>(i) - 1;
-            matched = true;
-            break;
-        }
-    }
-    if (!matched && BarX(bars_.back()) < px)
-        cursorIndex_ = static_cast<int>(bars_.size()) - 1;
+    const int hit = ChartCursor::PickItem(static_cast<float>(cursor_.GetPointerX()), static_cast<int>(bars_.size()),
+                                          half, w, [this](int i) { return BarX(bars_[static_cast<size_t>(i)]); });
+    if (hit >= 0)
+        cursorIndex_ = hit;
     UpdateCursor();
 }
 

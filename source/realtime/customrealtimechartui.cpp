@@ -19,14 +19,15 @@
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/palette.h"
 #include "source/frame/panelexpander.h"
+#include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
+#include "source/realtime/schoolrealtimepanelui.h"
 
 #include <GLES/gl.h>
 
@@ -479,25 +480,10 @@ void CustomRealtimeChartUI::HitTestCursor()
         return;
     const float w = static_cast<float>(GetViewportWidth());
     const float half = itemWidth_ * 0.25f;
-    const float px = static_cast<float>(cursor_.GetPointerX());
-    bool matched = false;
-    for (size_t i = 0; i < records_.size(); ++i) {
-        const float x = RecordX(records_[i]);
-        if (x < 0.0f || x > w)
-            continue;
-        if (px >= x - half && px <= x + half) {
-            cursorIndex_ = static_cast<int>(i);
-            matched = true;
-            break;
-        }
-        if (px < x - half) {
-            cursorIndex_ = i == 0 ? 0 : static_cast<int>(i) - 1;
-            matched = true;
-            break;
-        }
-    }
-    if (!matched && RecordX(records_.back()) < px)
-        cursorIndex_ = static_cast<int>(records_.size()) - 1;
+    const int hit = ChartCursor::PickItem(static_cast<float>(cursor_.GetPointerX()), static_cast<int>(records_.size()),
+                                          half, w, [this](int i) { return RecordX(records_[static_cast<size_t>(i)]); });
+    if (hit >= 0)
+        cursorIndex_ = hit;
     UpdateCursorInfo();
 }
 
@@ -1269,4 +1255,20 @@ void CustomRealtimeChartUI::DrawAverageLine(Control* panel)
     }
     if (!points.empty())
         DrawLines(points, 1.0f);
+}
+
+void CustomRealtimeChartUI::CoverFivePriceArea(SchoolRealtimePanelUI* school)
+{
+    if (school && fivePricePanel_)
+        school->CoverArea(*fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
+}
+
+void CustomRealtimeChartUI::SelectSchoolSection(SchoolRealtimePanelUI* school, bool first)
+{
+    if (!school)
+        return;
+    school->SelectSection(first);
+    FivePriceViewUI* five = fivePrice_.Get(*this);
+    if (five && fivePricePanel_)
+        school->FitBelow(*five, *fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
 }

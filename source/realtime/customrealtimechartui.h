@@ -16,6 +16,7 @@ class FivePriceViewUI;
 class HTMLViewer;
 class Label;
 class PanelExpander;
+class SchoolRealtimePanelUI;
 class ViewPageframeUI;
 
 // The base of every one-day, minute-by-minute price chart of a stock: one
@@ -199,6 +200,11 @@ protected:
     struct RangeScan;
     // The cross-hair's pixels and its time and price labels on the record.
     void ShowCursorAt(const MinuteRecord& record);
+    // A page's School panel (null: none) over the five-price area: it
+    // covers the area, and shows its first section or, with first false,
+    // its second with the five-price view fitted below it.
+    void CoverFivePriceArea(SchoolRealtimePanelUI* school);
+    void SelectSchoolSection(SchoolRealtimePanelUI* school, bool first);
 
     Control* bgPanel_ = nullptr;
     Control* xPanel_ = nullptr;

@@ -236,22 +236,11 @@ void FightingViewUI::OnEvent(const UIEvent& event, bool* handled)
 void FightingViewUI::Relayout()
 {
     CustomRealtimeChartUI::Relayout();
-    SchoolRealtimePanelUI* school = school_.Get(*this);
-    if (school && fivePricePanel_)
-        school->CoverArea(*fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
+    CoverFivePriceArea(school_.Get(*this));
     SetSideSection(ViewStockUI::CurrentMode != kListModeWithoutSchool);
 }
 
-void FightingViewUI::SetSideSection(bool first)
-{
-    SchoolRealtimePanelUI* school = school_.Get(*this);
-    if (!school)
-        return;
-    school->SelectSection(first);
-    FivePriceViewUI* five = fivePrice_.Get(*this);
-    if (five && fivePricePanel_)
-        school->FitBelow(*five, *fivePricePanel_, bgPanel_ ? bgPanel_->Top : 0);
-}
+void FightingViewUI::SetSideSection(bool first) { SelectSchoolSection(school_.Get(*this), first); }
 
 void FightingViewUI::Reload()
 {

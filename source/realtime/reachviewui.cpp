@@ -670,21 +670,9 @@ void ReachViewUI::PickCursor()
         return;
     const float width = mainPanel_ ? static_cast<float>(mainPanel_->Width) : 0.0f;
     const float x = static_cast<float>(cursor_.GetPointerX());
-    int taken = -1;
-    for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {
-        const float c = BarCentre(i);
-        if (c < 0.0f || c > width + 0.5f)
-            continue;
-        const float half = 0.375f * itemWidth_;
-        if (x >= c - half && x <= c + half) {
-            taken = i;
-            break;
-        }
-        if (x < c - half) {
-            taken = i == 0 ? 0 : i - 1;
-            break;
-        }
-    }
+    // Right of the panel, or where no bar drawn takes x: the newest bar.
+    const int taken = ChartCursor::PickItem(x, static_cast<int>(bars_.size()), 0.375f * itemWidth_, width + 0.5f,
+                                            [this](int i) { return BarCentre(i); });
     cursorIndex_ = taken < 0 || x > width ? static_cast<int>(bars_.size()) - 1 : taken;
     UpdateDescriptions();
 }

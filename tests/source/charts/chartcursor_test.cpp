@@ -108,4 +108,37 @@ TEST(ChartCursorTest, PickedCursorIsUpOnlyWhereThePickPlacedIt)
     EXPECT_FALSE(cursor.IsUp());
 }
 
+TEST(ChartCursorTest, PickItemTakesTheItemUnderThePointer)
+{
+    // Items centred at 20, 40, 60, 80, 100 (the last past the panel's 90),
+    // each spanning 5 either side.
+    const auto centre = [](int i) { return 20.0f + 20.0f * static_cast<float>(i); };
+    const struct {
+        float x;
+        int count;
+        float width;
+        int expected;
+    } cases[] = {
+        {40.0f, 5, 90.0f, 1},    // on a centre
+        {45.0f, 5, 90.0f, 1},    // on a span's right edge
+        {35.0f, 5, 90.0f, 1},    // on a span's left edge
+        {50.0f, 5, 90.0f, 1},    // in the gap: the item before the next
+        {5.0f, 5, 90.0f, 0},     // left of the first item
+        {88.0f, 5, 90.0f, -1},   // right of the last drawn, left of the last
+        {120.0f, 5, 90.0f, 4},   // right of every item: the last
+        {120.0f, 5, 200.0f, 4},  // the same with every item drawn
+        {30.0f, 0, 90.0f, -1},   // no items
+        {10.0f, 5, -1.0f, -1},   // a panel without width draws nothing
+        {30.0f, 1, 90.0f, 0},    // one item, x right of it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChartCursor::PickItem(c.x, c.count, 5.0f, c.width, centre), c.expected)
+            << "x " << c.x << " count " << c.count << " width " << c.width;
+    // Items scrolled off the left edge are passed over; left of the first
+    // drawn item's span x takes the item before it.
+    const auto scrolled = [](int i) { return -30.0f + 20.0f * static_cast<float>(i); };
+    EXPECT_EQ(ChartCursor::PickItem(12.0f, 5, 5.0f, 90.0f, scrolled), 2);
+    EXPECT_EQ(ChartCursor::PickItem(2.0f, 5, 5.0f, 90.0f, scrolled), 1);
+}
+
 } // namespace

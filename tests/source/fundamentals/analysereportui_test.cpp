@@ -389,14 +389,14 @@ TEST_F(AnalyseReportFixture, ContractGrowthIsMissingWithoutAYearBeforeOrWithAZer
     EXPECT_EQ(screen->GetRows(21)[2].Empty[0], 1);
 }
 
-TEST_F(AnalyseReportFixture, FourQuarterCashSumsAreKeptInSinglePrecision)
+TEST_F(AnalyseReportFixture, FourQuarterSumsAreKeptInSinglePrecision)
 {
     Select(kListed);
     Show();
     std::vector<AnalyseReportFixture::Quarter> quarters;
     for (int i = 0; i < 4; ++i)
         quarters.push_back({KeyOf(i), {{21, 16777217.0 + i}, {18, 0.1}}, {}});
-    quarters[3].empty = {19};
+    quarters[3].empty = {19, 15};
     AddQuarters(quarters);
     screen->BuildCashRows();
     ASSERT_EQ(screen->GetRows(12).size(), 1u);
@@ -408,6 +408,13 @@ TEST_F(AnalyseReportFixture, FourQuarterCashSumsAreKeptInSinglePrecision)
     EXPECT_NE(row.Values[0], (4 * 16777217.0 + 6) / 100000.0) << "a double sum differs";
     EXPECT_EQ(row.Empty[2], 1) << "one empty quarter marks the four-quarter row";
     EXPECT_EQ(row.Period, "4Q23");
+    // The loss rows sum the same way but leave their four-quarter marks 0.
+    screen->BuildLossRows();
+    ASSERT_EQ(screen->GetRows(7).size(), 4u);
+    ASSERT_EQ(screen->GetRows(8).size(), 1u);
+    EXPECT_EQ(screen->GetRows(7)[3].Empty[1], 1);
+    EXPECT_EQ(screen->GetRows(8)[0].Empty[1], 0);
+    EXPECT_EQ(screen->GetRows(8)[0].Period, "4Q23");
 }
 
 // ---- summaries ----
