@@ -224,8 +224,10 @@ CMessageBoxUI* UpdateUI::VisibleBox() const
 
 void UpdateUI::OnNotes()
 {
+    // Notes that come once the question is answered (a slow reply beside a
+    // download that already failed or was saved) leave the box shown alone.
     CMessageBoxUI* box = VisibleBox();
-    if (!box || question_.empty())
+    if (!box || question_.empty() || box->GetRequest().tag != "download")
         return;
     GameCenter* center = GameCenter::Get();
     std::string notes = center ? center->GetVersionNotes() : std::string();

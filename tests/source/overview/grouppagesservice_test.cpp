@@ -55,9 +55,14 @@ TEST_F(GroupPagesServiceTest, TheRiseFallPageAsksTheCountsBeforeTheLists)
     Frame(0.11f);
     ASSERT_EQ(services->Requests(kCountPath, 5.0, 1).size(), 1u);
     ASSERT_TRUE(Pump([] { return services->Requests(kListPath).size() == 1u; }));
-    ASSERT_TRUE(Pump([page] { return !page->GetSelectedGroup()->symbols.empty(); }));
+    // The reply is in once no exchange is left. The stand-in's bands name only
+    // the stocks whose days it has at hand (the kept walks that the
+    // standin_walks test makes before the service tests).
+    ASSERT_TRUE(WaitForExchanges());
     RefPtr<GameCenter::UpDown> bucket = center->UpDownList().FindByKey("down2");
     ASSERT_TRUE(bucket);
+    ASSERT_FALSE(bucket->symbols.empty()) << "the stand-in's band names no stock: run tools/standin/warmwalks.py";
+    ASSERT_TRUE(Pump([page] { return !page->GetSelectedGroup()->symbols.empty(); }));
     EXPECT_EQ(page->GetSelectedGroup()->symbols, bucket->symbols);
     // With the buckets held the next request is the lists alone.
     Frame(120.0f);

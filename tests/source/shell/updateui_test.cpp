@@ -157,6 +157,11 @@ TEST_F(UpdateUITest, AFailedOptionalDownloadSaysSoAndSignsIn)
     ASSERT_TRUE(PumpUntil([&] { return VisibleBox(ui) && VisibleBox(ui)->GetRequest().tag == "fail"; }));
     EXPECT_NE(BoxText(ui).find(StringPreset::GetString(9101)), std::string::npos);
     EXPECT_FALSE(Named(ui, "BoardPanel")->Visible);
+    // Release notes that land only now (a slow reply) leave the failure's box
+    // as it reads instead of asking the answered question again.
+    ASSERT_TRUE(context->Post(UIEvent(GameCenter::kMsgVersionNotes, 0, 0, nullptr)));
+    Frame();
+    EXPECT_NE(BoxText(ui).find(StringPreset::GetString(9101)), std::string::npos) << BoxText(ui);
     Answer(ui, "OkButton");
     EXPECT_NE(Find<LoginUI>("LoginUI"), nullptr);
     EXPECT_TRUE(opened.empty());
