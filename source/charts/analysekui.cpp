@@ -11,6 +11,7 @@
 #include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
@@ -607,7 +608,7 @@ void AnalyseKUI::OnEvent(const UIEvent& event, bool* handled)
         if (code == 0) {
             if (event.id != GameCenter::kMsgKLineHistory || period_ < 6)
                 dirty_ = true;
-        } else if (code == 401) {
+        } else if (code == ResultCode::kUnauthorized) {
             if (center)
                 center->ResetToken();
         } else {
@@ -621,7 +622,7 @@ void AnalyseKUI::OnEvent(const UIEvent& event, bool* handled)
             dirty_ = true;
             if (event.id == GameCenter::kMsgCalendar && center)
                 center->RequestPunishData(code_, false);
-        } else if (code == 401 && center) {
+        } else if (code == ResultCode::kUnauthorized && center) {
             center->RequestToken(false);
         }
         if (event.id != GameCenter::kMsgIndicatorData)

@@ -15,6 +15,7 @@
 #include "source/flow/flowdatekey.h"
 #include "source/flow/flowstamps.h"
 #include "source/flow/flowlivetrade.h"
+#include "source/frame/resultcodes.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterbroker.h"
@@ -300,7 +301,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
     case GameCenter::kMsgCandles:
         if (event.value == 0) {
             brokerCountdown_ = kStepDelay;
-        } else if (event.value == 401) {
+        } else if (event.value == ResultCode::kUnauthorized) {
             if (center)
                 center->RequestToken(true);
         } else {
@@ -316,7 +317,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
             std::vector<GameCenter::BrokerTradeRow> held;
             if (TakeBranchRows(held))
                 BuildRows();
-        } else if (event.value == 401) {
+        } else if (event.value == ResultCode::kUnauthorized) {
             if (center)
                 center->ResetToken();
         } else {
@@ -339,7 +340,7 @@ void AnalyseBrokerUI::OnEvent(const UIEvent& event, bool* handled)
             break;
         }
         awaitingBuyers_ = false;
-        if (event.value == 401) {
+        if (event.value == ResultCode::kUnauthorized) {
             if (center)
                 center->RequestToken(true);
         } else {

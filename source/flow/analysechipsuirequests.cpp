@@ -11,6 +11,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/flow/analysechipsuidraw.h"
 #include "source/flow/flowdatekey.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
@@ -86,7 +87,7 @@ void AnalyseChipsUI::Update(float dt)
 
 void AnalyseChipsUI::HandleCompletion(int code)
 {
-    if (code == 401) {
+    if (code == ResultCode::kUnauthorized) {
         if (GameCenter* center = GameCenter::Get())
             center->RequestToken(true);
         return;

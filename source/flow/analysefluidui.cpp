@@ -9,6 +9,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
@@ -306,7 +307,7 @@ void AnalyseFluidUI::OnEvent(const UIEvent& event, bool* handled)
     case GameCenter::kMsgCandles:
         if (event.value == 0 && event.data == GameCenter::kCandleDay)
             perfCountdown_ = kStepDelay;
-        else if (event.value == 401)
+        else if (event.value == ResultCode::kUnauthorized)
             if (GameCenter* center = GameCenter::Get())
                 center->RequestToken(true);
         *handled = true;
@@ -315,7 +316,7 @@ void AnalyseFluidUI::OnEvent(const UIEvent& event, bool* handled)
         if (event.value == 0) {
             BuildDailyRows();
             built_ = true;
-        } else if (event.value == 401) {
+        } else if (event.value == ResultCode::kUnauthorized) {
             if (GameCenter* center = GameCenter::Get())
                 center->RequestToken(true);
         }

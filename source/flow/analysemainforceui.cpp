@@ -16,6 +16,7 @@
 #include "source/flow/flowdatekey.h"
 #include "source/flow/flowstamps.h"
 #include "source/flow/flowtablefit.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
@@ -286,14 +287,14 @@ void AnalyseMainforceUI::OnEvent(const UIEvent& event, bool* handled)
         // Only the daily list this page asked for (data 1) moves it on.
         if (event.value == 0 && event.data == 1)
             indicatorCountdown_ = kStepDelay;
-        else if (event.value == 401 && center)
+        else if (event.value == ResultCode::kUnauthorized && center)
             center->RequestToken(true);
         *handled = true;
         return;
     case GameCenter::kMsgIndicatorData:
         if (event.value == 0)
             BuildRows();
-        else if (event.value == 401 && center)
+        else if (event.value == ResultCode::kUnauthorized && center)
             center->RequestToken(true);
         *handled = true;
         return;

@@ -22,6 +22,7 @@
 #include "source/flow/flowlivetrade.h"
 #include "source/flow/flowstamps.h"
 #include "source/flow/flowtablefit.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/klinebar.h"
 #include "source/market/markethelpers.h"
@@ -236,7 +237,7 @@ void FlowChartUI::Update(float dt)
 
 void FlowChartUI::HandleCompletion(int code)
 {
-    if (code == 401) {
+    if (code == ResultCode::kUnauthorized) {
         if (GameCenter* center = GameCenter::Get())
             center->RequestToken(true);
         return;

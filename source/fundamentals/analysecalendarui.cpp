@@ -13,6 +13,7 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/frame/stringids.h"
@@ -207,7 +208,7 @@ void AnalyseCalendarUI::HandleReply(int code, void (AnalyseCalendarUI::*build)()
         (this->*build)();
         return;
     }
-    if (code == 401) {
+    if (code == ResultCode::kUnauthorized) {
         if (GameCenter* center = GameCenter::Get())
             center->RequestToken(true);
         return;

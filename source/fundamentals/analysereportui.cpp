@@ -13,6 +13,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
@@ -326,7 +327,7 @@ void AnalyseReportUI::HandleCompletion(const UIEvent& event, float* next)
         RefreshTab();
         return;
     }
-    if (event.value == 401) {
+    if (event.value == ResultCode::kUnauthorized) {
         // A service that answers 401 to every fresh token would loop forever.
         if (tokenRetries_ >= kMaxTokenRetries)
             return;

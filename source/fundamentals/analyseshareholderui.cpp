@@ -11,6 +11,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/fundamentals/holdingrequests.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
@@ -484,7 +485,7 @@ void AnalyseShareholderUI::RunCountdowns(float dt)
 
 void AnalyseShareholderUI::HandleFailure(int code)
 {
-    if (code == 401) {
+    if (code == ResultCode::kUnauthorized) {
         HoldingRequests::Current().RequestToken();
         return;
     }

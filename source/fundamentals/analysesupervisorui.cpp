@@ -11,6 +11,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/frame/flowcaption.h"
+#include "source/frame/resultcodes.h"
 #include "source/fundamentals/holdingrequests.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
@@ -192,7 +193,7 @@ void AnalyseSupervisorUI::OnEvent(const UIEvent& event, bool* handled)
             } else {
                 BuildProfile();
             }
-        } else if (event.value == 401) {
+        } else if (event.value == ResultCode::kUnauthorized) {
             HoldingRequests::Current().RequestToken();
         } else {
             DropOtherStocksFigures();

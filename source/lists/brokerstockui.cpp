@@ -7,6 +7,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
 #include "source/lists/viewstockui.h"
@@ -276,7 +277,7 @@ void BrokerStockUI::OnEvent(const UIEvent& event, bool* handled)
     case GameCenter::kMsgSellBuy:
         if (event.value == 0)
             ApplySellBuy();
-        else if (event.value == 401)
+        else if (event.value == ResultCode::kUnauthorized)
             ViewStockUI::GetServices().RequestToken();
         else
             ShowErrorCode(event.value);

@@ -13,6 +13,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
@@ -812,7 +813,7 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
         break;
     case GameCenter::kMsgMatchDetailsFailed:
     case GameCenter::kMsgMinuteKBarsFailed:
-        if (event.value == 401) {
+        if (event.value == ResultCode::kUnauthorized) {
             if (g_dataService)
                 g_dataService->RequestToken();
         } else {
@@ -825,7 +826,7 @@ void ViewPageframeUI::OnEvent(const UIEvent& event, bool* handled)
     case GameCenter::kMsgSellBuyGroup:
         if (event.value == 0)
             BuildLargeTradingSeries();
-        else if (event.value == 401 && g_dataService)
+        else if (event.value == ResultCode::kUnauthorized && g_dataService)
             g_dataService->ResetToken();
         mark();
         return;

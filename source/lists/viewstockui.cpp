@@ -6,6 +6,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/lists/sortarrow.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
@@ -536,7 +537,7 @@ void ViewStockUI::OnEvent(const UIEvent& event, bool* handled)
     case GameCenter::kMsgSellBuy:
         if (event.value == 0)
             OnSellBuyReply();
-        else if (event.value == 401)
+        else if (event.value == ResultCode::kUnauthorized)
             GetServices().RequestToken();
         else
             ShowErrorCode(event.value);

@@ -6,6 +6,7 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -441,7 +442,7 @@ void Apply(const StepReply& reply, bool sendNext = true)
     }
     if (!reply.ok) {
         if (reply.step == kStockList) {
-            if (reply.code == 401 && center)
+            if (reply.code == ResultCode::kUnauthorized && center)
                 center->ResetToken();
             if (StockPreset::Table().Count() == 0)
                 PostTo(reply.context, PresetRefresh::kMsgStocksEmpty, -1);

@@ -8,6 +8,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
@@ -171,7 +172,7 @@ void IndustryListUI::OnEvent(const UIEvent& event, bool* handled)
         return;
     GameCenter* center = GameCenter::Get();
     auto retryOrReport = [&](float* timer) {
-        if (event.value == 401) {
+        if (event.value == ResultCode::kUnauthorized) {
             if (center)
                 center->RequestToken(true);
             return;

@@ -7,6 +7,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
@@ -206,7 +207,7 @@ void IndustryPageframeUI::OnEvent(const UIEvent& event, bool* handled)
     if (handled)
         *handled = true;
     GameCenter* center = GameCenter::Get();
-    if (event.value == 401) {
+    if (event.value == ResultCode::kUnauthorized) {
         if (center)
             center->RequestToken(false);
         return;

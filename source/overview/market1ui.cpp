@@ -9,6 +9,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/warningui.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
@@ -226,7 +227,7 @@ void Market1UI::OnVisibleChanged(bool visible)
 
 void Market1UI::OnFailure(int code, Timer retry)
 {
-    if (code == 401) {
+    if (code == ResultCode::kUnauthorized) {
         if (GameCenter* center = GameCenter::Get())
             center->RequestToken(true);
         return;

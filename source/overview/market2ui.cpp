@@ -10,6 +10,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "source/dialogs/warningui.h"
+#include "source/frame/resultcodes.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -484,7 +485,7 @@ void Market2UI::OnEvent(const UIEvent& event, bool* handled)
     case GameCenter::kMsgFuturesVolumeRanking:
         if (event.value == 0)
             BuildFutureQuotes();
-        else if (event.value == 401) {
+        else if (event.value == ResultCode::kUnauthorized) {
             if (center)
                 center->RequestToken(true);
         } else

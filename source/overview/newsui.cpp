@@ -8,6 +8,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "platform/shellopen.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/frame/rtcontext.h"
@@ -81,7 +82,7 @@ void NewsUI::OnEvent(const UIEvent& event, bool* handled)
         BuildList();
         return;
     }
-    if (event.value == 401) {
+    if (event.value == ResultCode::kUnauthorized) {
         if (GameCenter* center = GameCenter::Get())
             center->ResetToken();
         return;

@@ -11,6 +11,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
@@ -442,7 +443,7 @@ void TopLegalUI::HandleCompletion(int code, bool build)
             BuildStrategyBoards();
         return;
     }
-    if (code == 401) {
+    if (code == ResultCode::kUnauthorized) {
         if (GameCenter* center = GameCenter::Get())
             center->RequestToken(true);
         return;

@@ -8,6 +8,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
 #include "source/net/kbar.h"
@@ -359,7 +360,7 @@ void ViewChartUI::OnEvent(const UIEvent& event, bool* handled)
                 ShowErrorCode(event.value);
             break;
         case GameCenter::kMsgMinuteKBarsFailed:
-            if (event.value == 401)
+            if (event.value == ResultCode::kUnauthorized)
                 if (GameCenter* center = GameCenter::Get())
                     center->RequestToken(false);
             mine = true;

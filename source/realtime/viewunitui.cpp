@@ -10,6 +10,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/resultcodes.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
@@ -33,7 +34,6 @@ constexpr int kMainIndexName = 3001, kMainIndexSymbol = 3002, kMainIndexKey = 30
 constexpr int kOtcIndexName = 3004, kOtcIndexSymbol = 3005, kOtcIndexKey = 3006;
 constexpr int kFuturesName = 3007, kFuturesSymbol = 3008, kFuturesKey = 3009;
 constexpr int kOesMarket = 3;
-constexpr int kTokenExpired = 401;
 constexpr int kCandleCount = 999;
 
 }  // namespace
@@ -374,7 +374,7 @@ void ViewUnitUI::RebuildBars()
 
 bool ViewUnitUI::HandleRequestError(const UIEvent& event, bool rearm)
 {
-    if (event.value == kTokenExpired) {
+    if (event.value == ResultCode::kUnauthorized) {
         if (GameCenter* center = GameCenter::Get())
             center->ResetToken();
         return true;
