@@ -1,7 +1,7 @@
 // The clipboard menu on its own layout (media/clipboardmenuui.xml): which
 // buttons show for a text control and where the lines between them go,
 // where the menu sits, what each button does, and when it hides.
-#include "../shell/screensfixture.h"
+#include "../frame/screensfixture.h"
 
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/edit.h"

@@ -1,7 +1,7 @@
 // The layouts of the pickers and the new-view dialog: each loads with its
 // screen, every widget the screen binds is there with the type it expects,
 // and the placements the screens count on hold.
-#include "../shell/screensfixture.h"
+#include "../frame/screensfixture.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/widgets/bitbutton.h"

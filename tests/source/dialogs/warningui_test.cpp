@@ -2,7 +2,7 @@
 // builds from its lines, the box growing upward to fit (a quarter of its
 // width at least, the screen at most, then scrolling), centring, resizing,
 // and closing with OK or Escape.
-#include "../shell/screensfixture.h"
+#include "../frame/screensfixture.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewervscrollbar.h"

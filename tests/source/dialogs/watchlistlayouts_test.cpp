@@ -1,7 +1,7 @@
 // The layouts of the watch-list and search dialogs: each loads with its
 // screen, every widget the screen binds is there with the type it expects,
 // and the row templates stand at the top of their lists.
-#include "../shell/screensfixture.h"
+#include "../frame/screensfixture.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/widgets/button.h"

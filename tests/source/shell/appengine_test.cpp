@@ -15,7 +15,7 @@
 #include "engine/scene/prtsystem.h"
 #include "engine/scene/templatelibrary.h"
 #include "engine/scene/worldbase.h"
-#include "fxfixture.h"
+#include "../frame/fxfixture.h"
 #include "source/shell/appengineimp.h"
 #include "source/frame/fireframescene.h"
 #include "source/frame/fxscene.h"

@@ -1,6 +1,6 @@
 // The picker's previews, names and results: what reaches the screens after
 // the user chose files or a place to save.
-#include "platformdialogsfixture.h"
+#include "../frame/platformdialogsfixture.h"
 
 #include "Vexo/display/image.h"
 #include "source/net/imagecache.h"

@@ -2,7 +2,7 @@
 // A signed-in window's frame under test: the program's layouts, a small
 // stock table of one stock of each kind, and helpers that find screens and
 // placeholder pages.
-#include "screensfixture.h"
+#include "../frame/screensfixture.h"
 
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"

@@ -1,7 +1,7 @@
 // The program's layouts for the screens from start-up to sign-in and their
 // dialogs: each loads with its screen, and every widget the screen binds by
 // name is there with the type the screen expects.
-#include "screensfixture.h"
+#include "../frame/screensfixture.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"

@@ -1,7 +1,7 @@
 // The zoomable chart base: the visible-count arithmetic and its bars and
 // label, the wheel, the move bar and resizing, on a chart screen whose
 // viewport width, item count and alignment a test sets.
-#include "source/shell/screensfixture.h"
+#include "screensfixture.h"
 
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"

@@ -2,7 +2,7 @@
 // page, the selection and its events, the request timers, the match history
 // pages, the minute bars, the price-volume histogram and the large-trade
 // series.
-#include "mainframefixture.h"
+#include "../shell/mainframefixture.h"
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
