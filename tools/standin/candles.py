@@ -44,7 +44,7 @@ import json
 import random
 import urllib.parse
 
-from httpwire import Reply
+from httpwire import Reply, bearer_ok
 import disposal
 import flowrows
 import futuresquotes
@@ -300,14 +300,7 @@ class CandleService:
         self.strings = refdata.read_strings({68, 69, 161, 162, 163, 167, 168, 2131, 2132, 8601, 8602})
 
     def _token_ok(self, request):
-        header = request.header("Authorization", "") or ""
-        if not header.startswith("Bearer ") or not header[len("Bearer "):].strip():
-            return False
-        management = getattr(self.state, "management", None)
-        if management is None:
-            return True
-        with management.lock:
-            return header[len("Bearer "):].strip() in management.bearer_tokens
+        return bearer_ok(self.state, request)
 
     def _parts(self, request, prefix):
         rest = request.path[len(API + prefix):]

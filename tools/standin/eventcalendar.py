@@ -15,7 +15,7 @@ fundamentals.py. Tokens are checked as there.
 
 import json
 
-from httpwire import Reply
+from httpwire import Reply, bearer_ok
 import refdata
 
 API = "/kez2-api/"
@@ -35,15 +35,7 @@ class EventCalendarService:
         self.words = refdata.read_strings({171, 172, 173})
 
     def _token_ok(self, request):
-        header = request.header("Authorization", "") or ""
-        token = header[len("Bearer "):].strip() if header.startswith("Bearer ") else ""
-        if not token:
-            return False
-        management = getattr(self.state, "management", None)
-        if management is None:
-            return True
-        with management.lock:
-            return token in management.bearer_tokens
+        return bearer_ok(self.state, request)
 
     def events(self):
         """(day, title) oldest first."""

@@ -48,7 +48,7 @@ import random
 import urllib.parse
 import zlib
 
-from httpwire import Reply
+from httpwire import Reply, bearer_ok
 import breadth
 import companyreports
 import contribution
@@ -334,17 +334,7 @@ class FundamentalsService:
     # ---- helpers ----
 
     def _token_ok(self, request):
-        header = request.header("Authorization", "") or ""
-        if not header.startswith("Bearer "):
-            return False
-        token = header[len("Bearer "):].strip()
-        if not token:
-            return False
-        management = getattr(self.state, "management", None)
-        if management is None:
-            return True
-        with management.lock:
-            return token in management.bearer_tokens
+        return bearer_ok(self.state, request)
 
     def strategy_picks(self, foreign, count):
         return flowrows.strategy_picks(foreign, count, [s["StockNo"] for s in self.stocks if s.get("IsETF") != "1"])

@@ -143,6 +143,21 @@ class Reply:
         return None
 
 
+def bearer_ok(state, request):
+    """Whether the request carries "Authorization: Bearer <token>" with a token
+    the management service handed out; any token passes when the stand-in
+    runs without that service."""
+    header = request.header("Authorization", "") or ""
+    token = header[len("Bearer "):].strip() if header.startswith("Bearer ") else ""
+    if not token:
+        return False
+    management = getattr(state, "management", None)
+    if management is None:
+        return True
+    with management.lock:
+        return token in management.bearer_tokens
+
+
 def _parse_request_line(line):
     parts = line.split(b" ")
     if len(parts) != 3 or not parts[1]:

@@ -210,6 +210,21 @@ def scenario(symbol):
     return codes, scripts, feed
 
 
+def posted_symbol(request):
+    """(symbol, None) from a POST body {"symbol": ...} (2330 when left out),
+    or (None, the 400 reply) for a body that is not JSON or a symbol that
+    could not name a stock."""
+    try:
+        body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
+        symbol = str(body.get("symbol", "2330"))
+    except (UnicodeDecodeError, ValueError, AttributeError) as error:
+        return None, Reply(400, json.dumps({"error": str(error)}).encode("utf-8"),
+                           [("Content-Type", "application/json")])
+    if not symbol or "/" in symbol or "*" in symbol:
+        return None, Reply(400, b'{"error": "no symbol"}', [("Content-Type", "application/json")])
+    return symbol, None
+
+
 class IntradayDay:
     def __init__(self, state):
         self.state = state
@@ -217,14 +232,9 @@ class IntradayDay:
     def __call__(self, request, connection):
         if request.method != "POST":
             return Reply(405, b'{"error": "POST only"}', [("Content-Type", "application/json")])
-        try:
-            body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
-            symbol = str(body.get("symbol", "2330"))
-        except (UnicodeDecodeError, ValueError, AttributeError) as error:
-            return Reply(400, json.dumps({"error": str(error)}).encode("utf-8"),
-                         [("Content-Type", "application/json")])
-        if not symbol or "/" in symbol or "*" in symbol:
-            return Reply(400, b'{"error": "no symbol"}', [("Content-Type", "application/json")])
+        symbol, error = posted_symbol(request)
+        if error:
+            return error
         codes, scripts, feed = scenario(symbol)
         self.state.scripts.install(parse_scripts(scripts))
         return Reply(200, json.dumps({"codes": codes, "feed": feed}).encode("utf-8"),

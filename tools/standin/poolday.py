@@ -27,7 +27,7 @@ The five-minute bars: close = reference + ((i * 5) % 13 - 6) / 2 for bar i, volu
 import json
 
 from httpwire import Reply
-from intradayday import DATE, REFERENCE, MINUTES, OTHER_STOCK, minute_bars
+from intradayday import DATE, REFERENCE, MINUTES, OTHER_STOCK, minute_bars, posted_symbol
 from scripts import parse_scripts
 
 CONTROL_PATH = "/_standin/realtime/poolday"
@@ -111,14 +111,9 @@ class PoolDay:
     def __call__(self, request, connection):
         if request.method != "POST":
             return Reply(405, b'{"error": "POST only"}', [("Content-Type", "application/json")])
-        try:
-            body = json.loads(request.body.decode("utf-8")) if request.body.strip() else {}
-            symbol = str(body.get("symbol", "2330"))
-        except (UnicodeDecodeError, ValueError, AttributeError) as error:
-            return Reply(400, json.dumps({"error": str(error)}).encode("utf-8"),
-                         [("Content-Type", "application/json")])
-        if not symbol or "/" in symbol or "*" in symbol:
-            return Reply(400, b'{"error": "no symbol"}', [("Content-Type", "application/json")])
+        symbol, error = posted_symbol(request)
+        if error:
+            return error
         scripts, feed = scenario(symbol)
         self.state.scripts.install(parse_scripts(scripts))
         return Reply(200, json.dumps({"feed": feed}).encode("utf-8"), [("Content-Type", "application/json")])

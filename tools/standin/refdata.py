@@ -44,7 +44,7 @@ import os
 import random
 import urllib.parse
 
-from httpwire import Reply
+from httpwire import Reply, bearer_ok
 import cbbonds
 import files
 
@@ -227,17 +227,7 @@ class RefDataService:
         self.file_service = files.FileService(state.files_dir)
 
     def _token_ok(self, request):
-        header = request.header("Authorization", "") or ""
-        if not header.startswith("Bearer "):
-            return False
-        token = header[len("Bearer "):].strip()
-        if not token:
-            return False
-        management = getattr(self.state, "management", None)
-        if management is None:
-            return True
-        with management.lock:
-            return token in management.bearer_tokens
+        return bearer_ok(self.state, request)
 
     def data(self, request, connection):
         path = request.path[len(API):]

@@ -24,7 +24,7 @@ import threading
 import time
 import urllib.parse
 
-from httpwire import Reply
+from httpwire import Reply, bearer_ok
 
 API = "/kez2-api/api/stock/"
 KINDS = ("matchDetails", "sellBuy", "lastAverageVolume")
@@ -69,14 +69,7 @@ class StockDataService:
         self.matches = DEFAULT_MATCHES
 
     def _token_ok(self, request):
-        header = request.header("Authorization", "") or ""
-        if not header.startswith("Bearer ") or not header[len("Bearer "):].strip():
-            return False
-        management = getattr(self.state, "management", None)
-        if management is None:
-            return True
-        with management.lock:
-            return header[len("Bearer "):].strip() in management.bearer_tokens
+        return bearer_ok(self.state, request)
 
     def handle(self, request, connection):
         rest = request.path[len(API):]
