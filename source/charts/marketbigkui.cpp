@@ -201,12 +201,17 @@ void MarketBigKUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
     bgPanel_ = Bind("BgPanel");
-    leftBasePanel_ = Bind("LeftBasePanel");
-    leftPanel_ = Bind("LeftPanel");
-    rightBasePanel_ = Bind("RightBasePanel");
-    rightPanel_ = Bind("RightPanel");
-    realTimePanel_ = Bind("RealTimePanel");
-    volumePanel_ = Bind("RealTimeVolumePanel");
+    using Self = MarketBigKUI;
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+    } panels[] = {
+        {"LeftBasePanel", &Self::leftBasePanel_},   {"LeftPanel", &Self::leftPanel_},
+        {"RightBasePanel", &Self::rightBasePanel_}, {"RightPanel", &Self::rightPanel_},
+        {"RealTimePanel", &Self::realTimePanel_},   {"RealTimeVolumePanel", &Self::volumePanel_},
+    };
+    for (const auto& entry : panels)
+        this->*entry.panel = Bind(entry.name);
     description_ = Bind<HTMLViewer>("Description");
     matchList_ = Bind<ListBox>("MatchListBox");
     legend_ = Bind<ListBox>("InfoListBox");
@@ -214,16 +219,26 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     // Templates and parts shown only when used.
     lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    xPanel_ = HiddenWidget("XPanel");
-    yPanel_ = HiddenWidget("YPanel");
-    shinePanel_ = HiddenWidget("ShinePanel");
-    shineCenterPanel_ = HiddenWidget("ShineCenterPanel");
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    markLabel_ = HiddenWidget<Label>("MarkLabel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
-    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+    } stampPanels[] = {
+        {"XPanel", &Self::xPanel_},
+        {"YPanel", &Self::yPanel_},
+        {"ShinePanel", &Self::shinePanel_},
+        {"ShineCenterPanel", &Self::shineCenterPanel_},
+    };
+    for (const auto& stamp : stampPanels)
+        this->*stamp.panel = HiddenWidget(stamp.name);
+    const struct {
+        const char* name;
+        Label* Self::*label;
+    } stampLabels[] = {
+        {"NumLabel", &Self::numLabel_}, {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
+        {"XLabel", &Self::xLabel_},     {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
+    };
+    for (const auto& stamp : stampLabels)
+        this->*stamp.label = HiddenWidget<Label>(stamp.name);
     HiddenWidget("TrianglePanel");
     checkButton_ = HiddenWidget<BitButton>("CheckButton");
     if (realTimePanel_) {
