@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -202,16 +203,13 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     ScalableViewUI::OnCreate(context);
     bgPanel_ = Bind("BgPanel");
     using Self = MarketBigKUI;
-    const struct {
-        const char* name;
-        Control* Self::*panel;
-    } panels[] = {
+    const std::pair<const char*, Control* Self::*> panels[] = {
         {"LeftBasePanel", &Self::leftBasePanel_},   {"LeftPanel", &Self::leftPanel_},
         {"RightBasePanel", &Self::rightBasePanel_}, {"RightPanel", &Self::rightPanel_},
         {"RealTimePanel", &Self::realTimePanel_},   {"RealTimeVolumePanel", &Self::volumePanel_},
     };
-    for (const auto& entry : panels)
-        this->*entry.panel = Bind(entry.name);
+    for (const auto& [name, panel] : panels)
+        this->*panel = Bind(name);
     description_ = Bind<HTMLViewer>("Description");
     matchList_ = Bind<ListBox>("MatchListBox");
     legend_ = Bind<ListBox>("InfoListBox");
@@ -219,26 +217,18 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     // Templates and parts shown only when used.
     lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    const struct {
-        const char* name;
-        Control* Self::*panel;
-    } stampPanels[] = {
-        {"XPanel", &Self::xPanel_},
-        {"YPanel", &Self::yPanel_},
-        {"ShinePanel", &Self::shinePanel_},
-        {"ShineCenterPanel", &Self::shineCenterPanel_},
+    const std::pair<const char*, Control* Self::*> stampPanels[] = {
+        {"XPanel", &Self::xPanel_}, {"YPanel", &Self::yPanel_},
+        {"ShinePanel", &Self::shinePanel_}, {"ShineCenterPanel", &Self::shineCenterPanel_},
     };
-    for (const auto& stamp : stampPanels)
-        this->*stamp.panel = HiddenWidget(stamp.name);
-    const struct {
-        const char* name;
-        Label* Self::*label;
-    } stampLabels[] = {
+    for (const auto& [name, panel] : stampPanels)
+        this->*panel = HiddenWidget(name);
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
         {"NumLabel", &Self::numLabel_}, {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
         {"XLabel", &Self::xLabel_},     {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
     };
-    for (const auto& stamp : stampLabels)
-        this->*stamp.label = HiddenWidget<Label>(stamp.name);
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     HiddenWidget("TrianglePanel");
     checkButton_ = HiddenWidget<BitButton>("CheckButton");
     if (realTimePanel_) {

@@ -215,15 +215,12 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         list->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseReportUI::DrawHeaderCell);
         list->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseReportUI::DrawItemCell);
     }
-    const struct {
-        const char* name;
-        Label* Self::*label;
-    } stampLabels[] = {
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
         {"LNumLabel", &Self::lNumLabel_}, {"LTitleLabel", &Self::lTitleLabel_}, {"RTitleLabel", &Self::rTitleLabel_},
         {"DateLabel", &Self::dateLabel_}, {"RNumLabel", &Self::rNumLabel_},
     };
-    for (const auto& stamp : stampLabels)
-        this->*stamp.label = HiddenWidget<Label>(stamp.name);
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     xPanel_ = HiddenWidget("XPanel");
     xLabel_ = HiddenWidget<Label>("XLabel");
     yPanel_ = HiddenWidget("YPanel");

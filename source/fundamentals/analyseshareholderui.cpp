@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -111,15 +112,12 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
         itemLabels_[i] = HiddenWidget<Label>(indexed("ItemLabel", i));
     }
     using Self = AnalyseShareholderUI;
-    const struct {
-        const char* name;
-        Label* Self::*label;
-    } stampLabels[] = {
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
         {"NumLabel", &Self::numLabel_},   {"DateLabel", &Self::dateLabel_}, {"XLabel", &Self::xLabel_},
         {"LNumLabel", &Self::lNumLabel_}, {"RNumLabel", &Self::rNumLabel_},
     };
-    for (const auto& stamp : stampLabels)
-        this->*stamp.label = HiddenWidget<Label>(stamp.name);
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     xPanel_ = HiddenWidget("XPanel");
     // The charts: each paints itself; all follow the mouse alike.
     const struct {

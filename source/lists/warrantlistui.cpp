@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -264,17 +265,14 @@ void WarrantListUI::OnCreate(CreateContext* context)
     for (const auto& cell : pairLabels)
         for (int k = 0; k < 2; ++k)
             (this->*cell.pair)[k] = HiddenWidget<Label>(cell.name + std::to_string(k + 1));
-    const struct {
-        const char* name;
-        Label* Self::*label;
-    } cellLabels[] = {
+    const std::pair<const char*, Label* Self::*> cellLabels[] = {
         {"VolumeLabel", &Self::volumeLabel_},         {"ExecPriceLabel", &Self::execPriceLabel_},
         {"RealPriceLabel", &Self::realPriceLabel_},   {"InOutPriceLabel", &Self::inOutPriceLabel_},
         {"ExecRatioLabel", &Self::execRatioLabel_},   {"LeverageLabel", &Self::leverageLabel_},
         {"RestDayLabel", &Self::restDayLabel_},
     };
-    for (const auto& cell : cellLabels)
-        this->*cell.label = HiddenWidget<Label>(cell.name);
+    for (const auto& [name, label] : cellLabels)
+        this->*label = HiddenWidget<Label>(name);
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
     buyButton_ = Bind<Button>("BuyButton");
     sellButton_ = Bind<Button>("SellButton");

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <unordered_map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -127,16 +128,13 @@ void ReachViewUI::OnCreate(CreateContext* context)
     subPanel_ = Bind("SubPanel");
     // Stamps the charts place and paint by hand.
     using Self = ReachViewUI;
-    const struct {
-        const char* name;
-        Label* Self::*label;
-    } stampLabels[] = {
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
         {"NumLabel", &Self::numLabel_},       {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
         {"XLabel", &Self::xLabel_},           {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
         {"SignLabel", &Self::signLabel_},
     };
-    for (const auto& stamp : stampLabels)
-        this->*stamp.label = HiddenWidget<Label>(stamp.name);
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     itemList_ = Bind<ListBox>("ItemListBox");
     mainDesc_ = Bind<HTMLViewer>("MainDescHTML");
     subDesc_ = Bind<HTMLViewer>("SubDescHTML");

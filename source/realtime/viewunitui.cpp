@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -212,16 +213,13 @@ void ViewUnitUI::OnCreate(CreateContext* context)
             if (typeArrow_)
                 typeArrow_->Down = false;
         };
-    const struct {
-        const char* name;
-        HTMLViewer* Self::*viewer;
-    } viewers[] = {
+    const std::pair<const char*, HTMLViewer* Self::*> viewers[] = {
         {"NameViewer", &Self::nameViewer_},   {"RealTimeViewer", &Self::realTimeViewer_},
         {"PriceViewer", &Self::priceViewer_}, {"FundsViewer", &Self::fundsViewer_},
         {"VolumeViewer", &Self::volumeViewer_},
     };
-    for (const auto& entry : viewers)
-        this->*entry.viewer = Bind<HTMLViewer>(entry.name);
+    for (const auto& [name, viewer] : viewers)
+        this->*viewer = Bind<HTMLViewer>(name);
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     if (bgPanel_)
