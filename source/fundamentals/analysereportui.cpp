@@ -178,10 +178,8 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         const char* stem;
         Label* (Self::*labels)[2];
     } pairStamps[] = {
-        {"Title1Label", &Self::title1_},
-        {"Data1Label", &Self::data1_},
-        {"Title2Label", &Self::title2_},
-        {"Data2Label", &Self::data2_},
+        {"Title1Label", &Self::title1_}, {"Data1Label", &Self::data1_},
+        {"Title2Label", &Self::title2_}, {"Data2Label", &Self::data2_},
     };
     for (int i = 0; i < 2; ++i) {
         for (const auto& stamp : pairStamps)

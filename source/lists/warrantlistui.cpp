@@ -257,10 +257,8 @@ void WarrantListUI::OnCreate(CreateContext* context)
         const char* name;  // the layout numbers the pair 1 and 2
         Label* (Self::*pair)[2];
     } pairLabels[] = {
-        {"FlowLabel", &Self::flowLabels_},
-        {"NameLabel", &Self::nameLabels_},
-        {"PriceLabel", &Self::priceLabels_},
-        {"FirstLabel", &Self::firstLabels_},
+        {"FlowLabel", &Self::flowLabels_}, {"NameLabel", &Self::nameLabels_},
+        {"PriceLabel", &Self::priceLabels_}, {"FirstLabel", &Self::firstLabels_},
     };
     for (const auto& cell : pairLabels)
         for (int k = 0; k < 2; ++k)
