@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -201,12 +202,14 @@ void MarketBigKUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
     bgPanel_ = Bind("BgPanel");
-    leftBasePanel_ = Bind("LeftBasePanel");
-    leftPanel_ = Bind("LeftPanel");
-    rightBasePanel_ = Bind("RightBasePanel");
-    rightPanel_ = Bind("RightPanel");
-    realTimePanel_ = Bind("RealTimePanel");
-    volumePanel_ = Bind("RealTimeVolumePanel");
+    using Self = MarketBigKUI;
+    const std::pair<const char*, Control* Self::*> panels[] = {
+        {"LeftBasePanel", &Self::leftBasePanel_},   {"LeftPanel", &Self::leftPanel_},
+        {"RightBasePanel", &Self::rightBasePanel_}, {"RightPanel", &Self::rightPanel_},
+        {"RealTimePanel", &Self::realTimePanel_},   {"RealTimeVolumePanel", &Self::volumePanel_},
+    };
+    for (const auto& [name, panel] : panels)
+        this->*panel = Bind(name);
     description_ = Bind<HTMLViewer>("Description");
     matchList_ = Bind<ListBox>("MatchListBox");
     legend_ = Bind<ListBox>("InfoListBox");
@@ -214,16 +217,18 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     // Templates and parts shown only when used.
     lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    xPanel_ = HiddenWidget("XPanel");
-    yPanel_ = HiddenWidget("YPanel");
-    shinePanel_ = HiddenWidget("ShinePanel");
-    shineCenterPanel_ = HiddenWidget("ShineCenterPanel");
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    markLabel_ = HiddenWidget<Label>("MarkLabel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
-    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
+    const std::pair<const char*, Control* Self::*> stampPanels[] = {
+        {"XPanel", &Self::xPanel_}, {"YPanel", &Self::yPanel_},
+        {"ShinePanel", &Self::shinePanel_}, {"ShineCenterPanel", &Self::shineCenterPanel_},
+    };
+    for (const auto& [name, panel] : stampPanels)
+        this->*panel = HiddenWidget(name);
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"NumLabel", &Self::numLabel_}, {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
+        {"XLabel", &Self::xLabel_},     {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     HiddenWidget("TrianglePanel");
     checkButton_ = HiddenWidget<BitButton>("CheckButton");
     if (realTimePanel_) {

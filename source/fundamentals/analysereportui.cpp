@@ -173,11 +173,17 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         title0_[i] = HiddenWidget<Label>(Numbered("Title0Label", i));
     for (int i = 0; i < 3; ++i)
         data0_[i] = HiddenWidget<Label>(Numbered("Data0Label", i));
+    using Self = AnalyseReportUI;
+    const struct {
+        const char* stem;
+        Label* (Self::*labels)[2];
+    } pairStamps[] = {
+        {"Title1Label", &Self::title1_}, {"Data1Label", &Self::data1_},
+        {"Title2Label", &Self::title2_}, {"Data2Label", &Self::data2_},
+    };
     for (int i = 0; i < 2; ++i) {
-        title1_[i] = HiddenWidget<Label>(Numbered("Title1Label", i));
-        data1_[i] = HiddenWidget<Label>(Numbered("Data1Label", i));
-        title2_[i] = HiddenWidget<Label>(Numbered("Title2Label", i));
-        data2_[i] = HiddenWidget<Label>(Numbered("Data2Label", i));
+        for (const auto& stamp : pairStamps)
+            (this->*stamp.labels)[i] = HiddenWidget<Label>(Numbered(stamp.stem, i));
         seasonL_[i] = HiddenWidget<Button>(Numbered("SeasonLButton", i));
         click(seasonL_[i], &AnalyseReportUI::OnSeasonLClick);
         seasonR_[i] = HiddenWidget<Button>(Numbered("SeasonRButton", i));
@@ -207,11 +213,12 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
         list->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseReportUI::DrawHeaderCell);
         list->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseReportUI::DrawItemCell);
     }
-    lNumLabel_ = HiddenWidget<Label>("LNumLabel");
-    lTitleLabel_ = HiddenWidget<Label>("LTitleLabel");
-    rTitleLabel_ = HiddenWidget<Label>("RTitleLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    rNumLabel_ = HiddenWidget<Label>("RNumLabel");
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"LNumLabel", &Self::lNumLabel_}, {"LTitleLabel", &Self::lTitleLabel_}, {"RTitleLabel", &Self::rTitleLabel_},
+        {"DateLabel", &Self::dateLabel_}, {"RNumLabel", &Self::rNumLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     xPanel_ = HiddenWidget("XPanel");
     xLabel_ = HiddenWidget<Label>("XLabel");
     yPanel_ = HiddenWidget("YPanel");

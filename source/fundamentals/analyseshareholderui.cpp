@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -110,17 +111,28 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
         hintViewers_[i] = HiddenWidget<HTMLViewer>(indexed("HintViewer", i));
         itemLabels_[i] = HiddenWidget<Label>(indexed("ItemLabel", i));
     }
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    lNumLabel_ = HiddenWidget<Label>("LNumLabel");
-    rNumLabel_ = HiddenWidget<Label>("RNumLabel");
+    using Self = AnalyseShareholderUI;
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"NumLabel", &Self::numLabel_},   {"DateLabel", &Self::dateLabel_}, {"XLabel", &Self::xLabel_},
+        {"LNumLabel", &Self::lNumLabel_}, {"RNumLabel", &Self::rNumLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     xPanel_ = HiddenWidget("XPanel");
-    ratioPanel_ = Bind("RatioPanel");
-    distributionPanel_ = Bind("DistributionPanel");
-    innerPanel_ = Bind("InnerPanel");
-    piecePanel_ = Bind("PiecePanel");
-    holderPanel_ = Bind("HolderPanel");
+    // The charts: each paints itself; all follow the mouse alike.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*paint)(Control*);
+    } charts[] = {
+        {"RatioPanel", &Self::ratioPanel_, &Self::DrawRatioChart},
+        {"DistributionPanel", &Self::distributionPanel_, &Self::DrawMajorChart},
+        {"InnerPanel", &Self::innerPanel_, &Self::DrawMinorChart},
+        {"PiecePanel", &Self::piecePanel_, &Self::DrawPerHolderChart},
+        {"HolderPanel", &Self::holderPanel_, &Self::DrawHolderChart},
+    };
+    for (const auto& chart : charts)
+        this->*chart.panel = Bind(chart.name);
     top10Viewer_ = Bind<HTMLViewer>("Top10Viewer");
     distribList_ = Bind<ListBox>("DistribListBox");
     listPanel_ = Bind("ListPanel");
@@ -143,20 +155,13 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
     for (Button* button : pageButtons_)
         if (button)
             button->handlers.onClick = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnPageClick);
-    const std::pair<Control*, void (AnalyseShareholderUI::*)(Control*)> charts[] = {
-        {ratioPanel_, &AnalyseShareholderUI::DrawRatioChart},
-        {distributionPanel_, &AnalyseShareholderUI::DrawMajorChart},
-        {innerPanel_, &AnalyseShareholderUI::DrawMinorChart},
-        {piecePanel_, &AnalyseShareholderUI::DrawPerHolderChart},
-        {holderPanel_, &AnalyseShareholderUI::DrawHolderChart},
-    };
     for (const auto& chart : charts) {
-        if (!chart.first)
+        Control* panel = this->*chart.panel;
+        if (!panel)
             continue;
-        chart.first->handlers.onPaint = ControlHandlers::Bind(this, chart.second);
-        chart.first->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnChartMouseMove);
-        chart.first->handlers.onDoubleClick =
-            ControlHandlers::Bind(this, &AnalyseShareholderUI::OnChartDoubleClick);
+        panel->handlers.onPaint = ControlHandlers::Bind(this, chart.paint);
+        panel->handlers.onMouseMove = ControlHandlers::Bind(this, &Self::OnChartMouseMove);
+        panel->handlers.onDoubleClick = ControlHandlers::Bind(this, &Self::OnChartDoubleClick);
     }
     if (distribList_) {
         distribList_->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawDistribHeader);

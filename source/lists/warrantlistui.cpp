@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -251,21 +252,25 @@ void WarrantListUI::OnCreate(CreateContext* context)
     noDataPanel_ = HiddenWidget("NoDataPanel");
     noDataLabel_ = HiddenWidget("NoDataLabel");
     // The cells' templates: the rows are painted with their fonts and places.
-    flowLabels_[0] = HiddenWidget<Label>("FlowLabel1");
-    flowLabels_[1] = HiddenWidget<Label>("FlowLabel2");
-    nameLabels_[0] = HiddenWidget<Label>("NameLabel1");
-    nameLabels_[1] = HiddenWidget<Label>("NameLabel2");
-    priceLabels_[0] = HiddenWidget<Label>("PriceLabel1");
-    priceLabels_[1] = HiddenWidget<Label>("PriceLabel2");
-    firstLabels_[0] = HiddenWidget<Label>("FirstLabel1");
-    firstLabels_[1] = HiddenWidget<Label>("FirstLabel2");
-    volumeLabel_ = HiddenWidget<Label>("VolumeLabel");
-    execPriceLabel_ = HiddenWidget<Label>("ExecPriceLabel");
-    realPriceLabel_ = HiddenWidget<Label>("RealPriceLabel");
-    inOutPriceLabel_ = HiddenWidget<Label>("InOutPriceLabel");
-    execRatioLabel_ = HiddenWidget<Label>("ExecRatioLabel");
-    leverageLabel_ = HiddenWidget<Label>("LeverageLabel");
-    restDayLabel_ = HiddenWidget<Label>("RestDayLabel");
+    using Self = WarrantListUI;
+    const struct {
+        const char* name;  // the layout numbers the pair 1 and 2
+        Label* (Self::*pair)[2];
+    } pairLabels[] = {
+        {"FlowLabel", &Self::flowLabels_}, {"NameLabel", &Self::nameLabels_},
+        {"PriceLabel", &Self::priceLabels_}, {"FirstLabel", &Self::firstLabels_},
+    };
+    for (const auto& cell : pairLabels)
+        for (int k = 0; k < 2; ++k)
+            (this->*cell.pair)[k] = HiddenWidget<Label>(cell.name + std::to_string(k + 1));
+    const std::pair<const char*, Label* Self::*> cellLabels[] = {
+        {"VolumeLabel", &Self::volumeLabel_},         {"ExecPriceLabel", &Self::execPriceLabel_},
+        {"RealPriceLabel", &Self::realPriceLabel_},   {"InOutPriceLabel", &Self::inOutPriceLabel_},
+        {"ExecRatioLabel", &Self::execRatioLabel_},   {"LeverageLabel", &Self::leverageLabel_},
+        {"RestDayLabel", &Self::restDayLabel_},
+    };
+    for (const auto& [name, label] : cellLabels)
+        this->*label = HiddenWidget<Label>(name);
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
     buyButton_ = Bind<Button>("BuyButton");
     sellButton_ = Bind<Button>("SellButton");

@@ -328,6 +328,23 @@ void Market2UI::OnCreate(CreateContext* context)
     // Templates that the charts and boards paint where they need them.
     valueLabel_ = HiddenWidget<Label>("ValueLabel");
     timeLabel_ = HiddenWidget<Label>("TimeLabel");
+    using Self = Market2UI;
+    const struct {
+        const char* stem;
+        Label* (Self::*labels)[2];
+    } boardStamps[] = {
+        {"RankLabel", &Self::rankLabels_},         {"NameLabel", &Self::nameLabels_},
+        {"IndustryLabel", &Self::industryLabels_}, {"PointLabel", &Self::pointLabels_},
+        {"UpdateLabel", &Self::updateLabels_},
+    };
+    const struct {
+        const char* stem;
+        Button* (Self::*buttons)[2];
+        void (Self::*click)(Control*);
+    } boardButtons[] = {
+        {"RankViewButton", &Self::rankViewButtons_, &Self::OpenRankPage},
+        {"RankInfoButton", &Self::rankInfoButtons_, &Self::ShowRankInfo},
+    };
     for (int b = 0; b < 2; ++b) {
         const int n = b + 1;
         if ((itemPanels_[b] = Bind(Numbered("ItemListPanel", n)))) {
@@ -336,15 +353,11 @@ void Market2UI::OnCreate(CreateContext* context)
         }
         linePanels_[b] = HiddenWidget(Numbered("LinePanel", n));
         vlinePanels_[b] = HiddenWidget(Numbered("VLinePanel", n));
-        rankLabels_[b] = HiddenWidget<Label>(Numbered("RankLabel", n));
-        nameLabels_[b] = HiddenWidget<Label>(Numbered("NameLabel", n));
-        industryLabels_[b] = HiddenWidget<Label>(Numbered("IndustryLabel", n));
-        pointLabels_[b] = HiddenWidget<Label>(Numbered("PointLabel", n));
-        updateLabels_[b] = HiddenWidget<Label>(Numbered("UpdateLabel", n));
-        if ((rankViewButtons_[b] = Bind<Button>(Numbered("RankViewButton", n))))
-            rankViewButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::OpenRankPage);
-        if ((rankInfoButtons_[b] = Bind<Button>(Numbered("RankInfoButton", n))))
-            rankInfoButtons_[b]->handlers.onClick = ControlHandlers::Bind(this, &Market2UI::ShowRankInfo);
+        for (const auto& stamp : boardStamps)
+            (this->*stamp.labels)[b] = HiddenWidget<Label>(Numbered(stamp.stem, n));
+        for (const auto& row : boardButtons)
+            if (Button* button = (this->*row.buttons)[b] = Bind<Button>(Numbered(row.stem, n)))
+                button->handlers.onClick = ControlHandlers::Bind(this, row.click);
     }
     for (int i = 0; i < 3; ++i)
         if ((flowTabs_[i] = Bind<Button>(Numbered("RankFlowButton", i + 1))))

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <unordered_map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -125,13 +126,15 @@ void ReachViewUI::OnCreate(CreateContext* context)
     yPanel_ = HiddenWidget("YPanel");
     mainPanel_ = Bind("MainPanel");
     subPanel_ = Bind("SubPanel");
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    markLabel_ = HiddenWidget<Label>("MarkLabel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
-    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
-    signLabel_ = HiddenWidget<Label>("SignLabel");
+    // Stamps the charts place and paint by hand.
+    using Self = ReachViewUI;
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"NumLabel", &Self::numLabel_},       {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
+        {"XLabel", &Self::xLabel_},           {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
+        {"SignLabel", &Self::signLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     itemList_ = Bind<ListBox>("ItemListBox");
     mainDesc_ = Bind<HTMLViewer>("MainDescHTML");
     subDesc_ = Bind<HTMLViewer>("SubDescHTML");

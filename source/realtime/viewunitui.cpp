@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -146,15 +147,20 @@ void ViewUnitUI::OnCreate(CreateContext* context)
     trianglePanel_ = Bind<BitPanel>("TrianglePanel");
     for (int i = 0; i < 7; ++i)
         mainPanels_[i] = Bind("MainPanel" + std::to_string(i));
-    chartPanel_ = Bind("ChartPanel");
-    if (chartPanel_)
-        chartPanel_->handlers.onPaint = [this](Control* panel) { DrawPrices(panel); };
-    fundsPanel_ = Bind("FundsPanel");
-    if (fundsPanel_)
-        fundsPanel_->handlers.onPaint = [this](Control* panel) { DrawFunds(panel); };
-    volumePanel_ = Bind("VolumePanel");
-    if (volumePanel_)
-        volumePanel_->handlers.onPaint = [this](Control* panel) { DrawVolume(panel); };
+    using Self = ViewUnitUI;
+    // The charts, each painted by its own drawer.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*paint)(Control*);
+    } charts[] = {
+        {"ChartPanel", &Self::chartPanel_, &Self::DrawPrices},
+        {"FundsPanel", &Self::fundsPanel_, &Self::DrawFunds},
+        {"VolumePanel", &Self::volumePanel_, &Self::DrawVolume},
+    };
+    for (const auto& chart : charts)
+        if (Control* panel = this->*chart.panel = Bind(chart.name))
+            panel->handlers.onPaint = ControlHandlers::Bind(this, chart.paint);
     // Stamps the charts move and paint by hand.
     numLabel_ = HiddenWidget<Label>("NumLabel");
     dateLabel_ = HiddenWidget<Label>("DateLabel");
@@ -207,11 +213,13 @@ void ViewUnitUI::OnCreate(CreateContext* context)
             if (typeArrow_)
                 typeArrow_->Down = false;
         };
-    nameViewer_ = Bind<HTMLViewer>("NameViewer");
-    realTimeViewer_ = Bind<HTMLViewer>("RealTimeViewer");
-    priceViewer_ = Bind<HTMLViewer>("PriceViewer");
-    fundsViewer_ = Bind<HTMLViewer>("FundsViewer");
-    volumeViewer_ = Bind<HTMLViewer>("VolumeViewer");
+    const std::pair<const char*, HTMLViewer* Self::*> viewers[] = {
+        {"NameViewer", &Self::nameViewer_},   {"RealTimeViewer", &Self::realTimeViewer_},
+        {"PriceViewer", &Self::priceViewer_}, {"FundsViewer", &Self::fundsViewer_},
+        {"VolumeViewer", &Self::volumeViewer_},
+    };
+    for (const auto& [name, viewer] : viewers)
+        this->*viewer = Bind<HTMLViewer>(name);
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     if (bgPanel_)
