@@ -4,6 +4,7 @@
 #include "source/charts/analysekui.h"
 
 #include "Vexo/html/htmlviewer.h"
+#include "source/frame/stringids.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 
@@ -13,10 +14,7 @@
 namespace {
 
 constexpr int kUpArrow = 1, kDownArrow = 2, kFlatArrow = 3;
-constexpr int kNumberText = 9;
-constexpr int kHundredMillion = 36;
 constexpr int kLotsText = 50, kLineText = 51, kNetBuyText = 52, kNetSellText = 53;
-constexpr int kColourText = 115;
 constexpr int kPriceLine = 121, kVolumeLine = 122, kMacdLine = 125, kKdLine = 126, kRsiLine = 127;
 constexpr int kDmiLine = 131, kCostLine0 = 134, kAmountLine = 138;
 constexpr int kBiasText = 296, kIndicatorText = 297, kTrendText = 298;
@@ -28,7 +26,7 @@ std::string Arrow(double v, double w)
     return StringPreset::GetString(v > w ? kUpArrow : v < w ? kDownArrow : kFlatArrow);
 }
 
-std::string Number(double v) { return StringPreset::GetString(kNumberText, v); }
+std::string Number(double v) { return StringPreset::GetString(StringId::kFormatTwoDecimals, v); }
 
 std::string Item(double v, double w) { return Number(v) + Arrow(v, w); }
 
@@ -49,7 +47,7 @@ std::string SeriesText(int value, bool index)
     const int magnitude = std::abs(value);
     std::string text = StringPreset::GetString(value > 0 ? kNetBuyText : kNetSellText);
     if (index) {
-        text += Bounded("%.2f", magnitude * 0.01) + StringPreset::GetString(kHundredMillion);
+        text += Bounded("%.2f", magnitude * 0.01) + StringPreset::GetString(StringId::kUnitHundredMillion);
     } else {
         char number[32];
         std::snprintf(number, sizeof number, "%d ", magnitude);
@@ -83,7 +81,7 @@ void AnalyseKUI::UpdateIndicatorCaptions(int barIndex, int previousIndex)
         }
         if (IsOverlayChecked(2)) {
             const std::string ema = bar.smoothClose > 0 ? "23EMA " + Number(bar.smoothClose) : std::string("23EMA - ");
-            line += StringPreset::GetString(kColourText, Palette(16), ema);
+            line += StringPreset::GetString(StringId::kColourTag, Palette(16), ema);
         }
         const float bands[4][6] = {
             {bar.bollUpper1, (bar.bollUpper1 + bar.bollLower1) / 2, bar.bollLower1, r.bollUpper1,
@@ -138,7 +136,7 @@ std::string AnalyseKUI::IndicatorCaptionLine(const KLineBar& bar, const KLineBar
         for (int k = 0; k < 6; ++k) {
             if (!IsOverlayChecked(k < 3 ? 0 : 1) || values[k] <= 0)
                 continue;
-            const std::string tail = isIndex_ ? StringPreset::GetString(kHundredMillion) + Arrow(values[k], before[k])
+            const std::string tail = isIndex_ ? StringPreset::GetString(StringId::kUnitHundredMillion) + Arrow(values[k], before[k])
                                               : Arrow(values[k], before[k]);
             line += StringPreset::GetString(kAverageItem, Palette(k), KLineBar::kMaPeriods[k],
                                             static_cast<double>(values[k]), tail);

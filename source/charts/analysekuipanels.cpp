@@ -9,6 +9,7 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/stringids.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kUnitText = 36;
 constexpr int kNumberText = 9;
 constexpr int kWholeText = 10;
 
@@ -287,7 +287,7 @@ template <class Value>
 bool AnalyseKUI::IndicatorPaint::Histogram(Value value, int limit, bool unitCaptions, const IndicatorColors& colors)
 {
     auto caption = [&](int v) {
-        return unitCaptions ? Printed("%.2f", v * 0.01) + StringPreset::GetString(kUnitText) : PrintedInt(v);
+        return unitCaptions ? Printed("%.2f", v * 0.01) + StringPreset::GetString(StringId::kUnitHundredMillion) : PrintedInt(v);
     };
     Grid(0, caption(limit));
     Grid(ch, caption(-limit));
@@ -340,7 +340,7 @@ void AnalyseKUI::IndicatorPaint::Volume(const IndicatorColors& colors)
         const int o = i * ch / 2;
         if (amounts) {
             const int v = TruncToInt(max - i * max * 0.5);
-            Grid(o, v < 1 ? PrintedInt(v) : PrintedInt(v) + StringPreset::GetString(kUnitText));
+            Grid(o, v < 1 ? PrintedInt(v) : PrintedInt(v) + StringPreset::GetString(StringId::kUnitHundredMillion));
         } else {
             Grid(o, PrintedInt(Ranges().volumeMax - Ranges().volumeMax * i / 2));
         }

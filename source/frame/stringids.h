@@ -75,7 +75,7 @@ constexpr int kReleaseNotesUrl = 10011;
 // Lists and charts.
 constexpr int kAmountUnit = 38;           // "M" after an amount
 constexpr int kFormatBillions = 58;       // " %.2f bn"
-constexpr int kIndustryChangeTitle = 68;
+constexpr int kChangePercentTitle = 68;
 constexpr int kGroupFull = 84;            // a watch-list group holds its most stocks
 constexpr int kGroupDuplicate = 89;       // the group holds the stock already
 constexpr int kClassificationTag = 98;    // "%.0s [%s]"
@@ -173,5 +173,24 @@ constexpr int kFirstCorporate = 10071;
 constexpr int kPanelRiseColour = 11038;
 constexpr int kPanelFallColour = 11039;
 constexpr int kPanelVolumeColour = 11045;
+
+// Other screen texts.
+constexpr int kChooseGroupFirst = 83;     // "請先選擇群組。"
+constexpr int kMainlandCapital = 167;
+constexpr int kTurnoverTitle = 69;
+constexpr int kSmallFlowsCaption = 821;
+constexpr int kNetFlowCount = 825;        // "淨流 %d"
+constexpr int kInflowTitle = 2131;
+constexpr int kOutflowTitle = 2132;
+constexpr int kDaysCount = 8126;          // "%d天"
+constexpr int kEntryTime = 10080;         // "進 %02d:%02d:%02d"
+constexpr int kForeignCaption = 11021;
+
+// The local feed destinations the data service's replies are put on.
+constexpr int kKLineFeed = 3201;
+constexpr int kSellBuyMinutesFeed = 3211;
+constexpr int kMatchDetailsFeed = 4103;
+constexpr int kAverageVolumeFeed = 4104;
+constexpr int kSellBuyFeed = 4111;
 
 } // namespace StringId

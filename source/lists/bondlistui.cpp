@@ -8,6 +8,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kDaysText = 8126;
 const Color kLabelColor(0.482f, 0.847f, 1.0f, 1.0f);
 const Color kWarningColor(1.0f, 0.25f, 0.0f, 1.0f);
 
@@ -148,7 +148,7 @@ void BondListUI::Rebuild()
             row->texts[0] = bond->key + "  " + bond->text1;
             row->colors[0] = kLabelColor;
             row->days = DaysUntil(bond->text7, now);
-            row->texts[1] = StringPreset::GetString(kDaysText, row->days);
+            row->texts[1] = StringPreset::GetString(StringId::kDaysCount, row->days);
             row->colors[1] = row->days < kWarningDays ? kWarningColor : kWhite;
             row->texts[2] = TwoDecimals(bond->value4);
             row->colors[2] = Compare(bond->value5, 0.0f);

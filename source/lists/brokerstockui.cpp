@@ -8,6 +8,7 @@
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/stringids.h"
 #include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
 #include "source/lists/viewstockui.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int kNumberText = 16;
-constexpr int kLotsUnit = 50;
 constexpr int kNetBuyText = 52;
 constexpr int kNetSellText = 53;
 
@@ -65,7 +64,7 @@ void BrokerStockUI::MyStockInfo::Rebuild()
     // Thousands, truncated toward zero; int32 / 1000 cannot overflow abs.
     const int thousands = std::abs(brokerTotal / 1000);
     totalText = StringPreset::GetString(brokerTotal > 0 ? kNetBuyText : kNetSellText) +
-                StringPreset::GetString(kNumberText, thousands) + StringPreset::GetString(kLotsUnit);
+                StringPreset::GetString(StringId::kFormatNumber, thousands) + StringPreset::GetString(StringId::kVolumeUnit);
 }
 
 // ---- the list ----
@@ -439,7 +438,7 @@ void BrokerStockUI::DrawRow(MyStockInfo& row, int dx, int dy)
         std::string caption = total->Hint;
         if (!caption.empty())
             caption += " ";
-        caption += std::to_string(row.totalVolume) + StringPreset::GetString(kLotsUnit);
+        caption += std::to_string(row.totalVolume) + StringPreset::GetString(StringId::kVolumeUnit);
         RowStamp::PaintLabel(total, caption, nullptr);
     }
     if (Control* net = t[kBuySellLabel]) {

@@ -13,6 +13,8 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addgroupui.h"
 #include "source/dialogs/watchlisttexts.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/lists/stocksearch.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
@@ -27,19 +29,6 @@
 
 namespace {
 
-constexpr int kNoGroupChosen = 83;
-constexpr int kStockTwice = 89;
-
-void PaintMoved(Control* control, int dx, int dy)
-{
-    if (!control)
-        return;
-    control->Left += dx;
-    control->Top += dy;
-    control->Paint();
-    control->Left -= dx;
-    control->Top -= dy;
-}
 
 template <class Row>
 bool SortLess(const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b)
@@ -539,32 +528,32 @@ void GroupEditUI::DropStock(int y)
 
 void GroupEditUI::DrawGroupRow(GroupRow& row, int dx, int dy)
 {
-    PaintMoved(groupBasePanel_, dx, dy);
+    PaintControlMoved(groupBasePanel_, dx, dy);
     if (detailButton_) {
         detailButton_->Down = row.selected;
-        PaintMoved(detailButton_, dx, dy);
+        PaintControlMoved(detailButton_, dx, dy);
     }
-    PaintMoved(groupDelPanel_, dx, dy);
+    PaintControlMoved(groupDelPanel_, dx, dy);
     if (groupNameLabel_) {
         groupNameLabel_->Caption = row.name;
-        PaintMoved(groupNameLabel_, dx, dy);
+        PaintControlMoved(groupNameLabel_, dx, dy);
     }
     if (row.hover == 1)
-        PaintMoved(groupMovePanel_, dx, dy);
-    PaintMoved(groupLinePanel_, dx, dy);
+        PaintControlMoved(groupMovePanel_, dx, dy);
+    PaintControlMoved(groupLinePanel_, dx, dy);
 }
 
 void GroupEditUI::DrawStockRow(StockRow& row, int dx, int dy)
 {
-    PaintMoved(stockBasePanel_, dx, dy);
-    PaintMoved(stockDelPanel_, dx, dy);
+    PaintControlMoved(stockBasePanel_, dx, dy);
+    PaintControlMoved(stockDelPanel_, dx, dy);
     if (stockNameLabel_) {
         stockNameLabel_->Caption = row.text;
-        PaintMoved(stockNameLabel_, dx, dy);
+        PaintControlMoved(stockNameLabel_, dx, dy);
     }
     if (row.hover)
-        PaintMoved(stockMovePanel_, dx, dy);
-    PaintMoved(stockLinePanel_, dx, dy);
+        PaintControlMoved(stockMovePanel_, dx, dy);
+    PaintControlMoved(stockLinePanel_, dx, dy);
 }
 
 void GroupEditUI::DrawGroupList(Control* sender)
@@ -684,7 +673,7 @@ void GroupEditUI::AddGroup(Control*)
 void GroupEditUI::AddStock(Control*)
 {
     if (!selectedRow_) {
-        ShowError(StringPreset::GetString(kNoGroupChosen));
+        ShowError(StringPreset::GetString(StringId::kChooseGroupFirst));
         return;
     }
     const std::string text = stockEdit_ ? stockEdit_->GetText() : std::string();
@@ -693,7 +682,7 @@ void GroupEditUI::AddStock(Control*)
     const std::string code = StockSearch::CodeOf(text);
     for (const auto& stock : selectedRow_->stocks)
         if (!stock->deleted && stock->code == code) {
-            ShowError(StringPreset::GetString(kStockTwice));
+            ShowError(StringPreset::GetString(StringId::kGroupDuplicate));
             return;
         }
     auto stock = std::make_unique<StockRow>();

@@ -6,6 +6,7 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/stringids.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/stringpreset.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kEntryTimeText = 10080;
 
 void SetChosen(const std::vector<Button*>& group, Control* chosen)
 {
@@ -306,7 +306,7 @@ void PoolPageFrameUI::Refresh(bool reset)
         auto* row = dynamic_cast<ViewStockUI::MyStockInfo*>(find(item->stockNo));
         if (row)
             row->stateText =
-                StringPreset::GetString(kEntryTimeText, item->time.tm_hour, item->time.tm_min, item->time.tm_sec);
+                StringPreset::GetString(StringId::kEntryTime, item->time.tm_hour, item->time.tm_min, item->time.tm_sec);
     }
     FilterUI* filter = GetFilter();
     if (filter)

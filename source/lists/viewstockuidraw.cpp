@@ -1,4 +1,5 @@
 // The signal list's rows, drawn by stamping the current mode's template row.
+#include "source/frame/stringids.h"
 #include "source/lists/viewstockui.h"
 
 #include "source/lists/rowstamp.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int kLotsUnit = 50;
-constexpr int kPeakColour = 10022;
 const Color kOpenLine(186 / 255.0f, 103 / 255.0f, 53 / 255.0f, 1.0f);
 
 using Shifted = RowStamp;
@@ -302,7 +301,7 @@ int ViewStockUI::RowPaint::TotalVolume(Label* total, Label* vol, const char* vol
     total->Caption += std::to_string(Lots(row.totalVolume, row.volumeDivisor));
     int totalWidth = 0;
     if (setIndex != 2) {
-        total->Caption += StringPreset::GetString(kLotsUnit);
+        total->Caption += StringPreset::GetString(StringId::kVolumeUnit);
         total->Update();
         totalWidth = FitVolumes(total, vol, volText, volHint);
     }
@@ -572,7 +571,7 @@ void ViewStockUI::DrawMiniChart(Control* panel, MyStockInfo& row)
     DrawDashedLine(x0, y0 + openY, x0 + w, y0 + openY, 1.0f, 10);
 
     if (peak >= 0 && ShowVolumePeak) {
-        const Color peakColor = ParseHexColor(StringPreset::GetString(kPeakColour));
+        const Color peakColor = ParseHexColor(StringPreset::GetString(StringId::kVpColour));
         const float peakY = yOf(bars[peak].close);
         SetDrawColor(&peakColor);
         DrawLine(x0, y0 + peakY, x0 + w, y0 + peakY, 1.0f);

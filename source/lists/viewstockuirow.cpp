@@ -1,4 +1,5 @@
 // The signal list's row: what it shows beside the quote.
+#include "source/frame/stringids.h"
 #include "source/lists/viewstockui.h"
 
 #include "source/market/markethelpers.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kCellCaption = 11021;
 constexpr int kVolumeColours = 11011;  // 11011..11014: high to low
 constexpr int kForkRise = 11015;
 constexpr int kForkFall = 11016;
@@ -229,7 +229,7 @@ void RebuildChipCells(SignalRow& row, const SignalSources& sources, const School
 ViewStockUI::MyStockInfo::MyStockInfo(const std::string& code) : StockInfo(code)
 {
     for (int i = 0; i < kChipCells; ++i)
-        chipCells[i].text = StringPreset::GetString(kCellCaption + i);
+        chipCells[i].text = StringPreset::GetString(StringId::kForeignCaption + i);
 }
 
 ViewStockUI::MyStockInfo::~MyStockInfo() = default;

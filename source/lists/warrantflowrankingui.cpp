@@ -2,6 +2,7 @@
 
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/stringids.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int kGroupCaption = 821;  // 821..823 by kind
-constexpr int kNetFlowText = 825;
 
 struct Kept {
     RefPtr<GameCenter::WarrantMoneyFlow> record;
@@ -47,7 +46,7 @@ void WarrantFlowRankingUI::RebuildGroups()
     for (int kind = 0; kind < 3; ++kind) {
         auto group = RefPtr<GroupInfoItem>::Adopt(new GroupInfoItem);
         group->kind = kind;
-        group->caption = StringPreset::GetString(kGroupCaption + kind);
+        group->caption = StringPreset::GetString(StringId::kSmallFlowsCaption + kind);
         group->key = std::to_string(kind);
         groups.push_back(group);
     }
@@ -115,7 +114,7 @@ void WarrantFlowRankingUI::FillList()
         if (!row)
             continue;
         if (auto* signalRow = dynamic_cast<ViewStockUI::MyStockInfo*>(row)) {
-            signalRow->stateText = StringPreset::GetString(kNetFlowText, TruncToInt(item.net));
+            signalRow->stateText = StringPreset::GetString(StringId::kNetFlowCount, TruncToInt(item.net));
             signalRow->stateColor = PriceColor(0.0f, item.net);
         }
         row->shown = !filter || filter->Matches(row) ? 1 : 0;

@@ -1,5 +1,6 @@
 // Candles (day, week, month), the minute K-line history, the day's minute
 // K-bars and the per-minute fund flow of one instrument.
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 
 #include "Vexo/base/timeutil.h"
@@ -17,9 +18,7 @@
 namespace {
 
 // String-table texts of the feed's destinations.
-constexpr int kKLineDestination = 3201;        // followed by the interval
 constexpr int kCandleDestinations[3] = {3202, 3203, 3204};
-constexpr int kFundsFlowDestination = 3211;
 
 constexpr size_t kPathLimit = 63;
 
@@ -398,7 +397,7 @@ void GameCenter::OnKLineHistory(HTTPRequest* request)
             if (auto instance = InstanceOf(request))
                 instance->SetKLineHistory(interval, symbol, std::move(text));
         } else {
-            HandToStockFeed(symbol, StringPreset::GetString(kKLineDestination) + Argument(request, 1), text);
+            HandToStockFeed(symbol, StringPreset::GetString(StringId::kKLineFeed) + Argument(request, 1), text);
         }
         code = 0;
     } else {
@@ -463,7 +462,7 @@ void GameCenter::OnSellBuyMinutes(HTTPRequest* request)
         }
         instance->fundsNetFlow_.CopyFrom(scratch);
         scratch.Clear();
-        HandToStockFeed(Argument(request, 0), StringPreset::GetString(kFundsFlowDestination), request->ResultText());
+        HandToStockFeed(Argument(request, 0), StringPreset::GetString(StringId::kSellBuyMinutesFeed), request->ResultText());
     }
     Post(request, kMsgSellBuyMinutes, code, 0);
 }

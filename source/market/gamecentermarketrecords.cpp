@@ -106,7 +106,7 @@ void GameCenter::Industry::FromJson(MarkupNode& element)
     name = key;
     if (MarkupNode* member = element.FindChild(StringPreset::GetString(StringId::kNetBuySell)))
         stat60 = ScaledAmount(member->Value());
-    ReadFound(element, StringPreset::GetString(StringId::kIndustryChangeTitle), &stat68);
+    ReadFound(element, StringPreset::GetString(StringId::kChangePercentTitle), &stat68);
     ReadFound(element, StringPreset::GetString(StringId::kIndustryVolumeTitle), &stat152);
     ReadFound(element, StringPreset::GetString(StringId::kIndustryShareTitle), &stat160);
 }

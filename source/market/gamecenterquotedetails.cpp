@@ -22,14 +22,8 @@
 
 namespace {
 
-constexpr int kMatchDetailsDestination = 4103;
-constexpr int kAverageVolumeDestination = 4104;
-constexpr int kSellBuyDestination = 4111;
 // Member names of the large-trade groups 0 to 3, and of the rows added into group 0.
 constexpr int kGroupNames[4] = {161, 162, 163, 168};
-constexpr int kAddedGroupName = 167;
-constexpr int kFlowValue68 = 68;
-constexpr int kFlowValue69 = 69;
 
 std::string Argument(HTTPRequest* request, size_t index)
 {
@@ -240,8 +234,8 @@ void GameCenter::FundsNetFlowData::FromJson(MarkupNode& row)
     std::string date;
     ReadText(row, "date", date);
     key = date + NextMinuteLabel(RowHhmm(row));
-    std::string name68 = StringPreset::GetString(kFlowValue68);
-    std::string name69 = StringPreset::GetString(kFlowValue69);
+    std::string name68 = StringPreset::GetString(StringId::kChangePercentTitle);
+    std::string name69 = StringPreset::GetString(StringId::kTurnoverTitle);
     if (MarkupNode* member = row.FindChild(name68))
         ParseValue<float>(member->Value(), &value68);
     if (MarkupNode* member = row.FindChild(name69))
@@ -360,7 +354,7 @@ void GameCenter::OnMatchDetails(HTTPRequest* request)
     std::string symbol = Argument(request, 0);
     std::string body = "{\"exchange\":\"" + Argument(request, 1) + "\",\"symbol\":\"" + symbol +
                        "\",\"match\":" + request->ResultText() + "}";
-    HandToStockFeed(symbol, StringPreset::GetString(kMatchDetailsDestination), body);
+    HandToStockFeed(symbol, StringPreset::GetString(StringId::kMatchDetailsFeed), body);
 }
 
 bool GameCenter::RequestStockSellBuyDetail(const std::string& symbol, bool showBusy)
@@ -378,7 +372,7 @@ void GameCenter::OnStockSellBuyDetail(HTTPRequest* request)
         Post(request, kMsgSellBuyDetailFailed, MapHttpError(request), 0);
         return;
     }
-    HandToStockFeed(Argument(request, 0), StringPreset::GetString(kSellBuyDestination), request->ResultText());
+    HandToStockFeed(Argument(request, 0), StringPreset::GetString(StringId::kSellBuyFeed), request->ResultText());
 }
 
 bool GameCenter::RequestLastAverageVolume(const std::string& symbol, bool showBusy)
@@ -402,7 +396,7 @@ void GameCenter::OnLastAverageVolume(HTTPRequest* request)
         MapHttpError(request);  // its diagnostic line only
         return;
     }
-    HandToStockFeed(Argument(request, 0), StringPreset::GetString(kAverageVolumeDestination), request->ResultText());
+    HandToStockFeed(Argument(request, 0), StringPreset::GetString(StringId::kAverageVolumeFeed), request->ResultText());
 }
 
 // ---- stock futures, handed to the futures feed ----
@@ -538,7 +532,7 @@ void GameCenter::OnSellBuyGroup(HTTPRequest* request)
                 item->SetGroup(*row, group);
             }
         }
-        std::string added = StringPreset::GetString(kAddedGroupName);
+        std::string added = StringPreset::GetString(StringId::kMainlandCapital);
         for (MarkupNode* row = reply.FindChild(added); row; row = reply.FindNextChild()) {
             if (!row->FindChild("hhmm"))
                 continue;

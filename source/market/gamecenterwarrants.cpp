@@ -1,6 +1,7 @@
 // Warrants: the daily candles of one warrant, the warrants issued on an
 // underlying stock (which also enter the stock table) and the money flow of
 // all warrants.
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 
 #include "Vexo/base/valuetext.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int kInflowName = 2131;
-constexpr int kOutflowName = 2132;
 
 void ReadText(MarkupNode& row, const char* name, std::string& out)
 {
@@ -73,9 +72,9 @@ void GameCenter::WarrantItem::FromJson(MarkupNode& row)
 void GameCenter::WarrantMoneyFlow::FromJson(MarkupNode& row)
 {
     ReadText(row, "symbol", key);
-    if (MarkupNode* member = row.FindChild(StringPreset::GetString(kInflowName)))
+    if (MarkupNode* member = row.FindChild(StringPreset::GetString(StringId::kInflowTitle)))
         ParseValue<float>(member->Value(), &value2131);
-    if (MarkupNode* member = row.FindChild(StringPreset::GetString(kOutflowName)))
+    if (MarkupNode* member = row.FindChild(StringPreset::GetString(StringId::kOutflowTitle)))
         ParseValue<float>(member->Value(), &value2132);
 }
 

@@ -12,6 +12,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/screendrawing.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
@@ -77,18 +78,6 @@ std::string CutAtCharacter(const std::string& text, size_t limit)
 }
 
 float Finite(float value) { return std::isfinite(value) ? value : 0.0f; }
-
-// A template painted at an offset and put back where the layout has it.
-void PaintMoved(Control* control, int dx, int dy)
-{
-    if (!control)
-        return;
-    control->Left += dx;
-    control->Top += dy;
-    control->Paint();
-    control->Left -= dx;
-    control->Top -= dy;
-}
 
 } // namespace
 
@@ -836,7 +825,7 @@ void TopLegalUI::PaintStrategyBoard(Control* panel)
         if (!caption)
             continue;
         caption->Caption = k < pieces.Count() ? pieces[k] : std::string();
-        PaintMoved(caption, dx, 0);
+        PaintControlMoved(caption, dx, 0);
     }
     PaintRows(panel, board, true);
 }
@@ -847,26 +836,26 @@ void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy)
     if (nameTemplate_) {
         nameTemplate_->Caption = row.name + row.symbol;
         nameTemplate_->Update();
-        PaintMoved(nameTemplate_, dx, y);
+        PaintControlMoved(nameTemplate_, dx, y);
     }
     if (auto* state = dynamic_cast<Panel*>(stateTemplate_)) {
         if (row.limitState == TopLegalRow::kAtLimitDown || row.limitState == TopLegalRow::kAtLimitUp) {
             state->Color = ParseHexColor(row.limitState == TopLegalRow::kAtLimitUp ? "#ff3e27" : "#31a931");
-            PaintMoved(state, dx, y);
+            PaintControlMoved(state, dx, y);
         }
     }
     if (difTemplate_) {
         difTemplate_->Font.textColor = ParseHexColor(row.colour.empty() ? "#ffffff" : row.colour);
         difTemplate_->Caption = row.priceText + "\n" + row.changeText;
-        PaintMoved(difTemplate_, dx, y);
+        PaintControlMoved(difTemplate_, dx, y);
     }
     if (volTemplate_) {
         const long long magnitude = std::llabs(static_cast<long long>(row.value));
         volTemplate_->Caption = FormatText("%lld", magnitude) + StringPreset::GetString(StringId::kVolumeUnit);
         volTemplate_->Font.textColor = PriceColor(0.0f, static_cast<float>(row.value));
-        PaintMoved(volTemplate_, dx, y);
+        PaintControlMoved(volTemplate_, dx, y);
     }
-    PaintMoved(lineTemplate_, dx, y);
+    PaintControlMoved(lineTemplate_, dx, y);
     if (!strategy)
         return;
     struct Figure {
@@ -889,7 +878,7 @@ void TopLegalUI::DrawRow(TopLegalRow& row, int dx, int y, bool strategy)
         figure.label->Caption = figure.text;
         if (figure.coloured)
             figure.label->Font.textColor = PriceColor(0.0f, figure.value);
-        PaintMoved(figure.label, dx, y);
+        PaintControlMoved(figure.label, dx, y);
     }
 }
 
