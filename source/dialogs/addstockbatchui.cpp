@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 AddStockBatchUI::AddStockBatchUI() : CustomUI("AddStockBatchUI") {}
 
@@ -30,53 +32,62 @@ std::unique_ptr<UI> AddStockBatchUI::CreateInstance() const { return std::make_u
 void AddStockBatchUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    groupList_ = Bind("GroupListPanel");
-    groupBoard_ = Bind("GroupBoardPanel");
-    groupBase_ = Bind("GroupBasePanel");
-    groupDel_ = Bind("GroupDelPanel");
-    groupMove_ = Bind("GroupMovePanel");
-    groupFull_ = Bind("GroupFullPanel");
-    groupLine_ = Bind("GroupLinePanel");
-    detailButton_ = Bind<Button>("DetailButton");
-    groupName_ = Bind<Label>("GroupNameLabel");
-    downLabels_[0] = Bind("DownLabel0");
-    downLabels_[1] = Bind("DownLabel1");
-    stockList_ = Bind("StockListPanel");
-    stockBase_ = Bind("StockBasePanel");
-    stockName_ = Bind<Label>("StockNameLabel");
-    stockMove_ = Bind("StockMovePanel");
-    stockDel_ = Bind("StockDelPanel");
-    stockLine_ = Bind("StockLinePanel");
+    using H = ControlHandlers;
+    using Self = AddStockBatchUI;
+    // The two lists: each pressed, dragged, released and painted by its own handlers.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*press)(Control*, int, int, int);
+        void (Self::*move)(Control*, int, int);
+        void (Self::*release)(Control*, int, int, int);
+        void (Self::*paint)(Control*);
+    } lists[] = {
+        {"GroupListPanel", &Self::groupList_, &Self::OnGroupMouseDown, &Self::OnGroupMouseMove, &Self::OnGroupMouseUp,
+         &Self::OnGroupListPaint},
+        {"StockListPanel", &Self::stockList_, &Self::OnStockMouseDown, &Self::OnStockMouseMove, &Self::OnStockMouseUp,
+         &Self::OnStockListPaint},
+    };
+    for (const auto& list : lists) {
+        Control* panel = this->*list.panel = Bind(list.name);
+        if (!panel)
+            continue;
+        panel->handlers.onMouseDown = H::Bind(this, list.press);
+        panel->handlers.onMouseMove = H::Bind(this, list.move);
+        panel->handlers.onMouseUp = H::Bind(this, list.release);
+        panel->handlers.onPaint = H::Bind(this, list.paint);
+    }
+    // The rows' templates: hidden, the lists paint them.
+    const std::pair<const char*, Control* Self::*> stamps[] = {
+        {"GroupBoardPanel", &Self::groupBoard_}, {"GroupBasePanel", &Self::groupBase_},
+        {"GroupDelPanel", &Self::groupDel_},     {"GroupMovePanel", &Self::groupMove_},
+        {"GroupFullPanel", &Self::groupFull_},   {"GroupLinePanel", &Self::groupLine_},
+        {"StockBasePanel", &Self::stockBase_},   {"StockMovePanel", &Self::stockMove_},
+        {"StockDelPanel", &Self::stockDel_},     {"StockLinePanel", &Self::stockLine_},
+    };
+    for (const auto& [name, stamp] : stamps)
+        this->*stamp = HiddenWidget(name);
+    for (int i = 0; i < 2; ++i)
+        downLabels_[i] = HiddenWidget("DownLabel" + std::to_string(i));
+    detailButton_ = HiddenWidget<Button>("DetailButton");
+    groupName_ = HiddenWidget<Label>("GroupNameLabel");
+    stockName_ = HiddenWidget<Label>("StockNameLabel");
+    // The buttons and what their clicks do.
+    const struct {
+        const char* name;
+        Control* Self::*button;
+        void (Self::*click)(Control*);
+    } clicks[] = {
+        {"AddButton", &Self::addButton_, &Self::OnAddButton},
+        {"OkButton", &Self::ok_, &Self::OnOkButton},
+        {"CancelButton", &Self::cancel_, &Self::OnCancelButton},
+    };
+    for (const auto& click : clicks)
+        if (Control* button = this->*click.button = Bind(click.name))
+            button->handlers.onClick = H::Bind(this, click.click);
     nameEdit_ = Bind<Edit>("NameEdit");
-    addButton_ = Bind("AddButton");
-    ok_ = Bind("OkButton");
-    cancel_ = Bind("CancelButton");
     groupBar_ = Bind<ScrollBar>("ScrollBar");
     stockBar_ = Bind<ScrollBar>("ScrollBar1");
-    if (groupList_) {
-        groupList_->handlers.onMouseDown = ControlHandlers::Bind(this, &AddStockBatchUI::OnGroupMouseDown);
-        groupList_->handlers.onMouseMove = ControlHandlers::Bind(this, &AddStockBatchUI::OnGroupMouseMove);
-        groupList_->handlers.onMouseUp = ControlHandlers::Bind(this, &AddStockBatchUI::OnGroupMouseUp);
-        groupList_->handlers.onPaint = ControlHandlers::Bind(this, &AddStockBatchUI::OnGroupListPaint);
-    }
-    if (stockList_) {
-        stockList_->handlers.onMouseDown = ControlHandlers::Bind(this, &AddStockBatchUI::OnStockMouseDown);
-        stockList_->handlers.onMouseMove = ControlHandlers::Bind(this, &AddStockBatchUI::OnStockMouseMove);
-        stockList_->handlers.onMouseUp = ControlHandlers::Bind(this, &AddStockBatchUI::OnStockMouseUp);
-        stockList_->handlers.onPaint = ControlHandlers::Bind(this, &AddStockBatchUI::OnStockListPaint);
-    }
-    if (addButton_)
-        addButton_->handlers.onClick = ControlHandlers::Bind(this, &AddStockBatchUI::OnAddButton);
-    if (ok_)
-        ok_->handlers.onClick = ControlHandlers::Bind(this, &AddStockBatchUI::OnOkButton);
-    if (cancel_)
-        cancel_->handlers.onClick = ControlHandlers::Bind(this, &AddStockBatchUI::OnCancelButton);
-    Control* hidden[] = {groupBoard_, groupBase_,    groupDel_,  groupMove_,     groupFull_,
-                         groupLine_,  detailButton_, groupName_, downLabels_[0], downLabels_[1],
-                         stockBase_,  stockName_,    stockMove_, stockDel_,      stockLine_};
-    for (Control* control : hidden)
-        if (control)
-            control->Hide();
     GetDragScroller()->Attach(groupBar_, false, true);
     if (context)
         context->Anchor = GetProject().FindObject("BoardPanel");

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -317,32 +318,25 @@ void NoteListUI::OnCreate(CreateContext* context)
     videoTimeLabel_ = HiddenWidget<Label>("VideoTimeLabel");
     videoHtml_ = HiddenWidget<HTMLViewer>("VideoHTML");
 
+    // Each column: its list of notes, its scroll bar and its search button.
     for (int k = 0; k < kColumns; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ItemPanel%d", k);
-        if (Control* panel = Bind(name)) {
+        const std::string index = std::to_string(k);
+        if (Control* panel = Bind("ItemPanel" + index)) {
             itemPanels_[k] = panel;
             panel->handlers.onMouseDown = ControlHandlers::Bind(this, &NoteListUI::OnItemPress);
             panel->handlers.onMouseMove = ControlHandlers::Bind(this, &NoteListUI::OnItemDrag);
             panel->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnItemRelease);
             panel->handlers.onPaint = ControlHandlers::Bind(this, &NoteListUI::PaintColumn);
         }
-        std::snprintf(name, sizeof name, "ScrollBar%d", k);
-        scrollBars_[k] = Bind<ScrollBar>(name);
-        std::snprintf(name, sizeof name, "SearchButton%d", k);
-        searchButtons_[k] = Bind(name);
+        scrollBars_[k] = Bind<ScrollBar>("ScrollBar" + index);
+        searchButtons_[k] = Bind("SearchButton" + index);
         BindClick(searchButtons_[k], this, &NoteListUI::OnSearchButton);
         if (itemPanels_[k] && scrollBars_[k])
             RegisterWheelPanel(itemPanels_[k], scrollBars_[k]);
     }
-    for (int i = 0; i < kTabs; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "PageButton%d", i);
-        tabButtons_[i] = Bind(name);
-        if (!tabButtons_[i])
-            continue;
-        tabButtons_[i]->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnTabButton);
-    }
+    for (int i = 0; i < kTabs; ++i)
+        if ((tabButtons_[i] = Bind("PageButton" + std::to_string(i))))
+            tabButtons_[i]->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnTabButton);
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -46,38 +47,40 @@ std::unique_ptr<UI> TimePickUI::CreateInstance() const { return std::make_unique
 void TimePickUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
+    using H = ControlHandlers;
+    using Self = TimePickUI;
     background_ = Bind("BgPanel");
-    startPanel_ = Bind("StartPanel");
-    endPanel_ = Bind("EndPanel");
     startList_ = Bind<ListBox>("StartListBox");
     endList_ = Bind<ListBox>("EndListBox");
-    startLabel_ = Bind<Label>("StartLabel");
-    endLabel_ = Bind<Label>("EndLabel");
-    currStartLabel_ = Bind<Label>("CurrStartLabel");
-    currEndLabel_ = Bind<Label>("CurrEndLabel");
-    dateButton_ = Bind<Label>("DateButton");
-    if (dateButton_)
-        dateButton_->Hide();
-    ok_ = Bind("OkButton");
-    cancel_ = Bind("CancelButton");
-    for (int i = 0; i < 2; ++i) {
-        plus_[i] = Bind(("PlusButton" + std::to_string(i)).c_str());
-        minus_[i] = Bind(("MinusButton" + std::to_string(i)).c_str());
-        if (plus_[i])
-            plus_[i]->handlers.onClick = ControlHandlers::Bind(this, &TimePickUI::OnPlusButton);
-        if (minus_[i])
-            minus_[i]->handlers.onClick = ControlHandlers::Bind(this, &TimePickUI::OnMinusButton);
-    }
-    for (Control* panel : {startPanel_, endPanel_}) {
+    const std::pair<const char*, Label* Self::*> labels[] = {
+        {"StartLabel", &Self::startLabel_},         {"EndLabel", &Self::endLabel_},
+        {"CurrStartLabel", &Self::currStartLabel_}, {"CurrEndLabel", &Self::currEndLabel_},
+    };
+    for (const auto& [name, label] : labels)
+        this->*label = Bind<Label>(name);
+    dateButton_ = HiddenWidget<Label>("DateButton");
+    // The two months: each paints its days and answers a press on one.
+    const std::pair<const char*, Control**> months[] = {{"StartPanel", &startPanel_}, {"EndPanel", &endPanel_}};
+    for (const auto& [name, slot] : months) {
+        Control* panel = *slot = Bind(name);
         if (!panel)
             continue;
-        panel->handlers.onMouseDown = ControlHandlers::Bind(this, &TimePickUI::OnDayPress);
-        panel->handlers.onPaint = ControlHandlers::Bind(this, &TimePickUI::PaintDays);
+        panel->handlers.onMouseDown = H::Bind(this, &Self::OnDayPress);
+        panel->handlers.onPaint = H::Bind(this, &Self::PaintDays);
     }
-    if (ok_)
-        ok_->handlers.onClick = ControlHandlers::Bind(this, &TimePickUI::OnOkButton);
-    if (cancel_)
-        cancel_->handlers.onClick = ControlHandlers::Bind(this, &TimePickUI::OnCancelButton);
+    // One line per button: its name, where it is kept and what its click does.
+    const struct {
+        const char* name;
+        Control** button;
+        void (Self::*click)(Control*);
+    } clicks[] = {
+        {"PlusButton0", &plus_[0], &Self::OnPlusButton},   {"PlusButton1", &plus_[1], &Self::OnPlusButton},
+        {"MinusButton0", &minus_[0], &Self::OnMinusButton}, {"MinusButton1", &minus_[1], &Self::OnMinusButton},
+        {"OkButton", &ok_, &Self::OnOkButton},               {"CancelButton", &cancel_, &Self::OnCancelButton},
+    };
+    for (const auto& click : clicks)
+        if (Control* button = *click.button = Bind(click.name))
+            button->handlers.onClick = H::Bind(this, click.click);
     if (context)
         context->Anchor = GetProject().FindObject("BasePanel");
 }

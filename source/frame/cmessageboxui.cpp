@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -86,20 +87,22 @@ void CMessageBoxUI::OnCreate(CreateContext* context)
         const YRObject* object = project.FindObject(name);
         return object ? object->GetControl() : nullptr;
     };
-    boardPanel_ = find("BoardPanel");
-    topPanel_ = find("TopPanel");
-    bottomPanel_ = find("BottomPanel");
-    backdrop_ = find("BasePanel");
-    viewer_ = dynamic_cast<HTMLViewer*>(find("HTMLViewer"));
-    title_ = dynamic_cast<Label*>(find("TitleLabel"));
-    separator1_ = find("SeperatorPanel1");
-    separator2_ = find("SeperatorPanel2");
-    okControl_ = nullptr;
-    sized_ = false;
-    for (Control* panel : {boardPanel_, topPanel_, bottomPanel_, backdrop_, separator1_, separator2_}) {
+    // The box's panels report to the box unless they have a listener already.
+    using Self = CMessageBoxUI;
+    const std::pair<const char*, Control* Self::*> panels[] = {
+        {"BoardPanel", &Self::boardPanel_},       {"TopPanel", &Self::topPanel_},
+        {"BottomPanel", &Self::bottomPanel_},     {"BasePanel", &Self::backdrop_},
+        {"SeperatorPanel1", &Self::separator1_}, {"SeperatorPanel2", &Self::separator2_},
+    };
+    for (const auto& [name, member] : panels) {
+        Control* panel = this->*member = find(name);
         if (panel && !panel->handlers.listener)
             panel->handlers.listener = this;
     }
+    viewer_ = dynamic_cast<HTMLViewer*>(find("HTMLViewer"));
+    title_ = dynamic_cast<Label*>(find("TitleLabel"));
+    okControl_ = nullptr;
+    sized_ = false;
     if (auto* backdrop = dynamic_cast<Panel*>(backdrop_)) {
         // The backdrop dims the whole window, not just its own rectangle.
         backdropColor_ = backdrop->Color;

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 BrokerPageframeUI::BrokerPageframeUI() = default;
 
@@ -42,13 +42,9 @@ std::string BrokerPageframeUI::CodeOfCaption(const std::string& caption)
 void BrokerPageframeUI::OnCreate(CreateContext* context)
 {
     ViewPageframeUI::OnCreate(context);
-    char name[32];
-    for (int i = 0; i < kCategories; ++i) {
-        std::snprintf(name, sizeof name, "FuncButton%d", i);
-        categoryButtons_[i] = Bind<Button>(name);
-        if (categoryButtons_[i])
+    for (int i = 0; i < kCategories; ++i)
+        if ((categoryButtons_[i] = Bind<Button>("FuncButton" + std::to_string(i))))
             categoryButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerPageframeUI::SelectCategory);
-    }
     gridPanel_ = Bind("BrokerListPanel");
     if (gridPanel_) {
         gridPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &BrokerPageframeUI::OnGridPress);
@@ -56,15 +52,11 @@ void BrokerPageframeUI::OnCreate(CreateContext* context)
         gridPanel_->handlers.onPaint = ControlHandlers::Bind(this, &BrokerPageframeUI::PaintGrid);
     }
     titleLabel_ = Bind<Label>("TopLabel");
+    // The frame's parts this page does without, and the grid's cell template.
     const char* const hiddenNames[] = {"SellBuyLabel", "SearchPanel", "SearchEdit", "SearchListBox"};
-    for (int i = 0; i < 4; ++i) {
-        hidden_[i] = Bind(hiddenNames[i]);
-        if (hidden_[i])
-            hidden_[i]->Hide();
-    }
-    cellTemplate_ = Bind<Button>("HLineButton");
-    if (cellTemplate_)
-        cellTemplate_->Hide();
+    for (int i = 0; i < 4; ++i)
+        hidden_[i] = HiddenWidget(hiddenNames[i]);
+    cellTemplate_ = HiddenWidget<Button>("HLineButton");
     gridScrollBar_ = Bind<ScrollBar>("ScrollBar3");
     searchButton_ = Bind("SearchButton");
     if (searchButton_)

@@ -19,7 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 BrokerSearchUI::BrokerSearchUI() : CustomUI("BrokerSearchUI") {}
 
@@ -58,13 +58,9 @@ void BrokerSearchUI::OnCreate(CreateContext* context)
             SetResult(kResultCancel);
             SetVisible(false);
         };
-    char name[32];
-    for (int i = 0; i < 2; ++i) {
-        std::snprintf(name, sizeof name, "FuncButton%d", i);
-        tabButtons_[i] = Bind<Button>(name);
-        if (tabButtons_[i])
+    for (int i = 0; i < 2; ++i)
+        if ((tabButtons_[i] = Bind<Button>("FuncButton" + std::to_string(i))))
             tabButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &BrokerSearchUI::SelectTab);
-    }
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
     // The whole layout is the dialog, not only its board.
     if (context)

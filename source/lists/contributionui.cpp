@@ -23,6 +23,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 constexpr int ContributionUI::kTopicStrings[ContributionUI::kTopics];
 
@@ -109,38 +111,43 @@ void ContributionUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
     using H = ControlHandlers;
-    upPanel_ = Bind("LongPanel");
-    downPanel_ = Bind("ShortPanel");
-    for (Control* panel : {upPanel_, downPanel_}) {
+    using Self = ContributionUI;
+    // The two lists, painted and pressed alike.
+    const std::pair<const char*, Control* Self::*> panels[] = {{"LongPanel", &Self::upPanel_},
+                                                               {"ShortPanel", &Self::downPanel_}};
+    for (const auto& [name, member] : panels) {
+        Control* panel = this->*member = Bind(name);
         if (!panel)
             continue;
-        panel->handlers.onMouseDown = H::Bind(this, &ContributionUI::PressPanel);
-        panel->handlers.onPaint = H::Bind(this, &ContributionUI::PaintPanel);
+        panel->handlers.onMouseDown = H::Bind(this, &Self::PressPanel);
+        panel->handlers.onPaint = H::Bind(this, &Self::PaintPanel);
     }
-    linePanel_ = Bind("LinePanel");
-    nameLabel_ = Bind<Label>("NameLabel");
-    closeLabel_ = Bind<Label>("CloseLabel");
-    spreadLabel_ = Bind<Label>("SpreadLabel");
-    pointLabel_ = Bind<Label>("PointLabel");
-    for (Control* stamp : {linePanel_, static_cast<Control*>(nameLabel_), static_cast<Control*>(closeLabel_),
-                           static_cast<Control*>(spreadLabel_), static_cast<Control*>(pointLabel_)})
-        if (stamp)
-            stamp->Hide();
-    for (int i = 0; i < 4; ++i) {
-        upIndicators_[i] = Bind<Button>("UpButton" + std::to_string(i));
-        downIndicators_[i] = Bind<Button>("DnButton" + std::to_string(i));
-    }
-    for (int i = 0; i < 2; ++i) {
-        tabs_[i] = Bind<Button>("FuncButton" + std::to_string(i));
-        sortButtons_[i] = Bind<Button>("SortButton" + std::to_string(i));
-        sortButtons_[i + 2] = Bind<Button>("SortButton" + std::to_string(i + 2));
-        if (tabs_[i])
-            tabs_[i]->handlers.onClick = H::Bind(this, &ContributionUI::SelectTab);
-        if (sortButtons_[i])
-            sortButtons_[i]->handlers.onClick = H::Bind(this, &ContributionUI::OnUpSortButton);
-        if (sortButtons_[i + 2])
-            sortButtons_[i + 2]->handlers.onClick = H::Bind(this, &ContributionUI::OnDownSortButton);
-    }
+    // The rows' templates: hidden, the lists paint them.
+    linePanel_ = HiddenWidget("LinePanel");
+    const std::pair<const char*, Label* Self::*> stamps[] = {
+        {"NameLabel", &Self::nameLabel_},     {"CloseLabel", &Self::closeLabel_},
+        {"SpreadLabel", &Self::spreadLabel_}, {"PointLabel", &Self::pointLabel_},
+    };
+    for (const auto& [name, stamp] : stamps)
+        this->*stamp = HiddenWidget<Label>(name);
+    // The numbered buttons, a run of one name at a time, and what their clicks do.
+    const struct {
+        const char* name;
+        Button** buttons;
+        int first;  // the number of the run's first button
+        int count;
+        void (Self::*click)(Control*);
+    } runs[] = {
+        {"UpButton", upIndicators_, 0, 4, nullptr},
+        {"DnButton", downIndicators_, 0, 4, nullptr},
+        {"FuncButton", tabs_, 0, 2, &Self::SelectTab},
+        {"SortButton", sortButtons_, 0, 2, &Self::OnUpSortButton},
+        {"SortButton", sortButtons_ + 2, 2, 2, &Self::OnDownSortButton},
+    };
+    for (const auto& run : runs)
+        for (int i = 0; i < run.count; ++i)
+            if ((run.buttons[i] = Bind<Button>(run.name + std::to_string(run.first + i))) && run.click)
+                run.buttons[i]->handlers.onClick = H::Bind(this, run.click);
     if (Button* cancel = Bind<Button>("CancelButton")) {
         cancel->handlers.onClick = [this](Control*) {
             SetResult(kResultCancel);

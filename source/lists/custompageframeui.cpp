@@ -11,7 +11,7 @@
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 
-#include <cstdio>
+#include <string>
 
 CustomPageFrameUI::CustomPageFrameUI(const std::string& name) : CustomUI(name) {}
 
@@ -39,16 +39,12 @@ void CustomPageFrameUI::OnCreate(CreateContext* context)
         };
         groupPanel_->handlers.onPaint = [this](Control*) { PaintGroups(); };
     }
-    groupButton_ = Bind<Button>("GroupButton");
-    if (groupButton_)
-        groupButton_->Hide();
+    groupButton_ = HiddenWidget<Button>("GroupButton");
     filterButton_ = Bind("FilterButton");
     if (filterButton_)
         filterButton_->handlers.onClick = [this](Control*) { OpenFilter(); };
     for (int i = 0; i < 2; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "TypeButton%d", i);
-        typeButtons_[i] = Bind<Button>(name);
+        typeButtons_[i] = Bind<Button>("TypeButton" + std::to_string(i));
         if (!typeButtons_[i])
             continue;
         typeButtons_[i]->handlers.onClick = [this](Control* button) { SelectType(button); };

@@ -51,42 +51,43 @@ std::unique_ptr<UI> CustomStockFrameUI::CreateInstance() const { return std::mak
 void CustomStockFrameUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
+    using H = ControlHandlers;
+    using Self = CustomStockFrameUI;
     bgPanel_ = Bind("BgPanel");
     topPanel_ = Bind("TopPanel");
+    addPanel_ = Bind("AddPanel");
+    groupOpenButton_ = Bind<Button>("GroupOpenButton");
     groupButton_ = Bind<Button>("GroupButton");
     if (groupButton_) {
-        groupButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnGroupButtonClick);
-        groupButton_->handlers.onPaint = ControlHandlers::Bind(this, &CustomStockFrameUI::DrawGroupButton);
+        groupButton_->handlers.onClick = H::Bind(this, &Self::OnGroupButtonClick);
+        groupButton_->handlers.onPaint = H::Bind(this, &Self::DrawGroupButton);
     }
-    groupOpenButton_ = Bind<Button>("GroupOpenButton");
-    editButton_ = Bind("EditButton");
-    if (editButton_)
-        editButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnEditClick);
-    groupListBox_ = Bind<ListBox>("GroupListBox");
-    if (groupListBox_) {
-        groupListBox_->Hide();
-        groupListBox_->handlers.onMouseDown = ControlHandlers::Bind(this, &CustomStockFrameUI::OnGroupListDown);
-    }
-    addPanel_ = Bind("AddPanel");
+    // One line per button: its name, where it is kept and what its click does.
+    const struct {
+        const char* name;
+        Control* Self::*button;
+        void (Self::*click)(Control*);
+    } clicks[] = {
+        {"EditButton", &Self::editButton_, &Self::OnEditClick},
+        {"InfoButton", &Self::infoButton_, &Self::OnInfoClick},
+        {"BrowseButton", &Self::browseButton_, &Self::OnBrowseClick},
+        {"WindowButton", &Self::windowButton_, &Self::OnWindowClick},
+    };
+    for (const auto& click : clicks)
+        if (Control* button = this->*click.button = Bind(click.name))
+            button->handlers.onClick = H::Bind(this, click.click);
     addEdit_ = Bind<Edit>("AddEdit");
     if (addEdit_) {
-        addEdit_->handlers.onMouseDown = ControlHandlers::Bind(this, &CustomStockFrameUI::OnAddEditDown);
+        addEdit_->handlers.onMouseDown = H::Bind(this, &Self::OnAddEditDown);
         addEdit_->handlers.onChange = [this](Control*) { SearchStocks(); };
     }
-    searchListBox_ = Bind<ListBox>("SearchListBox");
-    if (searchListBox_) {
-        searchListBox_->Hide();
-        searchListBox_->handlers.onMouseUp = ControlHandlers::Bind(this, &CustomStockFrameUI::OnSearchListUp);
-    }
-    infoButton_ = Bind("InfoButton");
-    if (infoButton_)
-        infoButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnInfoClick);
-    browseButton_ = Bind("BrowseButton");
-    if (browseButton_)
-        browseButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnBrowseClick);
-    windowButton_ = Bind("WindowButton");
-    if (windowButton_)
-        windowButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomStockFrameUI::OnWindowClick);
+    // The drop-down lists start closed.
+    groupListBox_ = HiddenWidget<ListBox>("GroupListBox");
+    if (groupListBox_)
+        groupListBox_->handlers.onMouseDown = H::Bind(this, &Self::OnGroupListDown);
+    searchListBox_ = HiddenWidget<ListBox>("SearchListBox");
+    if (searchListBox_)
+        searchListBox_->handlers.onMouseUp = H::Bind(this, &Self::OnSearchListUp);
     for (ListBox* list : {groupListBox_, searchListBox_})
         if (list)
             RegisterWheelPanel(list, list->GetVScrollBar());

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -77,15 +78,17 @@ void FuturesUI::OnCreate(CreateContext* context)
     listPanel_ = Bind("ItemListPanel");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
     // Templates: painted once per row by the list.
+    using Self = FuturesUI;
     linePanel_ = HiddenWidget("LinePanel");
     boardPanel_ = HiddenWidget("BoardPanel");
-    nameLabel_ = HiddenWidget<Label>("NameLabel");
-    priceLabel_ = HiddenWidget<Label>("PriceLabel");
-    volumeLabel_ = HiddenWidget<Label>("VolumeLabel");
-    diffLabel_ = HiddenWidget<Label>("DiffLabel");
-    diffRateLabel_ = HiddenWidget<Label>("DiffRateLabel");
-    spreadLabel_ = HiddenWidget<Label>("SpreadLabel");
-    spreadRateLabel_ = HiddenWidget<Label>("SpreadRateLabel");
+    const std::pair<const char*, Label* Self::*> cells[] = {
+        {"NameLabel", &Self::nameLabel_},         {"PriceLabel", &Self::priceLabel_},
+        {"VolumeLabel", &Self::volumeLabel_},     {"DiffLabel", &Self::diffLabel_},
+        {"DiffRateLabel", &Self::diffRateLabel_}, {"SpreadLabel", &Self::spreadLabel_},
+        {"SpreadRateLabel", &Self::spreadRateLabel_},
+    };
+    for (const auto& [name, cell] : cells)
+        this->*cell = HiddenWidget<Label>(name);
     backButton_ = Bind("BackButton");
     for (int i = 0; i < kColumns; ++i) {
         headers_[i] = Bind<Label>("Label" + std::to_string(i + 1));

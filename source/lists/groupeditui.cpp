@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -91,52 +92,64 @@ std::unique_ptr<UI> GroupEditUI::CreateInstance() const { return std::make_uniqu
 void GroupEditUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    groupListPanel_ = Bind("GroupListPanel");
-    if (groupListPanel_) {
-        groupListPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &GroupEditUI::OnGroupPress);
-        groupListPanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &GroupEditUI::OnGroupMove);
-        groupListPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &GroupEditUI::OnGroupRelease);
-        groupListPanel_->handlers.onDoubleClick = ControlHandlers::Bind(this, &GroupEditUI::OnGroupDoubleClick);
-        groupListPanel_->handlers.onPaint = ControlHandlers::Bind(this, &GroupEditUI::DrawGroupList);
+    using H = ControlHandlers;
+    using Self = GroupEditUI;
+    // The two lists: each pressed, dragged, released and painted by its own handlers.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*press)(Control*, int, int, int);
+        void (Self::*move)(Control*, int, int);
+        void (Self::*release)(Control*, int, int, int);
+        void (Self::*paint)(Control*);
+    } lists[] = {
+        {"GroupListPanel", &Self::groupListPanel_, &Self::OnGroupPress, &Self::OnGroupMove, &Self::OnGroupRelease,
+         &Self::DrawGroupList},
+        {"StockListPanel", &Self::stockListPanel_, &Self::OnStockPress, &Self::OnStockMove, &Self::OnStockRelease,
+         &Self::DrawStockList},
+    };
+    for (const auto& list : lists) {
+        Control* panel = this->*list.panel = Bind(list.name);
+        if (!panel)
+            continue;
+        panel->handlers.onMouseDown = H::Bind(this, list.press);
+        panel->handlers.onMouseMove = H::Bind(this, list.move);
+        panel->handlers.onMouseUp = H::Bind(this, list.release);
+        panel->handlers.onPaint = H::Bind(this, list.paint);
     }
-    HiddenWidget("GroupBoardPanel");
-    groupBasePanel_ = HiddenWidget("GroupBasePanel");
+    if (groupListPanel_)
+        groupListPanel_->handlers.onDoubleClick = H::Bind(this, &Self::OnGroupDoubleClick);
+    // The rows' templates: hidden, the lists paint them.
+    const std::pair<const char*, Control* Self::*> stamps[] = {
+        {"GroupBasePanel", &Self::groupBasePanel_}, {"GroupDelPanel", &Self::groupDelPanel_},
+        {"GroupMovePanel", &Self::groupMovePanel_}, {"GroupLinePanel", &Self::groupLinePanel_},
+        {"StockBasePanel", &Self::stockBasePanel_}, {"StockDelPanel", &Self::stockDelPanel_},
+        {"StockMovePanel", &Self::stockMovePanel_}, {"StockLinePanel", &Self::stockLinePanel_},
+    };
+    for (const auto& [name, stamp] : stamps)
+        this->*stamp = HiddenWidget(name);
+    for (const char* name : {"GroupBoardPanel", "DownLabel0", "DownLabel1"})
+        HiddenWidget(name);
     detailButton_ = HiddenWidget<Button>("DetailButton");
-    groupDelPanel_ = HiddenWidget("GroupDelPanel");
     groupNameLabel_ = HiddenWidget<Label>("GroupNameLabel");
-    groupMovePanel_ = HiddenWidget("GroupMovePanel");
-    groupLinePanel_ = HiddenWidget("GroupLinePanel");
-    HiddenWidget("DownLabel0");
-    HiddenWidget("DownLabel1");
-    stockListPanel_ = Bind("StockListPanel");
-    if (stockListPanel_) {
-        stockListPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &GroupEditUI::OnStockPress);
-        stockListPanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &GroupEditUI::OnStockMove);
-        stockListPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &GroupEditUI::OnStockRelease);
-        stockListPanel_->handlers.onPaint = ControlHandlers::Bind(this, &GroupEditUI::DrawStockList);
-    }
-    stockBasePanel_ = HiddenWidget("StockBasePanel");
-    stockDelPanel_ = HiddenWidget("StockDelPanel");
     stockNameLabel_ = HiddenWidget<Label>("StockNameLabel");
-    stockMovePanel_ = HiddenWidget("StockMovePanel");
-    stockLinePanel_ = HiddenWidget("StockLinePanel");
+    // The buttons and what their clicks do.
+    const std::pair<const char*, void (Self::*)(Control*)> clicks[] = {
+        {"AddButton", &Self::AddGroup}, {"NewButton", &Self::AddStock},
+        {"OkButton", &Self::Save},      {"CancelButton", &Self::OnCancelClick},
+    };
+    for (const auto& [name, handler] : clicks)
+        if (Control* button = Bind(name))
+            button->handlers.onClick = H::Bind(this, handler);
     nameEdit_ = Bind<Edit>("NameEdit");
-    if (Control* add = Bind("AddButton"))
-        add->handlers.onClick = ControlHandlers::Bind(this, &GroupEditUI::AddGroup);
     stockEdit_ = Bind<Edit>("StockEdit");
     if (stockEdit_) {
-        stockEdit_->handlers.onMouseDown = ControlHandlers::Bind(this, &GroupEditUI::OnStockEditDown);
+        stockEdit_->handlers.onMouseDown = H::Bind(this, &Self::OnStockEditDown);
         stockEdit_->handlers.onChange = [this](Control*) { SearchStocks(); };
     }
     searchListBox_ = Bind<ListBox>("SearchListBox");
     if (searchListBox_)
-        searchListBox_->handlers.onMouseUp = ControlHandlers::Bind(this, &GroupEditUI::OnSearchListUp);
-    if (Control* add = Bind("NewButton"))
-        add->handlers.onClick = ControlHandlers::Bind(this, &GroupEditUI::AddStock);
-    if (Control* ok = Bind("OkButton"))
-        ok->handlers.onClick = ControlHandlers::Bind(this, &GroupEditUI::Save);
-    if (Control* cancel = Bind("CancelButton"))
-        cancel->handlers.onClick = ControlHandlers::Bind(this, &GroupEditUI::OnCancelClick);
+        searchListBox_->handlers.onMouseUp = H::Bind(this, &Self::OnSearchListUp);
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
     if (scrollBar_)
         GetDragScroller()->Attach(scrollBar_, false, true);

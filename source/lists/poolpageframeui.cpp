@@ -16,6 +16,7 @@
 #include "source/frame/palette.h"
 
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -107,13 +108,9 @@ void PoolPageFrameUI::OnCreate(CreateContext* context)
             button->handlers.onMouseUp = [this, mode](Control* released, int, int, int) { ChoosePool(mode, released); };
         }
     }
-    for (int n = 1; n <= 3; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ModeButton%d", n);
-        modeButtons_[n - 1] = Bind<Button>(name);
-        if (modeButtons_[n - 1])
+    for (int n = 1; n <= 3; ++n)
+        if ((modeButtons_[n - 1] = Bind<Button>("ModeButton" + std::to_string(n))))
             modeButtons_[n - 1]->handlers.onMouseUp = [this](Control* button, int, int, int) { ChooseMode(button); };
-    }
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
 }

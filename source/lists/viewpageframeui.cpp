@@ -32,6 +32,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -144,35 +146,32 @@ void ViewPageframeUI::Send(int id) { SendEvent(id, 0, 0); }
 void ViewPageframeUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    bgPanel_ = BindOptional("BgPanel");
-    pageArea_ = BindOptional("BgBasePanel");
-    listPanel_ = BindOptional("StockListPanel");
-    descriptionViewer_ = BindOptional<HTMLViewer>("DescriptionViewer");
-    plusButton_ = BindOptional("PlusButton");
-    addButton_ = BindOptional("AddButton");
-    topPanel_ = BindOptional("TopPanel");
-    for (Control* panel : {bgPanel_, pageArea_, listPanel_})
-        if (panel)
+    using H = ControlHandlers;
+    using Self = ViewPageframeUI;
+    // The areas only frame the page: presses go through them.
+    const std::pair<const char*, Control* Self::*> areas[] = {
+        {"BgPanel", &Self::bgPanel_}, {"BgBasePanel", &Self::pageArea_}, {"StockListPanel", &Self::listPanel_}};
+    for (const auto& [name, area] : areas)
+        if (Control* panel = this->*area = BindOptional(name))
             panel->Pickable = false;
-    if (addButton_)
-        addButton_->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnAddClick);
-    if (plusButton_)
-        plusButton_->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnPlusClick);
-    if (descriptionViewer_) {
-        descriptionViewer_->handlers.onLink = [this](Control* sender, const std::string& target) {
-            OnDescriptionLink(sender, target);
-        };
-    }
-    if (topPanel_)
-        topPanel_->handlers.onPaint = ControlHandlers::Bind(this, &ViewPageframeUI::DrawFillArea);
-    for (int i = 0; i < kPageButtons; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "PageButton%d", i);
-        pageButtons_[i] = BindOptional(name);
-        if (!pageButtons_[i])
-            continue;
-        pageButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewPageframeUI::OnPageButton);
-    }
+    const struct {
+        const char* name;
+        Control* Self::*button;
+        void (Self::*click)(Control*);
+    } clicks[] = {
+        {"PlusButton", &Self::plusButton_, &Self::OnPlusClick},
+        {"AddButton", &Self::addButton_, &Self::OnAddClick},
+    };
+    for (const auto& click : clicks)
+        if (Control* button = this->*click.button = BindOptional(click.name))
+            button->handlers.onClick = H::Bind(this, click.click);
+    for (int i = 0; i < kPageButtons; ++i)
+        if ((pageButtons_[i] = BindOptional("PageButton" + std::to_string(i))))
+            pageButtons_[i]->handlers.onClick = H::Bind(this, &Self::OnPageButton);
+    if ((descriptionViewer_ = BindOptional<HTMLViewer>("DescriptionViewer")))
+        descriptionViewer_->handlers.onLink = H::Bind(this, &Self::OnDescriptionLink);
+    if ((topPanel_ = BindOptional("TopPanel")))
+        topPanel_->handlers.onPaint = H::Bind(this, &Self::DrawFillArea);
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
 

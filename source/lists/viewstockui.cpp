@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // ---- the services the list calls ----
 
@@ -180,22 +181,18 @@ void ViewStockUI::OnCreate(CreateContext* context)
         panel->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewStockUI::OnListRelease);
         panel->handlers.onPaint = ControlHandlers::Bind(this, &ViewStockUI::PaintRows);
     }
-    char name[32];
+    // A column's heading and its arrow both sort by the column.
     for (int i = 0; i < kRankColumns; ++i) {
-        std::snprintf(name, sizeof name, "RankButton%d", i);
-        rankButtons_[i] = Bind(name);
-        if (rankButtons_[i])
-            rankButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
-        std::snprintf(name, sizeof name, "ArrowLabel%d", i);
-        arrowLabels_[i] = Bind<Label>(name);
-        if (arrowLabels_[i]) {
-            arrowLabels_[i]->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
+        rankButtons_[i] = Bind("RankButton" + std::to_string(i));
+        arrowLabels_[i] = Bind<Label>("ArrowLabel" + std::to_string(i));
+        if (arrowLabels_[i])
             arrowLabels_[i]->Caption = SortArrow::Caption(SortArrow::Direction(arrowLabels_[i]->Caption));
-        }
+        for (Control* heading : {rankButtons_[i], static_cast<Control*>(arrowLabels_[i])})
+            if (heading)
+                heading->handlers.onClick = ControlHandlers::Bind(this, &ViewStockUI::OnSortClick);
     }
     for (int i = 0; i < kModes; ++i) {
-        std::snprintf(name, sizeof name, "ModeButton%d", i);
-        modeButtons_[i] = Bind<Button>(name);
+        modeButtons_[i] = Bind<Button>("ModeButton" + std::to_string(i));
         if (!modeButtons_[i])
             continue;
         modeButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectMode(sender); };

@@ -70,48 +70,40 @@ void LoginUI::FocusAtEnd(Edit* edit)
 void LoginUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
+    using Self = LoginUI;
     bgPanel_ = Bind("BgPanel");
     accountEdit_ = Bind<Edit>("PhoneEdit");
     passwordEdit_ = Bind<Edit>("CodeEdit");
-    saveAccountBox_ = Bind("AccountButton");
-    savePasswordBox_ = Bind("PswdButton");
-    serviceButton_ = Bind("ServiceButton");
-    confirmButton_ = Bind("ConfirmButton");
-    clearAccountButton_ = Bind("ClearButton0");
-    clearPasswordButton_ = Bind("ClearButton1");
-    eyeButton_ = Bind("EyeButton");
-    registerButton_ = Bind("RegisterButton");
-    resetButton_ = Bind("ResetButton");
-
     if (accountEdit_) {
-        accountEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &LoginUI::OnAccountKey);
+        accountEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &Self::OnAccountKey);
         accountEdit_->handlers.onChange = [this](Control*) { SetShown(clearAccountButton_, HasText(accountEdit_)); };
     }
     if (passwordEdit_) {
-        passwordEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &LoginUI::OnPasswordKey);
+        passwordEdit_->handlers.onKeyDown = ControlHandlers::Bind(this, &Self::OnPasswordKey);
         passwordEdit_->handlers.onChange = [this](Control*) {
             SetShown(clearPasswordButton_, HasText(passwordEdit_));
         };
     }
-    // One line per button: the control and what its click does.
+    // One line per button: its name, where it is kept and what its click does.
     const struct {
-        Control* control;
-        void (LoginUI::*handler)(Control*);
+        const char* name;
+        Control* Self::*button;
+        void (Self::*click)(Control*);
     } clicks[] = {
-        {saveAccountBox_, &LoginUI::OnSaveAccount},   {savePasswordBox_, &LoginUI::OnSavePassword},
-        {serviceButton_, &LoginUI::OnService},        {confirmButton_, nullptr},
-        {clearAccountButton_, &LoginUI::OnClear},     {clearPasswordButton_, &LoginUI::OnClear},
-        {eyeButton_, &LoginUI::OnEye},                {registerButton_, &LoginUI::OnRegister},
-        {resetButton_, &LoginUI::OnReset},
+        {"AccountButton", &Self::saveAccountBox_, &Self::OnSaveAccount},
+        {"PswdButton", &Self::savePasswordBox_, &Self::OnSavePassword},
+        {"ServiceButton", &Self::serviceButton_, &Self::OnService},
+        {"ClearButton0", &Self::clearAccountButton_, &Self::OnClear},
+        {"ClearButton1", &Self::clearPasswordButton_, &Self::OnClear},
+        {"EyeButton", &Self::eyeButton_, &Self::OnEye},
+        {"RegisterButton", &Self::registerButton_, &Self::OnRegister},
+        {"ResetButton", &Self::resetButton_, &Self::OnReset},
     };
-    for (const auto& click : clicks) {
-        if (!click.control)
-            continue;
-        if (click.handler)
-            click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
-        else
-            click.control->handlers.onClick = [this](Control*) { Login(); };
-    }
+    for (const auto& click : clicks)
+        if (Control* button = this->*click.button = Bind(click.name))
+            button->handlers.onClick = ControlHandlers::Bind(this, click.click);
+    if ((confirmButton_ = Bind("ConfirmButton")))
+        confirmButton_->handlers.onClick = [this](Control*) { Login(); };
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
 

@@ -23,7 +23,7 @@
 #include "source/shell/viewpageframeliteui.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -104,30 +104,25 @@ void MainFrameUI::OnCreate(CreateContext* context)
     topPanel_ = Bind("TopPanel");
     titleLabel_ = HiddenWidget("TitleLabel");
     fpsLabel_ = Bind("FpsLabel");
-    browseButton_ = Bind("BrowseButton");
-    logoutButton_ = Bind("LogoutButton");
-    searchButton_ = Bind("SearchButton");
-    eyeButton_ = Bind("EyeButton");
-    for (int i = 0; i < kMenuButtons; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "MenuButton%d", i);
-        menuButtons_[i] = Bind(name);
-    }
+    using Self = MainFrameUI;
+    // One line per button: its name, where it is kept and what its click does.
     const struct {
-        Control* control;
-        void (MainFrameUI::*handler)(Control*);
+        const char* name;
+        Control* Self::*button;
+        void (Self::*click)(Control*);
     } clicks[] = {
-        {logoutButton_, &MainFrameUI::OnLogoutClick},
-        {searchButton_, &MainFrameUI::OnSearchClick},
-        {eyeButton_, &MainFrameUI::OnEyeClick},
-        {browseButton_, &MainFrameUI::OnBrowseClick},
+        {"BrowseButton", &Self::browseButton_, &Self::OnBrowseClick},
+        {"LogoutButton", &Self::logoutButton_, &Self::OnLogoutClick},
+        {"SearchButton", &Self::searchButton_, &Self::OnSearchClick},
+        {"EyeButton", &Self::eyeButton_, &Self::OnEyeClick},
     };
     for (const auto& click : clicks)
-        if (click.control)
-            click.control->handlers.onClick = ControlHandlers::Bind(this, click.handler);
-    for (Control* button : menuButtons_)
-        if (button)
-            button->handlers.onClick = ControlHandlers::Bind(this, &MainFrameUI::OnMenuButton);
+        if (Control* button = this->*click.button = Bind(click.name))
+            button->handlers.onClick = ControlHandlers::Bind(this, click.click);
+    // The menu keys all open their page through one handler.
+    for (int i = 0; i < kMenuButtons; ++i)
+        if ((menuButtons_[i] = Bind("MenuButton" + std::to_string(i))))
+            menuButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &Self::OnMenuButton);
 
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
