@@ -202,20 +202,13 @@ void AnalyseDisposalUI::OnCreate(CreateContext* context)
         itemPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseDisposalUI::PaintItems);
     }
     itemScrollBar_ = Bind<ScrollBar>("ScrollBar");
-    for (int i = 0; i < kPageButtons; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "PageButton%d", i);
-        pageButtons_[i] = Bind<Button>(name);
-        if (pageButtons_[i])
+    for (int i = 0; i < kPageButtons; ++i)
+        if ((pageButtons_[i] = Bind<Button>("PageButton" + std::to_string(i))))
             pageButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseDisposalUI::OnPageButton);
-    }
     itemHtml_ = HiddenWidget<HTMLViewer>("ItemHTML");
     timeLabel_ = HiddenWidget<Label>("TimeLabel");
-    for (int i = 0; i < kKindIcons; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "IconPanel%d", i + 1);
-        iconPanels_[i] = HiddenWidget<BitPanel>(name);
-    }
+    for (int i = 0; i < kKindIcons; ++i)
+        iconPanels_[i] = HiddenWidget<BitPanel>("IconPanel" + std::to_string(i + 1));
     spotPanel_ = HiddenWidget<BitPanel>("SpotPanel");
     noDataPanel_ = HiddenWidget("NoDataPanel");
     noDataLabel_ = HiddenWidget<Label>("NoDataLabel");

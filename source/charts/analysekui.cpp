@@ -126,65 +126,69 @@ FivePriceViewUI* AnalyseKUI::PeekFivePrice() const { return fivePrice_.Peek(*thi
 void AnalyseKUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    char name[48];
-    bgPanel_ = Bind("BgPanel");
-    for (int i = 0; i < 2; ++i) {
-        std::snprintf(name, sizeof name, "SubDescriptionViewer%d", i);
-        captionViewers_[i] = HiddenWidget<HTMLViewer>(name);
-    }
-    for (int i = 0; i < kPeriods; ++i) {
-        std::snprintf(name, sizeof name, "DateTimeButton%d", i);
-        periodButtons_[i] = Bind<Button>(name);
-        if (periodButtons_[i])
-            periodButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseKUI::SelectPeriod);
-    }
-    mousePanel_ = Bind("MousePanel");
-    if (mousePanel_) {
-        mousePanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseKUI::OnMouseMove);
-        mousePanel_->handlers.onDoubleClick = ControlHandlers::Bind(this, &AnalyseKUI::OnMouseDoubleClick);
-    }
-    chartPanel_ = Bind("ChartPanel");
-    if (chartPanel_)
-        chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseKUI::DrawMainChart);
-    volumePanel_ = Bind("VolumePanel");
-    if (volumePanel_)
-        volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseKUI::DrawIndicatorPanel);
-    trianglePanel_ = HiddenWidget<BitPanel>("TrianglePanel");
-    dotPanel_ = HiddenWidget<BitPanel>("DotPanel");
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    using H = ControlHandlers;
+    using Self = AnalyseKUI;
+    const std::pair<const char*, Control* Self::*> panels[] = {
+        {"BgPanel", &Self::bgPanel_},         {"MousePanel", &Self::mousePanel_},
+        {"ChartPanel", &Self::chartPanel_},   {"VolumePanel", &Self::volumePanel_},
+        {"FilterPanel", &Self::filterPanel_}, {"SeperatePanel", &Self::separatorPanel_},
+        {"FuncPanel", &Self::funcPanel_},     {"CheckPanel", &Self::checkPanel_},
+        {"TopPanel", &Self::topPanel_},
+    };
+    for (const auto& [name, panel] : panels)
+        this->*panel = Bind(name);
+    // Stamps the charts place and paint by hand.
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"NumLabel", &Self::numLabel_}, {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
+        {"XLabel", &Self::xLabel_},     {"YLabel", &Self::yLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     xPanel_ = HiddenWidget("XPanel");
     yPanel_ = HiddenWidget("YPanel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
-    separatorPanel_ = Bind("SeperatePanel");
-    filterPanel_ = Bind("FilterPanel");
-    funcPanel_ = Bind("FuncPanel");
-    checkPanel_ = Bind("CheckPanel");
-    if (checkPanel_) {
-        checkPanel_->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseKUI::OnCheckPress);
-        checkPanel_->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseKUI::OnCheckMove);
-        checkPanel_->handlers.onMouseUp = ControlHandlers::Bind(this, &AnalyseKUI::OnCheckRelease);
-        checkPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseKUI::PaintCheckPanel);
-    }
-    for (int i = 0; i < kIndicators; ++i) {
-        std::snprintf(name, sizeof name, "FuncButton%d", i);
-        funcButtons_[i] = Bind<Button>(name);
-        if (funcButtons_[i])
-            funcButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseKUI::HighlightButton);
-    }
+    fivePricePanel_ = HiddenWidget("FivePricePanel");
+    trianglePanel_ = HiddenWidget<BitPanel>("TrianglePanel");
+    dotPanel_ = HiddenWidget<BitPanel>("DotPanel");
+    for (int i = 0; i < 2; ++i)
+        captionViewers_[i] = HiddenWidget<HTMLViewer>("SubDescriptionViewer" + std::to_string(i));
+    // The numbered button rows: every button of a row calls the same handler.
+    const struct {
+        const char* stem;
+        Button** buttons;
+        int count;
+        void (Self::*click)(Control*);
+    } buttonRows[] = {
+        {"DateTimeButton", periodButtons_, kPeriods, &Self::SelectPeriod},
+        {"FuncButton", funcButtons_, kIndicators, &Self::HighlightButton},
+    };
+    for (const auto& row : buttonRows)
+        for (int i = 0; i < row.count; ++i)
+            if ((row.buttons[i] = Bind<Button>(row.stem + std::to_string(i))))
+                row.buttons[i]->handlers.onClick = H::Bind(this, row.click);
     for (int i = 0; i < kOverlays; ++i) {
-        std::snprintf(name, sizeof name, "CheckBox%d", i);
-        overlayBoxes_[i] = Bind<CheckBox>(name);
         // The check panel paints and hit-tests the boxes itself.
-        if (overlayBoxes_[i]) {
+        if ((overlayBoxes_[i] = Bind<CheckBox>("CheckBox" + std::to_string(i)))) {
             overlayBoxes_[i]->Pickable = false;
             overlayBoxes_[i]->Hide();
         }
     }
-    topPanel_ = Bind("TopPanel");
-    fivePricePanel_ = HiddenWidget("FivePricePanel");
+    const std::pair<Control* Self::*, void (Self::*)(Control*)> painters[] = {
+        {&Self::chartPanel_, &Self::DrawMainChart},
+        {&Self::volumePanel_, &Self::DrawIndicatorPanel},
+        {&Self::checkPanel_, &Self::PaintCheckPanel},
+    };
+    for (const auto& [panel, paint] : painters)
+        if (this->*panel)
+            (this->*panel)->handlers.onPaint = H::Bind(this, paint);
+    if (mousePanel_) {
+        mousePanel_->handlers.onMouseMove = H::Bind(this, &Self::OnMouseMove);
+        mousePanel_->handlers.onDoubleClick = H::Bind(this, &Self::OnMouseDoubleClick);
+    }
+    if (checkPanel_) {
+        checkPanel_->handlers.onMouseDown = H::Bind(this, &Self::OnCheckPress);
+        checkPanel_->handlers.onMouseMove = H::Bind(this, &Self::OnCheckMove);
+        checkPanel_->handlers.onMouseUp = H::Bind(this, &Self::OnCheckRelease);
+    }
     overlayBar_ = RefPtr<ScrollBar>::Adopt(new ScrollBar);
     overlayBar_->Orientation = ScrollBar::HORIZONTAL;
     if (withFivePrice_ && bgPanel_ && fivePricePanel_) {

@@ -242,6 +242,7 @@ void MarketBigKUI::OnCreate(CreateContext* context)
     if (legend_) {
         legend_->handlers.onMouseUp = ControlHandlers::Bind(this, &MarketBigKUI::OnLegendMouseUp);
         legend_->handlers.onDrawItem = ControlHandlers::Bind(this, &MarketBigKUI::DrawLegendItem);
+        legend_->SetItems(std::vector<std::string>(16));
     }
     if (volumePanel_)
         volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &MarketBigKUI::PaintVolume);
@@ -250,8 +251,6 @@ void MarketBigKUI::OnCreate(CreateContext* context)
             if (lockButton_)
                 lockButton_->Hide();
         };
-    if (legend_)
-        legend_->SetItems(std::vector<std::string>(16));
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
     auto* embedded = new AnalyseKUI(nullptr, false);

@@ -116,14 +116,16 @@ void AnalyseBrokerUI::OnCreate(CreateContext* context)
     if (volumePanel_)
         volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseBrokerUI::PaintVolumePanel);
     seperatePanel_ = Bind("SeperatePanel");
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    markLabel_ = HiddenWidget<Label>("MarkLabel");
+    // Stamps the charts place and paint by hand.
+    using Self = AnalyseBrokerUI;
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"NumLabel", &Self::numLabel_}, {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
+        {"XLabel", &Self::xLabel_},     {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     xPanel_ = HiddenWidget("XPanel");
     yPanel_ = HiddenWidget("YPanel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
-    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
     filterPanel_ = Bind("FilterPanel");
     readout_ = Bind<HTMLViewer>("SubDescriptionViewer0");
     captionViewer_ = HiddenWidget<HTMLViewer>("SubDescriptionViewer1");

@@ -130,21 +130,19 @@ void AnalyseFluidUI::OnCreate(CreateContext* context)
     numLabel_ = HiddenWidget<Label>("NumLabel");
     dateLabel_ = HiddenWidget<Label>("DateLabel");
     for (int i = 0; i < 4; ++i) {
-        perButtons_[i] = Bind(("PerButton" + std::to_string(i)).c_str());
-        pbrButtons_[i] = Bind(("PbrButton" + std::to_string(i)).c_str());
+        perButtons_[i] = Bind("PerButton" + std::to_string(i));
+        pbrButtons_[i] = Bind("PbrButton" + std::to_string(i));
     }
     for (int j = 0; j < 3; ++j) {
-        dateButtons_[j] = Bind<Button>(("DateButton" + std::to_string(j)).c_str());
-        if (dateButtons_[j])
+        if ((dateButtons_[j] = Bind<Button>("DateButton" + std::to_string(j))))
             dateButtons_[j]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseFluidUI::OnDateButtonClick);
-        filterButtons_[j] = Bind<Button>(("FilterButton" + std::to_string(j)).c_str());
-        if (filterButtons_[j])
+        if ((filterButtons_[j] = Bind<Button>("FilterButton" + std::to_string(j))))
             filterButtons_[j]->handlers.onClick = ControlHandlers::Bind(this, &AnalyseFluidUI::OnFilterButtonClick);
     }
-    leftViewers_[0] = Bind<HTMLViewer>("LHTMLViewer0");
-    rightViewers_[0] = Bind<HTMLViewer>("RHTMLViewer0");
-    leftViewers_[1] = Bind<HTMLViewer>("LHTMLViewer1");
-    rightViewers_[1] = Bind<HTMLViewer>("RHTMLViewer1");
+    for (int i = 0; i < 2; ++i) {
+        leftViewers_[i] = Bind<HTMLViewer>("LHTMLViewer" + std::to_string(i));
+        rightViewers_[i] = Bind<HTMLViewer>("RHTMLViewer" + std::to_string(i));
+    }
 
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)

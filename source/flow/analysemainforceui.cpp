@@ -75,6 +75,8 @@ std::string AnalyseMainforceUI::GetSymbol() const { return host_ ? host_->GetSel
 void AnalyseMainforceUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
+    using H = ControlHandlers;
+    using Self = AnalyseMainforceUI;
     bgPanel_ = Bind("BgPanel");
     leftBasePanel_ = Bind("LeftBasePanel");
     rightBasePanel_ = Bind("RightBasePanel");
@@ -85,39 +87,39 @@ void AnalyseMainforceUI::OnCreate(CreateContext* context)
         h.onMouseUp = [this](Control*, int, int x, int y) {
             GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
         };
-        h.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseMainforceUI::DrawListHeaderText);
-        h.onDrawItem = ControlHandlers::Bind(this, &AnalyseMainforceUI::DrawListCellText);
+        h.onDrawHeaderCell = H::Bind(this, &Self::DrawListHeaderText);
+        h.onDrawItem = H::Bind(this, &Self::DrawListCellText);
     }
     titleLabel_ = Bind<Label>("TitleLabel");
-    forienerPanel_ = Bind("ForienerPanel");
-    forienerBasePanel_ = HiddenWidget("ForienerBasePanel");
-    creditPanel_ = Bind("CreditPanel");
-    selfPanel_ = Bind("SelfPanel");
-    for (Control* panel : {forienerPanel_, creditPanel_, selfPanel_}) {
+    // The charts: each paints itself; all follow the mouse alike.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*paint)(Control*);
+    } charts[] = {
+        {"ForienerPanel", &Self::forienerPanel_, &Self::PaintForienerPanel},
+        {"CreditPanel", &Self::creditPanel_, &Self::PaintCreditPanel},
+        {"SelfPanel", &Self::selfPanel_, &Self::PaintSelfPanel},
+    };
+    for (const auto& chart : charts) {
+        Control* panel = this->*chart.panel = Bind(chart.name);
         if (!panel)
             continue;
-        panel->handlers.onDoubleClick = ControlHandlers::Bind(this, &AnalyseMainforceUI::OnPanelDoubleClick);
-        panel->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseMainforceUI::OnPanelMouseMove);
+        panel->handlers.onDoubleClick = H::Bind(this, &Self::OnPanelDoubleClick);
+        panel->handlers.onMouseMove = H::Bind(this, &Self::OnPanelMouseMove);
+        panel->handlers.onPaint = H::Bind(this, chart.paint);
     }
-    if (forienerPanel_)
-        forienerPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseMainforceUI::PaintForienerPanel);
-    if (creditPanel_)
-        creditPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseMainforceUI::PaintCreditPanel);
-    if (selfPanel_)
-        selfPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseMainforceUI::PaintSelfPanel);
+    // Stamps the charts place and paint by hand.
+    forienerBasePanel_ = HiddenWidget("ForienerBasePanel");
     numLabel_ = HiddenWidget<Label>("NumLabel");
     lNumLabel_ = HiddenWidget<Label>("LNumLabel");
     dayLabel_ = HiddenWidget<Label>("DayLabel");
-    for (int i = 0; i < kCheckBoxes; ++i) {
-        const std::string name = "BitCheckBox" + std::to_string(i);
-        checkBoxes_[i] = Bind<BitCheckBox>(name.c_str());
-    }
-    for (int i = 0; i < kViewers; ++i) {
-        const std::string name = "HTMLViewer" + std::to_string(i);
-        viewers_[i] = HiddenWidget<HTMLViewer>(name.c_str());
-    }
     xPanel_ = HiddenWidget("XPanel");
     xLabel_ = HiddenWidget<Label>("XLabel");
+    for (int i = 0; i < kCheckBoxes; ++i)
+        checkBoxes_[i] = Bind<BitCheckBox>("BitCheckBox" + std::to_string(i));
+    for (int i = 0; i < kViewers; ++i)
+        viewers_[i] = HiddenWidget<HTMLViewer>("HTMLViewer" + std::to_string(i));
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)
             context->Anchor = anchor;

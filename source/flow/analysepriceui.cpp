@@ -171,23 +171,15 @@ void AnalysePriceUI::OnCreate(CreateContext* context)
     yLabel_ = HiddenWidget<Label>("YLabel");
     timeLabel_ = HiddenWidget<Label>("TimeLabel");
     numLabel_ = HiddenWidget<Label>("NumLabel");
-    for (int i = 0; i < kPeriods; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "DateTimeButton%d", i);
-        dateButtons_[i] = Bind<Button>(name);
-        if (dateButtons_[i])
+    for (int i = 0; i < kPeriods; ++i)
+        if ((dateButtons_[i] = Bind<Button>("DateTimeButton" + std::to_string(i))))
             dateButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectPeriod(sender); };
-    }
     description_ = Bind<HTMLViewer>("Description");
     groupHTML_ = Bind<HTMLViewer>("GroupHTML");
     fivePricePanel_ = Bind("FivePricePanel");
-    for (int i = 0; i < kViewButtons; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ViewButton%d", i);
-        viewButtons_[i] = Bind<Button>(name);
-        if (viewButtons_[i])
+    for (int i = 0; i < kViewButtons; ++i)
+        if ((viewButtons_[i] = Bind<Button>("ViewButton" + std::to_string(i))))
             viewButtons_[i]->handlers.onMouseUp = [this](Control* sender, int, int, int) { SelectView(sender); };
-    }
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)
             context->Anchor = anchor;

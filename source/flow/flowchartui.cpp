@@ -63,41 +63,47 @@ bool FlowChartUI::IsPlain() const { return host_ && host_->IsSelectedPlainStock(
 void FlowChartUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
+    using H = ControlHandlers;
+    using Self = FlowChartUI;
     bgPanel_ = Bind("BgPanel");
+    bigBasePanel_ = Bind("BigBasePanel");
+    descHTML_ = Bind<HTMLViewer>("DescHTML");
+    detailBasePanel_ = Bind("DetailBasePanel");
+    // Stamps the charts place and paint by hand.
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"NumLabel", &Self::numLabel_}, {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
+        {"XLabel", &Self::xLabel_},     {"YLabel", &Self::yLabel_},       {"EmptyLabel", &Self::emptyLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
     xPanel_ = HiddenWidget("XPanel");
     yPanel_ = HiddenWidget("YPanel");
-    chartPanel_ = Bind("ChartPanel");
     trianglePanel_ = HiddenWidget<BitPanel>("TrianglePanel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
-    emptyLabel_ = HiddenWidget<Label>("EmptyLabel");
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    markLabel_ = HiddenWidget<Label>("MarkLabel");
-    bigBasePanel_ = Bind("BigBasePanel");
-    bigPanel_ = Bind("BigPanel");
-    descHTML_ = Bind<HTMLViewer>("DescHTML");
     largeNameLabel_ = HiddenWidget<HTMLViewer>("LargeNameLabel");
-    detailBasePanel_ = Bind("DetailBasePanel");
-    detailList_ = Bind<ListBox>("DetailListBox");
-
-    for (Control* panel : {chartPanel_, bigPanel_}) {
+    // The charts: each paints itself; both follow the mouse alike.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*paint)(Control*);
+    } charts[] = {
+        {"ChartPanel", &Self::chartPanel_, &Self::DrawPriceChart},
+        {"BigPanel", &Self::bigPanel_, &Self::DrawBands},
+    };
+    for (const auto& chart : charts) {
+        Control* panel = this->*chart.panel = Bind(chart.name);
         if (!panel)
             continue;
-        panel->handlers.onMouseMove = ControlHandlers::Bind(this, &FlowChartUI::OnChartMouseMove);
-        panel->handlers.onDoubleClick = ControlHandlers::Bind(this, &FlowChartUI::OnChartDoubleClick);
+        panel->handlers.onMouseMove = H::Bind(this, &Self::OnChartMouseMove);
+        panel->handlers.onDoubleClick = H::Bind(this, &Self::OnChartDoubleClick);
+        panel->handlers.onPaint = H::Bind(this, chart.paint);
     }
-    if (chartPanel_)
-        chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &FlowChartUI::DrawPriceChart);
-    if (bigPanel_)
-        bigPanel_->handlers.onPaint = ControlHandlers::Bind(this, &FlowChartUI::DrawBands);
-    if (detailList_) {
+    if ((detailList_ = Bind<ListBox>("DetailListBox"))) {
         BindDragScrolling(detailList_);
         ControlHandlers& h = detailList_->handlers;
         h.onMouseUp = [this](Control*, int, int x, int y) {
             GetDragScroller()->Release(static_cast<float>(x), static_cast<float>(y));
         };
-        h.onDrawItem = ControlHandlers::Bind(this, &FlowChartUI::DrawListCell);
+        h.onDrawItem = H::Bind(this, &Self::DrawListCell);
     }
     if (YRObject* anchor = GetProject().FindObject("BgPanel")) {
         if (context)

@@ -77,16 +77,17 @@ void AnalyseCalendarUI::OnCreate(CreateContext* context)
     calendarBase_ = Bind("CalendarBasePanel");
     itemList_ = Bind("ItemListPanel");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
-    dotPanel_ = Bind("DotPanel");
-    linePanel_ = Bind<Panel>("LinePanel");
-    timeLabel_ = Bind<Label>("TimeLabel");
-    eventLabel_ = Bind<Label>("EventLabel");
-    for (int i = 0; i < 3; ++i)
-        downLabels_[i] = Bind<Label>("DownLabel" + std::to_string(i));
-    nonePanel_ = Bind("NonePanel");
-    noneLabel_ = Bind("NoneLabel");
     latestLabel_ = Bind<HTMLViewer>("LatestLabel");
     newsList_ = Bind<ListBox>("NewsListBox");
+    // Templates and colour sources are stamps, never shown themselves.
+    dotPanel_ = HiddenWidget("DotPanel");
+    linePanel_ = HiddenWidget<Panel>("LinePanel");
+    timeLabel_ = HiddenWidget<Label>("TimeLabel");
+    eventLabel_ = HiddenWidget<Label>("EventLabel");
+    for (int i = 0; i < 3; ++i)
+        downLabels_[i] = HiddenWidget<Label>("DownLabel" + std::to_string(i));
+    nonePanel_ = HiddenWidget("NonePanel");
+    noneLabel_ = HiddenWidget("NoneLabel");
 
     if (itemList_)
         itemList_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseCalendarUI::PaintEvents);
@@ -95,12 +96,6 @@ void AnalyseCalendarUI::OnCreate(CreateContext* context)
         newsList_->handlers.onMouseUp = ControlHandlers::Bind(this, &AnalyseCalendarUI::OnNewsRelease);
         newsList_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseCalendarUI::DrawNewsCell);
     }
-    // Templates and colour sources are stamps, never shown themselves.
-    std::vector<Control*> hidden = {dotPanel_, linePanel_, nonePanel_, noneLabel_, timeLabel_, eventLabel_};
-    hidden.insert(hidden.end(), std::begin(downLabels_), std::end(downLabels_));
-    for (Control* control : hidden)
-        if (control)
-            control->Hide();
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
     if (newsList_)

@@ -145,10 +145,8 @@ std::unique_ptr<UI> AnalyseReportUI::CreateInstance() const { return std::make_u
 void AnalyseReportUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
-    auto click = [this](Button* button, void (AnalyseReportUI::*method)(Control*)) {
-        if (button)
-            button->handlers.onClick = ControlHandlers::Bind(this, method);
-    };
+    using H = ControlHandlers;
+    using Self = AnalyseReportUI;
     bgPanel_ = Bind("BgPanel");
     basePanels_[0] = Bind("LeftBasePanel");
     basePanels_[1] = Bind("RightBasePanel");
@@ -161,68 +159,71 @@ void AnalyseReportUI::OnCreate(CreateContext* context)
             Control* panel = HiddenWidget(Numbered(chartNames[kind], side));
             chartPanels_[side * 4 + kind] = panel;
             if (panel)
-                panel->handlers.onPaint = ControlHandlers::Bind(
-                    this, side == 0 ? &AnalyseReportUI::DrawLeftChart : &AnalyseReportUI::DrawRightChart);
+                panel->handlers.onPaint = H::Bind(this, side == 0 ? &Self::DrawLeftChart : &Self::DrawRightChart);
         }
     }
     for (int i = 0; i < 3; ++i)
         buttonPanels_[i] = HiddenWidget(Numbered("ButtonPanel", i));
     for (int i = 0; i < 4; ++i)
         separators_[i] = HiddenWidget(Numbered("SeperatePanel", i));
-    for (int i = 0; i < 4; ++i)
-        title0_[i] = HiddenWidget<Label>(Numbered("Title0Label", i));
-    for (int i = 0; i < 3; ++i)
-        data0_[i] = HiddenWidget<Label>(Numbered("Data0Label", i));
-    using Self = AnalyseReportUI;
+    // Stamps the charts and the tables paint by hand, numbered from 0.
     const struct {
         const char* stem;
-        Label* (Self::*labels)[2];
-    } pairStamps[] = {
-        {"Title1Label", &Self::title1_}, {"Data1Label", &Self::data1_},
-        {"Title2Label", &Self::title2_}, {"Data2Label", &Self::data2_},
+        Label** labels;
+        int count;
+    } stampRows[] = {
+        {"Title0Label", title0_, 4}, {"Data0Label", data0_, 3}, {"Title1Label", title1_, 2},
+        {"Data1Label", data1_, 2},   {"Title2Label", title2_, 2}, {"Data2Label", data2_, 2},
+        {"BtnLabel", btnLabels_, 3},
     };
-    for (int i = 0; i < 2; ++i) {
-        for (const auto& stamp : pairStamps)
-            (this->*stamp.labels)[i] = HiddenWidget<Label>(Numbered(stamp.stem, i));
-        seasonL_[i] = HiddenWidget<Button>(Numbered("SeasonLButton", i));
-        click(seasonL_[i], &AnalyseReportUI::OnSeasonLClick);
-        seasonR_[i] = HiddenWidget<Button>(Numbered("SeasonRButton", i));
-        click(seasonR_[i], &AnalyseReportUI::OnSeasonRClick);
-        scrollBars_[i] = Bind<ScrollBar>(Numbered("ScrollBar", i));
-        if (scrollBars_[i])
-            scrollBars_[i]->handlers.onChange = ControlHandlers::Bind(this, &AnalyseReportUI::OnChartScroll);
-    }
-    for (int i = 0; i < kTabs; ++i) {
-        tabButtons_[i] = Bind<Button>(Numbered("FuncButton", i));
-        click(tabButtons_[i], &AnalyseReportUI::SelectTab);
-    }
+    for (const auto& row : stampRows)
+        for (int i = 0; i < row.count; ++i)
+            row.labels[i] = HiddenWidget<Label>(Numbered(row.stem, i));
+    // The numbered button rows: every button of a row calls the same handler.
+    const struct {
+        const char* stem;
+        Button** buttons;
+        int count;
+        bool hidden;
+        void (Self::*click)(Control*);
+    } buttonRows[] = {
+        {"SeasonLButton", seasonL_, 2, true, &Self::OnSeasonLClick},
+        {"SeasonRButton", seasonR_, 2, true, &Self::OnSeasonRClick},
+        {"FuncButton", tabButtons_, kTabs, false, &Self::SelectTab},
+    };
+    for (const auto& row : buttonRows)
+        for (int i = 0; i < row.count; ++i) {
+            const std::string name = Numbered(row.stem, i);
+            if ((row.buttons[i] = row.hidden ? HiddenWidget<Button>(name) : Bind<Button>(name)))
+                row.buttons[i]->handlers.onClick = H::Bind(this, row.click);
+        }
+    for (int i = 0; i < 2; ++i)
+        if ((scrollBars_[i] = Bind<ScrollBar>(Numbered("ScrollBar", i))))
+            scrollBars_[i]->handlers.onChange = H::Bind(this, &Self::OnChartScroll);
     for (int i = 0; i < kLegendBoxes; ++i) {
         leftLegend_[i] = HiddenWidget<CheckBox>(Numbered("BitCheckBox", i));
         rightLegend_[i] = HiddenWidget<CheckBox>(Numbered("RCheckBox", i));
     }
-    for (int i = 0; i < 3; ++i)
-        btnLabels_[i] = HiddenWidget<Label>(Numbered("BtnLabel", i));
     for (int i = 0; i < kListBoxes; ++i) {
         ListBox* list = HiddenWidget<ListBox>(kListBoxNames[i]);
         listBoxes_[i] = list;
         if (!list)
             continue;
-        list->handlers.onMouseDown = ControlHandlers::Bind(this, &AnalyseReportUI::OnListMouseDown);
-        list->handlers.onMouseMove = ControlHandlers::Bind(this, &AnalyseReportUI::OnListMouseMove);
-        list->handlers.onMouseUp = ControlHandlers::Bind(this, &AnalyseReportUI::OnListMouseUp);
-        list->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseReportUI::DrawHeaderCell);
-        list->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseReportUI::DrawItemCell);
+        list->handlers.onMouseDown = H::Bind(this, &Self::OnListMouseDown);
+        list->handlers.onMouseMove = H::Bind(this, &Self::OnListMouseMove);
+        list->handlers.onMouseUp = H::Bind(this, &Self::OnListMouseUp);
+        list->handlers.onDrawHeaderCell = H::Bind(this, &Self::DrawHeaderCell);
+        list->handlers.onDrawItem = H::Bind(this, &Self::DrawItemCell);
     }
     const std::pair<const char*, Label* Self::*> stampLabels[] = {
         {"LNumLabel", &Self::lNumLabel_}, {"LTitleLabel", &Self::lTitleLabel_}, {"RTitleLabel", &Self::rTitleLabel_},
-        {"DateLabel", &Self::dateLabel_}, {"RNumLabel", &Self::rNumLabel_},
+        {"DateLabel", &Self::dateLabel_}, {"RNumLabel", &Self::rNumLabel_},     {"XLabel", &Self::xLabel_},
+        {"YLabel", &Self::yLabel_},
     };
     for (const auto& [name, label] : stampLabels)
         this->*label = HiddenWidget<Label>(name);
     xPanel_ = HiddenWidget("XPanel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
     yPanel_ = HiddenWidget("YPanel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
     description_ = Bind("Description");
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");

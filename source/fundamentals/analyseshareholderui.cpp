@@ -86,32 +86,46 @@ int AnalyseShareholderUI::GetPage() const
 void AnalyseShareholderUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
+    using H = ControlHandlers;
+    using Self = AnalyseShareholderUI;
     auto indexed = [](const char* stem, int i) { return std::string(stem) + std::to_string(i); };
     bgPanel_ = Bind("BgPanel");
     funcPanel_ = Bind("FuncPanel");
-    for (int i = 0; i < 3; ++i) {
-        titleLabels_[i] = Bind(indexed("TitleLabel", i));
-        chartBase_[i] = Bind(indexed("ChartBasePanel", i));
-        pieceBase_[i] = Bind(indexed("PieceBasePanel", i));
-        rightBase_[i] = Bind(indexed("RightBasePanel", i));
-        descriptions_[i] = Bind<HTMLViewer>(indexed("Description", i));
-        pageButtons_[i] = Bind<Button>(indexed("PageButton", i));
-    }
+    // The three pages' parts, numbered by page.
+    const std::pair<const char*, Control* (Self::*)[3]> pageParts[] = {
+        {"TitleLabel", &Self::titleLabels_},   {"ChartBasePanel", &Self::chartBase_},
+        {"PieceBasePanel", &Self::pieceBase_}, {"RightBasePanel", &Self::rightBase_},
+    };
+    for (const auto& [stem, parts] : pageParts)
+        for (int i = 0; i < 3; ++i)
+            (this->*parts)[i] = Bind(indexed(stem, i));
     if (!chartBase_[0])
         chartBase_[0] = BindOptional("ChartBasePanel");
+    for (int i = 0; i < 3; ++i)
+        descriptions_[i] = Bind<HTMLViewer>(indexed("Description", i));
     for (int i = 0; i < 2; ++i)
         linePanels_[i] = Bind(indexed("LinePanel", i));
-    for (int i = 0; i < kThresholds; ++i) {
-        majorButtons_[i] = Bind<Button>(indexed("MajorButton", i));
-        minorButtons_[i] = Bind<Button>(indexed("MinorButton", i));
-    }
     for (int i = 0; i < 5; ++i) {
         htmlViewers_[i] = Bind<HTMLViewer>(indexed("HTMLViewer", i));
         // Stamps, painted by the code only.
         hintViewers_[i] = HiddenWidget<HTMLViewer>(indexed("HintViewer", i));
         itemLabels_[i] = HiddenWidget<Label>(indexed("ItemLabel", i));
     }
-    using Self = AnalyseShareholderUI;
+    // The numbered button rows: every button of a row calls the same handler.
+    const struct {
+        const char* stem;
+        Button** buttons;
+        int count;
+        void (Self::*click)(Control*);
+    } buttonRows[] = {
+        {"PageButton", pageButtons_, 3, &Self::OnPageClick},
+        {"MajorButton", majorButtons_, kThresholds, &Self::OnMajorClick},
+        {"MinorButton", minorButtons_, kThresholds, &Self::OnMinorClick},
+    };
+    for (const auto& row : buttonRows)
+        for (int i = 0; i < row.count; ++i)
+            if ((row.buttons[i] = Bind<Button>(indexed(row.stem, i))))
+                row.buttons[i]->handlers.onClick = H::Bind(this, row.click);
     const std::pair<const char*, Label* Self::*> stampLabels[] = {
         {"NumLabel", &Self::numLabel_},   {"DateLabel", &Self::dateLabel_}, {"XLabel", &Self::xLabel_},
         {"LNumLabel", &Self::lNumLabel_}, {"RNumLabel", &Self::rNumLabel_},
@@ -131,8 +145,14 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
         {"PiecePanel", &Self::piecePanel_, &Self::DrawPerHolderChart},
         {"HolderPanel", &Self::holderPanel_, &Self::DrawHolderChart},
     };
-    for (const auto& chart : charts)
-        this->*chart.panel = Bind(chart.name);
+    for (const auto& chart : charts) {
+        Control* panel = this->*chart.panel = Bind(chart.name);
+        if (!panel)
+            continue;
+        panel->handlers.onPaint = H::Bind(this, chart.paint);
+        panel->handlers.onMouseMove = H::Bind(this, &Self::OnChartMouseMove);
+        panel->handlers.onDoubleClick = H::Bind(this, &Self::OnChartDoubleClick);
+    }
     top10Viewer_ = Bind<HTMLViewer>("Top10Viewer");
     distribList_ = Bind<ListBox>("DistribListBox");
     listPanel_ = Bind("ListPanel");
@@ -146,33 +166,16 @@ void AnalyseShareholderUI::OnCreate(CreateContext* context)
     for (int i = 0; i < GetProject().ObjectCount(); ++i)
         if (Control* control = GetProject().GetObject(i)->GetControl())
             control->handlers.listener = this;
-    for (Button* button : majorButtons_)
-        if (button)
-            button->handlers.onClick = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnMajorClick);
-    for (Button* button : minorButtons_)
-        if (button)
-            button->handlers.onClick = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnMinorClick);
-    for (Button* button : pageButtons_)
-        if (button)
-            button->handlers.onClick = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnPageClick);
-    for (const auto& chart : charts) {
-        Control* panel = this->*chart.panel;
-        if (!panel)
-            continue;
-        panel->handlers.onPaint = ControlHandlers::Bind(this, chart.paint);
-        panel->handlers.onMouseMove = ControlHandlers::Bind(this, &Self::OnChartMouseMove);
-        panel->handlers.onDoubleClick = ControlHandlers::Bind(this, &Self::OnChartDoubleClick);
-    }
     if (distribList_) {
-        distribList_->handlers.onDrawHeaderCell = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawDistribHeader);
-        distribList_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawDistribItem);
+        distribList_->handlers.onDrawHeaderCell = H::Bind(this, &Self::DrawDistribHeader);
+        distribList_->handlers.onDrawItem = H::Bind(this, &Self::DrawDistribItem);
     }
     if (listTitle_)
-        listTitle_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawListTitleItem);
+        listTitle_->handlers.onDrawItem = H::Bind(this, &Self::DrawListTitleItem);
     if (listPanel_)
-        listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseShareholderUI::DrawListPanel);
+        listPanel_->handlers.onPaint = H::Bind(this, &Self::DrawListPanel);
     if (scrollBar_)
-        scrollBar_->handlers.onChange = ControlHandlers::Bind(this, &AnalyseShareholderUI::OnWeekScroll);
+        scrollBar_->handlers.onChange = H::Bind(this, &Self::OnWeekScroll);
 
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);

@@ -77,26 +77,22 @@ void AnalyseSupervisorUI::OnCreate(CreateContext* context)
     leftBase_ = Bind("LeftBasePanel");
     rightBase_ = Bind("RightBasePanel");
     piePanel_ = Bind("PiePanel");
-    colorPanel_ = Bind("ColorPanel");
     distribList_ = Bind<ListBox>("DistribListBox");
     sharesTitle_ = Bind<Label>("SharesTitleLabel");
     sharesLabel_ = Bind<Label>("SharesLabel");
     dataListPanel_ = Bind("DataListPanel");
-    linePanel_ = Bind("LinePanel");
-    titleLabel_ = Bind<Label>("TitleLabel");
-    contentLabel_ = Bind("ContentLabel");
-    contentViewer_ = Bind<HTMLViewer>("ContentViewer");
+    // Templates, painted by the code as stamps.
+    colorPanel_ = HiddenWidget("ColorPanel");
+    linePanel_ = HiddenWidget("LinePanel");
+    titleLabel_ = HiddenWidget<Label>("TitleLabel");
+    contentLabel_ = HiddenWidget("ContentLabel");
+    contentViewer_ = HiddenWidget<HTMLViewer>("ContentViewer");
     if (piePanel_)
         piePanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseSupervisorUI::PaintPie);
     if (distribList_)
         distribList_->handlers.onDrawItem = ControlHandlers::Bind(this, &AnalyseSupervisorUI::DrawDistribCell);
     if (dataListPanel_)
         dataListPanel_->handlers.onPaint = ControlHandlers::Bind(this, &AnalyseSupervisorUI::PaintProfile);
-    // Templates, painted by the code as stamps.
-    for (Control* control : {colorPanel_, linePanel_, static_cast<Control*>(titleLabel_), contentLabel_,
-                             static_cast<Control*>(contentViewer_)})
-        if (control)
-            control->Hide();
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
     if (context)

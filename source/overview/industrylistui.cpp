@@ -93,8 +93,7 @@ void IndustryListUI::OnCreate(CreateContext* context)
     }
     for (int i = 0; i < 3; ++i)
         separators_[i] = Bind("SeperatePanel" + std::to_string(i));
-    if ((mainLabel_ = Bind("MainLabel")))
-        mainLabel_->Hide();
+    mainLabel_ = HiddenWidget("MainLabel");
     for (int i = 0; i < kDates; ++i)
         if ((dateButtons_[i] = Bind<Button>("DateButton" + std::to_string(i))))
             dateButtons_[i]->handlers.onClick = ControlHandlers::Bind(this, &IndustryListUI::SelectDate);

@@ -103,40 +103,47 @@ double IndustryPageframeUI::WeightOf(const SectorRow& row, int sortKind)
 void IndustryPageframeUI::OnCreate(CreateContext* context)
 {
     ViewPageframeUI::OnCreate(context);
-    auto onRelease = [this](void (IndustryPageframeUI::*handler)(Control*)) {
-        return [this, handler](Control* sender, int, int, int) { (this->*handler)(sender); };
+    using H = ControlHandlers;
+    using Self = IndustryPageframeUI;
+    // The numbered button rows: a release on any button of a row selects it.
+    const struct {
+        const char* stem;
+        Button** buttons;
+        int count;
+        void (Self::*select)(Control*);
+    } buttonRows[] = {
+        {"FuncButton", funcButtons_, kClassifications, &Self::OnFuncButton},
+        {"DayButton", dayButtons_, kPeriods, &Self::OnDayButton},
+        {"SortButton", sortButtons_, kSortKinds, &Self::OnSortButton},
     };
-    for (int i = 0; i < kClassifications; ++i)
-        if ((funcButtons_[i] = Bind<Button>("FuncButton" + std::to_string(i))))
-            funcButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnFuncButton);
-    for (int i = 0; i < kPeriods; ++i)
-        if ((dayButtons_[i] = Bind<Button>("DayButton" + std::to_string(i))))
-            dayButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnDayButton);
-    for (int i = 0; i < kSortKinds; ++i)
-        if ((sortButtons_[i] = Bind<Button>("SortButton" + std::to_string(i))))
-            sortButtons_[i]->handlers.onMouseUp = onRelease(&IndustryPageframeUI::OnSortButton);
+    for (const auto& row : buttonRows)
+        for (int i = 0; i < row.count; ++i)
+            if ((row.buttons[i] = Bind<Button>(row.stem + std::to_string(i))))
+                row.buttons[i]->handlers.onMouseUp = [this, select = row.select](Control* sender, int, int, int) {
+                    (this->*select)(sender);
+                };
     basePanel_ = Bind("IndustryBasePanel");
     if ((listPanel_ = Bind("IndustryListPanel"))) {
         BindDragScrolling(listPanel_);
         // A press also notes the row it lands on, for the tap.
         listPanel_->handlers.onMouseDown = [this](Control* c, int b, int x, int y) { OnListPress(c, b, x, y); };
         listPanel_->handlers.onMouseUp = [this](Control* c, int b, int x, int y) { OnListRelease(c, b, x, y); };
-        listPanel_->handlers.onPaint = ControlHandlers::Bind(this, &IndustryPageframeUI::DrawRows);
+        listPanel_->handlers.onPaint = H::Bind(this, &Self::DrawRows);
     }
-    if ((rowLine_ = Bind("HLinePanel")))
-        rowLine_->Hide();
+    rowLine_ = HiddenWidget("HLinePanel");
     columnLine_ = Bind("VLinePanel");
     // Text stamps the list and the heat map move and paint themselves.
-    const std::pair<Label**, const char*> stamps[] = {
-        {&rateLabel_, "RateLabel"}, {&nameLabel_, "NameLabel"}, {&diffLabel_, "DiffLabel"}, {&hintLabel_, "HintLabel"}};
-    for (const auto& [label, name] : stamps)
-        if ((*label = Bind<Label>(name)))
-            (*label)->Hide();
+    const std::pair<const char*, Label* Self::*> stamps[] = {
+        {"RateLabel", &Self::rateLabel_}, {"NameLabel", &Self::nameLabel_},
+        {"DiffLabel", &Self::diffLabel_}, {"HintLabel", &Self::hintLabel_},
+    };
+    for (const auto& [name, label] : stamps)
+        this->*label = HiddenWidget<Label>(name);
     topLabel_ = Bind<Label>("TopLabel");
     if ((mapPanel_ = Bind("IndustryRatePanel"))) {
         mapPanel_->handlers.onMouseDown = [this](Control* c, int b, int x, int y) { OnMapPress(c, b, x, y); };
         mapPanel_->handlers.onMouseUp = [this](Control* c, int b, int x, int y) { OnMapRelease(c, b, x, y); };
-        mapPanel_->handlers.onPaint = ControlHandlers::Bind(this, &IndustryPageframeUI::DrawHeatMap);
+        mapPanel_->handlers.onPaint = H::Bind(this, &Self::DrawHeatMap);
     }
     scrollBar_ = Bind<ScrollBar>("ScrollBar3");
     frameBg_ = Bind("BgPanel");

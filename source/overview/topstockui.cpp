@@ -54,15 +54,17 @@ void TopStockUI::OnCreate(CreateContext* context)
     rateLabel_ = HiddenWidget<Label>("RateLabel");
     numLabel_ = HiddenWidget<Label>("NumLabel");
     cancelButton_ = Bind<Button>("CancelButton");
-    bars_[0] = Bind<ScrollBar>("ScrollBar0");
-    bars_[1] = Bind<ScrollBar>("ScrollBar1");
+    // The long and the short board, each with its own bar.
     for (int side = 0; side < 2; ++side) {
         Control* board = side == 0 ? longPanel_ : shortPanel_;
+        bars_[side] = Bind<ScrollBar>("ScrollBar" + std::to_string(side));
         if (!board)
             continue;
         BindDragScrolling(board, bars_[side]);
         board->handlers.onMouseUp = [this](Control*, int, int x, int y) { ReleaseDrag(x, y); };
         board->handlers.onPaint = ControlHandlers::Bind(this, &TopStockUI::PaintBoard);
+        if (bars_[side])
+            RegisterWheelPanel(board, bars_[side]);
     }
     if (cancelButton_) {
         cancelButton_->handlers.onClick = [this](Control*) {
@@ -70,10 +72,6 @@ void TopStockUI::OnCreate(CreateContext* context)
             SetVisible(false);
         };
     }
-    if (longPanel_ && bars_[0])
-        RegisterWheelPanel(longPanel_, bars_[0]);
-    if (shortPanel_ && bars_[1])
-        RegisterWheelPanel(shortPanel_, bars_[1]);
     if (context)
         context->Anchor = GetProject().FindObject("BoardPanel");
 }

@@ -113,40 +113,44 @@ float BatteryViewUI::PriceY(float price, float h) const
 void BatteryViewUI::OnCreate(CreateContext* context)
 {
     CustomUI::OnCreate(context);
+    using H = ControlHandlers;
+    using Self = BatteryViewUI;
     bgPanel_ = Bind("BgPanel");
-    xPanel_ = HiddenWidget("XPanel");
-    yPanel_ = HiddenWidget("YPanel");
-    mainPanel_ = Bind("MainPanel");
-    candlePanel_ = Bind("CandlePanel");
-    volumePanel_ = Bind("VolumePanel");
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
-    markLabel_ = HiddenWidget<Label>("MarkLabel");
-    watchLabel_ = HiddenWidget<Label>("WatchLabel");
-    batteryLabel_ = HiddenWidget<Label>("BatteryLabel");
     description_ = Bind<HTMLViewer>("Description");
     candleInfo_ = Bind<HTMLViewer>("CandleInfo");
+    // Stamps the charts place and paint by hand.
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"NumLabel", &Self::numLabel_},         {"DateLabel", &Self::dateLabel_},
+        {"XLabel", &Self::xLabel_},             {"YLabel", &Self::yLabel_},
+        {"MarkLabel", &Self::markLabel_},       {"WatchLabel", &Self::watchLabel_},
+        {"BatteryLabel", &Self::batteryLabel_}, {"NoDataLabel", &Self::noDataLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
+    xPanel_ = HiddenWidget("XPanel");
+    yPanel_ = HiddenWidget("YPanel");
     lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
-    const struct {
-        Control* panel;
-        void (BatteryViewUI::*paint)(Control*);
-    } panels[] = {{mainPanel_, &BatteryViewUI::PaintMain},
-                  {candlePanel_, &BatteryViewUI::PaintCandles},
-                  {volumePanel_, &BatteryViewUI::PaintVolume}};
-    for (const auto& p : panels) {
-        if (!p.panel)
-            continue;
-        ControlHandlers& h = p.panel->handlers;
-        h.onMouseMove = ControlHandlers::Bind(this, &BatteryViewUI::OnPanelMouseMove);
-        h.onDoubleClick = ControlHandlers::Bind(this, &BatteryViewUI::OnPanelDoubleClick);
-        h.onPaint = ControlHandlers::Bind(this, p.paint);
-    }
     if (lockButton_)
-        lockButton_->handlers.onClick = ControlHandlers::Bind(this, &BatteryViewUI::OnLockClick);
+        lockButton_->handlers.onClick = H::Bind(this, &Self::OnLockClick);
+    // The charts: each paints itself; all follow the mouse alike.
+    const struct {
+        const char* name;
+        Control* Self::*panel;
+        void (Self::*paint)(Control*);
+    } charts[] = {
+        {"MainPanel", &Self::mainPanel_, &Self::PaintMain},
+        {"CandlePanel", &Self::candlePanel_, &Self::PaintCandles},
+        {"VolumePanel", &Self::volumePanel_, &Self::PaintVolume},
+    };
+    for (const auto& chart : charts) {
+        Control* panel = this->*chart.panel = Bind(chart.name);
+        if (!panel)
+            continue;
+        panel->handlers.onMouseMove = H::Bind(this, &Self::OnPanelMouseMove);
+        panel->handlers.onDoubleClick = H::Bind(this, &Self::OnPanelDoubleClick);
+        panel->handlers.onPaint = H::Bind(this, chart.paint);
+    }
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
 }

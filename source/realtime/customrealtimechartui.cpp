@@ -102,38 +102,43 @@ int CustomRealtimeChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_
 void CustomRealtimeChartUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
+    using H = ControlHandlers;
+    using Self = CustomRealtimeChartUI;
     bgPanel_ = Bind("BgPanel");
-    xPanel_ = HiddenWidget("XPanel");
-    yPanel_ = HiddenWidget("YPanel");
     chartPanel_ = Bind("RealTimePanel");
-    shinePanel_ = HiddenWidget("ShinePanel");
-    shineCenterPanel_ = HiddenWidget("ShineCenterPanel");
-    numLabel_ = HiddenWidget<Label>("NumLabel");
-    dateLabel_ = HiddenWidget<Label>("DateLabel");
-    markLabel_ = HiddenWidget<Label>("MarkLabel");
-    xLabel_ = HiddenWidget<Label>("XLabel");
-    yLabel_ = HiddenWidget<Label>("YLabel");
     volumePanel_ = Bind("RealTimeVolumePanel");
     fivePricePanel_ = Bind("FivePricePanel");
-    noDataLabel_ = HiddenWidget<Label>("NoDataLabel");
-    description_ = Bind<HTMLViewer>("Description");
-    lockButton_ = HiddenWidget<Button>("LockButton");
-    cursor_.SetLockButton(lockButton_);
-    modeButton_ = Bind<Button>("ModeButton");
-    expandButton_ = Bind<Button>("ExpandButton");
     topPanel_ = Bind("TopPanel");
     bottomPanel_ = Bind("BottomPanel");
-    signLabel_ = HiddenWidget<Label>("SignLabel");
+    description_ = Bind<HTMLViewer>("Description");
+    modeButton_ = Bind<Button>("ModeButton");
+    expandButton_ = Bind<Button>("ExpandButton");
+    // Stamps the charts place and paint by hand.
+    const std::pair<const char*, Control* Self::*> stampPanels[] = {
+        {"XPanel", &Self::xPanel_}, {"YPanel", &Self::yPanel_},
+        {"ShinePanel", &Self::shinePanel_}, {"ShineCenterPanel", &Self::shineCenterPanel_},
+    };
+    for (const auto& [name, panel] : stampPanels)
+        this->*panel = HiddenWidget(name);
+    const std::pair<const char*, Label* Self::*> stampLabels[] = {
+        {"NumLabel", &Self::numLabel_}, {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
+        {"XLabel", &Self::xLabel_},     {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
+        {"SignLabel", &Self::signLabel_},
+    };
+    for (const auto& [name, label] : stampLabels)
+        this->*label = HiddenWidget<Label>(name);
+    lockButton_ = HiddenWidget<Button>("LockButton");
+    cursor_.SetLockButton(lockButton_);
     if (chartPanel_) {
         BindChartPointer(chartPanel_);
-        chartPanel_->handlers.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintChart);
+        chartPanel_->handlers.onPaint = H::Bind(this, &Self::PaintChart);
     }
     if (volumePanel_)
-        volumePanel_->handlers.onPaint = ControlHandlers::Bind(this, &CustomRealtimeChartUI::PaintVolume);
+        volumePanel_->handlers.onPaint = H::Bind(this, &Self::PaintVolume);
     if (lockButton_)
-        lockButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnLockClick);
+        lockButton_->handlers.onClick = H::Bind(this, &Self::OnLockClick);
     if (modeButton_)
-        modeButton_->handlers.onClick = ControlHandlers::Bind(this, &CustomRealtimeChartUI::OnModeClick);
+        modeButton_->handlers.onClick = H::Bind(this, &Self::OnModeClick);
     if (expandButton_)
         expandButton_->handlers.onClick = [this](Control*) { ApplyExpandState(); };
     if (bgPanel_)

@@ -35,8 +35,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -160,13 +160,10 @@ void FightingViewUI::OnCreate(CreateContext* context)
     }
     checkButton_ = HiddenWidget<BitButton>("CheckButton");
     trianglePanel_ = HiddenWidget<BitPanel>("TrianglePanel");
-    for (int n = 1; n <= 2; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "WindPanel%d", n);
-        Control* panel = Bind(name);
-        windPanels_[static_cast<size_t>(n - 1)] = panel;
-        std::snprintf(name, sizeof name, "WindDesc%d", n);
-        windDescs_[static_cast<size_t>(n - 1)] = Bind<HTMLViewer>(name);
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(i + 1);  // the layout numbers them 1 and 2
+        Control* panel = windPanels_[i] = Bind("WindPanel" + n);
+        windDescs_[i] = Bind<HTMLViewer>("WindDesc" + n);
         if (!panel)
             continue;
         // The wind panels pan and lock like the chart: their x is taken over

@@ -116,21 +116,17 @@ std::string ReachViewUI::EventTimeText(const tm& t)
 void ReachViewUI::OnCreate(CreateContext* context)
 {
     ScalableViewUI::OnCreate(context);
-    auto button = [this](const char* format, int n) {
-        char name[64];
-        std::snprintf(name, sizeof name, format, n);
-        return Bind<Button>(name);
-    };
+    using H = ControlHandlers;
+    using Self = ReachViewUI;
     bgPanel_ = Bind("BgPanel");
     xPanel_ = HiddenWidget("XPanel");
     yPanel_ = HiddenWidget("YPanel");
     mainPanel_ = Bind("MainPanel");
     subPanel_ = Bind("SubPanel");
     // Stamps the charts place and paint by hand.
-    using Self = ReachViewUI;
     const std::pair<const char*, Label* Self::*> stampLabels[] = {
-        {"NumLabel", &Self::numLabel_},       {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
-        {"XLabel", &Self::xLabel_},           {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
+        {"NumLabel", &Self::numLabel_}, {"DateLabel", &Self::dateLabel_}, {"MarkLabel", &Self::markLabel_},
+        {"XLabel", &Self::xLabel_},     {"YLabel", &Self::yLabel_},       {"NoDataLabel", &Self::noDataLabel_},
         {"SignLabel", &Self::signLabel_},
     };
     for (const auto& [name, label] : stampLabels)
@@ -140,40 +136,42 @@ void ReachViewUI::OnCreate(CreateContext* context)
     subDesc_ = Bind<HTMLViewer>("SubDescHTML");
     lockButton_ = HiddenWidget<Button>("LockButton");
     cursor_.SetLockButton(lockButton_);
-    for (int i = 0; i < 2; ++i)
-        robotButtons_[static_cast<size_t>(i)] = button("RobotButton%d", i + 1);
-    for (int i = 0; i < 3; ++i)
-        sideButtons_[static_cast<size_t>(i)] = button("LongShortButton%d", i + 1);
-    for (int i = 0; i < 2; ++i)
-        candleButtons_[static_cast<size_t>(i)] = button("CandleButton%d", i + 1);
-    for (int i = 0; i < kSubChartKinds; ++i)
-        subChartButtons_[static_cast<size_t>(i)] = button("SubChartButton%d", i + 1);
+    // The button rows, numbered from 1: every button answers press, move and
+    // release alike.
+    const struct {
+        const char* stem;
+        Button** buttons;
+        size_t count;
+    } buttonRows[] = {
+        {"RobotButton", robotButtons_.data(), robotButtons_.size()},
+        {"LongShortButton", sideButtons_.data(), sideButtons_.size()},
+        {"CandleButton", candleButtons_.data(), candleButtons_.size()},
+        {"SubChartButton", subChartButtons_.data(), subChartButtons_.size()},
+    };
+    for (const auto& row : buttonRows)
+        for (size_t i = 0; i < row.count; ++i) {
+            Button* button = row.buttons[i] = Bind<Button>(row.stem + std::to_string(i + 1));
+            if (!button)
+                continue;
+            button->handlers.onMouseDown = H::Bind(this, &Self::OnButtonDown);
+            button->handlers.onMouseMove = H::Bind(this, &Self::OnButtonMove);
+            button->handlers.onMouseUp = H::Bind(this, &Self::OnButtonUp);
+        }
     for (Control* panel : {mainPanel_, subPanel_})
         BindChartPointer(panel);
     if (mainPanel_)
-        mainPanel_->handlers.onPaint = ControlHandlers::Bind(this, &ReachViewUI::PaintMainChart);
+        mainPanel_->handlers.onPaint = H::Bind(this, &Self::PaintMainChart);
     if (subPanel_)
-        subPanel_->handlers.onPaint = ControlHandlers::Bind(this, &ReachViewUI::PaintSubChart);
+        subPanel_->handlers.onPaint = H::Bind(this, &Self::PaintSubChart);
     if (itemList_) {
         ControlHandlers& h = itemList_->handlers;
-        h.onMouseDown = ControlHandlers::Bind(this, &ReachViewUI::OnListMouseDown);
-        h.onMouseMove = ControlHandlers::Bind(this, &ReachViewUI::OnListMouseMove);
-        h.onMouseUp = ControlHandlers::Bind(this, &ReachViewUI::OnListMouseUp);
-        h.onDrawItem = ControlHandlers::Bind(this, &ReachViewUI::DrawItemCell);
+        h.onMouseDown = H::Bind(this, &Self::OnListMouseDown);
+        h.onMouseMove = H::Bind(this, &Self::OnListMouseMove);
+        h.onMouseUp = H::Bind(this, &Self::OnListMouseUp);
+        h.onDrawItem = H::Bind(this, &Self::DrawItemCell);
     }
     if (lockButton_)
-        lockButton_->handlers.onClick = ControlHandlers::Bind(this, &ReachViewUI::OnLockClick);
-    auto listen = [this](Button* b) {
-        if (!b)
-            return;
-        b->handlers.onMouseDown = ControlHandlers::Bind(this, &ReachViewUI::OnButtonDown);
-        b->handlers.onMouseMove = ControlHandlers::Bind(this, &ReachViewUI::OnButtonMove);
-        b->handlers.onMouseUp = ControlHandlers::Bind(this, &ReachViewUI::OnButtonUp);
-    };
-    std::for_each(robotButtons_.begin(), robotButtons_.end(), listen);
-    std::for_each(sideButtons_.begin(), sideButtons_.end(), listen);
-    std::for_each(candleButtons_.begin(), candleButtons_.end(), listen);
-    std::for_each(subChartButtons_.begin(), subChartButtons_.end(), listen);
+        lockButton_->handlers.onClick = H::Bind(this, &Self::OnLockClick);
     if (bgPanel_)
         SetDesignSize(bgPanel_->Width, bgPanel_->Height);
     if (itemList_)

@@ -32,7 +32,7 @@
 #include "source/frame/palette.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -96,13 +96,9 @@ void ViewBlockUI::OnCreate(CreateContext* context)
         selectList_->handlers.onMouseDown = [this](Control*, int, int, int) { SetUnitsType(selectList_->RowIndex); };
     if (context)
         context->Anchor = GetProject().FindObject("BgPanel");
-    for (int mode = 0; mode < 2; ++mode) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ModeCheckBox%d", mode);
-        modeBoxes_[mode] = Bind<CheckBox>(name);
-        if (modeBoxes_[mode])
+    for (int mode = 0; mode < 2; ++mode)
+        if ((modeBoxes_[mode] = Bind<CheckBox>("ModeCheckBox" + std::to_string(mode))))
             modeBoxes_[mode]->handlers.onClick = [this, mode](Control*) { ChooseMode(mode); };
-    }
     cellPanel_ = Bind("StockListPanel");
     hBar_ = Bind<ScrollBar>("HScrollBar");
     vBar_ = Bind<ScrollBar>("VScrollBar");

@@ -137,13 +137,9 @@ void ViewExponentUI::OnCreate(CreateContext* context)
         quotes_[q].change = dynamic_cast<Label*>(change);
     }
 
-    poolStockButton_ = Bind<Button>("PoolStockButton");
-    poolChangeLabel_ = Bind<Label>("PoolChangeLabel");
     // Templates: the board painter moves, captions and paints them by hand.
-    if (poolStockButton_)
-        poolStockButton_->Hide();
-    if (poolChangeLabel_)
-        poolChangeLabel_->Hide();
+    poolStockButton_ = HiddenWidget<Button>("PoolStockButton");
+    poolChangeLabel_ = HiddenWidget<Label>("PoolChangeLabel");
 
     for (int n = 1; n <= 2; ++n) {
         Control* panel = Bind("PoolPanel" + std::to_string(n));
