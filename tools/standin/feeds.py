@@ -228,12 +228,20 @@ class FeedConnection:
             if kind == "bytes":
                 sock.sendall(data)
             elif kind == "close":
+                self._closing()
                 sock.sendall(ws.encode_frame(ws.OP_CLOSE, struct.pack("!H", 1000)))
                 return False
             elif kind == "reset":
+                self._closing()
                 self.conn._reset()
                 return False
         return True
+
+    def _closing(self):
+        # Closed in the state before the peer can see the close: a reset or a state
+        # query made once the peer has it must not find this connection open.
+        with self.lock:
+            self.open = False
 
     def _beat(self):
         interval = self.hub.config["server_heartbeat_ms"]
@@ -250,6 +258,7 @@ class FeedConnection:
         if self.ping_payload is not None:
             if now - self.ping_sent >= self.hub.config["server_ping_timeout_ms"] / 1000.0:
                 self.hub.state.log("feed connection %d: no pong echoed the ping" % self.id)
+                self._closing()
                 self.conn.sock.sendall(ws.encode_frame(ws.OP_CLOSE, struct.pack("!H", 1011)))
                 return False
         elif now - self.last_ping >= interval / 1000.0:

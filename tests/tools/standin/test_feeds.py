@@ -124,6 +124,9 @@ class FeedConnectionTest(ServerCase):
             if opcode == ws.OP_CLOSE:
                 break
         self.assertEqual(seen[-1], ws.OP_CLOSE)
+        # Closed in the state as soon as the client has the close, so that the next
+        # test's reset does not keep it as an open connection.
+        self.assertEqual(self.control("state", query="?open=1")["connections"], [])
         sock.close()
 
     def test_server_pings_want_their_payload_back(self):
@@ -142,6 +145,7 @@ class FeedConnectionTest(ServerCase):
         sock.sendall(ws.encode_frame(ws.OP_PONG, payload + b"\0", mask=MASK))
         _, opcode, payload, _, _ = self.next_frame(sock, buffer)
         self.assertEqual((opcode, payload), (ws.OP_CLOSE, struct.pack("!H", 1011)))
+        self.assertEqual(self.control("state", query="?open=1")["connections"], [])
         sock.close()
         state = self.control("state")["connections"]
         self.assertEqual((state[0]["pongs_echoed"], state[0]["pongs_wrong"]), (2, 1))
