@@ -11,9 +11,10 @@ include the window system, EGL, curl or mbedTLS headers. Vexo/ holds no source
 file directly, source/ only main.cpp. Prints one line per violation and exits
 1 if there is any.
 """
-import os
 import re
 import sys
+
+import codetree
 
 # What each area of the base library may include (its own area included),
 # following the library targets; within vexo_ui, ui/ sits below widgets/ and
@@ -106,42 +107,26 @@ def check_include(src_parts, target, system):
 
 def check_tree(root):
     problems = []
-    for top in CODE_DIRS:
-        base = os.path.join(root, top)
-        if not os.path.isdir(base):
-            continue
-        for dirpath, dirnames, filenames in os.walk(base):
-            dirnames.sort()
-            for name in sorted(filenames):
-                if not name.endswith((".h", ".cpp", ".c", ".hpp")):
-                    continue
-                path = os.path.join(dirpath, name)
-                rel = os.path.relpath(path, root)
-                parts = rel.split(os.sep)
-                if len(parts) == 2 and top == "Vexo":
-                    problems.append("%s: Vexo/ holds its code in area folders" % rel)
-                if len(parts) == 2 and top == "source" and name != "main.cpp":
-                    problems.append("%s: source/ holds its code in subsystem folders" % rel)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                for m in INCLUDE.finditer(text):
-                    reason = check_include(parts, m.group(2), m.group(1) == "<")
-                    if reason:
-                        line = text.count("\n", 0, m.start()) + 1
-                        problems.append("%s:%d: #include %s%s%s: %s" % (
-                            rel, line, m.group(1), m.group(2), ">" if m.group(1) == "<" else '"', reason))
+    for rel, path in codetree.code_files(root, CODE_DIRS, (".h", ".cpp", ".c", ".hpp")):
+        parts = rel.split("/")
+        top, name = parts[0], parts[-1]
+        if len(parts) == 2 and top == "Vexo":
+            problems.append("%s: Vexo/ holds its code in area folders" % rel)
+        if len(parts) == 2 and top == "source" and name != "main.cpp":
+            problems.append("%s: source/ holds its code in subsystem folders" % rel)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for m in INCLUDE.finditer(text):
+            reason = check_include(parts, m.group(2), m.group(1) == "<")
+            if reason:
+                line = text.count("\n", 0, m.start()) + 1
+                problems.append("%s:%d: #include %s%s%s: %s" % (
+                    rel, line, m.group(1), m.group(2), ">" if m.group(1) == "<" else '"', reason))
     return problems
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    problems = check_tree(root)
-    for p in problems:
-        print(p)
-    if problems:
-        print("check_includes: %d include(s) break the layer order" % len(problems), file=sys.stderr)
-        return 1
-    return 0
+    return codetree.run_check(argv, check_tree, "check_includes: %d include(s) break the layer order")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,8 @@ import re
 import struct
 import sys
 
+import codetree
+
 EVENT = re.compile(r"\b(k(?:Event|Msg)[A-Z]\w*|k\w+Event)\s*=\s*(\d+)\b")
 KEY = re.compile(r"\b([kK]?Key(?:Left|Up|Right|Down|Return|Enter|Tab|Escape|Space))\s*=\s*(\d+)\b")
 COLOUR = re.compile(r"\bColor\s+(k\w+)\s*(\{[^{};]*\}|\([^();]*(?:\([^();]*\)[^();]*)*\)|=\s*[^;]+);")
@@ -112,17 +114,6 @@ def colour_value(init):
     return tuple(values)
 
 
-def code_files(root, folders):
-    for folder in folders:
-        base = os.path.join(root, folder)
-        for dirpath, dirnames, filenames in os.walk(base):
-            dirnames.sort()
-            for name in sorted(filenames):
-                if name.endswith((".h", ".cpp")):
-                    path = os.path.join(dirpath, name)
-                    yield os.path.relpath(path, root).replace(os.sep, "/"), path
-
-
 def definitions(path, pattern, read):
     """(line, name, value) of each constant of a kind in a file."""
     with open(path, encoding="utf-8", errors="replace") as f:
@@ -148,7 +139,7 @@ def check_tree(root, pending=PENDING):
                     problems.append("%s:%d: %s %s has a name already: %s (%s)" % (
                         registry, line, kind, name, held[value][1], held[value][0]))
                 held.setdefault(value, (registry, name))
-        for rel, path in code_files(root, folders):
+        for rel, path in codetree.code_files(root, folders):
             if rel in registries or rel in pending:
                 continue
             for line, name, value in definitions(path, outside, read):
@@ -161,14 +152,7 @@ def check_tree(root, pending=PENDING):
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    problems = check_tree(root)
-    for p in problems:
-        print(p)
-    if problems:
-        print("check_registries: %d constant(s) outside their registry" % len(problems), file=sys.stderr)
-        return 1
-    return 0
+    return codetree.run_check(argv, check_tree, "check_registries: %d constant(s) outside their registry")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class ByteSource;
+
 // What a picture reader hands back: the size, 3 (RGB) or 4 (RGBA) bytes per
 // pixel, rows without padding, and on failure the reason.
 class DecodedPicture {
@@ -41,3 +43,9 @@ public:
     std::vector<uint8_t> pixels;
     std::string error;
 };
+
+// Decodes the file at path (from the current file system) with a format's
+// decoder, as DecodeJpeg or DecodePng; "File not found." when it cannot be
+// opened.
+bool DecodePictureFile(const std::string& path, DecodedPicture& picture, bool headerOnly, bool flip,
+                       bool (*decode)(ByteSource&, DecodedPicture&, bool headerOnly, bool flip));

@@ -379,14 +379,14 @@ bool glesDisplay::JoinsPage(const QuadState& quad, bool opaqueFill) const
     return fill.blend ? !fill.additive : fillOpaque;
 }
 
-void glesDisplay::ApplyBlendState()
+void glesDisplay::ApplyBlendState(const QuadState& state)
 {
-    if (state_.blend)
+    if (state.blend)
         glEnable(GL_BLEND);
     else
         glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, state_.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    if (state_.alphaTest) {
+    glBlendFunc(GL_SRC_ALPHA, state.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    if (state.alphaTest) {
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_NOTEQUAL, 0.0f);
     } else {
@@ -442,17 +442,7 @@ void glesDisplay::Flush()
         restoreScissor = true;
     }
     const QuadState& s = batch_.state;
-    if (s.blend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, s.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    if (s.alphaTest) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_NOTEQUAL, 0.0f);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
+    ApplyBlendState(s);
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
     if (s.texture != 0) {

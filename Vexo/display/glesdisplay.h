@@ -130,9 +130,10 @@ private:
     void ApplyScissor();
     // Whether the batch's quads all lie inside the scissor box.
     bool BatchInsideScissor() const;
-    // Puts blending and the alpha test in GL as the display's state says, for
-    // a primitive drawn at once.
-    void ApplyBlendState();
+    // Puts blending and the alpha test in GL as state says; without one, as
+    // the display's state says, for a primitive drawn at once.
+    static void ApplyBlendState(const QuadState& state);
+    void ApplyBlendState() { ApplyBlendState(state_); }
 
     Batch batch_;
     QuadState state_;  // blending and alpha test as the operations so far left them

@@ -282,10 +282,7 @@ bool DecodeJpegBottomFirst(ByteSource& source, DecodedPicture& picture, bool hea
 
 bool ReadJpegFile(const std::string& path, DecodedPicture& picture, bool headerOnly, bool flip)
 {
-    ByteSource source(path);
-    if (!source.IsOpen())
-        return picture.Fail("File not found.");
-    return DecodeJpeg(source, picture, headerOnly, flip);
+    return DecodePictureFile(path, picture, headerOnly, flip, DecodeJpeg);
 }
 
 bool EncodeJpeg(int width, int height, int channels, size_t stride, const uint8_t* pixels, int quality,

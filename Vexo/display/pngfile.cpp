@@ -166,10 +166,7 @@ bool DecodePngBottomFirst(ByteSource& source, DecodedPicture& picture, bool head
 
 bool ReadPngFile(const std::string& path, DecodedPicture& picture, bool headerOnly, bool flip)
 {
-    ByteSource source(path);
-    if (!source.IsOpen())
-        return picture.Fail("File not found.");
-    return DecodePng(source, picture, headerOnly, flip);
+    return DecodePictureFile(path, picture, headerOnly, flip, DecodePng);
 }
 
 bool ReadPngWithJpegColor(const std::string& path, DecodedPicture& picture, bool headerOnly, bool flip)

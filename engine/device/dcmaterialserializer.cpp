@@ -1,5 +1,7 @@
 #include "engine/device/dcmaterialserializer.h"
 
+#include <memory>
+
 #include "engine/device/boundingbox.h"
 #include "engine/device/dctexture.h"
 #include "engine/device/debugoutput.h"
@@ -28,6 +30,15 @@ size_t DcMaterialSerializer::Remaining() const
 {
     const InputStream* in = Input();
     return in && in->Limit() > in->Tell() ? in->Limit() - in->Tell() : 0;
+}
+
+bool DcMaterialSerializer::SkipChunk()
+{
+    uint16_t id = 0;
+    uint32_t size = 0;
+    if (!ReadChunkHeader(id, size))
+        return false;
+    return LeaveChunk(EnterChunk(size));
 }
 
 DcTexture* DcMaterialSerializer::FindTexture(const std::string& name)
@@ -177,4 +188,144 @@ bool DcMaterialSerializer::ReadBumpEnvMapChunk(uint16_t id, MeshMaterial* materi
     if (!bumpMap->IsConverted() && !bumpMap->ConvertHeightMapFormat(0))
         Say("convert bump map " + bumpName + " failed.\n");
     return true;
+}
+
+bool DcMaterialSerializer::ReadLightMapChunk(uint16_t id, MeshMaterial* material)
+{
+    auto* light = dynamic_cast<LightmapMaterial*>(material);
+    int end = 0;
+    if (!EnterExpected(id, "Read light-map-map failed(invalid chunk id).\n", &end))
+        return false;
+    ChunkScope scope(this, end);
+    if (!light)
+        return false;
+    uint8_t set = 0;
+    if (Tell() < end && ReadBytes(&set, 1))
+        light->LightMapTexCoordSet = set;
+    return true;
+}
+
+MeshMaterial* DcMaterialSerializer::ReadMaterialChunk(const MaterialChunkIds& ids, MeshMaterial* material)
+{
+    std::unique_ptr<MeshMaterial> made(material ? nullptr : new MeshMaterial());
+    MeshMaterial* current = material ? material : made.get();
+    int end = 0;
+    if (!EnterExpected(ids.material, "Read material failed(invalid chunk id).\n", &end))
+        return nullptr;
+    ChunkScope scope(this, end);
+    if (!ReadMaterialColors(current->Colors))
+        return nullptr;
+    // The material of another kind takes over when its chunk reads.
+    const auto takeOver = [&](std::unique_ptr<MeshMaterial> upgraded, bool read) {
+        if (read) {
+            made = std::move(upgraded);
+            current = made.get();
+        }
+        return read;
+    };
+    int maps = 0;
+    while (Tell() >= 0 && Tell() < end) {
+        const uint16_t id = PeekChunkId();
+        if (id == ids.diffuseMap && maps != 1) {
+            if (ReadDiffuseMapChunk(ids.diffuseMap, current, maps))
+                ++maps;
+        } else if (id == ids.diffuseMap) {
+            std::unique_ptr<MeshMaterial> dual(new DualTextureMaterial());
+            dual->CopyFrom(*current);
+            MeshMaterial* read = dual.get();
+            if (takeOver(std::move(dual), ReadDiffuseMapChunk(ids.diffuseMap, read, 1)))
+                maps = 2;
+        } else if (id == ids.bumpEnvMap) {
+            std::unique_ptr<MeshMaterial> bump(new BumpEnvMaterial());
+            bump->CopyFrom(*current);
+            MeshMaterial* read = bump.get();
+            takeOver(std::move(bump), ReadBumpEnvMapChunk(ids.bumpEnvMap, read));
+        } else if (ids.lightMap != 0 && id == ids.lightMap) {
+            std::unique_ptr<MeshMaterial> light(new LightmapMaterial());
+            light->CopyFrom(*current);
+            MeshMaterial* read = light.get();
+            takeOver(std::move(light), ReadLightMapChunk(ids.lightMap, read));
+        } else if (!SkipChunk()) {
+            break;
+        }
+    }
+    made.release();
+    return current;
+}
+
+bool DcMaterialSerializer::WriteMaterialChunk(const MaterialChunkIds& ids, const MeshMaterial* m)
+{
+    const int start = Tell();
+    bool ok = WriteChunkHeader(ids.material, 0);
+    const MaterialColors& c = m->Colors;
+    const float values[14] = {c.diffuse[0],  c.diffuse[1],  c.diffuse[2],  c.diffuse[3], c.specular[0],
+                              c.specular[1], c.specular[2], c.power,       c.ambient[0], c.ambient[1],
+                              c.ambient[2],  c.emissive[0], c.emissive[1], c.emissive[2]};
+    ok = WriteFloatArray(values, 14) && ok;
+    if (m->Textures[0])
+        ok = WriteDiffuseMapChunk(ids.diffuseMap, m, 0) && ok;
+    if (const auto* dual = dynamic_cast<const DualTextureMaterial*>(m)) {
+        for (int i = 0; i < 3 && dual->Maps[i]; ++i)
+            ok = WriteDiffuseMapChunk(ids.diffuseMap, m, i + 1) && ok;
+    }
+    if (const auto* bump = dynamic_cast<const BumpEnvMaterial*>(m)) {
+        if (bump->EnvironmentMap)
+            ok = WriteBumpEnvMapChunk(ids.bumpEnvMap, m) && ok;
+    }
+    if (ids.lightMap != 0 && dynamic_cast<const LightmapMaterial*>(m))
+        ok = WriteLightMapChunk(ids.lightMap, m) && ok;
+    return EndChunk(start) && ok;
+}
+
+bool DcMaterialSerializer::WriteDiffuseMapChunk(uint16_t id, const MeshMaterial* m, int index)
+{
+    const auto* dual = dynamic_cast<const DualTextureMaterial*>(m);
+    DcTexture* texture = index == 0 ? m->Textures[0].Get() : (dual ? dual->Maps[index - 1].Get() : nullptr);
+    const int start = Tell();
+    bool ok = WriteChunkHeader(id, 0);
+    ok = WriteString(texture ? texture->GetName() : std::string()) && ok;
+    const uint8_t codes[3] = {texture ? CodeFromAddress(texture->AddressU) : uint8_t(0),
+                              texture ? CodeFromAddress(texture->AddressV) : uint8_t(0),
+                              index == 0 ? m->TexCoordSet : (dual ? dual->MapTexCoordSets[index - 1] : uint8_t(0))};
+    ok = WriteBytes(codes, 3) && ok;
+    float t[6] = {1, 0, 0, 1, 0, 0};
+    if (const Matrix* matrix = m->GetTextureTransform(index)) {
+        const Matrix& x = *matrix;
+        t[0] = x(0, 0);
+        t[1] = x(0, 1);
+        t[2] = x(1, 0);
+        t[3] = x(1, 1);
+        t[4] = x(3, 0);
+        t[5] = x(3, 1);
+    }
+    ok = WriteFloatArray(t, 6) && ok;
+    if (index > 0 && dual && dual->Masks[index - 1])
+        ok = WriteString(dual->Masks[index - 1]->GetName()) && ok;
+    return EndChunk(start) && ok;
+}
+
+bool DcMaterialSerializer::WriteBumpEnvMapChunk(uint16_t id, const MeshMaterial* m)
+{
+    const auto* bump = dynamic_cast<const BumpEnvMaterial*>(m);
+    const int start = Tell();
+    bool ok = WriteChunkHeader(id, 0);
+    ok = WriteString(bump && bump->EnvironmentMap ? bump->EnvironmentMap->GetName() : std::string()) && ok;
+    if (bump && bump->BumpMap) {
+        ok = WriteString(bump->BumpMap->GetName()) && ok;
+        ok = WriteFloatArray(&bump->Bumpiness, 1) && ok;
+    } else {
+        ok = WriteString(std::string()) && ok;
+    }
+    return EndChunk(start) && ok;
+}
+
+bool DcMaterialSerializer::WriteLightMapChunk(uint16_t id, const MeshMaterial* m)
+{
+    const int start = Tell();
+    bool ok = WriteChunkHeader(id, 0);
+    if (const auto* light = dynamic_cast<const LightmapMaterial*>(m)) {
+        if (light->LightMap)
+            ok = WriteBytes(&light->LightMapTexCoordSet, 1) && ok;
+    }
+    return EndChunk(start) && ok;
 }

@@ -33,6 +33,15 @@ protected:
         int end_;
     };
 
+    // The ids of a file's material chunks; lightMap 0 where the file has no
+    // light maps.
+    struct MaterialChunkIds {
+        uint16_t material;
+        uint16_t diffuseMap;
+        uint16_t bumpEnvMap;
+        uint16_t lightMap;
+    };
+
     // Writes the line to the debug output after the prefix.
     void Say(const std::string& text) const;
     // Reads the next chunk header when its id is the expected one; on a wrong
@@ -40,6 +49,8 @@ protected:
     bool EnterExpected(uint16_t expected, const char* failure, int* end);
     // Bytes left before the innermost chunk's end.
     size_t Remaining() const;
+    // Skips the next chunk whole; false when no header can be read.
+    bool SkipChunk();
 
     // The texture manager's texture of that name; null for an empty name or
     // without a manager.
@@ -73,6 +84,22 @@ protected:
     // False without a bump-environment material, environment name or
     // texture; a missing bump map only leaves it unset.
     bool ReadBumpEnvMapChunk(uint16_t id, MeshMaterial* material);
+    // A light map chunk of that id: the light map's texture-coordinate set,
+    // when there. False without a lightmap material.
+    bool ReadLightMapChunk(uint16_t id, MeshMaterial* material);
+    // A material chunk read into material (a new plain one when null): its
+    // colours, then its maps. A second diffuse map, a bump-environment map or
+    // a light map wants a material of its own kind, which takes a copy of
+    // what was read before it; chunks of other ids are skipped. Answers the
+    // material that holds the result, material itself or a new one that the
+    // caller takes, or null after a failure (material stays the caller's).
+    MeshMaterial* ReadMaterialChunk(const MaterialChunkIds& ids, MeshMaterial* material);
+
+    // The writers of the chunks above, each true when every byte went out.
+    bool WriteMaterialChunk(const MaterialChunkIds& ids, const MeshMaterial* material);
+    bool WriteDiffuseMapChunk(uint16_t id, const MeshMaterial* material, int index);
+    bool WriteBumpEnvMapChunk(uint16_t id, const MeshMaterial* material);
+    bool WriteLightMapChunk(uint16_t id, const MeshMaterial* material);
 
 private:
     const char* logPrefix_;

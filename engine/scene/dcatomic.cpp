@@ -74,41 +74,58 @@ DcAtomic* DcAtomic::Clone() const
     return copy;
 }
 
-void DcAtomic::GetLocalBoundingBox(BoundingBox& box) const
+namespace {
+
+Vec3 Mix(const Vec3& u, const Vec3& v, float f)
+{
+    return Vec3(u.x * (1 - f) + v.x * f, u.y * (1 - f) + v.y * f, u.z * (1 - f) + v.z * f);
+}
+
+}  // namespace
+
+bool DcAtomic::BoundsTargets(const DcMorphTarget** a, const DcMorphTarget** b) const
 {
     if (!geometry_ || !geometry_->GetMorphTarget(0))
+        return false;
+    *a = morph_ ? geometry_->GetMorphTarget(morph_->target0) : nullptr;
+    *b = morph_ ? geometry_->GetMorphTarget(morph_->target1) : nullptr;
+    if (!*a || !*b) {
+        *a = geometry_->GetMorphTarget(0);
+        *b = nullptr;
+    }
+    return true;
+}
+
+void DcAtomic::GetLocalBoundingBox(BoundingBox& box) const
+{
+    const DcMorphTarget* a = nullptr;
+    const DcMorphTarget* b = nullptr;
+    if (!BoundsTargets(&a, &b))
         return;
-    const DcMorphTarget* a = morph_ ? geometry_->GetMorphTarget(morph_->target0) : nullptr;
-    const DcMorphTarget* b = morph_ ? geometry_->GetMorphTarget(morph_->target1) : nullptr;
-    if (!a || !b) {
-        box = geometry_->GetMorphTarget(0)->GetBoundingBox();
+    if (!b) {
+        box = a->GetBoundingBox();
         return;
     }
     const float f = morph_->factor;
     const BoundingBox& p = a->GetBoundingBox();
     const BoundingBox& q = b->GetBoundingBox();
-    auto mix = [f](const Vec3& u, const Vec3& v) {
-        return Vec3(u.x * (1 - f) + v.x * f, u.y * (1 - f) + v.y * f, u.z * (1 - f) + v.z * f);
-    };
-    box.Set(mix(p.Min(), q.Min()), mix(p.Max(), q.Max()));
+    box.Set(Mix(p.Min(), q.Min(), f), Mix(p.Max(), q.Max(), f));
 }
 
 void DcAtomic::GetLocalBoundingSphere(BoundingSphere& sphere) const
 {
-    if (!geometry_ || !geometry_->GetMorphTarget(0))
+    const DcMorphTarget* a = nullptr;
+    const DcMorphTarget* b = nullptr;
+    if (!BoundsTargets(&a, &b))
         return;
-    const DcMorphTarget* a = morph_ ? geometry_->GetMorphTarget(morph_->target0) : nullptr;
-    const DcMorphTarget* b = morph_ ? geometry_->GetMorphTarget(morph_->target1) : nullptr;
-    if (!a || !b) {
-        sphere = geometry_->GetMorphTarget(0)->GetBoundingSphere();
+    if (!b) {
+        sphere = a->GetBoundingSphere();
         return;
     }
     const float f = morph_->factor;
     const BoundingSphere& p = a->GetBoundingSphere();
     const BoundingSphere& q = b->GetBoundingSphere();
-    const Vec3 c(p.Centre().x * (1 - f) + q.Centre().x * f, p.Centre().y * (1 - f) + q.Centre().y * f,
-                 p.Centre().z * (1 - f) + q.Centre().z * f);
-    sphere.Set(c, p.Radius() * (1 - f) + q.Radius() * f);
+    sphere.Set(Mix(p.Centre(), q.Centre(), f), p.Radius() * (1 - f) + q.Radius() * f);
 }
 
 void DcAtomic::GetWorldBoundingBox(BoundingBox& box) const

@@ -84,6 +84,11 @@ public:
     SkinState* GetSkinState() const { return skin_.get(); }
 
 private:
+    // The morph targets the local bounds come from: the two the atomic
+    // blends, or the geometry's first alone (b null) when it blends none.
+    // False without a geometry or a first target.
+    bool BoundsTargets(const DcMorphTarget** a, const DcMorphTarget** b) const;
+
     DcGeometry* geometry_ = nullptr;  // one counted reference
     DcFrame* frame_ = nullptr;
     DcClump* clump_ = nullptr;

@@ -237,50 +237,11 @@ bool DcMeshSerializer::ReadMaterialSet(DcGeometry* geometry)
 
 MeshMaterial* DcMeshSerializer::ReadMaterial(MeshMaterial* material)
 {
-    std::unique_ptr<MeshMaterial> m(material ? material : new MeshMaterial());
-    int end = 0;
-    if (!EnterExpected(kMaterial, "Read material failed(invalid chunk id).\n", &end))
-        return nullptr;
-    ChunkScope scope(this, end);
-    if (!ReadMaterialColors(m->Colors))
-        return nullptr;
-    int maps = 0;
-    while (Tell() >= 0 && Tell() < end) {
-        const uint16_t id = PeekChunkId();
-        if (id == kDiffuseMap && maps != 1) {
-            if (ReadDiffuseMap(m.get(), maps))
-                ++maps;
-        } else if (id == kDiffuseMap) {
-            std::unique_ptr<DualTextureMaterial> dual(new DualTextureMaterial());
-            dual->CopyFrom(*m);
-            if (ReadDiffuseMap(dual.get(), 1)) {
-                m.reset(dual.release());
-                maps = 2;
-            }
-        } else if (id == kBumpEnvMaps) {
-            std::unique_ptr<BumpEnvMaterial> bump(new BumpEnvMaterial());
-            bump->CopyFrom(*m);
-            if (ReadBumpEnvMaps(bump.get()))
-                m.reset(bump.release());
-        } else if (id == kLightMap) {
-            std::unique_ptr<LightmapMaterial> light(new LightmapMaterial());
-            light->CopyFrom(*m);
-            if (ReadLightMap(light.get()))
-                m.reset(light.release());
-        } else {
-            uint16_t skipped = 0;
-            uint32_t size = 0;
-            if (!ReadChunkHeader(skipped, size))
-                break;
-            LeaveChunk(EnterChunk(size));
-        }
-    }
-    return m.release();
-}
-
-bool DcMeshSerializer::ReadDiffuseMap(MeshMaterial* material, int index)
-{
-    return ReadDiffuseMapChunk(kDiffuseMap, material, index);
+    std::unique_ptr<MeshMaterial> taken(material);
+    MeshMaterial* read = ReadMaterialChunk(kMaterialChunks, material);
+    if (read == material)
+        taken.release();
+    return read;
 }
 
 void DcMeshSerializer::UseAlphaMask(DualTextureMaterial* dual, int index, DcTexture* texture,
@@ -303,26 +264,6 @@ void DcMeshSerializer::UseAlphaMask(DualTextureMaterial* dual, int index, DcText
             dual->Masks[index - 1] = mask;
         }
     }
-}
-
-bool DcMeshSerializer::ReadBumpEnvMaps(MeshMaterial* material)
-{
-    return ReadBumpEnvMapChunk(kBumpEnvMaps, material);
-}
-
-bool DcMeshSerializer::ReadLightMap(MeshMaterial* material)
-{
-    auto* light = dynamic_cast<LightmapMaterial*>(material);
-    int end = 0;
-    if (!EnterExpected(kLightMap, "Read light-map-map failed(invalid chunk id).\n", &end))
-        return false;
-    ChunkScope scope(this, end);
-    if (!light)
-        return false;
-    uint8_t set = 0;
-    if (Tell() < end && ReadBytes(&set, 1))
-        light->LightMapTexCoordSet = set;
-    return true;
 }
 
 bool DcMeshSerializer::ReadFaces(DcGeometry* geometry)
@@ -638,83 +579,7 @@ bool DcMeshSerializer::WriteMaterialSet(const DcGeometry* geometry)
     WriteU16Array(&count, 1);
     MeshMaterial plain;
     for (int i = 0; i < count; ++i)
-        WriteMaterial(geometry->GetMaterial(i) ? geometry->GetMaterial(i) : &plain);
-    return EndChunk(start);
-}
-
-bool DcMeshSerializer::WriteMaterial(const MeshMaterial* m)
-{
-    const int start = Tell();
-    WriteChunkHeader(kMaterial, 0);
-    const MaterialColors& c = m->Colors;
-    const float values[14] = {c.diffuse[0],  c.diffuse[1],  c.diffuse[2],  c.diffuse[3], c.specular[0],
-                              c.specular[1], c.specular[2], c.power,       c.ambient[0], c.ambient[1],
-                              c.ambient[2],  c.emissive[0], c.emissive[1], c.emissive[2]};
-    WriteFloatArray(values, 14);
-    if (m->Textures[0])
-        WriteDiffuseMap(m, 0);
-    if (const auto* dual = dynamic_cast<const DualTextureMaterial*>(m)) {
-        for (int i = 0; i < 3 && dual->Maps[i]; ++i)
-            WriteDiffuseMap(m, i + 1);
-    }
-    if (const auto* bump = dynamic_cast<const BumpEnvMaterial*>(m)) {
-        if (bump->EnvironmentMap)
-            WriteBumpEnvMaps(m);
-    }
-    if (dynamic_cast<const LightmapMaterial*>(m))
-        WriteLightMap(m);
-    return EndChunk(start);
-}
-
-bool DcMeshSerializer::WriteDiffuseMap(const MeshMaterial* m, int index)
-{
-    const auto* dual = dynamic_cast<const DualTextureMaterial*>(m);
-    DcTexture* texture = index == 0 ? m->Textures[0].Get() : (dual ? dual->Maps[index - 1].Get() : nullptr);
-    const int start = Tell();
-    WriteChunkHeader(kDiffuseMap, 0);
-    WriteString(texture ? texture->GetName() : std::string());
-    const uint8_t codes[3] = {CodeFromAddress(texture ? texture->AddressU : 1),
-                              CodeFromAddress(texture ? texture->AddressV : 1),
-                              index == 0 ? m->TexCoordSet : (dual ? dual->MapTexCoordSets[index - 1] : uint8_t(0))};
-    WriteBytes(codes, 3);
-    float t[6] = {1, 0, 0, 1, 0, 0};
-    if (const Matrix* matrix = m->GetTextureTransform(index)) {
-        const Matrix& x = *matrix;
-        t[0] = x(0, 0);
-        t[1] = x(0, 1);
-        t[2] = x(1, 0);
-        t[3] = x(1, 1);
-        t[4] = x(3, 0);
-        t[5] = x(3, 1);
-    }
-    WriteFloatArray(t, 6);
-    if (index > 0 && dual && dual->Masks[index - 1])
-        WriteString(dual->Masks[index - 1]->GetName());
-    return EndChunk(start);
-}
-
-bool DcMeshSerializer::WriteBumpEnvMaps(const MeshMaterial* m)
-{
-    const auto* bump = dynamic_cast<const BumpEnvMaterial*>(m);
-    const int start = Tell();
-    WriteChunkHeader(kBumpEnvMaps, 0);
-    WriteString(bump && bump->EnvironmentMap ? bump->EnvironmentMap->GetName() : std::string());
-    if (bump && bump->EnvironmentMap) {
-        WriteString(bump->BumpMap ? bump->BumpMap->GetName() : std::string());
-        if (bump->BumpMap)
-            WriteFloatArray(&bump->Bumpiness, 1);
-    }
-    return EndChunk(start);
-}
-
-bool DcMeshSerializer::WriteLightMap(const MeshMaterial* m)
-{
-    const int start = Tell();
-    WriteChunkHeader(kLightMap, 0);
-    if (const auto* light = dynamic_cast<const LightmapMaterial*>(m)) {
-        if (light->LightMap)
-            WriteBytes(&light->LightMapTexCoordSet, 1);
-    }
+        WriteMaterialChunk(kMaterialChunks, geometry->GetMaterial(i) ? geometry->GetMaterial(i) : &plain);
     return EndChunk(start);
 }
 

@@ -59,9 +59,6 @@ public:
     // Takes the material; answers the material that holds what was read
     // (an upgraded kind, or the same one), or null after a failure.
     MeshMaterial* ReadMaterial(MeshMaterial* material);
-    bool ReadDiffuseMap(MeshMaterial* material, int index);
-    bool ReadBumpEnvMaps(MeshMaterial* material);
-    bool ReadLightMap(MeshMaterial* material);
     bool ReadFaces(DcGeometry* geometry);
     bool ReadVertexColors(DcGeometry* geometry);
     bool ReadTexCoords(DcGeometry* geometry);
@@ -76,10 +73,6 @@ public:
     bool WriteAtomic(const DcAtomic* atomic);
     bool WriteGeometry(DcGeometry* geometry);
     bool WriteMaterialSet(const DcGeometry* geometry);
-    bool WriteMaterial(const MeshMaterial* material);
-    bool WriteDiffuseMap(const MeshMaterial* material, int index);
-    bool WriteBumpEnvMaps(const MeshMaterial* material);
-    bool WriteLightMap(const MeshMaterial* material);
     bool WriteFaces(DcGeometry* geometry);
     bool WriteVertexColors(DcGeometry* geometry);
     bool WriteTexCoords(DcGeometry* geometry);
@@ -93,6 +86,8 @@ protected:
     void UseAlphaMask(DualTextureMaterial* dual, int index, DcTexture* texture, const std::string& maskName) override;
 
 private:
+    static constexpr MaterialChunkIds kMaterialChunks{kMaterial, kDiffuseMap, kBumpEnvMaps, kLightMap};
+
     DcClump* clump_;
 };
 

@@ -41,18 +41,11 @@ bool SkeletonTrack::Sample(float time, Quaternion* rotation, Vec3* scale, Vec3* 
         *translation = k.translation;
         return true;
     };
-    if (time >= keys_.back().time)
+    const size_t k = FindKeySpan(keys_, time, cursor_);
+    if (k == keys_.size())
         return take(keys_.back());
-    if (!(time > keys_.front().time))
-        return take(keys_.front());
-    if (cursor_ >= keys_.size() || time < keys_[cursor_].time)
-        cursor_ = 0;
-    size_t k = cursor_;
-    while (k + 1 < keys_.size() && time > keys_[k].time)
-        ++k;
     if (k == 0)
         return take(keys_.front());
-    cursor_ = k - 1;
     const SkeletonKey& a = keys_[k - 1];
     const SkeletonKey& b = keys_[k];
     const float span = b.time - a.time;

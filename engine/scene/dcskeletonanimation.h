@@ -14,6 +14,27 @@ class SkinState;
 // and b is below 0 (the shorter way round). Not normalised.
 Quaternion QuaternionBlend(const Quaternion& a, const Quaternion& b, float f);
 
+// Where time falls among keys (not empty, ascending time): 0 at or before
+// the first key and for a NaN time, keys.size() at or after the last, else
+// the k with time in (keys[k - 1].time, keys[k].time]. The search starts at
+// cursor, the left key of the last span found, which it keeps: steadily
+// increasing times cost O(1), a jump back starts again at the first key.
+template <class Key>
+size_t FindKeySpan(const std::vector<Key>& keys, float time, size_t& cursor)
+{
+    if (time >= keys.back().time)
+        return keys.size();
+    if (!(time > keys.front().time))
+        return 0;
+    if (cursor >= keys.size() || time < keys[cursor].time)
+        cursor = 0;
+    size_t k = cursor;
+    while (k + 1 < keys.size() && time > keys[k].time)
+        ++k;
+    cursor = k - 1;
+    return k;
+}
+
 // One key of a bone's track.
 struct SkeletonKey {
     float time = 0;

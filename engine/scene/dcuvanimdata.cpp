@@ -25,16 +25,11 @@ bool UVTrack::Sample(float time, Quaternion* rotation, float scale[2], float off
         offset[1] = k.offset[1];
         return true;
     };
-    if (time >= keys_.back().time)
+    const size_t k = FindKeySpan(keys_, time, cursor_);
+    if (k == keys_.size())
         return take(keys_.back());
-    if (cursor_ >= keys_.size() || time < keys_[cursor_].time)
-        cursor_ = 0;
-    size_t k = cursor_;
-    while (k + 1 < keys_.size() && time > keys_[k].time)
-        ++k;
     if (k == 0)
         return take(keys_.front());
-    cursor_ = k - 1;
     const UVKey& a = keys_[k - 1];
     const UVKey& b = keys_[k];
     if (Hold)

@@ -330,12 +330,7 @@ void Emitter::InitParticle(int count, const Vec3& v)
     }
     const Vec3 pathStep = Mul(Sub(Row(W, 3), lastPosition_), 1.0f / static_cast<float>(count));
     Vec3 running = lastPosition_;
-    const Vec3 axis = TransformDir(W, EmitDir);
-    const float axisLength = Length(axis);
-    const Vec3 d = axisLength > 0 ? Mul(axis, 1.0f / axisLength) : Vec3(0, 1, 0);
-    const Vec3 X = Cross(d, Vec3(d.y, d.z, -d.x));
-    const Vec3 Y = d;
-    const Vec3 Z = Cross(X, d);
+    const EmitFrame frame = EmitFrameAlong(TransformDir(W, EmitDir));
     const int slots = static_cast<int>(particles.size());
     for (int i = 0; count > 0 && i < slots && i < MaxParticles; ++i) {
         Particle& slot = particles[static_cast<size_t>(i)];
@@ -362,11 +357,7 @@ void Emitter::InitParticle(int count, const Vec3& v)
         if (UseMeshNormalAsVelocity && meshObject_->GetVertexNormal(vertex, &normal)) {
             p.Velocity = Add(Mul(TransformDir(W, normal), Speed), v);
         } else {
-            const float phi = ParticleRandom() * 2 * kPi;
-            const float theta = ParticleRandom() * ConeAngle * kPi / 180.0f;
-            const Vec3 local(std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta));
-            const Vec3 dir = Normalize(Add(Add(Mul(X, local.x), Mul(Y, local.y)), Mul(Z, local.z)));
-            p.Velocity = Add(Mul(dir, Speed), v);
+            p.Velocity = Add(Mul(Normalize(DrawConeDirection(frame)), Speed), v);
         }
         Vec3 at;
         // The index equal to the count reads nothing: the slot stays free.

@@ -127,39 +127,29 @@ void Entity::AdoptModelTransform()
     UpdateLocalTransform(m);
 }
 
-std::unique_ptr<EntityModel> Entity::LoadExtraMesh(const std::string& path) const
+bool Entity::LoadExtraMesh(const std::string& path, std::unique_ptr<EntityModel>& slot,
+                           std::unique_ptr<MeshPartition> WorldBase::*partition)
 {
     auto model = std::make_unique<EntityModel>();
     if (!model->Load(path))
-        return nullptr;
+        return false;
     model->SetTransform(EntityModel::GetTransform());
-    return model;
+    if (world_ && slot && slot->GetClump())
+        (world_->*partition)->RemoveOwner(slot->GetClump());
+    slot = std::move(model);
+    if (world_ && slot->GetClump())
+        (world_->*partition)->Add(slot->GetClump());
+    return true;
 }
 
 bool Entity::LoadBlockingMesh(const std::string& path)
 {
-    std::unique_ptr<EntityModel> model = LoadExtraMesh(path);
-    if (!model)
-        return false;
-    if (world_ && blockingMesh_ && blockingMesh_->GetClump())
-        world_->BlockingMeshes->RemoveOwner(blockingMesh_->GetClump());
-    blockingMesh_ = std::move(model);
-    if (world_ && blockingMesh_->GetClump())
-        world_->BlockingMeshes->Add(blockingMesh_->GetClump());
-    return true;
+    return LoadExtraMesh(path, blockingMesh_, &WorldBase::BlockingMeshes);
 }
 
 bool Entity::LoadWalkableMesh(const std::string& path)
 {
-    std::unique_ptr<EntityModel> model = LoadExtraMesh(path);
-    if (!model)
-        return false;
-    if (world_ && walkableMesh_ && walkableMesh_->GetClump())
-        world_->WalkableMeshes->RemoveOwner(walkableMesh_->GetClump());
-    walkableMesh_ = std::move(model);
-    if (world_ && walkableMesh_->GetClump())
-        world_->WalkableMeshes->Add(walkableMesh_->GetClump());
-    return true;
+    return LoadExtraMesh(path, walkableMesh_, &WorldBase::WalkableMeshes);
 }
 
 bool Entity::CreateShadow(int size)

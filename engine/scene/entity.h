@@ -11,6 +11,8 @@
 #include "engine/scene/materialset.h"
 #include "engine/scene/pxobject.h"
 
+class MeshPartition;
+
 class DcLight;
 class DxShadow;
 
@@ -114,8 +116,12 @@ public:
     bool SeeThroughActive = false;
 
 private:
-    // A new model from path; null when it does not load.
-    std::unique_ptr<EntityModel> LoadExtraMesh(const std::string& path) const;
+    // A new model from path into slot, one of the extra meshes, whose clump
+    // the world's partition of that kind (a WorldBase member) holds while
+    // the entity is in a world. False, with slot as it was, when the model
+    // does not load.
+    bool LoadExtraMesh(const std::string& path, std::unique_ptr<EntityModel>& slot,
+                       std::unique_ptr<MeshPartition> WorldBase::*partition);
     // Takes the clumps out of the current world's mesh partitions; the
     // entity stays in the world.
     void LeaveWorldPartitions();

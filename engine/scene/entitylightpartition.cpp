@@ -15,27 +15,6 @@ void RecordBox(void* item, BoundingBox* box)
     *box = static_cast<const EntityLightPartition::Record*>(item)->Box;
 }
 
-struct Collect {
-    const Vec3* centre;
-    float radius;
-    DcLight** out;
-    int n;
-    int count;
-};
-
-bool CollectNode(PartitionNode* node, void* user)
-{
-    Collect& c = *static_cast<Collect*>(user);
-    for (void* item : node->Items) {
-        if (c.count >= c.n)
-            return false;
-        const auto* record = static_cast<const EntityLightPartition::Record*>(item);
-        if (record->Light->IsEnabled() && record->Box.IntersectsSphere(*c.centre, c.radius))
-            c.out[c.count++] = record->Light;
-    }
-    return c.count < c.n;
-}
-
 }  // namespace
 
 EntityLightPartition::~EntityLightPartition()
@@ -112,7 +91,8 @@ int EntityLightPartition::CollectLights(const Vec3& centre, float radius, DcLigh
 {
     if (!out || n <= 0)
         return 0;
-    Collect c{&centre, radius, out, n, 0};
-    VisitSphere(centre, radius, CollectNode, &c);
-    return c.count;
+    return CollectInSphere(centre, radius, out, n, 0, [&](void* item) -> DcLight* {
+        const auto* record = static_cast<const Record*>(item);
+        return record->Light->IsEnabled() && record->Box.IntersectsSphere(centre, radius) ? record->Light : nullptr;
+    });
 }

@@ -33,29 +33,6 @@ bool Has(const std::vector<DcLight*>& list, const DcLight* light)
     return std::find(list.begin(), list.end(), light) != list.end();
 }
 
-struct Collect {
-    const Vec3* centre;
-    float radius;
-    DcLight** out;
-    int n;
-    int count;
-};
-
-bool CollectNode(PartitionNode* node, void* user)
-{
-    Collect& c = *static_cast<Collect*>(user);
-    for (void* item : node->Items) {
-        if (c.count >= c.n)
-            return false;
-        DcLight* light = static_cast<DcLight*>(item);
-        if (!light->IsEnabled())
-            continue;
-        if (BoundingSphere(light->GetPosition(), light->GetRadius()).IntersectsSphere(*c.centre, c.radius))
-            c.out[c.count++] = light;
-    }
-    return c.count < c.n;
-}
-
 }  // namespace
 
 LightPartition::~LightPartition()
@@ -145,9 +122,11 @@ int LightPartition::CollectLights(const Vec3& centre, float radius, DcLight** ou
     }
     if (count >= n)
         return count;
-    Collect c{&centre, radius, out, n, count};
-    VisitSphere(centre, radius, CollectNode, &c);
-    count = c.count;
+    count = CollectInSphere(centre, radius, out, n, count, [&](void* item) -> DcLight* {
+        DcLight* light = static_cast<DcLight*>(item);
+        const BoundingSphere reach(light->GetPosition(), light->GetRadius());
+        return light->IsEnabled() && reach.IntersectsSphere(centre, radius) ? light : nullptr;
+    });
     for (DcLight* light : Pending) {
         if (count >= n)
             break;

@@ -49,8 +49,38 @@ public:
     bool VisitSegment(const Vec3& start, const Vec3& end, PartitionNode::Callback callback, void* user) const;
     bool VisitSphere(const Vec3& centre, float radius, PartitionNode::Callback callback, void* user) const;
 
+    // Adds to out, which holds count of its n places, what pick(item) gives
+    // (null: nothing) for each item of the nodes the sphere reaches, in walk
+    // order, until out is full; answers the new count.
+    template <class T, class Pick>
+    int CollectInSphere(const Vec3& centre, float radius, T** out, int n, int count, Pick pick) const;
+
     PartitionNode* Root() const { return root_.get(); }
 
 private:
     std::unique_ptr<PartitionNode> root_;
 };
+
+template <class T, class Pick>
+int ObjectPartition::CollectInSphere(const Vec3& centre, float radius, T** out, int n, int count, Pick pick) const
+{
+    struct Collect {
+        Pick& pick;
+        T** out;
+        int n;
+        int count;
+    };
+    Collect c{pick, out, n, count};
+    const PartitionNode::Callback collect = [](PartitionNode* node, void* user) {
+        Collect& c = *static_cast<Collect*>(user);
+        for (void* item : node->Items) {
+            if (c.count >= c.n)
+                return false;
+            if (T* picked = c.pick(item))
+                c.out[c.count++] = picked;
+        }
+        return c.count < c.n;
+    };
+    VisitSphere(centre, radius, collect, &c);
+    return c.count;
+}

@@ -329,6 +329,22 @@ void PrtSystem::DrawAlphaAndColour(Particle& p, float inv) const
     p.ColorRate[2] = (ColorEnd.z - ColorStart.z) * inv;
 }
 
+PrtSystem::EmitFrame PrtSystem::EmitFrameAlong(const Vec3& axis)
+{
+    const float length = Length(axis);
+    const Vec3 d = length > 0 ? Mul(axis, 1.0f / length) : Vec3(0, 1, 0);
+    const Vec3 x = Cross(d, Vec3(d.y, d.z, -d.x));
+    return {x, d, Cross(x, d)};
+}
+
+Vec3 PrtSystem::DrawConeDirection(const EmitFrame& frame) const
+{
+    const float phi = ParticleRandom() * 2 * kPi;
+    const float theta = ParticleRandom() * ConeAngle * kPi / 180.0f;
+    const Vec3 local(std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta));
+    return Add(Add(Mul(frame.X, local.x), Mul(frame.Y, local.y)), Mul(frame.Z, local.z));
+}
+
 void PrtSystem::InitParticle(int count, const Vec3& v)
 {
     if (count < 1 || particles_.empty())
@@ -340,10 +356,7 @@ void PrtSystem::InitParticle(int count, const Vec3& v)
     Vec3 running = lastPosition_;
     const Vec3 axis = InLocalSpace ? EmitDir : TransformDir(WorldTransform, EmitDir);
     const float scale = Length(axis);
-    const Vec3 d = scale > 0 ? Mul(axis, 1.0f / scale) : Vec3(0, 1, 0);
-    const Vec3 X = Cross(d, Vec3(d.y, d.z, -d.x));
-    const Vec3 Y = d;
-    const Vec3 Z = Cross(X, d);
+    const EmitFrame frame = EmitFrameAlong(axis);
     const int slots = static_cast<int>(particles_.size());
     for (int i = 0; count > 0 && i < slots && i < MaxParticles; ++i) {
         Particle& p = particles_[static_cast<size_t>(i)];
@@ -376,10 +389,7 @@ void PrtSystem::InitParticle(int count, const Vec3& v)
             p.SizeRate2 = {2 * (SizeEnd.x - SizeMiddle.x) * inv * scale, 2 * (SizeEnd.y - SizeMiddle.y) * inv * scale};
         }
         p.Jitter = SpeedVar * scale;
-        const float phi = ParticleRandom() * 2 * kPi;
-        const float theta = ParticleRandom() * ConeAngle * kPi / 180.0f;
-        const Vec3 local(std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta));
-        const Vec3 dir = Add(Add(Mul(X, local.x), Mul(Y, local.y)), Mul(Z, local.z));
+        const Vec3 dir = DrawConeDirection(frame);
         p.Velocity = Mul(Add(Mul(dir, Speed), v), scale);
         Vec3 at;
         at.x = ParticleRandom() * h.x + c.x;

@@ -129,6 +129,18 @@ protected:
     bool DrawLife(float* life) const;
     void DrawAlphaAndColour(Particle& p, float inv) const;
 
+    // The frame a particle leaves in: Y the emit axis made unit (up for a
+    // zero axis), X and Z across it.
+    struct EmitFrame {
+        Vec3 X;
+        Vec3 Y;
+        Vec3 Z;
+    };
+    static EmitFrame EmitFrameAlong(const Vec3& axis);
+    // A random direction at most ConeAngle degrees off frame.Y, as long as
+    // the frame's axes make it.
+    Vec3 DrawConeDirection(const EmitFrame& frame) const;
+
     int MaxParticles = 100;
     Vec3 lastPosition_{0, 0, 0};
 

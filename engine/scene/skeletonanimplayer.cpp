@@ -65,6 +65,32 @@ bool SkeletonAnimPlayer::CopyFrom(SkeletonAnimPlayer& source)
     return true;
 }
 
+template <class Combine>
+bool SkeletonAnimPlayer::CombinePoses(const SkeletonAnimPlayer& lead, const SkeletonAnimPlayer& other, Combine combine)
+{
+    if (!lead.animation_ || !other.animation_ || lead.animation_->GetFrameMapCount() == 0 ||
+        other.animation_->GetFrameMapCount() == 0)
+        return false;
+    const std::vector<int32_t> mapLead = lead.animation_->GetFrameMap();
+    const std::vector<int32_t> mapOther = other.animation_->GetFrameMap();
+    for (size_t i = 0; i < mapLead.size(); ++i) {
+        const int32_t tl = mapLead[i];
+        if (tl < 0 || tl >= lead.GetBoneCount() || tl >= GetBoneCount())
+            continue;
+        const int32_t to = i < mapOther.size() ? mapOther[i] : -1;
+        const BonePose& pl = lead.poses_[tl];
+        BonePose& out = poses_[tl];
+        if (to < 0 || to >= other.GetBoneCount()) {
+            out.rotation = pl.rotation;
+            out.scale = pl.scale;
+            out.translation = pl.translation;
+            continue;
+        }
+        combine(pl, other.poses_[to], out);
+    }
+    return true;
+}
+
 bool SkeletonAnimPlayer::Blend(SkeletonAnimPlayer& a, SkeletonAnimPlayer& b, float w)
 {
     if (w <= 0)
@@ -73,62 +99,24 @@ bool SkeletonAnimPlayer::Blend(SkeletonAnimPlayer& a, SkeletonAnimPlayer& b, flo
         return CopyFrom(b);
     CS_Lock::Guard guard(lock_);
     SetAnimation(b.animation_);
-    if (!a.animation_ || !b.animation_ || a.animation_->GetFrameMapCount() == 0 ||
-        b.animation_->GetFrameMapCount() == 0)
-        return false;
-    const std::vector<int32_t> mapA = a.animation_->GetFrameMap();
-    const std::vector<int32_t> mapB = b.animation_->GetFrameMap();
-    for (size_t i = 0; i < mapB.size(); ++i) {
-        const int32_t tb = mapB[i];
-        if (tb < 0 || tb >= b.GetBoneCount() || tb >= GetBoneCount())
-            continue;
-        const int32_t ta = i < mapA.size() ? mapA[i] : -1;
-        const BonePose& pb = b.poses_[tb];
-        BonePose& out = poses_[tb];
-        if (ta < 0 || ta >= a.GetBoneCount()) {
-            out.rotation = pb.rotation;
-            out.scale = pb.scale;
-            out.translation = pb.translation;
-            continue;
-        }
-        const BonePose& pa = a.poses_[ta];
+    return CombinePoses(b, a, [w](const BonePose& pb, const BonePose& pa, BonePose& out) {
         out.rotation = QuaternionBlend(pa.rotation, pb.rotation, w);
         out.scale = Vec3(pa.scale.x * (1 - w) + pb.scale.x * w, pa.scale.y * (1 - w) + pb.scale.y * w,
                          pa.scale.z * (1 - w) + pb.scale.z * w);
         out.translation = Vec3(pa.translation.x * (1 - w) + pb.translation.x * w,
                                pa.translation.y * (1 - w) + pb.translation.y * w,
                                pa.translation.z * (1 - w) + pb.translation.z * w);
-    }
-    return true;
+    });
 }
 
 bool SkeletonAnimPlayer::Add(SkeletonAnimPlayer& base, SkeletonAnimPlayer& relative)
 {
     CS_Lock::Guard guard(lock_);
-    if (!base.animation_ || !relative.animation_ || base.animation_->GetFrameMapCount() == 0 ||
-        relative.animation_->GetFrameMapCount() == 0)
-        return false;
-    const std::vector<int32_t> mapBase = base.animation_->GetFrameMap();
-    const std::vector<int32_t> mapRel = relative.animation_->GetFrameMap();
-    for (size_t i = 0; i < mapBase.size(); ++i) {
-        const int32_t tb = mapBase[i];
-        if (tb < 0 || tb >= base.GetBoneCount() || tb >= GetBoneCount())
-            continue;
-        const int32_t tr = i < mapRel.size() ? mapRel[i] : -1;
-        const BonePose& pb = base.poses_[tb];
-        BonePose& out = poses_[tb];
-        if (tr < 0 || tr >= relative.GetBoneCount()) {
-            out.rotation = pb.rotation;
-            out.scale = pb.scale;
-            out.translation = pb.translation;
-            continue;
-        }
-        const BonePose& pr = relative.poses_[tr];
+    return CombinePoses(base, relative, [](const BonePose& pb, const BonePose& pr, BonePose& out) {
         out.rotation = Quaternion(pb.rotation.x + pr.rotation.x, pb.rotation.y + pr.rotation.y,
                                   pb.rotation.z + pr.rotation.z, pb.rotation.w + pr.rotation.w);
         out.scale = Vec3(pb.scale.x + pr.scale.x, pb.scale.y + pr.scale.y, pb.scale.z + pr.scale.z);
         out.translation = Vec3(pb.translation.x + pr.translation.x, pb.translation.y + pr.translation.y,
                                pb.translation.z + pr.translation.z);
-    }
-    return true;
+    });
 }

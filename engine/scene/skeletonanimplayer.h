@@ -32,6 +32,13 @@ public:
     float GetTime() const { return time_; }
 
 private:
+    // Through lead's frame map: each bone that lead and this player have
+    // takes combine(lead's pose, other's pose for the same map entry), or
+    // lead's pose where other has no bone there. False when either has no
+    // animation or an empty frame map.
+    template <class Combine>
+    bool CombinePoses(const SkeletonAnimPlayer& lead, const SkeletonAnimPlayer& other, Combine combine);
+
     std::vector<BonePose> poses_;
     DcSkeletonAnimation* animation_ = nullptr;
     float time_ = 0;

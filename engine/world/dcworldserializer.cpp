@@ -21,15 +21,6 @@ constexpr size_t kMinFaceTankChunk = 6 + 4;
 
 }  // namespace
 
-bool DcWorldSerializer::SkipChunk()
-{
-    uint16_t id = 0;
-    uint32_t size = 0;
-    if (!ReadChunkHeader(id, size))
-        return false;
-    return LeaveChunk(EnterChunk(size));
-}
-
 // ---------------------------------------------------------------- reading
 
 bool DcWorldSerializer::ReadWorld()
@@ -97,56 +88,11 @@ bool DcWorldSerializer::ReadMaterialSet()
         world_->AddMaterials(count - world_->GetMaterialCount());
     for (int i = 0; i < count; ++i) {
         MeshMaterial* old = world_->GetMaterial(i);
-        MeshMaterial* read = ReadMaterial(old);
+        MeshMaterial* read = ReadMaterialChunk(kMaterialChunks, old);
         if (read != old)
             world_->SetMaterial(i, read);
     }
     return true;
-}
-
-MeshMaterial* DcWorldSerializer::ReadMaterial(MeshMaterial* material)
-{
-    // The slot may be empty after an earlier failed read.
-    std::unique_ptr<MeshMaterial> made(material ? nullptr : new MeshMaterial());
-    MeshMaterial* current = material ? material : made.get();
-    int end = 0;
-    if (!EnterExpected(kMaterial, "Read material failed(invalid chunk id).\n", &end))
-        return nullptr;
-    ChunkScope scope(this, end);
-    if (!ReadMaterialColors(current->Colors))
-        return nullptr;
-    int maps = 0;
-    while (Tell() >= 0 && Tell() < end) {
-        const uint16_t id = PeekChunkId();
-        if (id == kDiffuseMap && maps != 1) {
-            if (ReadDiffuseMap(current, maps))
-                ++maps;
-        } else if (id == kDiffuseMap) {
-            std::unique_ptr<DualTextureMaterial> dual(new DualTextureMaterial());
-            dual->CopyFrom(*current);
-            if (ReadDiffuseMap(dual.get(), 1)) {
-                made.reset(dual.release());
-                current = made.get();
-                maps = 2;
-            }
-        } else if (id == kBumpEnvMap) {
-            std::unique_ptr<BumpEnvMaterial> bump(new BumpEnvMaterial());
-            bump->CopyFrom(*current);
-            if (ReadBumpEnvMap(bump.get())) {
-                made.reset(bump.release());
-                current = made.get();
-            }
-        } else if (!SkipChunk()) {
-            break;
-        }
-    }
-    made.release();
-    return current;
-}
-
-bool DcWorldSerializer::ReadDiffuseMap(MeshMaterial* material, int index)
-{
-    return ReadDiffuseMapChunk(kDiffuseMap, material, index);
 }
 
 void DcWorldSerializer::UseAlphaMask(DualTextureMaterial* dual, int index, DcTexture* texture,
@@ -165,11 +111,6 @@ void DcWorldSerializer::UseAlphaMask(DualTextureMaterial* dual, int index, DcTex
     } else {
         Say("Read alpha map " + maskName + " failed.\n");
     }
-}
-
-bool DcWorldSerializer::ReadBumpEnvMap(MeshMaterial* material)
-{
-    return ReadBumpEnvMapChunk(kBumpEnvMap, material);
 }
 
 bool DcWorldSerializer::ReadVertexTankSet()
@@ -333,71 +274,7 @@ bool DcWorldSerializer::WriteMaterialSet()
     MeshMaterial plain;
     for (int i = 0; i < count; ++i) {
         const MeshMaterial* m = world_->GetMaterial(i);
-        ok = WriteMaterial(m ? m : &plain) && ok;
-    }
-    return EndChunk(start) && ok;
-}
-
-bool DcWorldSerializer::WriteMaterial(const MeshMaterial* m)
-{
-    const int start = Tell();
-    bool ok = WriteChunkHeader(kMaterial, 0);
-    const MaterialColors& c = m->Colors;
-    const float values[14] = {c.diffuse[0],  c.diffuse[1],  c.diffuse[2],  c.diffuse[3], c.specular[0],
-                              c.specular[1], c.specular[2], c.power,       c.ambient[0], c.ambient[1],
-                              c.ambient[2],  c.emissive[0], c.emissive[1], c.emissive[2]};
-    ok = WriteFloatArray(values, 14) && ok;
-    if (m->Textures[0])
-        ok = WriteDiffuseMap(m, 0) && ok;
-    if (m->GetKind() == MeshMaterial::kDualTexture) {
-        const auto* dual = static_cast<const DualTextureMaterial*>(m);
-        for (int i = 0; i < 3 && dual->Maps[i]; ++i)
-            ok = WriteDiffuseMap(m, i + 1) && ok;
-    } else if (m->GetKind() == MeshMaterial::kBumpEnv) {
-        if (static_cast<const BumpEnvMaterial*>(m)->EnvironmentMap)
-            ok = WriteBumpEnvMap(m) && ok;
-    }
-    return EndChunk(start) && ok;
-}
-
-bool DcWorldSerializer::WriteDiffuseMap(const MeshMaterial* m, int index)
-{
-    const auto* dual = dynamic_cast<const DualTextureMaterial*>(m);
-    DcTexture* texture = index == 0 ? m->Textures[0].Get() : (dual ? dual->Maps[index - 1].Get() : nullptr);
-    const int start = Tell();
-    bool ok = WriteChunkHeader(kDiffuseMap, 0);
-    ok = WriteString(texture ? texture->GetName() : std::string()) && ok;
-    const uint8_t codes[3] = {texture ? CodeFromAddress(texture->AddressU) : uint8_t(0),
-                              texture ? CodeFromAddress(texture->AddressV) : uint8_t(0),
-                              index == 0 ? m->TexCoordSet : (dual ? dual->MapTexCoordSets[index - 1] : uint8_t(0))};
-    ok = WriteBytes(codes, 3) && ok;
-    float t[6] = {1, 0, 0, 1, 0, 0};
-    if (const Matrix* matrix = m->GetTextureTransform(index)) {
-        const Matrix& x = *matrix;
-        t[0] = x(0, 0);
-        t[1] = x(0, 1);
-        t[2] = x(1, 0);
-        t[3] = x(1, 1);
-        t[4] = x(3, 0);
-        t[5] = x(3, 1);
-    }
-    ok = WriteFloatArray(t, 6) && ok;
-    if (index > 0 && dual && dual->Masks[index - 1])
-        ok = WriteString(dual->Masks[index - 1]->GetName()) && ok;
-    return EndChunk(start) && ok;
-}
-
-bool DcWorldSerializer::WriteBumpEnvMap(const MeshMaterial* m)
-{
-    const auto* bump = dynamic_cast<const BumpEnvMaterial*>(m);
-    const int start = Tell();
-    bool ok = WriteChunkHeader(kBumpEnvMap, 0);
-    ok = WriteString(bump && bump->EnvironmentMap ? bump->EnvironmentMap->GetName() : std::string()) && ok;
-    if (bump && bump->BumpMap) {
-        ok = WriteString(bump->BumpMap->GetName()) && ok;
-        ok = WriteFloatArray(&bump->Bumpiness, 1) && ok;
-    } else {
-        ok = WriteString(std::string()) && ok;
+        ok = WriteMaterialChunk(kMaterialChunks, m ? m : &plain) && ok;
     }
     return EndChunk(start) && ok;
 }

@@ -47,11 +47,6 @@ public:
     bool WriteWorld();
 
     bool ReadMaterialSet();
-    // Takes the material; answers the material that holds what was read (an
-    // upgraded kind, or the same one), or null after a failure.
-    MeshMaterial* ReadMaterial(MeshMaterial* material);
-    bool ReadDiffuseMap(MeshMaterial* material, int index);
-    bool ReadBumpEnvMap(MeshMaterial* material);
     bool ReadVertexTankSet();
     bool ReadVertexTank(DcWorldVertexTank* tank);
     bool ReadSector(DcWorldSector* sector, int depth = 0);
@@ -60,9 +55,6 @@ public:
     bool ReadFaceTank(DcWorldFaceTank* faces);
 
     bool WriteMaterialSet();
-    bool WriteMaterial(const MeshMaterial* material);
-    bool WriteDiffuseMap(const MeshMaterial* material, int index);
-    bool WriteBumpEnvMap(const MeshMaterial* material);
     bool WriteVertexTankSet();
     bool WriteVertexTank(DcWorldVertexTank* tank);
     bool WriteSector(const DcWorldSector* sector);
@@ -74,10 +66,10 @@ protected:
     void UseAlphaMask(DualTextureMaterial* dual, int index, DcTexture* texture, const std::string& maskName) override;
 
 private:
-    // Skips the next chunk whole; false when no header can be read.
-    bool SkipChunk();
     // Every face index below its tank's vertex count.
     bool FacesInRange(const DcWorldSector* sector, int depth) const;
+
+    static constexpr MaterialChunkIds kMaterialChunks{kMaterial, kDiffuseMap, kBumpEnvMap, 0};
 
     DcWorld* world_;
 };

@@ -225,9 +225,14 @@ def posted_symbol(request):
     return symbol, None
 
 
-class IntradayDay:
-    def __init__(self, state):
+class DayControl:
+    """The POST control of a made-up day: the posted symbol picks the day
+    (day(symbol) gives its scripts and the answer), whose scripts are
+    installed and whose answer goes back as JSON."""
+
+    def __init__(self, state, day):
         self.state = state
+        self.day = day
 
     def __call__(self, request, connection):
         if request.method != "POST":
@@ -235,11 +240,15 @@ class IntradayDay:
         symbol, error = posted_symbol(request)
         if error:
             return error
-        codes, scripts, feed = scenario(symbol)
+        scripts, answer = self.day(symbol)
         self.state.scripts.install(parse_scripts(scripts))
-        return Reply(200, json.dumps({"codes": codes, "feed": feed}).encode("utf-8"),
-                     [("Content-Type", "application/json")])
+        return Reply(200, json.dumps(answer).encode("utf-8"), [("Content-Type", "application/json")])
+
+
+def intraday_day(symbol):
+    codes, scripts, feed = scenario(symbol)
+    return scripts, {"codes": codes, "feed": feed}
 
 
 def register(table, state):
-    table.add(CONTROL_PATH, IntradayDay(state))
+    table.add(CONTROL_PATH, DayControl(state, intraday_day))

@@ -26,9 +26,7 @@ The five-minute bars: close = reference + ((i * 5) % 13 - 6) / 2 for bar i, volu
 
 import json
 
-from httpwire import Reply
-from intradayday import DATE, REFERENCE, MINUTES, OTHER_STOCK, minute_bars, posted_symbol
-from scripts import parse_scripts
+from intradayday import DATE, REFERENCE, MINUTES, OTHER_STOCK, DayControl, minute_bars
 
 CONTROL_PATH = "/_standin/realtime/poolday"
 API = "/kez2-api/"
@@ -104,20 +102,10 @@ def scenario(symbol):
     return scripts, feed
 
 
-class PoolDay:
-    def __init__(self, state):
-        self.state = state
-
-    def __call__(self, request, connection):
-        if request.method != "POST":
-            return Reply(405, b'{"error": "POST only"}', [("Content-Type", "application/json")])
-        symbol, error = posted_symbol(request)
-        if error:
-            return error
-        scripts, feed = scenario(symbol)
-        self.state.scripts.install(parse_scripts(scripts))
-        return Reply(200, json.dumps({"feed": feed}).encode("utf-8"), [("Content-Type", "application/json")])
+def pool_day(symbol):
+    scripts, feed = scenario(symbol)
+    return scripts, {"feed": feed}
 
 
 def register(table, state):
-    table.add(CONTROL_PATH, PoolDay(state))
+    table.add(CONTROL_PATH, DayControl(state, pool_day))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -404,9 +405,12 @@ TEST(UVTrack, HoldKeepsTheEarlierKey)
         float time;
         float u;
     };
+    // A NaN time, met with the search part way along, takes the first key
+    // rather than blending into NaN.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {1, 0, 0}, {1, 0.5f, 0}, {1, 1.5f, 10}, {1, 2, 20}, {1, 5, 20}, {1, 1, 0},
-        {0, 0.5f, 5}, {0, 1.5f, 15}, {0, 2, 20},
+        {0, 0.5f, 5}, {0, 1.5f, 15}, {0, nan, 0}, {0, 2, 20},
     };
     for (const Case& c : cases) {
         track->Hold = static_cast<uint8_t>(c.hold);

@@ -201,6 +201,25 @@ TEST_F(EntityTest, JoiningAWorldRegistersItsClumpsAndLeavingTakesThemOut)
         EXPECT_EQ(e->GetWorld(), &world);
         e->SetWorld(nullptr);
     }
+    // A blocking or walkable mesh loaded in the world takes the old one's
+    // place in its partition; one that does not load leaves the old one.
+    {
+        RefPtr<Entity> e = Model("model_cube.mdl", meshes);
+        e->SetWorld(&world);
+        ASSERT_TRUE(e->LoadBlockingMesh(EntityFixture("model_strip.mdl")));
+        ASSERT_TRUE(e->LoadWalkableMesh(EntityFixture("model_footprint.mdl")));
+        EXPECT_EQ(world.BlockingMeshes->Atomics().size(), 1u);
+        EXPECT_EQ(world.WalkableMeshes->Atomics().size(), 1u);
+        EXPECT_FALSE(world.BlockingMeshes->Add(e->GetBlockingMesh()->GetClump())) << "the new clump is in";
+        EXPECT_FALSE(world.WalkableMeshes->Add(e->GetWalkableMesh()->GetClump())) << "the new clump is in";
+        const EntityModel* kept = e->GetBlockingMesh();
+        EXPECT_FALSE(e->LoadBlockingMesh(EntityFixture("no_such_model.mdl")));
+        EXPECT_EQ(e->GetBlockingMesh(), kept);
+        EXPECT_EQ(world.BlockingMeshes->Atomics().size(), 1u);
+        e->SetWorld(nullptr);
+        EXPECT_TRUE(world.BlockingMeshes->Atomics().empty());
+        EXPECT_TRUE(world.WalkableMeshes->Atomics().empty());
+    }
     // An entity that goes away while in the world takes its clumps with it.
     {
         RefPtr<Entity> e = Model("model_cube.mdl", "<CameraCollidable>1</CameraCollidable>" + meshes);
