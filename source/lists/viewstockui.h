@@ -117,7 +117,10 @@ public:
     // One row's paint, part by part.
     struct RowPaint;
     void DrawSignBadges(Control* panel, MyStockInfo& row);
-    void DrawSignLetters(Control* label, MyStockInfo& row);
+    // The pool and warning letters from the label's left edge, within room
+    // pixels: a cell as wide as the label is high for each where they fit,
+    // else one word as wide as the room, in a smaller size where needed.
+    void DrawSignLetters(Control* label, MyStockInfo& row, int room);
     void DrawMiniChart(Control* panel, MyStockInfo& row);
     void DrawChipCells(Control* panel, MyStockInfo& row);
 

@@ -21,6 +21,8 @@
 namespace {
 
 const Color kOpenLine(186 / 255.0f, 103 / 255.0f, 53 / 255.0f, 1.0f);
+// The pixels a text bounded by the next column on its line leaves before it.
+constexpr int kColumnGap = 2;
 
 using Shifted = RowStamp;
 
@@ -47,7 +49,7 @@ void PaintLabelFitted(Control* control, const std::string& caption, int room)
     const int size = label->Font.size;
     int fit = label->Width;
     if (room > 0)
-        fit = std::min(fit, room - 2);
+        fit = std::min(fit, room - kColumnGap);
     if (width > fit && fit > 0 && size > 1)
         label->Font.size = std::max(1, static_cast<int>(static_cast<long long>(size) * fit / width));
     PaintLabel(label, caption, nullptr);
@@ -187,8 +189,17 @@ void ViewStockUI::RowPaint::Identity() const
         PaintLabelFitted(code, row.code, 0);
     }
     if (Control* signs = set[kSignLabel]) {
+        // The letters may take their line up to the next column on it.
+        int next = std::numeric_limits<int>::max();
+        for (int entry = 0; entry < kTemplateNames; ++entry) {
+            const Control* c = set[entry];
+            if (c && c != signs && c->Left > signs->Left && c->Top < signs->Top + signs->Height &&
+                signs->Top < c->Top + c->Height)
+                next = std::min(next, c->Left);
+        }
+        const int room = next == std::numeric_limits<int>::max() ? signs->Width : next - signs->Left - kColumnGap;
         Shifted at(signs, dx, dy);
-        ui.DrawSignLetters(signs, row);
+        ui.DrawSignLetters(signs, row, room);
     }
 }
 
@@ -424,19 +435,40 @@ void ViewStockUI::DrawSignBadges(Control* panel, MyStockInfo& row)
     }
 }
 
-void ViewStockUI::DrawSignLetters(Control* control, MyStockInfo& row)
+void ViewStockUI::DrawSignLetters(Control* control, MyStockInfo& row, int room)
 {
     auto* label = dynamic_cast<Label*>(control);
-    if (!label)
+    const int count = static_cast<int>(row.signLetters.size());
+    if (!label || count == 0)
         return;
-    label->Width = label->Height;
     const int left = label->Left;
-    for (char letter : row.signLetters) {
-        label->Caption = std::string(1, letter);
-        label->Paint();
-        label->Left += label->Width;
+    const int width = label->Width;
+    const int size = label->Font.size;
+    if (static_cast<long long>(label->Height) * count <= room) {
+        // A cell as wide as the label is high for each letter.
+        label->Width = label->Height;
+        for (char letter : row.signLetters) {
+            label->Caption = std::string(1, letter);
+            label->Paint();
+            label->Left += label->Width;
+        }
+    } else {
+        // One word over the room, in a smaller size where it is wider.
+        label->Width = std::max(0, room);
+        label->Caption = row.signLetters;
+        const int wide = RowStamp::CaptionWidth(label);
+        if (wide > label->Width && label->Width > 0 && size > 1) {
+            // Scaled at once, then a step at a time where rounding left it too wide.
+            label->Font.size = std::max(1, static_cast<int>(static_cast<long long>(size) * label->Width / wide));
+            while (label->Font.size > 1 && RowStamp::CaptionWidth(label) > label->Width)
+                --label->Font.size;
+        }
+        if (label->Width > 0)
+            label->Paint();
     }
     label->Left = left;
+    label->Width = width;
+    label->Font.size = size;
 }
 
 void ViewStockUI::DrawChipCells(Control* panel, MyStockInfo& row)
