@@ -71,4 +71,28 @@ void PutIntoEdit(Edit* edit, const std::string& text)
     edit->SetCaretFromX(edit->Width);
 }
 
+void PickInto(ListBox* list, Edit* edit)
+{
+    if (!list)
+        return;
+    const std::string entry = TakeSelection(list);
+    if (entry.empty())
+        return;
+    PutIntoEdit(edit, entry);
+    list->Hide();
+}
+
+void OnEditKey(ListBox* list, Edit* edit, int key, const std::function<void()>& confirm)
+{
+    if (!list)
+        return;
+    if (key == kKeyReturn) {
+        if (list->Visible)
+            PickInto(list, edit);
+        else
+            confirm();
+    }
+    StepSelection(list, key);
+}
+
 }  // namespace SearchDropDown

@@ -118,25 +118,10 @@ void SearchUI::RunSearch()
 
 void SearchUI::OnEditKeyDown(Control*, int key)
 {
-    if (!suggestions_)
-        return;
-    if (key == kKeyReturn) {
-        if (suggestions_->Visible)
-            PickSuggestion();
-        else
-            Confirm();
-    }
-    SearchDropDown::StepSelection(suggestions_, key);
+    SearchDropDown::OnEditKey(suggestions_, edit_, key, [this] { Confirm(); });
 }
 
-void SearchUI::PickSuggestion()
-{
-    const std::string entry = SearchDropDown::TakeSelection(suggestions_);
-    if (entry.empty())
-        return;
-    SearchDropDown::PutIntoEdit(edit_, entry);
-    suggestions_->Hide();
-}
+void SearchUI::PickSuggestion() { SearchDropDown::PickInto(suggestions_, edit_); }
 
 void SearchUI::Confirm()
 {

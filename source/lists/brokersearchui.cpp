@@ -168,25 +168,10 @@ void BrokerSearchUI::Search()
 
 void BrokerSearchUI::OnEditKey(Control*, int key)
 {
-    if (!resultList_)
-        return;
-    if (key == kKeyReturn) {
-        if (resultList_->Visible)
-            PickMatch();
-        else
-            Confirm();
-    }
-    SearchDropDown::StepSelection(resultList_, key);
+    SearchDropDown::OnEditKey(resultList_, edit_, key, [this] { Confirm(); });
 }
 
-void BrokerSearchUI::PickMatch()
-{
-    const std::string chosen = SearchDropDown::TakeSelection(resultList_);
-    if (chosen.empty())
-        return;
-    SearchDropDown::PutIntoEdit(edit_, chosen);
-    resultList_->Hide();
-}
+void BrokerSearchUI::PickMatch() { SearchDropDown::PickInto(resultList_, edit_); }
 
 void BrokerSearchUI::Confirm()
 {
