@@ -223,41 +223,31 @@ CustomUI* MainFrameUI::GetActivePage() const
     return nullptr;
 }
 
-CustomUI* MainFrameUI::GetIndexStrip() const
+CustomUI* MainFrameUI::LiveChild(CustomUI* child) const
 {
-    return indexStrip_ && GetChildren().Contains(indexStrip_) ? indexStrip_ : nullptr;
+    return child && GetChildren().Contains(child) ? child : nullptr;
 }
 
-CustomUI* MainFrameUI::GetSearchDialog() const
-{
-    return searchDialog_ && GetChildren().Contains(searchDialog_) ? searchDialog_ : nullptr;
-}
+CustomUI* MainFrameUI::GetIndexStrip() const { return LiveChild(indexStrip_); }
 
-CustomUI* MainFrameUI::IndexStrip()
+CustomUI* MainFrameUI::GetSearchDialog() const { return LiveChild(searchDialog_); }
+
+CustomUI* MainFrameUI::ChildOnDemand(CustomUI*& slot, const char* className)
 {
-    if (CustomUI* strip = GetIndexStrip())
-        return strip;
-    indexStrip_ = nullptr;
-    CustomUI* strip = PageFactory::Create("ViewExponentUI");
-    if (!strip->Open(false))
+    if (CustomUI* child = LiveChild(slot))
+        return child;
+    slot = nullptr;
+    CustomUI* child = PageFactory::Create(className);
+    if (!child->Open(false))
         return nullptr;
-    GetChildren().Add(strip);
-    indexStrip_ = strip;
-    return strip;
+    GetChildren().Add(child);
+    slot = child;
+    return child;
 }
 
-CustomUI* MainFrameUI::SearchDialog()
-{
-    if (CustomUI* dialog = GetSearchDialog())
-        return dialog;
-    searchDialog_ = nullptr;
-    CustomUI* dialog = PageFactory::Create("SearchUI");
-    if (!dialog->Open(false))
-        return nullptr;
-    GetChildren().Add(dialog);
-    searchDialog_ = dialog;
-    return dialog;
-}
+CustomUI* MainFrameUI::IndexStrip() { return ChildOnDemand(indexStrip_, "ViewExponentUI"); }
+
+CustomUI* MainFrameUI::SearchDialog() { return ChildOnDemand(searchDialog_, "SearchUI"); }
 
 void MainFrameUI::ActivatePage(Control* key)
 {
