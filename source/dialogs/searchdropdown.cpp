@@ -1,5 +1,6 @@
 #include "source/dialogs/searchdropdown.h"
 
+#include "Vexo/files/stringsplitter.h"
 #include "Vexo/ui/keycodes.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
@@ -61,6 +62,14 @@ std::string TakeSelection(ListBox* list)
     if (items.size() > 1)
         list->RowIndex = 0;
     return std::string();
+}
+
+std::string TypedCode(Edit* edit)
+{
+    if (!edit)
+        return std::string();
+    StringSplitter<> words(edit->GetText(), ' ');
+    return words.Count() == 0 ? std::string() : words[0];
 }
 
 void PutIntoEdit(Edit* edit, const std::string& text)

@@ -22,6 +22,8 @@ void StepSelection(ListBox* list, int key);
 // selected the first becomes selected and "" is answered, so a second
 // Return takes it.
 std::string TakeSelection(ListBox* list);
+// The code typed into the edit: its first word; "" without an edit or a word.
+std::string TypedCode(Edit* edit);
 // Puts text into the edit with the caret at its end.
 void PutIntoEdit(Edit* edit, const std::string& text);
 // A click on the drop-down, or Return while it is open: the taken

@@ -360,6 +360,15 @@ void UserProfile::PushRecent(std::vector<std::string>& list, const std::string& 
         list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(limit));
 }
 
+void UserProfile::RememberRecent(std::vector<std::string> UserProfile::*list, const std::string& entry, size_t limit)
+{
+    {
+        CS_Lock::Guard guard(lock);
+        PushRecent(this->*list, entry, limit);
+    }
+    Save();
+}
+
 void UserProfile::ClearUpdateTimes()
 {
     CS_Lock::Guard guard(lock);
