@@ -1165,15 +1165,7 @@ void MarketBigKUI::PaintChart(Control*)
         return;
     }
     if (minutes_.empty()) {
-        if (!noDataLabel_)
-            return;
-        const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
-                             noDataLabel_->Top + noDataLabel_->Height);
-        noDataLabel_->Width = panel->Width;
-        noDataLabel_->Height = panel->Height;
-        PaintControlMoved(noDataLabel_, panel->Left - noDataLabel_->Left, panel->Top - noDataLabel_->Top);
-        noDataLabel_->Width = keep.Width();
-        noDataLabel_->Height = keep.Height();
+        PaintControlOver(noDataLabel_, panel);
         return;
     }
     const double span = priceTop_ - priceBottom_;

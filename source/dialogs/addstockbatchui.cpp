@@ -11,10 +11,10 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/dialogs/dialoghelpers.h"
 #include "source/dialogs/watchlisttexts.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/customuimanager.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 
@@ -576,30 +576,11 @@ void AddStockBatchUI::OnChildClosed(UI* child, int result)
     row->nameWidth = MeasureName(row->name);
 }
 
-void AddStockBatchUI::OnMessageBoxResult(const MessageBoxRequest& request, int)
-{
-    if (request.tag != "add_command_ok")
-        return;
-    SetResult(kResultOk);
-    SetVisible(false);
-}
+void AddStockBatchUI::OnMessageBoxResult(const MessageBoxRequest& request, int) { CloseOnGroupsSaved(*this, request); }
 
 void AddStockBatchUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    if (!IsVisible())
-        return;
-    if (event.id == kEventSaved) {
-        if (event.value == 0) {
-            CustomUIManager::BroadcastEvent(kEventGroupsChanged, 0, 0, nullptr);
-            ShowBox(WatchListText::kGroupsSaved, "add_command_ok", 0);
-        } else {
-            ShowErrorCode(event.value);
-        }
-        if (handled)
-            *handled = true;
-        return;
-    }
-    if (handled && *handled)
+    if (!IsVisible() || TakeGroupsSaved(*this, event, handled) || (handled && *handled))
         return;
     CustomUI::OnEvent(event, handled);
 }

@@ -35,7 +35,6 @@ public:
     // the edge band.
     static constexpr int kAutoScrollStep = 10;
     static constexpr int kAutoScrollEdge = 10;
-    enum { kEventSaved = GameCenter::kMsgSaveStockGroups };
 
     // What the two lists' rows share.
     struct Row {

@@ -10,10 +10,10 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/dialogs/dialoghelpers.h"
 #include "source/dialogs/watchlisttexts.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/customuimanager.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
@@ -231,31 +231,11 @@ void AddStockUI::OnCancelButton(Control*)
     SetVisible(false);
 }
 
-void AddStockUI::OnMessageBoxResult(const MessageBoxRequest& request, int)
-{
-    if (request.tag != "add_command_ok")
-        return;
-    SetResult(kResultOk);
-    SetVisible(false);
-}
+void AddStockUI::OnMessageBoxResult(const MessageBoxRequest& request, int) { CloseOnGroupsSaved(*this, request); }
 
 void AddStockUI::OnEvent(const UIEvent& event, bool* handled)
 {
-    if (!IsVisible())
-        return;
-    if (event.id == kEventSaved) {
-        if (event.value == 0) {
-            CustomUIManager::BroadcastEvent(kEventGroupsChanged, 0, 0, nullptr);
-            ShowMessageBox(StringPreset::GetString(WatchListText::kGroupsSaved), "add_command_ok",
-                           MessageBoxRequest::kOk, 0, true);
-        } else {
-            ShowErrorCode(event.value);
-        }
-        if (handled)
-            *handled = true;
-        return;
-    }
-    if (handled && *handled)
+    if (!IsVisible() || TakeGroupsSaved(*this, event, handled) || (handled && *handled))
         return;
     CustomUI::OnEvent(event, handled);
 }

@@ -25,7 +25,6 @@ class AddStockUI : public CustomUI, public PageOperations {
 public:
     // Stocks a group holds at most.
     static constexpr int kMaxStocks = 50;
-    enum { kEventSaved = GameCenter::kMsgSaveStockGroups };
 
     struct GroupRow {
         int x = 0;

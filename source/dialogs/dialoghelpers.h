@@ -3,9 +3,15 @@
 #include "Vexo/ui/controlhandlers.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/messageboxrequest.h"
+#include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrproject.h"
+#include "source/dialogs/watchlisttexts.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/customui.h"
+#include "source/frame/customuimanager.h"
 
 #include <string>
 
@@ -37,4 +43,30 @@ inline void ShowOutcome(CustomUI& ui, int code, int successStringId, const std::
         ShowStringBox(ui, successStringId, tag);
     else
         ui.ShowErrorCode(code);
+}
+
+// The add-stock dialogs' end: the answer to saving the watch-list groups
+// (GameCenter::kMsgSaveStockGroups, its value the result code). Saved, every
+// screen hears kEventGroupsChanged and a box tagged kGroupsSavedTag says so;
+// else the error box. Marks the event handled; false for any other event.
+constexpr char kGroupsSavedTag[] = "add_command_ok";
+inline bool TakeGroupsSaved(CustomUI& dialog, const UIEvent& event, bool* handled)
+{
+    if (event.id != GameCenter::kMsgSaveStockGroups)
+        return false;
+    if (event.value == 0)
+        CustomUIManager::BroadcastEvent(kEventGroupsChanged, 0, 0, nullptr);
+    ShowOutcome(dialog, event.value, WatchListText::kGroupsSaved, kGroupsSavedTag);
+    if (handled)
+        *handled = true;
+    return true;
+}
+
+// The OK of that box closes the dialog with kResultOk.
+inline void CloseOnGroupsSaved(UI& dialog, const MessageBoxRequest& request)
+{
+    if (request.tag != kGroupsSavedTag)
+        return;
+    dialog.SetResult(UI::kResultOk);
+    dialog.SetVisible(false);
 }

@@ -1,5 +1,6 @@
 #include "source/dialogs/searchdropdown.h"
 
+#include "Vexo/files/stringsplitter.h"
 #include "Vexo/ui/keycodes.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
@@ -63,12 +64,44 @@ std::string TakeSelection(ListBox* list)
     return std::string();
 }
 
+std::string TypedCode(Edit* edit)
+{
+    if (!edit)
+        return std::string();
+    StringSplitter<> words(edit->GetText(), ' ');
+    return words.Count() == 0 ? std::string() : words[0];
+}
+
 void PutIntoEdit(Edit* edit, const std::string& text)
 {
     if (!edit)
         return;
     edit->SetText(text);
     edit->SetCaretFromX(edit->Width);
+}
+
+void PickInto(ListBox* list, Edit* edit)
+{
+    if (!list)
+        return;
+    const std::string entry = TakeSelection(list);
+    if (entry.empty())
+        return;
+    PutIntoEdit(edit, entry);
+    list->Hide();
+}
+
+void OnEditKey(ListBox* list, Edit* edit, int key, const std::function<void()>& confirm)
+{
+    if (!list)
+        return;
+    if (key == kKeyReturn) {
+        if (list->Visible)
+            PickInto(list, edit);
+        else
+            confirm();
+    }
+    StepSelection(list, key);
 }
 
 }  // namespace SearchDropDown

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,16 @@ void StepSelection(ListBox* list, int key);
 // selected the first becomes selected and "" is answered, so a second
 // Return takes it.
 std::string TakeSelection(ListBox* list);
+// The code typed into the edit: its first word; "" without an edit or a word.
+std::string TypedCode(Edit* edit);
 // Puts text into the edit with the caret at its end.
 void PutIntoEdit(Edit* edit, const std::string& text);
+// A click on the drop-down, or Return while it is open: the taken
+// selection goes into the edit and the drop-down closes (nothing happens
+// while TakeSelection answers "").
+void PickInto(ListBox* list, Edit* edit);
+// A key in the edit: Return picks (PickInto) from the open drop-down, or
+// confirms while it is closed; then StepSelection.
+void OnEditKey(ListBox* list, Edit* edit, int key, const std::function<void()>& confirm);
 
 }  // namespace SearchDropDown

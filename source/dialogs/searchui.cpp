@@ -1,7 +1,6 @@
 #include "source/dialogs/searchui.h"
 
 #include "Vexo/base/cslock.h"
-#include "Vexo/files/stringsplitter.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
@@ -118,44 +117,19 @@ void SearchUI::RunSearch()
 
 void SearchUI::OnEditKeyDown(Control*, int key)
 {
-    if (!suggestions_)
-        return;
-    if (key == kKeyReturn) {
-        if (suggestions_->Visible)
-            PickSuggestion();
-        else
-            Confirm();
-    }
-    SearchDropDown::StepSelection(suggestions_, key);
+    SearchDropDown::OnEditKey(suggestions_, edit_, key, [this] { Confirm(); });
 }
 
-void SearchUI::PickSuggestion()
-{
-    const std::string entry = SearchDropDown::TakeSelection(suggestions_);
-    if (entry.empty())
-        return;
-    SearchDropDown::PutIntoEdit(edit_, entry);
-    suggestions_->Hide();
-}
+void SearchUI::PickSuggestion() { SearchDropDown::PickInto(suggestions_, edit_); }
 
 void SearchUI::Confirm()
 {
-    if (!edit_)
-        return;
-    StringSplitter<> pieces(edit_->GetText(), ' ');
-    if (pieces.Count() == 0)
-        return;
-    const std::string code = pieces[0];
-    const StockPreset* stock = StockPreset::Find(code);
+    const std::string code = SearchDropDown::TypedCode(edit_);
+    const StockPreset* stock = code.empty() ? nullptr : StockPreset::Find(code);
     if (!stock || !stock->IsTradable())
         return;
-    if (UserProfile* profile = UserProfile::Get()) {
-        {
-            CS_Lock::Guard guard(profile->lock);
-            UserProfile::PushRecent(profile->SearchHistory, code, kHistorySize);
-        }
-        profile->Save();
-    }
+    if (UserProfile* profile = UserProfile::Get())
+        profile->RememberRecent(&UserProfile::SearchHistory, code, kHistorySize);
     chosen_ = code;
     SetResult(kResultOk);
     SetVisible(false);

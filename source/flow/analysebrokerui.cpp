@@ -659,28 +659,12 @@ void AnalyseBrokerUI::Redraw()
     netBottom_ = -netTop_;
 }
 
-void AnalyseBrokerUI::PaintNoData(Control* panel)
-{
-    if (!noDataLabel_ || !panel)
-        return;
-    const int l = noDataLabel_->Left, t = noDataLabel_->Top, w = noDataLabel_->Width, h = noDataLabel_->Height;
-    noDataLabel_->Left = panel->Left;
-    noDataLabel_->Top = panel->Top;
-    noDataLabel_->Width = panel->Width;
-    noDataLabel_->Height = panel->Height;
-    noDataLabel_->Paint();
-    noDataLabel_->Left = l;
-    noDataLabel_->Top = t;
-    noDataLabel_->Width = w;
-    noDataLabel_->Height = h;
-}
-
 void AnalyseBrokerUI::PaintChartPanel(Control* panel)
 {
     if (!panel)
         return;
     if (rows_.empty()) {
-        PaintNoData(panel);
+        PaintControlOver(noDataLabel_, panel);
         return;
     }
     Canvas& canvas = panel->GetCanvas();
@@ -794,7 +778,7 @@ void AnalyseBrokerUI::PaintVolumePanel(Control* panel)
     if (!panel)
         return;
     if (rows_.empty()) {
-        PaintNoData(panel);
+        PaintControlOver(noDataLabel_, panel);
         return;
     }
     const float half = static_cast<float>(panel->Height) * 0.5f;

@@ -156,7 +156,6 @@ private:
     bool InView(int i, float slack) const;
     float PriceY(float v, float height) const;
     bool IsPlain() const;
-    void PaintNoData(Control* panel);
 
     ViewPageframeUI* host_ = nullptr;
     Control* bgPanel_ = nullptr;

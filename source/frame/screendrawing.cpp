@@ -805,3 +805,19 @@ void PaintControlMoved(Control* control, int dx, int dy)
     control->Left -= dx;
     control->Top -= dy;
 }
+
+void PaintControlOver(Control* control, const Control* area)
+{
+    if (!control || !area)
+        return;
+    const int left = control->Left, top = control->Top, width = control->Width, height = control->Height;
+    control->Left = area->Left;
+    control->Top = area->Top;
+    control->Width = area->Width;
+    control->Height = area->Height;
+    control->Paint();
+    control->Left = left;
+    control->Top = top;
+    control->Width = width;
+    control->Height = height;
+}

@@ -150,6 +150,9 @@ std::vector<HeaderLine> SplitHeaderLines(Canvas& canvas, const std::string& head
 // Paints a template control as a stamp: moved by (dx, dy), painted (even
 // while hidden) and put back. Null paints nothing.
 void PaintControlMoved(Control* control, int dx, int dy);
+// Paints a template control stretched over area's rectangle (a no-data note
+// over an empty panel) and puts it back. Null paints nothing.
+void PaintControlOver(Control* control, const Control* area);
 // The destination's alpha becomes the source's byte at channel (0 red, 1
 // green, 2 blue, 3 alpha); false when either image has no pixels.
 bool CopyAlphaChannel(Image* destination, Image* source, int channel);

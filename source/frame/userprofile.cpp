@@ -11,9 +11,9 @@
 #include "platform/secretstore.h"
 #include "platform/userdirs.h"
 #include "source/frame/atomicfile.h"
+#include "source/frame/instanceslot.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
@@ -22,7 +22,7 @@
 
 namespace {
 
-std::atomic<UserProfile*> g_profile{nullptr};
+InstanceSlot<UserProfile> g_profile;
 
 std::mutex g_lookupMutex;
 std::function<bool(const std::string&)> g_brokerKnown;
@@ -154,16 +154,15 @@ bool ParseDocument(const std::string& bytes, MarkupNode& root)
 
 UserProfile::UserProfile(std::string folder) : dataFolder(std::move(folder))
 {
-    g_profile.store(this);
+    g_profile.Set(this);
 }
 
 UserProfile::~UserProfile()
 {
-    UserProfile* self = this;
-    g_profile.compare_exchange_strong(self, nullptr);
+    g_profile.Clear(this);
 }
 
-UserProfile* UserProfile::Get() { return g_profile.load(); }
+UserProfile* UserProfile::Get() { return g_profile.Get(); }
 
 std::string UserProfile::DefaultPath()
 {
@@ -359,6 +358,15 @@ void UserProfile::PushRecent(std::vector<std::string>& list, const std::string& 
     list.push_back(entry);
     if (list.size() > limit)
         list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(limit));
+}
+
+void UserProfile::RememberRecent(std::vector<std::string> UserProfile::*list, const std::string& entry, size_t limit)
+{
+    {
+        CS_Lock::Guard guard(lock);
+        PushRecent(this->*list, entry, limit);
+    }
+    Save();
 }
 
 void UserProfile::ClearUpdateTimes()

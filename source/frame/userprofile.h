@@ -59,6 +59,8 @@ public:
     // A recent-entries list: entry moves (or goes) to the end and only the
     // newest limit entries stay. The caller holds lock.
     static void PushRecent(std::vector<std::string>& list, const std::string& entry, size_t limit);
+    // PushRecent on one of the profile's lists under the lock, then Save.
+    void RememberRecent(std::vector<std::string> UserProfile::*list, const std::string& entry, size_t limit);
     // Empties both update times (not saved).
     void ClearUpdateTimes();
     // The worker-side writers' one call: both times under the lock, then Save.

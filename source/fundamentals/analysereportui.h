@@ -156,6 +156,8 @@ public:
     void BuildExpendRows();
     void BuildManageRows();
     void BuildNetvalueRows();
+    // Empties the dividend tables and their lists before either build.
+    void ClearDividendRows();
 
     // Summary steps per tab and side.
     void UpdateIncomeSummary();

@@ -59,13 +59,18 @@ std::string PositiveOrDash(double value) { return value > 0 ? AnalyseReportUI::N
 
 }  // namespace
 
-void AnalyseReportUI::BuildDividendRows()
+void AnalyseReportUI::ClearDividendRows()
 {
     ReportRows[2].clear();
     ReportRows[5].clear();
     ReportRows[3].clear();
     SetListItems(kYearDivid, {});
     SetListItems(kSeasonDivid, {});
+}
+
+void AnalyseReportUI::BuildDividendRows()
+{
+    ClearDividendRows();
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
@@ -171,11 +176,7 @@ void AnalyseReportUI::BuildDividendRows()
 
 void AnalyseReportUI::BuildEtfDividendRows()
 {
-    ReportRows[2].clear();
-    ReportRows[5].clear();
-    ReportRows[3].clear();
-    SetListItems(kYearDivid, {});
-    SetListItems(kSeasonDivid, {});
+    ClearDividendRows();
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;

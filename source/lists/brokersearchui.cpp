@@ -1,6 +1,5 @@
 #include "source/lists/brokersearchui.h"
 
-#include "Vexo/files/stringsplitter.h"
 #include "Vexo/ui/messageboxrequest.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/yrobject.h"
@@ -164,45 +163,20 @@ void BrokerSearchUI::Search()
 
 void BrokerSearchUI::OnEditKey(Control*, int key)
 {
-    if (!resultList_)
-        return;
-    if (key == kKeyReturn) {
-        if (resultList_->Visible)
-            PickMatch();
-        else
-            Confirm();
-    }
-    SearchDropDown::StepSelection(resultList_, key);
+    SearchDropDown::OnEditKey(resultList_, edit_, key, [this] { Confirm(); });
 }
 
-void BrokerSearchUI::PickMatch()
-{
-    const std::string chosen = SearchDropDown::TakeSelection(resultList_);
-    if (chosen.empty())
-        return;
-    SearchDropDown::PutIntoEdit(edit_, chosen);
-    resultList_->Hide();
-}
+void BrokerSearchUI::PickMatch() { SearchDropDown::PickInto(resultList_, edit_); }
 
 void BrokerSearchUI::Confirm()
 {
-    if (!edit_)
-        return;
-    StringSplitter<> tokens(edit_->GetText(), ' ');
-    if (tokens.Count() == 0)
-        return;
-    const std::string code = tokens[0];
-    const BrokerPreset* broker = BrokerPreset::Find(code);
+    const std::string code = SearchDropDown::TypedCode(edit_);
+    const BrokerPreset* broker = code.empty() ? nullptr : BrokerPreset::Find(code);
     if (!broker)
         return;
     const std::string name = broker->Name;
-    if (UserProfile* profile = UserProfile::Get()) {
-        {
-            CS_Lock::Guard guard(profile->lock);
-            UserProfile::PushRecent(profile->SearchBrokerHistory, code, kRecentSize);
-        }
-        profile->Save();
-    }
+    if (UserProfile* profile = UserProfile::Get())
+        profile->RememberRecent(&UserProfile::SearchBrokerHistory, code, kRecentSize);
     resultText_ = code + " " + name;
     SetResult(kResultOk);
     SetVisible(false);

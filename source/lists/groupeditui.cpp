@@ -569,54 +569,43 @@ void GroupEditUI::DrawStockRow(StockRow& row, int dx, int dy)
     PaintControlMoved(stockLinePanel_, dx, dy);
 }
 
-void GroupEditUI::DrawGroupList(Control* sender)
+template <class Rows, class Row, class DrawRow>
+void GroupEditUI::DrawList(Control* sender, ScrollBar* bar, const Rows& rows, Row* dragged, DrawRow drawRow)
 {
     if (!sender)
         return;
-    const int scroll = ScrollOf(scrollBar_);
+    const int scroll = ScrollOf(bar);
     const int image = pointerY_ - grabOffset_;
-    for (auto& row : rows_) {
-        if (row->deleted || row.get() == draggedRow_)
+    for (const auto& entry : rows) {
+        Row& row = *entry;
+        if (row.deleted || &row == dragged)
             continue;
-        const int y = row->top - scroll;
-        if (y + row->height < 0 || y > sender->Height)
+        const int y = row.top - scroll;
+        if (y + row.height < 0 || y > sender->Height)
             continue;
         int move = 0;
-        if (draggedRow_) {
-            if (row->top > draggedRow_->top && y < image)
-                move = -row->height;
-            else if (row->top < draggedRow_->top && y > image)
-                move = row->height;
+        if (dragged) {
+            if (row.top > dragged->top && y < image)
+                move = -row.height;
+            else if (row.top < dragged->top && y > image)
+                move = row.height;
         }
-        DrawGroupRow(*row, 0, y + move);
+        drawRow(row, 0, y + move);
     }
-    if (draggedRow_)
-        DrawGroupRow(*draggedRow_, pointerX_ - pressX_, image);
+    if (dragged)
+        drawRow(*dragged, pointerX_ - pressX_, image);
+}
+
+void GroupEditUI::DrawGroupList(Control* sender)
+{
+    DrawList(sender, scrollBar_, rows_, draggedRow_,
+             [this](GroupRow& row, int dx, int dy) { DrawGroupRow(row, dx, dy); });
 }
 
 void GroupEditUI::DrawStockList(Control* sender)
 {
-    if (!sender)
-        return;
-    const int scroll = ScrollOf(scrollBar1_);
-    const int image = pointerY_ - grabOffset_;
-    for (StockRow* stock : shownStocks_) {
-        if (stock->deleted || stock == draggedStock_)
-            continue;
-        const int y = stock->top - scroll;
-        if (y + stock->height < 0 || y > sender->Height)
-            continue;
-        int move = 0;
-        if (draggedStock_) {
-            if (stock->top > draggedStock_->top && y < image)
-                move = -stock->height;
-            else if (stock->top < draggedStock_->top && y > image)
-                move = stock->height;
-        }
-        DrawStockRow(*stock, 0, y + move);
-    }
-    if (draggedStock_)
-        DrawStockRow(*draggedStock_, pointerX_ - pressX_, image);
+    DrawList(sender, scrollBar1_, shownStocks_, draggedStock_,
+             [this](StockRow& row, int dx, int dy) { DrawStockRow(row, dx, dy); });
 }
 
 void GroupEditUI::Update(float dt)

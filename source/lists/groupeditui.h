@@ -116,6 +116,10 @@ private:
     void DropStock(int y);
     void DrawGroupRow(GroupRow& row, int dx, int dy);
     void DrawStockRow(StockRow& row, int dx, int dy);
+    // Paints a list's rows in view, each making room where the dragged
+    // row's image would land, then the dragged row under the pointer.
+    template <class Rows, class Row, class DrawRow>
+    void DrawList(Control* sender, ScrollBar* bar, const Rows& rows, Row* dragged, DrawRow drawRow);
     // A new group's id from the Taiwan time, advanced by seconds until no
     // row holds it.
     std::string NewGroupId() const;

@@ -26,6 +26,7 @@
 #include "source/frame/pagefactory.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -758,19 +759,7 @@ void ViewBrowseUI::DrawGroupRows(int group)
         return;
     BrowseGroup& g = groups_[group];
     if (g.rows.empty()) {
-        if (!noDataLabel_)
-            return;
-        const int left = noDataLabel_->Left, top = noDataLabel_->Top;
-        const int width = noDataLabel_->Width, height = noDataLabel_->Height;
-        noDataLabel_->Left = panel->Left;
-        noDataLabel_->Top = panel->Top;
-        noDataLabel_->Width = panel->Width;
-        noDataLabel_->Height = panel->Height;
-        noDataLabel_->Paint();
-        noDataLabel_->Left = left;
-        noDataLabel_->Top = top;
-        noDataLabel_->Width = width;
-        noDataLabel_->Height = height;
+        PaintControlOver(noDataLabel_, panel);
         return;
     }
     if (!itemLabel_ || !groupListBox_[group])

@@ -190,40 +190,11 @@ void GameCenter::SetPlatformServices(InternetState* internet, AppNotification* n
 
 // ---- process-wide values ----
 
-std::string GameCenter::GetToken()
-{
-    GameCenterShared& s = GameCenterShared::Get();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.token;
-}
-
-int GameCenter::GetLoginState()
-{
-    GameCenterShared& s = GameCenterShared::Get();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.loginState;
-}
-
-MemberInfo GameCenter::GetMemberInfo()
-{
-    GameCenterShared& s = GameCenterShared::Get();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.member;
-}
-
-bool GameCenter::IsTradingDay()
-{
-    GameCenterShared& s = GameCenterShared::Get();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.tradingDay;
-}
-
-bool GameCenter::IsTokenRequestInFlight()
-{
-    GameCenterShared& s = GameCenterShared::Get();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.tokenInFlight;
-}
+std::string GameCenter::GetToken() { return GameCenterShared::Get().Read(&GameCenterShared::token); }
+int GameCenter::GetLoginState() { return GameCenterShared::Get().Read(&GameCenterShared::loginState); }
+MemberInfo GameCenter::GetMemberInfo() { return GameCenterShared::Get().Read(&GameCenterShared::member); }
+bool GameCenter::IsTradingDay() { return GameCenterShared::Get().Read(&GameCenterShared::tradingDay); }
+bool GameCenter::IsTokenRequestInFlight() { return GameCenterShared::Get().Read(&GameCenterShared::tokenInFlight); }
 
 void GameCenter::ResetProcessState()
 {

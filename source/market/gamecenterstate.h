@@ -15,6 +15,14 @@ struct GameCenterShared {
     static InternetState& Internet();
     static AppNotification& Notification();
 
+    // A copy of one of the values below, taken under the lock.
+    template <class T>
+    T Read(T GameCenterShared::*field)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return this->*field;
+    }
+
     std::mutex lock;
     std::string token;
     bool tokenInFlight = false;

@@ -87,6 +87,25 @@ bool AllDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// For NiceCeil and NiceFloor: c (value a tenth up or down) rounded to step
+// by round, below 100 as it stands (one more when it is still value), else
+// at its two leading digits.
+int RoundLeadingDigits(int64_t c, int value, int step, int64_t (*round)(int64_t, int64_t))
+{
+    if (c < 100) {
+        if (c == value)
+            ++c;
+        return ClampToInt(round(c, step));
+    }
+    int64_t v = 1;
+    int64_t d = c;
+    for (int i = 0; i < 10 && d >= 100; ++i) {
+        v *= 10;
+        d = c / v;
+    }
+    return ClampToInt(v * round(d, step));
+}
+
 } // namespace
 
 std::string ColorToHex(uint32_t packed)
@@ -294,40 +313,12 @@ float NiceAxisMax(float x)
 
 int NiceCeil(int value, int step)
 {
-    if (value <= 0)
-        return step;
-    int64_t c = static_cast<int64_t>(value) * 11 / 10;
-    if (c < 100) {
-        if (c == value)
-            ++c;
-        return ClampToInt(RoundUpTo(c, step));
-    }
-    int64_t v = 1;
-    int64_t d = c;
-    for (int i = 0; i < 10 && d >= 100; ++i) {
-        v *= 10;
-        d = c / v;
-    }
-    return ClampToInt(v * RoundUpTo(d, step));
+    return value <= 0 ? step : RoundLeadingDigits(static_cast<int64_t>(value) * 11 / 10, value, step, RoundUpTo);
 }
 
 int NiceFloor(int value, int step)
 {
-    if (value <= 0)
-        return 0;
-    int64_t c = static_cast<int64_t>(value) * 9 / 10;
-    if (c < 100) {
-        if (c == value)
-            ++c;
-        return ClampToInt(RoundDownTo(c, step));
-    }
-    int64_t v = 1;
-    int64_t d = c;
-    for (int i = 0; i < 10 && d >= 100; ++i) {
-        v *= 10;
-        d = c / v;
-    }
-    return ClampToInt(v * RoundDownTo(d, step));
+    return value <= 0 ? 0 : RoundLeadingDigits(static_cast<int64_t>(value) * 9 / 10, value, step, RoundDownTo);
 }
 
 std::string FormatLots(int value, int divisor)

@@ -5,41 +5,35 @@
 #include "source/net/subscribedfuture.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
-
-#include <atomic>
-#include <cstdio>
+#include "source/frame/instanceslot.h"
 
 namespace {
 
 constexpr int kMainDestination = 3012;  // string-table text of the main futures destination
 
-std::atomic<BrisvaneFutureStomp*> instance{nullptr};
+InstanceSlot<BrisvaneFutureStomp> instance;
 
 }  // namespace
 
 BrisvaneFutureStomp::BrisvaneFutureStomp()
 {
     SetErrorCallback(&BrisvaneFutureStomp::OnSocketError);
-    instance = this;
+    instance.Set(this);
 }
 
 BrisvaneFutureStomp::~BrisvaneFutureStomp()
 {
     StopConnecting();
-    BrisvaneFutureStomp* self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    instance.Clear(this);
 }
 
-BrisvaneFutureStomp* BrisvaneFutureStomp::Instance() { return instance.load(); }
+BrisvaneFutureStomp* BrisvaneFutureStomp::Instance() { return instance.Get(); }
 
 std::string BrisvaneFutureStomp::GetUrl() { return AppConfig::GetFuturesFeedUrl(); }
 
-void BrisvaneFutureStomp::OnSocketOpen() { SendConnect(BearerToken()); }
-
 void BrisvaneFutureStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
-    std::printf("BrisvaneFutureStomp Error %d(%s)", error.code, error.message.c_str());
-    FeedBroadcast::Send(kEventFuturesError);
+    ReportSocketError("BrisvaneFutureStomp", error, kEventFuturesError);
 }
 
 bool BrisvaneFutureStomp::Subscribe(const std::string& destination, std::string& id)
@@ -69,12 +63,7 @@ void BrisvaneFutureStomp::OnMessage(const std::string& id, const std::string& de
 
 void BrisvaneFutureStomp::Apply(const std::string& id, const std::string& destination, const std::string& body)
 {
-    auto* future = static_cast<SubscribedFuture*>(FindSubscription(destination));
-    if (!future) {
-        auto created = std::make_unique<SubscribedFuture>();
-        future = created.get();
-        AddSubscription(destination, std::move(created));
-    }
+    auto* future = FindOrAddSubscription<SubscribedFuture>(destination);
     future->SetKey(id);
     future->ParseContent(body);
     FeedBroadcast::Send(destination == FeedTexts::Get(kMainDestination) ? kEventFuturesMainQuote : kEventFuturesQuote,

@@ -19,7 +19,6 @@ public:
     bool Subscribe(const std::string& destination, std::string& id);
 
     std::string GetUrl() override;
-    void OnSocketOpen() override;
     // Applied at once from the client's own frames, else queued for the next tick.
     void OnMessage(const std::string& id, const std::string& destination, const std::string& body) override;
     void Tick(float dt) override;

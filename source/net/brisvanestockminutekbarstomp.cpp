@@ -6,40 +6,33 @@
 #include "source/net/feedbroadcast.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
-
-#include <atomic>
-#include <cstdio>
+#include "source/frame/instanceslot.h"
 
 namespace {
 
-
-std::atomic<BrisvaneStockMinuteKBarStomp*> instance{nullptr};
+InstanceSlot<BrisvaneStockMinuteKBarStomp> instance;
 
 }  // namespace
 
 BrisvaneStockMinuteKBarStomp::BrisvaneStockMinuteKBarStomp()
 {
     SetErrorCallback(&BrisvaneStockMinuteKBarStomp::OnSocketError);
-    instance = this;
+    instance.Set(this);
 }
 
 BrisvaneStockMinuteKBarStomp::~BrisvaneStockMinuteKBarStomp()
 {
     StopConnecting();
-    BrisvaneStockMinuteKBarStomp* self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    instance.Clear(this);
 }
 
-BrisvaneStockMinuteKBarStomp* BrisvaneStockMinuteKBarStomp::Instance() { return instance.load(); }
+BrisvaneStockMinuteKBarStomp* BrisvaneStockMinuteKBarStomp::Instance() { return instance.Get(); }
 
 std::string BrisvaneStockMinuteKBarStomp::GetUrl() { return AppConfig::GetRealtimeFeedUrl(); }
 
-void BrisvaneStockMinuteKBarStomp::OnSocketOpen() { SendConnect(BearerToken()); }
-
 void BrisvaneStockMinuteKBarStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
-    std::printf("BrisvaneStockMinuteKBarStomp Error %d(%s)", error.code, error.message.c_str());
-    FeedBroadcast::Send(kEventMinuteBarsError);
+    ReportSocketError("BrisvaneStockMinuteKBarStomp", error, kEventMinuteBarsError);
 }
 
 bool BrisvaneStockMinuteKBarStomp::Subscribe(const std::string& interval, const std::string& symbol, std::string& id)
@@ -66,12 +59,7 @@ void BrisvaneStockMinuteKBarStomp::OnMessage(const std::string& id, const std::s
     int interval = 0;
     if (pieces.Count() > 1)
         ParseValue<int>(pieces[1], &interval);
-    auto* bars = static_cast<BrisvaneKBars*>(FindSubscription(id));
-    if (!bars) {
-        auto created = std::make_unique<BrisvaneKBars>(0);
-        bars = created.get();
-        AddSubscription(id, std::move(created));
-    }
+    auto* bars = FindOrAddSubscription<BrisvaneKBars>(id, 0);
     bars->SetKey(id);
     bars->ParseContent(body);
     FeedBroadcast::Send(kEventMinuteBars, bars->Key(), interval);

@@ -6,9 +6,8 @@
 #include "source/net/feedtexts.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
+#include "source/frame/instanceslot.h"
 
-#include <atomic>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -26,10 +25,9 @@ constexpr int kCandle3 = 3204;
 constexpr int kFlowMinutes = 3211;
 constexpr size_t kKBarsPrefixLength = 10;
 
-
 constexpr size_t kIdPrefixLength = 4;  // "sub-"
 
-std::atomic<BrisvaneStockStomp*> instance{nullptr};
+InstanceSlot<BrisvaneStockStomp> instance;
 
 // Symbol -> how many screens follow its trades; only followed ones are listed.
 std::map<std::string, int>& FollowCounts()
@@ -77,26 +75,22 @@ std::string SymbolInBody(const std::string& body)
 BrisvaneStockStomp::BrisvaneStockStomp()
 {
     SetErrorCallback(&BrisvaneStockStomp::OnSocketError);
-    instance = this;
+    instance.Set(this);
 }
 
 BrisvaneStockStomp::~BrisvaneStockStomp()
 {
     StopConnecting();
-    BrisvaneStockStomp* self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    instance.Clear(this);
 }
 
-BrisvaneStockStomp* BrisvaneStockStomp::Instance() { return instance.load(); }
+BrisvaneStockStomp* BrisvaneStockStomp::Instance() { return instance.Get(); }
 
 std::string BrisvaneStockStomp::GetUrl() { return AppConfig::GetRealtimeFeedUrl(); }
 
-void BrisvaneStockStomp::OnSocketOpen() { SendConnect(BearerToken()); }
-
 void BrisvaneStockStomp::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
-    std::printf("BrisvaneStockStomp Error %d(%s)", error.code, error.message.c_str());
-    FeedBroadcast::Send(kEventStockError);
+    ReportSocketError("BrisvaneStockStomp", error, kEventStockError);
 }
 
 int BrisvaneStockStomp::Followers(const std::string& symbol)

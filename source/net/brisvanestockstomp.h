@@ -24,7 +24,6 @@ public:
     bool Subscribe(const std::string& symbol, std::string& id);
 
     std::string GetUrl() override;
-    void OnSocketOpen() override;
     // From the client's own frames the message is applied at once; from any
     // other caller (any thread) it is queued and applied by the next tick.
     void OnMessage(const std::string& id, const std::string& destination, const std::string& body) override;

@@ -6,40 +6,33 @@
 #include "source/net/subscribedexponent.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
-
-#include <atomic>
-#include <cstdio>
+#include "source/frame/instanceslot.h"
 
 namespace {
 
-
-std::atomic<KezExponentStompClient*> instance{nullptr};
+InstanceSlot<KezExponentStompClient> instance;
 
 }  // namespace
 
 KezExponentStompClient::KezExponentStompClient()
 {
     SetErrorCallback(&KezExponentStompClient::OnSocketError);
-    instance = this;
+    instance.Set(this);
 }
 
 KezExponentStompClient::~KezExponentStompClient()
 {
     StopConnecting();
-    KezExponentStompClient* self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    instance.Clear(this);
 }
 
-KezExponentStompClient* KezExponentStompClient::Instance() { return instance.load(); }
+KezExponentStompClient* KezExponentStompClient::Instance() { return instance.Get(); }
 
 std::string KezExponentStompClient::GetUrl() { return AppConfig::GetRealtimeFeedUrl(); }
 
-void KezExponentStompClient::OnSocketOpen() { SendConnect(BearerToken()); }
-
 void KezExponentStompClient::OnSocketError(WsClient::WebSocket*, const WsClient::Error& error)
 {
-    std::printf("KezExponentStompClient Error %d(%s)", error.code, error.message.c_str());
-    FeedBroadcast::Send(kEventIndexError);
+    ReportSocketError("KezExponentStompClient", error, kEventIndexError);
 }
 
 bool KezExponentStompClient::Subscribe(const std::string& topic, std::string& id)
@@ -71,12 +64,7 @@ bool KezExponentStompClient::Subscribe(const std::string& topic, std::string& id
 void KezExponentStompClient::OnMessage(const std::string& id, const std::string& destination,
                                        const std::string& body)
 {
-    auto* object = static_cast<SubscribedExponent*>(FindSubscription(destination));
-    if (!object) {
-        auto created = std::make_unique<SubscribedExponent>();
-        object = created.get();
-        AddSubscription(destination, std::move(created));
-    }
+    auto* object = FindOrAddSubscription<SubscribedExponent>(destination);
     object->SetKey(id);
     if (destination == FeedTexts::Get(FeedTexts::kContributionTaiex) ||
         destination == FeedTexts::Get(FeedTexts::kContributionTpex))

@@ -18,7 +18,6 @@ public:
     bool Subscribe(const std::string& topic, std::string& id);
 
     std::string GetUrl() override;
-    void OnSocketOpen() override;
     void OnMessage(const std::string& id, const std::string& destination, const std::string& body) override;
 
     static void OnSocketError(WsClient::WebSocket* socket, const WsClient::Error& error);

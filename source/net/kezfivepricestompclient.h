@@ -12,14 +12,10 @@ public:
     // Writes "sub-" and the code into id; true when the code's five-level book is subscribed.
     bool SubscribeFivePrice(const std::string& code, std::string& id);
 
-    void OnSocketOpen() override;
     void OnMessage(const std::string& id, const std::string& destination, const std::string& body) override;
 
 protected:
     explicit KezFivePriceStompClient(int dataEvent) : dataEvent_(dataEvent) {}
-
-    // Prints the client's error line and broadcasts its error event.
-    static void ReportSocketError(const char* client, const WsClient::Error& error, int errorEvent);
 
 private:
     int dataEvent_;

@@ -2,30 +2,27 @@
 
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
-
-#include <atomic>
+#include "source/frame/instanceslot.h"
 
 namespace {
 
-
-std::atomic<KezStockStompClient*> instance{nullptr};
+InstanceSlot<KezStockStompClient> instance;
 
 }  // namespace
 
 KezStockStompClient::KezStockStompClient() : KezFivePriceStompClient(kEventFivePrice)
 {
     SetErrorCallback(&KezStockStompClient::OnSocketError);
-    instance = this;
+    instance.Set(this);
 }
 
 KezStockStompClient::~KezStockStompClient()
 {
     StopConnecting();
-    KezStockStompClient* self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    instance.Clear(this);
 }
 
-KezStockStompClient* KezStockStompClient::Instance() { return instance.load(); }
+KezStockStompClient* KezStockStompClient::Instance() { return instance.Get(); }
 
 std::string KezStockStompClient::GetUrl() { return AppConfig::GetRealtimeFeedUrl(); }
 

@@ -327,6 +327,14 @@ void KezStompClient::OnSocketError(WsClient::WebSocket*, const WsClient::Error& 
     std::printf("KezStompClient Error %d(%s)", error.code, error.message.c_str());
 }
 
+void KezStompClient::ReportSocketError(const char* client, const WsClient::Error& error, int errorEvent)
+{
+    std::printf("%s Error %d(%s)", client, error.code, error.message.c_str());
+    FeedBroadcast::Send(errorEvent);
+}
+
+void KezStompClient::OnSocketOpen() { SendConnect(BearerToken()); }
+
 void KezStompClient::OnConnected(WsClient::WebSocket* socket, float interval, float)
 {
     state_ = kReady;

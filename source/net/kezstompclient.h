@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Subscription;
@@ -16,7 +17,8 @@ class StompFrame;
 // The base of every real-time feed client: STOMP sessions over one or more
 // WebSocket connections (at most 30 subscriptions each), opened on a
 // scheduler worker, ticked from the main thread. A subclass supplies the
-// address, the CONNECT with its token, and the handling of MESSAGE frames.
+// address and the handling of MESSAGE frames; the CONNECT carries the Kez
+// feeds' bearer token unless the subclass sends its own.
 //
 // A connection that is lost (closed, reset, ended by an ERROR frame, or
 // silent for four ping periods, 25 s at most) ends every connection of the client: the data
@@ -55,7 +57,8 @@ public:
     virtual Subscription* FindSubscription(const std::string& key);
     virtual void ClearSubscriptions();
     virtual std::string GetUrl() = 0;
-    virtual void OnSocketOpen() = 0;
+    // Sends CONNECT with BearerToken().
+    virtual void OnSocketOpen();
     // interval and second: half of each heart-beat period of CONNECTED, in
     // seconds (0 when none). Our pings go every interval, kept between 1 s
     // and 10 s, also when the server offers none.
@@ -106,6 +109,21 @@ protected:
     void StopConnecting();
     // The subclass's own error callback (prints its line, broadcasts its event).
     void SetErrorCallback(WsClient::ErrorCallback callback) { errorCallback_ = callback; }
+    // What those callbacks do: prints the client's error line and broadcasts its error event.
+    static void ReportSocketError(const char* client, const WsClient::Error& error, int errorEvent);
+
+    // The data object of type T registered under key; a new T, made from
+    // args and registered, when there is none.
+    template <class T, class... Args>
+    T* FindOrAddSubscription(const std::string& key, Args&&... args)
+    {
+        if (auto* found = static_cast<T*>(FindSubscription(key)))
+            return found;
+        auto created = std::make_unique<T>(std::forward<Args>(args)...);
+        T* object = created.get();
+        AddSubscription(key, std::move(created));
+        return object;
+    }
 
     // See DataLost.
     std::atomic<bool> dataLost_{false};

@@ -2,30 +2,27 @@
 
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
-
-#include <atomic>
+#include "source/frame/instanceslot.h"
 
 namespace {
 
-
-std::atomic<KezWarrantStompClient*> instance{nullptr};
+InstanceSlot<KezWarrantStompClient> instance;
 
 }  // namespace
 
 KezWarrantStompClient::KezWarrantStompClient() : KezFivePriceStompClient(kEventWarrantQuote)
 {
     SetErrorCallback(&KezWarrantStompClient::OnSocketError);
-    instance = this;
+    instance.Set(this);
 }
 
 KezWarrantStompClient::~KezWarrantStompClient()
 {
     StopConnecting();
-    KezWarrantStompClient* self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    instance.Clear(this);
 }
 
-KezWarrantStompClient* KezWarrantStompClient::Instance() { return instance.load(); }
+KezWarrantStompClient* KezWarrantStompClient::Instance() { return instance.Get(); }
 
 std::string KezWarrantStompClient::GetUrl() { return AppConfig::GetWarrantFeedUrl(); }
 

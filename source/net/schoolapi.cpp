@@ -14,10 +14,11 @@
 #include "source/frame/rtcontext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 
-std::atomic<SchoolApi*> SchoolApi::instance_{nullptr};
+InstanceSlot<SchoolApi> SchoolApi::instance_;
 
 namespace {
 
@@ -199,13 +200,12 @@ int MergeRecord(HTTPRequest* request, GCArray<T> SchoolApi::*list, T*& record)
 
 SchoolApi::SchoolApi(HTTPConnection* connection) : httpConnection_(connection)
 {
-    instance_.store(this);
+    instance_.Set(this);
 }
 
 SchoolApi::~SchoolApi()
 {
-    SchoolApi* self = this;
-    instance_.compare_exchange_strong(self, nullptr);
+    instance_.Clear(this);
 }
 
 void SchoolApi::SetPlatformServices(InternetState* internet, AppNotification* notification)

@@ -2,9 +2,9 @@
 #include "Vexo/base/refcountable.h"
 #include "source/frame/appevents.h"
 #include "source/net/gcarray.h"
+#include "source/frame/instanceslot.h"
 #include "source/frame/resultcodes.h"
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -203,7 +203,7 @@ public:
     SchoolApi(const SchoolApi&) = delete;
     SchoolApi& operator=(const SchoolApi&) = delete;
 
-    static SchoolApi* Instance() { return instance_.load(); }
+    static SchoolApi* Instance() { return instance_.Get(); }
     // Tests and the application swap in the platform's services; null
     // restores the platform's own.
     static void SetPlatformServices(InternetState* internet, AppNotification* notification);
@@ -288,7 +288,7 @@ private:
     bool Finish(HTTPRequest* request, const std::string& functionCode, void (*handler)(HTTPRequest*));
     static bool PostTo(HTTPRequest* request, int id, int value, intptr_t data, std::string text = {});
 
-    static std::atomic<SchoolApi*> instance_;
+    static InstanceSlot<SchoolApi> instance_;
 
     HTTPConnection* httpConnection_ = nullptr;
     // Written by handlers on the workers, read on the main thread.

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-std::atomic<SchoolStomp*> SchoolStomp::instance_{nullptr};
+InstanceSlot<SchoolStomp> SchoolStomp::instance_;
 
 namespace {
 
@@ -90,14 +90,13 @@ const char* const kSignalTopics[4] = {"/topic/batteryUp", "/topic/batteryDown", 
 SchoolStomp::SchoolStomp(HTTPConnection* connection) : httpConnection_(connection)
 {
     SetErrorCallback(&SchoolStomp::OnError);
-    instance_.store(this);
+    instance_.Set(this);
 }
 
 SchoolStomp::~SchoolStomp()
 {
     StopConnecting();
-    SchoolStomp* self = this;
-    instance_.compare_exchange_strong(self, nullptr);
+    instance_.Clear(this);
 }
 
 GCArray<SchoolStomp::Notification>& SchoolStomp::Notifications()

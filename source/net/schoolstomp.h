@@ -3,9 +3,9 @@
 #include "source/net/gcarray.h"
 #include "source/net/kezstompclient.h"
 #include "source/net/subscription.h"
+#include "source/frame/instanceslot.h"
 #include "source/frame/resultcodes.h"
 
-#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -226,7 +226,7 @@ public:
     explicit SchoolStomp(HTTPConnection* connection);
     ~SchoolStomp() override;
 
-    static SchoolStomp* Instance() { return instance_.load(); }
+    static SchoolStomp* Instance() { return instance_.Get(); }
     // Tests swap in the platform's connectivity; null restores the platform's own.
     static void SetInternetState(InternetState* internet);
 
@@ -337,7 +337,7 @@ private:
     }
     bool SendGet(HTTPRequest* request, void (*handler)(HTTPRequest*));
 
-    static std::atomic<SchoolStomp*> instance_;
+    static InstanceSlot<SchoolStomp> instance_;
 
     HTTPConnection* httpConnection_ = nullptr;
     mutable std::mutex marketLock_;

@@ -463,23 +463,6 @@ void BatteryViewUI::PaintGrid(Control* panel, const std::vector<AxisLabel>& labe
         }
 }
 
-void BatteryViewUI::PaintNoData(Control* panel)
-{
-    if (!noDataLabel_)
-        return;
-    const int left = noDataLabel_->Left, top = noDataLabel_->Top;
-    const int width = noDataLabel_->Width, height = noDataLabel_->Height;
-    noDataLabel_->Left = panel->Left;
-    noDataLabel_->Top = panel->Top;
-    noDataLabel_->Width = panel->Width;
-    noDataLabel_->Height = panel->Height;
-    PaintControlMoved(noDataLabel_, 0, 0);
-    noDataLabel_->Left = left;
-    noDataLabel_->Top = top;
-    noDataLabel_->Width = width;
-    noDataLabel_->Height = height;
-}
-
 void BatteryViewUI::PaintMain(Control*)
 {
     Control* panel = mainPanel_;
@@ -487,7 +470,7 @@ void BatteryViewUI::PaintMain(Control*)
         return;
     PaintGrid(panel, priceLabels_);
     if (bars_.empty()) {
-        PaintNoData(panel);
+        PaintControlOver(noDataLabel_, panel);
         return;
     }
     const float X = static_cast<float>(panel->Left);
@@ -552,7 +535,7 @@ void BatteryViewUI::PaintCandles(Control*)
         return;
     PaintGrid(panel, priceLabels_);
     if (bars_.empty()) {
-        PaintNoData(panel);
+        PaintControlOver(noDataLabel_, panel);
         return;
     }
     const float H = static_cast<float>(panel->Height);
@@ -595,7 +578,7 @@ void BatteryViewUI::PaintVolume(Control*)
         return;
     PaintGrid(panel, volumeLabels_);
     if (bars_.empty()) {
-        PaintNoData(panel);
+        PaintControlOver(noDataLabel_, panel);
         return;
     }
     const StockInfo* q = pageFrame_ ? pageFrame_->GetStock() : nullptr;

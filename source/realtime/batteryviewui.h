@@ -115,7 +115,6 @@ private:
     float PriceY(float price, float h) const;
     // Ticks and the label grid every panel shows, with or without bars.
     void PaintGrid(Control* panel, const std::vector<AxisLabel>& labels);
-    void PaintNoData(Control* panel);
     void PaintMarkLabel(Control* panel, const BatteryBar& bar, bool high);
     void PaintCursor(Control* panel, bool volumeMode);
     bool IsPlainStock() const;

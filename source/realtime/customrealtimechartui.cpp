@@ -966,22 +966,7 @@ void CustomRealtimeChartUI::PaintChart(Control*)
     paint.Cursor();
 }
 
-void CustomRealtimeChartUI::PaintNoDataOver(const Control* area)
-{
-    if (!noDataLabel_ || !area)
-        return;
-    const ShapeRect keep(noDataLabel_->Left, noDataLabel_->Top, noDataLabel_->Left + noDataLabel_->Width,
-                         noDataLabel_->Top + noDataLabel_->Height);
-    noDataLabel_->Left = area->Left;
-    noDataLabel_->Top = area->Top;
-    noDataLabel_->Width = area->Width;
-    noDataLabel_->Height = area->Height;
-    PaintControlMoved(noDataLabel_, 0, 0);
-    noDataLabel_->Left = keep.left;
-    noDataLabel_->Top = keep.top;
-    noDataLabel_->Width = keep.Width();
-    noDataLabel_->Height = keep.Height();
-}
+void CustomRealtimeChartUI::PaintNoDataOver(const Control* area) { PaintControlOver(noDataLabel_, area); }
 
 const CustomRealtimeChartUI::MinuteRecord* CustomRealtimeChartUI::ReadOutRecord() const
 {

@@ -59,6 +59,19 @@ void SetDown(Control* control, bool down)
 
 PageOperations* OperationsOf(CustomUI* page) { return dynamic_cast<PageOperations*>(page); }
 
+// Shows the frame's page of that class after setUp has told it what to show
+// through its PageOperations; nothing when the frame has no such page.
+template <class SetUp>
+void ShowPageSetUp(MainFrameUI& frame, const char* className, bool reset, SetUp setUp)
+{
+    auto* entry = frame.FindPage(className);
+    if (!entry)
+        return;
+    if (PageOperations* operations = OperationsOf(entry->GetUI()))
+        setUp(*operations);
+    frame.ShowPage(entry->key, reset);
+}
+
 void HideWithChildren(UI* ui)
 {
     for (UI* child : ui->GetChildren().Snapshot()) {
@@ -205,41 +218,31 @@ CustomUI* MainFrameUI::GetActivePage() const
     return nullptr;
 }
 
-CustomUI* MainFrameUI::GetIndexStrip() const
+CustomUI* MainFrameUI::LiveChild(CustomUI* child) const
 {
-    return indexStrip_ && GetChildren().Contains(indexStrip_) ? indexStrip_ : nullptr;
+    return child && GetChildren().Contains(child) ? child : nullptr;
 }
 
-CustomUI* MainFrameUI::GetSearchDialog() const
-{
-    return searchDialog_ && GetChildren().Contains(searchDialog_) ? searchDialog_ : nullptr;
-}
+CustomUI* MainFrameUI::GetIndexStrip() const { return LiveChild(indexStrip_); }
 
-CustomUI* MainFrameUI::IndexStrip()
+CustomUI* MainFrameUI::GetSearchDialog() const { return LiveChild(searchDialog_); }
+
+CustomUI* MainFrameUI::ChildOnDemand(CustomUI*& slot, const char* className)
 {
-    if (CustomUI* strip = GetIndexStrip())
-        return strip;
-    indexStrip_ = nullptr;
-    CustomUI* strip = PageFactory::Create("ViewExponentUI");
-    if (!strip->Open(false))
+    if (CustomUI* child = LiveChild(slot))
+        return child;
+    slot = nullptr;
+    CustomUI* child = PageFactory::Create(className);
+    if (!child->Open(false))
         return nullptr;
-    GetChildren().Add(strip);
-    indexStrip_ = strip;
-    return strip;
+    GetChildren().Add(child);
+    slot = child;
+    return child;
 }
 
-CustomUI* MainFrameUI::SearchDialog()
-{
-    if (CustomUI* dialog = GetSearchDialog())
-        return dialog;
-    searchDialog_ = nullptr;
-    CustomUI* dialog = PageFactory::Create("SearchUI");
-    if (!dialog->Open(false))
-        return nullptr;
-    GetChildren().Add(dialog);
-    searchDialog_ = dialog;
-    return dialog;
-}
+CustomUI* MainFrameUI::IndexStrip() { return ChildOnDemand(indexStrip_, "ViewExponentUI"); }
+
+CustomUI* MainFrameUI::SearchDialog() { return ChildOnDemand(searchDialog_, "SearchUI"); }
 
 void MainFrameUI::ActivatePage(Control* key)
 {
@@ -356,54 +359,30 @@ void MainFrameUI::ShowBrowse(const std::string& code, const std::vector<std::str
 {
     if (code.empty() && codes.empty())
         return;
-    PageEntry* entry = FindPage("ViewBrowseUI");
-    if (!entry)
-        return;
-    if (PageOperations* operations = OperationsOf(entry->GetUI())) {
-        operations->SelectStock(code);
-        operations->SetBrowseList(codes);
-    }
-    ShowPage(entry->key, false);
+    ShowPageSetUp(*this, "ViewBrowseUI", false, [&](PageOperations& page) {
+        page.SelectStock(code);
+        page.SetBrowseList(codes);
+    });
 }
 
 void MainFrameUI::ShowMarketTab(int tab)
 {
-    PageEntry* entry = FindPage("MarketPageframeUI");
-    if (!entry)
-        return;
-    if (PageOperations* operations = OperationsOf(entry->GetUI()))
-        operations->SetPage(tab);
-    ShowPage(entry->key, true);
+    ShowPageSetUp(*this, "MarketPageframeUI", true, [tab](PageOperations& page) { page.SetPage(tab); });
 }
 
 void MainFrameUI::ShowNewHighLow(int groupId)
 {
-    PageEntry* entry = FindPage("NewHighLowListUI");
-    if (!entry)
-        return;
-    if (PageOperations* operations = OperationsOf(entry->GetUI()))
-        operations->SelectGroupById(groupId);
-    ShowPage(entry->key, true);
+    ShowPageSetUp(*this, "NewHighLowListUI", true, [groupId](PageOperations& page) { page.SelectGroupById(groupId); });
 }
 
 void MainFrameUI::ShowRiseFall(const std::string& groupName)
 {
-    PageEntry* entry = FindPage("RiseFallUI");
-    if (!entry)
-        return;
-    if (PageOperations* operations = OperationsOf(entry->GetUI()))
-        operations->SelectGroupByName(groupName);
-    ShowPage(entry->key, true);
+    ShowPageSetUp(*this, "RiseFallUI", true, [&groupName](PageOperations& page) { page.SelectGroupByName(groupName); });
 }
 
 void MainFrameUI::ShowTopLegal(int tab)
 {
-    PageEntry* entry = FindPage("TopLegalUI");
-    if (!entry)
-        return;
-    if (PageOperations* operations = OperationsOf(entry->GetUI()))
-        operations->ShowPage(tab, true);
-    ShowPage(entry->key, true);
+    ShowPageSetUp(*this, "TopLegalUI", true, [tab](PageOperations& page) { page.ShowPage(tab, true); });
 }
 
 void MainFrameUI::ShowIndustry(const std::string& industryName)

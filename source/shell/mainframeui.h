@@ -115,8 +115,12 @@ private:
     // The top bar's browse button: the browse page of this window.
     void OnBrowseClick(Control* sender);
     void AddPage(Control* key, const char* className, int argument, bool expandBoards);
-    // The strip, made (opened hidden, a child) when missing; null when it
-    // cannot be.
+    // The child in the slot while it is still one of the frame's children.
+    CustomUI* LiveChild(CustomUI* child) const;
+    // The slot's child, made from the class (opened hidden, a child) when
+    // missing; null when it cannot be.
+    CustomUI* ChildOnDemand(CustomUI*& slot, const char* className);
+    // The strip and the search dialog, made when missing (see ChildOnDemand).
     CustomUI* IndexStrip();
     CustomUI* SearchDialog();
     bool IsMenuButton(const Control* control) const;
