@@ -24,6 +24,12 @@ PACKED_COLOUR = re.compile(r"\b(?:int|uint32_t)\s+(k\w+)\s*=\s*(0x[0-9A-Fa-f]+)u
 # say they are string ids.
 STRING_ID = re.compile(r"\bconstexpr\s+int\s+(k\w+)\s*=\s*(\d+)\s*;")
 STRING_ID_COPY = re.compile(r"\b(k\w*(?:StringId|TextId)|kString[A-Z]\w*)\s*=\s*(\d+)\b")
+# The calls that read the string table by id; the id is the first argument.
+STRING_READER = re.compile(r"\b(StringPreset::(?:GetString|GetStringArgs|Has)|TableTexts::TextOf|FeedTexts::Get)\s*\(")
+# A constant with a number (an enumerator, a constexpr or const int), and a
+# table of them.
+INT_CONSTANT = re.compile(r"\b(k\w+)\s*=\s*(\d+)\s*[,;}]")
+INT_TABLE = re.compile(r"\b(k\w+)\s*(?:\[[^\]]*\]\s*)+=\s*\{([^;]*)\}\s*;")
 
 # kind: (registries, pattern (or a pair: the registries', the other files'),
 #        reads a value (None: not a constant of the kind), folders scanned,
@@ -160,9 +166,69 @@ def check_tree(root, pending=PENDING):
     return problems
 
 
+def first_argument(text, start):
+    """The text of the call's first argument, from just after its "("."""
+    depth = 0
+    for i in range(start, len(text)):
+        c = text[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                return text[start:i]
+            depth -= 1
+        elif c == "," and depth == 0:
+            return text[start:i]
+    return text[start:]
+
+
+def without_comments(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    return re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), re.sub(r"//[^\n]*", "", text),
+                  flags=re.S)
+
+
+def check_string_reads(root, registry="source/frame/stringids.h"):
+    """Ids that reach the string table by another way than a registry name:
+    a literal number as the id (or the value of one of its branches), and a
+    constant or a table of numbers named outside the registry whose name is
+    passed as an id anywhere in the tree."""
+    problems = []
+    read_names = set()
+    files = [(rel, without_comments(path)) for rel, path in code_files(root, ("source",)) if rel != registry]
+    for rel, text in files:
+        for m in STRING_READER.finditer(text):
+            line = text.count("\n", 0, m.start()) + 1
+            argument = first_argument(text, m.end())
+            # Subscripts choose an entry; they are not ids.
+            bare = argument
+            while True:
+                stripped = re.sub(r"\[[^\[\]]*\]", "", bare)
+                if stripped == bare:
+                    break
+                bare = stripped
+            for n in re.finditer(r"(?:^|[?(]|(?<!:):(?!:))\s*(\d+)\b", bare):
+                problems.append("%s:%d: string id %s passed to %s by number: name it in %s" % (
+                    rel, line, n.group(1), m.group(1), registry))
+            # The conditions of a choice between ids are not ids.
+            values = re.sub(r"[^?:]*\?", "", re.sub(r"::", "##", argument))
+            read_names.update(re.findall(r"(?<!StringId##)\b(k[A-Z]\w*)\b", values))
+    for rel, text in files:
+        for m in INT_CONSTANT.finditer(text):
+            if m.group(1) in read_names:
+                problems.append("%s:%d: string id %s is read from the string table: it belongs in %s" % (
+                    rel, text.count("\n", 0, m.start()) + 1, m.group(1), registry))
+        for m in INT_TABLE.finditer(text):
+            if m.group(1) in read_names and re.search(r"(?<![\w:#])\d+\b", re.sub(r'"[^"]*"', "", m.group(2))):
+                problems.append("%s:%d: string ids of %s are numbers: name them in %s" % (
+                    rel, text.count("\n", 0, m.start()) + 1, m.group(1), registry))
+    return problems
+
+
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    problems = check_tree(root)
+    problems = check_tree(root) + check_string_reads(root)
     for p in problems:
         print(p)
     if problems:

@@ -21,6 +21,7 @@
 #include "source/frame/screendrawing.h"
 #include "source/frame/appevents.h"
 #include "source/frame/controlstate.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -269,7 +270,7 @@ bool AnalyseCBInductionUI::ShowBond(int row)
         groupButton_->Caption = *bond->FieldOfLabel(8222);
     if (infoViewer_) {
         infoViewer_->Document.Clear();
-        infoViewer_->Document.Add(StringPreset::GetString(kInfoTitle));
+        infoViewer_->Document.Add(StringPreset::GetString(StringId::kBondInfoTitle));
         for (int label = Bond::kFirstLabel; label <= Bond::kLastLabel; ++label) {
             const std::string& value = *bond->FieldOfLabel(label);
             if (value.empty() && IsOptionalLabel(label))
@@ -280,7 +281,8 @@ bool AnalyseCBInductionUI::ShowBond(int row)
                 if (!date.empty())
                     shown = "<a href=\"" + date + "\">" + date + "</a>";
             }
-            infoViewer_->Document.Add(StringPreset::GetString(kInfoLine, StringPreset::GetString(label), shown));
+            infoViewer_->Document.Add(
+                StringPreset::GetString(StringId::kInfoEntry, StringPreset::GetString(label), shown));
         }
         infoViewer_->LoadDocument();
     }

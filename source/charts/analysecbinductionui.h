@@ -23,7 +23,6 @@ public:
     // The marker texts of the bond's dates.
     enum { kMarkApproved = 8213, kMarkReceived = 8214, kMarkListed = 8215, kMarkConversion = 8216,
            kMarkMaturity = 8217 };
-    enum { kInfoTitle = 8220, kInfoLine = 8221 };
     // Bars before and after a marked date that its span covers.
     static constexpr int kMarkReach = 5;
     static constexpr uint32_t kMarkAlpha = 96;

@@ -13,6 +13,7 @@
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,7 +130,7 @@ std::vector<std::string> WarrantChartFrameUI::InfoLines(const GameCenter::Warran
     };
     std::vector<std::string> lines;
     for (const auto& [label, value] : rows)
-        lines.push_back(StringPreset::GetString(kInfoLine, StringPreset::GetString(label), value));
+        lines.push_back(StringPreset::GetString(StringId::kInfoEntry, StringPreset::GetString(label), value));
     return lines;
 }
 

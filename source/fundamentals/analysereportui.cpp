@@ -24,6 +24,7 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -495,8 +496,8 @@ void AnalyseReportUI::ResetTabArea(int t)
     RightColors.clear();
     SetPanelScrollLocked(false);
 
-    SetCaption(titleLabels_[0], StringPreset::GetString(321 + 6 * t));
-    SetCaption(titleLabels_[1], StringPreset::GetString(324 + 6 * t));
+    SetCaption(titleLabels_[0], StringPreset::GetString(StringId::kReportLeftTitleFirst + 6 * t));
+    SetCaption(titleLabels_[1], StringPreset::GetString(StringId::kReportRightTitleFirst + 6 * t));
     legendGap_ = (leftLegend_[0] && bgPanel_) ? leftLegend_[0]->Left - bgPanel_->Left : 0;
     LayoutLegend(leftLegend_, 322 + 6 * t, 323 + 6 * t, LeftColors, legendGap_);
     LayoutLegend(rightLegend_, 325 + 6 * t, 326 + 6 * t, RightColors, legendGap_);
@@ -551,13 +552,13 @@ void AnalyseReportUI::ShowTabControls(int t)
         break;
     case 4:
         showAll({left[kChartL], right[kChartL], lTitleLabel_, listBoxes_[kExpend], listBoxes_[kManage]});
-        SetCaption(lTitleLabel_, StringPreset::GetString(317));
+        SetCaption(lTitleLabel_, StringPreset::GetString(StringId::kUnitHundredMillionTitle));
         below(lTitleLabel_, left[kChartL]);
         break;
     case 5:
         showAll({left[kRChartL], right[kRChartL], lTitleLabel_, seasonR_[0], seasonR_[1], listBoxes_[kAssets],
                  listBoxes_[kCash]});
-        SetCaption(lTitleLabel_, StringPreset::GetString(317));
+        SetCaption(lTitleLabel_, StringPreset::GetString(StringId::kUnitHundredMillionTitle));
         below(lTitleLabel_, left[kRChartL]);
         press(seasonR_[0]);
         break;
@@ -570,7 +571,7 @@ void AnalyseReportUI::ShowTabControls(int t)
 void AnalyseReportUI::LayoutLegend(CheckBox* const* boxes, int legendId, int colourId, std::vector<Color>& colours,
                                    int gap)
 {
-    StringSplitter<> palette(StringPreset::GetString(320), ',');
+    StringSplitter<> palette(StringPreset::GetString(StringId::kReportPalette), ',');
     StringSplitter<> entries(StringPreset::GetString(legendId), ',');
     StringSplitter<int> indexes(StringPreset::GetString(colourId), ',');
     for (int index : indexes.Items()) {
@@ -801,7 +802,10 @@ void AnalyseReportUI::SetListItems(int id, std::vector<std::string> items)
 
 // ---- cells ----
 
-std::string AnalyseReportUI::NumberText(double value) { return StringPreset::GetString(9, value); }
+std::string AnalyseReportUI::NumberText(double value)
+{
+    return StringPreset::GetString(StringId::kFormatTwoDecimals, value);
+}
 
 std::string AnalyseReportUI::NumberOrMissing(double value)
 {

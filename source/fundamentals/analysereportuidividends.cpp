@@ -10,6 +10,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/stringids.h"
 
 #include <cstdio>
 #include <map>
@@ -51,7 +52,7 @@ std::string DayCountCell(double days)
     if (days > 240)
         return StringPreset::GetString(static_cast<int>(days));
     if (days > 0)
-        return StringPreset::GetString(16, static_cast<int>(days));
+        return StringPreset::GetString(StringId::kFormatNumber, static_cast<int>(days));
     return "-";
 }
 

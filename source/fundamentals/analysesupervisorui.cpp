@@ -38,7 +38,9 @@ struct SliceLook {
     const char* colour;
 };
 constexpr SliceLook kSliceLooks[AnalyseSupervisorUI::kSlices] = {
-    {191, "#5858a3"}, {192, "#ffa03d"}, {193, "#6171c7"}, {194, "#c2e597"}, {195, "#91d8a0"},
+    {StringId::kDirectorsHolding, "#5858a3"}, {StringId::kForeignHolding, "#ffa03d"},
+    {StringId::kTrustsHolding, "#6171c7"},    {StringId::kDealersHolding, "#c2e597"},
+    {StringId::kOthersHolding, "#91d8a0"},
 };
 
 // A share count as the count format shows it; one beyond that format's 32

@@ -5,13 +5,13 @@
 #include "source/net/subscribedfuture.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
+#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <cstdio>
 
 namespace {
 
-constexpr int kMainDestination = 3012;  // string-table text of the main futures destination
 
 std::atomic<BrisvaneFutureStomp*> instance{nullptr};
 
@@ -77,6 +77,7 @@ void BrisvaneFutureStomp::Apply(const std::string& id, const std::string& destin
     }
     future->SetKey(id);
     future->ParseContent(body);
-    FeedBroadcast::Send(destination == FeedTexts::Get(kMainDestination) ? kEventFuturesMainQuote : kEventFuturesQuote,
+    FeedBroadcast::Send(destination == FeedTexts::Get(StringId::kFuturesKBarTopic) ? kEventFuturesMainQuote
+                                                                                   : kEventFuturesQuote,
                         future->Key());
 }

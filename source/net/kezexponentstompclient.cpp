@@ -6,6 +6,7 @@
 #include "source/net/subscribedexponent.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
+#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <cstdio>
@@ -78,8 +79,8 @@ void KezExponentStompClient::OnMessage(const std::string& id, const std::string&
         AddSubscription(destination, std::move(created));
     }
     object->SetKey(id);
-    if (destination == FeedTexts::Get(FeedTexts::kContributionTaiex) ||
-        destination == FeedTexts::Get(FeedTexts::kContributionTpex))
+    if (destination == FeedTexts::Get(StringId::kMainContributionTopic) ||
+        destination == FeedTexts::Get(StringId::kSecondContributionTopic))
         object->StoreContent(body);
     else
         object->ParseContent(body);

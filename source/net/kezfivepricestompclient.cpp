@@ -3,6 +3,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/feedtexts.h"
 #include "source/net/subscribedfiveprice.h"
+#include "source/frame/stringids.h"
 
 #include <cstdio>
 #include <memory>
@@ -23,7 +24,7 @@ void KezFivePriceStompClient::ReportSocketError(const char* client, const WsClie
 
 bool KezFivePriceStompClient::SubscribeFivePrice(const std::string& code, std::string& id)
 {
-    std::string destination = FeedTexts::Get(FeedTexts::kFivePrice, code);
+    std::string destination = FeedTexts::Get(StringId::kFivePriceTopic, code);
     id = "sub-" + code;
     if (EnsureConnected(id, destination) != kReady)
         return false;
