@@ -29,6 +29,8 @@ STRING_READER = re.compile(r"\b(StringPreset::(?:GetString|GetStringArgs|Has)|Ta
 # A constant with a number (an enumerator, a constexpr or const int), and a
 # table of them.
 INT_CONSTANT = re.compile(r"\b(k\w+)\s*=\s*(\d+)\s*[,;}]")
+# A function definition: its name, its parameters and the brace of its body.
+FUNCTION = re.compile(r"\b(\w+)\s*\([^()]*\)\s*(?:const\s*)?(?:override\s*)?\{")
 INT_TABLE = re.compile(r"\b(k\w+)\s*(?:\[[^\]]*\]\s*)+=\s*\{([^;]*)\}\s*;")
 
 # kind: (registries, pattern (or a pair: the registries', the other files'),
@@ -166,20 +168,54 @@ def check_tree(root, pending=PENDING):
     return problems
 
 
-def first_argument(text, start):
-    """The text of the call's first argument, from just after its "("."""
-    depth = 0
+def call_arguments(text, start):
+    """The texts of a call's arguments, from just after its "("."""
+    depth, begin, found = 0, start, []
     for i in range(start, len(text)):
         c = text[i]
         if c in "([{":
             depth += 1
         elif c in ")]}":
             if depth == 0:
-                return text[start:i]
+                found.append(text[begin:i])
+                return found
             depth -= 1
         elif c == "," and depth == 0:
-            return text[start:i]
+            found.append(text[begin:i])
+            begin = i + 1
+    found.append(text[begin:])
+    return found
+
+
+def block(text, start):
+    """The text of the braced block that opens at start."""
+    depth = 0
+    for i in range(start, len(text)):
+        if text[i] == "{":
+            depth += 1
+        elif text[i] == "}":
+            depth -= 1
+            if depth == 0:
+                return text[start:i + 1]
     return text[start:]
+
+
+def string_readers(text):
+    """{function: argument indexes} of the functions that pass an int
+    parameter of theirs to the string table as its id (a colour or a text by
+    id)."""
+    readers = collections.defaultdict(set)
+    for m in FUNCTION.finditer(text):
+        params = call_arguments(m.group(0), m.group(0).index("(") + 1)
+        body = block(text, m.end() - 1)
+        for index, param in enumerate(params):
+            p = re.match(r"^\s*(?:const\s+)?int\s+(\w+)\s*$", param)
+            if not p:
+                continue
+            for r in STRING_READER.finditer(body):
+                if call_arguments(body, r.end())[0].strip() == p.group(1):
+                    readers[m.group(1)].add(index)
+    return readers
 
 
 def without_comments(path):
@@ -191,16 +227,26 @@ def without_comments(path):
 
 def check_string_reads(root, registry="source/frame/stringids.h"):
     """Ids that reach the string table by another way than a registry name:
-    a literal number as the id (or the value of one of its branches), and a
-    constant or a table of numbers named outside the registry whose name is
-    passed as an id anywhere in the tree."""
+    a literal number as the id (or as the value of one of its branches), and
+    a constant or a table of numbers named outside the registry whose name is
+    passed as an id anywhere in the tree. The table is read through its own
+    calls and, within a file, through the functions there that pass an int
+    parameter of theirs on to them as the id."""
     problems = []
     read_names = set()
     files = [(rel, without_comments(path)) for rel, path in code_files(root, ("source",)) if rel != registry]
     for rel, text in files:
-        for m in STRING_READER.finditer(text):
+        readers = string_readers(text)
+        calls = [(m, m.group(1), 0) for m in STRING_READER.finditer(text)]
+        if readers:
+            pattern = re.compile(r"(?<![\w:])(%s)\s*\(" % "|".join(sorted(readers)))
+            calls += [(m, m.group(1), i) for m in pattern.finditer(text) for i in sorted(readers[m.group(1)])]
+        for m, reader, index in calls:
             line = text.count("\n", 0, m.start()) + 1
-            argument = first_argument(text, m.end())
+            arguments = call_arguments(text, m.end())
+            if index >= len(arguments):
+                continue
+            argument = arguments[index]
             # Subscripts choose an entry; they are not ids.
             bare = argument
             while True:
@@ -210,7 +256,7 @@ def check_string_reads(root, registry="source/frame/stringids.h"):
                 bare = stripped
             for n in re.finditer(r"(?:^|[?(]|(?<!:):(?!:))\s*(\d+)\b", bare):
                 problems.append("%s:%d: string id %s passed to %s by number: name it in %s" % (
-                    rel, line, n.group(1), m.group(1), registry))
+                    rel, line, n.group(1), reader, registry))
             # The conditions of a choice between ids are not ids.
             values = re.sub(r"[^?:]*\?", "", re.sub(r"::", "##", argument))
             read_names.update(re.findall(r"(?<!StringId##)\b(k[A-Z]\w*)\b", values))

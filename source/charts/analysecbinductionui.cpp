@@ -250,10 +250,10 @@ bool AnalyseCBInductionUI::ShowBond(int row)
             uint32_t rgb;
         };
         static const Single kSingles[] = {
-            {8230, kMarkApproved, Pack(16, 169, 207, 0)},
-            {8231, kMarkReceived, Pack(118, 119, 216, 0)},
-            {8232, kMarkListed, Pack(202, 118, 216, 0)},
-            {8235, kMarkMaturity, Pack(97, 233, 240, 0)},
+            {8230, StringId::kBondApprovedMark, Pack(16, 169, 207, 0)},
+            {8231, StringId::kBondReceivedMark, Pack(118, 119, 216, 0)},
+            {8232, StringId::kBondListedMark, Pack(202, 118, 216, 0)},
+            {8235, StringId::kBondMaturityMark, Pack(97, 233, 240, 0)},
         };
         for (const Single& single : kSingles) {
             const int i = FindDateBar(bars_, DateOf(*bond, single.label));
@@ -263,7 +263,7 @@ bool AnalyseCBInductionUI::ShowBond(int row)
         const int from = FindDateBar(bars_, DateOf(*bond, 8233));
         const int to = FindDateBar(bars_, DateOf(*bond, 8234));
         if (from >= 0 && to >= 0)
-            AddMarker(kMarkConversion, std::min(from, to) - kMarkReach, std::max(from, to) + kMarkReach,
+            AddMarker(StringId::kBondConversionMark, std::min(from, to) - kMarkReach, std::max(from, to) + kMarkReach,
                       Pack(246, 255, 0, 0));
     }
     if (groupButton_)

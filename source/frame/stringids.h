@@ -233,6 +233,18 @@ constexpr int kFirstCorporate = 10071;
 constexpr int kPanelRiseColour = 11038;
 constexpr int kPanelFallColour = 11039;
 constexpr int kPanelVolumeColour = 11045;
+// The stock list's signal colours: volume from high to low (four ids), the
+// fork's rise, fall and flat, the wind's weak and falling, the chips' fills
+// from +20 % down to below -20 % (seven ids), the holdings' fills from 80 %
+// down (four ids).
+constexpr int kVolumeColourFirst = 11011;
+constexpr int kForkRiseColour = 11015;
+constexpr int kForkFallColour = 11016;
+constexpr int kForkFlatColour = 11017;
+constexpr int kWindWeakColour = 11018;
+constexpr int kWindFallingColour = 11019;
+constexpr int kChipFillFirst = 11031;
+constexpr int kHoldingFillFirst = 11041;
 
 // Other screen texts.
 constexpr int kChooseGroupFirst = 83;     // "請先選擇群組。"
@@ -250,6 +262,27 @@ constexpr int kReportPalette = 320;       // the report charts' colours, comma-s
 // The report pages' left and right titles; each page's come six ids after the last's.
 constexpr int kReportLeftTitleFirst = 321;
 constexpr int kReportRightTitleFirst = 324;
+// Their legends: the entries' names and their colours' indexes in the palette.
+constexpr int kReportLeftLegend = 322;
+constexpr int kReportLeftLegendColours = 323;
+constexpr int kReportRightLegend = 325;
+constexpr int kReportRightLegendColours = 326;
+// The report pages' summary titles.
+constexpr int kMonthRevenueTitle = 301;   // "月營收"
+constexpr int kMonthOnMonthTitle = 302;   // "月增率"
+constexpr int kYearOnYearTitle = 303;     // "年增率"
+constexpr int kQuarterEpsTitle = 306;     // "單季EPS"
+constexpr int kEpsYearOnYearTitle = 307;  // "EPS年增率"
+constexpr int kAverageCashDividendTitle = 311;
+constexpr int kAverageYieldTitle = 312;
+constexpr int kLatestYieldTitle = 313;
+constexpr int kFillRateTitle = 314;       // "填息率"
+constexpr int kAverageFillDaysTitle = 315;
+// A dividend's day count when it has none: "無配息", "尚未除息", "未填息", "無資料".
+constexpr int kNoDividend = 8179;
+constexpr int kNotYetExDividend = 8180;
+constexpr int kNotFilled = 8181;
+constexpr int kNoFillData = 8182;
 constexpr int kTurnedProfit = 2301;       // "轉盈"
 constexpr int kTurnedLoss = 2302;         // "轉虧"
 constexpr int kStillLoss = 2303;          // "續虧"
@@ -288,6 +321,13 @@ constexpr int kHoldingsMajorCount = 1703;
 constexpr int kHoldingsInsiders = 1704;
 constexpr int kHoldingsMinorPercent = 1705;
 constexpr int kHoldingsMinorCount = 1706;
+// The shareholder list's summaries: the month's largest increase, no
+// increase, largest decrease, no decrease and new holders, one id each from
+// the first; and the separator of the new holders' names.
+constexpr int kHolderChangesFirst = 1901;
+constexpr int kInsiderChangesFirst = 1911;
+constexpr int kHolderNameSeparator = 1807;
+constexpr int kInsiderNameSeparator = 1907;
 constexpr int kMajorPercentEntry = 1751;  // the shareholder charts' read-outs
 constexpr int kMinorPercentEntry = 1752;
 constexpr int kMajorSharesEntry = 1755;
@@ -300,8 +340,18 @@ constexpr int kFavouriteAdded = 5010;
 constexpr int kFavouriteRemoved = 5011;
 constexpr int kChangeBandCounts = 8507;   // the counts of stocks up and down 2% and 4%
 constexpr int kBoardHelpFirst = 8508;     // the market board's help, one id a category
+// The calendar's events the data service serves: "除息", "除權", "股東會".
+constexpr int kExDividendDay = 171;
+constexpr int kExRightsDay = 172;
+constexpr int kShareholdersMeeting = 173;
 constexpr int kBondInfoTitle = 8220;
 constexpr int kInfoEntry = 8221;          // "%s：%s<br>"
+// The marks of a bond's dates: "核准", "收件", "掛牌", "轉換期", "到期".
+constexpr int kBondApprovedMark = 8213;
+constexpr int kBondReceivedMark = 8214;
+constexpr int kBondListedMark = 8215;
+constexpr int kBondConversionMark = 8216;
+constexpr int kBondMaturityMark = 8217;
 constexpr int kDisposalFlag = 8301;       // "注意"
 constexpr int kMinutesSpan = 8302;        // "每%d分鐘"
 constexpr int kCallMarker = 8601;         // "購"

@@ -499,8 +499,10 @@ void AnalyseReportUI::ResetTabArea(int t)
     SetCaption(titleLabels_[0], StringPreset::GetString(StringId::kReportLeftTitleFirst + 6 * t));
     SetCaption(titleLabels_[1], StringPreset::GetString(StringId::kReportRightTitleFirst + 6 * t));
     legendGap_ = (leftLegend_[0] && bgPanel_) ? leftLegend_[0]->Left - bgPanel_->Left : 0;
-    LayoutLegend(leftLegend_, 322 + 6 * t, 323 + 6 * t, LeftColors, legendGap_);
-    LayoutLegend(rightLegend_, 325 + 6 * t, 326 + 6 * t, RightColors, legendGap_);
+    LayoutLegend(leftLegend_, StringId::kReportLeftLegend + 6 * t, StringId::kReportLeftLegendColours + 6 * t, LeftColors,
+                 legendGap_);
+    LayoutLegend(rightLegend_, StringId::kReportRightLegend + 6 * t, StringId::kReportRightLegendColours + 6 * t,
+                 RightColors, legendGap_);
 }
 
 // The tab's charts, lists, summaries and quarter buttons.
@@ -525,14 +527,22 @@ void AnalyseReportUI::ShowTabControls(int t)
         showAll({left[kChart], right[kChart], buttonPanels_[0], buttonPanels_[1], separators_[0], separators_[1],
                  separators_[2], title0_[0], title0_[1], title0_[2], data0_[0], data0_[1], data0_[2], title1_[0],
                  title1_[1], data1_[0], data1_[1], listBoxes_[kIncome], listBoxes_[kEps]});
-        SetCaptions({{title0_[0], 301}, {title0_[1], 302}, {title0_[2], 303}, {title1_[0], 306}, {title1_[1], 307}});
+        SetCaptions({{title0_[0], StringId::kMonthRevenueTitle},
+                     {title0_[1], StringId::kMonthOnMonthTitle},
+                     {title0_[2], StringId::kYearOnYearTitle},
+                     {title1_[0], StringId::kQuarterEpsTitle},
+                     {title1_[1], StringId::kEpsYearOnYearTitle}});
         break;
     case 1:
         showAll({left[kRChart], lTitleLabel_, buttonPanels_[0], buttonPanels_[2], separators_[0], separators_[1],
                  separators_[3], title2_[0], title2_[1], data2_[0], data2_[1], title0_[0], title0_[1], title0_[2],
                  data0_[0], data0_[1], data0_[2], listBoxes_[kYearDivid], listBoxes_[kSeasonDivid]});
         Show(scrollBars_[1], false);
-        SetCaptions({{title0_[0], 311}, {title0_[1], 312}, {title0_[2], 313}, {title2_[0], 314}, {title2_[1], 315}});
+        SetCaptions({{title0_[0], StringId::kAverageCashDividendTitle},
+                     {title0_[1], StringId::kAverageYieldTitle},
+                     {title0_[2], StringId::kLatestYieldTitle},
+                     {title2_[0], StringId::kFillRateTitle},
+                     {title2_[1], StringId::kAverageFillDaysTitle}});
         // The expenditure and asset tabs leave their unit caption here; the
         // dividends are in yuan and their summary sits where it would stand.
         SetCaption(lTitleLabel_, std::string());

@@ -104,7 +104,15 @@ class CheckRegistriesTest(unittest.TestCase):
              False),
             ({"source/lists/c.h": "class C {\n    static constexpr int kTopics[2] = {3021, 3022};\n};\n",
               "source/lists/c.cpp": "auto t = StringPreset::GetString(C::kTopics[i]);\n"}, False),
+            # through a function of the same file that hands its parameter on as the id
+            ({"source/lists/v.cpp": "Color StringColor(int id) { return ParseHexColor(StringPreset::GetString(id)); }\n"
+                                    "constexpr int kForkRise = 11015;\nColor c = StringColor(kForkRise);\n"}, False),
+            ({"source/lists/v.cpp": "void New(const std::string& name, int separatorId)\n{\n"
+                                    "    names += StringPreset::GetString(separatorId);\n}\nvoid F() { New(name, 1807); }\n"},
+             False),
             # registry names, arithmetic on them, and numbers that are not ids
+            ({"source/lists/v.cpp": "std::string Palette(int entry) { return StringPreset::GetString(StringId::kPaletteFirst + entry); }\n"
+                                    "auto p = Palette(7);\n"}, True),
             ({"source/flow/d.cpp": "auto t = StringPreset::GetString(StringId::kNoStockData, 16);\n"}, True),
             ({"source/flow/d.cpp": "auto t = StringPreset::GetString(StringId::kNoStockData + 2 * band);\n"}, True),
             ({"source/flow/d.cpp": "enum { kCalls = 3 };\n"
