@@ -7,8 +7,10 @@ Each kind below has its registries: the headers that name its values. Outside
 them no file defines a constant of that kind with a value a registry holds
 (a second name for a number, a copy of a colour), and for the kinds marked
 strict no file defines one at all (a new number goes into its registry).
-Inside them each value has one name. Prints one line per violation and exits
-1 if there is any.
+Inside them each value has one name. String ids go further: the code hands
+an id to the string table only by its registry name, never as a number or as
+a constant of its own (see check_string_reads). Prints one line per violation
+and exits 1 if there is any.
 """
 import collections
 import os
@@ -225,13 +227,46 @@ def without_comments(path):
                   flags=re.S)
 
 
+def member_values(text, member):
+    """(text, position) of the member's value in each row of the tables that
+    follow a struct declaring it as an int."""
+    found = []
+    for m in re.finditer(r"\bstruct\b[^{;()]*\{([^{}]*)\}", text):
+        members = []
+        for declaration in m.group(1).split(";"):
+            names = re.findall(r"(\w+)\s*(?:=[^,]*)?(?:,|$)", declaration.strip())
+            kind = declaration.strip().split()
+            members += [(name, bool(kind) and kind[0] in ("int", "const")) for name in names if name]
+        names = [name for name, _ in members]
+        if member not in names or not members[names.index(member)][1]:
+            continue
+        index = names.index(member)
+        table = re.compile(r"=\s*\{").search(text, m.end())
+        if not table:
+            continue
+        rows = block(text, table.end() - 1)
+        depth = 0
+        for i, c in enumerate(rows):
+            if c == "{":
+                depth += 1
+                if depth == 2:
+                    values = call_arguments(rows, i + 1)
+                    if index < len(values):
+                        found.append((values[index], table.end() - 1 + i))
+            elif c == "}":
+                depth -= 1
+    return found
+
+
 def check_string_reads(root, registry="source/frame/stringids.h"):
     """Ids that reach the string table by another way than a registry name:
     a literal number as the id (or as the value of one of its branches), and
     a constant or a table of numbers named outside the registry whose name is
     passed as an id anywhere in the tree. The table is read through its own
     calls and, within a file, through the functions there that pass an int
-    parameter of theirs on to them as the id."""
+    parameter of theirs on to them as the id; an id reaches them directly, in
+    a variable (the values the file gives it count) or as a member of a table
+    of rows (that member of every row counts)."""
     problems = []
     read_names = set()
     files = [(rel, without_comments(path)) for rel, path in code_files(root, ("source",)) if rel != registry]
@@ -241,12 +276,27 @@ def check_string_reads(root, registry="source/frame/stringids.h"):
         if readers:
             pattern = re.compile(r"(?<![\w:])(%s)\s*\(" % "|".join(sorted(readers)))
             calls += [(m, m.group(1), i) for m in pattern.finditer(text) for i in sorted(readers[m.group(1)])]
+        expressions = []
         for m, reader, index in calls:
             line = text.count("\n", 0, m.start()) + 1
             arguments = call_arguments(text, m.end())
             if index >= len(arguments):
                 continue
-            argument = arguments[index]
+            argument = arguments[index].strip()
+            expressions.append((line, reader, argument))
+            # An id handed over in a variable: the values the file gives it
+            # (0 is no id; it is the empty start of many).
+            if re.fullmatch(r"[a-z]\w*", argument):
+                for v in re.finditer(r"\b%s\s*=(?!=)\s*([^;]+);" % argument, text):
+                    if v.group(1).strip() != "0":
+                        expressions.append((text.count("\n", 0, v.start()) + 1, reader, v.group(1)))
+            # An id in a table of rows: the same member of every row.
+            field = re.fullmatch(r"[\w\[\]]+(?:\.|->)(\w+)", argument)
+            if field:
+                for value, where in member_values(text, field.group(1)):
+                    if value.strip() != "0":
+                        expressions.append((text.count("\n", 0, where) + 1, reader, value))
+        for line, reader, argument in expressions:
             # Subscripts choose an entry; they are not ids.
             bare = argument
             while True:
@@ -258,15 +308,16 @@ def check_string_reads(root, registry="source/frame/stringids.h"):
                 problems.append("%s:%d: string id %s passed to %s by number: name it in %s" % (
                     rel, line, n.group(1), reader, registry))
             # The conditions of a choice between ids are not ids.
-            values = re.sub(r"[^?:]*\?", "", re.sub(r"::", "##", argument))
-            read_names.update(re.findall(r"(?<!StringId##)\b(k[A-Z]\w*)\b", values))
+            # (A table read by a member of its rows is checked row by row above.)
+            values = re.sub(r"[^?:]*\?", "", re.sub(r"::", "##", bare))
+            read_names.update(re.findall(r"(?<!StringId##)\b(k[A-Z]\w*)\b(?!\s*(?:\.|->))", values))
     for rel, text in files:
         for m in INT_CONSTANT.finditer(text):
             if m.group(1) in read_names:
                 problems.append("%s:%d: string id %s is read from the string table: it belongs in %s" % (
                     rel, text.count("\n", 0, m.start()) + 1, m.group(1), registry))
         for m in INT_TABLE.finditer(text):
-            if m.group(1) in read_names and re.search(r"(?<![\w:#])\d+\b", re.sub(r'"[^"]*"', "", m.group(2))):
+            if m.group(1) in read_names and re.search(r"(?<![\w:#])(?!0\b)\d+\b", re.sub(r'"[^"]*"', "", m.group(2))):
                 problems.append("%s:%d: string ids of %s are numbers: name them in %s" % (
                     rel, text.count("\n", 0, m.start()) + 1, m.group(1), registry))
     return problems

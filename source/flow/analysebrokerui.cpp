@@ -576,7 +576,9 @@ void AnalyseBrokerUI::UpdateCaptions(int row, int previous)
             FormatPriceChange(q.close, r.close, true, true, true, plain));
         const float ma = r.ma[kMa20];
         if (ma > 0) {
-            const int arrow = ma > q.ma[kMa20] ? 1 : ma < q.ma[kMa20] ? 2 : 3;
+            const int arrow = ma > q.ma[kMa20]   ? StringId::kRiseArrow
+                              : ma < q.ma[kMa20] ? StringId::kFallArrow
+                                                 : StringId::kFlatMark;
             line +=
                 StringPreset::GetString(StringId::kAverageEntry, StringPreset::GetString(StringId::kPaletteFirst + 2),
                                         20, static_cast<double>(ma), StringPreset::GetString(arrow));

@@ -200,6 +200,8 @@ constexpr int kDayFuturesName = 3008;
 constexpr int kFuturesTopic = 3009;
 constexpr int kFuturesKBarTopic = 3012;
 constexpr int kNightFuturesName = 3014;
+constexpr int kNightFuturesTopic = 3015;
+constexpr int kNightFuturesKBarTopic = 3016;
 // The same three as the realtime views title them: "加權指數", "櫃買指數", "台指期".
 constexpr int kMainIndexTitle = 3001;
 constexpr int kSecondIndexTitle = 3004;
@@ -338,6 +340,16 @@ constexpr int kSharesPerHolder = 1759;
 constexpr int kHoldersEntry = 1760;
 constexpr int kFavouriteAdded = 5010;
 constexpr int kFavouriteRemoved = 5011;
+// A company's profile: "董事長", "總經理", "實收資本額", "成立日期",
+// "上市日期", "電話", "產業類別", "主要業務".
+constexpr int kChairmanTitle = 181;
+constexpr int kPresidentTitle = 182;
+constexpr int kCapitalTitle = 183;
+constexpr int kFoundedTitle = 184;
+constexpr int kListedTitle = 185;
+constexpr int kPhoneTitle = 186;
+constexpr int kIndustryTitle = 187;
+constexpr int kBusinessTitle = 188;
 constexpr int kChangeBandCounts = 8507;   // the counts of stocks up and down 2% and 4%
 constexpr int kBoardHelpFirst = 8508;     // the market board's help, one id a category
 // The calendar's events the data service serves: "除息", "除權", "股東會".
@@ -352,6 +364,18 @@ constexpr int kBondReceivedMark = 8214;
 constexpr int kBondListedMark = 8215;
 constexpr int kBondConversionMark = 8216;
 constexpr int kBondMaturityMark = 8217;
+// The labels of a bond's particulars, 8222 (its name) to 8237 (its call
+// terms); the six dates run from 8230 to 8235.
+constexpr int kBondName = 8222;
+constexpr int kBondOutstanding = 8226;
+constexpr int kBondApprovalDate = 8230;
+constexpr int kBondReceiptDate = 8231;
+constexpr int kBondListingDate = 8232;
+constexpr int kBondConversionFrom = 8233;
+constexpr int kBondConversionTo = 8234;
+constexpr int kBondMaturityDate = 8235;
+constexpr int kBondPutPrice = 8236;
+constexpr int kBondCallTerms = 8237;
 constexpr int kDisposalFlag = 8301;       // "注意"
 constexpr int kMinutesSpan = 8302;        // "每%d分鐘"
 constexpr int kCallMarker = 8601;         // "購"

@@ -113,11 +113,11 @@ void AnalyseReportUI::BuildEpsRows()
             const double previous = Value(*records[i + 4], 10);
             const double current = Value(record, 10);
             if (previous < 0 && current > 0)
-                code = 2301;
+                code = StringId::kTurnedProfit;
             else if (previous > 0 && current < 0)
-                code = 2302;
+                code = StringId::kTurnedLoss;
             else if (previous < 0 && current < 0)
-                code = 2303;
+                code = StringId::kStillLoss;
         }
         ReportRows[1].push_back(row);
         // A key shorter than YYYY gives what it has and an empty quarter.

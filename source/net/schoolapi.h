@@ -3,6 +3,7 @@
 #include "source/frame/appevents.h"
 #include "source/net/gcarray.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,9 +55,9 @@ public:
 
     enum ErrorCode : int {
         kErrorNoResult = -1,
-        kErrorUnusableReply = 9037,
+        kErrorUnusableReply = StringId::kErrorUnusableReply,
         kErrorTransport = ResultCode::kTransport,
-        kErrorOffline = 9039,
+        kErrorOffline = StringId::kErrorOffline,
     };
 
 

@@ -110,7 +110,18 @@ class CheckRegistriesTest(unittest.TestCase):
             ({"source/lists/v.cpp": "void New(const std::string& name, int separatorId)\n{\n"
                                     "    names += StringPreset::GetString(separatorId);\n}\nvoid F() { New(name, 1807); }\n"},
              False),
+            # in a variable handed to the table, and in a table of rows one member of which is the id
+            ({"source/flow/d.cpp": "const int arrow = up ? 1 : down ? 2 : 3;\nline += StringPreset::GetString(arrow);\n"},
+             False),
+            ({"source/charts/k.cpp": "struct KindRow {\n    int symbolId;\n    int hour;\n};\n"
+                                     "const KindRow kKinds[] = {\n    {StringId::kNoStockData, 9},\n    {3005, 9},\n};\n"
+                                     "symbol_ = StringPreset::GetString(kKinds[kind].symbolId);\n"}, False),
             # registry names, arithmetic on them, and numbers that are not ids
+            ({"source/flow/d.cpp": "int id = 0;\nParseValue<int>(hint, &id);\nauto t = StringPreset::GetString(id);\n"}, True),
+            ({"source/charts/k.cpp": "struct KindRow {\n    int symbolId;\n    int topicId;  // 0: none\n    int hour;\n};\n"
+                                     "const KindRow kKinds[] = {{StringId::kNoStockData, 0, 9}};\n"
+                                     "auto t = StringPreset::GetString(kKinds[k].symbolId) + StringPreset::GetString(kKinds[k].topicId);\n"},
+             True),
             ({"source/lists/v.cpp": "std::string Palette(int entry) { return StringPreset::GetString(StringId::kPaletteFirst + entry); }\n"
                                     "auto p = Palette(7);\n"}, True),
             ({"source/flow/d.cpp": "auto t = StringPreset::GetString(StringId::kNoStockData, 16);\n"}, True),
