@@ -240,21 +240,41 @@ def member_values(text, member):
         names = [name for name, _ in members]
         if member not in names or not members[names.index(member)][1]:
             continue
-        index = names.index(member)
         table = re.compile(r"=\s*\{").search(text, m.end())
-        if not table:
+        if table:
+            found += row_values(text, table.end() - 1, names.index(member))
+    return found
+
+
+def row_values(text, start, index):
+    """(text, position) of entry index of each row of the table whose
+    braces open at start."""
+    found = []
+    rows = block(text, start)
+    depth = 0
+    for i, c in enumerate(rows):
+        if c == "{":
+            depth += 1
+            if depth == 2:
+                values = call_arguments(rows, i + 1)
+                if index < len(values):
+                    found.append((values[index], start + i))
+        elif c == "}":
+            depth -= 1
+    return found
+
+
+def bound_values(text, name):
+    """(text, position) of what a structured binding's name takes from each
+    row of the table a range-for walks: for (auto& [name, ...] : table)."""
+    found = []
+    for m in re.finditer(r"\[([\w\s,]+)\]\s*:\s*(\w+)\s*\)", text):
+        names = [n.strip() for n in m.group(1).split(",")]
+        if name not in names:
             continue
-        rows = block(text, table.end() - 1)
-        depth = 0
-        for i, c in enumerate(rows):
-            if c == "{":
-                depth += 1
-                if depth == 2:
-                    values = call_arguments(rows, i + 1)
-                    if index < len(values):
-                        found.append((values[index], table.end() - 1 + i))
-            elif c == "}":
-                depth -= 1
+        table = re.search(r"\b%s\s*(?:\[[^\]]*\]\s*)*=\s*\{" % m.group(2), text)
+        if table:
+            found += row_values(text, table.end() - 1, names.index(name))
     return found
 
 
@@ -284,12 +304,23 @@ def check_string_reads(root, registry="source/frame/stringids.h"):
                 continue
             argument = arguments[index].strip()
             expressions.append((line, reader, argument))
-            # An id handed over in a variable: the values the file gives it
-            # (0 is no id; it is the empty start of many).
-            if re.fullmatch(r"[a-z]\w*", argument):
-                for v in re.finditer(r"\b%s\s*=(?!=)\s*([^;]+);" % argument, text):
-                    if v.group(1).strip() != "0":
-                        expressions.append((text.count("\n", 0, v.start()) + 1, reader, v.group(1)))
+            # An id handed over in a variable (or a base in one, or a local
+            # table): the values the file gives it (0 is no id; it is the
+            # empty start of many).
+            variable = re.match(r"(?!k[A-Z])([a-z]\w*)\s*(?:$|[-+]|\[)", argument)
+            if variable:
+                for v in re.finditer(r"\b%s\s*(?:\[[^\]]*\]\s*)*=(?!=)\s*([^;]+);" % variable.group(1), text):
+                    values = v.group(1).strip()
+                    # A local table of ids: each of its entries.
+                    if values.startswith("{") and values.endswith("}"):
+                        values = re.sub(r"[{}]", " ", values).split(",")
+                    else:
+                        values = [values]
+                    for value in values:
+                        if value.strip() not in ("", "0"):
+                            expressions.append((text.count("\n", 0, v.start()) + 1, reader, value.strip()))
+                for value, where in bound_values(text, variable.group(1)):
+                    expressions.append((text.count("\n", 0, where) + 1, reader, value))
             # An id in a table of rows: the same member of every row.
             field = re.fullmatch(r"[\w\[\]]+(?:\.|->)(\w+)", argument)
             if field:

@@ -542,7 +542,8 @@ void FlowChartUI::ShowRowDetails(int index, int previous)
                                                         FormatPriceChange(ref, row.low, false, true, true, plain),
                                                         FormatPriceChange(ref, row.close, false, true, true, plain)));
         descHTML_->Document.Add("<br>");
-        const int ids[3] = {7101, 7103, 7104};
+        const int ids[3] = {StringId::kAverageTextFirst, StringId::kAverageTextFirst + 2,
+                            StringId::kAverageTextFirst + 3};
         for (int k = 0; k < 3; ++k)
             descHTML_->Document.Add(StringPreset::GetString(ids[k], GetPaletteColorText(kPalette[k]),
                                                             static_cast<double>(row.average[k])));

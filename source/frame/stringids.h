@@ -389,6 +389,22 @@ constexpr int kCallColour = 8605;
 constexpr int kPutColour = 8606;
 constexpr int kOutColour = 8607;
 constexpr int kInColour = 8608;
+// The warrant chart's particulars, by their labels.
+constexpr int kWarrantCode = 8622;
+constexpr int kWarrantType = 8623;
+constexpr int kWarrantStrikePrice = 8629;
+constexpr int kWarrantExerciseRatio = 8632;
+constexpr int kWarrantListingDate = 8633;
+constexpr int kWarrantLastTradingDate = 8634;
+constexpr int kWarrantMaturityDate = 8635;
+constexpr int kWarrantIssueSize = 8636;
+constexpr int kWarrantOutstandingRatio = 8637;
+constexpr int kWarrantImpliedVolatility = 8638;
+constexpr int kWarrantDelta = 8639;
+constexpr int kWarrantTheta = 8640;
+constexpr int kWarrantDaysLeft = 8641;
+constexpr int kWarrantIssuer = 8642;
+constexpr int kWarrantGearing = 8643;
 // The price-volume chart: a minute's line, a level's line, a band's range
 // and volume, and the colours of the first, second and other bands.
 constexpr int kPriceMinuteLine = 10050;

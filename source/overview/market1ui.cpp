@@ -696,7 +696,7 @@ void Market1UI::SelectRankCategory(Control* button)
             SetTimer(kTimerTransactionRanking, kSwitchRequestSeconds);
     }
     if (category_ != 2) {
-        const int first = category_ == 0 ? 2116 : 2118;
+        const int first = category_ == 0 ? StringId::kRaisedCaption : StringId::kFlowInCaption;
         for (int h = 0; h < 2; ++h)
             if (headers_[h])
                 headers_[h]->Caption = StringPreset::GetString(first + h);

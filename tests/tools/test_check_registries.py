@@ -116,6 +116,13 @@ class CheckRegistriesTest(unittest.TestCase):
             ({"source/charts/k.cpp": "struct KindRow {\n    int symbolId;\n    int hour;\n};\n"
                                      "const KindRow kKinds[] = {\n    {StringId::kNoStockData, 9},\n    {3005, 9},\n};\n"
                                      "symbol_ = StringPreset::GetString(kKinds[kind].symbolId);\n"}, False),
+            ({"source/flow/f.cpp": "const int ids[3] = {7101, 7103, 7104};\n"
+                                   "for (int k = 0; k < 3; ++k)\n    add(StringPreset::GetString(ids[k], k));\n"}, False),
+            ({"source/overview/m.cpp": "const int first = category_ == 0 ? 2116 : 2118;\n"
+                                       "caption = StringPreset::GetString(first + h);\n"}, False),
+            ({"source/charts/w.cpp": "const std::pair<int, std::string> rows[] = {\n    {8622, w.key},\n};\n"
+                                     "for (const auto& [label, value] : rows)\n"
+                                     "    lines.push_back(StringPreset::GetString(label) + value);\n"}, False),
             # registry names, arithmetic on them, and numbers that are not ids
             ({"source/flow/d.cpp": "int id = 0;\nParseValue<int>(hint, &id);\nauto t = StringPreset::GetString(id);\n"}, True),
             ({"source/charts/k.cpp": "struct KindRow {\n    int symbolId;\n    int topicId;  // 0: none\n    int hour;\n};\n"
