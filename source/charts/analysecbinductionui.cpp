@@ -21,6 +21,7 @@
 #include "source/frame/screendrawing.h"
 #include "source/frame/appevents.h"
 #include "source/frame/controlstate.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,8 +62,8 @@ std::string DateOf(const Bond& bond, int label)
 
 bool IsOptionalLabel(int label)
 {
-    return label == 8226 || label == 8236 || label == 8237 ||
-           (label >= Bond::kFirstDateLabel && label <= Bond::kLastDateLabel);
+    return label == StringId::kBondOutstanding || label == StringId::kBondPutPrice ||
+        label == StringId::kBondCallTerms || (label >= Bond::kFirstDateLabel && label <= Bond::kLastDateLabel);
 }
 
 }  // namespace
@@ -203,15 +204,15 @@ void AnalyseCBInductionUI::LoadBonds()
         return field ? NormalisedDate(*field) : std::string();
     };
     std::stable_sort(bonds_.begin(), bonds_.end(), [&dateText](const RefPtr<Bond>& a, const RefPtr<Bond>& b) {
-        const std::string ra = dateText(a, 8231), rb = dateText(b, 8231);
+        const std::string ra = dateText(a, StringId::kBondReceiptDate), rb = dateText(b, StringId::kBondReceiptDate);
         if (ra != rb)
             return ra > rb;
-        return dateText(a, 8230) > dateText(b, 8230);
+        return dateText(a, StringId::kBondApprovalDate) > dateText(b, StringId::kBondApprovalDate);
     });
     std::vector<std::string> names;
     names.reserve(bonds_.size());
     for (const RefPtr<Bond>& bond : bonds_)
-        names.push_back(*bond->FieldOfLabel(8222));
+        names.push_back(*bond->FieldOfLabel(StringId::kBondName));
     if (groupListBox_) {
         groupListBox_->SetItems(std::move(names));
         groupListBox_->Height = ListHeight(groupListBox_);
@@ -249,27 +250,27 @@ bool AnalyseCBInductionUI::ShowBond(int row)
             uint32_t rgb;
         };
         static const Single kSingles[] = {
-            {8230, kMarkApproved, Pack(16, 169, 207, 0)},
-            {8231, kMarkReceived, Pack(118, 119, 216, 0)},
-            {8232, kMarkListed, Pack(202, 118, 216, 0)},
-            {8235, kMarkMaturity, Pack(97, 233, 240, 0)},
+            {StringId::kBondApprovalDate, StringId::kBondApprovedMark, Pack(16, 169, 207, 0)},
+            {StringId::kBondReceiptDate, StringId::kBondReceivedMark, Pack(118, 119, 216, 0)},
+            {StringId::kBondListingDate, StringId::kBondListedMark, Pack(202, 118, 216, 0)},
+            {StringId::kBondMaturityDate, StringId::kBondMaturityMark, Pack(97, 233, 240, 0)},
         };
         for (const Single& single : kSingles) {
             const int i = FindDateBar(bars_, DateOf(*bond, single.label));
             if (i >= 0)
                 AddMarker(single.mark, i - kMarkReach, i + kMarkReach, single.rgb);
         }
-        const int from = FindDateBar(bars_, DateOf(*bond, 8233));
-        const int to = FindDateBar(bars_, DateOf(*bond, 8234));
+        const int from = FindDateBar(bars_, DateOf(*bond, StringId::kBondConversionFrom));
+        const int to = FindDateBar(bars_, DateOf(*bond, StringId::kBondConversionTo));
         if (from >= 0 && to >= 0)
-            AddMarker(kMarkConversion, std::min(from, to) - kMarkReach, std::max(from, to) + kMarkReach,
+            AddMarker(StringId::kBondConversionMark, std::min(from, to) - kMarkReach, std::max(from, to) + kMarkReach,
                       Pack(246, 255, 0, 0));
     }
     if (groupButton_)
-        groupButton_->Caption = *bond->FieldOfLabel(8222);
+        groupButton_->Caption = *bond->FieldOfLabel(StringId::kBondName);
     if (infoViewer_) {
         infoViewer_->Document.Clear();
-        infoViewer_->Document.Add(StringPreset::GetString(kInfoTitle));
+        infoViewer_->Document.Add(StringPreset::GetString(StringId::kBondInfoTitle));
         for (int label = Bond::kFirstLabel; label <= Bond::kLastLabel; ++label) {
             const std::string& value = *bond->FieldOfLabel(label);
             if (value.empty() && IsOptionalLabel(label))
@@ -280,7 +281,8 @@ bool AnalyseCBInductionUI::ShowBond(int row)
                 if (!date.empty())
                     shown = "<a href=\"" + date + "\">" + date + "</a>";
             }
-            infoViewer_->Document.Add(StringPreset::GetString(kInfoLine, StringPreset::GetString(label), shown));
+            infoViewer_->Document.Add(
+                StringPreset::GetString(StringId::kInfoEntry, StringPreset::GetString(label), shown));
         }
         infoViewer_->LoadDocument();
     }

@@ -20,10 +20,6 @@ class ListBox;
 class AnalyseCBInductionUI : public DailySplitKUI {
 public:
     using Bond = PresetRefresh::ConvertibleBond;
-    // The marker texts of the bond's dates.
-    enum { kMarkApproved = 8213, kMarkReceived = 8214, kMarkListed = 8215, kMarkConversion = 8216,
-           kMarkMaturity = 8217 };
-    enum { kInfoTitle = 8220, kInfoLine = 8221 };
     // Bars before and after a marked date that its span covers.
     static constexpr int kMarkReach = 5;
     static constexpr uint32_t kMarkAlpha = 96;

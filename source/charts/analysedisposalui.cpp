@@ -22,6 +22,7 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/webviewdialogimp.h"
 #include "source/frame/appevents.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <climits>
@@ -115,7 +116,7 @@ std::string AnalyseDisposalUI::ListDate(const std::string& text)
 std::unique_ptr<NoticeItem> AnalyseDisposalUI::ItemOfPunish(const GameCenter::PunishData& record)
 {
     auto item = std::make_unique<NoticeItem>();
-    const std::string flag = StringPreset::GetString(kFlagText);
+    const std::string flag = StringPreset::GetString(StringId::kDisposalFlag);
     const bool flagged = !flag.empty() && record.text3.find(flag) != std::string::npos;
     Paint(*item, flagged ? kKindFlagged : kKindPeriod);
     if (!flagged) {
@@ -125,7 +126,7 @@ std::unique_ptr<NoticeItem> AnalyseDisposalUI::ItemOfPunish(const GameCenter::Pu
                 item->spanColor = sign->FillColor;
                 item->spanColor.a = 0.5f;
             }
-            item->spanLabel = StringPreset::GetString(kSpanLabelText, record.value8);
+            item->spanLabel = StringPreset::GetString(StringId::kMinutesSpan, record.value8);
         }
     }
     item->date = ListDate(record.text4);
@@ -541,7 +542,7 @@ bool AnalyseDisposalUI::OpenPictureAt(const NoticeItem& item, int x, int y)
         const int height = bgPanel_ ? bgPanel_->Height : 0;
         web.Move(left, bgTop, Saturate(static_cast<int64_t>(height) * picture->width / picture->height), height);
         web.OpenUrl(picture->address, true);
-        web.SetTitle(StringPreset::GetString(kPictureTitle));
+        web.SetTitle(StringPreset::GetString(StringId::kAppTitle));
         return true;
     }
     return false;

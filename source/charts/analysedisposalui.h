@@ -33,7 +33,6 @@ class ScrollBar;
 class AnalyseDisposalUI : public DailySplitKUI {
 public:
     using NoticePicture = NoteListUI::Picture;
-    enum { kFlagText = 8301, kSpanLabelText = 8302, kPictureTitle = 10000 };
     enum Kind { kKindFlagged = 1, kKindPeriod = 2, kKindAnnouncement = 3 };
     static constexpr int kPageButtons = 4;
     static constexpr int kKindIcons = 3;

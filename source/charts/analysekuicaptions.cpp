@@ -13,24 +13,18 @@
 
 namespace {
 
-constexpr int kUpArrow = 1, kDownArrow = 2, kFlatArrow = 3;
-constexpr int kLotsText = 50, kLineText = 51, kNetBuyText = 52, kNetSellText = 53;
-constexpr int kPriceLine = 121, kVolumeLine = 122, kMacdLine = 125, kKdLine = 126, kRsiLine = 127;
-constexpr int kDmiLine = 131, kCostLine0 = 134, kAmountLine = 138;
-constexpr int kBiasText = 296, kIndicatorText = 297, kTrendText = 298;
 constexpr int kRsiShort = 5, kRsiLong = 10;
-constexpr int kPaletteText = 7001, kAverageItem = 7201, kBandItems = 10016;
 
 std::string Arrow(double v, double w)
 {
-    return StringPreset::GetString(v > w ? kUpArrow : v < w ? kDownArrow : kFlatArrow);
+    return StringPreset::GetString(v > w ? StringId::kRiseArrow : v < w ? StringId::kFallArrow : StringId::kFlatMark);
 }
 
 std::string Number(double v) { return StringPreset::GetString(StringId::kFormatTwoDecimals, v); }
 
 std::string Item(double v, double w) { return Number(v) + Arrow(v, w); }
 
-std::string Palette(int entry) { return StringPreset::GetString(kPaletteText + entry); }
+std::string Palette(int entry) { return StringPreset::GetString(StringId::kPaletteFirst + entry); }
 
 std::string Bounded(const char* format, double value)
 {
@@ -45,13 +39,13 @@ std::string SeriesText(int value, bool index)
     if (value == 0)
         return std::string();
     const int magnitude = std::abs(value);
-    std::string text = StringPreset::GetString(value > 0 ? kNetBuyText : kNetSellText);
+    std::string text = StringPreset::GetString(value > 0 ? StringId::kNetBuyWord : StringId::kNetSellWord);
     if (index) {
         text += Bounded("%.2f", magnitude * 0.01) + StringPreset::GetString(StringId::kUnitHundredMillion);
     } else {
         char number[32];
         std::snprintf(number, sizeof number, "%d ", magnitude);
-        text += number + StringPreset::GetString(kLotsText);
+        text += number + StringPreset::GetString(StringId::kVolumeUnit);
     }
     return text;
 }
@@ -69,14 +63,14 @@ void AnalyseKUI::UpdateIndicatorCaptions(int barIndex, int previousIndex)
 
     if (HTMLViewer* viewer = captionViewers_[0]) {
         std::string line = StringPreset::GetString(
-            kPriceLine, bar.texts[1], FormatPriceChange(r.close, bar.open, false, false, true, levels),
+            StringId::kPricesLine, bar.texts[1], FormatPriceChange(r.close, bar.open, false, false, true, levels),
             FormatPriceChange(r.close, bar.high, false, false, true, levels),
             FormatPriceChange(r.close, bar.low, false, false, true, levels),
             FormatPriceChange(r.close, bar.close, true, true, true, levels));
         for (int k = 0; k < 6; ++k) {
             if (!IsOverlayChecked(k < 3 ? 0 : 1) || bar.ma[k] <= 0)
                 continue;
-            line += StringPreset::GetString(kAverageItem, Palette(k), KLineBar::kMaPeriods[k],
+            line += StringPreset::GetString(StringId::kAverageEntry, Palette(k), KLineBar::kMaPeriods[k],
                                             static_cast<double>(bar.ma[k]), Arrow(bar.ma[k], r.ma[k]));
         }
         if (IsOverlayChecked(2)) {
@@ -94,7 +88,7 @@ void AnalyseKUI::UpdateIndicatorCaptions(int barIndex, int previousIndex)
         for (int b = 0; b < 4; ++b) {
             if (!IsOverlayChecked(3 + b))
                 continue;
-            line += StringPreset::GetString(kBandItems + b, Item(bands[b][0], bands[b][3]),
+            line += StringPreset::GetString(StringId::kBandLinesFirst + b, Item(bands[b][0], bands[b][3]),
                                             Item(bands[b][1], bands[b][4]), Item(bands[b][2], bands[b][5]));
         }
         if (IsOverlayChecked(7))
@@ -105,7 +99,7 @@ void AnalyseKUI::UpdateIndicatorCaptions(int barIndex, int previousIndex)
             if (!IsOverlayChecked(8 + k))
                 continue;
             const std::string item = costs[k] > 0 ? Item(costs[k], costsBefore[k]) : std::string(" - ");
-            line += StringPreset::GetString(kCostLine0 + k, Palette(7 + 2 * k), item);
+            line += StringPreset::GetString(StringId::kMainCostLineFirst + k, Palette(7 + 2 * k), item);
         }
         viewer->Document.Clear();
         viewer->Document.Add("<b>");
@@ -129,8 +123,8 @@ std::string AnalyseKUI::IndicatorCaptionLine(const KLineBar& bar, const KLineBar
     const int selected = GetSelectedIndicator();
     switch (selected) {
     case 0: {
-        std::string line = isIndex_ ? StringPreset::GetString(kAmountLine, bar.amount)
-                                    : StringPreset::GetString(kVolumeLine, bar.volume);
+        std::string line = isIndex_ ? StringPreset::GetString(StringId::kAmountLine, bar.amount)
+                                    : StringPreset::GetString(StringId::kVolumeLine, bar.volume);
         const float* values = isIndex_ ? bar.amountMa : bar.volumeMa;
         const float* before = isIndex_ ? r.amountMa : r.volumeMa;
         for (int k = 0; k < 6; ++k) {
@@ -138,20 +132,21 @@ std::string AnalyseKUI::IndicatorCaptionLine(const KLineBar& bar, const KLineBar
                 continue;
             const std::string tail = isIndex_ ? StringPreset::GetString(StringId::kUnitHundredMillion) + Arrow(values[k], before[k])
                                               : Arrow(values[k], before[k]);
-            line += StringPreset::GetString(kAverageItem, Palette(k), KLineBar::kMaPeriods[k],
+            line += StringPreset::GetString(StringId::kAverageEntry, Palette(k), KLineBar::kMaPeriods[k],
                                             static_cast<double>(values[k]), tail);
         }
         return line;
     }
     case 1:
-        return StringPreset::GetString(kKdLine, Item(bar.k, r.k), Item(bar.d, r.d), Item(bar.j, r.j));
+        return StringPreset::GetString(StringId::kKdLine, Item(bar.k, r.k), Item(bar.d, r.d), Item(bar.j, r.j));
     case 2:
-        return StringPreset::GetString(kMacdLine, Item(bar.dea + bar.macdHist, r.dea + r.macdHist),
+        return StringPreset::GetString(StringId::kMacdLine, Item(bar.dea + bar.macdHist, r.dea + r.macdHist),
                                        Item(bar.dea, r.dea), Item(bar.macdHist, r.macdHist));
     case 3:
-        return StringPreset::GetString(kRsiLine, kRsiShort, Item(bar.rsi5, r.rsi5), kRsiLong, Item(bar.rsi10, r.rsi10));
+        return StringPreset::GetString(StringId::kRsiLine, kRsiShort, Item(bar.rsi5, r.rsi5), kRsiLong,
+                                       Item(bar.rsi10, r.rsi10));
     case 4:
-        return StringPreset::GetString(kDmiLine, Item(bar.plusDi, r.plusDi), Item(bar.minusDi, r.minusDi),
+        return StringPreset::GetString(StringId::kDmiLine, Item(bar.plusDi, r.plusDi), Item(bar.minusDi, r.minusDi),
                                        Item(bar.adx, r.adx));
     case 5:
     case 6:
@@ -160,17 +155,18 @@ std::string AnalyseKUI::IndicatorCaptionLine(const KLineBar& bar, const KLineBar
         const int series[4] = {1, 2, 3, 0};
         std::string line = SeriesText(bar.instCounts[series[selected - 5]], isIndex_);
         if (selected == 7 && !isIndex_)
-            line += StringPreset::GetString(kLineText, bar.instCounts[4]);
+            line += StringPreset::GetString(StringId::kLineNumber, bar.instCounts[4]);
         return line;
     }
     case 9:
         return Bounded("ATR <font color=\"#e8f589\">%.02f</font>", bar.atr14);
     case 10:
-        return StringPreset::GetString(kBiasText) + Bounded(" <font color=\"#e8f589\">%.02f%%</font>", bar.bias);
+        return StringPreset::GetString(StringId::kBiasTitle) +
+            Bounded(" <font color=\"#e8f589\">%.02f%%</font>", bar.bias);
     case 11:
-        return StringPreset::GetString(kTrendText);
+        return StringPreset::GetString(StringId::kTrendTitle);
     case 12: {
-        std::string line = StringPreset::GetString(kIndicatorText);
+        std::string line = StringPreset::GetString(StringId::kIndicatorPrefix);
         if (bar.dayValue > 0)
             line += Bounded("<font color=\"#ff3e27\">%.0f</font>", bar.dayValue);
         else if (bar.dayValue < 0)

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kNumberText = 9;
-constexpr int kWholeText = 10;
 
 std::string Printed(const char* format, double value)
 {
@@ -513,7 +511,7 @@ void AnalyseKUI::IndicatorPaint::Atr(const IndicatorColors& colors)
 {
     const float rt = Ranges().atrTop;
     const float rb = Ranges().atrBottom;
-    ThirdsGrid(rt, rb, kNumberText, false);
+    ThirdsGrid(rt, rb, StringId::kFormatTwoDecimals, false);
     lines.push_back(ValueLine([](const KLineBar& b) { return b.atr14; }, rt, rb, colors.lines[0]));
 }
 
@@ -521,7 +519,7 @@ void AnalyseKUI::IndicatorPaint::Bias(const IndicatorColors& colors)
 {
     const float rt = Ranges().biasLimit;
     const float rb = -Ranges().biasLimit;
-    ThirdsGrid(rt, rb, kNumberText, false);
+    ThirdsGrid(rt, rb, StringId::kFormatTwoDecimals, false);
     lines.push_back(ValueLine([](const KLineBar& b) { return b.bias; }, rt, rb, colors.lines[0]));
 }
 
@@ -542,7 +540,7 @@ void AnalyseKUI::IndicatorPaint::Trend(const IndicatorColors& colors)
     const float span = priceTop - ui.priceBottom_;
     if (!(span > 0))
         return;
-    ThirdsGrid(priceTop, ui.priceBottom_, kWholeText, true);
+    ThirdsGrid(priceTop, ui.priceBottom_, StringId::kFormatInt, true);
     auto y = [&](float v) { return top + (priceTop - v) * fch / span; };
     auto stateColor = [&colors](int state) -> const Color& { return state >= 1 ? colors.rise : state < 0 ? colors.fall : colors.level; };
     for (int i = 1; i < count; ++i) {

@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr int kRiseArrowId = 1, kFallArrowId = 2, kFlatArrowId = 3;
 constexpr float kLimitUpFactor = 1.1f;
 constexpr float kLimitDownFactor = 0.9f;
 const char* const kMarkLabels[MarketBigKUI::kLevelMarks] = {"VP", "H2", "H1", "L1", "L2"};
@@ -58,10 +57,10 @@ struct KindRow {
     int sessionSeconds;
 };
 const KindRow kKinds[] = {
-    {3002, 3003, 0, 9, 0, 13, 30, 16200},
-    {3005, 3006, 0, 9, 0, 13, 30, 16200},
-    {3008, 3009, 3012, 8, 45, 13, 45, 18000},
-    {3014, 3015, 3016, 15, 0, 29, 0, 50400},
+    {StringId::kMainIndexName, StringId::kMainIndexTopic, 0, 9, 0, 13, 30, 16200},
+    {StringId::kSecondIndexName, StringId::kSecondIndexTopic, 0, 9, 0, 13, 30, 16200},
+    {StringId::kDayFuturesName, StringId::kFuturesTopic, StringId::kFuturesKBarTopic, 8, 45, 13, 45, 18000},
+    {StringId::kNightFuturesName, StringId::kNightFuturesTopic, StringId::kNightFuturesKBarTopic, 15, 0, 29, 0, 50400},
 };
 
 bool IsFuturesKind(int kind) { return kind == 2 || kind == 3; }
@@ -1555,7 +1554,8 @@ void MarketBigKUI::UpdateCursorInfo()
         const SeriesPoint* point = FindSeriesPoint(k, m.seconds);
         if (!point)
             continue;
-        const int arrow = point->change > 0 ? kRiseArrowId : (point->change < 0 ? kFallArrowId : kFlatArrowId);
+        const int arrow =
+            point->change > 0 ? StringId::kRiseArrow : (point->change < 0 ? StringId::kFallArrow : StringId::kFlatMark);
         legendText_[k] = ": " + PriceText(point->value) + StringPreset::GetString(arrow);
         legendColor_[k] = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + k));
         legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(StringId::kSeriesIcon + k)) : nullptr;

@@ -13,6 +13,7 @@
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -111,25 +112,25 @@ void WarrantChartFrameUI::SetWarrant(GameCenter::WarrantItem* warrant)
 std::vector<std::string> WarrantChartFrameUI::InfoLines(const GameCenter::WarrantItem& w)
 {
     const std::pair<int, std::string> rows[] = {
-        {8622, w.key},
-        {8623, w.wartp_type},
-        {8633, DayOf(w.lst_d)},
-        {8634, DayOf(w.zltrade_d)},
-        {8635, DayOf(w.mat_d)},
-        {8636, std::to_string(w.iss_size)},
-        {8637, Formatted("%.2f", w.outstand_ratio)},
-        {8629, Formatted("%.2f", w.l_ex_prc1)},
-        {8632, Formatted("%.3f", w.share1)},
-        {8638, Formatted("%.4f", w.aivolt)},
-        {8639, Formatted("%.3f", w.delta)},
-        {8640, Formatted("%.3f", w.theta)},
-        {8641, std::to_string(w.rtime)},
-        {8642, w.iaonm_c},
-        {8643, Formatted("%.2f", w.gearing)},
+        {StringId::kWarrantCode, w.key},
+        {StringId::kWarrantType, w.wartp_type},
+        {StringId::kWarrantListingDate, DayOf(w.lst_d)},
+        {StringId::kWarrantLastTradingDate, DayOf(w.zltrade_d)},
+        {StringId::kWarrantMaturityDate, DayOf(w.mat_d)},
+        {StringId::kWarrantIssueSize, std::to_string(w.iss_size)},
+        {StringId::kWarrantOutstandingRatio, Formatted("%.2f", w.outstand_ratio)},
+        {StringId::kWarrantStrikePrice, Formatted("%.2f", w.l_ex_prc1)},
+        {StringId::kWarrantExerciseRatio, Formatted("%.3f", w.share1)},
+        {StringId::kWarrantImpliedVolatility, Formatted("%.4f", w.aivolt)},
+        {StringId::kWarrantDelta, Formatted("%.3f", w.delta)},
+        {StringId::kWarrantTheta, Formatted("%.3f", w.theta)},
+        {StringId::kWarrantDaysLeft, std::to_string(w.rtime)},
+        {StringId::kWarrantIssuer, w.iaonm_c},
+        {StringId::kWarrantGearing, Formatted("%.2f", w.gearing)},
     };
     std::vector<std::string> lines;
     for (const auto& [label, value] : rows)
-        lines.push_back(StringPreset::GetString(kInfoLine, StringPreset::GetString(label), value));
+        lines.push_back(StringPreset::GetString(StringId::kInfoEntry, StringPreset::GetString(label), value));
     return lines;
 }
 

@@ -27,7 +27,6 @@ public:
     // kEventShowWarrant, aimed at the frame, hands it a warrant record in the
     // event's object (how lower areas, which make the frame by its class
     // name, pass one).
-    enum { kInfoLine = 8221 };
     enum View { kIntradayView = 0, kKLineView = 1 };
 
     // owner: the warrant list's page frame, whose stock is the underlying.

@@ -1,6 +1,6 @@
 #pragma once
-#include "source/dialogs/watchlisttexts.h"
 #include "source/frame/customui.h"
+#include "source/frame/stringids.h"
 
 #include <memory>
 #include <string>
@@ -19,8 +19,8 @@ public:
     // tells the user, or 0 when the name passes.
     enum NameCheck {
         kNameOk = 0,
-        kNameEmpty = WatchListText::kGroupNameEmpty,
-        kNameBadCharacter = WatchListText::kGroupNameBadCharacter,
+        kNameEmpty = StringId::kGroupNameEmpty,
+        kNameBadCharacter = StringId::kGroupNameBadCharacter,
     };
 
     AddGroupUI();

@@ -12,11 +12,11 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dialoghelpers.h"
-#include "source/dialogs/watchlisttexts.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -410,7 +410,7 @@ void AddStockBatchUI::OnGroupMouseUp(Control*, int, int x, int y)
     if (!dialog)
         return;
     renaming_ = row;
-    dialog->SetTitle(StringPreset::GetString(WatchListText::kRenameGroupTitle));
+    dialog->SetTitle(StringPreset::GetString(StringId::kRenameGroupTitle));
     dialog->SetName(row->name);
     dialog->ShowModal(true);
 }
@@ -498,14 +498,14 @@ std::string AddStockBatchUI::MakeGroupId(tm now) const
 void AddStockBatchUI::OnAddButton(Control*)
 {
     if (static_cast<int>(groups_.size()) >= kMaxGroups) {
-        ShowBox(WatchListText::kTooManyGroups, "err", kMaxGroups);
+        ShowBox(StringId::kTooManyGroups, "err", kMaxGroups);
         return;
     }
     if (!nameEdit_ || nameEdit_->GetText().empty())
         return;
     const std::string name = nameEdit_->GetText();
     if (AddGroupUI::CheckName(name) != AddGroupUI::kNameOk) {
-        ShowBox(WatchListText::kGroupNameBadCharacter, "err", 0);
+        ShowBox(StringId::kGroupNameBadCharacter, "err", 0);
         return;
     }
     tm now{};
@@ -547,7 +547,7 @@ void AddStockBatchUI::OnOkButton(Control*)
                 group->stockList.Insert(0, entry);
             }
             if (group->stockList.Count() > kMaxStocks) {
-                ShowBox(WatchListText::kGroupFull, "err_msg", kMaxStocks);
+                ShowBox(StringId::kGroupFull, "err_msg", kMaxStocks);
                 return;
             }
         }

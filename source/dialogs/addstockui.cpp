@@ -11,12 +11,12 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dialoghelpers.h"
-#include "source/dialogs/watchlisttexts.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 
@@ -67,7 +67,7 @@ void AddStockUI::SetStock(const std::string& code)
     code_ = code;
     if (!title_)
         return;
-    title_->Caption = StringPreset::GetString(WatchListText::kAddStockTitle, code + "(" + stock->Name + ")");
+    title_->Caption = StringPreset::GetString(StringId::kAddStockTitle, code + "(" + stock->Name + ")");
     title_->Show();
 }
 
@@ -154,7 +154,7 @@ void AddStockUI::OnListMouseUp(Control*, int, int x, int y)
     if (!pressed || !RowAt(x, y))
         return;
     if (pressed->full) {
-        ShowMessageBox(StringPreset::GetString(WatchListText::kGroupFull, kMaxStocks), "err_msg",
+        ShowMessageBox(StringPreset::GetString(StringId::kGroupFull, kMaxStocks), "err_msg",
                        MessageBoxRequest::kOk, 0, true);
         return;
     }
@@ -192,7 +192,7 @@ void AddStockUI::OnNameEditMouseDown(Control*, int, int, int)
 void AddStockUI::OnOkButton(Control*)
 {
     if (code_.empty()) {
-        ShowMessageBox(StringPreset::GetString(WatchListText::kNoStockChosen), "error_msg", MessageBoxRequest::kOk,
+        ShowMessageBox(StringPreset::GetString(StringId::kNoStockChosen), "error_msg", MessageBoxRequest::kOk,
                        0, true);
         return;
     }

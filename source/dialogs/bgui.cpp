@@ -9,6 +9,7 @@
 #include "source/market/stringpreset.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/stringids.h"
 
 BgUI::BgUI() : CustomUI("BgUI") {}
 
@@ -23,7 +24,7 @@ void BgUI::OnCreate(CreateContext* context)
     title_ = Bind("TitleLabel");
     version_ = Bind("VersionLabel");
     if (auto* label = dynamic_cast<Label*>(version_))
-        label->Caption = StringPreset::GetString(12) + AppConfig::GetVersion();
+        label->Caption = StringPreset::GetString(StringId::kVersionPrefix) + AppConfig::GetVersion();
     SetStyle(kStyleBottommost, true);
 }
 

@@ -6,7 +6,7 @@
 #include "Vexo/ui/messageboxrequest.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrproject.h"
-#include "source/dialogs/watchlisttexts.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/appevents.h"
@@ -56,7 +56,7 @@ inline bool TakeGroupsSaved(CustomUI& dialog, const UIEvent& event, bool* handle
         return false;
     if (event.value == 0)
         CustomUIManager::BroadcastEvent(kEventGroupsChanged, 0, 0, nullptr);
-    ShowOutcome(dialog, event.value, WatchListText::kGroupsSaved, kGroupsSavedTag);
+    ShowOutcome(dialog, event.value, StringId::kGroupsSaved, kGroupsSavedTag);
     if (handled)
         *handled = true;
     return true;

@@ -27,6 +27,7 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/videoplaydialogimp.h"
 #include "source/frame/webviewdialogimp.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <climits>
@@ -197,7 +198,7 @@ std::unique_ptr<NoteListUI::Item> NoteItem(const RecordCopy& record)
         // text, so it is escaped like the rest.
         std::string stock = record.stock;
         EscapeHtml(stock, 0, stock.size());
-        item->text += StringPreset::GetString(NoteListUI::kStockLinkId, stock);
+        item->text += StringPreset::GetString(StringId::kStockLink, stock);
     }
     for (const std::string& address : record.pictures)
         item->pictures.push_back(std::make_unique<NoteListUI::Picture>(address));
@@ -207,7 +208,7 @@ std::unique_ptr<NoteListUI::Item> NoteItem(const RecordCopy& record)
 std::unique_ptr<NoteListUI::Item> MoreItem(int nextPage)
 {
     auto item = std::make_unique<NoteListUI::Item>();
-    item->text = StringPreset::GetString(NoteListUI::kMoreLinkId, nextPage);
+    item->text = StringPreset::GetString(StringId::kMoreLink, nextPage);
     return item;
 }
 
@@ -668,7 +669,7 @@ void NoteListUI::OnItemRelease(Control* panel, int, int x, int y)
             WebViewDialogImp& web = WebViewDialogImp::Instance();
             web.Move(picture->x, picture->y, picture->width, picture->height);
             web.OpenUrl(picture->address, true);
-            web.SetTitle(StringPreset::GetString(kPictureTitleId));
+            web.SetTitle(StringPreset::GetString(StringId::kAppTitle));
             return;
         }
     }

@@ -32,7 +32,6 @@ public:
     static constexpr int kColumns = 3;
     static constexpr int kTabs = 5;
     static constexpr int kVideoTab = 4;
-    enum StringId : int { kPictureTitleId = 10000, kStockLinkId = 10081, kMoreLinkId = 10082 };
 
     // One picture of an item, fetched into the image cache.
     struct Picture {

@@ -26,6 +26,7 @@
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,7 +194,8 @@ void AnalyseBrokerUI::Restart()
     buyer_.clear();
     awaitingBuyers_ = false;
     if (noDataLabel_)
-        noDataLabel_->Caption = StringPreset::GetString(GetSymbol().empty() ? 88 : 87);
+        noDataLabel_->Caption =
+            StringPreset::GetString(GetSymbol().empty() ? StringId::kNoStockData : StringId::kNoData);
     SetVisibleCount(visibleCount_, true);
 }
 
@@ -402,8 +404,9 @@ void AnalyseBrokerUI::BuildRows()
             bar.texts[kAxisMarker] = key.AxisText(previous, false);
             previous = key;
             bar.texts[kDateKey] = item->key;
-            bar.texts[kShortDate] = StringPreset::GetString(106, key.Month(), key.Day());
-            bar.texts[kFullDate] = bar.texts[kTodayDate] = StringPreset::GetString(107, key.Year(), key.Month(), key.Day());
+            bar.texts[kShortDate] = StringPreset::GetString(StringId::kFormatMonthDay, key.Month(), key.Day());
+            bar.texts[kFullDate] = bar.texts[kTodayDate] =
+                StringPreset::GetString(StringId::kFormatDate, key.Year(), key.Month(), key.Day());
             bar.open = item->open;
             bar.high = item->high;
             bar.low = item->low;
@@ -456,13 +459,13 @@ void AnalyseBrokerUI::UpdateLastRow()
     FlowLiveTrade trade;
     if (rows_.empty() || !trade.Read(host_))
         return;
-    const std::string today = StringPreset::GetString(107, trade.year, trade.month, trade.day);
+    const std::string today = StringPreset::GetString(StringId::kFormatDate, trade.year, trade.month, trade.day);
     const float high = static_cast<float>(trade.high), low = static_cast<float>(trade.low);
     if (rows_.back().bar.texts[kTodayDate] != today) {
         rows_.emplace_back();
         KLineBar& bar = rows_.back().bar;
-        bar.texts[kDateKey] = StringPreset::GetString(108, trade.year, trade.month, trade.day);
-        bar.texts[kShortDate] = StringPreset::GetString(106, trade.month, trade.day);
+        bar.texts[kDateKey] = StringPreset::GetString(StringId::kFormatDateKey, trade.year, trade.month, trade.day);
+        bar.texts[kShortDate] = StringPreset::GetString(StringId::kFormatMonthDay, trade.month, trade.day);
         bar.texts[kFullDate] = bar.texts[kTodayDate] = today;
         bar.open = static_cast<float>(trade.open);
     }
@@ -529,29 +532,31 @@ std::string AnalyseBrokerUI::CaptionText(int k, int row) const
         return std::string();
     const KLineBarRow& r = rows_[static_cast<size_t>(row)];
     if (k == 0)
-        return StringPreset::GetString(122, r.bar.volume);
+        return StringPreset::GetString(StringId::kVolumeLine, r.bar.volume);
     // A day whose figures are not out shows none ("--"), not a net of 0.
     if (!r.brokerKnown) {
-        const std::string none = StringPreset::GetString(kNoFigureText);
-        return StringPreset::GetString(kNetText) + " " + none + StringPreset::GetString(50) + " " +
-               StringPreset::GetString(8184, r.bar.texts[kShortDate], none, none);
+        const std::string none = StringPreset::GetString(StringId::kPlaceholder);
+        return StringPreset::GetString(StringId::kNetSuffix) + " " + none +
+            StringPreset::GetString(StringId::kVolumeUnit) + " " +
+            StringPreset::GetString(StringId::kChipsDayTrades, r.bar.texts[kShortDate], none, none);
     }
     const long long n = static_cast<long long>(r.brokerBuy) - r.brokerSell;
     std::string text;
     char font[96];
     if (n > 0) {
         std::snprintf(font, sizeof font, "<font color=\"%s\"> %lld </font>", "#ff3e27", n);
-        text = StringPreset::GetString(52) + font;
+        text = StringPreset::GetString(StringId::kNetBuyWord) + font;
     } else if (n < 0) {
         std::snprintf(font, sizeof font, "<font color=\"%s\"> %lld </font>", "#31a931", -n);
-        text = StringPreset::GetString(53) + font;
+        text = StringPreset::GetString(StringId::kNetSellWord) + font;
     } else {
         // An even day still names what the figure is.
-        text = StringPreset::GetString(kNetText) + " 0";
+        text = StringPreset::GetString(StringId::kNetSuffix) + " 0";
     }
-    text += StringPreset::GetString(50);
+    text += StringPreset::GetString(StringId::kVolumeUnit);
     // The day's own figures follow, apart from the net.
-    text += " " + StringPreset::GetString(8184, r.bar.texts[kShortDate], r.brokerBuy, r.brokerSell);
+    text +=
+        " " + StringPreset::GetString(StringId::kChipsDayTrades, r.bar.texts[kShortDate], r.brokerBuy, r.brokerSell);
     return text;
 }
 
@@ -567,15 +572,18 @@ void AnalyseBrokerUI::UpdateCaptions(int row, int previous)
         readout_->Document.Clear();
         readout_->Document.Add("<b>");
         std::string line = StringPreset::GetString(
-            121, r.texts[kShortDate], FormatPriceChange(q.close, r.open, false, false, true, plain),
+            StringId::kPricesLine, r.texts[kShortDate], FormatPriceChange(q.close, r.open, false, false, true, plain),
             FormatPriceChange(q.close, r.high, false, false, true, plain),
             FormatPriceChange(q.close, r.low, false, false, true, plain),
             FormatPriceChange(q.close, r.close, true, true, true, plain));
         const float ma = r.ma[kMa20];
         if (ma > 0) {
-            const int arrow = ma > q.ma[kMa20] ? 1 : ma < q.ma[kMa20] ? 2 : 3;
-            line += StringPreset::GetString(7201, StringPreset::GetString(7003), 20, static_cast<double>(ma),
-                                            StringPreset::GetString(arrow));
+            const int arrow = ma > q.ma[kMa20]   ? StringId::kRiseArrow
+                              : ma < q.ma[kMa20] ? StringId::kFallArrow
+                                                 : StringId::kFlatMark;
+            line +=
+                StringPreset::GetString(StringId::kAverageEntry, StringPreset::GetString(StringId::kPaletteFirst + 2),
+                                        20, static_cast<double>(ma), StringPreset::GetString(arrow));
         }
         readout_->Document.Add(line);
         readout_->Document.Add("</b>");

@@ -53,7 +53,6 @@ public:
     // A day's buy and sell in lots.
     using BranchDay = std::pair<int32_t, int32_t>;
     // Caption words: "net" and the mark of a figure not known ("--").
-    enum { kNetText = 166, kNoFigureText = 806 };
     static constexpr int kRequestCount = 999;
     static constexpr int kHeldCandles = 30;
     static constexpr float kStepDelay = 0.01f;

@@ -10,6 +10,7 @@
 #include "source/frame/layoutfitting.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -143,27 +144,28 @@ void AnalyseLegalUI::ListRows(std::vector<std::string>& items) const
         const int64_t sum = static_cast<int64_t>(it->group[0]) + it->group[1] + it->group[2];
         items.push_back(it->shortDate);
         for (int g = 0; g < 3; ++g)
-            items.push_back(StringPreset::GetString(10, it->group[g]));
-        items.push_back(StringPreset::GetString(10, ClampToInt(static_cast<double>(sum))));
+            items.push_back(StringPreset::GetString(StringId::kFormatInt, it->group[g]));
+        items.push_back(StringPreset::GetString(StringId::kFormatInt, ClampToInt(static_cast<double>(sum))));
     }
 }
 
 std::string AnalyseLegalUI::BandCaption(int band, int index) const
 {
     const FlowRow& row = rows_[static_cast<size_t>(index)];
-    std::string caption = StringPreset::GetString(192 + band);
+    std::string caption = StringPreset::GetString(StringId::kForeignHolding + band);
     if (!row.fromServer)
         return caption;
     const int v = row.group[band];
     if (v > 0)
-        caption += StringPreset::GetString(52) + "<font color=\"" + kRiseColorText + "\">";
+        caption += StringPreset::GetString(StringId::kNetBuyWord) + "<font color=\"" + kRiseColorText + "\">";
     else if (v < 0)
-        caption += StringPreset::GetString(53) + "<font color=\"" + kFallColorText + "\">";
+        caption += StringPreset::GetString(StringId::kNetSellWord) + "<font color=\"" + kFallColorText + "\">";
     else
         // Apart from the group's name, as the net's words are ("外資 0 張").
         caption += " <font color=\"#ffffff\">";
     const int magnitude = v == INT32_MIN ? INT32_MAX : std::abs(v);
-    return caption + StringPreset::GetString(16, magnitude) + "</font>" + StringPreset::GetString(50);
+    return caption + StringPreset::GetString(StringId::kFormatNumber, magnitude) + "</font>" +
+        StringPreset::GetString(StringId::kVolumeUnit);
 }
 
 // ---- bands ----

@@ -29,6 +29,7 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,7 +355,7 @@ void AnalyseMainforceUI::BuildRows()
             MainforceRow row;
             row.axisLabel = key.AxisText(previous, false);
             previous = key;
-            row.dateLabel = StringPreset::GetString(106, key.Month(), key.Day());
+            row.dateLabel = StringPreset::GetString(StringId::kFormatMonthDay, key.Month(), key.Day());
             row.close = item->close;
             auto it = byKey.find(item->key);
             if (it != byKey.end()) {
@@ -381,10 +382,10 @@ void AnalyseMainforceUI::BuildRows()
     items.reserve(rows_.size() * kColumns);
     for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
         items.push_back(it->dateLabel);
-        items.push_back(StringPreset::GetString(10, it->creditValue));
-        items.push_back(StringPreset::GetString(10, it->selfValue));
-        items.push_back(StringPreset::GetString(9, static_cast<double>(it->forienerValue1)));
-        items.push_back(StringPreset::GetString(9, static_cast<double>(it->forienerValue2)));
+        items.push_back(StringPreset::GetString(StringId::kFormatInt, it->creditValue));
+        items.push_back(StringPreset::GetString(StringId::kFormatInt, it->selfValue));
+        items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(it->forienerValue1)));
+        items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(it->forienerValue2)));
     }
     dataList_->SetItems(std::move(items));
     FitTableColumns();
@@ -456,10 +457,11 @@ void AnalyseMainforceUI::UpdateCursorInfo()
         xLabel_->Caption = r.dateLabel;
     const double close = r.close;
     const std::string texts[kViewers] = {
-        StringPreset::GetString(291, close, SignColour(r.forienerValue1), static_cast<double>(r.forienerValue1),
-                                SignColour(r.forienerValue2), static_cast<double>(r.forienerValue2)),
-        StringPreset::GetString(292, close, SignColour(r.creditValue), r.creditValue),
-        StringPreset::GetString(293, close, SignColour(r.selfValue), r.selfValue)};
+        StringPreset::GetString(StringId::kMainForceForeignLine, close, SignColour(r.forienerValue1),
+                                static_cast<double>(r.forienerValue1), SignColour(r.forienerValue2),
+                                static_cast<double>(r.forienerValue2)),
+        StringPreset::GetString(StringId::kMainForceCreditLine, close, SignColour(r.creditValue), r.creditValue),
+        StringPreset::GetString(StringId::kMainForceSelfLine, close, SignColour(r.selfValue), r.selfValue)};
     const int width = forienerPanel_ ? forienerPanel_->Width : 0;
     const int left = forienerPanel_ ? forienerPanel_->Left : 0;
     for (int i = 0; i < kViewers; ++i) {

@@ -10,6 +10,7 @@
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -63,30 +64,32 @@ void AnalyseMarginUI::ListRows(std::vector<std::string>& items) const
     for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
         items.push_back(it->shortDate);
         for (int v : {it->a, it->x, it->b, it->h})
-            items.push_back(StringPreset::GetString(16, v));
+            items.push_back(StringPreset::GetString(StringId::kFormatNumber, v));
     }
 }
 
 std::string AnalyseMarginUI::BandCaption(int band, int index) const
 {
     const FlowRow& row = rows_[static_cast<size_t>(index)];
-    std::string caption = StringPreset::GetString(601 + band);
+    std::string caption = StringPreset::GetString(StringId::kMarginBalanceFirst + band);
     if (!row.fromServer)
         return caption;
     const int balances[3] = {row.e, row.f, row.g};
     const int changes[3] = {row.a, row.b, row.h};
-    caption += StringPreset::GetString(16, balances[band]) + StringPreset::GetString(50) + " ";
+    caption += StringPreset::GetString(StringId::kFormatNumber, balances[band]) +
+        StringPreset::GetString(StringId::kVolumeUnit) + " ";
     const int v = changes[band];
     if (band == 2)
-        caption += StringPreset::GetString(652) + "<font color=\"#ffffff\">";
+        caption += StringPreset::GetString(StringId::kBalanceChange) + "<font color=\"#ffffff\">";
     else if (v > 0)
-        caption += StringPreset::GetString(52) + "<font color=\"" + kRiseColorText + "\">";
+        caption += StringPreset::GetString(StringId::kNetBuyWord) + "<font color=\"" + kRiseColorText + "\">";
     else if (v < 0)
-        caption += StringPreset::GetString(53) + "<font color=\"" + kFallColorText + "\">";
+        caption += StringPreset::GetString(StringId::kNetSellWord) + "<font color=\"" + kFallColorText + "\">";
     else
         caption += "<font color=\"#ffffff\">";
     const int magnitude = v == INT32_MIN ? INT32_MAX : std::abs(v);
-    return caption + StringPreset::GetString(16, magnitude) + "</font>" + StringPreset::GetString(50);
+    return caption + StringPreset::GetString(StringId::kFormatNumber, magnitude) + "</font>" +
+        StringPreset::GetString(StringId::kVolumeUnit);
 }
 
 // ---- drawing ----

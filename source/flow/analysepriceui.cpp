@@ -24,6 +24,7 @@
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <climits>
@@ -136,7 +137,9 @@ std::string AnalysePriceUI::FormatPrice(float price) const
 
 Color AnalysePriceUI::GetRankColor(int rank)
 {
-    return ParseHexColor(StringPreset::GetString(rank <= 0 ? 10055 : rank == 1 ? 10056 : 10057));
+    return ParseHexColor(StringPreset::GetString(rank <= 0       ? StringId::kFirstBandColour
+                                                     : rank == 1 ? StringId::kSecondBandColour
+                                                                 : StringId::kOtherBandColour));
 }
 
 // ---- creation, sizing, showing ----
@@ -761,7 +764,8 @@ void AnalysePriceUI::LayoutScales()
     volumeAxisMax_ = static_cast<int>(top);
     for (int k = 0; k < 3; ++k) {
         const int64_t value = top - static_cast<int64_t>(k * static_cast<double>(top) * 0.5 + 0.5);
-        volumeLabels_.push_back({StringPreset::GetString(16, static_cast<int>(value)), static_cast<float>(k) * 0.5f});
+        volumeLabels_.push_back(
+            {StringPreset::GetString(StringId::kFormatNumber, static_cast<int>(value)), static_cast<float>(k) * 0.5f});
     }
 }
 
@@ -897,26 +901,27 @@ void AnalysePriceUI::UpdateInfo()
             const bool plain = IsPlain();
             if (description_)
                 description_->Document.Add(StringPreset::GetString(
-                    10050, time, FormatPriceChange(ref, p.price, true, true, true, plain), p.volume,
-                    FormatPriceChange(ref, p.averagePrice, false, true, true, plain)));
+                    StringId::kPriceMinuteLine, time, FormatPriceChange(ref, p.price, true, true, true, plain),
+                    p.volume, FormatPriceChange(ref, p.averagePrice, false, true, true, plain)));
             if (periodIndex_ > 0 && selectedBand_ >= 0 && selectedBand_ < kBands) {
                 const PriceBand& b = bands_[selectedBand_];
                 if (description_)
-                    description_->Document.Add(
-                        StringPreset::GetString(10052, ColorToHex(b.colour), FormatPrice(b.low), FormatPrice(b.high)));
+                    description_->Document.Add(StringPreset::GetString(StringId::kBandRange, ColorToHex(b.colour),
+                                                                       FormatPrice(b.low), FormatPrice(b.high)));
                 if (groupHTML_) {
                     groupHTML_->Document.Clear();
                     const float price = hoveredBandLevel_ ? hoveredBandLevel_->price : b.peakPrice;
                     const int volume = hoveredBandLevel_ ? hoveredBandLevel_->volume : b.peakVolume;
-                    groupHTML_->Document.Add(StringPreset::GetString(10053, ColorToHex(b.colour), b.totalVolume,
-                                                                     FormatPriceChange(ref, price, true, true, true, plain),
-                                                                     volume));
+                    groupHTML_->Document.Add(
+                        StringPreset::GetString(StringId::kBandVolume, ColorToHex(b.colour), b.totalVolume,
+                                                FormatPriceChange(ref, price, true, true, true, plain), volume));
                     groupHTML_->LoadDocument();
                 }
             } else if (periodIndex_ == 0 && highlightedLevel_ && description_) {
-                description_->Document.Add(StringPreset::GetString(
-                    10051, FormatPriceChange(ref, highlightedLevel_->price, false, false, true, plain),
-                    highlightedLevel_->volume, static_cast<double>(highlightedLevel_->share)));
+                description_->Document.Add(
+                    StringPreset::GetString(StringId::kPriceLevelLine,
+                                            FormatPriceChange(ref, highlightedLevel_->price, false, false, true, plain),
+                                            highlightedLevel_->volume, static_cast<double>(highlightedLevel_->share)));
             }
         }
         if (atCursor && periodIndex_ == 0)
@@ -1048,7 +1053,7 @@ void AnalysePriceUI::PaintChart(Control* panel)
     const float refY = PriceToY(referencePrice_, H);
     std::vector<ColoredVertex> line, area;
     const uint32_t rise = Pack(kRise), fall = Pack(kFall), white = Pack(kWhite);
-    const uint32_t periodColour = Pack(ParseHexColor(StringPreset::GetString(10056)));
+    const uint32_t periodColour = Pack(ParseHexColor(StringPreset::GetString(StringId::kSecondBandColour)));
     float px = 0, py = 0;
     for (size_t i = 0; i < series_.size(); ++i) {
         const SeriesPoint& p = series_[i];

@@ -34,6 +34,7 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,8 @@ void FlowChartUI::Restart()
             captions_[k]->ClearLines();
     }
     if (emptyLabel_)
-        emptyLabel_->Caption = StringPreset::GetString(GetSymbol().empty() ? 88 : 87);
+        emptyLabel_->Caption =
+            StringPreset::GetString(GetSymbol().empty() ? StringId::kNoStockData : StringId::kNoData);
     StartChain();
     SetVisibleCount(visibleCount_, true);
 }
@@ -373,8 +375,8 @@ void FlowChartUI::BuildCandleRows(int list)
         CandleRow& row = AppendRow();
         row.axisText = key.AxisText(previous, list == GameCenter::kCandleMonth);
         previous = key;
-        row.shortDate = StringPreset::GetString(106, key.Month(), key.Day());
-        row.fullDate = StringPreset::GetString(107, key.Year(), key.Month(), key.Day());
+        row.shortDate = StringPreset::GetString(StringId::kFormatMonthDay, key.Month(), key.Day());
+        row.fullDate = StringPreset::GetString(StringId::kFormatDate, key.Year(), key.Month(), key.Day());
         row.open = item->open;
         row.high = item->high;
         row.low = item->low;
@@ -404,7 +406,7 @@ void FlowChartUI::MergeLiveQuote()
     if (RowCount() == 0 || !trade.Read(host_, false))
         return;
     const int year = trade.year, month = trade.month, day = trade.day;
-    const std::string today = StringPreset::GetString(107, year, month, day);
+    const std::string today = StringPreset::GetString(StringId::kFormatDate, year, month, day);
     const int period = GetPeriod();
     bool same = false;
     {
@@ -440,7 +442,7 @@ void FlowChartUI::MergeLiveQuote()
             newest.high = std::max(newest.high, high);
             newest.low = std::min(newest.low, low);
         } else {
-            newest.shortDate = StringPreset::GetString(106, month, day);
+            newest.shortDate = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
             newest.fullDate = today;
             newest.high = std::max(newest.high, high);
             newest.low = std::min(newest.low, low);
@@ -448,7 +450,7 @@ void FlowChartUI::MergeLiveQuote()
         newest.close = p;
     } else {
         CandleRow& row = AppendRow();
-        row.shortDate = StringPreset::GetString(106, month, day);
+        row.shortDate = StringPreset::GetString(StringId::kFormatMonthDay, month, day);
         row.fullDate = today;
         row.open = static_cast<float>(trade.open);
         row.close = p;
@@ -539,13 +541,15 @@ void FlowChartUI::ShowRowDetails(int index, int previous)
     const bool plain = IsPlain();
     if (descHTML_) {
         descHTML_->Document.Clear();
-        descHTML_->Document.Add(StringPreset::GetString(
-            121, "<font color=#ffff12>" + row.shortDate + "</font>", FormatPriceChange(ref, row.open, false, true, true, plain),
-            FormatPriceChange(ref, row.high, false, true, true, plain),
-            FormatPriceChange(ref, row.low, false, true, true, plain),
-            FormatPriceChange(ref, row.close, false, true, true, plain)));
+        descHTML_->Document.Add(StringPreset::GetString(StringId::kPricesLine,
+                                                        "<font color=#ffff12>" + row.shortDate + "</font>",
+                                                        FormatPriceChange(ref, row.open, false, true, true, plain),
+                                                        FormatPriceChange(ref, row.high, false, true, true, plain),
+                                                        FormatPriceChange(ref, row.low, false, true, true, plain),
+                                                        FormatPriceChange(ref, row.close, false, true, true, plain)));
         descHTML_->Document.Add("<br>");
-        const int ids[3] = {7101, 7103, 7104};
+        const int ids[3] = {StringId::kAverageTextFirst, StringId::kAverageTextFirst + 2,
+                            StringId::kAverageTextFirst + 3};
         for (int k = 0; k < 3; ++k)
             descHTML_->Document.Add(StringPreset::GetString(ids[k], GetPaletteColorText(kPalette[k]),
                                                             static_cast<double>(row.average[k])));

@@ -3,6 +3,7 @@
 #include "Vexo/base/valuetext.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -148,7 +149,7 @@ std::vector<ValuationRow> ValuationSeries::BuildDailyRows(const std::vector<Cand
             std::string yearText;
             AppendValue<int>(yearText, year);
             row.marker = (yearText.size() > 2 ? yearText.substr(2, 2) : std::string()) + "Q" +
-                         StringPreset::GetString(10, quarter);
+                         StringPreset::GetString(StringId::kFormatInt, quarter);
             lastQuarter = quarter;
         }
         daily.push_back(std::move(row));

@@ -33,7 +33,8 @@
 
 namespace {
 
-constexpr int kServedEventStringIds[] = {171, 172, 173};
+constexpr int kServedEventStringIds[] = {StringId::kExDividendDay, StringId::kExRightsDay,
+                                         StringId::kShareholdersMeeting};
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {

@@ -24,6 +24,7 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -496,11 +497,13 @@ void AnalyseReportUI::ResetTabArea(int t)
     RightColors.clear();
     SetPanelScrollLocked(false);
 
-    SetCaption(titleLabels_[0], StringPreset::GetString(321 + 6 * t));
-    SetCaption(titleLabels_[1], StringPreset::GetString(324 + 6 * t));
+    SetCaption(titleLabels_[0], StringPreset::GetString(StringId::kReportLeftTitleFirst + 6 * t));
+    SetCaption(titleLabels_[1], StringPreset::GetString(StringId::kReportRightTitleFirst + 6 * t));
     legendGap_ = (leftLegend_[0] && bgPanel_) ? leftLegend_[0]->Left - bgPanel_->Left : 0;
-    LayoutLegend(leftLegend_, 322 + 6 * t, 323 + 6 * t, LeftColors, legendGap_);
-    LayoutLegend(rightLegend_, 325 + 6 * t, 326 + 6 * t, RightColors, legendGap_);
+    LayoutLegend(leftLegend_, StringId::kReportLeftLegend + 6 * t, StringId::kReportLeftLegendColours + 6 * t, LeftColors,
+                 legendGap_);
+    LayoutLegend(rightLegend_, StringId::kReportRightLegend + 6 * t, StringId::kReportRightLegendColours + 6 * t,
+                 RightColors, legendGap_);
 }
 
 // The tab's charts, lists, summaries and quarter buttons.
@@ -525,14 +528,22 @@ void AnalyseReportUI::ShowTabControls(int t)
         showAll({left[kChart], right[kChart], buttonPanels_[0], buttonPanels_[1], separators_[0], separators_[1],
                  separators_[2], title0_[0], title0_[1], title0_[2], data0_[0], data0_[1], data0_[2], title1_[0],
                  title1_[1], data1_[0], data1_[1], listBoxes_[kIncome], listBoxes_[kEps]});
-        SetCaptions({{title0_[0], 301}, {title0_[1], 302}, {title0_[2], 303}, {title1_[0], 306}, {title1_[1], 307}});
+        SetCaptions({{title0_[0], StringId::kMonthRevenueTitle},
+                     {title0_[1], StringId::kMonthOnMonthTitle},
+                     {title0_[2], StringId::kYearOnYearTitle},
+                     {title1_[0], StringId::kQuarterEpsTitle},
+                     {title1_[1], StringId::kEpsYearOnYearTitle}});
         break;
     case 1:
         showAll({left[kRChart], lTitleLabel_, buttonPanels_[0], buttonPanels_[2], separators_[0], separators_[1],
                  separators_[3], title2_[0], title2_[1], data2_[0], data2_[1], title0_[0], title0_[1], title0_[2],
                  data0_[0], data0_[1], data0_[2], listBoxes_[kYearDivid], listBoxes_[kSeasonDivid]});
         Show(scrollBars_[1], false);
-        SetCaptions({{title0_[0], 311}, {title0_[1], 312}, {title0_[2], 313}, {title2_[0], 314}, {title2_[1], 315}});
+        SetCaptions({{title0_[0], StringId::kAverageCashDividendTitle},
+                     {title0_[1], StringId::kAverageYieldTitle},
+                     {title0_[2], StringId::kLatestYieldTitle},
+                     {title2_[0], StringId::kFillRateTitle},
+                     {title2_[1], StringId::kAverageFillDaysTitle}});
         // The expenditure and asset tabs leave their unit caption here; the
         // dividends are in yuan and their summary sits where it would stand.
         SetCaption(lTitleLabel_, std::string());
@@ -552,13 +563,13 @@ void AnalyseReportUI::ShowTabControls(int t)
         break;
     case 4:
         showAll({left[kChartL], right[kChartL], lTitleLabel_, listBoxes_[kExpend], listBoxes_[kManage]});
-        SetCaption(lTitleLabel_, StringPreset::GetString(317));
+        SetCaption(lTitleLabel_, StringPreset::GetString(StringId::kUnitHundredMillionTitle));
         below(lTitleLabel_, left[kChartL]);
         break;
     case 5:
         showAll({left[kRChartL], right[kRChartL], lTitleLabel_, seasonR_[0], seasonR_[1], listBoxes_[kAssets],
                  listBoxes_[kCash]});
-        SetCaption(lTitleLabel_, StringPreset::GetString(317));
+        SetCaption(lTitleLabel_, StringPreset::GetString(StringId::kUnitHundredMillionTitle));
         below(lTitleLabel_, left[kRChartL]);
         press(seasonR_[0]);
         break;
@@ -571,7 +582,7 @@ void AnalyseReportUI::ShowTabControls(int t)
 void AnalyseReportUI::LayoutLegend(CheckBox* const* boxes, int legendId, int colourId, std::vector<Color>& colours,
                                    int gap)
 {
-    StringSplitter<> palette(StringPreset::GetString(320), ',');
+    StringSplitter<> palette(StringPreset::GetString(StringId::kReportPalette), ',');
     StringSplitter<> entries(StringPreset::GetString(legendId), ',');
     StringSplitter<int> indexes(StringPreset::GetString(colourId), ',');
     for (int index : indexes.Items()) {
@@ -802,7 +813,10 @@ void AnalyseReportUI::SetListItems(int id, std::vector<std::string> items)
 
 // ---- cells ----
 
-std::string AnalyseReportUI::NumberText(double value) { return StringPreset::GetString(9, value); }
+std::string AnalyseReportUI::NumberText(double value)
+{
+    return StringPreset::GetString(StringId::kFormatTwoDecimals, value);
+}
 
 std::string AnalyseReportUI::NumberOrMissing(double value)
 {

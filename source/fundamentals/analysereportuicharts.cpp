@@ -12,6 +12,7 @@
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +182,10 @@ std::string AxisText(long long value, AxisFormat format)
     char buffer[32];
     switch (format) {
     case kPercent: std::snprintf(buffer, sizeof buffer, "%lld%%", value); break;
-    case kUnit: std::snprintf(buffer, sizeof buffer, "%lld%s", value, StringPreset::GetString(36).c_str()); break;
+    case kUnit:
+        std::snprintf(buffer, sizeof buffer, "%lld%s", value,
+                      StringPreset::GetString(StringId::kUnitHundredMillion).c_str());
+        break;
     default: std::snprintf(buffer, sizeof buffer, "%lld", value); break;
     }
     return buffer;

@@ -10,6 +10,7 @@
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/stringids.h"
 
 #include <cstdio>
 #include <map>
@@ -51,7 +52,7 @@ std::string DayCountCell(double days)
     if (days > 240)
         return StringPreset::GetString(static_cast<int>(days));
     if (days > 0)
-        return StringPreset::GetString(16, static_cast<int>(days));
+        return StringPreset::GetString(StringId::kFormatNumber, static_cast<int>(days));
     return "-";
 }
 
@@ -154,13 +155,13 @@ void AnalyseReportUI::BuildDividendRows()
             }
             double days = d.groupValue6[g];
             if (d.groupValue3[g] <= 0)
-                days = 8179;
+                days = StringId::kNoDividend;
             else if (d.groupNull6[g])
-                days = 8182;
+                days = StringId::kNoFillData;
             else if (IsFuture(d1, now))
-                days = 8180;
+                days = StringId::kNotYetExDividend;
             else if (days == 0 || days > 240)
-                days = 8181;
+                days = StringId::kNotFilled;
             row.Values[4] = days;
             if (!d2.empty())
                 row.Values[5] = DateNumber(d2);
@@ -226,18 +227,18 @@ void AnalyseReportUI::BuildEtfDividendRows()
             row.Values[3] = d->value6 > 0 ? d->value6 + d->value4 : 0;
             double days = 0;
             if (d->value4 <= 0) {
-                days = 8179;
+                days = StringId::kNoDividend;
             } else if (IsFuture(d->text1, now)) {
-                days = 8180;
+                days = StringId::kNotYetExDividend;
             } else if (d->text7 == "null") {
-                days = 8182;
+                days = StringId::kNoFillData;
             } else {
                 int n = 0;
                 ParseValue<int>(d->text7, &n);
                 if (n == 0)
-                    days = ReportRows[3].empty() ? 8182 : 8181;
+                    days = ReportRows[3].empty() ? StringId::kNoFillData : StringId::kNotFilled;
                 else if (n > 240)
-                    days = 8181;
+                    days = StringId::kNotFilled;
                 else
                     days = n;
             }

@@ -11,6 +11,7 @@
 #include "source/frame/palette.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -112,11 +113,11 @@ void AnalyseReportUI::BuildEpsRows()
             const double previous = Value(*records[i + 4], 10);
             const double current = Value(record, 10);
             if (previous < 0 && current > 0)
-                code = 2301;
+                code = StringId::kTurnedProfit;
             else if (previous > 0 && current < 0)
-                code = 2302;
+                code = StringId::kTurnedLoss;
             else if (previous < 0 && current < 0)
-                code = 2303;
+                code = StringId::kStillLoss;
         }
         ReportRows[1].push_back(row);
         // A key shorter than YYYY gives what it has and an empty quarter.
@@ -461,7 +462,7 @@ void AnalyseReportUI::BuildExpendRows()
         ReportRow row;
         row.Period = current.key;
         if (i == 0)
-            row.Period += StringPreset::GetString(8100);
+            row.Period += StringPreset::GetString(StringId::kSpacedDashes);
         row.Values[0] = current.value1 * -1.0f / 100000.0f;
         row.Values[1] = ReportRow::kMissing;
         if (previous && previous->value1 != 0)
@@ -580,7 +581,8 @@ void AnalyseReportUI::UpdateIncomeSummary()
         return;
     const ReportRow& r = ReportRows[0].front();
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.02f%s", r.Values[0], StringPreset::GetString(36).c_str());
+    std::snprintf(buffer, sizeof buffer, "%.02f%s", r.Values[0],
+                  StringPreset::GetString(StringId::kUnitHundredMillion).c_str());
     SetLabel(data0_[0], buffer);
     const Color growth = SignColor(r.Values[4]);
     SetLabel(data0_[1], Format("%.02f%%", r.Values[4]), &growth);
@@ -603,11 +605,11 @@ void AnalyseReportUI::UpdateEpsSummary()
     const float before = static_cast<float>(rows[4].Values[0]);
     std::string text;
     if (before <= 0 && now > 0)
-        text = StringPreset::GetString(2301);
+        text = StringPreset::GetString(StringId::kTurnedProfit);
     else if (before >= 0 && now < 0)
-        text = StringPreset::GetString(2302);
+        text = StringPreset::GetString(StringId::kTurnedLoss);
     else if (before < 0 && now < 0)
-        text = StringPreset::GetString(2303);
+        text = StringPreset::GetString(StringId::kStillLoss);
     else if (before == 0)
         text = "-";  // 0 before and 0 now: no growth to speak of
     else
@@ -660,10 +662,11 @@ void AnalyseReportUI::UpdateDividendSummary()
     }
     if (count > 0 && !ReportRows[3].empty()) {
         SetLabel(data2_[0], StringPreset::GetString(
-                                70, static_cast<double>(static_cast<float>(count) * 100.0f /
+                                StringId::kFormatWholePercent, static_cast<double>(static_cast<float>(count) * 100.0f /
                                                         static_cast<float>(ReportRows[3].size()))));
         SetLabel(data2_[1],
-                 StringPreset::GetString(8127, static_cast<double>(static_cast<float>(sum) / static_cast<float>(count))));
+                 StringPreset::GetString(StringId::kFormatWholeDays,
+                                         static_cast<double>(static_cast<float>(sum) / static_cast<float>(count))));
     } else {
         SetLabel(data2_[0], "-");
         SetLabel(data2_[1], "-");

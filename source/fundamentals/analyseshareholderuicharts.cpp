@@ -10,6 +10,7 @@
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <cmath>
 #include <cstdio>
@@ -347,16 +348,19 @@ void AnalyseShareholderUI::FillHints(const HoldingWeekRow& row)
     const int m = minorIndex_;
     auto colourOf = [](int32_t change) { return change > 0 ? "#ff3e27" : change < 0 ? "#31a931" : "#ffffff"; };
     const std::string lines[5] = {
-        "<b>" + StringPreset::GetString(1751, "#51b4ef", static_cast<double>(row.MajorPercent[M])) +
-            StringPreset::GetString(1752, "#f8c91c", static_cast<double>(row.MinorPercent[m])) +
-            StringPreset::GetString(7202, "#ff3030", static_cast<double>(row.Close), "") + "</b>",
-        "<b>" + StringPreset::GetString(1755, "#f8c91c", row.MajorShares[M]) +
-            StringPreset::GetString(1756, colourOf(row.MajorChange[M]), row.MajorChange[M]) + "</b>",
-        "<b>" + StringPreset::GetString(1757, "#f8c91c", row.MinorShares[m]) +
-            StringPreset::GetString(1758, colourOf(row.MinorChange[m]), row.MinorChange[m]) + "</b>",
-        "<b>" + StringPreset::GetString(1759, static_cast<double>(row.SharesPerHolder)) + "</b>",
-        "<b>" + StringPreset::GetString(1760, "#F8C91C", row.Holders) +
-            StringPreset::GetString(7202, "#FF8e2b", static_cast<double>(row.Close), "") + "</b>",
+        "<b>" +
+            StringPreset::GetString(StringId::kMajorPercentEntry, "#51b4ef", static_cast<double>(row.MajorPercent[M])) +
+            StringPreset::GetString(StringId::kMinorPercentEntry, "#f8c91c", static_cast<double>(row.MinorPercent[m])) +
+            StringPreset::GetString(StringId::kCloseEntry, "#ff3030", static_cast<double>(row.Close), "") + "</b>",
+        "<b>" + StringPreset::GetString(StringId::kMajorSharesEntry, "#f8c91c", row.MajorShares[M]) +
+            StringPreset::GetString(StringId::kMajorChangeEntry, colourOf(row.MajorChange[M]), row.MajorChange[M]) +
+            "</b>",
+        "<b>" + StringPreset::GetString(StringId::kMinorSharesEntry, "#f8c91c", row.MinorShares[m]) +
+            StringPreset::GetString(StringId::kMinorChangeEntry, colourOf(row.MinorChange[m]), row.MinorChange[m]) +
+            "</b>",
+        "<b>" + StringPreset::GetString(StringId::kSharesPerHolder, static_cast<double>(row.SharesPerHolder)) + "</b>",
+        "<b>" + StringPreset::GetString(StringId::kHoldersEntry, "#F8C91C", row.Holders) +
+            StringPreset::GetString(StringId::kCloseEntry, "#FF8e2b", static_cast<double>(row.Close), "") + "</b>",
     };
     for (int i = 0; i < 5; ++i) {
         HTMLViewer* viewer = hintViewers_[i];

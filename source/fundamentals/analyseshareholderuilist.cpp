@@ -158,7 +158,7 @@ void AnalyseShareholderUI::BuildHolderPage()
                 ParseValue<int>(h.changeA, &change);
                 summary.Change(change, name, CMessageBoxUI::EscapeMarkup(h.changeA));
             } else {
-                summary.New(name, 1807);
+                summary.New(name, StringId::kHolderNameSeparator);
             }
             auto item = std::make_unique<HolderListItem>();
             item->Texts[0] = StringPreset::GetString(StringId::kFormatInt, h.count);
@@ -174,7 +174,7 @@ void AnalyseShareholderUI::BuildHolderPage()
             }
             AddHolderItem(name, std::move(item), y);
         }
-        text = summary.Text(1901);
+        text = summary.Text(StringId::kHolderChangesFirst);
     } else if (page == 2 && center) {
         GCArray<GameCenter::SupervisorDetail>& list = center->SupervisorDetailList();
         for (uint32_t i = 0;; ++i) {
@@ -186,7 +186,7 @@ void AnalyseShareholderUI::BuildHolderPage()
             if (!record->placeholder7)
                 summary.Change(record->value7, name, std::to_string(std::llabs(record->value7)));
             else
-                summary.New(name, 1907);
+                summary.New(name, StringId::kInsiderNameSeparator);
             auto item = std::make_unique<HolderListItem>();
             char cell[96];
             item->Texts[0] = record->text1;
@@ -199,7 +199,7 @@ void AnalyseShareholderUI::BuildHolderPage()
             item->TextColors[3] = PriceColor(0.0f, static_cast<float>(record->value7));
             AddHolderItem(name, std::move(item), y);
         }
-        text = summary.Text(1911);
+        text = summary.Text(StringId::kInsiderChangesFirst);
     }
     if (page != 0) {
         if (summary.newNames.empty())

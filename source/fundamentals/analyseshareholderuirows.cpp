@@ -269,19 +269,23 @@ void AnalyseShareholderUI::WriteSummaries()
     const double majorHolders = static_cast<double>(L.MajorHolders[M]) - P.MajorHolders[M];
     const double minorHolders = static_cast<double>(L.MinorHolders[m]) - P.MinorHolders[m];
     ShowBold(descriptions_[0],
-             StringPreset::GetString(1701, kMajorThresholds[M], static_cast<double>(L.MajorPercent[M]),
+             StringPreset::GetString(StringId::kHoldingsMajorPercent, kMajorThresholds[M],
+                                     static_cast<double>(L.MajorPercent[M]),
                                      Change(static_cast<double>(L.MajorPercent[M] - P.MajorPercent[M]), false)) +
                  StringPreset::GetString(
-                     1702, kMajorThresholds[M], static_cast<double>(L.AdjustedPercent[M]),
+                     StringId::kHoldingsMajorNetPercent, kMajorThresholds[M], static_cast<double>(L.AdjustedPercent[M]),
                      Change(static_cast<double>(L.AdjustedPercent[M] - P.AdjustedPercent[M]), false)) +
-                 StringPreset::GetString(1703, kMajorThresholds[M], L.MajorHolders[M], Change(majorHolders, true)));
+                 StringPreset::GetString(StringId::kHoldingsMajorCount, kMajorThresholds[M], L.MajorHolders[M],
+                                         Change(majorHolders, true)));
     ShowBold(descriptions_[1],
-             StringPreset::GetString(1704, L.InsiderTotal(),
+             StringPreset::GetString(StringId::kHoldingsInsiders, L.InsiderTotal(),
                                      Change(static_cast<double>(L.InsiderTotal() - P.InsiderTotal()), true)));
     ShowBold(descriptions_[2],
-             StringPreset::GetString(1705, kMinorThresholds[m], static_cast<double>(L.MinorPercent[m]),
+             StringPreset::GetString(StringId::kHoldingsMinorPercent, kMinorThresholds[m],
+                                     static_cast<double>(L.MinorPercent[m]),
                                      Change(static_cast<double>(L.MinorPercent[m] - P.MinorPercent[m]), false)) +
-                 StringPreset::GetString(1706, kMinorThresholds[m], L.MinorHolders[m], Change(minorHolders, true)));
+                 StringPreset::GetString(StringId::kHoldingsMinorCount, kMinorThresholds[m], L.MinorHolders[m],
+                                         Change(minorHolders, true)));
     FitDescriptions();
 }
 

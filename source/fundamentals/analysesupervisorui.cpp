@@ -38,7 +38,9 @@ struct SliceLook {
     const char* colour;
 };
 constexpr SliceLook kSliceLooks[AnalyseSupervisorUI::kSlices] = {
-    {191, "#5858a3"}, {192, "#ffa03d"}, {193, "#6171c7"}, {194, "#c2e597"}, {195, "#91d8a0"},
+    {StringId::kDirectorsHolding, "#5858a3"}, {StringId::kForeignHolding, "#ffa03d"},
+    {StringId::kTrustsHolding, "#6171c7"},    {StringId::kDealersHolding, "#c2e597"},
+    {StringId::kOthersHolding, "#91d8a0"},
 };
 
 // A share count as the count format shows it; one beyond that format's 32
@@ -373,14 +375,14 @@ void AnalyseSupervisorUI::BuildProfile()
         const std::string& content;
         bool always;
     } rows[] = {
-        {181, record->text4, true},
-        {182, record->text5, false},
-        {183, capital, true},
-        {184, record->text7, false},
-        {185, record->text8.empty() ? record->text9 : record->text8, false},
-        {186, record->text10, false},
-        {187, record->text17, false},
-        {188, record->text13, false},
+        {StringId::kChairmanTitle, record->text4, true},
+        {StringId::kPresidentTitle, record->text5, false},
+        {StringId::kCapitalTitle, capital, true},
+        {StringId::kFoundedTitle, record->text7, false},
+        {StringId::kListedTitle, record->text8.empty() ? record->text9 : record->text8, false},
+        {StringId::kPhoneTitle, record->text10, false},
+        {StringId::kIndustryTitle, record->text17, false},
+        {StringId::kBusinessTitle, record->text13, false},
     };
     for (const auto& row : rows)
         if (row.always || !row.content.empty())

@@ -17,6 +17,7 @@
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/userprofile.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -222,7 +223,7 @@ void BrokerPageframeUI::OnFavoriteRelease(Control*, int, int, int)
         return;
     // Kept at once: a favourite must survive a crash or a restart.
     profile->Save();
-    ShowMessageBox(StringPreset::GetString(add ? BrokerSearchUI::kFavouriteAdded : BrokerSearchUI::kFavouriteRemoved),
+    ShowMessageBox(StringPreset::GetString(add ? StringId::kFavouriteAdded : StringId::kFavouriteRemoved),
                    "ok", MessageBoxRequest::kOk, 0, true);
 }
 

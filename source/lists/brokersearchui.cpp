@@ -15,6 +15,7 @@
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/userprofile.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -226,8 +227,8 @@ void BrokerSearchUI::ToggleFavourite(const ResultRow& row)
     if (profile && profile->SetFavoriteBroker(row.code, !row.favourite)) {
         // Kept at once: a favourite must survive a crash or a restart.
         profile->Save();
-        ShowMessageBox(StringPreset::GetString(row.favourite ? kFavouriteRemoved : kFavouriteAdded), "ok",
-                       MessageBoxRequest::kOk, 0, true);
+        ShowMessageBox(StringPreset::GetString(row.favourite ? StringId::kFavouriteRemoved : StringId::kFavouriteAdded),
+                       "ok", MessageBoxRequest::kOk, 0, true);
     }
     SelectTab(tabButtons_[tab_]);
 }

@@ -26,8 +26,6 @@ class ScrollBar;
 class BrokerSearchUI : public CustomUI {
 public:
     static constexpr size_t kRecentSize = 10;
-    static constexpr int kFavouriteAdded = 5010;
-    static constexpr int kFavouriteRemoved = 5011;
     enum { kTabRecent = 0, kTabFavourites = 1 };
 
     struct ResultRow {

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kNetBuyText = 52;
-constexpr int kNetSellText = 53;
 
 // Counts the timer down; true when it passes from above 0 to 0 or below.
 bool CountDown(float& timer, float dt)
@@ -63,7 +61,7 @@ void BrokerStockUI::MyStockInfo::Rebuild()
         return;
     // Thousands, truncated toward zero; int32 / 1000 cannot overflow abs.
     const int thousands = std::abs(brokerTotal / 1000);
-    totalText = StringPreset::GetString(brokerTotal > 0 ? kNetBuyText : kNetSellText) +
+    totalText = StringPreset::GetString(brokerTotal > 0 ? StringId::kNetBuyWord : StringId::kNetSellWord) +
                 StringPreset::GetString(StringId::kFormatNumber, thousands) + StringPreset::GetString(StringId::kVolumeUnit);
 }
 

@@ -18,6 +18,7 @@
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +67,7 @@ ContributionUI::Item ReadItem(MarkupNode& element)
                                  ? 0.0
                                  : std::strtod(start, &end);
         if (end && end != start && std::isfinite(value) && std::fabs(value) < 3.0e38) {
-            const std::string figure = StringPreset::GetString(9, static_cast<float>(value));
+            const std::string figure = StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<float>(value));
             // Without a number format a lone sign would say nothing.
             if (!figure.empty())
                 item.pointText = (hasSign ? std::string(1, text[0]) : std::string()) + figure;

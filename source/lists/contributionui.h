@@ -1,5 +1,6 @@
 #pragma once
 #include "source/frame/customui.h"
+#include "source/frame/stringids.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +19,8 @@ class ScrollBar;
 class ContributionUI : public CustomUI {
 public:
     static constexpr int kTopics = 2;
-    static constexpr int kTopicStrings[kTopics] = {3021, 3022};
+    static constexpr int kTopicStrings[kTopics] = {StringId::kMainContributionTopic,
+                                                   StringId::kSecondContributionTopic};
 
     struct Item {
         std::string symbol;

@@ -20,6 +20,7 @@
 #include "source/frame/screendrawing.h"
 #include "source/frame/secondwindowopener.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 
@@ -322,7 +323,7 @@ void CustomStockFrameUI::OnBrowseClick(Control*)
         list->GetSymbols(symbols);
     const int width = bgPanel_ ? bgPanel_->Width : 0;
     const int height = bgPanel_ ? bgPanel_->Height : 0;
-    RTContext* previous = OpenWindow(width, height, StringPreset::GetString(kBrowseTitle));
+    RTContext* previous = OpenWindow(width, height, StringPreset::GetString(StringId::kBrowseTitle));
     if (!previous)
         return;
     if (PageJumps* main = PageJumps::Current())

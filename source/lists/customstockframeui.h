@@ -28,7 +28,6 @@ class RTContext;
 class CustomStockFrameUI : public CustomUI, public PageOperations {
 public:
     enum { kEventGroupsReply = GameCenter::kMsgStockGroups };
-    static constexpr int kBrowseTitle = 1102;
     // Opens or raises a window of that client size and title and makes its
     // context current; answers the context that was current before, or null.
     using WindowOpener = RTContext* (*)(int width, int height, const std::string& title);

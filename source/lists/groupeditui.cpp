@@ -12,7 +12,6 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addgroupui.h"
-#include "source/dialogs/watchlisttexts.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/stringids.h"
 #include "source/lists/stocksearch.h"
@@ -470,7 +469,7 @@ void GroupEditUI::OnGroupDoubleClick(Control*, int, int x, int y)
     if (!dialog)
         return;
     renameTarget_ = row;
-    dialog->SetTitle(StringPreset::GetString(WatchListText::kRenameGroupTitle));
+    dialog->SetTitle(StringPreset::GetString(StringId::kRenameGroupTitle));
     dialog->SetName(row->name);
     dialog->ShowModal(true);
 }
@@ -650,14 +649,14 @@ std::string GroupEditUI::NewGroupId() const
 void GroupEditUI::AddGroup(Control*)
 {
     if (rows_.size() >= static_cast<size_t>(kMaxGroups)) {
-        ShowError(StringPreset::GetString(WatchListText::kTooManyGroups, kMaxGroups));
+        ShowError(StringPreset::GetString(StringId::kTooManyGroups, kMaxGroups));
         return;
     }
     const std::string name = nameEdit_ ? nameEdit_->GetText() : std::string();
     if (name.empty())
         return;
     if (AddGroupUI::CheckName(name) != AddGroupUI::kNameOk) {
-        ShowError(StringPreset::GetString(WatchListText::kGroupNameBadCharacter));
+        ShowError(StringPreset::GetString(StringId::kGroupNameBadCharacter));
         return;
     }
     auto row = std::make_unique<GroupRow>();

@@ -27,6 +27,7 @@
 #include "source/frame/pagejumps.h"
 #include "source/frame/palette.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,10 +97,10 @@ void ViewBrowseUI::MyStockInfo::FillFromMatch(const GameCenter::StockMatch& matc
     const float last = static_cast<float>(lastPrice);
     if (lastPrice > 0) {
         priceText = FormatPriceChange(reference, last, false, false, false, plain);
-        volumeText = FormatLots(totalVolume, volumeDivisor) + StringPreset::GetString(kVolumeUnit);
+        volumeText = FormatLots(totalVolume, volumeDivisor) + StringPreset::GetString(StringId::kVolumeUnit);
         if (IsLimitUpPrice(lastPrice) || IsLimitDownPrice(lastPrice))
-            changeText = StringPreset::GetString(kLimitPriceWrap, FormatPriceChange(reference, last, true, true, false,
-                                                                                    plain));
+            changeText = StringPreset::GetString(StringId::kLimitPriceWrap,
+                                                 FormatPriceChange(reference, last, true, true, false, plain));
         else
             changeText = FormatPriceChange(reference, last, true, true, true, plain);
         color = PriceColor(reference, last).ToRGBA32();
@@ -134,7 +135,7 @@ bool ViewBrowseUI::MyStockInfo::RefreshFromFuture(BrisvaneFutureStomp* feed)
         char text[64];
         std::snprintf(text, sizeof text, "%.02f", lastPrice);
         priceText = text;
-        volumeText = std::to_string(totalVolume) + StringPreset::GetString(kVolumeUnit);
+        volumeText = std::to_string(totalVolume) + StringPreset::GetString(StringId::kVolumeUnit);
         changePercent = ChangePercent(lastPrice, referencePrice, changePercent);
     } else {
         priceText = "-";
@@ -329,7 +330,8 @@ void ViewBrowseUI::BuildGroup(int kind)
         GameCenter* center = GameCenter::Get();
         if (!center)
             break;
-        const std::string marker = StringPreset::GetString(kind == kCalls ? kCallMarker : kPutMarker);
+        const std::string marker =
+            StringPreset::GetString(kind == kCalls ? StringId::kCallMarker : StringId::kPutMarker);
         std::vector<std::pair<std::string, std::string>> found;
         {
             GCArray<GameCenter::WarrantItem>& list = center->WarrantIssueList();
@@ -779,8 +781,8 @@ void ViewBrowseUI::DrawGroupRows(int group)
             continue;
         row.drawn = true;
         const Color& change = row.changePercent > 0 ? kRiseDec3 : row.changePercent < 0 ? kFallDec3 : kWhite;
-        const std::string percent = StringPreset::GetString(kPercentFormat, row.changePercent);
-        const std::string price = StringPreset::GetString(kPriceFormat, row.referencePrice);
+        const std::string percent = StringPreset::GetString(StringId::kFormatWholePercent, row.changePercent);
+        const std::string price = StringPreset::GetString(StringId::kFormatTwoDecimals, row.referencePrice);
         const std::string captions[kCells] = {row.name, row.priceText, percent, row.volumeText, price};
         const Color* colours[kCells] = {&ownColor, &change, &change, &ownColor, &ownColor};
         RowStamp stamp(itemLabel_, 0, static_cast<int>(top) + panel->Top - firstTop);

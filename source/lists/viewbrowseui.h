@@ -44,16 +44,6 @@ public:
     static constexpr float kFlowPeriod = 60.0f;
     static constexpr float kBondDelay = 0.1f;
     static constexpr int kInitialSortColumn = 3;
-    // String ids: the price and percent formats of cells 4 and 2, the
-    // volume unit, the limit-price wrap, the call and put markers.
-    enum {
-        kPriceFormat = 9,
-        kPercentFormat = 70,
-        kVolumeUnit = 50,
-        kLimitPriceWrap = 97,
-        kCallMarker = 8601,
-        kPutMarker = 8602,
-    };
     static constexpr const char* kChartClass = "ViewBrowseRealtimeUI";
 
     // One row: a stock quote plus what futures and bond rows need.

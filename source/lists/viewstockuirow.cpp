@@ -1,5 +1,4 @@
 // The signal list's row: what it shows beside the quote.
-#include "source/frame/stringids.h"
 #include "source/lists/viewstockui.h"
 
 #include "source/market/markethelpers.h"
@@ -7,6 +6,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,19 +14,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int kVolumeColours = 11011;  // 11011..11014: high to low
-constexpr int kForkRise = 11015;
-constexpr int kForkFall = 11016;
-constexpr int kForkFlat = 11017;
-constexpr int kWindWeak = 11018;
-constexpr int kWindFalling = 11019;
-constexpr int kChipFills = 11031;  // 11031..11037 from +20 % down to below -20 %
-constexpr int kChipRiseText = 11038;
-constexpr int kChipFallText = 11039;
-constexpr int kHoldingFills = 11041;  // 11041..11044 from 80 % down
-constexpr int kHoldingLowText = 11045;
-
 
 Color StringColor(int id) { return ParseHexColor(StringPreset::GetString(id)); }
 
@@ -52,20 +39,20 @@ void ColourFlowCell(ViewStockUI::MyStockInfo::Cell& cell, int value, float befor
         return;
     }
     const float p = static_cast<float>(value) * 100.0f / beforeVolume;
-    int fill = kChipFills + 6;
+    int fill = StringId::kChipFillFirst + 6;
     if (p >= 20)
-        fill = kChipFills;
+        fill = StringId::kChipFillFirst;
     else if (p >= 10)
-        fill = kChipFills + 1;
+        fill = StringId::kChipFillFirst + 1;
     else if (p >= 5)
-        fill = kChipFills + 2;
+        fill = StringId::kChipFillFirst + 2;
     else if (p >= -5) {
-        fill = kChipFills + 3;
-        cell.textColor = StringColor(p > 0 ? kChipRiseText : kChipFallText);
+        fill = StringId::kChipFillFirst + 3;
+        cell.textColor = StringColor(p > 0 ? StringId::kPanelRiseColour : StringId::kPanelFallColour);
     } else if (p >= -10)
-        fill = kChipFills + 4;
+        fill = StringId::kChipFillFirst + 4;
     else if (p >= -20)
-        fill = kChipFills + 5;
+        fill = StringId::kChipFillFirst + 5;
     cell.fillColor = StringColor(fill);
 }
 
@@ -78,14 +65,14 @@ void ColourHoldingCell(ViewStockUI::MyStockInfo::Cell& cell, int value, float be
     }
     const float p = static_cast<float>(value) * 100.0f / beforeVolume;
     if (p >= 80)
-        cell.fillColor = StringColor(kHoldingFills);
+        cell.fillColor = StringColor(StringId::kHoldingFillFirst);
     else if (p >= 50)
-        cell.fillColor = StringColor(kHoldingFills + 1);
+        cell.fillColor = StringColor(StringId::kHoldingFillFirst + 1);
     else if (p >= 20)
-        cell.fillColor = StringColor(kHoldingFills + 2);
+        cell.fillColor = StringColor(StringId::kHoldingFillFirst + 2);
     else {
-        cell.fillColor = StringColor(kHoldingFills + 3);
-        cell.textColor = StringColor(kHoldingLowText);
+        cell.fillColor = StringColor(StringId::kHoldingFillFirst + 3);
+        cell.textColor = StringColor(StringId::kPanelVolumeColour);
     }
 }
 
@@ -133,10 +120,10 @@ void RebuildHighLowAndVolume(SignalRow& row, const SchoolAllInOne* all)
         ratio = divisor > 0 ? static_cast<float>(static_cast<double>(row.totalVolume) / divisor) : 0.0f;
     }
     cells[SignalRow::kV].text = Printf("V%.1f", static_cast<double>(ratio));
-    cells[SignalRow::kV].textColor = StringColor(ratio >= 2.0f   ? kVolumeColours
-                                           : ratio > 1.0f  ? kVolumeColours + 1
-                                           : ratio > 0.8f  ? kVolumeColours + 2
-                                                           : kVolumeColours + 3);
+    cells[SignalRow::kV].textColor = StringColor(ratio >= 2.0f   ? StringId::kVolumeColourFirst
+                                           : ratio > 1.0f  ? StringId::kVolumeColourFirst + 1
+                                           : ratio > 0.8f  ? StringId::kVolumeColourFirst + 2
+                                                           : StringId::kVolumeColourFirst + 3);
 }
 
 // The fork, 5MA and robot cells.
@@ -148,7 +135,7 @@ void RebuildCrossCells(SignalRow& row, const SchoolAllInOne* all, const SchoolSt
     else if (all)
         row.forkValue = all->deathCrossKeyVal;
     cells[SignalRow::kFork].text = Printf("%.1f", static_cast<double>(std::fabs(row.forkValue)));
-    cells[SignalRow::kFork].textColor = StringColor(row.forkValue > 0 ? kForkRise : row.forkValue < 0 ? kForkFall : kForkFlat);
+    cells[SignalRow::kFork].textColor = StringColor(row.forkValue > 0 ? StringId::kForkRiseColour : row.forkValue < 0 ? StringId::kForkFallColour : StringId::kForkFlatColour);
 
     const int ma5 = all ? TruncToInt(all->MA5Val) : 0;
     cells[SignalRow::kMA5].text = Printf("5MA %d", ma5 == std::numeric_limits<int>::min() ? ma5 : std::abs(ma5));
@@ -173,16 +160,16 @@ void RebuildWindCell(SignalRow& row, const SignalSources& sources)
     RefPtr<SchoolStomp::StockWind> wind = sources.Wind(row.code);
     if (!wind) {
         cell.text.clear();
-        cell.textColor = StringColor(kVolumeColours + 2);
+        cell.textColor = StringColor(StringId::kVolumeColourFirst + 2);
         return;
     }
     const float w = wind->wind;
     cell.text = Printf("%d%%", TruncToInt(w));
-    cell.textColor = StringColor(w >= 20   ? kVolumeColours
-                                 : w > 0   ? kVolumeColours + 1
-                                 : w == 0  ? kVolumeColours + 2
-                                 : w > -20 ? kWindWeak
-                                           : kWindFalling);
+    cell.textColor = StringColor(w >= 20   ? StringId::kVolumeColourFirst
+                                 : w > 0   ? StringId::kVolumeColourFirst + 1
+                                 : w == 0  ? StringId::kVolumeColourFirst + 2
+                                 : w > -20 ? StringId::kWindWeakColour
+                                           : StringId::kWindFallingColour);
 }
 
 // The pool letter (a kept one while the feed is lost), the pool history's

@@ -25,6 +25,7 @@
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,23 +116,23 @@ Color WarrantListUI::StringColor(int id) { return ParseHexColor(StringPreset::Ge
 Color WarrantListUI::CompareColour(float x, float y)
 {
     if (x < y)
-        return StringColor(kCallColor);
+        return StringColor(StringId::kCallColour);
     if (x > y)
-        return StringColor(kPutColor);
+        return StringColor(StringId::kPutColour);
     return kWhite;
 }
 
 WarrantListUI::RowTexts WarrantListUI::RowTexts::Load()
 {
     RowTexts texts;
-    texts.callMarker = StringPreset::GetString(kCallMarker);
-    texts.putMarker = StringPreset::GetString(kPutMarker);
-    texts.outWord = StringPreset::GetString(kOutOfMoney);
-    texts.inWord = StringPreset::GetString(kInTheMoney);
-    texts.callColor = StringColor(kCallColor);
-    texts.putColor = StringColor(kPutColor);
-    texts.outColor = StringColor(kOutColor);
-    texts.inColor = StringColor(kInColor);
+    texts.callMarker = StringPreset::GetString(StringId::kCallMarker);
+    texts.putMarker = StringPreset::GetString(StringId::kPutMarker);
+    texts.outWord = StringPreset::GetString(StringId::kOutOfMoney);
+    texts.inWord = StringPreset::GetString(StringId::kInTheMoney);
+    texts.callColor = StringColor(StringId::kCallColour);
+    texts.putColor = StringColor(StringId::kPutColour);
+    texts.outColor = StringColor(StringId::kOutColour);
+    texts.inColor = StringColor(StringId::kInColour);
     return texts;
 }
 
@@ -378,7 +379,7 @@ void WarrantListUI::ResetForUnderlying()
     sortTimer_ = 0;
     requestTimer_ = kFirstRequestDelay;
     if (selectButton_)
-        selectButton_->Caption = StringPreset::GetString(kAllIssuers);
+        selectButton_->Caption = StringPreset::GetString(StringId::kDealers);
     issuerFilter_.clear();
     if (selectListBox_) {
         selectListBox_->SetItems({});
@@ -527,7 +528,7 @@ void WarrantListUI::ShowMoneyFlow()
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(e));
     if (flowLabels_[1]) {
-        flowLabels_[1]->Caption = text + StringPreset::GetString(kFlowUnit);
+        flowLabels_[1]->Caption = text + StringPreset::GetString(StringId::kUnitTenThousand);
         flowLabels_[1]->Font.textColor = PriceColor(0, e);
     }
     for (Label* label : flowLabels_)
@@ -632,8 +633,8 @@ void WarrantListUI::DrawRows(Control* panel)
     // The bid and ask words in white in the first label's style, just left
     // of the price the label has drawn centred, on its line: beside the
     // figure they name, never over it.
-    const std::string bid = StringPreset::GetString(kBidCaption);
-    const std::string ask = StringPreset::GetString(kAskCaption);
+    const std::string bid = StringPreset::GetString(StringId::kBidCaption);
+    const std::string ask = StringPreset::GetString(StringId::kAskCaption);
     auto word = [this](Label* label, int t, const std::string& text) {
         if (!label || !firstLabels_[0] || text.empty())
             return;
@@ -735,7 +736,7 @@ void WarrantListUI::OnSnapshots()
         }
     }
     if (selectListBox_) {
-        std::vector<std::string> items{StringPreset::GetString(kAllIssuers)};
+        std::vector<std::string> items{StringPreset::GetString(StringId::kDealers)};
         items.insert(items.end(), issuers.begin(), issuers.end());
         selectListBox_->SetItems(std::move(items));
         selectListBox_->Height = static_cast<int>(selectListBox_->Items.size()) * selectListBox_->ItemHeight;

@@ -46,24 +46,6 @@ public:
     static constexpr int kChartEventShowWarrant = 2;
     static constexpr int kPresetDaysAbove = 30;
 
-    // String ids: the call and put markers of a name's tail, the out and in
-    // of the money words, the colours of calls, puts, out and in of the
-    // money, the captions drawn after the first-level labels, all issuers,
-    // the unit of the money flow.
-    enum {
-        kCallMarker = 8601,
-        kPutMarker = 8602,
-        kOutOfMoney = 8603,
-        kInTheMoney = 8604,
-        kCallColor = 8605,
-        kPutColor = 8606,
-        kOutColor = 8607,
-        kInColor = 8608,
-        kBidCaption = 8609,
-        kAskCaption = 8610,
-        kAllIssuers = 163,
-        kFlowUnit = 35,
-    };
 
     struct Cell {
         std::string text;

@@ -4,6 +4,7 @@
 #include "source/market/memberinfo.h"
 #include "source/frame/appevents.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,10 +55,10 @@ public:
     // Error codes besides 0 (success), HTTP 400..500 and the service's results.
     enum ErrorCode : int {
         kErrorNoResult = -1,
-        kErrorUnusableReply = 9037,
+        kErrorUnusableReply = StringId::kErrorUnusableReply,
         kErrorTransport = ResultCode::kTransport,
-        kErrorOffline = 9039,
-        kErrorNotJson = 9049,
+        kErrorOffline = StringId::kErrorOffline,
+        kErrorNotJson = StringId::kErrorNotJson,
     };
 
     // The system member that owns the default watch-list groups.

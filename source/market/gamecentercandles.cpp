@@ -18,7 +18,8 @@
 namespace {
 
 // String-table texts of the feed's destinations.
-constexpr int kCandleDestinations[3] = {3202, 3203, 3204};
+constexpr int kCandleDestinations[3] = {StringId::kDayCandleFeed, StringId::kWeekCandleFeed,
+                                        StringId::kMonthCandleFeed};
 
 constexpr size_t kPathLimit = 63;
 

@@ -23,7 +23,8 @@
 namespace {
 
 // Member names of the large-trade groups 0 to 3, and of the rows added into group 0.
-constexpr int kGroupNames[4] = {161, 162, 163, 168};
+constexpr int kGroupNames[4] = {StringId::kForeignInvestors, StringId::kInvestmentTrusts, StringId::kDealers,
+                                StringId::kMainForce};
 
 std::string Argument(HTTPRequest* request, size_t index)
 {

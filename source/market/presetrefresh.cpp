@@ -19,6 +19,7 @@
 #include "source/frame/mainthreadqueue.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/userprofile.h"
+#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <memory>
@@ -372,7 +373,7 @@ void ApplyBrokerGroups(const StepReply& reply)
 {
     std::string names[BrokerPreset::kGroupCount];
     for (int g = 0; g < BrokerPreset::kGroupCount; ++g)
-        names[g] = StringPreset::GetString(1801 + g);
+        names[g] = StringPreset::GetString(StringId::kBrokerGroupFirst + g);
     for (const auto& group : reply.groups) {
         int index = 0;
         for (int g = 0; g < BrokerPreset::kGroupCount; ++g) {

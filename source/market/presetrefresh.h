@@ -1,6 +1,7 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
 #include "source/net/gcarray.h"
+#include "source/frame/stringids.h"
 
 #include <ctime>
 #include <string>
@@ -48,10 +49,10 @@ public:
         // The field shown under a label of the bond particulars (string-table
         // ids 8222 to 8237, dates from 8230 to 8235); null for any other id.
         const std::string* FieldOfLabel(int label) const;
-        static constexpr int kFirstLabel = 8222;
-        static constexpr int kLastLabel = 8237;
-        static constexpr int kFirstDateLabel = 8230;
-        static constexpr int kLastDateLabel = 8235;
+        static constexpr int kFirstLabel = StringId::kBondName;
+        static constexpr int kLastLabel = StringId::kBondCallTerms;
+        static constexpr int kFirstDateLabel = StringId::kBondApprovalDate;
+        static constexpr int kLastDateLabel = StringId::kBondMaturityDate;
 
         std::string bondCode;          // value 0
         std::string text1;             // 3

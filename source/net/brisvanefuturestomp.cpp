@@ -6,10 +6,10 @@
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
 #include "source/frame/instanceslot.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
-constexpr int kMainDestination = 3012;  // string-table text of the main futures destination
 
 InstanceSlot<BrisvaneFutureStomp> instance;
 
@@ -66,6 +66,7 @@ void BrisvaneFutureStomp::Apply(const std::string& id, const std::string& destin
     auto* future = FindOrAddSubscription<SubscribedFuture>(destination);
     future->SetKey(id);
     future->ParseContent(body);
-    FeedBroadcast::Send(destination == FeedTexts::Get(kMainDestination) ? kEventFuturesMainQuote : kEventFuturesQuote,
+    FeedBroadcast::Send(destination == FeedTexts::Get(StringId::kFuturesKBarTopic) ? kEventFuturesMainQuote
+                                                                                   : kEventFuturesQuote,
                         future->Key());
 }

@@ -7,6 +7,7 @@
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
 #include "source/frame/instanceslot.h"
+#include "source/frame/stringids.h"
 
 #include <map>
 #include <set>
@@ -14,15 +15,6 @@
 namespace {
 
 // String-table texts naming the destinations.
-constexpr int kQuoteDestination = 4101;  // prefix of a stock's live quotes
-constexpr int kMatchList = 4103;
-constexpr int kAverageVolume = 4104;
-constexpr int kSellBuy = 4111;
-constexpr int kKBars = 3201;  // followed by the interval
-constexpr int kCandle1 = 3202;
-constexpr int kCandle2 = 3203;
-constexpr int kCandle3 = 3204;
-constexpr int kFlowMinutes = 3211;
 constexpr size_t kKBarsPrefixLength = 10;
 
 constexpr size_t kIdPrefixLength = 4;  // "sub-"
@@ -146,7 +138,7 @@ bool BrisvaneStockStomp::Subscribe(const std::string& symbol, std::string& id)
 {
     if (symbol.empty())
         return false;
-    std::string destination = FeedTexts::Get(kQuoteDestination) + symbol;
+    std::string destination = FeedTexts::Get(StringId::kStockQuoteTopic) + symbol;
     id = "sub-" + symbol;
     if (EnsureConnected(id, destination) != kReady)
         return false;
@@ -174,7 +166,8 @@ void BrisvaneStockStomp::OnMessage(const std::string& id, const std::string& des
 void BrisvaneStockStomp::Apply(const std::string& id, const std::string& destination, const std::string& body)
 {
     std::string symbol;
-    if (destination == FeedTexts::Get(kMatchList) || destination == FeedTexts::Get(kSellBuy))
+    if (destination == FeedTexts::Get(StringId::kMatchDetailsFeed) ||
+        destination == FeedTexts::Get(StringId::kSellBuyFeed))
         symbol = SymbolInBody(body);
     else if (id.size() >= kIdPrefixLength)
         symbol = id.substr(kIdPrefixLength);
@@ -190,19 +183,19 @@ void BrisvaneStockStomp::Apply(const std::string& id, const std::string& destina
 
     int event = kEventStockQuote;
     intptr_t data = 0;
-    const std::string kbars = FeedTexts::Get(kKBars);
-    if (destination == FeedTexts::Get(kMatchList)) {
+    const std::string kbars = FeedTexts::Get(StringId::kKLineFeed);
+    if (destination == FeedTexts::Get(StringId::kMatchDetailsFeed)) {
         stock->SetMatchPayload(body);
         event = kEventMatchList;
-    } else if (destination == FeedTexts::Get(kAverageVolume)) {
+    } else if (destination == FeedTexts::Get(StringId::kAverageVolumeFeed)) {
         stock->SetAuxText(body);
     } else if (destination == "/topic/mk") {
         stock->SetMinuteKBarsText(body);
         event = kEventMinuteBars;
-    } else if (destination == FeedTexts::Get(kSellBuy)) {
+    } else if (destination == FeedTexts::Get(StringId::kSellBuyFeed)) {
         stock->SetSellBuy(body);
         event = kEventSellBuy;
-    } else if (destination == FeedTexts::Get(kFlowMinutes)) {
+    } else if (destination == FeedTexts::Get(StringId::kSellBuyMinutesFeed)) {
         stock->SetExtraMinuteText(body);
         event = kEventFlowMinutes;
     } else if (kbars.size() == kKBarsPrefixLength && destination.compare(0, kKBarsPrefixLength, kbars) == 0) {
@@ -210,13 +203,13 @@ void BrisvaneStockStomp::Apply(const std::string& id, const std::string& destina
         ParseValue<int>(destination.substr(kKBarsPrefixLength), &interval);
         stock->SetKBarsText(interval, body);
         event = kEventKBars;
-    } else if (destination == FeedTexts::Get(kCandle1)) {
+    } else if (destination == FeedTexts::Get(StringId::kDayCandleFeed)) {
         stock->SetCandleText(1, body);
         event = kEventDailyCandles;
-    } else if (destination == FeedTexts::Get(kCandle2)) {
+    } else if (destination == FeedTexts::Get(StringId::kWeekCandleFeed)) {
         stock->SetCandleText(2, body);
         event = kEventWeeklyCandles;
-    } else if (destination == FeedTexts::Get(kCandle3)) {
+    } else if (destination == FeedTexts::Get(StringId::kMonthCandleFeed)) {
         stock->SetCandleText(3, body);
         event = kEventMonthlyCandles;
     } else {

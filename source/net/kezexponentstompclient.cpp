@@ -7,6 +7,7 @@
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
 #include "source/frame/instanceslot.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ void KezExponentStompClient::OnMessage(const std::string& id, const std::string&
 {
     auto* object = FindOrAddSubscription<SubscribedExponent>(destination);
     object->SetKey(id);
-    if (destination == FeedTexts::Get(FeedTexts::kContributionTaiex) ||
-        destination == FeedTexts::Get(FeedTexts::kContributionTpex))
+    if (destination == FeedTexts::Get(StringId::kMainContributionTopic) ||
+        destination == FeedTexts::Get(StringId::kSecondContributionTopic))
         object->StoreContent(body);
     else
         object->ParseContent(body);

@@ -3,6 +3,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/feedtexts.h"
 #include "source/net/subscribedfiveprice.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr size_t kIdPrefixLength = 4;  // "sub-"
 
 bool KezFivePriceStompClient::SubscribeFivePrice(const std::string& code, std::string& id)
 {
-    std::string destination = FeedTexts::Get(FeedTexts::kFivePrice, code);
+    std::string destination = FeedTexts::Get(StringId::kFivePriceTopic, code);
     id = "sub-" + code;
     if (EnsureConnected(id, destination) != kReady)
         return false;

@@ -4,6 +4,7 @@
 #include "source/net/gcarray.h"
 #include "source/frame/instanceslot.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/stringids.h"
 
 #include <cstdint>
 #include <mutex>
@@ -54,9 +55,9 @@ public:
 
     enum ErrorCode : int {
         kErrorNoResult = -1,
-        kErrorUnusableReply = 9037,
+        kErrorUnusableReply = StringId::kErrorUnusableReply,
         kErrorTransport = ResultCode::kTransport,
-        kErrorOffline = 9039,
+        kErrorOffline = StringId::kErrorOffline,
     };
 
 

@@ -5,6 +5,7 @@
 #include "source/net/subscription.h"
 #include "source/frame/instanceslot.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/stringids.h"
 
 #include <cstdint>
 #include <ctime>
@@ -40,7 +41,11 @@ public:
         kMsgMarket = 4120,
         kMsgWind = 4121,
     };
-    enum ErrorCode : int { kErrorUnusableReply = 9037, kErrorTransport = ResultCode::kTransport, kErrorOffline = 9039 };
+    enum ErrorCode : int {
+        kErrorUnusableReply = StringId::kErrorUnusableReply,
+        kErrorTransport = ResultCode::kTransport,
+        kErrorOffline = StringId::kErrorOffline
+    };
 
     // The battery-watch history of one stock and the pushed notifications
     // accumulate; past these sizes the oldest entries go.

@@ -25,6 +25,7 @@
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,7 +269,7 @@ void Market1UI::RunTimers(float dt)
     }
     if (expired(kTimerCorporate) && center) {
         if (center->CorporateList().Count() == 0 || !HoldsIndexCorporate(*center))
-            center->RequestCorporateData(StringPreset::GetString(3002), 1, false);
+            center->RequestCorporateData(StringPreset::GetString(StringId::kMainIndexName), 1, false);
         else
             ShowCorporate();
     }
@@ -506,7 +507,7 @@ void Market1UI::ShowSessionMarks()
 bool Market1UI::HoldsIndexCorporate(const GameCenter& center)
 {
     const std::string symbol = center.CorporateSymbol();
-    return symbol.empty() || symbol == StringPreset::GetString(3002);
+    return symbol.empty() || symbol == StringPreset::GetString(StringId::kMainIndexName);
 }
 
 void Market1UI::ShowCorporate()
@@ -695,7 +696,7 @@ void Market1UI::SelectRankCategory(Control* button)
             SetTimer(kTimerTransactionRanking, kSwitchRequestSeconds);
     }
     if (category_ != 2) {
-        const int first = category_ == 0 ? 2116 : 2118;
+        const int first = category_ == 0 ? StringId::kRaisedCaption : StringId::kFlowInCaption;
         for (int h = 0; h < 2; ++h)
             if (headers_[h])
                 headers_[h]->Caption = StringPreset::GetString(first + h);
@@ -782,6 +783,6 @@ void Market1UI::ShowRankInfo(Control*)
     WarningUI* warning = warning_.Get(*this);
     if (!warning)
         return;
-    warning->SetHtml({StringPreset::GetString(8508 + category_)});
+    warning->SetHtml({StringPreset::GetString(StringId::kBoardHelpFirst + category_)});
     warning->ShowModal(true);
 }

@@ -4,6 +4,7 @@
 #include "source/overview/topstockui.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
+#include "source/frame/stringids.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ public:
     static constexpr int kSeriesLimit = 900;
     static constexpr float kRetrySeconds = 5.0f;
     static constexpr float kSwitchRequestSeconds = 0.01f;
-    static constexpr int kIndexTopicStrings[kMarkets] = {3021, 3022};
+    static constexpr int kIndexTopicStrings[kMarkets] = {StringId::kMainContributionTopic,
+                                                         StringId::kSecondContributionTopic};
     static const char* const kBucketNames[kBuckets];
 
     enum Timer {

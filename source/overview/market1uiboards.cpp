@@ -19,6 +19,7 @@
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -452,11 +453,11 @@ void Market1UI::PaintUpDownBars(Control* panel)
         canvas.FillRect(ratePanel_->Width - green, ratePanel_->Height);
     }
     if (bear_) {
-        bear_->Caption = bear_->Hint + StringPreset::GetString(16, static_cast<int>(falling));
+        bear_->Caption = bear_->Hint + StringPreset::GetString(StringId::kFormatNumber, static_cast<int>(falling));
         PaintControlMoved(bear_, 0, 0);
     }
     if (bull_) {
-        bull_->Caption = bull_->Hint + StringPreset::GetString(16, static_cast<int>(rising));
+        bull_->Caption = bull_->Hint + StringPreset::GetString(StringId::kFormatNumber, static_cast<int>(rising));
         PaintControlMoved(bull_, 0, 0);
     }
 }
@@ -507,14 +508,15 @@ void Market1UI::PaintUpDownTrend(Control* panel)
     if (trendLabel_) {
         trendLabel_->Top = panel->Top - trendLabel_->Height / 2;
         for (int b = 0; b <= 4; ++b) {
-            trendLabel_->Caption = StringPreset::GetString(16, upDown_.scale - upDown_.scale * b / 4);
+            trendLabel_->Caption =
+                StringPreset::GetString(StringId::kFormatNumber, upDown_.scale - upDown_.scale * b / 4);
             PaintControlMoved(trendLabel_, 0, b * H / 4);
         }
     }
     if (trendDate_) {
         trendDate_->Left = panel->Left - trendDate_->Width / 2;
         for (int c = 0; c <= 4; ++c) {
-            trendDate_->Caption = StringPreset::GetString(16, c + 9);
+            trendDate_->Caption = StringPreset::GetString(StringId::kFormatNumber, c + 9);
             PaintControlMoved(trendDate_, (c * W * 2) / 9, 0);
         }
     }
@@ -568,14 +570,15 @@ void Market1UI::MoveTrendCursor(Control* panel, int x, int)
         cursorMinute_ = i;
         cursorX_ = i * c;
         if (xLabel_)
-            xLabel_->Caption = StringPreset::GetString(109, i / 60 + 9, i % 60);
+            xLabel_->Caption = StringPreset::GetString(StringId::kFormatTime, i / 60 + 9, i % 60);
         int counts[4] = {};
         for (int s = 0; s < 4; ++s)
             if (i < static_cast<int>(upDown_.series[s].size()))
                 counts[s] = upDown_.series[s][static_cast<size_t>(i)];
         if (infoViewer_) {
             infoViewer_->Document.Clear();
-            infoViewer_->Document.Add(StringPreset::GetString(8507, counts[0], counts[1], counts[2], counts[3]));
+            infoViewer_->Document.Add(
+                StringPreset::GetString(StringId::kChangeBandCounts, counts[0], counts[1], counts[2], counts[3]));
             infoViewer_->LoadDocument();
         }
         return;

@@ -5,6 +5,7 @@
 #include "Vexo/widgets/button.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
+#include "source/frame/stringids.h"
 
 constexpr int NewHighLowListUI::kGroupIds[2][NewHighLowListUI::kGroupsPerSide];
 
@@ -22,7 +23,7 @@ void NewHighLowListUI::RebuildGroups()
         auto group = RefPtr<GroupInfoItem>::Adopt(new GroupInfoItem);
         group->id = id;
         group->key = std::to_string(id);
-        group->caption = StringPreset::GetString(kCaptionBase + id);
+        group->caption = StringPreset::GetString(StringId::kNewHighLowFirst + id);
         groups.push_back(group);
     }
     ReplaceGroups(std::move(groups));

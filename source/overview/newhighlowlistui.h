@@ -15,7 +15,6 @@ class NewHighLowListUI : public CustomPageFrameUI, public PageOperations {
 public:
     static constexpr int kGroupsPerSide = 5;
     static constexpr int kGroupIds[2][kGroupsPerSide] = {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}};
-    static constexpr int kCaptionBase = 800;  // caption of group id n: string 800 + n
     static constexpr size_t kMaxStocks = 50;
     static constexpr float kFirstRequestSeconds = 0.1f;
     static constexpr float kSwitchRequestSeconds = 0.01f;

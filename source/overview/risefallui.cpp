@@ -7,6 +7,7 @@
 #include "source/market/gamecentermarket.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -65,7 +66,8 @@ void RiseFallUI::FillGroup(GroupInfo* group)
     if (!group)
         return;
     std::vector<std::string> symbols;
-    if (group->key == StringPreset::GetString(kUpLimitKey) || group->key == StringPreset::GetString(kDownLimitKey)) {
+    if (group->key == StringPreset::GetString(StringId::kLimitUpKey) ||
+        group->key == StringPreset::GetString(StringId::kLimitDownKey)) {
         SchoolStomp* school = SchoolStomp::Instance();
         if (!school)
             return;
@@ -94,9 +96,11 @@ void RiseFallUI::FillGroup(GroupInfo* group)
 
 void RiseFallUI::SendRequest(const GroupInfo& group)
 {
-    if (group.key == StringPreset::GetString(kUpLimitKey) || group.key == StringPreset::GetString(kDownLimitKey)) {
+    if (group.key == StringPreset::GetString(StringId::kLimitUpKey) ||
+        group.key == StringPreset::GetString(StringId::kLimitDownKey)) {
         if (SchoolStomp* school = SchoolStomp::Instance())
-            school->RequestHL(group.key == StringPreset::GetString(kUpLimitKey) ? kUpLimitType : kDownLimitType);
+            school->RequestHL(group.key == StringPreset::GetString(StringId::kLimitUpKey) ? kUpLimitType
+                                                                                          : kDownLimitType);
         return;
     }
     GameCenter* center = GameCenter::Get();

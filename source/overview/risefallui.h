@@ -1,6 +1,7 @@
 #pragma once
 #include "source/lists/custompageframeui.h"
 #include "source/frame/pageoperations.h"
+#include "source/frame/stringids.h"
 
 #include <memory>
 #include <string>
@@ -14,10 +15,11 @@ class RiseFallUI : public CustomPageFrameUI, public PageOperations {
 public:
     static constexpr int kGroupsPerSide = 7;
     // Caption string ids; the key of each is the text of the next id.
-    static constexpr int kGroupStrings[2][kGroupsPerSide] = {{871, 875, 877, 879, 881, 883, 885},
-                                                             {873, 887, 889, 891, 893, 895, 897}};
-    static constexpr int kUpLimitKey = 872;    // School list type 10
-    static constexpr int kDownLimitKey = 874;  // School list type 11
+    static constexpr int kGroupStrings[2][kGroupsPerSide] = {
+        {StringId::kLimitUpGroup, StringId::kRise8Group, StringId::kRise6Group, StringId::kRise4Group,
+         StringId::kRise2Group, StringId::kRise1Group, StringId::kRise0Group},
+        {StringId::kLimitDownGroup, StringId::kFall8Group, StringId::kFall6Group, StringId::kFall4Group,
+         StringId::kFall2Group, StringId::kFall1Group, StringId::kFall0Group}};
     static constexpr int kUpLimitType = 10;
     static constexpr int kDownLimitType = 11;
     static constexpr size_t kMaxStocks = 50;

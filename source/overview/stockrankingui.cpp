@@ -22,6 +22,7 @@
 #include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,8 @@ constexpr int StockRankingUI::kIndexFeedStrings[StockRankingUI::kMarkets];
 
 namespace {
 
-constexpr int kTypeCaptions[2][2] = {{2116, 2117}, {2118, 2119}};
+constexpr int kTypeCaptions[2][2] = {{StringId::kRaisedCaption, StringId::kDraggedCaption},
+                                      {StringId::kFlowInCaption, StringId::kFlowOutCaption}};
 
 // A figure of a server text: its leading number, 0 when there is none or it
 // is not finite.
@@ -146,7 +148,7 @@ void StockRankingUI::RefreshList()
     const bool shortSide = typeButtons_[1] && typeButtons_[1]->Down;
     if (filter)
         filter->ShowSide(shortSide);
-    const std::string prefix = StringPreset::GetString(kRankingTextBase + kind_);
+    const std::string prefix = StringPreset::GetString(StringId::kRankingTextFirst + kind_);
     const Color colour = kind_ == 2 ? kWhite : side_ == 0 ? kRise : kFall;
     for (const RankingRow& row : rows) {
         StockInfo* shown = list->FindRow(row.symbol);

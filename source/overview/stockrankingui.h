@@ -2,6 +2,7 @@
 #include "source/lists/filterui.h"
 #include "source/frame/childuislot.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/stringids.h"
 
 #include <memory>
 #include <string>
@@ -24,8 +25,8 @@ public:
     static constexpr int kKinds = 4;
     static constexpr int kMarkets = 2;
     static constexpr int kSides = 2;
-    static constexpr int kIndexFeedStrings[kMarkets] = {3021, 3022};
-    static constexpr int kRankingTextBase = 2121;  // ranking text of kind k: string 2121 + k
+    static constexpr int kIndexFeedStrings[kMarkets] = {StringId::kMainContributionTopic,
+                                                        StringId::kSecondContributionTopic};
     static constexpr float kFirstRequestSeconds = 0.1f;
     static constexpr float kSwitchRequestSeconds = 0.01f;
 

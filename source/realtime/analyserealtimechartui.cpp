@@ -33,7 +33,9 @@
 
 namespace {
 
-constexpr int kGroupStringIds[AnalyseRealtimeChartUI::kBandTitles] = {161, 161, 162, 162, 163, 163};
+constexpr int kGroupStringIds[AnalyseRealtimeChartUI::kBandTitles] = {
+    StringId::kForeignInvestors, StringId::kForeignInvestors, StringId::kInvestmentTrusts,
+    StringId::kInvestmentTrusts, StringId::kDealers,          StringId::kDealers};
 // The title row each band shows.
 constexpr int kBandTitleRows[AnalyseRealtimeChartUI::kBands] = {0, 1, 2, 4};
 // The band scale each band's bars are measured against.

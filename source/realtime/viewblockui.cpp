@@ -36,9 +36,6 @@
 
 namespace {
 
-constexpr int kMainIndexName = 3001;
-constexpr int kSecondIndexName = 3004;
-constexpr int kFuturesName = 3007;
 
 void Release(Button* arrow)
 {
@@ -269,7 +266,8 @@ void ViewBlockUI::RebuildCells()
         SetShown(selectButton_, true);
         SetShown(selectOpenButton_, true);
     } else {
-        const int names[kFixedCells] = {kMainIndexName, kSecondIndexName, kFuturesName};
+        const int names[kFixedCells] = {StringId::kMainIndexTitle, StringId::kSecondIndexTitle,
+                                        StringId::kDayFuturesTitle};
         for (int i = 0; i < kFixedCells; ++i) {
             ViewExpChartUI* cell = i == 2 ? new ViewTxfChartUI : new ViewExpChartUI;
             cell->SetIndex(names[i]);

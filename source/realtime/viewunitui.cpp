@@ -31,9 +31,6 @@
 
 namespace {
 
-constexpr int kMainIndexName = 3001, kMainIndexSymbol = 3002, kMainIndexKey = 3003;
-constexpr int kOtcIndexName = 3004, kOtcIndexSymbol = 3005, kOtcIndexKey = 3006;
-constexpr int kFuturesName = 3007, kFuturesSymbol = 3008, kFuturesKey = 3009;
 constexpr int kOesMarket = 3;
 constexpr int kCandleCount = 999;
 
@@ -63,9 +60,9 @@ void ViewUnitUI::SetIndex(bool otc)
     dailyOnly_ = false;
     volumeDivisor_ = 1;
     startHour_ = 9, startMinute_ = 0, endHour_ = 13, endMinute_ = 30;
-    symbol_ = StringPreset::GetString(otc ? kOtcIndexSymbol : kMainIndexSymbol);
-    name_ = StringPreset::GetString(otc ? kOtcIndexName : kMainIndexName);
-    quoteKey_ = StringPreset::GetString(otc ? kOtcIndexKey : kMainIndexKey);
+    symbol_ = StringPreset::GetString(otc ? StringId::kSecondIndexName : StringId::kMainIndexName);
+    name_ = StringPreset::GetString(otc ? StringId::kSecondIndexTitle : StringId::kMainIndexTitle);
+    quoteKey_ = StringPreset::GetString(otc ? StringId::kSecondIndexTopic : StringId::kMainIndexTopic);
     indexFeedId_ = otc ? "sub-101" : "sub-1";
     subscriptionId_ = "sub-" + symbol_;
     isIndex_ = true;
@@ -76,9 +73,9 @@ void ViewUnitUI::SetIndex(bool otc)
 void ViewUnitUI::SetFutures()
 {
     stock_ = nullptr;
-    symbol_ = StringPreset::GetString(kFuturesSymbol);
-    name_ = StringPreset::GetString(kFuturesName);
-    quoteKey_ = StringPreset::GetString(kFuturesKey);
+    symbol_ = StringPreset::GetString(StringId::kDayFuturesName);
+    name_ = StringPreset::GetString(StringId::kDayFuturesTitle);
+    quoteKey_ = StringPreset::GetString(StringId::kFuturesTopic);
     subscriptionId_ = "sub-" + symbol_;
     indexFeedId_ = quoteKey_;
     isFuture_ = true;

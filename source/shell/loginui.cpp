@@ -20,6 +20,7 @@
 #include "source/frame/appevents.h"
 #include "source/frame/controlstate.h"
 #include "source/frame/userprofile.h"
+#include "source/frame/stringids.h"
 
 #include <cstdio>
 
@@ -162,13 +163,13 @@ void LoginUI::OnVisibleChanged(bool visible)
     if (savePassword && passwordEdit_)
         passwordEdit_->SetText(password);
     if (background_)
-        background_->SetTitle(StringPreset::GetString(10001));
+        background_->SetTitle(StringPreset::GetString(StringId::kLoginTitle));
 }
 
 void LoginUI::Login()
 {
     if (!HasText(accountEdit_) || !HasText(passwordEdit_)) {
-        ShowMessageBox(StringPreset::GetString(1001), "", MessageBoxRequest::kOk, 0, true);
+        ShowMessageBox(StringPreset::GetString(StringId::kEnterAccount), "", MessageBoxRequest::kOk, 0, true);
         return;
     }
     const std::string account = accountEdit_->GetText();

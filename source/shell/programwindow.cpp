@@ -18,6 +18,7 @@
 #include "source/shell/mainwindowsink.h"
 #include "source/frame/rtcontext.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/stringids.h"
 
 #include <climits>
 #include <cstdlib>
@@ -106,7 +107,7 @@ bool ProgramWindow::Open(std::string& error, ScreenshotTrail* trail)
     context_->Init(width, height, reinterpret_cast<void*>(form_->Handle()));
     App::SetEngine(std::make_unique<AppEngineImp>());
     App::Init(width, height, std::string(), dataFolder_, reinterpret_cast<void*>(form_->Handle()));
-    std::string title = StringPreset::GetString(10000);
+    std::string title = StringPreset::GetString(StringId::kAppTitle);
     form_->SetText(title.empty() ? AppConfig::GetAppTitle() : title);
     form_->Show(true);
     return true;

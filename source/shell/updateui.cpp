@@ -16,6 +16,7 @@
 #include "source/frame/controlstate.h"
 #include "source/frame/layoutfitting.h"
 #include "source/shell/loginui.h"
+#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <cctype>
@@ -201,7 +202,7 @@ void UpdateUI::OnVersion(int code, intptr_t flags)
         // Whatever the failure (those the standard box keeps quiet about
         // included), the user gets its text and another try.
         std::string text = CustomUI::IsSilentErrorCode(code) ? std::string() : StringPreset::GetString(code);
-        std::string retry = StringPreset::GetString(9103, code);
+        std::string retry = StringPreset::GetString(StringId::kVersionCheckFailed, code);
         text = text.empty() ? retry : text + "<br>" + retry;
         ShowMessageBox(text, "retry", MessageBoxRequest::kOk, 0, true);
         return;
@@ -211,7 +212,7 @@ void UpdateUI::OnVersion(int code, intptr_t flags)
         return;
     }
     mandatory_ = flags >= 2;
-    question_ = StringPreset::GetString(mandatory_ ? 1030 : 9100);
+    question_ = StringPreset::GetString(mandatory_ ? StringId::kMandatoryUpdate : StringId::kUpdateQuestion);
     ShowMessageBox(question_, "download", mandatory_ ? MessageBoxRequest::kOk : MessageBoxRequest::kOkCancel, 0,
                    true);
 }
@@ -281,10 +282,11 @@ void UpdateUI::OnProgress(int64_t received, int64_t total)
         part = 1.0;
     if (progressBar_ && barBase_)
         progressBar_->Width = static_cast<int32_t>(barBase_->Width * part);
-    SetCaption(downloadRate_, StringPreset::GetString(70, part * 100.0));
+    SetCaption(downloadRate_, StringPreset::GetString(StringId::kFormatWholePercent, part * 100.0));
     if (downloadAmount_)
         SetCaption(downloadAmount_,
-                   downloadAmount_->Hint + StringPreset::GetString(9, received / 1048576.0) + "MB");
+                   downloadAmount_->Hint + StringPreset::GetString(StringId::kFormatTwoDecimals, received / 1048576.0) +
+                       "MB");
 }
 
 bool UpdateUI::VerifySetup(const std::string& path, const std::string& digestText)
@@ -324,7 +326,7 @@ void UpdateUI::OnDownloaded()
         App::Quit();
         return;
     }
-    ShowMessageBox(StringPreset::GetString(9104, CMessageBoxUI::EscapeMarkup(path)), "saved",
+    ShowMessageBox(StringPreset::GetString(StringId::kUpdateSaved, CMessageBoxUI::EscapeMarkup(path)), "saved",
                    MessageBoxRequest::kOk, 0, true);
 }
 
@@ -332,5 +334,5 @@ void UpdateUI::OnDownloadFailed()
 {
     downloading_ = false;
     ShowDownloadView(false);
-    ShowMessageBox(StringPreset::GetString(9101), "fail", MessageBoxRequest::kOk, 0, true);
+    ShowMessageBox(StringPreset::GetString(StringId::kDownloadFailed), "fail", MessageBoxRequest::kOk, 0, true);
 }

@@ -82,6 +82,74 @@ class CheckRegistriesTest(unittest.TestCase):
                 if not passes:
                     self.assertIn(path + ":", out)
 
+    def test_string_table_reads(self):
+        # An id reaches the string table by its registry name: a literal or a
+        # constant of its own, wherever it is declared, is one more name.
+        cases = [
+            # ({path: text}, passes)
+            ({"source/flow/d.cpp": "auto t = StringPreset::GetString(52);\n"}, False),
+            ({"source/flow/d.cpp": "auto t = StringPreset::GetString(16, count);\n"}, False),
+            ({"source/flow/d.cpp": "auto t = StringPreset::GetString(empty ? 88 : 87);\n"}, False),
+            ({"source/flow/d.cpp": "auto t = StringPreset::GetString(8508 + category_);\n"}, False),
+            ({"source/net/f.cpp": "auto d = FeedTexts::Get(4101) + code;\n"}, False),
+            ({"source/frame/t.cpp": "auto t = TableTexts::TextOf(10000);\n"}, False),
+            ({"source/flow/d.cpp": "bool has = StringPreset::Has(7001);\n"}, False),
+            # a copy of an id under another name, beside its use or in a header
+            ({"source/flow/d.cpp": "constexpr int kNoFigure = 88;\nauto t = StringPreset::GetString(kNoFigure);\n"},
+             False),
+            ({"source/flow/d.h": "class D {\n    enum { kNetText = 166, kNoFigureText = 806 };\n};\n",
+              "source/flow/d.cpp": "auto t = StringPreset::GetString(D::kNetText) + StringPreset::GetString(D::kNoFigureText);\n"},
+             False),
+            ({"source/flow/d.cpp": "constexpr int kUp = 1, kDown = 2;\nauto t = StringPreset::GetString(up ? kUp : kDown);\n"},
+             False),
+            ({"source/lists/c.h": "class C {\n    static constexpr int kTopics[2] = {3021, 3022};\n};\n",
+              "source/lists/c.cpp": "auto t = StringPreset::GetString(C::kTopics[i]);\n"}, False),
+            # through a function of the same file that hands its parameter on as the id
+            ({"source/lists/v.cpp": "Color StringColor(int id) { return ParseHexColor(StringPreset::GetString(id)); }\n"
+                                    "constexpr int kForkRise = 11015;\nColor c = StringColor(kForkRise);\n"}, False),
+            ({"source/lists/v.cpp": "void New(const std::string& name, int separatorId)\n{\n"
+                                    "    names += StringPreset::GetString(separatorId);\n}\nvoid F() { New(name, 1807); }\n"},
+             False),
+            # in a variable handed to the table, and in a table of rows one member of which is the id
+            ({"source/flow/d.cpp": "const int arrow = up ? 1 : down ? 2 : 3;\nline += StringPreset::GetString(arrow);\n"},
+             False),
+            ({"source/charts/k.cpp": "struct KindRow {\n    int symbolId;\n    int hour;\n};\n"
+                                     "const KindRow kKinds[] = {\n    {StringId::kNoStockData, 9},\n    {3005, 9},\n};\n"
+                                     "symbol_ = StringPreset::GetString(kKinds[kind].symbolId);\n"}, False),
+            ({"source/flow/f.cpp": "const int ids[3] = {7101, 7103, 7104};\n"
+                                   "for (int k = 0; k < 3; ++k)\n    add(StringPreset::GetString(ids[k], k));\n"}, False),
+            ({"source/overview/m.cpp": "const int first = category_ == 0 ? 2116 : 2118;\n"
+                                       "caption = StringPreset::GetString(first + h);\n"}, False),
+            ({"source/charts/w.cpp": "const std::pair<int, std::string> rows[] = {\n    {8622, w.key},\n};\n"
+                                     "for (const auto& [label, value] : rows)\n"
+                                     "    lines.push_back(StringPreset::GetString(label) + value);\n"}, False),
+            # registry names, arithmetic on them, and numbers that are not ids
+            ({"source/flow/d.cpp": "int id = 0;\nParseValue<int>(hint, &id);\nauto t = StringPreset::GetString(id);\n"}, True),
+            ({"source/charts/k.cpp": "struct KindRow {\n    int symbolId;\n    int topicId;  // 0: none\n    int hour;\n};\n"
+                                     "const KindRow kKinds[] = {{StringId::kNoStockData, 0, 9}};\n"
+                                     "auto t = StringPreset::GetString(kKinds[k].symbolId) + StringPreset::GetString(kKinds[k].topicId);\n"},
+             True),
+            ({"source/lists/v.cpp": "std::string Palette(int entry) { return StringPreset::GetString(StringId::kPaletteFirst + entry); }\n"
+                                    "auto p = Palette(7);\n"}, True),
+            ({"source/flow/d.cpp": "auto t = StringPreset::GetString(StringId::kNoStockData, 16);\n"}, True),
+            ({"source/flow/d.cpp": "auto t = StringPreset::GetString(StringId::kNoStockData + 2 * band);\n"}, True),
+            ({"source/flow/d.cpp": "enum { kCalls = 3 };\n"
+                                   "auto t = StringPreset::GetString(kind == kCalls ? StringId::kNoStockData : StringId::kNoStockData);\n"},
+             True),
+            ({"source/lists/c.cpp": "constexpr int kTopics[2][2] = {{StringId::kNoStockData, StringId::kNoStockData}, {0, 0}};\n"
+                                    "auto t = StringPreset::GetString(kTopics[kind == 0 ? 0 : 1][s]);\n"}, True),
+            ({"source/lists/c.cpp": "constexpr Look kLooks[1] = {{StringId::kNoStockData, \"#5858a3\"}};\n"
+                                    "auto t = StringPreset::GetString(kLooks[i].nameId);\n"}, True),
+            ({"source/flow/d.cpp": "constexpr int kRows = 88;\nauto t = StringPreset::GetString(StringId::kNoStockData, kRows);\n"},
+             True),
+        ]
+        for files, passes in cases:
+            with self.subTest(files=files):
+                rc, out = run_check(files)
+                self.assertEqual(rc == 0, passes, out)
+                if not passes:
+                    self.assertTrue(any(path + ":" in out for path in files), out)
+
     def test_a_registry_names_a_number_once(self):
         rc, out = run_check({"source/net/schoolapi.h": "class SchoolApi {\n    enum { kMsgBusy = 26 };\n};\n"})
         self.assertEqual(rc, 1)

@@ -56,6 +56,7 @@
 #include "source/frame/customuimanager.h"
 #include "source/frame/mainthreadqueue.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 
 #include <GLES/gl.h>
 
@@ -196,7 +197,7 @@ struct Notices {
             const std::string from = Key(20 + 20 * i), to = Key(10 + 20 * i);
             p->key = from;
             p->text1 = "2330";
-            p->text3 = i % 2 ? "Disposal" : StringPreset::GetString(AnalyseDisposalUI::kFlagText);
+            p->text3 = i % 2 ? "Disposal" : StringPreset::GetString(StringId::kDisposalFlag);
             p->text4 = from.substr(0, 4) + "-" + from.substr(4, 2) + "-" + from.substr(6, 2);
             p->text5 = to.substr(0, 4) + "-" + to.substr(4, 2) + "-" + to.substr(6, 2);
             p->value8 = 5;

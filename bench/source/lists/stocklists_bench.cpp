@@ -76,6 +76,7 @@
 #include "source/frame/pagefactory.h"
 #include "source/frame/rtcontext.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/stringids.h"
 
 #include <GLES/gl.h>
 
@@ -429,8 +430,8 @@ BENCHMARK(BM_BrokerSearchKey)->Unit(benchmark::kMillisecond);
 void FillWarrants(GameCenter& center, int count)
 {
     static const char* const kIssuers[] = {"元大", "群益", "凱基", "統一", "富邦", "國泰", "永豐", "兆豐"};
-    const std::string call = StringPreset::GetString(WarrantListUI::kCallMarker);
-    const std::string put = StringPreset::GetString(WarrantListUI::kPutMarker);
+    const std::string call = StringPreset::GetString(StringId::kCallMarker);
+    const std::string put = StringPreset::GetString(StringId::kPutMarker);
     center.WarrantIssueList().Clear();
     center.MatchList().Clear();
     for (int i = 0; i < count; ++i) {

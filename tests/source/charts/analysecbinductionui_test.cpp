@@ -12,6 +12,7 @@
 #include "source/frame/pagefactory.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/appevents.h"
+#include "source/frame/stringids.h"
 
 #include <map>
 #include <set>
@@ -198,10 +199,10 @@ TEST_F(AnalyseCBTest, ParticularsListShownFieldsWithDateLinksAndEscapedTexts)
     AnalyseCBInductionUI* page = OpenPage(kListed);
     auto* info = dynamic_cast<HTMLViewer*>(page->GetWidget("InfoHTML"));
     ASSERT_GT(info->Document.Count(), 1);
-    EXPECT_EQ(info->Document[0], StringPreset::GetString(AnalyseCBInductionUI::kInfoTitle));
+    EXPECT_EQ(info->Document[0], StringPreset::GetString(StringId::kBondInfoTitle));
     const std::string text = Lines(info);
     auto line = [](int label, const std::string& value) {
-        return StringPreset::GetString(AnalyseCBInductionUI::kInfoLine, StringPreset::GetString(label), value);
+        return StringPreset::GetString(StringId::kInfoEntry, StringPreset::GetString(label), value);
     };
     EXPECT_NE(text.find(line(8222, "&lt;b&gt;Bond&lt;/b&gt;&amp;")), std::string::npos) << text;
     EXPECT_NE(text.find(line(8230, "<a href=\"2026-11-02\">2026-11-02</a>")), std::string::npos);

@@ -12,6 +12,7 @@
 #include "source/frame/pagefactory.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/appevents.h"
+#include "source/frame/stringids.h"
 
 #include <climits>
 #include <set>
@@ -60,7 +61,7 @@ TEST_F(AnalyseDisposalTest, BothLayoutsLoadIntoOneProjectWithoutACollision)
 
 TEST_F(AnalyseDisposalTest, PunishRowsTakeKindColourAndSpanLabelFromTheirValues)
 {
-    const std::string flag = StringPreset::GetString(AnalyseDisposalUI::kFlagText);
+    const std::string flag = StringPreset::GetString(StringId::kDisposalFlag);
     ASSERT_FALSE(flag.empty());
     struct Case {
         std::string tag;
@@ -100,7 +101,7 @@ TEST_F(AnalyseDisposalTest, PunishRowsTakeKindColourAndSpanLabelFromTheirValues)
             EXPECT_EQ(item->spanColor.r, 0.0f);
             EXPECT_EQ(item->spanColor.a, 1.0f);
         } else {
-            EXPECT_EQ(item->spanLabel, StringPreset::GetString(AnalyseDisposalUI::kSpanLabelText, c.minutes));
+            EXPECT_EQ(item->spanLabel, StringPreset::GetString(StringId::kMinutesSpan, c.minutes));
             EXPECT_NEAR(item->spanColor.r, static_cast<float>(c.sign + 1) / 10.0f, 1e-5);
             EXPECT_EQ(item->spanColor.a, 0.5f);
         }
@@ -200,7 +201,7 @@ TEST_F(AnalyseDisposalTest, SpansAndNoticeBarsFollowTheBarDates)
 TEST_F(AnalyseDisposalTest, RebuildListsThisStocksNoticesNewestFirstAndFiltersByPage)
 {
     const std::vector<std::string> keys = FillDaily(kCode, 60);
-    const std::string flag = StringPreset::GetString(AnalyseDisposalUI::kFlagText);
+    const std::string flag = StringPreset::GetString(StringId::kDisposalFlag);
     AddPunish(kCode, flag, Dashed(keys[50]), Dashed(keys[50]), 0);
     AddPunish(kCode, "Disposal", Dashed(keys[30]), Dashed(keys[40]), 10);
     AddPunish("2317", "Disposal", Dashed(keys[20]), Dashed(keys[25]), 10);

@@ -6,6 +6,7 @@
 #include "analysekuiglfixture.h"
 
 #include "source/market/stringpreset.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(AnalyseDisposalPixelsTest, ASpanRunningOutOfViewKeepsItsLabelWithinTheCha
     while (first < 400 && BarX(first) < chart->Left)
         ++first;
     ASSERT_GT(first, 80) << "the newest bars fill the view";
-    const std::string label = StringPreset::GetString(AnalyseDisposalUI::kSpanLabelText, 5);
+    const std::string label = StringPreset::GetString(StringId::kMinutesSpan, 5);
     struct Case {
         const char* what;
         int from, to;  // bars, against the first in view
@@ -122,7 +123,7 @@ TEST_F(AnalyseDisposalPixelsTest, ASpanLabelLeavesTheHighAndLowPriceBoxesClear)
     ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
     Load();
     ShapeDisplay::SetTextObserver(nullptr);
-    const std::string label = StringPreset::GetString(AnalyseDisposalUI::kSpanLabelText, 5);
+    const std::string label = StringPreset::GetString(StringId::kMinutesSpan, 5);
     auto meet = [](const ShapeRect& a, const ShapeRect& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
@@ -144,7 +145,7 @@ TEST_F(AnalyseDisposalPixelsTest, NoticeIconsSitOverOrUnderTheirBarsAndStack)
     // A rising row: bar 5 lies in the lower half of the price range, bar 55
     // in the upper half.
     const std::vector<std::string> keys = FillDaily(kListed, 60);
-    const std::string flag = StringPreset::GetString(AnalyseDisposalUI::kFlagText);
+    const std::string flag = StringPreset::GetString(StringId::kDisposalFlag);
     AddPunishRow(*center, kListed, flag, DashedKey(keys[35]), DashedKey(keys[35]), 0);
     AddPunishRow(*center, kListed, "Disposal", DashedKey(keys[35]), DashedKey(keys[36]), 7);
     AddPunishRow(*center, kListed, flag, DashedKey(keys[55]), DashedKey(keys[55]), 0);

@@ -15,6 +15,7 @@
 #include "source/frame/mainthreadqueue.h"
 #include "source/frame/webviewdialogimp.h"
 #include "support/tempfolder.h"
+#include "source/frame/stringids.h"
 
 #include <set>
 #include <string>
@@ -132,7 +133,7 @@ TEST_F(AnalyseDisposalServiceTest, PunishRowsFirstThenTheStocksAnnouncements)
     for (const auto& span : page->GetSpanMarkers())
         spans[span.label] = span;
     ASSERT_EQ(spans.size(), 3u);
-    const std::string ninety = StringPreset::GetString(AnalyseDisposalUI::kSpanLabelText, 90);
+    const std::string ninety = StringPreset::GetString(StringId::kMinutesSpan, 90);
     ASSERT_EQ(spans.count(ninety), 1u);
     EXPECT_EQ(spans[ninety].lastKey, page->GetBars().back().texts[0]);
     ASSERT_EQ(spans.count(""), 1u);
@@ -207,7 +208,7 @@ TEST_F(AnalyseDisposalServiceTest, ATappedPictureOpensInTheBrowserAndCentresTheC
     page->OnItemRelease(panel, 0, x, y);
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], picture.address);
-    EXPECT_EQ(WebViewDialogImp::Instance().GetTitle(), StringPreset::GetString(AnalyseDisposalUI::kPictureTitle));
+    EXPECT_EQ(WebViewDialogImp::Instance().GetTitle(), StringPreset::GetString(StringId::kAppTitle));
     EXPECT_NE(page->GetScrollOffset(), before);
 }
 

@@ -16,6 +16,7 @@
 #include "source/frame/pagefactory.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(WarrantChartTest, TermsOfTheWarrantAndTheSameRecordAgain)
 {
     const std::vector<std::string> lines = WarrantChartFrameUI::InfoLines(*warrant);
     auto line = [](int label, const std::string& value) {
-        return StringPreset::GetString(WarrantChartFrameUI::kInfoLine, StringPreset::GetString(label), value);
+        return StringPreset::GetString(StringId::kInfoEntry, StringPreset::GetString(label), value);
     };
     const std::vector<std::string> expected = {
         line(8622, kEtf),     line(8623, "認購"),      line(8633, "2026/06/01"), line(8634, "2027/01/04"),

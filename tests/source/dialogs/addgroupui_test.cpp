@@ -6,8 +6,8 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/editgroupui.h"
-#include "source/dialogs/watchlisttexts.h"
 #include "source/frame/childuislot.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
 
     void Show(const std::string& name)
     {
-        dialog->SetTitle(StringPreset::GetString(WatchListText::kRenameGroupTitle));
+        dialog->SetTitle(StringPreset::GetString(StringId::kRenameGroupTitle));
         dialog->SetName(name);
         dialog->ShowModal(true);
     }
@@ -72,9 +72,9 @@ TEST_F(GroupNameTest, ARefusedNameStaysInTheEditWithItsBox)
         int text;
         const char* tag;
     } cases[] = {
-        {"", WatchListText::kGroupNameEmpty, "error"},
-        {"a b", WatchListText::kGroupNameBadCharacter, "err"},
-        {"x-1", WatchListText::kGroupNameBadCharacter, "err"},
+        {"", StringId::kGroupNameEmpty, "error"},
+        {"a b", StringId::kGroupNameBadCharacter, "err"},
+        {"x-1", StringId::kGroupNameBadCharacter, "err"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +97,7 @@ TEST_F(GroupNameTest, OkAndCancelReachTheOpenerAndEachShowingTakesTheOpenersName
 {
     Show("Tech");
     EXPECT_EQ(dynamic_cast<Label*>(Named(dialog, "MainLabel"))->Caption,
-              StringPreset::GetString(WatchListText::kRenameGroupTitle));
+              StringPreset::GetString(StringId::kRenameGroupTitle));
     EXPECT_EQ(dialog->GetName(), "Tech");
     EXPECT_TRUE(opener->IsVisible());
     dialog->GetEdit()->SetText("Chips");

@@ -6,12 +6,12 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addstockbatchui.h"
-#include "source/dialogs/watchlisttexts.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/widgets/label.h"
 #include "support/taiwantime.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ TEST_F(BatchTest, AClickOnANameRenamesThatRowOnly)
     EXPECT_TRUE(rename->IsVisible());
     EXPECT_EQ(rename->GetName(), "Two");
     EXPECT_EQ(dynamic_cast<Label*>(Named(rename, "MainLabel"))->Caption,
-              StringPreset::GetString(WatchListText::kRenameGroupTitle));
+              StringPreset::GetString(StringId::kRenameGroupTitle));
     EXPECT_FALSE(dialog->GetGroupRows()[1]->checked) << "the name renames, it does not toggle";
     rename->GetEdit()->SetText("Renamed");
     Click(Named(rename, "CancelButton"));
@@ -263,7 +263,7 @@ TEST_F(BatchTest, ANewGroupGetsAUniqueTaiwanTimeIdAndReceivesTheBatch)
     Click(Named(dialog, "AddButton"));
     ASSERT_NE(LastBox(dialog), nullptr);
     EXPECT_EQ(LastBox(dialog)->tag, "err");
-    EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(WatchListText::kGroupNameBadCharacter));
+    EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(StringId::kGroupNameBadCharacter));
     EXPECT_TRUE(dialog->GetGroupRows().empty());
     edit->SetText("新群組");
     Click(Named(dialog, "AddButton"));
@@ -289,7 +289,7 @@ TEST_F(BatchTest, TheLimitsRefuseWithTheirNumbers)
     Click(Named(dialog, "AddButton"));  // even with an empty edit
     ASSERT_NE(LastBox(dialog), nullptr);
     EXPECT_EQ(LastBox(dialog)->tag, "err");
-    EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(WatchListText::kTooManyGroups, 20));
+    EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(StringId::kTooManyGroups, 20));
     EXPECT_EQ(dialog->GetGroupRows().size(), 20u);
 
     dialog->OnCancelButton(nullptr);
@@ -304,7 +304,7 @@ TEST_F(BatchTest, TheLimitsRefuseWithTheirNumbers)
     EXPECT_TRUE(center.sent.empty());
     ASSERT_NE(LastBox(dialog), nullptr);
     EXPECT_EQ(LastBox(dialog)->tag, "err_msg");
-    EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(WatchListText::kGroupFull, 50));
+    EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(StringId::kGroupFull, 50));
     EXPECT_EQ(GameCenter::StockGroups().Get(0)->stockList.Count(), 49);
 }
 

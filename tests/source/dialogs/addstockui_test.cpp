@@ -7,9 +7,9 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addstockui.h"
-#include "source/dialogs/watchlisttexts.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/ui_scrollctrl.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -64,12 +64,12 @@ TEST_F(AddStockTest, OnlyAKnownCodeTakesTheDialogAndItsTitle)
     EXPECT_EQ(dialog->GetStock(), "");
     dialog->SetStock(kListed);
     EXPECT_EQ(dialog->GetStock(), kListed);
-    EXPECT_EQ(title->Caption, StringPreset::GetString(WatchListText::kAddStockTitle, "2330(晶元電)"));
+    EXPECT_EQ(title->Caption, StringPreset::GetString(StringId::kAddStockTitle, "2330(晶元電)"));
     EXPECT_TRUE(title->Visible);
     for (const char* unknown : {"9999", "", "23300", "2330 "}) {
         dialog->SetStock(unknown);
         EXPECT_EQ(dialog->GetStock(), kListed) << unknown;
-        EXPECT_EQ(title->Caption, StringPreset::GetString(WatchListText::kAddStockTitle, "2330(晶元電)"));
+        EXPECT_EQ(title->Caption, StringPreset::GetString(StringId::kAddStockTitle, "2330(晶元電)"));
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(AddStockTest, NothingIsSentWithoutGroupsOrWithoutAStock)
     Click(Named(dialog, "OkButton"));
     ASSERT_NE(LastBox(dialog), nullptr);
     EXPECT_EQ(LastBox(dialog)->tag, "error_msg");
-    EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(WatchListText::kNoStockChosen));
+    EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(StringId::kNoStockChosen));
     EXPECT_TRUE(center.sent.empty());
     // A member without groups: the list is empty and OK sends nothing.
     dialog->SetStock(kListed);
@@ -144,7 +144,7 @@ TEST_F(AddStockTest, AFullGroupKeepsItsRealMarkAndIsSavedUnchanged)
         ClickRow(row);
         ASSERT_NE(LastBox(dialog), nullptr);
         EXPECT_EQ(LastBox(dialog)->tag, "err_msg");
-        EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(WatchListText::kGroupFull, 50));
+        EXPECT_EQ(LastBox(dialog)->text, StringPreset::GetString(StringId::kGroupFull, 50));
     }
     EXPECT_EQ(Marks(), (std::vector<bool>{true, false}));
     Click(Named(dialog, "OkButton"));
@@ -216,7 +216,7 @@ TEST_F(AddStockTest, ASuccessfulSaveIsAnnouncedConfirmedAndClosesWithResultOne)
     const MessageBoxRequest* box = LastBox(dialog);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->tag, "add_command_ok");
-    EXPECT_EQ(box->text, StringPreset::GetString(WatchListText::kGroupsSaved));
+    EXPECT_EQ(box->text, StringPreset::GetString(StringId::kGroupsSaved));
     EXPECT_TRUE(dialog->IsVisible());
     MessageBoxRequest answer = *box;
     dialog->OnMessageBoxResult(answer, UI::kResultOk);

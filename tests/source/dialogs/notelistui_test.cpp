@@ -32,6 +32,7 @@
 #include "source/frame/pagefactory.h"
 
 #include "support/envelopecall.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -180,7 +181,7 @@ TEST_F(NoteListTest, AShowingAsksTypesTwoOneAndThreeAndEachTabItsOwnList)
     // Ten records of the first page and a "more" item for page 2.
     for (int column = 0; column < 3; ++column) {
         ASSERT_EQ(page->GetItems(column).size(), 11u) << column;
-        EXPECT_EQ(page->GetItems(column).back()->text, StringPreset::GetString(NoteListUI::kMoreLinkId, 2));
+        EXPECT_EQ(page->GetItems(column).back()->text, StringPreset::GetString(StringId::kMoreLink, 2));
     }
     EXPECT_EQ(page->GetItems(0)[0]->text, "daily 2-120");
     EXPECT_EQ(page->GetItems(1)[0]->text, "daily 1-120");
@@ -240,7 +241,7 @@ TEST_F(NoteListTest, TheMoreLinkAsksTheNextPageAndTheColumnGrows)
         asked = asked || (call.Value("type") == "1" && call.Value("page") == "2");
     EXPECT_TRUE(asked) << "no request for the daily column's second page";
     EXPECT_EQ(page->GetItems(1)[10]->text, "daily 1-110");
-    EXPECT_EQ(page->GetItems(1).back()->text, StringPreset::GetString(NoteListUI::kMoreLinkId, 3));
+    EXPECT_EQ(page->GetItems(1).back()->text, StringPreset::GetString(StringId::kMoreLink, 3));
     // The last page ends without a "more" item.
     School("queue", R"({"txid":"SCHOOL_O_08","reply":{"result":0,"page":"3","pageSize":"3","daily":[{"id":"1","content":"last"}]}})");
     ASSERT_TRUE(ClickLink(page, 1, 20, "p3"));
@@ -261,8 +262,8 @@ TEST_F(NoteListTest, LinksGoToTheBrowserOrTheStockAndTheServiceTextStaysText)
     ASSERT_TRUE(WaitFilled(page, 1, 2));
     const auto& items = page->GetItems(1);
     EXPECT_EQ(items[0]->text, "see <a href=\"http://x.test/a?b=1&c=2.\">http://x.test/a?b=1&c=2.</a> &lt;b&gt;now&lt;/b&gt;" +
-                                  StringPreset::GetString(NoteListUI::kStockLinkId, "2330"));
-    EXPECT_EQ(items[1]->text, "quote" + StringPreset::GetString(NoteListUI::kStockLinkId, "&quot;&gt;&lt;img src=x&gt;"));
+                                  StringPreset::GetString(StringId::kStockLink, "2330"));
+    EXPECT_EQ(items[1]->text, "quote" + StringPreset::GetString(StringId::kStockLink, "&quot;&gt;&lt;img src=x&gt;"));
     // Avatars: the emoji row's name and picture, nothing for a missing row.
     EXPECT_EQ(items[0]->nameText, EmojiPreset::Find(1)->Name);
     EXPECT_NE(items[0]->avatar, nullptr);

@@ -11,6 +11,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/pagefactory.h"
+#include "source/frame/stringids.h"
 
 #include <memory>
 
@@ -265,8 +266,8 @@ TEST_F(BrokerPageTest, TheReplyMessageFillsTheListAndTellsThePages)
 TEST_F(BrokerPageTest, FavouritesShowTheirTextOnlyWhenTheProfileChangesAndSurviveARestart)
 {
     page = OpenBrokerPage();
-    const std::string added = StringPreset::GetString(BrokerSearchUI::kFavouriteAdded);
-    const std::string removed = StringPreset::GetString(BrokerSearchUI::kFavouriteRemoved);
+    const std::string added = StringPreset::GetString(StringId::kFavouriteAdded);
+    const std::string removed = StringPreset::GetString(StringId::kFavouriteRemoved);
     ASSERT_FALSE(added.empty());
     ASSERT_FALSE(removed.empty());
     struct Case {

@@ -12,6 +12,7 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/lists/brokersearchui.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -253,8 +254,8 @@ TEST_F(BrokerSearchTest, TabsListTheNewestTenKnownBranches)
 
 TEST_F(BrokerSearchTest, ARowTapFillsTheEditAndItsAddColumnTogglesTheFavourite)
 {
-    const std::string added = StringPreset::GetString(BrokerSearchUI::kFavouriteAdded);
-    const std::string removed = StringPreset::GetString(BrokerSearchUI::kFavouriteRemoved);
+    const std::string added = StringPreset::GetString(StringId::kFavouriteAdded);
+    const std::string removed = StringPreset::GetString(StringId::kFavouriteRemoved);
     profile->SearchBrokerHistory = {"1020", "9A00"};
     profile->FavoriteBrokers = {"9A00"};
     dialog->ShowModal(true);

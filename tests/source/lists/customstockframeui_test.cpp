@@ -19,6 +19,7 @@
 #include "source/net/httprequest.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/appevents.h"
+#include "source/frame/stringids.h"
 
 #include <functional>
 
@@ -276,7 +277,7 @@ TEST_F(WatchListPageTest, WindowButtonsOpenTitledWindowsOnlyWithSomethingToShow)
     Click(Named(page, "WindowButton"));
     EXPECT_TRUE(g_titles.empty()) << "no stock, no window";
     Click(Named(page, "BrowseButton"));
-    EXPECT_EQ(g_titles, std::vector<std::string>{StringPreset::GetString(CustomStockFrameUI::kBrowseTitle)});
+    EXPECT_EQ(g_titles, std::vector<std::string>{StringPreset::GetString(StringId::kBrowseTitle)});
     page->ShowStock(kListed);
     ASSERT_TRUE(page->GetPageFrame()->HasStock());
     g_titles.clear();

@@ -19,6 +19,7 @@
 #include "source/market/stringpreset.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/appevents.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,8 +216,8 @@ TEST_F(ViewBrowseTest, SelectionBuildsTheTableGroupsAndArmsTheTimers)
 TEST_F(ViewBrowseTest, WarrantRepliesRebuildTheirGroupsAndBothMarkersGoToBoth)
 {
     page->SelectStock("2001");
-    const std::string call = StringPreset::GetString(ViewBrowseUI::kCallMarker);
-    const std::string put = StringPreset::GetString(ViewBrowseUI::kPutMarker);
+    const std::string call = StringPreset::GetString(StringId::kCallMarker);
+    const std::string put = StringPreset::GetString(StringId::kPutMarker);
     AddWarrant("700001", "Mate0AB01" + call + "01");
     AddWarrant("700002", "Mate0AB02" + put + "02");
     AddWarrant("700003", "Mate0" + call + put + "AB03");
@@ -355,10 +356,10 @@ TEST_F(ViewBrowseTest, SnapshotTextsAsTheFeedFormatsThem)
     };
     const BrowseRow& limit = find("2001");
     EXPECT_EQ(limit.priceText, FormatPriceChange(10.0f, 11.0f, false, false, false, true));
-    EXPECT_EQ(limit.changeText, StringPreset::GetString(ViewBrowseUI::kLimitPriceWrap,
+    EXPECT_EQ(limit.changeText, StringPreset::GetString(StringId::kLimitPriceWrap,
                                                         FormatPriceChange(10.0f, 11.0f, true, true, false, true)));
     EXPECT_FLOAT_EQ(limit.changePercent, 10.0f);
-    EXPECT_EQ(limit.volumeText, FormatLots(5000, 1) + StringPreset::GetString(ViewBrowseUI::kVolumeUnit));
+    EXPECT_EQ(limit.volumeText, FormatLots(5000, 1) + StringPreset::GetString(StringId::kVolumeUnit));
     const BrowseRow& noReference = find("2003");
     EXPECT_FLOAT_EQ(noReference.changePercent, 0.0f);
     EXPECT_TRUE(std::isfinite(noReference.changePercent));
@@ -399,7 +400,7 @@ TEST_F(ViewBrowseTest, OnlyRowsPaintedInsideTheirPanelAreMarked)
 TEST_F(ViewBrowseTest, AHiddenPageTakesNoEventAndPassesNoneOn)
 {
     page->SelectStock("2001");
-    const std::string call = StringPreset::GetString(ViewBrowseUI::kCallMarker);
+    const std::string call = StringPreset::GetString(StringId::kCallMarker);
     AddWarrant("700001", "Mate0AB01" + call + "01");
     page->SetVisible(false);
     bool handled = false;

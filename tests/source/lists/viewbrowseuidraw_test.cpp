@@ -11,6 +11,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
+#include "source/frame/stringids.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
         Control* noData = page->GetWidget("NoDataLabel");
         noData->Left = 0;
         noData->Top = 0;
-        const std::string call = StringPreset::GetString(ViewBrowseUI::kCallMarker);
+        const std::string call = StringPreset::GetString(StringId::kCallMarker);
         const struct {
             const char* code;
             float last;

@@ -12,6 +12,7 @@
 #include "source/lists/warrantlistui.h"
 #include "source/market/stringpreset.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <map>
@@ -110,12 +111,12 @@ TEST_F(WarrantListServicesTest, WarrantsThenSnapshotsThenMoneyFlowFillTheRows)
     auto* issuers = dynamic_cast<ListBox*>(page->GetWidget("SelectListBox"));
     ASSERT_NE(issuers, nullptr);
     ASSERT_GE(issuers->Items.size(), 2u);
-    EXPECT_EQ(issuers->Items[0], StringPreset::GetString(WarrantListUI::kAllIssuers));
+    EXPECT_EQ(issuers->Items[0], StringPreset::GetString(StringId::kDealers));
     EXPECT_TRUE(std::is_sorted(issuers->Items.begin() + 1, issuers->Items.end()));
     EXPECT_EQ(std::adjacent_find(issuers->Items.begin() + 1, issuers->Items.end()), issuers->Items.end());
     EXPECT_EQ(issuers->Items.size(), 7u);  // six issuers with a snapshot
     // The net flow: (1,200,000 - 200,000) x 0.1.
-    EXPECT_EQ(flow->Caption, "100000" + StringPreset::GetString(WarrantListUI::kFlowUnit));
+    EXPECT_EQ(flow->Caption, "100000" + StringPreset::GetString(StringId::kUnitTenThousand));
 
     // Every shown row passes the preset on its side; the seven-character
     // name and the row without a snapshot show under neither tab.

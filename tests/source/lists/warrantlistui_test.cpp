@@ -18,6 +18,7 @@
 #include "source/frame/pagefactory.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/appevents.h"
+#include "source/frame/stringids.h"
 
 #include <cmath>
 #include <limits>
@@ -233,7 +234,7 @@ TEST_F(WarrantListTest, ShowingResetsForThePageFramesStockAndAsksAfterAHundredth
         EXPECT_EQ(caption.find_first_of("0123456789"), std::string::npos) << i << " " << caption;
         EXPECT_EQ(caption.empty(), i != page->GetSortColumn()) << i;
     }
-    EXPECT_EQ(Widget<Button>("SelectButton")->Caption, StringPreset::GetString(WarrantListUI::kAllIssuers));
+    EXPECT_EQ(Widget<Button>("SelectButton")->Caption, StringPreset::GetString(StringId::kDealers));
     page->Update(0.005f);
     EXPECT_GT(page->GetRequestTimer(), 0.0f);
     page->Update(0.006f);
@@ -260,20 +261,20 @@ TEST_F(WarrantListTest, RowsTakeTheirKindIssuerAndCellsFromTheSnapshot)
     EXPECT_EQ(call->cells[4].text, "1500");
     EXPECT_EQ(call->cells[9].text, "0.100");
     EXPECT_EQ(call->cells[12].text, "170");
-    EXPECT_EQ(call->cells[10].text, StringPreset::GetString(WarrantListUI::kOutOfMoney) + "4.00%");
+    EXPECT_EQ(call->cells[10].text, StringPreset::GetString(StringId::kOutOfMoney) + "4.00%");
     const WRow* put = FindRow("A3");
     EXPECT_EQ(put->kind, 2);
     EXPECT_FLOAT_EQ(put->realPrice, 541.0f);  // 550 - 0.9 / 0.1
     // Below the break-even the put is out of the money: negative in/out.
     EXPECT_LT(put->inOutPercent, 0.0f);
-    EXPECT_EQ(put->cells[10].text.rfind(StringPreset::GetString(WarrantListUI::kInTheMoney), 0), 0u);
+    EXPECT_EQ(put->cells[10].text.rfind(StringPreset::GetString(StringId::kInTheMoney), 0), 0u);
     // No snapshot, no quote; seven characters, no kind and no issuer.
     EXPECT_FALSE(FindRow("A4")->hasQuote);
     EXPECT_EQ(FindRow("A5")->kind, 0);
     EXPECT_TRUE(FindRow("A5")->issuer.empty());
     // The issuers: "all" first, then sorted without repeats.
     auto* issuers = Widget<ListBox>("SelectListBox");
-    const std::vector<std::string> expected = {StringPreset::GetString(WarrantListUI::kAllIssuers),
+    const std::vector<std::string> expected = {StringPreset::GetString(StringId::kDealers),
                                                "\xE5\x85\x83\xE5\xA4\xA7", "\xE7\xBE\xA4\xE7\x9B\x8A"};
     EXPECT_EQ(issuers->Items, expected);
     EXPECT_EQ(issuers->Height, 3 * issuers->ItemHeight);
@@ -481,10 +482,10 @@ TEST_F(WarrantListTest, MoneyFlowShowsTheNetInTenThousandsOrHidesWithoutARecord)
     auto* label = Widget<Label>("FlowLabel2");
     EXPECT_TRUE(label->Visible);
     EXPECT_TRUE(Widget<Label>("FlowLabel1")->Visible);
-    EXPECT_EQ(label->Caption, "100.0" + StringPreset::GetString(WarrantListUI::kFlowUnit));
+    EXPECT_EQ(label->Caption, "100.0" + StringPreset::GetString(StringId::kUnitTenThousand));
     flow->value2131 = 0;
     Send(GameCenter::kMsgWarrantMoneyFlow);
-    EXPECT_EQ(label->Caption, "-20.00" + StringPreset::GetString(WarrantListUI::kFlowUnit));
+    EXPECT_EQ(label->Caption, "-20.00" + StringPreset::GetString(StringId::kUnitTenThousand));
 }
 
 TEST_F(WarrantListTest, FilterOkReleasesThePresetAndCancelKeepsIt)

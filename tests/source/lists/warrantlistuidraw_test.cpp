@@ -13,6 +13,7 @@
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
 #include "Vexo/base/cslock.h"
+#include "source/frame/stringids.h"
 
 #include <algorithm>
 
@@ -186,7 +187,7 @@ TEST_F(WarrantRowsDrawingTest, TheBidWordStandsLeftOfItsPriceOnItsLine)
     }
     bool handled = false;
     page->OnEvent(UIEvent(GameCenter::kMsgQuoteMatch, 0, 0, nullptr), &handled);
-    const Color call = WarrantListUI::StringColor(WarrantListUI::kCallColor);
+    const Color call = WarrantListUI::StringColor(StringId::kCallColour);
     const uint32_t price = Rgb(static_cast<int>(call.r * 255 + 0.5f), static_cast<int>(call.g * 255 + 0.5f),
                                static_cast<int>(call.b * 255 + 0.5f));
     display.Clear(0xFF000000u);

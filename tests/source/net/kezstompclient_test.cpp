@@ -13,6 +13,7 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfiveprice.h"
 #include "support/memorysocket.h"
+#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <chrono>
@@ -588,7 +589,7 @@ TEST_F(KezFeedTest, IndexFeed)
     EXPECT_TRUE(client.Subscribe(topic, id));
 
     // The contribution destinations keep their content whole.
-    const std::string contributions = FeedTexts::Get(FeedTexts::kContributionTaiex);
+    const std::string contributions = FeedTexts::Get(StringId::kMainContributionTopic);
     ASSERT_FALSE(contributions.empty());
     ASSERT_TRUE(SendMessage(contributions, R"({"upList":[["2330","1"]]})"));
     ASSERT_TRUE(TickUntil(client, [&] { return events.Count(61) == 2; }));
