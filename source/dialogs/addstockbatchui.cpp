@@ -36,14 +36,7 @@ void AddStockBatchUI::OnCreate(CreateContext* context)
     using H = ControlHandlers;
     using Self = AddStockBatchUI;
     // The two lists: each pressed, dragged, released and painted by its own handlers.
-    const struct {
-        const char* name;
-        Control* Self::*panel;
-        void (Self::*press)(Control*, int, int, int);
-        void (Self::*move)(Control*, int, int);
-        void (Self::*release)(Control*, int, int, int);
-        void (Self::*paint)(Control*);
-    } lists[] = {
+    const DragListParts<Self> lists[] = {
         {"GroupListPanel", &Self::groupList_, &Self::OnGroupMouseDown, &Self::OnGroupMouseMove, &Self::OnGroupMouseUp,
          &Self::OnGroupListPaint},
         {"StockListPanel", &Self::stockList_, &Self::OnStockMouseDown, &Self::OnStockMouseMove, &Self::OnStockMouseUp,

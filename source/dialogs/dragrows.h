@@ -43,3 +43,16 @@ void BindDragList(Control* panel, L* screen, Press press, Drag drag, Release rel
     panel->handlers.onMouseUp = ControlHandlers::Bind(screen, release);
     panel->handlers.onPaint = ControlHandlers::Bind(screen, paint);
 }
+
+// One such list of a screen L: its panel's name in the layout, the member
+// that keeps the panel and the methods that handle it, for a table the
+// screen walks with BindDragList.
+template <class L>
+struct DragListParts {
+    const char* name;
+    Control* L::*panel;
+    void (L::*press)(Control*, int, int, int);
+    void (L::*move)(Control*, int, int);
+    void (L::*release)(Control*, int, int, int);
+    void (L::*paint)(Control*);
+};

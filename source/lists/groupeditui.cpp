@@ -96,14 +96,7 @@ void GroupEditUI::OnCreate(CreateContext* context)
     using H = ControlHandlers;
     using Self = GroupEditUI;
     // The two lists: each pressed, dragged, released and painted by its own handlers.
-    const struct {
-        const char* name;
-        Control* Self::*panel;
-        void (Self::*press)(Control*, int, int, int);
-        void (Self::*move)(Control*, int, int);
-        void (Self::*release)(Control*, int, int, int);
-        void (Self::*paint)(Control*);
-    } lists[] = {
+    const DragListParts<Self> lists[] = {
         {"GroupListPanel", &Self::groupListPanel_, &Self::OnGroupPress, &Self::OnGroupMove, &Self::OnGroupRelease,
          &Self::DrawGroupList},
         {"StockListPanel", &Self::stockListPanel_, &Self::OnStockPress, &Self::OnStockMove, &Self::OnStockRelease,
