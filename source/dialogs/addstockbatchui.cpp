@@ -12,6 +12,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dialoghelpers.h"
+#include "source/dialogs/dragrows.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/frame/screendrawing.h"
@@ -35,27 +36,15 @@ void AddStockBatchUI::OnCreate(CreateContext* context)
     using H = ControlHandlers;
     using Self = AddStockBatchUI;
     // The two lists: each pressed, dragged, released and painted by its own handlers.
-    const struct {
-        const char* name;
-        Control* Self::*panel;
-        void (Self::*press)(Control*, int, int, int);
-        void (Self::*move)(Control*, int, int);
-        void (Self::*release)(Control*, int, int, int);
-        void (Self::*paint)(Control*);
-    } lists[] = {
+    const DragListParts<Self> lists[] = {
         {"GroupListPanel", &Self::groupList_, &Self::OnGroupMouseDown, &Self::OnGroupMouseMove, &Self::OnGroupMouseUp,
          &Self::OnGroupListPaint},
         {"StockListPanel", &Self::stockList_, &Self::OnStockMouseDown, &Self::OnStockMouseMove, &Self::OnStockMouseUp,
          &Self::OnStockListPaint},
     };
     for (const auto& list : lists) {
-        Control* panel = this->*list.panel = Bind(list.name);
-        if (!panel)
-            continue;
-        panel->handlers.onMouseDown = H::Bind(this, list.press);
-        panel->handlers.onMouseMove = H::Bind(this, list.move);
-        panel->handlers.onMouseUp = H::Bind(this, list.release);
-        panel->handlers.onPaint = H::Bind(this, list.paint);
+        this->*list.panel = Bind(list.name);
+        BindDragList(this->*list.panel, this, list.press, list.move, list.release, list.paint);
     }
     // The rows' templates: hidden, the lists paint them.
     const std::pair<const char*, Control* Self::*> stamps[] = {
@@ -335,23 +324,8 @@ void AddStockBatchUI::PaintList(const ListParts& parts, const std::vector<std::u
     if (!parts.panel)
         return;
     const int position = parts.bar ? parts.bar->Position : 0;
-    const int dragTop = pointerY_ - grabOffset_;
-    for (const auto& row : rows) {
-        if (row->removed || row.get() == dragged)
-            continue;
-        const int top = row->y - position;
-        if (top + row->height < 0 || top > parts.panel->Height)
-            continue;
-        int shift = 0;
-        // The other rows make room where the dragged row would land.
-        if (dragged && row->y < dragged->y && dragTop < top)
-            shift = row->height;
-        else if (dragged && row->y > dragged->y && dragTop > top)
-            shift = -row->height;
-        paintRow(*row, 0, top + shift);
-    }
-    if (dragged)
-        paintRow(*dragged, pointerX_ - pressX_, dragTop);
+    PaintDragRows(rows, dragged, &R::y, &R::removed, position, parts.panel->Height, pointerX_ - pressX_,
+                  pointerY_ - grabOffset_, paintRow);
 }
 
 void AddStockBatchUI::PaintGroupRow(const GroupRow& row, int dx, int dy)

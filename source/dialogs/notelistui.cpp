@@ -14,6 +14,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dialoghelpers.h"
+#include "source/dialogs/dragrows.h"
 #include "source/dialogs/notemarkup.h"
 #include "source/market/emojipreset.h"
 #include "source/market/stringpreset.h"
@@ -324,10 +325,8 @@ void NoteListUI::OnCreate(CreateContext* context)
         const std::string index = std::to_string(k);
         if (Control* panel = Bind("ItemPanel" + index)) {
             itemPanels_[k] = panel;
-            panel->handlers.onMouseDown = ControlHandlers::Bind(this, &NoteListUI::OnItemPress);
-            panel->handlers.onMouseMove = ControlHandlers::Bind(this, &NoteListUI::OnItemDrag);
-            panel->handlers.onMouseUp = ControlHandlers::Bind(this, &NoteListUI::OnItemRelease);
-            panel->handlers.onPaint = ControlHandlers::Bind(this, &NoteListUI::PaintColumn);
+            BindDragList(panel, this, &NoteListUI::OnItemPress, &NoteListUI::OnItemDrag, &NoteListUI::OnItemRelease,
+                         &NoteListUI::PaintColumn);
         }
         scrollBars_[k] = Bind<ScrollBar>("ScrollBar" + index);
         searchButtons_[k] = Bind("SearchButton" + index);

@@ -79,8 +79,8 @@ void AnalyseChipsUI::PaintBranchList(Control* panel)
 
 bool AnalyseChipsUI::DrawDetailCell(Control* sender, int item, const ShapeRect& rect)
 {
-    auto* list = dynamic_cast<ListBox*>(sender);
-    if (!list || item < 0 || static_cast<size_t>(item) >= list->Items.size())
+    auto* list = ListBoxWithItem(sender, item);
+    if (!list)
         return true;
     std::string text = list->Items[static_cast<size_t>(item)];
     if (item % 4 == 3) {

@@ -149,8 +149,8 @@ void AnalyseChipsUI::FillSummaryLines(int days, int64_t institutions, int64_t nu
 
 bool AnalyseChipsUI::DrawSummaryLine(Control* sender, int item, const ShapeRect&)
 {
-    auto* list = dynamic_cast<ListBox*>(sender);
-    if (!list || item < 0 || static_cast<size_t>(item) >= list->Items.size())
+    auto* list = ListBoxWithItem(sender, item);
+    if (!list)
         return true;
     const std::string& text = list->Items[static_cast<size_t>(item)];
     const bool last = static_cast<size_t>(item) + 1 == list->Items.size();

@@ -85,8 +85,8 @@ bool AnalyseChipsUI::DrawTop15Header(Control* sender, int column, const ShapeRec
 
 bool AnalyseChipsUI::DrawTop15Cell(Control* sender, int item, const ShapeRect& rect)
 {
-    auto* list = dynamic_cast<ListBox*>(sender);
-    if (!list || item < 0 || static_cast<size_t>(item) >= list->Items.size())
+    auto* list = ListBoxWithItem(sender, item);
+    if (!list)
         return true;
     std::string text = list->Items[static_cast<size_t>(item)];
     Canvas& canvas = list->GetCanvas();
@@ -118,8 +118,8 @@ bool AnalyseChipsUI::DrawTop15Cell(Control* sender, int item, const ShapeRect& r
 
 bool AnalyseChipsUI::DrawShareCell(Control* sender, int item, const ShapeRect& rect)
 {
-    auto* list = dynamic_cast<ListBox*>(sender);
-    if (!list || item < 0 || static_cast<size_t>(item) >= list->Items.size())
+    auto* list = ListBoxWithItem(sender, item);
+    if (!list)
         return true;
     std::string text = list->Items[static_cast<size_t>(item)];
     Canvas& canvas = list->GetCanvas();

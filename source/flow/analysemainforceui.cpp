@@ -709,8 +709,8 @@ std::string AnalyseMainforceUI::CellDisplay(int item, const std::string& text, i
 
 bool AnalyseMainforceUI::DrawListCellText(Control* list, int item, const ShapeRect& rect)
 {
-    auto* box = dynamic_cast<ListBox*>(list);
-    if (!box || item < 0 || static_cast<size_t>(item) >= box->Items.size())
+    auto* box = ListBoxWithItem(list, item);
+    if (!box)
         return false;
     int sign = 0;
     std::string text = CellDisplay(item, box->Items[static_cast<size_t>(item)], &sign);

@@ -345,6 +345,14 @@ void DrawSplitHeaderText(ListBox* list, const std::string& header, const ShapeRe
     }
 }
 
+ListBox* ListBoxWithItem(Control* sender, int item)
+{
+    auto* list = dynamic_cast<ListBox*>(sender);
+    if (!list || item < 0 || static_cast<size_t>(item) >= list->Items.size())
+        return nullptr;
+    return list;
+}
+
 void DrawLegendCell(ListBox* list, BitButton* checkButton, int item, const ShapeRect& rect, const std::string& text,
                     const Color& colour, Image* icon, bool checked)
 {

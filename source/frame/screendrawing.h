@@ -123,6 +123,10 @@ void DrawCandle(Control* area, float x, float bodyWidth, float open, float high,
 // tagText. Nothing on a flat or non-finite range.
 void DrawPriceLevel(Control* panel, Label* tagLabel, double topPrice, double bottomPrice, double value,
                     const Color& colour, const std::string& text, bool dashed, const Color& tagText);
+// The list box an item painter was called for when item is one of its
+// items; null when the sender is no list box or the item is out of range,
+// and the painter then draws nothing.
+ListBox* ListBoxWithItem(Control* sender, int item);
 // One cell of a two-column legend list drawn in its rectangle: an even item
 // is the row's check box (the check button's DownGlyph when checked, its
 // Glyph otherwise, 0.8 x ItemHeight square, tinted with the colour); an odd

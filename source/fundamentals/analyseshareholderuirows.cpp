@@ -366,8 +366,8 @@ void AnalyseShareholderUI::DrawSplitText(ListBox* list, const std::string& text,
 
 bool AnalyseShareholderUI::DrawDistribItem(Control* list, int item, const ShapeRect& rect)
 {
-    auto* box = dynamic_cast<ListBox*>(list);
-    if (!box || item < 0 || static_cast<size_t>(item) >= box->Items.size())
+    auto* box = ListBoxWithItem(list, item);
+    if (!box)
         return false;
     Canvas& canvas = box->GetCanvas();
     const std::string& text = box->Items[static_cast<size_t>(item)];

@@ -304,10 +304,8 @@ void AnalyseSupervisorUI::PaintPie(Control*)
 
 bool AnalyseSupervisorUI::DrawDistribCell(Control* list, int item, const ShapeRect& rect)
 {
-    auto* box = dynamic_cast<ListBox*>(list);
+    auto* box = ListBoxWithItem(list, item);
     if (!box || slices_.empty())
-        return true;
-    if (item < 0 || static_cast<size_t>(item) >= box->Items.size())
         return true;
     const std::string& text = box->Items[static_cast<size_t>(item)];
     const size_t slice = static_cast<size_t>(item) / 3;

@@ -12,6 +12,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addgroupui.h"
+#include "source/dialogs/dragrows.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/stringids.h"
 #include "source/lists/stocksearch.h"
@@ -94,27 +95,15 @@ void GroupEditUI::OnCreate(CreateContext* context)
     using H = ControlHandlers;
     using Self = GroupEditUI;
     // The two lists: each pressed, dragged, released and painted by its own handlers.
-    const struct {
-        const char* name;
-        Control* Self::*panel;
-        void (Self::*press)(Control*, int, int, int);
-        void (Self::*move)(Control*, int, int);
-        void (Self::*release)(Control*, int, int, int);
-        void (Self::*paint)(Control*);
-    } lists[] = {
+    const DragListParts<Self> lists[] = {
         {"GroupListPanel", &Self::groupListPanel_, &Self::OnGroupPress, &Self::OnGroupMove, &Self::OnGroupRelease,
          &Self::DrawGroupList},
         {"StockListPanel", &Self::stockListPanel_, &Self::OnStockPress, &Self::OnStockMove, &Self::OnStockRelease,
          &Self::DrawStockList},
     };
     for (const auto& list : lists) {
-        Control* panel = this->*list.panel = Bind(list.name);
-        if (!panel)
-            continue;
-        panel->handlers.onMouseDown = H::Bind(this, list.press);
-        panel->handlers.onMouseMove = H::Bind(this, list.move);
-        panel->handlers.onMouseUp = H::Bind(this, list.release);
-        panel->handlers.onPaint = H::Bind(this, list.paint);
+        this->*list.panel = Bind(list.name);
+        BindDragList(this->*list.panel, this, list.press, list.move, list.release, list.paint);
     }
     if (groupListPanel_)
         groupListPanel_->handlers.onDoubleClick = H::Bind(this, &Self::OnGroupDoubleClick);
@@ -573,26 +562,8 @@ void GroupEditUI::DrawList(Control* sender, ScrollBar* bar, const Rows& rows, Ro
 {
     if (!sender)
         return;
-    const int scroll = ScrollOf(bar);
-    const int image = pointerY_ - grabOffset_;
-    for (const auto& entry : rows) {
-        Row& row = *entry;
-        if (row.deleted || &row == dragged)
-            continue;
-        const int y = row.top - scroll;
-        if (y + row.height < 0 || y > sender->Height)
-            continue;
-        int move = 0;
-        if (dragged) {
-            if (row.top > dragged->top && y < image)
-                move = -row.height;
-            else if (row.top < dragged->top && y > image)
-                move = row.height;
-        }
-        drawRow(row, 0, y + move);
-    }
-    if (dragged)
-        drawRow(*dragged, pointerX_ - pressX_, image);
+    PaintDragRows(rows, dragged, &Row::top, &Row::deleted, ScrollOf(bar), sender->Height, pointerX_ - pressX_,
+                  pointerY_ - grabOffset_, drawRow);
 }
 
 void GroupEditUI::DrawGroupList(Control* sender)

@@ -13,6 +13,7 @@
 #include "source/market/presetdb.h"
 #include "source/market/stocksignpreset.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -151,8 +152,8 @@ void StockSignInfoUI::Relayout()
 
 bool StockSignInfoUI::DrawLegendItem(Control* sender, int item, const ShapeRect& rect)
 {
-    auto* list = dynamic_cast<ListBox*>(sender);
-    if (!list || item < 0 || static_cast<size_t>(item) >= list->Items.size())
+    auto* list = ListBoxWithItem(sender, item);
+    if (!list)
         return true;
     const int padding = list->TextPadding;
     const std::string& text = list->Items[static_cast<size_t>(item)];

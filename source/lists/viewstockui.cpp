@@ -6,6 +6,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/dialogs/dragrows.h"
 #include "source/frame/resultcodes.h"
 #include "source/lists/sortarrow.h"
 #include "source/market/gamecenter.h"
@@ -175,12 +176,8 @@ ViewStockUI::MyStockInfo* ViewStockUI::FindRowByFeedKey(const std::string& key) 
 void ViewStockUI::OnCreate(CreateContext* context)
 {
     CustomViewStockUI::OnCreate(context);
-    if (Control* panel = GetListPanel()) {
-        panel->handlers.onMouseDown = ControlHandlers::Bind(this, &ViewStockUI::OnListPress);
-        panel->handlers.onMouseMove = ControlHandlers::Bind(this, &ViewStockUI::OnListDrag);
-        panel->handlers.onMouseUp = ControlHandlers::Bind(this, &ViewStockUI::OnListRelease);
-        panel->handlers.onPaint = ControlHandlers::Bind(this, &ViewStockUI::PaintRows);
-    }
+    BindDragList(GetListPanel(), this, &ViewStockUI::OnListPress, &ViewStockUI::OnListDrag, &ViewStockUI::OnListRelease,
+                 &ViewStockUI::PaintRows);
     // A column's heading and its arrow both sort by the column.
     for (int i = 0; i < kRankColumns; ++i) {
         rankButtons_[i] = Bind("RankButton" + std::to_string(i));

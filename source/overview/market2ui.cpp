@@ -597,8 +597,8 @@ Color Market2UI::ChangeTextColour(const std::string& changeText)
 
 bool Market2UI::DrawFutureCell(Control* list, int item, const ShapeRect& rect)
 {
-    auto* box = dynamic_cast<ListBox*>(list);
-    if (!box || item < 0 || static_cast<size_t>(item) >= box->Items.size())
+    auto* box = ListBoxWithItem(list, item);
+    if (!box)
         return true;
     if (PageJumps* frame = PageJumps::Current()) {
         const ShapeRect content = frame->GetContentRect();

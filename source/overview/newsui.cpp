@@ -12,6 +12,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/webviewdialogimp.h"
 
@@ -127,8 +128,8 @@ void NewsUI::BuildList()
 
 bool NewsUI::DrawNewsItem(Control* list, int item, const ShapeRect& rect)
 {
-    auto* news = dynamic_cast<ListBox*>(list);
-    if (!news || item < 0 || static_cast<size_t>(item) >= news->Items.size())
+    auto* news = ListBoxWithItem(list, item);
+    if (!news)
         return false;
     Canvas& canvas = news->GetCanvas();
     const int column = item % 3;

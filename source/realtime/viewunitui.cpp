@@ -103,6 +103,29 @@ void ViewUnitUI::SetStock(StockInfo* stock)
     volumeDivisor_ = oes ? 1000 : 1;
 }
 
+// The button opens and closes the drop-down list, its arrow showing which;
+// a press in the list picks its row (when it is one of the items) and
+// closes it.
+void ViewUnitUI::WireDropList(Button* button, Button* arrow, ListBox* list, std::function<void(int)> pick)
+{
+    if (button)
+        button->handlers.onClick = [arrow, list](Control*) {
+            const bool show = !(arrow && arrow->Down);
+            SetShown(list, show);
+            if (arrow)
+                arrow->Down = show;
+        };
+    if (list)
+        list->handlers.onMouseDown = [arrow, list, pick = std::move(pick)](Control*, int, int, int) {
+            const int row = list->RowIndex;
+            if (row >= 0 && row < static_cast<int>(list->Items.size()))
+                pick(row);
+            SetShown(list, false);
+            if (arrow)
+                arrow->Down = false;
+        };
+}
+
 void ViewUnitUI::SetType(int interval)
 {
     if (dailyOnly_)
@@ -176,40 +199,14 @@ void ViewUnitUI::OnCreate(CreateContext* context)
     dateTimeButton_ = Bind<Button>("DateTimeButton");
     dateTimeArrow_ = Bind<Button>("DateTimeArrawButton");
     dateList_ = Bind<ListBox>("DateListBox");
-    if (dateTimeButton_)
-        dateTimeButton_->handlers.onClick = [this](Control*) {
-            const bool show = !(dateTimeArrow_ && dateTimeArrow_->Down);
-            SetShown(dateList_, show);
-            if (dateTimeArrow_)
-                dateTimeArrow_->Down = show;
-        };
-    if (dateList_)
-        dateList_->handlers.onMouseDown = [this](Control*, int, int, int) {
-            if (dateList_->RowIndex >= 0 && dateList_->RowIndex < static_cast<int>(dateList_->Items.size()))
-                SetType(dateList_->RowIndex);
-            SetShown(dateList_, false);
-            if (dateTimeArrow_)
-                dateTimeArrow_->Down = false;
-        };
+    WireDropList(dateTimeButton_, dateTimeArrow_, dateList_, [this](int row) { SetType(row); });
     typeButton_ = Bind<Button>("TypeButton");
     typeArrow_ = Bind<Button>("TypeArrawButton");
     typeList_ = Bind<ListBox>("TypeListBox");
-    if (typeButton_)
-        typeButton_->handlers.onClick = [this](Control*) {
-            const bool show = !(typeArrow_ && typeArrow_->Down);
-            SetShown(typeList_, show);
-            if (typeArrow_)
-                typeArrow_->Down = show;
-        };
-    if (typeList_)
-        typeList_->handlers.onMouseDown = [this](Control*, int, int, int) {
-            const int row = typeList_->RowIndex;
-            if (row >= 0 && row < static_cast<int>(typeList_->Items.size()) && typeButton_)
-                typeButton_->Caption = typeList_->Items[static_cast<size_t>(row)];
-            SetShown(typeList_, false);
-            if (typeArrow_)
-                typeArrow_->Down = false;
-        };
+    WireDropList(typeButton_, typeArrow_, typeList_, [this](int row) {
+        if (typeButton_)
+            typeButton_->Caption = typeList_->Items[static_cast<size_t>(row)];
+    });
     const std::pair<const char*, HTMLViewer* Self::*> viewers[] = {
         {"NameViewer", &Self::nameViewer_},   {"RealTimeViewer", &Self::realTimeViewer_},
         {"PriceViewer", &Self::priceViewer_}, {"FundsViewer", &Self::fundsViewer_},

@@ -2,6 +2,7 @@
 #include "source/market/klinebar.h"
 #include "source/frame/customui.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,7 @@ public:
     void DrawFunds(Control* panel);
 
 private:
+    void WireDropList(Button* button, Button* arrow, ListBox* list, std::function<void(int)> pick);
     void ArmCountdowns(float seconds);
     // The feed's K-bar or candle text of the current interval into bars.
     bool ReadKBars(const std::string& text, std::vector<struct KBar>& out) const;
