@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Vexo/files/stringlist.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/soundproperty.h"
 #include "Vexo/ui/yrobject.h"
@@ -38,6 +41,19 @@ public:
             object_.AddProperty(SoundProperty::Make(prefix_ + name, field));
         else
             SoundProperty::Apply(object_, prefix_ + name, field);
+        return *this;
+    }
+
+    // A list of lines held as a vector, stored as PROP_LINES.
+    PropertyWalk& Lines(const char* name, std::vector<std::string>& field)
+    {
+        StringList list;
+        if (mode_ == Register) {
+            list.Lines() = field;
+            object_.AddProperty(Property(prefix_ + name, std::move(list)));
+        } else if (object_.GetValue(prefix_ + name, list)) {
+            field = std::move(list.Lines());
+        }
         return *this;
     }
 
