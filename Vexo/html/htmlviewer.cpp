@@ -224,7 +224,7 @@ namespace {
 
 // HTMLViewer's own design properties, after its base's, in the order they are
 // registered and applied.
-void HTMLViewerProperties(HTMLViewer& w, PropertyWalk& walk)
+void HTMLViewerProperties(HTMLViewer& w, PropertyWalk walk)
 {
     walk("Document", w.Document)("Font", w.Font)("LinkColor", w.LinkColor)
         ("ALinkColor", w.ALinkColor)("LinkUnderline", w.LinkUnderline)
@@ -238,8 +238,7 @@ void HTMLViewerProperties(HTMLViewer& w, PropertyWalk& walk)
 void HTMLViewer::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    HTMLViewerProperties(*this, walk);
+    HTMLViewerProperties(*this, {object, prefix, PropertyWalk::Apply});
     vbar_->ApplyProperties(object, prefix + "VScrollBar.");
     hbar_->ApplyProperties(object, prefix + "HScrollBar.");
     LoadDocument();
@@ -248,8 +247,7 @@ void HTMLViewer::ApplyProperties(YRObject& object, const std::string& prefix)
 void HTMLViewer::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    HTMLViewerProperties(*this, walk);
+    HTMLViewerProperties(*this, {object, prefix, PropertyWalk::Register});
     vbar_->RegisterProperties(object, prefix + "VScrollBar.");
     hbar_->RegisterProperties(object, prefix + "HScrollBar.");
 }

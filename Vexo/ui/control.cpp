@@ -116,7 +116,7 @@ namespace {
 
 // The design properties every control has, in the order they are registered
 // and applied.
-void ControlProperties(Control& c, PropertyWalk& walk)
+void ControlProperties(Control& c, PropertyWalk walk)
 {
     walk("Left", c.Left)("Top", c.Top)("Width", c.Width)("Height", c.Height)
         ("GroupId", c.GroupId)("Enabled", c.Enabled)("Visible", c.Visible)
@@ -128,14 +128,12 @@ void ControlProperties(Control& c, PropertyWalk& walk)
 
 void Control::ApplyProperties(YRObject& object, const std::string& prefix)
 {
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    ControlProperties(*this, walk);
+    ControlProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void Control::RegisterProperties(YRObject& object, const std::string& prefix)
 {
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    ControlProperties(*this, walk);
+    ControlProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 Control* Control::HitTest(int x, int y)

@@ -13,7 +13,8 @@
 // calls, either adding each as a Property with the field's current value
 // (registering, in list order) or reading each back from the design object
 // into its field (applying, in the same order). A value that is missing or
-// does not read leaves the field as it was.
+// does not read leaves the field as it was. A walk holds references only and
+// is passed by value.
 class PropertyWalk {
 public:
     enum Mode { Register, Apply };

@@ -12,7 +12,7 @@ namespace {
 
 // BitButton's own design properties, after its base's, in the order they are
 // registered and applied.
-void BitButtonProperties(BitButton& w, PropertyWalk& walk)
+void BitButtonProperties(BitButton& w, PropertyWalk walk)
 {
     walk("Glyph", w.Glyph)("DownGlyph", w.DownGlyph)("DisableGlyph", w.DisableGlyph)
         ("EnterGlyph", w.EnterGlyph);
@@ -23,15 +23,13 @@ void BitButtonProperties(BitButton& w, PropertyWalk& walk)
 void BitButton::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Button::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    BitButtonProperties(*this, walk);
+    BitButtonProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void BitButton::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Button::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    BitButtonProperties(*this, walk);
+    BitButtonProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void BitButton::DrawFace()

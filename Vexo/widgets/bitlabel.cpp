@@ -37,7 +37,7 @@ namespace {
 
 // BitLabel's own design properties, after its base's, in the order they are
 // registered and applied.
-void BitLabelProperties(BitLabel& w, PropertyWalk& walk)
+void BitLabelProperties(BitLabel& w, PropertyWalk walk)
 {
     walk("IndexText", w.IndexText)("Glyph", w.Glyph).EnumIndex("Align", w.Align, Aligns)
         .EnumIndex("Orientation", w.Orientation, Orientations)
@@ -49,15 +49,13 @@ void BitLabelProperties(BitLabel& w, PropertyWalk& walk)
 void BitLabel::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Label::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    BitLabelProperties(*this, walk);
+    BitLabelProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void BitLabel::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Label::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    BitLabelProperties(*this, walk);
+    BitLabelProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void BitLabel::Update()

@@ -30,7 +30,7 @@ namespace {
 
 // Button's own design properties, after its base's, in the order they are
 // registered and applied.
-void ButtonProperties(Button& w, PropertyWalk& walk)
+void ButtonProperties(Button& w, PropertyWalk walk)
 {
     walk("Color", w.Color)("Flat", w.Flat)("Selectable", w.Selectable)("Down", w.Down)
         ("UseDownFont", w.UseDownFont)("DownFont", w.DownFont)("SoundName", w.SoundName)
@@ -44,8 +44,7 @@ void ButtonProperties(Button& w, PropertyWalk& walk)
 void Button::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Label::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    ButtonProperties(*this, walk);
+    ButtonProperties(*this, {object, prefix, PropertyWalk::Apply});
     if (FitCaptionPadding < 0) {
         FitCaptionPadding = 0;
         Font.hAlign = TextStyle::AlignCenter;
@@ -56,8 +55,7 @@ void Button::ApplyProperties(YRObject& object, const std::string& prefix)
 void Button::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Label::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    ButtonProperties(*this, walk);
+    ButtonProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void Button::Paint()

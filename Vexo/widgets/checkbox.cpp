@@ -41,7 +41,7 @@ namespace {
 
 // CheckBox's own design properties, after its base's, in the order they are
 // registered and applied.
-void CheckBoxProperties(CheckBox& w, PropertyWalk& walk)
+void CheckBoxProperties(CheckBox& w, PropertyWalk walk)
 {
     walk("Caption", w.Caption)("Font", w.Font)("MarkColor", w.MarkColor)
         ("Checked", w.Checked)("UseCheckedFont", w.UseCheckedFont)
@@ -55,15 +55,13 @@ void CheckBoxProperties(CheckBox& w, PropertyWalk& walk)
 void CheckBox::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Panel::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    CheckBoxProperties(*this, walk);
+    CheckBoxProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void CheckBox::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Panel::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    CheckBoxProperties(*this, walk);
+    CheckBoxProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 Control* CheckBox::HitTest(int x, int y)

@@ -785,7 +785,7 @@ void Edit::OnDoubleClick(int button, int x, int y)
 
 // Edit's own design properties, after the panel's, in the order they are
 // registered and applied.
-void Edit::WalkOwnProperties(PropertyWalk& walk)
+void Edit::WalkOwnProperties(PropertyWalk walk)
 {
     walk("Text", Text)("Font", Font)("AutoSize", AutoSize)("MaxLength", MaxLength)
         ("InputType", InputType)("ShowHintWhenEmpty", ShowHintWhenEmpty)
@@ -799,8 +799,7 @@ void Edit::WalkOwnProperties(PropertyWalk& walk)
 void Edit::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    WalkOwnProperties(walk);
+    WalkOwnProperties({object, prefix, PropertyWalk::Apply});
     RebuildMask();
     RefreshBlinkInterval();
 }
@@ -808,8 +807,7 @@ void Edit::ApplyProperties(YRObject& object, const std::string& prefix)
 void Edit::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    WalkOwnProperties(walk);
+    WalkOwnProperties({object, prefix, PropertyWalk::Register});
 }
 
 void Edit::RefreshBlinkInterval()

@@ -199,7 +199,7 @@ private:
     int TextPenY() const;
     void RebuildMask() { maskedText_ = MaskText(Text); }
     void RefreshBlinkInterval();
-    void WalkOwnProperties(PropertyWalk& walk);
+    void WalkOwnProperties(PropertyWalk walk);
     // The clipboard menu for this edit, when allowed and installed.
     void AskClipboardMenu();
     void PlaySound(const std::string& sound);

@@ -39,7 +39,7 @@ namespace {
 
 // Label's own design properties, after the control's, in the order they are
 // registered and applied.
-void LabelProperties(Label& l, PropertyWalk& walk)
+void LabelProperties(Label& l, PropertyWalk walk)
 {
     walk("Caption", l.Caption)("Font", l.Font)("AutoSize", l.AutoSize)
         ("CaptionAutoWrap", l.CaptionAutoWrap)("CaptionAutoScale", l.CaptionAutoScale)
@@ -53,8 +53,7 @@ void LabelProperties(Label& l, PropertyWalk& walk)
 void Label::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Control::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    LabelProperties(*this, walk);
+    LabelProperties(*this, {object, prefix, PropertyWalk::Apply});
     laidSize_ = 0;
     relayout_ = true;
     designObject_ = &object;
@@ -64,8 +63,7 @@ void Label::ApplyProperties(YRObject& object, const std::string& prefix)
 void Label::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Control::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    LabelProperties(*this, walk);
+    LabelProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void Label::Update()

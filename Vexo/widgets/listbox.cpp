@@ -121,14 +121,14 @@ namespace {
 // ListBox's own design properties, after the panel's, in the order they are
 // registered and applied: those before "HeaderFont", then those after it.
 // A design without "HeaderFont" gives the header the list's font.
-void ListBoxPropertiesToFont(ListBox& w, PropertyWalk& walk)
+void ListBoxPropertiesToFont(ListBox& w, PropertyWalk walk)
 {
     walk.Lines("Items", w.Items);
     walk("RowIndex", w.RowIndex)("ItemWidth", w.ItemWidth)("ItemHeight", w.ItemHeight)
         ("HeaderHeight", w.HeaderHeight)("Font", w.Font);
 }
 
-void ListBoxPropertiesAfterFont(ListBox& w, PropertyWalk& walk)
+void ListBoxPropertiesAfterFont(ListBox& w, PropertyWalk walk)
 {
     walk("Selectable", w.Selectable)("AutoScroll", w.AutoScroll)
         ("AutoItemHeight", w.AutoItemHeight)("AutoItemWidth", w.AutoItemWidth)

@@ -82,7 +82,7 @@ namespace {
 
 // Marquee's own design properties, after its base's, in the order they are
 // registered and applied.
-void MarqueeProperties(Marquee& w, PropertyWalk& walk)
+void MarqueeProperties(Marquee& w, PropertyWalk walk)
 {
     walk("Lines", w.Lines)("Font", w.Font)("LineHeight", w.LineHeight)
         ("AutoLineHeight", w.AutoLineHeight)
@@ -95,16 +95,14 @@ void MarqueeProperties(Marquee& w, PropertyWalk& walk)
 void Marquee::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Control::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    MarqueeProperties(*this, walk);
+    MarqueeProperties(*this, {object, prefix, PropertyWalk::Apply});
     Reset();
 }
 
 void Marquee::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Control::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    MarqueeProperties(*this, walk);
+    MarqueeProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void Marquee::Update()

@@ -47,7 +47,7 @@ namespace {
 
 // Memo's own design properties, after its base's, in the order they are
 // registered and applied.
-void MemoProperties(Memo& w, PropertyWalk& walk)
+void MemoProperties(Memo& w, PropertyWalk walk)
 {
     walk("Lines", w.Lines)("Font", w.Font)("LineHeight", w.LineHeight)
         ("AutoLineHeight", w.AutoLineHeight)("AutoScroll", w.AutoScroll)
@@ -59,8 +59,7 @@ void MemoProperties(Memo& w, PropertyWalk& walk)
 void Memo::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    MemoProperties(*this, walk);
+    MemoProperties(*this, {object, prefix, PropertyWalk::Apply});
     vbar_->ApplyProperties(object, prefix + "VScrollBar.");
     hbar_->ApplyProperties(object, prefix + "HScrollBar.");
     // A loaded memo is wrapped at once.
@@ -72,8 +71,7 @@ void Memo::ApplyProperties(YRObject& object, const std::string& prefix)
 void Memo::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    MemoProperties(*this, walk);
+    MemoProperties(*this, {object, prefix, PropertyWalk::Register});
     vbar_->RegisterProperties(object, prefix + "VScrollBar.");
     hbar_->RegisterProperties(object, prefix + "HScrollBar.");
 }

@@ -35,7 +35,7 @@ namespace {
 
 // PopupMenu's own design properties, after its base's, in the order they are
 // registered and applied.
-void PopupMenuProperties(PopupMenu& w, PropertyWalk& walk)
+void PopupMenuProperties(PopupMenu& w, PropertyWalk walk)
 {
     walk("HighlightColor", w.HighlightColor)("Items", w.Items)("ItemIndex", w.ItemIndex)
         ("ItemHeight", w.ItemHeight)("Font", w.Font)("AutoSize", w.AutoSize);
@@ -46,15 +46,13 @@ void PopupMenuProperties(PopupMenu& w, PropertyWalk& walk)
 void PopupMenu::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    PopupMenuProperties(*this, walk);
+    PopupMenuProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void PopupMenu::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    PopupMenuProperties(*this, walk);
+    PopupMenuProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void PopupMenu::Update()

@@ -51,7 +51,7 @@ namespace {
 
 // ScrollBar's own design properties, after its base's, in the order they are
 // registered and applied.
-void ScrollBarProperties(ScrollBar& w, PropertyWalk& walk)
+void ScrollBarProperties(ScrollBar& w, PropertyWalk walk)
 {
     walk("Position", w.Position)("Max", w.Max)("Min", w.Min)("PageSize", w.PageSize)
         ("AutoDragSize", w.AutoDragSize).Sound("DraggedSoundName", w.DraggedSoundName)
@@ -63,8 +63,7 @@ void ScrollBarProperties(ScrollBar& w, PropertyWalk& walk)
 void ScrollBar::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    ScrollBarProperties(*this, walk);
+    ScrollBarProperties(*this, {object, prefix, PropertyWalk::Apply});
     minus_->ApplyProperties(object, prefix + "MinusButton.");
     plus_->ApplyProperties(object, prefix + "PlusButton.");
     dragBar_->ApplyProperties(object, prefix + "DragBar.");
@@ -73,8 +72,7 @@ void ScrollBar::ApplyProperties(YRObject& object, const std::string& prefix)
 void ScrollBar::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    ScrollBarProperties(*this, walk);
+    ScrollBarProperties(*this, {object, prefix, PropertyWalk::Register});
     minus_->RegisterProperties(object, prefix + "MinusButton.");
     plus_->RegisterProperties(object, prefix + "PlusButton.");
     dragBar_->RegisterProperties(object, prefix + "DragBar.");

@@ -30,7 +30,7 @@ namespace {
 
 // TrackBar's own design properties, after its base's, in the order they are
 // registered and applied.
-void TrackBarProperties(TrackBar& w, PropertyWalk& walk)
+void TrackBarProperties(TrackBar& w, PropertyWalk walk)
 {
     walk("Position", w.Position)("Max", w.Max)("Min", w.Min)("PageSize", w.PageSize)
         .EnumIndex("Orientation", w.Orientation, Orientations);
@@ -41,16 +41,14 @@ void TrackBarProperties(TrackBar& w, PropertyWalk& walk)
 void TrackBar::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
-    TrackBarProperties(*this, walk);
+    TrackBarProperties(*this, {object, prefix, PropertyWalk::Apply});
     tick_->ApplyProperties(object, prefix + "Tick.");
 }
 
 void TrackBar::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    PropertyWalk walk(object, prefix, PropertyWalk::Register);
-    TrackBarProperties(*this, walk);
+    TrackBarProperties(*this, {object, prefix, PropertyWalk::Register});
     tick_->RegisterProperties(object, prefix + "Tick.");
 }
 
