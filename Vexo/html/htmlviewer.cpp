@@ -11,6 +11,7 @@
 #include "Vexo/display/image.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/display/texturecache.h"
 #include "Vexo/ui/yrobject.h"
@@ -219,20 +220,25 @@ HTMLItem* HTMLViewer::ItemAtPoint(int x, int y, bool linksOnly) const
     return nullptr;
 }
 
+namespace {
+
+// HTMLViewer's own design properties, after its base's, in the order they are
+// registered and applied.
+void HTMLViewerProperties(HTMLViewer& w, PropertyWalk walk)
+{
+    walk("Document", w.Document)("Font", w.Font)("LinkColor", w.LinkColor)
+        ("ALinkColor", w.ALinkColor)("LinkUnderline", w.LinkUnderline)
+        ("HotSpotColor", w.HotSpotColor)("AutoScroll", w.AutoScroll)
+        ("ScrollByLine", w.ScrollByLine).EnumIndex("ScrollType", w.ScrollType, ScrollTypes)
+        ("ClientMargin", w.ClientMargin)("LineSpacing", w.LineSpacing);
+}
+
+}  // namespace
+
 void HTMLViewer::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Document", Document);
-    object.GetValue(prefix + "Font", Font);
-    object.GetValue(prefix + "LinkColor", LinkColor);
-    object.GetValue(prefix + "ALinkColor", ALinkColor);
-    object.GetValue(prefix + "LinkUnderline", LinkUnderline);
-    object.GetValue(prefix + "HotSpotColor", HotSpotColor);
-    object.GetValue(prefix + "AutoScroll", AutoScroll);
-    object.GetValue(prefix + "ScrollByLine", ScrollByLine);
-    object.GetEnumIndex(prefix + "ScrollType", ScrollType);
-    object.GetValue(prefix + "ClientMargin", ClientMargin);
-    object.GetValue(prefix + "LineSpacing", LineSpacing);
+    HTMLViewerProperties(*this, {object, prefix, PropertyWalk::Apply});
     vbar_->ApplyProperties(object, prefix + "VScrollBar.");
     hbar_->ApplyProperties(object, prefix + "HScrollBar.");
     LoadDocument();
@@ -241,17 +247,7 @@ void HTMLViewer::ApplyProperties(YRObject& object, const std::string& prefix)
 void HTMLViewer::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Document", Document));
-    object.AddProperty(Property(prefix + "Font", Font));
-    object.AddProperty(Property(prefix + "LinkColor", LinkColor));
-    object.AddProperty(Property(prefix + "ALinkColor", ALinkColor));
-    object.AddProperty(Property(prefix + "LinkUnderline", LinkUnderline));
-    object.AddProperty(Property(prefix + "HotSpotColor", HotSpotColor));
-    object.AddProperty(Property(prefix + "AutoScroll", AutoScroll));
-    object.AddProperty(Property(prefix + "ScrollByLine", ScrollByLine));
-    object.AddProperty(Property(prefix + "ScrollType", ScrollTypes(ScrollType)));
-    object.AddProperty(Property(prefix + "ClientMargin", ClientMargin));
-    object.AddProperty(Property(prefix + "LineSpacing", LineSpacing));
+    HTMLViewerProperties(*this, {object, prefix, PropertyWalk::Register});
     vbar_->RegisterProperties(object, prefix + "VScrollBar.");
     hbar_->RegisterProperties(object, prefix + "HScrollBar.");
 }

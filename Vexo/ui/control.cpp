@@ -2,6 +2,7 @@
 
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/yrobject.h"
 
 Control::Control() = default;
@@ -111,34 +112,28 @@ void Control::SetFocus()
         manager_->SetFocus(this);
 }
 
+namespace {
+
+// The design properties every control has, in the order they are registered
+// and applied.
+void ControlProperties(Control& c, PropertyWalk walk)
+{
+    walk("Left", c.Left)("Top", c.Top)("Width", c.Width)("Height", c.Height)
+        ("GroupId", c.GroupId)("Enabled", c.Enabled)("Visible", c.Visible)
+        ("Draggable", c.Draggable)("Pickable", c.Pickable)("ShowHint", c.ShowHint)
+        ("Hint", c.Hint);
+}
+
+}  // namespace
+
 void Control::ApplyProperties(YRObject& object, const std::string& prefix)
 {
-    object.GetValue(prefix + "Left", Left);
-    object.GetValue(prefix + "Top", Top);
-    object.GetValue(prefix + "Width", Width);
-    object.GetValue(prefix + "Height", Height);
-    object.GetValue(prefix + "GroupId", GroupId);
-    object.GetValue(prefix + "Enabled", Enabled);
-    object.GetValue(prefix + "Visible", Visible);
-    object.GetValue(prefix + "Draggable", Draggable);
-    object.GetValue(prefix + "Pickable", Pickable);
-    object.GetValue(prefix + "ShowHint", ShowHint);
-    object.GetValue(prefix + "Hint", Hint);
+    ControlProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void Control::RegisterProperties(YRObject& object, const std::string& prefix)
 {
-    object.AddProperty(Property(prefix + "Left", Left));
-    object.AddProperty(Property(prefix + "Top", Top));
-    object.AddProperty(Property(prefix + "Width", Width));
-    object.AddProperty(Property(prefix + "Height", Height));
-    object.AddProperty(Property(prefix + "GroupId", GroupId));
-    object.AddProperty(Property(prefix + "Enabled", Enabled));
-    object.AddProperty(Property(prefix + "Visible", Visible));
-    object.AddProperty(Property(prefix + "Draggable", Draggable));
-    object.AddProperty(Property(prefix + "Pickable", Pickable));
-    object.AddProperty(Property(prefix + "ShowHint", ShowHint));
-    object.AddProperty(Property(prefix + "Hint", Hint));
+    ControlProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 Control* Control::HitTest(int x, int y)

@@ -1,28 +1,35 @@
 #include "Vexo/widgets/bitbutton.h"
 
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/yrobject.h"
 
 BitButton::BitButton() = default;
 
 BitButton::~BitButton() = default;
 
+namespace {
+
+// BitButton's own design properties, after its base's, in the order they are
+// registered and applied.
+void BitButtonProperties(BitButton& w, PropertyWalk walk)
+{
+    walk("Glyph", w.Glyph)("DownGlyph", w.DownGlyph)("DisableGlyph", w.DisableGlyph)
+        ("EnterGlyph", w.EnterGlyph);
+}
+
+}  // namespace
+
 void BitButton::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Button::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Glyph", Glyph);
-    object.GetValue(prefix + "DownGlyph", DownGlyph);
-    object.GetValue(prefix + "DisableGlyph", DisableGlyph);
-    object.GetValue(prefix + "EnterGlyph", EnterGlyph);
+    BitButtonProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void BitButton::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Button::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Glyph", Glyph));
-    object.AddProperty(Property(prefix + "DownGlyph", DownGlyph));
-    object.AddProperty(Property(prefix + "DisableGlyph", DisableGlyph));
-    object.AddProperty(Property(prefix + "EnterGlyph", EnterGlyph));
+    BitButtonProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void BitButton::DrawFace()

@@ -3,6 +3,7 @@
 #include "Vexo/display/image.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/ui/yrobject.h"
 
@@ -32,24 +33,29 @@ BitLabel::BitLabel() = default;
 
 BitLabel::~BitLabel() = default;
 
+namespace {
+
+// BitLabel's own design properties, after its base's, in the order they are
+// registered and applied.
+void BitLabelProperties(BitLabel& w, PropertyWalk walk)
+{
+    walk("IndexText", w.IndexText)("Glyph", w.Glyph).EnumIndex("Align", w.Align, Aligns)
+        .EnumIndex("Orientation", w.Orientation, Orientations)
+        ("IndexTextPadding", w.IndexTextPadding);
+}
+
+}  // namespace
+
 void BitLabel::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Label::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "IndexText", IndexText);
-    object.GetValue(prefix + "Glyph", Glyph);
-    object.GetEnumIndex(prefix + "Align", Align);
-    object.GetEnumIndex(prefix + "Orientation", Orientation);
-    object.GetValue(prefix + "IndexTextPadding", IndexTextPadding);
+    BitLabelProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void BitLabel::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Label::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "IndexText", IndexText));
-    object.AddProperty(Property(prefix + "Glyph", Glyph));
-    object.AddProperty(Property(prefix + "Align", Aligns(Align)));
-    object.AddProperty(Property(prefix + "Orientation", Orientations(Orientation)));
-    object.AddProperty(Property(prefix + "IndexTextPadding", IndexTextPadding));
+    BitLabelProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void BitLabel::Update()

@@ -3,6 +3,7 @@
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/ui/soundproperty.h"
 #include "Vexo/ui/yrobject.h"
@@ -25,20 +26,25 @@ Button::Button()
 
 Button::~Button() = default;
 
+namespace {
+
+// Button's own design properties, after its base's, in the order they are
+// registered and applied.
+void ButtonProperties(Button& w, PropertyWalk walk)
+{
+    walk("Color", w.Color)("Flat", w.Flat)("Selectable", w.Selectable)("Down", w.Down)
+        ("UseDownFont", w.UseDownFont)("DownFont", w.DownFont)("SoundName", w.SoundName)
+        .Sound("OnSoundName", w.OnSoundName).Sound("DownSoundName", w.DownSoundName)
+        .Sound("UpSoundName", w.UpSoundName)
+        .EnumIndex("BevelStyle", w.BevelStyle, BevelStyles);
+}
+
+}  // namespace
+
 void Button::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Label::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Color", Color);
-    object.GetValue(prefix + "Flat", Flat);
-    object.GetValue(prefix + "Selectable", Selectable);
-    object.GetValue(prefix + "Down", Down);
-    object.GetValue(prefix + "UseDownFont", UseDownFont);
-    object.GetValue(prefix + "DownFont", DownFont);
-    object.GetValue(prefix + "SoundName", SoundName);
-    SoundProperty::Apply(object, prefix + "OnSoundName", OnSoundName);
-    SoundProperty::Apply(object, prefix + "DownSoundName", DownSoundName);
-    SoundProperty::Apply(object, prefix + "UpSoundName", UpSoundName);
-    object.GetEnumIndex(prefix + "BevelStyle", BevelStyle);
+    ButtonProperties(*this, {object, prefix, PropertyWalk::Apply});
     if (FitCaptionPadding < 0) {
         FitCaptionPadding = 0;
         Font.hAlign = TextStyle::AlignCenter;
@@ -49,17 +55,7 @@ void Button::ApplyProperties(YRObject& object, const std::string& prefix)
 void Button::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Label::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Color", Color));
-    object.AddProperty(Property(prefix + "Flat", Flat));
-    object.AddProperty(Property(prefix + "Selectable", Selectable));
-    object.AddProperty(Property(prefix + "Down", Down));
-    object.AddProperty(Property(prefix + "UseDownFont", UseDownFont));
-    object.AddProperty(Property(prefix + "DownFont", DownFont));
-    object.AddProperty(Property(prefix + "SoundName", SoundName));
-    object.AddProperty(SoundProperty::Make(prefix + "OnSoundName", OnSoundName));
-    object.AddProperty(SoundProperty::Make(prefix + "DownSoundName", DownSoundName));
-    object.AddProperty(SoundProperty::Make(prefix + "UpSoundName", UpSoundName));
-    object.AddProperty(Property(prefix + "BevelStyle", BevelStyles(BevelStyle)));
+    ButtonProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void Button::Paint()

@@ -5,6 +5,7 @@
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/soundproperty.h"
 #include "Vexo/ui/yrobject.h"
 
@@ -36,32 +37,31 @@ int CheckBox::GetTotalHeight() const
     return std::max(captionHeight_, Height);
 }
 
+namespace {
+
+// CheckBox's own design properties, after its base's, in the order they are
+// registered and applied.
+void CheckBoxProperties(CheckBox& w, PropertyWalk walk)
+{
+    walk("Caption", w.Caption)("Font", w.Font)("MarkColor", w.MarkColor)
+        ("Checked", w.Checked)("UseCheckedFont", w.UseCheckedFont)
+        ("CheckedFont", w.CheckedFont)("CaptionPadding", w.CaptionPadding)
+        .Sound("OnUncheckedSound", w.OnUncheckedSound)
+        .Sound("OnCheckedSound", w.OnCheckedSound);
+}
+
+}  // namespace
+
 void CheckBox::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Panel::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Caption", Caption);
-    object.GetValue(prefix + "Font", Font);
-    object.GetValue(prefix + "MarkColor", MarkColor);
-    object.GetValue(prefix + "Checked", Checked);
-    object.GetValue(prefix + "UseCheckedFont", UseCheckedFont);
-    object.GetValue(prefix + "CheckedFont", CheckedFont);
-    object.GetValue(prefix + "CaptionPadding", CaptionPadding);
-    SoundProperty::Apply(object, prefix + "OnCheckedSound", OnCheckedSound);
-    SoundProperty::Apply(object, prefix + "OnUncheckedSound", OnUncheckedSound);
+    CheckBoxProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void CheckBox::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Panel::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Caption", Caption));
-    object.AddProperty(Property(prefix + "Font", Font));
-    object.AddProperty(Property(prefix + "MarkColor", MarkColor));
-    object.AddProperty(Property(prefix + "Checked", Checked));
-    object.AddProperty(Property(prefix + "UseCheckedFont", UseCheckedFont));
-    object.AddProperty(Property(prefix + "CheckedFont", CheckedFont));
-    object.AddProperty(Property(prefix + "CaptionPadding", CaptionPadding));
-    object.AddProperty(SoundProperty::Make(prefix + "OnUncheckedSound", OnUncheckedSound));
-    object.AddProperty(SoundProperty::Make(prefix + "OnCheckedSound", OnCheckedSound));
+    CheckBoxProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 Control* CheckBox::HitTest(int x, int y)

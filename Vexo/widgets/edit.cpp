@@ -5,6 +5,7 @@
 #include "Vexo/ui/clipboard.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/soundproperty.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/yrobject.h"
@@ -782,23 +783,23 @@ void Edit::OnDoubleClick(int button, int x, int y)
 
 // ---- properties and helpers ---------------------------------------------
 
+// Edit's own design properties, after the panel's, in the order they are
+// registered and applied.
+void Edit::WalkOwnProperties(PropertyWalk walk)
+{
+    walk("Text", Text)("Font", Font)("AutoSize", AutoSize)("MaxLength", MaxLength)
+        ("InputType", InputType)("ShowHintWhenEmpty", ShowHintWhenEmpty)
+        ("ShowCaret", ShowCaret)("AllowPaste", AllowPaste)("CaretColor", CaretColor)
+        ("CaretBlinkTime", CaretBlinkTime)("PasswordChar", PasswordChar);
+    walk.Sound("BackKeyDownSound", BackKeyDownSound)
+        .Sound("BufferEndSound", BufferEndSound)
+        .Sound("KeyDownSound", KeyDownSound);
+}
+
 void Edit::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Text", Text);
-    object.GetValue(prefix + "Font", Font);
-    object.GetValue(prefix + "AutoSize", AutoSize);
-    object.GetValue(prefix + "MaxLength", MaxLength);
-    object.GetValue(prefix + "InputType", InputType);
-    object.GetValue(prefix + "ShowHintWhenEmpty", ShowHintWhenEmpty);
-    object.GetValue(prefix + "ShowCaret", ShowCaret);
-    object.GetValue(prefix + "AllowPaste", AllowPaste);
-    object.GetValue(prefix + "CaretColor", CaretColor);
-    object.GetValue(prefix + "CaretBlinkTime", CaretBlinkTime);
-    object.GetValue(prefix + "PasswordChar", PasswordChar);
-    SoundProperty::Apply(object, prefix + "BackKeyDownSound", BackKeyDownSound);
-    SoundProperty::Apply(object, prefix + "BufferEndSound", BufferEndSound);
-    SoundProperty::Apply(object, prefix + "KeyDownSound", KeyDownSound);
+    WalkOwnProperties({object, prefix, PropertyWalk::Apply});
     RebuildMask();
     RefreshBlinkInterval();
 }
@@ -806,20 +807,7 @@ void Edit::ApplyProperties(YRObject& object, const std::string& prefix)
 void Edit::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Text", Text));
-    object.AddProperty(Property(prefix + "Font", Font));
-    object.AddProperty(Property(prefix + "AutoSize", AutoSize));
-    object.AddProperty(Property(prefix + "MaxLength", MaxLength));
-    object.AddProperty(Property(prefix + "InputType", InputType));
-    object.AddProperty(Property(prefix + "ShowHintWhenEmpty", ShowHintWhenEmpty));
-    object.AddProperty(Property(prefix + "ShowCaret", ShowCaret));
-    object.AddProperty(Property(prefix + "AllowPaste", AllowPaste));
-    object.AddProperty(Property(prefix + "CaretColor", CaretColor));
-    object.AddProperty(Property(prefix + "CaretBlinkTime", CaretBlinkTime));
-    object.AddProperty(Property(prefix + "PasswordChar", PasswordChar));
-    object.AddProperty(SoundProperty::Make(prefix + "BackKeyDownSound", BackKeyDownSound));
-    object.AddProperty(SoundProperty::Make(prefix + "BufferEndSound", BufferEndSound));
-    object.AddProperty(SoundProperty::Make(prefix + "KeyDownSound", KeyDownSound));
+    WalkOwnProperties({object, prefix, PropertyWalk::Register});
 }
 
 void Edit::RefreshBlinkInterval()

@@ -8,6 +8,8 @@
 #include "Vexo/base/color.h"
 #include "Vexo/ui/textstyle.h"
 
+class PropertyWalk;
+
 // One line of editable text (layout type 11): a blinking caret while it has
 // the focus, selection with Shift and the cursor keys or by dragging, copy,
 // cut and paste through the process-wide Clipboard, an optional password
@@ -197,6 +199,7 @@ private:
     int TextPenY() const;
     void RebuildMask() { maskedText_ = MaskText(Text); }
     void RefreshBlinkInterval();
+    void WalkOwnProperties(PropertyWalk walk);
     // The clipboard menu for this edit, when allowed and installed.
     void AskClipboardMenu();
     void PlaySound(const std::string& sound);

@@ -3,6 +3,7 @@
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/propertyenum.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/wordwrap.h"
 #include "Vexo/ui/yrobject.h"
@@ -34,18 +35,25 @@ Label::Label() = default;
 
 Label::~Label() = default;
 
+namespace {
+
+// Label's own design properties, after the control's, in the order they are
+// registered and applied.
+void LabelProperties(Label& l, PropertyWalk walk)
+{
+    walk("Caption", l.Caption)("Font", l.Font)("AutoSize", l.AutoSize)
+        ("CaptionAutoWrap", l.CaptionAutoWrap)("CaptionAutoScale", l.CaptionAutoScale)
+        ("FitCaptionPadding", l.FitCaptionPadding)("FollowLabelName", l.FollowLabelName)
+        ("FollowPadding", l.FollowPadding);
+    walk.EnumIndex("TruncateType", l.TruncateType, TruncateTypes);
+}
+
+}  // namespace
+
 void Label::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Control::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Caption", Caption);
-    object.GetValue(prefix + "Font", Font);
-    object.GetValue(prefix + "AutoSize", AutoSize);
-    object.GetValue(prefix + "CaptionAutoWrap", CaptionAutoWrap);
-    object.GetValue(prefix + "CaptionAutoScale", CaptionAutoScale);
-    object.GetValue(prefix + "FitCaptionPadding", FitCaptionPadding);
-    object.GetValue(prefix + "FollowLabelName", FollowLabelName);
-    object.GetValue(prefix + "FollowPadding", FollowPadding);
-    object.GetEnumIndex(prefix + "TruncateType", TruncateType);
+    LabelProperties(*this, {object, prefix, PropertyWalk::Apply});
     laidSize_ = 0;
     relayout_ = true;
     designObject_ = &object;
@@ -55,15 +63,7 @@ void Label::ApplyProperties(YRObject& object, const std::string& prefix)
 void Label::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Control::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Caption", Caption));
-    object.AddProperty(Property(prefix + "Font", Font));
-    object.AddProperty(Property(prefix + "AutoSize", AutoSize));
-    object.AddProperty(Property(prefix + "CaptionAutoWrap", CaptionAutoWrap));
-    object.AddProperty(Property(prefix + "CaptionAutoScale", CaptionAutoScale));
-    object.AddProperty(Property(prefix + "FitCaptionPadding", FitCaptionPadding));
-    object.AddProperty(Property(prefix + "FollowLabelName", FollowLabelName));
-    object.AddProperty(Property(prefix + "FollowPadding", FollowPadding));
-    object.AddProperty(Property(prefix + "TruncateType", TruncateTypes(TruncateType)));
+    LabelProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void Label::Update()

@@ -6,6 +6,7 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/files/stringlist.h"
 #include "Vexo/ui/yrobject.h"
@@ -15,21 +16,6 @@ namespace {
 PropertyEnum ScrollTypes(int32_t index)
 {
     return PropertyEnum({"SCROLL_NONE", "SCROLL_VERTICAL", "SCROLL_HORIZONTAL", "SCROLL_BOTH"}, index);
-}
-
-StringList ToStringList(const std::vector<std::string>& lines)
-{
-    StringList list;
-    list.Lines() = lines;
-    return list;
-}
-
-bool ReadLines(YRObject& object, const std::string& name, std::vector<std::string>& lines)
-{
-    StringList list;
-    if (!object.GetValue(name, list)) return false;
-    lines = std::move(list.Lines());
-    return true;
 }
 
 ShapeRect Rect(int64_t left, int64_t top, int64_t right, int64_t bottom)
@@ -130,29 +116,38 @@ int ListBox::ContentHeight(bool withHeader) const
     return PixelMath::Clamp(height);
 }
 
+namespace {
+
+// ListBox's own design properties, after the panel's, in the order they are
+// registered and applied: those before "HeaderFont", then those after it.
+// A design without "HeaderFont" gives the header the list's font.
+void ListBoxPropertiesToFont(ListBox& w, PropertyWalk walk)
+{
+    walk.Lines("Items", w.Items);
+    walk("RowIndex", w.RowIndex)("ItemWidth", w.ItemWidth)("ItemHeight", w.ItemHeight)
+        ("HeaderHeight", w.HeaderHeight)("Font", w.Font);
+}
+
+void ListBoxPropertiesAfterFont(ListBox& w, PropertyWalk walk)
+{
+    walk("Selectable", w.Selectable)("AutoScroll", w.AutoScroll)
+        ("AutoItemHeight", w.AutoItemHeight)("AutoItemWidth", w.AutoItemWidth)
+        ("TextPadding", w.TextPadding)("FreezeColumns", w.FreezeColumns)
+        .Lines("Headers", w.Headers)("ShowHeader", w.ShowHeader)
+        ("HeaderColor", w.HeaderColor)("GridColor", w.GridColor)
+        ("HighlightColor", w.HighlightColor)("HotSpotColor", w.HotSpotColor)
+        .EnumIndex("ScrollType", w.ScrollType, ScrollTypes);
+}
+
+}  // namespace
+
 void ListBox::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    ReadLines(object, prefix + "Items", Items);
-    object.GetValue(prefix + "RowIndex", RowIndex);
-    object.GetValue(prefix + "ItemWidth", ItemWidth);
-    object.GetValue(prefix + "ItemHeight", ItemHeight);
-    object.GetValue(prefix + "HeaderHeight", HeaderHeight);
-    object.GetValue(prefix + "Font", Font);
+    PropertyWalk walk(object, prefix, PropertyWalk::Apply);
+    ListBoxPropertiesToFont(*this, walk);
     if (!object.GetValue(prefix + "HeaderFont", HeaderFont)) HeaderFont = Font;
-    object.GetValue(prefix + "Selectable", Selectable);
-    object.GetValue(prefix + "AutoScroll", AutoScroll);
-    object.GetValue(prefix + "AutoItemHeight", AutoItemHeight);
-    object.GetValue(prefix + "AutoItemWidth", AutoItemWidth);
-    object.GetValue(prefix + "TextPadding", TextPadding);
-    object.GetValue(prefix + "FreezeColumns", FreezeColumns);
-    ReadLines(object, prefix + "Headers", Headers);
-    object.GetValue(prefix + "ShowHeader", ShowHeader);
-    object.GetValue(prefix + "HeaderColor", HeaderColor);
-    object.GetValue(prefix + "GridColor", GridColor);
-    object.GetValue(prefix + "HighlightColor", HighlightColor);
-    object.GetValue(prefix + "HotSpotColor", HotSpotColor);
-    object.GetEnumIndex(prefix + "ScrollType", ScrollType);
+    ListBoxPropertiesAfterFont(*this, walk);
     vbar_->ApplyProperties(object, prefix + "VScrollBar.");
     hbar_->ApplyProperties(object, prefix + "HScrollBar.");
     ResetColumns();
@@ -161,26 +156,10 @@ void ListBox::ApplyProperties(YRObject& object, const std::string& prefix)
 void ListBox::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Items", ToStringList(Items)));
-    object.AddProperty(Property(prefix + "RowIndex", RowIndex));
-    object.AddProperty(Property(prefix + "ItemWidth", ItemWidth));
-    object.AddProperty(Property(prefix + "ItemHeight", ItemHeight));
-    object.AddProperty(Property(prefix + "HeaderHeight", HeaderHeight));
-    object.AddProperty(Property(prefix + "Font", Font));
-    object.AddProperty(Property(prefix + "HeaderFont", HeaderFont));
-    object.AddProperty(Property(prefix + "Selectable", Selectable));
-    object.AddProperty(Property(prefix + "AutoScroll", AutoScroll));
-    object.AddProperty(Property(prefix + "AutoItemHeight", AutoItemHeight));
-    object.AddProperty(Property(prefix + "AutoItemWidth", AutoItemWidth));
-    object.AddProperty(Property(prefix + "TextPadding", TextPadding));
-    object.AddProperty(Property(prefix + "FreezeColumns", FreezeColumns));
-    object.AddProperty(Property(prefix + "Headers", ToStringList(Headers)));
-    object.AddProperty(Property(prefix + "ShowHeader", ShowHeader));
-    object.AddProperty(Property(prefix + "HeaderColor", HeaderColor));
-    object.AddProperty(Property(prefix + "GridColor", GridColor));
-    object.AddProperty(Property(prefix + "HighlightColor", HighlightColor));
-    object.AddProperty(Property(prefix + "HotSpotColor", HotSpotColor));
-    object.AddProperty(Property(prefix + "ScrollType", ScrollTypes(ScrollType)));
+    PropertyWalk walk(object, prefix, PropertyWalk::Register);
+    ListBoxPropertiesToFont(*this, walk);
+    walk("HeaderFont", HeaderFont);
+    ListBoxPropertiesAfterFont(*this, walk);
     vbar_->RegisterProperties(object, prefix + "VScrollBar.");
     hbar_->RegisterProperties(object, prefix + "HScrollBar.");
 }

@@ -6,6 +6,7 @@
 #include "Vexo/base/clock.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/wordwrap.h"
@@ -77,31 +78,31 @@ void Marquee::WrapLines()
     WordWrap::WrapLines(Lines, *this);
 }
 
+namespace {
+
+// Marquee's own design properties, after its base's, in the order they are
+// registered and applied.
+void MarqueeProperties(Marquee& w, PropertyWalk walk)
+{
+    walk("Lines", w.Lines)("Font", w.Font)("LineHeight", w.LineHeight)
+        ("AutoLineHeight", w.AutoLineHeight)
+        .EnumIndex("MarqueeType", w.MarqueeType, MarqueeTypes)("Speed", w.Speed)
+        ("RepeatCount", w.RepeatCount)("AutoPause", w.AutoPause);
+}
+
+}  // namespace
+
 void Marquee::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     Control::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Lines", Lines);
-    object.GetValue(prefix + "Font", Font);
-    object.GetValue(prefix + "LineHeight", LineHeight);
-    object.GetValue(prefix + "AutoLineHeight", AutoLineHeight);
-    object.GetEnumIndex(prefix + "MarqueeType", MarqueeType);
-    object.GetValue(prefix + "Speed", Speed);
-    object.GetValue(prefix + "RepeatCount", RepeatCount);
-    object.GetValue(prefix + "AutoPause", AutoPause);
+    MarqueeProperties(*this, {object, prefix, PropertyWalk::Apply});
     Reset();
 }
 
 void Marquee::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     Control::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Lines", Lines));
-    object.AddProperty(Property(prefix + "Font", Font));
-    object.AddProperty(Property(prefix + "LineHeight", LineHeight));
-    object.AddProperty(Property(prefix + "AutoLineHeight", AutoLineHeight));
-    object.AddProperty(Property(prefix + "MarqueeType", MarqueeTypes(MarqueeType)));
-    object.AddProperty(Property(prefix + "Speed", Speed));
-    object.AddProperty(Property(prefix + "RepeatCount", RepeatCount));
-    object.AddProperty(Property(prefix + "AutoPause", AutoPause));
+    MarqueeProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void Marquee::Update()

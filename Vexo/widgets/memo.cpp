@@ -6,6 +6,7 @@
 #include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/ui/wordwrap.h"
 #include "Vexo/ui/yrobject.h"
@@ -42,15 +43,23 @@ int Memo::FirstVisibleLine() const
     return vbar_->Position / LineHeight;
 }
 
+namespace {
+
+// Memo's own design properties, after its base's, in the order they are
+// registered and applied.
+void MemoProperties(Memo& w, PropertyWalk walk)
+{
+    walk("Lines", w.Lines)("Font", w.Font)("LineHeight", w.LineHeight)
+        ("AutoLineHeight", w.AutoLineHeight)("AutoScroll", w.AutoScroll)
+        .EnumIndex("ScrollType", w.ScrollType, ScrollTypes);
+}
+
+}  // namespace
+
 void Memo::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Lines", Lines);
-    object.GetValue(prefix + "Font", Font);
-    object.GetValue(prefix + "LineHeight", LineHeight);
-    object.GetValue(prefix + "AutoLineHeight", AutoLineHeight);
-    object.GetValue(prefix + "AutoScroll", AutoScroll);
-    object.GetEnumIndex(prefix + "ScrollType", ScrollType);
+    MemoProperties(*this, {object, prefix, PropertyWalk::Apply});
     vbar_->ApplyProperties(object, prefix + "VScrollBar.");
     hbar_->ApplyProperties(object, prefix + "HScrollBar.");
     // A loaded memo is wrapped at once.
@@ -62,12 +71,7 @@ void Memo::ApplyProperties(YRObject& object, const std::string& prefix)
 void Memo::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Lines", Lines));
-    object.AddProperty(Property(prefix + "Font", Font));
-    object.AddProperty(Property(prefix + "LineHeight", LineHeight));
-    object.AddProperty(Property(prefix + "AutoLineHeight", AutoLineHeight));
-    object.AddProperty(Property(prefix + "AutoScroll", AutoScroll));
-    object.AddProperty(Property(prefix + "ScrollType", ScrollTypes(ScrollType)));
+    MemoProperties(*this, {object, prefix, PropertyWalk::Register});
     vbar_->RegisterProperties(object, prefix + "VScrollBar.");
     hbar_->RegisterProperties(object, prefix + "HScrollBar.");
 }

@@ -2,6 +2,7 @@
 
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/yrobject.h"
 
 PopupMenu::PopupMenu() = default;
@@ -30,26 +31,28 @@ bool PopupMenu::GetItemRect(int index, ShapeRect& rect) const
     return true;
 }
 
+namespace {
+
+// PopupMenu's own design properties, after its base's, in the order they are
+// registered and applied.
+void PopupMenuProperties(PopupMenu& w, PropertyWalk walk)
+{
+    walk("HighlightColor", w.HighlightColor)("Items", w.Items)("ItemIndex", w.ItemIndex)
+        ("ItemHeight", w.ItemHeight)("Font", w.Font)("AutoSize", w.AutoSize);
+}
+
+}  // namespace
+
 void PopupMenu::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "HighlightColor", HighlightColor);
-    object.GetValue(prefix + "Items", Items);
-    object.GetValue(prefix + "ItemIndex", ItemIndex);
-    object.GetValue(prefix + "ItemHeight", ItemHeight);
-    object.GetValue(prefix + "Font", Font);
-    object.GetValue(prefix + "AutoSize", AutoSize);
+    PopupMenuProperties(*this, {object, prefix, PropertyWalk::Apply});
 }
 
 void PopupMenu::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "HighlightColor", HighlightColor));
-    object.AddProperty(Property(prefix + "Items", Items));
-    object.AddProperty(Property(prefix + "ItemIndex", ItemIndex));
-    object.AddProperty(Property(prefix + "ItemHeight", ItemHeight));
-    object.AddProperty(Property(prefix + "Font", Font));
-    object.AddProperty(Property(prefix + "AutoSize", AutoSize));
+    PopupMenuProperties(*this, {object, prefix, PropertyWalk::Register});
 }
 
 void PopupMenu::Update()

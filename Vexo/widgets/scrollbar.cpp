@@ -4,6 +4,7 @@
 #include "Vexo/display/image.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/widgets/scrollbutton.h"
 #include "Vexo/ui/soundproperty.h"
@@ -46,16 +47,23 @@ int ScrollBar::MinimumThumbLength() const
     return IsHorizontal() ? 16 : 15;
 }
 
+namespace {
+
+// ScrollBar's own design properties, after its base's, in the order they are
+// registered and applied.
+void ScrollBarProperties(ScrollBar& w, PropertyWalk walk)
+{
+    walk("Position", w.Position)("Max", w.Max)("Min", w.Min)("PageSize", w.PageSize)
+        ("AutoDragSize", w.AutoDragSize).Sound("DraggedSoundName", w.DraggedSoundName)
+        .EnumIndex("Orientation", w.Orientation, Orientations);
+}
+
+}  // namespace
+
 void ScrollBar::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Position", Position);
-    object.GetValue(prefix + "Max", Max);
-    object.GetValue(prefix + "Min", Min);
-    object.GetValue(prefix + "PageSize", PageSize);
-    object.GetValue(prefix + "AutoDragSize", AutoDragSize);
-    object.GetEnumIndex(prefix + "Orientation", Orientation);
-    SoundProperty::Apply(object, prefix + "DraggedSoundName", DraggedSoundName);
+    ScrollBarProperties(*this, {object, prefix, PropertyWalk::Apply});
     minus_->ApplyProperties(object, prefix + "MinusButton.");
     plus_->ApplyProperties(object, prefix + "PlusButton.");
     dragBar_->ApplyProperties(object, prefix + "DragBar.");
@@ -64,13 +72,7 @@ void ScrollBar::ApplyProperties(YRObject& object, const std::string& prefix)
 void ScrollBar::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Position", Position));
-    object.AddProperty(Property(prefix + "Max", Max));
-    object.AddProperty(Property(prefix + "Min", Min));
-    object.AddProperty(Property(prefix + "PageSize", PageSize));
-    object.AddProperty(Property(prefix + "AutoDragSize", AutoDragSize));
-    object.AddProperty(SoundProperty::Make(prefix + "DraggedSoundName", DraggedSoundName));
-    object.AddProperty(Property(prefix + "Orientation", Orientations(Orientation)));
+    ScrollBarProperties(*this, {object, prefix, PropertyWalk::Register});
     minus_->RegisterProperties(object, prefix + "MinusButton.");
     plus_->RegisterProperties(object, prefix + "PlusButton.");
     dragBar_->RegisterProperties(object, prefix + "DragBar.");

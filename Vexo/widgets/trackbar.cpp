@@ -2,6 +2,7 @@
 
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/widgets/trackbartick.h"
 #include "Vexo/ui/yrobject.h"
@@ -25,25 +26,29 @@ TrackBar::~TrackBar()
     tick_->owner_ = nullptr;
 }
 
+namespace {
+
+// TrackBar's own design properties, after its base's, in the order they are
+// registered and applied.
+void TrackBarProperties(TrackBar& w, PropertyWalk walk)
+{
+    walk("Position", w.Position)("Max", w.Max)("Min", w.Min)("PageSize", w.PageSize)
+        .EnumIndex("Orientation", w.Orientation, Orientations);
+}
+
+}  // namespace
+
 void TrackBar::ApplyProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::ApplyProperties(object, prefix);
-    object.GetValue(prefix + "Position", Position);
-    object.GetValue(prefix + "Max", Max);
-    object.GetValue(prefix + "Min", Min);
-    object.GetValue(prefix + "PageSize", PageSize);
-    object.GetEnumIndex(prefix + "Orientation", Orientation);
+    TrackBarProperties(*this, {object, prefix, PropertyWalk::Apply});
     tick_->ApplyProperties(object, prefix + "Tick.");
 }
 
 void TrackBar::RegisterProperties(YRObject& object, const std::string& prefix)
 {
     BitPanel::RegisterProperties(object, prefix);
-    object.AddProperty(Property(prefix + "Position", Position));
-    object.AddProperty(Property(prefix + "Max", Max));
-    object.AddProperty(Property(prefix + "Min", Min));
-    object.AddProperty(Property(prefix + "PageSize", PageSize));
-    object.AddProperty(Property(prefix + "Orientation", Orientations(Orientation)));
+    TrackBarProperties(*this, {object, prefix, PropertyWalk::Register});
     tick_->RegisterProperties(object, prefix + "Tick.");
 }
 
