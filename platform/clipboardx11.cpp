@@ -1,8 +1,8 @@
 #include "platform/clipboardx11.h"
 
 #include "Vexo/base/clock.h"
-#include "Vexo/ui/localclipboard.h"
 #include "Vexo/base/textutil.h"
+#include "Vexo/ui/localclipboard.h"
 #include "platform/x11connection.h"
 
 #include <X11/Xatom.h>

@@ -6,16 +6,16 @@
 #include "Vexo/display/bytesink.h"
 #include "Vexo/display/bytesource.h"
 #include "Vexo/display/decodedpicture.h"
-#include "Vexo/files/filesystem.h"
 #include "Vexo/display/giffile.h"
-#include "Vexo/files/ifilesystem.h"
 #include "Vexo/display/jpegfile.h"
-#include "Vexo/files/path.h"
 #include "Vexo/display/pngfile.h"
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/display/shapetexture.h"
 #include "Vexo/display/texturecache.h"
 #include "Vexo/display/tgafile.h"
+#include "Vexo/files/filesystem.h"
+#include "Vexo/files/ifilesystem.h"
+#include "Vexo/files/path.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,8 +15,8 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
-#include "Vexo/display/privatefont.h"
 #include "Vexo/base/textutil.h"
+#include "Vexo/display/privatefont.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "surface pixels are packed as little-endian R, G, B, A");
 

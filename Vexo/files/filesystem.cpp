@@ -1,9 +1,9 @@
 #include "Vexo/files/filesystem.h"
 
 #include "Vexo/base/cslock.h"
+#include "Vexo/base/textutil.h"
 #include "Vexo/files/ifilesystem.h"
 #include "Vexo/files/path.h"
-#include "Vexo/base/textutil.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "Vexo/html/fontelement.h"
 
-#include "Vexo/html/htmldocument.h"
 #include "Vexo/display/pixelmath.h"
+#include "Vexo/html/htmldocument.h"
 
 FontElement::FontElement(HTMLDocument* document, std::string face, int32_t size, int32_t color, int32_t sizeMode)
     : HTMLElement(document), face_(std::move(face)), size_(size), color_(color), sizeMode_(sizeMode)

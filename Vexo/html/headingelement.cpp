@@ -1,8 +1,8 @@
 #include "Vexo/html/headingelement.h"
 
+#include "Vexo/display/pixelmath.h"
 #include "Vexo/html/fontelement.h"
 #include "Vexo/html/htmldocument.h"
-#include "Vexo/display/pixelmath.h"
 
 namespace {
 

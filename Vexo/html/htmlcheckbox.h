@@ -1,6 +1,6 @@
 #pragma once
-#include "Vexo/widgets/checkbox.h"
 #include "Vexo/html/htmlformcontrol.h"
+#include "Vexo/widgets/checkbox.h"
 
 class HTMLViewer;
 struct HTMLItem;

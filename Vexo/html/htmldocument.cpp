@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Vexo/base/textutil.h"
+#include "Vexo/display/pixelmath.h"
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/html/anchorelement.h"
 #include "Vexo/html/bodyelement.h"
 #include "Vexo/html/boldelement.h"
@@ -18,12 +21,9 @@
 #include "Vexo/html/listitemelement.h"
 #include "Vexo/html/pagefeedelement.h"
 #include "Vexo/html/paragraphelement.h"
-#include "Vexo/display/pixelmath.h"
 #include "Vexo/html/rootelement.h"
-#include "Vexo/display/shapedisplay.h"
 #include "Vexo/html/spanelement.h"
 #include "Vexo/html/textareaelement.h"
-#include "Vexo/base/textutil.h"
 #include "Vexo/html/titleelement.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "Vexo/ui/controlmanager.h"
+#include "Vexo/display/pixelmath.h"
 #include "Vexo/html/htmlcheckbox.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlitem.h"
 #include "Vexo/html/htmlsubmitbutton.h"
 #include "Vexo/html/htmltextarea.h"
 #include "Vexo/html/htmltextinput.h"
-#include "Vexo/display/pixelmath.h"
+#include "Vexo/ui/controlmanager.h"
 
 namespace {
 

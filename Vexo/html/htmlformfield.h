@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <string>
 
-#include "Vexo/ui/canvas.h"
-#include "Vexo/html/htmlviewer.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/display/shaperect.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/canvas.h"
 
 class Control;
 struct HTMLItem;

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "Vexo/widgets/bitbutton.h"
 #include "Vexo/html/htmlformcontrol.h"
+#include "Vexo/widgets/bitbutton.h"
 
 class HTMLViewer;
 struct HTMLItem;

@@ -1,6 +1,6 @@
 #pragma once
-#include "Vexo/widgets/edit.h"
 #include "Vexo/html/htmlformcontrol.h"
+#include "Vexo/widgets/edit.h"
 
 class HTMLViewer;
 struct HTMLItem;

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <atomic>
 
-#include "Vexo/ui/canvas.h"
-#include "Vexo/ui/glyph.h"
+#include "Vexo/display/image.h"
+#include "Vexo/display/pixelmath.h"
+#include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewerhscrollbar.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
-#include "Vexo/display/image.h"
-#include "Vexo/display/pixelmath.h"
+#include "Vexo/ui/canvas.h"
+#include "Vexo/ui/glyph.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
-#include "Vexo/display/texturecache.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/yrobject.h"
 
 namespace {

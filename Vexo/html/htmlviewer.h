@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/base/color.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/files/stringlist.h"
 #include "Vexo/ui/textstyle.h"
+#include "Vexo/widgets/bitpanel.h"
 
 class ChildScrollBar;
 class HTMLDocument;

@@ -1,7 +1,7 @@
 #include "Vexo/html/inputelement.h"
 
-#include "Vexo/html/htmldocument.h"
 #include "Vexo/display/pixelmath.h"
+#include "Vexo/html/htmldocument.h"
 
 std::unique_ptr<HTMLElement> InputElement::Clone() const
 {

@@ -1,7 +1,7 @@
 #include "Vexo/html/textareaelement.h"
 
-#include "Vexo/html/htmldocument.h"
 #include "Vexo/display/pixelmath.h"
+#include "Vexo/html/htmldocument.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "Vexo/markup/jsondocument.h"
 
+#include "Vexo/base/textutil.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
 #include "Vexo/markup/jsoncount.h"
 #include "Vexo/markup/markupnode.h"
-#include "Vexo/base/textutil.h"
 
 #include <algorithm>
 #if defined(__SSE2__)

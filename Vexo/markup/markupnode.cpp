@@ -1,8 +1,8 @@
 #include "Vexo/markup/markupnode.h"
 
+#include "Vexo/base/textutil.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
-#include "Vexo/base/textutil.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "Vexo/ui/control.h"
-#include "Vexo/ui/glyph.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/display/shapetexture.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/glyph.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "Vexo/ui/clipboard.h"
 
+#include "Vexo/base/textutil.h"
 #include "Vexo/display/bmpfile.h"
 #include "Vexo/display/bytesink.h"
 #include "Vexo/display/image.h"
 #include "Vexo/ui/localclipboard.h"
-#include "Vexo/base/textutil.h"
 
 #include <atomic>
 #include <cerrno>

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "Vexo/base/refcountable.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/controlhandlers.h"
-#include "Vexo/base/refcountable.h"
 
 class ControlManager;
 class YRObject;

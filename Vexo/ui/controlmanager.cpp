@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "Vexo/ui/keycodes.h"
-#include "Vexo/ui/control.h"
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/shapedisplay.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/widgetfactory.h"
 
 namespace {

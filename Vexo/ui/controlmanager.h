@@ -6,8 +6,8 @@
 
 #include "Vexo/base/color.h"
 #include "Vexo/base/cslock.h"
-#include "Vexo/ui/hinttimer.h"
 #include "Vexo/base/refcountable.h"
+#include "Vexo/ui/hinttimer.h"
 #include "Vexo/ui/keycodes.h"
 #include "Vexo/ui/textstyle.h"
 

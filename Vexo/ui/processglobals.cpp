@@ -1,9 +1,9 @@
 #include "Vexo/ui/processglobals.h"
 
-#include "Vexo/files/filesystem.h"
 #include "Vexo/display/texturecache.h"
-#include "Vexo/ui/uiclassregistry.h"
+#include "Vexo/files/filesystem.h"
 #include "Vexo/files/zipfilesystem.h"
+#include "Vexo/ui/uiclassregistry.h"
 
 #include <atomic>
 #include <cstdlib>

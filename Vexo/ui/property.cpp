@@ -11,8 +11,8 @@
 #include "Vexo/display/bytesink.h"
 #include "Vexo/display/bytesource.h"
 #include "Vexo/display/image.h"
-#include "Vexo/ui/layoutbinary.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/ui/layoutbinary.h"
 
 namespace {
 

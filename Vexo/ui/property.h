@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Vexo/base/color.h"
+#include "Vexo/files/stringlist.h"
 #include "Vexo/ui/glyph.h"
 #include "Vexo/ui/propertyenum.h"
-#include "Vexo/files/stringlist.h"
 #include "Vexo/ui/textstyle.h"
 
 class ByteSink;

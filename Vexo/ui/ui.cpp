@@ -1,18 +1,18 @@
 #include "Vexo/ui/ui.h"
 
-#include "Vexo/ui/control.h"
-#include "Vexo/ui/controlmanager.h"
+#include "Vexo/base/textutil.h"
+#include "Vexo/base/valuetext.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/messageboxui.h"
-#include "Vexo/base/textutil.h"
 #include "Vexo/ui/uiclassregistry.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/uisoundplayer.h"
 #include "Vexo/ui/yrobject.h"
-#include "Vexo/base/valuetext.h"
 #include "Vexo/ui/yrproject.h"
 
 #include <algorithm>

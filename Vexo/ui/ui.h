@@ -1,7 +1,7 @@
 #pragma once
+#include "Vexo/base/point.h"
 #include "Vexo/ui/controlhandlers.h"
 #include "Vexo/ui/messageboxrequest.h"
-#include "Vexo/base/point.h"
 #include "Vexo/ui/uilist.h"
 
 #include <cstdint>

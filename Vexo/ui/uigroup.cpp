@@ -1,9 +1,9 @@
 #include "Vexo/ui/uigroup.h"
 
+#include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
-#include "Vexo/base/valuetext.h"
 
 UIGroup::UIGroup(uint32_t behaviors, const std::string& name)
     : name_(name), behaviors_(behaviors), manager_(UIManager::GetCurrent())

@@ -1,9 +1,9 @@
 #include "Vexo/ui/uimanager.h"
 
+#include "Vexo/base/textutil.h"
+#include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/markup/markupnode.h"
-#include "Vexo/base/textutil.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uigroup.h"
 #include "Vexo/ui/uisoundplayer.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "Vexo/ui/control.h"
-#include "Vexo/files/stringlist.h"
 #include "Vexo/base/textutil.h"
+#include "Vexo/files/stringlist.h"
+#include "Vexo/ui/control.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <functional>
 
+#include "Vexo/base/valuetext.h"
 #include "Vexo/display/bytesink.h"
 #include "Vexo/display/bytesource.h"
 #include "Vexo/display/image.h"
-#include "Vexo/ui/layoutbinary.h"
-#include "Vexo/markup/markupnode.h"
 #include "Vexo/display/texturecache.h"
-#include "Vexo/base/valuetext.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/layoutbinary.h"
 #include "Vexo/ui/widgetfactory.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/ui/yrtypename.h"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "Vexo/base/refcountable.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/base/refcountable.h"
 
 class ByteSink;
 class ByteSource;

@@ -4,12 +4,12 @@
 
 #include "Vexo/display/bytesink.h"
 #include "Vexo/display/bytesource.h"
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
-#include "Vexo/ui/layoutbinary.h"
-#include "Vexo/markup/markupnode.h"
 #include "Vexo/files/path.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/layoutbinary.h"
 #include "Vexo/ui/yrtypename.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <map>
 
+#include "Vexo/base/valuetext.h"
+#include "Vexo/display/pixelmath.h"
+#include "Vexo/display/texturecache.h"
+#include "Vexo/files/path.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "Vexo/files/path.h"
-#include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/soundproperty.h"
-#include "Vexo/display/texturecache.h"
-#include "Vexo/base/valuetext.h"
 #include "Vexo/ui/yrobject.h"
 
 namespace {

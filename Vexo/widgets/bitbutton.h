@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "Vexo/widgets/button.h"
 #include "Vexo/ui/glyph.h"
+#include "Vexo/widgets/button.h"
 
 // A button whose face is one of four glyphs (layout type 1): Glyph,
 // EnterGlyph while hovered, DisableGlyph when disabled, DownGlyph while

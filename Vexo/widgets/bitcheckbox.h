@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "Vexo/widgets/checkbox.h"
 #include "Vexo/ui/glyph.h"
+#include "Vexo/widgets/checkbox.h"
 
 // A check box whose box and mark are glyphs (layout type 5); a glyph without
 // an image falls back to the plain check box's drawing.

@@ -3,8 +3,8 @@
 #include "Vexo/display/image.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/yrobject.h"
 
 namespace {

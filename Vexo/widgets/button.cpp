@@ -1,10 +1,10 @@
 #include "Vexo/widgets/button.h"
 
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/display/pixelmath.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/soundproperty.h"
 #include "Vexo/ui/yrobject.h"
 

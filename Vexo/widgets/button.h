@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Vexo/base/color.h"
-#include "Vexo/widgets/label.h"
 #include "Vexo/ui/textstyle.h"
+#include "Vexo/widgets/label.h"
 
 // A label with a filled, bevelled face and a pressed look (layout type 0).
 // A plain button is down while the left button is held on it; a Selectable

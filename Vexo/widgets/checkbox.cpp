@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/display/pixelmath.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/soundproperty.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Vexo/base/color.h"
-#include "Vexo/widgets/panel.h"
 #include "Vexo/ui/textstyle.h"
+#include "Vexo/widgets/panel.h"
 
 // A tick box with its caption to the right (layout type 4). The panel's own
 // rectangle (Width x Height) is the box; the caption, CaptionPadding pixels

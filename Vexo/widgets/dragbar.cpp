@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/pixelmath.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/scrollbar.h"
 
 DragBar::DragBar(ScrollBar* owner) : owner_(owner)

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "Vexo/base/textutil.h"
 #include "Vexo/ui/clipboard.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/soundproperty.h"
-#include "Vexo/base/textutil.h"
 #include "Vexo/ui/yrobject.h"
 
 namespace {

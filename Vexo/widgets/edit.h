@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/widgets/bitpanel.h"
-#include "Vexo/ui/carettimer.h"
 #include "Vexo/base/color.h"
+#include "Vexo/ui/carettimer.h"
 #include "Vexo/ui/textstyle.h"
+#include "Vexo/widgets/bitpanel.h"
 
 class PropertyWalk;
 

@@ -1,10 +1,10 @@
 #include "Vexo/widgets/label.h"
 
+#include "Vexo/base/textutil.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/propertyenum.h"
 #include "Vexo/ui/propertywalk.h"
-#include "Vexo/base/textutil.h"
 #include "Vexo/ui/wordwrap.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"

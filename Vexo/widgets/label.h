@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Vexo/ui/control.h"
 #include "Vexo/files/stringlist.h"
+#include "Vexo/ui/control.h"
 #include "Vexo/ui/textstyle.h"
 
 // A caption laid out in lines (layout type 10): optionally wrapped to the

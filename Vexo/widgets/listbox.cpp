@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "Vexo/display/pixelmath.h"
+#include "Vexo/files/stringlist.h"
+#include "Vexo/ui/property.h"
+#include "Vexo/ui/propertyenum.h"
+#include "Vexo/ui/propertywalk.h"
+#include "Vexo/ui/yrobject.h"
 #include "Vexo/widgets/listboxhscrollbar.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
-#include "Vexo/display/pixelmath.h"
-#include "Vexo/ui/property.h"
-#include "Vexo/ui/propertywalk.h"
-#include "Vexo/ui/propertyenum.h"
-#include "Vexo/files/stringlist.h"
-#include "Vexo/ui/yrobject.h"
 
 namespace {
 

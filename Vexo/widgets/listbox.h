@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/base/color.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/display/shaperect.h"
 #include "Vexo/ui/textstyle.h"
+#include "Vexo/widgets/bitpanel.h"
 
 class ListBoxHScrollBar;
 class ListBoxVScrollBar;

@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "Vexo/base/clock.h"
+#include "Vexo/base/textutil.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
-#include "Vexo/base/textutil.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/wordwrap.h"
 #include "Vexo/ui/yrobject.h"
 

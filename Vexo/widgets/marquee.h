@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Vexo/ui/control.h"
 #include "Vexo/files/stringlist.h"
+#include "Vexo/ui/control.h"
 #include "Vexo/ui/textstyle.h"
 
 // Animated text lines (layout type 16), in one of four ways:

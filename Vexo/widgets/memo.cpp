@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "Vexo/widgets/memohscrollbar.h"
-#include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/wordwrap.h"
 #include "Vexo/ui/yrobject.h"
+#include "Vexo/widgets/memohscrollbar.h"
+#include "Vexo/widgets/memovscrollbar.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <string>
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/display/shaperect.h"
 #include "Vexo/files/stringlist.h"
 #include "Vexo/ui/textstyle.h"
+#include "Vexo/widgets/bitpanel.h"
 
 class MemoHScrollBar;
 class MemoVScrollBar;

@@ -1,7 +1,7 @@
 #include "Vexo/widgets/memohscrollbar.h"
 
-#include "Vexo/widgets/memo.h"
 #include "Vexo/display/pixelmath.h"
+#include "Vexo/widgets/memo.h"
 
 MemoHScrollBar::MemoHScrollBar(Memo* owner) : ChildScrollBar(owner, HORIZONTAL) {}
 

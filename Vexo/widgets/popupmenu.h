@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <string>
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/base/color.h"
 #include "Vexo/display/shaperect.h"
 #include "Vexo/files/stringlist.h"
 #include "Vexo/ui/textstyle.h"
+#include "Vexo/widgets/bitpanel.h"
 
 // A panel that lists text items in rows (layout type 14). The row under the
 // pointer is highlighted; a click chooses it (ItemIndex, reported through

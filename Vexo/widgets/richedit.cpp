@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/widgets/richeditline.h"
 #include "Vexo/ui/yrobject.h"
+#include "Vexo/widgets/memovscrollbar.h"
+#include "Vexo/widgets/richeditline.h"
 
 namespace {
 

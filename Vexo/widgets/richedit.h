@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Vexo/base/color.h"
-#include "Vexo/widgets/memo.h"
 #include "Vexo/base/refcountable.h"
+#include "Vexo/widgets/memo.h"
 
 class RichEditLine;
 

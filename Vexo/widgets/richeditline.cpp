@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "Vexo/ui/clipboard.h"
-#include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/display/pixelmath.h"
-#include "Vexo/widgets/richedit.h"
 #include "Vexo/files/stringlist.h"
+#include "Vexo/ui/clipboard.h"
 #include "Vexo/ui/wordwrap.h"
+#include "Vexo/widgets/memovscrollbar.h"
+#include "Vexo/widgets/richedit.h"
 
 namespace {
 

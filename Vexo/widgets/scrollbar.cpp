@@ -1,14 +1,14 @@
 #include "Vexo/widgets/scrollbar.h"
 
-#include "Vexo/widgets/dragbar.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
-#include "Vexo/widgets/scrollbutton.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/soundproperty.h"
 #include "Vexo/ui/yrobject.h"
+#include "Vexo/widgets/dragbar.h"
+#include "Vexo/widgets/scrollbutton.h"
 
 namespace {
 

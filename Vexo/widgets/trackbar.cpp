@@ -2,10 +2,10 @@
 
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/propertyenum.h"
-#include "Vexo/widgets/trackbartick.h"
+#include "Vexo/ui/propertywalk.h"
 #include "Vexo/ui/yrobject.h"
+#include "Vexo/widgets/trackbartick.h"
 
 namespace {
 

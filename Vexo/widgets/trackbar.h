@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/base/refcountable.h"
+#include "Vexo/widgets/bitpanel.h"
 
 class TrackBarTick;
 

@@ -8,6 +8,8 @@
 #include "Vexo/ui/uimanager.h"
 #include "frametiming.h"
 #include "platform/headlessgl.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
@@ -15,9 +17,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/frame/rtcontext.h"
 
 #include <cstdlib>
 #include <unistd.h>

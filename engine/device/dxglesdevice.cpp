@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Vexo/display/glesdisplay.h"
 #include "engine/device/dxglesdepthsurface.h"
 #include "engine/device/dxglesindexbuffer.h"
 #include "engine/device/dxglessurface.h"
@@ -15,7 +16,6 @@
 #include "engine/device/dxglesvertexbuffer.h"
 #include "engine/device/glerrors.h"
 #include "engine/device/glextensions.h"
-#include "Vexo/display/glesdisplay.h"
 
 namespace {
 

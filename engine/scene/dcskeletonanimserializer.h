@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/scene/dcskeletonanimation.h"
 #include "engine/scene/dckeyedanimserializer.h"
+#include "engine/scene/dcskeletonanimation.h"
 
 // Reads and writes a skeleton animation file: root 0x2001 "1.1", one
 // animation chunk 0x2002 (duration, track count, track chunks 0x2003 each

@@ -12,16 +12,16 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/controlstate.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/panelexpander.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/appevents.h"
-#include "source/frame/controlstate.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,6 +10,12 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/frame/webviewdialogimp.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
@@ -17,12 +23,6 @@
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/imagecache.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/ui_scrollctrl.h"
-#include "source/frame/webviewdialogimp.h"
-#include "source/frame/appevents.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/frame/scalableviewui.h"
-#include "source/market/klinebar.h"
 #include "source/frame/childuislot.h"
+#include "source/frame/scalableviewui.h"
 #include "source/frame/screendrawing.h"
+#include "source/market/klinebar.h"
 
 #include <cstdint>
 #include <memory>

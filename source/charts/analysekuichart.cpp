@@ -9,10 +9,10 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
 #include "source/market/eventtagpreset.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

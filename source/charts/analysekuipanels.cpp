@@ -9,11 +9,11 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
 #include "source/frame/stringids.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <climits>

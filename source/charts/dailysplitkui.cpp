@@ -9,11 +9,11 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/market/markethelpers.h"
 #include "source/frame/controlstate.h"
+#include "source/frame/palette.h"
 #include "source/frame/panelexpander.h"
 #include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
+#include "source/market/markethelpers.h"
 
 #include <algorithm>
 

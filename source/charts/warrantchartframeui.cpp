@@ -8,12 +8,12 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "source/charts/warrantkchartui.h"
-#include "source/market/gamecenterquotes.h"
-#include "source/market/stringpreset.h"
-#include "source/realtime/warrantrealtimechartui.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/stringids.h"
+#include "source/market/gamecenterquotes.h"
+#include "source/market/stringpreset.h"
+#include "source/realtime/warrantrealtimechartui.h"
 
 #include <algorithm>
 #include <cstdio>

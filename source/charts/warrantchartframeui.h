@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/market/gamecenter.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/market/gamecenter.h"
 
 #include <memory>
 #include <string>

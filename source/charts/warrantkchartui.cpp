@@ -7,10 +7,10 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/checkbox.h"
+#include "source/frame/appevents.h"
+#include "source/frame/panelexpander.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
-#include "source/frame/panelexpander.h"
-#include "source/frame/appevents.h"
 
 #include <cctype>
 

@@ -13,11 +13,11 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/dialogs/dragrows.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/ui_scrollctrl.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
 #include "source/dialogs/editgroupui.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
 #include "source/frame/pageoperations.h"
+#include "source/market/gamecenter.h"
 
 #include <ctime>
 #include <memory>

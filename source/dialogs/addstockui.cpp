@@ -11,12 +11,12 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dialoghelpers.h"
-#include "source/market/stockpreset.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
-#include "source/frame/ui_scrollctrl.h"
 #include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/market/stockpreset.h"
+#include "source/market/stringpreset.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/customui.h"
 #include "source/frame/pageoperations.h"
+#include "source/market/gamecenter.h"
 
 #include <memory>
 #include <string>

@@ -6,10 +6,10 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/stringids.h"
+#include "source/market/stringpreset.h"
 
 BgUI::BgUI() : CustomUI("BgUI") {}
 

@@ -4,9 +4,9 @@
 #include "Vexo/widgets/edit.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/dialogs/passwordrules.h"
-#include "source/market/gamecenter.h"
-#include "source/frame/userprofile.h"
 #include "source/frame/stringids.h"
+#include "source/frame/userprofile.h"
+#include "source/market/gamecenter.h"
 
 namespace {
 

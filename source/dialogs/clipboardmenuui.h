@@ -1,8 +1,8 @@
 #pragma once
-#include "source/frame/clipboardmenuscreen.h"
-#include "source/frame/customui.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/ui/control.h"
+#include "source/frame/clipboardmenuscreen.h"
+#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

@@ -1,17 +1,17 @@
 #pragma once
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlhandlers.h"
-#include "Vexo/ui/ui.h"
-#include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/messageboxrequest.h"
+#include "Vexo/ui/ui.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
-#include "source/frame/stringids.h"
-#include "source/market/gamecenter.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/appevents.h"
 #include "source/frame/customui.h"
 #include "source/frame/customuimanager.h"
+#include "source/frame/stringids.h"
+#include "source/market/gamecenter.h"
+#include "source/market/stringpreset.h"
 
 #include <string>
 

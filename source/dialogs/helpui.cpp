@@ -5,8 +5,8 @@
 #include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
-#include "source/frame/stringids.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 
 namespace {
 

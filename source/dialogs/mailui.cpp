@@ -6,11 +6,11 @@
 #include "Vexo/widgets/richedit.h"
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/dialoghelpers.h"
-#include "source/market/formattext.h"
-#include "source/market/gamecenter.h"
-#include "source/frame/stringids.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
+#include "source/market/formattext.h"
+#include "source/market/gamecenter.h"
 
 namespace {
 

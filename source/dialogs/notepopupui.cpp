@@ -4,9 +4,9 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
-#include "source/net/schoolstomp.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/userprofile.h"
+#include "source/net/schoolstomp.h"
 
 #include <algorithm>
 #include <string>

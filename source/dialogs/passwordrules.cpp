@@ -1,7 +1,7 @@
 #include "source/dialogs/passwordrules.h"
 
-#include "source/market/markethelpers.h"
 #include "source/frame/stringids.h"
+#include "source/market/markethelpers.h"
 
 namespace {
 

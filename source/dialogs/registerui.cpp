@@ -6,10 +6,10 @@
 #include "source/dialogs/dialoghelpers.h"
 #include "source/dialogs/passwordrules.h"
 #include "source/dialogs/verifyui.h"
-#include "source/market/gamecenter.h"
-#include "source/market/markethelpers.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/stringids.h"
+#include "source/market/gamecenter.h"
+#include "source/market/markethelpers.h"
 
 namespace {
 

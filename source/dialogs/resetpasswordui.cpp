@@ -4,9 +4,9 @@
 #include "Vexo/widgets/edit.h"
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/dialoghelpers.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/stringids.h"
+#include "source/market/gamecenter.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/searchdropdown.h"
-#include "source/market/stockmatch.h"
-#include "source/market/stockpreset.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/userprofile.h"
+#include "source/market/stockmatch.h"
+#include "source/market/stockpreset.h"
 
 #include <algorithm>
 #include <cstdint>

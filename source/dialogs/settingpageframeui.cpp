@@ -9,11 +9,11 @@
 #include "source/dialogs/helpui.h"
 #include "source/dialogs/settingmailui.h"
 #include "source/dialogs/settingui.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/cmessageboxui.h"
-#include "source/frame/webviewdialogimp.h"
 #include "source/frame/stringids.h"
+#include "source/frame/webviewdialogimp.h"
+#include "source/market/gamecenter.h"
 
 #include <cstdio>
 

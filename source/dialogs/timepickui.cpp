@@ -8,9 +8,9 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/screendrawing.h"
 #include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,6 +1,6 @@
 #pragma once
-#include "source/market/klinebar.h"
 #include "source/frame/customui.h"
+#include "source/market/klinebar.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/dialogs/registerui.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/stringids.h"
+#include "source/market/gamecenter.h"
 
 namespace {
 

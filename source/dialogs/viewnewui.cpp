@@ -2,8 +2,8 @@
 
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/uievent.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/edit.h"
@@ -12,8 +12,8 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/viewblockhost.h"
-#include "source/market/stockmatch.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/stockmatch.h"
 
 #include <algorithm>
 

@@ -22,10 +22,10 @@
 #include "source/flow/analysechipsuidraw.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
 #include "source/frame/panelexpander.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "source/market/gamecenter.h"
-#include "source/market/klinebar.h"
+#include "source/frame/appevents.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
-#include "source/frame/appevents.h"
+#include "source/market/gamecenter.h"
+#include "source/market/klinebar.h"
 
 #include <cstdint>
 #include <memory>

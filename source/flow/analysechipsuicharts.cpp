@@ -9,12 +9,12 @@
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
 #include "source/flow/analysechipsuidraw.h"
-#include "source/market/formattext.h"
-#include "source/market/markethelpers.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/palette.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/palette.h"
+#include "source/market/formattext.h"
+#include "source/market/markethelpers.h"
 
 #include <algorithm>
 #include <cmath>

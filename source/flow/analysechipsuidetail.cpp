@@ -11,13 +11,13 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/flow/analysechipsuidraw.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/formattext.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdint>

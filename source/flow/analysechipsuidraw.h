@@ -8,9 +8,9 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/palette.h"
 #include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/palette.h"
 
 #include <cmath>
 #include <cstddef>

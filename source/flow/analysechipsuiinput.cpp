@@ -13,10 +13,10 @@
 #include "source/dialogs/timepickui.h"
 #include "source/dialogs/warningui.h"
 #include "source/flow/analysechipsuidraw.h"
+#include "source/frame/palette.h"
+#include "source/frame/panelexpander.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/panelexpander.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,15 +11,15 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/flow/analysechipsuidraw.h"
 #include "source/flow/flowdatekey.h"
+#include "source/frame/palette.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/stringids.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,9 +9,9 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/flow/analysechipsuidraw.h"
-#include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
 #include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/market/stringpreset.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,17 +9,17 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/screendrawing.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdint>

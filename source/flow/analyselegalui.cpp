@@ -4,13 +4,13 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/layoutfitting.h"
-#include "source/frame/screendrawing.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdint>

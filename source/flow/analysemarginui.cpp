@@ -4,13 +4,13 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/screendrawing.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,6 +10,13 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/flow/flowcursor.h"
+#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
@@ -18,13 +25,6 @@
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/panelexpander.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/screendrawing.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/palette.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <climits>

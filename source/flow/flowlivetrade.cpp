@@ -1,8 +1,8 @@
 #include "source/flow/flowlivetrade.h"
 
+#include "source/lists/viewpageframeui.h"
 #include "source/market/markethelpers.h"
 #include "source/net/brisvanestock.h"
-#include "source/lists/viewpageframeui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "source/flow/flowpages.h"
 
 #include "source/flow/analysebrokerui.h"
-#include "source/flow/analysefluidui.h"
 #include "source/flow/analysechipsui.h"
+#include "source/flow/analysefluidui.h"
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"

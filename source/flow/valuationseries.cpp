@@ -1,9 +1,9 @@
 #include "source/flow/valuationseries.h"
 
 #include "Vexo/base/valuetext.h"
+#include "source/frame/stringids.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,13 +14,13 @@
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/mainframehost.h"
+#include "source/frame/palette.h"
+#include "source/frame/resultcodes.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/tabletexts.h"
 #include "source/frame/ui_fadectrl.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/ui_slidectrl.h"
-#include "source/frame/palette.h"
-#include "source/frame/resultcodes.h"
 
 #include <algorithm>
 #include <cmath>

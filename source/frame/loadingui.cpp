@@ -4,10 +4,10 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/tabletexts.h"
 #include "source/frame/ui_fadectrl.h"
-#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

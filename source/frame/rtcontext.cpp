@@ -2,12 +2,8 @@
 
 #include <functional>
 
-#include "Vexo/ui/clipboard.h"
-#include "Vexo/base/cslock.h"
 #include "Vexo/base/clock.h"
-#include "Vexo/ui/control.h"
-#include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/edit.h"
+#include "Vexo/base/cslock.h"
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/glestextatlas.h"
@@ -17,8 +13,12 @@
 #include "Vexo/display/shapefontwin32ex.h"
 #include "Vexo/display/texturecache.h"
 #include "Vexo/markup/nodearena.h"
+#include "Vexo/ui/clipboard.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
+#include "Vexo/widgets/edit.h"
 #include "platform/gameform.h"
 #include "platform/heaprelease.h"
 #include "source/frame/clipboardmenuscreen.h"

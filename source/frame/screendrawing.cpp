@@ -5,12 +5,12 @@
 #include "Vexo/display/glestexture.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/shapedisplay.h"
-#include "Vexo/ui/control.h"
 #include "Vexo/ui/canvas.h"
+#include "Vexo/ui/control.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitpanel.h"
-#include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
 #include "source/frame/layoutfitting.h"
 
 #include <GLES/gl.h>

@@ -1,7 +1,7 @@
 #pragma once
+#include "source/frame/customui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

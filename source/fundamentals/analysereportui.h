@@ -1,8 +1,8 @@
 #pragma once
 #include "Vexo/base/color.h"
 #include "Vexo/display/shaperect.h"
-#include "source/fundamentals/reportrow.h"
 #include "source/frame/customui.h"
+#include "source/fundamentals/reportrow.h"
 
 #include <array>
 #include <memory>

@@ -8,11 +8,11 @@
 #include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 #include "source/fundamentals/reportchartpen.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/palette.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/stringids.h"
 
 #include <cstdio>
 #include <map>

@@ -2,16 +2,16 @@
 // of the report page.
 #include "source/fundamentals/analysereportui.h"
 
+#include "Vexo/base/timeutil.h"
+#include "Vexo/base/valuetext.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/palette.h"
-#include "Vexo/base/timeutil.h"
-#include "Vexo/base/valuetext.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,17 +11,17 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/controlstate.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/rtcontext.h"
 #include "source/fundamentals/holdingrequests.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/controlstate.h"
-#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
-#include "source/frame/stringids.h"
 
 #include <cmath>
 #include <cstdio>

@@ -10,14 +10,14 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/cmessageboxui.h"
 #include "source/frame/flowcaption.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/cmessageboxui.h"
-#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,20 +3,20 @@
 // the three summaries.
 #include "source/fundamentals/analyseshareholderui.h"
 
-#include "Vexo/base/valuetext.h"
 #include "Vexo/base/timeutil.h"
+#include "Vexo/base/valuetext.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "source/fundamentals/fundamentalspages.h"
 
+#include "source/frame/pagefactory.h"
 #include "source/fundamentals/analysecalendarui.h"
 #include "source/fundamentals/analysereportui.h"
 #include "source/fundamentals/analyseshareholderui.h"
 #include "source/fundamentals/analysesupervisorui.h"
-#include "source/frame/pagefactory.h"
 #include "source/lists/viewpageframeui.h"
 
 void RegisterFundamentalsPages()

@@ -8,13 +8,13 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/frame/palette.h"
 #include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/ui_scrollctrl.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdio>

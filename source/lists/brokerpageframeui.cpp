@@ -9,6 +9,8 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/stringids.h"
+#include "source/frame/userprofile.h"
 #include "source/lists/brokerstockui.h"
 #include "source/lists/rowstamp.h"
 #include "source/market/brokerpreset.h"
@@ -16,8 +18,6 @@
 #include "source/market/gamecenterbroker.h"
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/userprofile.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdint>

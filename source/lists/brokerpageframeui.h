@@ -1,9 +1,9 @@
 #pragma once
 #include "Vexo/widgets/button.h"
-#include "source/lists/brokersearchui.h"
-#include "source/market/gamecenterbroker.h"
 #include "source/frame/childuislot.h"
+#include "source/lists/brokersearchui.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/market/gamecenterbroker.h"
 
 #include <cstdint>
 #include <memory>

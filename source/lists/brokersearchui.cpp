@@ -1,7 +1,7 @@
 #include "source/lists/brokersearchui.h"
 
-#include "Vexo/ui/messageboxrequest.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/messageboxrequest.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
@@ -10,12 +10,12 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/searchdropdown.h"
+#include "source/frame/stringids.h"
+#include "source/frame/userprofile.h"
 #include "source/lists/rowstamp.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/userprofile.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstdint>

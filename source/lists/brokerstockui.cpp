@@ -7,17 +7,17 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 #include "source/frame/resultcodes.h"
 #include "source/frame/stringids.h"
-#include "source/lists/sortarrow.h"
 #include "source/lists/rowstamp.h"
+#include "source/lists/sortarrow.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/appevents.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,12 +5,12 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/pagejumps.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/presetrefresh.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/pagejumps.h"
 
 #include <cstdio>
 

@@ -11,14 +11,14 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
-#include "source/frame/appevents.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,10 +6,10 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
-#include "source/lists/customviewstockui.h"
-#include "source/market/stockinfo.h"
 #include "source/frame/pagejumps.h"
 #include "source/frame/screendrawing.h"
+#include "source/lists/customviewstockui.h"
+#include "source/market/stockinfo.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/lists/filterui.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
+#include "source/lists/filterui.h"
 #include "source/lists/viewpageframeui.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
-#include "source/lists/groupeditui.h"
-#include "source/lists/stocksigninfoui.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
+#include "source/lists/groupeditui.h"
+#include "source/lists/stocksigninfoui.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/market/gamecenter.h"
 
 #include <memory>
 #include <string>

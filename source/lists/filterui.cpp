@@ -7,10 +7,10 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
 #include "source/market/stockinfo.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cstdio>

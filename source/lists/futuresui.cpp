@@ -6,15 +6,15 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 #include "source/lists/sortarrow.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

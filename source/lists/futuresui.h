@@ -1,6 +1,6 @@
 #pragma once
-#include "source/lists/futurequote.h"
 #include "source/frame/customui.h"
+#include "source/lists/futurequote.h"
 
 #include <memory>
 #include <string>

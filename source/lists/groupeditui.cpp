@@ -3,6 +3,7 @@
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/messageboxrequest.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
@@ -13,15 +14,14 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addgroupui.h"
 #include "source/dialogs/dragrows.h"
+#include "source/frame/customuimanager.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/lists/stocksearch.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/customuimanager.h"
-#include "Vexo/ui/messageboxrequest.h"
-#include "source/frame/ui_scrollctrl.h"
 
 #include <algorithm>
 #include <cstdio>

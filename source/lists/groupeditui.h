@@ -1,8 +1,8 @@
 #pragma once
 #include "source/dialogs/editgroupui.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
+#include "source/market/gamecenter.h"
 
 #include <memory>
 #include <string>

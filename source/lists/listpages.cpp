@@ -1,16 +1,16 @@
 #include "source/lists/listpages.h"
 
+#include "source/frame/pagefactory.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/choicestockframeui.h"
 #include "source/lists/contributionui.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewbrowseui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantflowrankingui.h"
 #include "source/lists/warrantlistui.h"
-#include "source/frame/pagefactory.h"
-#include "source/lists/viewpageframeui.h"
 
 void RegisterListPages()
 {

@@ -6,14 +6,14 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
 #include "source/frame/stringids.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <cstdio>
 #include <string>

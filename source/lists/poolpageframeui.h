@@ -1,7 +1,7 @@
 #pragma once
-#include "source/lists/filterui.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
+#include "source/lists/filterui.h"
 #include "source/lists/viewpageframeui.h"
 
 #include <memory>

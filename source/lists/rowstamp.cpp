@@ -3,8 +3,8 @@
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
-#include "source/frame/screendrawing.h"
 #include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,11 +9,11 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/screendrawing.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/presetdb.h"
 #include "source/market/stocksignpreset.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/screendrawing.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,6 +11,12 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/lists/rowstamp.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -22,12 +28,6 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/frame/appevents.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/palette.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 #include "source/lists/futurequote.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
-#include "source/lists/viewpageframeui.h"
 
 #include <memory>
 #include <string>

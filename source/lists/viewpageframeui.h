@@ -1,8 +1,8 @@
 #pragma once
-#include "source/net/kbar.h"
-#include "source/net/brisvanestockstomp.h"
 #include "source/frame/customui.h"
 #include "source/frame/pageoperations.h"
+#include "source/net/brisvanestockstomp.h"
+#include "source/net/kbar.h"
 
 #include <cstdint>
 #include <memory>

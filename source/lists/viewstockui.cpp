@@ -7,16 +7,16 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/dragrows.h"
+#include "source/frame/appevents.h"
+#include "source/frame/layoutfitting.h"
 #include "source/frame/resultcodes.h"
 #include "source/lists/sortarrow.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/layoutfitting.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 // The signal list's row: what it shows beside the quote.
 #include "source/lists/viewstockui.h"
 
+#include "source/frame/palette.h"
+#include "source/frame/stringids.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/palette.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/palette.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

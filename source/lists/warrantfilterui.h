@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/display/shaperect.h"
-#include "source/lists/warrantlistui.h"
 #include "source/frame/customui.h"
+#include "source/lists/warrantlistui.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 #include "Vexo/base/color.h"
 #include "Vexo/base/refcountable.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/customui.h"
+#include "source/market/gamecenter.h"
 
 #include <cstdint>
 #include <memory>

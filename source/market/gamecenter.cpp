@@ -5,12 +5,12 @@
 #include "Vexo/ui/uievent.h"
 #include "platform/appnotificationimp.h"
 #include "platform/internetstateimp.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/gamecenterstate.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
-#include "source/frame/appconfig.h"
-#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,10 +1,10 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/net/gcarray.h"
-#include "source/market/memberinfo.h"
 #include "source/frame/appevents.h"
 #include "source/frame/resultcodes.h"
 #include "source/frame/stringids.h"
+#include "source/market/memberinfo.h"
+#include "source/net/gcarray.h"
 
 #include <atomic>
 #include <cstdint>
@@ -677,8 +677,8 @@ private:
 };
 
 // The data-centre records nested above (company, market-wide and broker data).
+#include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
-#include "source/market/gamecenterbroker.h"
 // The candle, quote-detail and warrant records nested above.
 #include "source/market/gamecenterquotes.h"

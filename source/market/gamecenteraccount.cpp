@@ -3,16 +3,16 @@
 // device binding.
 #include "source/market/gamecenter.h"
 
-#include "Vexo/markup/markupnode.h"
 #include "Vexo/base/valuetext.h"
+#include "Vexo/markup/markupnode.h"
 #include "platform/appnotification.h"
 #include "platform/serverenvironment.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenterstate.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
-#include "source/frame/appconfig.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/net/httprequest.h"
 #include "source/frame/appconfig.h"
+#include "source/net/httprequest.h"
 
 #include <cstdio>
 

@@ -7,11 +7,11 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "source/frame/appconfig.h"
 #include "source/market/datarow.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/httprequest.h"
-#include "source/frame/appconfig.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/market/datarow.h"
 #include "source/frame/stringids.h"
+#include "source/market/datarow.h"
 #include "source/market/stringpreset.h"
 
 #include <cstdio>

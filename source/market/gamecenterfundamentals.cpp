@@ -5,9 +5,9 @@
 #include "source/market/gamecenter.h"
 
 #include "Vexo/markup/markupnode.h"
-#include "source/net/httprequest.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/httprequest.h"
 
 #include <cstdio>
 #include <utility>

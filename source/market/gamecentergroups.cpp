@@ -5,8 +5,8 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/net/httprequest.h"
 #include "source/frame/appconfig.h"
+#include "source/net/httprequest.h"
 
 #include <algorithm>
 

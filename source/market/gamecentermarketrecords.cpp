@@ -5,8 +5,8 @@
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/market/datarow.h"
 #include "source/frame/stringids.h"
+#include "source/market/datarow.h"
 #include "source/market/stringpreset.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/market/datarow.h"
 #include "source/frame/stringids.h"
+#include "source/market/datarow.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
 

@@ -8,13 +8,13 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "source/market/stockpreset.h"
+#include "source/frame/appconfig.h"
 #include "source/frame/stringids.h"
+#include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/httprequest.h"
-#include "source/frame/appconfig.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
-#include "source/net/httprequest.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/httprequest.h"
 
 GameCenter::TopLegalData GameCenter::GetTopLegalData() const
 {

@@ -6,12 +6,12 @@
 
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
+#include "source/frame/appconfig.h"
 #include "source/market/datarow.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
-#include "source/frame/appconfig.h"
 
 #include <cstdio>
 

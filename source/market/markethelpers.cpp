@@ -3,10 +3,10 @@
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/files/stringsplitter.h"
-#include "source/frame/stringids.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/palette.h"
+#include "source/frame/stringids.h"
+#include "source/market/stringpreset.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 #include "Vexo/base/utf8cut.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
-#include "source/market/presetcell.h"
 #include "source/frame/atomicfile.h"
+#include "source/market/presetcell.h"
 
 #include <limits>
 

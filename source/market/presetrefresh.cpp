@@ -6,7 +6,12 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
+#include "source/frame/userprofile.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -15,11 +20,6 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
-#include "source/frame/appconfig.h"
-#include "source/frame/mainthreadqueue.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/userprofile.h"
-#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/net/gcarray.h"
 #include "source/frame/stringids.h"
+#include "source/net/gcarray.h"
 
 #include <ctime>
 #include <string>

@@ -2,15 +2,15 @@
 
 #include "Vexo/base/color.h"
 #include "Vexo/base/timeutil.h"
+#include "source/frame/stringids.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
-#include "source/net/kbar.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/net/kbar.h"
 #include "source/net/matchrow.h"
 
 #include <cmath>

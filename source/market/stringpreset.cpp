@@ -1,9 +1,9 @@
 #include "source/market/stringpreset.h"
 
 #include "Vexo/markup/markupnode.h"
+#include "source/frame/stringids.h"
 #include "source/frame/tabletexts.h"
 #include "source/market/presetdb.h"
-#include "source/frame/stringids.h"
 
 void StringPreset::Serialize(MarkupNode& node, bool write)
 {

@@ -1,12 +1,12 @@
 #include "source/net/brisvanefuturestomp.h"
 
-#include "source/net/feedbroadcast.h"
-#include "source/net/feedtexts.h"
-#include "source/net/subscribedfuture.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
 #include "source/frame/instanceslot.h"
 #include "source/frame/stringids.h"
+#include "source/net/feedbroadcast.h"
+#include "source/net/feedtexts.h"
+#include "source/net/subscribedfuture.h"
 
 namespace {
 

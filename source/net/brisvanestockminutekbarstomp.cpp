@@ -2,11 +2,11 @@
 
 #include "Vexo/base/valuetext.h"
 #include "Vexo/files/stringsplitter.h"
-#include "source/net/brisvanekbars.h"
-#include "source/net/feedbroadcast.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
 #include "source/frame/instanceslot.h"
+#include "source/net/brisvanekbars.h"
+#include "source/net/feedbroadcast.h"
 
 namespace {
 

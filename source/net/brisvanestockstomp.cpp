@@ -1,13 +1,13 @@
 #include "source/net/brisvanestockstomp.h"
 
 #include "Vexo/base/valuetext.h"
-#include "source/net/brisvanestock.h"
-#include "source/net/feedbroadcast.h"
-#include "source/net/feedtexts.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/appevents.h"
 #include "source/frame/instanceslot.h"
 #include "source/frame/stringids.h"
+#include "source/net/brisvanestock.h"
+#include "source/net/feedbroadcast.h"
+#include "source/net/feedtexts.h"
 
 #include <map>
 #include <set>

@@ -7,8 +7,8 @@
 #include "platform/userdirs.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/atomicfile.h"
-#include "source/net/httpconnection.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/httpconnection.h"
 
 #include <cstdio>
 #include <mutex>

@@ -2,12 +2,12 @@
 
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
-#include "Vexo/markup/jsondocument.h"
 #include "Vexo/files/path.h"
+#include "Vexo/markup/jsondocument.h"
 #include "platform/userdirs.h"
 #include "source/frame/atomicfile.h"
-#include "source/net/imagecache.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/imagecache.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 #include "source/net/httprequesttask.h"
 
+#include "Vexo/display/image.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
-#include "Vexo/display/image.h"
 #include "platform/httpexchange.h"
-#include "source/net/httpconnectionimp.h"
 #include "source/net/httpconnection.h"
+#include "source/net/httpconnectionimp.h"
 #include "source/net/httprequest.h"
 
 #include <algorithm>

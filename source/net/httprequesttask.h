@@ -1,6 +1,6 @@
 #pragma once
-#include "Vexo/base/refcountable.h"
 #include "Vexo/base/asynctask.h"
+#include "Vexo/base/refcountable.h"
 
 #include <cstdint>
 #include <string>

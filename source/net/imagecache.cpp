@@ -1,13 +1,13 @@
 #include "source/net/imagecache.h"
 
-#include "Vexo/files/filesystem.h"
-#include "Vexo/files/ifilesystem.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/files/filesystem.h"
+#include "Vexo/files/ifilesystem.h"
 #include "Vexo/ui/uievent.h"
 #include "source/frame/atomicfile.h"
-#include "source/net/httpconnection.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/httpconnection.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "source/net/kezfivepricestompclient.h"
 
+#include "source/frame/stringids.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/feedtexts.h"
 #include "source/net/subscribedfiveprice.h"
-#include "source/frame/stringids.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "Vexo/base/asynctask.h"
 #include "Vexo/files/stringsplitter.h"
+#include "source/frame/appevents.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/stompframe.h"
 #include "source/net/subscription.h"
-#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,10 +8,10 @@
 #include "Vexo/ui/uievent.h"
 #include "platform/appnotificationimp.h"
 #include "platform/internetstateimp.h"
-#include "source/net/httpconnection.h"
-#include "source/net/httprequest.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/httpconnection.h"
+#include "source/net/httprequest.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,10 +1,10 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
 #include "source/frame/appevents.h"
-#include "source/net/gcarray.h"
 #include "source/frame/instanceslot.h"
 #include "source/frame/resultcodes.h"
 #include "source/frame/stringids.h"
+#include "source/net/gcarray.h"
 
 #include <cstdint>
 #include <mutex>

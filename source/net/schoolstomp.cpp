@@ -1,8 +1,8 @@
 #include "source/net/schoolstomp.h"
 
 #include "Vexo/base/timeutil.h"
-#include "source/net/feedbroadcast.h"
 #include "source/frame/appconfig.h"
+#include "source/net/feedbroadcast.h"
 
 #include <algorithm>
 #include <cstdio>

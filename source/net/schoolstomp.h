@@ -1,11 +1,11 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
-#include "source/net/gcarray.h"
-#include "source/net/kezstompclient.h"
-#include "source/net/subscription.h"
 #include "source/frame/instanceslot.h"
 #include "source/frame/resultcodes.h"
 #include "source/frame/stringids.h"
+#include "source/net/gcarray.h"
+#include "source/net/kezstompclient.h"
+#include "source/net/subscription.h"
 
 #include <cstdint>
 #include <ctime>

@@ -6,10 +6,10 @@
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
 #include "platform/internetstateimp.h"
-#include "source/net/httpconnection.h"
-#include "source/net/httprequest.h"
 #include "source/frame/appconfig.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/httpconnection.h"
+#include "source/net/httprequest.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/appevents.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

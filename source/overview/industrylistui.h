@@ -1,6 +1,6 @@
 #pragma once
-#include "source/market/gamecenter.h"
 #include "source/frame/customui.h"
+#include "source/market/gamecenter.h"
 
 #include <string>
 #include <vector>

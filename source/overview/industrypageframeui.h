@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/color.h"
-#include "source/overview/squarifiedtreemap.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/overview/squarifiedtreemap.h"
 
 #include <memory>
 #include <string>

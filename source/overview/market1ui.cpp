@@ -9,7 +9,12 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/warningui.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
@@ -21,11 +26,6 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/schoolstomp.h"
 #include "source/net/subscribedexponent.h"
-#include "source/frame/appevents.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 #include "source/dialogs/warningui.h"
-#include "source/overview/stockrankingui.h"
-#include "source/overview/topstockui.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
 #include "source/frame/stringids.h"
+#include "source/overview/stockrankingui.h"
+#include "source/overview/topstockui.h"
 
 #include <memory>
 #include <string>

@@ -8,6 +8,10 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
@@ -16,10 +20,6 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>

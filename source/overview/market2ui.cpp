@@ -10,7 +10,12 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "source/dialogs/warningui.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
 #include "source/frame/resultcodes.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -18,13 +23,8 @@
 #include "source/market/markethelpers.h"
 #include "source/market/presetdb.h"
 #include "source/market/stockpreset.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
-#include "source/frame/appevents.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

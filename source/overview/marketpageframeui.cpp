@@ -4,12 +4,12 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
-#include "source/overview/marketui.h"
-#include "source/overview/market2ui.h"
-#include "source/frame/pagejumps.h"
 #include "source/frame/pagefactory.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/secondwindowopener.h"
+#include "source/overview/market2ui.h"
+#include "source/overview/marketui.h"
 
 namespace {
 

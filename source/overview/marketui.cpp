@@ -8,9 +8,13 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/kezexponentstompclient.h"
@@ -18,10 +22,6 @@
 #include "source/net/subscribedfuture.h"
 #include "source/overview/market1ui.h"
 #include "source/overview/market2ui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

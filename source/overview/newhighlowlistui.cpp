@@ -3,9 +3,9 @@
 #include "Vexo/base/cslock.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/stringids.h"
 
 constexpr int NewHighLowListUI::kGroupIds[2][NewHighLowListUI::kGroupsPerSide];
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "source/lists/custompageframeui.h"
 #include "source/frame/pageoperations.h"
+#include "source/lists/custompageframeui.h"
 
 #include <cstdint>
 #include <memory>

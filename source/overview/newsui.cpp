@@ -9,12 +9,12 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "platform/shellopen.h"
 #include "source/frame/resultcodes.h"
-#include "source/market/gamecenter.h"
-#include "source/market/gamecentercompany.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/webviewdialogimp.h"
+#include "source/market/gamecenter.h"
+#include "source/market/gamecentercompany.h"
 
 namespace {
 

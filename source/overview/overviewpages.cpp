@@ -1,5 +1,6 @@
 #include "source/overview/overviewpages.h"
 
+#include "source/frame/pagefactory.h"
 #include "source/overview/industrylistui.h"
 #include "source/overview/industrypageframeui.h"
 #include "source/overview/market1ui.h"
@@ -10,7 +11,6 @@
 #include "source/overview/risefallui.h"
 #include "source/overview/stockrankingui.h"
 #include "source/overview/toplegalui.h"
-#include "source/frame/pagefactory.h"
 
 void RegisterOverviewPages()
 {

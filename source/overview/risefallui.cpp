@@ -3,11 +3,11 @@
 #include "Vexo/base/cslock.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
-#include "source/lists/custompageframeui.h"
 #include "source/frame/pageoperations.h"
 #include "source/frame/stringids.h"
+#include "source/lists/custompageframeui.h"
 
 #include <memory>
 #include <string>

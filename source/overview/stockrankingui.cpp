@@ -8,6 +8,11 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 #include "source/lists/custompageframeui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/viewstockui.h"
@@ -18,11 +23,6 @@
 #include "source/market/stringpreset.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
-#include "source/frame/appevents.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/palette.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
-#include "source/lists/filterui.h"
 #include "source/frame/childuislot.h"
-#include "source/lists/viewpageframeui.h"
 #include "source/frame/stringids.h"
+#include "source/lists/filterui.h"
+#include "source/lists/viewpageframeui.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "source/overview/toplegalrow.h"
 
-#include "source/market/formattext.h"
 #include "source/frame/stringids.h"
+#include "source/market/formattext.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"

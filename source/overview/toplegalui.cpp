@@ -11,18 +11,18 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagejumps.h"
 #include "source/frame/resultcodes.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/frame/pagejumps.h"
-#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
-#include "source/overview/toplegalrow.h"
 #include "source/frame/customui.h"
 #include "source/frame/pageoperations.h"
+#include "source/overview/toplegalrow.h"
 
 #include <memory>
 #include <string>

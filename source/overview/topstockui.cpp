@@ -8,14 +8,14 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
-#include "source/frame/appevents.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "source/realtime/customrealtimechartui.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/realtime/customrealtimechartui.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 #include "source/frame/chartcursor.h"
-#include "source/net/kbar.h"
 #include "source/frame/customui.h"
+#include "source/net/kbar.h"
 
 #include <memory>
 #include <string>

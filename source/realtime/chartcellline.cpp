@@ -1,7 +1,7 @@
 #include "source/realtime/chartcellline.h"
 
-#include "source/market/markethelpers.h"
 #include "source/frame/palette.h"
+#include "source/market/markethelpers.h"
 
 #include <cmath>
 

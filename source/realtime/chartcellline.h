@@ -1,6 +1,6 @@
 #pragma once
-#include "source/market/klinebar.h"
 #include "source/frame/screendrawing.h"
+#include "source/market/klinebar.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #pragma once
+#include "Vexo/display/shaperect.h"
 #include "source/frame/chartcursor.h"
+#include "source/frame/childuislot.h"
 #include "source/frame/scalableviewui.h"
 #include "source/realtime/axislabel.h"
-#include "Vexo/display/shaperect.h"
-#include "source/frame/childuislot.h"
 
 #include <functional>
 #include <memory>

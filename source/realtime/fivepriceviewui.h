@@ -1,7 +1,7 @@
 #pragma once
+#include "source/frame/customui.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/matchrow.h"
-#include "source/frame/customui.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "source/realtime/quotechange.h"
 
+#include "source/frame/stringids.h"
 #include "source/market/formattext.h"
 #include "source/market/markethelpers.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
-#include "source/frame/chartcursor.h"
-#include "source/frame/scalableviewui.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/display/shaperect.h"
+#include "source/frame/chartcursor.h"
+#include "source/frame/scalableviewui.h"
 #include "source/net/kbar.h"
 #include "source/net/schoolstomp.h"
 

@@ -9,12 +9,12 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
-#include "source/market/markethelpers.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/layoutfitting.h"
+#include "source/frame/palette.h"
 #include "source/frame/screendrawing.h"
 #include "source/lists/viewpageframeui.h"
-#include "source/frame/palette.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stringpreset.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "source/realtime/realtimepages.h"
 
+#include "source/frame/pagefactory.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/batteryviewui.h"
 #include "source/realtime/fightingviewui.h"
@@ -7,8 +9,6 @@
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/viewbrowserealtimeui.h"
 #include "source/realtime/viewexponentui.h"
-#include "source/frame/pagefactory.h"
-#include "source/lists/viewpageframeui.h"
 
 void RegisterRealtimePages()
 {

@@ -9,19 +9,19 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/palette.h"
+#include "source/frame/panelexpander.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/minuterow.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/layoutfitting.h"
-#include "source/frame/panelexpander.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <cmath>

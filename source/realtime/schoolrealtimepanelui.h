@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/color.h"
-#include "source/net/brisvanestockstomp.h"
 #include "source/frame/customui.h"
+#include "source/net/brisvanestockstomp.h"
 
 #include <memory>
 #include <string>

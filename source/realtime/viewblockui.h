@@ -1,9 +1,9 @@
 #pragma once
 #include "Vexo/base/refcountable.h"
 #include "source/dialogs/viewblockhost.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/childuislot.h"
 #include "source/frame/customui.h"
+#include "source/market/gamecenter.h"
 
 #include <memory>
 #include <string>

@@ -2,12 +2,12 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
+#include "source/frame/stringids.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/lists/viewpageframeui.h"
 
 ViewBrowseRealtimeUI::ViewBrowseRealtimeUI(ViewPageframeUI* pageFrame) : CustomRealtimeChartUI(pageFrame) {}
 

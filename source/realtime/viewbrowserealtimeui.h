@@ -1,7 +1,7 @@
 #pragma once
 #include "Vexo/base/color.h"
-#include "source/realtime/customrealtimechartui.h"
 #include "source/frame/childuislot.h"
+#include "source/realtime/customrealtimechartui.h"
 
 #include <memory>
 #include <string>

@@ -2,15 +2,15 @@
 
 #include "Vexo/base/timeutil.h"
 #include "Vexo/ui/uievent.h"
-#include "source/market/gamecenter.h"
+#include "source/frame/appevents.h"
 #include "source/frame/stringids.h"
-#include "source/net/kbar.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
+#include "source/net/kbar.h"
 #include "source/net/subscribedfuture.h"
 #include "source/realtime/chartcellline.h"
 #include "source/realtime/quotechange.h"
-#include "source/frame/appevents.h"
 
 #include <cmath>
 #include <cstdlib>

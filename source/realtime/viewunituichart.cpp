@@ -9,12 +9,12 @@
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/palette.h"
+#include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stockinfo.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/screendrawing.h"
-#include "source/frame/palette.h"
 
 #include <algorithm>
 #include <climits>

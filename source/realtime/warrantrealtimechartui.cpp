@@ -4,14 +4,14 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
-#include "source/market/markethelpers.h"
-#include "source/market/stockinfo.h"
-#include "source/frame/stringids.h"
-#include "source/market/stringpreset.h"
-#include "source/realtime/fivepriceviewui.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/market/markethelpers.h"
+#include "source/market/stockinfo.h"
+#include "source/market/stringpreset.h"
+#include "source/realtime/fivepriceviewui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,11 @@
 #include "platform/gameform.h"
 #include "platform/shellopen.h"
 #include "platform/winform.h"
+#include "source/frame/customui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/rtcontext.h"
 #include "source/frame/secondwindowopener.h"
+#include "source/frame/userprofile.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/emojipreset.h"
 #include "source/market/eventtagpreset.h"
@@ -35,11 +39,7 @@
 #include "source/net/schoolapi.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/appengine.h"
-#include "source/frame/customui.h"
-#include "source/frame/customuimanager.h"
-#include "source/frame/rtcontext.h"
 #include "source/shell/updateui.h"
-#include "source/frame/userprofile.h"
 
 #include <mutex>
 #include <system_error>

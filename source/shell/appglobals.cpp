@@ -6,6 +6,8 @@
 #include "engine/scene/templatelibrary.h"
 #include "platform/appnotificationimp.h"
 #include "platform/internetstateimp.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/emojipreset.h"
 #include "source/market/eventtagpreset.h"
@@ -16,8 +18,6 @@
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
-#include "source/frame/customuimanager.h"
-#include "source/frame/rtcontext.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "source/dialogs/mailui.h"
 #include "source/dialogs/registerui.h"
 #include "source/dialogs/resetpasswordui.h"
+#include "source/frame/appevents.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/controlstate.h"
+#include "source/frame/stringids.h"
+#include "source/frame/userprofile.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
-#include "source/frame/cmessageboxui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/controlstate.h"
-#include "source/frame/userprofile.h"
-#include "source/frame/stringids.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "source/shell/mainwindowsink.h"
 
 #include "platform/windowevent.h"
-#include "source/shell/app.h"
 #include "source/frame/rtcontext.h"
+#include "source/shell/app.h"
 #include "source/shell/screenshottrail.h"
 
 MainWindowSink::MainWindowSink(RTContext* context) : context_(context) {}

@@ -8,17 +8,17 @@
 #include "platform/winform.h"
 #include "platform/x11connection.h"
 #include "source/dialogs/clipboardmenuui.h"
+#include "source/frame/appconfig.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/app.h"
-#include "source/frame/appconfig.h"
 #include "source/shell/appengineimp.h"
 #include "source/shell/gamecenterpagedata.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainwindowsink.h"
-#include "source/frame/rtcontext.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/stringids.h"
 
 #include <climits>
 #include <cstdlib>

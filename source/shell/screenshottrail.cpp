@@ -2,8 +2,8 @@
 
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/gamecenter.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,15 +8,15 @@
 #include "Vexo/widgets/label.h"
 #include "platform/internetstate.h"
 #include "platform/internetstateimp.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/controlstate.h"
+#include "source/frame/layoutfitting.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/net/downloadmanager.h"
 #include "source/shell/app.h"
-#include "source/frame/cmessageboxui.h"
-#include "source/frame/controlstate.h"
-#include "source/frame/layoutfitting.h"
 #include "source/shell/loginui.h"
-#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <cctype>

@@ -1,20 +1,20 @@
 #include "source/shell/winmainbody.h"
 
 
-#include "Vexo/ui/processglobals.h"
 #include "Vexo/base/textutil.h"
+#include "Vexo/ui/processglobals.h"
 #include "platform/crashreport.h"
 #include "platform/heaprelease.h"
 #include "platform/processentry.h"
 #include "platform/singleinstance.h"
 #include "platform/userdirs.h"
-#include "source/shell/appglobals.h"
+#include "platform/winform.h"
 #include "source/frame/appconfig.h"
+#include "source/shell/appglobals.h"
 #include "source/shell/crashupload.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainloop.h"
 #include "source/shell/programwindow.h"
-#include "platform/winform.h"
 #include "source/shell/screenshottrail.h"
 
 #include <climits>

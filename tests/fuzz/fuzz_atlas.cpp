@@ -3,14 +3,14 @@
 // ascending name order with finite rectangles, and a description without
 // "meta" gives nothing. The text also goes through the widget itself: read
 // from a file, the range fitted to its frames, and every frame painted.
-#include "Vexo/widgets/animation.h"
 #include "Vexo/base/clock.h"
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/animation.h"
 #include "fuzzcheck.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 // quote then a match list merged into the rows, a K-bar text, or a message
 // routed through the stock client with byte 1 picking the destination); the
 // rest is the text. Checks the rows' order and the running volume sums.
-#include "fuzzcheck.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/ui/uievent.h"
+#include "fuzzcheck.h"
 #include "source/net/brisvanekbars.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"

@@ -10,6 +10,7 @@
 #include "fuzzcheck.h"
 
 #include "Vexo/base/clock.h"
+#include "source/frame/customuimanager.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presettables.h"
 #include "source/market/stockinfo.h"
@@ -25,7 +26,6 @@
 #include "source/realtime/viewexpchartui.h"
 #include "source/realtime/viewtxfchartui.h"
 #include "source/realtime/viewunitui.h"
-#include "source/frame/customuimanager.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"
 

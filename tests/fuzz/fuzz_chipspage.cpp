@@ -12,18 +12,18 @@
 // volume], ...], "buyTop15": [rows], "sellTop15": [rows], "daily": [rows],
 // "indicators": [[column 0, column 1, ...], ...], "cursor": x} as
 // tests/fuzz/make_chipspage_seeds.py writes them.
-#include "fuzzcheck.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "fuzzcheck.h"
 #include "source/flow/analysebrokerui.h"
 #include "source/flow/analysechipsui.h"
 #include "source/flow/analysemainforceui.h"
+#include "source/frame/customuimanager.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterbroker.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
-#include "source/frame/customuimanager.h"
 
 #include <algorithm>
 #include <cmath>

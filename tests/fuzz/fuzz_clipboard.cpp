@@ -1,9 +1,9 @@
 // What another program puts on the clipboard, pasted: the text must come out
 // as valid UTF-8 without a NUL, and picture bytes must either be refused or
 // land in the temporary bitmap as a picture the program reads back.
-#include "Vexo/ui/clipboard.h"
-#include "Vexo/display/image.h"
 #include "Vexo/base/textutil.h"
+#include "Vexo/display/image.h"
+#include "Vexo/ui/clipboard.h"
 #include "fuzzcheck.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // by every record reader: any reply body, rows of any width and shape, never
 // reads past a row, and a record from a row shorter than its minimum stays as
 // new. Input: the reply body as the data centre sends it.
-#include "fuzzcheck.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "fuzzcheck.h"
 #include "source/market/gamecenter.h"
 
 #include <cstdint>

@@ -10,8 +10,8 @@
 // Input: keys one a line; the last line, when it holds numbers, is the
 // pointer x, the item width and the scroll offset.
 #include "fuzzcheck.h"
-#include "source/flow/flowcursor.h"
 #include "source/flow/analysepriceui.h"
+#include "source/flow/flowcursor.h"
 #include "source/flow/flowdatekey.h"
 #include "source/flow/valuationseries.h"
 #include "source/market/gamecenter.h"

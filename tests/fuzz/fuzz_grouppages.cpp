@@ -7,17 +7,17 @@
 // search's matches; a warrant name cut into head, tail and issuer (whole
 // characters, well-formed UTF-8) and a warrant row filled from a snapshot of
 // any figures (a kind of 0 to 2, filter buckets of 1 to 6).
-#include "fuzzcheck.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/uievent.h"
+#include "fuzzcheck.h"
 #include "source/lists/bondlistui.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/brokersearchui.h"
 #include "source/lists/futuresui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/stocksearch.h"
-#include "source/lists/warrantflowrankingui.h"
 #include "source/lists/warrantfilterui.h"
+#include "source/lists/warrantflowrankingui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"

@@ -9,21 +9,21 @@
 // Input: byte 0 picks the thresholds (large: value mod 6, small: value / 6
 // mod 6), byte 1 the cursor's pointer x and byte 2 the keys pressed, then the
 // reply body as the data centre sends it.
-#include "fuzzcheck.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
+#include "fuzzcheck.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/rtcontext.h"
 #include "source/fundamentals/analyseshareholderui.h"
 #include "source/fundamentals/analysesupervisorui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presettables.h"
-#include "source/frame/customuimanager.h"
-#include "source/frame/rtcontext.h"
 
 #include <cstdint>
 #include <memory>

@@ -15,11 +15,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "Vexo/display/image.h"
+#include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
-#include "Vexo/display/image.h"
-#include "Vexo/display/texturecache.h"
 #include "fuzzcheck.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/html/htmlformfield.h"
 #include "Vexo/html/htmlsubmitbutton.h"
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/controlmanager.h"
 #include "fuzzcheck.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"

@@ -11,9 +11,9 @@
 // as disposal announcements too, and the disposal page lists the punish rows
 // and announcements: newest first, each marker on a bar, each span on two
 // bars with its keys in order.
-#include "fuzzcheck.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "fuzzcheck.h"
 #include "source/charts/analysecbinductionui.h"
 #include "source/charts/analysedisposalui.h"
 #include "source/charts/analysekui.h"

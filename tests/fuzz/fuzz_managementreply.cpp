@@ -2,8 +2,8 @@
 // plaintext sealed with the right key (mode 1), through the reply check and,
 // when it passes, into a list of watch-list groups. Input: byte 0 the mode,
 // then the body or the plaintext.
-#include "fuzzreply.h"
 #include "Vexo/markup/markupnode.h"
+#include "fuzzreply.h"
 #include "source/market/gamecenter.h"
 
 #include <cstdint>

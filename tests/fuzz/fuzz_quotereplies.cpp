@@ -2,9 +2,9 @@
 // reply check, then every row into every record that reads such rows, and
 // the candles written back as the feed's K-bar body and read again. Input:
 // byte 0 picks the symbol the candle readers are chosen by, then the body.
-#include "fuzzreply.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "fuzzreply.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/market/stringpreset.h"

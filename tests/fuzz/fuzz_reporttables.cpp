@@ -7,10 +7,10 @@
 // pen that keeps only the figures) from the axes the summaries computed:
 // every coordinate finite, every axis of few values. Input: byte 0 picks the
 // tab order, then the reply body as the data centre sends it.
-#include "fuzzcheck.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/control.h"
+#include "fuzzcheck.h"
 #include "source/fundamentals/analysereportui.h"
 #include "source/fundamentals/reportchartpen.h"
 #include "source/market/gamecenter.h"

@@ -1,8 +1,8 @@
 // School feed bodies: a MESSAGE for one of the topic classes (byte 0 picks
 // the destination), and the same bytes as the reply of one of the feed
 // host's data sets through its completion.
-#include "fuzzcheck.h"
 #include "Vexo/ui/uievent.h"
+#include "fuzzcheck.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/httprequest.h"
 #include "source/net/schoolstomp.h"

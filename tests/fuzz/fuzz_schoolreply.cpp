@@ -2,8 +2,8 @@
 // plaintext sealed with the call's key (bit set), through the reply check and
 // the completion handler of one call, which fills the client's lists.
 // Input: byte 0 the mode and the call, then the body or the plaintext.
-#include "fuzzreply.h"
 #include "Vexo/markup/markupnode.h"
+#include "fuzzreply.h"
 #include "source/net/schoolapi.h"
 
 #include <cstdint>

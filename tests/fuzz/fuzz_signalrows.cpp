@@ -2,8 +2,8 @@
 // set (battery, warnings of a kind, a pool history, winds), the rest is its
 // reply; the lists are indexed and three rows rebuilt from them. The rows'
 // digits and letters stay in their ranges whatever the records hold.
-#include "fuzzcheck.h"
 #include "Vexo/ui/uievent.h"
+#include "fuzzcheck.h"
 #include "source/lists/signalsources.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/presettables.h"

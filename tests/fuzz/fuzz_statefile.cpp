@@ -3,8 +3,8 @@
 // beside the file (a.yrp binary, b.xml XML). A file that does not load must
 // leave the open screen as it was; one that loads must save to a state that
 // loads and saves again unchanged.
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrproject.h"

@@ -1,9 +1,9 @@
 // Text, value and string-list parsers over arbitrary bytes: none may crash,
 // hang, read outside its input or break its own round trips.
-#include "Vexo/files/stringlist.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/base/valuetext.h"
+#include "Vexo/files/stringlist.h"
 #include "fuzzcheck.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Vexo/widgets/label.h"
 #include "Vexo/files/stringlist.h"
 #include "Vexo/ui/wordwrap.h"
+#include "Vexo/widgets/label.h"
 #include "fuzzcheck.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"

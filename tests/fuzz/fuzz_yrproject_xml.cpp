@@ -2,8 +2,8 @@
 // property and value, and the loader must create and configure what it can
 // without crashing; a project it loaded saves to a document that loads the
 // same objects again.
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/yrproject.h"
 #include "fuzzcheck.h"
 

@@ -2,11 +2,11 @@
 // Replies of the services' encrypted envelope, for the reply targets: a
 // plaintext sealed as the service seals it, and a finished request carrying
 // a body as the HTTP layer hands it over.
-#include "fuzzcheck.h"
 #include "Vexo/base/refcountable.h"
 #include "Vexo/crypto/base64.h"
 #include "Vexo/crypto/crijndael.h"
 #include "Vexo/crypto/sha256.h"
+#include "fuzzcheck.h"
 #include "source/net/httprequest.h"
 
 #include <cstdint>

@@ -18,19 +18,19 @@
 #include "platform/gameform.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/dialogs/helpui.h"
+#include "source/frame/customui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/poolpageframeui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
-#include "source/realtime/warrantrealtimechartui.h"
 #include "source/overview/toplegalrow.h"
 #include "source/overview/toplegalui.h"
-#include "source/shell/programpages.h"
-#include "source/frame/customui.h"
+#include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/mainframeui.h"
-#include "source/lists/viewpageframeui.h"
+#include "source/shell/programpages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "journeysession.h"
 
+#include "Vexo/base/timeutil.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
@@ -18,15 +19,14 @@
 #include "source/charts/marketbigkui.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
-#include "Vexo/base/timeutil.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/realtime/viewchartui.h"
 #include "source/realtime/viewblockui.h"
+#include "source/realtime/viewchartui.h"
 #include "source/realtime/warrantrealtimechartui.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,14 +9,14 @@
 #include "journeysession.h"
 
 #include "Vexo/ui/ui.h"
+#include "Vexo/widgets/listbox.h"
 #include "source/lists/customviewstockui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
-#include "Vexo/widgets/listbox.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/viewexponentui.h"
-#include "source/lists/viewpageframeui.h"
 #include "source/shell/programpages.h"
 
 #include <gtest/gtest.h>

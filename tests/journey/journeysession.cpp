@@ -1,6 +1,5 @@
 #include "journeysession.h"
 
-#include "support/visiblescreens.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/control.h"
@@ -15,12 +14,13 @@
 #include "platform/registrykey.h"
 #include "platform/windowevent.h"
 #include "platform/x11connection.h"
+#include "source/frame/rtcontext.h"
 #include "source/net/httpconnection.h"
 #include "source/shell/app.h"
 #include "source/shell/appglobals.h"
 #include "source/shell/mainloop.h"
 #include "source/shell/programwindow.h"
-#include "source/frame/rtcontext.h"
+#include "support/visiblescreens.h"
 
 #include <X11/Xlib.h>
 

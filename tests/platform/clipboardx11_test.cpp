@@ -13,10 +13,10 @@
 #include "Vexo/base/clock.h"
 #include "Vexo/display/image.h"
 #include "Vexo/ui/localclipboard.h"
-#include "support/tempfolder.h"
 #include "platform/clipboardx11.h"
 #include "platform/scopedenv.h"
 #include "platform/xvfbserver.h"
+#include "support/tempfolder.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 #include "platform/crashreport.h"
 
 #include "Vexo/base/clock.h"
-#include "support/tempfolder.h"
 #include "platform/childprocess.h"
+#include "support/tempfolder.h"
 
 #include <csignal>
 #include <cstdlib>

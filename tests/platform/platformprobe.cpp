@@ -6,8 +6,8 @@
 //   platformprobe crash <folder>      installs the crash report and faults
 //   platformprobe abort <folder>      installs the crash report and aborts
 //   (crash and abort run at MORV_PROBE_UTC_SECONDS when that is set)
-#include "platform/crashreport.h"
 #include "Vexo/base/clock.h"
+#include "platform/crashreport.h"
 #include "platform/singleinstance.h"
 
 #include <csignal>

@@ -3,8 +3,8 @@
 #include "platform/machineid.h"
 #include "platform/userdirs.h"
 
-#include "support/tempfolder.h"
 #include "platform/scopedenv.h"
+#include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/utsname.h>

@@ -1,8 +1,8 @@
 #include "platform/processentry.h"
 
-#include "support/tempfolder.h"
 #include "platform/crashreport.h"
 #include "platform/scopedenv.h"
+#include "support/tempfolder.h"
 
 #include <cerrno>
 #include <csignal>

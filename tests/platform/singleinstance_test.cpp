@@ -1,8 +1,8 @@
 #include "platform/xsession.h"
 
 #include "platform/childprocess.h"
-#include "platform/scopedenv.h"
 #include "platform/gameform.h"
+#include "platform/scopedenv.h"
 #include "platform/singleinstance.h"
 #include "platform/x11connection.h"
 

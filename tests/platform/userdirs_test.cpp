@@ -1,7 +1,7 @@
 #include "platform/userdirs.h"
 
-#include "support/tempfolder.h"
 #include "platform/scopedenv.h"
+#include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

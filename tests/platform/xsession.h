@@ -5,9 +5,9 @@
 // program's windows and inspects them.
 #include <gtest/gtest.h>
 
-#include "support/tempfolder.h"
 #include "platform/scopedenv.h"
 #include "platform/xvfbserver.h"
+#include "support/tempfolder.h"
 
 #include <string>
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlitem.h"
 #include "Vexo/html/htmlline.h"
-#include "Vexo/display/texturecache.h"
 #include "widgetfixture.h"
 
 class HTMLTest : public WidgetTest {

@@ -4,14 +4,14 @@
 // and a screen that records the events it receives.
 #include <gtest/gtest.h>
 
+#include "Vexo/base/asynctask.h"
+#include "Vexo/ui/ui.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
-#include "Vexo/ui/ui.h"
-#include "Vexo/base/asynctask.h"
-#include "source/net/httpconnection.h"
-#include "source/net/httprequest.h"
 #include "loopbackport.h"
 #include "rawserver.h"
+#include "source/net/httpconnection.h"
+#include "source/net/httprequest.h"
 
 #include <arpa/inet.h>
 #include <atomic>

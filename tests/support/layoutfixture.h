@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/ui/controlmanager.h"
-#include "Vexo/ui/control.h"
-#include "Vexo/files/filesystem.h"
-#include "Vexo/ui/property.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/files/filesystem.h"
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/property.h"
 #include "Vexo/ui/widgetfactory.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"

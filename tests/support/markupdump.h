@@ -2,9 +2,9 @@
 // Helpers for the document tree's tests and fuzzers: one-line pictures of a
 // tree for table-driven expectations, exact comparison, and the model of how
 // a JSON string is stepped through.
+#include "Vexo/base/textutil.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "Vexo/base/textutil.h"
 
 #include <algorithm>
 #include <cctype>

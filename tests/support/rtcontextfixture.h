@@ -3,15 +3,15 @@
 // with a screen that records the events it gets and helpers that feed input.
 #include "source/frame/rtcontext.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/edit.h"
-#include "support/recordingcontrol.h"
-#include "support/screenfixture.h"
 #include "Vexo/ui/uimanager.h"
+#include "Vexo/widgets/edit.h"
 #include "platform/headlessgl.h"
 #include "source/frame/clipboardmenuscreen.h"
 #include "source/frame/mainthreadqueue.h"
-#include "Vexo/base/clock.h"
+#include "support/recordingcontrol.h"
+#include "support/screenfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,8 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
 #include "platform/headlessgl.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
@@ -23,8 +25,6 @@
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
 #include "source/shell/programpages.h"
-#include "source/frame/rtcontext.h"
-#include "source/lists/viewpageframeui.h"
 #include "support/windowtexts.h"
 
 #include <gtest/gtest.h>

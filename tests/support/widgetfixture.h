@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/display/image.h"
 #include "Vexo/base/refcountable.h"
+#include "Vexo/display/image.h"
 #include "Vexo/display/shapedisplay.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"

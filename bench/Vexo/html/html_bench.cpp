@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "Vexo/display/shapefontwin32ex.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
-#include "Vexo/display/shapefontwin32ex.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"
 

@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Vexo/ui/uievent.h"
 #include "Vexo/ui/ui.h"
+#include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 
 namespace {

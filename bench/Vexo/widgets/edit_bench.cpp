@@ -18,10 +18,10 @@
 #include <memory>
 #include <string>
 
-#include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/edit.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/shapefontwin32ex.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/widgets/edit.h"
 #include "platform/headlessgl.h"
 #include "recordingscreen.h"
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "Vexo/files/stringlist.h"
+#include "Vexo/ui/wordwrap.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "Vexo/files/stringlist.h"
-#include "Vexo/ui/wordwrap.h"
 #include "benchtext.h"
 #include "recordingscreen.h"
 

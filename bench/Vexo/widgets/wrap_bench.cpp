@@ -14,13 +14,13 @@
 
 #include <string>
 
+#include "Vexo/base/textutil.h"
+#include "Vexo/files/stringlist.h"
 #include "Vexo/ui/localclipboard.h"
+#include "Vexo/ui/wordwrap.h"
 #include "Vexo/widgets/memo.h"
 #include "Vexo/widgets/richedit.h"
 #include "Vexo/widgets/richeditline.h"
-#include "Vexo/files/stringlist.h"
-#include "Vexo/base/textutil.h"
-#include "Vexo/ui/wordwrap.h"
 #include "recordingscreen.h"
 
 namespace {

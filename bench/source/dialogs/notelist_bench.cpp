@@ -10,13 +10,13 @@
 #include "platform/headlessgl.h"
 #include "source/dialogs/notelistui.h"
 #include "source/dialogs/notemarkup.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/emojipreset.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
 #include "source/net/schoolapi.h"
-#include "source/frame/mainthreadqueue.h"
-#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

@@ -7,8 +7,8 @@
 //                        thread's CPU
 #include "screenbench.h"
 
-#include "source/dialogs/timepickui.h"
 #include "Vexo/base/timeutil.h"
+#include "source/dialogs/timepickui.h"
 #include "source/market/klinebar.h"
 
 #include <GLES/gl.h>

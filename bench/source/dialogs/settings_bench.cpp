@@ -12,16 +12,16 @@
 #include "source/dialogs/dialogpages.h"
 #include "source/dialogs/helpui.h"
 #include "source/dialogs/settingpageframeui.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

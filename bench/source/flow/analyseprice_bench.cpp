@@ -14,6 +14,10 @@
 #include "Vexo/base/clock.h"
 #include "screenbench.h"
 #include "source/flow/analysepriceui.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presetdb.h"
@@ -26,10 +30,6 @@
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/httpconnection.h"
-#include "source/frame/customuimanager.h"
-#include "source/frame/mainthreadqueue.h"
-#include "source/frame/rtcontext.h"
-#include "source/lists/viewpageframeui.h"
 
 #include <cstdio>
 #include <memory>

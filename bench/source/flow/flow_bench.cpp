@@ -32,16 +32,19 @@
 
 #include "Vexo/base/clock.h"
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
 #include "screenbench.h"
 #include "source/flow/analysebrokerui.h"
 #include "source/flow/analysechipsui.h"
-#include "source/flow/analyselegalui.h"
 #include "source/flow/analysefluidui.h"
+#include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/flow/valuationseries.h"
-#include "Vexo/widgets/button.h"
-#include "Vexo/widgets/label.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterbroker.h"
@@ -50,9 +53,6 @@
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
-#include "source/frame/customuimanager.h"
-#include "source/frame/mainthreadqueue.h"
-#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

@@ -14,15 +14,15 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
-#include "source/market/presetdb.h"
-#include "source/market/presettables.h"
-#include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/customui.h"
 #include "source/frame/customuimanager.h"
 #include "source/frame/loadingui.h"
 #include "source/frame/mainthreadqueue.h"
 #include "source/frame/rtcontext.h"
-#include "source/frame/appevents.h"
+#include "source/market/presetdb.h"
+#include "source/market/presettables.h"
+#include "source/market/stringpreset.h"
 
 #include <GLES/gl.h>
 

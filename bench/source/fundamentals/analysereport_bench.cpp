@@ -16,22 +16,22 @@
 
 #include "frametiming.h"
 
-#include "Vexo/ui/uimanager.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/market/presetdb.h"
 #include "platform/headlessgl.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 #include "source/fundamentals/analysereportui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecenterquotes.h"
+#include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/mainthreadqueue.h"
-#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

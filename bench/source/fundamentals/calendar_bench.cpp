@@ -9,14 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include "screenbench.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 #include "source/fundamentals/analysecalendarui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/mainthreadqueue.h"
-#include "source/frame/rtcontext.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -52,6 +52,10 @@
 #include "bench/source/lists/listbench.h"
 #include "platform/headlessgl.h"
 #include "screenbench.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/brokersearchui.h"
 #include "source/lists/brokerstockui.h"
@@ -59,6 +63,7 @@
 #include "source/lists/listpages.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewbrowseui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/brokerpreset.h"
@@ -71,12 +76,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/realtime/realtimepages.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/rtcontext.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/stringids.h"
 
 #include <GLES/gl.h>
 

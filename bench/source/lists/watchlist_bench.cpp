@@ -19,6 +19,9 @@
 #include "bench/source/lists/listbench.h"
 #include "platform/headlessgl.h"
 #include "screenbench.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/groupeditui.h"
@@ -31,10 +34,7 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

@@ -18,6 +18,8 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -32,9 +34,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/overview/market2ui.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/frame/rtcontext.h"
 #include "tests/support/memorysocket.h"
 
 #include <GLES/gl.h>

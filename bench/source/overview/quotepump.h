@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "frametiming.h"
-#include "source/net/brisvanestockstomp.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/brisvanestockstomp.h"
 
 #include <GLES/gl.h>
 

@@ -9,6 +9,10 @@
 
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/listpages.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
@@ -16,12 +20,8 @@
 #include "source/net/schoolstomp.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/stockrankingui.h"
-#include "source/lists/listpages.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/rtcontext.h"
 
 #include <GLES/gl.h>
 

@@ -13,6 +13,9 @@
 
 #include "Vexo/ui/uimanager.h"
 #include "platform/headlessgl.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
@@ -21,10 +24,7 @@
 #include "source/overview/overviewpages.h"
 #include "source/overview/toplegalui.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/rtcontext.h"
 
 #include <cstdlib>
 #include <string>

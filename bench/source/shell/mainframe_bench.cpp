@@ -13,18 +13,18 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
 #include "platform/headlessgl.h"
+#include "source/frame/customui.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/customui.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/mainui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/rtcontext.h"
-#include "source/lists/viewpageframeui.h"
 
 #include <GLES/gl.h>
 

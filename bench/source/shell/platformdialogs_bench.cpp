@@ -11,10 +11,10 @@
 
 #include "Vexo/display/image.h"
 #include "platform/shellopen.h"
-#include "source/net/imagecache.h"
-#include "source/shell/imagefiledialogimp.h"
 #include "source/frame/videoplaydialogimp.h"
 #include "source/frame/webviewdialogimp.h"
+#include "source/net/imagecache.h"
+#include "source/shell/imagefiledialogimp.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -14,9 +14,9 @@
 
 #include "platform/headlessgl.h"
 #include "platform/xvfbserver.h"
+#include "programspawn.h"
 #include "source/frame/mainthreadqueue.h"
 #include "source/frame/rtcontext.h"
-#include "programspawn.h"
 
 #include <GLES/gl.h>
 

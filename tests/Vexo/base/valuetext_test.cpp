@@ -1,6 +1,6 @@
 #include "Vexo/base/color.h"
-#include "Vexo/files/stringsplitter.h"
 #include "Vexo/base/valuetext.h"
+#include "Vexo/files/stringsplitter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "Vexo/base/clock.h"
 #include "Vexo/display/glestextatlas.h"
-#include "support/glfixture.h"
 #include "Vexo/display/shapefontwin32ex.h"
+#include "support/glfixture.h"
 
 namespace {
 

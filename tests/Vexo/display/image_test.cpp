@@ -1,11 +1,11 @@
 #include "Vexo/display/image.h"
 
 #include "Vexo/display/decodedpicture.h"
-#include "Vexo/files/filesystem.h"
-#include "Vexo/files/ifilesystem.h"
 #include "Vexo/display/pngfile.h"
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/files/filesystem.h"
+#include "Vexo/files/ifilesystem.h"
 #include "picturefixtures.h"
 #include "support/recordingdisplay.h"
 #include "tempfolder.h"

@@ -1,7 +1,7 @@
 // Pictures decoded bottom row first come out upright on the real display.
+#include "Vexo/base/clock.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/image.h"
-#include "Vexo/base/clock.h"
 #include "Vexo/display/shapetexture.h"
 #include "Vexo/display/texturecache.h"
 #include "picturefixtures.h"

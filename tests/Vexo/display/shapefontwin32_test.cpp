@@ -11,8 +11,8 @@
 #include "Vexo/display/privatefont.h"
 #include "Vexo/display/shapefontwin32.h"
 #include "Vexo/display/shapefontwin32ex.h"
-#include "tempfolder.h"
 #include "support/recordingdisplay.h"
+#include "tempfolder.h"
 
 namespace {
 

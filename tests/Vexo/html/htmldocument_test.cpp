@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/html/htmldocument.h"
 #include "Vexo/display/image.h"
-#include "Vexo/html/listelement.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/html/htmldocument.h"
+#include "Vexo/html/listelement.h"
 #include "htmlfixture.h"
 #include "tempfolder.h"
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Vexo/base/clock.h"
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/html/htmlcheckbox.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlformfield.h"
@@ -17,6 +16,7 @@
 #include "Vexo/html/htmltextinput.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/richeditline.h"
 #include "editfixture.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/html/htmldocument.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/html/htmldocument.h"
 #include "htmlfixture.h"
 #include "picturefixtures.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Vexo/display/texturecache.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewerhscrollbar.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/display/texturecache.h"
 #include "Vexo/ui/widgetfactory.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrtypename.h"

@@ -1,13 +1,13 @@
 #include "Vexo/markup/jsondocument.h"
 
+#include "Vexo/base/clock.h"
+#include "Vexo/base/textutil.h"
 #include "Vexo/files/filesystem.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/markup/nodearena.h"
 #include "support/hexbytes.h"
 #include "support/jsonvalid.h"
 #include "support/markupdump.h"
-#include "Vexo/markup/markupnode.h"
-#include "Vexo/markup/nodearena.h"
-#include "Vexo/base/clock.h"
-#include "Vexo/base/textutil.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/ui/clipboard.h"
 #include "Vexo/display/image.h"
+#include "Vexo/ui/clipboard.h"
 #include "Vexo/ui/localclipboard.h"
 #include "platform/scopedenv.h"
 #include "tempfolder.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/display/shapedisplay.h"
 #include "Vexo/ui/yrobject.h"
 #include "recordingcontrol.h"
 #include "support/recordingdisplay.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/base/clock.h"
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/display/shapedisplay.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/widgets/bitpanel.h"
 #include "recordingcontrol.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"

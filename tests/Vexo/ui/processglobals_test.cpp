@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "Vexo/crypto/base64.h"
-#include "Vexo/files/filesystem.h"
-#include "Vexo/ui/processglobals.h"
 #include "Vexo/base/textutil.h"
+#include "Vexo/crypto/base64.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/files/filesystem.h"
+#include "Vexo/files/zipfilesystem.h"
+#include "Vexo/ui/processglobals.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uiclassregistry.h"
 #include "Vexo/ui/yrtypename.h"
-#include "Vexo/files/zipfilesystem.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "Vexo/display/bytesink.h"
 #include "Vexo/display/bytesource.h"
-#include "Vexo/files/ifilesystem.h"
 #include "Vexo/display/image.h"
-#include "Vexo/ui/property.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/files/ifilesystem.h"
+#include "Vexo/ui/property.h"
 #include "Vexo/ui/yrtypename.h"
 #include "hexbytes.h"
 #include "layoutfixture.h"

@@ -4,9 +4,9 @@
 
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/uigroup.h"
+#include "Vexo/ui/uisoundplayer.h"
 #include "Vexo/ui/widgetfactory.h"
 #include "Vexo/ui/yrtypename.h"
-#include "Vexo/ui/uisoundplayer.h"
 #include "screenfixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/ui/control.h"
-#include "Vexo/files/stringlist.h"
 #include "Vexo/base/textutil.h"
+#include "Vexo/files/stringlist.h"
+#include "Vexo/ui/control.h"
 #include "Vexo/ui/wordwrap.h"
 #include "widgetfixture.h"
 

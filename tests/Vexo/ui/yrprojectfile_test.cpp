@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/widgets/bitpanel.h"
 #include "Vexo/display/bytesink.h"
-#include "Vexo/files/ifilesystem.h"
 #include "Vexo/display/image.h"
+#include "Vexo/files/ifilesystem.h"
 #include "Vexo/markup/markupnode.h"
+#include "Vexo/widgets/bitpanel.h"
 #include "hexbytes.h"
 #include "layoutfixture.h"
 

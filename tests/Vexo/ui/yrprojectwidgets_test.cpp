@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "Vexo/display/texturecache.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/checkbox.h"
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/label.h"
-#include "Vexo/markup/markupnode.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "Vexo/display/texturecache.h"
-#include "Vexo/ui/yrproject.h"
 #include "layoutfixture.h"
 #include "tempfolder.h"
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/widgets/bitlabel.h"
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/display/image.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitlabel.h"
 #include "propertynames.h"
 #include "widgetfixture.h"
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/widgets/bitcheckbox.h"
-#include "Vexo/widgets/bitpanel.h"
-#include "Vexo/widgets/checkbox.h"
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/panel.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitcheckbox.h"
+#include "Vexo/widgets/bitpanel.h"
+#include "Vexo/widgets/checkbox.h"
+#include "Vexo/widgets/panel.h"
 #include "widgetfixture.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "Vexo/widgets/button.h"
 #include "Vexo/base/clock.h"
-#include "Vexo/widgets/edit.h"
-#include "Vexo/ui/property.h"
-#include "Vexo/widgets/spanedit.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/ui/property.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/ui/yrtypename.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/spanedit.h"
 #include "editfixture.h"
 #include "tempfolder.h"
 

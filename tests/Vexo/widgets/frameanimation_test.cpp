@@ -5,19 +5,19 @@
 #include <utility>
 #include <vector>
 
-#include "Vexo/widgets/animation.h"
 #include "Vexo/base/clock.h"
-#include "Vexo/ui/controlmanager.h"
+#include "Vexo/display/texturecache.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "Vexo/widgets/picture.h"
+#include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/display/texturecache.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
-#include "tempfolder.h"
+#include "Vexo/widgets/animation.h"
+#include "Vexo/widgets/picture.h"
 #include "propertynames.h"
+#include "tempfolder.h"
 #include "widgetfixture.h"
 
 namespace {

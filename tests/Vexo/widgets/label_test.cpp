@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "Vexo/widgets/bitbutton.h"
-#include "Vexo/widgets/button.h"
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/label.h"
-#include "Vexo/widgets/panel.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/bitbutton.h"
+#include "Vexo/widgets/button.h"
+#include "Vexo/widgets/label.h"
+#include "Vexo/widgets/panel.h"
 #include "widgetfixture.h"
 
 namespace {

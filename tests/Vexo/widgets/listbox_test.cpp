@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/property.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/ui/yrtypename.h"
 #include "Vexo/widgets/animation.h"
 #include "Vexo/widgets/bitlabel.h"
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxhscrollbar.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
@@ -13,10 +17,6 @@
 #include "Vexo/widgets/memo.h"
 #include "Vexo/widgets/picture.h"
 #include "Vexo/widgets/popupmenu.h"
-#include "Vexo/ui/property.h"
-#include "Vexo/ui/yrobject.h"
-#include "Vexo/ui/yrproject.h"
-#include "Vexo/ui/yrtypename.h"
 #include "propertynames.h"
 #include "widgetfixture.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "Vexo/widgets/bitlabel.h"
 #include "Vexo/base/clock.h"
 #include "Vexo/display/image.h"
+#include "Vexo/widgets/bitlabel.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxhscrollbar.h"
 #include "Vexo/widgets/marquee.h"

@@ -6,10 +6,10 @@
 
 #include "Vexo/base/clock.h"
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/marquee.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/marquee.h"
 #include "propertynames.h"
 #include "widgetfixture.h"
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/memo.h"
-#include "Vexo/widgets/memohscrollbar.h"
-#include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/memo.h"
+#include "Vexo/widgets/memohscrollbar.h"
+#include "Vexo/widgets/memovscrollbar.h"
 #include "propertynames.h"
 #include "widgetfixture.h"
 

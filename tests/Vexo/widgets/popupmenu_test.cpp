@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/popupmenu.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/popupmenu.h"
 #include "propertynames.h"
 #include "widgetfixture.h"
 

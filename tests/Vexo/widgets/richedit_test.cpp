@@ -10,13 +10,13 @@
 
 #include "Vexo/base/clock.h"
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/ui/property.h"
-#include "Vexo/widgets/richedit.h"
-#include "Vexo/widgets/richeditline.h"
 #include "Vexo/ui/widgetfactory.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrtypename.h"
+#include "Vexo/widgets/memovscrollbar.h"
+#include "Vexo/widgets/richedit.h"
+#include "Vexo/widgets/richeditline.h"
 #include "editfixture.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/dragbar.h"
 #include "Vexo/ui/property.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/dragbar.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "Vexo/widgets/scrollbutton.h"
 #include "Vexo/widgets/trackbar.h"
 #include "Vexo/widgets/trackbartick.h"
-#include "Vexo/ui/yrobject.h"
-#include "Vexo/ui/yrproject.h"
 #include "widgetfixture.h"
 
 namespace {

@@ -6,6 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "Vexo/base/clock.h"
+#include "Vexo/display/texturecache.h"
+#include "Vexo/html/htmlviewer.h"
+#include "Vexo/markup/markupnode.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/ui/yrtypename.h"
 #include "Vexo/widgets/animation.h"
 #include "Vexo/widgets/bitbutton.h"
 #include "Vexo/widgets/bitcheckbox.h"
@@ -13,13 +20,9 @@
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/checkbox.h"
-#include "Vexo/base/clock.h"
-#include "Vexo/ui/controlmanager.h"
 #include "Vexo/widgets/edit.h"
-#include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
-#include "Vexo/markup/markupnode.h"
 #include "Vexo/widgets/marquee.h"
 #include "Vexo/widgets/memo.h"
 #include "Vexo/widgets/panel.h"
@@ -27,10 +30,7 @@
 #include "Vexo/widgets/popupmenu.h"
 #include "Vexo/widgets/richedit.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "Vexo/display/texturecache.h"
 #include "Vexo/widgets/trackbar.h"
-#include "Vexo/ui/yrproject.h"
-#include "Vexo/ui/yrtypename.h"
 #include "support/fixedmetricsfont.h"
 #include "support/recordingdisplay.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/debugoutput.h"
 #include "engine/device/dctexture.h"
+#include "engine/device/debugoutput.h"
 #include "engine/device/dxrendertarget.h"
 #include "engine/device/texturemanager.h"
 #include "support/glesdevicefixture.h"

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Vexo/files/filesystem.h"
+#include "engine/device/texturefixtures.h"
 #include "engine/device/texturemanager.h"
 #include "engine/scene/area.h"
 #include "engine/scene/scenexml.h"
 #include "engine/scene/templatelibrary.h"
-#include "engine/device/texturefixtures.h"
 #include "scenetesting.h"
 #include "support/recordingdxdevice.h"
 #include "templatetesting.h"

@@ -5,19 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "Vexo/markup/markupnode.h"
 #include "engine/device/meshmaterial.h"
 #include "engine/device/texturemanager.h"
+#include "engine/scene/area.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/dccamera.h"
+#include "engine/scene/dummy.h"
+#include "engine/scene/entity.h"
 #include "engine/scene/lightstate.h"
 #include "engine/world/dcriver.h"
 #include "engine/world/dcterrain.h"
-#include "engine/world/grass.h"
 #include "engine/world/dxwatereffect.h"
-#include "engine/scene/area.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/dummy.h"
-#include "engine/scene/entity.h"
-#include "Vexo/markup/markupnode.h"
+#include "engine/world/grass.h"
 #include "support/glesdevicefixture.h"
 
 namespace {

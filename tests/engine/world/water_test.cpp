@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../scene/templatetesting.h"
 #include "Vexo/markup/markupnode.h"
 #include "engine/device/debugoutput.h"
 #include "engine/scene/area.h"
@@ -14,7 +15,6 @@
 #include "engine/world/water.h"
 #include "engine/world/waterreflectionmap.h"
 #include "support/recordingdxdevice.h"
-#include "../scene/templatetesting.h"
 
 namespace {
 

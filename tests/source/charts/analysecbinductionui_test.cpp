@@ -8,11 +8,11 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/chartpages.h"
-#include "source/market/stringpreset.h"
+#include "source/frame/appevents.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/rtcontext.h"
-#include "source/frame/appevents.h"
 #include "source/frame/stringids.h"
+#include "source/market/stringpreset.h"
 
 #include <map>
 #include <set>

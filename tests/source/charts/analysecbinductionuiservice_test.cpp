@@ -8,9 +8,9 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/analysecbinductionui.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/mainthreadqueue.h"
 
 #include <set>
 #include <string>

@@ -7,12 +7,12 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/charts/chartpages.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/ui_scrollctrl.h"
-#include "source/frame/appevents.h"
-#include "source/frame/stringids.h"
 
 #include <climits>
 #include <set>

@@ -5,8 +5,8 @@
 #include "analysedisposalfixture.h"
 #include "analysekuiglfixture.h"
 
-#include "source/market/stringpreset.h"
 #include "source/frame/stringids.h"
+#include "source/market/stringpreset.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include "Vexo/ui/uievent.h"
 #include "platform/shellopen.h"
 #include "source/charts/analysedisposalui.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/stringids.h"
+#include "source/frame/webviewdialogimp.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/imagecache.h"
-#include "source/frame/mainthreadqueue.h"
-#include "source/frame/webviewdialogimp.h"
 #include "support/tempfolder.h"
-#include "source/frame/stringids.h"
 
 #include <set>
 #include <string>

@@ -6,10 +6,10 @@
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/charts/chartpages.h"
+#include "source/frame/pagefactory.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/ui_scrollctrl.h"
-#include "source/frame/pagefactory.h"
-#include "source/charts/chartpages.h"
 #include "source/market/markethelpers.h"
 
 #include <algorithm>

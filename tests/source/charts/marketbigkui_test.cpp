@@ -14,13 +14,14 @@
 #include "Vexo/base/clock.h"
 #include "Vexo/crypto/base64.h"
 #include "Vexo/crypto/gzip.h"
-#include "Vexo/ui/uievent.h"
 #include "Vexo/html/htmlviewer.h"
+#include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/analysekui.h"
 #include "source/charts/marketbigkui.h"
+#include "source/frame/appevents.h"
 #include "source/market/eventtagpreset.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
@@ -31,7 +32,6 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfuture.h"
-#include "source/frame/appevents.h"
 #include "support/taiwantime.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // The market minute page's chart and volume strip as drawn: an hour of index
 // minutes above then below the reference, read back from a headless GL
 // context at the layout's design size.
-#include "support/screenpixelsfixture.h"
 #include "marketbigkfixture.h"
+#include "support/screenpixelsfixture.h"
 
-#include "source/market/markethelpers.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "source/market/markethelpers.h"
 
 #include <algorithm>
 #include <cmath>

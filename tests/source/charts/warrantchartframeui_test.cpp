@@ -9,14 +9,14 @@
 #include "source/charts/chartpages.h"
 #include "source/charts/warrantchartframeui.h"
 #include "source/charts/warrantkchartui.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/warrantrealtimechartui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/stringids.h"
 
 namespace {
 

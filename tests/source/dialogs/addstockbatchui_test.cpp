@@ -3,15 +3,15 @@
 // dragging rows by their handles, removing stocks, and the limits.
 #include "watchlistfixture.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addstockbatchui.h"
 #include "source/frame/rtcontext.h"
-#include "source/frame/ui_scrollctrl.h"
-#include "Vexo/base/clock.h"
-#include "Vexo/widgets/label.h"
-#include "support/taiwantime.h"
 #include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "support/taiwantime.h"
 
 namespace {
 

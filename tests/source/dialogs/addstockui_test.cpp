@@ -8,8 +8,8 @@
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addstockui.h"
 #include "source/frame/rtcontext.h"
-#include "source/frame/ui_scrollctrl.h"
 #include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "Vexo/display/image.h"
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlviewer.h"
-#include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/html/htmlviewerhscrollbar.h"
+#include "Vexo/html/htmlviewervscrollbar.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
@@ -21,6 +21,7 @@
 #include "source/dialogs/dialogpages.h"
 #include "source/dialogs/notelistui.h"
 #include "source/dialogs/notepopupui.h"
+#include "source/frame/pagefactory.h"
 #include "source/market/emojipreset.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/httprequest.h"
@@ -29,10 +30,9 @@
 #include "source/net/schoolstomp.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
-#include "source/frame/pagefactory.h"
 
-#include "support/envelopecall.h"
 #include "source/frame/stringids.h"
+#include "support/envelopecall.h"
 
 #include <algorithm>
 #include <sys/stat.h>

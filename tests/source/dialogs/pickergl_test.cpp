@@ -5,9 +5,9 @@
 
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/edit.h"
 #include "source/dialogs/timepickui.h"
 #include "source/dialogs/viewnewui.h"
-#include "Vexo/widgets/edit.h"
 #include "source/market/klinebar.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"

@@ -13,8 +13,8 @@
 #include "source/dialogs/addstockui.h"
 #include "source/dialogs/dialogpages.h"
 #include "source/dialogs/searchui.h"
-#include "source/market/stockmatch.h"
 #include "source/frame/pagefactory.h"
+#include "source/market/stockmatch.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "source/dialogs/settingmailui.h"
 #include "source/dialogs/settingpageframeui.h"
 #include "source/dialogs/settingui.h"
+#include "source/frame/pagefactory.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
-#include "source/frame/pagefactory.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/messageboxui.h"
+#include "source/frame/userprofile.h"
 #include "source/market/gamecenter.h"
 #include "source/net/httprequest.h"
-#include "source/frame/userprofile.h"
 
 #include <memory>
 #include <string>

@@ -8,13 +8,13 @@
 #include "Vexo/ui/messageboxui.h"
 #include "source/dialogs/addstockbatchui.h"
 #include "source/dialogs/addstockui.h"
+#include "source/frame/customuimanager.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
-#include "source/frame/customuimanager.h"
 #include "support/stringtable.h"
 
 #include <gtest/gtest.h>

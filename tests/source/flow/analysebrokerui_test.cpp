@@ -6,11 +6,11 @@
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/ui/messageboxrequest.h"
 #include "source/flow/flowpages.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterstate.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/appevents.h"
 
 #include <climits>
 

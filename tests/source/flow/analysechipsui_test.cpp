@@ -6,10 +6,10 @@
 #include "analysechipsfixture.h"
 
 #include "Vexo/base/valuetext.h"
-#include "source/flow/flowpages.h"
 #include "source/dialogs/warningui.h"
-#include "source/market/stringpreset.h"
+#include "source/flow/flowpages.h"
 #include "source/frame/pagefactory.h"
+#include "source/market/stringpreset.h"
 
 #include <cmath>
 

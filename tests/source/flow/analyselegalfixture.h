@@ -2,8 +2,8 @@
 // The institutional investors page on the program's layout, inside a page
 // frame that shows 2330, with the data service's lists and the stock feed
 // filled by hand and the Taiwan clock set by each test.
-#include "support/daykey.h"
 #include "../shell/mainframefixture.h"
+#include "support/daykey.h"
 
 #include "Vexo/base/clock.h"
 #include "Vexo/html/htmldocument.h"

@@ -6,6 +6,7 @@
 
 #include "Vexo/widgets/listbox.h"
 #include "source/flow/analyselegalui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/presettables.h"
@@ -13,7 +14,6 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
-#include "source/lists/viewpageframeui.h"
 #include "support/httptesting.h"
 #include "support/sharedstandin.h"
 #include "support/stringtable.h"

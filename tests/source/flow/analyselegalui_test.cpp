@@ -5,12 +5,12 @@
 // set by each test.
 #include "analyselegalfixture.h"
 
-#include "source/flow/analysemarginui.h"
-#include "source/flow/flowpages.h"
-#include "source/market/markethelpers.h"
-#include "source/frame/pagefactory.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "Vexo/widgets/scrollbutton.h"
+#include "source/flow/analysemarginui.h"
+#include "source/flow/flowpages.h"
+#include "source/frame/pagefactory.h"
+#include "source/market/markethelpers.h"
 
 #include <fstream>
 #include <sstream>

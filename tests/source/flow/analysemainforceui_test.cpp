@@ -3,10 +3,10 @@
 // scales, the cursor and its keys, the check boxes and the completions.
 #include "analysemainforcefixture.h"
 
-#include "source/market/gamecenter.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/gamecenter.h"
+#include "source/market/stringpreset.h"
 
 #include <climits>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "analyselegalfixture.h"
 
 #include "source/flow/analysepriceui.h"
+#include "source/frame/panelexpander.h"
 #include "source/market/stockinfo.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/frame/panelexpander.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 #include "analysepricefixture.h"
 
 #include "source/flow/flowpages.h"
-#include "source/market/markethelpers.h"
 #include "source/frame/pagefactory.h"
+#include "source/market/markethelpers.h"
 
 #include <cmath>
 

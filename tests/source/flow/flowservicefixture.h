@@ -5,8 +5,8 @@
 #include "support/dataservicefixture.h"
 
 #include "Vexo/widgets/listbox.h"
-#include "source/market/gamecenter.h"
 #include "source/lists/viewpageframeui.h"
+#include "source/market/gamecenter.h"
 
 #include <string>
 #include <vector>

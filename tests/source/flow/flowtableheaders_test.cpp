@@ -24,9 +24,9 @@
 #include "source/flow/analyselegalui.h"
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
+#include "source/frame/screendrawing.h"
 #include "source/fundamentals/analysereportui.h"
 #include "source/fundamentals/analyseshareholderui.h"
-#include "source/frame/screendrawing.h"
 
 #include <gtest/gtest.h>
 

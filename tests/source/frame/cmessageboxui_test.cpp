@@ -5,9 +5,9 @@
 
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/html/htmlviewervscrollbar.h"
+#include "source/frame/appevents.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/ui_fadectrl.h"
-#include "source/frame/appevents.h"
 
 #include <climits>
 

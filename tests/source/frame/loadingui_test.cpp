@@ -3,10 +3,10 @@
 #include "screensfixture.h"
 
 #include "Vexo/ui/yrtypename.h"
+#include "source/frame/appevents.h"
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/loadingui.h"
 #include "source/frame/ui_fadectrl.h"
-#include "source/frame/appevents.h"
 
 #include <cmath>
 

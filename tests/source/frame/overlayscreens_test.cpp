@@ -9,9 +9,9 @@
 #include "source/frame/cmessageboxui.h"
 #include "source/frame/customuimanager.h"
 #include "source/frame/loadingui.h"
+#include "source/frame/stringids.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
-#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 
 #include <unistd.h>

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Vexo/files/filesystem.h"
+#include "Vexo/files/ifilesystem.h"
 #include "Vexo/ui/ui.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
-#include "Vexo/files/filesystem.h"
-#include "Vexo/files/ifilesystem.h"
 #include "platform/scopedenv.h"
 #include "platform/shellopen.h"
 #include "source/market/presetdb.h"

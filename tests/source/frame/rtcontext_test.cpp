@@ -1,6 +1,5 @@
 #include "rtcontextfixture.h"
 
-#include "Vexo/ui/clipboard.h"
 #include "Vexo/display/decodedpicture.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/image.h"
@@ -8,6 +7,7 @@
 #include "Vexo/display/pngfile.h"
 #include "Vexo/display/shapefontwin32ex.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/ui/clipboard.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>

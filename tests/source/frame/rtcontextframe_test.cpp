@@ -3,9 +3,9 @@
 // instance made for the window.
 #include "support/rtcontextfixture.h"
 
-#include "source/market/gamecenter.h"
 #include "source/frame/customui.h"
 #include "source/frame/mainframehost.h"
+#include "source/market/gamecenter.h"
 
 namespace {
 

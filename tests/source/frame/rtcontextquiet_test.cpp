@@ -9,10 +9,10 @@
 #include "Vexo/display/glestextatlas.h"
 #include "Vexo/display/shapefontwin32.h"
 #include "Vexo/display/shapetexture.h"
-#include "platform/heaprelease.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/markup/nodearena.h"
+#include "platform/heaprelease.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
 // The last reference to a window context let go on a worker thread.
 #include "rtcontextfixture.h"
 
+#include "Vexo/display/image.h"
 #include "Vexo/display/pngfile.h"
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/display/texturecache.h"
-#include "Vexo/display/image.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>

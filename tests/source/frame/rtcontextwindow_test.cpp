@@ -3,13 +3,13 @@
 #include "contextwindow.h"
 
 #include "Vexo/ui/controlmanager.h"
-#include "Vexo/widgets/edit.h"
 #include "Vexo/ui/uimanager.h"
-#include "support/recordingcontrol.h"
-#include "support/screenfixture.h"
+#include "Vexo/widgets/edit.h"
 #include "platform/gameform.h"
 #include "platform/x11connection.h"
 #include "source/frame/rtcontext.h"
+#include "support/recordingcontrol.h"
+#include "support/screenfixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

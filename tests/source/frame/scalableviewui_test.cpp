@@ -5,8 +5,8 @@
 
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/frame/scalableviewui.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/scalableviewui.h"
 
 #include <memory>
 #include <string>

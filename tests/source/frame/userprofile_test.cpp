@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Vexo/markup/markupnode.h"
-#include "support/tempfolder.h"
 #include "platform/secretstore.h"
 #include "source/frame/userprofile.h"
+#include "support/tempfolder.h"
 
 #include <cstdlib>
 #include <filesystem>

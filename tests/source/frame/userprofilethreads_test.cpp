@@ -1,8 +1,8 @@
 // Workers store the table times and save while the main thread edits and saves.
 #include <gtest/gtest.h>
 
-#include "support/tempfolder.h"
 #include "source/frame/userprofile.h"
+#include "support/tempfolder.h"
 
 #include <sys/stat.h>
 #include <thread>

@@ -12,12 +12,12 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
 #include "platform/shellopen.h"
+#include "source/frame/pagefactory.h"
 #include "source/fundamentals/analysecalendarui.h"
 #include "source/fundamentals/fundamentalspages.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/frame/pagefactory.h"
-#include "source/lists/viewpageframeui.h"
 #include "support/taiwantime.h"
 
 #include <gtest/gtest.h>

@@ -5,16 +5,16 @@
 // replies leave on it.
 #include "calendarfixture.h"
 
-#include "source/market/gamecenter.h"
-#include "support/dataserviceinplace.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/gamecenterpagedata.h"
+#include "support/dataserviceinplace.h"
 
 #include <functional>
 #include <unistd.h>

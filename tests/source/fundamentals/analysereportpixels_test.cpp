@@ -5,8 +5,8 @@
 #include "analysereportfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
-#include "Vexo/widgets/bitcheckbox.h"
 #include "Vexo/display/texturecache.h"
+#include "Vexo/widgets/bitcheckbox.h"
 #include "platform/headlessgl.h"
 #include "support/fixedmetricsfont.h"
 

@@ -9,9 +9,9 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "source/fundamentals/analysereportui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/lists/viewpageframeui.h"
 
 #include <gtest/gtest.h>
 

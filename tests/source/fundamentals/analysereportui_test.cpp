@@ -1,12 +1,12 @@
 #include "analysereportfixture.h"
 
 #include "Vexo/widgets/checkbox.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/appevents.h"
 #include "source/shell/gamecenterpagedata.h"
-#include "source/frame/pagefactory.h"
 
 #include <gtest/gtest.h>
 

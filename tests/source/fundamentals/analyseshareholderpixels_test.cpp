@@ -3,8 +3,8 @@
 // the change bars above and below the middle, the grid, and the week cursor
 // with its hint on the far half of the chart; the dates under a chart stay
 // clear of the scale figures beside it.
-#include "shareholderfixture.h"
 #include "holdingpixels.h"
+#include "shareholderfixture.h"
 #include "source/market/stringpreset.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/market/gamecenter.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/gamecenter.h"
+#include "source/market/stringpreset.h"
 
 #include <cmath>
 

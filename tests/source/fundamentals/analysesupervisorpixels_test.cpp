@@ -4,8 +4,8 @@
 // share of their cell wide, from a tenth of the cell in, half the cell high.
 #include "holdingfixture.h"
 
-#include "holdingpixels.h"
 #include "Vexo/widgets/listbox.h"
+#include "holdingpixels.h"
 #include "source/fundamentals/analysesupervisorui.h"
 
 #include <cmath>

@@ -8,17 +8,17 @@
 #include "Vexo/html/htmldocument.h"
 #include "Vexo/html/htmlitem.h"
 #include "Vexo/html/htmlviewer.h"
-#include "source/market/gamecenter.h"
-#include "source/frame/appevents.h"
-#include "support/dataserviceinplace.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/bitpanel.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/panel.h"
+#include "source/frame/appevents.h"
 #include "source/fundamentals/analysesupervisorui.h"
+#include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/gamecenterpagedata.h"
+#include "support/dataserviceinplace.h"
 
 #include <algorithm>
 #include <functional>

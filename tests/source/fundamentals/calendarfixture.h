@@ -9,12 +9,12 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "source/frame/pagefactory.h"
 #include "source/fundamentals/analysecalendarui.h"
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/net/httpconnection.h"
-#include "source/frame/pagefactory.h"
 #include "support/taiwantime.h"
 
 #include <memory>

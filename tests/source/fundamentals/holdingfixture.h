@@ -4,11 +4,11 @@
 // page sends recorded instead of sent.
 #include "../shell/mainframefixture.h"
 
+#include "source/frame/pagefactory.h"
 #include "source/fundamentals/fundamentalspages.h"
 #include "source/fundamentals/holdingrequests.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
-#include "source/frame/pagefactory.h"
 
 #include <memory>
 #include <string>

@@ -7,11 +7,11 @@
 
 #include "Vexo/ui/messageboxrequest.h"
 #include "Vexo/ui/messageboxui.h"
+#include "source/frame/userprofile.h"
 #include "source/lists/brokerpageframeui.h"
 #include "source/lists/brokerstockui.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/presetdb.h"
-#include "source/frame/userprofile.h"
 
 #include <memory>
 #include <string>

@@ -8,10 +8,10 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/market/gamecenter.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/stringids.h"
+#include "source/market/gamecenter.h"
+#include "source/market/stringpreset.h"
 
 #include <memory>
 

@@ -10,9 +10,9 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/stringids.h"
 #include "source/lists/brokersearchui.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/stringids.h"
 
 namespace {
 

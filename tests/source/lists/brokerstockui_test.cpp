@@ -6,12 +6,12 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/lists/sortarrow.h"
+#include "source/frame/appevents.h"
 #include "source/lists/rowstamp.h"
+#include "source/lists/sortarrow.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/appevents.h"
 
 #include <algorithm>
 #include <cmath>

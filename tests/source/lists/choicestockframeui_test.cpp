@@ -5,10 +5,10 @@
 
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/pagefactory.h"
 #include "source/lists/choicestockframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
-#include "source/frame/pagefactory.h"
 #include "source/net/schoolstomp.h"
 
 namespace {

@@ -7,10 +7,10 @@
 // list goes on.
 #include "listfixture.h"
 
+#include "Vexo/base/timeutil.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "source/lists/choicestockframeui.h"
-#include "Vexo/base/timeutil.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"

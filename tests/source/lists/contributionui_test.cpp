@@ -5,15 +5,15 @@
 #include "listfixture.h"
 
 #include "Vexo/ui/uievent.h"
-#include "source/lists/customstockframeui.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
 #include "source/lists/contributionui.h"
+#include "source/lists/customstockframeui.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/appevents.h"
 
 #include <memory>
 #include <string>

@@ -9,6 +9,9 @@
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/stringids.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/groupeditui.h"
 #include "source/lists/stocksearch.h"
@@ -17,9 +20,6 @@
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httprequest.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/appevents.h"
-#include "source/frame/stringids.h"
 
 #include <functional>
 

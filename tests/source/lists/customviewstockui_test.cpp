@@ -5,10 +5,10 @@
 #include "listfixture.h"
 
 #include "Vexo/widgets/scrollbar.h"
-#include "source/net/feedbroadcast.h"
-#include "source/frame/ui_scrollctrl.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/ui_scrollctrl.h"
+#include "source/net/feedbroadcast.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
-#include "source/lists/filterui.h"
 #include "source/frame/childuislot.h"
+#include "source/lists/filterui.h"
 
 #include <functional>
 

@@ -6,15 +6,15 @@
 #include "listdrawfixture.h"
 
 #include "Vexo/display/shapedisplay.h"
-#include "Vexo/widgets/listbox.h"
-#include "source/lists/filterui.h"
-#include "source/lists/poolpageframeui.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "Vexo/widgets/listbox.h"
+#include "source/frame/customuimanager.h"
+#include "source/lists/filterui.h"
+#include "source/lists/poolpageframeui.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/customuimanager.h"
 #include "support/fixedmetricsfont.h"
 
 #include <unistd.h>

@@ -7,13 +7,13 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/lists/sortarrow.h"
+#include "source/frame/appevents.h"
 #include "source/lists/futuresui.h"
+#include "source/lists/sortarrow.h"
 #include "source/market/futurepreset.h"
 #include "source/market/presetdb.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"
-#include "source/frame/appevents.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,10 +7,10 @@
 #include "support/glfixture.h"
 
 #include "Vexo/display/shapedisplay.h"
+#include "source/frame/customuimanager.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/customuimanager.h"
 #include "support/fixedmetricsfont.h"
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 #include "Vexo/base/clock.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/pagefactory.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/pagefactory.h"
 #include "source/net/schoolstomp.h"
 #include "support/taiwantime.h"
 

@@ -5,11 +5,11 @@
 
 #include "Vexo/display/shapedisplay.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/customuimanager.h"
 #include "source/lists/stocksigninfoui.h"
 #include "source/market/presetdb.h"
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/customuimanager.h"
 #include "support/fixedmetricsfont.h"
 #include "support/screenfixture.h"
 #include "support/tempfolder.h"

@@ -10,6 +10,9 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/stringids.h"
 #include "source/lists/viewbrowseui.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -17,9 +20,6 @@
 #include "source/market/markethelpers.h"
 #include "source/market/presetrefresh.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/appevents.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,11 +7,11 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/stringids.h"
 #include "source/lists/viewbrowseui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/stringids.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/appevents.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
@@ -14,7 +15,6 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
-#include "source/frame/appevents.h"
 #include "source/shell/viewpageframeliteui.h"
 
 #include <algorithm>

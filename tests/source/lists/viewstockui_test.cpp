@@ -8,12 +8,12 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/rtcontext.h"
 #include "source/lists/sortarrow.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
-#include "source/frame/cmessageboxui.h"
-#include "source/frame/appevents.h"
-#include "source/frame/rtcontext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 // list scenario.
 #include "support/dataservicefixture.h"
 
+#include "source/frame/cmessageboxui.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/markethelpers.h"
@@ -13,7 +14,6 @@
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/cmessageboxui.h"
 #include "support/httptesting.h"
 #include "support/sharedstandin.h"
 #include "support/standinserver.h"

@@ -5,12 +5,12 @@
 
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/pagefactory.h"
 #include "source/lists/warrantflowrankingui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/pagefactory.h"
 
 #include <cmath>
 #include <limits>

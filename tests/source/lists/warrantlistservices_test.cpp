@@ -9,10 +9,10 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/stringids.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/stringpreset.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 #include <map>

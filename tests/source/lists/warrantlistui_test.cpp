@@ -11,14 +11,14 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/charts/warrantchartframeui.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/stringids.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/lists/warrantfilterui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/ui_scrollctrl.h"
-#include "source/frame/appevents.h"
-#include "source/frame/stringids.h"
 
 #include <cmath>
 #include <limits>

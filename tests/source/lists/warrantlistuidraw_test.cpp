@@ -4,16 +4,16 @@
 // frame covers the list). Checked in pixels read back.
 #include "listdrawfixture.h"
 
+#include "Vexo/base/cslock.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/charts/warrantchartframeui.h"
+#include "source/frame/stringids.h"
 #include "source/lists/warrantfilterui.h"
 #include "source/lists/warrantlistui.h"
 #include "source/market/gamecenter.h"
-#include "Vexo/base/cslock.h"
-#include "source/frame/stringids.h"
 
 #include <algorithm>
 

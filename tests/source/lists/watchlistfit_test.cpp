@@ -4,9 +4,9 @@
 // keep to their label in every display mode.
 #include "support/windowtexts.h"
 
+#include "Vexo/widgets/label.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/viewstockui.h"
-#include "Vexo/widgets/label.h"
 
 namespace {
 

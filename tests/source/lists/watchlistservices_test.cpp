@@ -11,6 +11,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/customuimanager.h"
 #include "source/lists/customstockframeui.h"
 #include "source/lists/groupeditui.h"
 #include "source/lists/listpages.h"
@@ -21,7 +22,6 @@
 #include "source/market/stockpresetdb.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
-#include "source/frame/customuimanager.h"
 #include "support/stringtable.h"
 
 #include <gtest/gtest.h>

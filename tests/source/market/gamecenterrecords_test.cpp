@@ -2,9 +2,9 @@
 // minimum column count and one below it, against a map of field to column;
 // then the readers' own rules (missing and "null" flags, joined columns,
 // placeholders, unit words, bucket keys, top-list cells, named members).
+#include "Vexo/base/valuetext.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
-#include "Vexo/base/valuetext.h"
 #include "source/market/datarow.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"

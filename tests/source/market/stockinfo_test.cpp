@@ -4,8 +4,8 @@
 
 #include "Vexo/base/clock.h"
 #include "source/market/futurepreset.h"
-#include "source/market/markethelpers.h"
 #include "source/market/gamecenterstate.h"
+#include "source/market/markethelpers.h"
 #include "source/market/presetdb.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"

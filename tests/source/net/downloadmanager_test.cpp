@@ -1,12 +1,12 @@
 // Batches of files from the stand-in's file server into the per-user folder.
 #include <gtest/gtest.h>
 
-#include "support/tempfolder.h"
 #include "httptesting.h"
 #include "source/frame/appconfig.h"
-#include "source/net/downloadmanager.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/downloadmanager.h"
 #include "standinfixture.h"
+#include "support/tempfolder.h"
 
 #include <algorithm>
 #include <sstream>

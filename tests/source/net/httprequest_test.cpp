@@ -1,11 +1,11 @@
 // Request bodies and the connection's bookkeeping, without the network.
 #include <gtest/gtest.h>
 
-#include "support/tempfolder.h"
 #include "httptesting.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
 #include "source/net/imagecache.h"
+#include "support/tempfolder.h"
 
 #include <set>
 

@@ -3,13 +3,13 @@
 
 #include "Vexo/crypto/base64.h"
 #include "Vexo/display/pngfile.h"
-#include "support/tempfolder.h"
 #include "httptesting.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httpconnectionimp.h"
 #include "source/net/httprequest.h"
 #include "source/net/imagecache.h"
 #include "standinfixture.h"
+#include "support/tempfolder.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

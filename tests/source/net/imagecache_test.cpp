@@ -5,12 +5,12 @@
 #include "Vexo/crypto/base64.h"
 #include "Vexo/display/image.h"
 #include "Vexo/display/pngfile.h"
-#include "support/tempfolder.h"
 #include "Vexo/display/texturecache.h"
 #include "httptesting.h"
-#include "source/net/imagecache.h"
 #include "source/frame/rtcontext.h"
+#include "source/net/imagecache.h"
 #include "standinfixture.h"
+#include "support/tempfolder.h"
 
 #include <algorithm>
 #include <filesystem>

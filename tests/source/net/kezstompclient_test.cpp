@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Vexo/base/asynctask.h"
-#include "platform/basesocket.h"
 #include "feedtesting.h"
+#include "platform/basesocket.h"
+#include "source/frame/stringids.h"
 #include "source/net/feedtexts.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/kezstockstompclient.h"
@@ -13,7 +14,6 @@
 #include "source/net/subscribedexponent.h"
 #include "source/net/subscribedfiveprice.h"
 #include "support/memorysocket.h"
-#include "source/frame/stringids.h"
 
 #include <atomic>
 #include <chrono>

@@ -12,8 +12,8 @@
 #include "source/net/schoolapi.h"
 #include "support/envelopecall.h"
 #include "support/fakedevice.h"
-#include "support/sharedstandin.h"
 #include "support/fakeinternet.h"
+#include "support/sharedstandin.h"
 #include "support/standinserver.h"
 
 #include <gtest/gtest.h>

@@ -10,12 +10,12 @@
 #include "Vexo/display/pngfile.h"
 #include "httptesting.h"
 #include "platform/winform.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/net/downloadmanager.h"
 #include "source/net/httpconnection.h"
 #include "source/net/httprequest.h"
 #include "source/net/imagecache.h"
 #include "source/shell/mainloop.h"
-#include "source/frame/mainthreadqueue.h"
 #include "support/standinserver.h"
 
 #include <GLES/gl.h>

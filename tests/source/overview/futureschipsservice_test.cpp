@@ -10,15 +10,15 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/widgets/label.h"
-#include "source/lists/sortarrow.h"
 #include "source/lists/futuresui.h"
+#include "source/lists/sortarrow.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
-#include "source/net/brisvanefuturestomp.h"
 #include "source/market/stringpreset.h"
+#include "source/net/brisvanefuturestomp.h"
 #include "source/overview/market2ui.h"
 
 #include <cmath>

@@ -5,13 +5,13 @@
 
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/pagefactory.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/stringpreset.h"
 #include "source/overview/newhighlowlistui.h"
 #include "source/overview/overviewpages.h"
 #include "source/overview/risefallui.h"
-#include "source/frame/pagefactory.h"
 
 #include <string>
 #include <vector>

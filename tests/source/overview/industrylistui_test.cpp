@@ -3,14 +3,14 @@
 // replies move, the error boxes, and the row and back navigation.
 #include "../shell/mainframefixture.h"
 
+#include "Vexo/ui/messageboxui.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
-#include "Vexo/ui/messageboxui.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/overview/industrylistui.h"
-#include "source/frame/rtcontext.h"
 #include "support/recordingdisplay.h"
 
 #include <cmath>

@@ -11,20 +11,20 @@
 #include "Vexo/widgets/checkbox.h"
 #include "source/charts/analysekui.h"
 
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
-#include "Vexo/html/htmlviewer.h"
 #include "source/fundamentals/analyseshareholderui.h"
+#include "source/lists/customviewstockui.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/gamecentermarket.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/overview/industrypageframeui.h"
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/lists/customviewstockui.h"
-#include "source/overview/industrypageframeui.h"
 
 #include <set>
 

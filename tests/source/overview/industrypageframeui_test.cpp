@@ -8,13 +8,13 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/lists/customviewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/overview/industrypageframeui.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/ui_scrollctrl.h"
 
 #include <cmath>
 #include <string>

@@ -8,9 +8,9 @@
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/pagefactory.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/listpages.h"
-#include "source/frame/pagefactory.h"
 #include "source/overview/industrylistui.h"
 #include "source/overview/industrypageframeui.h"
 

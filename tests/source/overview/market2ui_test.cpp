@@ -10,6 +10,7 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "source/dialogs/warningui.h"
+#include "source/frame/appevents.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -21,7 +22,6 @@
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/subscribedfuture.h"
 #include "source/overview/market2ui.h"
-#include "source/frame/appevents.h"
 
 #include <cmath>
 #include <limits>

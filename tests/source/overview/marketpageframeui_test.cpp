@@ -4,10 +4,10 @@
 #include "marketfixture.h"
 
 #include "Vexo/widgets/button.h"
-#include "source/overview/market2ui.h"
-#include "source/overview/marketpageframeui.h"
 #include "source/frame/placeholderpageui.h"
 #include "source/frame/rtcontext.h"
+#include "source/overview/market2ui.h"
+#include "source/overview/marketpageframeui.h"
 
 
 namespace {

@@ -4,9 +4,9 @@
 #include "marketfixture.h"
 
 #include "Vexo/widgets/label.h"
+#include "source/frame/appevents.h"
 #include "source/market/presetdb.h"
 #include "source/overview/market1ui.h"
-#include "source/frame/appevents.h"
 #include "support/stringtable.h"
 
 #include <cmath>

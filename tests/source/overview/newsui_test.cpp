@@ -4,10 +4,10 @@
 
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/panel.h"
+#include "source/frame/pagefactory.h"
 #include "source/market/gamecentercompany.h"
 #include "source/overview/newsui.h"
 #include "source/overview/overviewpages.h"
-#include "source/frame/pagefactory.h"
 
 #include <string>
 #include <utility>

@@ -7,10 +7,10 @@
 
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/widgets/panel.h"
+#include "source/frame/pagefactory.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/net/feedbroadcast.h"
 #include "source/overview/overviewpages.h"
-#include "source/frame/pagefactory.h"
 
 #include <functional>
 #include <utility>

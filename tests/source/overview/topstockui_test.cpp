@@ -8,8 +8,8 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/overview/topstockui.h"
 #include "source/frame/appevents.h"
+#include "source/overview/topstockui.h"
 #include "support/taiwantime.h"
 
 #include <cmath>

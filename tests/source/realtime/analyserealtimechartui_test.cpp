@@ -3,10 +3,10 @@
 // panel above the order book, the expand button by market, the data events
 // and bad input, over a page frame filled by hand.
 #include "intradaychartfixture.h"
-#include "source/market/gamecenter.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/stringids.h"
+#include "source/market/gamecenter.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmldocument.h"
@@ -18,6 +18,7 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/pagefactory.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
@@ -25,7 +26,6 @@
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/frame/pagefactory.h"
 
 #include <climits>
 #include <functional>

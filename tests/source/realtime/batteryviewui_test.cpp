@@ -1,16 +1,16 @@
 // The battery page on the program's layout: bars from the stock feed's
 // 5-minute text, the School's figures, the scales, the cursor and events.
 #include "batteryviewfixture.h"
-#include "source/market/gamecenter.h"
-#include "source/net/schoolstomp.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/gamecenter.h"
+#include "source/net/schoolstomp.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/ui/uievent.h"
+#include "source/frame/pagefactory.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/realtimepages.h"
-#include "source/frame/pagefactory.h"
 
 #include <algorithm>
 #include <cmath>

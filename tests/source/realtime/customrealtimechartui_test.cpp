@@ -8,9 +8,9 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "source/market/stringpreset.h"
 #include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
+#include "source/market/stringpreset.h"
 
 #include <cmath>
 

@@ -8,6 +8,8 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "platform/httpexchange.h"
+#include "source/frame/windblowscene.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/klinebar.h"
@@ -15,8 +17,6 @@
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/fightingviewui.h"
-#include "source/lists/viewpageframeui.h"
-#include "source/frame/windblowscene.h"
 #include "support/taiwantime.h"
 
 #include <algorithm>

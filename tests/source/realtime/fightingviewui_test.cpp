@@ -3,9 +3,9 @@
 // their outstanding marks and the wind effect, the reference levels and
 // their modes, the legend, the read-outs and bad input.
 #include "intradaychartfixture.h"
+#include "source/frame/palette.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/stringids.h"
-#include "source/frame/palette.h"
 #include "support/boundwidgets.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -16,6 +16,8 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/pagefactory.h"
+#include "source/frame/windblowscene.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
@@ -23,8 +25,6 @@
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/windblowscene.h"
 
 #include <climits>
 #include <cstdlib>

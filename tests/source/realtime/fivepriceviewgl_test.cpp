@@ -5,9 +5,9 @@
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/widgets/label.h"
 #include "platform/headlessgl.h"
+#include "source/frame/appevents.h"
 #include "source/market/stockinfo.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/frame/appevents.h"
 #include "support/fixedmetricsfont.h"
 
 #include <algorithm>

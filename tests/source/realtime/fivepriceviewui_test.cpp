@@ -7,12 +7,12 @@
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/frame/appevents.h"
+#include "source/frame/fireframescene.h"
+#include "source/frame/ui_scrollctrl.h"
 #include "source/market/stockinfo.h"
 #include "source/net/feedbroadcast.h"
 #include "source/realtime/fivepriceviewui.h"
-#include "source/frame/fireframescene.h"
-#include "source/frame/ui_scrollctrl.h"
-#include "source/frame/appevents.h"
 
 namespace {
 

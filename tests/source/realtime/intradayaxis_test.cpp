@@ -12,13 +12,13 @@
 #include "Vexo/display/framedigest.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/fightingviewui.h"
-#include "source/lists/viewpageframeui.h"
 #include "support/taiwantime.h"
 
 #include <gtest/gtest.h>

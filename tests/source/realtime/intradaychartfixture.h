@@ -4,14 +4,14 @@
 // minute-bar text built from a table of minutes.
 #include "realtimefixture.h"
 
-#include "source/net/httpconnection.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/klinebar.h"
 #include "source/market/stockinfo.h"
+#include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/customrealtimechartui.h"
-#include "source/lists/viewpageframeui.h"
 #include "support/largetradeservice.h"
 
 #include <cstdio>

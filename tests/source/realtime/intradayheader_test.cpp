@@ -19,8 +19,9 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
-#include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/listboxhscrollbar.h"
+#include "Vexo/widgets/listboxvscrollbar.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/stringpreset.h"
@@ -28,7 +29,6 @@
 #include "source/realtime/fightingviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 #include "source/shell/mainframeui.h"
-#include "source/lists/viewpageframeui.h"
 
 #include <gtest/gtest.h>
 

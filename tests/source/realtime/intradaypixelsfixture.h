@@ -4,10 +4,10 @@
 #include "intradaychartfixture.h"
 
 #include "Vexo/display/glesdisplay.h"
+#include "Vexo/widgets/scrollbar.h"
 #include "platform/headlessgl.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/warrantrealtimechartui.h"
-#include "Vexo/widgets/scrollbar.h"
 #include "support/fixedmetricsfont.h"
 
 #include <algorithm>

@@ -2,14 +2,14 @@
 // robots and sides, the button groups, the bars with their event marks,
 // the axes and the cursor.
 #include "reachviewfixture.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/gamecenter.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/rtcontext.h"
 #include "support/boundwidgets.h"
 
+#include "source/frame/pagefactory.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/realtimepages.h"
-#include "source/frame/pagefactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,15 +10,15 @@
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/widgets/listbox.h"
 #include "platform/httpexchange.h"
+#include "source/frame/fireframescene.h"
 #include "source/market/stringpreset.h"
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/analyserealtimechartui.h"
 #include "source/realtime/batteryviewui.h"
-#include "source/realtime/reachviewui.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/reachviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/frame/fireframescene.h"
 #include "support/sharedstandin.h"
 
 namespace {

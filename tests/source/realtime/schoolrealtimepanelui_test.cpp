@@ -6,13 +6,13 @@
 #include "Vexo/base/valuetext.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/appevents.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/schoolrealtimepanelui.h"
-#include "source/frame/appevents.h"
 
 #include <climits>
 

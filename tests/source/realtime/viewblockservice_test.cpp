@@ -5,11 +5,11 @@
 // which the saved groups come back and the wall rebuilds.
 #include "support/dataservicefixture.h"
 
+#include "source/frame/customuimanager.h"
+#include "source/frame/userprofile.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stockinfo.h"
 #include "source/realtime/viewblockui.h"
-#include "source/frame/customuimanager.h"
-#include "source/frame/userprofile.h"
 #include "support/envelopecall.h"
 #include "support/fakedevice.h"
 #include "support/fakeinternet.h"

@@ -8,18 +8,18 @@
 #include "Vexo/ui/uilist.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/checkbox.h"
+#include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
-#include "Vexo/widgets/edit.h"
 #include "source/dialogs/rowpickui.h"
 #include "source/dialogs/viewnewui.h"
+#include "source/frame/appevents.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/viewblockui.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewunitui.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/appevents.h"
 
 #include <string>
 #include <vector>

@@ -8,10 +8,10 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/frame/stringids.h"
-#include "source/realtime/viewbrowserealtimeui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/fivepriceviewui.h"
+#include "source/realtime/viewbrowserealtimeui.h"
 
 namespace {
 

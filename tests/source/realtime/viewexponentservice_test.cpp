@@ -9,11 +9,11 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/appevents.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/kezexponentstompclient.h"
 #include "source/realtime/viewexponentui.h"
-#include "source/frame/appevents.h"
 #include "support/taiwantime.h"
 
 #include <chrono>

@@ -7,6 +7,8 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
@@ -15,8 +17,6 @@
 #include "source/net/schoolstomp.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewexponentui.h"
-#include "source/frame/pagefactory.h"
-#include "source/frame/appevents.h"
 
 #include <cstdio>
 #include <memory>

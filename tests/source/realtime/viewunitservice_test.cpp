@@ -5,11 +5,11 @@
 #include "support/dataservicefixture.h"
 
 #include "Vexo/base/clock.h"
+#include "source/frame/appconfig.h"
 #include "source/market/stockinfo.h"
 #include "source/net/brisvanestockstomp.h"
 #include "source/realtime/viewchartui.h"
 #include "source/realtime/viewunitui.h"
-#include "source/frame/appconfig.h"
 #include "support/taiwantime.h"
 
 #include <chrono>

@@ -2,8 +2,8 @@
 // by hand: the set-ups, intervals and the daily-only stock, the bars of each
 // interval with their tick labels and the funds flow, the live quote's
 // merge, the scales, zooming, the resize geometry and the events.
-#include "source/market/gamecenter.h"
 #include "source/frame/appevents.h"
+#include "source/market/gamecenter.h"
 #include "viewchartcellfixture.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -11,11 +11,11 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/rtcontext.h"
 #include "source/market/stockinfo.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/viewunitui.h"
-#include "source/frame/rtcontext.h"
 
 #include <climits>
 #include <cstdio>

@@ -8,6 +8,9 @@
 #include "Vexo/base/clock.h"
 #include "Vexo/base/timeutil.h"
 #include "Vexo/files/filesystem.h"
+#include "platform/shellopen.h"
+#include "source/frame/customuimanager.h"
+#include "source/frame/userprofile.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/emojipreset.h"
 #include "source/market/futurepreset.h"
@@ -20,12 +23,9 @@
 #include "source/net/httpconnection.h"
 #include "source/net/kezstompclient.h"
 #include "source/net/schoolapi.h"
-#include "platform/shellopen.h"
 #include "source/shell/app.h"
 #include "source/shell/appengine.h"
-#include "source/frame/customuimanager.h"
 #include "source/shell/updateui.h"
-#include "source/frame/userprofile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../frame/fxfixture.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/zipfilesystem.h"
 #include "Vexo/ui/control.h"
@@ -15,10 +16,9 @@
 #include "engine/scene/prtsystem.h"
 #include "engine/scene/templatelibrary.h"
 #include "engine/scene/worldbase.h"
-#include "../frame/fxfixture.h"
-#include "source/shell/appengineimp.h"
 #include "source/frame/fireframescene.h"
 #include "source/frame/fxscene.h"
+#include "source/shell/appengineimp.h"
 #include "support/recordingdxdevice.h"
 #include "support/tempfolder.h"
 

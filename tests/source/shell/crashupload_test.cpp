@@ -2,16 +2,16 @@
 // service of the local stand-in, and kept while the service does not take them.
 #include <gtest/gtest.h>
 
-#include "support/tempfolder.h"
+#include "crashprobe.h"
 #include "httptesting.h"
 #include "multipartform.h"
-#include "crashprobe.h"
 #include "platform/crashreport.h"
 #include "platform/scopedenv.h"
 #include "platform/userdirs.h"
 #include "source/frame/appconfig.h"
 #include "source/shell/crashupload.h"
 #include "standinfixture.h"
+#include "support/tempfolder.h"
 
 #include <dirent.h>
 #include <fstream>

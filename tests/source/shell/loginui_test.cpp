@@ -5,16 +5,16 @@
 // registration, and the background with its title.
 #include "signinfixture.h"
 
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/checkbox.h"
 #include "Vexo/widgets/edit.h"
-#include "Vexo/html/htmlviewer.h"
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/clipboardmenuui.h"
 #include "source/dialogs/eula_ui.h"
 #include "source/dialogs/registerui.h"
-#include "source/frame/customui.h"
 #include "source/frame/appevents.h"
+#include "source/frame/customui.h"
 #include "source/shell/loginui.h"
 #include "support/screenfixture.h"
 

@@ -4,13 +4,13 @@
 // placeholder pages.
 #include "../frame/screensfixture.h"
 
+#include "source/frame/mainframehost.h"
+#include "source/frame/placeholderpageui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/market/presettables.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"
-#include "source/frame/mainframehost.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/placeholderpageui.h"
-#include "source/lists/viewpageframeui.h"
 
 #include <string>
 #include <vector>

@@ -3,13 +3,13 @@
 // by the main screen controller.
 #include "mainframefixture.h"
 
+#include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/messageboxrequest.h"
 #include "Vexo/ui/messageboxui.h"
-#include "Vexo/html/htmlviewer.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
-#include "source/net/schoolstomp.h"
 #include "source/frame/appevents.h"
+#include "source/net/schoolstomp.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainui.h"
 #include "source/shell/viewpageframeliteui.h"

@@ -5,6 +5,7 @@
 
 #include "Vexo/base/asynctask.h"
 #include "Vexo/widgets/button.h"
+#include "source/frame/mainframehost.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
@@ -12,7 +13,6 @@
 #include "source/net/httpconnection.h"
 #include "source/net/schoolapi.h"
 #include "source/net/schoolstomp.h"
-#include "source/frame/mainframehost.h"
 #include "source/shell/mainframeui.h"
 #include "source/shell/mainui.h"
 #include "support/fakeinternet.h"

@@ -5,14 +5,18 @@
 #include "support/contextwindow.h"
 
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/uilist.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "platform/windowevent.h"
 #include "source/dialogs/dialogpages.h"
+#include "source/frame/mainthreadqueue.h"
 #include "source/lists/listpages.h"
 #include "source/lists/viewbrowseui.h"
+#include "source/lists/viewpageframeui.h"
 #include "source/lists/viewstockui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
@@ -23,13 +27,9 @@
 #include "source/overview/overviewpages.h"
 #include "source/realtime/realtimepages.h"
 #include "source/realtime/viewblockui.h"
-#include "Vexo/ui/controlmanager.h"
-#include "Vexo/ui/uilist.h"
 #include "source/shell/app.h"
 #include "source/shell/mainframeui.h"
-#include "source/frame/mainthreadqueue.h"
 #include "source/shell/viewpageframeliteui.h"
-#include "source/lists/viewpageframeui.h"
 
 #include <string>
 #include <unistd.h>

@@ -4,7 +4,6 @@
 // program's media folder current, the string table, the data service on a
 // real HTTP connection and scheduler, the download manager and a user
 // profile in a scratch folder, and the core's quit and shell-open recorded.
-#include "platform/headlessgl.h"
 #include "Vexo/base/asynctask.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
@@ -13,6 +12,11 @@
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
+#include "platform/headlessgl.h"
+#include "source/frame/cmessageboxui.h"
+#include "source/frame/mainthreadqueue.h"
+#include "source/frame/rtcontext.h"
+#include "source/frame/userprofile.h"
 #include "source/market/gamecenter.h"
 #include "source/market/presetdb.h"
 #include "source/market/presettables.h"
@@ -20,10 +24,6 @@
 #include "source/net/downloadmanager.h"
 #include "source/net/httpconnection.h"
 #include "source/shell/app.h"
-#include "source/frame/cmessageboxui.h"
-#include "source/frame/mainthreadqueue.h"
-#include "source/frame/rtcontext.h"
-#include "source/frame/userprofile.h"
 #include "support/fakedevice.h"
 #include "support/fakeinternet.h"
 #include "support/mediadirectory.h"
