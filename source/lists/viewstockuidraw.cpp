@@ -1,7 +1,7 @@
 // The signal list's rows, drawn by stamping the current mode's template row.
-#include "source/frame/stringids.h"
 #include "source/lists/viewstockui.h"
 
+#include "source/frame/stringids.h"
 #include "source/lists/rowstamp.h"
 
 #include "Vexo/ui/control.h"

@@ -1,6 +1,5 @@
 // Candles (day, week, month), the minute K-line history, the day's minute
 // K-bars and the per-minute fund flow of one instrument.
-#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 
 #include "Vexo/base/timeutil.h"
@@ -8,6 +7,7 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/frame/appconfig.h"
+#include "source/frame/stringids.h"
 #include "source/market/datarow.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestockstomp.h"

@@ -1,12 +1,12 @@
 // Warrants: the daily candles of one warrant, the warrants issued on an
 // underlying stock (which also enter the stock table) and the money flow of
 // all warrants.
-#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 
 #include "Vexo/base/valuetext.h"
 #include "Vexo/markup/markupnode.h"
 #include "source/frame/appconfig.h"
+#include "source/frame/stringids.h"
 #include "source/market/datarow.h"
 #include "source/market/stockpreset.h"
 #include "source/market/stockpresetdb.h"

@@ -1,7 +1,6 @@
 // The pool-history page's chart: axis ranges and ticks, the candles with
 // their averages and event signs, the sub chart, the cursor and the
 // read-outs.
-#include "source/frame/stringids.h"
 #include "source/realtime/reachviewui.h"
 
 #include "Vexo/html/htmlviewer.h"
@@ -12,6 +11,7 @@
 #include "source/frame/layoutfitting.h"
 #include "source/frame/palette.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/lists/viewpageframeui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"

@@ -1,12 +1,12 @@
 // The chart wall unit's bars: the stock feed's K-bar and candle texts of
 // the symbol into bars, the funds flow of the 1-minute chart, tick labels,
 // and the live quote merged into the newest day, week or month.
-#include "source/frame/stringids.h"
 #include "source/realtime/viewunitui.h"
 
 #include "Vexo/base/timeutil.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
+#include "source/frame/stringids.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/markethelpers.h"
