@@ -76,6 +76,7 @@ std::string Trimmed(const char* text, size_t length)
 // starts and how many bytes the head takes.
 struct FrameHead {
     bool fin = false;
+    int reserved = 0;
     int opcode = 0;
     bool masked = false;
     uint64_t length = 0;
@@ -89,6 +90,7 @@ bool ReadFrameHead(const uint8_t* d, size_t available, FrameHead& head)
     if (available < 2)
         return false;
     head.fin = (d[0] & 0x80) != 0;
+    head.reserved = d[0] & 0x70;
     head.opcode = d[0] & 0x0f;
     head.masked = (d[1] & 0x80) != 0;
     const int code = d[1] & 0x7f;
@@ -103,6 +105,49 @@ bool ReadFrameHead(const uint8_t* d, size_t available, FrameHead& head)
         head.length = 0;
         for (int i = 0; i < 8; ++i)
             head.length = (head.length << 8) | d[2 + i];
+    }
+    return true;
+}
+
+// Whether text is well-formed UTF-8 (RFC 3629): no overlong forms, no
+// surrogate halves, nothing past U+10FFFF, no sequence cut short.
+bool IsUtf8(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* end = p + text.size();
+    while (p < end) {
+        const uint8_t lead = *p++;
+        if (lead < 0x80)
+            continue;
+        int more = 0;
+        uint8_t low = 0x80;
+        uint8_t high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            more = 1;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            more = 2;
+            if (lead == 0xe0)
+                low = 0xa0;
+            else if (lead == 0xed)
+                high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            more = 3;
+            if (lead == 0xf0)
+                low = 0x90;
+            else if (lead == 0xf4)
+                high = 0x8f;
+        } else {
+            return false;
+        }
+        if (end - p < more)
+            return false;
+        // Only the first continuation byte has a narrower range.
+        if (*p < low || *p > high)
+            return false;
+        for (int i = 1; i < more; ++i)
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+        p += more;
     }
     return true;
 }
@@ -142,14 +187,20 @@ public:
     {
         if (readyState_ == CLOSED)
             return;
+        // A peer that does not read what we queue: nothing more is queued,
+        // and the connection ends here.
+        if (sendFull_) {
+            Shut();
+            std::fputs("WebSocket: the send queue is full, the peer does not read\n", stderr);
+            Report(onError, 5, "Send queue full");
+            return;
+        }
         if (!refused_)
             ReadAvailable(onError);
-        // A refused frame: nothing more of it is read. The close frame goes
-        // out if the socket takes it now, and the connection ends.
+        // A refused frame: nothing more is read. The whole frames before it
+        // are still dispatched; the close frame goes out if the socket takes
+        // it now, and the connection ends.
         if (refused_) {
-            recv_.clear();
-            recvStart_ = 0;
-            scanAt_ = 0;
             if (readyState_ != CLOSED)
                 WriteQueued(onError);
             if (readyState_ != CLOSED) {
@@ -175,7 +226,7 @@ public:
     void SendPing() override
     {
         if (readyState_ != CONNECTING)
-            SendFrame(9, "", 0);
+            SendFrame(9, "", 0, false);
     }
 
     void SendHeartbeat() override
@@ -184,18 +235,7 @@ public:
             SendFrame(1, "\n", 1, false);
     }
 
-    void Close() override
-    {
-        if (readyState_ == CLOSING || readyState_ == CLOSED)
-            return;
-        readyState_ = CLOSING;
-        uint8_t close[6] = {0x88, 0x80, 0, 0, 0, 0};
-        // An empty payload: the key masks nothing, but a masking client
-        // still never repeats one.
-        if (masking_)
-            NextMask(close + 2);
-        send_.insert(send_.end(), close, close + 6);
-    }
+    void Close() override { CloseWith(kNormalClosure); }
 
     int GetReadyState() const override { return readyState_; }
     uint64_t BytesReceived() const override { return bytesReceived_; }
@@ -205,8 +245,9 @@ public:
     {
         if (readyState_ == CONNECTING)
             return;
-        // Only frames that ScanHeaders has seen whole and accepted.
-        while (!refused_) {
+        // Only frames that ScanHeaders has seen whole and accepted (also
+        // those before a refused one: nothing valid is lost to it).
+        for (;;) {
             size_t available = scanAt_;
             const uint8_t* d = recv_.data() + recvStart_;
             FrameHead head;
@@ -215,22 +256,25 @@ public:
             const bool fin = head.fin;
             const int opcode = head.opcode;
             const uint64_t length = head.length;
-            const size_t header = head.size;
-            uint8_t* payload = recv_.data() + recvStart_ + header;
-            if (head.masked) {
-                const uint8_t* key = d + head.keyAt;
-                for (uint64_t i = 0; i < length; ++i)
-                    payload[i] ^= key[i & 3];
-            }
-            recvStart_ += header + static_cast<size_t>(length);
-            scanAt_ -= header + static_cast<size_t>(length);
-            const char* text = reinterpret_cast<const char*>(payload);
+            const char* text = reinterpret_cast<const char*>(d + head.size);
+            recvStart_ += head.size + static_cast<size_t>(length);
+            scanAt_ -= head.size + static_cast<size_t>(length);
             switch (opcode) {
-            case 0:
             case 1:
             case 2:
+                messageOpcode_ = opcode;
+                [[fallthrough]];
+            case 0:
                 message_.append(text, static_cast<size_t>(length));
                 if (fin) {
+                    // A text message is judged whole: a sequence may be
+                    // split between its fragments.
+                    if (messageOpcode_ == 1 && !IsUtf8(message_)) {
+                        // Nothing after it is delivered either.
+                        scanAt_ = 0;
+                        Refuse(kInvalidPayload, "WebSocket text message is not UTF-8");
+                        break;
+                    }
                     if (verboseLog)
                         std::printf("%s recv %s\n", Stamp().c_str(), message_.c_str());
                     std::string whole;
@@ -242,8 +286,7 @@ public:
             case 9:
                 if (verboseLog)
                     std::printf("%s recv ping %.*s\n", Stamp().c_str(), static_cast<int>(length), text);
-                // The pong carries the ping's payload as it came, nothing added.
-                SendFrame(10, text, static_cast<size_t>(length), false);
+                QueuePong(text, static_cast<size_t>(length));
                 break;
             case 10:
                 if (verboseLog)
@@ -251,14 +294,9 @@ public:
                 if (onFrame)
                     onFrame(this, std::string("PONG\n\n"), user);
                 break;
-            case 8:
+            default:  // 8: ScanHeaders lets no other opcode through
                 if (errorLog)
                     std::printf("%s recv close \n", Stamp().c_str());
-                Close();
-                break;
-            default:
-                if (errorLog)
-                    std::printf("%s ERROR: Got unexpected WebSocket message.\n", Stamp().c_str());
                 Close();
                 break;
             }
@@ -376,11 +414,17 @@ private:
         return true;
     }
 
-    void SendFrame(int opcode, const char* text, size_t size, bool terminate = true)
+    // Queues one frame; false when it was not queued (closing, or the
+    // queue would pass kMaxSendBytes: the next Poll drops the connection).
+    bool SendFrame(int opcode, const char* text, size_t size, bool terminate = true)
     {
         if (readyState_ != CONNECTING && readyState_ != OPEN)
-            return;
+            return false;
         uint64_t length = static_cast<uint64_t>(size) + (terminate ? 1 : 0);
+        if (sendFull_ || length + 14 > kMaxSendBytes - std::min(PendingSendBytes(), kMaxSendBytes)) {
+            sendFull_ = true;
+            return false;
+        }
         uint8_t header[14];
         size_t n = 0;
         header[n++] = static_cast<uint8_t>(0x80 | opcode);
@@ -416,6 +460,37 @@ private:
                 payload[i] ^= mask[i & 3];
         if (verboseLog)
             std::printf("%s send type(%d)-%.*s\n", Stamp().c_str(), opcode, static_cast<int>(size), text);
+        return true;
+    }
+
+    // The pong carries the ping's payload as it came, nothing added. A pong
+    // still wholly unsent answers an older ping: the new one takes its place
+    // (RFC 6455 5.5.3), so a peer that pings and never reads queues one pong.
+    void QueuePong(const char* text, size_t size)
+    {
+        if (pongAt_ != kNoPong) {
+            send_.erase(send_.begin() + static_cast<std::ptrdiff_t>(pongAt_),
+                        send_.begin() + static_cast<std::ptrdiff_t>(pongAt_ + pongSize_));
+            pongAt_ = kNoPong;
+        }
+        const size_t at = send_.size();
+        if (SendFrame(10, text, size, false)) {
+            pongAt_ = at;
+            pongSize_ = send_.size() - at;
+        }
+    }
+
+    // Queues the close frame with its status code (RFC 6455 5.5.1); nothing
+    // is sent after it.
+    void CloseWith(int code)
+    {
+        if (readyState_ == CLOSING || readyState_ == CLOSED)
+            return;
+        const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
+        // Past the cap only when the peer has stopped reading: the next
+        // Poll drops the connection then anyway.
+        SendFrame(8, status, sizeof status, false);
+        readyState_ = CLOSING;
     }
 
     // Reads what the socket has, within this call's share: at most
@@ -471,16 +546,47 @@ private:
             const int opcode = head.opcode;
             const uint64_t length = head.length;
             const size_t header = head.size;
-            bool control = (opcode & 0x08) != 0;
-            if (control ? length > 125 : (length > kMaxMessageBytes || scanMessage_ + length > kMaxMessageBytes)) {
-                Refuse();
+            const bool control = (opcode & 0x08) != 0;
+            if (const char* fault = ProtocolFault(head)) {
+                Refuse(kProtocolError, fault);
+                return false;
+            }
+            if (!control && (length > kMaxMessageBytes || scanMessage_ + length > kMaxMessageBytes)) {
+                Refuse(kMessageTooBig, "WebSocket message too large");
                 return false;
             }
             if (available - header < length)
                 return true;
             scanAt_ += header + static_cast<size_t>(length);
-            if (!control)
+            if (!control) {
                 scanMessage_ = fin ? 0 : scanMessage_ + length;
+                scanInMessage_ = !fin;
+            }
+        }
+    }
+
+    // What in a frame's head breaks RFC 6455 for a client without
+    // extensions, given the message being scanned; null when nothing does.
+    const char* ProtocolFault(const FrameHead& head) const
+    {
+        if (head.reserved != 0)
+            return "reserved bits set with no extension agreed";
+        if (head.masked)
+            return "masked frame from the server";
+        switch (head.opcode) {
+        case 0:
+            return scanInMessage_ ? nullptr : "continuation frame with no message started";
+        case 1:
+        case 2:
+            return scanInMessage_ ? "new data frame inside a fragmented message" : nullptr;
+        case 8:
+        case 9:
+        case 10:
+            if (!head.fin)
+                return "fragmented control frame";
+            return head.length > 125 ? "control frame longer than 125 bytes" : nullptr;
+        default:
+            return "reserved opcode";
         }
     }
 
@@ -505,11 +611,16 @@ private:
             }
             break;
         }
+        // A pong begun is sent whole.
+        if (pongAt_ != kNoPong && pongAt_ < sendStart_)
+            pongAt_ = kNoPong;
         if (sendStart_ == send_.size()) {
             send_.clear();
             sendStart_ = 0;
         } else if (sendStart_ >= 65536 && sendStart_ * 2 >= send_.size()) {
             send_.erase(send_.begin(), send_.begin() + static_cast<std::ptrdiff_t>(sendStart_));
+            if (pongAt_ != kNoPong)
+                pongAt_ -= sendStart_;
             sendStart_ = 0;
         }
     }
@@ -527,17 +638,15 @@ private:
         maskPoolAt_ += 4;
     }
 
-    // A frame too large to accept: stop reading frames and close.
-    void Refuse()
+    // A frame or message not to accept: stop reading, keep the whole
+    // frames before it for Dispatch (none when Dispatch refuses) and close
+    // with the code for the fault.
+    void Refuse(int code, const char* why)
     {
         refused_ = true;
-        if (errorLog)
-            std::printf("%s ERROR: WebSocket message too large.\n", Stamp().c_str());
-        recv_.clear();
-        recvStart_ = 0;
-        scanAt_ = 0;
-        message_.clear();
-        Close();
+        std::fprintf(stderr, "WebSocket: closing with %d: %s (%s)\n", code, why, url.c_str());
+        recv_.resize(recvStart_ + scanAt_);
+        CloseWith(code);
     }
 
     void Shut()
@@ -558,9 +667,17 @@ private:
     size_t scanAt_ = 0;
     // The data bytes of the message being scanned, fragments so far.
     uint64_t scanMessage_ = 0;
+    // Whether a data message has begun and not ended, as far as scanned.
+    bool scanInMessage_ = false;
     std::vector<uint8_t> send_;
     size_t sendStart_ = 0;
+    // The last pong queued while none of it is written yet (kNoPong: none).
+    static constexpr size_t kNoPong = SIZE_MAX;
+    size_t pongAt_ = kNoPong;
+    size_t pongSize_ = 0;
+    bool sendFull_ = false;
     std::string message_;
+    int messageOpcode_ = 0;
     int readyState_ = CONNECTING;
     bool masking_ = true;
     bool refused_ = false;

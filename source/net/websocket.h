@@ -28,6 +28,13 @@ using SocketFactory = std::function<std::unique_ptr<BaseSocket>(bool tls)>;
 class WebSocket {
 public:
     enum ReadyState { CLOSING = 0, CLOSED = 1, CONNECTING = 2, OPEN = 3 };
+    // The status codes our close frames carry (RFC 6455 7.4.1).
+    enum CloseCode {
+        kNormalClosure = 1000,
+        kProtocolError = 1002,
+        kInvalidPayload = 1007,
+        kMessageTooBig = 1009,
+    };
 
     // Frames and messages longer than this are refused (the connection
     // closes) instead of growing the receive buffer without end.
@@ -36,6 +43,9 @@ public:
     // reading: the rest waits in the socket for the next call.
     static constexpr size_t kPollBytes = size_t(512) << 10;
     static constexpr int kPollMs = 3;
+    // Bytes that may wait to be sent: a peer that stops reading is dropped
+    // when they would pass it.
+    static constexpr size_t kMaxSendBytes = size_t(1) << 20;
 
     virtual ~WebSocket() = default;
 

@@ -20,7 +20,7 @@ void OnFrame(WsClient::WebSocket*, const std::string& message, void* user)
 
 void OnError(WsClient::WebSocket*, const WsClient::Error& error)
 {
-    Check(error.code >= 2 && error.code <= 4);
+    Check(error.code >= 2 && error.code <= 5);
 }
 
 }  // namespace

@@ -129,6 +129,16 @@ std::vector<ClientFrame> ClientFrames(const std::string& bytes, size_t from)
     return frames;
 }
 
+// The status code of the close frame the client wrote, -1 when it wrote none.
+int CloseCodeOf(const std::vector<ClientFrame>& frames)
+{
+    for (const ClientFrame& f : frames)
+        if ((f.first & 0x0f) == 8)
+            return f.payload.size() >= 2 ? (static_cast<uint8_t>(f.payload[0]) << 8) | static_cast<uint8_t>(f.payload[1])
+                                         : 0;
+    return -1;
+}
+
 struct Received {
     std::vector<std::string> messages;
     std::vector<WsClient::Error> errors;
@@ -405,7 +415,7 @@ TEST_F(WebSocketTest, EveryFrameHasItsOwnMask)
         keys.push_back(f.key);
     }
     EXPECT_EQ(frames.back().first, 0x88);
-    EXPECT_EQ(frames.back().length, 0u);
+    EXPECT_EQ(frames.back().payload, "\x03\xe8");
     // The payload comes back as sent, whatever the key.
     EXPECT_EQ(frames[0].payload, std::string("SEND\ndestination:/x\n\nsame\0", 26));
     EXPECT_NE(keys[0], std::string("\x12\x34\x56\x78", 4));
@@ -434,15 +444,16 @@ TEST_F(WebSocketTest, PingIsAnsweredWithItsPayload)
         EXPECT_TRUE(got.messages.empty());
     }
 
-    // Our own ping carries one zero byte; a pong reaches the owner as a PONG frame.
+    // Our own ping carries nothing; a pong reaches the owner as a PONG frame.
     auto ws = Open("ws://h/x");
     ws->SendPing();
-    shared->incoming.push_back(ServerFrame(10, std::string(1, '\0')));
+    shared->incoming.push_back(ServerFrame(10, ""));
     Turn(*ws);
     auto frames = Sent();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].first, 0x89);
-    EXPECT_EQ(frames[0].payload, std::string(1, '\0'));
+    EXPECT_EQ(frames[0].lengthCode, 0);
+    EXPECT_EQ(frames[0].payload, "");
     ASSERT_EQ(got.messages.size(), 1u);
     EXPECT_EQ(got.messages[0], "PONG\n\n");
 }
@@ -458,7 +469,7 @@ TEST_F(WebSocketTest, MessagesArriveWholeHoweverTheyAreCut)
 
     // One byte at a time: nothing until the last byte.
     got.messages.clear();
-    std::string frame = ServerFrame(1, std::string(300, 'z') + std::string(1, '\0'), true, true);
+    std::string frame = ServerFrame(1, std::string(300, 'z') + std::string(1, '\0'));
     for (size_t i = 0; i < frame.size(); ++i) {
         shared->incoming.push_back(frame.substr(i, 1));
         Turn(*ws);
@@ -492,7 +503,7 @@ TEST_F(WebSocketTest, MessagesArriveWholeHoweverTheyAreCut)
 
 TEST_F(WebSocketTest, ClosingAndFailures)
 {
-    // The peer's close frame: our close goes out, then code 3.
+    // The peer's close frame: our close goes out with its status code, then code 3.
     auto ws = Open("ws://h/x");
     shared->incoming.push_back(ServerFrame(8, "\x03\xe8"));
     Turn(*ws);
@@ -500,15 +511,16 @@ TEST_F(WebSocketTest, ClosingAndFailures)
     ws->Close();
     Turn(*ws);
     EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
-    EXPECT_EQ(shared->written.substr(handshakeSize, 2), std::string("\x88\x80", 2));
-    EXPECT_EQ(shared->written.size(), handshakeSize + 6);
+    EXPECT_EQ(shared->written.substr(handshakeSize, 2), std::string("\x88\x82", 2));
+    EXPECT_EQ(shared->written.size(), handshakeSize + 8);
+    EXPECT_EQ(CloseCodeOf(Sent()), 1000);
     ASSERT_EQ(got.errors.size(), 1u);
     EXPECT_EQ(got.errors[0].code, 3);
     EXPECT_EQ(got.errors[0].message, "Connection closed");
     // Closed is final.
     ws->SendText("late");
     Turn(*ws);
-    EXPECT_EQ(shared->written.size(), handshakeSize + 6);
+    EXPECT_EQ(shared->written.size(), handshakeSize + 8);
     EXPECT_EQ(got.errors.size(), 1u);
 
     struct Case {
@@ -599,8 +611,9 @@ TEST_F(WebSocketTest, HugeFramesAreRefused)
         Turn(*ws);
         EXPECT_EQ(shared->incoming.size(), 2u);
         EXPECT_TRUE(got.messages.empty());
-        EXPECT_EQ(shared->written.substr(handshakeSize, 2), std::string("\x88\x80", 2));
-        EXPECT_EQ(shared->written.size(), handshakeSize + 6);
+        EXPECT_EQ(shared->written.substr(handshakeSize, 2), std::string("\x88\x82", 2));
+        EXPECT_EQ(shared->written.size(), handshakeSize + 8);
+        EXPECT_EQ(CloseCodeOf(Sent()), 1009);
     }
     // Fragments that add up past the limit: refused at the header of the
     // one that would pass it, and none after it is read.
@@ -620,7 +633,8 @@ TEST_F(WebSocketTest, HugeFramesAreRefused)
     shared->incoming.push_back(ServerFrame(9, std::string(126, 'p')));
     Turn(*ws);
     EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
-    EXPECT_EQ(shared->written.size(), handshakeSize + 6);
+    EXPECT_EQ(shared->written.size(), handshakeSize + 8);
+    EXPECT_EQ(CloseCodeOf(Sent()), 1002);
 }
 
 TEST_F(WebSocketTest, APollReadsItsShareAndLeavesTheRest)
@@ -671,8 +685,157 @@ TEST_F(WebSocketTest, CloseQueuesOneCloseFrame)
     EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSING);
     ws->SendText("ignored");
     Turn(*ws);
-    EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x88\x80\0\0\0\0", 6));
+    EXPECT_EQ(shared->written.substr(handshakeSize), std::string("\x88\x02\x03\xe8", 4));
     EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+}
+
+TEST_F(WebSocketTest, APeerThatBreaksTheProtocolIsClosed)
+{
+    // Each violation comes after a whole message in the same segment and
+    // before another: what came before is delivered, nothing after it, and
+    // the connection closes with the code for the fault.
+    struct Case {
+        const char* name;
+        std::string frames;
+        int code;
+    } cases[] = {
+        {"fragmented ping", ServerFrame(9, "p", false), 1002},
+        {"ping longer than a control frame may be", ServerFrame(9, std::string(126, 'p')), 1002},
+        {"fragmented close", ServerFrame(8, "\x03\xe8", false), 1002},
+        {"RSV1 with no extension", "\xc1\x01x", 1002},
+        {"RSV2 with no extension", "\xa1\x01x", 1002},
+        {"RSV3 with no extension", "\x91\x01x", 1002},
+        {"masked frame from the server", ServerFrame(1, "secret", true, true), 1002},
+        {"continuation with no message started", ServerFrame(0, "tail"), 1002},
+        {"new text frame inside a fragmented message", ServerFrame(1, "he", false) + ServerFrame(1, "llo"), 1002},
+        {"new binary frame inside a fragmented message", ServerFrame(2, "he", false) + ServerFrame(2, "llo"), 1002},
+        {"reserved data opcode", ServerFrame(3, "?"), 1002},
+        {"reserved control opcode", ServerFrame(11, "?"), 1002},
+        {"invalid UTF-8 byte", ServerFrame(1, "ab\xff"), 1007},
+        {"overlong encoding", ServerFrame(1, "\xc0\xaf"), 1007},
+        {"surrogate half", ServerFrame(1, "\xed\xa0\x80"), 1007},
+        {"past U+10FFFF", ServerFrame(1, "\xf4\x90\x80\x80"), 1007},
+        {"sequence cut at the message's end", ServerFrame(1, "a\xe4\xb8", false) + ServerFrame(0, "", true), 1007},
+        {"invalid across fragments", ServerFrame(1, "\xe4", false) + ServerFrame(0, "b\xad"), 1007},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        got = Received();
+        auto ws = Open("ws://h/x");
+        shared->incoming.push_back(ServerFrame(1, "before") + c.frames + ServerFrame(1, "after"));
+        Turn(*ws);
+        Turn(*ws);
+        EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+        EXPECT_EQ(got.messages, std::vector<std::string>{"before"});
+        ASSERT_EQ(got.errors.size(), 1u);
+        auto sent = Sent();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].first, 0x88);
+        EXPECT_EQ(CloseCodeOf(sent), c.code);
+    }
+}
+
+TEST_F(WebSocketTest, ValidTextIsDeliveredWhereverItsSequencesAreCut)
+{
+    struct Case {
+        const char* name;
+        std::string frames;
+        std::string message;
+    } cases[] = {
+        {"three-byte sequence split over fragments", ServerFrame(1, "\xe4\xb8", false) + ServerFrame(0, "\xad"),
+         "\xe4\xb8\xad"},
+        {"four-byte sequence split over three fragments",
+         ServerFrame(1, "\xf0\x9f", false) + ServerFrame(0, "\x98", false) + ServerFrame(0, "\x80!"),
+         "\xf0\x9f\x98\x80!"},
+        {"split, with a ping between the halves",
+         ServerFrame(1, "\xe5\x8f", false) + ServerFrame(9, "") + ServerFrame(0, "\xb0"), "\xe5\x8f\xb0"},
+        {"the zero byte that ends a STOMP frame", ServerFrame(1, std::string("MESSAGE\n\n\xe8\x82\xa1\0", 13)),
+         std::string("MESSAGE\n\n\xe8\x82\xa1\0", 13)},
+        {"binary is not text", ServerFrame(2, "\xff\xfe"), "\xff\xfe"},
+        {"empty text", ServerFrame(1, ""), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        got = Received();
+        auto ws = Open("ws://h/x");
+        shared->incoming.push_back(c.frames);
+        Turn(*ws);
+        EXPECT_EQ(ws->GetReadyState(), WebSocket::OPEN);
+        EXPECT_EQ(got.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(got.errors.empty());
+    }
+}
+
+TEST_F(WebSocketTest, AMessageBeforeAnOversizeHeaderIsStillDelivered)
+{
+    // A whole message and, in the same read, a header announcing too much:
+    // the message goes out, then the connection closes as too big.
+    auto ws = Open("ws://h/x");
+    std::string header("\x81\x7f", 2);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        header += static_cast<char>(((uint64_t(WebSocket::kMaxMessageBytes) + 1) >> shift) & 0xff);
+    shared->incoming.push_back(ServerFrame(1, "first") + ServerFrame(1, "se", false) + ServerFrame(0, "cond") +
+                               header + std::string(100, 'x'));
+    Turn(*ws);
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+    EXPECT_EQ(got.messages, (std::vector<std::string>{"first", "second"}));
+    ASSERT_EQ(got.errors.size(), 1u);
+    EXPECT_EQ(CloseCodeOf(Sent()), 1009);
+}
+
+TEST_F(WebSocketTest, APeerThatFloodsPingsAndNeverReadsIsDropped)
+{
+    // The peer reads nothing: one pong at most waits, the newest ping's.
+    auto ws = Open("ws://h/x");
+    shared->writeRoom = 0;
+    std::string flood;
+    for (int i = 0; i < 20000; ++i)
+        flood += ServerFrame(9, std::to_string(i) + std::string(100, 'p'));
+    for (size_t at = 0; at < flood.size(); at += 16384)
+        shared->incoming.push_back(flood.substr(at, 16384));
+    for (int turn = 0; turn < 10000 && !shared->incoming.empty(); ++turn) {
+        Turn(*ws);
+        ASSERT_LE(ws->PendingSendBytes(), 2u + 4u + 125u);
+    }
+    EXPECT_TRUE(shared->incoming.empty());
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::OPEN);
+    shared->writeRoom = SIZE_MAX;
+    Turn(*ws);
+    auto pongs = Sent();
+    ASSERT_EQ(pongs.size(), 1u);
+    EXPECT_EQ(pongs[0].payload, "19999" + std::string(100, 'p'));
+
+    // A pong partly written stays whole; the next one queues behind it.
+    got = Received();
+    ws = Open("ws://h/x");
+    shared->writeRoom = 3;
+    shared->incoming.push_back(ServerFrame(9, "one"));
+    Turn(*ws);
+    shared->incoming.push_back(ServerFrame(9, "two") + ServerFrame(9, "three"));
+    Turn(*ws);
+    shared->writeRoom = SIZE_MAX;
+    Turn(*ws);
+    pongs = Sent();
+    ASSERT_EQ(pongs.size(), 2u);
+    EXPECT_EQ(pongs[0].payload, "one");
+    EXPECT_EQ(pongs[1].payload, "three");
+
+    // What else waits is capped: past the cap the connection is dropped
+    // with an error of its own, and the owner reconnects as after a loss.
+    got = Received();
+    ws = Open("ws://h/x");
+    shared->writeRoom = 0;
+    const std::string text(60000, 's');
+    for (size_t queued = 0; queued <= WebSocket::kMaxSendBytes; queued += text.size()) {
+        ws->SendText(text);
+        ASSERT_LE(ws->PendingSendBytes(), WebSocket::kMaxSendBytes);
+    }
+    Turn(*ws);
+    EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
+    ASSERT_EQ(got.errors.size(), 1u);
+    EXPECT_EQ(got.errors[0].code, 5);
+    EXPECT_EQ(got.errors[0].message, "Send queue full");
+    EXPECT_TRUE(shared->closed);
 }
 
 }  // namespace
