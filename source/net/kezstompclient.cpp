@@ -15,20 +15,32 @@
 
 namespace {
 
-// Whatever heart-beat the server offers (none at all, or a period shorter
-// than our frames), a connection is pinged when it has been quiet this long
-// at most, and never more often than kShortestPing: every ping also keeps a
-// quiet connection alive for servers that drop idle clients.
+// The STOMP heart-beats CONNECT asks for (STOMP 1.2): we can send one every
+// 10 s and want one at least every 10 s. The periods that hold are agreed
+// with CONNECTED's values.
+constexpr int kBeatSendMs = 10000;
+constexpr int kBeatWantMs = 10000;
+// Silence for this many agreed periods of the server's heart-beats and the
+// peer is taken for gone (a heart-beat may be late by the network's delay).
+constexpr float kMissedBeats = 2.0f;
+// A server that sends no heart-beats is pinged when it has been quiet this
+// long; every ping also keeps a quiet connection alive for servers that drop
+// idle clients.
 constexpr float kQuietPing = 10.0f;
-constexpr float kShortestPing = 1.0f;
-// Nothing at all for four ping periods (at least 2 s, at most 25 s) and the
-// peer is taken for gone: a dead or half-open feed is noticed within 30 s.
-constexpr float kFewestDeadSeconds = 2.0f;
+// Nothing at all for four ping periods (at most 25 s) and the peer is taken
+// for gone: a dead or half-open feed is noticed within 30 s.
 constexpr float kMostDeadSeconds = 25.0f;
 
 float DeadAfter(float pingInterval)
 {
-    return std::min(std::max(4.0f * pingInterval, kFewestDeadSeconds), kMostDeadSeconds);
+    return std::min(4.0f * pingInterval, kMostDeadSeconds);
+}
+
+// The period of heart-beats one side sends, in seconds: the slower of what
+// the sender can do and what the receiver wants, none when either is 0.
+float AgreedPeriod(int canSendMs, int wantsMs)
+{
+    return canSendMs > 0 && wantsMs > 0 ? static_cast<float>(std::max(canSendMs, wantsMs)) / 1000.0f : 0.0f;
 }
 
 std::mutex& TokenLock()
@@ -269,6 +281,7 @@ void KezStompClient::SendConnect(const std::string& token)
     StompFrame frame;
     frame.command = "CONNECT";
     frame.AddHeader("accept-version", "1.1,1.0");
+    frame.AddHeader("heart-beat", std::to_string(kBeatSendMs) + "," + std::to_string(kBeatWantMs));
     if (!token.empty())
         frame.AddHeader("Bearer", token);
     current_->SendText(frame.Serialize());
@@ -295,15 +308,16 @@ void KezStompClient::OnFrame(WsClient::WebSocket* socket, const std::string& mes
 void KezStompClient::HandleFrame(WsClient::WebSocket* socket, const StompFrame& frame)
 {
     if (frame.command == "CONNECTED") {
-        // Half of each period the server gives, in seconds (0: none).
-        float interval = 0.0f;
-        float second = 0.0f;
+        // The server's sx,sy: how often it can send heart-beats and how
+        // often it wants ours (0, or missing: never).
+        int canSend = 0;
+        int wants = 0;
         StringSplitter<int> values(frame.Header("heart-beat"), ',');
         if (values.Count() > 0)
-            interval = static_cast<float>(std::max(0, values[0])) / 2000.0f;
+            canSend = std::max(0, values[0]);
         if (values.Count() > 1)
-            second = static_cast<float>(std::max(0, values[1])) / 2000.0f;
-        OnConnected(socket, interval, second);
+            wants = std::max(0, values[1]);
+        OnConnected(socket, AgreedPeriod(kBeatSendMs, wants), AgreedPeriod(canSend, kBeatWantMs));
     } else if (frame.command == "PONG") {
         ResetHeartbeat(socket);
     } else if (frame.command.empty()) {
@@ -335,12 +349,16 @@ void KezStompClient::ReportSocketError(const char* client, const WsClient::Error
 
 void KezStompClient::OnSocketOpen() { SendConnect(BearerToken()); }
 
-void KezStompClient::OnConnected(WsClient::WebSocket* socket, float interval, float)
+void KezStompClient::OnConnected(WsClient::WebSocket* socket, float sendPeriod, float receivePeriod)
 {
     state_ = kReady;
     dataLost_ = false;
-    socket->heartbeatInterval =
-        interval > 0.0f ? std::min(std::max(interval, kShortestPing), kQuietPing) : kQuietPing;
+    socket->beatSendPeriod = sendPeriod;
+    socket->beatSendCountdown = sendPeriod;
+    socket->beatReceivePeriod = receivePeriod;
+    // Pings only prove a server alive that sends no heart-beats.
+    socket->heartbeatInterval = receivePeriod > 0.0f ? 0.0f : kQuietPing;
+    socket->heartbeatCountdown = 0.0f;
     socket->sessionWait = -1.0f;
     ResetHeartbeat(socket);
     reconnectDelay_ = firstReconnectDelay_;
@@ -373,20 +391,25 @@ void KezStompClient::Tick(float dt)
             WsClient::WebSocket* socket = sockets_[i].get();
             if (socket->GetReadyState() == WsClient::WebSocket::CLOSED)
                 continue;
+            if (socket->beatSendPeriod > 0.0f) {
+                socket->beatSendCountdown -= dt;
+                if (socket->beatSendCountdown <= 0.0f) {
+                    socket->SendHeartbeat();
+                    socket->beatSendCountdown = socket->beatSendPeriod;
+                }
+            }
             if (socket->heartbeatCountdown > 0.0f) {
                 socket->heartbeatCountdown -= dt;
-                if (socket->heartbeatCountdown <= 0.0f) {
+                if (socket->heartbeatCountdown <= 0.0f)
                     socket->SendPing();
-                    // The STOMP heart-beat too, for brokers that count only frames.
-                    socket->SendHeartbeat();
-                }
             }
             socket->Poll(errorCallback_);
             socket->Dispatch(frameCallback_, this);
 
-            // A silent server: no CONNECTED in time, or nothing at all (not
-            // even a pong) for four ping periods. Any byte proves life, and
-            // re-arms the pings of a server that answers them with data.
+            // A silent server: no CONNECTED in time, nothing at all for two
+            // periods of its agreed heart-beats, or (sending none) not even a
+            // pong for four ping periods. Any byte proves life, and re-arms
+            // the pings of a server that answers them with data.
             uint64_t received = socket->BytesReceived();
             if (received != socket->bytesSeen) {
                 socket->bytesSeen = received;
@@ -400,6 +423,8 @@ void KezStompClient::Tick(float dt)
             if (socket->sessionWait >= 0.0f) {
                 socket->sessionWait += dt;
                 silent = socket->sessionWait > sessionTimeout_;
+            } else if (socket->beatReceivePeriod > 0.0f) {
+                silent = socket->quietSeconds > kMissedBeats * socket->beatReceivePeriod;
             } else if (socket->heartbeatInterval > 0.0f) {
                 silent = socket->quietSeconds > DeadAfter(socket->heartbeatInterval);
             }

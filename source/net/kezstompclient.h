@@ -20,8 +20,14 @@ class StompFrame;
 // address and the handling of MESSAGE frames; the CONNECT carries the Kez
 // feeds' bearer token unless the subclass sends its own.
 //
-// A connection that is lost (closed, reset, ended by an ERROR frame, or
-// silent for four ping periods, 25 s at most) ends every connection of the client: the data
+// CONNECT asks for STOMP heart-beats both ways; the periods CONNECTED agrees
+// are kept: ours go out at the agreed period, and a server that agreed to send
+// them and is silent for two of its periods is taken for gone. A server that
+// sends none is pinged instead (WebSocket pings, every 10 s when quiet).
+//
+// A connection that is lost (closed, reset, ended by an ERROR frame, refused
+// for breaking the WebSocket protocol, silent as above, or silent for four ping
+// periods, 25 s at most) ends every connection of the client: the data
 // objects go, event 26 tells every window, and the client reconnects by
 // itself after a short pause and subscribes again every destination it had. Disconnect forgets them.
 //
@@ -43,7 +49,7 @@ public:
     bool Subscribe(const std::string& id, const std::string& destination);
     // Registers a data object (owned from now on) under a key of the subclass's choosing.
     void AddSubscription(const std::string& key, std::unique_ptr<Subscription> object);
-    // Sends CONNECT (accept-version, and Bearer when the token is not empty).
+    // Sends CONNECT (accept-version, heart-beat, and Bearer when the token is not empty).
     void SendConnect(const std::string& token);
 
     static void OnFrame(WsClient::WebSocket* socket, const std::string& message, void* client);
@@ -59,10 +65,9 @@ public:
     virtual std::string GetUrl() = 0;
     // Sends CONNECT with BearerToken().
     virtual void OnSocketOpen();
-    // interval and second: half of each heart-beat period of CONNECTED, in
-    // seconds (0 when none). Our pings go every interval, kept between 1 s
-    // and 10 s, also when the server offers none.
-    virtual void OnConnected(WsClient::WebSocket* socket, float interval, float second);
+    // The heart-beat periods agreed with CONNECTED, in seconds (0: none):
+    // of ours, and of the server's. Without the server's, pings every 10 s.
+    virtual void OnConnected(WsClient::WebSocket* socket, float sendPeriod, float receivePeriod);
     virtual void ResetHeartbeat(WsClient::WebSocket* socket);
     virtual void OnMessage(const std::string& id, const std::string& destination, const std::string& body) = 0;
 

@@ -76,8 +76,11 @@ public:
 
     // Kept by the owner (the STOMP client).
     int subscriptionCount = 0;
-    float heartbeatInterval = 0.0f;   // seconds between our pings
+    float heartbeatInterval = 0.0f;   // seconds between our pings (0: none)
     float heartbeatCountdown = 0.0f;  // seconds
+    float beatSendPeriod = 0.0f;      // seconds between our STOMP heart-beats (0: none)
+    float beatSendCountdown = 0.0f;   // seconds
+    float beatReceivePeriod = 0.0f;   // seconds between the server's (0: none)
     float quietSeconds = 0.0f;        // since bytes last arrived
     uint64_t bytesSeen = 0;           // BytesReceived when last looked at
     float sessionWait = 0.0f;         // seconds waiting for the session to open

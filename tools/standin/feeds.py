@@ -4,12 +4,20 @@ WebSocket message, and a market simulator publishing to subscribed destinations.
 Feed paths: /kez2-realtime/portfolio/websocket, /kez2-taifex/portfolio/websocket,
 /warrant-realtime/portfolio/websocket, /schoolWebSocket/chat/websocket.
 
-Per connection: the handshake is answered 101 (or as scripted), CONNECT gets CONNECTED
-with the configured heart-beat, SUBSCRIBE frames are recorded, pings are answered with
-a pong echoing the payload, and frames queued through the control API go out in order.
+Per connection: the handshake is answered 101 (or as scripted), CONNECT gets CONNECTED,
+SUBSCRIBE frames are recorded, pings are answered with a pong echoing the payload, and
+frames queued through the control API go out in order.
+
+Heart-beats as a standard STOMP broker agrees them (STOMP 1.2): a CONNECT that asks
+for none (no heart-beat header, or 0,0) gets heart-beat:0,0; one that asks (cx,cy)
+gets the broker's offer, heart_beat (10000,10000 unless set; "0,0" refuses, "" leaves
+the header out), and the broker sends an EOL every max(sx, cy) ms when both are
+non-zero. send_heartbeats false keeps it silent all the same (a dead peer), and
+server_heartbeat_ms, when set, sends EOLs at that period whatever was agreed.
 
 Control API (JSON):
-    POST /_standin/feed/config     {"heart_beat": "10000,10000", "answer_connect": true,
+    POST /_standin/feed/config     {"heart_beat": "10000,10000", "send_heartbeats": true,
+                                    "answer_connect": true,
                                     "answer_pings": true, "server_heartbeat_ms": 0,
                                     "frame_eol": false, "server_ping_ms": 0,
                                     "server_ping_timeout_ms": 5000}
@@ -55,7 +63,9 @@ not at the market's next round.
 A connection in the state: id, path, open, connected (CONNECT answered), headers of
 the upgrade request, subscriptions [[id, destination], ...], frames received
 ([{"command", "headers", "body"}], the last 500), pings, pongs, heartbeats (EOL frames
-received), messages_sent, and for the server's own pings pongs_echoed (pongs that carried
+received), beat_ms (the period of the broker's heart-beats agreed with CONNECT, 0: none),
+close_code (the status code of the client's close frame; 0 without one, -1 before one),
+messages_sent, and for the server's own pings pongs_echoed (pongs that carried
 the ping's payload) and pongs_wrong (pongs that did not).
 """
 
@@ -94,6 +104,7 @@ MAX_CLOSED_KEPT = 200
 MAX_WAIT = 60.0
 DEFAULT_CONFIG = {
     "heart_beat": "10000,10000",
+    "send_heartbeats": True,
     "answer_connect": True,
     "answer_pings": True,
     "server_heartbeat_ms": 0,
@@ -147,6 +158,26 @@ def load_texts():
     return texts
 
 
+def _beat_pair(text):
+    """(x, y) in ms from a heart-beat value; (0, 0) when absent or not two numbers."""
+    parts = (text or "").split(",")
+    if len(parts) != 2 or not all(p.strip().isdigit() for p in parts):
+        return 0, 0
+    return int(parts[0]), int(parts[1])
+
+
+def agree_heart_beat(asked, offer):
+    """The CONNECTED heart-beat value (None: no header) and the period of the broker's
+    own heart-beats in ms (0: none), for a CONNECT's heart-beat and the broker's offer."""
+    cx, cy = _beat_pair(asked)
+    if not cx and not cy:
+        return "0,0", 0
+    if not offer:
+        return None, 0
+    sx, _ = _beat_pair(offer)
+    return offer, max(sx, cy) if sx and cy else 0
+
+
 class FeedConnection:
     def __init__(self, hub, connection, request):
         self.hub = hub
@@ -160,6 +191,8 @@ class FeedConnection:
         self.frames = collections.deque(maxlen=MAX_FRAMES_KEPT)
         self.pings = self.pongs = self.heartbeats = self.messages_sent = 0
         self.pongs_echoed = self.pongs_wrong = 0
+        self.beat_ms = 0
+        self.close_code = -1
         self.ping_payload = None
         self.ping_sent = self.last_ping = time.monotonic()
         self.outbox = collections.deque()
@@ -177,7 +210,8 @@ class FeedConnection:
                     "subscriptions": [[k, v] for k, v in self.subscriptions.items()],
                     "frames": [f for f in self.frames], "pings": self.pings, "pongs": self.pongs,
                     "heartbeats": self.heartbeats, "messages_sent": self.messages_sent,
-                    "pongs_echoed": self.pongs_echoed, "pongs_wrong": self.pongs_wrong}
+                    "pongs_echoed": self.pongs_echoed, "pongs_wrong": self.pongs_wrong,
+                    "beat_ms": self.beat_ms, "close_code": self.close_code}
 
     def queue(self, item):
         self.outbox.append(item)
@@ -244,7 +278,9 @@ class FeedConnection:
             self.open = False
 
     def _beat(self):
-        interval = self.hub.config["server_heartbeat_ms"]
+        interval = self.hub.config["server_heartbeat_ms"] or self.beat_ms
+        if not self.hub.config["send_heartbeats"]:
+            interval = 0
         if interval and self.connected and time.monotonic() - self.last_beat >= interval / 1000.0:
             self.last_beat = time.monotonic()
             self.queue_text(b"\n")
@@ -292,6 +328,8 @@ class FeedConnection:
                         else:
                             self.pongs_wrong += 1
             elif opcode == ws.OP_CLOSE:
+                with self.lock:
+                    self.close_code = struct.unpack("!H", payload[:2])[0] if len(payload) >= 2 else 0
                 self.queue(("close", b""))
                 return True
             elif opcode in (ws.OP_TEXT, ws.OP_BINARY, ws.OP_CONTINUATION):
@@ -312,11 +350,15 @@ class FeedConnection:
         for frame in frames:
             if frame.command in ("CONNECT", "STOMP"):
                 if self.hub.config["answer_connect"]:
-                    self.send_frame("CONNECTED", [("version", "1.1"),
-                                                  ("heart-beat", self.hub.config["heart_beat"]),
-                                                  ("server", "standin")])
+                    offer, beat_ms = agree_heart_beat(frame.header("heart-beat"), self.hub.config["heart_beat"])
+                    headers = [("version", "1.1")]
+                    if offer is not None:
+                        headers.append(("heart-beat", offer))
+                    self.send_frame("CONNECTED", headers + [("server", "standin")])
                     with self.lock:
                         self.connected = True
+                        self.beat_ms = beat_ms
+                        self.last_beat = time.monotonic()
             elif frame.command == "SUBSCRIBE":
                 with self.lock:
                     self.subscriptions[frame.header("id", "")] = frame.header("destination", "")

@@ -32,6 +32,10 @@ struct FeedConnectionState {
     // Answers to the server's own pings: pongs that echoed the payload, and others.
     int pongsEchoed = 0;
     int pongsWrong = 0;
+    // The period of the server's heart-beats agreed with CONNECT (ms, 0: none).
+    int beatMs = 0;
+    // The status code of the client's close frame (0 without one, -1 before one).
+    int closeCode = -1;
 
     // Header lists of the received frames with that command.
     std::vector<std::vector<std::pair<std::string, std::string>>> FramesOf(const std::string& command) const
@@ -105,6 +109,10 @@ public:
                     s.pongsEchoed = std::atoi(field.Value().c_str());
                 else if (n == "pongs_wrong")
                     s.pongsWrong = std::atoi(field.Value().c_str());
+                else if (n == "beat_ms")
+                    s.beatMs = std::atoi(field.Value().c_str());
+                else if (n == "close_code")
+                    s.closeCode = std::atoi(field.Value().c_str());
                 else if (n == "subscriptions" && field.ChildCount() == 2)
                     s.subscriptions.emplace_back(field.ChildAt(0).Value(), field.ChildAt(1).Value());
                 else if (n == "frames")

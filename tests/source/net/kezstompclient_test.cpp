@@ -125,10 +125,11 @@ TEST_F(KezFeedTest, FirstSubscribeConnectsThenSubscribes)
     EXPECT_TRUE(state[0].connected);
     ASSERT_EQ(state[0].subscriptions.size(), 1u);
     EXPECT_EQ(state[0].subscriptions[0], std::make_pair(std::string("sub-2330"), std::string("/topic/fivePrice.2330")));
-    // Without a token the CONNECT carries accept-version alone.
+    // Without a token the CONNECT carries accept-version and heart-beat alone.
     auto connects = state[0].FramesOf("CONNECT");
     ASSERT_EQ(connects.size(), 1u);
-    EXPECT_EQ(connects[0], (std::vector<std::pair<std::string, std::string>>{{"accept-version", "1.1,1.0"}}));
+    EXPECT_EQ(connects[0], (std::vector<std::pair<std::string, std::string>>{{"accept-version", "1.1,1.0"},
+                                                                              {"heart-beat", "10000,10000"}}));
 
     // Again: true at once, nothing more sent.
     EXPECT_TRUE(client.SubscribeFivePrice("2330", id));
@@ -149,6 +150,7 @@ TEST_F(KezFeedTest, BearerGoesOutOnlyWithAToken)
     auto connects = state[0].FramesOf("CONNECT");
     ASSERT_EQ(connects.size(), 1u);
     EXPECT_EQ(connects[0], (std::vector<std::pair<std::string, std::string>>{{"accept-version", "1.1,1.0"},
+                                                                              {"heart-beat", "10000,10000"},
                                                                               {"Bearer", "token-123"}}));
 }
 
@@ -163,55 +165,90 @@ public:
     int rearmed = 0;
 };
 
-TEST_F(KezFeedTest, HeartBeatPingsHalfTheServersPeriod)
+TEST_F(KezFeedTest, HeartBeatsGoAndAreExpectedAtTheAgreedPeriods)
 {
-    ASSERT_TRUE(feed.Post("config", R"({"heart_beat": "10000,10000"})"));
-    RearmCountingClient client;
-    ASSERT_TRUE(SubscribeBook(client, "2330"));
-    ASSERT_EQ(SettledState(feed, client, kRealtime, 1).size(), 1u);
-
-    auto counts = [&] {
-        auto state = feed.State(kRealtime);
-        return state.empty() ? std::make_pair(-1, -1) : std::make_pair(state[0].pings, state[0].heartbeats);
-    };
-    // The clock moves on only once the server has counted the ping and its
-    // heart-beat and the client has handled the pong, however slow the machine.
-    auto answered = [&](int pings, int rearmedBefore) {
-        return TickUntil(client, [&] {
-            return counts() == std::make_pair(pings, pings) && client.rearmed > rearmedBefore;
-        });
-    };
-    for (int second = 1; second <= 4; ++second)
-        client.Tick(1.0f);
-    TickFor(client, 0.15);
-    EXPECT_EQ(counts().first, 0);
-    int rearmed = client.rearmed;
-    client.Tick(1.0f);
-    ASSERT_TRUE(answered(1, rearmed)) << counts().first;
-    // The pong re-arms it: 5 s later the next one.
-    client.Tick(4.5f);
-    TickFor(client, 0.15);
-    EXPECT_EQ(counts().first, 1);
-    rearmed = client.rearmed;
-    client.Tick(0.6f);
-    // The STOMP heart-beat goes with each ping.
-    ASSERT_TRUE(answered(2, rearmed)) << counts().first << " pings, " << counts().second << " heart-beats";
-}
-
-TEST_F(KezFeedTest, AQuietFeedIsPingedWhateverTheServerOffers)
-{
-    // No heart-beat, one too short to count in whole seconds, and one too
-    // long for an idle limit: the client pings at its own pace (at least
-    // every 10 s, at most every second), and a server that answers is kept.
+    // The client asks for 10000,10000; the broker answers its own sx,sy.
+    // Ours go every max(10 s, sy); the broker's are expected every
+    // max(10 s, sx), and two of its periods of silence end the connection.
+    // A broker that sends none is pinged every 10 s instead and is left after
+    // 25 s without an answer. The broker is silent here: a dead peer.
     struct Case {
-        const char* beat;
-        float period;
+        const char* offer;
+        float send;     // s, 0: no heart-beats of ours
+        float receive;  // s, 0: none from the broker (pings then)
+    } cases[] = {
+        {"10000,10000", 10.0f, 10.0f}, {"15000,20000", 20.0f, 15.0f}, {"5000,5000", 10.0f, 10.0f},
+        {"10000,0", 0.0f, 10.0f},      {"0,10000", 10.0f, 0.0f},      {"0,0", 0.0f, 0.0f},
     };
-    for (const Case& c : {Case{"1999,0", 1.0f}, Case{"0,0", 10.0f}, Case{"", 10.0f}, Case{"60000,60000", 10.0f}}) {
-        SCOPED_TRACE(c.beat);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offer);
         ASSERT_TRUE(server->Clear());
         ASSERT_TRUE(feed.Post("reset", "{}"));
-        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + c.beat + "\"}"));
+        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + c.offer +
+                                            "\", \"send_heartbeats\": false, \"answer_pings\": false}"));
+        KezStockStompClient client;
+        ASSERT_TRUE(SubscribeBook(client, "2330"));
+        const int lostBefore = events.Count(26);
+        auto counts = [&] {
+            auto state = feed.State(kRealtime, 0, 0, 0, true);
+            return state.size() == 1 ? std::make_pair(state[0].pings, state[0].heartbeats) : std::make_pair(-1, -1);
+        };
+        const float first = c.send > 0.0f ? c.send : 10.0f;
+        client.Tick(first - 0.5f);
+        TickFor(client, 0.15);
+        EXPECT_EQ(counts(), std::make_pair(0, 0));
+        client.Tick(0.6f);
+        // Once the broker has what went out, however slow the machine.
+        std::pair<int, int> expected(c.receive > 0.0f ? 0 : 1, c.send > 0.0f ? 1 : 0);
+        EXPECT_TRUE(TickUntil(client, [&] { return counts() == expected; })) << counts().first << " pings, "
+                                                                             << counts().second << " heart-beats";
+        // Silence from then on: left after two of its periods, or 25 s
+        // without a pong, and not before.
+        const float dead = c.receive > 0.0f ? 2.0f * c.receive : 25.0f;
+        float waited = first + 0.1f;
+        while (waited + 0.5f < dead) {
+            client.Tick(0.5f);
+            waited += 0.5f;
+        }
+        EXPECT_EQ(events.Count(26), lostBefore) << waited;
+        client.Tick(1.0f);
+        EXPECT_EQ(events.Count(26), lostBefore + 1) << waited + 1.0f;
+        TickFor(client, 0.1);
+    }
+}
+
+TEST_F(KezFeedTest, ABrokerThatAgreesIsKeptAliveByItsHeartBeatsAlone)
+{
+    // The broker's heart-beats (every 50 ms here, quicker than agreed) keep
+    // the connection well past two periods, with no ping of ours; ours go
+    // at the agreed 10 s.
+    ASSERT_TRUE(feed.Post("config", R"({"heart_beat": "10000,10000", "server_heartbeat_ms": 50,
+                                        "answer_pings": false})"));
+    KezStockStompClient client;
+    ASSERT_TRUE(SubscribeBook(client, "2330"));
+    auto state = feed.State(kRealtime, 0, 0, 0, true);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0].beatMs, 10000);
+    for (int i = 0; i < 70; ++i) {
+        client.Tick(0.5f);
+        TickFor(client, 0.06);
+    }
+    EXPECT_EQ(events.Count(26), 0);
+    state = feed.State(kRealtime, 0, 0, 0, true);
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0].pings, 0);
+    EXPECT_EQ(state[0].heartbeats, 3);
+}
+
+TEST_F(KezFeedTest, AQuietFeedIsPingedWhenTheServerSendsNoHeartBeats)
+{
+    // No heart-beat header, one that refuses, and one that takes ours but
+    // sends none: the client pings every 10 s, and a server that answers is kept.
+    for (const char* beat : {"0,0", "", "0,10000"}) {
+        SCOPED_TRACE(beat);
+        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(feed.Post("reset", "{}"));
+        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + beat + "\"}"));
         RearmCountingClient client;
         ASSERT_TRUE(SubscribeBook(client, "2330"));
         auto pings = [&] {
@@ -219,11 +256,11 @@ TEST_F(KezFeedTest, AQuietFeedIsPingedWhateverTheServerOffers)
             return state.size() == 1 ? state[0].pings : -1;
         };
         for (int n = 1; n <= 3; ++n) {
-            client.Tick(c.period * 0.9f);
+            client.Tick(9.0f);
             TickFor(client, 0.1);
             EXPECT_EQ(pings(), n - 1);
             int rearmed = client.rearmed;
-            client.Tick(c.period * 0.1f + 0.01f);
+            client.Tick(1.01f);
             // The clock moves on once the server has the ping and the client its pong.
             ASSERT_TRUE(TickUntil(client, [&] { return pings() == n && client.rearmed > rearmed; })) << pings();
         }
@@ -233,21 +270,27 @@ TEST_F(KezFeedTest, AQuietFeedIsPingedWhateverTheServerOffers)
     }
 }
 
-TEST_F(KezFeedTest, ASilentFeedIsLeftWithinThirtySeconds)
+TEST_F(KezFeedTest, ASilentFeedIsLeftWithinTwoOfItsPeriods)
 {
     // A server that has stopped answering (a dead or half-open peer), with
-    // each heart-beat it may have offered: the client notices within 30 s,
-    // tells every window and connects again.
-    for (const char* beat : {"0,0", "", "1999,0", "10000,10000", "60000,60000"}) {
-        SCOPED_TRACE(beat);
+    // each heart-beat it may have offered: the client notices within two of
+    // its agreed periods (25 s when it sends none), tells every window and
+    // connects again.
+    struct Case {
+        const char* beat;
+        float limit;
+    } cases[] = {{"0,0", 30.0f}, {"", 30.0f}, {"1999,0", 21.0f}, {"10000,10000", 21.0f}, {"60000,60000", 121.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beat);
         ASSERT_TRUE(server->Clear());
         ASSERT_TRUE(feed.Post("reset", "{}"));
-        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + beat + "\", \"answer_pings\": false}"));
+        ASSERT_TRUE(feed.Post("config", std::string("{\"heart_beat\": \"") + c.beat +
+                                            "\", \"answer_pings\": false, \"send_heartbeats\": false}"));
         KezStockStompClient client;
         ASSERT_TRUE(SubscribeBook(client, "2330"));
         int lostBefore = events.Count(26);
         float waited = 0.0f;
-        while (waited < 30.0f && events.Count(26) == lostBefore) {
+        while (waited < c.limit && events.Count(26) == lostBefore) {
             client.Tick(0.5f);
             waited += 0.5f;
         }
@@ -262,11 +305,11 @@ TEST_F(KezFeedTest, ASilentFeedIsLeftWithinThirtySeconds)
 
 TEST_F(KezFeedTest, ServerThatAnswersNoPingGetsOneThenIsLeft)
 {
-    ASSERT_TRUE(feed.Post("config", R"({"heart_beat": "4000,4000", "answer_pings": false})"));
+    ASSERT_TRUE(feed.Post("config", R"({"heart_beat": "0,0", "answer_pings": false})"));
     KezStockStompClient client;
     ASSERT_TRUE(SubscribeBook(client, "2330"));
-    client.Tick(2.0f);
-    for (int i = 0; i < 5; ++i)
+    client.Tick(10.0f);
+    for (int i = 0; i < 14; ++i)
         client.Tick(1.0f);
     TickFor(client, 0.15);
     auto state = feed.State(kRealtime, 0, 0, 0, true);
@@ -274,7 +317,7 @@ TEST_F(KezFeedTest, ServerThatAnswersNoPingGetsOneThenIsLeft)
     EXPECT_EQ(state[0].pings, 1);
     EXPECT_EQ(events.Count(26), 0);
 
-    // Silent for two of its periods: the connection is given up and made again.
+    // Silent for four ping periods at most 25 s: the connection is given up and made again.
     client.Tick(2.0f);
     EXPECT_EQ(events.Count(26), 1);
     ASSERT_TRUE(TickUntil(client, [&] {
@@ -285,6 +328,45 @@ TEST_F(KezFeedTest, ServerThatAnswersNoPingGetsOneThenIsLeft)
     ASSERT_EQ(state.size(), 1u);
     EXPECT_EQ(state[0].subscriptions.size(), 1u);
     EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
+}
+
+TEST_F(KezFeedTest, AFrameThatBreaksTheProtocolEndsTheConnection)
+{
+    // From the broker, raw: the client closes with the code for the fault,
+    // tells every window, and connects again with its subscription.
+    struct Case {
+        const char* name;
+        const char* raw;  // base64
+        int code;
+    } cases[] = {
+        {"masked frame", "gYGqqqqqgA==", 1002},   // 81 81 aa aa aa aa 80
+        {"RSV1 set", "wQEK", 1002},               // c1 01 0a
+        {"text not UTF-8", "gQL/Cg==", 1007},     // 81 02 ff 0a
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->Clear());
+        ASSERT_TRUE(feed.Post("reset", "{}"));
+        KezStockStompClient client;
+        ASSERT_TRUE(SubscribeBook(client, "2330"));
+        int lostBefore = events.Count(26);
+        auto open = feed.State(kRealtime, 0, 0, 0, true);
+        ASSERT_EQ(open.size(), 1u);
+        ASSERT_TRUE(feed.Post("send", std::string("{\"raw\": \"") + c.raw + "\"}"));
+        ASSERT_TRUE(TickUntil(client, [&] { return events.Count(26) == lostBefore + 1; }));
+        ASSERT_TRUE(TickUntil(client, [&] {
+            client.Tick(0.1f);
+            return client.IsActive("/topic/fivePrice.2330");
+        }));
+        int code = -2;
+        EXPECT_TRUE(TickUntil(client, [&] {
+            for (const auto& connection : feed.State(kRealtime))
+                if (connection.id == open[0].id)
+                    code = connection.closeCode;
+            return code == c.code;
+        })) << code;
+        EXPECT_EQ(server->Requests(kRealtime).size(), 2u);
+    }
 }
 
 TEST_F(KezFeedTest, AServerThatPingsGetsItsPayloadBack)
@@ -638,8 +720,8 @@ TEST_F(KezFeedTest, BrokerStyleServer)
     ASSERT_TRUE(SubscribeBook(client, "2330"));
     ASSERT_TRUE(SendMessage("/topic/fivePrice.2330", R"({"depthBuy":"10,5"})"));
     ASSERT_TRUE(TickUntil(client, [&] { return events.Count(63) == 1; }));
-    // Its heart-beats keep ours going and the connection alive.
-    for (int i = 0; i < 20; ++i) {
+    // Its heart-beats keep the connection alive; ours go every agreed 10 s.
+    for (int i = 0; i < 70; ++i) {
         client.Tick(0.5f);
         TickFor(client, 0.06);
     }

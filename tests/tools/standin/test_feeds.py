@@ -31,6 +31,22 @@ class CodecTest(unittest.TestCase):
         with self.assertRaises(ws.FrameError):
             ws.decode_frame(bytearray(b"\x81\x7f" + struct.pack("!Q", 1 << 32)))
 
+    def test_heart_beat_agreement(self):
+        # (CONNECT's heart-beat, the broker's offer) -> (CONNECTED's, the broker's period)
+        cases = [
+            (None, "10000,10000", "0,0", 0),
+            ("0,0", "10000,10000", "0,0", 0),
+            ("garbage", "10000,10000", "0,0", 0),
+            ("10000,10000", "10000,10000", "10000,10000", 10000),
+            ("10000,5000", "8000,20000", "8000,20000", 8000),
+            ("10000,0", "10000,10000", "10000,10000", 0),
+            ("10000,10000", "0,0", "0,0", 0),
+            ("10000,10000", "", None, 0),
+        ]
+        for asked, offer, answer, period in cases:
+            with self.subTest(asked=asked, offer=offer):
+                self.assertEqual(feeds.agree_heart_beat(asked, offer), (answer, period))
+
     def test_accept_key_of_the_rfc_sample(self):
         self.assertEqual(ws.accept_key("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=")
 
@@ -90,7 +106,7 @@ class FeedConnectionTest(ServerCase):
     def test_session_subscriptions_pings_messages_and_close(self):
         self.control("config", {"heart_beat": "4000,4000"})
         sock, buffer = self.open_feed()
-        self.send_text(sock, b"CONNECT\naccept-version:1.1,1.0\n\n")
+        self.send_text(sock, b"CONNECT\naccept-version:1.1,1.0\nheart-beat:10000,10000\n\n")
         _, opcode, payload, _, _ = self.next_frame(sock, buffer)
         frames, _ = stomp.parse_frames(payload)
         self.assertEqual(frames[0].command, "CONNECTED")
@@ -128,6 +144,35 @@ class FeedConnectionTest(ServerCase):
         # test's reset does not keep it as an open connection.
         self.assertEqual(self.control("state", query="?open=1")["connections"], [])
         sock.close()
+
+    def test_heart_beats_as_a_standard_broker_agrees_them(self):
+        # Offered when asked, sent at max(sx, cy), refused on request.
+        cases = [
+            ("agreed", "200,200", b"heart-beat:0,300\n", "200,200", 300),
+            ("refused", "0,0", b"heart-beat:10000,10000\n", "0,0", 0),
+        ]
+        for name, offer, asked, answer, period in cases:
+            with self.subTest(name):
+                self.control("reset", {})
+                self.control("config", {"heart_beat": offer})
+                sock, buffer = self.open_feed()
+                self.send_text(sock, b"CONNECT\naccept-version:1.1,1.0\n" + asked + b"\n")
+                _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+                frames, _ = stomp.parse_frames(payload)
+                self.assertEqual(frames[0].header("heart-beat"), answer)
+                state = self.control("state", query="?open=1")["connections"]
+                self.assertEqual(state[0]["beat_ms"], period)
+                if period:
+                    for _ in range(2):
+                        _, opcode, payload, _, _ = self.next_frame(sock, buffer)
+                        self.assertEqual((opcode, payload), (ws.OP_TEXT, b"\n"))
+                # A close frame's status code is kept.
+                sock.sendall(ws.encode_frame(ws.OP_CLOSE, struct.pack("!H", 1002), mask=MASK))
+                while self.next_frame(sock, buffer)[1] != ws.OP_CLOSE:
+                    pass
+                sock.close()
+                state = self.control("state")["connections"]
+                self.assertEqual(state[-1]["close_code"], 1002)
 
     def test_server_pings_want_their_payload_back(self):
         self.control("config", {"server_ping_ms": 50, "server_ping_timeout_ms": 400})
