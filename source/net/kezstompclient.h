@@ -163,7 +163,10 @@ private:
     int connectTimeoutMs_ = 15000;
     float sessionTimeout_ = 15.0f;
     float firstReconnectDelay_ = 0.5f;
-    float longestReconnectDelay_ = 8.0f;
+    // Short enough that a feed is back within about that long once its
+    // server answers again; a server that stays down is still tried only
+    // every 1.5 to 3 s.
+    float longestReconnectDelay_ = 3.0f;
     // Reconnecting by itself: armed after a loss or a failed attempt while
     // destinations wait.
     std::atomic<bool> reconnectArmed_{false};

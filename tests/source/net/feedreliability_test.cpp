@@ -12,6 +12,7 @@
 #include "source/net/feedbroadcast.h"
 #include "source/net/kezstockstompclient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
@@ -29,6 +31,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #ifndef FEED_RESTART_CYCLES
 #define FEED_RESTART_CYCLES 100
@@ -247,6 +250,91 @@ TEST(FeedReliabilityTest, EverySubscriptionComesBackAfterEachRestart)
         if (baseline > 0) {
             EXPECT_LT(ResidentKb() - baseline, 16 * 1024) << "resident memory grew";
         }
+        client.Disconnect();
+    }
+    scheduler.Stop();
+    FeedBroadcast::SetSink(nullptr);
+    unsetenv("MORVANTESKA_HOST");
+    unsetenv("MORVANTESKA_CA_FILE");
+}
+
+TEST(FeedReliabilityTest, LiveFiguresAreBackSoonAfterTheServicesAnswerAgain)
+{
+    // With the client's own pauses: while the services are down it keeps a
+    // back-off (pauses that grow, none past 3 s), so the
+    // first attempt after they answer again waits 3 s at most, and the
+    // subscriptions are back well within 5 s of it.
+    ASSERT_TRUE(LoadStringTable());
+    RestartableServer server;
+    ASSERT_TRUE(server.Start()) << server.Log();
+    setenv("MORVANTESKA_HOST", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
+    setenv("MORVANTESKA_CA_FILE", server.CaFile().c_str(), 1);
+    std::atomic<int> lost{0};
+    FeedBroadcast::SetSink([&](const UIEvent& event) {
+        if (event.id == 26)
+            ++lost;
+    });
+    TaskScheduler scheduler;
+    ASSERT_TRUE(scheduler.Start(2));
+    {
+        KezStockStompClient client;
+        auto last = Clock::now();
+        auto tickUntil = [&](const std::function<bool()>& condition, double seconds) {
+            auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+            while (Clock::now() < deadline) {
+                auto now = Clock::now();
+                client.Tick(std::chrono::duration<float>(now - last).count());
+                last = now;
+                if (condition())
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return condition();
+        };
+        const std::vector<std::string> codes = {"2330", "2317", "2454"};
+        auto allActive = [&] {
+            for (const std::string& code : codes)
+                if (!client.IsActive("/topic/fivePrice." + code))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(tickUntil(
+            [&] {
+                std::string id;
+                bool all = true;
+                for (const std::string& code : codes)
+                    all = client.SubscribeFivePrice(code, id) && all;
+                return all;
+            },
+            60));
+
+        server.Kill();
+        ASSERT_TRUE(tickUntil([&] { return lost.load() > 0; }, 60));
+        // Down until the pauses have grown to their longest: each one armed
+        // after a failed attempt is noted.
+        std::vector<float> pauses;
+        bool armed = false;
+        ASSERT_TRUE(tickUntil(
+            [&] {
+                float pause = client.ReconnectCountdown();
+                if (pause >= 0.0f && !armed)
+                    pauses.push_back(pause);
+                armed = pause >= 0.0f;
+                return pauses.size() >= 7;
+            },
+            120));
+        // Seen a moment after they were armed: a little under what was drawn.
+        for (float pause : pauses)
+            EXPECT_LE(pause, 3.0f);
+        EXPECT_GE(*std::max_element(pauses.begin(), pauses.end()), 1.4f);
+        ASSERT_TRUE(server.Start()) << server.Log();
+        const auto answering = Clock::now();
+        ASSERT_TRUE(tickUntil(allActive, 60));
+        const float back = std::chrono::duration<float>(Clock::now() - answering).count();
+        std::printf("subscriptions back %.2f s after the services answered again\n", back);
+        RecordProperty("seconds_back", std::to_string(back));
+        // A generous bound: the figure itself is in the report above.
+        EXPECT_LT(back, 15.0f);
         client.Disconnect();
     }
     scheduler.Stop();

@@ -502,9 +502,9 @@ TEST_F(KezFeedTest, AnUpgradeWithAWrongAcceptValueIsRefused)
 TEST_F(KezFeedTest, ReconnectPausesDoubleEachWithItsOwnJitter)
 {
     // Two clients whose every attempt fails: each pause lies between half
-    // its step and the whole step (0.5, 1, 2, 4, 8, 8 s), and the two
+    // its step and the whole step (0.5, 1, 2, then 3 s at most), and the two
     // clients do not pause alike.
-    const float steps[] = {0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 8.0f};
+    const float steps[] = {0.5f, 1.0f, 2.0f, 3.0f, 3.0f, 3.0f};
     std::vector<std::vector<float>> runs;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
