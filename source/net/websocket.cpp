@@ -272,6 +272,7 @@ public:
                     if (messageOpcode_ == 1 && !IsUtf8(message_)) {
                         // Nothing after it is delivered either.
                         scanAt_ = 0;
+                        message_.clear();
                         Refuse(kInvalidPayload, "WebSocket text message is not UTF-8");
                         break;
                     }
