@@ -172,175 +172,151 @@ long ResidentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-TEST(FeedReliabilityTest, EverySubscriptionComesBackAfterEachRestart)
-{
-    ASSERT_TRUE(LoadStringTable());
-    RestartableServer server;
-    ASSERT_TRUE(server.Start()) << server.Log();
-    setenv("MORVANTESKA_HOST", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
-    setenv("MORVANTESKA_CA_FILE", server.CaFile().c_str(), 1);
-
-    std::atomic<int> lost{0};
-    FeedBroadcast::SetSink([&](const UIEvent& event) {
-        if (event.id == 26)
-            ++lost;
-    });
-    TaskScheduler scheduler;
-    ASSERT_TRUE(scheduler.Start(2));
+// The restartable server with the client's settings pointed at it, feed
+// events counted, and the client ticked with the real time that passes.
+class FeedReliabilityTest : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        KezStockStompClient client;
-        client.SetReconnectDelays(0.05f, 0.4f);
-        client.SetConnectTimeout(3.0f);
-
-        // Ticks with the real time that passes, until the condition holds.
-        auto last = Clock::now();
-        auto tickUntil = [&](const std::function<bool()>& condition, double seconds) {
-            auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-            while (Clock::now() < deadline) {
-                auto now = Clock::now();
-                client.Tick(std::chrono::duration<float>(now - last).count());
-                last = now;
-                if (condition())
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return condition();
-        };
-        auto allActive = [&] {
-            for (int i = 0; i < 40; ++i)
-                if (!client.IsActive("/topic/fivePrice." + std::to_string(3000 + i)))
-                    return false;
-            return true;
-        };
-        // Asks the server at most every 50 ms: a TLS handshake each time,
-        // which on a busy machine the server's start-ups compete with.
-        Clock::time_point lastAsked{};
-        auto serverHasAll = [&] {
-            if (!allActive() || Clock::now() - lastAsked < std::chrono::milliseconds(50))
-                return false;
-            lastAsked = Clock::now();
-            client.Tick(0.0f);
-            return server.Subscriptions() == 40;
-        };
-
-        ASSERT_TRUE(tickUntil(
-            [&] {
-                std::string id;
-                bool all = true;
-                for (int i = 0; i < 40; ++i)
-                    all = client.SubscribeFivePrice(std::to_string(3000 + i), id) && all;
-                return all;
-            },
-            60));
-        ASSERT_TRUE(tickUntil(serverHasAll, 60));
-
-        long baseline = 0;
-        for (int cycle = 1; cycle <= FEED_RESTART_CYCLES; ++cycle) {
-            SCOPED_TRACE(cycle);
-            int lostBefore = lost.load();
-            server.Kill();
-            ASSERT_TRUE(tickUntil([&] { return lost.load() > lostBefore; }, 60));
-            ASSERT_TRUE(server.Start()) << server.Log();
-            // Restored by the client itself: nothing subscribes again here.
-            ASSERT_TRUE(tickUntil(serverHasAll, 60));
-            EXPECT_EQ(client.SocketCount(), 2u);
-            if (cycle == 10)
-                baseline = ResidentKb();
-        }
-        if (baseline > 0) {
-            EXPECT_LT(ResidentKb() - baseline, 16 * 1024) << "resident memory grew";
-        }
-        client.Disconnect();
+        ASSERT_TRUE(LoadStringTable());
+        ASSERT_TRUE(server.Start()) << server.Log();
+        setenv("MORVANTESKA_HOST", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
+        setenv("MORVANTESKA_CA_FILE", server.CaFile().c_str(), 1);
+        FeedBroadcast::SetSink([this](const UIEvent& event) {
+            if (event.id == 26)
+                ++lost;
+        });
+        ASSERT_TRUE(scheduler.Start(2));
     }
-    scheduler.Stop();
-    FeedBroadcast::SetSink(nullptr);
-    unsetenv("MORVANTESKA_HOST");
-    unsetenv("MORVANTESKA_CA_FILE");
+    void TearDown() override
+    {
+        scheduler.Stop();
+        FeedBroadcast::SetSink(nullptr);
+        unsetenv("MORVANTESKA_HOST");
+        unsetenv("MORVANTESKA_CA_FILE");
+    }
+
+    // Ticks with the real time that passes, until the condition holds.
+    bool TickUntil(KezStompClient& client, const std::function<bool()>& condition, double seconds)
+    {
+        auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (Clock::now() < deadline) {
+            auto now = Clock::now();
+            client.Tick(std::chrono::duration<float>(now - last_).count());
+            last_ = now;
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return condition();
+    }
+
+    // Subscribes the books of codes, as far as the client takes them now.
+    static bool SubscribeAll(KezStockStompClient& client, const std::vector<std::string>& codes)
+    {
+        std::string id;
+        bool all = true;
+        for (const std::string& code : codes)
+            all = client.SubscribeFivePrice(code, id) && all;
+        return all;
+    }
+
+    static bool AllActive(KezStompClient& client, const std::vector<std::string>& codes)
+    {
+        for (const std::string& code : codes)
+            if (!client.IsActive("/topic/fivePrice." + code))
+                return false;
+        return true;
+    }
+
+    RestartableServer server;
+    TaskScheduler scheduler;
+    std::atomic<int> lost{0};
+
+private:
+    Clock::time_point last_ = Clock::now();
+};
+
+TEST_F(FeedReliabilityTest, EverySubscriptionComesBackAfterEachRestart)
+{
+    KezStockStompClient client;
+    client.SetReconnectDelays(0.05f, 0.4f);
+    client.SetConnectTimeout(3.0f);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 40; ++i)
+        codes.push_back(std::to_string(3000 + i));
+    // Asks the server at most every 50 ms: a TLS handshake each time,
+    // which on a busy machine the server's start-ups compete with.
+    Clock::time_point lastAsked{};
+    auto serverHasAll = [&] {
+        if (!AllActive(client, codes) || Clock::now() - lastAsked < std::chrono::milliseconds(50))
+            return false;
+        lastAsked = Clock::now();
+        client.Tick(0.0f);
+        return server.Subscriptions() == 40;
+    };
+
+    ASSERT_TRUE(TickUntil(client, [&] { return SubscribeAll(client, codes); }, 60));
+    ASSERT_TRUE(TickUntil(client, serverHasAll, 60));
+
+    long baseline = 0;
+    for (int cycle = 1; cycle <= FEED_RESTART_CYCLES; ++cycle) {
+        SCOPED_TRACE(cycle);
+        int lostBefore = lost.load();
+        server.Kill();
+        ASSERT_TRUE(TickUntil(client, [&] { return lost.load() > lostBefore; }, 60));
+        ASSERT_TRUE(server.Start()) << server.Log();
+        // Restored by the client itself: nothing subscribes again here.
+        ASSERT_TRUE(TickUntil(client, serverHasAll, 60));
+        EXPECT_EQ(client.SocketCount(), 2u);
+        if (cycle == 10)
+            baseline = ResidentKb();
+    }
+    if (baseline > 0) {
+        EXPECT_LT(ResidentKb() - baseline, 16 * 1024) << "resident memory grew";
+    }
+    client.Disconnect();
 }
 
-TEST(FeedReliabilityTest, LiveFiguresAreBackSoonAfterTheServicesAnswerAgain)
+TEST_F(FeedReliabilityTest, LiveFiguresAreBackSoonAfterTheServicesAnswerAgain)
 {
     // With the client's own pauses: while the services are down it keeps a
-    // back-off (pauses that grow, none past 3 s), so the
-    // first attempt after they answer again waits 3 s at most, and the
-    // subscriptions are back well within 5 s of it.
-    ASSERT_TRUE(LoadStringTable());
-    RestartableServer server;
-    ASSERT_TRUE(server.Start()) << server.Log();
-    setenv("MORVANTESKA_HOST", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
-    setenv("MORVANTESKA_CA_FILE", server.CaFile().c_str(), 1);
-    std::atomic<int> lost{0};
-    FeedBroadcast::SetSink([&](const UIEvent& event) {
-        if (event.id == 26)
-            ++lost;
-    });
-    TaskScheduler scheduler;
-    ASSERT_TRUE(scheduler.Start(2));
-    {
-        KezStockStompClient client;
-        auto last = Clock::now();
-        auto tickUntil = [&](const std::function<bool()>& condition, double seconds) {
-            auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-            while (Clock::now() < deadline) {
-                auto now = Clock::now();
-                client.Tick(std::chrono::duration<float>(now - last).count());
-                last = now;
-                if (condition())
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return condition();
-        };
-        const std::vector<std::string> codes = {"2330", "2317", "2454"};
-        auto allActive = [&] {
-            for (const std::string& code : codes)
-                if (!client.IsActive("/topic/fivePrice." + code))
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(tickUntil(
-            [&] {
-                std::string id;
-                bool all = true;
-                for (const std::string& code : codes)
-                    all = client.SubscribeFivePrice(code, id) && all;
-                return all;
-            },
-            60));
+    // back-off (pauses that grow, none past 3 s), so the first attempt after
+    // they answer again waits 3 s at most, and the subscriptions are back
+    // well within 5 s of it.
+    KezStockStompClient client;
+    const std::vector<std::string> codes = {"2330", "2317", "2454"};
+    ASSERT_TRUE(TickUntil(client, [&] { return SubscribeAll(client, codes); }, 60));
 
-        server.Kill();
-        ASSERT_TRUE(tickUntil([&] { return lost.load() > 0; }, 60));
-        // Down until the pauses have grown to their longest: each one armed
-        // after a failed attempt is noted.
-        std::vector<float> pauses;
-        bool armed = false;
-        ASSERT_TRUE(tickUntil(
-            [&] {
-                float pause = client.ReconnectCountdown();
-                if (pause >= 0.0f && !armed)
-                    pauses.push_back(pause);
-                armed = pause >= 0.0f;
-                return pauses.size() >= 7;
-            },
-            120));
-        // Seen a moment after they were armed: a little under what was drawn.
-        for (float pause : pauses)
-            EXPECT_LE(pause, 3.0f);
-        EXPECT_GE(*std::max_element(pauses.begin(), pauses.end()), 1.4f);
-        ASSERT_TRUE(server.Start()) << server.Log();
-        const auto answering = Clock::now();
-        ASSERT_TRUE(tickUntil(allActive, 60));
-        const float back = std::chrono::duration<float>(Clock::now() - answering).count();
-        std::printf("subscriptions back %.2f s after the services answered again\n", back);
-        RecordProperty("seconds_back", std::to_string(back));
-        // A generous bound: the figure itself is in the report above.
-        EXPECT_LT(back, 15.0f);
-        client.Disconnect();
-    }
-    scheduler.Stop();
-    FeedBroadcast::SetSink(nullptr);
-    unsetenv("MORVANTESKA_HOST");
-    unsetenv("MORVANTESKA_CA_FILE");
+    server.Kill();
+    ASSERT_TRUE(TickUntil(client, [&] { return lost.load() > 0; }, 60));
+    // Down until the pauses have grown to their longest: each one armed
+    // after a failed attempt is noted.
+    std::vector<float> pauses;
+    bool armed = false;
+    ASSERT_TRUE(TickUntil(
+        client,
+        [&] {
+            float pause = client.ReconnectCountdown();
+            if (pause >= 0.0f && !armed)
+                pauses.push_back(pause);
+            armed = pause >= 0.0f;
+            return pauses.size() >= 7;
+        },
+        120));
+    // Seen a moment after they were armed: a little under what was drawn.
+    for (float pause : pauses)
+        EXPECT_LE(pause, 3.0f);
+    EXPECT_GE(*std::max_element(pauses.begin(), pauses.end()), 1.4f);
+    ASSERT_TRUE(server.Start()) << server.Log();
+    const auto answering = Clock::now();
+    ASSERT_TRUE(TickUntil(client, [&] { return AllActive(client, codes); }, 60));
+    const float back = std::chrono::duration<float>(Clock::now() - answering).count();
+    std::printf("subscriptions back %.2f s after the services answered again\n", back);
+    RecordProperty("seconds_back", std::to_string(back));
+    // A generous bound: the figure itself goes in the report above.
+    EXPECT_LT(back, 15.0f);
+    client.Disconnect();
 }
 
 }  // namespace
