@@ -258,11 +258,40 @@ def indicator_rows(symbol, rows):
     return rows
 
 
+def shares_in_lots(symbol):
+    """The stock's shares outstanding in lots (the stock table's count), or 0."""
+    import livemarket
+    try:
+        return float((livemarket.stock_row(symbol) or {}).get("NumberOfShares") or 0)
+    except ValueError:
+        return 0.0
+
+
+def turnover_rate(symbol, volume):
+    """The day's volume (lots) as a percentage of the shares outstanding: never negative,
+    never above the whole."""
+    shares = shares_in_lots(symbol)
+    return min(100.0, volume * 100.0 / shares) if shares > 0 else 0.0
+
+
+def group_holding(symbol, column, key):
+    """The percentage of the stock's shares one group (by its net column) holds on a day:
+    a stake of its own for each stock (foreign investors hold far more than the trusts),
+    within 0 .. 100 and moving with the day's net."""
+    rng = random.Random("holding/%s/%s" % (symbol, column))
+    stake = rng.uniform(5.0, 70.0) if column == GROUP_COLUMNS[0] else rng.uniform(0.3, 12.0)
+    shares = shares_in_lots(symbol)
+    if shares > 0:
+        stake += figures(symbol, key)[column] * 100.0 / shares
+    return max(0.0, min(100.0, stake))
+
+
 def strategy_picks(foreign, count, symbols):
     """The newest day's largest net buyers and sellers of one group (the foreign
     investors, or the investment trusts) among a sample of `symbols`: up to `count`
-    of each side as (symbol, net lots, net as a percentage of the day's volume), the
-    buyers first, largest first, then the sellers, most sold first."""
+    of each side as (symbol, net lots, the group's holding in per cent, the day's
+    turnover rate in per cent, buying and selling houses), the buyers first, largest
+    first, then the sellers, most sold first."""
     key = day(0)
     column = GROUP_COLUMNS[0] if foreign else GROUP_COLUMNS[1]
     rng = random.Random("strategy/%s/%s" % (column, key))
@@ -272,7 +301,11 @@ def strategy_picks(foreign, count, symbols):
         trading = day_trading(symbol, key)
         net = figures(symbol, key)[column] if trading else 0
         if net:
-            rows.append((symbol, net, net * 100.0 / trading[0]))
+            houses = random.Random("houses/%s/%s/%s" % (symbol, column, key))
+            many, few = houses.randint(8, 60), houses.randint(0, 20)
+            buyers, sellers = (many, few) if net > 0 else (few, many)
+            rows.append((symbol, net, group_holding(symbol, column, key), turnover_rate(symbol, trading[0]),
+                         buyers, sellers))
     buys = sorted((r for r in rows if r[1] > 0), key=lambda r: -r[1])[:count]
     sells = sorted((r for r in rows if r[1] < 0), key=lambda r: r[1])[:count]
     return buys + sells

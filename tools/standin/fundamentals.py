@@ -553,13 +553,18 @@ class FundamentalsService:
                      if not picked and len(self.stocks) >= len(rows) else None)
             for i, row in enumerate(rows):
                 if picked:
-                    symbol, net, share = picked.pop(0)
+                    symbol, net, holding, turnover, buyers, sellers = picked.pop(0)
                     row[0], row[2], row[3] = symbol, flowrows.day(0), "B" if net > 0 else "S"
-                    row[4], row[5] = str(net), "%.2f" % share
+                    row[4], row[5], row[8] = str(net), "%.2f" % holding, "%.2f" % turnover
+                    row[6], row[7] = str(buyers), str(sellers)
                     continue
                 stock = picks[i] if picks else self._stock(rng)
                 row[0] = stock["StockNo"]
                 row[3] = "B" if i % 2 == 0 else "S"
+                # A holding and a turnover rate are shares of a whole; a net has its side's sign.
+                row[4] = str(abs(int(row[4])) * (1 if row[3] == "B" else -1))
+                row[5], row[8] = "%.2f" % rng.uniform(0.3, 70.0), "%.2f" % rng.uniform(0.05, 8.0)
+                row[6], row[7] = str(rng.randint(0, 60)), str(rng.randint(0, 60))
             return _json({"Data": rows})
         if path in ("api/realtime/transactionRanking", "api/realtime/moneyFlowRanking"):
             return _json(self.rankings(rng, path.endswith("transactionRanking")))
