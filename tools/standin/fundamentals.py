@@ -584,8 +584,25 @@ class FundamentalsService:
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
             return _json(self.up_down(path, rng))
         if path.startswith("api/stock/preOpen"):
-            return _json({"data": [[s["StockNo"], "%.2f" % rng.uniform(-10, 10)] for s in rng.sample(self.stocks, 20)]})
+            return _json({"data": self.pre_open(path, rng)})
         return _json({"error": "no such data set"}, 404)
+
+    def pre_open(self, path, rng):
+        """The pre-open rankings: the stocks at hand by their last pre-open matching's
+        indicative change (rising or falling most) or lots, twenty of them; drawn at
+        random without such stocks."""
+        import livemarket  # here: livemarket's own imports reach this module
+        at_hand = list(self.live_changes())
+        if len(at_hand) < RANKING_SIZE:
+            return [[s["StockNo"], "%.2f" % rng.uniform(-10, 10)] for s in rng.sample(self.stocks, RANKING_SIZE)]
+        rows = [(symbol,) + livemarket.pre_open_figures(symbol) for symbol in at_hand]
+        if path.endswith("VolumeRanking"):
+            rows.sort(key=lambda r: (-r[2], r[0]))
+            return [[symbol, str(lots)] for symbol, _, lots in rows[:RANKING_SIZE]]
+        up = path.endswith("UpPercentageRanking")
+        rows = [r for r in rows if (r[1] > 0 if up else r[1] < 0)]
+        rows.sort(key=lambda r: (-r[1] if up else r[1], r[0]))
+        return [[symbol, "%.2f" % change] for symbol, change, _ in rows[:RANKING_SIZE]]
 
     def ranking(self, rng, count):
         out = []
