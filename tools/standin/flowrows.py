@@ -17,6 +17,7 @@ day, shared by the candle sets and the institutional record so that their rows a
 
 import datetime
 import functools
+import math
 import random
 
 NEWEST = datetime.date(2026, 12, 11)
@@ -139,10 +140,33 @@ def figures(symbol, key):
     out.update({c: rng.randint(0, 99999) for c in PLAIN_MARGIN})
     out[49] = rng.randint(0, 9999)
     if symbol == MARKET_INDEX:
-        out[26] = rng.randint(-90000, 90000)
-        out[32] = rng.randint(150000, 400000)
-        out[37] = rng.randint(5000000, 8000000)
-        out[33] = round(rng.uniform(2.4e8, 3.4e8), 2)
+        out.update(_market_figures(key, rng))
+    return out
+
+
+# The price of a lot the investor groups trade on average (NT$), which turns their nets
+# in money into lots, and the margin amount of a lot of the margin balance (thousands).
+MARKET_LOT_PRICE = 80000.0
+MARGIN_LOT_AMOUNT = 45.0
+
+
+def _market_figures(key, rng):
+    """The whole market's figures of a day: the three groups' nets in lots and money are
+    the day's market totals (fundamentals.market_totals, the close's) with their sum in
+    column 26; the margin and short balances drift from day to day as balances do."""
+    import fundamentals  # here: fundamentals imports this module
+    when = _date(key)
+    totals = {row[0]: float(row[5]) for row in fundamentals.market_totals(datetime.datetime(
+        when.year, when.month, when.day, 13, 30))}
+    out = {}
+    for group, amount, investor in zip(GROUP_COLUMNS, AMOUNT_COLUMNS, ("Y9999", "X9999", "Z9999")):
+        out[group] = int(round(totals[investor] * 1e6 / MARKET_LOT_PRICE))
+        out[amount] = round(totals[investor] * 1000.0, 2)
+    out[26] = sum(out[group] for group in GROUP_COLUMNS)
+    day = when.toordinal()
+    out[37] = int(6.5e6 * (1 + 0.12 * math.sin(day / 23.0)) + rng.uniform(-2e4, 2e4))
+    out[32] = int(2.7e5 * (1 + 0.2 * math.sin(day / 17.0 + 1.0)) + rng.uniform(-3e3, 3e3))
+    out[33] = round(out[37] * MARGIN_LOT_AMOUNT * rng.uniform(0.98, 1.02), 2)
     return out
 
 

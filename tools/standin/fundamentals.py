@@ -569,16 +569,21 @@ class FundamentalsService:
         if path in ("api/realtime/transactionRanking", "api/realtime/moneyFlowRanking"):
             return _json(self.rankings(rng, path.endswith("transactionRanking")))
         if path == "api/realtime/moneyFlow":
-            return _json({self.strings.get(i, str(i)): "%.2f" % rng.uniform(-300, 300) for i in (2101, 2102, 2103)})
+            flows = money_flow()
+            return _json({self.strings.get(i, str(i)): "%.2f" % flow for i, flow in zip((2101, 2102, 2103), flows)})
+        # The sectors' day: drawn for the day the screens show, grown with its session.
+        date, minute = breadth.now()
         if path.startswith("api/realtime/") and path.endswith("Summary"):
-            return _json({"data": [{"days": days, "summary": self.sectors(random.Random(_seed(path, days)), 12)}
+            return _json({"data": [{"days": days, "summary": self.sectors(random.Random(_seed(path, days, date)), 12,
+                                                                          0, minute)}
                                    for days in (3, 5, 10, 20)]})
         if any(path == "api/realtime/" + word + suffix for word in SECTOR_WORDS
                for suffix in ("LongRanking", "ShortRanking")):
             # One side short of the index strip's four board places.
             short = path.endswith("ShortRanking")
-            return _json({"data": self.sectors(rng, 3 if path == "api/realtime/sectorShortRanking" else 20,
-                                               -1 if short else 1)})
+            return _json({"data": self.sectors(random.Random(_seed(path, date)),
+                                               3 if path == "api/realtime/sectorShortRanking" else 20,
+                                               -1 if short else 1, minute)})
         if futures_volume:
             return _json({"data": futuresquotes.volume_ranking(rng)})
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
@@ -648,19 +653,28 @@ class FundamentalsService:
                     "綠能環保", "數位雲端", "運動休閒", "居家生活", "AI伺服器", "散熱模組", "矽光子", "車用電子",
                     "高股息", "重電", "機器人", "低軌衛星", "記憶體"]
 
-    def sectors(self, rng, count, side=0):
+    def sectors(self, rng, count, side=0, minute=breadth.MINUTES):
         """Sectors with a net buying (key text 60): side 1 buying (the long ranking),
         -1 selling (the short ranking, named after the long one's twenty so that no
-        sector is both), 0 either (the summaries)."""
+        sector is both), 0 either (the summaries). `rng` draws the day's figures; at
+        `minute` of the session the money has come in part and the change is on its way
+        (a wander of its own each five minutes), whole from the close."""
         out = []
         first = 21 if side < 0 else 1
+        done = max(0, min(breadth.MINUTES, minute)) / float(breadth.MINUTES)
+        wander = random.Random("%d/%d" % (rng.random() * 1e9, minute // 5))
         for i in range(count):
             net = rng.uniform(1, 99) * (side or rng.choice((1, -1)))
+            # The money so far keeps its side: at least a hundredth of the day's.
+            net *= max(0.01, done)
             amount = "%.2f%s" % (net, self.strings.get(36 if i % 2 else 35, ""))
             number = first + i
             # The day's change the program shows (key text 160): a sector moves
             # a few percent at most, mostly with its money, not always.
-            change = max(-6.0, min(6.0, rng.gauss(0.8 * (side or (1 if net > 0 else -1)), 1.4)))
+            change = rng.gauss(0.8 * (side or (1 if net > 0 else -1)), 1.4)
+            if done < 1.0:
+                change = change * math.sqrt(done) + wander.gauss(0.0, 0.3) * (1.0 - done)
+            change = max(-6.0, min(6.0, change))
             out.append({"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
                         self.strings.get(60, "net"): amount,
                         # Key text 68 names the change (漲跌幅): the day's change again.
@@ -786,6 +800,19 @@ def market_totals(moment=None):
         buy, sell = (turnover + net) / 2.0, (turnover - net) / 2.0
         rows.append([key, "", "", "%.2f" % buy, "%.2f" % sell, "%.2f" % (buy - sell), "%.2f" % (buy + sell)])
     return rows
+
+
+def money_flow(moment=None):
+    """The market's net money flow in 億 over its last 1, 3 and 10 trading days: the
+    investor groups' nets (market_totals) of each day, the day shown so far."""
+    moment = moment or marketclock.taiwan_now()
+    day = marketclock.stock_day(moment)[0]
+    nets = []
+    for back in range(10):
+        at = moment if back == 0 else datetime.datetime(day.year, day.month, day.day, 13, 30)
+        nets.append(sum(float(row[5]) for row in market_totals(at)) / 100.0)
+        day = marketclock.previous_trading_day(day)
+    return [sum(nets[:n]) for n in (1, 3, 10)]
 
 
 def livemarket_row(symbol):
