@@ -144,26 +144,21 @@ def figures(symbol, key):
     return out
 
 
-# The price of a lot the investor groups trade on average (NT$), which turns their nets
-# in money into lots, and the margin amount of a lot of the margin balance (thousands).
-MARKET_LOT_PRICE = 80000.0
+# The margin amount of a lot of the margin balance (thousands of NT$).
 MARGIN_LOT_AMOUNT = 45.0
 
 
 def _market_figures(key, rng):
-    """The whole market's figures of a day: the three groups' nets in lots and money are
-    the day's market totals (fundamentals.market_totals, the close's) with their sum in
-    column 26; the margin and short balances drift from day to day as balances do."""
-    import fundamentals  # here: fundamentals imports this module
-    when = _date(key)
-    totals = {row[0]: float(row[5]) for row in fundamentals.market_totals(datetime.datetime(
-        when.year, when.month, when.day, 13, 30))}
+    """The whole market's figures of a day: the three groups' nets in lots (each
+    within a few tens of thousands of lots) with their sum in column 26, their amounts at
+    an average lot's price; the margin and short balances drift from day to day as
+    balances do."""
     out = {}
-    for group, amount, investor in zip(GROUP_COLUMNS, AMOUNT_COLUMNS, ("Y9999", "X9999", "Z9999")):
-        out[group] = int(round(totals[investor] * 1e6 / MARKET_LOT_PRICE))
-        out[amount] = round(totals[investor] * 1000.0, 2)
+    for group, amount, spread in zip(GROUP_COLUMNS, AMOUNT_COLUMNS, (40000, 6000, 10000)):
+        out[group] = int(rng.gauss(0.0, spread / 2.0))
+        out[amount] = round(out[group] * rng.uniform(60.0, 100.0), 2)
     out[26] = sum(out[group] for group in GROUP_COLUMNS)
-    day = when.toordinal()
+    day = _date(key).toordinal()
     out[37] = int(6.5e6 * (1 + 0.12 * math.sin(day / 23.0)) + rng.uniform(-2e4, 2e4))
     out[32] = int(2.7e5 * (1 + 0.2 * math.sin(day / 17.0 + 1.0)) + rng.uniform(-3e3, 3e3))
     out[33] = round(out[37] * MARGIN_LOT_AMOUNT * rng.uniform(0.98, 1.02), 2)

@@ -42,6 +42,7 @@ expenditure, dividends) are one consistent set made from its price (companyrepor
 """
 
 import datetime
+import functools
 import json
 import math
 import random
@@ -807,12 +808,21 @@ def money_flow(moment=None):
     investor groups' nets (market_totals) of each day, the day shown so far."""
     moment = moment or marketclock.taiwan_now()
     day = marketclock.stock_day(moment)[0]
-    nets = []
-    for back in range(10):
-        at = moment if back == 0 else datetime.datetime(day.year, day.month, day.day, 13, 30)
-        nets.append(sum(float(row[5]) for row in market_totals(at)) / 100.0)
+    nets = [_net(market_totals(moment))]
+    for _ in range(9):
         day = marketclock.previous_trading_day(day)
+        nets.append(_whole_day_net(day))
     return [sum(nets[:n]) for n in (1, 3, 10)]
+
+
+def _net(totals):
+    return sum(float(row[5]) for row in totals) / 100.0
+
+
+@functools.lru_cache(maxsize=64)
+def _whole_day_net(day):
+    """The investor groups' net of a whole past day, in 億."""
+    return _net(market_totals(datetime.datetime(day.year, day.month, day.day, 13, 30)))
 
 
 def livemarket_row(symbol):

@@ -1247,6 +1247,8 @@ def register(table, state):
             body = v5_pool_content(destination)
             if body is None:
                 body = schoolwatch.topic_content(destination)
+            if body is None:
+                body = schoolwatch.page_content(destination)
             return school_content(destination, first) if body is None else body
 
         feeds.market.content = live_content
