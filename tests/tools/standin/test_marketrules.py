@@ -19,6 +19,7 @@ market = tool("livemarket")
 management = tool("management")
 flowrows = tool("flowrows")
 holdings = tool("holdings")
+breadth = tool("breadth")
 disposal = tool("disposal")
 school = tool("school")
 schoolwatch = tool("schoolwatch")
@@ -61,6 +62,11 @@ class MarketRulesTest(LiveMarketCase):
 
     @classmethod
     def setUpClass(cls):
+        # The rankings name the stocks whose walks are kept: all of them, from the
+        # start (as the suite's fixture has them), or the lists would grow while
+        # the server walks them.
+        for symbol in breadth.pool():
+            market.close_of(symbol, clock.taiwan_now().date())
         super().setUpClass()
         case = cls("run")
         case._token_value = None
