@@ -36,7 +36,11 @@ same request gets the same rows. Scripted replies (scripts.py) make faults.
 The rise/fall bands (upDownCount, upDownTrendline, upDownList) follow the market's
 day at the clock's minute (breadth.py); the bands' stocks, the rankings' stocks and
 the basket's are those the live market has at hand, at their changes now; the investor
-groups' market totals (BU1-10005b) are the day's estimates so far (market_totals).
+groups' market totals (BU1-10005b) are the day's estimates so far (market_totals), the
+money flow of 1, 3 and 10 days their nets (money_flow); the sector rankings and summaries
+are drawn for the day shown and grow with its session; the strategy boards carry each
+group's holding and the day's turnover rate, shares of a whole; the pre-open rankings
+are the stocks at hand by their last pre-open matching (livemarket.pre_open_figures).
 The report sets of a listed company (revenue, quarterly performance, capital
 expenditure, dividends) are one consistent set made from its price (companyreports.py).
 """

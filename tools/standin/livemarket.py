@@ -10,7 +10,9 @@ With it on:
     - GET api/stock/mk/<s>, mkRecently/<i>/<s>/<d>, mkHistory/<i>/<s> give the stock's
       minute bars, matchDetails/<s> its trades, BU1-10001a/<s>/<n> its daily candles
       (BU1-12181a and BU1-12179a the weekly and monthly ones made of them),
-      priceVolumeSum/<s> its volume by price;
+      priceVolumeSum/<s> its volume by price; sellBuy/<s> and POST api/stock/sellBuy
+      the day's lots so far at the ask and at the bid (together its volume); the order
+      book topic's sizes follow the quote's trade, so they stand still when it does;
     - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
       minutes of the day so far for the demo groups' stocks, at their prices; a
       stock's own (poolHistoryDailyV5, poolEmptyHistoryDailyV5 ?id=<s>) minutes of its

@@ -22,6 +22,9 @@ page agree with its quotes and candles.
     wind_list(now)                  getWind.do's records of the covered stocks
     levels(symbol, day, until)      (battery, codeTable) at a second
     death_cross(symbol, now)        the /topic/deathCross.<symbol> body
+    page_content(destination, now)  a picking list's topic (raise, pools, gaps, Bollinger
+                                    bands, battery and MACD boards): the stocks at hand
+                                    that pass the list's own rule, farthest first
 
 The covered stocks are those the demo market's lists show (its demo groups and the
 default group) and every stock whose price history the market has already walked: a
