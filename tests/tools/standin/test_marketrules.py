@@ -75,8 +75,11 @@ class MarketRulesTest(LiveMarketCase):
             for name, now in list(TIMES.items()) + [(name + " later", now) for name, now in STILL.items()] + \
                     [(name + " later", now) for name, now in MOVING.items()]:
                 cls.seen[name] = case.gather(now)
-        finally:
             cls.standin.control("POST", "market/clock", {"now": None})
+        except BaseException:
+            # Without its class set up, unittest would leave the server running.
+            cls.tearDownClass()
+            raise
 
     # ---- what the program asks for ----
 
