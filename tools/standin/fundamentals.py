@@ -364,6 +364,9 @@ class FundamentalsService:
             years = rng.choice((3, 5))
             maturity = today + datetime.timedelta(days=rng.randint(30, years * 365))
             issued = maturity - datetime.timedelta(days=years * 365)
+            # Bonds are issued on business days.
+            while not marketclock.is_trading_day(issued):
+                issued -= datetime.timedelta(days=1)
             row[0] = "%s%d" % (stock["StockNo"], ordinal + 1)
             row[1] = stock.get("Name", stock["StockNo"]) + self.BOND_ORDINALS[ordinal]
             row[2] = stock["StockNo"]

@@ -8,6 +8,7 @@ checked at every time. The feed topics (the order book, the picking lists) and t
 School's daily reports are built here by the functions the server builds them with."""
 
 import datetime
+import http.client
 import json
 import os
 import urllib.parse
@@ -70,11 +71,16 @@ class MarketRulesTest(LiveMarketCase):
         super().setUpClass()
         case = cls("run")
         case._token_value = None
+        case._connection = None
         cls.seen = {}
         try:
-            for name, now in list(TIMES.items()) + [(name + " later", now) for name, now in STILL.items()] + \
-                    [(name + " later", now) for name, now in MOVING.items()]:
+            for name, now in TIMES.items():
                 cls.seen[name] = case.gather(now)
+            # An hour on, only what the rule of moving and standing still compares.
+            for name, now in list(STILL.items()) + list(MOVING.items()):
+                cls.seen[name + " later"] = case.gather(now, full=False)
+            if case._connection is not None:
+                case._connection.close()
             cls.standin.control("POST", "market/clock", {"now": None})
         except BaseException:
             # Without its class set up, unittest would leave the server running.
@@ -92,24 +98,48 @@ class MarketRulesTest(LiveMarketCase):
             assert status == 200, reply
             self._token_value = json.loads(reply)["token"]
         data = None if body is None else json.dumps(body).encode()
-        status, _, reply = self.fetch(method, "/kez2-api/" + path, data,
-                                      {"Authorization": "Bearer " + self._token_value,
-                                       "Content-Type": "application/json"})
+        headers = {"Authorization": "Bearer " + self._token_value, "Content-Type": "application/json"}
+        # One kept-alive connection, as the program keeps its own; a new one when the
+        # server has closed it.
+        for attempt in (1, 2):
+            if getattr(self, "_connection", None) is None:
+                self._connection = self.connect()
+            try:
+                self._connection.request(method, "/kez2-api/" + path, body=data, headers=headers)
+                answer = self._connection.getresponse()
+                status, reply = answer.status, answer.read()
+                break
+            except (http.client.HTTPException, ConnectionError):
+                self._connection.close()
+                self._connection = None
+                if attempt == 2:
+                    raise
         assert status == 200, (path, status, reply[:200])
         return json.loads(reply)
 
-    def gather(self, now):
+    def gather(self, now, full=True):
+        """The replies at a clock time: every kind the rules read, or (not full) those
+        that the rule of moving and standing still compares."""
         self.standin.control("POST", "market/clock", {"now": now, "held": True})
         got = {"now": when(now)}
         got["strategy"] = {name: self.get("api/strategy/" + name)["Data"] for name in ("KEZS-10024b", "KEZS-10025b")}
         symbols = sorted(set(STOCKS) | {row[0] for rows in got["strategy"].values() for row in rows[:2]})
         got["symbols"] = symbols
-        got["candles"] = {s: self.get("api/data/BU1-10001a/%s/80" % s)["Data"] for s in symbols}
         got["corporate"] = {s: self.get("api/data/BU1-10002a/%s/5" % s)["Data"] for s in symbols + ["TAIEX"]}
         got["quotes"] = {item["symbol"]: item for item in
                          self.get("api/stock/match", "POST", {"symbols": symbols})["data"]}
         got["sellbuy"] = {item["symbol"]: item for item in
                           self.get("api/stock/sellBuy", "POST", {"symbols": symbols})["data"]}
+        got["totals"] = self.get("api/data/BU1-10005b")["Data"]
+        got["flow"] = self.get("api/realtime/moneyFlow")
+        got["sectors"] = {path: self.get(path)["data"] for path in SECTOR_PATHS}
+        got["summary"] = self.get("api/realtime/sectorSummary")["data"]
+        got["preopen"] = {path: self.get(path)["data"] for path in PRE_OPEN}
+        got["rankings"] = {path: self.get(path) for path in ("api/realtime/transactionRanking",
+                                                             "api/realtime/moneyFlowRanking")}
+        if not full:
+            return got
+        got["candles"] = {s: self.get("api/data/BU1-10001a/%s/80" % s)["Data"] for s in symbols}
         got["sellbuy_one"] = {s: self.get("api/stock/sellBuy/" + s) for s in STOCKS}
         got["distribution"] = {s: self.get("api/data/BU1-10013a/%s/30" % s)["Data"] for s in STOCKS}
         got["insiders"] = {s: self.get("api/data/BU25-15030a/%s/30" % s)["Data"] for s in STOCKS}
@@ -117,17 +147,11 @@ class MarketRulesTest(LiveMarketCase):
         got["top"] = {s: self.get("api/data/%s/%s/10" % (name, s))["Data"]
                       for s in STOCKS for name in ("BU1-10016a", "BU1-10020a")}
         got["notices"] = {s: self.get("api/data/BU1-10033a/%s/999" % s)["Data"] for s in STOCKS}
-        got["totals"] = self.get("api/data/BU1-10005b")["Data"]
-        got["flow"] = self.get("api/realtime/moneyFlow")
-        got["sectors"] = {path: self.get(path)["data"] for path in SECTOR_PATHS}
-        got["summary"] = self.get("api/realtime/sectorSummary")["data"]
-        got["preopen"] = {path: self.get(path)["data"] for path in PRE_OPEN}
         got["bonds"] = self.get("api/data/BU1-10037b")["Data"]
+        got["today_bonds"] = self.get("api/data/BU1-14399b")["Data"]
         got["chips"] = {s: self.get("api/broker/buysellTop15/%s?days=5" % s, "POST") for s in STOCKS}
         got["daily_chips"] = {s: self.get("api/broker/dailyByBroker/%s?brokerId=%s" % (
             s, got["chips"][s]["buyTop15"][0]["broker_id"]), "POST") for s in STOCKS}
-        got["rankings"] = {path: self.get(path) for path in ("api/realtime/transactionRanking",
-                                                             "api/realtime/moneyFlowRanking")}
         return got
 
     def at_every_time(self, check):
@@ -314,6 +338,8 @@ class MarketRulesTest(LiveMarketCase):
                     except ValueError:
                         continue
                     self.assertLess(day.weekday(), 5, (row[0], value, row[value]))
+            for row in got["today_bonds"]:
+                on_trading_day(row[8], "bond issue")
             for symbol in STOCKS:
                 for row in got["daily_chips"][symbol]:
                     on_trading_day(row["date"], "broker day")
