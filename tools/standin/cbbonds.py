@@ -21,9 +21,24 @@ SYMBOL = "2330"
 DATE_VALUES = (12, 15, 16, 17, 18, 21)
 
 
-def date(back):
-    """The date `back` calendar days before the newest candle."""
+def date(back, live=False):
+    """The date `back` calendar days before the newest candle (with the live market,
+    whose candles are trading days, `back` trading days)."""
+    if live:
+        return flowrows.trading_days_before(flowrows.NEWEST, back).strftime("%Y/%m/%d")
     return (flowrows.NEWEST - datetime.timedelta(days=back)).strftime("%Y/%m/%d")
+
+
+def business_day(text):
+    """A "YYYY/MM/DD" date moved back to the Friday before when it falls on a weekend;
+    any other text unchanged."""
+    try:
+        day = datetime.datetime.strptime(text, "%Y/%m/%d").date()
+    except ValueError:
+        return text
+    while day.weekday() >= 5:
+        day -= datetime.timedelta(days=1)
+    return day.strftime("%Y/%m/%d")
 
 
 def _row(code, name, dates, extra=None):
@@ -45,11 +60,12 @@ def _row(code, name, dates, extra=None):
     return row
 
 
-def rows():
-    maturity = (flowrows.NEWEST + datetime.timedelta(days=3 * 365)).strftime("%Y/%m/%d")
+def rows(live=False):
+    maturity = business_day((flowrows.NEWEST + datetime.timedelta(days=3 * 365)).strftime("%Y/%m/%d"))
+    on = lambda back: date(back, live)
     return [
-        _row("23303", "湛瑄三", [date(200), date(150), date(120), date(90), date(10), maturity]),
-        _row("23302", "湛瑄二", [date(998), date(996), date(900), date(800), date(1), "2025/12/31"]),
+        _row("23303", "湛瑄三", [on(200), on(150), on(120), on(90), on(10), maturity]),
+        _row("23302", "湛瑄二", [on(998), on(996), on(900), on(800), on(1), "2025/12/31"]),
         _row("23301", "<b>湛瑄</b>&一", ["soon", "2026/02/30x", "", "later", "", "2025/01/31"],
              {20: "<script>x</script>"}),
     ]

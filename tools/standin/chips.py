@@ -27,6 +27,21 @@ SIDE_ROWS = 15
 BROKER_SHARE = 0.04
 
 
+def settle(row):
+    """Fills a row's figures that follow from its buys and sells: the net, the volume,
+    the amount (bought and sold together) and the average prices (the close's when a
+    side traded nothing)."""
+    buy, sell = row["buy_volume"], row["sell_volume"]
+    row["total"], row["volume"] = buy - sell, buy + sell
+    row["amount"] = round(row["buy_amount"] + row["sell_amount"], 2)
+    for side, volume in (("buy", buy), ("sell", sell)):
+        if volume:
+            row[side + "_avg_price"] = round(row[side + "_amount"] / volume, 2)
+    if buy + sell:
+        row["avg_price"] = round(row["amount"] / (buy + sell), 2)
+    return row
+
+
 class ChipsService:
     def __init__(self, state):
         self.base = FundamentalsService(state)
@@ -42,11 +57,10 @@ class ChipsService:
             volume, close = trading
             buy = int(volume * rng.uniform(0.0, BROKER_SHARE)) * 1000
             sell = int(volume * rng.uniform(0.0, BROKER_SHARE)) * 1000
-            row.update({"buy_volume": buy, "sell_volume": sell, "total": buy - sell, "volume": buy + sell,
-                        "buy_amount": round(buy * close, 2), "sell_amount": round(sell * close, 2),
-                        "amount": round((buy + sell) * close, 2), "avg_price": close,
-                        "buy_avg_price": round(close * 0.998, 2), "sell_avg_price": round(close * 1.002, 2)})
-        return row
+            row.update({"buy_volume": buy, "sell_volume": sell,
+                        "buy_amount": round(buy * round(close * 0.998, 2), 2),
+                        "sell_amount": round(sell * round(close * 1.002, 2), 2)})
+        return settle(row)
 
     def daily(self, request, connection):
         refused = self.base._guard(request)
@@ -66,19 +80,20 @@ class ChipsService:
         nets a purchase and a seller a sale."""
         code, name = broker.get("CodeNo", ""), broker.get("Name", "")
         rows = [self.day_row(symbol, code, back, name) for back in range(max(days, 1))]
-        # Shares, as the daily rows have them.
-        bought = sum(r["buy_volume"] for r in rows)
-        sold = sum(r["sell_volume"] for r in rows)
-        if (bought > sold) != buyer:
+        # Shares, as the daily rows have them, and what they cost.
+        bought = [sum(r["buy_volume"] for r in rows), sum(r["buy_amount"] for r in rows)]
+        sold = [sum(r["sell_volume"] for r in rows), sum(r["sell_amount"] for r in rows)]
+        if (bought[0] > sold[0]) != buyer:
             bought, sold = sold, bought
-        if bought == sold:
-            bought += 1000 if buyer else 0
-            sold += 0 if buyer else 1000
-        first = rows[0]
-        out = dict(first)
-        out.update({"date": flowrows.day(0), "buy_volume": bought, "sell_volume": sold,
-                    "total": bought - sold, "volume": bought + sold})
-        return out
+        if bought[0] == sold[0]:
+            # A lot more on the broker's side, at the newest day's average price.
+            side = bought if buyer else sold
+            side[0] += 1000
+            side[1] += 1000 * rows[0]["avg_price"]
+        out = dict(rows[0])
+        out.update({"date": flowrows.day(0), "buy_volume": bought[0], "sell_volume": sold[0],
+                    "buy_amount": round(bought[1], 2), "sell_amount": round(sold[1], 2)})
+        return settle(out)
 
     def top15(self, request, connection):
         refused = self.base._guard(request)

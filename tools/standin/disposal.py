@@ -71,13 +71,16 @@ def punish_rows():
 NOTICE_DAYS = 120
 DISPOSAL_TAG = "處置"
 DISPOSAL_DAYS = 10
-ATTENTION_REASONS = (
-    "最近六個營業日（{first}～{last}）累積收盤價漲幅達{rise:.2f}%",
-    "最近六個營業日（{first}～{last}）累積收盤價漲幅達{rise:.2f}%，且當日週轉率達{turnover:.2f}%",
-    "最近三十個營業日（{first30}～{last}）起迄兩個營業日收盤價漲幅達{steep:.2f}%",
-    "當日成交量較最近六十個營業日之日平均成交量放大{times:.2f}倍，且當日週轉率達{turnover:.2f}%",
-    "最近六個營業日（{first}～{last}）累積收盤價跌幅達{fall:.2f}%",
+# The reasons of an attention notice, by the figure that drew it: the six days' rise or
+# fall, the thirty days' rise, the volume against the sixty days' average.
+RISE_REASONS = (
+    "最近六個營業日（{first}～{last}）累積收盤價漲幅達{move:.2f}%",
+    "最近六個營業日（{first}～{last}）累積收盤價漲幅達{move:.2f}%，且當日週轉率達{turnover:.2f}%",
 )
+FALL_REASON = "最近六個營業日（{first}～{last}）累積收盤價跌幅達{fall:.2f}%"
+STEEP_REASON = "最近三十個營業日（{first30}～{last}）起迄兩個營業日收盤價漲幅達{steep:.2f}%"
+VOLUME_REASON = "當日成交量較最近六十個營業日之日平均成交量放大{times:.2f}倍，且當日週轉率達{turnover:.2f}%"
+ATTENTION_REASONS = RISE_REASONS + (STEEP_REASON, VOLUME_REASON, FALL_REASON)
 DISPOSAL_REASON = "連續三個營業日（{first}～{last}）達注意交易資訊標準"
 DISPOSAL_MEASURES = {
     5: ("以人工管制之撮合終端機執行撮合作業（約每五分鐘撮合一次）；"
@@ -114,9 +117,61 @@ def _slashed(day):
     return day.strftime("%Y/%m/%d")
 
 
+def _day_figures(symbol, day):
+    """(lots, close) of the stock's daily candle of a day, or None for a code the
+    market does not trade."""
+    return flowrows.day_trading(symbol, day.strftime("%Y%m%d"))
+
+
+def attention_figures(symbol, day, rng):
+    """The figures an attention notice of `day` quotes, from the stock's candles: the
+    six trading days' move (close against the close before them, in per cent), the
+    thirty days' move from its first close, the day's turnover rate and its lots
+    against the sixty days' average. A code the market does not trade gets drawn ones."""
+    today = _day_figures(symbol, day)
+    if today is None:
+        move = rng.uniform(25, 45) * rng.choice((1, -1))
+        return {"move": move, "fall": -move, "steep": rng.uniform(100, 160), "turnover": rng.uniform(10, 30),
+                "times": rng.uniform(5, 12)}
+    lots, close = today
+    six = _day_figures(symbol, _before(day, 6))[1]
+    thirty = _day_figures(symbol, _before(day, 29))[1]
+    sixty = [_day_figures(symbol, _before(day, k))[0] for k in range(1, 61)]
+    move = (close / six - 1.0) * 100.0
+    return {"move": move, "fall": -move, "steep": (close / thirty - 1.0) * 100.0,
+            "turnover": flowrows.turnover_rate(symbol, lots), "times": lots * 60.0 / max(1, sum(sixty))}
+
+
+def _reason(symbol, day, rng):
+    """The text of an attention notice of `day`: the figure that stands out most in the
+    stock's candles, told as they have it."""
+    figures = attention_figures(symbol, day, rng)
+    if figures["times"] >= 2.0:
+        template = VOLUME_REASON
+    elif figures["steep"] > 2.0 * abs(figures["move"]):
+        template = STEEP_REASON
+    elif figures["move"] >= 0:
+        template = rng.choice(RISE_REASONS)
+    else:
+        template = FALL_REASON
+    return template.format(first=_slashed(_before(day, 5)), first30=_slashed(_before(day, 29)),
+                           last=_slashed(day), **figures)
+
+
+def _striking(symbol, days, rng):
+    """Indices of `days` (newest first) whose six days' move is largest either way, the
+    most striking first: where a stock draws attention."""
+    moves = []
+    for i, day in enumerate(days):
+        figures = _day_figures(symbol, day)
+        base = _day_figures(symbol, _before(day, 6))
+        moves.append((abs(figures[1] / base[1] - 1.0) if figures and base else rng.random(), i))
+    return [i for _, i in sorted(moves, reverse=True)]
+
+
 def notice_rows(symbol, name, count):
     """A stock's attention notices and disposal periods, the ten values of each row,
-    newest first, at most `count`."""
+    newest first, at most `count`; each notice quotes the stock's own candles."""
     flag = refdata.read_strings({FLAG_TEXT}).get(FLAG_TEXT, "")
     rng = random.Random("disposal/" + symbol)
     days = _trading_days(NOTICE_DAYS)
@@ -124,16 +179,16 @@ def notice_rows(symbol, name, count):
 
     def attention(i):
         day = days[i]
-        reason = rng.choice(ATTENTION_REASONS).format(
-            first=_slashed(_before(day, 5)), first30=_slashed(_before(day, 29)), last=_slashed(day), rise=rng.uniform(25, 45), fall=rng.uniform(25, 35),
-            steep=rng.uniform(100, 160), turnover=rng.uniform(10, 30), times=rng.uniform(5, 12))
+        reason = _reason(symbol, day, rng)
         note = "<p>%s %s 注意交易資訊</p><p>%s。</p><p>請投資人注意交易風險。</p>" % (symbol, name, reason)
         rows.append([day.strftime("%Y%m%d"), symbol, name, flag, day.strftime("%Y-%m-%d"),
                      day.strftime("%Y-%m-%d"), reason, "", "0", note])
 
     # One or two disposals: each the day after three attention notices in a row, the
     # second (within a month of the first's end) matched less often.
-    first = rng.randint(25, NOTICE_DAYS - 15)
+    # The first after the stock's most striking run of days, where there is room for it.
+    first = next((i - 1 for i in _striking(symbol, days, rng) if 25 <= i - 1 <= NOTICE_DAYS - 15),
+                 rng.randint(25, NOTICE_DAYS - 15))
     episodes = [first] + ([first - DISPOSAL_DAYS - rng.randint(3, 8)] if rng.random() < 0.5 else [])
     taken = set()
     for n, start in enumerate(episodes):

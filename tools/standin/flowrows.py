@@ -17,6 +17,7 @@ day, shared by the candle sets and the institutional record so that their rows a
 
 import datetime
 import functools
+import math
 import random
 
 NEWEST = datetime.date(2026, 12, 11)
@@ -139,10 +140,28 @@ def figures(symbol, key):
     out.update({c: rng.randint(0, 99999) for c in PLAIN_MARGIN})
     out[49] = rng.randint(0, 9999)
     if symbol == MARKET_INDEX:
-        out[26] = rng.randint(-90000, 90000)
-        out[32] = rng.randint(150000, 400000)
-        out[37] = rng.randint(5000000, 8000000)
-        out[33] = round(rng.uniform(2.4e8, 3.4e8), 2)
+        out.update(_market_figures(key, rng))
+    return out
+
+
+# The margin amount of a lot of the margin balance (thousands of NT$).
+MARGIN_LOT_AMOUNT = 45.0
+
+
+def _market_figures(key, rng):
+    """The whole market's figures of a day: the three groups' nets in lots (each
+    within a few tens of thousands of lots) with their sum in column 26, their amounts at
+    an average lot's price; the margin and short balances drift from day to day as
+    balances do."""
+    out = {}
+    for group, amount, spread in zip(GROUP_COLUMNS, AMOUNT_COLUMNS, (40000, 6000, 10000)):
+        out[group] = int(rng.gauss(0.0, spread / 2.0))
+        out[amount] = round(out[group] * rng.uniform(60.0, 100.0), 2)
+    out[26] = sum(out[group] for group in GROUP_COLUMNS)
+    day = _date(key).toordinal()
+    out[37] = int(6.5e6 * (1 + 0.12 * math.sin(day / 23.0)) + rng.uniform(-2e4, 2e4))
+    out[32] = int(2.7e5 * (1 + 0.2 * math.sin(day / 17.0 + 1.0)) + rng.uniform(-3e3, 3e3))
+    out[33] = round(out[37] * MARGIN_LOT_AMOUNT * rng.uniform(0.98, 1.02), 2)
     return out
 
 
@@ -258,11 +277,40 @@ def indicator_rows(symbol, rows):
     return rows
 
 
+def shares_in_lots(symbol):
+    """The stock's shares outstanding in lots (the stock table's count), or 0."""
+    import livemarket
+    try:
+        return float((livemarket.stock_row(symbol) or {}).get("NumberOfShares") or 0)
+    except ValueError:
+        return 0.0
+
+
+def turnover_rate(symbol, volume):
+    """The day's volume (lots) as a percentage of the shares outstanding: never negative,
+    never above the whole."""
+    shares = shares_in_lots(symbol)
+    return min(100.0, volume * 100.0 / shares) if shares > 0 else 0.0
+
+
+def group_holding(symbol, column, key):
+    """The percentage of the stock's shares one group (by its net column) holds on a day:
+    a stake of its own for each stock (foreign investors hold far more than the trusts),
+    within 0 .. 100 and moving with the day's net."""
+    rng = random.Random("holding/%s/%s" % (symbol, column))
+    stake = rng.uniform(5.0, 70.0) if column == GROUP_COLUMNS[0] else rng.uniform(0.3, 12.0)
+    shares = shares_in_lots(symbol)
+    if shares > 0:
+        stake += figures(symbol, key)[column] * 100.0 / shares
+    return max(0.0, min(100.0, stake))
+
+
 def strategy_picks(foreign, count, symbols):
     """The newest day's largest net buyers and sellers of one group (the foreign
     investors, or the investment trusts) among a sample of `symbols`: up to `count`
-    of each side as (symbol, net lots, net as a percentage of the day's volume), the
-    buyers first, largest first, then the sellers, most sold first."""
+    of each side as (symbol, net lots, the group's holding in per cent, the day's
+    turnover rate in per cent, buying and selling houses), the buyers first, largest
+    first, then the sellers, most sold first."""
     key = day(0)
     column = GROUP_COLUMNS[0] if foreign else GROUP_COLUMNS[1]
     rng = random.Random("strategy/%s/%s" % (column, key))
@@ -272,7 +320,11 @@ def strategy_picks(foreign, count, symbols):
         trading = day_trading(symbol, key)
         net = figures(symbol, key)[column] if trading else 0
         if net:
-            rows.append((symbol, net, net * 100.0 / trading[0]))
+            houses = random.Random("houses/%s/%s/%s" % (symbol, column, key))
+            many, few = houses.randint(8, 60), houses.randint(0, 20)
+            buyers, sellers = (many, few) if net > 0 else (few, many)
+            rows.append((symbol, net, group_holding(symbol, column, key), turnover_rate(symbol, trading[0]),
+                         buyers, sellers))
     buys = sorted((r for r in rows if r[1] > 0), key=lambda r: -r[1])[:count]
     sells = sorted((r for r in rows if r[1] < 0), key=lambda r: r[1])[:count]
     return buys + sells

@@ -36,12 +36,17 @@ same request gets the same rows. Scripted replies (scripts.py) make faults.
 The rise/fall bands (upDownCount, upDownTrendline, upDownList) follow the market's
 day at the clock's minute (breadth.py); the bands' stocks, the rankings' stocks and
 the basket's are those the live market has at hand, at their changes now; the investor
-groups' market totals (BU1-10005b) are the day's estimates so far (market_totals).
+groups' market totals (BU1-10005b) are the day's estimates so far (market_totals), the
+money flow of 1, 3 and 10 days their nets (money_flow); the sector rankings and summaries
+are drawn for the day shown and grow with its session; the strategy boards carry each
+group's holding and the day's turnover rate, shares of a whole; the pre-open rankings
+are the stocks at hand by their last pre-open matching (livemarket.pre_open_figures).
 The report sets of a listed company (revenue, quarterly performance, capital
 expenditure, dividends) are one consistent set made from its price (companyreports.py).
 """
 
 import datetime
+import functools
 import json
 import math
 import random
@@ -359,6 +364,9 @@ class FundamentalsService:
             years = rng.choice((3, 5))
             maturity = today + datetime.timedelta(days=rng.randint(30, years * 365))
             issued = maturity - datetime.timedelta(days=years * 365)
+            # Bonds are issued on business days.
+            while not marketclock.is_trading_day(issued):
+                issued -= datetime.timedelta(days=1)
             row[0] = "%s%d" % (stock["StockNo"], ordinal + 1)
             row[1] = stock.get("Name", stock["StockNo"]) + self.BOND_ORDINALS[ordinal]
             row[2] = stock["StockNo"]
@@ -553,34 +561,61 @@ class FundamentalsService:
                      if not picked and len(self.stocks) >= len(rows) else None)
             for i, row in enumerate(rows):
                 if picked:
-                    symbol, net, share = picked.pop(0)
+                    symbol, net, holding, turnover, buyers, sellers = picked.pop(0)
                     row[0], row[2], row[3] = symbol, flowrows.day(0), "B" if net > 0 else "S"
-                    row[4], row[5] = str(net), "%.2f" % share
+                    row[4], row[5], row[8] = str(net), "%.2f" % holding, "%.2f" % turnover
+                    row[6], row[7] = str(buyers), str(sellers)
                     continue
                 stock = picks[i] if picks else self._stock(rng)
                 row[0] = stock["StockNo"]
                 row[3] = "B" if i % 2 == 0 else "S"
+                # A holding and a turnover rate are shares of a whole; a net has its side's sign.
+                row[4] = str(abs(int(row[4])) * (1 if row[3] == "B" else -1))
+                row[5], row[8] = "%.2f" % rng.uniform(0.3, 70.0), "%.2f" % rng.uniform(0.05, 8.0)
+                row[6], row[7] = str(rng.randint(0, 60)), str(rng.randint(0, 60))
             return _json({"Data": rows})
         if path in ("api/realtime/transactionRanking", "api/realtime/moneyFlowRanking"):
             return _json(self.rankings(rng, path.endswith("transactionRanking")))
         if path == "api/realtime/moneyFlow":
-            return _json({self.strings.get(i, str(i)): "%.2f" % rng.uniform(-300, 300) for i in (2101, 2102, 2103)})
+            flows = money_flow()
+            return _json({self.strings.get(i, str(i)): "%.2f" % flow for i, flow in zip((2101, 2102, 2103), flows)})
+        # The sectors' day: drawn for the day the screens show, grown with its session.
+        date, minute = breadth.now()
         if path.startswith("api/realtime/") and path.endswith("Summary"):
-            return _json({"data": [{"days": days, "summary": self.sectors(random.Random(_seed(path, days)), 12)}
+            return _json({"data": [{"days": days, "summary": self.sectors(random.Random(_seed(path, days, date)), 12,
+                                                                          0, minute)}
                                    for days in (3, 5, 10, 20)]})
         if any(path == "api/realtime/" + word + suffix for word in SECTOR_WORDS
                for suffix in ("LongRanking", "ShortRanking")):
             # One side short of the index strip's four board places.
             short = path.endswith("ShortRanking")
-            return _json({"data": self.sectors(rng, 3 if path == "api/realtime/sectorShortRanking" else 20,
-                                               -1 if short else 1)})
+            return _json({"data": self.sectors(random.Random(_seed(path, date)),
+                                               3 if path == "api/realtime/sectorShortRanking" else 20,
+                                               -1 if short else 1, minute)})
         if futures_volume:
             return _json({"data": futuresquotes.volume_ranking(rng)})
         if path in ("api/realtime/upDownCount", "api/realtime/upDownList", "api/realtime/upDownTrendline"):
             return _json(self.up_down(path, rng))
         if path.startswith("api/stock/preOpen"):
-            return _json({"data": [[s["StockNo"], "%.2f" % rng.uniform(-10, 10)] for s in rng.sample(self.stocks, 20)]})
+            return _json({"data": self.pre_open(path, rng)})
         return _json({"error": "no such data set"}, 404)
+
+    def pre_open(self, path, rng):
+        """The pre-open rankings: the stocks at hand by their last pre-open matching's
+        indicative change (rising or falling most) or lots, twenty of them; drawn at
+        random without such stocks."""
+        import livemarket  # here: livemarket's own imports reach this module
+        at_hand = list(self.live_changes())
+        if len(at_hand) < RANKING_SIZE:
+            return [[s["StockNo"], "%.2f" % rng.uniform(-10, 10)] for s in rng.sample(self.stocks, RANKING_SIZE)]
+        rows = [(symbol,) + livemarket.pre_open_figures(symbol) for symbol in at_hand]
+        if path.endswith("VolumeRanking"):
+            rows.sort(key=lambda r: (-r[2], r[0]))
+            return [[symbol, str(lots)] for symbol, _, lots in rows[:RANKING_SIZE]]
+        up = path.endswith("UpPercentageRanking")
+        rows = [r for r in rows if (r[1] > 0 if up else r[1] < 0)]
+        rows.sort(key=lambda r: (-r[1] if up else r[1], r[0]))
+        return [[symbol, "%.2f" % change] for symbol, change, _ in rows[:RANKING_SIZE]]
 
     def ranking(self, rng, count):
         out = []
@@ -626,19 +661,28 @@ class FundamentalsService:
                     "綠能環保", "數位雲端", "運動休閒", "居家生活", "AI伺服器", "散熱模組", "矽光子", "車用電子",
                     "高股息", "重電", "機器人", "低軌衛星", "記憶體"]
 
-    def sectors(self, rng, count, side=0):
+    def sectors(self, rng, count, side=0, minute=breadth.MINUTES):
         """Sectors with a net buying (key text 60): side 1 buying (the long ranking),
         -1 selling (the short ranking, named after the long one's twenty so that no
-        sector is both), 0 either (the summaries)."""
+        sector is both), 0 either (the summaries). `rng` draws the day's figures; at
+        `minute` of the session the money has come in part and the change is on its way
+        (a wander of its own each five minutes), whole from the close."""
         out = []
         first = 21 if side < 0 else 1
+        done = max(0, min(breadth.MINUTES, minute)) / float(breadth.MINUTES)
+        wander = random.Random("%d/%d" % (rng.random() * 1e9, minute // 5))
         for i in range(count):
             net = rng.uniform(1, 99) * (side or rng.choice((1, -1)))
+            # The money so far keeps its side: at least a hundredth of the day's.
+            net *= max(0.01, done)
             amount = "%.2f%s" % (net, self.strings.get(36 if i % 2 else 35, ""))
             number = first + i
             # The day's change the program shows (key text 160): a sector moves
             # a few percent at most, mostly with its money, not always.
-            change = max(-6.0, min(6.0, rng.gauss(0.8 * (side or (1 if net > 0 else -1)), 1.4)))
+            change = rng.gauss(0.8 * (side or (1 if net > 0 else -1)), 1.4)
+            if done < 1.0:
+                change = change * math.sqrt(done) + wander.gauss(0.0, 0.3) * (1.0 - done)
+            change = max(-6.0, min(6.0, change))
             out.append({"name": self.SECTOR_NAMES[(number - 1) % len(self.SECTOR_NAMES)], "id": "S%02d" % number,
                         self.strings.get(60, "net"): amount,
                         # Key text 68 names the change (漲跌幅): the day's change again.
@@ -764,6 +808,28 @@ def market_totals(moment=None):
         buy, sell = (turnover + net) / 2.0, (turnover - net) / 2.0
         rows.append([key, "", "", "%.2f" % buy, "%.2f" % sell, "%.2f" % (buy - sell), "%.2f" % (buy + sell)])
     return rows
+
+
+def money_flow(moment=None):
+    """The market's net money flow in 億 over its last 1, 3 and 10 trading days: the
+    investor groups' nets (market_totals) of each day, the day shown so far."""
+    moment = moment or marketclock.taiwan_now()
+    day = marketclock.stock_day(moment)[0]
+    nets = [_net(market_totals(moment))]
+    for _ in range(9):
+        day = marketclock.previous_trading_day(day)
+        nets.append(_whole_day_net(day))
+    return [sum(nets[:n]) for n in (1, 3, 10)]
+
+
+def _net(totals):
+    return sum(float(row[5]) for row in totals) / 100.0
+
+
+@functools.lru_cache(maxsize=64)
+def _whole_day_net(day):
+    """The investor groups' net of a whole past day, in 億."""
+    return _net(market_totals(datetime.datetime(day.year, day.month, day.day, 13, 30)))
 
 
 def livemarket_row(symbol):

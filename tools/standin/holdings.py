@@ -32,43 +32,84 @@ def _rng(name, symbol):
     return random.Random("holdings/%s/%s" % (name, symbol))
 
 
+# The fifteen levels' bounds in lots (the smallest holds under a lot), and a level's
+# typical share of a company: the small levels many holders with little each, the
+# largest (over 1000 lots) a few holders with most of the company.
+LEVEL_BOUNDS = ((0.001, 1), (1, 5), (5, 10), (10, 15), (15, 20), (20, 30), (30, 40), (40, 50),
+                (50, 100), (100, 200), (200, 400), (400, 600), (600, 800), (800, 1000), (1000, None))
+LEVEL_WEIGHTS = (0.4, 3.0, 2.0, 1.2, 0.8, 1.1, 0.8, 0.6, 2.0, 2.2, 2.4, 1.6, 1.2, 1.0)
+
+
+def company_lots(symbol):
+    """The company's shares outstanding in lots: the stock table's, or one of the
+    company's own for a code the table lacks."""
+    lots = flowrows.shares_in_lots(symbol)
+    return int(lots) if lots >= 20000 else _rng("lots", symbol).randint(50000, 2000000)
+
+
+def _level_holders(k, shares, place):
+    """Holders of level k holding `shares` lots together, each within the level's
+    bounds: `place` (0 .. 1) says where in them the level's average holding lies."""
+    low, high = LEVEL_BOUNDS[k]
+    if high is None:
+        # Over 1000 lots: a few large holders, no fewer than the lots allow.
+        return max(1, min(int(shares // low), round(shares / (low * (3.0 + 37.0 * place)))))
+    each = low + (0.25 + 0.35 * place) * (high - low)
+    return max(1, min(int(shares // low) or 1, round(shares / each)))
+
+
 def _distribution(symbol, rows):
-    """Week by week the holders and shares of each level drift a little from the week
-    before (a company's shareholders do not change by half in a week), oldest first."""
+    """Week by week the levels' shares drift a little from the week before (a company's
+    shareholders do not change by half in a week), oldest first; the levels hold the
+    company's shares outstanding, each level's holders within its bounds."""
     rng = _rng("distribution", symbol)
     weeks = min(len(rows), DISTRIBUTION_WEEKS)
-    holders = [rng.randint(50, 5000) * (LEVELS - k) for k in range(LEVELS)]
-    shares = [rng.randint(1000, 90000) * (k + 1) for k in range(LEVELS)]
+    whole = company_lots(symbol)
+    # The small levels' part of the company: a third at most, most of it with the largest.
+    small = rng.uniform(0.12, 0.35)
+    weights = [w * rng.uniform(0.7, 1.3) for w in LEVEL_WEIGHTS]
+    places = [rng.random() for _ in range(LEVELS)]
     by_week = []
     for _ in range(weeks):
-        by_week.append((list(holders), list(shares)))
-        holders = [max(1, round(h * (1 + rng.gauss(0, 0.015)))) for h in holders]
-        shares = [max(1, round(v * (1 + rng.gauss(0, 0.015)))) for v in shares]
+        parts = [int(whole * small * w / sum(weights)) for w in weights]
+        parts.append(whole - sum(parts))
+        holders = [_level_holders(k, parts[k], places[k]) for k in range(LEVELS)]
+        by_week.append((holders, parts))
+        weights = [max(0.05, w * (1 + rng.gauss(0, 0.01))) for w in weights]
+        small = min(0.4, max(0.08, small * (1 + rng.gauss(0, 0.005))))
+        places = [min(1.0, max(0.0, p + rng.gauss(0, 0.01))) for p in places]
     out = []
     for back in range(weeks):
         row = list(rows[back])
         row[0] = flowrows.week_key(back)
         holders, shares = by_week[weeks - 1 - back]
-        total_shares = sum(shares)
         row[3] = str(sum(holders))
-        row[4] = str(total_shares)
+        row[4] = str(whole)
         for k in range(LEVELS):
             row[5 + 3 * k] = str(holders[k])
             row[6 + 3 * k] = str(shares[k])
-            row[7 + 3 * k] = "%.2f" % (shares[k] * 100.0 / total_shares)
+            row[7 + 3 * k] = "%.2f" % (shares[k] * 100.0 / whole)
         out.append(row)
     return out
 
 
 def _insiders(symbol, rows):
+    """The insiders' lots week by week, newest first: directors, supervisors and
+    managers holding a steady part of the company (less than its largest holders
+    hold together), moving little from week to week; column 5 the company's lots."""
     rng = _rng("insiders", symbol)
+    whole = company_lots(symbol)
+    stakes = [rng.uniform(0.0, 0.02), rng.uniform(0.04, 0.2), rng.uniform(0.0, 0.03), rng.uniform(0.001, 0.01)]
+    weekly = []
+    for _ in rows:
+        weekly.append([int(whole * stake) for stake in stakes])
+        stakes = [max(0.0, stake * (1 + rng.gauss(0, 0.004))) for stake in stakes]
     out = []
     for back, source in enumerate(rows):
         row = list(source)
         row[0] = flowrows.week_key(back)
-        parts = [rng.randint(10000, 900000) for _ in range(4)]
-        row[1:5] = [str(p) for p in parts]
-        row[5] = str(sum(parts[1:]) + rng.randint(1000000, 9000000))
+        row[1:5] = [str(p) for p in weekly[len(rows) - 1 - back]]
+        row[5] = str(whole)
         out.append(row)
     return out
 
@@ -101,11 +142,11 @@ def _holders(name, symbol, rows):
 def _holder_sizes(symbol, count):
     """(lots, percentage of the company) of the holders of ranks 0 .. count-1."""
     rng = _rng("sizes", symbol)
-    company_lots = rng.randint(50000, 5000000)
+    whole = company_lots(symbol)
     ratio = rng.uniform(6.0, 25.0)
     out = []
     for _ in range(count):
-        out.append((max(1, round(company_lots * ratio / 100.0)), ratio))
+        out.append((max(1, round(whole * ratio / 100.0)), ratio))
         ratio *= rng.uniform(0.6, 0.92)
     return out
 
@@ -114,16 +155,17 @@ def _details(symbol, rows):
     """A board as a company files it: titles, names, shares held and pledged
     with their ratios (never below 0, pledged no more than held)."""
     rng = _rng("details", symbol)
+    whole = company_lots(symbol) * 1000
     out = []
     for index, source in enumerate(rows):
         row = list(source)
         row[0] = "202611" if index % 3 else "202610"
         row[1] = TITLES[index] if index < len(TITLES) else "經理人"
         row[2] = _person(symbol, index)
-        held = rng.randint(50, 30000) * 1000
+        held = rng.randint(50, max(51, whole // 1000 // 50)) * 1000
         pledged = held * rng.choice((0, 0, 0, 10, 25, 40)) // 100
         row[3] = str(held)
-        row[4] = "%.2f" % rng.uniform(0.05, 8.0)
+        row[4] = "%.2f" % (held * 100.0 / whole)
         row[5] = str(pledged)
         row[6] = "%.2f" % (pledged * 100.0 / held)
         row[7] = NEW_INSIDER if index % 5 == 4 else str(rng.randint(-500, 500) * 1000)

@@ -10,7 +10,9 @@ With it on:
     - GET api/stock/mk/<s>, mkRecently/<i>/<s>/<d>, mkHistory/<i>/<s> give the stock's
       minute bars, matchDetails/<s> its trades, BU1-10001a/<s>/<n> its daily candles
       (BU1-12181a and BU1-12179a the weekly and monthly ones made of them),
-      priceVolumeSum/<s> its volume by price;
+      priceVolumeSum/<s> its volume by price; sellBuy/<s> and POST api/stock/sellBuy
+      the day's lots so far at the ask and at the bid (together its volume); the order
+      book topic's sizes follow the quote's trade, so they stand still when it does;
     - the School feed host's pool histories (poolHistoryV5, shortPoolHistoryV5) mark
       minutes of the day so far for the demo groups' stocks, at their prices; a
       stock's own (poolHistoryDailyV5, poolEmptyHistoryDailyV5 ?id=<s>) minutes of its
@@ -599,11 +601,14 @@ def quote(symbol, now=None):
     return inner
 
 
-def five_price(symbol, rng, now=None):
+def five_price(symbol, rng=None, now=None):
     """The order book topic's depth around the live quote: five bids from the bid down and
-    five asks from the ask up, one tick apart, inside the day's limits."""
+    five asks from the ask up, one tick apart, inside the day's limits. The sizes follow
+    the quote's trade: the book moves when the market trades and stands still when it
+    is shut (`rng` is not used)."""
     now = now or marketclock.taiwan_now()
     match = quote(symbol, now)["match"].split(",")
+    rng = random.Random("book/%s/%s/%s" % (symbol, match[4], match[7]))
     bid, ask = float(match[5]), float(match[6])
     day = now.date() if marketclock.pre_open(now) else marketclock.stock_day(now)[0]
     path = day_path(symbol, day)
@@ -623,6 +628,38 @@ def five_price(symbol, rng, now=None):
         sell.append("%.2f,%d" % (price, rng.randint(1, 500)))
         price = round(price + tick(price), 2)
     return {"depthBuy": ",".join(buy), "depthSell": ",".join(sell)}
+
+
+def sell_buy(symbol, now=None):
+    """The day's lots so far traded at the ask (buy) and at the bid (sell): together the
+    day's volume, leaning to the side the price has moved to (all nought before the open)."""
+    now = now or marketclock.taiwan_now()
+    if marketclock.pre_open(now):
+        return 0, 0
+    day, until = marketclock.stock_day(now)
+    path = day_path(symbol, day)
+    figures = path.figures(until)
+    if figures is None:
+        return 0, 0
+    price, total = figures[0], figures[4]
+    move = (price - path.reference) / path.reference * 100.0 if path.reference else 0.0
+    lean = random.Random("sellbuy/%s/%s" % (symbol, _key(day))).gauss(0.0, 0.04)
+    share = max(0.2, min(0.8, 0.5 + move / 40.0 + lean))
+    buy = int(round(total * share))
+    return buy, total - buy
+
+
+def pre_open_figures(symbol, now=None):
+    """(indicative change %, indicative lots) of the stock's last pre-open matching: today's
+    from 08:25 on a trading day, else the last trading day's. The indicative price is the
+    day's open; the lots are those the open trades."""
+    now = now or marketclock.taiwan_now()
+    day = now.date() if marketclock.pre_open(now) else marketclock.stock_day(now)[0]
+    path = day_path(symbol, day)
+    if not path.reference:
+        return 0.0, 0
+    change = (path.open - path.reference) / path.reference * 100.0
+    return change, path.minutes[0][4] // STEPS + 1
 
 
 def snapshot(symbol):
@@ -926,6 +963,12 @@ class LiveMarket:
 
     def match_details(self, request, data):
         kind, _, symbol = request.path[len(API + "api/stock/"):].partition("/")
+        if kind == "sellBuy" and isinstance(data, dict):
+            symbol = urllib.parse.unquote(symbol)
+            if stock_row(symbol) is None:
+                return None
+            buy, sell = sell_buy(symbol)
+            return {"symbol": symbol, "sell": sell, "buy": buy, "total": buy + sell}
         if kind != "matchDetails" or not isinstance(data, list):
             return None
         day, until = marketclock.stock_day()
@@ -1003,6 +1046,19 @@ class LiveMarket:
         for row, key in zip(rows, keys):
             row[0] = key
         return {"Data": rows[:len(keys)]}
+
+    def sell_buys(self, request, data):
+        """POST api/stock/sellBuy: each stock's day of lots at the ask and the bid."""
+        if request.path != API + "api/stock/sellBuy" or not isinstance(data, dict):
+            return None
+        items = []
+        for item in data.get("data", []):
+            symbol = item.get("symbol", "")
+            if stock_row(symbol) is not None:
+                buy, sell = sell_buy(symbol)
+                item = {"symbol": symbol, "sell": sell, "buy": buy}
+            items.append(item)
+        return {"data": items}
 
     def quotes(self, request, data):
         if request.path != API + "api/stock/match" or not isinstance(data, dict):
@@ -1151,6 +1207,7 @@ def register(table, state):
     live.wrap(table, API + "api/data/BU1-12179a/", live.period_candles)
     live.wrap(table, API + "api/data/BU25-15030a/", live.insider_weeks)
     live.wrap(table, API + "api/stock/match", live.quotes)
+    live.wrap(table, API + "api/stock/sellBuy", live.sell_buys)
     live.wrap(table, API + "api/realtime/priceVolumeSum/", live.price_volume_sums)
     live.wrap(table, API + "api/realtime/gow/sellBuyGroup/", dayflows.sell_buy_group)
     management = getattr(state, "management", None)
@@ -1192,6 +1249,8 @@ def register(table, state):
             body = v5_pool_content(destination)
             if body is None:
                 body = schoolwatch.topic_content(destination)
+            if body is None:
+                body = schoolwatch.page_content(destination)
             return school_content(destination, first) if body is None else body
 
         feeds.market.content = live_content

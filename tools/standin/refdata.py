@@ -118,7 +118,7 @@ def _bond_terms(row, years):
     row[20] = "股價連續30個營業日達轉換價130%"
 
 
-def build_lists():
+def build_lists(live=False):
     """The thirteen replies, by step, made once from the tables with a fixed seed."""
     rng = random.Random(20261212)
     stocks = [s for s in read_table("stock.txt") if s["IsListed"] in ("1", "2", "3")]
@@ -199,7 +199,12 @@ def build_lists():
         row[18] = day(matures - datetime.timedelta(days=30))
         row[21] = day(matures)
         bonds.append(row)
-    bonds = [b for b in bonds if b[1] != cbbonds.SYMBOL] + cbbonds.rows()
+    # A bond's dates are the exchange's business days: one that falls on a weekend
+    # is the Friday before.
+    for row in bonds:
+        for value in cbbonds.DATE_VALUES:
+            row[value] = cbbonds.business_day(row[value])
+    bonds = [b for b in bonds if b[1] != cbbonds.SYMBOL] + cbbonds.rows(live)
     lists[13] = {"Data": bonds}
     return lists
 
@@ -219,7 +224,7 @@ def _json(data, status=200):
 class RefDataService:
     def __init__(self, state):
         self.state = state
-        self.lists = build_lists()
+        self.lists = build_lists(bool(getattr(state, "live_market", False)))
         self.bodies = {step: json.dumps(data, ensure_ascii=False).encode("utf-8")
                        for step, data in self.lists.items()}
         self.setup = setup_program()

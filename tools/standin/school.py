@@ -97,12 +97,39 @@ def _json(data, status=200):
                  [("Content-Type", "application/json"), ("Cache-Control", "no-store")])
 
 
+# A daily report's release time as the start state keeps it: the trading days back from
+# the newest report's, filled in when the reports are asked for (release_time).
+RELEASE_MARK = "@back="
+RELEASE_SECOND = 8 * 3600 + 30 * 60
+
+
+def release_time(back, now=None):
+    """The release time of the daily report `back` trading days before the newest: the
+    reports come out at 08:30 of each trading day, so the newest is today's from 08:30
+    on a trading day, else the last trading day's."""
+    now = now or marketclock.taiwan_now()
+    day = now.date()
+    if not marketclock.is_trading_day(day) or marketclock.seconds_of_day(now) < RELEASE_SECOND:
+        day = marketclock.previous_trading_day(day)
+    for _ in range(back):
+        day = marketclock.previous_trading_day(day)
+    return day.strftime("%Y-%m-%d") + " 08:30"
+
+
+def _released(rows):
+    for row in rows:
+        text = row.get("releaseTime")
+        if isinstance(text, str) and text.startswith(RELEASE_MARK) and text[len(RELEASE_MARK):].isdigit():
+            row["releaseTime"] = release_time(int(text[len(RELEASE_MARK):]))
+    return rows
+
+
 def _start_state():
     daily = {}
     for kind in range(1, 6):
         # Ids 120 down to 91: the text order puts "99".."91" before "120".."100".
         daily[str(kind)] = [{"id": str(n), "content": "daily %d-%d" % (kind, n), "type": str(kind),
-                             "releaseTime": "2026-12-%02d 08:30" % (n % 28 + 1), "point": str(n % 7),
+                             "releaseTime": RELEASE_MARK + str(120 - n), "point": str(n % 7),
                              "isBuy": str(n % 2), "images": "", "images3": "d%d.png" % n}
                             for n in range(120, 90, -1)]
     # The newest daily report of type 2 names every kind of picture on the file
@@ -126,7 +153,7 @@ def _start_state():
         "daily": daily,
         "notes": notes,
         "media": [{"id": "M%d" % n, "title": "Media %d" % n, "mediaLink": "https://media.example.test/%d%s" % (n, ".m3u8" if n == 4 else ""),
-                   "originalLink": "https://orig.example.test/%d" % n, "releaseTime": "2026-11-2%d" % n,
+                   "originalLink": "https://orig.example.test/%d" % n, "releaseTime": "2026-11-%d" % (23 + n),
                    "point": "1", "isBuy": "0"} for n in range(1, 5)],
         "industries": industries,
         "pools": {"SCHOOL_O_50": [{"groupId": "G1", "groupName": "Growth",
@@ -259,7 +286,7 @@ class SchoolService:
             if keyword:
                 rows = [r for r in rows if keyword in r["content"]]
             page_rows, page = _page(rows, int(p.get("page", "1") or "1"))
-            return dict(ok, daily=copy.deepcopy(page_rows), page=str(page), pageSize=str(PAGE_SIZE))
+            return dict(ok, daily=_released(copy.deepcopy(page_rows)), page=str(page), pageSize=str(PAGE_SIZE))
         if txid == "SCHOOL_O_09":
             return dict(ok, memberToken=s["memberToken"])
         if txid == "SCHOOL_O_15":

@@ -22,6 +22,9 @@ page agree with its quotes and candles.
     wind_list(now)                  getWind.do's records of the covered stocks
     levels(symbol, day, until)      (battery, codeTable) at a second
     death_cross(symbol, now)        the /topic/deathCross.<symbol> body
+    page_content(destination, now)  a picking list's topic (raise, pools, gaps, Bollinger
+                                    bands, battery and MACD boards): the stocks at hand
+                                    that pass the list's own rule, farthest first
 
 The covered stocks are those the demo market's lists show (its demo groups and the
 default group) and every stock whose price history the market has already walked: a
@@ -29,6 +32,7 @@ stock's first walk takes a while (about a tenth of a second), so the list does n
 walk every stock of the table while the client waits for it.
 """
 
+import copy
 import datetime
 import functools
 import json
@@ -223,3 +227,103 @@ def topic_content(destination, now=None):
             battery, code_table = levels(symbol, day, until)
             return str(code_table if prefix == "/topic/codeTable." else battery)
     return None
+
+
+# ---- the picking lists ----
+
+# The stocks a picking list names at most.
+PAGE_ROWS = 5
+
+
+def _pick_figures(symbol, day, until):
+    """What the picking lists rank a stock of the day by, at a second of it."""
+    closes, _, _, _ = _before(symbol, day)
+    price, high, low, _, _, _ = _today(symbol, day, until)
+    path = livemarket.day_path(symbol, day)
+    battery, _ = _levels(closes, price, high, low)
+    ma20 = _average(closes[-(AVERAGE_DAYS - 1):] + [price])
+    spread = math.sqrt(_average([(c - ma20) ** 2 for c in closes[-(AVERAGE_DAYS - 1):] + [price]])) or 1.0
+    out = {"change": _percent(price, closes[-1]), "battery": battery, "price": price,
+           "reference": path.reference,
+           "cross": _percent(_average(closes[-2:] + [price]), _average(closes[-4:] + [price])),
+           "gap": _percent(path.open, closes[-1]), "band": (price - ma20) / spread}
+    for n in range(1, 5):
+        # The move over the last n half-hours of the session so far.
+        then = _today(symbol, day, max(marketclock.OPEN, min(until, marketclock.CLOSE) - 1800 * n))[0]
+        out["run%d" % n] = _percent(price, then)
+    return out
+
+
+def _page_rule(destination):
+    """(figure, side: 1 the largest first, -1 the smallest, bound the figure must pass)
+    of a picking list's topic, or None for other topics."""
+    rules = {"/topic/raise.1": ("change", 1, 0.0), "/topic/raise.2": ("change", -1, 0.0),
+             "/topic/gapHigh": ("gap", 1, 0.0), "/topic/gapLow": ("gap", -1, 0.0),
+             "/topic/batteryUp": ("battery", 1, 4), "/topic/batteryDown": ("battery", -1, 4),
+             "/topic/macdUp": ("cross", 1, 0.0), "/topic/macdDown": ("cross", -1, 0.0)}
+    if destination in rules:
+        return rules[destination]
+    for prefix, figure, side, bound in (("/topic/pool.", "run", 1, 0.0), ("/topic/shortPool.", "run", -1, 0.0),
+                                        ("/topic/bollinger.", "band", 1, None),
+                                        ("/topic/bollingerEmpty.", "band", -1, None)):
+        tail = destination[len(prefix):]
+        if destination.startswith(prefix) and tail.isdigit() and 1 <= int(tail) <= 4:
+            n = int(tail)
+            return (figure + tail, side, 0.0) if figure == "run" else ("band", side, n * 0.5)
+    return None
+
+
+def page_items(destination, now=None):
+    """The items of a picking list's topic on the living market, or None for other
+    topics: the stocks at hand that pass the list's rule at the clock's time, those
+    that pass it farthest first, with their price and change (so a bearish list and
+    a bullish one never share a stock, and each list ranks by a figure of its own)."""
+    if _page_rule(destination) is None:
+        return None
+    day, until = _at(now)
+    # The market's prices move every five seconds: the lists with them.
+    return copy.deepcopy(_page_items_at(destination, day, until - until % 5))
+
+
+@functools.lru_cache(maxsize=64)
+def _page_items_at(destination, day, until):
+    import breadth
+    figure, side, bound = _page_rule(destination)
+    picked = []
+    for symbol in breadth.pool():
+        if not breadth._at_hand(symbol) or livemarket.stock_row(symbol) is None or livemarket.warrant_terms(symbol):
+            continue
+        figures = _pick_figures(symbol, day, until)
+        value = figures[figure]
+        # Bearish lists take falling stocks only, bullish ones rising stocks.
+        if side * value <= side * bound or side * figures["change"] <= 0:
+            continue
+        picked.append((-side * value, symbol, figures))
+    picked.sort()
+    stamp = min(until, marketclock.CLOSE)
+    items = []
+    for _, symbol, figures in picked[:PAGE_ROWS]:
+        row = livemarket.stock_row(symbol) or {}
+        change = figures["price"] - figures["reference"]
+        items.append({"stockNo": symbol, "stockName": row.get("Name", ""),
+                      "time": "%s %02d:%02d:%02d" % (day.strftime("%Y/%m/%d"), stamp // 3600, stamp // 60 % 60,
+                                                     stamp % 60),
+                      "price": "%.2f" % figures["price"], "pxSpread": "%.2f" % change,
+                      "pxSpreadRate": "%.2f" % _percent(figures["price"], figures["reference"]),
+                      "spreadType": "1" if side > 0 else "0", "battery": str(figures["battery"]),
+                      "codeTable": str(levels(symbol, day, until)[1])})
+    return items
+
+
+def page_content(destination, now=None):
+    """The body of a picking list's topic, keyed as the School keys it, or None. The
+    pool histories' are the robots' pool history of the day so far."""
+    if destination in ("/topic/poolHistory", "/topic/shortPoolHistory"):
+        items = livemarket.pool_history(destination == "/topic/shortPoolHistory", now)
+        return json.dumps({"result": "0", "stocks": items}, ensure_ascii=False)
+    items = page_items(destination, now)
+    if items is None:
+        return None
+    key = {"/topic/batteryUp": "battery", "/topic/batteryDown": "battery", "/topic/macdUp": "macdUp",
+           "/topic/macdDown": "macdDown"}.get(destination, "stocks")
+    return json.dumps({"result": "0", key: items}, ensure_ascii=False)

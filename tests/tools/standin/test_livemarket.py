@@ -628,7 +628,12 @@ class LiveMarketServerTest(LiveMarketCase):
                     corporate = {r[0]: r for r in self.api("api/data/BU1-10002a/%s/5" % row[0])["Data"]}
                     self.assertLessEqual(abs(net), volumes[row[2]])
                     self.assertEqual(net, int(corporate[row[2]][column]))
-                    self.assertAlmostEqual(float(row[5]), net * 100.0 / volumes[row[2]], delta=0.01)
+                    # The group's holding is a share of the whole; the turnover rate is
+                    # the day's volume against the shares outstanding.
+                    self.assertTrue(0.0 <= float(row[5]) <= 100.0, row)
+                    shares = float(market.stock_row(row[0])["NumberOfShares"])
+                    self.assertAlmostEqual(float(row[8]), volumes[row[2]] * 100.0 / shares, delta=0.01)
+                    self.assertTrue(int(row[6]) >= 0 and int(row[7]) >= 0, row)
 
     def test_an_index_history_stays_near_the_level_its_feed_trades_at(self):
         # The market page draws the index's day candles and minute histories on the

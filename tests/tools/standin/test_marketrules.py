@@ -1,0 +1,495 @@
+"""The demo market read as the program reads it, at five clock times (a Monday before
+the open, in the session, after the close, at night, and a Sunday): every figure it
+serves is possible and agrees with the figures it can be derived from.
+
+One server with the living market is asked, over HTTPS, every reply kind these rules
+speak of at each time, the clock held still while it answers; each test is one rule,
+checked at every time. The feed topics (the order book, the picking lists) and the
+School's daily reports are built here by the functions the server builds them with."""
+
+import datetime
+import http.client
+import json
+import os
+import urllib.parse
+
+from standin_case import LiveMarketCase, tool
+
+clock = tool("marketclock")
+market = tool("livemarket")
+management = tool("management")
+flowrows = tool("flowrows")
+holdings = tool("holdings")
+breadth = tool("breadth")
+disposal = tool("disposal")
+school = tool("school")
+schoolwatch = tool("schoolwatch")
+
+TIMES = {
+    "monday 08:30": "2026/12/14 08:30:00",
+    "monday 10:30": "2026/12/14 10:30:00",
+    "monday 13:35": "2026/12/14 13:35:00",
+    "monday 20:00": "2026/12/14 20:00:00",
+    "sunday": "2026/12/13 12:00:00",
+}
+# Moments that must answer as their neighbour does (the night and the weekend stand
+# still) and moments that must not (the session moves on).
+STILL = {"monday 20:00": "2026/12/14 20:40:00", "sunday": "2026/12/13 16:00:00"}
+MOVING = {"monday 10:30": "2026/12/14 11:30:00"}
+STOCKS = ("2330", "2553", "1194")
+SECTOR_PATHS = ["api/realtime/%s%s" % (word, side) for word in ("mainSector", "sector", "groupShares", "concept")
+                for side in ("LongRanking", "ShortRanking")]
+PRE_OPEN = ("api/stock/preOpenUpPercentageRanking", "api/stock/preOpenDownPercentageRanking",
+            "api/stock/preOpenVolumeRanking")
+# The bearish picking lists of the stock picker (電池降, MACD降, 空方四, 跳空低, 空布一)
+# and their bullish twins.
+BEARISH = ("/topic/batteryDown", "/topic/macdDown", "/topic/shortPool.4", "/topic/gapLow",
+           "/topic/bollingerEmpty.1")
+BULLISH = ("/topic/batteryUp", "/topic/macdUp", "/topic/pool.4", "/topic/gapHigh", "/topic/bollinger.1")
+
+
+def when(text):
+    return clock.parse_taiwan(text)
+
+
+def day_of(key):
+    key = key.replace("-", "").replace("/", "")[:8]
+    return datetime.date(int(key[:4]), int(key[4:6]), int(key[6:8]))
+
+
+class MarketRulesTest(LiveMarketCase):
+    server_args = ("--live-market", "--now", TIMES["monday 10:30"])
+    clock_held = True
+
+    @classmethod
+    def setUpClass(cls):
+        # The rankings name the stocks whose walks are kept: all of them, from the
+        # start (as the suite's fixture has them), or the lists would grow while
+        # the server walks them.
+        for symbol in breadth.pool():
+            market.close_of(symbol, clock.taiwan_now().date())
+        super().setUpClass()
+        case = cls("run")
+        case._token_value = None
+        case._connection = None
+        cls.seen = {}
+        try:
+            for name, now in TIMES.items():
+                cls.seen[name] = case.gather(now)
+            # An hour on, only what the rule of moving and standing still compares.
+            for name, now in list(STILL.items()) + list(MOVING.items()):
+                cls.seen[name + " later"] = case.gather(now, full=False)
+            if case._connection is not None:
+                case._connection.close()
+            cls.standin.control("POST", "market/clock", {"now": None})
+        except BaseException:
+            # Without its class set up, unittest would leave the server running.
+            cls.tearDownClass()
+            raise
+
+    # ---- what the program asks for ----
+
+    def get(self, path, method="GET", body=None):
+        """A data-centre reply as the program gets it, with a token the service grants."""
+        if not getattr(self, "_token_value", None):
+            form = urllib.parse.urlencode({"appId": management.APP_ID, "appSecret": management.APP_SECRET})
+            status, _, reply = self.fetch("POST", management.AUTH_PATH, form.encode(),
+                                          {"Content-Type": "application/x-www-form-urlencoded"})
+            assert status == 200, reply
+            self._token_value = json.loads(reply)["token"]
+        data = None if body is None else json.dumps(body).encode()
+        headers = {"Authorization": "Bearer " + self._token_value, "Content-Type": "application/json"}
+        # One kept-alive connection, as the program keeps its own; a new one when the
+        # server has closed it.
+        for attempt in (1, 2):
+            if getattr(self, "_connection", None) is None:
+                self._connection = self.connect()
+            try:
+                self._connection.request(method, "/kez2-api/" + path, body=data, headers=headers)
+                answer = self._connection.getresponse()
+                status, reply = answer.status, answer.read()
+                break
+            except (http.client.HTTPException, ConnectionError):
+                self._connection.close()
+                self._connection = None
+                if attempt == 2:
+                    raise
+        assert status == 200, (path, status, reply[:200])
+        return json.loads(reply)
+
+    def gather(self, now, full=True):
+        """The replies at a clock time: every kind the rules read, or (not full) those
+        that the rule of moving and standing still compares."""
+        self.standin.control("POST", "market/clock", {"now": now, "held": True})
+        got = {"now": when(now)}
+        got["strategy"] = {name: self.get("api/strategy/" + name)["Data"] for name in ("KEZS-10024b", "KEZS-10025b")}
+        symbols = sorted(set(STOCKS) | {row[0] for rows in got["strategy"].values() for row in rows[:2]})
+        got["symbols"] = symbols
+        got["corporate"] = {s: self.get("api/data/BU1-10002a/%s/5" % s)["Data"] for s in symbols + ["TAIEX"]}
+        got["quotes"] = {item["symbol"]: item for item in
+                         self.get("api/stock/match", "POST", {"symbols": symbols})["data"]}
+        got["sellbuy"] = {item["symbol"]: item for item in
+                          self.get("api/stock/sellBuy", "POST", {"symbols": symbols})["data"]}
+        got["totals"] = self.get("api/data/BU1-10005b")["Data"]
+        got["flow"] = self.get("api/realtime/moneyFlow")
+        got["sectors"] = {path: self.get(path)["data"] for path in SECTOR_PATHS}
+        got["summary"] = self.get("api/realtime/sectorSummary")["data"]
+        got["preopen"] = {path: self.get(path)["data"] for path in PRE_OPEN}
+        got["rankings"] = {path: self.get(path) for path in ("api/realtime/transactionRanking",
+                                                             "api/realtime/moneyFlowRanking")}
+        if not full:
+            return got
+        got["candles"] = {s: self.get("api/data/BU1-10001a/%s/80" % s)["Data"] for s in symbols}
+        got["sellbuy_one"] = {s: self.get("api/stock/sellBuy/" + s) for s in STOCKS}
+        got["distribution"] = {s: self.get("api/data/BU1-10013a/%s/30" % s)["Data"] for s in STOCKS}
+        got["insiders"] = {s: self.get("api/data/BU25-15030a/%s/30" % s)["Data"] for s in STOCKS}
+        got["details"] = {s: self.get("api/data/BU1-10035a/%s/20" % s)["Data"] for s in STOCKS}
+        got["top"] = {s: self.get("api/data/%s/%s/10" % (name, s))["Data"]
+                      for s in STOCKS for name in ("BU1-10016a", "BU1-10020a")}
+        got["notices"] = {s: self.get("api/data/BU1-10033a/%s/999" % s)["Data"] for s in STOCKS}
+        got["bonds"] = self.get("api/data/BU1-10037b")["Data"]
+        got["today_bonds"] = self.get("api/data/BU1-14399b")["Data"]
+        got["chips"] = {s: self.get("api/broker/buysellTop15/%s?days=5" % s, "POST") for s in STOCKS}
+        got["daily_chips"] = {s: self.get("api/broker/dailyByBroker/%s?brokerId=%s" % (
+            s, got["chips"][s]["buyTop15"][0]["broker_id"]), "POST") for s in STOCKS}
+        return got
+
+    def at_every_time(self, check):
+        """Runs check(name, replies) on the replies of each clock time."""
+        for name in TIMES:
+            with self.subTest(at=name):
+                check(name, self.seen[name])
+
+    # ---- the rules ----
+
+    def test_shares_and_ratios_lie_within_their_ranges(self):
+        # 持股比 and 周轉率 of the strategy boards, the holders' and insiders'
+        # percentages: shares of a whole, never negative, never above it.
+        def check(_name, got):
+            for name, rows in got["strategy"].items():
+                self.assertTrue(rows, name)
+                for row in rows:
+                    holding, turnover = float(row[5]), float(row[8])
+                    self.assertTrue(0.0 <= holding <= 100.0, (name, row))
+                    self.assertTrue(0.0 <= turnover <= 100.0, (name, row))
+                    self.assertTrue(int(row[6]) >= 0 and int(row[7]) >= 0, row)
+                    self.assertEqual(int(row[4]) > 0, row[3] == "B", row)
+            for symbol in STOCKS:
+                for row in got["details"][symbol]:
+                    self.assertTrue(0.0 <= float(row[4]) <= 100.0, row)
+                    self.assertTrue(0 <= int(row[5]) <= int(row[3]), row)
+                for row in got["top"][symbol]:
+                    self.assertTrue(0.0 < float(row[5]) <= 100.0, row)
+            for path, rows in got["rankings"].items():
+                for side, items in rows.items():
+                    for item in items:
+                        rise = float(next(v for k, v in item.items() if k not in ("symbol", "date")
+                                          and _number(v)))
+                        self.assertTrue(-10.01 <= rise <= 10.01, (path, side, item))
+        self.at_every_time(check)
+
+    def test_a_turnover_rate_is_the_days_lots_against_the_shares(self):
+        def check(_name, got):
+            for name, rows in got["strategy"].items():
+                for row in rows[:3]:
+                    lots = {r[0]: int(r[7]) for r in got["candles"].get(row[0], [])}
+                    if row[2] not in lots:
+                        continue
+                    shares = float(market.stock_row(row[0])["NumberOfShares"])
+                    self.assertAlmostEqual(float(row[8]), lots[row[2]] * 100.0 / shares, delta=0.01, msg=row)
+        self.at_every_time(check)
+
+    def test_holding_levels_add_up_to_the_company(self):
+        # Levels sum to the holders, the shares and 100 %; the shares are the
+        # company's, as the insiders' rows say; each level's holders hold what its
+        # bounds allow (no 50,000 holders above 200 lots).
+        def check(_name, got):
+            for symbol in STOCKS:
+                whole = holdings.company_lots(symbol)
+                for row in got["distribution"][symbol]:
+                    holders = [int(row[5 + 3 * k]) for k in range(15)]
+                    shares = [int(row[6 + 3 * k]) for k in range(15)]
+                    percents = [float(row[7 + 3 * k]) for k in range(15)]
+                    self.assertEqual(sum(holders), int(row[3]))
+                    self.assertEqual(sum(shares), int(row[4]))
+                    self.assertEqual(int(row[4]), whole)
+                    self.assertAlmostEqual(sum(percents), 100.0, delta=0.2)
+                    for k, (low, high) in enumerate(holdings.LEVEL_BOUNDS):
+                        if shares[k] == 0:
+                            continue
+                        each = shares[k] / holders[k]
+                        self.assertGreaterEqual(each, low * 0.999, (symbol, row[0], k, holders[k], shares[k]))
+                        if high is not None and holders[k] > 1:
+                            self.assertLessEqual(each, high * 1.001, (symbol, row[0], k, holders[k], shares[k]))
+                for row in got["insiders"][symbol]:
+                    self.assertEqual(int(row[5]), whole, row)
+                    self.assertTrue(all(int(v) >= 0 for v in row[1:5]), row)
+        self.at_every_time(check)
+
+    def test_the_insiders_part_moves_little_from_week_to_week(self):
+        # 扣董監: the largest holders' part less the insiders' stays a share of the
+        # company and moves by a little, not from 10 % to 73 %.
+        def check(_name, got):
+            for symbol in STOCKS:
+                weeks = {row[0]: row for row in got["distribution"][symbol]}
+                adjusted = []
+                for row in got["insiders"][symbol]:
+                    week = weeks.get(row[0])
+                    if week is None:
+                        continue
+                    insiders = sum(int(v) for v in row[2:5])
+                    largest = int(week[6 + 3 * 14])
+                    self.assertLessEqual(insiders, largest, row)
+                    adjusted.append((largest - insiders) * 100.0 / int(row[5]))
+                self.assertGreater(len(adjusted), 4, symbol)
+                for newer, older in zip(adjusted, adjusted[1:]):
+                    self.assertLess(abs(newer - older), 2.0, (symbol, adjusted))
+        self.at_every_time(check)
+
+    def test_parts_are_never_above_their_whole(self):
+        # The day's lots bought and sold are the day's volume; the investor groups'
+        # nets stay within what they traded; a broker's row adds up.
+        def check(_name, got):
+            for symbol in got["symbols"]:
+                quote = got["quotes"][symbol]
+                volume = int(quote["match"].split(",")[2])
+                item = got["sellbuy"][symbol]
+                self.assertTrue(item["buy"] >= 0 and item["sell"] >= 0, item)
+                self.assertEqual(item["buy"] + item["sell"], volume, (symbol, item, quote["match"]))
+                if symbol in got["sellbuy_one"]:
+                    one = got["sellbuy_one"][symbol]
+                    self.assertEqual((one["buy"], one["sell"], one["total"]),
+                                     (item["buy"], item["sell"], volume))
+            for row in got["totals"]:
+                buy, sell, net, total = (float(v) for v in row[3:7])
+                self.assertTrue(buy >= 0 and sell >= 0, row)
+                self.assertAlmostEqual(net, buy - sell, delta=0.011)
+                self.assertAlmostEqual(total, buy + sell, delta=0.011)
+            for symbol in STOCKS:
+                chips = got["chips"][symbol]
+                for row in chips["buyTop15"] + chips["sellTop15"] + got["daily_chips"][symbol]:
+                    self.assertTrue(row["buy_volume"] >= 0 and row["sell_volume"] >= 0, row)
+                    self.assertEqual(row["total"], row["buy_volume"] - row["sell_volume"])
+                    self.assertEqual(row["volume"], row["buy_volume"] + row["sell_volume"])
+                    self.assertAlmostEqual(row["amount"], row["buy_amount"] + row["sell_amount"], delta=0.011,
+                                           msg=row)
+        self.at_every_time(check)
+
+    def test_sums_are_the_sums_of_their_parts(self):
+        # The index's corporate line: the groups' nets sum to 法人買賣超; the money
+        # flow of one day is the groups' nets of the day (in 億), three days hold it.
+        def check(_name, got):
+            for row in got["corporate"]["TAIEX"]:
+                self.assertEqual(int(row[26]), int(row[5]) + int(row[12]) + int(row[19]), row[0])
+                self.assertTrue(int(row[32]) > 0 and int(row[37]) > int(row[32]) and float(row[33]) > 0, row)
+            flows = [float(v) for v in got["flow"].values()]
+            nets = sum(float(row[5]) for row in got["totals"])
+            self.assertEqual(len(flows), 3)
+            self.assertAlmostEqual(flows[0], nets / 100.0, delta=0.02)
+            traded = sum(float(row[6]) for row in got["totals"]) / 100.0
+            self.assertLessEqual(abs(flows[0]), traded + 0.01)
+        self.at_every_time(check)
+
+    def test_flows_stay_within_the_days_turnover(self):
+        # The School panel's 買賣超 (buy less sell, at the price) never outgrows
+        # what the stock traded that day.
+        def check(_name, got):
+            for symbol in got["symbols"]:
+                match = got["quotes"][symbol]["match"].split(",")
+                price, volume = float(match[0]), int(match[2])
+                item = got["sellbuy"][symbol]
+                self.assertLessEqual(abs(item["buy"] - item["sell"]) * price, volume * price + 1e-6)
+                for row in got["corporate"][symbol]:
+                    lots = {r[0]: int(r[7]) for r in got["candles"][symbol]}
+                    if row[0] in lots:
+                        nets = [abs(int(row[c])) for c in (5, 12, 19)]
+                        self.assertLessEqual(sum(nets), lots[row[0]], (symbol, row[0]))
+        self.at_every_time(check)
+
+    def test_dates_fall_on_trading_days_not_later_than_now(self):
+        def check(_name, got):
+            now = got["now"]
+            shown = clock.stock_day(now)[0]
+
+            def on_trading_day(key, what):
+                day = day_of(key)
+                self.assertTrue(clock.is_trading_day(day), (what, key))
+                self.assertLessEqual(day, now.date(), (what, key))
+
+            for symbol, rows in got["candles"].items():
+                self.assertEqual(rows[-1][0], shown.strftime("%Y%m%d"), symbol)
+                for row in rows:
+                    on_trading_day(row[0], "candle")
+            for rows in got["corporate"].values():
+                for row in rows:
+                    on_trading_day(row[0], "institutional row")
+            for rows in got["strategy"].values():
+                for row in rows:
+                    on_trading_day(row[2], "strategy row")
+            for rows in got["notices"].values():
+                for row in rows:
+                    on_trading_day(row[0], "notice")
+            for symbol, quote in got["quotes"].items():
+                on_trading_day(quote["match"].split(",")[4], "quote")
+            for row in got["bonds"]:
+                for value in (12, 15, 16, 17, 18, 21):
+                    try:
+                        day = datetime.datetime.strptime(row[value], "%Y/%m/%d").date()
+                    except ValueError:
+                        continue
+                    self.assertLess(day.weekday(), 5, (row[0], value, row[value]))
+            for row in got["today_bonds"]:
+                on_trading_day(row[8], "bond issue")
+            for symbol in STOCKS:
+                for row in got["daily_chips"][symbol]:
+                    on_trading_day(row["date"], "broker day")
+            # The School's daily reports: on trading days, the newest the last
+            # one out by now (08:30 of a trading day).
+            clock.set_now(now.strftime("%Y/%m/%d %H:%M:%S"), held=True)
+            try:
+                reports = school.SchoolService()._answer("SCHOOL_O_08", {"type": "1"})["daily"]
+            finally:
+                clock.set_now(None)
+            released = [datetime.datetime.strptime(r["releaseTime"], "%Y-%m-%d %H:%M") for r in reports]
+            self.assertTrue(released)
+            for moment in released:
+                self.assertTrue(clock.is_trading_day(moment.date()), moment)
+                self.assertLessEqual(moment, now)
+            newest = now.date() if clock.is_trading_day(now.date()) and now.hour * 60 + now.minute >= 510 \
+                else clock.previous_trading_day(now.date())
+            self.assertEqual(released[0].date(), newest)
+        self.at_every_time(check)
+
+    def test_notices_quote_the_candles(self):
+        # An attention notice's six days' move is the move of the daily candles.
+        def check(_name, got):
+            for symbol in STOCKS:
+                if symbol == disposal.SYMBOL:
+                    continue  # the disposal chart's fixture
+                closes = {row[0]: float(row[6]) for row in got["candles"][symbol]}
+                checked = 0
+                for row in got["notices"][symbol]:
+                    text = row[6]
+                    if "六個營業日" not in text:
+                        continue
+                    percent = float(text.split("達")[1].rstrip("%").split("%")[0])
+                    day = day_of(row[0])
+                    base = day
+                    for _ in range(6):
+                        base = clock.previous_trading_day(base)
+                    ends = [closes.get(d.strftime("%Y%m%d")) for d in (day, base)]
+                    if None in ends:
+                        ends = [market.close_of(symbol, d) for d in (day, base)]
+                    move = (ends[0] / ends[1] - 1.0) * 100.0
+                    self.assertAlmostEqual(percent, abs(move), delta=0.01, msg=(symbol, row[0], text))
+                    self.assertEqual("漲幅" in text, move >= 0, text)
+                    checked += 1
+                self.assertGreater(checked, 0, symbol)
+        self.at_every_time(check)
+
+    def test_a_stocks_figures_agree_in_every_reply(self):
+        # The quote, the daily candle, the pre-open rankings and the strategy
+        # boards speak of one stock's one day.
+        def check(name, got):
+            now = got["now"]
+            for symbol in got["symbols"]:
+                quote = got["quotes"][symbol]
+                match = quote["match"].split(",")
+                up, down, reference = (float(v) for v in quote["bullBearRefPx"].split(","))
+                self.assertTrue(down <= float(match[0]) <= up, (symbol, quote))
+                candle = got["candles"][symbol][-1]
+                if not clock.pre_open(now):
+                    self.assertAlmostEqual(float(candle[6]), float(match[0]), delta=0.001, msg=symbol)
+                    self.assertEqual(int(candle[7]), int(match[2]), symbol)
+                    self.assertAlmostEqual(float(got["candles"][symbol][-2][6]), reference, delta=0.001)
+            for path, rows in got["preopen"].items():
+                self.assertTrue(rows, path)
+                values = [float(v) for _, v in rows]
+                if "Volume" in path:
+                    self.assertTrue(all(v > 0 for v in values), (path, values))
+                    continue
+                up = "Up" in path
+                self.assertTrue(all((v > 0) if up else (v < 0) for v in values), (path, values))
+                self.assertEqual(values, sorted(values, reverse=up))
+                for symbol, value in rows[:3]:
+                    day = now.date() if clock.pre_open(now) else clock.stock_day(now)[0]
+                    path_of_day = market.day_path(symbol, day)
+                    self.assertAlmostEqual(float(value), (path_of_day.open / path_of_day.reference - 1) * 100.0,
+                                           delta=0.01)
+        self.at_every_time(check)
+
+    def test_the_day_moves_in_the_session_and_stands_still_at_night(self):
+        # What trades changes from one hour of the session to the next; at night
+        # and at the weekend every reply is what it was an hour before. The
+        # corporate figures and the sectors follow the day: Monday's evening is not
+        # the Friday the weekend shows.
+        kinds = ("quotes", "sellbuy", "flow", "sectors", "summary", "totals", "preopen", "corporate", "strategy",
+                 "rankings")
+        for name, later in STILL.items():
+            with self.subTest(still=name):
+                for kind in kinds:
+                    self.assertEqual(self.seen[name][kind], self.seen[name + " later"][kind], kind)
+        for name in MOVING:
+            with self.subTest(moving=name):
+                for kind in ("quotes", "sellbuy", "flow", "sectors", "summary", "totals"):
+                    self.assertNotEqual(self.seen[name][kind], self.seen[name + " later"][kind], kind)
+        for kind in ("flow", "sectors", "totals"):
+            self.assertNotEqual(self.seen["monday 20:00"][kind], self.seen["sunday"][kind], kind)
+        self.assertNotEqual(self.seen["monday 20:00"]["corporate"]["TAIEX"][0],
+                            self.seen["sunday"]["corporate"]["TAIEX"][0])
+
+    def test_the_order_book_and_the_lists_stand_still_when_nothing_trades(self):
+        for name, (first, second) in {"night": ("2026/12/14 20:00:00", "2026/12/14 20:00:40"),
+                                      "sunday": ("2026/12/13 12:00:00", "2026/12/13 12:00:40"),
+                                      "session": ("2026/12/14 10:30:00", "2026/12/14 10:30:40")}.items():
+            with self.subTest(at=name):
+                books = [market.five_price(symbol, None, when(first)) for symbol in STOCKS]
+                later = [market.five_price(symbol, None, when(second)) for symbol in STOCKS]
+                lists = [schoolwatch.page_items(d, when(first)) for d in BEARISH]
+                lists_later = [schoolwatch.page_items(d, when(second)) for d in BEARISH]
+                if name == "session":
+                    self.assertNotEqual(books, later)
+                else:
+                    self.assertEqual(books, later)
+                    self.assertEqual(lists, lists_later)
+
+    def test_each_picking_list_picks_by_its_own_rule(self):
+        # The bearish lists hold falling stocks, none of them also on a bullish
+        # list, and no two of them nearly the same rows.
+        def check(name, got):
+            now = got["now"]
+            bearish = {d: [item["stockNo"] for item in schoolwatch.page_items(d, now)] for d in BEARISH}
+            bullish = {d: [item["stockNo"] for item in schoolwatch.page_items(d, now)] for d in BULLISH}
+            self.assertTrue(any(bearish.values()) and any(bullish.values()), name)
+            for destination, codes in bearish.items():
+                self.assertFalse(set(codes) & set().union(*bullish.values()), destination)
+                for item in schoolwatch.page_items(destination, now):
+                    self.assertLessEqual(float(item["pxSpreadRate"]), 0.0, item)
+            lists = [set(codes) for codes in bearish.values() if codes]
+            for i, first in enumerate(lists):
+                for second in lists[i + 1:]:
+                    self.assertLess(len(first & second), 4, bearish)
+        self.at_every_time(check)
+
+    def test_sectors_move_a_few_percent_with_their_money(self):
+        def check(_name, got):
+            for path, rows in got["sectors"].items():
+                self.assertTrue(rows, path)
+                for row in rows:
+                    values = [v for v in row.values() if isinstance(v, str) and _number(v)]
+                    changes = [float(v) for v in values if abs(float(v)) <= 100 and "." in v]
+                    self.assertTrue(all(-10.0 <= c <= 10.0 for c in changes), row)
+        self.at_every_time(check)
+
+
+def _number(text):
+    try:
+        float(text)
+        return True
+    except (TypeError, ValueError):
+        return False
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()
