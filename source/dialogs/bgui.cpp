@@ -7,6 +7,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "source/frame/appconfig.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"

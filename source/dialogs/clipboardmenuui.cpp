@@ -7,6 +7,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/edit.h"
 #include "Vexo/widgets/label.h"
+#include "source/frame/appevents.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
 

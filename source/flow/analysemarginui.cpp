@@ -5,6 +5,7 @@
 #include "Vexo/ui/control.h"
 #include "Vexo/widgets/label.h"
 #include "source/frame/pagejumps.h"
+#include "source/frame/palette.h"
 #include "source/frame/screendrawing.h"
 #include "source/frame/stringids.h"
 #include "source/lists/viewpageframeui.h"
