@@ -339,7 +339,9 @@ bool RTContext::Tick()
         display_->ReleaseIdleTexts(kIdleTextureMs);
         // So does the memory kept from large replies that none took again.
         NodeArena::ReleaseKept(kIdleTextureMs);
-        if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
+        // At rest once, after the last picture: trimming a heap that nothing
+        // used since only hands the next frame's pages back and forth.
+        if (quiet_ ? pictures_ != picturesAtTrim_ : static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
             trimWanted_ = true;
     }
     if (releaseUnshown_ && static_cast<uint32_t>(now - releaseUnshownAt_) >= kUnshownMs) {
@@ -362,6 +364,7 @@ bool RTContext::Tick()
     if (trimWanted_ && static_cast<uint32_t>(now - lastTrim_) >= kClosedTrimMs) {
         trimWanted_ = false;
         lastTrim_ = now;
+        picturesAtTrim_ = pictures_;
         HeapRelease::Trim();
     }
     // At rest nothing is walked: a frame is built only after something

@@ -301,6 +301,8 @@ private:
     static constexpr uint32_t kClosedTrimMs = 1000;
     uint32_t lastHousekeeping_ = 0;
     uint32_t lastTrim_ = 0;
+    // The picture count at the last trim: a window at rest trims once.
+    uint64_t picturesAtTrim_ = 0;
     uint64_t deletedSeen_ = 0;
     bool trimWanted_ = false;
     // ReleaseUnshownSoon: asked for, and when.

@@ -330,8 +330,9 @@ TEST_F(RTContextQuietTest, TheRestCheckCatchesAnUnmarkedChange)
     EXPECT_EQ(PixelAt(32, 6), kRed);
 }
 
-// The heap's free pages go back every few seconds while the window rests,
-// and still once a minute while a live effect never lets it rest.
+// The heap's free pages go back once when the window comes to rest (and not
+// again while it draws nothing: that would hand the same pages back and
+// forth), and still once a minute while a live effect never lets it rest.
 TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
 {
     struct Case {
@@ -340,7 +341,7 @@ TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
         unsigned long fewest, most;  // trims over 130 s
     };
     const Case cases[] = {
-        {"at rest", false, 12, 14},
+        {"at rest", false, 1, 1},
         {"a live effect on show", true, 2, 3},
     };
     Clock::SetManual(true);
