@@ -54,13 +54,10 @@ public:
 
     // One turn of the main loop: a frame of every listed GameForm, then the wait
     // that holds the loop to the display's refresh rate. When no window drew,
-    // the wait is kRestMs long, cut short by input from the X server.
+    // the wait is two frames long, cut short by input from the X server.
     static void TickAll();
-    // The longest rest between turns of a loop with nothing to draw: a window
-    // at rest builds no frame, and the turns' own upkeep (the feeds' sockets,
-    // the screens' updates) is what a rest costs; data from other threads and
-    // timers wait at most this long, input not at all.
-    static constexpr int kRestMs = 100;
+    // The longest rest between turns of a loop with nothing to draw.
+    static constexpr int kRestMs = 33;
     // The first listed GameForm whose title is title, byte for byte.
     static GameForm* FindByTitle(const std::string& title);
     // Height 4/5 of the work area's, width 16/9 of that (integer divisions).
