@@ -1,5 +1,7 @@
 #include "Vexo/display/framedigest.h"
 
+#include "Vexo/display/changemark.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -16,6 +18,7 @@ bool g_lastLive = false;
 // Textures may be filled on the main thread only, but the counter costs
 // nothing to keep safe.
 std::atomic<uint64_t> g_generation{0};
+std::atomic<uint64_t> g_drawCalls{0};
 
 inline void MixWord(uint64_t word)
 {
@@ -73,6 +76,14 @@ void FrameDigest::MixBytes(const void* data, size_t size)
     MixWord(tail);
 }
 
-void FrameDigest::TouchContent() { g_generation.fetch_add(1, std::memory_order_relaxed); }
+void FrameDigest::TouchContent()
+{
+    g_generation.fetch_add(1, std::memory_order_relaxed);
+    ChangeMark::Set();
+}
+
+void FrameDigest::CountDrawCall() { g_drawCalls.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t FrameDigest::DrawCalls() { return g_drawCalls.load(std::memory_order_relaxed); }
 
 uint64_t FrameDigest::ContentGeneration() { return g_generation.load(std::memory_order_relaxed); }

@@ -37,7 +37,13 @@ public:
     static void MixBytes(const void* data, size_t size);
     static void MixFloats(const float* values, size_t count) { MixBytes(values, count * sizeof(float)); }
 
-    // A texture's pixels changed (uploads call this).
+    // A texture's pixels changed (uploads call this); a change for the
+    // windows as well (ChangeMark).
     static void TouchContent();
     static uint64_t ContentGeneration();
+
+    // Every draw call sent to GL counts one (the display's and the screens'
+    // own arrays alike): what the frame benchmarks check that they drew.
+    static void CountDrawCall();
+    static uint64_t DrawCalls();
 };

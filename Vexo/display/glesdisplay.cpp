@@ -460,6 +460,7 @@ void glesDisplay::Flush()
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, batch_.xy.data());
     glColorPointer(4, GL_FLOAT, 0, batch_.rgba.data());
+    FrameDigest::CountDrawCall();
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.quads * 6));
     ++quadDrawCalls_;
     if (s.texture != 0 && s.linear)
@@ -749,6 +750,7 @@ void glesDisplay::DrawUntextured(float* xy, int n, unsigned mode)
     FrameDigest::MixFloats(xy, static_cast<size_t>(n) * 2);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, xy);
+    FrameDigest::CountDrawCall();
     glDrawArrays(mode, 0, n);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -949,6 +951,7 @@ bool glesDisplay::DrawTexture2(ShapeTexture* texture, const ShapeRect* src, Shap
     const bool scaled = IsScaled(m, maskSrc, quad.dst);
     glActiveTexture(GL_TEXTURE0);
     SetFilter(scaled || degrees != 0.0f ? GL_LINEAR : GL_NEAREST);
+    FrameDigest::CountDrawCall();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     SetFilter(GL_NEAREST);
 
@@ -1007,6 +1010,7 @@ bool glesDisplay::DrawArrays(ShapeTexture* texture, const float* vertices, int v
     glEnableClientState(GL_VERTEX_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, texCoordStride, texCoords);
     glVertexPointer(2, GL_FLOAT, vertexStride, vertices);
+    FrameDigest::CountDrawCall();
     glDrawArrays(static_cast<GLenum>(mode), 0, count);
     if (t)
         SetFilter(GL_NEAREST);
@@ -1040,6 +1044,7 @@ bool glesDisplay::DrawColorArrays(const float* vertices, int vertexStride, const
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, vertexStride, vertices);
     glColorPointer(4, GL_UNSIGNED_BYTE, colorStride, colors);
+    FrameDigest::CountDrawCall();
     glDrawArrays(static_cast<GLenum>(mode), 0, count);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);

@@ -1,5 +1,8 @@
 #include "Vexo/ui/timer.h"
 
+#include "Vexo/display/changemark.h"
+
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -17,8 +20,13 @@ void Timer::Update()
     // Half a tick of slack: sums of float milliseconds fall just short of
     // intervals such as 0.3 s that they have reached.
     const float reached = accumulator_ + kSlack;
-    if (reached < interval_)
+    if (reached < interval_) {
+        WakeAtNextFiring();
         return;
+    }
+    // A firing changes what its owner shows (a caret's blink, a hint, an
+    // animation's frame): the windows draw again.
+    ChangeMark::Set();
     if (mode_ != ModeRepeat) {
         OnTimer();
         expired_ = false;
@@ -42,6 +50,16 @@ void Timer::Update()
         if (!running_)
             return;
     }
+    WakeAtNextFiring();
+}
+
+void Timer::WakeAtNextFiring() const
+{
+    // A timer is advanced by its owner's update or drawing, which a window at
+    // rest does not run: the window is woken for the next firing.
+    const float left = interval_ - accumulator_;
+    const float ms = std::ceil(left * 1000.0f);
+    ChangeMark::WakeIn(ms > 0.0f ? (ms < 3.6e6f ? static_cast<uint32_t>(ms) : 3600000u) : 0u);
 }
 
 void Timer::Start()
@@ -50,6 +68,8 @@ void Timer::Start()
     expired_ = false;
     running_ = true;
     Tick();
+    if (interval_ > 0.0f)
+        WakeAtNextFiring();
 }
 
 void Timer::Stop()
@@ -63,6 +83,8 @@ void Timer::Resume()
 {
     running_ = true;
     Tick();
+    if (interval_ > 0.0f)
+        WakeAtNextFiring();
 }
 
 void Timer::Pause() { running_ = false; }

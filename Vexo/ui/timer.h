@@ -39,6 +39,9 @@ protected:
     virtual bool OnTimer() { return true; }
 
 private:
+    // Asks the windows for a frame when the next interval ends.
+    void WakeAtNextFiring() const;
+
     int mode_ = ModeOnce;
     float interval_ = 0.0f;
     float accumulator_ = 0.0f;

@@ -1,6 +1,7 @@
 #include "Vexo/ui/uimanager.h"
 
 #include "Vexo/base/textutil.h"
+#include "Vexo/display/changemark.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/controlmanager.h"
@@ -160,6 +161,8 @@ void UIManager::Deliver(Posted& posted)
 
 bool UIManager::SendEvent(const UIEvent& event)
 {
+    // Whatever a screen does with an event may change what it draws.
+    ChangeMark::Set();
     bool handled = false;
     UI* target = event.target;
     if (target && IsLive(target))
@@ -204,6 +207,8 @@ void UIManager::Update(float dt)
         posted.swap(posted_);
         uis = Snapshot();
     }
+    if (!posted.empty())
+        ChangeMark::Set();
     for (Posted& item : posted)
         Deliver(item);
     for (UI* ui : uis) {
@@ -252,6 +257,7 @@ void UIManager::Draw()
 
 void UIManager::OnInput(int type, const Point* point, const void* keyOrText)
 {
+    ChangeMark::Set();
     if (type >= kLeftDown && type <= kPointerMove && point)
         pointer_ = *point;
     const int x = pointer_.x;
@@ -367,6 +373,7 @@ void UIManager::HandleWindowMessage(void*, uint32_t message, uintptr_t wParam, i
 
 void UIManager::SetScreenSize(int width, int height)
 {
+    ChangeMark::Set();
     if (Control* desktop = controls_->GetDesktop()) {
         desktop->Width = width;
         desktop->Height = height;
@@ -436,6 +443,7 @@ void UIManager::SetActiveUI(UI* ui, bool active)
 
 void UIManager::OnUIShown(UI* ui, bool visible)
 {
+    ChangeMark::Set();
     if (visible && !ui->HasStyle(UI::kStyleTopmost)) {
         for (UI* other : Snapshot()) {
             if (other != ui && other->IsVisible() && other->HasStyle(UI::kStyleTopmost))
@@ -459,6 +467,7 @@ void UIManager::QueueDelete(UI* ui)
 {
     if (!ui)
         return;
+    ChangeMark::Set();
     Remove(ui);
     if (focused_ == ui)
         focused_ = nullptr;

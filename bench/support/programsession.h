@@ -253,6 +253,38 @@ inline void Type(Display* display, unsigned long window, unsigned long keysym, u
     }
 }
 
+// A person's click at (x, y) of the window: the pointer moves there, presses
+// and lets go.
+inline void ClickAt(Display* display, unsigned long window, int x, int y, unsigned long& time)
+{
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.display = display;
+    motion.xmotion.window = window;
+    motion.xmotion.root = DefaultRootWindow(display);
+    motion.xmotion.time = time;
+    motion.xmotion.x = x;
+    motion.xmotion.y = y;
+    motion.xmotion.same_screen = True;
+    XSendEvent(display, window, False, 0, &motion);
+    for (bool press : {true, false}) {
+        XEvent event{};
+        event.xbutton.type = press ? ButtonPress : ButtonRelease;
+        event.xbutton.display = display;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(display);
+        // Far apart in time: never taken for a double click.
+        time += 1000;
+        event.xbutton.time = time;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = Button1;
+        event.xbutton.same_screen = True;
+        XSendEvent(display, window, False, 0, &event);
+    }
+    XSync(display, False);
+}
+
 // Types the demo account's name and password into the sign-in screen.
 inline void SignInDemo(Display* driver, unsigned long window)
 {

@@ -1,5 +1,7 @@
 #include "source/frame/mainthreadqueue.h"
 
+#include "Vexo/display/changemark.h"
+
 #include <mutex>
 #include <vector>
 
@@ -36,6 +38,9 @@ size_t MainThreadQueue::Drain()
         std::lock_guard<std::mutex> lock(QueueMutex());
         tasks.swap(Pending());
     }
+    // A task brings a result or a teardown: the windows look again.
+    if (!tasks.empty())
+        ChangeMark::Set();
     for (Task& task : tasks)
         task();
     return tasks.size();

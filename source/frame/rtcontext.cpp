@@ -4,6 +4,7 @@
 
 #include "Vexo/base/clock.h"
 #include "Vexo/base/cslock.h"
+#include "Vexo/display/changemark.h"
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/glestextatlas.h"
@@ -288,9 +289,12 @@ void RTContext::RebuildFonts()
 
 namespace {
 std::atomic<bool> g_drawEveryFrame{false};
+std::atomic<uint32_t> g_restCheckMs{RTContext::kRestCheckMs};
 }  // namespace
 
 void RTContext::SetDrawEveryFrame(bool every) { g_drawEveryFrame = every; }
+
+void RTContext::SetRestCheckMs(uint32_t ms) { g_restCheckMs = ms; }
 
 bool RTContext::DrawsEveryFrame() { return g_drawEveryFrame; }
 
@@ -335,7 +339,9 @@ bool RTContext::Tick()
         display_->ReleaseIdleTexts(kIdleTextureMs);
         // So does the memory kept from large replies that none took again.
         NodeArena::ReleaseKept(kIdleTextureMs);
-        if (quiet_ || static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
+        // At rest once, after the last picture: trimming a heap that nothing
+        // used since only hands the next frame's pages back and forth.
+        if (quiet_ ? pictures_ != picturesAtTrim_ : static_cast<uint32_t>(now - lastTrim_) >= kBusyTrimMs)
             trimWanted_ = true;
     }
     if (releaseUnshown_ && static_cast<uint32_t>(now - releaseUnshownAt_) >= kUnshownMs) {
@@ -358,26 +364,46 @@ bool RTContext::Tick()
     if (trimWanted_ && static_cast<uint32_t>(now - lastTrim_) >= kClosedTrimMs) {
         trimWanted_ = false;
         lastTrim_ = now;
+        picturesAtTrim_ = pictures_;
         HeapRelease::Trim();
     }
-    // A screen at rest costs a walk over its widgets, not a picture: the
-    // drawing runs once without GL, and only a different fingerprint (or a
-    // live effect) draws for real.
+    // At rest nothing is walked: a frame is built only after something
+    // marked a change (an input, a datum, a timer, an animation) or when the
+    // rest check is due, which catches a screen whose per-frame update
+    // changed what it shows without a mark. Then the drawing runs once
+    // without GL, and only a different fingerprint (or a live effect) draws
+    // for real.
     const bool wanted = frameWanted_ || screenshotPending_ || !quiet_ || g_drawEveryFrame;
+    ChangeMark::WakeDue(now);
+    const uint64_t mark = ChangeMark::Generation();
+    const uint32_t restCheck = g_restCheckMs;
+    const bool changed = mark != markSeen_;
+    if (!wanted && !changed && !checkNext_ &&
+        (restCheck == 0 || static_cast<uint32_t>(now - lastBuilt_) < restCheck)) {
+        wokeLastFrame_ = false;
+        return false;
+    }
+    lastBuilt_ = now;
+    checkNext_ = false;
     bool woke = false;
     if (!wanted) {
+        ++builtFrames_;
         FrameDigest::BeginPass(true);
         display_->Clear(kClearColour);
         display_->Begin2D();
         uiManager_->Draw();
         display_->End2D();
         const uint64_t dry = FrameDigest::EndPass();
+        // What the pass itself marked (a timer it advanced) is in its
+        // fingerprint already.
+        markSeen_ = ChangeMark::Generation();
         if (dry == digest_ && !FrameDigest::WasLive()) {
             wokeLastFrame_ = false;
             return false;
         }
         woke = true;
     }
+    ++builtFrames_;
     frameWanted_ = false;
     FrameDigest::BeginPass(false, woke);
     display_->Clear(kClearColour);
@@ -385,6 +411,7 @@ bool RTContext::Tick()
     uiManager_->Draw();
     display_->End2D();
     const uint64_t digest = FrameDigest::EndPass();
+    markSeen_ = ChangeMark::Generation();
     // One change at rest (a caret's blink, a price) is drawn once and the
     // window rests again; a second change in the next frame is motion, drawn
     // frame by frame until two pictures alike in a row.
@@ -394,6 +421,9 @@ bool RTContext::Tick()
         quiet_ = digest == digest_ && !FrameDigest::WasLive();
     wokeLastFrame_ = woke;
     digest_ = digest;
+    // A new picture may be the first step of a motion that a control's own
+    // update drives: the next frame looks once more.
+    checkNext_ = true;
     ++pictures_;
     drewLast_ = true;
     if (!screenshotPending_)

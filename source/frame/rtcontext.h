@@ -102,7 +102,11 @@ public:
     // was asked for (RequestFrame, a window event, a screenshot), when what
     // the screens draw differs from the last picture (a fingerprint of the
     // drawing, taken by a pass that leaves GL alone once two pictures in a
-    // row came out the same), or while a 3-D effect is on show.
+    // row came out the same), or while a 3-D effect is on show. Once two
+    // pictures came out the same the window rests: no pass runs until a
+    // change is marked (ChangeMark: input, posted events and data, timers,
+    // main-thread tasks, texture uploads, screens shown or closed) or the
+    // rest check is due.
     bool Tick();
     // At the end of a session: a second from now, once the screens that
     // follow have been drawn, the pictures and texts that no screen drew
@@ -116,8 +120,16 @@ public:
     // Process-wide: every frame draws, changed or not.
     static void SetDrawEveryFrame(bool every);
     static bool DrawsEveryFrame();
+    // Process-wide: a window at rest with no change marked still takes a
+    // fingerprint this often, for a screen whose per-frame update changed
+    // what it shows without marking it; 0: never.
+    static constexpr uint32_t kRestCheckMs = 1000;
+    static void SetRestCheckMs(uint32_t ms);
     // Pictures drawn since the context was made, and whether the last frame drew.
     uint64_t GetPictureCount() const { return pictures_; }
+    // Frames built since the context was made: passes over the screens'
+    // drawing, fingerprint-only passes included. A window at rest builds none.
+    uint64_t GetBuiltFrames() const { return builtFrames_; }
     bool DrewLastFrame() const { return drewLast_; }
     // Releases everything that needs the window's GL context (screens,
     // textures, fonts, the display) while it is still current; also stops
@@ -273,6 +285,12 @@ private:
     bool wokeLastFrame_ = false;
     uint64_t digest_ = 0;
     uint64_t pictures_ = 0;
+    uint64_t builtFrames_ = 0;
+    // The change generation the last built frame saw, and when it was built.
+    uint64_t markSeen_ = 0;
+    uint32_t lastBuilt_ = 0;
+    // After a picture, one fingerprint pass more, unmarked.
+    bool checkNext_ = false;
     bool drewLast_ = false;
     // Textures unused this long go; the check runs this often.
     static constexpr uint32_t kIdleTextureMs = 60000;
@@ -283,6 +301,8 @@ private:
     static constexpr uint32_t kClosedTrimMs = 1000;
     uint32_t lastHousekeeping_ = 0;
     uint32_t lastTrim_ = 0;
+    // The picture count at the last trim: a window at rest trims once.
+    uint64_t picturesAtTrim_ = 0;
     uint64_t deletedSeen_ = 0;
     bool trimWanted_ = false;
     // ReleaseUnshownSoon: asked for, and when.

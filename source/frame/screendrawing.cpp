@@ -55,6 +55,7 @@ void DrawPointArray(const float* xy, int count, GLenum mode, bool keepArray)
         return;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, xy);
+    FrameDigest::CountDrawCall();
     glDrawArrays(mode, 0, count);
     if (!keepArray)
         glDisableClientState(GL_VERTEX_ARRAY);
@@ -191,6 +192,7 @@ void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode)
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, sizeof(ColoredVertex), &vertices[0].x);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ColoredVertex), &vertices[0].r);
+    FrameDigest::CountDrawCall();
     glDrawArrays(static_cast<GLenum>(mode), 0, count);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -424,6 +426,7 @@ void DrawTexturedFan(Control* control, float x, float y, const std::vector<float
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, xy.data());
     glTexCoordPointer(2, GL_FLOAT, 0, uv.data());
+    FrameDigest::CountDrawCall();
     glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

@@ -301,21 +301,15 @@ void Frame(benchmark::State& state, bool tags, int kind = kPlainPage, bool layou
     for (int i = 0; i < 5; ++i)
         context->Tick();
     glFinish();
-    double cpu = 0;
     auto* disposal = dynamic_cast<AnalyseDisposalUI*>(screen);
     const uint64_t quadCalls = context->GetDisplay()->GetQuadDrawCalls();
-    for (auto _ : state) {
-        if (layoutOnly && disposal) {
+    if (layoutOnly && disposal) {
+        for (auto _ : state)
             benchmark::DoNotOptimize(disposal->LayoutItems());
-            continue;
-        }
-        const double start = ThreadCpuSeconds();
-        context->Tick();
-        cpu += ThreadCpuSeconds() - start;
-        glFinish();
+    } else {
+        MeasureDrawnFrames(state, *context, nullptr);
     }
     if (!layoutOnly) {
-        state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
         // Draw calls of the display's quad queue per frame.
         state.counters["quad_calls"] = benchmark::Counter(
             static_cast<double>(context->GetDisplay()->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);

@@ -109,20 +109,6 @@ void FillMarket(GameCenter& center)
     center.BasicDataList().Append(basic);
 }
 
-// Frames of the window until the state is done: real time is the frame with
-// llvmpipe's work, counter cpu_ms this thread's share of it.
-void MeasureFrames(benchmark::State& state, RTContext& context)
-{
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuMs();
-        context.Tick();
-        cpu += ThreadCpuMs() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-}
-
 Control* Named(UI& ui, const char* name)
 {
     const YRObject* object = ui.GetProject().FindObject(name);

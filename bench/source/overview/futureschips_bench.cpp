@@ -1,10 +1,14 @@
-// Frames of the futures screens at 1920 x 1080, llvmpipe's work included
-// (glFinish). Counter cpu_ms: this thread's CPU time per frame.
+// Drawn frames of the futures screens at 1920 x 1080, llvmpipe's work
+// included (glFinish). Counters cpu_ms: this thread's CPU time per frame;
+// draw_calls: GL draw calls per frame (none fails the benchmark).
 //   FuturesListFrame/N the futures quote list over the main frame, 250
-//                      quoted rows, N of them quoted again each frame.
-//   FuturesChipsFrame  the futures and chips page with a 60-day ratio
+//                      quoted rows: N 0 each frame drawn whole, else N of
+//                      them quoted again before each frame (1: one price
+//                      changed).
+//   FuturesChipsFrame/N the futures and chips page with a 60-day ratio
 //                      chart, four bar charts of seven days, 20 futures
-//                      rows and both boards full.
+//                      rows and both boards full: N 0 the whole frame, 1
+//                      one future's price changed before each frame.
 //   FuturesSubscribeAll the futures feed subscribing 250 contracts'
 //                      destinations from scratch over in-memory connections
 //                      that answer at once: the time until every one is
@@ -104,16 +108,14 @@ void RunFrames(benchmark::State& state, const std::function<std::function<void()
                 feed.Tick(kFrame);
                 context->Tick();
             }
-            double cpu = 0;
-            for (auto _ : state) {
-                const double start = ThreadCpuMs();
-                perFrame();
-                feed.Tick(kFrame);
-                context->Tick();
-                cpu += ThreadCpuMs() - start;
-                glFinish();
-            }
-            state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+            // No change per frame: each frame drawn whole.
+            std::function<void()> change;
+            if (perFrame)
+                change = [&] {
+                    perFrame();
+                    feed.Tick(kFrame);
+                };
+            MeasureDrawnFrames(state, *context, change);
             context->Shutdown();
             context.Reset();
             GameCenter::SetMain(nullptr);
@@ -158,15 +160,24 @@ void BM_FuturesListFrame(benchmark::State& state)
         }
         state.counters["rows"] = static_cast<double>(dialog->GetRows().size());
         const int perFrame = static_cast<int>(state.range(0));
-        return [&feed, &topics, &serial, perFrame] {
-            for (int k = 0; k < perFrame && !topics.empty(); ++k, ++serial) {
-                const std::string& topic = topics[static_cast<size_t>(serial) % topics.size()];
+        if (perFrame == 0)
+            return nullptr;
+        // The rows in view, once the settling frames have laid the list out:
+        // a quote of a row scrolled away changes no picture.
+        return [&feed, &topics, &serial, perFrame, dialog, shown = std::vector<std::string>()]() mutable {
+            if (shown.empty())
+                for (const auto& row : dialog->GetRows())
+                    if (row->inView)
+                        shown.push_back(row->topic);
+            const std::vector<std::string>& quoted = shown.empty() ? topics : shown;
+            for (int k = 0; k < perFrame && !quoted.empty(); ++k, ++serial) {
+                const std::string& topic = quoted[static_cast<size_t>(serial) % quoted.size()];
                 feed.OnMessage(topic, topic, QuoteBody(90.0 + (serial % 200) / 10.0, serial));
             }
         };
     });
 }
-BENCHMARK(BM_FuturesListFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FuturesListFrame)->Arg(0)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_FuturesChipsFrame(benchmark::State& state)
 {
@@ -243,10 +254,20 @@ void BM_FuturesChipsFrame(benchmark::State& state)
         for (const FutureQuote& quote : page->GetFutureQuotes())
             feed.OnMessage(quote.topic, quote.topic, QuoteBody(101.0, 50));
         state.counters["ratio_points"] = static_cast<double>(page->GetRatioChart().points.size());
-        return [] {};
+        if (state.range(0) == 0)
+            return nullptr;
+        // One future's price moves before each frame.
+        return [&feed, page, serial = 51]() mutable {
+            const auto& quotes = page->GetFutureQuotes();
+            if (quotes.empty())
+                return;
+            const std::string& topic = quotes[static_cast<size_t>(serial) % quotes.size()].topic;
+            feed.OnMessage(topic, topic, QuoteBody(95.0 + (serial % 100) / 10.0, serial));
+            ++serial;
+        };
     });
 }
-BENCHMARK(BM_FuturesChipsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FuturesChipsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FuturesSubscribeAll(benchmark::State& state)
 {

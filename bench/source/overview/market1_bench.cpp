@@ -106,15 +106,8 @@ void BM_Market1Frame(benchmark::State& state)
             FillPage(*page, center, symbols);
         for (int i = 0; i < 3; ++i)
             context.Tick();
-        double cpu = 0;
-        for (auto _ : state) {
-            const double start = ThreadCpuMs();
-            context.Tick();
-            cpu += ThreadCpuMs() - start;
-            glFinish();
-        }
+        MeasureDrawnFrames(state, context, nullptr);
         state.counters["weights"] = static_cast<double>(page->GetWeightRows().size());
-        state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
         context.Shutdown();
         GameCenter::SetMain(nullptr);
     });

@@ -71,14 +71,7 @@ void MeasureFrames(benchmark::State& state, RTContext& context, Fill fill)
     fill();
     for (int i = 0; i < 3; ++i)
         context.Tick();
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuMs();
-        context.Tick();
-        cpu += ThreadCpuMs() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    MeasureDrawnFrames(state, context, nullptr);
     if (ShapeDisplay* display = ShapeDisplay::Current()) {
         // Texts drawn in the last frame and those that had to be drawn anew.
         state.counters["texts"] = display->GetLastFrameTextCount();

@@ -34,29 +34,29 @@ inline void QuoteEach(BrisvaneStockStomp& feed, const std::vector<std::string>& 
         feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(price, 1));
 }
 
-// Runs the benchmark's frames with range(0) quotes a second for each symbol
-// spread over them (prices stepping by 0.1 from low, steps of them), the
-// feed's tick and the window's, including llvmpipe's work (glFinish); counter
-// cpu_ms: this thread's CPU time per frame, the quotes' handling included.
+// Runs the benchmark's drawn frames (MeasureDrawnFrames): range(0) 0 draws
+// each frame whole; -1 moves one price before each frame (the next symbol's,
+// stepping by 0.1 from low, steps of them); above 0, range(0) quotes a
+// second for each symbol spread over the frames. The feed's tick runs with
+// the window's.
 inline void PumpQuoteFrames(benchmark::State& state, BrisvaneStockStomp& feed, RTContext& context,
                             const std::vector<std::string>& symbols, double low, int steps)
 {
-    const double perFrame = symbols.size() * static_cast<double>(state.range(0)) * kQuoteFrame;
+    if (state.range(0) == 0 || symbols.empty()) {
+        MeasureDrawnFrames(state, context, nullptr);
+        return;
+    }
+    const double perFrame =
+        state.range(0) < 0 ? 1.0 : symbols.size() * static_cast<double>(state.range(0)) * kQuoteFrame;
     double owed = 0;
     size_t next = 0;
     int serial = 2;
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = ThreadCpuMs();
-        for (owed += perFrame; owed >= 1.0 && !symbols.empty(); owed -= 1.0) {
+    MeasureDrawnFrames(state, context, [&] {
+        for (owed += perFrame; owed >= 1.0; owed -= 1.0) {
             const std::string& symbol = symbols[next++ % symbols.size()];
             feed.OnMessage("sub-" + symbol, "/topic/stock." + symbol, QuoteBody(low + (serial % steps) / 10.0, serial));
             ++serial;
         }
         feed.Tick(kQuoteFrame);
-        context.Tick();
-        cpu += ThreadCpuMs() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    });
 }

@@ -86,15 +86,8 @@ void BM_StockRankingFrame(benchmark::State& state)
             } else {
                 for (int i = 0; i < 3; ++i)
                     context->Tick();
-                double cpu = 0;
-                for (auto _ : state) {
-                    const double start = ThreadCpuMs();
-                    context->Tick();
-                    cpu += ThreadCpuMs() - start;
-                    glFinish();
-                }
                 state.counters["rows"] = static_cast<double>(page->GetCurrentRows().size());
-                state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+                MeasureDrawnFrames(state, *context, nullptr);
             }
             context->Shutdown();
             context.Reset();

@@ -90,6 +90,6 @@ void BM_TopLegalFrame(benchmark::State& state)
     PageFactory::Register("TopLegalUI", nullptr);
     unsetenv("MORVANTESKA_HOST");
 }
-BENCHMARK(BM_TopLegalFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopLegalFrame)->Arg(0)->Arg(-1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

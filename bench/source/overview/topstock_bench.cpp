@@ -67,6 +67,6 @@ void BM_TopStockFrame(benchmark::State& state)
     MainUI::SetReadyCheck(nullptr);
     unsetenv("MORVANTESKA_HOST");
 }
-BENCHMARK(BM_TopStockFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopStockFrame)->Arg(0)->Arg(-1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -704,15 +704,8 @@ void ChartWallFrame(benchmark::State& state, int mode)
     for (int i = 0; i < 5; ++i)
         context->Tick();
     glFinish();
-    double cpu = 0;
     const uint64_t quadCalls = context->GetDisplay()->GetQuadDrawCalls();
-    for (auto _ : state) {
-        const double start = ThreadCpuSeconds();
-        context->Tick();
-        cpu += ThreadCpuSeconds() - start;
-        glFinish();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    MeasureDrawnFrames(state, *context, nullptr);
     // Draw calls of the display's quad queue per frame.
     state.counters["quad_calls"] = benchmark::Counter(
         static_cast<double>(context->GetDisplay()->GetQuadDrawCalls() - quadCalls), benchmark::Counter::kAvgIterations);

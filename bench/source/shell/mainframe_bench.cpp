@@ -7,6 +7,8 @@
 //                    the placeholder pages.
 #include <benchmark/benchmark.h>
 
+#include "frametiming.h"
+
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
@@ -134,10 +136,7 @@ void BM_MainFrameFrame(benchmark::State& state)
             const glesDisplay* display = context->GetDisplay();
             const uint64_t quads = display->GetQuadCount();
             const uint64_t calls = display->GetQuadDrawCalls();
-            for (auto _ : state) {
-                context->Tick();
-                glFinish();
-            }
+            MeasureDrawnFrames(state, *context, nullptr);
             // What the display's batching makes of a frame's quads.
             const double frames = static_cast<double>(state.iterations());
             if (frames > 0) {

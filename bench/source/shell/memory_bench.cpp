@@ -76,38 +76,6 @@ void BM_SignedInSettled(benchmark::State& state)
 }
 BENCHMARK(BM_SignedInSettled)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
 
-// A person's click at (x, y) of the window: the pointer moves there, presses
-// and lets go.
-void ClickAt(Display* display, unsigned long window, int x, int y, unsigned long& time)
-{
-    XEvent motion{};
-    motion.xmotion.type = MotionNotify;
-    motion.xmotion.display = display;
-    motion.xmotion.window = window;
-    motion.xmotion.root = DefaultRootWindow(display);
-    motion.xmotion.time = time;
-    motion.xmotion.x = x;
-    motion.xmotion.y = y;
-    motion.xmotion.same_screen = True;
-    XSendEvent(display, window, False, 0, &motion);
-    for (bool press : {true, false}) {
-        XEvent event{};
-        event.xbutton.type = press ? ButtonPress : ButtonRelease;
-        event.xbutton.display = display;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(display);
-        // Far apart in time: never taken for a double click.
-        time += 1000;
-        event.xbutton.time = time;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-        XSendEvent(display, window, False, 0, &event);
-    }
-    XSync(display, False);
-}
-
 // Whether name is one of the comma-separated names of list.
 bool Listed(const std::string& list, const std::string& name)
 {

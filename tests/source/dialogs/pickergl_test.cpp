@@ -3,6 +3,7 @@
 // calendars, days with a bar in the lit face, the others in the dark one.
 #include "support/rtcontextfixture.h"
 
+#include "Vexo/display/changemark.h"
 #include "Vexo/ui/yrobject.h"
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/edit.h"
@@ -160,7 +161,9 @@ TEST_F(PickerGlTest, AJuneStartingOnSaturdayBeginsInTheLastColumnAndSteppingRedr
     EXPECT_TRUE(Near(GridPixel(TimePickUI::kStart, 0, 1), kDay));  // the 2nd
     EXPECT_TRUE(Near(GridPixel(TimePickUI::kStart, 1, 1), kDayOff));
     // The end calendar steps back to May alone: nothing lit there.
+    // Called as the button's click calls it; the click's input marks the change.
     picker->OnMinusButton(picker->GetProject().FindObject("MinusButton1")->GetControl());
+    ChangeMark::Set();
     context->Tick();
     for (const TimePickUI::DayCell& cell : picker->GetCells(TimePickUI::kEnd))
         EXPECT_TRUE(Near(CellPixel(TimePickUI::kEnd, cell), kDayOff)) << cell.day;

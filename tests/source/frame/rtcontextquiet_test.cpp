@@ -1,9 +1,11 @@
-// A window at rest draws no new picture: the context's picture counter stops
-// while nothing changes, and moves again with the next input, data, motion
-// or change of a texture's pixels; a live effect, a requested frame and the
+// A window at rest draws no new picture and builds no frame: the context's
+// picture and frame counters stop while nothing changes, and move again with
+// the next input, datum, timer's firing, main-thread task, marked motion or
+// change of a texture's pixels; a live effect, a requested frame and the
 // draw-every-frame switch always draw.
 #include "support/rtcontextfixture.h"
 
+#include "Vexo/display/changemark.h"
 #include "Vexo/display/framedigest.h"
 #include "Vexo/display/glesdisplay.h"
 #include "Vexo/display/glestextatlas.h"
@@ -12,6 +14,7 @@
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
 #include "Vexo/markup/nodearena.h"
+#include "Vexo/ui/timer.h"
 #include "platform/heaprelease.h"
 
 #include <functional>
@@ -36,6 +39,8 @@ public:
             --steps;
             ++Left;
         }
+        if (timer)
+            timer->Update();
         RecordingControl::Update();
     }
     void Paint() override
@@ -60,6 +65,24 @@ public:
     int steps = 0;
     bool live = false;
     ShapeTexture* texture = nullptr;
+    // Advanced with the control's update, as a widget's caret timer is.
+    Timer* timer = nullptr;
+};
+
+// A one-shot timer that runs an action when it fires.
+class ActionTimer : public Timer {
+public:
+    ActionTimer(float seconds, std::function<void()> action) : Timer(ModeOnce, seconds), action_(std::move(action)) {}
+
+protected:
+    bool OnTimer() override
+    {
+        action_();
+        return true;
+    }
+
+private:
+    std::function<void()> action_;
 };
 
 // Two by two opaque pixels of one colour, R G B A.
@@ -87,6 +110,8 @@ protected:
     void TearDown() override
     {
         RTContext::SetDrawEveryFrame(false);
+        RTContext::SetRestCheckMs(RTContext::kRestCheckMs);
+        ChangeMark::ClearWake();
         texture.reset();
         RTContextTest::TearDown();
     }
@@ -139,7 +164,11 @@ TEST_F(RTContextQuietTest, AScreenAtRestStopsDrawingAndDrawsAgainOnTheNextChange
              };
              context->Post(UIEvent(9001, 0, 0, nullptr));
          }, 6, 6, kRed},
-        {"a control that moved", [&] { control->Left = 30; }, 32, 6, kRed},
+        // Moved by code that marks it, as every input, datum and timer does.
+        {"a control that moved", [&] {
+             control->Left = 30;
+             ChangeMark::Set();
+         }, 32, 6, kRed},
         {"a picture whose pixels changed", [&] {
              const std::vector<uint8_t> green = Square(0, 255, 0);
              texture->Upload(green.data(), 2, 2, true);
@@ -169,7 +198,9 @@ TEST_F(RTContextQuietTest, AScreenAtRestStopsDrawingAndDrawsAgainOnTheNextChange
 TEST_F(RTContextQuietTest, MotionKeepsEveryFrameDrawnUntilItStops)
 {
     ASSERT_TRUE(TickToRest());
+    // An animation marks its start; its frames follow one another.
     control->steps = 25;
+    ChangeMark::Set();
     // Every frame of the move is a new picture, the last one's repeat confirms rest.
     EXPECT_EQ(PicturesOver(25), 25u);
     EXPECT_EQ(control->Left, 29);
@@ -186,7 +217,10 @@ TEST_F(RTContextQuietTest, ALiveEffectARequestOrTheSwitchDrawsWhateverChanged)
         uint64_t pictures;  // over 10 frames
     };
     const std::vector<Case> cases = {
-        {"a live effect on show", [&] { control->live = true; }, [&] { control->live = false; }, 10},
+        {"a live effect on show", [&] {
+             control->live = true;
+             ChangeMark::Set();
+         }, [&] { control->live = false; }, 10},
         {"draw every frame", [] { RTContext::SetDrawEveryFrame(true); }, [] { RTContext::SetDrawEveryFrame(false); },
          10},
         {"one requested frame", [&] { context->RequestFrame(); }, [] {}, 1},
@@ -203,8 +237,102 @@ TEST_F(RTContextQuietTest, ALiveEffectARequestOrTheSwitchDrawsWhateverChanged)
     EXPECT_TRUE(TickToRest());
 }
 
-// The heap's free pages go back every few seconds while the window rests,
-// and still once a minute while a live effect never lets it rest.
+// At rest no frame is built at all, however many ticks pass; each kind of
+// change builds frames until its picture is drawn, and no more. The clock is
+// stepped by hand, 40 ms a tick.
+TEST_F(RTContextQuietTest, AtRestNoFrameIsBuiltUntilAChangeIsMarked)
+{
+    RTContext::SetRestCheckMs(0);
+    Clock::SetManual(true);
+    ActionTimer timer(0.3f, [&] { control->SetFill(kRed); });
+    control->timer = &timer;
+    handle = [&](const UIEvent& event) {
+        if (event.id != 9002)
+            return false;
+        control->text = "101.5";
+        control->SetFill(kGreen);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        uint64_t fewestPictures, mostPictures;
+        uint32_t colour;  // at (6, 6) afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a price arrives", [&] { context->Post(UIEvent(9002, 0, 0, nullptr)); }, 1, 1, kGreen},
+        {"a timer fires", [&] { timer.Start(); }, 1, 1, kRed},
+        {"a main-thread task", [&] {
+             MainThreadQueue::Post([&] { control->SetFill(kGreen); });
+             MainThreadQueue::Drain();
+         }, 1, 1, kGreen},
+        // Input draws at once, and once more to see whether it set
+        // something moving.
+        {"a key press", [&] {
+             context->HandleWindowEvent(Key(WindowEvent::Type::KeyDown, 'A'));
+             control->SetFill(kRed);
+         }, 1, 2, kRed},
+        {"a pointer move that changes nothing", [&] {
+             context->HandleWindowEvent(Pointer(WindowEvent::Type::MouseMove, 0, 90, 60));
+         }, 1, 1, kRed},
+    };
+    auto tick = [&] {
+        Clock::Advance(40);
+        context->Tick();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TickToRest());
+        uint64_t built = context->GetBuiltFrames();
+        uint64_t pictures = context->GetPictureCount();
+        for (int i = 0; i < 200; ++i)
+            tick();
+        EXPECT_EQ(context->GetBuiltFrames(), built);
+        EXPECT_EQ(context->GetPictureCount(), pictures);
+        c.change();
+        for (int i = 0; i < 20; ++i)
+            tick();
+        const uint64_t drawn = context->GetPictureCount() - pictures;
+        EXPECT_GE(drawn, c.fewestPictures);
+        EXPECT_LE(drawn, c.mostPictures);
+        // A fingerprint pass and a picture, twice at most.
+        EXPECT_LE(context->GetBuiltFrames() - built, 4u);
+        EXPECT_EQ(PixelAt(6, 6), c.colour);
+        // And nothing more once it is drawn.
+        built = context->GetBuiltFrames();
+        for (int i = 0; i < 50; ++i)
+            tick();
+        EXPECT_EQ(context->GetBuiltFrames(), built);
+    }
+    control->timer = nullptr;
+}
+
+// A screen whose per-frame update changed what it shows without marking it
+// is drawn by the rest check, not before.
+TEST_F(RTContextQuietTest, TheRestCheckCatchesAnUnmarkedChange)
+{
+    Clock::SetManual(true);
+    RTContext::SetRestCheckMs(1000);
+    ASSERT_TRUE(TickToRest());
+    // Past any check the ticks to rest left due.
+    Clock::Advance(1000);
+    context->Tick();
+    const uint64_t pictures = context->GetPictureCount();
+    control->Left = 30;
+    for (int i = 0; i < 20; ++i) {
+        Clock::Advance(40);
+        context->Tick();
+    }
+    EXPECT_EQ(context->GetPictureCount(), pictures);
+    Clock::Advance(250);
+    context->Tick();
+    EXPECT_EQ(context->GetPictureCount(), pictures + 1);
+    EXPECT_EQ(PixelAt(32, 6), kRed);
+}
+
+// The heap's free pages go back once when the window comes to rest (and not
+// again while it draws nothing: that would hand the same pages back and
+// forth), and still once a minute while a live effect never lets it rest.
 TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
 {
     struct Case {
@@ -213,7 +341,7 @@ TEST_F(RTContextQuietTest, TheHeapIsTrimmedAtRestAndNowAndThenWhenNeverAtRest)
         unsigned long fewest, most;  // trims over 130 s
     };
     const Case cases[] = {
-        {"at rest", false, 12, 14},
+        {"at rest", false, 1, 1},
         {"a live effect on show", true, 2, 3},
     };
     Clock::SetManual(true);
