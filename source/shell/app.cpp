@@ -360,6 +360,30 @@ void App::StopFeeds()
         client->Disconnect();
 }
 
+void App::StopWorkers()
+{
+    if (!State().initialised)
+        return;
+    Step("shutdown.feeds");
+    StopFeeds();
+    StopRequests();
+}
+
+void App::StopRequests()
+{
+    AppState& s = State();
+    Step("shutdown.scheduler-stop");
+    // A transfer the server never answers would hold its worker, and so the
+    // join, until its time-out: live requests are told to stop first.
+    if (s.connection)
+        s.connection->CancelAll();
+    if (s.scheduler)
+        s.scheduler->Stop();
+    Step("shutdown.cancel-requests");
+    if (s.connection)
+        s.connection->CancelAll();
+}
+
 void App::Resize(int width, int height)
 {
     AppState& s = State();
@@ -373,18 +397,7 @@ void App::Shutdown()
     if (!s.initialised)
         return;
     s.secondWindows.clear();
-    Step("shutdown.feeds");
-    StopFeeds();
-    Step("shutdown.scheduler-stop");
-    // A transfer the server never answers would hold its worker, and so the
-    // join, until its time-out: live requests are told to stop first.
-    if (s.connection)
-        s.connection->CancelAll();
-    if (s.scheduler)
-        s.scheduler->Stop();
-    Step("shutdown.cancel-requests");
-    if (s.connection)
-        s.connection->CancelAll();
+    StopWorkers();
     if (s.engine) {
         Step("shutdown.scene");
         s.engine->ReleaseScene();
