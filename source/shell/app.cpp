@@ -6,6 +6,7 @@
 #include "Vexo/display/shapefontwin32.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
+#include "platform/basesocket.h"
 #include "platform/gameform.h"
 #include "platform/shellopen.h"
 #include "platform/winform.h"
@@ -374,11 +375,14 @@ void App::StopRequests()
     AppState& s = State();
     Step("shutdown.scheduler-stop");
     // A transfer the server never answers would hold its worker, and so the
-    // join, until its time-out: live requests are told to stop first.
+    // join, until its time-out: live requests are told to stop first, and a
+    // feed's connection under way gives up.
     if (s.connection)
         s.connection->CancelAll();
+    BaseSocket::AbandonBlockingSteps();
     if (s.scheduler)
         s.scheduler->Stop();
+    BaseSocket::ResumeBlockingSteps();
     Step("shutdown.cancel-requests");
     if (s.connection)
         s.connection->CancelAll();
