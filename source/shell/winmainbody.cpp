@@ -6,6 +6,7 @@
 #include "platform/crashreport.h"
 #include "platform/heaprelease.h"
 #include "platform/processentry.h"
+#include "platform/serverwatch.h"
 #include "platform/singleinstance.h"
 #include "platform/userdirs.h"
 #include "platform/winform.h"
@@ -20,7 +21,6 @@
 #include "source/shell/screenshottrail.h"
 
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <memory>
 #include <csignal>
@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -113,7 +112,7 @@ void RunMainLoop(const StartOptions& options)
 }
 
 // Who ends the program once the X server is gone: the main loop, or the
-// watch below when the main thread does not come back to do it.
+// server watch when the main thread does not come back to do it.
 std::atomic<bool> g_endClaimed{false};
 
 // The X server went away under the program. The windows cannot be closed as
@@ -151,50 +150,6 @@ std::atomic<bool> g_endClaimed{false};
 // How long after the server's end the main loop has to notice it (within a
 // turn, normally) before the watch takes it to be stuck.
 constexpr int kMainStuckAfterMs = 1500;
-constexpr int kWatchSliceMs = 100;
-
-// Watches the X connection from a thread of its own while the main loop
-// runs. When the connection breaks during a buffer swap, Mesa's software path
-// loops for ever in the driver and the main thread never sees the loss; the
-// watch then ends the program in its place.
-class ServerWatch {
-public:
-    explicit ServerWatch(SingleInstance& instance) : instance_(instance) {}
-    ~ServerWatch() { Stop(); }
-
-    void Start()
-    {
-        const int fd = X11Connection::SocketFd();
-        if (fd < 0)
-            return;
-        thread_ = std::thread([this, fd]() { Watch(fd); });
-    }
-    // Before the connection closes.
-    void Stop()
-    {
-        stop_.store(true);
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-private:
-    void Watch(int fd)
-    {
-        while (!stop_.load() && !X11Connection::ServerClosed(fd, kWatchSliceMs)) {
-        }
-        for (int waited = 0; waited < kMainStuckAfterMs; waited += kWatchSliceMs) {
-            if (stop_.load())
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kWatchSliceMs));
-        }
-        if (!stop_.load())
-            EndWithoutDisplay(instance_, true);
-    }
-
-    SingleInstance& instance_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 }  // namespace
 
@@ -247,8 +202,9 @@ int WinMainBody(int argc, char** argv)
     std::string error;
     int status = 0;
     if (window.Open(error, options.screenshots.empty() ? nullptr : &trail)) {
-        ServerWatch watch(instance);
-        watch.Start();
+        ServerWatch watch;
+        watch.Start(X11Connection::SocketFd(), kMainStuckAfterMs,
+                    [&instance]() { EndWithoutDisplay(instance, true); });
         RunMainLoop(options);
         if (X11Connection::Lost())
             EndWithoutDisplay(instance, false);
