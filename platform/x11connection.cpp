@@ -79,6 +79,8 @@ void X11Connection::Close()
     g_atoms.clear();
     XCloseDisplay(g_display);
     g_display = nullptr;
+    // A connection opened later starts afresh.
+    g_lost.store(false);
 }
 
 unsigned long X11Connection::Atom(const char* name)

@@ -20,7 +20,8 @@ public:
     static _XDisplay* Get();
     // The connection when it is open, else null; never opens one.
     static _XDisplay* IfOpen();
-    // Closes it. Windows still listed must have been closed first.
+    // Closes it, and forgets a loss. Windows still listed must have been
+    // closed first.
     static void Close();
 
     // The interned atom of name on the open connection; 0 without one.
@@ -50,8 +51,8 @@ public:
     // Makes the loss of display's server return to the caller instead of
     // ending the process (done by Get; for other connections, once open).
     static void SurviveLoss(_XDisplay* display);
-    // Whether a connection of this process lost its server; from then on the
-    // program only ends. Any thread.
+    // Whether a connection of this process lost its server (since the main
+    // connection last closed); from then on the program only ends. Any thread.
     static bool Lost();
     // Looks at the connection's socket for the server's end, which Xlib
     // notices only at its next read; true while the server is there (or no
