@@ -332,7 +332,7 @@ TEST_F(ProgramTest, TheDemoAccountSignsInFromTheKeyboardAndEveryScreenIsPictured
 
 // A way the program is made to end from outside while it runs.
 struct OutsideEnd {
-    const char* id;  // the case's name in the test's
+    const char* id;  // the case's name in the list of tests
     const char* name;
     int signal;           // 0: its X server ends instead (a session ends, a remote display drops)
     int status;           // the exit status it ends with
