@@ -55,6 +55,21 @@ public:
     }
     bool DeadlinePassed() const { return hasDeadline_ && std::chrono::steady_clock::now() >= deadline_; }
 
+    // Ends every blocking step in progress in the process (connection, TLS
+    // handshake, blocking read) as a time-out would, within a slice of
+    // kAbandonSliceMs, and fails new ones at once, until ResumeBlockingSteps.
+    // The program's shut-down joins the threads that wait in them, and a
+    // server that never answers would otherwise hold it to the time-out.
+    // Name lookups are not ended. Any thread.
+    static void AbandonBlockingSteps();
+    static void ResumeBlockingSteps();
+    static bool BlockingStepsAbandoned();
+    // Waits up to waitMs (-1: no limit) for events on fd, as poll(2) on one
+    // descriptor does, unless the blocking steps are abandoned first: above
+    // 0 ready, 0 timed out or abandoned, below 0 failed.
+    static int WaitFor(int fd, short events, int waitMs);
+    static constexpr int kAbandonSliceMs = 100;
+
 protected:
     int timeoutMs_ = 15000;
     std::chrono::steady_clock::time_point deadline_{};

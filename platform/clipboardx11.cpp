@@ -123,6 +123,7 @@ bool ClipboardX11::Open()
         return true;
     X11Connection::InstallErrorHandler();
     display_ = XOpenDisplay(nullptr);
+    X11Connection::SurviveLoss(display_);
     if (!display_)
         return false;
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0, 0);
@@ -170,7 +171,7 @@ void ClipboardX11::ProcessEvents()
 {
     if (!display_)
         return;
-    while (XPending(display_) > 0) {
+    while (!X11Connection::Lost() && XPending(display_) > 0) {
         XEvent event{};
         XNextEvent(display_, &event);
         HandleEvent(event);
@@ -318,6 +319,8 @@ bool ClipboardX11::WaitFor(int type, unsigned long window, unsigned long atom, X
     const uint32_t start = Clock::TickMs();
     // Also bounded by the slices waited, for a clock that stands still.
     for (int waited = 0; waited <= 2 * kReplyTimeoutMs; waited += kPollSliceMs) {
+        if (X11Connection::Lost())
+            return false;
         while (XPending(display_) > 0) {
             XEvent event{};
             XNextEvent(display_, &event);

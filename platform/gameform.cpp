@@ -115,6 +115,10 @@ bool GameForm::Frame()
     // leaves the last picture on the window.
     if (!eglDisplay_ || !drawn)
         return false;
+    // A picture for a server that is gone would never be taken, and the
+    // swap might not come back (X11Connection::CheckServer).
+    if (!X11Connection::CheckServer())
+        return false;
     eglSwapBuffers(eglDisplay_, eglSurface_);
     ++swaps_;
     return true;
@@ -240,6 +244,8 @@ void GameForm::TickAll()
         WinForm* form = FormAt(i);
         if (std::strcmp(form->GetClassName(), kClassName) != 0)
             continue;
+        if (X11Connection::Lost())
+            return;
         if (auto* game = dynamic_cast<GameForm*>(form))
             drew = game->Frame() || drew;
     }

@@ -36,8 +36,8 @@ public:
     // The sink's context, then this window's EGL context, become current.
     void MakeCurrent();
     // One frame: make current, the sink draws, swap (only when the sink drew
-    // a new picture). Answers whether a picture was put on the window;
-    // nothing without EGL.
+    // a new picture and the X server is still there). Answers whether a
+    // picture was put on the window; nothing without EGL.
     bool Frame();
 
     bool InitEgl();
@@ -54,7 +54,8 @@ public:
 
     // One turn of the main loop: a frame of every listed GameForm, then the wait
     // that holds the loop to the display's refresh rate. When no window drew,
-    // the wait is two frames long, cut short by input from the X server.
+    // the wait is two frames long, cut short by input from the X server. Once
+    // the server is gone (X11Connection::Lost) nothing is drawn.
     static void TickAll();
     // The longest rest between turns of a loop with nothing to draw.
     static constexpr int kRestMs = 33;

@@ -62,11 +62,12 @@ void SingleInstance::Release()
 
 bool SingleInstance::IsHeld() const { return fd_ >= 0; }
 
-SingleInstance::Claim SingleInstance::Start(const std::string& folder)
+SingleInstance::Claim SingleInstance::Start(const std::string& folder, bool* raised)
 {
     Claim claim = Acquire(folder);
-    if (claim == Claim::OtherRunning)
-        ActivateRunning();
+    bool found = claim == Claim::OtherRunning && ActivateRunning();
+    if (raised)
+        *raised = found;
     return claim;
 }
 
@@ -77,6 +78,7 @@ bool SingleInstance::ActivateRunning()
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    X11Connection::SurviveLoss(display);
     Window window = X11Connection::FindWindowByClass(display, kName);
     if (window)
         X11Connection::ActivateWindow(display, window);

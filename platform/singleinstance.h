@@ -31,8 +31,9 @@ public:
     const std::string& LockPath() const { return lockPath_; }
 
     // The start-up check: Acquire, and when another copy runs, raise its window
-    // (when it has one yet) so the user sees it.
-    Claim Start(const std::string& folder);
+    // (when it has one yet) so the user sees it; raised (optional) tells
+    // whether it was.
+    Claim Start(const std::string& folder, bool* raised = nullptr);
     // Raises and activates the running copy's window on $DISPLAY; false when
     // there is no display or no such window.
     static bool ActivateRunning();

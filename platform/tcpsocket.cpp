@@ -43,8 +43,7 @@ bool ConnectWithin(int fd, const sockaddr* address, socklen_t length, int timeou
                     return false;
                 wait = static_cast<int>(left);
             }
-            pollfd p{fd, POLLOUT, 0};
-            int ready = poll(&p, 1, wait);
+            int ready = BaseSocket::WaitFor(fd, POLLOUT, wait);
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0)
@@ -107,7 +106,7 @@ bool TCPSocket::Connect(const std::string& host, int port)
 {
     if (connected_)
         return true;
-    if (DeadlinePassed())
+    if (DeadlinePassed() || BlockingStepsAbandoned())
         return false;
     int limit = StepLimitMs();
     handle_ = OpenStream(host, port, limit < 0 ? 0 : std::max(limit, 1));
@@ -149,10 +148,10 @@ int TCPSocket::Read(void* buffer, int capacity)
     wouldBlock_ = false;
     if (!connected_)
         return -1;
-    // Blocking (the handshake): wait no longer than the deadline allows.
-    if (hasDeadline_ && !nonBlocking_) {
-        pollfd p{handle_, POLLIN, 0};
-        int ready = poll(&p, 1, StepLimitMs());
+    // Blocking (the handshake): wait no longer than the deadline allows, nor
+    // past an abandonment.
+    if (!nonBlocking_) {
+        int ready = WaitFor(handle_, POLLIN, StepLimitMs());
         if (ready == 0) {
             errno = ETIMEDOUT;
             return -1;

@@ -64,8 +64,7 @@ int ReceiveBytes(void* context, unsigned char* buffer, size_t capacity)
     // Blocking (the handshake): a server whose records trickle in gets no
     // more time than the socket's deadline leaves.
     if (link->blocking) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, link->owner->StepLimitMs()) == 0)
+        if (BaseSocket::WaitFor(fd, POLLIN, link->owner->StepLimitMs()) == 0)
             return MBEDTLS_ERR_SSL_TIMEOUT;
     }
     ssize_t got = recv(fd, buffer, capacity, 0);
@@ -175,6 +174,8 @@ bool TLSSocket::Connect(const std::string& host, int port)
 
     if (DeadlinePassed())
         return fail("no time left to connect");
+    if (BlockingStepsAbandoned())
+        return fail("connecting was abandoned");
     int limit = StepLimitMs();
     int fd = TCPSocket::OpenStream(host, port, limit < 0 ? 0 : std::max(limit, 1));
     if (fd < 0)
@@ -208,7 +209,8 @@ bool TLSSocket::Connect(const std::string& host, int port)
     // or fails; the retries only cover interrupted calls.
     do {
         result = mbedtls_ssl_handshake(&tls_->ssl);
-    } while ((result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE) && !DeadlinePassed());
+    } while ((result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE) && !DeadlinePassed() &&
+             !BlockingStepsAbandoned());
     // A refused certificate says why (not signed by a trusted CA, another
     // host's name, expired), in the error and in the log, so a user's report
     // tells a wrong CA file from a wrong server.

@@ -392,7 +392,8 @@ void WinForm::PostQuit() { g_quitPosted = true; }
 bool WinForm::ProcessMessages()
 {
     Display* display = Dpy();
-    while (display && XPending(display) > 0) {
+    // After the server's loss what is queued is moot: the program ends.
+    while (display && !X11Connection::Lost() && XPending(display) > 0) {
         XEvent event{};
         XNextEvent(display, &event);
         if (event.type == KeyPress) {

@@ -6,7 +6,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
 #include <map>
+#include <poll.h>
 
 namespace {
 
@@ -15,12 +17,25 @@ XIM g_inputMethod = nullptr;
 bool g_inputMethodTried = false;
 std::map<std::string, Atom> g_atoms;
 int g_errors = 0;
+std::atomic<bool> g_lost{false};
 
 int OnXError(Display*, XErrorEvent*)
 {
     ++g_errors;
     return 0;
 }
+
+// Xlib marks the connection broken before it calls these; the program says
+// what happened when it ends, so Xlib's own message is not printed.
+int OnServerLost(Display*)
+{
+    g_lost.store(true);
+    return 0;
+}
+
+// Returning, where Xlib's default calls exit(): the request that met the
+// loss fails, and so does every later one on the connection.
+void ContinueAfterLoss(Display*, void*) { g_lost.store(true); }
 
 bool HasClass(Display* display, Window window, const std::string& className)
 {
@@ -43,6 +58,7 @@ _XDisplay* X11Connection::Get()
         return g_display;
     InstallErrorHandler();
     g_display = XOpenDisplay(nullptr);
+    SurviveLoss(g_display);
     // A held key repeats as presses only, as on other desktops, not as
     // release-press pairs.
     if (g_display)
@@ -63,6 +79,8 @@ void X11Connection::Close()
     g_atoms.clear();
     XCloseDisplay(g_display);
     g_display = nullptr;
+    // A connection opened later starts afresh.
+    g_lost.store(false);
 }
 
 unsigned long X11Connection::Atom(const char* name)
@@ -173,4 +191,37 @@ unsigned long X11Connection::FindWindowByClass(_XDisplay* display, const std::st
     return found;
 }
 
-void X11Connection::InstallErrorHandler() { XSetErrorHandler(OnXError); }
+void X11Connection::InstallErrorHandler()
+{
+    XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnServerLost);
+}
+
+void X11Connection::SurviveLoss(_XDisplay* display)
+{
+    if (display)
+        XSetIOErrorExitHandler(display, ContinueAfterLoss, nullptr);
+}
+
+bool X11Connection::Lost() { return g_lost.load(); }
+
+bool X11Connection::CheckServer()
+{
+    if (g_lost.load())
+        return false;
+    if (g_display && ServerClosed(ConnectionNumber(g_display)))
+        g_lost.store(true);
+    return !g_lost.load();
+}
+
+int X11Connection::SocketFd() { return g_display ? ConnectionNumber(g_display) : -1; }
+
+bool X11Connection::ServerClosed(int fd, int waitMs)
+{
+    // No events asked for: the hang-up is reported all the same, and nothing
+    // the connection has still to read is taken or even looked at.
+    pollfd socket{fd, 0, 0};
+    if (fd < 0 || poll(&socket, 1, waitMs) <= 0)
+        return false;
+    return (socket.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}

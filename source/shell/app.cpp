@@ -6,6 +6,7 @@
 #include "Vexo/display/shapefontwin32.h"
 #include "Vexo/files/filesystem.h"
 #include "Vexo/files/ifilesystem.h"
+#include "platform/basesocket.h"
 #include "platform/gameform.h"
 #include "platform/shellopen.h"
 #include "platform/winform.h"
@@ -360,6 +361,33 @@ void App::StopFeeds()
         client->Disconnect();
 }
 
+void App::StopWorkers()
+{
+    if (!State().initialised)
+        return;
+    Step("shutdown.feeds");
+    StopFeeds();
+    StopRequests();
+}
+
+void App::StopRequests()
+{
+    AppState& s = State();
+    Step("shutdown.scheduler-stop");
+    // A transfer the server never answers would hold its worker, and so the
+    // join, until its time-out: live requests are told to stop first, and a
+    // feed's connection under way gives up.
+    if (s.connection)
+        s.connection->CancelAll();
+    BaseSocket::AbandonBlockingSteps();
+    if (s.scheduler)
+        s.scheduler->Stop();
+    BaseSocket::ResumeBlockingSteps();
+    Step("shutdown.cancel-requests");
+    if (s.connection)
+        s.connection->CancelAll();
+}
+
 void App::Resize(int width, int height)
 {
     AppState& s = State();
@@ -373,18 +401,7 @@ void App::Shutdown()
     if (!s.initialised)
         return;
     s.secondWindows.clear();
-    Step("shutdown.feeds");
-    StopFeeds();
-    Step("shutdown.scheduler-stop");
-    // A transfer the server never answers would hold its worker, and so the
-    // join, until its time-out: live requests are told to stop first.
-    if (s.connection)
-        s.connection->CancelAll();
-    if (s.scheduler)
-        s.scheduler->Stop();
-    Step("shutdown.cancel-requests");
-    if (s.connection)
-        s.connection->CancelAll();
+    StopWorkers();
     if (s.engine) {
         Step("shutdown.scene");
         s.engine->ReleaseScene();

@@ -57,6 +57,14 @@ public:
     // whether it ran. Update calls it.
     static bool CheckDailyReset();
     static void StopFeeds();
+    // The first steps of Shutdown, which need no window: the feeds
+    // disconnected, then StopRequests. After it no worker runs the services'
+    // code; they still exist.
+    static void StopWorkers();
+    // Live requests cancelled and the scheduler's threads joined. The one
+    // step that any thread may take, while the services exist: the process
+    // ends by another thread when the main one cannot come back to do it.
+    static void StopRequests();
     static void Resize(int width, int height);
     // Once, from the main window's close, before its context goes.
     static void Shutdown();

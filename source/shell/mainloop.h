@@ -8,7 +8,8 @@ class MainLoop {
 public:
     MainLoop() = delete;
 
-    // One turn. Answers false, having drawn no frame, once a quit was seen;
-    // everything pending is still delivered first.
+    // One turn. Answers false, having drawn no frame, once a quit was seen
+    // (everything pending is still delivered first) or the X server was lost
+    // (X11Connection::Lost; nothing more is delivered).
     static bool Turn();
 };

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -117,6 +119,56 @@ TEST_F(SocketTest, TlsHandshakeWithASilentServerTimesOut)
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(socket.Connect("127.0.0.1", silent.Port()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// Resumes the blocking steps however the test ends: the state is the process's.
+struct ResumeAtEnd {
+    ~ResumeAtEnd() { BaseSocket::ResumeBlockingSteps(); }
+};
+
+// The program's shut-down abandons the blocking steps that hold its workers:
+// one under way ends at once however long its own limit (here none at all),
+// a new one fails until they resume.
+TEST(SocketAbandonTest, AbandonedBlockingStepsEndAndNewOnesFailUntilResumed)
+{
+    struct Case {
+        const char* name;
+        bool tls;  // the TLS handshake waits for the server's hello; plain, a read waits for a byte
+    } cases[] = {{"TLS handshake", true}, {"plain read", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResumeAtEnd resume;
+        Listener silent;
+        std::unique_ptr<BaseSocket> socket = BaseSocket::Create(c.tls);
+        socket->SetTimeoutMs(0);
+        std::promise<bool> ended;
+        std::thread waiter([&]() {
+            bool done = socket->Connect("127.0.0.1", silent.Port());
+            char byte = 0;
+            if (done && !c.tls)
+                done = socket->Read(&byte, 1) >= 0;
+            ended.set_value(done);
+        });
+        // The server has the connection and says nothing: the step waits.
+        const int accepted = silent.Accept();
+        ASSERT_GE(accepted, 0);
+        BaseSocket::AbandonBlockingSteps();
+        std::future<bool> result = ended.get_future();
+        const bool endedInTime = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        // Without the abandonment only the server's close would end it.
+        close(accepted);
+        waiter.join();
+        EXPECT_TRUE(endedInTime) << "the step went on after the abandonment";
+        EXPECT_FALSE(result.get()) << "an abandoned step reports failure";
+
+        for (bool tls : {false, true}) {
+            std::unique_ptr<BaseSocket> fresh = BaseSocket::Create(tls);
+            EXPECT_FALSE(fresh->Connect("127.0.0.1", silent.Port())) << (tls ? "TLS" : "plain");
+        }
+        BaseSocket::ResumeBlockingSteps();
+        TCPSocket again;
+        EXPECT_TRUE(again.Connect("127.0.0.1", silent.Port()));
+    }
 }
 
 // Reads exactly count bytes from a blocking descriptor; false on end or error.

@@ -6,7 +6,9 @@
 #include "loopbackport.h"
 #include "multipartform.h"
 #include "platform/childprocess.h"
+#include "platform/crashreport.h"
 #include "platform/x11connection.h"
+#include "source/frame/userprofile.h"
 #include "support/standinserver.h"
 
 #include <X11/Xatom.h>
@@ -15,10 +17,14 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #ifndef MORVANTESKA_EXE
 #error "MORVANTESKA_EXE names the program under test"
@@ -33,6 +39,13 @@ constexpr uint32_t kSignInBackground = 0x26344Au;
 // deadline, so a machine loaded many times over (and the sanitizer builds)
 // never fails a test that the program passes.
 constexpr int kProgramDeadlineMs = 120000;
+
+// The program's command line run through the shell (which execs it, so its
+// process id stays the child's) with its standard error sent to file.
+std::vector<std::string> CapturingErrors(const std::string& file, const std::string& arguments = std::string())
+{
+    return {"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' " + arguments + " 2>'" + file + "'"};
+}
 
 class ProgramTest : public XSession {
 protected:
@@ -77,6 +90,23 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return pixel;
+    }
+
+    // The sign-in screen's account field has the focus: types the demo
+    // account, Tab, its password and Enter, as a person at the keyboard.
+    void TypeDemoAccount(unsigned long window, unsigned long& time)
+    {
+        auto type = [&](unsigned long keysym) {
+            SendKey(window, true, keysym, 0, ++time);
+            SendKey(window, false, keysym, 0, ++time);
+        };
+        for (char c : std::string("demo01"))
+            type(static_cast<unsigned long>(c));
+        type(XK_Tab);
+        for (char c : std::string("secret88"))
+            type(static_cast<unsigned long>(c));
+        type(XK_Return);
+        XSync(driver, False);
     }
 
     std::string Title(unsigned long window)
@@ -143,11 +173,17 @@ TEST_F(ProgramTest, ASecondStartRaisesTheFirstAndEndsAtOnce)
     XSetInputFocus(driver, cover, RevertToParent, CurrentTime);
     XSync(driver, False);
 
+    const std::string errors = folder / "second-stderr.txt";
     ChildProcess second;
-    ASSERT_TRUE(second.Start({MORVANTESKA_EXE}));
+    ASSERT_TRUE(second.Start(CapturingErrors(errors)));
     ASSERT_TRUE(second.Wait(kProgramDeadlineMs)) << "the second copy did not end by itself";
     ASSERT_TRUE(second.Exited());
     EXPECT_EQ(second.ExitCode(), 0);
+    // One line says why it ended (and nothing else: a sanitizer's report would
+    // show here too).
+    EXPECT_EQ(TempFolder::Read(errors),
+              "morvanteska: another copy is already running; its window was brought to the front\n");
+    EXPECT_FALSE(first.Wait(0)) << "the first copy ended with the second";
     XSync(driver, False);
     EXPECT_EQ(CountWindowsOfClass("Morvanteska"), 1);
 
@@ -167,7 +203,7 @@ TEST_F(ProgramTest, ASecondStartRaisesTheFirstAndEndsAtOnce)
     kill(first.Pid(), SIGTERM);  // a polite stop closes the window like the user
     ASSERT_TRUE(first.Wait(kProgramDeadlineMs));
     ASSERT_TRUE(first.Exited());
-    EXPECT_EQ(first.ExitCode(), 0);
+    EXPECT_EQ(first.ExitCode(), 128 + SIGTERM);
 }
 
 TEST_F(ProgramTest, EndsByItselfAfterTheFramesItWasAskedFor)
@@ -268,19 +304,7 @@ TEST_F(ProgramTest, TheDemoAccountSignsInFromTheKeyboardAndEveryScreenIsPictured
     SendButton(window, true, 1, 5, 5, ++time);
     SendButton(window, false, 1, 5, 5, ++time);
 
-    // The account field has the focus: type the account, Tab, the password, Enter.
-    auto type = [&](unsigned long keysym) {
-        SendKey(window, true, keysym, 0, ++time);
-        SendKey(window, false, keysym, 0, ++time);
-    };
-    for (char c : std::string("demo01"))
-        type(static_cast<unsigned long>(c));
-    type(XK_Tab);
-    for (char c : std::string("secret88"))
-        type(static_cast<unsigned long>(c));
-    type(XK_Return);
-    XSync(driver, False);
-
+    TypeDemoAccount(window, time);
     EXPECT_NE(WaitForPicture(shots, "-SignedIn.png"), "");
     std::string log;
     ASSERT_EQ(services.Control("GET", "management/log", "", log), 200);
@@ -306,6 +330,92 @@ TEST_F(ProgramTest, TheDemoAccountSignsInFromTheKeyboardAndEveryScreenIsPictured
     EXPECT_EQ(program.ExitCode(), 0);
 }
 
+// A way the program is made to end from outside while it runs.
+struct OutsideEnd {
+    const char* id;  // the case's name in the list of tests
+    const char* name;
+    int signal;           // 0: its X server ends instead (a session ends, a remote display drops)
+    int status;           // the exit status it ends with
+    const char* message;  // what standard error says
+};
+
+void PrintTo(const OutsideEnd& end, std::ostream* out) { *out << end.name; }
+
+// The end is meant to take under 2 s; the limit only tells an end from a
+// hang, with room for a loaded machine and the sanitizer builds. The time
+// taken is printed for the record.
+constexpr int kOrderlyEndLimitMs = 10000;
+
+class ProgramEndTest : public ProgramTest, public ::testing::WithParamInterface<OutsideEnd> {};
+
+// Signed in, with the data service's requests and the feeds under way: the
+// program stops its workers, leaves the profile and the window size as they
+// were, says why it ends and ends with the status of the cause, with no
+// crash and no sanitizer report.
+TEST_P(ProgramEndTest, EndsInOrderWhenItsDisplayGoesOrASignalComes)
+{
+    const OutsideEnd& end = GetParam();
+    StandinServer services;
+    ASSERT_TRUE(services.Start()) << services.Log();
+    const std::string shots = folder / "shots";
+    std::filesystem::create_directories(shots);
+    const std::string errors = folder / "stderr.txt";
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(CapturingErrors(errors, "--screenshots '" + shots + "'")));
+    unsigned long window = WaitForWindow(program);
+    ASSERT_NE(window, 0u) << TempFolder::Read(errors);
+    ASSERT_NE(WaitForPicture(shots, "-LoginUI.png"), "");
+    unsigned long time = 1000;
+    TypeDemoAccount(window, time);
+    ASSERT_NE(WaitForPicture(shots, "-SignedIn.png"), "");
+    // The data service has its token and fetches the reference lists on the workers.
+    EXPECT_FALSE(services.Requests("/kez2-api/api/data/BU1-10037b", 20.0, 1).empty());
+    const std::string profilePath = perUserFolder + "/user_profile.xml";
+    const std::string profile = TempFolder::Read(profilePath);
+    ASSERT_FALSE(profile.empty()) << "signing in writes the profile";
+    const std::string size = StoredSettings();
+    ASSERT_FALSE(size.empty()) << "the first size of the window is kept";
+
+    const auto asked = std::chrono::steady_clock::now();
+    if (end.signal != 0) {
+        kill(program.Pid(), end.signal);
+    } else {
+        // This process's own connection goes first, or the loss would end the test.
+        XCloseDisplay(driver);
+        driver = nullptr;
+        server.Stop();
+    }
+    const bool ended = program.Wait(kOrderlyEndLimitMs);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    if (!ended)
+        kill(program.Pid(), SIGKILL);
+    ASSERT_TRUE(ended) << "still running " << kOrderlyEndLimitMs << " ms after " << end.name;
+    std::printf("[ measured ] ended %lld ms after %s\n", static_cast<long long>(took.count()), end.name);
+    RecordProperty("end_ms", static_cast<int>(took.count()));
+
+    const std::string said = TempFolder::Read(errors);
+    ASSERT_TRUE(program.Exited()) << "ended by signal " << program.Signal() << "\n" << said;
+    EXPECT_EQ(program.ExitCode(), end.status) << said;
+    EXPECT_NE(said.find(end.message), std::string::npos) << said;
+    for (const char* report : {"Sanitizer", "runtime error", "double free", "corruption", "XIO:"})
+        EXPECT_EQ(said.find(report), std::string::npos) << said;
+    // Nothing half written: the files are as they were, and the profile reads.
+    EXPECT_EQ(TempFolder::Read(profilePath), profile);
+    UserProfile read{std::string()};
+    EXPECT_TRUE(read.Parse(TempFolder::Read(profilePath)));
+    EXPECT_EQ(StoredSettings(), size);
+    EXPECT_TRUE(CrashReport::FindPending(perUserFolder).empty()) << "a crash report was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ProgramEndTest,
+    ::testing::Values(
+        OutsideEnd{"DisplayLost", "the X server's end", 0, 1, "lost the connection to the X display"},
+        OutsideEnd{"Sigterm", "SIGTERM", SIGTERM, 128 + SIGTERM, "morvanteska: stopping on SIGTERM"},
+        OutsideEnd{"Sigint", "SIGINT", SIGINT, 128 + SIGINT, "morvanteska: stopping on SIGINT"},
+        OutsideEnd{"Sighup", "SIGHUP", SIGHUP, 128 + SIGHUP, "morvanteska: stopping on SIGHUP"}),
+    [](const ::testing::TestParamInfo<OutsideEnd>& info) { return std::string(info.param.id); });
+
 TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)
 {
     struct Case {
@@ -321,8 +431,7 @@ TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)
         SCOPED_TRACE(c.name);
         std::string errors = folder / "stderr.txt";
         ChildProcess program;
-        ASSERT_TRUE(program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' 2>'" + errors + "'"},
-                                  {c.environment}));
+        ASSERT_TRUE(program.Start(CapturingErrors(errors), {c.environment}));
         ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
         ASSERT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
         EXPECT_EQ(program.ExitCode(), 1);
