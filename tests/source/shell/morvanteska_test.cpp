@@ -306,6 +306,39 @@ TEST_F(ProgramTest, TheDemoAccountSignsInFromTheKeyboardAndEveryScreenIsPictured
     EXPECT_EQ(program.ExitCode(), 0);
 }
 
+TEST_F(ProgramTest, ARefusedServerNameIsToldAndNothingStarts)
+{
+    // A server named in MORVANTESKA_HOST that cannot be used: the program
+    // says why and does not start, rather than talk to the built-in host.
+    struct RefusedHost {
+        const char* name;
+        std::string value;
+        const char* message;
+    } hosts[] = {
+        {"100 KB long", std::string(100 * 1024, 'h'), "longer than"},
+        {"CR/LF", "127.0.0.1:8443\r\nHost: evil.example", "control character"},
+        {"user information", "user@127.0.0.1:8443", "user information"},
+        {"empty port", "127.0.0.1:", "no port"},
+        {"port out of range", "127.0.0.1:70000", "port"},
+    };
+    for (const RefusedHost& h : hosts) {
+        SCOPED_TRACE(h.name);
+        std::string errors = folder / "stderr.txt";
+        ChildProcess program;
+        // Asked to end after a few frames, so a program that starts anyway fails at once.
+        ASSERT_TRUE(program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' --frames 5 2>'" + errors + "'"},
+                                  {"MORVANTESKA_HOST=" + h.value}));
+        ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
+        ASSERT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
+        EXPECT_EQ(program.ExitCode(), 1);
+        std::string said = TempFolder::Read(errors);
+        EXPECT_NE(said.find("MORVANTESKA_HOST"), std::string::npos) << said.substr(0, 300);
+        EXPECT_NE(said.find(h.message), std::string::npos) << said.substr(0, 300);
+        XSync(driver, False);
+        EXPECT_EQ(CountWindowsOfClass("Morvanteska"), 0);
+    }
+}
+
 TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)
 {
     struct Case {
