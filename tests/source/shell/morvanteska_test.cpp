@@ -7,6 +7,7 @@
 #include "multipartform.h"
 #include "platform/childprocess.h"
 #include "platform/x11connection.h"
+#include "support/notafile.h"
 #include "support/standinserver.h"
 
 #include <X11/Xatom.h>
@@ -15,8 +16,10 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -304,6 +307,43 @@ TEST_F(ProgramTest, TheDemoAccountSignsInFromTheKeyboardAndEveryScreenIsPictured
     ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
     ASSERT_TRUE(program.Exited()) << "ended by signal " << program.Signal();
     EXPECT_EQ(program.ExitCode(), 0);
+}
+
+TEST_F(ProgramTest, WhatIsNoFileOfThisUserInPlaceOfItsFilesNeitherHoldsTheStartNorIsUsed)
+{
+    const std::string files[] = {
+        perUserFolder + "/user_profile.xml",
+        perUserFolder + "/Morvanteska-20260101-101010-1-1.dmp",
+        folder / "config/Quintavelorix/Morvantes",
+    };
+    std::filesystem::create_directories(folder / "config/Quintavelorix");
+    chmod((folder / "config/Quintavelorix").c_str(), 0700);
+    for (const NotAFileCase& c : NotAFileCases()) {
+        if (!CanPlace(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        for (const std::string& file : files)
+            ASSERT_TRUE(PlaceNotAFile(file, c.kind, "x"));
+        std::string errors = folder / "stderr.txt";
+        ChildProcess program;
+        ASSERT_TRUE(program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' --frames 5 2>'" + errors + "'"}));
+        bool ended = program.Wait(kProgramDeadlineMs);
+        if (!ended) {
+            // Let a reader that waits on a FIFO go, so the program can end.
+            for (const std::string& file : files) {
+                int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    close(fd);
+            }
+            program.Wait(kProgramDeadlineMs);
+        }
+        EXPECT_TRUE(ended) << "the start waited on what stands in place of a file";
+        EXPECT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
+        EXPECT_EQ(program.ExitCode(), 0);
+        std::string said = TempFolder::Read(errors);
+        for (const std::string& file : files)
+            EXPECT_NE(said.find(file), std::string::npos) << file << "\n" << said;
+    }
 }
 
 TEST_F(ProgramTest, ARefusedServerNameIsToldAndNothingStarts)
