@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #ifndef MORVANTESKA_EXE
 #error "MORVANTESKA_EXE names the program under test"
@@ -80,6 +81,29 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return pixel;
+    }
+
+    // Starts the program with options, its standard error kept in a file
+    // whose path errors receives.
+    bool StartNotingErrors(ChildProcess& program, const std::string& options, const std::vector<std::string>& env,
+                           std::string& errors)
+    {
+        errors = folder / "stderr.txt";
+        return program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' " + options + " 2>'" + errors + "'"},
+                             env);
+    }
+
+    // The program ends by itself with status 1, having said message and
+    // shown no window.
+    void ExpectClearFailure(ChildProcess& program, const std::string& errors, const std::string& message)
+    {
+        ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
+        ASSERT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
+        EXPECT_EQ(program.ExitCode(), 1);
+        std::string said = TempFolder::Read(errors);
+        EXPECT_NE(said.find(message), std::string::npos) << said.substr(0, 300);
+        XSync(driver, False);
+        EXPECT_EQ(CountWindowsOfClass("Morvanteska"), 0);
     }
 
     std::string Title(unsigned long window)
@@ -324,9 +348,9 @@ TEST_F(ProgramTest, WhatIsNoFileOfThisUserInPlaceOfItsFilesNeitherHoldsTheStartN
         SCOPED_TRACE(c.name);
         for (const std::string& file : files)
             ASSERT_TRUE(PlaceNotAFile(file, c.kind, "x"));
-        std::string errors = folder / "stderr.txt";
+        std::string errors;
         ChildProcess program;
-        ASSERT_TRUE(program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' --frames 5 2>'" + errors + "'"}));
+        ASSERT_TRUE(StartNotingErrors(program, "--frames 5", {}, errors));
         bool ended = program.Wait(kProgramDeadlineMs);
         if (!ended) {
             // Let a reader that waits on a FIFO go, so the program can end.
@@ -363,19 +387,12 @@ TEST_F(ProgramTest, ARefusedServerNameIsToldAndNothingStarts)
     };
     for (const RefusedHost& h : hosts) {
         SCOPED_TRACE(h.name);
-        std::string errors = folder / "stderr.txt";
+        std::string errors;
         ChildProcess program;
         // Asked to end after a few frames, so a program that starts anyway fails at once.
-        ASSERT_TRUE(program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' --frames 5 2>'" + errors + "'"},
-                                  {"MORVANTESKA_HOST=" + h.value}));
-        ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
-        ASSERT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
-        EXPECT_EQ(program.ExitCode(), 1);
-        std::string said = TempFolder::Read(errors);
-        EXPECT_NE(said.find("MORVANTESKA_HOST"), std::string::npos) << said.substr(0, 300);
-        EXPECT_NE(said.find(h.message), std::string::npos) << said.substr(0, 300);
-        XSync(driver, False);
-        EXPECT_EQ(CountWindowsOfClass("Morvanteska"), 0);
+        ASSERT_TRUE(StartNotingErrors(program, "--frames 5", {"MORVANTESKA_HOST=" + h.value}, errors));
+        ExpectClearFailure(program, errors, h.message);
+        EXPECT_NE(TempFolder::Read(errors).find("MORVANTESKA_HOST"), std::string::npos);
     }
 }
 
@@ -392,16 +409,10 @@ TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string errors = folder / "stderr.txt";
+        std::string errors;
         ChildProcess program;
-        ASSERT_TRUE(program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' 2>'" + errors + "'"},
-                                  {c.environment}));
-        ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
-        ASSERT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
-        EXPECT_EQ(program.ExitCode(), 1);
-        EXPECT_NE(TempFolder::Read(errors).find(c.message), std::string::npos) << TempFolder::Read(errors);
-        XSync(driver, False);
-        EXPECT_EQ(CountWindowsOfClass("Morvanteska"), 0);
+        ASSERT_TRUE(StartNotingErrors(program, "", {c.environment}, errors));
+        ExpectClearFailure(program, errors, c.message);
     }
     // A bad command line.
     ChildProcess program;
