@@ -1,6 +1,7 @@
 #include "platform/crashreport.h"
 
 #include "Vexo/base/clock.h"
+#include "platform/privatefolder.h"
 #include "platform/userdirs.h"
 
 #include <algorithm>
@@ -304,10 +305,14 @@ std::vector<std::string> CrashReport::FindPending(const std::string& folder)
         std::string name = entry->d_name;
         if (!IsReportName(name))
             continue;
+        // Only a report this user's program wrote: never what a link
+        // points at, nor a FIFO that would hold the start.
         std::string path = UserDirs::Join(folder, name);
-        struct stat info{};
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            found.push_back(path);
+        int fd = PrivateFolder::OpenToRead(path);
+        if (fd < 0)
+            continue;
+        close(fd);
+        found.push_back(path);
     }
     closedir(dir);
     std::sort(found.begin(), found.end());

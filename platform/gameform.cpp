@@ -1,6 +1,7 @@
 #include "platform/gameform.h"
 
 #include "platform/framepacer.h"
+#include "platform/userdirs.h"
 #include "platform/windoweventsink.h"
 #include "platform/x11connection.h"
 
@@ -73,7 +74,9 @@ GameForm::GameForm(bool isMain, WindowEventSink* sink) : sink_(sink), isMain_(is
     GetWorkArea(areaX, areaY, areaWidth, areaHeight);
     int width = 0, height = 0;
     DefaultClientSize(areaHeight, width, height);
-    if (isMain)
+    // Without the per-user folder the program keeps nothing on disk, and the
+    // window size is no exception.
+    if (isMain && !UserDirs::PerUserFolder().empty())
         sizeKey_.Open(RegistryKey::DefaultPath());
     InitEgl();
     MakeCurrent();

@@ -19,9 +19,11 @@ const size_t kMaxRead = 256;
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The first line of a small file, without its line end; "" when unreadable.
-std::string ReadFirstLine(const std::string& path)
+// The system's file is root's; the one kept in the per-user folder must be
+// this user's own (see PrivateFolder::OpenToRead).
+std::string ReadFirstLine(const std::string& path, bool ownFile)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ownFile ? PrivateFolder::OpenToRead(path) : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
     char buffer[kMaxRead];
@@ -88,7 +90,7 @@ std::string MachineId::Get(const std::string& folder) { return Read(kSystemFile,
 
 std::string MachineId::Read(const std::string& systemFile, const std::string& folder)
 {
-    std::string system = ReadFirstLine(systemFile);
+    std::string system = ReadFirstLine(systemFile, false);
     if (IsSystemId(system))
         return system;
     if (folder.empty())
@@ -97,13 +99,13 @@ std::string MachineId::Read(const std::string& systemFile, const std::string& fo
     static std::mutex making;
     std::lock_guard<std::mutex> hold(making);
     std::string path = UserDirs::Join(folder, kKeptName);
-    std::string kept = ReadFirstLine(path);
+    std::string kept = ReadFirstLine(path, true);
     if (IsUuid(kept))
         return kept;
     // Missing or damaged: make a new one. A concurrent start may have won the race.
     unlink(path.c_str());
     std::string made = KeepNewId(folder, kKeptName);
-    std::string now = ReadFirstLine(path);
+    std::string now = ReadFirstLine(path, true);
     return IsUuid(now) ? now : made;
 }
 

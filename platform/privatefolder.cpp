@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,31 @@ PrivateFolder::Refusal RefusalOfOpenError(const std::string& path, int error)
     if (error == ENOTDIR)
         return PrivateFolder::Refusal::NotFolder;
     return PrivateFolder::Refusal::Failed;
+}
+
+// Why the file open on fd is no regular file of this user; null when it is one.
+const char* NotOwnRegularFile(int fd)
+{
+    struct stat info{};
+    if (fstat(fd, &info) != 0)
+        return "it cannot be looked at";
+    if (S_ISDIR(info.st_mode))
+        return "a folder stands in its place";
+    if (S_ISFIFO(info.st_mode))
+        return "a FIFO stands in its place";
+    if (!S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    if (info.st_uid != geteuid())
+        return "it belongs to another user";
+    return nullptr;
+}
+
+// Opened without waiting only to be checked: reads and writes wait as usual.
+void ClearNonBlocking(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 }  // namespace
@@ -223,15 +249,65 @@ int PrivateFolder::OpenFile(const std::string& name) const
     int fd = openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    struct stat info{};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    if (NotOwnRegularFile(fd)) {
         close(fd);
         return -1;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ClearNonBlocking(fd);
     return fd;
+}
+
+int PrivateFolder::OpenToRead(const std::string& path, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    if (path.empty())
+        return -1;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const char* why = nullptr;
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            if (missing)
+                *missing = true;
+            return -1;
+        }
+        why = errno == ELOOP ? "a symbolic link stands in its place" : "it cannot be opened";
+    } else if ((why = NotOwnRegularFile(fd)) != nullptr) {
+        close(fd);
+        fd = -1;
+    }
+    if (why) {
+        std::fprintf(stderr, "%s: left unread, as if missing: %s\n", path.c_str(), why);
+        return -1;
+    }
+    ClearNonBlocking(fd);
+    return fd;
+}
+
+bool PrivateFolder::ReadWhole(const std::string& path, size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    int fd = OpenToRead(path);
+    if (fd < 0)
+        return false;
+    char buffer[8192];
+    bool ok = true;
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || bytes.size() + static_cast<size_t>(got) > maxBytes) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 bool PrivateFolder::WriteFileAt(const std::string& path, const void* bytes, size_t size, unsigned mode)

@@ -52,6 +52,18 @@ public:
     // through a link, and only a regular file of this user. -1 on failure.
     int OpenFile(const std::string& name) const;
 
+    // Opens one of the program's own files for reading as OpenFile opens it:
+    // never through a link in its last part, never waiting on what stands in
+    // its place (a FIFO would hold the reader for ever), and only a regular
+    // file of this user. -1 when it is missing; -1 and a line on standard
+    // error naming the file and why it is left unread when anything else
+    // stands there, so the caller goes on as if it were missing. missing,
+    // when given, tells the first case from the second.
+    static int OpenToRead(const std::string& path, bool* missing = nullptr);
+    // The whole of such a file when it holds at most maxBytes; false when it
+    // is missing, refused, larger or unreadable (bytes is then empty).
+    static bool ReadWhole(const std::string& path, size_t maxBytes, std::string& bytes);
+
     // The folder of path opened with OpenExisting, then WriteFile with its
     // last part.
     static bool WriteFileAt(const std::string& path, const void* bytes, size_t size, unsigned mode = 0600);

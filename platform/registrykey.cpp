@@ -56,12 +56,15 @@ std::string Unescape(const std::string& text)
     return out;
 }
 
+// False when the file is there but cannot be used (refused or unreadable);
+// a missing file reads as empty.
 bool ReadFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool missing = false;
+    int fd = PrivateFolder::OpenToRead(path, &missing);
     if (fd < 0)
-        return errno == ENOENT;
+        return missing;
     char buffer[4096];
     ssize_t got = 0;
     while ((got = read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= kMaxFileSize)

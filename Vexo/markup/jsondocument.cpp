@@ -879,6 +879,22 @@ std::string JsonEscape(std::string_view text)
     return out;
 }
 
+std::string JsonEscapeTable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        const void* hit = c == '\0' ? nullptr : std::memchr(kEscapeChars, c, kEscapeCount);
+        if (!hit) {
+            out += c;
+            continue;
+        }
+        out += '\\';
+        out += kEscapeLetters[static_cast<const char*>(hit) - kEscapeChars];
+    }
+    return out;
+}
+
 std::string JsonUnescape(std::string_view text)
 {
     size_t i = text.find('\\');

@@ -104,6 +104,11 @@ private:
 // \uDC80..\uDCFF, which JsonUnescape turns back into the byte; every other
 // byte is kept, so UTF-8 text goes out unchanged and the result is UTF-8.
 std::string JsonEscape(std::string_view text);
+// Escapes only the eight characters above with a backslash and keeps every
+// other byte as it stands (control bytes and bytes that are not UTF-8 too):
+// the rule of texts built by hand for services that decode them and
+// recompute a checksum over what they decoded.
+std::string JsonEscapeTable(std::string_view text);
 // Resolves the escapes above and \uXXXX groups (a surrogate pair gives one
 // character, an unpaired high one U+FFFD, \u0000 a NUL byte, a lone
 // \uDC80..\uDCFF the byte 80..FF); any other lone low surrogate's group and

@@ -42,6 +42,10 @@ const Service kCrashUpload = {"https", "media.quintavelorix.example", "test-medi
 
 std::string Address(const Service& service)
 {
+    // A server the user named but that cannot be used is never swapped for
+    // the built-in one: no address, so nothing is asked of any server.
+    if (ServerEnvironment::HostOverrideRefused())
+        return {};
     std::string host = ServerEnvironment::HostOverride();
     if (host.empty())
         host = kTestServers ? service.testHost : service.productionHost;

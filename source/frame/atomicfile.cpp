@@ -4,6 +4,8 @@
 #include "Vexo/files/ifilesystem.h"
 #include "platform/privatefolder.h"
 
+#include <unistd.h>
+
 namespace {
 
 bool WriteAll(const std::string& path, const void* bytes, size_t size)
@@ -20,12 +22,48 @@ bool WriteAll(const std::string& path, const void* bytes, size_t size)
 
 bool AtomicFile::Exists(const std::string& path)
 {
+    std::string target = Absolute(path);
+    if (!target.empty() && target[0] == '/') {
+        int fd = PrivateFolder::OpenToRead(target);
+        if (fd < 0)
+            return false;
+        close(fd);
+        return true;
+    }
     IFileSystem* fs = FileSystem::Get();
     FileHandle* file = fs->Open(path.c_str(), "rb");
     if (!file)
         return false;
     fs->Close(file);
     return true;
+}
+
+bool AtomicFile::Read(const std::string& path, size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    std::string target = Absolute(path);
+    if (!target.empty() && target[0] == '/')
+        return PrivateFolder::ReadWhole(target, maxBytes, bytes);
+    IFileSystem* fs = FileSystem::Get();
+    FileHandle* file = fs->Open(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char buffer[8192];
+    bool ok = true;
+    for (;;) {
+        size_t got = fs->Read(buffer, 1, sizeof buffer, file);
+        if (bytes.size() + got > maxBytes) {
+            ok = false;
+            break;
+        }
+        bytes.append(buffer, got);
+        if (got < sizeof buffer)
+            break;
+    }
+    fs->Close(file);
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 std::string AtomicFile::Absolute(const std::string& path)

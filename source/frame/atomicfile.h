@@ -19,8 +19,15 @@ public:
     {
         return Write(path, bytes.data(), bytes.size(), mode);
     }
-    // Whether the file opens for reading through the current file system.
+    // Whether the file opens for reading through the current file system. A
+    // file on the disk must be a regular file of this user, reached without
+    // a link, as Read takes it.
     static bool Exists(const std::string& path);
+    // The whole file when it holds at most maxBytes. A file on the disk is
+    // opened as PrivateFolder::OpenToRead opens it (what is no regular file
+    // of this user is refused with a message, as if missing); a relative
+    // path without an absolute folder goes through the current file system.
+    static bool Read(const std::string& path, size_t maxBytes, std::string& bytes);
     // The path as the process sees it: relative paths are taken against the
     // current file system's folder, as its Open would take them.
     static std::string Absolute(const std::string& path);

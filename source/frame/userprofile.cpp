@@ -3,8 +3,6 @@
 #include "Vexo/base/textutil.h"
 #include "Vexo/base/valuetext.h"
 #include "Vexo/crypto/base64.h"
-#include "Vexo/files/filesystem.h"
-#include "Vexo/files/ifilesystem.h"
 #include "Vexo/files/path.h"
 #include "Vexo/files/stringsplitter.h"
 #include "Vexo/markup/markupnode.h"
@@ -112,23 +110,11 @@ bool FolderIsPrivate(const std::string& path)
     return info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-// The whole file, when it is small enough to be a profile.
+// The whole file, when it is small enough to be a profile; what is no
+// regular file of this user is left unread (AtomicFile::Read).
 bool ReadBytes(const std::string& path, std::string& bytes)
 {
-    IFileSystem* fs = FileSystem::Get();
-    FileHandle* file = fs->Open(path.c_str(), "rb");
-    if (!file)
-        return false;
-    fs->Seek(file, 0, 2);
-    long size = fs->Tell(file);
-    fs->Seek(file, 0, 0);
-    bool ok = size > 0 && size <= kMaxFileSize;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(size), '\0');
-        ok = fs->Read(&bytes[0], 1, bytes.size(), file) == bytes.size();
-    }
-    fs->Close(file);
-    return ok;
+    return AtomicFile::Read(path, static_cast<size_t>(kMaxFileSize), bytes) && !bytes.empty();
 }
 
 bool ParseDocument(const std::string& bytes, MarkupNode& root)

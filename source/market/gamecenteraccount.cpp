@@ -31,6 +31,8 @@ const char kBindDevice[] = "ZRT_O_28";
 // every service address is, so the release notes come from the same place.
 std::string WithHostOverride(const std::string& url)
 {
+    if (ServerEnvironment::HostOverrideRefused())
+        return {};
     std::string host = ServerEnvironment::HostOverride();
     if (host.empty())
         return url;

@@ -1,5 +1,6 @@
 #include "source/market/presettables.h"
 
+#include "source/frame/atomicfile.h"
 #include "source/market/brokerpreset.h"
 #include "source/market/emojipreset.h"
 #include "source/market/eventtagpreset.h"
@@ -45,9 +46,17 @@ bool LoadEventTagPresets() { return LoadTable<EventTagPreset>(EventTagPreset::Fi
 
 bool LoadEmojiPresets() { return LoadTable<EmojiPreset>(EmojiPreset::FileName(), kUnkeyed); }
 
-bool LoadStockPresetFile(const std::string& path) { return LoadTable<StockPreset>(path, kKeyed); }
+// Downloaded tables live in the per-user folder: what stands there in place
+// of one and is no regular file of this user is refused as if missing.
+bool LoadStockPresetFile(const std::string& path)
+{
+    return AtomicFile::Exists(path) && LoadTable<StockPreset>(path, kKeyed);
+}
 
-bool LoadBrokerPresetFile(const std::string& path) { return LoadTable<BrokerPreset>(path, kKeyed); }
+bool LoadBrokerPresetFile(const std::string& path)
+{
+    return AtomicFile::Exists(path) && LoadTable<BrokerPreset>(path, kKeyed);
+}
 
 void LoadPresetTables()
 {

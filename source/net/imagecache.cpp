@@ -96,7 +96,9 @@ bool ImageCache::LoadRemoteImage(const std::string& url, const std::string& loca
     TextureCache* cache = context ? context->GetTextureCache() : TextureCache::Current();
 
     if (!pending) {
-        if (!skipLocal && cache) {
+        // A kept picture only when it is a regular file of this user: what
+        // else stands in its place is downloaded over.
+        if (!skipLocal && cache && AtomicFile::Exists(localPath)) {
             if (Image* local = cache->Acquire(localPath)) {
                 // Downloaded pictures keep their pixel size at every layout scale.
                 local->SetKept(true);

@@ -14,12 +14,15 @@ namespace {
 
 constexpr size_t kBlock = 16;
 
-// The escaped value as it goes into the envelope. A NUL byte would end the
-// text the cipher reads, so it travels as \u0000 instead of cutting the
-// envelope short.
+// The value as it goes into the envelope: only the escape table's eight
+// characters are escaped and every other byte stays as it is: the services
+// decode exactly that and sum the bytes they decoded, which JsonEscape's
+// \u00XX and \uDCxx forms are not. A NUL byte would
+// end the text the cipher reads, so it travels as \u0000 instead of cutting
+// the envelope short.
 std::string EscapeValue(const std::string& value)
 {
-    std::string escaped = JsonEscape(value);
+    std::string escaped = JsonEscapeTable(value);
     if (escaped.find('\0') == std::string::npos)
         return escaped;
     std::string out;

@@ -6,6 +6,7 @@
 #include "platform/crashreport.h"
 #include "platform/heaprelease.h"
 #include "platform/processentry.h"
+#include "platform/serverenvironment.h"
 #include "platform/serverwatch.h"
 #include "platform/singleinstance.h"
 #include "platform/userdirs.h"
@@ -168,6 +169,12 @@ int WinMainBody(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: %s [--frames N] [--screenshots FOLDER]\n", kProgram);
         return 2;
+    }
+    // A user who named a server is never signed in to another one.
+    std::string refusal;
+    if (ServerEnvironment::HostOverrideRefused(&refusal)) {
+        std::fprintf(stderr, "%s: %s; not starting\n", kProgram, refusal.c_str());
+        return 1;
     }
     std::string folder = ProcessEntry::Prepare(std::string(kProgram) + " " + AppConfig::GetVersion());
     if (folder.empty()) {

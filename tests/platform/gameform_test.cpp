@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -505,6 +506,21 @@ TEST_F(GameFormTest, ResizesAreStoredExceptMaximisedAndMinimised)
     // A hidden (not iconified) window is no resize at all.
     SendUnmap(w);
     EXPECT_EQ(Collect(w), Strings{});
+}
+
+TEST_F(GameFormTest, NothingIsStoredWhenThePerUserFolderCannotBeHad)
+{
+    // Another user's link in the shared TEMP takes the folder's name: the
+    // program keeps nothing on disk then, the window size included.
+    std::filesystem::remove_all(perUserFolder);
+    std::filesystem::create_directories(folder / "elsewhere");
+    std::filesystem::create_directory_symlink(folder / "elsewhere", perUserFolder);
+    RefPtr<GameForm> form = OpenMain();
+    unsigned long w = form->Handle();
+    SendConfigure(w, 1000, 560);
+    EXPECT_EQ(Collect(w), Strings{"Size 1000x560 restored"});
+    EXPECT_EQ(StoredSettings(), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "config/Quintavelorix"));
 }
 
 TEST_F(GameFormTest, OtherWindowsNeverStoreTheirSize)

@@ -1,11 +1,16 @@
 #include "platform/privatefolder.h"
 
+#include "platform/crashreport.h"
+#include "platform/machineid.h"
+#include "platform/registrykey.h"
 #include "platform/scopedenv.h"
 #include "platform/userdirs.h"
+#include "support/notafile.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <cstdio>
@@ -306,6 +311,79 @@ TEST_F(PrivateFolderTest, AWriterKilledAtAnyStepLeavesAWholeFile)
         EXPECT_EQ(TempFolder::Read(root / "mine/user_profile.xml"), c.renamed ? after : before);
         EXPECT_EQ(ModeOf(root / "mine/user_profile.xml"), 0600u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every reader of the program's own files in this layer, each given what is
+// no file of this user in place of its file: none may wait for ever, none may
+// use what stands there, and each says on standard error which file it left.
+TEST(PrivateFolderReaders, WhatIsNoRegularFileOfThisUserIsRefusedAndNamed)
+{
+    const std::string kUuid = "0f1e2d3c-4b5a-4697-8877-665544332211";
+    struct Reader {
+        const char* name;
+        const char* file;     // in the folder
+        std::string content;  // well-formed, so only a reader that took it would use it
+        // Reads the file in folder; true when it used what stood there.
+        std::function<bool(const std::string& folder, const std::string& path)> used;
+    } readers[] = {
+        {"the opener", "user_profile.xml", "<a/>",
+         [](const std::string&, const std::string& path) {
+             std::string bytes;
+             bool read = PrivateFolder::ReadWhole(path, 1024, bytes);
+             int fd = PrivateFolder::OpenToRead(path);
+             if (fd >= 0)
+                 close(fd);
+             return read || fd >= 0;
+         }},
+        {"window size", "Morvantes", "width=1000\nheight=560\n",
+         [](const std::string&, const std::string& path) {
+             RegistryKey key;
+             uint32_t width = 0;
+             return key.Open(path) && key.GetDword("width", width);
+         }},
+        {"machine-id fallback", "machine-id", kUuid + "\n",
+         [kUuid](const std::string& folder, const std::string&) {
+             return MachineId::Read("/nonexistent/machine-id", folder) == kUuid;
+         }},
+        {"crash report", "Morvanteska-20260101-101010-1-1.dmp", "report",
+         [](const std::string& folder, const std::string& path) {
+             std::vector<std::string> found = CrashReport::FindPending(folder);
+             return std::find(found.begin(), found.end(), path) != found.end();
+         }},
+    };
+    for (const Reader& reader : readers) {
+        for (const NotAFileCase& c : NotAFileCases()) {
+            if (!CanPlace(c.kind))
+                continue;
+            SCOPED_TRACE(std::string(reader.name) + " / " + c.name);
+            TempFolder root;
+            const std::string folder = root / "Morvanteska";
+            ASSERT_TRUE(UserDirs::MakePrivateFolder(folder));
+            const std::string path = folder + "/" + reader.file;
+            ASSERT_TRUE(PlaceNotAFile(path, c.kind, reader.content));
+            bool used = true;
+            testing::internal::CaptureStderr();
+            bool finished = FinishesWithin([&] { used = reader.used(folder, path); }, 10000, {path});
+            std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(finished) << "waited on what stands in place of the file";
+            EXPECT_FALSE(used);
+            EXPECT_NE(said.find(path), std::string::npos) << said;
+        }
+    }
+    // A regular file of this user is read, and a missing one is no error.
+    TempFolder root;
+    const std::string path = root.Write("kept/user_profile.xml", "<a/>");
+    std::string bytes;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PrivateFolder::ReadWhole(path, 1024, bytes));
+    EXPECT_EQ(bytes, "<a/>");
+    EXPECT_FALSE(PrivateFolder::ReadWhole(path, 3, bytes));  // larger than asked for
+    EXPECT_FALSE(PrivateFolder::ReadWhole(root / "kept/missing.xml", 1024, bytes));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

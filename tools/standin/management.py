@@ -93,9 +93,11 @@ def key_material(txid):
 
 
 def json_escape(text):
-    """As the client escapes: a byte that is not UTF-8 (held here as U+DC80..U+DCFF,
-    Python's surrogateescape) travels as its \\uDCxx group."""
-    return "".join(_ESCAPES.get(c, "\\u%04X" % ord(c) if "\udc80" <= c <= "\udcff" else c) for c in text)
+    """As the client escapes an envelope's value: the eight characters of the table
+    get their backslash pair and every other byte travels as it is (a byte that is
+    not UTF-8 is held here as U+DC80..U+DCFF, Python's surrogateescape); only a NUL,
+    which would end the client's cipher text, travels as \\u0000."""
+    return "".join(_ESCAPES.get(c, "\\u0000" if c == "\0" else c) for c in text)
 
 
 def checksum_bytes(text):
@@ -157,9 +159,12 @@ def open_envelope(request):
         return Reply(400, "no txid\n", [("Content-Type", "text/plain")])
     call = {"txid": txid, "params": [], "plain": None, "checksum_ok": False, "result": None}
     try:
-        plain = decrypt(txid, data).decode("utf-8")
+        # Control bytes and bytes that are not UTF-8 travel raw in the values
+        # (only the escape table's characters are escaped); an older client's
+        # \u00XX and \uDCxx groups still read as the same bytes.
+        plain = decrypt(txid, data).decode("utf-8", "surrogateescape")
         call["plain"] = plain
-        members = json.loads(plain, object_pairs_hook=list)
+        members = json.loads(plain, object_pairs_hook=list, strict=False)
         if not isinstance(members, list):
             raise ValueError("the envelope is not an object")
     except (ValueError, UnicodeDecodeError) as error:
@@ -419,7 +424,7 @@ class ManagementService:
         if name == "envelope":
             params = [(str(k), str(v), str(f)) for k, v, f in body.get("params", [])]
             plain = envelope_text(body.get("txid", ""), params)
-            return _json({"plain": plain, "data": encrypt(body.get("txid", ""), plain.encode("utf-8"))})
+            return _json({"plain": plain, "data": encrypt(body.get("txid", ""), checksum_bytes(plain))})
         if name == "decode":
             try:
                 plain = decrypt(body.get("txid", ""), body.get("response_data", ""))

@@ -77,13 +77,21 @@ TEST(AppConfig, HostOverrideReplacesHostAndPortOfEveryAddress)
             EXPECT_EQ(a.get(), std::string(a.scheme) + "://" + host + a.path);
         }
     }
-    // A malformed override is ignored: the built-in hosts stay.
+    // A refused override never gives way to the built-in hosts: a user who
+    // named one server is never sent to another, so there is no address at all.
+    for (const char* bad : {"host/evil", "host:99999", "a b", "user@127.0.0.1:8443", "127.0.0.1:8443\r\n"}) {
+        SCOPED_TRACE(bad);
+        env.Set("MORVANTESKA_HOST", bad);
+        for (const Address& a : kAddresses) {
+            SCOPED_TRACE(a.name);
+            EXPECT_EQ(a.get(), "");
+        }
+    }
+    // An empty one is as none: the built-in hosts.
     env.Unset("MORVANTESKA_HOST");
     std::string builtIn = AppConfig::GetManagementApiUrl();
-    for (const char* bad : {"", "host/evil", "host:99999", "a b"}) {
-        env.Set("MORVANTESKA_HOST", bad);
-        EXPECT_EQ(AppConfig::GetManagementApiUrl(), builtIn) << bad;
-    }
+    env.Set("MORVANTESKA_HOST", "");
+    EXPECT_EQ(AppConfig::GetManagementApiUrl(), builtIn);
 }
 
 TEST(AppConfig, ExtraCertificateFile)

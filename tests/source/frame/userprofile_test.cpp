@@ -2,7 +2,9 @@
 
 #include "Vexo/markup/markupnode.h"
 #include "platform/secretstore.h"
+#include "source/frame/atomicfile.h"
 #include "source/frame/userprofile.h"
+#include "support/notafile.h"
 #include "support/tempfolder.h"
 
 #include <cstdlib>
@@ -341,6 +343,32 @@ TEST_F(UserProfileTest, BadFilesChangeNothing)
     UserProfile missing(folder.Path());
     EXPECT_FALSE(missing.Load(folder / "none.xml"));
     EXPECT_EQ(missing.filePath, folder / "none.xml");
+}
+
+TEST_F(UserProfileTest, WhatIsNoFileOfThisUserIsRefusedAsIfMissing)
+{
+    // A FIFO would hold the start for ever; a link, a folder or another
+    // user's file is not this user's profile, however well-formed.
+    const std::string path = PathOf();
+    for (const NotAFileCase& c : NotAFileCases()) {
+        if (!CanPlace(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PlaceNotAFile(path, c.kind, Xml("<ShowBrowseNum>7</ShowBrowseNum>")));
+        UserProfile profile(folder.Path());
+        bool loaded = true;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(FinishesWithin([&] { loaded = profile.Load(path); }, 10000, {path}));
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(profile.ShowBrowseNum, 4);
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        // Nor does anything else that asks whether the file is there wait on it.
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(FinishesWithin([&] { loaded = AtomicFile::Exists(path); }, 10000, {path}));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded);
+    }
 }
 
 TEST_F(UserProfileTest, SaveWithoutAPathOrIntoAMissingFolderFails)

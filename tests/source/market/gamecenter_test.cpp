@@ -587,6 +587,31 @@ TEST_F(GameCenterTest, EveryOperationSendsItsTriplesInOrderWithAGoodChecksum)
     EXPECT_EQ(form[0].body.find('&', 20), std::string::npos) << form[0].body;
 }
 
+TEST_F(GameCenterTest, TheServiceDecodesEachValueAsSentAndItsChecksumHolds)
+{
+    SignIn();
+    const std::string values[] = {
+        "plain ASCII",
+        "say \"hi\" \\ a/b",
+        "\b\f\n\r\t",
+        "a\x01" "b\x1f" "c\x0b" "d\x1b" "e\x7f",
+        "bad \xFF, cut \xE4\xB8, lone \x80",
+        "意見回饋 股市",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        const size_t before = Calls().size();
+        ASSERT_TRUE(center->SendFeedbackMail(1, value, "r", "s"));
+        std::vector<Call> calls = Calls(before + 1);
+        ASSERT_EQ(calls.size(), before + 1);
+        const Call& call = calls.back();
+        EXPECT_EQ(call.txid, "ZRT_O_22");
+        EXPECT_TRUE(call.checksumOk) << call.plain << call.error;
+        EXPECT_EQ(call.Value("content"), value);
+        ASSERT_TRUE(PumpUntil([this] { return connection->LiveCount() == 0; }));
+    }
+}
+
 TEST_F(GameCenterTest, ReplyDecodingRefusesBadInput)
 {
     auto withTxid = [](const std::string& code) {

@@ -16,6 +16,7 @@
 #include "source/market/stocksignpreset.h"
 #include "source/market/stringpreset.h"
 
+#include "support/notafile.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,29 @@ TEST_F(ReferenceTablesTest, SaveThenLoadKeepsEveryTable)
     EXPECT_EQ(BrokerPreset::Table().Count(), brokers);
     EXPECT_NE(StockPreset::Table().FindByKey(static_cast<StockPreset*>(StockPreset::Table().FindFirst())->StockNo),
               nullptr);
+
+    // What is no regular file of this user in place of a downloaded table is
+    // refused and named, never waited on, however well-formed what it holds.
+    const struct {
+        const char* file;
+        bool (*load)(const std::string& path);
+    } downloaded[] = {{"stock.txt", LoadStockPresetFile}, {"broker.txt", LoadBrokerPresetFile}};
+    for (const auto& d : downloaded) {
+        const std::string path = folder / d.file;
+        const std::string table = TempFolder::Read(path);
+        for (const NotAFileCase& c : NotAFileCases()) {
+            if (!CanPlace(c.kind))
+                continue;
+            SCOPED_TRACE(std::string(d.file) + " / " + c.name);
+            ASSERT_TRUE(PlaceNotAFile(path, c.kind, table));
+            bool loaded = true;
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(FinishesWithin([&] { loaded = d.load(path); }, 10000, {path}));
+            std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(said.find(path), std::string::npos) << said;
+        }
+    }
 }
 
 } // namespace

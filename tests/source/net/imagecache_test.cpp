@@ -10,6 +10,7 @@
 #include "source/frame/rtcontext.h"
 #include "source/net/imagecache.h"
 #include "standinfixture.h"
+#include "support/notafile.h"
 #include "support/tempfolder.h"
 
 #include <algorithm>
@@ -168,6 +169,39 @@ TEST_F(ImageCacheTest, DownloadsOnceStoresAndLoadsFromDiskNextTime)
     EXPECT_TRUE(ImageCache::LoadRemoteImage(url, local, image, pending, false));
     EXPECT_EQ(pending, nullptr);
     EXPECT_EQ(server->Requests("/img/pic.png").size(), 1u);
+}
+
+TEST_F(ImageCacheTest, WhatIsNoFileOfThisUserInPlaceOfAKeptPictureIsDownloadedOver)
+{
+    std::string url = server->Url("/img/pic.png");
+    std::string local = ImageCache::LocalPath(url);
+    for (const NotAFileCase& c : NotAFileCases()) {
+        if (!CanPlace(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        // A well-formed picture, so only a reader that took it would show it.
+        ASSERT_TRUE(PlaceNotAFile(local, c.kind, png));
+        ReleasePending();
+        context.Reset();
+        OpenWindow();
+        const size_t asked = server->Requests("/img/pic.png").size();
+        bool shown = true;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(FinishesWithin([&] { shown = ImageCache::LoadRemoteImage(url, local, image, pending, false); },
+                                   10000, {local}));
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(shown);
+        EXPECT_NE(pending, nullptr) << "asked again";
+        EXPECT_NE(said.find(local), std::string::npos) << said;
+        // The download ends, its completion (which writes the picture, where a
+        // folder does not stand in the way) included: event 7 comes after it.
+        for (int i = 0; i < 6000 && Count7() == 0; ++i) {
+            context->GetUIManager()->Update(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(Count7(), 1u);
+        EXPECT_GT(server->Requests("/img/pic.png").size(), asked);
+    }
 }
 
 TEST_F(ImageCacheTest, AFailedDownloadStillSendsEventSeven)

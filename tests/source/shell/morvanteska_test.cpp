@@ -9,6 +9,7 @@
 #include "platform/crashreport.h"
 #include "platform/x11connection.h"
 #include "source/frame/userprofile.h"
+#include "support/notafile.h"
 #include "support/standinserver.h"
 
 #include <X11/Xatom.h>
@@ -19,9 +20,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -107,6 +110,29 @@ protected:
             type(static_cast<unsigned long>(c));
         type(XK_Return);
         XSync(driver, False);
+    }
+
+    // Starts the program with options, its standard error kept in a file
+    // whose path errors receives.
+    bool StartNotingErrors(ChildProcess& program, const std::string& options, const std::vector<std::string>& env,
+                           std::string& errors)
+    {
+        errors = folder / "stderr.txt";
+        return program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' " + options + " 2>'" + errors + "'"},
+                             env);
+    }
+
+    // The program ends by itself with status 1, having said message and
+    // shown no window.
+    void ExpectClearFailure(ChildProcess& program, const std::string& errors, const std::string& message)
+    {
+        ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
+        ASSERT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
+        EXPECT_EQ(program.ExitCode(), 1);
+        std::string said = TempFolder::Read(errors);
+        EXPECT_NE(said.find(message), std::string::npos) << said.substr(0, 300);
+        XSync(driver, False);
+        EXPECT_EQ(CountWindowsOfClass("Morvanteska"), 0);
     }
 
     std::string Title(unsigned long window)
@@ -416,6 +442,69 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideEnd{"Sighup", "SIGHUP", SIGHUP, 128 + SIGHUP, "morvanteska: stopping on SIGHUP"}),
     [](const ::testing::TestParamInfo<OutsideEnd>& info) { return std::string(info.param.id); });
 
+TEST_F(ProgramTest, WhatIsNoFileOfThisUserInPlaceOfItsFilesNeitherHoldsTheStartNorIsUsed)
+{
+    const std::string files[] = {
+        perUserFolder + "/user_profile.xml",
+        perUserFolder + "/Morvanteska-20260101-101010-1-1.dmp",
+        folder / "config/Quintavelorix/Morvantes",
+    };
+    std::filesystem::create_directories(folder / "config/Quintavelorix");
+    chmod((folder / "config/Quintavelorix").c_str(), 0700);
+    for (const NotAFileCase& c : NotAFileCases()) {
+        if (!CanPlace(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        for (const std::string& file : files)
+            ASSERT_TRUE(PlaceNotAFile(file, c.kind, "x"));
+        std::string errors;
+        ChildProcess program;
+        ASSERT_TRUE(StartNotingErrors(program, "--frames 5", {}, errors));
+        bool ended = program.Wait(kProgramDeadlineMs);
+        if (!ended) {
+            // Let a reader that waits on a FIFO go, so the program can end.
+            for (const std::string& file : files) {
+                int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    close(fd);
+            }
+            program.Wait(kProgramDeadlineMs);
+        }
+        EXPECT_TRUE(ended) << "the start waited on what stands in place of a file";
+        EXPECT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
+        EXPECT_EQ(program.ExitCode(), 0);
+        std::string said = TempFolder::Read(errors);
+        for (const std::string& file : files)
+            EXPECT_NE(said.find(file), std::string::npos) << file << "\n" << said;
+    }
+}
+
+TEST_F(ProgramTest, ARefusedServerNameIsToldAndNothingStarts)
+{
+    // A server named in MORVANTESKA_HOST that cannot be used: the program
+    // says why and does not start, rather than talk to the built-in host.
+    struct RefusedHost {
+        const char* name;
+        std::string value;
+        const char* message;
+    } hosts[] = {
+        {"100 KB long", std::string(100 * 1024, 'h'), "longer than"},
+        {"CR/LF", "127.0.0.1:8443\r\nHost: evil.example", "control character"},
+        {"user information", "user@127.0.0.1:8443", "user information"},
+        {"empty port", "127.0.0.1:", "no port"},
+        {"port out of range", "127.0.0.1:70000", "port"},
+    };
+    for (const RefusedHost& h : hosts) {
+        SCOPED_TRACE(h.name);
+        std::string errors;
+        ChildProcess program;
+        // Asked to end after a few frames, so a program that starts anyway fails at once.
+        ASSERT_TRUE(StartNotingErrors(program, "--frames 5", {"MORVANTESKA_HOST=" + h.value}, errors));
+        ExpectClearFailure(program, errors, h.message);
+        EXPECT_NE(TempFolder::Read(errors).find("MORVANTESKA_HOST"), std::string::npos);
+    }
+}
+
 TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)
 {
     struct Case {
@@ -429,15 +518,10 @@ TEST_F(ProgramTest, NoDisplayOrNoGlIsAClearFailure)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string errors = folder / "stderr.txt";
+        std::string errors;
         ChildProcess program;
-        ASSERT_TRUE(program.Start(CapturingErrors(errors), {c.environment}));
-        ASSERT_TRUE(program.Wait(kProgramDeadlineMs));
-        ASSERT_TRUE(program.Exited()) << "crashed with signal " << program.Signal();
-        EXPECT_EQ(program.ExitCode(), 1);
-        EXPECT_NE(TempFolder::Read(errors).find(c.message), std::string::npos) << TempFolder::Read(errors);
-        XSync(driver, False);
-        EXPECT_EQ(CountWindowsOfClass("Morvanteska"), 0);
+        ASSERT_TRUE(StartNotingErrors(program, "", {c.environment}, errors));
+        ExpectClearFailure(program, errors, c.message);
     }
     // A bad command line.
     ChildProcess program;

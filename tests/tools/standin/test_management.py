@@ -25,16 +25,17 @@ class EnvelopeTest(ServerCase):
         checksum = hashlib.md5(('q"b\\s/' + salt).encode()).hexdigest()
         self.assertEqual(plain, '{"a":"q\\"b\\\\s\\/","b":"z","checksum":"%s"}' % checksum)
 
-    def test_bytes_that_are_not_utf8_travel_escaped_and_are_summed_raw(self):
+    def test_control_and_non_utf8_bytes_travel_raw_and_are_summed_raw(self):
         management = tool("management")
         import hashlib
         salt = management.key_material("X")[0]
-        # The client's \uDCFF for the byte FF reads as Python's surrogateescape form.
-        value = json.loads('"b\\uDCFF\\u00e9"')
+        # The byte FF held as Python's surrogateescape form, beside control bytes
+        # outside the escape table; only a NUL travels as \u0000.
+        value = b"b\xff\xc3\xa9\x01\x1f".decode("utf-8", "surrogateescape") + "\0"
         plain = management.envelope_text("X", [("a", value, "1")])
-        checksum = hashlib.md5(b"b\xff\xc3\xa9" + salt.encode()).hexdigest()
-        self.assertEqual(plain, '{"a":"b\\uDCFF\u00e9","checksum":"%s"}' % checksum)
-        self.assertEqual(management.json_bytes({"a": value}), b'{"a": "b\\uDCFF\xc3\xa9"}')
+        checksum = hashlib.md5(b"b\xff\xc3\xa9\x01\x1f\x00" + salt.encode()).hexdigest()
+        self.assertEqual(plain, '{"a":"b\udcff\u00e9\x01\x1f\\u0000","checksum":"%s"}' % checksum)
+        self.assertEqual(management.json_bytes({"a": value}), b'{"a": "b\\uDCFF\xc3\xa9\\u0001\\u001f\\u0000"}')
 
     def test_round_trip_and_padding(self):
         management = tool("management")
@@ -106,6 +107,22 @@ class ManagementCallTest(ManagementCase):
                 reply = self.call("ZRT_O_01", [("account", account), ("pwd", "secret88")])
                 self.assertEqual((reply["result"], reply["account"]), (0, "demo01"))
                 self.assertEqual(self.call("ZRT_O_09", [("account", account)])["result"], 0)
+
+    def test_raw_control_and_non_utf8_bytes_are_decoded_and_summed_as_sent(self):
+        # The envelope as the client builds it: only the escape table escaped.
+        management = tool("management")
+        import hashlib
+        salt = management.key_material("ZRT_O_10")[0]
+        raw = b"a\x01b\x1f\xff\xe4\xb8 \xe6\x84\x8f q\"/"
+        escaped = raw.replace(b"\\", b"\\\\").replace(b'"', b'\\"').replace(b"/", b"\\/")
+        plain = b'{"productId":"' + escaped + b'","checksum":"' + \
+            hashlib.md5(raw + salt.encode()).hexdigest().encode() + b'"}'
+        body = urllib.parse.urlencode({"txid": "ZRT_O_10", "data": management.encrypt("ZRT_O_10", plain)}).encode()
+        status, _, _ = self.fetch("POST", MANAGEMENT_PATH, body, FORM)
+        self.assertEqual(status, 200)
+        call = self.control("log", {})["calls"][-1]
+        self.assertTrue(call["checksum_ok"], call)
+        self.assertEqual(call["params"][0][1].encode("utf-8", "surrogateescape"), raw)
 
     def test_a_wrong_checksum_is_refused(self):
         management = tool("management")
