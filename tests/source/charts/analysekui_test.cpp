@@ -695,6 +695,40 @@ TEST_F(AnalyseKTest, CursorHitsBarsAndConsumesKeysOnlyWhileShown)
     EXPECT_FALSE(screen->IsCursorShown());
 }
 
+// A stock change leaves nothing of the last stock's chart: its bars, its
+// cursor and the bar it stood on, its price grid; a key then moves no cursor
+// over the new stock's bars.
+TEST_F(AnalyseKTest, AStockChangeForgetsTheLastStocksCursorAndFigures)
+{
+    AnalyseKUI* screen = OpenScreen(kListed);
+    Control* mouse = screen->GetWidget("MousePanel");
+    ASSERT_NE(mouse, nullptr);
+    for (const char* next : {kEtf, kEmerging}) {
+        SCOPED_TRACE(next);
+        screen->SetStock(kListed);
+        FillDaily(kListed, 40);
+        screen->Rebuild();
+        ASSERT_EQ(screen->GetBars().size(), 40u);
+        const int x = static_cast<int>(35.5f * screen->GetItemWidth() + screen->GetScrollOffset());
+        screen->OnMouseDoubleClick(mouse, 0, x, 10);
+        ASSERT_TRUE(screen->IsCursorShown());
+        ASSERT_EQ(screen->GetCursorBar(), 35);
+
+        screen->SetStock(next);
+        EXPECT_TRUE(screen->GetBars().empty());
+        EXPECT_FALSE(screen->IsCursorShown());
+        EXPECT_EQ(screen->GetCursorBar(), -1);
+        EXPECT_TRUE(screen->GetPriceLevels().empty());
+        FillDaily(next, 40);
+        screen->Rebuild();
+        ASSERT_EQ(screen->GetBars().size(), 40u);
+        bool handled = false;
+        Send(screen, RTContext::kEventKeyDown, 37, &handled);
+        EXPECT_FALSE(handled) << "no cursor to move";
+        EXPECT_EQ(screen->GetCursorBar(), -1);
+    }
+}
+
 TEST_F(AnalyseKTest, FeedEventsMarkOnlyIndexAndFuturesDirty)
 {
     struct Case {
