@@ -275,6 +275,32 @@ TEST_F(AnalyseKPixelsTest, HistogramOfZerosShowsOnlyItsOuterGrid)
     EXPECT_FALSE(Around(panel->Left + 5, top + ch / 2, grey));
 }
 
+// The trend panel's steps take their bar's trend colour: red up, green down,
+// white level.
+TEST_F(AnalyseKPixelsTest, TrendStepsTakeTheirTrendsColour)
+{
+    std::vector<KLineBar> bars = {Bar(100, 101, 99, 100), Bar(100, 111, 99, 110), Bar(110, 111, 99, 100),
+                                  Bar(100, 111, 99, 110)};
+    const int trends[] = {0, 1, -1, 0};
+    for (size_t i = 0; i < bars.size(); ++i)
+        bars[i].trend = trends[i];
+    AnalyseKUI::SetSelectedIndicator(11);
+    Show(bars);
+    Control* panel = screen->GetWidget("VolumePanel");
+    ASSERT_NE(panel, nullptr);
+    const float top = static_cast<float>(panel->Top + screen->GetHeaderHeight(1));
+    const float ch = static_cast<float>(panel->Height - screen->GetHeaderHeight(1));
+    const float span = screen->GetPriceTop() - screen->GetPriceBottom();
+    ASSERT_GT(span, 0.0f);
+    auto y = [&](float v) { return top + (screen->GetPriceTop() - v) * ch / span; };
+    const uint32_t expected[] = {0, kRise, kFall, kWhite};
+    for (int i = 1; i < 4; ++i) {
+        const float mid = (y(bars[static_cast<size_t>(i) - 1].close) + y(bars[static_cast<size_t>(i)].close)) / 2;
+        const int x = chart->Left + static_cast<int>(screen->BarX(i));
+        EXPECT_TRUE(Around(x, static_cast<int>(mid), expected[i])) << i << " " << std::hex << Pixel(x, static_cast<int>(mid));
+    }
+}
+
 TEST_F(AnalyseKPixelsTest, TrendOfOneBarDrawsOnlyItsGrid)
 {
     AnalyseKUI::SetSelectedIndicator(11);
