@@ -82,18 +82,33 @@ private:
         return c > 0 ? c : 1;
     }
 
-    // Whether the prefix of the given length fits; measured only when what
-    // is known does not tell.
+    // A checked character's head needs a cut once it is as wide as the
+    // widget; a prefix of a head that needs one still fits at that width, so
+    // a line of one word exactly as wide stays whole. Each answer is measured
+    // only when what is known does not tell.
+    bool HeadFits(int length)
+    {
+        if (length <= below_) return true;
+        if (length >= reaches_) return false;
+        Measure(length);
+        return length <= below_;
+    }
+
     bool Fits(int length)
     {
         if (length <= fitted_) return true;
         if (length >= tooWide_) return false;
-        if (measure_(text_.substr(start_, static_cast<size_t>(length))) > width_) {
-            tooWide_ = length;
-            return false;
-        }
-        fitted_ = length;
-        return true;
+        Measure(length);
+        return length <= fitted_;
+    }
+
+    void Measure(int length)
+    {
+        const int w = measure_(text_.substr(start_, static_cast<size_t>(length)));
+        if (w < width_) below_ = std::max(below_, length);
+        else reaches_ = std::min(reaches_, length);
+        if (w <= width_) fitted_ = std::max(fitted_, length);
+        else tooWide_ = std::min(tooWide_, length);
     }
 
     bool DueForMeasure(int end) const { return end - fitted_ >= std::max(fitted_, kMinUnmeasured); }
@@ -113,7 +128,7 @@ private:
         return false;
     }
 
-    // The first waiting character whose head is too wide, found by halving
+    // The first waiting character whose head needs a cut, found by halving
     // (waiting_.size() when all fit); the ones before it are accepted.
     // False when the last character was accepted.
     bool ResolveWaiting(size_t& first)
@@ -121,14 +136,14 @@ private:
         size_t lo = 0, hi = waiting_.size();
         // Mostly they all fit: the last one tells at once.
         if (hi > 0) {
-            if (Fits(waiting_[hi - 1].end))
+            if (HeadFits(waiting_[hi - 1].end))
                 lo = hi;
             else
                 --hi;
         }
         while (lo < hi) {
             const size_t mid = lo + (hi - lo) / 2;
-            if (Fits(waiting_[mid].end))
+            if (HeadFits(waiting_[mid].end))
                 lo = mid + 1;
             else
                 hi = mid;
@@ -160,7 +175,7 @@ private:
                 size_t first = 0;
                 if (!ResolveWaiting(first)) return -1;
                 if (first < waiting_.size()) return CutAt(waiting_[first]);
-                return CutAt(Checked{p, end, false, true, false}, true);
+                return CutAt(Checked{p, end, false, true, false});
             }
             waiting_.push_back(Checked{p, end, multibyte, white, last});
             if (end == n_ || DueForMeasure(end)) {
@@ -176,11 +191,12 @@ private:
 
     // The cut when the head through c is too wide (or c is a line feed that
     // forces a cut).
-    int CutAt(const Checked& c, bool forced = false)
+    int CutAt(const Checked& c)
     {
         if (breakPos_ != 0) return breakPos_;
         // No break opportunity: every character before c is a single byte.
-        return LongestPrefix(c.end, c.pos, forced);
+        // The head fits whole when it is exactly as wide (or a line feed cuts).
+        return LongestPrefix(c.end, c.pos, true);
     }
 
     // The head through end, inside a run of unchecked bytes, is too wide:
@@ -224,9 +240,12 @@ private:
     const int n_;
     const int width_;
     const WordWrap::MeasureFn& measure_;
-    // Longest prefix known to fit, shortest known to be too wide.
+    // Longest prefix known to fit, shortest known to be too wide; longest
+    // known narrower than the width, shortest known to reach it.
     int fitted_ = 0;
     int tooWide_ = std::numeric_limits<int>::max();
+    int below_ = 0;
+    int reaches_ = std::numeric_limits<int>::max();
     int breakPos_ = 0;
     // Checked characters after fitted_ whose heads are not yet known to fit.
     std::vector<Checked> waiting_;

@@ -789,8 +789,9 @@ void AnalyseKUI::DrawEventTags(Control* panel, int hh)
     TagPaint paint(*this, panel, hh);
     bool above = true;
     const int count = static_cast<int>(bars_.size());
+    // Every bar takes part: one without tags near the top or bottom of the
+    // panel still turns the side the next stack takes.
     for (int i = 0; i < count; ++i)
-        if (!bars_[static_cast<size_t>(i)].eventTags.empty())
-            above = paint.PlaceBar(i, above);
+        above = paint.PlaceBar(i, above);
     paint.Draw();
 }

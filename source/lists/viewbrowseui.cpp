@@ -3,6 +3,7 @@
 #include "Vexo/base/cslock.h"
 #include "Vexo/ui/canvas.h"
 #include "Vexo/ui/control.h"
+#include "Vexo/ui/textstyle.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/ui/uimanager.h"
 #include "Vexo/ui/yrobject.h"
@@ -772,7 +773,8 @@ void ViewBrowseUI::DrawGroupRows(int group)
     const std::vector<int32_t>& widths = groupListBox_[group]->ColumnWidths();
     const int savedLeft = itemLabel_->Left;
     const int savedWidth = itemLabel_->Width;
-    const Color ownColor = itemLabel_->Font.textColor;
+    const TextStyle ownStyle = itemLabel_->Font;
+    const Color ownColor = ownStyle.textColor;
     for (size_t k = 0; k < g.rows.size(); ++k) {
         MyStockInfo& row = *g.rows[k];
         row.drawn = false;
@@ -791,10 +793,18 @@ void ViewBrowseUI::DrawGroupRows(int group)
             const int width = c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : 0;
             itemLabel_->Left = x;
             itemLabel_->Width = width;
+            // The name reads from the left of its column, in the middle of
+            // the row, whatever the stamp's own alignment.
+            if (c == 0) {
+                itemLabel_->Font.hAlign = TextStyle::AlignLeft;
+                itemLabel_->Font.vAlign = TextStyle::VAlignCenter;
+            }
             RowStamp::PaintLabel(itemLabel_, captions[c], colours[c]);
+            if (c == 0 || c == 2)
+                itemLabel_->Font = ownStyle;
             x += width;
         }
-        itemLabel_->Font.textColor = ownColor;
+        itemLabel_->Font = ownStyle;
     }
     itemLabel_->Left = savedLeft;
     itemLabel_->Width = savedWidth;

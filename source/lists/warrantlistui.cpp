@@ -812,8 +812,11 @@ void WarrantListUI::OnEvent(const UIEvent& event, bool* handled)
         break;
     }
     case GameCenter::kMsgQuoteMatch:
+        // The snapshot reply is this page's, whatever its code.
         if (event.value == 0)
             OnSnapshots();
+        if (handled)
+            *handled = true;
         return;
     case GameCenter::kMsgWarrantIssues:
         OnWarrants(event.value);

@@ -542,18 +542,17 @@ void Market1UI::ShowCorporate()
         label->Caption = text;
         SetTextColour(label, amount > 0 ? kRise : kFall);
     };
-    bool any = false;
+    // A missing record keeps its label and counts as 0: the sum shows even
+    // with none of the three.
     for (int i = 0; i < 3; ++i) {
         RefPtr<GameCenter::MarketCorporateData> record = list.FindByKey(keys[i]);
         if (!record)
             continue;
         const double amount = std::isfinite(record->value5) ? record->value5 : 0.0;
-        any = true;
         sum += amount;
         show(Bind<Label>(names[i]), amount);
     }
-    if (any)
-        show(Bind<Label>("SumLabel"), sum);
+    show(Bind<Label>("SumLabel"), sum);
 }
 
 void Market1UI::ShowSchoolCounts()

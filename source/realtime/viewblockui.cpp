@@ -142,14 +142,8 @@ void ViewBlockUI::HideAllChildren()
 void ViewBlockUI::OnVisibleChanged(bool visible)
 {
     CustomUI::OnVisibleChanged(visible);
-    if (!visible) {
-        // The cells are screens of their own, not in the child list that
-        // hiding walks: left shown they would stay over the next page and
-        // keep their feeds and timers running.
-        for (int i = 0; UI* cell = cells_->Get(i); ++i)
-            cell->SetVisible(false);
+    if (!visible)
         return;
-    }
     if (UserProfile* profile = UserProfile::Get())
         SetColumnCount(profile->ShowBrowseNum, false);
     PageJumps* frame = PageJumps::Current();

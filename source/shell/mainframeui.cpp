@@ -72,14 +72,6 @@ void ShowPageSetUp(MainFrameUI& frame, const char* className, bool reset, SetUp 
     frame.ShowPage(entry->key, reset);
 }
 
-void HideWithChildren(UI* ui)
-{
-    for (UI* child : ui->GetChildren().Snapshot()) {
-        HideWithChildren(child);
-        child->SetVisible(false);
-    }
-}
-
 } // namespace
 
 CustomUI* MainFrameUI::PageEntry::GetUI()
@@ -261,7 +253,9 @@ void MainFrameUI::ActivatePage(Control* key)
         entry.active = false;
         if (entry.page && entry.page->IsLoaded()) {
             entry.page->SetVisible(false);
-            HideWithChildren(entry.page);
+            // The page's own hiding: a page may hold screens outside its
+            // child list (the chart wall's cells).
+            entry.page->HideAllChildren();
         }
     }
     if (!target)

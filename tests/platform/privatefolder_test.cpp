@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <grp.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,21 @@ TEST_F(PrivateFolderTest, WhatStandsInPlaceOfTheFolderIsRefused)
     }
     EXPECT_EQ(ModeOf(wide), 0700u);
     ExpectVictimUntouched();
+}
+
+// A folder of ours that others may read, write or enter is narrowed to the
+// owner alone, whichever bits of the group's or everybody's it had.
+TEST_F(PrivateFolderTest, OpenNarrowsEveryBitOfTheGroupAndOfOthers)
+{
+    for (mode_t mode : {0701, 0704, 0705, 0707, 0710, 0740, 0750, 0770, 0755, 0777, 0700}) {
+        SCOPED_TRACE(std::to_string(mode));
+        const std::string path = root / ("mode" + std::to_string(mode));
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        PrivateFolder folder;
+        EXPECT_TRUE(folder.Open(path));
+        EXPECT_EQ(ModeOf(path), 0700u);
+    }
 }
 
 // Another user plants a link named like our folder in the shared TEMP,

@@ -48,9 +48,15 @@ TEST(WordWrapTest, WrapLineCases)
 {
     const WrapCase cases[] = {
         {"exactly as wide stays whole", {"abcd"}, 0, 32, {"abcd"}, 0},
-        {"exactly as wide with a blank stays whole", {"ab cd"}, 0, 40, {"ab cd"}, 0},
+        // A head as wide as the widget needs a cut; a word with no break in
+        // it then fits whole, but a line with a break opportunity is cut there.
+        {"words exactly as wide cut at the blank", {"ab cd"}, 0, 40, {"ab ", "cd"}, 1},
+        {"multibyte exactly as wide cut after the one before",
+         {"\xe4\xb8\x80\xe4\xba\x8c"}, 0, 32, {"\xe4\xb8\x80", "\xe4\xba\x8c"}, 1},
+        {"a blank whose head reaches the width breaks nothing", {"ab cd ef"}, 0, 48, {"ab ", "cd ef"}, 1},
+        {"one pixel wider stays whole", {"ab cd"}, 0, 41, {"ab cd"}, 0},
         {"one very wide character stays", {"\xe4\xb8\x80"}, 0, 4, {"\xe4\xb8\x80"}, 0},
-        {"cut after the last blank that fits", {"ab cd ef"}, 0, 40, {"ab ", "cd ef"}, 1},
+        {"cut after the last blank that fits", {"ab cd ef"}, 0, 41, {"ab ", "cd ef"}, 1},
         {"blanks stay on the first line", {"abc    defg"}, 0, 48, {"abc    ", "defg"}, 1},
         {"multibyte cut after the last that fits",
          {"\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89"}, 0, 40,
@@ -83,11 +89,11 @@ TEST(WordWrapTest, WrapLinesWrapsEveryParagraph)
 {
     StringList list;
     list.SetText("one two three\nfour five six seven\n\nend", false);
-    WordWrap::WrapLines(list, 80, Measure);
+    WordWrap::WrapLines(list, 88, Measure);
     const std::vector<std::string> expected = {"one two ", "three\n", "four five ", "six seven\n", "\n", "end"};
     EXPECT_EQ(list.Lines(), expected);
     // Wrapping again changes nothing.
-    WordWrap::WrapLines(list, 80, Measure);
+    WordWrap::WrapLines(list, 88, Measure);
     EXPECT_EQ(list.Lines(), expected);
 }
 
@@ -142,7 +148,7 @@ int FindCut(const std::string& text, int width, const WordWrap::MeasureFn& measu
             continue;
         }
         const int end = std::min(p + c, n);
-        if ((text[p] == '\n' && end < n) || measure(text.substr(0, end)) > width) {
+        if ((text[p] == '\n' && end < n) || measure(text.substr(0, end)) >= width) {
             headEnd = end;
             break;
         }
@@ -302,7 +308,7 @@ class WidgetWrapTest : public WidgetTest {};
 TEST_F(WidgetWrapTest, UsesTheWidgetsWidthAndCanvas)
 {
     auto widget = RefPtr<Control>::Adopt(new Control);
-    widget->Width = 40;
+    widget->Width = 41;
     StringList list = Lines({"ab cd ef"});
     EXPECT_EQ(WordWrap::WrapLine(list, *widget, 0), 1);
     EXPECT_EQ(list.Lines(), (std::vector<std::string>{"ab ", "cd ef"}));

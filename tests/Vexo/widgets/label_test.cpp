@@ -24,7 +24,7 @@ class LabelTest : public WidgetTest {};
 
 TEST_F(LabelTest, WrapsToTheWidthLessTheMarginOnce)
 {
-    auto label = MakeWidget<Label>(0, 0, 40, 100);
+    auto label = MakeWidget<Label>(0, 0, 44, 100);
     label->CaptionAutoWrap = true;
     label->Caption = "ab cd ef gh";
     label->Update();
@@ -34,7 +34,7 @@ TEST_F(LabelTest, WrapsToTheWidthLessTheMarginOnce)
     label->Relayout();
     label->Update();
     EXPECT_EQ(label->GetLines().Lines(), (Strings{"ab ", "cd ", "ef ", "gh"}));
-    EXPECT_EQ(label->Width, 40) << "the width is restored";
+    EXPECT_EQ(label->Width, 44) << "the width is restored";
 }
 
 TEST_F(LabelTest, WrappedLineFeedsAreParagraphsAndAreNotDrawn)

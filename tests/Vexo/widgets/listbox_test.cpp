@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,45 @@ TEST_F(ListBoxTest, OnlyRowsInViewAreVisited)
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back(), 999);
     EXPECT_EQ(drawn.front(), 989);
+}
+
+// A press on each row drawn, at every scroll position and with or without a
+// header, picks the row drawn there; the hover and the item hit do too.
+TEST_F(ListBoxTest, APressOnAScrolledListPicksTheRowDrawnThere)
+{
+    for (bool header : {false, true}) {
+        for (int scroll : {0, 7, 25, 100, 10000}) {
+            SCOPED_TRACE(std::string(header ? "header" : "no header") + ", scrolled " + std::to_string(scroll));
+            auto list = MakeList(20, 30, 200, 60, {"A", "B"}, 60, 50);
+            list->ShowHeader = header;
+            list->HeaderHeight = 15;
+            list->Update();
+            list->OnScroll(scroll);
+            ASSERT_EQ(list->GetScrollY(), std::min(scroll, list->GetVScrollBar()->Max));
+            std::vector<std::pair<int, ShapeRect>> cells;
+            list->handlers.listener = this;
+            list->handlers.onDrawItem = [&cells](Control*, int item, const ShapeRect& rect) {
+                cells.push_back({item, rect});
+                return true;
+            };
+            list->Paint();
+            ASSERT_FALSE(cells.empty());
+            int pressed = 0;
+            for (const auto& [item, rect] : cells) {
+                const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+                // Rows cut by the header or the bottom edge are not pressed.
+                if (rect.top < (header ? 15 : 0) || rect.bottom > list->Height)
+                    continue;
+                ++pressed;
+                list->OnMouseDown(0, x, y);
+                EXPECT_EQ(list->RowIndex, item / 2) << "item " << item;
+                list->OnMouseMove(x, y);
+                EXPECT_EQ(list->GetHotRow(), item / 2) << "item " << item;
+                EXPECT_EQ(list->ItemAtPoint(x, y), item);
+            }
+            EXPECT_GT(pressed, 0);
+        }
+    }
 }
 
 TEST_F(ListBoxTest, WheelScrollsAtOnceAndReports)

@@ -129,7 +129,7 @@ TEST_F(MemoTest, AChangeOfWidthRewrapsTheText)
     // together as one paragraph when the width changes.
     auto memo = MakeMemo(0, 0, 400, 100, {"One two ", "three four"});
     EXPECT_EQ(memo->Lines.Lines(), (Strings{"One two three four"}));
-    memo->Width = 80;  // 10 cells
+    memo->Width = 88;  // 11 cells
     memo->Update();
     EXPECT_EQ(memo->Lines.Lines(), (Strings{"One two ", "three four"}));
     memo->Width = 400;
@@ -138,7 +138,7 @@ TEST_F(MemoTest, AChangeOfWidthRewrapsTheText)
 
     // Line feeds end paragraphs, which stay apart.
     auto paragraphs = MakeMemo(0, 0, 400, 100, {"One.\n", "Two three four five\n"});
-    paragraphs->Width = 80;
+    paragraphs->Width = 88;
     paragraphs->Update();
     EXPECT_EQ(paragraphs->Lines.Lines(), (Strings{"One.\n", "Two three ", "four five\n"}));
 

@@ -9,6 +9,7 @@
 #include "source/charts/chartpages.h"
 #include "source/frame/pagefactory.h"
 #include "source/frame/rtcontext.h"
+#include "source/frame/stringids.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/market/markethelpers.h"
 
@@ -695,6 +696,40 @@ TEST_F(AnalyseKTest, CursorHitsBarsAndConsumesKeysOnlyWhileShown)
     EXPECT_FALSE(screen->IsCursorShown());
 }
 
+// A stock change leaves nothing of the last stock's chart: its bars, its
+// cursor and the bar it stood on, its price grid; a key then moves no cursor
+// over the new stock's bars.
+TEST_F(AnalyseKTest, AStockChangeForgetsTheLastStocksCursorAndFigures)
+{
+    AnalyseKUI* screen = OpenScreen(kListed);
+    Control* mouse = screen->GetWidget("MousePanel");
+    ASSERT_NE(mouse, nullptr);
+    for (const char* next : {kEtf, kEmerging}) {
+        SCOPED_TRACE(next);
+        screen->SetStock(kListed);
+        FillDaily(kListed, 40);
+        screen->Rebuild();
+        ASSERT_EQ(screen->GetBars().size(), 40u);
+        const int x = static_cast<int>(35.5f * screen->GetItemWidth() + screen->GetScrollOffset());
+        screen->OnMouseDoubleClick(mouse, 0, x, 10);
+        ASSERT_TRUE(screen->IsCursorShown());
+        ASSERT_EQ(screen->GetCursorBar(), 35);
+
+        screen->SetStock(next);
+        EXPECT_TRUE(screen->GetBars().empty());
+        EXPECT_FALSE(screen->IsCursorShown());
+        EXPECT_EQ(screen->GetCursorBar(), -1);
+        EXPECT_TRUE(screen->GetPriceLevels().empty());
+        FillDaily(next, 40);
+        screen->Rebuild();
+        ASSERT_EQ(screen->GetBars().size(), 40u);
+        bool handled = false;
+        Send(screen, RTContext::kEventKeyDown, 37, &handled);
+        EXPECT_FALSE(handled) << "no cursor to move";
+        EXPECT_EQ(screen->GetCursorBar(), -1);
+    }
+}
+
 TEST_F(AnalyseKTest, FeedEventsMarkOnlyIndexAndFuturesDirty)
 {
     struct Case {
@@ -901,6 +936,47 @@ TEST_F(AnalyseKTest, CaptionsLineByLine)
         }
         ASSERT_EQ(indicatorViewer->Document.Count(), 3);
         EXPECT_EQ(indicatorViewer->Document[1], c.indicatorLine);
+    }
+}
+
+// The institutional series' captions name net buying above 0 and net selling
+// below, in lots for a stock and in hundred millions for an index; 0 is
+// empty. Each of the four series reads its own count.
+TEST_F(AnalyseKTest, SeriesCaptionsNameNetBuyingAndSellingByTheSign)
+{
+    const std::string buy = StringPreset::GetString(StringId::kNetBuyWord);
+    const std::string sell = StringPreset::GetString(StringId::kNetSellWord);
+    const std::string lots = StringPreset::GetString(StringId::kVolumeUnit);
+    const std::string hundredMillion = StringPreset::GetString(StringId::kUnitHundredMillion);
+    struct Case {
+        std::string code;
+        int indicator;
+        int series;  // the count the caption reads
+        int value;
+        std::string line;
+    };
+    const Case cases[] = {
+        {kListed, 5, 1, 1234, buy + "1234 " + lots},
+        {kListed, 6, 2, -567, sell + "567 " + lots},
+        {kListed, 8, 0, 0, ""},
+        {kListed, 8, 0, -1, sell + "1 " + lots},
+        {"TAIEX", 5, 1, 250, buy + "2.50" + hundredMillion},
+        {"TAIEX", 6, 2, -75, sell + "0.75" + hundredMillion},
+    };
+    AnalyseKUI* screen = OpenScreen(kListed);
+    auto* viewer = dynamic_cast<HTMLViewer*>(screen->GetWidget("SubDescriptionViewer1"));
+    ASSERT_NE(viewer, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code + " " + std::to_string(c.indicator) + " " + std::to_string(c.value));
+        screen->SetStock(c.code);
+        AnalyseKUI::SetSelectedIndicator(c.indicator);
+        KLineBar bar = Bar(10, 11, 9, 10);
+        for (int k = 0; k < 4; ++k)
+            bar.instCounts[k] = k == c.series ? c.value : 999;
+        screen->GetBars() = {bar, bar};
+        screen->UpdateIndicatorCaptions(1, 0);
+        ASSERT_EQ(viewer->Document.Count(), 3);
+        EXPECT_EQ(viewer->Document[1], c.line);
     }
 }
 

@@ -158,7 +158,7 @@ TEST_F(AnalyseKPixelsTest, EventTagBoxesCarryTheirLabelsOnTop)
         SCOPED_TRACE(c.name);
         std::vector<KLineBar> bars = {Bar(100, 104, 99, 103), Bar(103, 105, 100, 101), Bar(101, 104, 100, 102)};
         if (!c.below)
-            bars = {Bar(100, 140, 99, 103), Bar(103, 105, 100, 101), Bar(101, 104, 60, 102)};
+            bars = {Bar(101, 104, 60, 102), Bar(103, 105, 100, 101), Bar(100, 140, 99, 103)};
         bars[1].eventTags = c.tags;
         screen->GetOverlayBox(12)->Checked = true;
         Show(bars);
@@ -191,6 +191,47 @@ TEST_F(AnalyseKPixelsTest, EventTagBoxesCarryTheirLabelsOnTop)
         Show(bars);
         for (EventTagPreset* tag : c.tags)
             EXPECT_EQ(count(packed(tag->TextColor, 0.75f)), 0) << tag->Text;
+    }
+}
+
+// The side of a stack alternates over every bar, tagged or not: a bar near the
+// top of the panel turns the next stack below, one near the bottom turns it
+// above, and a stack turns the next one to the other side.
+TEST_F(AnalyseKPixelsTest, EventTagStacksAlternateOverEveryBar)
+{
+    EventTagPreset* tag = EventTagPreset::FindByText("除息");
+    ASSERT_NE(tag, nullptr);
+    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(tag->TextColor.b * 255 + 0.5f) << 16 |
+                            static_cast<uint32_t>(tag->TextColor.g * 255 + 0.5f) << 8 |
+                            static_cast<uint32_t>(tag->TextColor.r * 255 + 0.5f);
+    const KLineBar top = Bar(100, 140, 99, 103), bottom = Bar(101, 104, 60, 102), middle = Bar(103, 105, 100, 101);
+    struct Case {
+        const char* name;
+        std::vector<KLineBar> bars;
+        std::vector<int> tagged;
+        int last;  // the tagged bar whose side is checked
+        bool above;
+    };
+    const Case cases[] = {
+        {"the first stack starts above", {middle, top, bottom}, {0}, 0, true},
+        {"an untagged bar at the top turns it below", {top, middle, bottom}, {1}, 1, false},
+        {"a stack turns the next below", {middle, middle, top, bottom}, {0, 1}, 1, false},
+        {"an untagged bar at the bottom turns it back above", {middle, bottom, middle, top}, {0, 2}, 2, true},
+        {"an untagged bar in the middle keeps the side", {top, middle, middle, bottom}, {2}, 2, false},
+    };
+    screen->GetOverlayBox(12)->Checked = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KLineBar> bars = c.bars;
+        for (int i : c.tagged)
+            bars[static_cast<size_t>(i)].eventTags.push_back(tag);
+        Show(bars);
+        const KLineBar& bar = bars[static_cast<size_t>(c.last)];
+        const int x = chart->Left + static_cast<int>(screen->BarX(c.last) - 0.5f);
+        // The joining mark: over the high when above, under the low when below.
+        const int aboveY = static_cast<int>(PriceY(bar.high)) - 4, belowY = static_cast<int>(PriceY(bar.low)) + 4;
+        EXPECT_EQ(Around(x, aboveY, colour), c.above) << std::hex << Pixel(x, aboveY);
+        EXPECT_EQ(Around(x, belowY, colour), !c.above) << std::hex << Pixel(x, belowY);
     }
 }
 
@@ -232,6 +273,32 @@ TEST_F(AnalyseKPixelsTest, HistogramOfZerosShowsOnlyItsOuterGrid)
     EXPECT_TRUE(Around(panel->Left + 5, top, grey));
     EXPECT_TRUE(Around(panel->Left + 5, top + ch, grey));
     EXPECT_FALSE(Around(panel->Left + 5, top + ch / 2, grey));
+}
+
+// The trend panel's steps take their bar's trend colour: red up, green down,
+// white level.
+TEST_F(AnalyseKPixelsTest, TrendStepsTakeTheirTrendsColour)
+{
+    std::vector<KLineBar> bars = {Bar(100, 101, 99, 100), Bar(100, 111, 99, 110), Bar(110, 111, 99, 100),
+                                  Bar(100, 111, 99, 110)};
+    const int trends[] = {0, 1, -1, 0};
+    for (size_t i = 0; i < bars.size(); ++i)
+        bars[i].trend = trends[i];
+    AnalyseKUI::SetSelectedIndicator(11);
+    Show(bars);
+    Control* panel = screen->GetWidget("VolumePanel");
+    ASSERT_NE(panel, nullptr);
+    const float top = static_cast<float>(panel->Top + screen->GetHeaderHeight(1));
+    const float ch = static_cast<float>(panel->Height - screen->GetHeaderHeight(1));
+    const float span = screen->GetPriceTop() - screen->GetPriceBottom();
+    ASSERT_GT(span, 0.0f);
+    auto y = [&](float v) { return top + (screen->GetPriceTop() - v) * ch / span; };
+    const uint32_t expected[] = {0, kRise, kFall, kWhite};
+    for (int i = 1; i < 4; ++i) {
+        const float mid = (y(bars[static_cast<size_t>(i) - 1].close) + y(bars[static_cast<size_t>(i)].close)) / 2;
+        const int x = chart->Left + static_cast<int>(screen->BarX(i));
+        EXPECT_TRUE(Around(x, static_cast<int>(mid), expected[i])) << i << " " << std::hex << Pixel(x, static_cast<int>(mid));
+    }
 }
 
 TEST_F(AnalyseKPixelsTest, TrendOfOneBarDrawsOnlyItsGrid)

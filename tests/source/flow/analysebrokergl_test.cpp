@@ -7,6 +7,7 @@
 
 #include "Vexo/html/htmlviewer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -76,6 +77,51 @@ TEST_F(AnalyseBrokerPixelsTest, NetBarsRiseAndHangFromTheZeroLineInProportion)
     for (int y = volume->Top + t; y <= volume->Top + t + static_cast<int>(b); ++y)
         none += Near(Pixel(volume->Left + RowX(page, 30), y), kRise) ? 1 : 0;
     EXPECT_EQ(none, 0);
+}
+
+// Each volume bar takes the colour of its close against the close of the bar
+// before it (red up, green down, white unchanged; the first bar white),
+// whatever its own open or the open before it.
+TEST_F(AnalyseBrokerPixelsTest, VolumeBarsTakeTheirCloseAgainstThePreviousClose)
+{
+    FillCandles(40);
+    // Three days that repeat: down on the day, up from the close before but
+    // below the open before, then flat on the day and down from the close
+    // before but above the open before; the next one closes level.
+    const float opens[3] = {110, 95, 100}, closes[3] = {100, 105, 100};
+    GCArray<GameCenter::CandleChartData>& candles = center->CandleList(GameCenter::kCandleDay);
+    for (int i = 0; i < candles.Count(); ++i) {
+        RefPtr<GameCenter::CandleChartData> c = candles.Get(static_cast<uint32_t>(i));
+        c->open = opens[i % 3];
+        c->close = closes[i % 3];
+        c->high = std::max(c->open, c->close) + 1;
+        c->low = std::min(c->open, c->close) - 1;
+        c->volume = 20000 + 1000 * i;
+    }
+    SetDaily({Day(DayKey(0), 120000, 0)});
+    AnalyseBrokerUI* page = OpenBroker();
+    const auto& rows = page->GetRows();
+    ASSERT_EQ(rows.size(), 40u);
+    Draw();
+    Control* volume = page->GetWidget("VolumePanel");
+    const int vh = page->GetWidget("SubDescriptionViewer1")->Height;
+    const float b = volume->Height * 0.5f - vh - page->GetWidget("NumLabel")->Height / 2;
+    // Just above the bars' common foot.
+    const int y = volume->Top + vh + static_cast<int>(b) - 2;
+    int checked[3] = {0, 0, 0};
+    for (size_t j = 0; j < rows.size(); ++j) {
+        const int x = volume->Left + RowX(page, static_cast<int>(j));
+        if (x < volume->Left + 2 || x > volume->Left + volume->Width - 2)
+            continue;
+        SCOPED_TRACE(j);
+        const float close = rows[j].bar.close, before = j > 0 ? rows[j - 1].bar.close : close;
+        const int kind = close > before ? 0 : close < before ? 1 : 2;
+        ++checked[kind];
+        const uint32_t colour = kind == 0 ? kRise : kind == 1 ? kFall : kWhite;
+        EXPECT_TRUE(Near(Pixel(x, y), colour)) << std::hex << Pixel(x, y);
+    }
+    for (int n : checked)
+        EXPECT_GT(n, 0);
 }
 
 // Each half's caption stands above its grid: a caption viewer shorter than

@@ -4,10 +4,13 @@
 #include "analysemarginfixture.h"
 #include "flowpixelsfixture.h"
 
+#include "Vexo/widgets/listbox.h"
+#include "source/flow/flowchartui.h"
 #include "source/shell/mainframeui.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -63,6 +66,44 @@ TEST_F(AnalyseMarginPixelsTest, BodiesTakeTheirDirectionsColour)
         const uint32_t got = Pixel(chart->Left + RowX(page, c.row) + 4, PriceY(page, (r.open + r.close) / 2));
         EXPECT_TRUE(Near(got, c.colour)) << std::hex << got;
     }
+}
+
+// Every figure of the detail table takes its sign's colour: red above 0,
+// green below, white at 0; the date column keeps the list's own.
+TEST_F(AnalyseMarginPixelsTest, DetailFiguresTakeTheirSignsColour)
+{
+    FillMargin(40);
+    AnalyseMarginUI* page = OpenMargin();
+    ListBox* list = page->GetDetailList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->Items.size(), static_cast<size_t>(3 * FlowChartUI::kColumns));
+    Draw();
+    auto count = [&](const ShapeRect& r, uint32_t colour) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += Near(Pixel(list->Left + x, list->Top + y), colour) ? 1 : 0;
+        return n;
+    };
+    int seen[3] = {0, 0, 0};
+    for (size_t i = 0; i < list->Items.size(); ++i) {
+        if (i % FlowChartUI::kColumns == 0)
+            continue;
+        ShapeRect r;
+        if (!list->ItemRect(static_cast<int>(i), r) || r.top < 0 || r.bottom > list->Height)
+            continue;
+        SCOPED_TRACE(std::to_string(i) + ": " + list->Items[i]);
+        const long v = std::strtol(list->Items[i].c_str(), nullptr, 10);
+        const uint32_t colour = v > 0 ? kRise : v < 0 ? kFall : kWhite;
+        ++seen[v > 0 ? 0 : v < 0 ? 1 : 2];
+        EXPECT_GT(count(r, colour), 0);
+        for (uint32_t other : {kRise, kFall, kWhite})
+            if (other != colour)
+                EXPECT_EQ(count(r, other), 0) << std::hex << other;
+    }
+    // The table shows figures of every sign.
+    for (int n : seen)
+        EXPECT_GT(n, 0);
 }
 
 TEST_F(AnalyseMarginPixelsTest, SignedBarsFromTheMiddlePlainBarsFromTheBottomAndLines)

@@ -4,6 +4,7 @@
 // no-data stamp. Checked in pixels read back.
 #include "listdrawfixture.h"
 
+#include "Vexo/ui/textstyle.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
@@ -12,6 +13,10 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/stringpreset.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -131,6 +136,48 @@ TEST_F(BrowseRowsDrawingTest, AnEmptyGroupPaintsItsNoDataStamp)
     display.Clear(0xFF000000u);
     page->DrawGroupRows(ViewBrowseUI::kCalls);
     EXPECT_FALSE(ColourIn(Rgb(154, 154, 154), 0, 128, 0, kCanvas)) << "no stamp over a group with rows";
+}
+
+// The name cell reads from the left of its column and sits in the middle of
+// its row whatever the stamp's own alignment; the stamp keeps its style.
+TEST_F(BrowseRowsDrawingTest, NamesLeftAlignedAndCentredInTheirRow)
+{
+    auto* box = dynamic_cast<ListBox*>(page->GetWidget("GroupListBox2"));
+    ASSERT_NE(box, nullptr);
+    // The other cells lie right of the canvas, so only the names show.
+    box->ColumnWidths() = {100, 200, 0, 0, 0};
+    auto* item = dynamic_cast<Label*>(page->GetWidget("ItemLabel"));
+    ASSERT_NE(item, nullptr);
+    struct Case {
+        int hAlign, vAlign;
+    };
+    const Case cases[] = {{TextStyle::AlignLeft, TextStyle::VAlignTop},
+                          {TextStyle::AlignRight, TextStyle::VAlignBottom},
+                          {TextStyle::AlignCenter, TextStyle::VAlignNone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hAlign) + "/" + std::to_string(c.vAlign));
+        item->Font.hAlign = c.hAlign;
+        item->Font.vAlign = c.vAlign;
+        display.Clear(0xFF000000u);
+        page->DrawGroupRows(ViewBrowseUI::kCalls);
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            int left = kCanvas, top = kCanvas, bottom = -1;
+            for (int y = row * kRowHeight; y < (row + 1) * kRowHeight; ++y)
+                for (int x = 0; x < 100; ++x)
+                    if (Pixel(x, y) != 0xFF000000u) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(bottom, 0) << "the name is drawn";
+            EXPECT_LE(left, 3) << "from the left of the column";
+            const int middle = row * kRowHeight + kRowHeight / 2;
+            EXPECT_LE(std::abs((top + bottom) / 2 - middle), 4) << "ink rows " << top << ".." << bottom;
+        }
+        EXPECT_EQ(item->Font.hAlign, c.hAlign) << "the stamp keeps its own style";
+        EXPECT_EQ(item->Font.vAlign, c.vAlign);
+    }
 }
 
 }  // namespace

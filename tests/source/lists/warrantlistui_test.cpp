@@ -147,10 +147,12 @@ protected:
         return std::string("\xE5\x8F\xB0\xE7\xA9\x8D") + issuer + digits + marker + digits;
     }
 
-    void Send(int id, int value = 0)
+    // Whether the page marked the event handled.
+    bool Send(int id, int value = 0)
     {
         bool handled = false;
         page->OnEvent(UIEvent(id, value, 0, nullptr), &handled);
+        return handled;
     }
 
     // Warrants (186) then the snapshots of the codes given (161).
@@ -428,6 +430,20 @@ TEST_F(WarrantListTest, ASecondWarrantReplyReplacesTheRowsAndAnErrorClearsThem)
     Deliver({}, {});
     EXPECT_TRUE(Widget<Control>("NoDataPanel")->Visible);
     EXPECT_TRUE(Widget<Control>("NoDataLabel")->Visible);
+}
+
+// The snapshot reply is the page's whatever its code: an error code leaves
+// the rows without quotes (hidden) but is taken all the same.
+TEST_F(WarrantListTest, TheSnapshotReplyIsHandledWhateverItsCode)
+{
+    for (int code : {0, 500, -1}) {
+        SCOPED_TRACE(code);
+        Deliver({Warrant("A1", Name("\xE5\x85\x83\xE5\xA4\xA7", kCall, 1), 600, 0.1f, 170)}, {});
+        center->MatchList().Append(Snapshot("A1", 2.5f, 2.4f, 1500));
+        EXPECT_TRUE(Send(GameCenter::kMsgQuoteMatch, code));
+        ASSERT_NE(FindRow("A1"), nullptr);
+        EXPECT_EQ(static_cast<bool>(FindRow("A1")->hasQuote), code == 0);
+    }
 }
 
 TEST_F(WarrantListTest, ATapOpensTheChartFrameADragOpensNothingAndAStockChangeHidesIt)

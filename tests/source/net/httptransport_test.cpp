@@ -527,4 +527,37 @@ TEST_F(TransportTest, EachKindOfRequestHasItsReplyLimitAndDeadline)
     EXPECT_EQ(done.status, 0);
 }
 
+// The connection's limit on a whole exchange and the request's own deadline:
+// the shorter holds, whichever sets it; 0 is no limit. The longer one here is
+// longer than the completion log waits, so a request held to it is reported
+// missing.
+TEST_F(TransportTest, TheShorterOfTheConnectionsAndTheRequestsLimitsHolds)
+{
+    const std::string reply =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 't');
+    struct Case {
+        const char* name;
+        int32_t connectionMs;
+        int32_t requestMs;
+    } cases[] = {
+        {"the connection's is shorter", 1500, 45000},
+        {"the request's is shorter", 45000, 1500},
+        {"only the request sets one", 0, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A byte every half second, and a stall limit longer than either
+        // limit: only the whole exchange's limit can end it.
+        RawServer trickle(reply, false, 500);
+        connection->SetTimeouts(5000, 60000, c.connectionMs);
+        auto r = RefPtr<HTTPRequest>::Adopt(new HTTPRequest(trickle.Url("/trickle"), 1, false, false));
+        r->deadlineMs = c.requestMs;
+        const size_t before = log.Count();
+        ASSERT_TRUE(Send(r));
+        ASSERT_TRUE(log.WaitFor(before + 1)) << "still running after the shorter limit";
+        EXPECT_EQ(log.All().back().state, HTTPRequest::kFailed);
+        EXPECT_EQ(log.All().back().status, 0);
+    }
+}
+
 }  // namespace

@@ -533,6 +533,40 @@ TEST_F(KezFeedTest, ReconnectPausesDoubleEachWithItsOwnJitter)
     EXPECT_NE(runs[0], runs[1]);
 }
 
+// After a good session the pauses start again from the first step: a
+// connection lost after CONNECTED waits the first pause, not the one that the
+// failed attempts before it had reached.
+TEST_F(KezFeedTest, AGoodSessionStartsThePausesAfresh)
+{
+    KezStockStompClient client;
+    std::atomic<int> failures{3};
+    client.SetSocketFactory([&failures](bool tls) -> std::unique_ptr<BaseSocket> {
+        if (failures.load() > 0) {
+            --failures;
+            return nullptr;
+        }
+        return BaseSocket::Create(tls);
+    });
+    std::string id;
+    EXPECT_FALSE(client.SubscribeFivePrice("2330", id));
+    // Three failed attempts: the pause has grown to between 1 and 2 s.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(TickUntil(client, [&] { return client.ReconnectCountdown() >= 0.0f; }));
+        client.Tick(client.ReconnectCountdown());
+    }
+    ASSERT_TRUE(ServerHas(client, kRealtime, "/topic/fivePrice.2330"));
+    ASSERT_TRUE(TickUntil(client, [&] { return client.IsActive("/topic/fivePrice.2330"); }));
+    for (int loss = 0; loss < 2; ++loss) {
+        SCOPED_TRACE(loss);
+        ASSERT_TRUE(feed.Post("send", R"({"close": true})"));
+        ASSERT_TRUE(TickUntil(client, [&] { return client.ReconnectCountdown() >= 0.0f; }));
+        EXPECT_GE(client.ReconnectCountdown(), 0.25f);
+        EXPECT_LE(client.ReconnectCountdown(), 0.5f);
+        client.Tick(client.ReconnectCountdown());
+        ASSERT_TRUE(TickUntil(client, [&] { return client.IsActive("/topic/fivePrice.2330"); }));
+    }
+}
+
 TEST_F(KezFeedTest, ThirtyFirstDestinationOpensASecondConnection)
 {
     KezStockStompClient client;

@@ -4,6 +4,7 @@
 #include "tabpixels.h"
 
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/palette.h"
 #include "source/market/gamecentermarket.h"
 #include "source/market/markethelpers.h"
 #include "source/overview/industrylistui.h"
@@ -137,6 +138,74 @@ TEST_F(HeatMapPixels, CellsTakeTheirChangeLevelColourInsideABlackOutline)
         black += (p & 0x00FFFFFFu) == 0 ? 1 : 0;
     }
     EXPECT_GE(black, 1);
+}
+
+// The page's sector rows: each row's bar in the colour of its money flow
+// (red in, green out), its change text in the colour of its price change
+// (red up, green down, white unchanged), the two chosen apart.
+TEST_F(HeatMapPixels, RowBarsTakeTheFlowsColourAndChangeTextsThePricesColour)
+{
+    struct Sector {
+        const char* name;
+        float flow;
+        float change;
+    };
+    const Sector sectors[] = {{"UpUp", 3.0e5f, 2.5f}, {"InDown", 2.0e5f, -1.5f}, {"OutDown", -1.0e5f, -3.0f},
+                              {"OutFlat", -2.0e5f, 0.0f}, {"OutUp", -0.5e5f, 1.0f}};
+    for (const Sector& sector : sectors) {
+        auto* record = new GameCenter::Industry;
+        record->name = sector.name;
+        record->stat60 = sector.flow;
+        record->stat160 = sector.change;
+        center->SectorLongRankingList(1)->Append(record);
+    }
+    page->RebuildRows();
+    const YRObject* listObject = page->GetProject().FindObject("IndustryListPanel");
+    const YRObject* diffObject = page->GetProject().FindObject("DiffLabel");
+    const YRObject* rateObject = page->GetProject().FindObject("RateLabel");
+    ASSERT_TRUE(listObject && diffObject && rateObject);
+    Control* list = listObject->GetControl();
+    const Control* diff = diffObject->GetControl();
+    const Control* rate = rateObject->GetControl();
+    PaintFrame([list] { list->handlers.onPaint(list); });
+    const uint32_t red = kRise.ToRGBA32() | 0xFF000000u, green = kFall.ToRGBA32() | 0xFF000000u;
+    const uint32_t white = 0xFFFFFFFFu;
+    // How many pixels of each colour a rectangle holds.
+    auto count = [this](int x0, int y0, int w, int h, uint32_t colour) {
+        int n = 0;
+        for (uint32_t p : gl.ReadRect(x0, y0, w, h))
+            n += (p | 0xFF000000u) == colour ? 1 : 0;
+        return n;
+    };
+    int checked = 0;
+    for (const Sector& sector : sectors) {
+        SCOPED_TRACE(sector.name);
+        const auto* row = [&]() -> const IndustryPageframeUI::SectorRow* {
+            for (const auto& r : page->GetRows())
+                if (r->name == sector.name)
+                    return r.get();
+            return nullptr;
+        }();
+        ASSERT_NE(row, nullptr);
+        if (row->height <= 0 || row->y + row->height > list->Height)
+            continue;
+        ++checked;
+        // The change text, inside its stamp's cell.
+        const int dx = diff->Left + row->x + 1, dy = diff->Top + row->y;
+        const uint32_t text = sector.change > 0 ? red : sector.change < 0 ? green : white;
+        EXPECT_GT(count(dx, dy, diff->Width - 2, diff->Height, text), 0);
+        for (uint32_t other : {red, green, white})
+            if (other != text)
+                EXPECT_EQ(count(dx, dy, diff->Width - 2, diff->Height, other), 0) << std::hex << other;
+        // The bar, at the middle of the row from the rate column's left
+        // (the row's texts lie over part of it).
+        const int bx = rate->Left + row->x + 1, by = list->Top + row->y + row->height / 2;
+        const int bar = static_cast<int>(row->barLength) - 2;
+        ASSERT_GT(bar, 0);
+        EXPECT_GT(count(bx, by, bar, 1, sector.flow > 0 ? red : green), bar / 6);
+        EXPECT_EQ(count(bx, by, bar, 1, sector.flow > 0 ? green : red), 0);
+    }
+    EXPECT_EQ(checked, 5);
 }
 
 } // namespace

@@ -730,6 +730,13 @@ TEST_F(Market1Test, MoneyFlowAndCorporateLabels)
         FormatBigNumber(std::fabs(v) * 1000000.0, text, 2, false);
         return text;
     };
+    // None of the three (another key is no institution): the sum of nothing
+    // shows 0, in the fall colour.
+    W<Label>("SumLabel")->Caption = "old";
+    add("A1234", 50.0);
+    EXPECT_FALSE(Fire(GameCenter::kMsgMarketCorporate, 0));
+    EXPECT_EQ(W<Label>("SumLabel")->Caption, big(0.0));
+    EXPECT_GT(W<Label>("SumLabel")->Font.textColor.g, 0.5f);
     W<Label>("ForeignLabel")->Caption = "kept";
     add("X9999", 12.5);
     add("Z9999", -20.0);

@@ -300,6 +300,37 @@ TEST_F(FightingViewTest, ALateReplyForAnotherStockIsNotThisStocksSeries)
     EXPECT_TRUE(chart->GetSeries(0).empty());
 }
 
+// Power and speed take the colours of their own signs: a minute that buys
+// more on the bid in fewer trades is red in power and green in speed, and
+// the other way round.
+TEST_F(FightingViewTest, PowerAndSpeedEachTakeTheirOwnSignsColour)
+{
+    OpenFrame(kListed, Quote{}, Walk(3, 600, 0.5f));
+    Trades(kListed, 600,
+           {Match(600, 7, MatchTime(9, 0, 30), 599.5, 0, 1), Match(600, 30, MatchTime(9, 1, 10), 599.5, 0, 2),
+            Match(600, 5, MatchTime(9, 1, 20), 0, 600.5, 3), Match(600, 5, MatchTime(9, 1, 30), 0, 600.5, 4),
+            Match(600, 1, MatchTime(9, 2, 10), 599.5, 0, 5), Match(600, 1, MatchTime(9, 2, 20), 599.5, 0, 6),
+            Match(600, 10, MatchTime(9, 2, 30), 0, 600.5, 7)});
+    auto* chart = OpenChart<Fight>();
+    struct Case {
+        int power, speed;
+        uint32_t powerColour, speedColour;
+    };
+    const Case cases[] = {
+        {30 - 10, 1 - 2, kRisePacked, kFallPacked},
+        {2 - 10, 2 - 1, kFallPacked, kRisePacked},
+    };
+    const std::vector<Fight::WindMinute>& wind = chart->GetWindMinutes();
+    ASSERT_EQ(wind.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(wind[i + 1].power, cases[i].power);
+        EXPECT_EQ(wind[i + 1].speed, cases[i].speed);
+        EXPECT_EQ(wind[i + 1].powerColour, cases[i].powerColour);
+        EXPECT_EQ(wind[i + 1].speedColour, cases[i].speedColour);
+    }
+}
+
 TEST_F(FightingViewTest, WindMinutesTakeBothSidesWithTheOpeningYellowAndZeroGreen)
 {
     // Minute 1 buys 30 on the bid side and 10 at the offer in three trades.

@@ -253,6 +253,47 @@ TEST_F(FivePriceViewTest, ABigTradeOfTheLastMinuteSetsFireOnce)
     }
 }
 
+// A stock change leaves nothing of the last stock: not its book, its totals,
+// its trades nor its last trade (which marks its price on the ladder),
+// whether the new stock is on the feeds yet or not.
+TEST_F(FivePriceViewTest, AStockChangeForgetsEveryFigureOfTheLastStock)
+{
+    Book(kListed, "100,7,99.5,3", "101,4,101.5,9");
+    Trades(kListed, 100, DayTrades());
+    FivePriceViewUI* view = OpenView(kListed);
+    const struct {
+        const char* name;
+        std::string code;
+        bool quoted;
+    } cases[] = {
+        {"a stock not on the feeds yet", kEtf, true},
+        {"a code missing from the table", "9999", false},
+        {"no stock", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SetStock(kListed);
+        ASSERT_FALSE(view->GetLastTrade().time.empty());
+        ASSERT_FALSE(view->GetBidLevels().empty());
+        ASSERT_GT(view->GetBidTotal(), 0);
+        ASSERT_FALSE(view->GetDetailList()->Items.empty());
+        view->SetStock(c.code);
+        EXPECT_EQ(view->GetStock(), c.code);
+        EXPECT_EQ(view->GetQuote() != nullptr, c.quoted);
+        EXPECT_TRUE(view->GetLastTrade().time.empty()) << view->GetLastTrade().time;
+        EXPECT_EQ(view->GetLastTrade().price, MatchRow().price);
+        EXPECT_TRUE(view->GetLastEffectTime().empty());
+        EXPECT_TRUE(view->GetBidLevels().empty());
+        EXPECT_TRUE(view->GetAskLevels().empty());
+        EXPECT_EQ(view->GetBidTotal(), 0);
+        EXPECT_EQ(view->GetAskTotal(), 0);
+        EXPECT_EQ(view->GetLargestVolume(), 0);
+        EXPECT_FALSE(view->IsBookStale());
+        EXPECT_TRUE(view->GetDetailList()->Items.empty());
+        EXPECT_EQ(view->GetCarriedRows(), 0u);
+    }
+}
+
 TEST_F(FivePriceViewTest, ChangingStockOrShowingAgainStopsTheFire)
 {
     const std::string time = MatchTime(9, 59, 30);

@@ -8,6 +8,9 @@
 #include "support/boundwidgets.h"
 
 #include "source/frame/pagefactory.h"
+#include "source/frame/palette.h"
+#include "source/frame/stringids.h"
+#include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
 #include "source/realtime/realtimepages.h"
 
@@ -426,6 +429,50 @@ TEST_F(ReachViewTest, KeysStepTheLockedCursorAndAreAllTaken)
     page->GetLockButton()->handlers.onClick(page->GetLockButton());
     EXPECT_FALSE(page->IsLocked());
     EXPECT_EQ(page->GetMainDescription()->Document.GetText(false), locked);
+}
+
+// The read-out of a bar prices it against the close of the bar before, and
+// colours its corporate value red from 1 up, green below 0, white at 0.
+TEST_F(ReachViewTest, TheReadOutPricesAgainstTheCloseBeforeAndColoursTheValueBySign)
+{
+    SetDays({{"20261208", 10, 11, 9, 10, 5}, {"20261209", 10, 12, 9, 11, 5}, {"20261210", 12, 13, 8, 10.5f, 5}});
+    AddCorporate("20261209", 1, -3, 0);
+    ReachViewUI* page = OpenReach();
+    Press(page->GetCandleButton(1));
+    ASSERT_GE(page->GetBars().size(), 3u);
+    Control* main = page->GetMainPanel();
+    main->handlers.onDoubleClick(main, 0, 1, 10);
+    ASSERT_TRUE(page->IsLocked());
+    while (page->GetCursorIndex() > 0)
+        Send(page, RTContext::kEventKeyDown, 37);
+    for (int i = 0; i < 2; ++i)
+        Send(page, RTContext::kEventKeyDown, 39);
+    ASSERT_EQ(page->GetCursorIndex(), 2);
+    // The day of 12/10 closes at 10.5: below the close of 11 before it,
+    // above the open of 10 before it.
+    const std::string prices = page->GetMainDescription()->Document.GetText(false);
+    const std::string close = FormatPriceChange(11, 10.5, false, true, true, true);
+    EXPECT_NE(prices.find(close), std::string::npos) << close << " in " << prices;
+    EXPECT_EQ(prices.find(FormatPriceChange(10, 10.5, false, true, true, true)), std::string::npos) << prices;
+
+    Send(page, RTContext::kEventKeyDown, 37);
+    ASSERT_EQ(page->GetCursorIndex(), 1);
+    struct Case {
+        int kind;
+        int value;
+        Color colour;
+    };
+    const Case cases[] = {{1, 1, kRiseDec3}, {2, -3, kFallDec3}, {3, 0, kWhite}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Press(page->GetSubChartButton(c.kind));
+        ASSERT_EQ(page->GetSubChartKind(), c.kind);
+        ASSERT_EQ(page->GetCursorIndex(), 1);
+        const std::string expected = StringPreset::GetString(StringId::kFirstCorporate + c.kind - 1,
+                                                             ColorToHex(c.colour.ToRGBA32()), c.value);
+        const std::string text = page->GetSubDescription()->Document.GetText(false);
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+    }
 }
 
 TEST_F(ReachViewTest, TheCursorIsPickedByTheBarBands)

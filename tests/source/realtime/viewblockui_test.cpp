@@ -194,7 +194,9 @@ TEST_F(ViewBlockUITest, KeysScrollAPageClampedOnOneSideAndEveryKeyIsConsumed)
     EXPECT_EQ(wall->GetCells().Get(0)->GetPosition().y, y0 - v->Position) << "the cells follow the bar";
     wall->SetVisible(false);
     EXPECT_FALSE(Key(wall, 'A')) << "a hidden wall takes no key";
-    // The main frame hides a page it leaves: the wall's cells go with it.
+    // The main frame hides a page it leaves with the page's HideAllChildren:
+    // the wall's cells, which are not in its child list, go with it.
+    wall->HideAllChildren();
     for (int i = 0; UI* cell = wall->GetCells().Get(i); ++i)
         EXPECT_FALSE(cell->IsVisible()) << "cell " << i << " of a hidden wall";
     wall->SetVisible(true);

@@ -9,6 +9,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "source/frame/appevents.h"
+#include "source/frame/pagefactory.h"
 #include "source/net/schoolstomp.h"
 #include "source/shell/loginui.h"
 #include "source/shell/mainui.h"
@@ -289,6 +290,39 @@ TEST_F(MainFrameTest, MenuButtonsSwitchPagesAndHideTheOthersWithTheirChildren)
     // The menu page last shown through ShowPage comes back.
     frame->ShowCurrentPage(false);
     EXPECT_EQ(ActiveClass(frame), "CustomStockFrameUI");
+}
+
+// A page that keeps a screen outside its child list (as the chart wall keeps
+// its cells) and hides it in its own HideAllChildren.
+class PageWithOwnScreens : public PlaceholderPageUI {
+public:
+    explicit PageWithOwnScreens(UI* own) : PlaceholderPageUI("NewsUI"), own_(own) {}
+    void HideAllChildren() override
+    {
+        own_->SetVisible(false);
+        PlaceholderPageUI::HideAllChildren();
+    }
+
+private:
+    UI* own_;
+};
+
+TEST_F(MainFrameTest, LeavingAPageRunsThatPagesOwnHidingOfItsScreens)
+{
+    auto* own = new TestScreen(Layout("own.xml", {{"BasePanel", 0, 0, 100, 100}}));
+    ASSERT_TRUE(own->Open(true));
+    PageFactory::Register("NewsUI", [own](const PageFactory::Args&) -> CustomUI* { return new PageWithOwnScreens(own); });
+    struct Unregister {
+        ~Unregister() { PageFactory::Register("NewsUI", nullptr); }
+    } unregister;
+    MainFrameUI* frame = OpenFrame(true);
+    frame->ShowFirstMenuPage();
+    Click(frame->GetMenuButton(7));
+    ASSERT_NE(dynamic_cast<PageWithOwnScreens*>(frame->GetActivePage()), nullptr);
+    own->SetVisible(true);
+    Click(frame->GetMenuButton(0));
+    EXPECT_FALSE(frame->FindPage("NewsUI")->page->IsVisible());
+    EXPECT_FALSE(own->IsVisible()) << "the page's own screens are hidden with it";
 }
 
 TEST_F(MainFrameTest, TheSettingsPageHidesTheIndexStripAndPagesSetItsBoards)

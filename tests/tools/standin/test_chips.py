@@ -69,6 +69,29 @@ class ChipsBrokerTest(ServerCase):
         self.assertTrue(all(r["date"] in candle_days for r in daily))
         self.assertTrue(all(r["broker_id"] == "1000" for r in daily))
 
+    def rows_of_every_kind(self, token):
+        """The top-15 rows of a few periods and the daily rows of their first buyer."""
+        rows = []
+        for days in (1, 5, 20):
+            status, top = self.post("api/broker/buysellTop15/2330?days=%d" % days, token)
+            self.assertEqual(status, 200)
+            rows += [("top15 days=%d" % days, r) for r in top["buyTop15"] + top["sellTop15"]]
+        status, daily = self.post("api/broker/dailyByBroker/2330?brokerId=%s" % rows[0][1]["broker_id"], token)
+        self.assertEqual(status, 200)
+        return rows + [("daily", r) for r in daily]
+
+    def test_a_rows_volume_is_its_buys_and_its_sells(self):
+        for kind, row in self.rows_of_every_kind(self.token()):
+            with self.subTest(kind=kind, broker=row["broker_id"], date=row["date"]):
+                self.assertEqual(row["volume"], row["buy_volume"] + row["sell_volume"])
+                self.assertEqual(row["total"], row["buy_volume"] - row["sell_volume"])
+
+    def test_a_rows_amount_is_its_buys_and_its_sells(self):
+        # To the cent: each of the three is rounded on its own.
+        for kind, row in self.rows_of_every_kind(self.token()):
+            with self.subTest(kind=kind, broker=row["broker_id"], date=row["date"]):
+                self.assertAlmostEqual(row["amount"], row["buy_amount"] + row["sell_amount"], delta=0.011)
+
     def test_bad_requests_are_refused(self):
         token = self.token()
         cases = [("api/broker/dailyByBroker/2330", token, 400), ("api/broker/buysellTop15/2330?days=x", token, 400),
