@@ -211,9 +211,22 @@ protected:
         // A School notice may have come while the replies were awaited.
         WaitForNoticeToRest();
         times.waits += SecondsSince(asked);
-        JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, SafeName(name))));
-        times.pictures += shot.drawSeconds;
-        times.checks += shot.checkSeconds;
+        const std::string png = report->PicturePath(run, SafeName(name));
+        JourneyShot taken = TakeShot(session, name, png);
+        times.pictures += taken.drawSeconds;
+        times.checks += taken.checkSeconds;
+        // A page that still says it has no data, or draws rows without
+        // their quotes, is given the time its data needs (WaitForData), then
+        // pictured again in the same file: the picture is its own look.
+        const bool nodata = std::any_of(taken.findings.begin(), taken.findings.end(),
+                                        [](const JourneyFinding& f) { return f.kind == "nodata"; });
+        if (nodata || RowsAwaitingQuotes() > 0) {
+            WaitForData();
+            taken = TakeShot(session, name, png);
+            times.pictures += taken.drawSeconds;
+            times.checks += taken.checkSeconds;
+        }
+        JourneyShot& shot = report->Add(run, taken);
         ++times.shots;
         // A reply that never comes leaves its page as it was when it asked.
         for (const HTTPConnection::LiveRequest& request : unanswered) {
@@ -608,7 +621,7 @@ protected:
             if (!control || !control->Visible)
                 continue;
             session.Click(control);
-            Settle();
+            AwaitReplies();
             CloseSignalBoxes();
             Shot(run, prefix + "-" + button.first + "." + button.second);
         }
@@ -625,7 +638,7 @@ protected:
             if (!button || !button->Visible)
                 continue;
             session.Click(button);
-            Settle();
+            AwaitReplies();
             CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
             char name[64];
             CloseSignalBoxes();
@@ -653,7 +666,7 @@ protected:
                 continue;
             CloseSignalBoxes();
             session.Click(button);
-            Settle();
+            AwaitReplies();
             CloseSignalBoxes();
             if (mode != 0)
                 Shot(run, prefix + "-list-ModeButton" + std::to_string(mode));
@@ -673,7 +686,7 @@ protected:
             if (!button || !button->Visible)
                 return;
             session.Click(button);
-            Settle();
+            AwaitReplies();
             CloseSignalBoxes();
             JourneyShot& shot = Shot(run, prefix + "-" + name);
             // A pool of an hour still to come holds no stock yet: its 無資料
@@ -1149,7 +1162,7 @@ protected:
                                            std::to_string(shownRows()) + " shown"});
             return;
         }
-        Settle();
+        AwaitReplies();
         JourneyShot& opened = Shot(run, "stock-warrant");
         // The intraday read-out gives the day's open of the warrant's minutes:
         // 0 while they hold trades is a figure the services never sent.
@@ -1164,7 +1177,7 @@ protected:
             if (!button || !button->Visible)
                 continue;
             session.Click(button);
-            Settle();
+            AwaitReplies();
             Shot(run, std::string("stock-warrant-") + view);
         }
         // The intraday view's two charts, the warrant's and its stock's, each
@@ -1221,7 +1234,7 @@ protected:
             if (!button || !button->Visible)
                 continue;
             session.Click(button);
-            Settle();
+            AwaitReplies();
             CloseSignalBoxes();
             Shot(run, prefix + "-" + kPeriods[i]);
         }
@@ -1284,7 +1297,7 @@ protected:
                 if (!button || !button->Visible)
                     continue;
                 session.Click(button);
-                Settle();
+                AwaitReplies();
                 Shot(run, "deeper-holders-" + name);
             }
         }
@@ -1373,7 +1386,7 @@ protected:
             return;
         }
         session.UseWindow(opened.Get());
-        Settle();
+        AwaitReplies();
         JourneyShot& shot = Shot(run, name);
         const std::string title = opened->GetText();
         if (shot.screens.empty())
@@ -1474,7 +1487,7 @@ protected:
         CloseSignalBoxes();
         if (Control* browse = JourneySession::Named(top, "BrowseButton"); browse && browse->Visible) {
             session.Click(browse);
-            Settle();
+            AwaitReplies();
             CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
             JourneyShot& shot = Shot(run, std::string("window-browse-") + (page ? page->GetClassName() : "none"));
             if (!page || std::strcmp(page->GetClassName(), "ViewBrowseUI") != 0)
@@ -1491,7 +1504,7 @@ protected:
             },
             kOpenSeconds);
         // Pictured once the page has its data, as every page is.
-        Settle();
+        AwaitReplies();
         JourneyShot& after = Shot(run, "window-after-menu01");
         if (!shown)
             after.findings.push_back({"stuck", "the main window did not show its market page after the windows",
