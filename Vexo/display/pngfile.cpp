@@ -96,11 +96,15 @@ bool RunPngRead(png_structp png, png_infop info, PngContext& context, DecodedPic
 }
 
 bool RunPngWrite(png_structp png, png_infop info, PngContext& context, int width, int height,
-                 int type, size_t stride, const uint8_t* pixels, bool flip)
+                 int type, size_t stride, const uint8_t* pixels, bool flip, bool quick)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, &context, WriteToSink, FlushSink);
+    if (quick) {
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     int colorType = type == 1 ? PNG_COLOR_TYPE_GRAY : type == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -199,7 +203,7 @@ bool ReadPngWithJpegColor(const std::string& path, DecodedPicture& picture, bool
 }
 
 bool EncodePng(int width, int height, int type, size_t stride, const uint8_t* pixels, bool flip,
-               ByteSink& out)
+               ByteSink& out, bool quick)
 {
     if (type != 1 && type != 3 && type != 4)
         return false;
@@ -215,14 +219,14 @@ bool EncodePng(int width, int height, int type, size_t stride, const uint8_t* pi
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    bool ok = RunPngWrite(png, info, context, width, height, type, stride, pixels, flip);
+    bool ok = RunPngWrite(png, info, context, width, height, type, stride, pixels, flip, quick);
     png_destroy_write_struct(&png, &info);
     return ok;
 }
 
 bool WritePngFile(const std::string& path, int width, int height, int type, size_t stride,
-                  const uint8_t* pixels, bool flip)
+                  const uint8_t* pixels, bool flip, bool quick)
 {
     ByteSink sink;
-    return EncodePng(width, height, type, stride, pixels, flip, sink) && sink.SaveToFile(path);
+    return EncodePng(width, height, type, stride, pixels, flip, sink, quick) && sink.SaveToFile(path);
 }

@@ -30,8 +30,11 @@ extern const PngReadFunction PngFileReader;
 
 // type: 1 grey, 3 RGB, 4 RGBA; 8 bits, not interlaced, with an sBIT chunk.
 // Row i of the buffer starts i * stride bytes in; flip takes the buffer's
-// first row as the picture's bottom row.
+// first row as the picture's bottom row. quick packs with zlib's quickest
+// level and one row filter, for a copy of the window written while the
+// program waits: about a third of the time (picture_bench), at most a little
+// larger.
 bool EncodePng(int width, int height, int type, size_t stride, const uint8_t* pixels, bool flip,
-               ByteSink& out);
+               ByteSink& out, bool quick = false);
 bool WritePngFile(const std::string& path, int width, int height, int type, size_t stride,
-                  const uint8_t* pixels, bool flip);
+                  const uint8_t* pixels, bool flip, bool quick = false);

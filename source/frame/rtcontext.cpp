@@ -617,7 +617,8 @@ bool RTContext::CaptureScreen(int left, int top, int right, int bottom, const st
     // GL's rows run bottom up: the first row read is the picture's bottom row.
     if (type == Image::kJpeg)
         return WriteJpegFile(path, width, height, 4, stride, pixels.data(), kJpegQuality, true);
-    return WritePngFile(path, width, height, 4, stride, pixels.data(), true);
+    // Written while the window waits: packed quickly rather than small.
+    return WritePngFile(path, width, height, 4, stride, pixels.data(), true, true);
 }
 
 void RTContext::RequestScreenshot(int left, int top, int right, int bottom, const std::string& path)

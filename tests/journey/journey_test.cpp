@@ -56,9 +56,6 @@ constexpr int kEscape = 27;
 // Deadlines only: a loaded machine waits longer, never fails sooner.
 constexpr double kStartSeconds = 120.0;
 constexpr double kSignInSeconds = 60.0;
-// How long a page is given to fetch and show its data before its picture.
-constexpr double kPageSeconds = 2.5;
-constexpr double kSubPageSeconds = 1.2;
 // The stock page frame's pages by index: the K-line page with its five
 // prices, the legal persons' page, the chip page, the financial report and
 // the warrant list; the circulating shares' page, which no ETF has, and the
@@ -73,11 +70,8 @@ constexpr int kConvertibleBondPage = 15;
 constexpr int kWarrantListPage = 19;
 // The K-line page's periods, by the number of their buttons.
 const char* const kPeriods[] = {"1min", "3min", "5min", "15min", "30min", "60min", "day", "week", "month"};
-// A page's buttons are there as soon as it shows: a glance for its filter.
-constexpr double kFilterLookSeconds = 0.5;
 // How long a click is given to open or close a screen.
 constexpr double kOpenSeconds = 10.0;
-constexpr double kLiveSeconds = 6.0;
 constexpr double kSlideStepSeconds = 0.3;
 constexpr double kSlideDeadlineSeconds = 15.0;
 // How much longer a page that still says it has no data is given: a loaded
@@ -91,6 +85,9 @@ constexpr double kAnswerDeadlineSeconds = 30.0;
 // asking new things (each answered in time) is pictured then.
 constexpr double kWaitSeconds = 45.0;
 constexpr double kQuietSeconds = 0.5;
+// And for this many turns at least: a loaded machine turns seldom, and a
+// page's next request waits for a turn after its timer.
+constexpr int kQuietTurns = 4;
 // A wait this long or longer is told in the log: a page that would have been
 // pictured before its replies.
 constexpr double kSlowAnswerSeconds = 2.0;
@@ -168,6 +165,33 @@ std::string SafeName(std::string name)
     return name;
 }
 
+// Where the walk's time goes, in seconds of wall time: waiting for the
+// window's replies and data (before a picture and after the clicks that
+// lead to one), looks at the window without a picture, the drawing of the
+// pictured frames (with reading and writing their pictures) and their checks.
+struct JourneyTimes {
+    double waits = 0.0;
+    double looks = 0.0;
+    int lookCount = 0;
+    double pictures = 0.0;
+    double checks = 0.0;
+    int shots = 0;
+
+    void Print(const char* what, double seconds) const
+    {
+        std::printf("journey: %s took %.1f s: %d shots; waits %.1f s, %d looks %.1f s, pictures %.1f s, "
+                    "checks %.1f s, the rest (clicks, windows) %.1f s\n",
+                    what, seconds, shots, waits, lookCount, looks, pictures, checks,
+                    seconds - waits - looks - pictures - checks);
+        std::fflush(stdout);
+    }
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 class Journey : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterProgramPages(); }
@@ -180,13 +204,30 @@ protected:
         const auto asked = std::chrono::steady_clock::now();
         lastAwaited.clear();
         const std::vector<HTTPConnection::LiveRequest> unanswered = WaitForAnswers();
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+        const double waited = SecondsSince(asked);
         if (waited >= kSlowAnswerSeconds)
             std::printf("journey: %s %s: its replies were in after %.1f s more (the last awaited: %s)\n",
                         run.c_str(), name.c_str(), waited, lastAwaited.c_str());
         // A School notice may have come while the replies were awaited.
         WaitForNoticeToRest();
-        JourneyShot& shot = report->Add(run, TakeShot(session, name, report->PicturePath(run, SafeName(name))));
+        times.waits += SecondsSince(asked);
+        const std::string png = report->PicturePath(run, SafeName(name));
+        JourneyShot taken = TakeShot(session, name, png);
+        times.pictures += taken.drawSeconds;
+        times.checks += taken.checkSeconds;
+        // A page that still says it has no data, or draws rows without
+        // their quotes, is given the time its data needs (WaitForData), then
+        // pictured again in the same file: the picture is its own look.
+        const bool nodata = std::any_of(taken.findings.begin(), taken.findings.end(),
+                                        [](const JourneyFinding& f) { return f.kind == "nodata"; });
+        if (nodata || RowsAwaitingQuotes() > 0) {
+            WaitForData();
+            taken = TakeShot(session, name, png);
+            times.pictures += taken.drawSeconds;
+            times.checks += taken.checkSeconds;
+        }
+        JourneyShot& shot = report->Add(run, taken);
+        ++times.shots;
         // A reply that never comes leaves its page as it was when it asked.
         for (const HTTPConnection::LiveRequest& request : unanswered) {
             char detail[96];
@@ -194,8 +235,9 @@ protected:
                           static_cast<int>(kAnswerDeadlineSeconds), request.seconds);
             shot.findings.push_back({"unanswered", PathOf(request.url), detail});
         }
-        std::printf("journey: %s %s %s: %zu findings\n", run.c_str(), name.c_str(), shot.screens.c_str(),
-                    shot.findings.size());
+        std::printf("journey: %s %s %s: %zu findings (in %.2f s: waited %.2f, drew %.2f, checked %.2f)\n",
+                    run.c_str(), name.c_str(), shot.screens.c_str(), shot.findings.size(), SecondsSince(asked),
+                    waited, shot.drawSeconds, shot.checkSeconds);
         std::fflush(stdout);
         return shot;
     }
@@ -248,6 +290,33 @@ protected:
         }
     }
 
+    // The window as it looks now, without a picture: its texts and the
+    // findings they show.
+    JourneyShot Probe()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        JourneyShot look = TakeShot(session, "", "");
+        times.looks += SecondsSince(start);
+        ++times.lookCount;
+        return look;
+    }
+
+    // After a click: turns until the window has its replies (WaitForAnswers).
+    void AwaitReplies()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        WaitForAnswers();
+        times.waits += SecondsSince(start);
+    }
+
+    // After a click that shows a page: its replies, then its data on show
+    // (WaitForData, with that deadline).
+    void Settle(double dataDeadline = kDataDeadlineSeconds)
+    {
+        AwaitReplies();
+        WaitForData(dataDeadline);
+    }
+
     // Turns until the window in use has its replies: until each request it
     // has open asks what was answered since the wait began (the same address
     // and body or form), for a moment (kQuietSeconds). A page that asks the same
@@ -285,9 +354,11 @@ protected:
             }
             return unanswered;
         };
+        int settledTurns = 0;
         session.RunUntil(
             [&] {
-                const std::vector<HTTPConnection::LiveRequest> unanswered = waiting(session.PendingRequests());
+                const std::vector<HTTPConnection::LiveRequest> live = session.PendingRequests();
+                const std::vector<HTTPConnection::LiveRequest> unanswered = waiting(live);
                 if (!unanswered.empty()) {
                     lastAwaited = PathOf(unanswered.front().url);
                     settled = false;
@@ -296,8 +367,18 @@ protected:
                 if (!settled) {
                     settled = true;
                     settledSince = Clock::now();
+                    settledTurns = 0;
+                    // Nothing asked since an earlier wait settled: that quiet counts.
+                    if (live.empty() && session.TurnsWithoutRequests() > 0) {
+                        settledSince -= std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(session.SecondsWithoutRequests()));
+                        settledTurns = session.TurnsWithoutRequests();
+                    }
+                } else {
+                    ++settledTurns;
                 }
-                return Clock::now() - settledSince >= std::chrono::duration<double>(kQuietSeconds);
+                return Clock::now() - settledSince >= std::chrono::duration<double>(kQuietSeconds) &&
+                       settledTurns >= kQuietTurns;
             },
             kWaitSeconds);
         std::vector<HTTPConnection::LiveRequest> late;
@@ -321,16 +402,19 @@ protected:
     // on show have the quote of every row they draw, or the deadline.
     void WaitForData(double deadline = kDataDeadlineSeconds)
     {
+        const auto start = std::chrono::steady_clock::now();
+        const double looked = times.looks;
         session.RunUntil(
             [&] {
                 if (RowsAwaitingQuotes() > 0)
                     return false;
-                for (const JourneyFinding& f : TakeShot(session, "", "").findings)
+                for (const JourneyFinding& f : Probe().findings)
                     if (f.kind == "nodata")
                         return false;
                 return true;
             },
             deadline);
+        times.waits += SecondsSince(start) - (times.looks - looked);
     }
 
     // Rows of the institutional ranking boards on show that are drawn but
@@ -382,7 +466,7 @@ protected:
         session.Click(opener);
         UI* opened = nullptr;
         session.RunUntil([&] { return (opened = NewScreen(before)) != nullptr; }, kOpenSeconds);
-        session.Run(kSubPageSeconds);
+        AwaitReplies();
         opened = NewScreen(before);
         const std::string name = opened ? opened->GetClassName() : std::string();
         JourneyShot& shot = Shot(run, prefix + "-" + (opened ? name : std::string("none")));
@@ -461,7 +545,6 @@ protected:
     {
         if (!session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kStartSeconds))
             return false;
-        session.Run(0.5);
         Shot(run, "signin");
         WalkBeforeSignIn();
         UI* login = session.FindScreen("LoginUI");
@@ -538,8 +621,7 @@ protected:
             if (!control || !control->Visible)
                 continue;
             session.Click(control);
-            session.Run(kSubPageSeconds);
-            WaitForData();
+            AwaitReplies();
             CloseSignalBoxes();
             Shot(run, prefix + "-" + button.first + "." + button.second);
         }
@@ -556,8 +638,7 @@ protected:
             if (!button || !button->Visible)
                 continue;
             session.Click(button);
-            session.Run(kPageSeconds);
-            WaitForData();
+            AwaitReplies();
             CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
             char name[64];
             CloseSignalBoxes();
@@ -585,8 +666,7 @@ protected:
                 continue;
             CloseSignalBoxes();
             session.Click(button);
-            session.Run(kSubPageSeconds);
-            WaitForData();
+            AwaitReplies();
             CloseSignalBoxes();
             if (mode != 0)
                 Shot(run, prefix + "-list-ModeButton" + std::to_string(mode));
@@ -606,8 +686,7 @@ protected:
             if (!button || !button->Visible)
                 return;
             session.Click(button);
-            session.Run(kSubPageSeconds);
-            WaitForData();
+            AwaitReplies();
             CloseSignalBoxes();
             JourneyShot& shot = Shot(run, prefix + "-" + name);
             // A pool of an hour still to come holds no stock yet: its 無資料
@@ -665,7 +744,7 @@ protected:
             return;
         CloseSignalBoxes();
         session.Click(helpTab);
-        session.Run(kSubPageSeconds);
+        AwaitReplies();
         auto* help = dynamic_cast<HelpUI*>(session.FindScreen("HelpUI"));
         Control* list = JourneySession::Named(help, "ItemPanel");
         if (!help || !list) {
@@ -677,7 +756,7 @@ protected:
         for (size_t i = 0; i < items.size(); ++i) {
             CloseSignalBoxes();
             session.ClickAt(list->Left + list->Width / 2, list->Top + items[i].top + row / 2);
-            session.Run(kSubPageSeconds);
+            AwaitReplies();
             JourneyShot& shot = Shot(run, prefix + "-help" + std::to_string(i + 1));
             if (help->GetSelected() != static_cast<int>(i))
                 shot.findings.push_back({"stuck", "a press on help topic " + std::to_string(i + 1) +
@@ -698,7 +777,7 @@ protected:
         MainFrameUI* frame = MainFrameUI::Current();
         ASSERT_NE(frame, nullptr);
         session.Click(frame->GetMenuButton(0));
-        session.Run(kPageSeconds);
+        AwaitReplies();
         const char* const openers[] = {"編輯群組", "符號說明", "搜尋", "++", "+"};
         for (const char* opener : openers) {
             CloseSignalBoxes();
@@ -709,7 +788,7 @@ protected:
             }
             const std::string before = ScreensNow();
             session.Click(button);
-            session.Run(kSubPageSeconds);
+            AwaitReplies();
             const std::vector<UI*> shown = session.VisibleScreens();
             Shot(run, std::string("dialog-") + (shown.empty() ? "none" : shown.back()->GetClassName()));
             session.Key(kEscape);
@@ -776,8 +855,7 @@ protected:
             session.Key(kEscape);
         if (shown && glance)
             glance();
-        session.Run(kPageSeconds);
-        WaitForData();
+        Settle();
         return shown;
     }
 
@@ -795,8 +873,7 @@ protected:
             session.Click(button);
             if (glance)
                 glance();
-            session.Run(kSubPageSeconds);
-            WaitForData();
+            Settle();
             CloseSignalBoxes();
             return true;
         }
@@ -953,7 +1030,7 @@ protected:
         };
         session.RunUntil(
             [&] {
-                JourneyShot look = TakeShot(session, "", "");
+                JourneyShot look = Probe();
                 return ActivePage() == expected && stale(look) == 0;
             },
             kDataDeadlineSeconds);
@@ -1002,7 +1079,7 @@ protected:
         auto look = [&](int tab) {
             if (!ShowStockPage(tab))
                 return false;
-            seen[tab] = StockView(TakeShot(session, "", ""));
+            seen[tab] = StockView(Probe());
             return true;
         };
         const JourneyStock* stock = &listed;
@@ -1014,7 +1091,7 @@ protected:
             JourneyShot first;
             auto glance = [&] {
                 session.Frames(2);
-                first = TakeShot(session, "", "");
+                first = Probe();
             };
             if (!OpenStock(now.code, glance)) {
                 Shot(run, "stock-change-" + now.code)
@@ -1085,8 +1162,7 @@ protected:
                                            std::to_string(shownRows()) + " shown"});
             return;
         }
-        session.Run(kPageSeconds);
-        WaitForData();
+        AwaitReplies();
         JourneyShot& opened = Shot(run, "stock-warrant");
         // The intraday read-out gives the day's open of the warrant's minutes:
         // 0 while they hold trades is a figure the services never sent.
@@ -1101,8 +1177,7 @@ protected:
             if (!button || !button->Visible)
                 continue;
             session.Click(button);
-            session.Run(kSubPageSeconds);
-            WaitForData();
+            AwaitReplies();
             Shot(run, std::string("stock-warrant-") + view);
         }
         // The intraday view's two charts, the warrant's and its stock's, each
@@ -1120,7 +1195,7 @@ protected:
                     continue;
                 CloseSignalBoxes();
                 session.Click(other);
-                session.Run(kSubPageSeconds);
+                AwaitReplies();
                 Shot(run, std::string("stock-warrant-") + chart.first + "-book" + std::to_string(1 - shown));
                 session.Click(chart.second->GetViewButton(shown));
                 session.Frames(3);
@@ -1140,7 +1215,7 @@ protected:
         ASSERT_NE(frame, nullptr);
         CloseSignalBoxes();
         session.Click(frame->GetMenuButton(0));
-        session.Run(kPageSeconds);
+        AwaitReplies();
         if (!ShowStockPage(kKLinePage)) {
             std::printf("journey: no K-line tab to click\n");
             return;
@@ -1159,8 +1234,7 @@ protected:
             if (!button || !button->Visible)
                 continue;
             session.Click(button);
-            session.Run(kSubPageSeconds);
-            WaitForData();
+            AwaitReplies();
             CloseSignalBoxes();
             Shot(run, prefix + "-" + kPeriods[i]);
         }
@@ -1187,14 +1261,14 @@ protected:
         // The chip page of the watch list's stock.
         CloseSignalBoxes();
         session.Click(frame->GetMenuButton(0));
-        session.Run(kPageSeconds);
+        AwaitReplies();
         if (ShowStockPage(kChipsPage)) {
             UI* chips = session.FindScreen("AnalyseChipsUI");
             OpenAndClose(JourneySession::Named(chips, "InfoButton"), "deeper-chips", "OkButton");
             // The branches' side has the date range.
             if (Control* branches = JourneySession::Named(chips, "FuncButton1")) {
                 session.Click(branches);
-                session.Run(kSubPageSeconds);
+                AwaitReplies();
             }
             OpenAndClose(JourneySession::Named(chips, "TimerButton"), "deeper-chips", "CancelButton");
         }
@@ -1208,7 +1282,7 @@ protected:
                 if (!button || !button->Visible)
                     continue;
                 session.Click(button);
-                session.Run(kSubPageSeconds);
+                AwaitReplies();
                 Shot(run, "deeper-report-" + name);
             }
         }
@@ -1223,8 +1297,7 @@ protected:
                 if (!button || !button->Visible)
                     continue;
                 session.Click(button);
-                session.Run(kSubPageSeconds);
-                WaitForData();
+                AwaitReplies();
                 Shot(run, "deeper-holders-" + name);
             }
         }
@@ -1235,7 +1308,7 @@ protected:
             if (!menu || !menu->Visible)
                 continue;
             session.Click(menu);
-            session.Run(kFilterLookSeconds);
+            AwaitReplies();
             CloseSignalBoxes();
             if (Control* filter = VisibleNamed("FilterButton")) {
                 char prefix[32];
@@ -1247,16 +1320,16 @@ protected:
         // walked with the menus).
         CloseSignalBoxes();
         session.Click(frame->GetMenuButton(9));
-        session.Run(kSubPageSeconds);
+        AwaitReplies();
         if (Control* settings = VisibleNamed("FuncButton0")) {
             session.Click(settings);
-            session.Run(kSubPageSeconds);
+            AwaitReplies();
             OpenAndClose(VisibleNamed("ChangePwdButton"), "deeper-settings", "CancelButton");
         }
         // The search field's clipboard menu, over some typed text.
         CloseSignalBoxes();
         session.Click(frame->GetMenuButton(0));
-        session.Run(kSubPageSeconds);
+        AwaitReplies();
         if (UI* dialog = OpenSearch()) {
             if (Control* edit = JourneySession::Named(dialog, "StockEdit")) {
                 session.Click(edit);
@@ -1313,8 +1386,7 @@ protected:
             return;
         }
         session.UseWindow(opened.Get());
-        session.Run(kPageSeconds);
-        WaitForData();
+        AwaitReplies();
         JourneyShot& shot = Shot(run, name);
         const std::string title = opened->GetText();
         if (shot.screens.empty())
@@ -1362,7 +1434,7 @@ protected:
             }
             Shot(run, prefix + "-" + name + "-picked");
             session.Click(JourneySession::Named(dialog, "OkButton"));
-            session.Run(kSubPageSeconds);
+            AwaitReplies();
             // A stock the group holds already is answered with a message box.
             for (UI* box : session.VisibleScreens()) {
                 if (before.count(box) || box == dialog || box->GetParent() == dialog ||
@@ -1379,7 +1451,7 @@ protected:
                     .findings.push_back({"stuck", name + " did not close with Esc", ScreensNow()});
             session.Frames(3);
         }
-        session.Run(kSubPageSeconds);
+        AwaitReplies();
         Shot(run, prefix + "-added");
         OpenAndClose(JourneySession::Named(session.FindScreen("ViewBlockUI"), "ColumnButton"), prefix, "CancelButton");
     }
@@ -1397,26 +1469,25 @@ protected:
         WalkWindow(JourneySession::Named(top, "EyeButton"), "window-wall", [&] { WalkChartWall("window-wall"); });
         CloseSignalBoxes();
         session.Click(frame->GetMenuButton(0));
-        session.Run(kPageSeconds);
+        AwaitReplies();
         CloseSignalBoxes();
         for (const char* button : {"BrowseButton", "WindowButton"})
             WalkWindow(JourneySession::Named(session.FindScreen("CustomStockFrameUI"), button),
                        std::string("window-watch-") + button, nullptr);
         CloseSignalBoxes();
         session.Click(frame->GetMenuButton(1));
-        session.Run(kPageSeconds);
+        AwaitReplies();
         CloseSignalBoxes();
         WalkWindow(JourneySession::Named(session.FindScreen("MarketPageframeUI"), "WindowButton"),
                    "window-market", nullptr);
         // The top bar's browse page, in the main window.
         CloseSignalBoxes();
         session.Click(frame->GetMenuButton(0));
-        session.Run(kSubPageSeconds);
+        AwaitReplies();
         CloseSignalBoxes();
         if (Control* browse = JourneySession::Named(top, "BrowseButton"); browse && browse->Visible) {
             session.Click(browse);
-            session.Run(kPageSeconds);
-            WaitForData();
+            AwaitReplies();
             CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr;
             JourneyShot& shot = Shot(run, std::string("window-browse-") + (page ? page->GetClassName() : "none"));
             if (!page || std::strcmp(page->GetClassName(), "ViewBrowseUI") != 0)
@@ -1432,13 +1503,28 @@ protected:
                 return page && std::strcmp(page->GetClassName(), "MarketPageframeUI") == 0;
             },
             kOpenSeconds);
-        session.Run(kSubPageSeconds);
         // Pictured once the page has its data, as every page is.
-        WaitForData();
+        AwaitReplies();
         JourneyShot& after = Shot(run, "window-after-menu01");
         if (!shown)
             after.findings.push_back({"stuck", "the main window did not show its market page after the windows",
                                       ScreensNow()});
+    }
+
+    // A part of the walk, and where its time went (JourneyTimes) in the log.
+    void Timed(const char* what, const std::function<void()>& part)
+    {
+        const JourneyTimes was = times;
+        const auto start = std::chrono::steady_clock::now();
+        part();
+        JourneyTimes spent;
+        spent.waits = times.waits - was.waits;
+        spent.looks = times.looks - was.looks;
+        spent.lookCount = times.lookCount - was.lookCount;
+        spent.pictures = times.pictures - was.pictures;
+        spent.checks = times.checks - was.checks;
+        spent.shots = times.shots - was.shots;
+        spent.Print(what, SecondsSince(start));
     }
 
     std::string ScreensNow() const
@@ -1454,8 +1540,6 @@ protected:
         ASSERT_TRUE(SignIn()) << "the demo account did not sign in";
         const auto signedIn = std::chrono::steady_clock::now();
         std::printf("journey: resident memory after sign-in: %.0f MB\n", ResidentMegabytes());
-        session.Run(kPageSeconds);
-        CloseSignalBoxes();
         // The first page shows once the reference tables are current (the
         // main frame's loading screen stands there until then) and asks for
         // the most at once: it is pictured once its replies are in, as every
@@ -1466,26 +1550,26 @@ protected:
                 return frame && frame->GetActivePage() && !session.FindScreen("MainUI");
             },
             kFirstPageDataSeconds);
-        WaitForData(kFirstPageDataSeconds);
+        CloseSignalBoxes();
+        Settle(kFirstPageDataSeconds);
         std::printf("journey: the first page showed its data %.1f s after sign-in\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - signedIn).count());
         CloseSignalBoxes();
         const std::vector<std::string> before = FiguresOf(Shot(run, "signed-in"));
         // During the session the watch list's prices move within seconds.
-        session.Run(kLiveSeconds);
         if (during)
-            session.RunUntil([&] { return FiguresOf(TakeShot(session, "", "")) != before; }, kFrozenDeadlineSeconds);
+            session.RunUntil([&] { return FiguresOf(Probe()) != before; }, kFrozenDeadlineSeconds);
         CloseSignalBoxes();
         WaitForData(kFirstPageDataSeconds);
         JourneyShot& later = Shot(run, "signed-in-later");
         if (during && FiguresOf(later) == before)
             later.findings.push_back({"frozen", "the watch list", "no figure changed in a few seconds"});
-        WalkMenus(true);
-        WalkDialogs();
-        WalkKLinePeriods();
-        WalkDeeperDialogs();
-        WalkWindows();
-        WalkStockKinds();
+        Timed("the menus", [&] { WalkMenus(true); });
+        Timed("the dialogs", [&] { WalkDialogs(); });
+        Timed("the K-line periods", [&] { WalkKLinePeriods(); });
+        Timed("the deeper dialogs", [&] { WalkDeeperDialogs(); });
+        Timed("the windows", [&] { WalkWindows(); });
+        Timed("the stock kinds", [&] { WalkStockKinds(); });
         std::printf("journey: resident memory after every screen: %.0f MB\n", ResidentMegabytes());
     }
 
@@ -1497,11 +1581,11 @@ protected:
             return;
         CloseSignalBoxes();
         session.Click(session.Captioned("登出"));
-        session.Run(kPageSeconds);
-        if (Control* yes = session.Captioned("確定"))
+        Control* yes = nullptr;
+        session.RunUntil([&] { return (yes = session.Captioned("確定")) != nullptr; }, kOpenSeconds);
+        if (yes)
             session.Click(yes);
         const bool out = session.RunUntil([&] { return session.FindScreen("LoginUI") != nullptr; }, kSignInSeconds);
-        session.Run(kPageSeconds);
         Shot(run, "signed-out");
         std::printf("journey: %s; resident memory after sign-out: %.0f MB\n",
                     out ? "signed out" : "still signed in", ResidentMegabytes());
@@ -1520,6 +1604,7 @@ protected:
     }
 
     JourneySession session;
+    JourneyTimes times;
     std::set<std::string> visited;
     bool signalBoxShot = false;
     // The address a shot waited on last, for the note of a slow wait.
@@ -1561,6 +1646,7 @@ TEST_F(Journey, EveryScreen)
         ASSERT_EQ(height, wantedHeight);
     }
     run = std::to_string(width) + "x" + std::to_string(height) + played;
+    const auto start = std::chrono::steady_clock::now();
     Walk();
     if (Env("MORV_JOURNEY_RESIZE", "0") == "1") {
         // The same window resized, without signing in again.
@@ -1568,12 +1654,14 @@ TEST_F(Journey, EveryScreen)
         for (const Size& size : sizes) {
             ASSERT_TRUE(session.Resize(size.width, size.height)) << size.label;
             run = std::string("resized-") + size.label + played;
-            session.Run(1.0);
-            Shot(run, "after-resize");
-            WalkMenus(false);
+            Timed(run.c_str(), [&] {
+                Shot(run, "after-resize");
+                WalkMenus(false);
+            });
         }
     }
     SignOut();
+    times.Print("the whole walk", SecondsSince(start));
     ASSERT_TRUE(report->Write());
     std::printf("journey: report in %s/report.html\n", report->Folder().c_str());
     const std::string fresh = NewFindings();

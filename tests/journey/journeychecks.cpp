@@ -29,6 +29,7 @@
 #include "source/shell/mainframeui.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -921,9 +922,12 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     if (!png.empty())
         context->RequestScreenshot(0, 0, shot.width, shot.height, png);
     // Drawn for real even when nothing changed since the last picture.
+    const auto drawn = std::chrono::steady_clock::now();
     context->RequestFrame();
     form->Frame();
     ShapeDisplay::SetTextObserver(nullptr);
+    const auto checked = std::chrono::steady_clock::now();
+    shot.drawSeconds = std::chrono::duration<double>(checked - drawn).count();
     shot.png = png;
     MarkCovered(session, shot, painters);
     const std::vector<JourneyScrollView> views = ScrollViewsInView(session);
@@ -938,6 +942,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     CheckFiguresDates(shot, StringPreset::GetString(kFiguresDateLabel), NewestPublishedDay(now));
     CheckChosenTabs(shot, TabRowsInView(session));
     CheckFrameFillsWindow(shot, FrameInView(session));
+    shot.checkSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - checked).count();
     return shot;
 }
 

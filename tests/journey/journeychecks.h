@@ -33,6 +33,10 @@ struct JourneyShot {
     // For each text, whether a dialog drawn after it covers it.
     std::vector<bool> covered;
     std::vector<JourneyFinding> findings;
+    // Wall time of the frame drawn for the shot (with its picture read and
+    // written, when it has one) and of its checks.
+    double drawSeconds = 0.0;
+    double checkSeconds = 0.0;
 };
 
 // A list box or a text box of several lines in view: its rectangle in the

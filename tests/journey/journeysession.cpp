@@ -156,10 +156,22 @@ std::vector<GameForm*> JourneySession::OtherWindows() const
     return found;
 }
 
-void JourneySession::UseWindow(GameForm* form) { window_ = RefPtr<GameForm>(form); }
+void JourneySession::UseWindow(GameForm* form)
+{
+    window_ = RefPtr<GameForm>(form);
+    // Another window's requests were not watched so far.
+    Touched();
+}
+
+void JourneySession::Touched()
+{
+    idleSince_ = Wall::now();
+    idleTurns_ = 0;
+}
 
 void JourneySession::CloseWindow()
 {
+    Touched();
     RefPtr<GameForm> form = window_;
     window_ = RefPtr<GameForm>();
     if (!form || !form->IsListed())
@@ -178,10 +190,27 @@ void JourneySession::WindowSize(int& width, int& height) const
             manager->GetScreenSize(width, height);
 }
 
+void JourneySession::Turn()
+{
+    MainLoop::Turn();
+    HTTPConnection* connection = App::GetConnection();
+    RTContext* context = Context();
+    if (connection && context && !connection->LiveRequests(context).empty()) {
+        Touched();
+    } else {
+        ++idleTurns_;
+    }
+}
+
+double JourneySession::SecondsWithoutRequests() const
+{
+    return idleTurns_ > 0 ? std::chrono::duration<double>(Wall::now() - idleSince_).count() : 0.0;
+}
+
 void JourneySession::Frames(int count)
 {
     for (int i = 0; i < count; ++i)
-        MainLoop::Turn();
+        Turn();
 }
 
 std::vector<HTTPConnection::LiveRequest> JourneySession::PendingRequests() const
@@ -195,7 +224,7 @@ void JourneySession::Run(double seconds)
 {
     const auto end = Wall::now() + std::chrono::duration<double>(seconds);
     while (Wall::now() < end)
-        MainLoop::Turn();
+        Turn();
 }
 
 bool JourneySession::RunUntil(const std::function<bool()>& ready, double seconds)
@@ -204,13 +233,14 @@ bool JourneySession::RunUntil(const std::function<bool()>& ready, double seconds
     while (!ready()) {
         if (Wall::now() >= end)
             return false;
-        MainLoop::Turn();
+        Turn();
     }
     return true;
 }
 
 void JourneySession::ClickAt(int x, int y, int button)
 {
+    Touched();
     GameForm* form = Form();
     if (!form)
         return;
@@ -240,6 +270,7 @@ void JourneySession::DoubleClickAt(int x, int y)
 
 void JourneySession::Wheel(int x, int y, int notches)
 {
+    Touched();
     if (GameForm* form = Form()) {
         WindowEvent event = Pointer(WindowEvent::Type::Wheel, x, y, 0);
         event.wheelDelta = notches * 120;
@@ -250,6 +281,7 @@ void JourneySession::Wheel(int x, int y, int notches)
 
 void JourneySession::Type(const std::string& text)
 {
+    Touched();
     GameForm* form = Form();
     for (size_t i = 0; form && i < text.size();) {
         size_t length = std::min(Utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
@@ -264,6 +296,7 @@ void JourneySession::Type(const std::string& text)
 
 void JourneySession::Key(int virtualKey)
 {
+    Touched();
     if (GameForm* form = Form()) {
         WindowEvent down;
         down.type = WindowEvent::Type::KeyDown;
@@ -278,6 +311,7 @@ void JourneySession::Key(int virtualKey)
 
 bool JourneySession::Resize(int width, int height)
 {
+    Touched();
     GameForm* form = Form();
     if (!form)
         return false;

@@ -12,6 +12,7 @@
 #include "support/standinserver.h"
 #include "support/tempfolder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,15 @@ public:
 
     // Turns of the main loop.
     void Frames(int count);
+    // How long every turn has found the window in use waiting for no reply
+    // (0 while it waits), and in how many turns: a page that asks its next
+    // step a few tenths of a second after a reply has had the time to ask.
+    // Counted over all of this session's turns since the last input, so a
+    // wait that follows another one need not sit through the same quiet
+    // again, while a click or a key starts it afresh (what it asks may come
+    // a few turns later).
+    double SecondsWithoutRequests() const;
+    int TurnsWithoutRequests() const { return idleTurns_; }
     // Turns for about that many seconds of wall time.
     void Run(double seconds);
     // Turns until ready() holds or the deadline passes; answers ready().
@@ -99,6 +109,11 @@ public:
     bool RestartServices(std::string& error);
 
 private:
+    // One turn of the main loop, then whether the window in use waits for a reply.
+    void Turn();
+    // Input came, or a request was open: the quiet starts again.
+    void Touched();
+
     TempFolder folder_;
     ScopedEnv env_;
     XvfbServer xvfb_;
@@ -108,4 +123,6 @@ private:
     bool started_ = false;
     int64_t marketTime_ = 0;
     int restartPort_ = 0;
+    std::chrono::steady_clock::time_point idleSince_ = std::chrono::steady_clock::now();
+    int idleTurns_ = 0;
 };

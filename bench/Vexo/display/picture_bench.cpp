@@ -1,5 +1,6 @@
 // Decoding speed of the program's PNG and JPEG readers next to a bare
-// libpng / libjpeg decode of the same bytes in the same run. The pictures
+// libpng / libjpeg decode of the same bytes in the same run, and the PNG
+// writer's two packings on a window's copy. The pictures
 // (1024 x 1024, photo-like: smooth gradients with fine texture) are made at
 // start with the program's own writers.
 //
@@ -219,8 +220,52 @@ void BM_JpegBare(benchmark::State& state)
     Run(state, f.jpeg.size(), [&](std::vector<uint8_t>& px) { return BareJpegDecode(f.jpeg, px, rows); });
 }
 
+// A window's copy as a screenshot reads it (RGBA, 1536 x 864): flat panels
+// in a few colours with rows of small glyph-like marks, as tables and
+// charts draw them.
+std::vector<uint8_t> WindowLikePixels(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    uint32_t noise = 777;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            const int panel = (x / 384 + y / 216) % 3;
+            uint8_t r = panel == 0 ? 0x1B : panel == 1 ? 0x22 : 0x10, g = 0x1C, b = 0x26;
+            noise = noise * 1103515245u + 12345u;
+            // Glyph rows 14 pixels high every 24, marks in about a third of their pixels.
+            if (y % 24 < 14 && x % 96 < 70 && (noise >> 16) % 3 == 0)
+                r = g = b = uint8_t(0xC0 + (noise >> 24) % 64);
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = 0xFF;
+        }
+    }
+    return pixels;
+}
+
+// Writing a window's copy: the smallest packing (0) and the quick one (1)
+// that the screenshots use. MB/s counts the pixel bytes written.
+void BM_PngWriteWindow(benchmark::State& state)
+{
+    const int width = 1536, height = 864;
+    static const std::vector<uint8_t> pixels = WindowLikePixels(width, height);
+    const bool quick = state.range(0) != 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        ByteSink sink;
+        if (!EncodePng(width, height, 4, size_t(width) * 4, pixels.data(), true, sink, quick))
+            state.SkipWithError("encode failed");
+        bytes = sink.Bytes().size();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(pixels.size()));
+    state.counters["file_KB"] = double(bytes) / 1024.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_PngWriteWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOursFromFile)->Unit(benchmark::kMillisecond);

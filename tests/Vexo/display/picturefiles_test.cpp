@@ -298,14 +298,16 @@ TEST(PngFile, BrokenFilesFailWithLibpngsReason)
 
 TEST(PngFile, WrittenPicturesReadBack)
 {
-    // Grey, RGB and RGBA, bottom row first in and out.
+    // Grey, RGB and RGBA, bottom row first in and out, packed small or quickly.
     const int w = 7, h = 4;
+    for (bool quick : {false, true})
     for (int type : {1, 3, 4}) {
+        SCOPED_TRACE(quick ? "quick" : "small");
         std::vector<uint8_t> pixels(size_t(w * h * type));
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = uint8_t(i * 7 + 3);
         ByteSink sink;
-        ASSERT_TRUE(EncodePng(w, h, type, size_t(w * type), pixels.data(), true, sink)) << type;
+        ASSERT_TRUE(EncodePng(w, h, type, size_t(w * type), pixels.data(), true, sink, quick)) << type;
         const std::vector<uint8_t>& file = sink.Bytes();
         const std::string sbit = "sBIT";
         EXPECT_NE(std::search(file.begin(), file.end(), sbit.begin(), sbit.end()), file.end());
