@@ -305,8 +305,21 @@ struct JsonDocument::Reader {
         // Well-formed code points are checked eight bytes at a time; a step
         // by visible characters can only fail where that check fails, so
         // the exact walk runs only then.
-        Utf8Check check;
+        // Plain ASCII, most long strings, is always well formed: its high
+        // bits are gathered 32 bytes a step first (a loop the compiler
+        // widens), and the check runs only when one is set.
+        uint64_t high = 0;
         size_t k = i;
+        for (; k + 32 <= end; k += 32) {
+            uint64_t w[4];
+            std::memcpy(w, text + k, sizeof w);
+            high |= w[0] | w[1] | w[2] | w[3];
+        }
+        for (; k + 8 <= end; k += 8) high |= LoadLittleEndian(text + k, 8);
+        high |= LoadLittleEndian(text + k, end - k);
+        if (!(high & 0x8080808080808080ull)) return end;
+        Utf8Check check;
+        k = i;
         for (; k + 8 <= end; k += 8) check.Add(LoadLittleEndian(text + k, 8));
         check.Add(LoadLittleEndian(text + k, end - k));
         check.Add(0);

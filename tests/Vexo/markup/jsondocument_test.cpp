@@ -168,6 +168,19 @@ TEST(JsonRead, StringCheckMatchesCharacterStepping)
         valid += read;
     }
     EXPECT_GT(valid, 1000) << "the alphabet should give many valid strings too";
+    // Long strings, checked in wide steps: one odd byte anywhere among
+    // ASCII, at every offset of a step and in the bytes after the last one.
+    for (size_t length : {33u, 64u, 71u, 100u}) {
+        for (size_t at = 0; at < length; ++at) {
+            for (unsigned char odd : {0x80, 0xBF, 0xC3, 0xE4, 0xF0, 0xFF}) {
+                std::string bytes(length, 'x');
+                bytes[at] = static_cast<char>(odd);
+                ASSERT_EQ(ReadsAsJsonString(bytes), StepsThrough(bytes)) << ToHex(bytes);
+            }
+        }
+        const std::string text = std::string(length, 'x') + "\xC3\xA9" + std::string(length, 'y');
+        EXPECT_TRUE(ReadsAsJsonString(text));
+    }
 }
 
 // ---- Writer ----------------------------------------------------------------
