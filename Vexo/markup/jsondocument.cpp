@@ -736,7 +736,13 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw, bool& escap
 
 bool JsonDocument::ReadBare(Reader& reader, std::string_view& word, bool& escaped) const
 {
-    const size_t start = reader.pos;
+    // Blanks before a word (after ", " or a line break) are passed over, so
+    // that the word still takes the one-pass read below. Blanks before the
+    // closing character or the end are left to the collecting walk, which
+    // reads them as an empty word.
+    size_t start = reader.pos;
+    while (start < reader.size && IsBlank(reader.text[start])) ++start;
+    if (start >= reader.size || reader.text[start] == closing_) start = reader.pos;
     // Most words (numbers, true, null) run straight to their comma or the
     // closing character: read in one pass.
     // The bytes that can end a word or need a look (the text's closing NUL
