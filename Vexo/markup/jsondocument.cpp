@@ -305,8 +305,21 @@ struct JsonDocument::Reader {
         // Well-formed code points are checked eight bytes at a time; a step
         // by visible characters can only fail where that check fails, so
         // the exact walk runs only then.
-        Utf8Check check;
+        // Plain ASCII, most long strings, is always well formed: its high
+        // bits are gathered 32 bytes a step first (a loop the compiler
+        // widens), and the check runs only when one is set.
+        uint64_t high = 0;
         size_t k = i;
+        for (; k + 32 <= end; k += 32) {
+            uint64_t w[4];
+            std::memcpy(w, text + k, sizeof w);
+            high |= w[0] | w[1] | w[2] | w[3];
+        }
+        for (; k + 8 <= end; k += 8) high |= LoadLittleEndian(text + k, 8);
+        high |= LoadLittleEndian(text + k, end - k);
+        if (!(high & 0x8080808080808080ull)) return end;
+        Utf8Check check;
+        k = i;
         for (; k + 8 <= end; k += 8) check.Add(LoadLittleEndian(text + k, 8));
         check.Add(LoadLittleEndian(text + k, end - k));
         check.Add(0);
@@ -723,7 +736,13 @@ bool JsonDocument::ReadString(Reader& reader, std::string_view& raw, bool& escap
 
 bool JsonDocument::ReadBare(Reader& reader, std::string_view& word, bool& escaped) const
 {
-    const size_t start = reader.pos;
+    // Blanks before a word (after ", " or a line break) are passed over, so
+    // that the word still takes the one-pass read below. Blanks before the
+    // closing character or the end are left to the collecting walk, which
+    // reads them as an empty word.
+    size_t start = reader.pos;
+    while (start < reader.size && IsBlank(reader.text[start])) ++start;
+    if (start >= reader.size || reader.text[start] == closing_) start = reader.pos;
     // Most words (numbers, true, null) run straight to their comma or the
     // closing character: read in one pass.
     // The bytes that can end a word or need a look (the text's closing NUL

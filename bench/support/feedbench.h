@@ -10,7 +10,9 @@
 #include "source/net/feedbroadcast.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <string>
 
 struct FeedBenchSession {
     TaskScheduler scheduler;
@@ -39,3 +41,14 @@ struct FeedBenchSession {
         FeedBroadcast::SetSink(nullptr);
     }
 };
+
+// A five-level book as a message's content, its two sides holding price,
+// volume pairs up to about bytes long in all.
+inline std::string LargeBook(size_t bytes)
+{
+    std::string side;
+    for (int i = 0; side.size() < bytes / 2; ++i)
+        side += std::to_string(600 + i % 97) + ".5," + std::to_string(1 + i % 500) + ",";
+    side.pop_back();
+    return "{\"depthBuy\":\"" + side + "\",\"depthSell\":\"" + side + "\"}";
+}

@@ -1,6 +1,12 @@
 // Document tree throughput: a data-centre JSON reply read into the tree, next
 // to RapidJSON's DOM parse of the same text, and XML layout documents of two
 // sizes to show the reader stays linear.
+//
+// BM_JsonPaired/shape/blanks reads one text by both readers in turn within
+// each iteration (the same core, the same machine state), shapes 0-3 as
+// below and 4 the text-heavy reply, blanks 1 with ", " and ": " and a line
+// break after every row; vs_rapidjson is RapidJSON's median time over ours
+// (1.0 or more: ours is as fast or faster).
 #include "Vexo/markup/jsoncount.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
@@ -8,8 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +261,71 @@ void BM_JsonShape_RapidJson(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_JsonShape_RapidJson)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The text with a blank after each comma and colon outside strings, and a
+// line break after a comma that ends a row or member object.
+std::string WithBlanks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        out += c;
+        if (inString) {
+            if (c == '\\') out += text[++i];
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ':') {
+            out += ' ';
+        } else if (c == ',') {
+            out += i > 0 && (text[i - 1] == ']' || text[i - 1] == '}') ? "\n  " : " ";
+        }
+    }
+    return out;
+}
+
+void BM_JsonPaired(benchmark::State& state)
+{
+    const int shape = static_cast<int>(state.range(0));
+    const std::string plain = shape == 4 ? Reply() : ShapeReply(shape);
+    const std::string text = state.range(1) ? WithBlanks(plain) : plain;
+    state.SetLabel(std::string(shape == 4 ? "text" : ShapeName(shape)) + (state.range(1) ? "_blanks" : ""));
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            MarkupNode root;
+            const bool ok = JsonDocument(&root).Parse(text);
+            benchmark::DoNotOptimize(ok);
+            if (!ok || root.ChildCount() == 0) state.SkipWithError("ours did not parse");
+        }
+        const auto middle = Clock::now();
+        {
+            rapidjson::Document doc;
+            doc.Parse(text.c_str(), text.size());
+            benchmark::DoNotOptimize(doc.HasParseError());
+            if (doc.HasParseError()) state.SkipWithError("RapidJSON did not parse");
+        }
+        const auto end = Clock::now();
+        ours.push_back(std::chrono::duration<double>(middle - start).count());
+        theirs.push_back(std::chrono::duration<double>(end - middle).count());
+        state.SetIterationTime(ours.back());
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    if (ours.empty()) return;
+    const double oursMs = median(ours) * 1e3, theirsMs = median(theirs) * 1e3;
+    state.counters["ours_ms"] = oursMs;
+    state.counters["rapidjson_ms"] = theirsMs;
+    state.counters["vs_rapidjson"] = theirsMs / oursMs;
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_JsonPaired)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The counting pass alone (the first of the reader's two passes), by blocks
 // of bytes and byte by byte.

@@ -7,6 +7,9 @@
 //                        and p99_us are the per-tick times (all 3 clients).
 //   BM_FeedSustainedRate one client on one core, batches of messages per
 //                        tick; items_per_second is the message rate.
+//   BM_FeedContentSize   one message body of 1 KB to 1 MB handed to a book
+//                        (the envelope, the content, the book's fields);
+//                        bytes_per_second should not fall with the size.
 #include <benchmark/benchmark.h>
 
 #include "feedbench.h"
@@ -18,6 +21,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/kezstockstompclient.h"
+#include "source/net/subscribedfiveprice.h"
 #include "tests/support/memorysocket.h"
 
 #include <algorithm>
@@ -165,5 +169,19 @@ void BM_FeedSustainedRate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_FeedSustainedRate)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_FeedContentSize(benchmark::State& state)
+{
+    const std::string body = "{\"content\":\"" + JsonEscape(LargeBook(static_cast<size_t>(state.range(0)))) + "\"}";
+    SubscribedFivePrice book;
+    for (auto _ : state) {
+        book.ParseContent(body);
+        benchmark::DoNotOptimize(book.DepthBuy().data());
+    }
+    if (!book.Parsed() || book.DepthBuy().empty())
+        state.SkipWithError("the book did not parse");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_FeedContentSize)->Arg(1 << 10)->Arg(64 << 10)->Arg(512 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,11 @@
 //   BM_FeedDecodeRate  200,000 five-level MESSAGE frames over 30
 //                      subscriptions; msgs_per_cpu_s is the count over the
 //                      client thread's CPU time (goal: at least 150,000).
-//   BM_FeedFlood       1 MB MESSAGE frames without pause for 10 s of ticks:
+//                      With argument 1 every message's book is also read
+//                      back (GetDepthBuy and GetDepthSell), as the book
+//                      screen does (goal: at least 300,000).
+//   BM_FeedFlood       MESSAGE frames with a 1 MB JSON book as content
+//                      without pause for 10 s of ticks:
 //                      max_tick_ms and p99_tick_ms are the client's tick
 //                      times (goal: under 50 ms; max_tick_cpu_ms is the
 //                      longest in the thread's own CPU time, which a busy
@@ -24,6 +28,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/kezstockstompclient.h"
+#include "source/net/subscribedfiveprice.h"
 #include "tests/support/memorysocket.h"
 #include "tests/support/rawserver.h"
 
@@ -237,7 +242,10 @@ void BM_FeedDecodeRate(benchmark::State& state)
             state.SkipWithError("the client did not subscribe");
             return;
         }
+        const bool readBack = state.range(0) != 0;
+        std::vector<SubscribedFivePrice::Level> buy, sell;
         int before = session.events.load();
+        int read = before;
         double cpu = ThreadCpuSeconds();
         auto deadline = Clock::now() + std::chrono::seconds(120);
         // Ticks with the real time that passes, as the main loop does.
@@ -246,6 +254,17 @@ void BM_FeedDecodeRate(benchmark::State& state)
             auto now = Clock::now();
             session.client->Tick(std::chrono::duration<float>(now - last).count());
             last = now;
+            // One book read back for each message that came in this tick.
+            for (const int got = session.events.load(); readBack && read < got; ++read) {
+                auto* book = static_cast<SubscribedFivePrice*>(
+                    session.client->FindSubscription(session.codes[static_cast<size_t>(read) % kCodes]));
+                if (!book)
+                    continue;
+                book->GetDepthBuy(buy);
+                book->GetDepthSell(sell);
+                benchmark::DoNotOptimize(buy.data());
+                benchmark::DoNotOptimize(sell.data());
+            }
         }
         cpu = ThreadCpuSeconds() - cpu;
         int decoded = session.events.load() - before;
@@ -254,12 +273,12 @@ void BM_FeedDecodeRate(benchmark::State& state)
         state.counters["msgs_per_cpu_s"] = decoded / cpu;
     }
 }
-BENCHMARK(BM_FeedDecodeRate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedDecodeRate)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FeedFlood(benchmark::State& state)
 {
     constexpr size_t kBody = size_t(1) << 20;
-    const std::string frame = Message("2300", 1, std::string(kBody, 'q'));
+    const std::string frame = Message("2300", 1, LargeBook(kBody));
     for (auto _ : state) {
         RawServer server(Feed(1, [&frame](int) -> const std::string* { return &frame; }));
         Session session;

@@ -42,6 +42,9 @@ const ReadCase kReadCases[] = {
     {"quoted null is a string", R"({"a":"null"})", true, "a=null"},
     {"blanks around everything", " \r\n\t{ \"a\" :\t\"1\" ,\n\"b\" : false }", true, "a=1;b=false"},
     {"commas as blanks", R"({"a":"1" "b":"2",,, "c":{"d":"3" "e":"4"}})", true, "a=1;b=2;c{d=3;e=4}"},
+    {"blanks before bare words", "[1, 2 ,\n  -3.5,\ttrue, null]", true, "=1;=2;=-3.5;=true;"},
+    {"blanks before words in members", "{\"a\": 1, \"b\":\n 2 3, \"c\":  x\\y }", true, "a=1;b=2;c=x\\y"},
+    {"blanks before an empty piece and the end", "[1, , 2,  ]", true, "=1;=2"},
     {"bare words are taken as they come", R"({"n":-12.5e3 , "w":hello world,"t":tru})", true,
      "n=-12.5e3;w=hello;t=tru"},
     {"bare word stops at the closing brace", R"({"a":{"x":1},"b":2})", true, "a{x=1};b=2"},
@@ -168,6 +171,19 @@ TEST(JsonRead, StringCheckMatchesCharacterStepping)
         valid += read;
     }
     EXPECT_GT(valid, 1000) << "the alphabet should give many valid strings too";
+    // Long strings, checked in wide steps: one odd byte anywhere among
+    // ASCII, at every offset of a step and in the bytes after the last one.
+    for (size_t length : {33u, 64u, 71u, 100u}) {
+        for (size_t at = 0; at < length; ++at) {
+            for (unsigned char odd : {0x80, 0xBF, 0xC3, 0xE4, 0xF0, 0xFF}) {
+                std::string bytes(length, 'x');
+                bytes[at] = static_cast<char>(odd);
+                ASSERT_EQ(ReadsAsJsonString(bytes), StepsThrough(bytes)) << ToHex(bytes);
+            }
+        }
+        const std::string text = std::string(length, 'x') + "\xC3\xA9" + std::string(length, 'y');
+        EXPECT_TRUE(ReadsAsJsonString(text));
+    }
 }
 
 // ---- Writer ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "source/net/subscribedfiveprice.h"
 #include "source/net/subscribedfuture.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -204,6 +205,13 @@ TEST(SubscribedFivePriceTest, DepthPairs)
         {"", {}},
         {"1,2,3,4,5,6,7,8,9,10", {{1.f, 2.f}, {3.f, 4.f}, {5.f, 6.f}, {7.f, 8.f}, {9.f, 10.f}}},
         {"7", {}},
+        // Empty pieces are skipped; forms other than plain decimals read as
+        // a number stream reads them.
+        {",,1,,2,", {{1.f, 2.f}}},
+        {"600.25,-.5,-3,0.", {{600.25f, -0.5f}, {-3.f, 0.f}}},
+        {"+1, 2,1e2,1.5x", {{1.f, 2.f}, {100.f, 1.5f}}},
+        {"abc,5,-,.", {{0.f, 5.f}, {0.f, 0.f}}},
+        {"123456789012345678901234567890,1e40", {{123456789012345678901234567890.f, std::numeric_limits<float>::max()}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
