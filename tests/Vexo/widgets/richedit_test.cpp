@@ -1,6 +1,6 @@
 // The multi-line editor: key, character, pointer and clipboard scripts
 // through a control manager on the recording display (8 x 16 pixels a byte,
-// 80 pixels wide, so ten bytes fit a line), its layout properties, its
+// 81 pixels wide, so ten bytes fit a line and eleven do not), its layout properties, its
 // drawing, and bad input.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ protected:
     {
         WidgetTest::SetUp();
         Clock::SetManual(true);
-        rich = MakeWidget<RichEdit>(10, 20, 80, 64);
+        // One pixel over ten bytes: a head exactly as wide as the widget is cut.
+        rich = MakeWidget<RichEdit>(10, 20, 81, 64);
         rich->AutoLineHeight = false;
         rich->LineHeight = 16;
         ControlHandlers block;

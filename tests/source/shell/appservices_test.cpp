@@ -176,8 +176,8 @@ TEST_F(AppServicesTest, TheQuoteFeedsPresentTheDataCentresTokenAndTheResetCloses
     EXPECT_EQ(state[0].subscriptions[0].second, "/topic/fivePrice.2330");
     auto connects = state[0].FramesOf("CONNECT");
     ASSERT_EQ(connects.size(), 1u);
-    EXPECT_EQ(connects[0], (std::vector<std::pair<std::string, std::string>>{{"accept-version", "1.1,1.0"},
-                                                                              {"Bearer", token}}));
+    EXPECT_EQ(connects[0], (std::vector<std::pair<std::string, std::string>>{
+                               {"accept-version", "1.1,1.0"}, {"heart-beat", "10000,10000"}, {"Bearer", token}}));
 
     // The morning's reset: a new token is asked for, every feed lets go.
     App::DailyReset();
