@@ -30,18 +30,29 @@ Two shortcuts keep it to minutes, and neither weakens it:
   add nothing, and what they see is what they would see compiling alone. A
   header precompiled alone is proven by that.
 
+A pass is remembered (in ${XDG_CACHE_HOME:-~/.cache}/morvanteska/standalone/,
+or --cache DIR; --no-cache to do without): a file is not compiled again while
+the compiler, its command line and the content of the file and of every file
+its compile read (the compiler's own list of them, -MD, with those of the
+precompiled header it started from) are unchanged. A failure is never
+remembered, and an entry that cannot be read or does not match is ignored.
+
 Prints each file that does not compile alone with its first error, and exits 1
-if there is any.
+if there is any; on stderr, how many compiles it ran and how many files it
+took from the cache.
 """
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
 import shlex
 import subprocess
+import shutil
 import sys
 import tempfile
+import threading
 
 import codetree
 
@@ -221,11 +232,14 @@ def plan(root, build_flags):
     return [(rel,) + flags[rel] for rel in files], proven_by, texts
 
 
-def compile_alone(root, rel, compiler, options, pch=None, emit=None):
+def compile_alone(root, rel, compiler, options, pch=None, emit=None, depfile=None):
     """None when the file compiles alone, else its first error. pch: a
     precompiled header of its leading chain to start from; emit: where to
-    write a precompiled header of the file (a header) instead."""
+    write a precompiled header of the file (a header) instead; depfile: where
+    the compiler lists the files it read."""
     command = [compiler] + options + ["-w"]
+    if depfile:
+        command += ["-MD", "-MF", depfile]
     if pch:
         command += ["-include-pch", pch]
     if emit:
@@ -245,13 +259,130 @@ def compile_alone(root, rel, compiler, options, pch=None, emit=None):
     return errors[0].replace(root.rstrip("/") + "/", "")
 
 
-def check_tree(root, build, jobs):
-    """[(rel, first error)] of every file that does not compile alone."""
+CACHE_FORMAT = "morvanteska-standalone-1"
+
+
+def read_depfile(path, root):
+    """The files a Makefile-style dependency list (-MD) names, as absolute
+    paths; None when it cannot be read."""
+    try:
+        with open(path, encoding="utf-8", errors="surrogateescape") as f:
+            text = f.read().replace("\\\n", " ")
+    except OSError:
+        return None
+    if ": " not in text:
+        return None
+    words = re.split(r"(?<!\\)\s+", text.split(": ", 1)[1])
+    return sorted({os.path.normpath(os.path.join(root, w.replace("\\ ", " "))) for w in words if w})
+
+
+class ResultCache:
+    """The files that compiled alone, each under a key of the compiler, its
+    command line and the file, with the content hash of every file the
+    compile read. An entry counts only while each of those files is
+    unchanged."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.hashes = {}
+        self.lock = threading.Lock()
+        self.identities = {}
+
+    def identity(self, compiler):
+        """What tells one compiler from another: its version text and its
+        binary's content."""
+        with self.lock:
+            if compiler in self.identities:
+                return self.identities[compiler]
+        try:
+            version = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
+            binary = os.path.realpath(shutil.which(compiler) or compiler)
+        except OSError:
+            version, binary = "", compiler
+        found = [version, binary, self.content(binary)]
+        with self.lock:
+            self.identities[compiler] = found
+        return found
+
+    def content(self, path):
+        """The sha256 of a file's content (once per run), None if unreadable."""
+        with self.lock:
+            if path in self.hashes:
+                return self.hashes[path]
+        digest = hashlib.sha256()
+        try:
+            with open(path, "rb") as f:
+                for block in iter(lambda: f.read(1 << 20), b""):
+                    digest.update(block)
+            found = digest.hexdigest()
+        except OSError:
+            found = None
+        with self.lock:
+            self.hashes[path] = found
+        return found
+
+    def key(self, root, rel, compiler, options):
+        text = json.dumps([CACHE_FORMAT, self.identity(compiler), list(options), root, rel])
+        return hashlib.sha256(text.encode("utf-8", "surrogateescape")).hexdigest()
+
+    def path(self, key):
+        return os.path.join(self.folder, key[:2], key + ".json")
+
+    def passed(self, key):
+        """True when an entry for key exists, is whole and ours, and every
+        file it depends on is as it was."""
+        try:
+            with open(self.path(key), encoding="utf-8") as f:
+                entry = json.load(f)
+            if not isinstance(entry, dict) or entry.get("format") != CACHE_FORMAT or entry.get("key") != key:
+                return False
+            deps = entry.get("deps")
+            if not isinstance(deps, dict) or not deps:
+                return False
+            return all(isinstance(p, str) and isinstance(h, str) and self.content(p) == h
+                       for p, h in deps.items())
+        except (OSError, ValueError, UnicodeDecodeError):
+            return False
+
+    def remember(self, key, deps):
+        """Records a pass; deps: every file its compile read. Written to a
+        temporary file and renamed, so a reader never sees half an entry."""
+        hashed = {}
+        for p in deps:
+            h = self.content(p)
+            if h is None:
+                return  # a file that cannot be read again cannot vouch for it
+            hashed[p] = h
+        path = self.path(key)
+        try:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            fd, temporary = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".entry.")
+            try:
+                with os.fdopen(fd, "w", encoding="utf-8") as f:
+                    json.dump({"format": CACHE_FORMAT, "key": key, "deps": hashed}, f)
+                os.replace(temporary, path)
+            except BaseException:
+                os.unlink(temporary)
+                raise
+        except OSError:
+            pass  # a cache that cannot be written only costs time
+
+
+def default_cache():
+    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "morvanteska", "standalone")
+
+
+def check_tree(root, build, jobs, cache=None, stats=None):
+    """[(rel, first error)] of every file that does not compile alone. cache:
+    a ResultCache of earlier passes, or None; stats: a dict that gets the
+    number of compiles run and of files taken from the cache."""
     root = os.path.realpath(root)
     build_flags = read_build(build, root) if build else {}
     work, proven_by, texts = plan(root, build_flags)
     by_rel = {w[0]: w for w in work}
     failed = {}
+    counts = {"compiled": 0, "cached": 0}
     todo = [w for w in work if w[0] not in proven_by]
     # The hubs: runs of headers that start the translation units of several
     # files of one set of flags. A header's own translation unit
@@ -268,15 +399,65 @@ def check_tree(root, build, jobs):
         pick = next((r for r in file_runs if users[(key, r)] >= HUB_USERS), None)
         if pick:
             chosen[rel] = (key, pick)
-    hubs = set(chosen.values())
+
+    def cache_key(w):
+        # A file's result does not depend on the precompiled header it
+        # starts from (see above), only on the files it reads: so one key
+        # serves it with or without one.
+        return cache.key(root, *w) if cache else None
+
+    def from_cache(batch):
+        """The files of batch not proven by the cache."""
+        if not cache:
+            return list(batch)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+            known = list(pool.map(lambda w: cache.passed(cache_key(w)), batch))
+        counts["cached"] += sum(known)
+        return [w for w, k in zip(batch, known) if not k]
+
+    def run(rel, compiler, options, pch=None, emit=None):
+        """(first error or None, the files the compile read or None)."""
+        with tempfile.NamedTemporaryFile(dir=scratch, suffix=".d", delete=False) as f:
+            depfile = f.name
+        error = compile_alone(root, rel, compiler, options, pch, emit, depfile if cache else None)
+        deps = read_depfile(depfile, root) if cache and not error else None
+        if deps is not None:
+            # The scratch files (hub, precompiled header) go with this run:
+            # what they hold is vouched for by the headers they name.
+            deps = [d for d in deps if not d.startswith(scratch + os.sep)]
+        os.unlink(depfile)
+        with lock:
+            counts["compiled"] += 1
+        return error, deps
+
+    def passed(w, deps, more=()):
+        """Remembers a pass of w, whose compile read deps and more."""
+        if cache and deps is not None:
+            cache.remember(cache_key(w), sorted(set(deps) | set(more) | {os.path.join(root, w[0])}))
 
     def compile_all(batch):
+        def one(item):
+            rel, compiler, options, pch = item
+            error, deps = run(rel, compiler, options, pch[1] if pch else None)
+            if not error:
+                passed((rel, compiler, options), deps, pch[2] if pch else ())
+            return rel, error
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            results = pool.map(lambda w: (w[0], compile_alone(root, *w)), batch)
-            for rel, error in results:
+            for rel, error in pool.map(one, batch):
                 if error:
                     failed[rel] = error
 
+    lock = threading.Lock()
+    todo = from_cache(todo)
+    # Only the hubs that a file still to compile starts from, or that prove
+    # a header still to compile, are built.
+    every_hub, hubs = set(chosen.values()), set()
+    for rel, compiler, options in todo:
+        key = (compiler, tuple(options))
+        if rel in chosen:
+            hubs.add(chosen[rel])
+        if (key, (rel,)) in every_hub:
+            hubs.add((key, (rel,)))
     with tempfile.TemporaryDirectory(prefix="check_standalone.") as scratch:
         builds = []
         for key, seq in sorted(hubs):
@@ -285,23 +466,31 @@ def check_tree(root, build, jobs):
                 f.writelines('#include "%s"\n' % os.path.join(root, h) for h in seq)
             builds.append((key, seq, name))
         # A hub that does not build is left out: its files then start from
-        # nothing, and name the fault themselves.
+        # nothing, and name the fault themselves. A file that starts from a
+        # hub read the hub's headers too: they are among what its pass
+        # depends on.
         pchs = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-            errors = pool.map(lambda b: compile_alone(root, b[2], b[0][0], list(b[0][1]), emit=b[2] + ".pch"), builds)
-            for (key, seq, name), error in zip(builds, errors):
+            done = pool.map(lambda b: run(b[2], b[0][0], list(b[0][1]), emit=b[2] + ".pch"), builds)
+            for (key, seq, name), (error, deps) in zip(builds, done):
                 if not error:
-                    pchs[(key, seq)] = name + ".pch"
+                    pchs[(key, seq)] = (key, name + ".pch", deps or [])
         rest = []
         for rel, compiler, options in todo:
             key = (compiler, tuple(options))
             if (key, (rel,)) in pchs:
-                continue  # precompiled alone: proven
+                # Precompiled alone: proven.
+                hub = pchs[(key, (rel,))]
+                passed((rel, compiler, options), hub[2] if cache and hub[2] else None)
+                continue
             rest.append((rel, compiler, options, pchs.get(chosen.get(rel))))
         compile_all(rest)
         # A header whose proving source failed is compiled itself: the fault
         # may be the source's or its own.
-        compile_all([by_rel[h] for h, src in sorted(proven_by.items()) if src in failed and h not in failed])
+        again = from_cache([by_rel[h] for h, src in sorted(proven_by.items()) if src in failed and h not in failed])
+        compile_all([w + (None,) for w in again])
+    if stats is not None:
+        stats.update(counts)
     return sorted(failed.items())
 
 
@@ -311,8 +500,15 @@ def main(argv):
     parser.add_argument("--build", help="a configured build folder, for its compile_commands.json")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)),
                         help="compiles at once (default: the processors this process may use)")
+    parser.add_argument("--cache", default=default_cache(),
+                        help="where passes are remembered (default: %(default)s)")
+    parser.add_argument("--no-cache", action="store_true", help="compile every file, remember nothing")
     args = parser.parse_args(argv[1:])
-    problems = check_tree(args.root, args.build, max(1, args.jobs))
+    cache = None if args.no_cache else ResultCache(os.path.abspath(args.cache))
+    stats = {}
+    problems = check_tree(args.root, args.build, max(1, args.jobs), cache, stats)
+    print("check_standalone: %d compiled, %d from the cache" % (stats["compiled"], stats["cached"]),
+          file=sys.stderr)
     for rel, error in problems:
         print("%s: does not compile alone: %s" % (rel, error))
     if problems:

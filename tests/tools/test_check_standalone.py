@@ -1,6 +1,7 @@
 """The standalone-compile check: small trees, checked by tools/check_standalone.py."""
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -28,13 +29,29 @@ def write_tree(root, files):
             f.write(text.replace("@ROOT@", root))
 
 
+STATS = re.compile(r"check_standalone: (\d+) compiled, (\d+) from the cache")
+
+
+def check(root, cache, build=None):
+    """(exit status, stdout, (compiles run, files from the cache)) of one run
+    of the check on the tree at root, remembering passes in cache."""
+    args = [sys.executable, SCRIPT, root, "--jobs", "2"]
+    args += ["--cache", cache] if cache else ["--no-cache"]
+    if build:
+        args += ["--build", build]
+    done = subprocess.run(args, capture_output=True, text=True, timeout=600)
+    stats = STATS.search(done.stderr)
+    return done.returncode, done.stdout, stats and (int(stats.group(1)), int(stats.group(2)))
+
+
 def run_check(files, build=None):
     """Writes {path: text} into a fresh tree (@ROOT@ stands for its folder)
-    and runs the check on it; build: a compile_commands.json's entries, as
-    (file, options), written into a build folder in the tree."""
-    with tempfile.TemporaryDirectory() as root:
+    and runs the check on it, with a cache of its own; build: a
+    compile_commands.json's entries, as (file, options), written into a build
+    folder in the tree."""
+    with tempfile.TemporaryDirectory() as root, tempfile.TemporaryDirectory() as cache:
         write_tree(root, files)
-        args = [sys.executable, SCRIPT, root, "--jobs", "2"]
+        folder = None
         if build is not None:
             folder = os.path.join(root, "build")
             os.makedirs(folder, exist_ok=True)
@@ -43,9 +60,37 @@ def run_check(files, build=None):
                        for f, o in build]
             with open(os.path.join(folder, "compile_commands.json"), "w") as f:
                 json.dump(entries, f)
-            args += ["--build", folder]
-        done = subprocess.run(args, capture_output=True, text=True, timeout=600)
-        return done.returncode, done.stdout
+        rc, out, _ = check(root, cache, folder)
+        return rc, out
+
+
+def cache_entries(cache):
+    return [os.path.join(d, n) for d, _, names in os.walk(cache) for n in names]
+
+
+def truncate_entries(root, cache):
+    for entry in cache_entries(cache):
+        with open(entry, "w") as f:
+            f.write('{"format": "morvanteska-standalone-1", "ke')
+
+
+def swap_entries(root, cache):
+    # Each entry under another's name: whole, and its files unchanged, but
+    # not the result it is filed as.
+    entries = sorted(cache_entries(cache))
+    texts = []
+    for entry in entries:
+        with open(entry) as f:
+            texts.append(f.read())
+    for entry, text in zip(entries, texts[1:] + texts[:1]):
+        with open(entry, "w") as f:
+            f.write(text)
+
+
+def edit(path, text):
+    def change(root, cache):
+        write_tree(root, {path: text})
+    return change
 
 
 class CheckStandaloneTest(unittest.TestCase):
@@ -141,6 +186,59 @@ class CheckStandaloneTest(unittest.TestCase):
                 rc, out = run_check(tree, build)
                 self.assertEqual(rc == 0, not named, out)
                 self.assertEqual({line.split(": ", 1)[0] for line in out.splitlines()}, named, out)
+
+    def test_cache(self):
+        # A source that reaches <string> only through two headers, and three
+        # users of a precompiled hub whose own include brings <vector>.
+        tree = {
+            "source/a/base.h": "#pragma once\n#include <string>\n",
+            "source/a/mid.h": '#pragma once\n#include "source/a/base.h"\n',
+            "source/a/name.cpp": '#include "source/a/mid.h"\nstd::string name;\n',
+            "source/a/list.h": "#pragma once\n#include <vector>\n",
+            "source/a/hub.h": '#pragma once\n#include "source/a/list.h"\nstruct Hub { std::vector<int> v; };\n',
+            "source/a/one.cpp": user("std::vector<Hub> one;"),
+            "source/a/two.cpp": user("Hub two;"),
+            "source/a/three.cpp": user("Hub three;"),
+        }
+        failing = dict(tree, **{"source/a/legal.cpp": "int Legal() { return kRise; }\n"})
+        cases = [
+            # (what, tree, cache or not, the change between the runs, the
+            #  files the second run names, whether it compiles anything)
+            ("an unchanged tree compiles nothing", tree, True, None, {}, False),
+            ("a header that a cached source reaches loses an include", tree, True,
+             edit("source/a/mid.h", "#pragma once\n"), {"source/a/name.cpp": "std"}, True),
+            ("a header that a hub's users reach loses an include", tree, True,
+             edit("source/a/list.h", "#pragma once\n"),
+             {"source/a/hub.h": "std", "source/a/one.cpp": "std",
+              "source/a/two.cpp": "std", "source/a/three.cpp": "std"}, True),
+            ("a cached source changes", tree, True,
+             edit("source/a/name.cpp", '#include "source/a/mid.h"\nstd::vector<int> name;\n'),
+             {"source/a/name.cpp": "vector"}, True),
+            ("a truncated entry is ignored", tree, True, truncate_entries, {}, True),
+            ("an entry filed under another's name is ignored", tree, True, swap_entries, {}, True),
+            ("a failure is not remembered", failing, True, None, {"source/a/legal.cpp": "kRise"}, True),
+            ("without the cache every file is compiled", tree, False, None, {}, True),
+        ]
+        for what, files, cached, change, named, compiles in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as root, \
+                    tempfile.TemporaryDirectory() as cache:
+                cache = cache if cached else None
+                write_tree(root, files)
+                _, _, (first, _) = check(root, cache)
+                if change:
+                    change(root, cache)
+                rc, out, (compiled, from_cache) = check(root, cache)
+                self.assertEqual(rc == 0, not named, out)
+                lines = {line.split(": ", 1)[0]: line for line in out.splitlines()}
+                self.assertEqual(set(lines), set(named), out)
+                for path, word in named.items():
+                    self.assertIn(word, lines[path])
+                if compiles:
+                    self.assertGreater(compiled, 0)
+                else:
+                    self.assertEqual((compiled, from_cache > 0), (0, True))
+                if change in (truncate_entries, swap_entries) or not cached:
+                    self.assertEqual((compiled, from_cache), (first, 0))
 
 
 if __name__ == "__main__":
