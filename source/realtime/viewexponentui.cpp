@@ -73,8 +73,10 @@ void ViewExponentUI::PoolBoardItem::SetChange(float percent)
         textColor = kFallDec3;
         prefix = StringPreset::GetString(StringId::kFallArrow);
     }
+    // No change is written unsigned: a served -0 would print "-0.00%".
+    const float shown = std::isfinite(percent) && percent != 0 ? percent : 0.0f;
     char text[64];
-    std::snprintf(text, sizeof text, "%.02f%%", static_cast<double>(std::isfinite(percent) ? percent : 0.0f));
+    std::snprintf(text, sizeof text, "%.02f%%", static_cast<double>(shown));
     changeText = prefix + text;
     fillColor = ChangeLevelColor(percent);
 }

@@ -164,6 +164,7 @@ TEST_F(ViewExponentTest, AnItemsChangeSetsItsTextAndColours)
         {3.456f, up + "3.46%", kRise},       {-0.5f, down + "-0.50%", kFall}, {0.0f, "0.00%", kWhite},
         {10.0f, up + "10.00%", kRise},       {-10.5f, down + "-10.50%", kFall},
         {0.004f, up + "0.00%", kRise},  // a rise that rounds to nothing is still a rise
+        {-0.0f, "0.00%", kWhite},       // a served -0 is no change, not "-0.00%"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
