@@ -77,6 +77,8 @@ void AnalyseKUI::ComputePriceRange()
     const float width = static_cast<float>(GetViewportWidth());
     float hi = 0;
     float lo = 999999;
+    float highest = hi;
+    float lowest = lo;
     highestBar_ = -1;
     lowestBar_ = -1;
     auto widen = [&hi, &lo](float v) {
@@ -98,14 +100,18 @@ void AnalyseKUI::ComputePriceRange()
         if (!IsBarVisible(i, width))
             continue;
         const KLineBar& bar = bars_[static_cast<size_t>(i)];
-        if (bar.high > hi) {
-            hi = bar.high;
+        // The extreme bars follow the bars' own prices: an overlay that
+        // widens the range must not hide a later, higher high or lower low.
+        if (bar.high > highest) {
+            highest = bar.high;
             highestBar_ = i;
         }
-        if (bar.low < lo) {
-            lo = bar.low;
+        if (bar.low < lowest) {
+            lowest = bar.low;
             lowestBar_ = i;
         }
+        hi = std::max(hi, bar.high);
+        lo = std::min(lo, bar.low);
         if (checked[0])
             widen(bar.ma[0]), widen(bar.ma[1]), widen(bar.ma[2]);
         if (checked[1])

@@ -34,6 +34,8 @@ void AddStockUI::OnCreate(CreateContext* context)
     fullPanel_ = HiddenWidget("FullPanel");
     linePanel_ = HiddenWidget("LinePanel");
     checkBox_ = HiddenWidget<Button>("CheckBox");
+    if (checkBox_)
+        checkMark_ = checkBox_->Caption;
     title_ = HiddenWidget<Label>("TitleLabel");
     groupLabel_ = HiddenWidget<Label>("GroupLabel");
     nameEdit_ = HiddenWidget<Edit>("NameEdit");
@@ -177,6 +179,8 @@ void AddStockUI::OnListPaint(Control*)
         }
         if (checkBox_) {
             checkBox_->Down = row->checked;
+            // The pressed look alone is faint: an unmarked row shows no tick.
+            checkBox_->Caption = row->checked ? checkMark_ : std::string();
             PaintControlMoved(checkBox_, 0, top);
         }
         PaintControlMoved(linePanel_, 0, top);

@@ -77,6 +77,8 @@ private:
     Control* fullPanel_ = nullptr;
     Control* linePanel_ = nullptr;
     Button* checkBox_ = nullptr;
+    // The layout's tick: shown only on the rows of the groups that hold the stock.
+    std::string checkMark_;
     Label* title_ = nullptr;
     Label* groupLabel_ = nullptr;
     Edit* nameEdit_ = nullptr;

@@ -50,6 +50,7 @@ void VerifyUI::OnVisibleChanged(bool visible)
             edit->SetText(std::string());
     if (verifyLabel_)
         verifyLabel_->Hide();
+    codesSent_ = 0;
     BgUI::SendTitle(*this, StringPreset::GetString(StringId::kVerifyTitle));
 }
 
@@ -98,7 +99,10 @@ void VerifyUI::OnEvent(const UIEvent& event, bool* handled)
         CustomUI::OnEvent(event, handled);
         return;
     }
-    ShowOutcome(*this, event.value, StringId::kCodeResent, "resent");
+    const bool again = codesSent_ > 0;
+    if (event.value == 0)
+        ++codesSent_;
+    ShowOutcome(*this, event.value, again ? StringId::kCodeResent : StringId::kCodeSent, again ? "resent" : "sent");
     if (handled)
         *handled = true;
 }

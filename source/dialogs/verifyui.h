@@ -44,4 +44,6 @@ private:
     Control* cancelButton_ = nullptr;
     Control* resendButton_ = nullptr;
     Control* verifyLabel_ = nullptr;
+    // Codes sent since the screen was shown: the first is "sent", later ones "sent again".
+    int codesSent_ = 0;
 };

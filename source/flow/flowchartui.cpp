@@ -362,6 +362,11 @@ void FlowChartUI::BuildCandleRows(int list)
     GameCenter* center = GameCenter::Get();
     if (!center)
         return;
+    // Until the shown stock's reply is in, the list may still hold the
+    // previous stock's candles: they never go under the new stock's name.
+    const std::string owner = center->CandleSymbol(list);
+    if (!owner.empty() && owner != GetSymbol())
+        return;
     GCArray<GameCenter::CandleChartData>& candles = center->CandleList(list);
     const int count = candles.Count();
     ResetRows(static_cast<size_t>(std::max(0, count)) + 1);
@@ -581,6 +586,11 @@ float FlowChartUI::PriceY(float v, float height) const
 
 void FlowChartUI::Redraw()
 {
+    if (RowCount() == 0) {
+        // No prices of this stock yet: no scale left from the one before.
+        axisLabels_.clear();
+        highestIndex_ = lowestIndex_ = -1;
+    }
     if (RowCount() == 0 || !chartPanel_)
         return;
     SetVisibleCount(visibleCount_, false);

@@ -151,6 +151,7 @@ constexpr int kPasswordsDiffer = 1006;
 constexpr int kRepetitionTooShort = 1007;
 constexpr int kNoAccount = 1008;
 constexpr int kNoReceiver = 1009;
+constexpr int kCodeSent = 1010;
 constexpr int kRegistered = 1011;
 constexpr int kSignOutQuestion = 1013;
 constexpr int kNoAtSign = 1022;

@@ -307,7 +307,10 @@ void AnalyseRealtimeChartUI::UpdateFiveDayLines()
     GameCenter* center = GameCenter::Get();
     double s5 = 0.0, s4 = 0.0;
     int read = 0;
-    if (center) {
+    // Just after a stock change the list may still hold the previous
+    // stock's candles: those give no line at all.
+    const std::string owner = center ? center->CandleSymbol(GameCenter::kCandleDay) : std::string();
+    if (center && (owner.empty() || owner == stockCode_)) {
         GCArray<GameCenter::CandleChartData>& list = center->CandleList(GameCenter::kCandleDay);
         const int32_t count = list.Count();
         for (int32_t i = std::max(0, count - 5); i < count; ++i) {
@@ -326,6 +329,8 @@ void AnalyseRealtimeChartUI::UpdateFiveDayLines()
     if (read != 5) {
         live.value = 0.0f;
         past.value = 0.0f;
+        live.name.clear();
+        past.name.clear();
         return;
     }
     const uint32_t yellow = Color::Pack(kYellow);
@@ -336,6 +341,7 @@ void AnalyseRealtimeChartUI::UpdateFiveDayLines()
     // close: without a quote there is none.
     if (!q) {
         live.value = 0.0f;
+        live.name.clear();
         return;
     }
     live.name = StringPreset::GetString(StringId::kLiveFiveDay);

@@ -135,10 +135,13 @@ def figures(symbol, key):
         out[30] = int(volume * rng.uniform(0.02, 0.3))      # day trades
         out[39] = int(volume * rng.uniform(0.02, 0.3))      # day-trade balance
         out[49] = rng.randint(0, 9999)
+        # The main force's average cost is a price, near the day's close.
+        out[28] = round(close * rng.uniform(0.92, 1.08), 2)
         return out
     out = {c: rng.randint(-99999, 99999) for c in GROUP_COLUMNS + SIGNED_MARGIN}
     out.update({c: rng.randint(0, 99999) for c in PLAIN_MARGIN})
     out[49] = rng.randint(0, 9999)
+    out[28] = 0.0  # no price of its own: no main-force cost
     if symbol == MARKET_INDEX:
         out.update(_market_figures(key, rng))
     return out

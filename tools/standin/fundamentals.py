@@ -130,6 +130,7 @@ COLUMNS = {
         19: ("signed", "dealers' net (lots)"), 22: ("float", "dealer net amount (thousands)"),
         24: ("text", "not read"), 26: ("int", "three groups' net total (lots; signed for the index, flowrows.py)"),
         27: ("signed", "margin change (margin page, band 1 bars)"),
+        28: ("float", "main force's average cost (a price near the close; K-line cost line)"),
         29: ("signed", "short change (margin page, band 2 bars)"),
         30: ("int", "day trades (margin page, band 3 bars)"), 32: ("int", "short balance (band 2 line)"),
         33: ("float", "margin amount (thousands; the index's in flowrows.py)"), 37: ("int", "margin balance (band 1 line)"),

@@ -223,9 +223,10 @@ def punish_rows(symbol, days):
     return rows
 
 
-def dated_rows(service, name, symbol, days):
+def dated_rows(service, name, symbol, days, prices=None):
     """A fundamentals data set's rows, one per trading day newest first; the corporate
-    set carries flowrows' figures of each day as fundamentals.py's does."""
+    set carries flowrows' figures of each day as fundamentals.py's does, with the main
+    force's cost near this history's own close of the day."""
     keys = list(reversed(days))
     rows = service.rows(name, symbol, len(keys), "kline")
     for key, row in zip(keys, rows):
@@ -234,6 +235,9 @@ def dated_rows(service, name, symbol, days):
             for column, value in flowrows.figures(symbol, key).items():
                 if column < len(row):
                     row[column] = str(value)
+            if prices and key in prices:
+                ratio = random.Random("cost/%s/%s" % (symbol, key)).uniform(0.92, 1.08)
+                row[28] = "%.2f" % (prices[key][3] * ratio)
     return rows
 
 
@@ -271,7 +275,7 @@ def scenario(service, symbols):
                 add("api/stock/mkRecently/%d/%s/*" % (interval, symbol), bars)
         calendar = calendar_rows(symbol, days)
         punish = punish_rows(symbol, days)
-        add("api/data/BU1-10002a/%s/*" % symbol, {"Data": dated_rows(service, "BU1-10002a", symbol, days)})
+        add("api/data/BU1-10002a/%s/*" % symbol, {"Data": dated_rows(service, "BU1-10002a", symbol, days, prices)})
         add("api/data/BU1-12189a/%s/*" % symbol, {"Data": dated_rows(service, "BU1-12189a", symbol, days)})
         add("api/data/BU1-10033a/%s/*" % symbol, {"Data": punish})
         add("api/data/D7-14600b/%s" % symbol, {"Data": calendar})

@@ -980,6 +980,75 @@ TEST_F(AnalyseKTest, SeriesCaptionsNameNetBuyingAndSellingByTheSign)
     }
 }
 
+// Each overlay box and indicator button is named after what it turns on: the
+// chart's own caption line, with only that box ticked or that button chosen,
+// shows every series the box or button names.
+TEST_F(AnalyseKTest, EachOverlayAndIndicatorNamesWhatItDraws)
+{
+    InitPalette();
+    KLineBar bar = Bar(10, 12, 9, 11);
+    for (int k = 0; k < KLineBar::kMaCount; ++k)
+        bar.ma[k] = 10.0f + k;
+    bar.smoothClose = 10.5f;
+    AnalyseKUI* screen = OpenScreen(kListed);
+    auto* chartViewer = dynamic_cast<HTMLViewer*>(screen->GetWidget("SubDescriptionViewer0"));
+    auto* indicatorViewer = dynamic_cast<HTMLViewer*>(screen->GetWidget("SubDescriptionViewer1"));
+    ASSERT_NE(chartViewer, nullptr);
+    ASSERT_NE(indicatorViewer, nullptr);
+    screen->GetBars() = {bar};
+    // The caption text of the box, and what the chart's caption line then names.
+    struct Overlay {
+        int index;
+        std::string caption;
+        std::vector<std::string> shown;
+    };
+    const Overlay overlays[] = {
+        {0, "5/10/20MA", {"MA5 ", "MA10 ", "MA20 "}},
+        {1, "60/120/240MA", {"MA60 ", "MA120 ", "MA240 "}},
+        {2, "23EMA", {"23EMA"}},
+        {3, "布林1", {"布林1 "}},
+        {4, "布林2", {"布林2 "}},
+        {5, "通道1", {"通道1 "}},
+        {6, "通道2", {"通道2 "}},
+        {7, "SAR", {"SAR "}},
+        {8, "主力成本", {"主力成本 "}},
+        {9, "外資成本", {"外資成本 "}},
+        {10, "投信成本", {"投信成本 "}},
+        {11, "自營成本", {"自營成本 "}},
+    };
+    for (const Overlay& o : overlays) {
+        SCOPED_TRACE(o.caption);
+        for (int k = 0; k < AnalyseKUI::kOverlays; ++k)
+            screen->GetOverlayBox(k)->Checked = k == o.index;
+        screen->UpdateIndicatorCaptions(0, -1);
+        ASSERT_EQ(chartViewer->Document.Count(), 3);
+        EXPECT_EQ(screen->GetOverlayBox(o.index)->Caption, o.caption);
+        for (const std::string& name : o.shown)
+            EXPECT_NE(chartViewer->Document[1].find(name), std::string::npos) << name << " in " << chartViewer->Document[1];
+    }
+    // The event tags draw on the bars and add nothing to the caption line.
+    EXPECT_EQ(screen->GetOverlayBox(12)->Caption, "事件");
+
+    struct Indicator {
+        int index;
+        std::string caption;
+        std::string shown;
+    };
+    const Indicator indicators[] = {
+        {0, "成交量", "量 "},   {1, "KD", "K "},      {2, "MACD", "MACD "}, {3, "RSI", "RSI5 "},
+        {4, "DMI", "+DI "},     {9, "ATR", "ATR "},   {10, "乖離", "乖離"},  {11, "趨勢", "趨勢"},
+        {12, "指標", "指標"},
+    };
+    for (const Indicator& i : indicators) {
+        SCOPED_TRACE(i.caption);
+        AnalyseKUI::SetSelectedIndicator(i.index);
+        screen->UpdateIndicatorCaptions(0, -1);
+        ASSERT_EQ(indicatorViewer->Document.Count(), 3);
+        EXPECT_EQ(screen->GetFunctionButton(i.index)->Caption, i.caption);
+        EXPECT_NE(indicatorViewer->Document[1].find(i.shown), std::string::npos) << indicatorViewer->Document[1];
+    }
+}
+
 TEST_F(AnalyseKTest, IndicatorRangesOfTheBarsInView)
 {
     KLineBar a = Bar(10, 11, 9, 10);

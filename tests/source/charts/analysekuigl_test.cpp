@@ -78,6 +78,59 @@ TEST_F(AnalyseKPixelsTest, OneVisibleBarShowsItsHighInARedBoxAndNoLow)
         EXPECT_FALSE(Near(Pixel(left + dx, lowTop + mark->Height / 2), kGreen));
 }
 
+// With any one overlay ticked, the highest and lowest price boxes still mark
+// the bars with the highest high and the lowest low, though the overlay's
+// lines reach past both from the first bar on.
+TEST_F(AnalyseKPixelsTest, HighAndLowBoxesStayOnTheirBarsWithEachOverlay)
+{
+    constexpr int kHighBar = 20;
+    constexpr int kLowBar = 25;
+    std::vector<KLineBar> bars;
+    for (int i = 0; i < 30; ++i) {
+        const float base = 100.0f + static_cast<float>(i % 5);
+        KLineBar bar = Bar(base, base + 2, base - 2, base + 1);
+        if (i == kHighBar)
+            bar.high = 120.0f;
+        if (i == kLowBar)
+            bar.low = 85.0f;
+        // Single lines alternate above and below every bar; bands hold both.
+        const float line = i % 2 == 0 ? 130.0f : 70.0f;
+        for (float& ma : bar.ma)
+            ma = line;
+        bar.smoothClose = line;
+        bar.bollUpper1 = bar.bollUpper2 = bar.chan1Upper = bar.chan2Upper = 130.0f;
+        bar.bollLower1 = bar.bollLower2 = bar.chan1Lower = bar.chan2Lower = 70.0f;
+        bar.chan1Mid = bar.chan2Mid = 100.0f;
+        bar.sar = line;
+        bar.instValue = bar.costLine1 = bar.costLine2 = bar.costLine3 = line;
+        bars.push_back(bar);
+    }
+    Control* mark = screen->GetWidget("MarkLabel");
+    ASSERT_NE(mark, nullptr);
+    const int half = mark->Width / 2;
+    const float pw = static_cast<float>(chart->Width);
+    // Whether the box's left edge, in its colour, stands where the bar's box goes.
+    auto boxAt = [&](int bar, float top, uint32_t colour) {
+        const float x = screen->BarX(bar);
+        const int lx = x < half ? half : static_cast<int>(std::min(pw - half, x));
+        const int left = chart->Left + lx - half;
+        for (int dx = -1; dx <= 1; ++dx)
+            if (Near(Pixel(left + dx, static_cast<int>(top) + mark->Height / 2), colour))
+                return true;
+        return false;
+    };
+    for (int k = 0; k < AnalyseKUI::kOverlays; ++k) {
+        SCOPED_TRACE("overlay " + std::to_string(k));
+        for (int j = 0; j < AnalyseKUI::kOverlays; ++j)
+            screen->GetOverlayBox(j)->Checked = j == k;
+        Show(bars);
+        EXPECT_EQ(screen->GetHighestBar(), kHighBar);
+        EXPECT_EQ(screen->GetLowestBar(), kLowBar);
+        EXPECT_TRUE(boxAt(kHighBar, PriceY(120) - static_cast<float>(mark->Height), kRed));
+        EXPECT_TRUE(boxAt(kLowBar, PriceY(85), kGreen));
+    }
+}
+
 TEST_F(AnalyseKPixelsTest, DeductionTriangleUnderTheFifthBarFromTheEnd)
 {
     InitPalette();

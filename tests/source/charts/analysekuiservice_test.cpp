@@ -191,7 +191,16 @@ TEST_F(AnalyseKHistoryTest, DailyBarsCarryTheRowsOfTheirOwnDays)
         RefPtr<GameCenter::CorporateData> row = center->CorporateList().FindByKey(bar.texts[0]);
         ASSERT_TRUE(row) << bar.texts[0];
         EXPECT_EQ(bar.instCounts[0], row->value5) << bar.texts[0];
+        // The cost lines are prices: each one that is known lies near the
+        // bar's own prices, not in another unit that flattens the candles.
+        const float costs[] = {bar.instValue, bar.costLine1, bar.costLine2, bar.costLine3};
+        for (int k = 0; k < 4; ++k)
+            if (costs[k] > 0) {
+                EXPECT_GT(costs[k], bar.low * 0.5f) << bar.texts[0] << " cost line " << k;
+                EXPECT_LT(costs[k], bar.high * 2.0f) << bar.texts[0] << " cost line " << k;
+            }
     }
+    EXPECT_GT(bars.back().instValue, 0) << "the newest day's main-force cost";
     // Tags by trading days back from the newest: the punish rows name theirs;
     // the calendar opens on its start bar and closes (the next tag) on its
     // end bar, only opens when it ends past the newest bar, and shows

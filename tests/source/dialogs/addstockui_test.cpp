@@ -4,6 +4,7 @@
 #include "source/frame/appevents.h"
 #include "watchlistfixture.h"
 
+#include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
 #include "source/dialogs/addstockui.h"
@@ -109,6 +110,37 @@ TEST_F(AddStockTest, OkSendsEveryGroupWithTheStockInTheCheckedOnesOnly)
         EXPECT_TRUE(dialog->IsVisible());
         Click(Named(dialog, "CancelButton"));
         EXPECT_EQ(dialog->GetResult(), UI::kResultCancel);
+    }
+}
+
+// A row shows the tick only when its group holds the stock: the row
+// template's mark follows each painted row, the last one painted here.
+TEST_F(AddStockTest, OnlyTheGroupsHoldingTheStockShowTheTick)
+{
+    Button* mark = dynamic_cast<Button*>(Named(dialog, "CheckBox"));
+    ASSERT_NE(mark, nullptr);
+    const std::string tick = mark->Caption;
+    ASSERT_FALSE(tick.empty());
+    const struct {
+        const char* what;
+        std::vector<std::string> lastGroup;
+        bool ticked;
+    } cases[] = {
+        {"in the first group only", {"2317"}, false},
+        {"in the last group too", {"2330"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameCenter::StockGroups().Clear();
+        AddGroup("A", "Alpha", 0, {"2330"});
+        AddGroup("B", "Beta", 1, {"0050"});
+        AddGroup("C", "Gamma", 2, c.lastGroup);
+        Show(kListed);
+        ASSERT_EQ(Marks(), (std::vector<bool>{true, false, c.ticked}));
+        dialog->OnListPaint(Named(dialog, "ItemListPanel"));
+        EXPECT_EQ(mark->Down, c.ticked);
+        EXPECT_EQ(mark->Caption, c.ticked ? tick : std::string());
+        Click(Named(dialog, "CancelButton"));
     }
 }
 

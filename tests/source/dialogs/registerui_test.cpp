@@ -11,6 +11,7 @@
 #include "source/dialogs/passwordrules.h"
 #include "source/dialogs/registerui.h"
 #include "source/dialogs/verifyui.h"
+#include "source/frame/stringids.h"
 
 #include <tuple>
 
@@ -194,14 +195,23 @@ TEST_F(RegisterUITest, TheVerificationAsksForPhoneAndCodeAndResendsACode)
     EXPECT_EQ(BoxText(verify), StringPreset::GetString(1003));
     Answer(verify, "OkButton");
     EXPECT_EQ(ManagementCalls().size(), callsBefore);
-    // A code is asked for with type 1; the box says it went.
-    Named(verify, "ResendButton")->OnClick();
-    ASSERT_TRUE(PumpUntil([&] { return VisibleBox(verify) != nullptr; }));
-    EXPECT_EQ(BoxTag(verify), "resent");
-    EXPECT_EQ(BoxText(verify), StringPreset::GetString(1004));
-    EXPECT_EQ(Field("ZRT_O_05", "mobile"), "0912345678");
-    EXPECT_EQ(Field("ZRT_O_05", "type"), "1");
-    Answer(verify, "OkButton");
+    // A code is asked for with type 1; the box says it went, and only the
+    // ones after it say it went again.
+    const struct {
+        const char* tag;
+        int text;
+    } sends[] = {{"sent", StringId::kCodeSent}, {"resent", StringId::kCodeResent}, {"resent", StringId::kCodeResent}};
+    for (const auto& send : sends) {
+        SCOPED_TRACE(send.tag);
+        Named(verify, "ResendButton")->OnClick();
+        ASSERT_TRUE(PumpUntil([&] { return VisibleBox(verify) != nullptr; }));
+        EXPECT_EQ(BoxTag(verify), send.tag);
+        EXPECT_EQ(BoxText(verify), StringPreset::GetString(send.text));
+        EXPECT_EQ(Field("ZRT_O_05", "mobile"), "0912345678");
+        EXPECT_EQ(Field("ZRT_O_05", "type"), "1");
+        Answer(verify, "OkButton");
+    }
+    EXPECT_NE(StringPreset::GetString(StringId::kCodeSent), StringPreset::GetString(StringId::kCodeResent));
     // A refused code request is shown as the service's error.
     Queue("ZRT_O_05", 500);
     Named(verify, "ResendButton")->OnClick();

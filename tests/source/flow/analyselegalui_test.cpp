@@ -196,6 +196,29 @@ TEST_F(AnalyseLegalTest, AStockChangeEmptiesTheTableAndTheReadOuts)
     }
 }
 
+// A quick change: the new stock's pages are told before its candles are in,
+// while the list still holds the previous stock's. Nothing of those shows
+// under the new stock; the rows come back with its own list.
+TEST_F(AnalyseLegalTest, AStockChangeNeverShowsThePreviousStocksCandles)
+{
+    FillDaily(40);
+    center->SetCandleSymbol(GameCenter::kCandleDay, frame->GetSelectedCode());
+    AnalyseLegalUI* page = OpenPage();
+    ASSERT_EQ(page->GetRows().size(), 40u);
+    frame->SelectStock(kWithBond);
+    ASSERT_EQ(frame->GetSelectedCode(), kWithBond);
+    Send(page, kEventStockSelected);
+    Run(0.2f);
+    page->Rebuild();
+    EXPECT_TRUE(page->GetRows().empty());
+    EXPECT_TRUE(page->GetDetailList()->Items.empty());
+    EXPECT_TRUE(page->GetAxisLabels().empty());
+    // The new stock's own candles arrive.
+    center->SetCandleSymbol(GameCenter::kCandleDay, kWithBond);
+    page->Rebuild();
+    EXPECT_EQ(page->GetRows().size(), 40u);
+}
+
 // A band caption reads the group's name, then its net apart from it: an
 // even day too ("外資 0 張", never "外資0 張").
 TEST_F(AnalyseLegalTest, ABandCaptionSetsTheNetApartFromTheGroupsName)

@@ -160,6 +160,38 @@ TEST_F(IntradayChartTest, FiveDayLinesNeedFiveCandlesAndTheLiveOneAQuote)
     }
 }
 
+// Right after a stock change the day candles may still be the previous
+// stock's: the five-day lines then show nothing, and come back once the
+// shown stock's own candles are in.
+TEST_F(IntradayChartTest, FiveDayLinesOnlyFromTheShownStocksCandles)
+{
+    SetDailyCloses({80, 80.5f, 81, 81.2f, 81.2f});
+    OpenFrame(kListed, Quote{}, Walk(30, 230, 0.5f));
+    frame->GetStock()->lastPrice = 230;
+    auto* chart = OpenChart<Analysis>();
+    const struct {
+        const char* owner;
+        float past;  // 0: no line
+    } cases[] = {{"2317", 0}, {kListed, 80.78f}, {"1101", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        center->SetCandleSymbol(GameCenter::kCandleDay, c.owner);
+        Send(chart, GameCenter::kMsgCandles);
+        const Analysis::ReferenceLine& live = chart->GetLine(1);
+        const Analysis::ReferenceLine& past = chart->GetLine(2);
+        EXPECT_EQ(past.name.empty(), c.past == 0);
+        EXPECT_EQ(live.name.empty(), c.past == 0);
+        if (c.past != 0) {
+            EXPECT_NEAR(past.value, c.past, 1e-3);
+        } else {
+            EXPECT_EQ(past.value, 0.0f);
+            EXPECT_EQ(live.value, 0.0f);
+        }
+    }
+    chart->Close();
+    frame->Close();
+}
+
 TEST_F(IntradayChartTest, TheLegendTogglesALineByItsCheckMarkOnly)
 {
     SetDailyCloses({600, 602, 604, 606, 608});

@@ -156,6 +156,36 @@ TEST_F(LoginUITest, AGoodSignInRunsLoginThenMemberInformationAndHandsTheWindowTo
     EXPECT_EQ(saved.find("secret88"), std::string::npos);
 }
 
+// The account is the e-mail address registration took (up to 128
+// characters): one of 33 is typed whole, key by key, and signs in; past 128
+// a key adds nothing.
+TEST_F(LoginUITest, ALongEmailIsTypedWholeAndSignsIn)
+{
+    const std::string email = "long.member.name1@example-mail.tw";
+    ASSERT_EQ(email.size(), 33u);
+    std::string reply;
+    ASSERT_EQ(services->Control("POST", "management/state",
+                                "{\"accounts\": {\"long01\": {\"pwd\": \"secret88\", \"memberId\": \"M0000000002\", "
+                                "\"mobile\": \"0912000002\", \"nickname\": \"Long\", \"email\": \"" +
+                                    email + "\"}}}",
+                                reply),
+              200)
+        << reply;
+    App::SetMainFrameFactory([&]() { return new StandInScreen("MainFrameUI", standInLayout); });
+    LoginUI* login = OpenLogin();
+    Edit* account = login->GetAccountEdit();
+    for (int i = 0; i < 130; ++i)
+        account->OnChar("a");
+    EXPECT_EQ(account->GetText().size(), 128u);
+    account->SetText(std::string());
+    for (char c : email)
+        account->OnChar(std::string(1, c));
+    EXPECT_EQ(account->GetText(), email);
+    Type(login->GetPasswordEdit(), "secret88");
+    login->GetPasswordEdit()->OnKeyDown(kEnter);
+    EXPECT_TRUE(PumpUntil([] { return GameCenter::GetLoginState() == 2; })) << BoxText(login);
+}
+
 TEST_F(LoginUITest, WithoutAMainFrameTheSignedInScreenStaysQuiet)
 {
     LoginUI* login = OpenLogin();
