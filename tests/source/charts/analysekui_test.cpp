@@ -1003,8 +1003,8 @@ TEST_F(AnalyseKTest, EachOverlayAndIndicatorNamesWhatItDraws)
         std::vector<std::string> shown;
     };
     const Overlay overlays[] = {
-        {0, "5/10/20MA", {"MA5 ", "MA10 ", "MA20 "}},
-        {1, "60/120/240MA", {"MA60 ", "MA120 ", "MA240 "}},
+        {0, "MA5-20", {"MA5 ", "MA10 ", "MA20 "}},
+        {1, "MA60-240", {"MA60 ", "MA120 ", "MA240 "}},
         {2, "23EMA", {"23EMA"}},
         {3, "布林1", {"布林1 "}},
         {4, "布林2", {"布林2 "}},
