@@ -561,7 +561,10 @@ TEST_F(WebSocketTest, FramesLeftWhenTheStreamEndsAreStillDelivered)
     auto ws = Open("ws://h/x");
     shared->incoming.push_back(ServerFrame(1, "last words"));
     shared->peerClosed = true;
-    ws->Poll(OnError);
+    // One Poll may stop on its time budget after the frame (a busy machine
+    // can spend it between two reads); the end of the stream comes by the next.
+    for (int turn = 0; turn < 100 && ws->GetReadyState() != WebSocket::CLOSED; ++turn)
+        ws->Poll(OnError);
     EXPECT_EQ(ws->GetReadyState(), WebSocket::CLOSED);
     ws->Dispatch(OnFrame, &got);
     ASSERT_EQ(got.messages.size(), 1u);
