@@ -118,8 +118,7 @@ protected:
                            std::string& errors)
     {
         errors = folder / "stderr.txt";
-        return program.Start({"/bin/sh", "-c", std::string("exec '") + MORVANTESKA_EXE + "' " + options + " 2>'" + errors + "'"},
-                             env);
+        return program.Start(CapturingErrors(errors, options), env);
     }
 
     // The program ends by itself with status 1, having said message and
