@@ -26,9 +26,10 @@ Two shortcuts keep it to minutes, and neither weakens it:
   unit starts; so are those its first header starts with, and so on down.
   Such a run of headers, common to several files of the same flags, is
   compiled once into a precompiled header, and the files start from it: with
-  `#pragma once` on every header of the run, their own include lines of them
-  add nothing, and what they see is what they would see compiling alone. A
-  header precompiled alone is proven by that.
+  `#pragma once` on every header of the run (or the include guards of the
+  system's headers, such as <string>, which a run may hold too), their own
+  include lines of them add nothing, and what they see is what they would see
+  compiling alone. A header precompiled alone is proven by that.
 
 A pass is remembered (in ${XDG_CACHE_HOME:-~/.cache}/morvanteska/standalone/,
 or --cache DIR; --no-cache to do without): a file is not compiled again while
@@ -129,27 +130,31 @@ PRAGMA_ONCE = re.compile(r"^\s*#\s*pragma\s+once\s*$", re.M)
 HUB_USERS = 3
 
 
+# Any include line: "a/b.h" (group 1) or <a> (group 2).
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+
+
 def leading_includes(text):
-    """The quoted includes a file starts with, one after the other (with
-    nothing but comments, blank lines and `#pragma once` before or between
-    them)."""
+    """The includes a file starts with, one after the other (with nothing but
+    comments, blank lines and `#pragma once` before or between them): a
+    quoted one as its name, a system one as "<name>"."""
     text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
     found = []
     for line in text.splitlines():
         line = line.split("//", 1)[0].strip()
         if not line or PRAGMA_ONCE.match(line):
             continue
-        m = INCLUDE.match(line)
+        m = ANY_INCLUDE.match(line)
         if not m:
             break
-        found.append(m.group(1))
+        found.append(m.group(1) if m.group(1) else "<%s>" % m.group(2))
     return found
 
 
 def first_include(text):
     """The first line of a file when it is a quoted include, else None."""
     found = leading_includes(text)
-    return found[0] if found else None
+    return found[0] if found and not found[0].startswith("<") else None
 
 
 def prefixes(rel, texts, options, root):
@@ -158,13 +163,21 @@ def prefixes(rel, texts, options, root):
     translation unit starts with A, B and C expanded, then with A and B, then
     with A; and A's leading includes, expanded, start A's expansion. Only
     headers with `#pragma once` count, since only then does rel's own include
-    of one, after it was precompiled, add nothing."""
+    of one, after it was precompiled, add nothing; and system headers
+    ("<name>"), which keep to their include guards (the few meant to be read
+    again, such as <cassert>, read again the same). A run is not followed
+    into a system header."""
     runs, current, seen = [], rel, {rel}
     while True:
         run = []
         for inc in leading_includes(texts[current]):
-            target = resolve(inc, current, root, options)
-            if not target or target not in texts or target in seen or not PRAGMA_ONCE.search(texts[target]):
+            if inc.startswith("<"):
+                target = inc
+            else:
+                target = resolve(inc, current, root, options)
+                if not target or target not in texts or not PRAGMA_ONCE.search(texts[target]):
+                    break
+            if target in seen:
                 break
             run.append(target)
             seen.add(target)
@@ -172,6 +185,8 @@ def prefixes(rel, texts, options, root):
             return runs
         runs += [tuple(run[:k]) for k in range(len(run), 0, -1)]
         current = run[0]
+        if current.startswith("<"):
+            return runs
 
 
 def plan(root, build_flags):
@@ -463,7 +478,8 @@ def check_tree(root, build, jobs, cache=None, stats=None):
         for key, seq in sorted(hubs):
             name = os.path.join(scratch, "hub%d.h" % len(builds))
             with open(name, "w") as f:
-                f.writelines('#include "%s"\n' % os.path.join(root, h) for h in seq)
+                f.writelines("#include %s\n" % (h if h.startswith("<") else '"%s"' % os.path.join(root, h))
+                             for h in seq)
             builds.append((key, seq, name))
         # A hub that does not build is left out: its files then start from
         # nothing, and name the fault themselves. A file that starts from a

@@ -133,6 +133,15 @@ class CheckStandaloneTest(unittest.TestCase):
                 "source/a/three.cpp": user("int three;"),
             }, {"source/a/hub.h": "std", "source/a/one.cpp": "std", "source/a/two.cpp": "std",
                 "source/a/three.cpp": "std"}),
+            ("files that start with the same system headers share them and still need the rest", {
+                # <string> precompiled once for the three; c.cpp's vector
+                # comes from no include of its own.
+                "source/a/a.cpp": "#include <string>\nstd::string a;\n",
+                "source/a/b.cpp": "#include <string>\n#include <vector>\nstd::vector<std::string> b;\n",
+                "source/a/c.cpp": "#include <string>\nstd::vector<int> c;\n",
+                "source/a/d.h": "#pragma once\n#include <string>\n#include <cassert>\ninline int D() { assert(1); return 0; }\n",
+                "source/a/e.cpp": '#include "source/a/d.h"\n#include <cassert>\nint e = D();\n',
+            }, {"source/a/c.cpp": "vector"}),
             ("a header without #pragma once is no prefix", {
                 # Precompiled, names.h would be read again by the file's own
                 # include of it, and its struct defined twice.
