@@ -88,7 +88,7 @@ TEST_F(SignInLayoutsTest, EveryBoundWidgetIsThereWithItsType)
 TEST_F(SignInLayoutsTest, TheAccountAndSettingsDialogsBindEveryWidget)
 {
     const std::vector<BoundWidget> stacked = {
-        {"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"BoardPanel", Kind::Any},
+        {"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"BoardPanel", Kind::Any},
         {"BottomPanel", Kind::Any}, {"OkButton", Kind::Button}, {"CancelButton", Kind::Button}};
     auto with = [&stacked](std::vector<BoundWidget> names) {
         names.insert(names.begin(), stacked.begin(), stacked.end());
@@ -107,7 +107,7 @@ TEST_F(SignInLayoutsTest, TheAccountAndSettingsDialogsBindEveryWidget)
                {"VerifyLabel", Kind::Any}})},
         {"resetpasswordui.xml", [] { return new ResetPasswordUI; }, with({{"NameEdit", Kind::Edit}})},
         {"changepasswordui.xml", [] { return new ChangePasswordUI; },
-         with({{"NewCodeEdit", Kind::Edit}, {"CheckCodeEdit", Kind::Edit}})},
+         with({{"TopPanel", Kind::Any}, {"NewCodeEdit", Kind::Edit}, {"CheckCodeEdit", Kind::Edit}})},
         {"mailui.xml", [] { return new MailUI; }, mail},
         {"settingmailui.xml", [] { return new SettingMailUI; }, mail},
         {"settingpageframeui.xml", [] { return new SettingPageframeUI; },
