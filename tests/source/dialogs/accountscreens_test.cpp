@@ -11,6 +11,8 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/memovscrollbar.h"
+#include "Vexo/widgets/richedit.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/addstockbatchui.h"
 #include "source/dialogs/addstockui.h"
@@ -18,6 +20,8 @@
 #include "source/dialogs/changepasswordui.h"
 #include "source/dialogs/dialogpages.h"
 #include "source/dialogs/editgroupui.h"
+#include "source/dialogs/mailui.h"
+#include "source/dialogs/settingmailui.h"
 #include "source/dialogs/registerui.h"
 #include "source/dialogs/resetpasswordui.h"
 #include "source/dialogs/settingpageframeui.h"
@@ -244,6 +248,44 @@ TEST_F(AccountScreensTest, TheAccountFormsLeaveTheTitleAloneAndHoldEveryButtonsC
             canvas.TextExtent(label->Caption, w, h);
             EXPECT_LT(w, control->Width) << name << " \"" << label->Caption << "\"";
         }
+        form->SetVisible(false);
+        Run(0.3f);
+    }
+}
+
+TEST_F(AccountScreensTest, BothMailFormsKeepTheirScrollBarInTheBoxBesideTheText)
+{
+    OpenShown<BgUI>();
+    const struct {
+        const char* name;
+        std::function<MailUI*()> open;
+    } cases[] = {
+        {"the sign-in screen's mail form", [this] { return OpenShown<MailUI>(); }},
+        {"the settings' mail form", [this] { return OpenShown<SettingMailUI>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailUI* form = c.open();
+        Run(0.3f);
+        RichEdit* edit = form->GetContentEdit();
+        ASSERT_NE(edit, nullptr);
+        std::string text;
+        for (int i = 0; i < 30; ++i)
+            text += "line " + std::to_string(i) + " of a mail long enough to scroll\n";
+        edit->Lines.SetText(text, false);
+        edit->WrapAll();
+        Run(0.3f);
+        Draw(std::string("mail-") + c.name);
+        // The box the layout drew is as wide as the subject's.
+        Control* subject = Named(form, "SubjectEdit");
+        MemoVScrollBar* bar = edit->GetVScrollBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->Visible);
+        EXPECT_GE(bar->Left, edit->Left);
+        EXPECT_LE(bar->Left + bar->Width, subject->Left + subject->Width) << "the bar stands out of the box";
+        EXPECT_LE(edit->Left + edit->Width, bar->Left) << "the text runs under the bar";
+        EXPECT_EQ(bar->Top, edit->Top);
+        EXPECT_EQ(bar->Height, edit->Height);
         form->SetVisible(false);
         Run(0.3f);
     }
