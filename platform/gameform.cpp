@@ -83,6 +83,12 @@ GameForm::GameForm(bool isMain, WindowEventSink* sink) : sink_(sink), isMain_(is
     if (isMain)
         LoadWindowSize(width, height);
     SetClientSize(width, height);
+    // The surface was made at the window's first size and takes a new one
+    // only at a swap: one swap now (the window is not shown yet), so that
+    // the first frame drawn covers the whole window; a picture of that frame
+    // would otherwise be mostly missing.
+    if (eglDisplay_)
+        eglSwapBuffers(eglDisplay_, eglSurface_);
     if (isMain)
         SetPosition(areaX, areaY);
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +25,10 @@ std::string Formatted(const char* format, double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
+    // A figure that rounds to zero is written unsigned: a theta of -0.0002
+    // would otherwise read "-0.000".
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1))
+        return text + 1;
     return text;
 }
 

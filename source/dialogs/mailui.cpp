@@ -3,6 +3,8 @@
 #include "Vexo/base/textutil.h"
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/memo.h"
+#include "Vexo/widgets/memovscrollbar.h"
 #include "Vexo/widgets/richedit.h"
 #include "source/dialogs/bgui.h"
 #include "source/dialogs/dialoghelpers.h"
@@ -11,6 +13,8 @@
 #include "source/frame/stringids.h"
 #include "source/market/formattext.h"
 #include "source/market/gamecenter.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +50,32 @@ void MailUI::OnCreate(CreateContext* context)
     cancelButton_ = Bind("CancelButton");
     BindClick(okButton_, this, &MailUI::OnOkButton);
     BindClick(cancelButton_, this, &MailUI::OnCancelButton);
+    // The bar always shows, so the text's width never changes under it.
+    if (contentEdit_)
+        contentEdit_->ScrollType = Memo::SCROLL_VERTICAL;
+}
+
+void MailUI::OnSize(int width, int height)
+{
+    CustomUI::OnSize(width, height);
+    contentWidth_ = contentEdit_ ? contentEdit_->Width : 0;
+    FitContentBox();
+}
+
+void MailUI::Update(float dt)
+{
+    CustomUI::Update(dt);
+    // The bar takes its width as the edit updates.
+    FitContentBox();
+}
+
+void MailUI::FitContentBox()
+{
+    if (!contentEdit_ || contentWidth_ <= 0)
+        return;
+    const MemoVScrollBar* bar = contentEdit_->GetVScrollBar();
+    const int barWidth = bar ? bar->Width : 0;
+    contentEdit_->Width = std::max(1, contentWidth_ - barWidth);
 }
 
 std::string MailUI::GetDefaultSubject() const

@@ -42,6 +42,8 @@ public:
     void OnEvent(const UIEvent& event, bool* handled) override;
     void OnVisibleChanged(bool visible) override;
     void OnMessageBoxResult(const MessageBoxRequest& request, int result) override;
+    void OnSize(int width, int height) override;
+    void Update(float dt) override;
 
     // The UTF-8 text cut to at most maxBytes without splitting a character
     // (an invalid sequence ends the text).
@@ -51,10 +53,16 @@ protected:
     static constexpr const char* kSucceedTag = "succeed";
 
 private:
+    // The content box keeps its scroll bar inside the box the layout drew:
+    // the bar stands at the edit's right edge, so the edit gives it room.
+    void FitContentBox();
+
     Control* background_ = nullptr;
     Edit* receiverEdit_ = nullptr;
     Edit* subjectEdit_ = nullptr;
     RichEdit* contentEdit_ = nullptr;
     Control* okButton_ = nullptr;
     Control* cancelButton_ = nullptr;
+    // The content box's width as the layout fits it.
+    int contentWidth_ = 0;
 };

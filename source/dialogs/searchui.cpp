@@ -37,6 +37,8 @@ void SearchUI::OnCreate(CreateContext* context)
     historyList_ = Bind("StockListPanel");
     edit_ = Bind<Edit>("StockEdit");
     suggestions_ = HiddenWidget<ListBox>("SearchListBox");
+    notFoundPanel_ = HiddenWidget("NotFoundPanel");
+    notFoundLabel_ = HiddenWidget<Label>("NotFoundLabel");
     ok_ = Bind("OkButton");
     cancel_ = Bind("CancelButton");
     scrollBar_ = Bind<ScrollBar>("ScrollBar");
@@ -104,15 +106,36 @@ void SearchUI::ClearSearch()
         suggestions_->RowIndex = -1;
         suggestions_->Hide();
     }
+    ShowNotFound(false);
+}
+
+bool SearchUI::IsNotFoundShown() const { return notFoundLabel_ && notFoundLabel_->Visible; }
+
+void SearchUI::ShowNotFound(bool shown)
+{
+    for (Control* control : {notFoundPanel_, static_cast<Control*>(notFoundLabel_)}) {
+        if (control && shown)
+            control->Show();
+        else if (control)
+            control->Hide();
+    }
 }
 
 void SearchUI::RunSearch()
 {
-    if (!edit_ || !suggestions_ || edit_->GetText().empty())
+    if (!edit_ || !suggestions_)
         return;
+    if (edit_->GetText().empty()) {
+        ShowNotFound(false);
+        return;
+    }
     std::vector<std::string> matches = StockMatch::Find(edit_->GetText());
     const int room = historyList_ ? historyList_->Height : INT32_MAX;
     SearchDropDown::ShowMatches(suggestions_, std::move(matches), room);
+    // A picked entry ("code name") matches nothing itself, yet names a stock.
+    const std::string code = SearchDropDown::TypedCode(edit_);
+    const StockPreset* stock = code.empty() ? nullptr : StockPreset::Find(code);
+    ShowNotFound(suggestions_->Items.empty() && !(stock && stock->IsTradable()));
 }
 
 void SearchUI::OnEditKeyDown(Control*, int key)
@@ -126,8 +149,11 @@ void SearchUI::Confirm()
 {
     const std::string code = SearchDropDown::TypedCode(edit_);
     const StockPreset* stock = code.empty() ? nullptr : StockPreset::Find(code);
-    if (!stock || !stock->IsTradable())
+    if (!stock || !stock->IsTradable()) {
+        // With the drop-down open its matches are the answer.
+        ShowNotFound(!code.empty() && !(suggestions_ && suggestions_->Visible));
         return;
+    }
     if (UserProfile* profile = UserProfile::Get())
         profile->RememberRecent(&UserProfile::SearchHistory, code, kHistorySize);
     chosen_ = code;

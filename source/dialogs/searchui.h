@@ -47,6 +47,8 @@ public:
     const std::vector<HistoryRow>& GetHistoryRows() const { return rows_; }
     Edit* GetEdit() const { return edit_; }
     ListBox* GetSuggestions() const { return suggestions_; }
+    // Whether the note that the text names no tradable stock is shown.
+    bool IsNotFoundShown() const;
     // The add dialog, once a history row has opened it.
     AddStockUI* GetAddStockDialog() const { return addStock_.Peek(*this); }
     // The history row at a point of the list, or null.
@@ -72,6 +74,9 @@ public:
 
 private:
     void PutIntoEdit(const std::string& text);
+    // The note under the edit that the typed text names no stock: shown
+    // in the drop-down's place, so a search never ends in a silent blank.
+    void ShowNotFound(bool shown);
 
     Control* base_ = nullptr;
     Control* board_ = nullptr;
@@ -82,6 +87,8 @@ private:
     Control* historyList_ = nullptr;
     Edit* edit_ = nullptr;
     ListBox* suggestions_ = nullptr;
+    Control* notFoundPanel_ = nullptr;
+    Label* notFoundLabel_ = nullptr;
     Control* ok_ = nullptr;
     Control* cancel_ = nullptr;
     ScrollBar* scrollBar_ = nullptr;

@@ -125,6 +125,7 @@ void AnalyseLegalUI::ReadFigures(const GameCenter::CandleChartData& item)
         row.group[0] = item.count2;
         row.group[1] = item.count3;
         row.group[2] = item.count4;
+        row.figures = true;
         return;
     }
     GameCenter* center = GameCenter::Get();
@@ -134,13 +135,14 @@ void AnalyseLegalUI::ReadFigures(const GameCenter::CandleChartData& item)
         row.group[0] = flow->value5;
         row.group[1] = flow->value12;
         row.group[2] = flow->value19;
+        row.figures = true;
     }
 }
 
 void AnalyseLegalUI::ListRows(std::vector<std::string>& items) const
 {
     for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
-        if (!it->fromServer)
+        if (!it->fromServer || !it->figures)
             continue;
         const int64_t sum = static_cast<int64_t>(it->group[0]) + it->group[1] + it->group[2];
         items.push_back(it->shortDate);
@@ -154,7 +156,7 @@ std::string AnalyseLegalUI::BandCaption(int band, int index) const
 {
     const FlowRow& row = rows_[static_cast<size_t>(index)];
     std::string caption = StringPreset::GetString(StringId::kForeignHolding + band);
-    if (!row.fromServer)
+    if (!row.fromServer || !row.figures)
         return caption;
     const int v = row.group[band];
     if (v > 0)

@@ -12,6 +12,10 @@ class Control;
 struct LegalFlowRow : FlowChartUI::CandleRow {
     // Net of the foreign investors, the investment trusts and the dealers.
     int group[3] = {0, 0, 0};
+    // The groups' figures are known: a day the service has no institutional
+    // row for yet (today before they are published) has none, and is
+    // neither listed nor captioned with nets of 0.
+    bool figures = false;
 };
 
 // The institutional investors page of the stock page frame: for the frame's

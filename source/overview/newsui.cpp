@@ -11,10 +11,12 @@
 #include "source/frame/resultcodes.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/screendrawing.h"
+#include "source/frame/stringids.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/frame/webviewdialogimp.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
+#include "source/market/stringpreset.h"
 
 namespace {
 
@@ -114,7 +116,9 @@ void NewsUI::BuildList()
     items.reserve(rows.size() * 3);
     addresses_.reserve(rows.size());
     for (const GameCenter::NewsItem& row : rows) {
-        items.push_back(GameCenter::NewsItem::TaiwanDate(row.text4));
+        std::string date = GameCenter::NewsItem::TaiwanDate(row.text4);
+        // A time that does not read says so rather than leaving the cell blank.
+        items.push_back(date.empty() ? StringPreset::GetString(StringId::kSpacedDashes) : std::move(date));
         items.push_back(row.text1);
         items.push_back(row.text3);
         addresses_.push_back(row.text2);

@@ -28,6 +28,7 @@
 #include "source/net/schoolstomp.h"
 #include "source/realtime/fivepriceviewui.h"
 #include "source/realtime/schoolrealtimepanelui.h"
+#include "source/realtime/signalsign.h"
 
 #include <GLES/gl.h>
 
@@ -869,8 +870,7 @@ void CustomRealtimeChartUI::ChartPaint::Sign(const MinuteRecord& r, float x)
     const int sx = ClampToInt(static_cast<double>(left + x) - signSide / 2.0);
     const int sy = r.signal == 0 ? ClampToInt(static_cast<double>(top + ui.PriceY(r.low, H)))
                                  : ClampToInt(static_cast<double>(top + ui.PriceY(r.high, H))) - signSide;
-    sign->Caption = r.signal == 0 ? "0" : "1";
-    PaintControlMoved(sign, sx - sign->Left, sy - sign->Top);
+    PaintSignalSign(*sign, r.signal, sx, sy);
     signs.push_back(ShapeRect(sx, sy, sx + signSide, sy + signSide));
 }
 

@@ -15,6 +15,7 @@
 #include "source/lists/viewpageframeui.h"
 #include "source/market/markethelpers.h"
 #include "source/market/stringpreset.h"
+#include "source/realtime/signalsign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,8 +226,7 @@ void ReachViewUI::PaintMainChart(Control*)
             const int sx = ClampToInt(static_cast<double>(left + c) - side / 2.0);
             const int sy = b.eventKind == 0 ? ClampToInt(static_cast<double>(y(b.low)))
                                             : ClampToInt(static_cast<double>(y(b.high))) - side;
-            signLabel_->Caption = b.eventKind == 0 ? "0" : "1";
-            PaintControlMoved(signLabel_, sx - signLabel_->Left, sy - signLabel_->Top);
+            PaintSignalSign(*signLabel_, b.eventKind, sx, sy);
         }
     }
     const std::vector<float>* lines[] = {&ma5, &ma10, &ma20};

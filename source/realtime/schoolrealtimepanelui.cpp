@@ -9,6 +9,7 @@
 #include "Vexo/ui/yrproject.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
+#include "source/frame/appevents.h"
 #include "source/frame/layoutfitting.h"
 #include "source/frame/palette.h"
 #include "source/frame/panelexpander.h"
@@ -20,6 +21,7 @@
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanestock.h"
 #include "source/net/brisvanestockstomp.h"
+#include "source/net/feedbroadcast.h"
 #include "source/net/minuterow.h"
 #include "source/net/schoolstomp.h"
 
@@ -216,6 +218,8 @@ void SchoolRealtimePanelUI::Update(float dt)
     if (!windPending_)
         return;
     UpdateWind();
+    // The net buying comes with the quote too (and back with the feed).
+    UpdateInfoRows();
     windPending_ = false;
 }
 
@@ -224,6 +228,14 @@ void SchoolRealtimePanelUI::OnEvent(const UIEvent& event, bool* handled)
     if (!IsVisible())
         return;
     switch (event.id) {
+    case kEventDailyReset:
+        // A new day starts from no net buying; a lost feed keeps the figure.
+        if (event.value != FeedBroadcast::kConnectionLost) {
+            amount_ = 0.0f;
+            amountCode_.clear();
+            UpdateInfoRows();
+        }
+        break;
     case GameCenter::kMsgStockChips:
     case SchoolStomp::kDataEvent:
         UpdateAverageColours();
@@ -257,13 +269,17 @@ void SchoolRealtimePanelUI::UpdateInfoRows()
         return;
     }
 
-    float amount = 0.0f;
     double buy = 0.0;
     double sell = 0.0;
     if (BrisvaneStock* stock = FeedStock(code_); stock && stock->GetBuySellAmount(buy, sell)) {
         const double million = (buy - sell) / 1000000.0;
-        amount = std::isfinite(million) ? static_cast<float>(million) : 0.0f;
+        amount_ = std::isfinite(million) ? static_cast<float>(million) : 0.0f;
+        amountCode_ = code_;
+    } else if (amountCode_ != code_) {
+        amount_ = 0.0f;
+        amountCode_.clear();
     }
+    const float amount = amount_;
     const int values[kInfoRows] = {chip->value3, chip->value6,  chip->value9, chip->value4, ClampToInt(amount),
                                    chip->value10, chip->value5, chip->value8, chip->valueB10};
     const Color rise = ParseHexColor(StringPreset::GetString(StringId::kPanelRiseColour));

@@ -119,4 +119,9 @@ private:
     std::unique_ptr<PanelExpander> firstSection_;
     std::unique_ptr<PanelExpander> secondSection_;
     bool windPending_ = false;
+    // The day's net buying of amountCode_ in millions, last read from the
+    // feed: kept while the feed's connection is lost, so the figure neither
+    // drops to 0 nor stays there once the feed is back.
+    std::string amountCode_;
+    float amount_ = 0.0f;
 };

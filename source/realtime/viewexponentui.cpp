@@ -346,6 +346,9 @@ void ViewExponentUI::RebuildBoard(int kind)
         for (size_t i = 0; i < count; ++i)
             sectorItems_.emplace_back(copy[i]->key, copy[i]->name, copy[i]->stat160);
     }
+    if (sectorsStale_)
+        for (PoolBoardItem& item : sectorItems_)
+            item.textColor = kStale;
 }
 
 const std::vector<ViewExponentUI::PoolBoardItem>* ViewExponentUI::ItemsOf(const Control* panel) const
@@ -453,6 +456,11 @@ void ViewExponentUI::OnEvent(const UIEvent& event, bool* handled)
             if (poolsKept_)
                 for (PoolBoardItem& item : poolItems_)
                     item.textColor = kStale;
+            // The sector rankings come from the data service, which went
+            // with the connection: they stay, greyed alike.
+            sectorsStale_ = event.value == FeedBroadcast::kConnectionLost && !sectorItems_.empty();
+            if (sectorsStale_)
+                RebuildBoard(kSectorBoard);
             for (QuoteView& view : quotes_) {
                 // A lost feed keeps the last known index values, in grey
                 // until the next live value; a new day starts from none.
@@ -483,7 +491,12 @@ void ViewExponentUI::OnEvent(const UIEvent& event, bool* handled)
             secondIndexName_.clear();
             break;
         case GameCenter::kMsgSectorLongRanking:
-        case GameCenter::kMsgSectorShortRanking: RebuildBoard(kSectorBoard); break;
+        case GameCenter::kMsgSectorShortRanking:
+            // Only a ranking the service answered is live again.
+            if (event.value == 0)
+                sectorsStale_ = false;
+            RebuildBoard(kSectorBoard);
+            break;
         case SchoolStomp::kDataEvent:
             if (event.text.rfind("/topic/poolV5", 0) == 0 || event.text.rfind("/topic/shortPoolV5", 0) == 0)
                 RebuildBoard(kPoolBoard);

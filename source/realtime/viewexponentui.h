@@ -80,6 +80,7 @@ public:
     // Read by the main frame, tests and benchmarks.
     const std::vector<PoolBoardItem>& GetPoolItems() const { return poolItems_; }
     bool ArePoolsKept() const { return poolsKept_; }
+    bool AreSectorsStale() const { return sectorsStale_; }
     const std::vector<PoolBoardItem>& GetSectorItems() const { return sectorItems_; }
     const std::string& GetIndexFeedName(int n) const { return n == 0 ? mainIndexName_ : secondIndexName_; }
     const std::string& GetFuturesFeedName() const { return futuresName_; }
@@ -128,5 +129,8 @@ private:
     // connection) keeps them.
     bool poolsKept_ = false;
     std::vector<PoolBoardItem> sectorItems_;
+    // The sector board shows the rankings from before a lost connection:
+    // greyed, as the pool board's changes are, until a ranking arrives again.
+    bool sectorsStale_ = false;
     std::unique_ptr<PanelExpander> poolExpander_;
 };

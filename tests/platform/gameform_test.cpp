@@ -141,6 +141,40 @@ TEST_F(GameFormTest, FramesDrawThroughTheSinkIntoTheWindowSurface)
     EXPECT_EQ(pixel[2], 0);
 }
 
+TEST_F(GameFormTest, TheFirstFrameCoversTheWholeWindowAtItsFirstSize)
+{
+    // Main windows come up at their stored or default size, other windows
+    // at the window's first size; the first frame of each fills all of it.
+    for (bool main : {true, false}) {
+        SCOPED_TRACE(main ? "main window" : "second window");
+        RecordingSink& target = main ? sink : otherSink;
+        RefPtr<GameForm> form = RefPtr<GameForm>::Adopt(new GameForm(main, &target));
+        ASSERT_TRUE(form->HasEgl()) << form->EglError();
+        int width = 0, height = 0;
+        ASSERT_TRUE(form->GetClientSize(width, height));
+        const struct {
+            const char* name;
+            int x, y;
+        } corners[] = {{"bottom left", 1, 1}, {"top right", width - 2, height - 2}, {"middle", width / 2, height / 2}};
+        std::vector<std::vector<unsigned char>> read(3, std::vector<unsigned char>(4, 0));
+        target.draw = [&](GameForm&) {
+            glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            for (size_t i = 0; i < 3; ++i)
+                glReadPixels(corners[i].x, corners[i].y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read[i].data());
+        };
+        const int before = target.frames;
+        form->Frame();
+        ASSERT_EQ(target.frames, before + 1);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(read[i], (std::vector<unsigned char>{0, 255, 0, 255}))
+                << corners[i].name << " of " << width << "x" << height;
+        target.draw = nullptr;
+        form->Close();
+        WinForm::ProcessMessages();
+    }
+}
+
 TEST_F(GameFormTest, OnlyFramesThatDrewAreShownAndAnExposeAsksForOne)
 {
     RefPtr<GameForm> form = OpenMain();

@@ -48,18 +48,23 @@ class ChipsService:
 
     def day_row(self, symbol, broker, back, name=""):
         """One broker's trading in a stock on a day, volumes in shares: for a stock of
-        the table a few hundredths of that day's volume each way, at its close."""
+        the table a few hundredths of that day's volume each way, each side at a price of
+        its own within the day's range (brokers buy and sell at different moments, so
+        their average prices differ)."""
         key = flowrows.day(back)
         rng = random.Random("chips/%s/%s/%s" % (symbol, broker, key))
         row = FundamentalsService.trade_row(rng, back, broker, symbol, key, name)
-        trading = flowrows.day_trading(symbol, key)
-        if trading is not None:
-            volume, close = trading
+        bar = flowrows.day_bar(symbol, key)
+        if bar is not None:
+            import livemarket
+            _, high, low, _, lots = bar
+            volume = max(1, int(lots))
             buy = int(volume * rng.uniform(0.0, BROKER_SHARE)) * 1000
             sell = int(volume * rng.uniform(0.0, BROKER_SHARE)) * 1000
+            bought_at = min(high, max(low, livemarket.on_grid(rng.uniform(low, high))))
+            sold_at = min(high, max(low, livemarket.on_grid(rng.uniform(low, high))))
             row.update({"buy_volume": buy, "sell_volume": sell,
-                        "buy_amount": round(buy * round(close * 0.998, 2), 2),
-                        "sell_amount": round(sell * round(close * 1.002, 2), 2)})
+                        "buy_amount": round(buy * bought_at, 2), "sell_amount": round(sell * sold_at, 2)})
         return settle(row)
 
     def daily(self, request, connection):

@@ -100,9 +100,10 @@ AMOUNT_COLUMNS = (8, 15, 22)
 
 
 @functools.lru_cache(maxsize=1 << 14)
-def day_trading(symbol, key):
-    """(volume in lots, close) of a stock of the table on a day as the live market's
-    daily candle has them (a day the market is shut: its last trading day's), or None."""
+def day_bar(symbol, key):
+    """(open, high, low, close, volume in lots) of a stock of the table on a day as the
+    live market's daily candle has them (a day the market is shut: its last trading
+    day's), or None."""
     import livemarket
     import marketclock
     if not livemarket.stock_row(symbol) or livemarket.warrant_terms(symbol):
@@ -110,7 +111,12 @@ def day_trading(symbol, key):
     when = _date(key)
     if not marketclock.is_trading_day(when):
         when = marketclock.previous_trading_day(when)
-    bar = livemarket.daily_bar(symbol, when, marketclock.CLOSE, max(when, marketclock.stock_day()[0]))
+    return livemarket.daily_bar(symbol, when, marketclock.CLOSE, max(when, marketclock.stock_day()[0]))
+
+
+def day_trading(symbol, key):
+    """(volume in lots, close) of day_bar, or None."""
+    bar = day_bar(symbol, key)
     if bar is None:
         return None
     return max(1, int(bar[4])), bar[3]

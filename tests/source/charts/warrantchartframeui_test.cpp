@@ -170,6 +170,33 @@ TEST_F(WarrantChartTest, TermsOfTheWarrantAndTheSameRecordAgain)
     EXPECT_TRUE(info->Document.Lines().empty());
 }
 
+TEST_F(WarrantChartTest, AFigureThatRoundsToZeroIsWrittenUnsigned)
+{
+    const struct {
+        float theta;
+        float delta;
+        const char* thetaText;
+        const char* deltaText;
+    } cases[] = {
+        {-0.0002f, -0.0004f, "0.000", "0.000"},   // a decaying warrant's tiny theta
+        {-0.0f, 0.0f, "0.000", "0.000"},          // a served -0
+        {-0.0006f, -0.013f, "-0.001", "-0.013"},  // rounds away from zero: keeps its sign
+        {0.0004f, 0.5f, "0.000", "0.500"},
+    };
+    auto line = [](int label, const std::string& value) {
+        return StringPreset::GetString(StringId::kInfoEntry, StringPreset::GetString(label), value);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thetaText);
+        warrant->theta = c.theta;
+        warrant->delta = c.delta;
+        const std::vector<std::string> lines = WarrantChartFrameUI::InfoLines(*warrant);
+        ASSERT_EQ(lines.size(), 15u);
+        EXPECT_EQ(lines[10], line(8639, c.deltaText));
+        EXPECT_EQ(lines[11], line(8640, c.thetaText));
+    }
+}
+
 TEST_F(WarrantChartTest, AWarrantHandedOverByEventOnlyWhenAimedAtTheFrame)
 {
     WarrantChartFrameUI* frame = OpenFrame();

@@ -5,14 +5,23 @@
 // for as an e-mail address on every screen, and the password reset's answers.
 #include "accountfixture.h"
 
+#include "Vexo/ui/canvas.h"
 #include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "Vexo/widgets/button.h"
 #include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/memovscrollbar.h"
+#include "Vexo/widgets/richedit.h"
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/addstockbatchui.h"
 #include "source/dialogs/addstockui.h"
+#include "source/dialogs/bgui.h"
 #include "source/dialogs/changepasswordui.h"
 #include "source/dialogs/dialogpages.h"
 #include "source/dialogs/editgroupui.h"
+#include "source/dialogs/mailui.h"
+#include "source/dialogs/settingmailui.h"
 #include "source/dialogs/registerui.h"
 #include "source/dialogs/resetpasswordui.h"
 #include "source/dialogs/settingpageframeui.h"
@@ -187,6 +196,98 @@ TEST_F(AccountScreensTest, TheNoticeDialogKeepsItsTitleOnItsStripWhateverTheText
         ExpectTitleOnStrip(notice, Named(notice, "TitleLabel"), Named(notice, "TopPanel"), "提示",
                            std::string("notice-") + c.name);
         notice->SetVisible(false);
+    }
+}
+
+TEST_F(AccountScreensTest, TheAccountFormsLeaveTheTitleAloneAndHoldEveryButtonsCaption)
+{
+    auto* background = OpenShown<BgUI>();
+    Control* title = Named(background, "TitleLabel");
+    ASSERT_NE(title, nullptr);
+    const struct {
+        const char* name;
+        std::function<CustomUI*()> open;
+        int titleId;
+    } cases[] = {
+        {"registration", [this] { return OpenShown<RegisterUI>(); }, StringId::kRegisterTitle},
+        {"phone verification", [this] { return OpenShown<VerifyUI>(); }, StringId::kVerifyTitle},
+        {"password reset", [this] { return OpenShown<ResetPasswordUI>(); }, StringId::kResetPasswordTitle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CustomUI* form = c.open();
+        Run(0.3f);
+        Draw(std::string("account-") + c.name);
+        const std::string caption = StringPreset::GetString(c.titleId);
+        ASSERT_EQ(background->GetTitle(), caption);
+        const int titleBottom = title->Top + title->Height;
+        YRProject& project = form->GetProject();
+        for (int i = 0; i < project.ObjectCount(); ++i) {
+            Control* control = project.GetObject(i) ? project.GetObject(i)->GetControl() : nullptr;
+            // The base panels cover the window and draw nothing.
+            if (!control || !control->Visible || control->Width >= kWidth)
+                continue;
+            const std::string name = project.GetObject(i)->GetName();
+            // Nothing of the form lies over the background's title...
+            EXPECT_GE(control->Top, titleBottom) << name;
+            auto* label = dynamic_cast<Label*>(control);
+            if (!label || label->Caption.empty())
+                continue;
+            // ...nor says it again.
+            EXPECT_NE(label->Caption, caption) << name;
+            // A button's caption fits inside it.
+            if (!dynamic_cast<Button*>(control))
+                continue;
+            TextStyle style = label->Font;
+            if (label->GetDrawingSize() > 0)
+                style.size = label->GetDrawingSize();
+            Canvas& canvas = control->GetCanvas();
+            canvas.SetTextStyle(style);
+            int w = 0;
+            int h = 0;
+            canvas.TextExtent(label->Caption, w, h);
+            EXPECT_LT(w, control->Width) << name << " \"" << label->Caption << "\"";
+        }
+        form->SetVisible(false);
+        Run(0.3f);
+    }
+}
+
+TEST_F(AccountScreensTest, BothMailFormsKeepTheirScrollBarInTheBoxBesideTheText)
+{
+    OpenShown<BgUI>();
+    const struct {
+        const char* name;
+        std::function<MailUI*()> open;
+    } cases[] = {
+        {"the sign-in screen's mail form", [this] { return OpenShown<MailUI>(); }},
+        {"the settings' mail form", [this] { return OpenShown<SettingMailUI>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailUI* form = c.open();
+        Run(0.3f);
+        RichEdit* edit = form->GetContentEdit();
+        ASSERT_NE(edit, nullptr);
+        std::string text;
+        for (int i = 0; i < 30; ++i)
+            text += "line " + std::to_string(i) + " of a mail long enough to scroll\n";
+        edit->Lines.SetText(text, false);
+        edit->WrapAll();
+        Run(0.3f);
+        Draw(std::string("mail-") + c.name);
+        // The box the layout drew is as wide as the subject's.
+        Control* subject = Named(form, "SubjectEdit");
+        MemoVScrollBar* bar = edit->GetVScrollBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->Visible);
+        EXPECT_GE(bar->Left, edit->Left);
+        EXPECT_LE(bar->Left + bar->Width, subject->Left + subject->Width) << "the bar stands out of the box";
+        EXPECT_LE(edit->Left + edit->Width, bar->Left) << "the text runs under the bar";
+        EXPECT_EQ(bar->Top, edit->Top);
+        EXPECT_EQ(bar->Height, edit->Height);
+        form->SetVisible(false);
+        Run(0.3f);
     }
 }
 

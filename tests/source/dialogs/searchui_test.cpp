@@ -6,6 +6,7 @@
 #include "watchlistfixture.h"
 
 #include "Vexo/widgets/edit.h"
+#include "Vexo/widgets/label.h"
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "Vexo/widgets/scrollbar.h"
@@ -126,6 +127,54 @@ TEST_F(SearchTest, TheDropDownFollowsTheTextAndItsKeys)
     EXPECT_EQ(dialog->GetEdit()->GetText(), "");
     EXPECT_FALSE(Drop()->Visible);
     EXPECT_TRUE(Drop()->Items.empty());
+}
+
+TEST_F(SearchTest, ATextThatNamesNoStockSaysSoInTheDropDownsPlace)
+{
+    dialog->ShowModal(true);
+    Control* note = Named(dialog, "NotFoundLabel");
+    Control* notePanel = Named(dialog, "NotFoundPanel");
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(notePanel, nullptr);
+    EXPECT_FALSE(note->Visible);
+    EXPECT_FALSE(dynamic_cast<Label*>(note)->Caption.empty());
+    const struct {
+        const char* before;  // typed first
+        const char* text;    // then this
+        bool note;
+        bool drop;
+    } cases[] = {
+        {"", "9999", true, false},          // an unknown code
+        {"", "zz", true, false},            // a name fragment of no stock
+        {"", "23", false, true},            // matches: the drop-down answers
+        {"9999", "23", false, true},        // a match after a miss
+        {"9999", "", false, false},         // the text deleted
+        {"", "2303 聯華電", false, false},  // a picked entry names its stock
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.text);
+        dialog->ClearSearch();
+        EXPECT_FALSE(note->Visible);
+        Type(c.before);
+        Type(c.text);
+        EXPECT_EQ(note->Visible, c.note);
+        EXPECT_EQ(notePanel->Visible, c.note);
+        EXPECT_EQ(dialog->IsNotFoundShown(), c.note);
+        EXPECT_EQ(Drop()->Visible, c.drop);
+    }
+    // OK on an unknown code keeps the dialog open and says so; the clear
+    // button takes the note away.
+    Type("9999");
+    Named(dialog, "OkButton")->handlers.onClick(Named(dialog, "OkButton"));
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_TRUE(note->Visible);
+    Named(dialog, "DeletePanel")->handlers.onMouseDown(Named(dialog, "DeletePanel"), 0, 1, 1);
+    EXPECT_FALSE(note->Visible);
+    // The note sits where the drop-down would, inside the board.
+    Control* board = Named(dialog, "BoardPanel");
+    EXPECT_EQ(notePanel->Top, Drop()->Top);
+    EXPECT_GE(note->Left, board->Left);
+    EXPECT_LE(note->Left + note->Width, board->Left + board->Width);
 }
 
 TEST_F(SearchTest, ALongListIsCappedAndKeepsTheSelectedRowInView)

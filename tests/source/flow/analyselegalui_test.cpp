@@ -221,6 +221,40 @@ TEST_F(AnalyseLegalTest, AStockChangeNeverShowsThePreviousStocksCandles)
 
 // A band caption reads the group's name, then its net apart from it: an
 // even day too ("外資 0 張", never "外資0 張").
+TEST_F(AnalyseLegalTest, ADayWithoutItsInstitutionalRowIsNeitherListedNorCaptionedAsZero)
+{
+    const struct {
+        const char* name;
+        int missing;  // days back from the newest candle
+    } cases[] = {
+        {"today, before the day's figures are out", 0},
+        {"an older day", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillDaily(40);
+        RefPtr<GameCenter::CorporateData> removed = center->CorporateList().RemoveByKey(DayKey(c.missing));
+        GCArray<GameCenter::CorporateData>::ReleaseListReference(removed);
+        AnalyseLegalUI* page = OpenPage();
+        const std::vector<AnalyseLegalUI::FlowRow>& rows = page->GetRows();
+        ASSERT_EQ(rows.size(), 40u);
+        const std::string missingDate = rows[rows.size() - 1 - static_cast<size_t>(c.missing)].shortDate;
+        const std::vector<std::string>& items = page->GetDetailList()->Items;
+        ASSERT_EQ(items.size(), 39u * AnalyseLegalUI::kColumns);
+        for (size_t i = 0; i < items.size(); i += AnalyseLegalUI::kColumns)
+            EXPECT_NE(items[i], missingDate) << "row " << i / AnalyseLegalUI::kColumns;
+        // The newest row's captions name the groups and no net of 0.
+        for (int band = 0; band < 3; ++band) {
+            const std::string& caption = page->GetCaptionText(band);
+            if (c.missing == 0)
+                EXPECT_EQ(caption, StringPreset::GetString(192 + band)) << band;
+            else
+                EXPECT_NE(caption, StringPreset::GetString(192 + band)) << band;
+        }
+        page->SetVisible(false);
+    }
+}
+
 TEST_F(AnalyseLegalTest, ABandCaptionSetsTheNetApartFromTheGroupsName)
 {
     FillDaily(40);

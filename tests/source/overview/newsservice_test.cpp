@@ -7,6 +7,7 @@
 #include "Vexo/ui/uievent.h"
 #include "Vexo/widgets/listbox.h"
 #include "source/market/gamecentercompany.h"
+#include "source/market/stringpreset.h"
 #include "source/overview/newsui.h"
 
 #include <string>
@@ -58,18 +59,29 @@ TEST_F(NewsServiceTest, EachShowingAsksForTheMarketNewsAndBuildsThreeColumns)
     const std::vector<std::string>& items = List()->Items;
     ASSERT_EQ(items.size(), 900u);
     ASSERT_EQ(page->GetAddresses().size(), 300u);
+    const std::string unknown = StringPreset::GetString(8100);
+    ASSERT_EQ(unknown, "- -");
     for (size_t r = 0; r < rows.size(); ++r) {
-        EXPECT_EQ(items[r * 3], GameCenter::NewsItem::TaiwanDate(rows[r].text4)) << r;
+        const std::string date = GameCenter::NewsItem::TaiwanDate(rows[r].text4);
+        EXPECT_EQ(items[r * 3], date.empty() ? unknown : date) << r;
         EXPECT_EQ(items[r * 3 + 1], rows[r].text1) << r;
         EXPECT_EQ(items[r * 3 + 2], rows[r].text3) << r;
         EXPECT_EQ(page->GetAddresses()[r], rows[r].text2) << r;
     }
     // The stand-in's rows cycle through +08:00, +00:00 and Z; every tenth
-    // time does not read and leaves its date cell empty.
-    EXPECT_NE(items[0], "");
-    EXPECT_NE(items[3], "");
-    EXPECT_NE(items[6], "");
-    EXPECT_EQ(items[27], "");
+    // time does not read: its date cell says the date is unknown, and no
+    // headline goes without a date cell that says something.
+    const struct {
+        size_t row;
+        bool known;
+    } cells[] = {{0, true}, {1, true}, {2, true}, {9, false}, {19, false}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(items[c.row * 3] == unknown, !c.known) << items[c.row * 3];
+        EXPECT_EQ(items[c.row * 3].size() == 10, c.known) << items[c.row * 3];
+    }
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_FALSE(items[r * 3].empty()) << r;
 
     // Hidden and shown again: asked again; nothing else while shown.
     page->SetVisible(false);

@@ -9,7 +9,8 @@
 namespace {
 
 using namespace pagepixels;
-constexpr uint32_t kSignBox = 0xFF00D0FFu;  // the sign's #ffd000
+constexpr uint32_t kRiseSign = 0xFF273EFFu;  // a rise arrow's red
+constexpr uint32_t kFallSign = 0xFF31A931u;  // a fall arrow's green
 constexpr uint32_t kPanel = 0xFF15161Eu;    // the panels
 
 class ReachPixelsTest : public PagePixels<ReachViewTest> {};
@@ -28,18 +29,25 @@ TEST_F(ReachPixelsTest, SignsSitUnderTheLowForKindZeroAndOverTheHighForKindOne)
     auto y = [&](float v) {
         return static_cast<int>((page->GetPriceTop() - v) * H / (page->GetPriceTop() - page->GetPriceBottom()));
     };
+    // Kind 0 is a rise arrow in red under the low, kind 1 a fall arrow in
+    // green over the high: each sign says which way it points.
     struct Case {
         int bar;
         bool below;
+        uint32_t colour;
+        uint32_t other;
     };
-    for (const Case& c : {Case{20, true}, Case{40, false}}) {
+    for (const Case& c : {Case{20, true, kRiseSign, kFallSign}, Case{40, false, kFallSign, kRiseSign}}) {
         SCOPED_TRACE(c.bar);
         const ReachViewUI::ReachBar& b = page->GetBars()[static_cast<size_t>(c.bar)];
         const int x = main->Left + static_cast<int>(page->BarCentre(c.bar));
         const int low = main->Top + y(b.low);
         const int high = main->Top + y(b.high);
-        EXPECT_EQ(RectCount(x - 1, low + 2, 3, 10, kSignBox) > 0, c.below);
-        EXPECT_EQ(RectCount(x - 1, high - 12, 3, 10, kSignBox) > 0, !c.below);
+        const int under = RectCount(x - 2, low + 2, 5, 10, c.colour);
+        const int over = RectCount(x - 2, high - 12, 5, 10, c.colour);
+        EXPECT_EQ(under > 0, c.below) << under;
+        EXPECT_EQ(over > 0, !c.below) << over;
+        EXPECT_EQ(RectCount(x - 2, c.below ? low + 2 : high - 12, 5, 10, c.other), 0);
     }
 }
 

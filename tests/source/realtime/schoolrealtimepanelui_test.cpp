@@ -10,11 +10,14 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
 #include "source/market/markethelpers.h"
+#include "source/net/feedbroadcast.h"
 #include "source/net/httpconnection.h"
 #include "source/net/schoolstomp.h"
 #include "source/realtime/schoolrealtimepanelui.h"
 
 #include <climits>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -246,6 +249,58 @@ TEST_F(SchoolPanelTest, QuoteEventsRefreshTheWindInTheNextFrame)
     panel->SetVisible(false);
     manager->SendEvent(quote);
     EXPECT_FALSE(panel->IsWindRefreshPending());
+}
+
+TEST_F(SchoolPanelTest, TheNetBuyingLastsThroughALostFeedAndFollowsItBack)
+{
+    Chips(kListed, 5, 1500);
+    Chips(kEtf, 5, 1500);
+    auto live = [this](const char* buy) {
+        BrisvaneStock* stock = Trades(kListed, 100, {Match(100, 1, MatchTime(9, 1, 0), 99.5, 100, 1)});
+        stock->SetSellBuy(std::string(R"({"sell":"6","buy":")") + buy + R"(","total":"16"})");
+    };
+    auto send = [this](int id, int value) {
+        manager->SendEvent(UIEvent(id, value, 0, nullptr));
+        manager->SendEvent(UIEvent(kEventQuoteRefreshed, 0, 0, nullptr));
+        manager->Update(0.016f);
+    };
+    live("10");
+    SchoolRealtimePanelUI* panel = OpenPanel(kListed);
+    const std::string unit = StringPreset::GetString(38);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        std::string text;
+    } steps[] = {
+        {"live", [] {}, "+0.40" + unit},
+        {"the feed lost",
+         [&] {
+             stocks->ClearSubscriptions();
+             send(kEventDailyReset, FeedBroadcast::kConnectionLost);
+         },
+         "+0.40" + unit},
+        {"the stock shown again while the feed is away", [&] { panel->SetStock(kListed); }, "+0.40" + unit},
+        {"the feed back with more bought",
+         [&] {
+             live("30");
+             send(kEventQuoteRefreshed, 0);
+         },
+         "+2.40" + unit},
+        {"another stock without a feed", [&] { panel->SetStock(kEtf); }, "0.00" + unit},
+        {"the first stock's feed lost, then a new day",
+         [&] {
+             panel->SetStock(kListed);
+             stocks->ClearSubscriptions();
+             send(kEventDailyReset, FeedBroadcast::kConnectionLost);
+             send(kEventDailyReset, 0);
+         },
+         "0.00" + unit},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.step();
+        EXPECT_EQ(panel->GetInfoRow(4).text, step.text);
+    }
 }
 
 TEST_F(SchoolPanelTest, AveragesAreColouredByTheLivePrice)

@@ -19,6 +19,7 @@
 #include "source/realtime/viewexponentui.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -426,6 +427,54 @@ TEST_F(ViewExponentTest, ALostFeedKeepsThePoolStocksUntilTheSchoolSendsPoolsAgai
     EXPECT_FALSE(strip->ArePoolsKept());
     Send(SchoolStomp::kDataEvent, "/topic/poolV5.1");
     EXPECT_TRUE(strip->GetPoolItems().empty());
+}
+
+// A lost connection greys both boards alike: the sector rankings (from the
+// data service) stay, greyed, through failed replies and a new showing,
+// until the service answers a ranking again.
+TEST_F(ViewExponentTest, ALostConnectionGreysTheSectorBoardAsThePoolBoardUntilARankingArrives)
+{
+    SendPool("/topic/poolV5.1", {{"1101", "A", 1.0f, 1}});
+    FillRanking(center->SectorLongRankingList(1), {{"L1", 1.0f, 1.0f}, {"L2", 2.0f, 2.0f}});
+    FillRanking(center->SectorShortRankingList(1), {{"S1", -1.0f, -1.0f}});
+    strip->SetVisible(true);
+    Send(GameCenter::kMsgSectorLongRanking);
+    ASSERT_EQ(Codes(strip->GetSectorItems()), (std::vector<std::string>{"L2", "L1", "S1"}));
+    auto live = [](const ViewExponentUI::PoolBoardItem& item) {
+        return item.textColor == kRise || item.textColor == kFall || item.textColor == kWhite;
+    };
+    auto reply = [this](int code) {
+        UIEvent event(GameCenter::kMsgSectorShortRanking, code, 0, nullptr);
+        strip->OnEvent(event, nullptr);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        bool stale;
+    } steps[] = {
+        {"live", [] {}, false},
+        {"the connection lost",
+         [&] {
+             school->ClearSubscriptions();
+             UIEvent lost(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr);
+             strip->OnEvent(lost, nullptr);
+         },
+         true},
+        {"a ranking request that failed", [&] { reply(-1); }, true},
+        {"shown again", [&] { strip->SetVisible(false); strip->SetVisible(true); }, true},
+        {"a ranking answered", [&] { reply(0); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.step();
+        EXPECT_EQ(strip->AreSectorsStale(), step.stale);
+        ASSERT_EQ(strip->GetSectorItems().size(), 3u);
+        for (const auto& item : strip->GetSectorItems())
+            EXPECT_EQ(live(item), !step.stale) << item.code;
+        if (step.stale)
+            for (const auto& item : strip->GetPoolItems())
+                EXPECT_FALSE(live(item)) << "the pool board greys alike: " << item.code;
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "source/shell/loginui.h"
 #include "source/shell/updateui.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -88,7 +89,7 @@ TEST_F(SignInLayoutsTest, EveryBoundWidgetIsThereWithItsType)
 TEST_F(SignInLayoutsTest, TheAccountAndSettingsDialogsBindEveryWidget)
 {
     const std::vector<BoundWidget> stacked = {
-        {"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"TopPanel", Kind::Any}, {"BoardPanel", Kind::Any},
+        {"BasePanel", Kind::Any}, {"BgPanel", Kind::Any}, {"BoardPanel", Kind::Any},
         {"BottomPanel", Kind::Any}, {"OkButton", Kind::Button}, {"CancelButton", Kind::Button}};
     auto with = [&stacked](std::vector<BoundWidget> names) {
         names.insert(names.begin(), stacked.begin(), stacked.end());
@@ -107,7 +108,7 @@ TEST_F(SignInLayoutsTest, TheAccountAndSettingsDialogsBindEveryWidget)
                {"VerifyLabel", Kind::Any}})},
         {"resetpasswordui.xml", [] { return new ResetPasswordUI; }, with({{"NameEdit", Kind::Edit}})},
         {"changepasswordui.xml", [] { return new ChangePasswordUI; },
-         with({{"NewCodeEdit", Kind::Edit}, {"CheckCodeEdit", Kind::Edit}})},
+         with({{"TopPanel", Kind::Any}, {"NewCodeEdit", Kind::Edit}, {"CheckCodeEdit", Kind::Edit}})},
         {"mailui.xml", [] { return new MailUI; }, mail},
         {"settingmailui.xml", [] { return new SettingMailUI; }, mail},
         {"settingpageframeui.xml", [] { return new SettingPageframeUI; },
@@ -180,6 +181,30 @@ TEST_F(SignInLayoutsTest, TheDialogLayoutsKeepTheirDesignPromises)
         Control* control = help->GetProject().FindObject(stamp)->GetControl();
         EXPECT_EQ(control->Top, list->Top) << stamp;
         EXPECT_FALSE(control->Visible) << stamp;
+    }
+}
+
+TEST_F(SignInLayoutsTest, TheAgreementsLinkReadsOnItsFrameAtRestAndUnderThePointer)
+{
+    auto* agreement = new EULA_UI;
+    ASSERT_TRUE(agreement->Open(false));
+    HTMLViewer* viewer = agreement->GetViewer();
+    auto* frame = dynamic_cast<Panel*>(agreement->GetProject().FindObject("FramePanel")->GetControl());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(frame, nullptr);
+    auto luma = [](const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
+    const struct {
+        const char* name;
+        Color colour;
+    } cases[] = {
+        {"at rest", viewer->ALinkColor},
+        {"under the pointer", viewer->LinkColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(c.colour.a, 0.0f);
+        EXPECT_GT(std::fabs(luma(c.colour) - luma(frame->Color)), 0.3f)
+            << c.colour.r << "," << c.colour.g << "," << c.colour.b;
     }
 }
 

@@ -9,6 +9,7 @@ from standin_case import ServerCase, tool
 
 clock = tool("marketclock")
 market = tool("livemarket")
+flows = tool("flowrows")
 
 
 class ChipsBrokerTest(ServerCase):
@@ -57,6 +58,27 @@ class ChipsBrokerTest(ServerCase):
                     close = market.close_of(symbol, day)
                     for column in ("avg_price", "buy_avg_price", "sell_avg_price"):
                         self.assertTrue(close * 0.95 <= row[column] <= close * 1.05, (column, row, close))
+
+    def test_each_broker_trades_at_prices_of_its_own_within_the_days_range(self):
+        # A page lists the brokers' average prices side by side: they differ from
+        # broker to broker, and each lies within the day's low and high.
+        token = self.token()
+        for symbol, days in (("2330", 1), ("1109", 1), ("2330", 5)):
+            with self.subTest(symbol=symbol, days=days):
+                status, top = self.post("api/broker/buysellTop15/%s?days=%d" % (symbol, days), token)
+                self.assertEqual(status, 200)
+                for side, column in (("buyTop15", "buy_avg_price"), ("sellTop15", "sell_avg_price")):
+                    prices = [r[column] for r in top[side]]
+                    self.assertGreater(len(set(prices)), len(prices) // 3, (side, prices))
+                broker = top["buyTop15"][0]["broker_id"]
+                status, daily = self.post("api/broker/dailyByBroker/%s?brokerId=%s" % (symbol, broker), token)
+                self.assertEqual(status, 200)
+                for row in daily:
+                    bar = flows.day_bar(symbol, row["date"])
+                    _, high, low = bar[:3]
+                    for column, volume in (("buy_avg_price", "buy_volume"), ("sell_avg_price", "sell_volume")):
+                        if row[volume]:
+                            self.assertTrue(low - 0.01 <= row[column] <= high + 0.01, (column, row, low, high))
 
     def test_daily_rows_fall_on_the_candles_days_newest_first(self):
         token = self.token()
