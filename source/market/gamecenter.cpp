@@ -41,13 +41,43 @@ Registry& Registrations()
 }
 
 // Seconds to wait before asking again for a token after `failures` failed
-// attempts in a row: 0.5 s, doubling, at most 30 s.
+// attempts in a row: 0.5 s, doubling, at most 3 s, so that a token follows
+// within seconds once the services answer again while a dead server is asked
+// only every few seconds.
+constexpr float kLongestTokenWait = 3.0f;
 float TokenRetryWait(int failures)
 {
     float wait = 0.5f;
-    for (int i = 1; i < failures && wait < 30.0f; ++i)
+    for (int i = 1; i < failures && wait < kLongestTokenWait; ++i)
         wait *= 2.0f;
-    return std::min(wait, 30.0f);
+    return std::min(wait, kLongestTokenWait);
+}
+
+const char kBearerHeader[] = "Authorization:Bearer ";
+constexpr size_t kBearerHeaderLength = sizeof kBearerHeader - 1;
+
+// The bearer token a request carries in its first header line, or "".
+std::string CarriedToken(const HTTPRequest& request)
+{
+    if (request.headers.compare(0, kBearerHeaderLength, kBearerHeader) != 0)
+        return std::string();
+    const size_t end = request.headers.find_first_of("\r\n", kBearerHeaderLength);
+    return request.headers.substr(kBearerHeaderLength,
+                                  end == std::string::npos ? std::string::npos : end - kBearerHeaderLength);
+}
+
+std::string TokenUrl() { return AppConfig::GetDataCenterApiUrl() + "auth"; }
+
+// A good reply shows that the services answer: a failed token request is then
+// tried again at once. The token reply itself is not counted, or one without
+// a token would be asked again every frame.
+void NoteServicesAnswer(const HTTPRequest* request)
+{
+    if (!request || request->state.load() != HTTPRequest::kDone || request->url == TokenUrl())
+        return;
+    GameCenterShared& s = GameCenterShared::Get();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.tokenFailures = 0;
 }
 
 // Counts a timer down by dt; fires (and reloads) once when it reaches 0.
@@ -100,6 +130,7 @@ GameCenter::GameCenter(const GameCenter& main) : connection_(main.connection_)
 
 GameCenter::~GameCenter()
 {
+    DropWaitingForToken(context_);
     RTContext::ForgetGameCenter(this);
     Registry& registry = Registrations();
     std::unique_lock<std::mutex> guard(registry.lock);
@@ -208,6 +239,7 @@ void GameCenter::ResetProcessState()
         s.member = MemberInfo();
         s.tradingDay = false;
     }
+    DropWaitingForToken(nullptr);
     StockGroups().Clear();
     DefaultStockGroups().Clear();
 }
@@ -235,7 +267,9 @@ bool GameCenter::Post(HTTPRequest* request, int id, int value, intptr_t data, st
     return request->context->Post(std::move(event));
 }
 
-bool GameCenter::Send(HTTPRequest* request, bool showBusy)
+bool GameCenter::Send(HTTPRequest* request, bool showBusy) { return Dispatch(request, showBusy, true); }
+
+bool GameCenter::Dispatch(HTTPRequest* request, bool showBusy, bool watchToken)
 {
     if (!request || !connection_)
         return false;
@@ -244,6 +278,8 @@ bool GameCenter::Send(HTTPRequest* request, bool showBusy)
     // Already live: refused before anything is posted.
     if (connection_->IndexOf(request) >= 0)
         return false;
+    if (watchToken)
+        WatchForRefusedToken(request);
     // The begin goes out before the hand-over: a fast reply's end (posted by
     // the reply check on the worker, or at once when no scheduler runs) must
     // never reach the indicator before it.
@@ -266,6 +302,116 @@ bool GameCenter::SendOwned(HTTPRequest* request, bool showBusy)
     return false;
 }
 
+void GameCenter::WatchForRefusedToken(HTTPRequest* request)
+{
+    // Only a plain data-centre request can be asked again as it was.
+    if (!request->onComplete || CarriedToken(*request).empty() || request->multipart || !request->files.empty())
+        return;
+    HTTPRequest::CompletionCallback handler = std::move(request->onComplete);
+    request->onComplete = [handler](HTTPRequest* done) {
+        if (!HoldRefused(done, handler))
+            handler(done);
+    };
+}
+
+bool GameCenter::HoldRefused(HTTPRequest* request, const std::function<void(HTTPRequest*)>& handler)
+{
+    if (request->state.load() == HTTPRequest::kDone || request->status.load() != 401)
+        return false;
+    auto instance = InstanceOf(request);
+    if (!instance)
+        return false;
+    const std::string carried = CarriedToken(*request);
+    GameCenterShared& s = GameCenterShared::Get();
+    std::string token;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        token = s.token;
+        // The last token request failed: the update's pauses decide when to
+        // ask again, and the screen hears of the refusal now.
+        if (s.tokenFailures > 0 && !s.tokenInFlight && (token.empty() || token == carried))
+            return false;
+        // The request's token is the one refused: it waits for the next.
+        if (token.empty() || token == carried)
+            s.waitingForToken.push_back({RefPtr<HTTPRequest>(request), handler});
+    }
+    // This reply ends its busy indicator; the repeat goes out without one.
+    Post(request, kMsgBusy, 0, reinterpret_cast<intptr_t>(request));
+    if (!token.empty() && token != carried) {
+        // A newer token came while it was on its way.
+        if (!instance->Repeat(*request, handler, token))
+            handler(request);
+        return true;
+    }
+    // One token request serves every waiting request; when none could go
+    // out (and none is on its way), they get their refusal now.
+    if (!instance->RequestToken(false) && !IsTokenRequestInFlight())
+        ReleaseWaitingForToken(false);
+    return true;
+}
+
+bool GameCenter::Repeat(const HTTPRequest& refused, const std::function<void(HTTPRequest*)>& handler,
+                        const std::string& token)
+{
+    auto* request = new HTTPRequest(refused.url, refused.isGet, refused.raw, refused.multipart);
+    request->context = refused.context;
+    const size_t lineEnd = refused.headers.find_first_of("\r\n");
+    request->headers = kBearerHeader + token + (lineEnd == std::string::npos ? "" : refused.headers.substr(lineEnd));
+    request->userText = refused.userText;
+    request->userValues = refused.userValues;
+    request->parameters = refused.parameters;
+    request->body = refused.body;
+    request->contentType = refused.contentType;
+    request->bodyBuilt = refused.bodyBuilt;
+    request->maxReplyBytes = refused.maxReplyBytes;
+    request->deadlineMs = refused.deadlineMs;
+    request->onDownloadProgress = refused.onDownloadProgress;
+    request->onUploadProgress = refused.onUploadProgress;
+    // Not watched again: a second refusal goes to the screen as it is.
+    request->SetCompletionCallback(handler);
+    if (Dispatch(request, false, false))
+        return true;
+    request->Release();
+    return false;
+}
+
+void GameCenter::ReleaseWaitingForToken(bool tokenCame)
+{
+    std::vector<GameCenterShared::RefusedRequest> waiting;
+    std::string token;
+    GameCenterShared& s = GameCenterShared::Get();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        waiting.swap(s.waitingForToken);
+        token = s.token;
+    }
+    for (GameCenterShared::RefusedRequest& entry : waiting) {
+        HTTPRequest* refused = entry.request.Get();
+        if (tokenCame && !token.empty()) {
+            auto instance = InstanceOf(refused);
+            if (instance && instance->Repeat(*refused, entry.handler, token))
+                continue;
+        }
+        entry.handler(refused);
+    }
+}
+
+void GameCenter::DropWaitingForToken(const RTContext* context)
+{
+    std::vector<GameCenterShared::RefusedRequest> dropped;
+    GameCenterShared& s = GameCenterShared::Get();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        auto& waiting = s.waitingForToken;
+        auto kept = std::stable_partition(waiting.begin(), waiting.end(), [context](const auto& entry) {
+            return context && entry.request->context.Get() != context;
+        });
+        dropped.assign(std::make_move_iterator(kept), std::make_move_iterator(waiting.end()));
+        waiting.erase(kept, waiting.end());
+    }
+    // Released outside the lock: the last reference to a window may go here.
+}
+
 int GameCenter::MapHttpError(HTTPRequest* request)
 {
     int code = kErrorTransport;
@@ -282,6 +428,7 @@ int GameCenter::MapHttpError(HTTPRequest* request)
 bool GameCenter::CheckDataReply(HTTPRequest* request, MarkupNode& reply, int& code)
 {
     Post(request, kMsgBusy, 0, reinterpret_cast<intptr_t>(request));
+    NoteServicesAnswer(request);
     if (request->state.load() != HTTPRequest::kDone) {
         code = MapHttpError(request);
         return false;
@@ -305,6 +452,7 @@ bool GameCenter::CheckDataReply(HTTPRequest* request, MarkupNode& reply, int& co
 bool GameCenter::CheckManagementReply(HTTPRequest* request, MarkupNode& reply, int& code)
 {
     Post(request, kMsgBusy, 0, reinterpret_cast<intptr_t>(request));
+    NoteServicesAnswer(request);
     if (request->state.load() != HTTPRequest::kDone) {
         code = MapHttpError(request);
         return false;
@@ -376,6 +524,8 @@ void GameCenter::Update(float dt)
         // A failed attempt is retried after a growing wait, not every frame.
         if (failures > tokenFailuresSeen_)
             tokenRetryWait_ = TokenRetryWait(failures);
+        else if (failures < tokenFailuresSeen_)
+            tokenRetryWait_ = 0.0f;     // the services answered meanwhile
         tokenFailuresSeen_ = failures;
         if (tokenRetryWait_ > 0.0f) {
             tokenRetryWait_ -= dt;
@@ -413,7 +563,7 @@ bool GameCenter::RequestToken(bool showBusy)
             return false;
         s.tokenInFlight = true;
     }
-    auto* request = new HTTPRequest(AppConfig::GetDataCenterApiUrl() + "auth", 0, false, false);
+    auto* request = new HTTPRequest(TokenUrl(), 0, false, false);
     request->AddParameter("appId", AppConfig::GetAppId(), false);
     request->AddParameter("appSecret", AppConfig::GetAppSecret(), false);
     request->SetCompletionCallback(&GameCenter::OnToken);
@@ -445,6 +595,7 @@ void GameCenter::OnToken(HTTPRequest* request)
     }
     if (stored && instance)
         instance->refreshTimer_ = 0.01f;
+    ReleaseWaitingForToken(stored);
     Post(request, kMsgToken, code, 0);
 }
 
@@ -469,7 +620,11 @@ bool GameCenter::RequestIsTradingDay(bool showBusy)
     auto* request = new HTTPRequest(AppConfig::GetDataCenterApiUrl() + "api/isTradingDay", 1, false, false);
     request->headers = "Authorization:Bearer " + token;
     request->SetCompletionCallback(&GameCenter::OnTradingDay);
-    return SendOwned(request, showBusy);
+    // A refused check waits for the next one rather than asking a token.
+    if (Dispatch(request, showBusy, false))
+        return true;
+    request->Release();
+    return false;
 }
 
 void GameCenter::OnTradingDay(HTTPRequest* request)

@@ -236,6 +236,22 @@ private:
     bool SendManagement(HTTPRequest* request, const std::string& functionCode, bool showBusy);
     // Releases the request when the send is refused.
     bool SendOwned(HTTPRequest* request, bool showBusy);
+    // Send, with or without the watch for a refused bearer token.
+    bool Dispatch(HTTPRequest* request, bool showBusy, bool watchToken);
+    // A data-centre request refused with 401 does not go back to its screen
+    // at once: it waits for one new token and is sent again with it, so the
+    // figures return as soon as the services take the new token.
+    static void WatchForRefusedToken(HTTPRequest* request);
+    // True when the refused request was sent again or waits for the token
+    // (its handler then runs with the later reply, not with this one).
+    static bool HoldRefused(HTTPRequest* request, const std::function<void(HTTPRequest*)>& handler);
+    // The same request sent again with the token; false when it could not go.
+    bool Repeat(const HTTPRequest& refused, const std::function<void(HTTPRequest*)>& handler, const std::string& token);
+    // After a token reply: the waiting requests sent again (when a token came)
+    // or handed their refusal.
+    static void ReleaseWaitingForToken(bool tokenCame);
+    // Forgets, without their handlers, the waiting requests of a window.
+    static void DropWaitingForToken(const RTContext* context);
     void Register();
 
     // Completion handlers (HTTP workers).

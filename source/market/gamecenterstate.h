@@ -1,8 +1,11 @@
 #pragma once
+#include "Vexo/base/refcountable.h"
 #include "source/market/memberinfo.h"
+#include "source/net/httprequest.h"
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 class AppNotification;
 class InternetState;
@@ -28,6 +31,14 @@ struct GameCenterShared {
     bool tokenInFlight = false;
     // Token requests that failed in a row; the update spaces its retries by it.
     int tokenFailures = 0;
+    // Data-centre requests refused with 401, each with its own completion
+    // handler, until the token reply: sent again with the new token, or
+    // handed their refusal when no token came.
+    struct RefusedRequest {
+        RefPtr<HTTPRequest> request;
+        HTTPRequest::CompletionCallback handler;
+    };
+    std::vector<RefusedRequest> waitingForToken;
     int loginState = 0;
     MemberInfo member;
     bool tradingDay = false;

@@ -37,9 +37,10 @@ public:
     static constexpr float kFirstRequestDelay = 0.1f;
     static constexpr float kMinuteRequestPeriod = 60.0f;
     // A failing minute history waits this long before asking again, and
-    // doubles the wait up to the last value.
-    static constexpr float kRetryDelay = 5.0f;
-    static constexpr float kMaxRetryDelay = 60.0f;
+    // doubles the wait up to the last value: a few seconds at most, so the
+    // chart is back soon after the services answer again.
+    static constexpr float kRetryDelay = 1.0f;
+    static constexpr float kMaxRetryDelay = 3.0f;
     // The minutes of intervals 0 to 4.
     static constexpr int kMinutes[5] = {1, 5, 15, 30, 60};
 

@@ -329,6 +329,8 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     // token first): the whole day, the outage's trades included, once each.
     EXPECT_TRUE(session.RunUntil([&] { return Book() && Book()->GetCarriedRows() == 0; }, kRecoverySeconds))
         << "the day's trades were not listed again";
+    std::printf("journey: the day's trades listed again %.1f s after the services\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count());
     const std::vector<std::string> day = TradeTimes();
     EXPECT_NE(std::find(day.begin(), day.end(), trades.back()), day.end()) << "the day's first trades are missing";
     EXPECT_EQ(RepeatedTrades(), "") << "a trade is listed twice";

@@ -118,8 +118,9 @@ TEST_F(AnalyseLegalServiceTest, PeriodRowsAndTablesCarryTheServiceFigures)
     }
 }
 
-// A refused candle request asks for a new token; the token's arrival starts
-// the chain again, which completes with the new token.
+// A refused candle request asks for a new token; the refused request goes
+// again with it and the token's arrival starts the chain again, which
+// completes with the new token.
 TEST_F(AnalyseLegalServiceTest, ACandleRefusalAsksForATokenAndTheChainCompletes)
 {
     ASSERT_TRUE(services->ScriptReplies("/kez2-api/api/data/BU1-10001a/2330/999", R"([{"status": 401, "body": "{}"}])"));
@@ -128,11 +129,23 @@ TEST_F(AnalyseLegalServiceTest, ACandleRefusalAsksForATokenAndTheChainCompletes)
     ASSERT_TRUE(Pump([this] { return !page->GetRows().empty(); }));
     EXPECT_EQ(services->Requests("/kez2-api/auth").size(), authBefore + 1);
     const std::vector<StandinServer::Record> sent = DataRequests();
-    ASSERT_EQ(sent.size(), 3u);
+    // The repeat's reply and the restarted chain may each complete it.
+    ASSERT_GE(sent.size(), 3u);
+    ASSERT_LE(sent.size(), 5u);
     EXPECT_NE(sent[0].path.find("BU1-10001a"), std::string::npos) << sent[0].path;
-    EXPECT_NE(sent[1].path.find("BU1-10001a"), std::string::npos) << sent[1].path;
-    EXPECT_NE(sent[2].path.find("BU1-10002a"), std::string::npos) << sent[2].path;
-    EXPECT_EQ(sent[2].Header("Authorization"), "Bearer " + GameCenter::GetToken());
+    EXPECT_EQ(sent[0].status, 401);
+    size_t candles = 0;
+    size_t corporate = 0;
+    for (size_t i = 1; i < sent.size(); ++i) {
+        SCOPED_TRACE(sent[i].path);
+        candles += sent[i].path.find("BU1-10001a") != std::string::npos;
+        corporate += sent[i].path.find("BU1-10002a") != std::string::npos;
+        EXPECT_EQ(sent[i].Header("Authorization"), "Bearer " + GameCenter::GetToken());
+    }
+    EXPECT_EQ(candles + corporate, sent.size() - 1);
+    EXPECT_GE(corporate, 1u);
+    EXPECT_LE(candles, 2u);
+    EXPECT_LE(corporate, 2u);
     EXPECT_GT(page->GetRows().size(), 30u);
 }
 

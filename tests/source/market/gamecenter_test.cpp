@@ -456,6 +456,37 @@ TEST_F(GameCenterTest, AFailingTokenRequestIsRetriedWithABackOff)
     EXPECT_EQ(GameCenter::GetToken(), "back");
 }
 
+TEST_F(GameCenterTest, TokenRetriesStopGrowingAtAFewSecondsAndAGoodReplyEndsTheWait)
+{
+    SignIn();
+    ASSERT_TRUE(g_services->ScriptReply(kAuthPath, R"({"status": 500, "body": "{}"})"));
+    // Frames of a tenth of a second on a clock of our own; each failed
+    // attempt is let finish before the next frame, so only the frames count.
+    const float dt = 0.1f;
+    std::vector<double> asked;
+    double now = 0;
+    for (int frame = 0; frame < 600 && asked.size() < 7; ++frame, now += dt) {
+        center->Update(dt);
+        if (!GameCenter::IsTokenRequestInFlight())
+            continue;
+        asked.push_back(now);
+        ASSERT_TRUE(PumpUntil([] { return !GameCenter::IsTokenRequestInFlight(); }));
+    }
+    ASSERT_EQ(asked.size(), 7u);
+    const double gaps[] = {0.5, 1.0, 2.0, 3.0, 3.0, 3.0};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(asked[i + 1] - asked[i], gaps[i], 0.25) << "attempt " << i + 1;
+    // A good reply of the services (the version check): the next frame asks
+    // for the token without waiting out the pause.
+    center->Update(dt);
+    ASSERT_FALSE(GameCenter::IsTokenRequestInFlight());
+    ASSERT_TRUE(center->CheckVersion());
+    ASSERT_TRUE(WaitForEvent(71));
+    center->Update(dt);
+    EXPECT_TRUE(GameCenter::IsTokenRequestInFlight()) << "still waiting out the pause";
+    ASSERT_TRUE(PumpUntil([] { return !GameCenter::IsTokenRequestInFlight(); }));
+}
+
 // ---- envelope ----
 
 std::vector<std::string> Triples(std::initializer_list<std::vector<std::string>> list)

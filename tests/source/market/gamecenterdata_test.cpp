@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -205,6 +207,70 @@ TEST_F(GameCenterDataTest, EveryCompanyDataSetFillsItsListFromTheServices)
     center->ClearNews();
     EXPECT_TRUE(center->GetNews().empty());
     EXPECT_EQ(center->BasicDataList().Count(), basic);
+}
+
+TEST_F(GameCenterDataTest, ARefusedTokenIsRenewedOnceAndTheRefusedRequestsGoAgain)
+{
+    // What the services answer to each data request in turn, and to the token
+    // request; what the screen is told and how often each was asked.
+    struct Case {
+        const char* name;
+        const char* dataReplies;
+        const char* authReply;
+        int told;
+        size_t dataAsks;
+        size_t authAsks;
+    } cases[] = {
+        {"refused, then taken with the new token", R"([{"status": 401}])", nullptr, 0, 2, 1},
+        {"refused again with the new token", R"([{"status": 401, "times": 2}])", nullptr, 401, 2, 1},
+        {"no token comes", R"([{"status": 401}])", R"({"status": 500, "body": "{}"})", 401, 1, 1},
+        {"not a refusal", R"([{"status": 500}])", nullptr, 500, 1, 0},
+    };
+    // Three requests refused together share one token request.
+    const std::vector<std::pair<std::string, int>> paths = {
+        {"api/data/BU25-14681a/2330/1", 143}, {"api/data/BU25-15026a/2330/999", 173}, {"api/news/all/300", 167}};
+    GameCenter& c = *center;
+    const std::vector<std::function<bool()>> sends = {[&] { return c.RequestBasicData("2330", 1, true); },
+                                                      [&] { return c.RequestPerformanceData("2330", 999, true); },
+                                                      [&] { return c.RequestNews("all", 300, true); }};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FetchToken();
+        const std::string first = GameCenter::GetToken();
+        for (const auto& path : paths)
+            ASSERT_TRUE(services->ScriptReplies(kApi + path.first, k.dataReplies));
+        if (k.authReply)
+            ASSERT_TRUE(services->ScriptReply("/kez2-api/auth", k.authReply));
+        for (const auto& send : sends)
+            ASSERT_TRUE(send());
+        // A slow test thread may send a request after the first refusal's
+        // new token came: it then carries that one.
+        bool together = true;
+        for (const auto& path : paths) {
+            SCOPED_TRACE(path.first);
+            ASSERT_TRUE(WaitForEvent(path.second));
+            EXPECT_EQ(Last(path.second)->value, k.told);
+            EXPECT_EQ(Count(path.second), 1) << "one answer for one request";
+            auto records = services->Requests(kApi + path.first, 5.0, static_cast<int>(k.dataAsks));
+            ASSERT_EQ(records.size(), k.dataAsks);
+            together = together && records[0].Header("Authorization") == "Bearer " + first;
+            if (k.dataAsks > 1) {
+                EXPECT_EQ(records[0].status, 401);
+                EXPECT_NE(records[1].Header("Authorization"), records[0].Header("Authorization"))
+                    << "sent again with the refused token";
+            }
+            if (k.told == 0)
+                EXPECT_EQ(records.back().Header("Authorization"), "Bearer " + GameCenter::GetToken());
+        }
+        EXPECT_TRUE(PumpUntil([] { return !GameCenter::IsTokenRequestInFlight(); }));
+        const size_t authAsks = services->Requests("/kez2-api/auth").size();
+        if (together)
+            EXPECT_EQ(authAsks, k.authAsks);
+        else
+            EXPECT_LE(authAsks, k.authAsks * paths.size());
+        ASSERT_TRUE(services->Clear());
+        GameCenter::ResetProcessState();
+    }
 }
 
 TEST_F(GameCenterDataTest, ShareholdersBThenACompleteOneRecord)

@@ -435,11 +435,14 @@ TEST_F(PresetRefreshTest, A401AtStepOneEmptiesTheTokenAndAnEmptyTableSays160)
     ASSERT_TRUE(Pump([this] { return Count(PresetRefresh::kMsgStocksEmpty) > 0; }));
     EXPECT_EQ(Value(PresetRefresh::kMsgStocksEmpty), -1);
     EXPECT_TRUE(GameCenter::GetToken().empty());
-    EXPECT_EQ(Asked(), AllPaths(1));
+    // Refused, asked once more with a new token, refused again.
+    const std::vector<std::string> stepOne = AllPaths(1);
+    ASSERT_EQ(stepOne.size(), 1u);
+    EXPECT_EQ(Asked(), std::vector<std::string>(2, stepOne[0]));
     // Without a token nothing goes out.
     EXPECT_FALSE(PresetRefresh::RefreshStockPresets(*center));
     EXPECT_FALSE(PresetRefresh::RequestConvertibleBonds(*center, true));
-    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_EQ(Asked().size(), 2u);
 }
 
 TEST_F(PresetRefreshTest, RepliesChangeTheTablesOnlyOnTheMainThread)

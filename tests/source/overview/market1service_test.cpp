@@ -6,8 +6,10 @@
 #include "overviewservicefixture.h"
 
 #include "Vexo/widgets/label.h"
+#include "source/market/gamecenter.h"
 #include "source/market/gamecentermarket.h"
 #include "source/overview/market1ui.h"
+#include "support/standinserver.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,15 +129,18 @@ TEST_F(Market1ServiceTest, ARefusedTokenIsRenewedAndTheRequestsGoAgain)
     ASSERT_TRUE(services->ScriptReplies(kMoneyFlow, R"([{"status": 401}])"));
     Show();
     Frame(0.16f);
-    ASSERT_EQ(services->Requests(kMoneyFlow, 5.0, 1).size(), 1u);
-    // A new token, then every data timer re-armed: the money flow asked again.
+    // Refused; by now it may have gone again already.
+    ASSERT_FALSE(services->Requests(kMoneyFlow, 5.0, 1).empty());
+    // A new token: the refused money flow goes again with it, and every data
+    // timer is re-armed, so the sector ranking is asked again too.
     ASSERT_TRUE(Pump([&] { return Sent(auth) > tokens; }));
     pumpStep = 0.05f;
-    ASSERT_TRUE(Pump([this] { return Sent(kMoneyFlow) == 2u; }));
-    // The sector ranking went out in the same frame; with the clock held, only
-    // a request already on its way can still reach the stand-in.
-    pumpStep = 0.0f;
+    ASSERT_TRUE(Pump([this] { return Sent(kMoneyFlow) >= 2u; }));
     EXPECT_TRUE(Pump([this] { return Sent(kSectorLong) >= 2u; }));
+    const std::vector<StandinServer::Record> flows = services->Requests(kMoneyFlow);
+    ASSERT_GE(flows.size(), 2u);
+    EXPECT_EQ(flows[0].status, 401);
+    EXPECT_EQ(flows[1].Header("Authorization"), "Bearer " + GameCenter::GetToken());
 }
 
 TEST_F(Market1ServiceTest, TheLabelBlockShowsAMarketDaysFigures)

@@ -393,12 +393,15 @@ TEST_F(ViewUnitUITest, EventsOfItsFeedAndErrors)
     EXPECT_FALSE(send(unit, kEventKBars, 0, "sub-other")) << "not its subscription";
     EXPECT_TRUE(send(unit, kEventStockError, 0, ""));
 
-    // A failing minute history backs off and shows one box for the run.
+    // A failing minute history backs off, never past a few seconds, and
+    // shows one box for the run.
     const size_t boxes = unit->GetMessageBoxQueue().size();
-    for (int i = 0; i < 4; ++i)
+    const float waits[] = {1.0f, 2.0f, 3.0f, 3.0f, 3.0f};
+    for (float wait : waits) {
         EXPECT_TRUE(send(unit, GameCenter::kMsgKLineHistory, 500, ""));
+        EXPECT_FLOAT_EQ(unit->GetCountdown(0), wait);
+    }
     EXPECT_LE(unit->GetMessageBoxQueue().size(), boxes + 1);
-    EXPECT_GE(unit->GetCountdown(0), 5.0f) << "not every tenth of a second";
     EXPECT_TRUE(send(unit, GameCenter::kMsgKLineHistory, 0, ""));
     EXPECT_TRUE(send(unit, GameCenter::kMsgKLineHistory, 500, ""));
     EXPECT_FLOAT_EQ(unit->GetCountdown(0), ViewUnitUI::kRetryDelay) << "a success starts the back-off over";
