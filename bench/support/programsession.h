@@ -140,7 +140,9 @@ public:
 
     pid_t Pid() const { return pid_; }
 
-    void Stop()
+    // Ends the process and waits for it; its output stays open to be read
+    // to its end (a thread reading it sees the end, and then Stop closes it).
+    void Terminate()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
@@ -148,6 +150,11 @@ public:
             waitpid(pid_, &status, 0);
             pid_ = -1;
         }
+    }
+
+    void Stop()
+    {
+        Terminate();
         if (out_) {
             std::fclose(out_);
             out_ = nullptr;
@@ -172,6 +179,9 @@ struct Session {
     // The benchmark's own connection to the display, for typing into the
     // program's window (StartWithDriver); closed with the session.
     Display* driver = nullptr;
+    // What the local services start with ({"--live-market"}: tools/run's
+    // living demo market, with the demo account's watch-list groups).
+    std::vector<std::string> servicesArgs;
 
     ~Session()
     {
@@ -190,7 +200,7 @@ struct Session {
         }
         if (!server.Start(error, windowWidth > 0 ? "1920x1080x24" : "1280x800x24"))
             return false;
-        if (!services.Start()) {
+        if (!services.Start(std::string(), servicesArgs)) {
             error = "the local services did not start";
             return false;
         }

@@ -14,14 +14,26 @@
 //                      floor program's (see startfloor.cpp), with their ratio;
 //   SignedInMemory     the demo account typed in; the resident memory of the
 //                      process (VmRSS) once login state 2 is reached, as a
-//                      counter in MiB.
+//                      counter in MiB;
+//   SignInToFirstFigures  against tools/run's living demo market, wall time
+//                      from the Return that sends the demo account to the
+//                      first market figures of its watch list on screen: the
+//                      first moment the window holds three quarters of the
+//                      pixels of the rise or fall colour that the settled
+//                      page shows (only figures, bars and candles take them;
+//                      the sign-in screen has none); "signed_in_s" is when
+//                      the login state reached 2.
 #include <benchmark/benchmark.h>
 
 #include "programsession.h"
 
+#include <X11/Xutil.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -183,5 +195,97 @@ void BM_SignedInMemory(benchmark::State& state)
     state.counters["rss_mib"] = benchmark::Counter(kib / 1024.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SignedInMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Pixels of the window in the market's rise or fall colour (#ff3e27,
+// #31a931), or -1 when the window cannot be read.
+long MarketColourPixels(Display* display, unsigned long window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return -1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    long found = 0;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xffffffUL;
+            if (pixel == 0xff3e27UL || pixel == 0x31a931UL)
+                ++found;
+        }
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+void BM_SignInToFirstFigures(benchmark::State& state)
+{
+    Session session;
+    session.servicesArgs = {"--live-market"};
+    if (!StartOrSkip(session, state))
+        return;
+    Display* driver = session.driver;
+    // Enough pixels for a few figures: a stray mark is not a page of them.
+    constexpr long kFigures = 400;
+    double signedIn = 0;
+    for (auto _ : state) {
+        Program program;
+        if (!program.Start(session.server.DisplayName(), session.NewScratch()) ||
+            program.WaitForLine("-LoginUI.png") < 0) {
+            state.SkipWithError("no sign-in screen");
+            break;
+        }
+        const unsigned long window = X11Connection::FindWindowByClass(driver, "Morvanteska");
+        if (MarketColourPixels(driver, window) >= kFigures) {
+            state.SkipWithError("the sign-in screen already shows market colours");
+            break;
+        }
+        SignInDemo(driver, window);
+        const Clock::time_point sent = Clock::now();
+        // The program's output goes on being read, so that it never waits on
+        // a full pipe, and tells when the login state reached 2.
+        std::atomic<double> signedAt{-1.0};
+        std::thread reader([&program, &signedAt, sent] {
+            std::string line;
+            while (program.ReadLine(line)) {
+                if (signedAt.load() < 0 && line.find("login state 2") != std::string::npos)
+                    signedAt = std::chrono::duration<double>(Clock::now() - sent).count();
+            }
+        });
+        // The page fills in steps: the rows with their little bars first,
+        // then the quotes colour their figures. The moment of the first
+        // figures is when the colours reach three quarters of what the
+        // settled page shows ten seconds after the Return.
+        std::vector<std::pair<double, long>> seen;
+        while (std::chrono::duration<double>(Clock::now() - sent).count() < 10.0) {
+            seen.emplace_back(std::chrono::duration<double>(Clock::now() - sent).count(),
+                              MarketColourPixels(driver, window));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        long settled = 0;
+        for (const auto& [at, pixels] : seen)
+            settled = std::max(settled, pixels);
+        double seconds = -1;
+        for (const auto& [at, pixels] : seen) {
+            if (settled >= kFigures && pixels * 4 >= settled * 3) {
+                seconds = at;
+                break;
+            }
+        }
+        program.Terminate();
+        reader.join();
+        program.Stop();
+        session.DropScratch();
+        if (seconds < 0) {
+            state.SkipWithError("no figures within ten seconds of signing in");
+            break;
+        }
+        signedIn += signedAt.load();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["signed_in_s"] = benchmark::Counter(signedIn, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SignInToFirstFigures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
