@@ -62,6 +62,7 @@ void UI_ScrollCtrl::Attach(ScrollBar* bar, bool autoHide, bool resetMotion)
         // A drag still past the end goes on from where it is.
         bar->Max = std::max(bar->Max, bar->Position);
         bar->Min = std::min(bar->Min, bar->Position);
+        widened_ = true;
     }
 }
 
@@ -72,10 +73,11 @@ float UI_ScrollCtrl::Axis(float x, float y) const
 
 void UI_ScrollCtrl::RestoreRange()
 {
-    if (!bar_)
+    if (!bar_ || !widened_)
         return;
     bar_->Min = normalMin_;
     bar_->Max = normalMax_;
+    widened_ = false;
 }
 
 void UI_ScrollCtrl::Press(float x, float y)
@@ -143,6 +145,7 @@ void UI_ScrollCtrl::MoveBy(float delta)
     const float range = static_cast<float>(bounceRange_);
     float c = Finite(p + Finite(delta));
     overScrolled_ = false;
+    widened_ = false;
     pulledFar_ = false;
 
     if (c > max) {
@@ -156,6 +159,7 @@ void UI_ScrollCtrl::MoveBy(float delta)
                     pulledFar_ = true;
                 c = std::max(0.0f, f) * delta + p;
             }
+            widened_ = true;
             if (c > max + range) {
                 bar_->Max = normalMax_ + bounceRange_;
                 c = max + range;
@@ -179,6 +183,7 @@ void UI_ScrollCtrl::MoveBy(float delta)
                     pulledFar_ = true;
                 c = std::max(0.0f, f) * delta + p;
             }
+            widened_ = true;
             if (c < min - range) {
                 bar_->Min = normalMin_ - bounceRange_;
                 c = min - range;

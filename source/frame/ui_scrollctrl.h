@@ -78,6 +78,9 @@ private:
     bool pressed_ = false;
     bool autoHide_ = false;
     bool overScrolled_ = false;
+    // Whether a drag past an end widened the bar's range: only then is there
+    // a range of ours to put back, and never over one its owner set since.
+    bool widened_ = false;
     bool pulledFar_ = false;
     bool wrap_ = false;
     bool locked_ = false;

@@ -10,6 +10,7 @@
 #include "source/dialogs/viewnewui.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -133,6 +134,27 @@ TEST_F(ViewNewTest, TypingListsMatchesAndASingleOneFillsTheEdit)
     EXPECT_EQ(dialog->GetEdit()->GetText(), "");
     EXPECT_FALSE(Drop()->Visible);
     EXPECT_TRUE(Part("OkButton")->Visible);
+}
+
+// A row chosen among one text's matches is no row of the next text's: each
+// new list of matches starts with none chosen.
+TEST_F(ViewNewTest, EachNewListOfMatchesStartsWithNoRowChosen)
+{
+    dialog->ShowModal(true);
+    struct Case {
+        const char* first;
+        int chosen;
+        const char* next;
+    } cases[] = {{"23", 2, "聯"}, {"23", 0, "2"}, {"聯", 1, "23"}, {"23", 1, "zz"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + std::string(" then ") + c.next);
+        Type(c.first);
+        ASSERT_GT(Drop()->Items.size(), static_cast<size_t>(c.chosen));
+        Drop()->RowIndex = c.chosen;
+        Type(c.next);
+        EXPECT_TRUE(Drop()->Visible);
+        EXPECT_EQ(Drop()->RowIndex, -1);
+    }
 }
 
 TEST_F(ViewNewTest, AReleasedRowFillsTheEditAndOkHandsOnlyTheNumber)

@@ -5,8 +5,10 @@
 
 #include "flowpixelsfixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,52 @@ TEST_F(AnalyseChipsPixelsTest, DonutsTakeThePictureOfTheirSumsSign)
         int x = 0, y = 0;
         RingPoint(page, c.circle, c.degrees, &x, &y);
         EXPECT_TRUE(Near(Pixel(x, y), c.colour, 3)) << c.what << " " << std::hex << Pixel(x, y);
+    }
+}
+
+// Each volume bar takes the colour of its close against the close of the bar
+// before it (red up, green down, white level; the first bar white), whatever
+// its own open or the open before it.
+TEST_F(AnalyseChipsPixelsTest, VolumeBarsTakeTheirCloseAgainstThePreviousClose)
+{
+    FillChips(40);
+    // Three days that repeat: down on the day, up from the close before but
+    // below the open before, then flat on the day and down from the close
+    // before but above the open before; the next one closes level.
+    const float opens[3] = {110, 95, 100}, closes[3] = {100, 105, 100};
+    GCArray<GameCenter::CandleChartData>& candles = center->CandleList(GameCenter::kCandleDay);
+    for (int i = 0; i < candles.Count(); ++i) {
+        RefPtr<GameCenter::CandleChartData> c = candles.Get(static_cast<uint32_t>(i));
+        c->open = opens[i % 3];
+        c->close = closes[i % 3];
+        c->high = std::max(c->open, c->close) + 1;
+        c->low = std::min(c->open, c->close) - 1;
+    }
+    AnalyseChipsUI* page = OpenChips();
+    const std::vector<KLineBar>& bars = page->GetBars();
+    ASSERT_EQ(bars.size(), 40u);
+    Draw();
+    const uint32_t kFall = Rgb(0x31, 0xa9, 0x31), kWhite = Rgb(0xff, 0xff, 0xff);
+    for (const char* name : {"RightVolumePanel"}) {
+        SCOPED_TRACE(name);
+        Control* panel = page->GetWidget(name);
+        ASSERT_NE(panel, nullptr);
+        const int y = panel->Top + panel->Height - 2;
+        int checked[3] = {0, 0, 0};
+        // The newest days lie under the date window's band.
+        for (size_t j = 0; j + 5 < bars.size(); ++j) {
+            const int x = panel->Left + static_cast<int>(page->BarCentre(static_cast<int>(j)));
+            if (x < panel->Left + 2 || x > panel->Left + panel->Width - 2)
+                continue;
+            SCOPED_TRACE(j);
+            const float close = bars[j].close, before = j > 0 ? bars[j - 1].close : close;
+            const int kind = close > before ? 0 : close < before ? 1 : 2;
+            ++checked[kind];
+            const uint32_t colour = kind == 0 ? kRise : kind == 1 ? kFall : kWhite;
+            EXPECT_TRUE(Near(Pixel(x, y), colour)) << std::hex << Pixel(x, y);
+        }
+        for (int n : checked)
+            EXPECT_GT(n, 0);
     }
 }
 

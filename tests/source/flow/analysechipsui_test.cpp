@@ -9,9 +9,11 @@
 #include "source/dialogs/warningui.h"
 #include "source/flow/flowpages.h"
 #include "source/frame/pagefactory.h"
+#include "source/market/klinebar.h"
 #include "source/market/stringpreset.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -236,6 +238,56 @@ TEST_F(AnalyseChipsTest, TheSummarySumsTheInstitutionsOverThePeriod)
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[3], "70 張");
     EXPECT_EQ(lines[4], "-");
+}
+
+// The three donuts share one circle's worth of the institutions' sums: each
+// slice is its sum's size against all three sizes together, from 180
+// degrees on where the one before ended, and the rest of its circle follows.
+TEST_F(AnalyseChipsTest, DonutSlicesShareTheCircleByAllThreeSums)
+{
+    struct Case {
+        const char* what;
+        float foreign, credit, self;  // per day
+    } const cases[] = {{"dealers sold", 1.5f, -0.25f, -0.75f},
+                       {"all bought alike", 1.0f, 1.0f, 1.0f},
+                       {"dealers alone", 0.0f, 0.0f, 2.0f},
+                       {"dealers nothing", 1.5f, -0.25f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillChips(40);
+        GCArray<GameCenter::CorporateData>& flows = center->CorporateList();
+        for (int i = 0; i < flows.Count(); ++i) {
+            RefPtr<GameCenter::CorporateData> f = flows.Get(static_cast<uint32_t>(i));
+            f->value8 = c.foreign;
+            f->value15 = c.credit;
+            f->value22 = c.self;
+        }
+        SetTop15(1, {MakeRow("A", "A", 5000, 0)}, {MakeRow("C", "C", 0, 5000)});
+        AnalyseChipsUI* page = OpenChips();
+        const double sums[3] = {page->GetCreditSum(), page->GetForeignSum(), page->GetSelfSum()};
+        EXPECT_EQ(sums[2] != 0, c.self != 0.0f);
+        const double total = std::fabs(sums[0]) + std::fabs(sums[1]) + std::fabs(sums[2]);
+        ASSERT_GT(total, 0);
+        float start = 180.0f;
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const float sweep = static_cast<float>(std::fabs(sums[k]) / total) * 360.0f;
+            std::vector<float> slice, rest;
+            BuildPieSlicePolygon(start, start + sweep, slice);
+            float end = start + sweep;
+            if (end > 360.0f)
+                end -= 360.0f;
+            BuildPieSlicePolygon(end, end + 360.0f - sweep, rest);
+            ASSERT_EQ(page->GetSliceOutline(k).size(), slice.size());
+            for (size_t i = 0; i < slice.size(); ++i)
+                EXPECT_NEAR(page->GetSliceOutline(k)[i], slice[i], 1e-4f) << i;
+            ASSERT_EQ(page->GetRestOutline(k).size(), rest.size());
+            for (size_t i = 0; i < rest.size(); ++i)
+                EXPECT_NEAR(page->GetRestOutline(k)[i], rest[i], 1e-4f) << i;
+            start = end;
+        }
+        page->Close();
+    }
 }
 
 TEST_F(AnalyseChipsTest, TheDateWindowFollowsThePeriodAndTheNewestCandle)

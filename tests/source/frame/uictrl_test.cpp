@@ -120,6 +120,41 @@ TEST_F(ScrollCtrlTest, DragPastTheEndResistsAndReleaseSpringsBack)
     EXPECT_EQ(bar->Max, 1000);
 }
 
+// A range the bar's owner sets while the scroller holds the bar (new rows
+// came in) stays, however the scroller lets go of the bar: only a range the
+// scroller widened itself past an end is put back.
+TEST_F(ScrollCtrlTest, ARangeTheOwnerSetsMeanwhileIsKeptWhenTheScrollerLetsGo)
+{
+    struct Case {
+        const char* name;
+        bool dragInside;
+        bool toAnotherBar;
+    } cases[] = {{"a tap, released", false, false},
+                 {"a drag inside the range, released", true, false},
+                 {"a tap, then another bar pressed", false, true},
+                 {"a drag inside the range, then another bar pressed", true, true}};
+    RefPtr<ScrollBar> other = RefPtr<ScrollBar>::Adopt(new ScrollBar);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->Min = 0;
+        bar->Max = 100;
+        bar->Position = 50;
+        scroller.Attach(bar.Get(), false, true);
+        scroller.Press(50.0f, 500.0f);
+        if (c.dragInside)
+            scroller.Drag(50.0f, 490.0f);
+        bar->Max = 900;
+        bar->Min = 0;
+        if (c.toAnotherBar)
+            scroller.Attach(other.Get(), false, true);
+        else
+            scroller.Release(50.0f, 490.0f);
+        EXPECT_EQ(bar->Max, 900);
+        EXPECT_EQ(bar->Min, 0);
+        scroller.Attach(nullptr, false, true);
+    }
+}
+
 TEST_F(ScrollCtrlTest, NoBounceRangeStopsHard)
 {
     AtEnd(0);

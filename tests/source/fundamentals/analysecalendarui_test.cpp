@@ -11,12 +11,15 @@
 #include "Vexo/widgets/listbox.h"
 #include "Vexo/widgets/panel.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "platform/shellopen.h"
 #include "source/market/gamecenter.h"
 #include "source/market/stringpreset.h"
 #include "source/shell/gamecenterpagedata.h"
 #include "support/dataserviceinplace.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -329,6 +332,45 @@ TEST_F(CalendarFixture, NewsRowsShowOnlyForTheStockOnShow)
         EXPECT_TRUE(list->Items.empty()) << other;
         EXPECT_TRUE(page->GetNewsUrls().empty()) << other;
     }
+}
+
+// A tap on a news row, scrolled or not, opens that row's own link in the
+// desktop's browser; a row beyond the news, or one without a web link,
+// opens nothing.
+TEST_F(CalendarFixture, ATapOnANewsRowOpensThatRowsLink)
+{
+    std::vector<std::string> launched;
+    ShellOpen::SetLauncher([&launched](const std::string& target) {
+        launched.push_back(target);
+        return true;
+    });
+    std::vector<GameCenter::NewsItem> rows(6);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].symbol = kListed;
+        rows[i].text1 = "headline " + std::to_string(i);
+        rows[i].text2 = i == 4 ? "javascript:alert(1)" : "https://news.example/" + std::to_string(i);
+        rows[i].text4 = "2026-12-11T20:00:00+00:00";
+    }
+    page->ShowNews(rows);
+    auto* list = Widget<ListBox>("NewsListBox");
+    ASSERT_EQ(page->GetNewsUrls().size(), rows.size());
+    const struct {
+        int row;
+        std::vector<std::string> opened;
+    } cases[] = {{0, {"https://news.example/0"}},
+                 {3, {"https://news.example/3"}},
+                 {5, {"https://news.example/5"}},
+                 {4, {}},
+                 {6, {}},
+                 {-1, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        launched.clear();
+        list->RowIndex = c.row;
+        page->OnNewsRelease(list, 1, 5, 5);
+        EXPECT_EQ(launched, c.opened);
+    }
+    ShellOpen::SetLauncher(nullptr);
 }
 
 TEST_F(CalendarFixture, ErrorRepliesAreTakenAndLoseNothing)

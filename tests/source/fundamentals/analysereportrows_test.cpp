@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::string Number(double value) { return StringPreset::GetString(9, value); }
@@ -322,6 +326,40 @@ TEST_F(AnalyseReportRowsFixture, ProfitAndLossFourQuarterRows)
     }
     // Slot 0 of a profit four-quarter row is the quarter average.
     EXPECT_FLOAT_EQ(static_cast<float>(screen->GetRows(14)[0].Values[0]), 1.0f);
+}
+
+// The cash and loss tables give every quarter's figure and every four
+// quarters' sum in units of a hundred thousand, slot by slot in the order of
+// their columns.
+TEST_F(AnalyseReportRowsFixture, QuarterAndFourQuarterRowsCountInHundredThousands)
+{
+    Select(kListed);
+    Show();
+    const struct {
+        const char* name;
+        void (AnalyseReportUI::*build)();
+        int quarters, sums;
+        std::vector<int> columns;
+    } cases[] = {{"cash", &AnalyseReportUI::BuildCashRows, 11, 12, {21, 18, 19, 20}},
+                 {"loss", &AnalyseReportUI::BuildLossRows, 7, 8, {14, 15, 16, 17, 47}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        center->PerformanceList().Clear();
+        std::vector<std::pair<int, double>> cells;
+        for (size_t slot = 0; slot < c.columns.size(); ++slot)
+            cells.push_back({c.columns[slot], 250000.0 - 130000.0 * static_cast<double>(slot)});
+        AddKeys({"202304", "202303", "202302", "202301", "202204"}, cells);
+        (screen->*c.build)();
+        ASSERT_EQ(screen->GetRows(c.quarters).size(), 5u);
+        ASSERT_EQ(screen->GetRows(c.sums).size(), 2u);
+        for (size_t slot = 0; slot < c.columns.size(); ++slot) {
+            SCOPED_TRACE(slot);
+            const double figure = cells[slot].second / 100000.0;
+            EXPECT_NEAR(screen->GetRows(c.quarters)[0].Values[slot], figure, 1e-6);
+            EXPECT_NEAR(screen->GetRows(c.quarters)[4].Values[slot], figure, 1e-6);
+            EXPECT_NEAR(screen->GetRows(c.sums)[1].Values[slot], 4 * figure, 1e-5);
+        }
+    }
 }
 
 TEST_F(AnalyseReportRowsFixture, EventDaysAreJudgedOnTaiwanTimeForStocksAndEtfs)

@@ -15,6 +15,7 @@
 #include "source/net/kezexponentstompclient.h"
 #include "source/net/subscribedexponent.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,55 @@ TEST_F(ContributionTest, APressOpensTheRowsStock)
     // Below the last row nothing opens.
     dialog->PressPanel(dialog->GetPanel(1), 1, 5, row + row / 2);
     EXPECT_EQ(Opened(), kListed);
+}
+
+// Each side scrolls over its own list: its bar's range is that list's
+// overflow, and a press on a scrolled side opens the row under the press
+// by that side's own position.
+TEST_F(ContributionTest, EachSideScrollsOverItsOwnListAndAPressFollowsItsScroll)
+{
+    struct Case {
+        const char* name;
+        int up, down;
+    } cases[] = {{"long rises", 40, 3}, {"long falls", 3, 40}, {"both long", 30, 45}, {"both short", 2, 1}};
+    const std::vector<std::string> codes = AddStocks(90);
+    ASSERT_EQ(codes.size(), 90u);
+    const int row = Named(dialog, "NameLabel")->Height;
+    ASSERT_GT(row, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Names sides[2];
+        std::string content = "{\"upList\":[";
+        for (int i = 0; i < c.up; ++i) {
+            sides[0].push_back(codes[static_cast<size_t>(i)]);
+            content += (i ? "," : "") + Item(sides[0].back(), "+1", "1");
+        }
+        content += "],\"downList\":[";
+        for (int i = 0; i < c.down; ++i) {
+            sides[1].push_back(codes[static_cast<size_t>(45 + i)]);
+            content += (i ? "," : "") + Item(sides[1].back(), "-1", "-1");
+        }
+        Feed(0, content + "]}");
+        dialog->Update(0.0f);
+        ASSERT_TRUE(dialog->LoadTopic(dialog->GetSubscriptionId(0)));
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side);
+            ScrollBar* bar = dialog->GetScrollBar(side);
+            Control* panel = dialog->GetPanel(side);
+            const int count = static_cast<int>(sides[side].size());
+            EXPECT_EQ(bar->Max, std::max(0, count * row - panel->Height));
+            // Scrolled by two rows where the list allows it: the first row in
+            // view is the third.
+            const int skipped = bar->Max >= 2 * row ? 2 : 0;
+            bar->Position = skipped * row;
+            dialog->GetScrollBar(1 - side)->Position = 0;
+            dialog->PressPanel(panel, 1, 5, row / 2);
+            EXPECT_EQ(Opened(), sides[side][static_cast<size_t>(skipped)]);
+            dialog->PressPanel(panel, 1, 5, row + row / 2);
+            EXPECT_EQ(Opened(), sides[side][static_cast<size_t>(std::min(skipped + 1, count - 1))]);
+            bar->Position = 0;
+        }
+    }
 }
 
 } // namespace

@@ -90,6 +90,40 @@ TEST_F(MarketPixels, TheLineAndFillChangeColourAtTheReferenceCrossing)
         EXPECT_FALSE(Reddish(noon[y]) || Greenish(noon[y])) << y;
 }
 
+// The scale's figures beside the chart: those above the middle row red, those
+// below green, the middle one white, whatever the day's range.
+TEST_F(MarketPixels, ScaleFiguresAboveTheMiddleAreRedBelowGreenOnItWhite)
+{
+    const Control* label = Named(page, "TwseLabel");
+    ASSERT_NE(label, nullptr);
+    const struct {
+        const char* name;
+        float top, bottom;
+    } days[] = {{"a narrow day", 104, 96}, {"a wide day", 23500, 22100}};
+    for (const auto& day : days) {
+        SCOPED_TRACE(day.name);
+        SetDay({day.top, day.bottom, day.top}, day.top, day.bottom);
+        Paint();
+        const std::vector<MarketUI::AxisRow>& rows = page->GetAxisRows(MarketUI::kTSE);
+        const int n = static_cast<int>(rows.size());
+        ASSERT_GE(n, 3);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            int red = 0, green = 0, white = 0;
+            const int top = panel->Top + rows[static_cast<size_t>(i)].y - label->Height / 2;
+            for (uint32_t p : gl.ReadRect(label->Left, top, label->Width, label->Height)) {
+                red += Reddish(p) ? 1 : 0;
+                green += Greenish(p) ? 1 : 0;
+                white += Red(p) > 200 && Green(p) > 200 && Blue(p) > 200 ? 1 : 0;
+            }
+            const int expected = i < n / 2 ? 0 : i > n / 2 ? 1 : 2;
+            EXPECT_EQ(red > 0, expected == 0) << red;
+            EXPECT_EQ(green > 0, expected == 1) << green;
+            EXPECT_EQ(white > 0, expected == 2) << white;
+        }
+    }
+}
+
 TEST_F(MarketPixels, TheFillFadesToClearAtTheReferenceLine)
 {
     SetDay({104, 104}, 104, 96);
