@@ -546,16 +546,18 @@ inline MarkupNode& JsonDocument::AddElement(const MarkupNode::SharedName& name, 
 
 __attribute__((always_inline)) inline bool JsonDocument::Expect(Reader& reader, char c) const
 {
-    // Settled by the first byte most of the time: the character itself, or
-    // the start of another token.
-    if (reader.pos < reader.size) {
-        const unsigned char b = reader.At(reader.pos);
+    // Settled by the first byte after a few plain blanks most of the time
+    // (", " and ": " put one before each token): the character itself, or
+    // the start of another token, which leaves the reader where it was.
+    size_t at = reader.pos;
+    while (at < reader.size && IsBlank(reader.text[at])) ++at;
+    if (at < reader.size) {
+        const unsigned char b = reader.At(at);
         if (b == static_cast<unsigned char>(c)) {
-            ++reader.pos;
+            reader.pos = at + 1;
             return true;
         }
-        if (b < 0x80 && b != static_cast<unsigned char>(closing_) && b != ',' && !IsBlank(static_cast<char>(b)))
-            return false;
+        if (b < 0x80 && b != static_cast<unsigned char>(closing_) && b != ',') return false;
     }
     return reader.ExpectSlow(c, closing_);
 }

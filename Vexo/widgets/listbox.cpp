@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Vexo/display/changemark.h"
 #include "Vexo/display/pixelmath.h"
 #include "Vexo/files/stringlist.h"
 #include "Vexo/ui/property.h"
@@ -45,6 +46,9 @@ ListBox::~ListBox()
 
 void ListBox::SetItems(std::vector<std::string> items)
 {
+    // Items set from a screen's per-frame update change the picture with no
+    // input or datum behind them: the window must build the frame for them.
+    if (items != Items) ChangeMark::Set();
     Items = std::move(items);
     if (RowIndex >= static_cast<int64_t>(Items.size())) RowIndex = -1;
     layoutDirty_ = true;

@@ -473,10 +473,18 @@ void Market2UI::OnEvent(const UIEvent& event, bool* handled)
         ResetSubscriptions();
         break;
     case kEventFuturesQuote:
-        for (FutureQuote& quote : quotes_)
-            if (quote.subscriptionId == event.text)
-                quote.Refresh();
-        countdowns_[kFillCountdown] = kFillAfterQuote;
+        // The row on show takes its new figures at once, so the frame this
+        // quote marks shows them. The list is filled again a moment after
+        // the first quote of a burst: a wait restarted by every quote would
+        // never end on a live feed.
+        for (size_t i = 0; i < quotes_.size(); ++i) {
+            if (quotes_[i].subscriptionId != event.text)
+                continue;
+            quotes_[i].Refresh();
+            ShowQuoteInList(i);
+        }
+        if (countdowns_[kFillCountdown] <= 0)
+            countdowns_[kFillCountdown] = kFillAfterQuote;
         break;
     case GameCenter::kMsgCandles:
         if (event.value == 0)
@@ -571,21 +579,46 @@ void Market2UI::BuildFutureQuotes()
     }
 }
 
+namespace {
+
+// The four cells of a futures list row: name, volume, price, change.
+void AppendQuoteCells(const FutureQuote& quote, std::vector<std::string>& cells)
+{
+    cells.push_back(quote.displayName);
+    cells.push_back(StringPreset::GetString(StringId::kFormatInt, quote.volume));
+    cells.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, quote.lastPrice));
+    cells.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.change)) + "(" +
+                    StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.changePercent)) +
+                    "%)");
+}
+
+}  // namespace
+
 void Market2UI::FillFutureList()
 {
     if (!futureList_)
         return;
     std::vector<std::string> items;
     items.reserve(quotes_.size() * 4);
-    for (const FutureQuote& quote : quotes_) {
-        items.push_back(quote.displayName);
-        items.push_back(StringPreset::GetString(StringId::kFormatInt, quote.volume));
-        items.push_back(StringPreset::GetString(StringId::kFormatTwoDecimals, quote.lastPrice));
-        items.push_back(
-            StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.change)) + "(" +
-            StringPreset::GetString(StringId::kFormatTwoDecimals, static_cast<double>(quote.changePercent)) + "%)");
-    }
+    for (const FutureQuote& quote : quotes_)
+        AppendQuoteCells(quote, items);
     futureList_->SetItems(std::move(items));
+}
+
+bool Market2UI::ShowQuoteInList(size_t index)
+{
+    if (!futureList_ || index >= quotes_.size())
+        return false;
+    std::vector<std::string>& items = futureList_->Items;
+    const size_t first = index * 4;
+    // Only a list filled from the quotes as they stand has the row there.
+    if (items.size() != quotes_.size() * 4 || items[first] != quotes_[index].displayName)
+        return false;
+    std::vector<std::string> cells;
+    cells.reserve(4);
+    AppendQuoteCells(quotes_[index], cells);
+    std::move(cells.begin(), cells.end(), items.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
 }
 
 Color Market2UI::ChangeTextColour(const std::string& changeText)

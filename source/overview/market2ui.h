@@ -124,6 +124,9 @@ public:
     void SelectInvestorType(Control* released);
     void BuildFutureQuotes();
     void FillFutureList();
+    // Writes quote index's figures into its row of the list when the list
+    // was filled from the quotes as they stand; false otherwise.
+    bool ShowQuoteInList(size_t index);
     void OpenFuturesList(Control* sender = nullptr);
     void ShowInfo(Control* sender = nullptr);
     // The colour of a futures list cell of column 2 or 3 from its row's

@@ -6,7 +6,8 @@
 // each iteration (the same core, the same machine state), shapes 0-3 as
 // below and 4 the text-heavy reply, blanks 1 with ", " and ": " and a line
 // break after every row; vs_rapidjson is RapidJSON's median time over ours
-// (1.0 or more: ours is as fast or faster).
+// (1.0 or more: ours is as fast or faster), by the thread's CPU time and,
+// as vs_rapidjson_wall, by the wall clock.
 #include "Vexo/markup/jsoncount.h"
 #include "Vexo/markup/jsondocument.h"
 #include "Vexo/markup/markupnode.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,16 @@ std::string WithBlanks(const std::string& text)
     return out;
 }
 
+// CPU time of the calling thread, system time (page faults) included: on a
+// shared, busy machine the wall clock also counts other programs' turns on
+// the core, which falls on either reader at random.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_JsonPaired(benchmark::State& state)
 {
     const int shape = static_cast<int>(state.range(0));
@@ -293,9 +305,10 @@ void BM_JsonPaired(benchmark::State& state)
     const std::string text = state.range(1) ? WithBlanks(plain) : plain;
     state.SetLabel(std::string(shape == 4 ? "text" : ShapeName(shape)) + (state.range(1) ? "_blanks" : ""));
     using Clock = std::chrono::steady_clock;
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, oursWall, theirsWall;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double startCpu = ThreadSeconds();
         {
             MarkupNode root;
             const bool ok = JsonDocument(&root).Parse(text);
@@ -303,6 +316,7 @@ void BM_JsonPaired(benchmark::State& state)
             if (!ok || root.ChildCount() == 0) state.SkipWithError("ours did not parse");
         }
         const auto middle = Clock::now();
+        const double middleCpu = ThreadSeconds();
         {
             rapidjson::Document doc;
             doc.Parse(text.c_str(), text.size());
@@ -310,9 +324,12 @@ void BM_JsonPaired(benchmark::State& state)
             if (doc.HasParseError()) state.SkipWithError("RapidJSON did not parse");
         }
         const auto end = Clock::now();
-        ours.push_back(std::chrono::duration<double>(middle - start).count());
-        theirs.push_back(std::chrono::duration<double>(end - middle).count());
-        state.SetIterationTime(ours.back());
+        const double endCpu = ThreadSeconds();
+        ours.push_back(middleCpu - startCpu);
+        theirs.push_back(endCpu - middleCpu);
+        oursWall.push_back(std::chrono::duration<double>(middle - start).count());
+        theirsWall.push_back(std::chrono::duration<double>(end - middle).count());
+        state.SetIterationTime(oursWall.back());
     }
     auto median = [](std::vector<double>& v) {
         std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -320,12 +337,14 @@ void BM_JsonPaired(benchmark::State& state)
     };
     if (ours.empty()) return;
     const double oursMs = median(ours) * 1e3, theirsMs = median(theirs) * 1e3;
+    const double oursWallMs = median(oursWall) * 1e3, theirsWallMs = median(theirsWall) * 1e3;
     state.counters["ours_ms"] = oursMs;
     state.counters["rapidjson_ms"] = theirsMs;
     state.counters["vs_rapidjson"] = theirsMs / oursMs;
+    state.counters["vs_rapidjson_wall"] = theirsWallMs / oursWallMs;
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
-BENCHMARK(BM_JsonPaired)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonPaired)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The counting pass alone (the first of the reader's two passes), by blocks
 // of bytes and byte by byte.

@@ -256,12 +256,14 @@ void BM_FuturesChipsFrame(benchmark::State& state)
         state.counters["ratio_points"] = static_cast<double>(page->GetRatioChart().points.size());
         if (state.range(0) == 0)
             return nullptr;
-        // One future's price moves before each frame.
+        // One future's price moves before each frame: the list's first row,
+        // which is always in view (a row scrolled out of the list changes no
+        // picture), its volume growing so that it stays first.
         return [&feed, page, serial = 51]() mutable {
             const auto& quotes = page->GetFutureQuotes();
             if (quotes.empty())
                 return;
-            const std::string& topic = quotes[static_cast<size_t>(serial) % quotes.size()].topic;
+            const std::string& topic = quotes.front().topic;
             feed.OnMessage(topic, topic, QuoteBody(95.0 + (serial % 100) / 10.0, serial));
             ++serial;
         };

@@ -72,7 +72,10 @@ void BM_TopLegalFrame(benchmark::State& state)
                 page->FillInstitutionalBoard(cell, b);
             }
             page->RestackBoards();
-            // A first quote for every row, so every drawn row is loaded.
+            // A first quote for every row. A row subscribes in the frame after
+            // it is drawn, and only quotes that come later reach it: the drawn rows are
+            // quoted again, so that each of them is loaded and every price
+            // moved later is one on show.
             QuoteEach(feed, symbols, 100.0);
             feed.Tick(kQuoteFrame);
             context->Tick();
@@ -81,6 +84,15 @@ void BM_TopLegalFrame(benchmark::State& state)
                 for (const TopLegalRow& row : page->GetRows(b))
                     if (row.drawn)
                         drawn.push_back(row.symbol);
+            context->Tick();  // the drawn rows subscribe
+            QuoteEach(feed, drawn, 100.0);
+            feed.Tick(kQuoteFrame);
+            context->Tick();
+            size_t loaded = 0;
+            for (int b = 0; b < 4; ++b)
+                for (const TopLegalRow& row : page->GetRows(b))
+                    loaded += row.drawn && row.quoteLoaded;
+            state.counters["loaded_rows"] = static_cast<double>(loaded);
             // range(0) quotes a second for each drawn row, spread over the frames.
             PumpQuoteFrames(state, feed, window, drawn, 95.0, 150);
             state.counters["drawn_rows"] = static_cast<double>(drawn.size());

@@ -45,6 +45,12 @@ const ReadCase kReadCases[] = {
     {"blanks before bare words", "[1, 2 ,\n  -3.5,\ttrue, null]", true, "=1;=2;=-3.5;=true;"},
     {"blanks before words in members", "{\"a\": 1, \"b\":\n 2 3, \"c\":  x\\y }", true, "a=1;b=2;c=x\\y"},
     {"blanks before an empty piece and the end", "[1, , 2,  ]", true, "=1;=2"},
+    {"blanks on both sides of every separator", "{ \"a\" : [ 1 , \"x\" , { \"k\" : 2 } ] , \"b\" :\n  { \"c\" : 3 } }",
+     true, "a=1;a=x;a{k=2};b{c=3}"},
+    {"blanks before a key without its colon", "{\"a\":1,  \"b\"  \"c\":2}", true, "a=1"},
+    {"blanks then a string of several-byte characters", "{\"a\" :  \"星\" , \"b\" :\t\"x\"}", true, "a=星;b=x"},
+    {"blanks then the closing brace after a colon", "{\"a\":1, \"b\" :  }", false, "a=1"},
+    {"blanks then the end", "[1 , 2 ,  ", false, "=1;=2"},
     {"bare words are taken as they come", R"({"n":-12.5e3 , "w":hello world,"t":tru})", true,
      "n=-12.5e3;w=hello;t=tru"},
     {"bare word stops at the closing brace", R"({"a":{"x":1},"b":2})", true, "a{x=1};b=2"},
@@ -117,6 +123,29 @@ TEST(JsonRead, PositionMovesFromDocumentToDocument)
     EXPECT_TRUE(streamDoc.Read(in));
     EXPECT_EQ(DumpChildren(fromStream), "a=1;b=2");
     EXPECT_EQ(static_cast<size_t>(in.tellg()), text.size() - 3);
+}
+
+// Blanks after a document are left for the next read, and blanks before
+// what is no document leave the position where it was.
+TEST(JsonRead, PositionStopsBeforeBlanksThatFollow)
+{
+    struct Case {
+        const char* text;
+        bool reads;
+        size_t stop;
+    } const cases[] = {
+        {"  x", false, 0},
+        {" \n\t", false, 3},
+        {"{\"a\":1}  \n", true, 7},
+        {"[1]  [2]", true, 3},
+        {" \n {\"a\" : [ 1 , 2 ] }  {", true, 21},
+    };
+    for (const Case& c : cases) {
+        MarkupNode node;
+        size_t pos = 0;
+        EXPECT_EQ(JsonDocument(&node).Parse(c.text, &pos), c.reads) << c.text;
+        EXPECT_EQ(pos, c.stop) << c.text;
+    }
 }
 
 TEST(JsonRead, DeepNestingIsRefusedWithoutExhaustingTheStack)

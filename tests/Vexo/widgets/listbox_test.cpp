@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Vexo/display/changemark.h"
 #include "Vexo/ui/controlmanager.h"
 #include "Vexo/ui/property.h"
 #include "Vexo/ui/yrobject.h"
@@ -190,6 +192,30 @@ TEST_F(ListBoxTest, SetItemsKeepsOnlyAReachableSelection)
         list->SetItems(Numbered(c.items));
         EXPECT_EQ(list->RowIndex, c.expected) << c.rowIndex << " of " << c.items;
         EXPECT_EQ(static_cast<int>(list->Items.size()), c.items);
+    }
+}
+
+// Items set from a screen's per-frame update are a change the window must
+// draw; the same items set again are none, so a list refilled alike rests.
+TEST_F(ListBoxTest, NewItemsMarkAChangeAndTheSameItemsNone)
+{
+    struct Case {
+        std::vector<std::string> before, after;
+        bool marks;
+    };
+    const Case cases[] = {
+        {{"A", "1.00"}, {"A", "1.05"}, true},
+        {{"A", "1.00"}, {"A", "1.00", "B"}, true},
+        {{}, {"A"}, true},
+        {{"A", "1.00"}, {"A", "1.00"}, false},
+        {{}, {}, false},
+    };
+    for (const Case& c : cases) {
+        auto list = MakeList(0, 0, 100, 100, {}, 10, 50);
+        list->SetItems(c.before);
+        const uint64_t generation = ChangeMark::Generation();
+        list->SetItems(c.after);
+        EXPECT_EQ(ChangeMark::Generation() != generation, c.marks) << c.before.size() << " -> " << c.after.size();
     }
 }
 

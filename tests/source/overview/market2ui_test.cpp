@@ -311,6 +311,35 @@ TEST_F(Market2Test, LiveQuotesReachTheQuoteOfTheirSubscription)
     }
 }
 
+TEST_F(Market2Test, AQuoteShowsInItsRowAtOnceAndAStreamOfQuotesStillRefillsTheList)
+{
+    page->SetVisible(true);
+    AddRanking("ABC1", 0);
+    AddRanking("ABD1", 0);
+    Fire(GameCenter::kMsgFuturesVolumeRanking, 0);
+    page->Update(0.11f);
+    auto made = std::make_unique<SubscribedFuture>();
+    made->ParseContent("{\"content\":\"{\\\"bullBearRefPx\\\":\\\"110,90,100\\\",\\\"match\\\":"
+                       "\\\"104,1,33,104,20261211100000,104,104\\\"}\"}");
+    futures->AddSubscription("/topic/futures.current.ABD", std::move(made));
+    page->GetFutureQuotes()[1].subscriptionId = "/topic/futures.current.ABD";
+    Fire(kEventFuturesQuote, 0, "/topic/futures.current.ABD");
+    const std::vector<std::string> shown = {"FutABC", "0", "0.00", "0.00(0.00%)",
+                                            "FutABD", "33", "104.00", "4.00(4.00%)"};
+    EXPECT_EQ(Widget<ListBox>("FutureListBox")->Items, shown) << "drawn with the frame the quote marks";
+
+    // One quote every 50 ms: the list is filled again 100 ms after the first.
+    struct Step {
+        float update;
+        float countdown;
+    } const steps[] = {{0.05f, 0.05f}, {0.05f, 0.1f}, {0.05f, 0.05f}};
+    for (const Step& step : steps) {
+        page->Update(step.update);
+        Fire(kEventFuturesQuote, 0, "/topic/futures.current.ABD");
+        EXPECT_FLOAT_EQ(page->GetCountdown(Market2UI::kFillCountdown), step.countdown);
+    }
+}
+
 TEST_F(Market2Test, ChangeTextsColourTheirCells)
 {
     const Color rise = Color::FromRGB24(0x273EFF), fall = Color::FromRGB24(0x31A931);
