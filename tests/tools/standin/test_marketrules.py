@@ -290,6 +290,33 @@ class MarketRulesTest(LiveMarketCase):
             self.assertLessEqual(abs(flows[0]), traded + 0.01)
         self.at_every_time(check)
 
+    def test_the_index_line_counts_the_groups_money_in_lots(self):
+        # The market page shows the index's 法人買賣超 in lots (張) beside the groups'
+        # money: each group's net of the index's row is lots at a share price a
+        # market has, its amount the market totals' net of that day in thousands.
+        compared = []
+
+        def check(name, got):
+            rows = got["corporate"]["TAIEX"]
+            for row in rows:
+                for column, amount in ((5, 8), (12, 15), (19, 22)):
+                    lots, thousands = int(row[column]), float(row[amount])
+                    self.assertEqual(lots > 0, thousands > 0, (row[0], column))
+                    if abs(lots) >= 100:
+                        self.assertTrue(10.0 <= thousands / lots <= 400.0, (row[0], column, lots, thousands))
+            # Out of the session the totals are the whole of the day they show.
+            day, until = clock.stock_day(got["now"])
+            if until < clock.CLOSE or day_of(rows[0][0]) != day:
+                return
+            compared.append(name)
+            nets = {row[0]: float(row[5]) for row in got["totals"]}
+            for (column, amount), key in zip(((5, 8), (12, 15), (19, 22)), ("Y9999", "X9999", "Z9999")):
+                self.assertAlmostEqual(float(rows[0][amount]) / 1000.0, nets[key], delta=0.011,
+                                       msg=(name, rows[0][0], key))
+        self.at_every_time(check)
+        self.assertIn("monday 20:00", compared)
+        self.assertIn("sunday", compared)
+
     def test_flows_stay_within_the_days_turnover(self):
         # The School panel's 買賣超 (buy less sell, at the price) never outgrows
         # what the stock traded that day.
