@@ -37,6 +37,7 @@ TIMES = {
 STILL = {"monday 20:00": "2026/12/14 20:40:00", "sunday": "2026/12/13 16:00:00"}
 MOVING = {"monday 10:30": "2026/12/14 11:30:00"}
 STOCKS = ("2330", "2553", "1194")
+ETF = "00126"
 SECTOR_PATHS = ["api/realtime/%s%s" % (word, side) for word in ("mainSector", "sector", "groupShares", "concept")
                 for side in ("LongRanking", "ShortRanking")]
 PRE_OPEN = ("api/stock/preOpenUpPercentageRanking", "api/stock/preOpenDownPercentageRanking",
@@ -147,6 +148,8 @@ class MarketRulesTest(LiveMarketCase):
         got["top"] = {s: self.get("api/data/%s/%s/10" % (name, s))["Data"]
                       for s in STOCKS for name in ("BU1-10016a", "BU1-10020a")}
         got["notices"] = {s: self.get("api/data/BU1-10033a/%s/999" % s)["Data"] for s in STOCKS}
+        got["dividends"] = {s: self.get("api/data/BU1-10011a/%s/10" % s)["Data"] for s in STOCKS}
+        got["distributions"] = self.get("api/data/BU1-10028a/%s/12" % ETF)["Data"]
         got["bonds"] = self.get("api/data/BU1-10037b")["Data"]
         got["today_bonds"] = self.get("api/data/BU1-14399b")["Data"]
         got["chips"] = {s: self.get("api/broker/buysellTop15/%s?days=5" % s, "POST") for s in STOCKS}
@@ -365,6 +368,16 @@ class MarketRulesTest(LiveMarketCase):
                     except ValueError:
                         continue
                     self.assertLess(day.weekday(), 5, (row[0], value, row[value]))
+            # Dividends and distributions go ex and are paid on business days,
+            # those to come too.
+            for symbol, rows in got["dividends"].items():
+                for row in rows:
+                    for column in [c for q in range(4) for c in (2 + 8 * q, 3 + 8 * q)]:
+                        if row[column]:
+                            self.assertLess(day_of(row[column]).weekday(), 5, (symbol, row[0], column, row[column]))
+            for row in got["distributions"]:
+                for column in (1, 3):
+                    self.assertLess(day_of(row[column]).weekday(), 5, (ETF, row[0], column, row[column]))
             for row in got["today_bonds"]:
                 on_trading_day(row[8], "bond issue")
             for symbol in STOCKS:
