@@ -136,6 +136,9 @@ class MarketRulesTest(LiveMarketCase):
         got["sectors"] = {path: self.get(path)["data"] for path in SECTOR_PATHS}
         got["summary"] = self.get("api/realtime/sectorSummary")["data"]
         got["preopen"] = {path: self.get(path)["data"] for path in PRE_OPEN}
+        ranked = sorted({symbol for rows in got["preopen"].values() for symbol, _ in rows[:5]})
+        got["preopen_quotes"] = {item["symbol"]: item for item in
+                                 self.get("api/stock/match", "POST", {"symbols": ranked})["data"]}
         got["rankings"] = {path: self.get(path) for path in ("api/realtime/transactionRanking",
                                                              "api/realtime/moneyFlowRanking")}
         if not full:
@@ -456,6 +459,23 @@ class MarketRulesTest(LiveMarketCase):
                     path_of_day = market.day_path(symbol, day)
                     self.assertAlmostEqual(float(value), (path_of_day.open / path_of_day.reference - 1) * 100.0,
                                            delta=0.01)
+        self.at_every_time(check)
+
+    def test_the_pre_open_rankings_stocks_are_quoted(self):
+        # 盤前漲, 盤前跌 and 盤前量 list stocks whose rows and page show their
+        # quotes: each has a price within its limits, and the lots of the open
+        # are a part of the day's volume once the day trades.
+        def check(_name, got):
+            now = got["now"]
+            for path, rows in got["preopen"].items():
+                for symbol, value in rows[:5]:
+                    quote = got["preopen_quotes"].get(symbol)
+                    self.assertIsNotNone(quote, (path, symbol))
+                    match = quote["match"].split(",")
+                    up, down, reference = (float(v) for v in quote["bullBearRefPx"].split(","))
+                    self.assertTrue(reference > 0 and down <= float(match[0]) <= up, (path, symbol, quote))
+                    if "Volume" in path and not clock.pre_open(now):
+                        self.assertLessEqual(int(value), int(match[2]), (path, symbol, quote["match"]))
         self.at_every_time(check)
 
     def test_the_day_moves_in_the_session_and_stands_still_at_night(self):
