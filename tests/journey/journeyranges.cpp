@@ -172,9 +172,16 @@ struct Piece {
 bool ReadMove(const std::string& text, double& percent)
 {
     std::string t = text;
-    for (const char* arrow : {"▲", "▼"})
-        if (t.size() >= 3 && t.compare(t.size() - 3, 3, arrow) == 0)
+    bool arrow = false;
+    for (const char* mark : {"▲", "▼"})
+        if (t.size() >= 3 && t.compare(t.size() - 3, 3, mark) == 0) {
             t = t.substr(0, t.find_last_not_of(' ', t.size() - 4) + 1);
+            arrow = true;
+        }
+    // A change carries its sign or its arrow; "3580(37%)" is an amount and
+    // its share of something.
+    if (!arrow && (t.empty() || (t[0] != '+' && t[0] != '-')))
+        return false;
     const size_t open = t.find('(');
     if (open == std::string::npos || open == 0 || t.size() < 2 || t.compare(t.size() - 2, 2, "%)") != 0)
         return false;
