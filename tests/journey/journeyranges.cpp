@@ -290,6 +290,17 @@ void NamesOf(const std::vector<Piece>& pieces, size_t k, std::string& side, std:
     }
 }
 
+// Whether the line of p names a warrant ("統一04售04", "群益02購01"): a
+// warrant's day is bound by its stock's limits, not by its own price's.
+bool NamesAWarrant(const std::vector<Piece>& pieces, const Piece& p)
+{
+    for (const Piece& o : pieces)
+        if (SameLine(o.box, p.box) && &o != &p && (Has(o.text, "購") || Has(o.text, "售")) &&
+            o.text.find_first_of("0123456789") != std::string::npos)
+            return true;
+    return false;
+}
+
 // Weekdays from day up to today (today not counted), both at noon.
 int TradingDaysSince(const tm& day, const tm& today)
 {
@@ -536,7 +547,7 @@ void CheckPossibleFigures(JourneyShot& shot, const tm& now)
             break;
         case Quantity::DayMove:
             // Rounding to two places may show 10.01 %.
-            if (p.percent && std::fabs(p.value) > kDayLimitPercent + 0.011 && !warrants)
+            if (p.percent && std::fabs(p.value) > kDayLimitPercent + 0.011 && !warrants && !NamesAWarrant(pieces, p))
                 shot.findings.push_back({"range", what + ": a day's move past the limits", Where(p.box)});
             break;
         case Quantity::Price:

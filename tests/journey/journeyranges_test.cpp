@@ -206,6 +206,8 @@ TEST(JourneyRanges, FindsFiguresNoMarketHas)
         {"a quote's move past the day's limits", {{"+25.00(+11.54%)▲", 200, 100}}, {"range: +25.00(+11.54%)▲"}},
         {"a quote's move without its arrow", {{"+8.0(12.79%)", 200, 100}}, {"range: +8.0(12.79%)"}},
         {"an amount and its share is no move", {{"量能", 200, 100}, {"3580(37%)", 300, 100}}, {}},
+        {"a warrant's move is bound by its stock's limits",
+         {{"漲跌幅", 600, 100}, {"1194統一04售04", 380, 120}, {"14%", 600, 120}}, {}},
         {"a quote's move within them", {{"-1.00(-9.99%)▼", 200, 100}, {"+0.50 (+10.00%)", 200, 120}}, {}},
         {"a day's move past the limits in a column", {{"漲跌幅", 400, 100}, {"+3.10%", 400, 120}, {"-12.40%", 400, 140}},
          {"range: 漲跌幅 -12.40%"}},
