@@ -1,5 +1,6 @@
 #include "journeychecks.h"
 
+#include "journeyranges.h"
 #include "journeysession.h"
 
 #include "Vexo/base/timeutil.h"
@@ -940,6 +941,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     tm now{};
     TimeUtil::NowTaiwan(now);
     CheckFiguresDates(shot, StringPreset::GetString(kFiguresDateLabel), NewestPublishedDay(now));
+    CheckPossibleFigures(shot, now);
     CheckChosenTabs(shot, TabRowsInView(session));
     CheckFrameFillsWindow(shot, FrameInView(session));
     shot.checkSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - checked).count();

@@ -17,7 +17,7 @@ class UI;
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
     // "empty", "unanswered", "stale", "tabs", "unmarked", "stuck", "negzero",
-    // "band", "outdated"
+    // "band", "outdated", "range", "date", "aged"
     std::string kind;
     std::string detail;  // stable across runs: texts and names, not coordinates
     std::string where;   // coordinates and sizes, for a person

@@ -133,7 +133,8 @@ def distributions(symbol, latest):
             ex_day = _trading_on_or_after(datetime.date(year, 3 * quarter + 1, 14 + drng.randint(0, 10)))
             if ex_day > latest:
                 continue
-            pay_day = ex_day + datetime.timedelta(days=drng.randint(20, 30))
+            # Paid on a business day, as the ex-dividend day is.
+            pay_day = _trading_on_or_after(ex_day + datetime.timedelta(days=drng.randint(20, 30)))
             before = livemarket.close_of(symbol, marketclock.previous_trading_day(ex_day))
             cash = round(before * rate / 4 * drng.uniform(0.8, 1.2), 2)
             if cash <= 0:
@@ -299,7 +300,7 @@ def _dividend_rows(symbol, latest, quarters, payout, pe):
         if year == newest and price_now > 0:
             cash = round(min(cash, price_now * 0.07), 2)
         ex_day = _trading_on_or_after(datetime.date(year + 1, 7, 1) + datetime.timedelta(days=drng.randint(0, 50)))
-        pay_day = ex_day + datetime.timedelta(days=drng.randint(20, 35))
+        pay_day = _trading_on_or_after(ex_day + datetime.timedelta(days=drng.randint(20, 35)))
         empty = ["", "", "", "0.00", "0.00", "0.00", "0", "0.00"]
         slot = ["", ex_day.strftime("%Y%m%d"), pay_day.strftime("%Y%m%d"), "%.2f" % cash, "0.00"]
         if cash <= 0:

@@ -157,15 +157,39 @@ def figures(symbol, key):
 MARGIN_LOT_AMOUNT = 45.0
 
 
+# The market totals' keys of the three groups, in the order of GROUP_COLUMNS.
+MARKET_GROUP_KEYS = ("Y9999", "X9999", "Z9999")
+
+
+def _market_nets(key):
+    """{group key: net in millions of NT$} of the whole trading day key."""
+    import fundamentals  # here: fundamentals' own imports reach this module
+    day = _date(key)
+    rows = fundamentals.market_totals(datetime.datetime(day.year, day.month, day.day, 13, 30))
+    return {row[0]: float(row[5]) for row in rows}
+
+
 def _market_figures(key, rng):
-    """The whole market's figures of a day: the three groups' nets in lots (each
-    within a few tens of thousands of lots) with their sum in column 26, their amounts at
-    an average lot's price; the margin and short balances drift from day to day as
+    """The whole market's figures of a day: the three groups' nets in lots with their
+    sum in column 26 and their amounts in thousands of NT$ (with the live market the
+    market totals' nets of that day, at an average lot's price); the margin and short balances drift from day to day as
     balances do."""
     out = {}
-    for group, amount, spread in zip(GROUP_COLUMNS, AMOUNT_COLUMNS, (40000, 6000, 10000)):
-        out[group] = int(rng.gauss(0.0, spread / 2.0))
-        out[amount] = round(out[group] * rng.uniform(60.0, 100.0), 2)
+    nets = _market_nets(key) if LIVE else None
+    for group, amount, spread, market_key in zip(GROUP_COLUMNS, AMOUNT_COLUMNS, (40000, 6000, 10000),
+                                                 MARKET_GROUP_KEYS):
+        if nets is None:
+            out[group] = int(rng.gauss(0.0, spread / 2.0))
+            out[amount] = round(out[group] * rng.uniform(60.0, 100.0), 2)
+            continue
+        # An average lot's price of the day, NT$ a share.
+        price = rng.uniform(60.0, 100.0)
+        # The groups' nets of the whole day (in millions of NT$, as the market
+        # totals serve them) turned into lots: the index's line in lots and the
+        # totals in money tell of one day's trading.
+        money = nets[market_key]
+        out[group] = int(money * 1000.0 / price)
+        out[amount] = round(money * 1000.0, 2)
     out[26] = sum(out[group] for group in GROUP_COLUMNS)
     day = _date(key).toordinal()
     out[37] = int(6.5e6 * (1 + 0.12 * math.sin(day / 23.0)) + rng.uniform(-2e4, 2e4))

@@ -37,6 +37,7 @@ TIMES = {
 STILL = {"monday 20:00": "2026/12/14 20:40:00", "sunday": "2026/12/13 16:00:00"}
 MOVING = {"monday 10:30": "2026/12/14 11:30:00"}
 STOCKS = ("2330", "2553", "1194")
+ETF = "00126"
 SECTOR_PATHS = ["api/realtime/%s%s" % (word, side) for word in ("mainSector", "sector", "groupShares", "concept")
                 for side in ("LongRanking", "ShortRanking")]
 PRE_OPEN = ("api/stock/preOpenUpPercentageRanking", "api/stock/preOpenDownPercentageRanking",
@@ -135,6 +136,9 @@ class MarketRulesTest(LiveMarketCase):
         got["sectors"] = {path: self.get(path)["data"] for path in SECTOR_PATHS}
         got["summary"] = self.get("api/realtime/sectorSummary")["data"]
         got["preopen"] = {path: self.get(path)["data"] for path in PRE_OPEN}
+        ranked = sorted({symbol for rows in got["preopen"].values() for symbol, _ in rows[:5]})
+        got["preopen_quotes"] = {item["symbol"]: item for item in
+                                 self.get("api/stock/match", "POST", {"symbols": ranked})["data"]}
         got["rankings"] = {path: self.get(path) for path in ("api/realtime/transactionRanking",
                                                              "api/realtime/moneyFlowRanking")}
         if not full:
@@ -147,6 +151,8 @@ class MarketRulesTest(LiveMarketCase):
         got["top"] = {s: self.get("api/data/%s/%s/10" % (name, s))["Data"]
                       for s in STOCKS for name in ("BU1-10016a", "BU1-10020a")}
         got["notices"] = {s: self.get("api/data/BU1-10033a/%s/999" % s)["Data"] for s in STOCKS}
+        got["dividends"] = {s: self.get("api/data/BU1-10011a/%s/10" % s)["Data"] for s in STOCKS}
+        got["distributions"] = self.get("api/data/BU1-10028a/%s/12" % ETF)["Data"]
         got["bonds"] = self.get("api/data/BU1-10037b")["Data"]
         got["today_bonds"] = self.get("api/data/BU1-14399b")["Data"]
         got["chips"] = {s: self.get("api/broker/buysellTop15/%s?days=5" % s, "POST") for s in STOCKS}
@@ -290,6 +296,33 @@ class MarketRulesTest(LiveMarketCase):
             self.assertLessEqual(abs(flows[0]), traded + 0.01)
         self.at_every_time(check)
 
+    def test_the_index_line_counts_the_groups_money_in_lots(self):
+        # The market page shows the index's 法人買賣超 in lots (張) beside the groups'
+        # money: each group's net of the index's row is lots at a share price a
+        # market has, its amount the market totals' net of that day in thousands.
+        compared = []
+
+        def check(name, got):
+            rows = got["corporate"]["TAIEX"]
+            for row in rows:
+                for column, amount in ((5, 8), (12, 15), (19, 22)):
+                    lots, thousands = int(row[column]), float(row[amount])
+                    self.assertEqual(lots > 0, thousands > 0, (row[0], column))
+                    if abs(lots) >= 100:
+                        self.assertTrue(10.0 <= thousands / lots <= 400.0, (row[0], column, lots, thousands))
+            # Out of the session the totals are the whole of the day they show.
+            day, until = clock.stock_day(got["now"])
+            if until < clock.CLOSE or day_of(rows[0][0]) != day:
+                return
+            compared.append(name)
+            nets = {row[0]: float(row[5]) for row in got["totals"]}
+            for (column, amount), key in zip(((5, 8), (12, 15), (19, 22)), ("Y9999", "X9999", "Z9999")):
+                self.assertAlmostEqual(float(rows[0][amount]) / 1000.0, nets[key], delta=0.011,
+                                       msg=(name, rows[0][0], key))
+        self.at_every_time(check)
+        self.assertIn("monday 20:00", compared)
+        self.assertIn("sunday", compared)
+
     def test_flows_stay_within_the_days_turnover(self):
         # The School panel's 買賣超 (buy less sell, at the price) never outgrows
         # what the stock traded that day.
@@ -338,6 +371,16 @@ class MarketRulesTest(LiveMarketCase):
                     except ValueError:
                         continue
                     self.assertLess(day.weekday(), 5, (row[0], value, row[value]))
+            # Dividends and distributions go ex and are paid on business days,
+            # those to come too.
+            for symbol, rows in got["dividends"].items():
+                for row in rows:
+                    for column in [c for q in range(4) for c in (2 + 8 * q, 3 + 8 * q)]:
+                        if row[column]:
+                            self.assertLess(day_of(row[column]).weekday(), 5, (symbol, row[0], column, row[column]))
+            for row in got["distributions"]:
+                for column in (1, 3):
+                    self.assertLess(day_of(row[column]).weekday(), 5, (ETF, row[0], column, row[column]))
             for row in got["today_bonds"]:
                 on_trading_day(row[8], "bond issue")
             for symbol in STOCKS:
@@ -416,6 +459,23 @@ class MarketRulesTest(LiveMarketCase):
                     path_of_day = market.day_path(symbol, day)
                     self.assertAlmostEqual(float(value), (path_of_day.open / path_of_day.reference - 1) * 100.0,
                                            delta=0.01)
+        self.at_every_time(check)
+
+    def test_the_pre_open_rankings_stocks_are_quoted(self):
+        # 盤前漲, 盤前跌 and 盤前量 list stocks whose rows and page show their
+        # quotes: each has a price within its limits, and the lots of the open
+        # are a part of the day's volume once the day trades.
+        def check(_name, got):
+            now = got["now"]
+            for path, rows in got["preopen"].items():
+                for symbol, value in rows[:5]:
+                    quote = got["preopen_quotes"].get(symbol)
+                    self.assertIsNotNone(quote, (path, symbol))
+                    match = quote["match"].split(",")
+                    up, down, reference = (float(v) for v in quote["bullBearRefPx"].split(","))
+                    self.assertTrue(reference > 0 and down <= float(match[0]) <= up, (path, symbol, quote))
+                    if "Volume" in path and not clock.pre_open(now):
+                        self.assertLessEqual(int(value), int(match[2]), (path, symbol, quote["match"]))
         self.at_every_time(check)
 
     def test_the_day_moves_in_the_session_and_stands_still_at_night(self):
