@@ -88,10 +88,7 @@ IndustryPageframeUI::SectorRow IndustryPageframeUI::MakeRow(const std::string& k
     row.value = sortKind == 1 ? fourth : sortKind == 2 ? second : first;
     row.amount = first;
     FormatBigNumber(first, row.amountText, 2, true);
-    // As written, to the hundredth: a change that rounds to 0.00 is flat,
-    // white and unsigned, not a red or green "-0.00%".
-    const float change = std::round(fourth * 100.0f) / 100.0f;
-    row.changePercent = change == 0.0f ? 0.0f : change;
+    row.changePercent = ChangePercentAsWritten(fourth);
     row.changeText = StringPreset::GetString(StringId::kFormatPercent, row.changePercent);
     row.cellText = name + "\n(" + row.changeText + ")";
     row.colour = ChangeLevelColor(row.changePercent);
