@@ -255,6 +255,10 @@ void CheckBars(JourneyShot& shot)
         std::string text;
     };
     std::vector<Bar> bars;
+    auto coloured = [](const ShapeDisplay::DrawnRect& r) {
+        const JourneyHue h = HueOf(r.color);
+        return h == JourneyHue::Rise || h == JourneyHue::Fall;
+    };
     for (const ShapeDisplay::DrawnRect& rect : shot.rects) {
         const JourneyHue hue = HueOf(rect.color);
         const ShapeRect& b = rect.box;
@@ -272,6 +276,15 @@ void CheckBars(JourneyShot& shot)
                 HueOf(t.color) == JourneyHue::Other)
                 continue;
             const int gap = GapX(t.box, b), lead = std::abs(t.box.left - b.left);
+            // A figure over another bar of a chart (its value label) is that
+            // bar's, however near this one.
+            bool another = false;
+            for (const ShapeDisplay::DrawnRect& other : shot.rects)
+                another = another || (gap > 0 && &other != &rect && coloured(other) &&
+                                      GapX(t.box, other.box) == 0 &&
+                                      std::abs(CentreY(t.box) - CentreY(other.box)) < 60);
+            if (another)
+                continue;
             if (gap < bestGap || (gap == bestGap && lead < bestLead)) {
                 best = static_cast<int>(i);
                 bestGap = gap;
