@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,7 @@ struct Bar {
     uint32_t color;
 };
 
-JourneyShot ShotOf(std::initializer_list<Text> texts, std::initializer_list<Bar> bars = {})
+JourneyShot ShotOf(const std::vector<Text>& texts, const std::vector<Bar>& bars = {})
 {
     JourneyShot shot;
     shot.name = "case";
@@ -188,18 +187,7 @@ TEST(JourneyFigures, BarsAgreeWithTheirFigures)
          {}},
     };
     for (const auto& c : cases) {
-        JourneyShot shot = ShotOf({});
-        for (const Text& t : c.texts) {
-            JourneyShot one = ShotOf({t});
-            shot.texts.push_back(one.texts[0]);
-            shot.covered.push_back(false);
-        }
-        for (const Bar& b : c.bars) {
-            ShapeDisplay::DrawnRect r;
-            r.box = ShapeRect(b.x, b.y, b.x + b.w, b.y + b.h);
-            r.color = b.color;
-            shot.rects.push_back(r);
-        }
+        JourneyShot shot = ShotOf(c.texts, c.bars);
         CheckBars(shot);
         EXPECT_EQ(KindsOf(shot), c.kinds) << c.name;
     }
@@ -268,12 +256,7 @@ TEST(JourneyFigures, PartsAddUpToTheirTotal)
          {}},
     };
     for (const auto& c : cases) {
-        JourneyShot shot = ShotOf({});
-        for (const Text& t : c.texts) {
-            JourneyShot one = ShotOf({t});
-            shot.texts.push_back(one.texts[0]);
-            shot.covered.push_back(false);
-        }
+        JourneyShot shot = ShotOf(c.texts);
         CheckPartsAddUp(shot);
         EXPECT_EQ(KindsOf(shot), c.kinds) << c.name;
     }
@@ -319,12 +302,7 @@ TEST(JourneyFigures, OneStockShowsOneValue)
          {"twovalues"}},
     };
     for (const auto& c : cases) {
-        JourneyShot shot = ShotOf({});
-        for (const Text& t : c.texts) {
-            JourneyShot one = ShotOf({t});
-            shot.texts.push_back(one.texts[0]);
-            shot.covered.push_back(false);
-        }
+        JourneyShot shot = ShotOf(c.texts);
         CheckOneValue(shot);
         EXPECT_EQ(KindsOf(shot), c.kinds) << c.name;
     }
