@@ -827,6 +827,7 @@ void glesDisplay::FillRect(int x, int y, int w, int h)
     state.texture = 0;
     state.linear = false;
     QueueQuad(state, xy, nullptr);
+    NoteFilledRect(x, y, w, h);
 }
 
 std::unique_ptr<ShapeTexture> glesDisplay::CreateTexture()
@@ -1034,6 +1035,8 @@ bool glesDisplay::DrawColorArrays(const float* vertices, int vertexStride, const
     MixStrided(colors, colorStride, 4, count);
     if (FrameDigest::DryRun())
         return true;
+    if (mode == GL_TRIANGLES)
+        NoteColoredQuads(vertices, vertexStride, colors, colorStride, count);
     Flush();
     ApplyBlendState();
     glEnable(GL_BLEND);

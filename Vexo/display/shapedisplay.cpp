@@ -21,6 +21,12 @@ ShapeDisplay::TextObserver& ObserverSlot()
     return observer;
 }
 
+ShapeDisplay::RectObserver& RectObserverSlot()
+{
+    static ShapeDisplay::RectObserver observer;
+    return observer;
+}
+
 std::atomic<ShapeDisplay*> g_currentDisplay{nullptr};
 
 // Wider texts are not rasterised past this many pixels: no screen shows
@@ -393,11 +399,60 @@ void ShapeDisplay::TextOut(const std::string& text, int x, int y)
         drawn.clip = clip_;
         drawn.face = fontFace_;
         drawn.size = fontSize_;
+        drawn.color = textColor_;
         observer(drawn);
     }
 }
 
 void ShapeDisplay::SetTextObserver(TextObserver observer) { ObserverSlot() = std::move(observer); }
+
+void ShapeDisplay::SetRectObserver(RectObserver observer) { RectObserverSlot() = std::move(observer); }
+
+void ShapeDisplay::NoteFilledRect(int x, int y, int w, int h) const
+{
+    const RectObserver& observer = RectObserverSlot();
+    if (!observer || w <= 0 || h <= 0 || FrameDigest::DryRun())
+        return;
+    DrawnRect drawn;
+    drawn.display = this;
+    drawn.box = ShapeRect(x, y, x + w, y + h);
+    drawn.color = color_;
+    observer(drawn);
+}
+
+void ShapeDisplay::NoteColoredQuads(const float* vertices, int vertexStride, const uint8_t* colors,
+                                    int colorStride, int count) const
+{
+    const RectObserver& observer = RectObserverSlot();
+    if (!observer || !vertices || !colors || FrameDigest::DryRun())
+        return;
+    const size_t vStep = vertexStride > 0 ? static_cast<size_t>(vertexStride) : 2 * sizeof(float);
+    const size_t cStep = colorStride > 0 ? static_cast<size_t>(colorStride) : 4;
+    const auto* vBytes = reinterpret_cast<const uint8_t*>(vertices);
+    for (int q = 0; q + 6 <= count; q += 6) {
+        float xs[6], ys[6];
+        uint32_t packed[6];
+        for (int i = 0; i < 6; ++i) {
+            float xy[2];
+            std::memcpy(xy, vBytes + static_cast<size_t>(q + i) * vStep, sizeof xy);
+            xs[i] = xy[0];
+            ys[i] = xy[1];
+            std::memcpy(&packed[i], colors + static_cast<size_t>(q + i) * cStep, 4);
+        }
+        const float x0 = *std::min_element(xs, xs + 6), x1 = *std::max_element(xs, xs + 6);
+        const float y0 = *std::min_element(ys, ys + 6), y1 = *std::max_element(ys, ys + 6);
+        bool quad = true;
+        for (int i = 0; i < 6 && quad; ++i)
+            quad = packed[i] == packed[0] && (xs[i] == x0 || xs[i] == x1) && (ys[i] == y0 || ys[i] == y1);
+        if (!quad || x1 - x0 < 1.0f || y1 - y0 < 1.0f)
+            continue;
+        DrawnRect drawn;
+        drawn.display = this;
+        drawn.box = ShapeRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1));
+        drawn.color = packed[0];
+        observer(drawn);
+    }
+}
 
 void ShapeDisplay::BeginTextFrame()
 {

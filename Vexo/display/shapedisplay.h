@@ -44,11 +44,27 @@ public:
         ShapeRect clip;
         std::string face;
         int size = 0;
+        uint32_t color = 0xFFFFFFFFu;  // the text colour, packed
     };
     using TextObserver = std::function<void(const DrawnText&)>;
     // Every text any display draws from now on goes to observer as well (null
     // stops it): for tools that check a whole window's texts.
     static void SetTextObserver(TextObserver observer);
+    // One rectangle FillRect filled (viewport pixels) and its packed colour.
+    struct DrawnRect {
+        const ShapeDisplay* display = nullptr;
+        ShapeRect box;
+        uint32_t color = 0;
+    };
+    using RectObserver = std::function<void(const DrawnRect&)>;
+    // Every filled rectangle from now on goes to observer as well (null stops
+    // it): for tools that check the colours of bars against their figures.
+    static void SetRectObserver(RectObserver observer);
+    // Tells the rectangle observer, if any, of the one-coloured axis-aligned
+    // quads (two triangles each) among count vertices of a coloured triangle
+    // list drawn on this display (strides in bytes), also when drawn past it.
+    void NoteColoredQuads(const float* vertices, int vertexStride, const uint8_t* colors, int colorStride,
+                          int count) const;
 
     // The process-wide current display; the window's runtime context sets it.
     static ShapeDisplay* Current();
@@ -175,6 +191,8 @@ public:
 
 protected:
     void SetWindow(void* window) { window_ = window; }
+    // Tells the rectangle observer, if any, of a rectangle FillRect filled.
+    void NoteFilledRect(int x, int y, int w, int h) const;
 
 private:
     using CacheList = std::list<std::unique_ptr<ShapeText>>;

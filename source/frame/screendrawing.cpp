@@ -185,6 +185,10 @@ void DrawColoredArrays(const ColoredVertex* vertices, int count, int mode)
     FrameDigest::MixBytes(vertices, static_cast<size_t>(count) * sizeof(ColoredVertex));
     if (FrameDigest::DryRun())
         return;
+    if (mode == GL_TRIANGLES)
+        if (const ShapeDisplay* display = ShapeDisplay::Current())
+            display->NoteColoredQuads(&vertices[0].x, sizeof(ColoredVertex), &vertices[0].r, sizeof(ColoredVertex),
+                                      count);
     glesDisplay::FlushPending();
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);

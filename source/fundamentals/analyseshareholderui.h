@@ -83,6 +83,10 @@ public:
         std::unique_ptr<HTMLDocument> NameDocument;
         std::string Texts[4];
         ::Color TextColors[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+        // A second line of a cell with a sign of its own, in its own colour
+        // (empty: the cell is one text in one colour).
+        std::string SecondLines[4];
+        ::Color SecondColors[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
     };
 
     // The value ranges of the charts over the visible weeks.

@@ -194,9 +194,11 @@ void AnalyseShareholderUI::BuildHolderPage()
             item->Texts[1] = cell;
             std::snprintf(cell, sizeof cell, "%d\n(%.2f%%)", record->value5, static_cast<double>(record->value6));
             item->Texts[2] = cell;
-            std::snprintf(cell, sizeof cell, "%d\n%d", record->value7, record->value8);
-            item->Texts[3] = cell;
+            // The holding's change over the pledge's: each in its own sign's colour.
+            item->Texts[3] = std::to_string(record->value7);
             item->TextColors[3] = PriceColor(0.0f, static_cast<float>(record->value7));
+            item->SecondLines[3] = std::to_string(record->value8);
+            item->SecondColors[3] = PriceColor(0.0f, static_cast<float>(record->value8));
             AddHolderItem(name, std::move(item), y);
         }
         text = summary.Text(StringId::kInsiderChangesFirst);
@@ -236,9 +238,22 @@ void AnalyseShareholderUI::DrawListPanel(Control*)
             Label* label = itemLabels_[j + 1];
             if (!label)
                 continue;
+            if (item->SecondLines[j].empty()) {
+                label->Font.textColor = item->TextColors[j];
+                label->Caption = item->Texts[j];
+                PaintControlMoved(label, 0, dy + shift);
+                continue;
+            }
+            // Two passes over the same two-line layout, each line in its own
+            // colour, the other line a blank of the same height.
+            const Color own = label->Font.textColor;
             label->Font.textColor = item->TextColors[j];
-            label->Caption = item->Texts[j];
+            label->Caption = item->Texts[j] + "\n ";
             PaintControlMoved(label, 0, dy + shift);
+            label->Font.textColor = item->SecondColors[j];
+            label->Caption = " \n" + item->SecondLines[j];
+            PaintControlMoved(label, 0, dy + shift);
+            label->Font.textColor = own;
         }
         PaintControlMoved(listLinePanel_, 0, item->RowHeight + dy);
     }

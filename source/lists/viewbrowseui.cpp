@@ -782,8 +782,9 @@ void ViewBrowseUI::DrawGroupRows(int group)
         if (top > panel->Height || top + rowHeight < 0)
             continue;
         row.drawn = true;
-        const Color& change = row.changePercent > 0 ? kRiseDec3 : row.changePercent < 0 ? kFallDec3 : kWhite;
-        const std::string percent = StringPreset::GetString(StringId::kFormatWholePercent, row.changePercent);
+        const float written = ChangePercentAsWritten(row.changePercent);
+        const Color& change = written > 0 ? kRiseDec3 : written < 0 ? kFallDec3 : kWhite;
+        const std::string percent = StringPreset::GetString(StringId::kFormatPercent, written);
         const std::string price = StringPreset::GetString(StringId::kFormatTwoDecimals, row.referencePrice);
         const std::string captions[kCells] = {row.name, row.priceText, percent, row.volumeText, price};
         const Color* colours[kCells] = {&ownColor, &change, &change, &ownColor, &ownColor};

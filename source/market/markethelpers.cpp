@@ -190,6 +190,12 @@ float RoundTo(float x, int n)
     return std::trunc(scaled) * sign / p;
 }
 
+float ChangePercentAsWritten(float percent)
+{
+    const float written = RoundTo(percent, 2);
+    return written == 0.0f ? 0.0f : written;
+}
+
 int ChooseAxisFormat(float x, std::string& format)
 {
     if (x < 10) {

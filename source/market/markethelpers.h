@@ -46,6 +46,10 @@ bool NearlyEqual(double a, double b);
 // x rounded to n decimals, halves away from zero; x itself for n < 0 and
 // for values that cannot be rounded (not finite, or too large).
 float RoundTo(float x, int n);
+// A change percent as a list writes it, to the hundredth: one that rounds
+// to nothing is 0 (white and unsigned, never "-0.00%"), and its colour and
+// sign follow what is written.
+float ChangePercentAsWritten(float percent);
 
 // Price texts ------------------------------------------------------------------
 

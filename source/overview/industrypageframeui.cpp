@@ -86,11 +86,12 @@ IndustryPageframeUI::SectorRow IndustryPageframeUI::MakeRow(const std::string& k
     second = Finite(second);
     fourth = Finite(fourth);
     row.value = sortKind == 1 ? fourth : sortKind == 2 ? second : first;
+    row.amount = first;
     FormatBigNumber(first, row.amountText, 2, true);
-    row.changePercent = fourth;
-    row.changeText = StringPreset::GetString(StringId::kFormatWholePercent, fourth);
+    row.changePercent = ChangePercentAsWritten(fourth);
+    row.changeText = StringPreset::GetString(StringId::kFormatPercent, row.changePercent);
     row.cellText = name + "\n(" + row.changeText + ")";
-    row.colour = ChangeLevelColor(fourth);
+    row.colour = ChangeLevelColor(row.changePercent);
     return row;
 }
 
@@ -98,6 +99,15 @@ double IndustryPageframeUI::WeightOf(const SectorRow& row, int sortKind)
 {
     const double magnitude = std::fabs(static_cast<double>(row.value));
     return sortKind == 0 ? magnitude / 10000.0 : magnitude;
+}
+
+const Color* IndustryPageframeUI::BarColour(const SectorRow& row)
+{
+    if (row.amount > 0)
+        return &kRise;
+    if (row.amount < 0)
+        return &kFall;
+    return nullptr;
 }
 
 void IndustryPageframeUI::OnCreate(CreateContext* context)
@@ -334,9 +344,11 @@ void IndustryPageframeUI::ArrangeRows()
     const int rowHeight = rowLine_ ? rowLine_->Top - listPanel_->Top : 0;
     const int fullBar = listPanel_->Width / 4;
     SortRows();
+    // The bars show the amounts written on them, on one scale, whatever the
+    // sort; the sort only places the rows.
     float largest = 0;
     for (const auto& row : rows_)
-        largest = std::max(largest, std::fabs(row->value));
+        largest = std::max(largest, std::fabs(row->amount));
     int left = 0, right = 0;
     for (auto& row : rows_) {
         row->height = rowHeight;
@@ -348,7 +360,7 @@ void IndustryPageframeUI::ArrangeRows()
             row->height = 0;
             continue;
         }
-        row->ratio = largest > 0 ? std::fabs(row->value) / largest : 0.0f;
+        row->ratio = largest > 0 ? std::fabs(row->amount) / largest : 0.0f;
         row->barLength = static_cast<float>(fullBar) * row->ratio;
         if (row->value > 0) {
             row->x = 0;
@@ -422,11 +434,13 @@ void IndustryPageframeUI::DrawRows(Control* panel)
         if (row->height <= 0 || d >= H || d + row->height <= 0)
             continue;
         shown.push_back(row.get());
-        const Color& colour = row->value > 0 ? kRise : kFall;
+        const Color* colour = BarColour(*row);
+        if (!colour)
+            continue;
         const float x0 = static_cast<float>(barLeft + row->x);
         const float y0 = static_cast<float>(T + d) + (row->height - 0.75f * row->height) * 0.5f;
         const float x1 = x0 + row->barLength, y1 = y0 + 0.75f * row->height;
-        AppendQuad(x0, y0, x1, y1, colour, bars);
+        AppendQuad(x0, y0, x1, y1, *colour, bars);
     }
     DrawColoredTriangles(bars);
     const Color diffOwn = diffLabel_ ? diffLabel_->Font.textColor : kWhite;

@@ -39,6 +39,8 @@ public:
         float barLength = 0;
         float ratio = 0;
         float value = 0;
+        // The money flow amountText writes: the bar under it shows it.
+        float amount = 0;
         std::string amountText;
         float changePercent = 0;
         std::string changeText;
@@ -74,6 +76,8 @@ public:
                              float fourth, int sortKind);
     // The heat-map weight of a row under the sort kind.
     static double WeightOf(const SectorRow& row, int sortKind);
+    // The colour of a row's bar: its amount's sign; null for no bar.
+    static const Color* BarColour(const SectorRow& row);
 
     int GetKind() const { return kind_; }
     int GetClassificationIndex() const { return classIndex_; }

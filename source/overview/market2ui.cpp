@@ -999,7 +999,8 @@ void Market2UI::BuildStrategyBoard()
             StockNames(row.symbol, row.name, row.classification);
             row.ratioText = StringPreset::GetString(StringId::kFormatWholePercent, static_cast<double>(record->value5));
             row.sharesText = std::to_string(record->value4) + StringPreset::GetString(StringId::kVolumeUnit);
-            row.colour = PriceColor(0.0f, record->value5);
+            // The net shares carry the sign; the ratio beside them has none.
+            row.colour = PriceColor(0.0f, static_cast<float>(record->value4));
             row.sortValue = record->value5;
             rows.push_back(std::move(row));
             date = record->key;

@@ -1,4 +1,5 @@
 #include "journeychecks.h"
+#include "journeyfigures.h"
 
 #include "journeyranges.h"
 #include "journeysession.h"
@@ -920,6 +921,10 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
             painters.push_back(ControlManager::Painting());
         }
     });
+    ShapeDisplay::SetRectObserver([&shot, display](const ShapeDisplay::DrawnRect& rect) {
+        if (rect.display == display)
+            shot.rects.push_back(rect);
+    });
     if (!png.empty())
         context->RequestScreenshot(0, 0, shot.width, shot.height, png);
     // Drawn for real even when nothing changed since the last picture.
@@ -927,6 +932,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     context->RequestFrame();
     form->Frame();
     ShapeDisplay::SetTextObserver(nullptr);
+    ShapeDisplay::SetRectObserver(nullptr);
     const auto checked = std::chrono::steady_clock::now();
     shot.drawSeconds = std::chrono::duration<double>(checked - drawn).count();
     shot.png = png;
@@ -944,6 +950,7 @@ JourneyShot TakeShot(JourneySession& session, const std::string& name, const std
     CheckPossibleFigures(shot, now);
     CheckChosenTabs(shot, TabRowsInView(session));
     CheckFrameFillsWindow(shot, FrameInView(session));
+    CheckFigures(shot);
     shot.checkSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - checked).count();
     return shot;
 }

@@ -17,7 +17,9 @@ class UI;
 struct JourneyFinding {
     // "clipped", "outside", "overlap", "unreachable", "nodata", "frozen",
     // "empty", "unanswered", "stale", "tabs", "unmarked", "stuck", "negzero",
-    // "band", "outdated", "range", "date", "aged"
+    // "band", "outdated"; of ranges (journeyranges.h): "range", "date",
+    // "aged"; of figures (journeyfigures.h): "sign", "barsign", "barscale",
+    // "sum", "twovalues"
     std::string kind;
     std::string detail;  // stable across runs: texts and names, not coordinates
     std::string where;   // coordinates and sizes, for a person
@@ -30,6 +32,8 @@ struct JourneyShot {
     int width = 0;
     int height = 0;
     std::vector<ShapeDisplay::DrawnText> texts;
+    // The rectangles filled while drawing it (bars, candles, tiles), in order.
+    std::vector<ShapeDisplay::DrawnRect> rects;
     // For each text, whether a dialog drawn after it covers it.
     std::vector<bool> covered;
     std::vector<JourneyFinding> findings;

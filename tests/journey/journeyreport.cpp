@@ -72,6 +72,7 @@ void JourneyReport::ForgetTexts()
 {
     for (Entry& entry : entries_) {
         std::vector<ShapeDisplay::DrawnText>().swap(entry.shot.texts);
+        std::vector<ShapeDisplay::DrawnRect>().swap(entry.shot.rects);
         std::vector<bool>().swap(entry.shot.covered);
     }
 }

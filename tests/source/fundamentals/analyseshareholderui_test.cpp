@@ -718,8 +718,12 @@ TEST_F(ShareholderPage, InsiderDetailsListValuesBeforeNames)
     EXPECT_EQ(items[0]->Texts[0], "Director");
     EXPECT_EQ(items[0]->Texts[1], "1234\n(1.50%)");
     EXPECT_EQ(items[0]->Texts[2], "10\n(0.25%)");
-    EXPECT_EQ(items[0]->Texts[3], "500\n-2");
+    // The holding's change and the pledge's under it, each in its own sign's
+    // colour: a rise of 500 over a pledge fall of 2.
+    EXPECT_EQ(items[0]->Texts[3], "500");
+    EXPECT_EQ(items[0]->SecondLines[3], "-2");
     EXPECT_GT(items[0]->TextColors[3].r, items[0]->TextColors[3].g);
+    EXPECT_GT(items[0]->SecondColors[3].g, items[0]->SecondColors[3].r);
     EXPECT_GT(items[1]->TextColors[3].g, items[1]->TextColors[3].r);
     const std::string expected = StringPreset::GetString(1911, 11, "A", "500") + "<br>" +
                                  StringPreset::GetString(1913, 11, "B", "700") + "<br>" +

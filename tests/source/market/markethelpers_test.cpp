@@ -121,6 +121,22 @@ TEST(MarketHelpers, ParseHexColor)
     EXPECT_EQ(ColorToHex(Color(1, 1, 1, 0.5f).ToRGBA32()), "#ffffff");
 }
 
+// A change reads to the hundredth, and one that rounds to nothing is an
+// unsigned 0 (no "-0.00%" in green).
+TEST(MarketHelpers, ChangePercentsAsWritten)
+{
+    const struct {
+        float percent;
+        float written;
+    } cases[] = {{0.21f, 0.21f}, {-0.214f, -0.21f}, {0.005f, 0.01f}, {-0.004f, 0.0f}, {0.004f, 0.0f},
+                 {-0.0f, 0.0f}, {9.996f, 10.0f}};
+    for (const auto& c : cases) {
+        const float written = ChangePercentAsWritten(c.percent);
+        EXPECT_FLOAT_EQ(written, c.written) << c.percent;
+        EXPECT_FALSE(written == 0.0f && std::signbit(written)) << c.percent;
+    }
+}
+
 TEST(MarketHelpers, RoundToHalfAwayFromZero)
 {
     EXPECT_FLOAT_EQ(RoundTo(1.25f, 1), 1.3f);

@@ -8,6 +8,7 @@
 #include "Vexo/widgets/button.h"
 #include "Vexo/widgets/label.h"
 #include "Vexo/widgets/scrollbar.h"
+#include "source/frame/palette.h"
 #include "source/frame/rtcontext.h"
 #include "source/frame/ui_scrollctrl.h"
 #include "source/lists/customviewstockui.h"
@@ -304,3 +305,40 @@ TEST_F(IndustryPageTest, TheListScrollsOverItsContent)
 }
 
 } // namespace
+
+// Each bar shows the amount written on it, in its sign's colour and on one
+// scale, whatever the sort places the rows by; the change reads to the
+// hundredth, and one that rounds to nothing is flat.
+TEST_F(IndustryPageTest, BarsShowTheirAmountsWhateverTheSort)
+{
+    const struct {
+        const char* name;
+        float amount, weight, change;
+        const Color* bar;
+        float ratio;
+        const char* changeText;
+    } rows[] = {
+        {"Inflow", 4.252e9f, -1, -0.21f, &kRise, 1.0f, "-0.21%"},
+        {"Outflow", -3.143e9f, 2, 0.21f, &kFall, 3.143f / 4.252f, "0.21%"},
+        {"Small", 6.544e5f, 9, 3.456f, &kRise, 6.544e5f / 4.252e9f, "3.46%"},
+        {"Tiny", -1.0e5f, -4, -0.001f, &kFall, 1.0e5f / 4.252e9f, "0.00%"},
+    };
+    for (const auto& r : rows)
+        Add(Long(), r.name, r.amount, r.weight, r.change);
+    for (const char* sort : {"SortButton0", "SortButton1", "SortButton2"}) {
+        SCOPED_TRACE(sort);
+        Release(sort);
+        for (const auto& r : rows) {
+            const auto* row = Row(r.name);
+            ASSERT_NE(row, nullptr) << r.name;
+            const Color* bar = IndustryPageframeUI::BarColour(*row);
+            ASSERT_NE(bar, nullptr) << r.name;
+            EXPECT_EQ(bar->ToRGBA32(), r.bar->ToRGBA32()) << r.name;
+            EXPECT_NEAR(row->ratio, r.ratio, 1e-4f) << r.name;
+            EXPECT_EQ(row->changeText, r.changeText) << r.name;
+            EXPECT_EQ(row->colour.ToRGBA32(), ChangeLevelColor(row->changePercent).ToRGBA32()) << r.name;
+        }
+    }
+    EXPECT_EQ(Row("Tiny")->changePercent, 0.0f);
+    EXPECT_FALSE(std::signbit(Row("Tiny")->changePercent));
+}

@@ -11,6 +11,7 @@
 #include "Vexo/widgets/listboxvscrollbar.h"
 #include "source/dialogs/warningui.h"
 #include "source/frame/appevents.h"
+#include "source/frame/palette.h"
 #include "source/lists/futuresui.h"
 #include "source/market/futurepreset.h"
 #include "source/market/gamecenter.h"
@@ -24,6 +25,7 @@
 #include "source/overview/market2ui.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -98,13 +100,14 @@ protected:
         record->value2132 = second;
         center->WarrantMoneyFlowList().Append(record);
     }
-    void AddStrategy(bool s10025, bool first, const std::string& symbol, float value, const std::string& date)
+    void AddStrategy(bool s10025, bool first, const std::string& symbol, float value, const std::string& date,
+                     int shares = 100)
     {
         auto* record = new GameCenter::NetSellBuyInShares;
         record->key = date;
         record->text0 = symbol;
         record->value5 = value;
-        record->value4 = 100;
+        record->value4 = shares;
         (s10025 ? center->Strategy10025List(first) : center->Strategy10024List(first)).Append(record);
     }
     void AddRanking(const std::string& symbol, int volume)
@@ -613,6 +616,37 @@ TEST_F(Market2Test, BoardsOfNoHeightDrawNothing)
         board1->Height = height;  // board 2's rows take their height from board 1
         board1->handlers.onPaint(board1);
         board2->handlers.onPaint(board2);
+    }
+}
+
+// A strategy row's net shares and its ratio share one colour: that of the
+// net's sign, so a net sale reads green whatever its ratio.
+TEST_F(Market2Test, StrategyRowsTakeTheColourOfTheirNetShares)
+{
+    const struct {
+        bool buyColumn;
+        int shares;
+        float ratio;
+        Color colour;
+    } cases[] = {
+        {true, 3661, 9.0f, kRise},
+        {false, -3402, 2.0f, kFall},
+        {false, -774, -3.0f, kFall},
+        {true, 0, 1.0f, kWhite},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        AddStrategy(true, cases[i].buyColumn, codes[i], cases[i].ratio, "20261211", cases[i].shares);
+    page->SetVisible(true);
+    page->BuildStrategyBoard();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        bool found = false;
+        for (int column = 0; column < 2; ++column)
+            for (const auto& row : page->GetStrategyRows(column))
+                if (row.symbol == codes[i]) {
+                    found = true;
+                    EXPECT_EQ(row.colour, cases[i].colour) << row.sharesText;
+                }
+        EXPECT_TRUE(found) << codes[i];
     }
 }
 

@@ -1,0 +1,309 @@
+// The journey's checks of what figures mean, on drawn texts and bars made up
+// for each case: which figures read as figures, which colours read as a
+// rise or a fall, which signed figures and bars take the other sign's
+// colour, which bars are out of proportion to their figures, which parts
+// do not add up to their total and which stock shows two values of one
+// figure.
+#include "journeyfigures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t kRed = 0xFF273EFFu;    // the rise colour, packed
+const uint32_t kGreen = 0xFF31A931u;  // the fall colour, packed
+const uint32_t kWhite = 0xFFFFFFFFu;
+const uint32_t kYellow = 0xFF00FFFFu;
+
+struct Text {
+    std::string text;
+    int x, y;
+    uint32_t color = kWhite;
+};
+
+struct Bar {
+    int x, y, w, h;
+    uint32_t color;
+};
+
+JourneyShot ShotOf(const std::vector<Text>& texts, const std::vector<Bar>& bars = {})
+{
+    JourneyShot shot;
+    shot.name = "case";
+    shot.width = 1536;
+    shot.height = 864;
+    for (const Text& t : texts) {
+        ShapeDisplay::DrawnText d;
+        d.text = t.text;
+        // About 8 pixels a character, 16 high: enough for the layout.
+        d.box = ShapeRect(t.x, t.y, t.x + 8 * static_cast<int>(t.text.size()), t.y + 16);
+        d.color = t.color;
+        shot.texts.push_back(d);
+        shot.covered.push_back(false);
+    }
+    for (const Bar& b : bars) {
+        ShapeDisplay::DrawnRect r;
+        r.box = ShapeRect(b.x, b.y, b.x + b.w, b.y + b.h);
+        r.color = b.color;
+        shot.rects.push_back(r);
+    }
+    return shot;
+}
+
+std::vector<std::string> KindsOf(const JourneyShot& shot)
+{
+    std::vector<std::string> kinds;
+    for (const JourneyFinding& f : shot.findings)
+        kinds.push_back(f.kind);
+    return kinds;
+}
+
+using Kinds = std::vector<std::string>;
+
+}  // namespace
+
+TEST(JourneyFigures, ReadsFiguresWithSignsAndUnits)
+{
+    const struct {
+        const char* text;
+        bool figure;
+        double value;
+        char sign;
+        bool percent;
+    } cases[] = {
+        {"+1.25%", true, 1.25, '+', true},
+        {"-31.43億", true, -31.43e8, '-', false},
+        {"+65.44萬", true, 65.44e4, '+', false},
+        {"(-0.21%)", true, -0.21, '-', true},
+        {"\xE2\x96\xBC" "0.50", true, -0.5, '-', false},
+        {"1,234張", true, 1234, 0, false},
+        {"0.00", true, 0.0, 0, false},
+        {"2026/12/15", false, 0, 0, false},
+        {"10:30:00", false, 0, 0, false},
+        {"外資", false, 0, 0, false},
+        {"-", false, 0, 0, false},
+        {"1.2.3", false, 0, 0, false},
+        {"A-0", false, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        JourneyFigure f;
+        EXPECT_EQ(ParseFigure(c.text, f), c.figure) << c.text;
+        if (!c.figure)
+            continue;
+        EXPECT_NEAR(f.value, c.value, 1e-6 * std::max(1.0, std::fabs(c.value))) << c.text;
+        EXPECT_EQ(f.sign, c.sign) << c.text;
+        EXPECT_EQ(f.percent, c.percent) << c.text;
+    }
+}
+
+TEST(JourneyFigures, ReadsTheColoursOfTheSigns)
+{
+    const struct {
+        uint32_t packed;
+        JourneyHue hue;
+    } cases[] = {
+        {kRed, JourneyHue::Rise},     {0xFF0000FFu, JourneyHue::Rise},  {kGreen, JourneyHue::Fall},
+        {0xFF00FF00u, JourneyHue::Fall}, {kWhite, JourneyHue::Flat},    {kYellow, JourneyHue::Other},
+        {0xFF9696FFu, JourneyHue::Other},  // pink is no rise
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HueOf(c.packed), c.hue) << std::hex << c.packed;
+}
+
+// Every signed figure in its sign's colour; a zero in neither.
+TEST(JourneyFigures, SignedFiguresTakeTheirSignsColour)
+{
+    const struct {
+        const char* name;
+        Text text;
+        Kinds kinds;
+    } cases[] = {
+        {"a rise in red", {"+1.25%", 10, 10, kRed}, {}},
+        {"a fall in green", {"-1.25%", 10, 10, kGreen}, {}},
+        {"a fall drawn red", {"-3,402", 10, 10, kRed}, {"sign"}},
+        {"a rise drawn green", {"+0.52", 10, 10, kGreen}, {"sign"}},
+        {"a label and its fall drawn red", {"外資 -12.5億", 10, 10, kRed}, {"sign"}},
+        {"an arrowed fall drawn red", {"\xE2\x96\xBC" "0.50", 10, 10, kRed}, {"sign"}},
+        {"a zero percent drawn red", {"0.00%", 10, 10, kRed}, {"sign"}},
+        {"a zero percent in white", {"0.00%", 10, 10, kWhite}, {}},
+        {"an unsigned price in red", {"108.5", 10, 10, kRed}, {}},
+        {"an axis figure in grey", {"-20", 10, 10, 0xFF808080u}, {}},
+        {"a date in red", {"2026/12/15", 10, 10, kRed}, {}},
+    };
+    for (const auto& c : cases) {
+        JourneyShot shot = ShotOf({c.text});
+        CheckSignColours(shot);
+        EXPECT_EQ(KindsOf(shot), c.kinds) << c.name;
+    }
+}
+
+// A text under a dialog is not what a person reads.
+TEST(JourneyFigures, CoveredTextsAreNotRead)
+{
+    JourneyShot shot = ShotOf({{"-1.00%", 10, 10, kRed}});
+    shot.covered[0] = true;
+    CheckSignColours(shot);
+    EXPECT_TRUE(shot.findings.empty());
+}
+
+// A bar takes its figure's colour, and bars of one column are as long as
+// their figures.
+TEST(JourneyFigures, BarsAgreeWithTheirFigures)
+{
+    const struct {
+        const char* name;
+        std::vector<Text> texts;
+        std::vector<Bar> bars;
+        Kinds kinds;
+    } cases[] = {
+        {"a red bar under a rise", {{"+42.52億", 100, 10}}, {{100, 12, 200, 12, kRed}}, {}},
+        {"a red bar under a fall", {{"-31.43億", 100, 10}}, {{100, 12, 200, 12, kRed}}, {"barsign"}},
+        {"a green bar beside a rise", {{"+1.20", 320, 10}}, {{100, 12, 210, 12, kGreen}}, {"barsign"}},
+        {"a bar with its figure far away", {{"-5.00", 600, 10}}, {{100, 12, 100, 12, kRed}}, {}},
+        {"a bar on another row", {{"-5.00", 100, 60}}, {{100, 12, 100, 12, kRed}}, {}},
+        {"a candle with no figure", {}, {{100, 12, 8, 60, kGreen}}, {}},
+        {"a chart's bar beside its neighbour's value",
+         {{"-12", 60, 0}},
+         {{60, 16, 24, 20, kGreen}, {88, 4, 30, 11, kRed}},
+         {}},
+        {"a chart's bar under its own value", {{"-12億", 100, 0}}, {{100, 4, 30, 11, kRed}}, {"barsign"}},
+        {"a chart's bar beside its axis", {{"-12億", 132, 10, 0xFFA0A0A0u}}, {{100, 12, 30, 11, kRed}}, {}},
+        {"longer for more",
+         {{"+42.52億", 100, 10}, {"+65.44萬", 100, 40}},
+         {{100, 12, 200, 12, kRed}, {100, 42, 3, 12, kRed}},
+         {}},
+        {"shorter for more",
+         {{"+42.52億", 100, 10}, {"+65.44萬", 100, 40}},
+         {{100, 12, 20, 12, kRed}, {100, 42, 200, 12, kRed}},
+         {"barscale"}},
+        {"two columns of their own scales",
+         {{"+42.52億", 100, 10}, {"-65.44萬", 700, 10}},
+         {{100, 12, 20, 12, kRed}, {700, 12, 200, 12, kGreen}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        JourneyShot shot = ShotOf(c.texts, c.bars);
+        CheckBars(shot);
+        EXPECT_EQ(KindsOf(shot), c.kinds) << c.name;
+    }
+}
+
+// The three groups add up to their total, as columns of a table or as
+// labels beside their figures, with a fall's green as its sign.
+TEST(JourneyFigures, PartsAddUpToTheirTotal)
+{
+    const struct {
+        const char* name;
+        std::vector<Text> texts;
+        Kinds kinds;
+    } cases[] = {
+        {"a table's row that adds up",
+         {{"外資", 100, 10}, {"投信", 200, 10}, {"自營商", 300, 10}, {"合計", 400, 10},
+          {"1,200", 100, 40, kRed}, {"-300", 200, 40, kGreen}, {"-100", 300, 40, kGreen}, {"800", 400, 40, kRed}},
+         {}},
+        {"a table's row that does not",
+         {{"外資", 100, 10}, {"投信", 200, 10}, {"自營商", 300, 10}, {"合計", 400, 10},
+          {"1,200", 100, 40, kRed}, {"-300", 200, 40, kGreen}, {"-100", 300, 40, kGreen}, {"1,600", 400, 40}},
+         {"sum"}},
+        {"unsigned falls in green add up",
+         {{"外資", 100, 10}, {"投信", 200, 10}, {"自營商", 300, 10}, {"合計", 400, 10},
+          {"1,200", 100, 40, kRed}, {"300", 200, 40, kGreen}, {"100", 300, 40, kGreen}, {"800", 400, 40, kRed}},
+         {}},
+        {"the same falls in white do not",
+         {{"外資", 100, 10}, {"投信", 200, 10}, {"自營商", 300, 10}, {"合計", 400, 10},
+          {"1,200", 100, 40}, {"300", 200, 40}, {"100", 300, 40}, {"800", 400, 40}},
+         {"sum"}},
+        {"rounded parts within their rounding",
+         {{"外資", 100, 10}, {"投信", 200, 10}, {"自營商", 300, 10}, {"合計", 400, 10},
+          {"+1.24億", 100, 40, kRed}, {"+0.33億", 200, 40, kRed}, {"-0.12億", 300, 40, kGreen},
+          {"+1.46億", 400, 40, kRed}},
+         {}},
+        {"labels beside their figures that add up",
+         {{"外資", 10, 10}, {"+12.0億", 100, 10, kRed}, {"投信", 10, 30}, {"-2.0億", 100, 30, kGreen},
+          {"自營商", 10, 50}, {"+1.0億", 100, 50, kRed}, {"合計", 10, 70}, {"+11.0億", 100, 70, kRed}},
+         {}},
+        {"labels beside figures that lost their signs",
+         {{"外資", 10, 10}, {"12.0億", 100, 10}, {"投信", 10, 30}, {"2.0億", 100, 30}, {"自營商", 10, 50},
+          {"1.0億", 100, 50}, {"合計", 10, 70}, {"11.0億", 100, 70}},
+         {"sum"}},
+        {"labels with their figures in one text",
+         {{"外資 +12.0億", 10, 10, kRed}, {"投信 -2.0億", 10, 30, kGreen}, {"自營商 +1.0億", 10, 50, kRed},
+          {"合計 +9.0億", 10, 70, kRed}},
+         {"sum"}},
+        {"a total in another unit",
+         {{"外資", 100, 10}, {"投信", 200, 10}, {"自營商", 300, 10}, {"合計", 400, 10},
+          {"+5,000萬", 100, 40, kRed}, {"+4,000萬", 200, 40, kRed}, {"+1,000萬", 300, 40, kRed},
+          {"+1.00億", 400, 40, kRed}},
+         {}},
+        {"boards of names under the same titles",
+         {{"外資", 100, 10}, {"投信", 300, 10}, {"自營商", 500, 10}, {"合計", 700, 10},
+          {"股票名稱", 60, 28}, {"股票名稱", 260, 28}, {"股票名稱", 460, 28}, {"股票名稱", 660, 28},
+          {"瑾弘興業8106", 0, 50}, {"1005.00", 100, 45}, {"洛璞保險1372", 200, 50}, {"143.00", 300, 45},
+          {"澄舫通訊7117", 400, 50}, {"1275.00", 500, 45}, {"翎穎農產7016", 600, 50}, {"77.10", 700, 45}},
+         {}},
+        {"the table ends at the next headers",
+         {{"外資", 100, 10}, {"投信", 200, 10}, {"自營", 300, 10}, {"合計", 400, 10},
+          {"跌停", 100, 40}, {"新低", 200, 40}, {"新高", 300, 40}, {"漲停", 400, 40},
+          {"1", 100, 70}, {"2", 200, 70}, {"8", 300, 70}, {"8", 400, 70}},
+         {}},
+        {"a part missing: nothing to add",
+         {{"外資", 10, 10}, {"+12.0億", 100, 10, kRed}, {"合計", 10, 70}, {"+1.0億", 100, 70, kRed}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        JourneyShot shot = ShotOf(c.texts);
+        CheckPartsAddUp(shot);
+        EXPECT_EQ(KindsOf(shot), c.kinds) << c.name;
+    }
+}
+
+// One stock's change in two places (a list's row, the page's header) is one
+// value.
+TEST(JourneyFigures, OneStockShowsOneValue)
+{
+    const struct {
+        const char* name;
+        std::vector<Text> texts;
+        Kinds kinds;
+    } cases[] = {
+        {"the row and the header agree",
+         {{"2330", 10, 100}, {"台積電", 50, 100}, {"(1.25%)", 200, 116, kRed}, {"2330 台積電", 600, 10},
+          {"807 +8(1.25%)", 800, 10, kRed}},
+         {}},
+        {"the row and the header differ",
+         {{"2330", 10, 100}, {"台積電", 50, 100}, {"(1.25%)", 200, 116, kRed}, {"2330 台積電", 600, 10},
+          {"807 +8(0.98%)", 800, 10, kRed}},
+         {"twovalues"}},
+        {"a fall in green against the same rise",
+         {{"2330", 10, 100}, {"台積電", 50, 100}, {"(1.25%)", 200, 116, kGreen}, {"2330 台積電", 600, 10},
+          {"807 +10(+1.25%)", 800, 10, kRed}},
+         {"twovalues"}},
+        {"one rounded more than the other",
+         {{"2330 台積電", 10, 100}, {"(+1.3%)", 200, 100, kRed}, {"2330 台積電", 600, 10}, {"(+1.25%)", 800, 10, kRed}},
+         {}},
+        {"two stocks of their own",
+         {{"2330 台積電", 10, 100}, {"(+1.25%)", 200, 100, kRed}, {"2317 鴻海", 600, 10}, {"(-0.50%)", 800, 10, kGreen}},
+         {}},
+        {"a year is no stock",
+         {{"2026", 10, 100}, {"(+1.25%)", 200, 100, kRed}, {"2026", 600, 10}, {"(-0.50%)", 800, 10, kGreen}},
+         {}},
+        {"a list's row under a heat map's tiles",
+         {{"(-1.00%)", 420, 130, kGreen}, {"3010", 10, 100}, {"淳禾網科", 50, 100}, {"(1.00%)", 280, 116, kRed},
+          {"3010 淳禾網科", 840, 10}, {"807 +8(1.00%)", 980, 10, kRed}},
+         {}},
+        {"a list's row whose change is not the header's, under tiles",
+         {{"(1.00%)", 420, 130, kRed}, {"3010", 10, 100}, {"淳禾網科", 50, 100}, {"(1.50%)", 280, 116, kRed},
+          {"3010 淳禾網科", 840, 10}, {"807 +8(1.00%)", 980, 10, kRed}},
+         {"twovalues"}},
+    };
+    for (const auto& c : cases) {
+        JourneyShot shot = ShotOf(c.texts);
+        CheckOneValue(shot);
+        EXPECT_EQ(KindsOf(shot), c.kinds) << c.name;
+    }
+}
