@@ -1,6 +1,6 @@
 #include "journeychecks.h"
-#include "journeyfigures.h"
 
+#include "journeyfigures.h"
 #include "journeyranges.h"
 #include "journeysession.h"
 
