@@ -188,6 +188,18 @@ std::vector<JourneySeries> ChartSeriesInView(JourneySession& session)
                     s.times.push_back(t);
             }
             found.push_back(std::move(s));
+        } else if (auto* market = dynamic_cast<MarketBigKUI*>(ui)) {
+            // The index and the futures' day and night sessions: the rows
+            // the minutes are folded from, each with its date and time.
+            JourneySeries s;
+            s.name = std::string(ui->GetClassName()) + ".minutes" + std::to_string(market->GetKind());
+            s.span = 60;
+            for (const MarketBigKUI::MarketMinute& row : market->GetRawRecords()) {
+                const int64_t t = TaiwanSecondsOf(row.dateTime);
+                if (t >= 0)
+                    s.times.push_back(t);
+            }
+            found.push_back(std::move(s));
         } else if (auto* intraday = dynamic_cast<CustomRealtimeChartUI*>(ui)) {
             JourneySeries s;
             s.name = std::string(ui->GetClassName()) + ".minutes";
@@ -256,14 +268,19 @@ std::vector<std::string> NameWordsOf(const std::string& caption)
         word.clear();
         named = false;
     };
-    for (char c : caption) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || std::isalnum(u)) {
-            word += c;
-            named = named || u >= 0x80 || std::isalpha(u);
+    for (size_t i = 0; i < caption.size();) {
+        const auto u = static_cast<unsigned char>(caption[i]);
+        const size_t bytes = u < 0x80 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
+        // Letters, digits and the CJK characters (U+3000 on: leads E3 to
+        // ED); arrows, signs and other symbols (lead E2) end a word.
+        const bool letter = u < 0x80 ? std::isalpha(u) != 0 : (u >= 0xE3 && u <= 0xED) || (u >= 0xC3 && u < 0xE0);
+        if (letter || (u < 0x80 && std::isdigit(u))) {
+            word += caption.substr(i, bytes);
+            named = named || letter;
         } else {
             end();
         }
+        i += bytes;
     }
     end();
     return words;

@@ -40,7 +40,8 @@ struct JourneySeries {
 void CheckNothingPastNow(JourneyShot& shot, const std::vector<JourneySeries>& series, int64_t now);
 
 // The series the charts on show draw, read through their screens: the
-// K-line pages' bars and the intraday charts' minutes.
+// K-line pages' bars, the intraday charts' minutes and the market pages'
+// index and futures minutes (day and night sessions).
 std::vector<JourneySeries> ChartSeriesInView(JourneySession& session);
 
 // What a shot draws in area, apart from the rectangles of skip (the
@@ -76,7 +77,8 @@ struct JourneyLabel {
 };
 
 // The words of a caption that name something: runs of letters, digits and
-// CJK characters that hold more than digits ("MA5-20" has "MA5").
+// CJK characters that hold more than digits ("MA5-20" has "MA5"); arrows
+// and other symbols are no part of a name.
 std::vector<std::string> NameWordsOf(const std::string& caption);
 
 // Labels without a name ("unnamed": a box or button with no caption, or a

@@ -175,6 +175,8 @@ TEST(JourneyControls, FindsLabelsThatNameNothingOrAnotherSeries)
         {"an indicator button showing another", {"AnalyseKUI.FuncButton1", "KD", "DIF 0.21 MACD 0.10 OSC 0.11"},
          0, 1},
         {"a caption of figures alone", {"TaiexUI.Legend0", "23,456.78", ""}, 1, 0},
+        {"a legend row of a figure and its arrow", {"MarketBigKUI.legend0", ": 16933.74▼", ""}, 1, 0},
+        {"a legend row with its line's name", {"MarketBigKUI.legend0", "3分線: 16933.74▼", ""}, 0, 0},
         {"no caption", {"TaiexUI.Legend1", "", ""}, 1, 0},
         {"a named box the chart does not caption", {"TaiexUI.Legend3", "外資", ""}, 0, 0},
     };
