@@ -114,12 +114,21 @@ int32_t SwapRedBlue(uint32_t v)
     return static_cast<int32_t>((v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu));
 }
 
+// U+00A0: drawn as a space, never a place to break a line, so a label and
+// its figure ("量&nbsp;7.28億") stay on one line.
+constexpr const char* kNoBreakSpace = "\xC2\xA0";
+
+bool IsNoBreakSpace(const char* p, size_t bytes)
+{
+    return bytes == 2 && p[0] == kNoBreakSpace[0] && p[1] == kNoBreakSpace[1];
+}
+
 const char* EntityText(const std::string& name)
 {
     static const struct {
         const char* name;
         const char* text;
-    } kEntities[] = {{"quot", "\""}, {"lt", "<"}, {"gt", ">"}, {"nbsp", " "}, {"amp", "&"}};
+    } kEntities[] = {{"quot", "\""}, {"lt", "<"}, {"gt", ">"}, {"nbsp", kNoBreakSpace}, {"amp", "&"}};
     for (const auto& e : kEntities) {
         if (name == e.name)
             return e.text;
@@ -402,8 +411,18 @@ void HTMLDocument::MoveTail(HTMLLine& previous, HTMLLine& next, const HTMLItem& 
     const char* p = run.text.c_str();
     const char* end = p + run.text.size();
     ptrdiff_t breakAt = -1;
+    // The opportunity before the last one: a no-break space takes back one
+    // just before it.
+    ptrdiff_t earlier = -1;
     for (const char* q = p; q < end;) {
         const size_t bytes = CharBytes(q, end);
+        const ptrdiff_t was = breakAt;
+        if (IsNoBreakSpace(q, bytes)) {
+            if (breakAt == q - p)
+                breakAt = earlier, earlier = -1;
+            q += bytes;
+            continue;
+        }
         if (bytes == 1) {
             if (*q == ' ')
                 breakAt = q - p + 1;
@@ -412,10 +431,16 @@ void HTMLDocument::MoveTail(HTMLLine& previous, HTMLLine& next, const HTMLItem& 
         } else {
             breakAt = q - p + static_cast<ptrdiff_t>(bytes);
         }
+        if (breakAt != was)
+            earlier = was;
         q += bytes;
     }
 
     const ptrdiff_t length = end - p;
+    // The character that does not fit is a no-break space: it keeps the
+    // one before it.
+    if (breakAt == length && IsNoBreakSpace(item.text.c_str(), item.text.size()))
+        breakAt = earlier;
     if (breakAt >= 1 && breakAt < length) {
         HTMLItem tail = run;
         tail.text = run.text.substr(static_cast<size_t>(breakAt));

@@ -153,7 +153,11 @@ std::string AnalyseKUI::IndicatorCaptionLine(const KLineBar& bar, const KLineBar
     case 7:
     case 8: {
         const int series[4] = {1, 2, 3, 0};
-        std::string line = SeriesText(bar.instCounts[series[selected - 5]], isIndex_);
+        // The line names its group: the four panels look alike.
+        const int groups[4] = {StringId::kForeignInvestors, StringId::kInvestmentTrusts, StringId::kDealers,
+                               StringId::kMainForce};
+        std::string line = StringPreset::GetString(groups[selected - 5]) +
+                           SeriesText(bar.instCounts[series[selected - 5]], isIndex_);
         if (selected == 7 && !isIndex_)
             line += StringPreset::GetString(StringId::kLineNumber, bar.instCounts[4]);
         return line;

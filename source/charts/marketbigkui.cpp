@@ -1551,12 +1551,17 @@ void MarketBigKUI::UpdateCursorInfo()
     }
     TextureCache* cache = TextureCache::Current();
     for (int k = 0; k < kSeriesCount; ++k) {
+        // The icon is a sample of the line, not its name: the text names it,
+        // with "-" while the line has no point yet.
+        const std::string name = StringPreset::GetString(StringId::kSeriesNameFirst + k) + ": ";
         const SeriesPoint* point = FindSeriesPoint(k, m.seconds);
-        if (!point)
-            continue;
-        const int arrow =
-            point->change > 0 ? StringId::kRiseArrow : (point->change < 0 ? StringId::kFallArrow : StringId::kFlatMark);
-        legendText_[k] = ": " + PriceText(point->value) + StringPreset::GetString(arrow);
+        if (!point) {
+            legendText_[k] = name + "-";
+        } else {
+            const int arrow = point->change > 0 ? StringId::kRiseArrow
+                                                : (point->change < 0 ? StringId::kFallArrow : StringId::kFlatMark);
+            legendText_[k] = name + PriceText(point->value) + StringPreset::GetString(arrow);
+        }
         legendColor_[k] = ParseHexColor(StringPreset::GetString(StringId::kSeriesColour + k));
         legendIcon_[k] = cache ? cache->Acquire(StringPreset::GetString(StringId::kSeriesIcon + k)) : nullptr;
     }

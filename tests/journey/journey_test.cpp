@@ -4,10 +4,14 @@
 // resize walk without signing in again. The report goes to
 // MORV_JOURNEY_REPORT (default build/journey); tools/journey runs every size.
 #include "journeychecks.h"
+#include "journeycontrols.h"
 #include "journeyreport.h"
 #include "journeysession.h"
 
+#include "Vexo/base/clock.h"
 #include "Vexo/base/timeutil.h"
+#include "Vexo/display/decodedpicture.h"
+#include "Vexo/display/pngfile.h"
 #include "Vexo/html/htmlviewer.h"
 #include "Vexo/ui/control.h"
 #include "Vexo/ui/ui.h"
@@ -226,6 +230,13 @@ protected:
             times.pictures += taken.drawSeconds;
             times.checks += taken.checkSeconds;
         }
+        CheckNothingPastNow(taken, ChartSeriesInView(session), TaiwanSecondsNow());
+        std::vector<JourneyLabel> labels = CheckBoxesInView(session, taken);
+        const std::vector<JourneyLabel> legend = LegendRowsInView(session);
+        labels.insert(labels.end(), legend.begin(), legend.end());
+        CheckLabelsName(taken, labels);
+        lastShot = taken;
+        printKey.clear();
         JourneyShot& shot = report->Add(run, taken);
         ++times.shots;
         // A reply that never comes leaves its page as it was when it asked.
@@ -609,9 +620,88 @@ protected:
         return found;
     }
 
+    // The market's clock stands still (held) or runs on again from the
+    // program's time: presses are compared with the market at rest, so that
+    // a figure a tick moved is not taken for one the press changed.
+    void HoldMarket(bool held)
+    {
+        if (!during)
+            return;
+        const time_t taiwan = static_cast<time_t>(Clock::UtcSeconds() + 8 * 3600);
+        tm fields{};
+        gmtime_r(&taiwan, &fields);
+        char now[32];
+        std::strftime(now, sizeof now, "%Y/%m/%d %H:%M:%S", &fields);
+        std::string reply;
+        if (session.Services().Control("POST", "clock",
+                                       std::string("{\"now\": \"") + now + "\", \"held\": " +
+                                           (held ? "true" : "false") + "}",
+                                       reply) != 200)
+            std::printf("journey: the market's clock did not take %s: %s\n", now, reply.c_str());
+    }
+
+    // A row's name: the button's name without its number ("FuncButton").
+    static std::string RowOf(const std::string& name)
+    {
+        return name.substr(0, name.find_last_not_of("0123456789") + 1);
+    }
+
+    // What a shot draws on the page on show (the window when no page
+    // shows), apart from the buttons of the row: its texts and its picture.
+    std::string PressPrint(const JourneyShot& shot, const std::string& screen, const std::string& row)
+    {
+        const std::string key = shot.png + "|" + screen + "|" + row;
+        if (key == printKey)
+            return print;
+        ShapeRect area(0, 0, shot.width, shot.height);
+        if (CustomUI* page = MainFrameUI::Current() ? MainFrameUI::Current()->GetActivePage() : nullptr) {
+            const Point at = page->GetPosition();
+            const Point size = page->GetClientSize();
+            area = ShapeRect(at.x, at.y, at.x + size.x, at.y + size.y);
+        }
+        std::vector<ShapeRect> skip;
+        if (UI* ui = session.FindScreen(screen)) {
+            const YRProject& project = ui->GetProject();
+            for (int i = 0; i < project.ObjectCount(); ++i) {
+                const YRObject* object = project.GetObject(i);
+                const Control* control = object ? object->GetControl() : nullptr;
+                if (control && RowOf(object->GetName()) == row && object->GetName() != row + "Panel")
+                    skip.emplace_back(control->Left, control->Top, control->Left + control->Width,
+                                      control->Top + control->Height);
+            }
+        }
+        DecodedPicture picture;
+        const bool read = !shot.png.empty() && ReadPngFile(shot.png, picture, false, false);
+        printKey = key;
+        print = DrawnFingerprint(shot, area, skip, read ? &picture : nullptr);
+        return print;
+    }
+
+    // A press of the button (screen class and object name) with a person's
+    // click, then its picture as name: "inert" when it changed nothing on
+    // the page, "twin" when it drew what another button of its row drew
+    // (presses holds the walk's presses so far).
+    JourneyShot& Press(const std::string& screen, const std::string& button, const std::string& name,
+                       std::vector<JourneyPress>& presses)
+    {
+        Control* control = JourneySession::Named(session.FindScreen(screen), button);
+        const auto* asButton = dynamic_cast<const Button*>(control);
+        JourneyPress press{screen + "." + RowOf(button), button, PressPrint(lastShot, screen, RowOf(button)), "",
+                           asButton && asButton->Down};
+        session.Click(control);
+        AwaitReplies();
+        CloseSignalBoxes();
+        JourneyShot& shot = Shot(run, name);
+        press.after = PressPrint(lastShot, screen, RowOf(button));
+        CheckPress(shot, press, presses);
+        presses.push_back(press);
+        return shot;
+    }
+
     // Clicks each of the page's sub-buttons in turn, a picture after each.
     void WalkSubButtons(const std::string& prefix)
     {
+        std::vector<JourneyPress> presses;
         for (const auto& button : SubButtons()) {
             // A frame shared by several pages (the stock page frame) is walked once.
             if (!visited.insert(run + "|" + button.first + "." + button.second).second)
@@ -620,10 +710,7 @@ protected:
             Control* control = JourneySession::Named(session.FindScreen(button.first), button.second);
             if (!control || !control->Visible)
                 continue;
-            session.Click(control);
-            AwaitReplies();
-            CloseSignalBoxes();
-            Shot(run, prefix + "-" + button.first + "." + button.second);
+            Press(button.first, button.second, prefix + "-" + button.first + "." + button.second, presses);
         }
     }
 
@@ -660,16 +747,22 @@ protected:
         if (prefix.rfind("menu00-", 0) != 0)
             return;
         UI* list = session.FindScreen("ViewStockUI");
+        std::vector<JourneyPress> presses;
         for (int mode : {1, 2, 3, 0}) {
             Control* button = JourneySession::Named(list, "ModeButton" + std::to_string(mode));
             if (!button || !button->Visible)
                 continue;
             CloseSignalBoxes();
-            session.Click(button);
-            AwaitReplies();
+            Press("ViewStockUI", "ModeButton" + std::to_string(mode),
+                  prefix + "-list-ModeButton" + std::to_string(mode), presses);
+        }
+        // The volume-peak line of the rows' charts, off and on again.
+        Control* peak = JourneySession::Named(list, "VPButton");
+        if (peak && peak->Visible) {
             CloseSignalBoxes();
-            if (mode != 0)
-                Shot(run, prefix + "-list-ModeButton" + std::to_string(mode));
+            Press("ViewStockUI", "VPButton", prefix + "-list-VPButton", presses);
+            session.Click(peak);
+            session.Frames(3);
         }
     }
 
@@ -1221,22 +1314,24 @@ protected:
             return;
         }
         WalkPeriods("kline", {0, 1, 2, 3, 4, 5, 6, 7, 8});
+        // Each overlay box and indicator button names what it draws.
+        CloseSignalBoxes();
+        const std::vector<JourneyLabel> labels = KLineLabels(session);
+        CheckLabelsName(Shot(run, "kline-labels"), labels);
     }
 
     // The shown K-line page's period buttons of those numbers, each clicked
     // and pictured as "<prefix>-<period>".
     void WalkPeriods(const std::string& prefix, const std::vector<int>& periods)
     {
+        std::vector<JourneyPress> presses;
         for (int i : periods) {
             CloseSignalBoxes();
             Control* button =
                 JourneySession::Named(session.FindScreen("AnalyseKUI"), "DateTimeButton" + std::to_string(i));
             if (!button || !button->Visible)
                 continue;
-            session.Click(button);
-            AwaitReplies();
-            CloseSignalBoxes();
-            Shot(run, prefix + "-" + kPeriods[i]);
+            Press("AnalyseKUI", "DateTimeButton" + std::to_string(i), prefix + "-" + kPeriods[i], presses);
         }
     }
 
@@ -1564,9 +1659,13 @@ protected:
         JourneyShot& later = Shot(run, "signed-in-later");
         if (during && FiguresOf(later) == before)
             later.findings.push_back({"frozen", "the watch list", "no figure changed in a few seconds"});
+        HoldMarket(true);
         Timed("the menus", [&] { WalkMenus(true); });
+        HoldMarket(false);
         Timed("the dialogs", [&] { WalkDialogs(); });
+        HoldMarket(true);
         Timed("the K-line periods", [&] { WalkKLinePeriods(); });
+        HoldMarket(false);
         Timed("the deeper dialogs", [&] { WalkDeeperDialogs(); });
         Timed("the windows", [&] { WalkWindows(); });
         Timed("the stock kinds", [&] { WalkStockKinds(); });
@@ -1605,6 +1704,11 @@ protected:
 
     JourneySession session;
     JourneyTimes times;
+    // The last shot taken (with its texts), and the print of a shot's page
+    // made last (PressPrint), with what it was made of.
+    JourneyShot lastShot;
+    std::string printKey;
+    std::string print;
     std::set<std::string> visited;
     bool signalBoxShot = false;
     // The address a shot waited on last, for the note of a slow wait.

@@ -181,7 +181,7 @@ TEST_F(HTMLDocumentTest, TagsEntitiesAndStrayAngleBrackets)
         {"AT&T", {"AT"}},
         {"a&lt;b", {"a<b"}},
         {"&#65;x", {"x"}},
-        {"&quot;&gt;&amp;&nbsp;.", {"\">& ."}},
+        {"&quot;&gt;&amp;&nbsp;.", {"\">&\xC2\xA0."}},
         {"&amp", {"&"}},
         {"&unknown;x", {"x"}},
         {"a<b<c>", {"a<b"}},
@@ -349,6 +349,30 @@ TEST_F(HTMLDocumentTest, ListMarkers)
         many += "<li>x</li>";
     auto doc = Parse(many);
     EXPECT_EQ(Lines(*doc).back(), "  x");
+}
+
+// A line breaks after a space or a wide character, but never at a no-break
+// space: a label and its figure joined by one move to the next line
+// together.
+TEST_F(HTMLDocumentTest, ANoBreakSpaceKeepsItsNeighboursOnOneLine)
+{
+    const struct {
+        const char* markup;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"ab cd ef", 56, {"ab cd ", "ef"}},
+        {"ab cd&nbsp;ef", 56, {"ab ", "cd\xC2\xA0" "ef"}},
+        {"低 5.95 量&nbsp;7.28", 96, {"低 5.95 ", "量\xC2\xA0" "7.28"}},
+        {"低 5.95 量 7.28", 104, {"低 5.95 量 ", "7.28"}},
+        {"低 5.95 量&nbsp;7.28", 104, {"低 5.95 ", "量\xC2\xA0" "7.28"}},
+        // The space itself is the character that does not fit.
+        {"abc d&nbsp;ef", 40, {"abc ", "d\xC2\xA0" "ef"}},
+    };
+    for (const auto& c : cases) {
+        auto doc = Parse(c.markup, c.width);
+        EXPECT_EQ(Lines(*doc), c.lines) << c.markup << " in " << c.width;
+    }
 }
 
 TEST_F(HTMLDocumentTest, AListMarkerThatDoesNotFitIsDropped)

@@ -903,8 +903,10 @@ TEST_F(AnalyseKTest, CaptionsLineByLine)
          price + StringPreset::GetString(134, GetPaletteColorText(7), std::string(" - ")) +
              StringPreset::GetString(135, GetPaletteColorText(9), StringPreset::GetString(9, 9.5) + StringPreset::GetString(1)),
          {}, StringPreset::GetString(297) + "<font color=\"#31a931\">3</font>"},
-        {"series 0 is an empty line", kListed, {}, 5, false, price, {}, ""},
-        {"line value follows series 3", kListed, {}, 7, false, price, {}, StringPreset::GetString(51, 77)},
+        {"series 0 names its group alone", kListed, {}, 5, false, price, {},
+         StringPreset::GetString(StringId::kForeignInvestors)},
+        {"line value follows series 3", kListed, {}, 7, false, price, {},
+         StringPreset::GetString(StringId::kDealers) + StringPreset::GetString(51, 77)},
         {"index amount", "TAIEX", {}, 0, false, "", {}, StringPreset::GetString(138, 12.5)},
     };
     AnalyseKUI* screen = OpenScreen(kListed);
@@ -939,9 +941,10 @@ TEST_F(AnalyseKTest, CaptionsLineByLine)
     }
 }
 
-// The institutional series' captions name net buying above 0 and net selling
-// below, in lots for a stock and in hundred millions for an index; 0 is
-// empty. Each of the four series reads its own count.
+// The institutional series' captions name their group, then net buying
+// above 0 and net selling below, in lots for a stock and in hundred millions
+// for an index; 0 adds nothing to the group. Each of the four series reads
+// its own count.
 TEST_F(AnalyseKTest, SeriesCaptionsNameNetBuyingAndSellingByTheSign)
 {
     const std::string buy = StringPreset::GetString(StringId::kNetBuyWord);
@@ -955,13 +958,18 @@ TEST_F(AnalyseKTest, SeriesCaptionsNameNetBuyingAndSellingByTheSign)
         int value;
         std::string line;
     };
+    const std::string foreign = StringPreset::GetString(StringId::kForeignInvestors);
+    const std::string trusts = StringPreset::GetString(StringId::kInvestmentTrusts);
+    const std::string dealers = StringPreset::GetString(StringId::kDealers);
+    const std::string mainForce = StringPreset::GetString(StringId::kMainForce);
     const Case cases[] = {
-        {kListed, 5, 1, 1234, buy + "1234 " + lots},
-        {kListed, 6, 2, -567, sell + "567 " + lots},
-        {kListed, 8, 0, 0, ""},
-        {kListed, 8, 0, -1, sell + "1 " + lots},
-        {"TAIEX", 5, 1, 250, buy + "2.50" + hundredMillion},
-        {"TAIEX", 6, 2, -75, sell + "0.75" + hundredMillion},
+        {kListed, 5, 1, 1234, foreign + buy + "1234 " + lots},
+        {kListed, 6, 2, -567, trusts + sell + "567 " + lots},
+        {kListed, 7, 3, 89, dealers + buy + "89 " + lots + StringPreset::GetString(StringId::kLineNumber, 0)},
+        {kListed, 8, 0, 0, mainForce},
+        {kListed, 8, 0, -1, mainForce + sell + "1 " + lots},
+        {"TAIEX", 5, 1, 250, foreign + buy + "2.50" + hundredMillion},
+        {"TAIEX", 6, 2, -75, trusts + sell + "0.75" + hundredMillion},
     };
     AnalyseKUI* screen = OpenScreen(kListed);
     auto* viewer = dynamic_cast<HTMLViewer*>(screen->GetWidget("SubDescriptionViewer1"));
@@ -1036,7 +1044,8 @@ TEST_F(AnalyseKTest, EachOverlayAndIndicatorNamesWhatItDraws)
     };
     const Indicator indicators[] = {
         {0, "成交量", "量 "},   {1, "KD", "K "},      {2, "MACD", "MACD "}, {3, "RSI", "RSI5 "},
-        {4, "DMI", "+DI "},     {9, "ATR", "ATR "},   {10, "乖離", "乖離"},  {11, "趨勢", "趨勢"},
+        {4, "DMI", "DMI +DI "}, {5, "外資", "外資"},  {6, "投信", "投信"},  {7, "自營", "自營"},
+        {8, "主力", "主力"},    {9, "ATR", "ATR "},   {10, "乖離", "乖離"},  {11, "趨勢", "趨勢"},
         {12, "指標", "指標"},
     };
     for (const Indicator& i : indicators) {

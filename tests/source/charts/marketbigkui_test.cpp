@@ -26,6 +26,7 @@
 #include "source/market/gamecenter.h"
 #include "source/market/gamecenterquotes.h"
 #include "source/market/presettables.h"
+#include "source/frame/stringids.h"
 #include "source/market/stringpreset.h"
 #include "source/net/brisvanefuturestomp.h"
 #include "source/net/feedbroadcast.h"
@@ -38,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -616,7 +618,17 @@ TEST_F(MarketBigKTest, TheReadOutAndLegendFollowTheCursorMinute)
     ASSERT_NE(average, nullptr);
     const int arrow = average->change > 0 ? 1 : average->change < 0 ? 2 : 3;
     EXPECT_EQ(page->GetLegendText(MarketBigKUI::kSeriesAverage),
-              ": " + StringPreset::GetString(9, static_cast<double>(average->value)) + StringPreset::GetString(arrow));
+              StringPreset::GetString(StringId::kSeriesNameFirst + MarketBigKUI::kSeriesAverage) + ": " +
+                  StringPreset::GetString(9, static_cast<double>(average->value)) + StringPreset::GetString(arrow));
+    // Each line's row names its line (its icon is a sample of the line, no
+    // name), and no two rows read the same name.
+    std::set<std::string> names;
+    for (int k = 0; k < MarketBigKUI::kSeriesCount; ++k) {
+        const std::string name = StringPreset::GetString(StringId::kSeriesNameFirst + k);
+        EXPECT_FALSE(name.empty()) << k;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_EQ(page->GetLegendText(k).rfind(name + ": ", 0), 0u) << k << ": " << page->GetLegendText(k);
+    }
     EXPECT_EQ(page->GetLevelMark(0).label, "VP");
     EXPECT_FLOAT_EQ(page->GetLevelMark(0).price, 17100.0f);
     EXPECT_EQ(page->GetLegendText(3), "VP: " + StringPreset::GetString(9, 17100.0));

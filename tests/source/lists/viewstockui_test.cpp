@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -73,6 +74,38 @@ public:
 private:
     std::string layout_;
 };
+
+// The volume-peak button turns the rows' peak line off and on with a
+// person's press and release, and shows which: its caption is drawn apart
+// while the line is on.
+TEST_F(ViewStockTest, TheVolumePeakButtonTogglesTheLineAndShowsIt)
+{
+    ViewStockUI* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    list->SetVisible(true);
+    auto* button = dynamic_cast<Button*>(list->GetProject().FindObject("VPButton")->GetControl());
+    ASSERT_NE(button, nullptr);
+    auto caption = [&] {
+        const TextStyle& font = button->Down && button->UseDownFont ? button->DownFont : button->Font;
+        return std::make_tuple(font.textColor.r, font.textColor.g, font.textColor.b, button->Color.r,
+                               button->Color.g, button->Color.b);
+    };
+    ASSERT_TRUE(ViewStockUI::ShowVolumePeak);
+    ASSERT_TRUE(button->Down);
+    const auto on = caption();
+    const struct {
+        const char* what;
+        bool shown;
+    } presses[] = {{"off", false}, {"on again", true}, {"off again", false}};
+    for (const auto& p : presses) {
+        button->OnMouseDown(0, 2, 2);
+        button->OnMouseUp(0, 2, 2, false);
+        EXPECT_EQ(ViewStockUI::ShowVolumePeak, p.shown) << p.what;
+        EXPECT_EQ(button->Down, p.shown) << p.what;
+        EXPECT_EQ(caption() == on, p.shown) << p.what << ": the button looks the same with the line on and off";
+    }
+    ViewStockUI::ShowVolumePeak = true;
+}
 
 TEST_F(ViewStockTest, MissingTemplatesFallBackToSetZeroAndAListWithoutScrollBarWorks)
 {

@@ -138,6 +138,50 @@ TEST_F(TopLegalFixture, ShowingLaysThePeriodButtonsOutAfterTheSecondPageButton)
     EXPECT_EQ(arrow->Left, header->Left + header->Width - (3 * arrow->Width) / 2);
 }
 
+// Each row of choices (page, period, side) draws its chosen button apart
+// from the others, and keeps it so after a press as a person makes it (the
+// button's own press and release, then its click) and once the pointer has
+// left it.
+TEST_F(TopLegalFixture, EachRowDrawsItsChosenButtonApart)
+{
+    screen->SetVisible(true);
+    // How a button is drawn as it stands: face and caption colour.
+    auto look = [](const Button* b) {
+        const TextStyle& font = b->Down && b->UseDownFont ? b->DownFont : b->Font;
+        char text[96];
+        std::snprintf(text, sizeof text, "%.3f %.3f %.3f / %.3f %.3f %.3f", b->Color.r, b->Color.g, b->Color.b,
+                      font.textColor.r, font.textColor.g, font.textColor.b);
+        return std::string(text);
+    };
+    const struct {
+        const char* row;
+        int count;
+        int chosen;
+    } rows[] = {
+        {"FuncButton", 2, 1},
+        {"FuncButton", 2, 0},
+        {"DateButton", TopLegalUI::kPeriods, 4},
+        {"DateButton", TopLegalUI::kPeriods, 6},
+        {"PageButton", 2, 1},
+        {"PageButton", 2, 0},
+    };
+    for (const auto& r : rows) {
+        Button* pressed = ButtonNamed(r.row + std::to_string(r.chosen));
+        ASSERT_NE(pressed, nullptr) << r.row << r.chosen;
+        pressed->OnMouseDown(0, 2, 2);
+        pressed->OnMouseUp(0, 2, 2, false);
+        Click(pressed);
+        pressed->OnExit();
+        for (int i = 0; i < r.count; ++i) {
+            const Button* button = ButtonNamed(r.row + std::to_string(i));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->Down, i == r.chosen) << r.row << i << " after " << r.chosen;
+            if (i != r.chosen)
+                EXPECT_NE(look(button), look(pressed)) << r.row << i << " is drawn as the chosen " << r.chosen;
+        }
+    }
+}
+
 TEST_F(TopLegalFixture, InstitutionalCellsBecomeRowsInReplyOrder)
 {
     struct Case {
