@@ -101,8 +101,10 @@ void CheckNothingCovers(JourneyShot& shot, const std::vector<JourneyArea>& boxes
 std::vector<JourneyArea> ArrivedBoxesInView(JourneySession& session)
 {
     std::vector<JourneyArea> boxes;
+    // A screen is listed once on its own and once among its parent's children.
+    std::set<const UI*> seen;
     for (UI* ui : session.VisibleScreens()) {
-        if (std::strcmp(ui->GetClassName(), kArrivingScreen) != 0)
+        if (std::strcmp(ui->GetClassName(), kArrivingScreen) != 0 || !seen.insert(ui).second)
             continue;
         const Control* panel = JourneySession::Named(ui, kArrivingPanel);
         if (panel && panel->Visible)
@@ -119,8 +121,9 @@ std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session)
     if (!manager)
         return found;
     const std::vector<UI*> screens = session.VisibleScreens();
+    std::set<const Control*> listed;
     std::function<void(Control*)> visit = [&](Control* control) {
-        if (!control->Visible)
+        if (!control->Visible || !listed.insert(control).second)
             return;
         const bool clickable = (control->handlers.onClick || control->handlers.onMouseUp) && control->Pickable &&
                                control->Enabled && control->Width > 0 && control->Height > 0;
