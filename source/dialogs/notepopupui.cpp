@@ -5,6 +5,7 @@
 #include "Vexo/widgets/label.h"
 #include "source/dialogs/dialoghelpers.h"
 #include "source/frame/pagejumps.h"
+#include "source/frame/ui_slidectrl.h"
 #include "source/frame/userprofile.h"
 #include "source/net/schoolstomp.h"
 
@@ -54,8 +55,17 @@ void NotePopupUI::OnVisibleChanged(bool visible)
     CustomUI::OnVisibleChanged(visible);
     if (!visible)
         return;
-    SetAlign(kAlignEnd, kAlignStart);
-    Slide(0, 1, 1.0f, false);
+    // It comes to rest in the window's bottom right corner, rising from
+    // below its bottom edge: at the top right it lay over the top bar's
+    // buttons (法人 to 登出) and the index strip, and took the clicks meant
+    // for them. At the bottom the pages keep their charts and tables, and
+    // their buttons stand higher up.
+    SetAlign(kAlignEnd, kAlignEnd);
+    const Point rest = GetPosition();
+    Slide(0, 3, 1.0f, false);
+    UI_SlideCtrl* slide = GetSlideCtrl();
+    slide->SetPath(Point(rest.x, rest.y + GetClientSize().y), rest);
+    slide->Update(0.0f);
 }
 
 void NotePopupUI::OnEvent(const UIEvent& event, bool* handled)

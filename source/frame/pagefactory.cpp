@@ -24,6 +24,14 @@ void PageFactory::Register(const std::string& className, Maker maker)
 
 bool PageFactory::IsRegistered(const std::string& className) { return Makers().count(className) != 0; }
 
+std::vector<std::string> PageFactory::RegisteredNames()
+{
+    std::vector<std::string> names;
+    for (const auto& maker : Makers())
+        names.push_back(maker.first);
+    return names;
+}
+
 CustomUI* PageFactory::Create(const std::string& className, const Args& args)
 {
     auto found = Makers().find(className);

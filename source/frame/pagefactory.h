@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 class CustomUI;
 
@@ -26,6 +27,8 @@ public:
     // removes it.
     static void Register(const std::string& className, Maker maker);
     static bool IsRegistered(const std::string& className);
+    // Every class registered, in name order.
+    static std::vector<std::string> RegisteredNames();
     // A new page (not opened): the registered class, else a placeholder.
     static CustomUI* Create(const std::string& className, const Args& args);
     static CustomUI* Create(const std::string& className);

@@ -65,11 +65,12 @@ constexpr PageRow kPages[ViewPageframeUI::kPageCount] = {
 };
 
 // Page numbers hidden for each kind of stock: 0 plain, 1 emerging market
-// (OES), 2 ETF, 3 with a convertible bond.
+// (OES), 2 ETF (no circulating shares, no directors), 3 with a convertible
+// bond.
 const std::vector<int> kHiddenPages[] = {
     {15},
     {16, 1, 12, 20, 19, 17, 15, 4, 5, 6, 10},
-    {15, 9},
+    {15, 9, 11},
     {},
 };
 

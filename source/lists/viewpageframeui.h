@@ -29,7 +29,7 @@ public:
     // The frame's own ShowPage(Control*) below shows the page of a button;
     // the tab form stays reachable beside it.
     using PageOperations::ShowPage;
-    static constexpr int kPageButtons = 18;
+    static constexpr int kPageButtons = 19;
     static constexpr int kPageCount = 21;
     static constexpr int kHistogramBuckets = 1000;
     // Events sent to the pages.

@@ -208,8 +208,13 @@ void SchoolRealtimePanelUI::RefreshAll()
 void SchoolRealtimePanelUI::OnVisibleChanged(bool visible)
 {
     CustomUI::OnVisibleChanged(visible);
-    if (visible)
-        RefreshAll();
+    if (!visible)
+        return;
+    // Another frame's change of stock empties the service's chip figures
+    // while this panel is hidden: shown again, it asks anew for its stock.
+    chipAsked_.clear();
+    RequestChipFigures();
+    RefreshAll();
 }
 
 void SchoolRealtimePanelUI::Update(float dt)

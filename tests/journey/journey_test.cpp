@@ -7,6 +7,7 @@
 #include "journeycontrols.h"
 #include "journeyreport.h"
 #include "journeysession.h"
+#include "journeywalk.h"
 
 #include "Vexo/base/clock.h"
 #include "Vexo/base/timeutil.h"
@@ -23,6 +24,7 @@
 #include "source/charts/warrantchartframeui.h"
 #include "source/dialogs/helpui.h"
 #include "source/frame/customui.h"
+#include "source/frame/pagefactory.h"
 #include "source/lists/customviewstockui.h"
 #include "source/lists/poolpageframeui.h"
 #include "source/lists/viewpageframeui.h"
@@ -254,7 +256,7 @@ protected:
     }
 
     // A School notice that is sliding in is pictured where it comes to rest,
-    // not half above the window.
+    // not half below the window.
     void WaitForNoticeToRest()
     {
         UI* box = session.FindScreen("NotePopupUI");
@@ -267,10 +269,12 @@ protected:
                 const Control* panel = JourneySession::Named(box, "BasePanel");
                 if (!panel)
                     return true;
-                // It comes down from above the window and rests inside it; a
-                // box that has not started moving yet is not at rest.
+                // It rises from below the window and rests inside it; a box
+                // that has not started moving yet is not at rest.
+                int width = 0, height = 0;
+                session.WindowSize(width, height);
                 const int top = panel->Top;
-                const bool still = top == lastTop && top >= 0;
+                const bool still = top == lastTop && top + panel->Height <= height;
                 lastTop = top;
                 return still;
             },
@@ -298,6 +302,84 @@ protected:
                 return;
             session.Click(close);
             session.Frames(3);
+        }
+    }
+
+    // A School notice pushed to the member's topic the way the services push
+    // one, while the page is in use: pictured where it comes to rest, with
+    // each control it lies over ("covers"), then closed as a person closes it.
+    void NoticeArrives(const std::string& name)
+    {
+        const std::string member = GameCenter::GetMemberInfo().memberId;
+        if (member.empty() || session.FindScreen("NotePopupUI"))
+            return;
+        tm now{};
+        TimeUtil::NowTaiwan(now);
+        char message[512];
+        std::snprintf(message, sizeof message,
+                      "{\"subscribed\": true, \"message\": {\"destination\": \"/topic/PCPusher.%s\", "
+                      "\"body\": \"[{\\\"id\\\": \\\"walk%d\\\", \\\"type\\\": \\\"1\\\", "
+                      "\\\"content\\\": \\\"1101 進入多方訊號池（%02d:%02d）\\\", "
+                      "\\\"time\\\": \\\"%02d:%02d:%02d\\\"}]\"}}",
+                      member.c_str(), ++noticesSent, now.tm_hour, now.tm_min, now.tm_hour, now.tm_min, now.tm_sec);
+        std::string reply;
+        if (session.Services().Control("POST", "feed/send", message, reply) != 200 ||
+            reply.find("\"connections\": []") != std::string::npos) {
+            std::printf("journey: no feed took the notice for %s: %s\n", name.c_str(), reply.c_str());
+            return;
+        }
+        if (!session.RunUntil([&] { return session.FindScreen("NotePopupUI") != nullptr; }, kOpenSeconds)) {
+            Shot(run, name + "-notice").findings.push_back({"stuck", "a notice pushed to the member did not show", ""});
+            return;
+        }
+        JourneyShot& shot = Shot(run, name + "-notice");
+        CheckNothingCovers(shot, ArrivedBoxesInView(session), ControlsUnderBoxes(session));
+        UI* box = session.FindScreen("NotePopupUI");
+        if (Control* close = JourneySession::Named(box, "CancelButton"); close && close->Visible)
+            session.Click(close);
+        session.RunUntil([&] { return !session.FindScreen("NotePopupUI"); }, kOpenSeconds);
+    }
+
+    // The services' market stands still (held) or runs on from where it stood:
+    // what the window shows before and after a step then differs only by
+    // what the step did.
+    void HoldMarket(bool held)
+    {
+        std::string reply;
+        if (held) {
+            tm now{};
+            TimeUtil::NowTaiwan(now);
+            char body[96];
+            std::snprintf(body, sizeof body, "{\"now\": \"%04d/%02d/%02d %02d:%02d:%02d\", \"held\": true}",
+                          now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+            heldAt = body;
+            session.Services().Control("POST", "market/clock", body, reply);
+            session.Services().Control("POST", "feed/market", "{\"enabled\": false}", reply);
+            return;
+        }
+        std::string runOn = heldAt;
+        const size_t flag = runOn.find("true");
+        if (flag != std::string::npos)
+            runOn.replace(flag, 4, "false");
+        session.Services().Control("POST", "market/clock", runOn, reply);
+        session.Services().Control("POST", "feed/market", "{\"enabled\": true}", reply);
+    }
+
+    // The screens of the program's registry that no shot of this run showed,
+    // each a finding ("unwalked") of its own entry in the report.
+    void ReportScreensNotShown()
+    {
+        std::set<std::string> shown;
+        for (const JourneyReport::Entry& e : report->Entries())
+            if (e.run == run)
+                for (const std::string& name : ScreensOf(e.shot))
+                    shown.insert(name);
+        for (const std::string& name : ScreensNotShown(PageFactory::RegisteredNames(), shown)) {
+            JourneyShot entry;
+            entry.name = "unwalked-" + name;
+            entry.findings.push_back({"unwalked", name + " was never on screen at " + run, ""});
+            report->Add(run, entry);
+            std::printf("journey: %s: %s was never on screen\n", run.c_str(), name.c_str());
         }
     }
 
@@ -731,6 +813,7 @@ protected:
             CloseSignalBoxes();
             std::snprintf(name, sizeof name, "menu%02d-%s", i, page ? page->GetClassName() : "none");
             Shot(run, name);
+            NoticeArrives(name);
             if (subButtons) {
                 WalkSubButtons(name);
                 WalkPoolModes(name);
@@ -1036,10 +1119,11 @@ protected:
             const char* label;
             const char* code;
             // The pages not offered for the kind: the convertible bond's for
-            // a stock without one, and the ETF's none of circulating shares.
+            // a stock without one, and the ETF's none of circulating shares
+            // or directors' holdings.
             std::vector<int> hidden;
         };
-        const Kind kinds[] = {{"otc", "1109", {15}}, {"etf", "00126", {15, 9}}};
+        const Kind kinds[] = {{"otc", "1109", {15}}, {"etf", "00126", {15, 9, 11}}};
         for (const Kind& kind : kinds) {
             const std::string prefix = std::string("stock-") + kind.label;
             if (!OpenStock(kind.code)) {
@@ -1141,6 +1225,8 @@ protected:
             if (f.detail.find("still names") != std::string::npos ||
                 f.detail.find("figures it showed") != std::string::npos)
                 shot.findings.push_back(f);
+        CheckOldFigures(shot, active ? active->GetClassName() : "none", before, StockView(first), StockView(shot), was,
+                        now);
         if (ActivePage() != expected)
             shot.findings.push_back(
                 {"stuck",
@@ -1606,6 +1692,24 @@ protected:
                                       ScreensNow()});
     }
 
+    // Turns until the window shows again every figure of before (its page
+    // fills in as its replies come), or the deadline: what is still missing
+    // then is what the page lost.
+    void AwaitFigures(const JourneyShot& before)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double looked = times.looks;
+        session.RunUntil(
+            [&] {
+                JourneyShot look = Probe();
+                CheckFiguresKept(look, "", before.texts, look.texts);
+                return look.findings.empty() || std::none_of(look.findings.begin(), look.findings.end(),
+                                                             [](const JourneyFinding& f) { return f.kind == "lost"; });
+            },
+            kDataDeadlineSeconds);
+        times.waits += SecondsSince(start) - (times.looks - looked);
+    }
+
     // A part of the walk, and where its time went (JourneyTimes) in the log.
     void Timed(const char* what, const std::function<void()>& part)
     {
@@ -1711,6 +1815,9 @@ protected:
     std::string print;
     std::set<std::string> visited;
     bool signalBoxShot = false;
+    int noticesSent = 0;
+    std::string heldAt;
+
     // The address a shot waited on last, for the note of a slow wait.
     std::string lastAwaited;
     // The market is in its session at the time the journey plays.
@@ -1752,15 +1859,30 @@ TEST_F(Journey, EveryScreen)
     run = std::to_string(width) + "x" + std::to_string(height) + played;
     const auto start = std::chrono::steady_clock::now();
     Walk();
+    ReportScreensNotShown();
     if (Env("MORV_JOURNEY_RESIZE", "0") == "1") {
         // The same window resized, without signing in again.
         const Size sizes[] = {{"1280x800", 1280, 800}, {"1920x1080", 1920, 1080}, {"1536x864", 1536, 864}};
         for (const Size& size : sizes) {
+            HoldMarket(true);
+            Settle();
+            const JourneyShot before = Probe();
             ASSERT_TRUE(session.Resize(size.width, size.height)) << size.label;
             run = std::string("resized-") + size.label + played;
             Timed(run.c_str(), [&] {
-                Shot(run, "after-resize");
+                AwaitReplies();
+                AwaitFigures(before);
+                JourneyShot& resized = Shot(run, "after-resize");
+                CheckFiguresKept(resized, "after the window was resized to " + std::string(size.label), before.texts,
+                                 resized.texts);
+                HoldMarket(false);
                 WalkMenus(false);
+                // The watch list's stock, with every tab of its frame.
+                CloseSignalBoxes();
+                session.Click(MainFrameUI::Current()->GetMenuButton(0));
+                AwaitReplies();
+                WalkStockPages("resized", {});
+                ReportScreensNotShown();
             });
         }
     }

@@ -469,9 +469,9 @@ void CheckControls(JourneySession& session, JourneyShot& shot, const std::vector
             // keeps its proportions) or a modal cover: its overhang is cut
             // off on purpose.
             const bool wholeWindow = r.left <= 0 && r.top <= 0 && r.right >= shot.width && r.bottom >= shot.height;
-            // A School signal box that has just come slides down from above
+            // A School signal box that has just come slides up from below
             // the window: until it reaches the window it is not seen at all.
-            const bool arrivingNotice = screen == "NotePopupUI" && r.bottom <= 0;
+            const bool arrivingNotice = screen == "NotePopupUI" && r.top >= shot.height;
             // A control in a scrolling view's content is scrolled out of
             // sight: the view's bars bring it back.
             if (!wholeWindow && !arrivingNotice && !ReachableByScrolling(r, shot.width, shot.height, views) &&

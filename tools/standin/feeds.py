@@ -25,7 +25,8 @@ Control API (JSON):
     POST /_standin/feed/handshake  {"path": P, "raw": "HTTP/1.1 200 OK\\r\\n\\r\\n"}: the next
                                    upgrade on P is answered with these bytes and closed
     POST /_standin/feed/send       {"path": P or "connection": N (default: every open
-                                   connection), then any of:
+                                   connection), "subscribed": true (only those that
+                                   subscribed the message's destination), then any of:
                                      "message": {"destination": D, "body": B,
                                                  "subscription": S (default: the id the
                                                  connection subscribed D with)},
@@ -733,6 +734,9 @@ class FeedHub:
             found = [c for c in found if c.id == body["connection"]]
         if "path" in body:
             found = [c for c in found if c.path == body["path"]]
+        if body.get("subscribed"):
+            destination = (body.get("message") or {}).get("destination", "")
+            found = [c for c in found if c.subscription_id(destination)]
         return found
 
     def _send(self, body):

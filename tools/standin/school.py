@@ -43,6 +43,7 @@ match volumes, death crosses and notifications for theirs.
 """
 
 import copy
+import datetime
 import hashlib
 import json
 import random
@@ -408,8 +409,14 @@ def battery_code_table(code, now=None):
 def notification_content(now=None):
     """The member's notification topic: a new signal every NOTIFICATION_EVERY seconds
     (the same one in between, which the client keeps once), worded as the School
-    words them: the stock, the robot's side and the minute."""
+    words them: the stock, the robot's side and the minute. Signals enter the pools
+    only while the market trades: before the open, after the close and on days
+    without a session the topic holds none."""
     now = time.time() + marketclock.offset() if now is None else now
+    taiwan = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=now + 8 * 3600)
+    second = marketclock.seconds_of_day(taiwan)
+    if not marketclock.is_trading_day(taiwan.date()) or not marketclock.OPEN <= second < marketclock.CLOSE:
+        return "[]"
     slot = int(now // NOTIFICATION_EVERY)
     rng = random.Random("notification/%d" % slot)
     stocks = [r for r in read_table("stock.txt") if r.get("IsListed") in ("1", "2") and r.get("IsETF") != "1"]

@@ -22,6 +22,7 @@
 #include "source/dialogs/notelistui.h"
 #include "source/dialogs/notepopupui.h"
 #include "source/frame/pagefactory.h"
+#include "source/frame/ui_slidectrl.h"
 #include "source/market/emojipreset.h"
 #include "source/net/feedbroadcast.h"
 #include "source/net/httprequest.h"
@@ -576,6 +577,40 @@ TEST_F(NotePopupTest, NotificationsShowInTurnUnlessSwitchedOffOrTheFrameIsHidden
     EXPECT_FALSE(popup->IsVisible());
     ASSERT_NE(main->GetActivePage(), nullptr);
     EXPECT_STREQ(main->GetActivePage()->GetClassName(), "NoteListUI");
+}
+
+// The notice comes to rest inside the window and lies over none of the
+// frame's buttons (the menu, the tool buttons at the top right), at the
+// window's sizes; the clicks meant for them reach them.
+TEST_F(NotePopupTest, TheNoticeRestsInsideTheWindowClearOfTheFramesButtons)
+{
+    const std::pair<int, int> sizes[] = {{kWidth, kHeight}, {1280, 800}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        context->Resize(size.first, size.second, true);
+        Run(0.1f);
+        popup->OnCancelButton(nullptr);
+        Push("rest" + std::to_string(size.first), "1101 進入多方訊號池");
+        ASSERT_TRUE(popup->IsVisible());
+        // It slides in over a second or two of the program's time.
+        for (int i = 0; i < 80; ++i)
+            Run(0.05f);
+        EXPECT_EQ(popup->GetSlideCtrl()->GetRunningSpeed(), 0.0f) << "still sliding";
+        const Control* box = Named(popup, "BgPanel");
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->Left, 0);
+        EXPECT_GE(box->Top, 0);
+        EXPECT_LE(box->Left + box->Width, size.first);
+        EXPECT_LE(box->Top + box->Height, size.second);
+        for (const char* name : {"MenuButton0", "MenuButton9", "MenuButton10", "BrowseButton", "SearchButton",
+                                 "EyeButton", "LogoutButton"}) {
+            const Control* button = Named(main, name);
+            ASSERT_NE(button, nullptr) << name;
+            const bool apart = box->Left >= button->Left + button->Width || button->Left >= box->Left + box->Width ||
+                               box->Top >= button->Top + button->Height || button->Top >= box->Top + box->Height;
+            EXPECT_TRUE(apart) << "the notice lies over " << name;
+        }
+    }
 }
 
 TEST_F(NotePopupTest, WithoutAMainFrameTheEventIsLeftAlone)

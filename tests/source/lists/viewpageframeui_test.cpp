@@ -235,7 +235,7 @@ TEST_F(PageFrameTest, TheKindOfStockHidesButtonsAndTheRestCloseUpToTheRight)
     const Case cases[] = {
         {kListed, {15}},
         {kEmerging, {16, 1, 12, 20, 19, 17, 15, 4, 5, 6, 10}},
-        {kEtf, {15, 9}},
+        {kEtf, {15, 9, 11}},
         {kWithBond, {}},
         {kListed, {15}},  // back to a plain stock: every button returns
     };

@@ -136,7 +136,7 @@ TEST_F(IndustryPageFitTest, PageButtonsCloseUpWithinTheirRowsInReadingOrder)
     // row is hidden.
     page->SelectStock("2330");
     Frames(2);
-    ASSERT_EQ(page->GetPageButtonCount(), 18);
+    ASSERT_EQ(page->GetPageButtonCount(), 19);
     std::vector<const Control*> shown;
     for (int i = 0; i < page->GetPageButtonCount(); ++i) {
         const Control* button = page->GetPageButton(i);
@@ -144,7 +144,7 @@ TEST_F(IndustryPageFitTest, PageButtonsCloseUpWithinTheirRowsInReadingOrder)
         if (button->Visible)
             shown.push_back(button);
     }
-    EXPECT_EQ(shown.size(), 17u);
+    EXPECT_EQ(shown.size(), 18u);
     std::set<int> rows;
     for (size_t i = 0; i + 1 < shown.size(); ++i) {
         const Control& a = *shown[i];
@@ -157,7 +157,7 @@ TEST_F(IndustryPageFitTest, PageButtonsCloseUpWithinTheirRowsInReadingOrder)
     }
     EXPECT_EQ(rows.size(), 2u);
     // Both rows end at the right edge of the page area.
-    EXPECT_EQ(shown[8]->Left + shown[8]->Width, shown.back()->Left + shown.back()->Width);
+    EXPECT_EQ(shown[9]->Left + shown[9]->Width, shown.back()->Left + shown.back()->Width);
 }
 
 // A five-character stock name in the sector's stock list beside the page

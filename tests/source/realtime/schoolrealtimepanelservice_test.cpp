@@ -52,4 +52,23 @@ TEST_F(SchoolPanelServiceTest, AStockWithoutChipFiguresAsksForThemOnceAndShowsTh
     EXPECT_EQ(ChipRequests("2330"), 1u);
 }
 
+// Another page frame changes its stock while the panel is hidden (another
+// menu page on show): the service's chip figures are emptied. Shown again
+// with its stock, the panel asks anew and its grid fills.
+TEST_F(SchoolPanelServiceTest, ShownAgainAfterTheChipFiguresWereEmptiedTheGridFillsAgain)
+{
+    if (IsSkipped())
+        return;
+    SchoolRealtimePanelUI* panel = OpenPanel(480, 420);
+    panel->SetStock("2330");
+    ASSERT_TRUE(Pump([&] { return !panel->GetInfoRow(0).text.empty(); }));
+    panel->SetVisible(false);
+    GameCenter::Get()->StockChipList().Clear();
+    panel->SetVisible(true);
+    panel->SetStock("2330");
+    EXPECT_TRUE(Pump([&] { return !panel->GetInfoRow(0).text.empty(); })) << "the grid stays blank";
+    ASSERT_TRUE(WaitForExchanges());
+    EXPECT_EQ(ChipRequests("2330"), 2u);
+}
+
 }  // namespace

@@ -145,6 +145,30 @@ class FeedConnectionTest(ServerCase):
         self.assertEqual(self.control("state", query="?open=1")["connections"], [])
         sock.close()
 
+    def test_a_message_for_subscribers_goes_only_to_the_connections_that_subscribed_it(self):
+        # Two feeds open, one listening to the member's notifications.
+        feeds = []
+        for subscribe in (True, False):
+            sock, buffer = self.open_feed()
+            self.send_text(sock, b"CONNECT\naccept-version:1.1,1.0\n\n")
+            self.next_frame(sock, buffer)
+            if subscribe:
+                self.send_text(sock, b"SUBSCRIBE\nid:sub-9\ndestination:/topic/PCPusher.M1\n\n")
+            feeds.append((sock, buffer))
+        self.control("state", query="?open=1&min_subscriptions=1&wait=5")
+        listening = [c["id"] for c in self.control("state", query="?open=1")["connections"] if c["subscriptions"]]
+        cases = [("to subscribers", {"subscribed": True}, listening),
+                 ("to every open feed", {}, [c["id"] for c in self.control("state", query="?open=1")["connections"]])]
+        for name, only, expected in cases:
+            with self.subTest(name):
+                body = dict(only, message={"destination": "/topic/PCPusher.M1", "body": "[]"})
+                self.assertEqual(sorted(self.control("send", body)["connections"]), sorted(expected))
+        _, _, payload, _, _ = self.next_frame(*feeds[0])
+        frames, _ = stomp.parse_frames(payload)
+        self.assertEqual((frames[0].command, frames[0].header("subscription")), ("MESSAGE", "sub-9"))
+        for sock, _ in feeds:
+            sock.close()
+
     def test_heart_beats_as_a_standard_broker_agrees_them(self):
         # Offered when asked, sent at max(sx, cy), refused on request.
         cases = [

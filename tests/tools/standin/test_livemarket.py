@@ -1217,6 +1217,18 @@ class NotificationTest(unittest.TestCase):
         self.assertFalse(text.strip().isdigit())
         self.assertNotIn(str(int(1797225000.0)), text)
 
+    def test_signals_come_only_while_the_market_trades(self):
+        # Taiwan times of the week of Monday 2026/12/14: a signal enters a pool
+        # only in the session, never at night or on the weekend.
+        cases = [("2026/12/14 09:00:00", True), ("2026/12/14 13:29:59", True), ("2026/12/14 08:59:59", False),
+                 ("2026/12/14 13:30:00", False), ("2026/12/14 22:40:00", False), ("2026/12/15 03:00:00", False),
+                 ("2026/12/19 10:30:00", False)]
+        for moment, trading in cases:
+            with self.subTest(moment=moment):
+                utc = (clock.parse_taiwan(moment) - datetime.datetime(1970, 1, 1)).total_seconds() - 8 * 3600
+                items = json.loads(school.notification_content(utc))
+                self.assertEqual(bool(items), trading)
+
 
 if __name__ == "__main__":
     unittest.main()

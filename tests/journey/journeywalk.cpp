@@ -1,0 +1,222 @@
+#include "journeywalk.h"
+
+#include "journeysession.h"
+
+#include "Vexo/ui/control.h"
+#include "Vexo/ui/controlmanager.h"
+#include "Vexo/ui/ui.h"
+#include "Vexo/ui/uimanager.h"
+#include "Vexo/ui/yrobject.h"
+#include "Vexo/ui/yrproject.h"
+#include "source/frame/rtcontext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+// The screens that come by themselves, not from a click: the School's
+// notice, and the panel of it that a person sees.
+constexpr const char* kArrivingScreen = "NotePopupUI";
+constexpr const char* kArrivingPanel = "BgPanel";
+
+std::string Where(const ShapeRect& r)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%dx%d at %d,%d", r.Width(), r.Height(), r.left, r.top);
+    return text;
+}
+
+ShapeRect RectOf(const Control& c) { return ShapeRect(c.Left, c.Top, c.Left + c.Width, c.Top + c.Height); }
+
+bool Overlap(const ShapeRect& a, const ShapeRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A figure as a person reads one: digits with signs and separators, and a
+// unit of a character or two right after them ("12.35億"). A name with a
+// code in it ("2330 台積電") is no figure.
+bool IsFigureText(const std::string& text)
+{
+    constexpr size_t kLongestUnit = 6;  // two characters of UTF-8
+    bool digit = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const char last = i > 0 ? text[i - 1] : ' ';
+            const bool unitAfterFigure = (std::isdigit(static_cast<unsigned char>(last)) || last == '%');
+            const bool restIsUnit = std::all_of(text.begin() + static_cast<long>(i), text.end(),
+                                                [](char u) { return static_cast<unsigned char>(u) >= 0x80; });
+            return digit && unitAfterFigure && restIsUnit && text.size() - i <= kLongestUnit;
+        }
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (!std::strchr(".,%+-/() ", static_cast<char>(c)))
+            return false;
+    }
+    return digit;
+}
+
+bool IsTimeOfDay(const std::string& text) { return text.find(':') != std::string::npos; }
+
+// The figure without its sign: "+1.25" and "-1.25" read "1.25".
+std::string Unsigned(const std::string& text)
+{
+    const size_t start = text.find_first_not_of("+- ");
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+bool HasDecimalPoint(const std::string& text)
+{
+    const size_t dot = text.find('.');
+    return dot != std::string::npos && dot > 0 && dot + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[dot - 1])) &&
+           std::isdigit(static_cast<unsigned char>(text[dot + 1]));
+}
+
+}  // namespace
+
+void CheckNothingCovers(JourneyShot& shot, const std::vector<JourneyArea>& boxes,
+                        const std::vector<JourneyArea>& controls)
+{
+    for (const JourneyArea& box : boxes) {
+        if (box.rect.IsEmpty())
+            continue;
+        for (const JourneyArea& control : controls) {
+            if (control.rect.IsEmpty() || !Overlap(box.rect, control.rect))
+                continue;
+            if (control.rect.Width() > box.rect.Width() && control.rect.Height() > box.rect.Height())
+                continue;
+            shot.findings.push_back({"covers", box.name + " over " + control.name,
+                                     "box " + Where(box.rect) + ", control " + Where(control.rect)});
+        }
+    }
+}
+
+std::vector<JourneyArea> ArrivedBoxesInView(JourneySession& session)
+{
+    std::vector<JourneyArea> boxes;
+    // A screen is listed once on its own and once among its parent's children.
+    std::set<const UI*> seen;
+    for (UI* ui : session.VisibleScreens()) {
+        if (std::strcmp(ui->GetClassName(), kArrivingScreen) != 0 || !seen.insert(ui).second)
+            continue;
+        const Control* panel = JourneySession::Named(ui, kArrivingPanel);
+        if (panel && panel->Visible)
+            boxes.push_back({std::string(kArrivingScreen) + "." + kArrivingPanel, RectOf(*panel)});
+    }
+    return boxes;
+}
+
+std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session)
+{
+    std::vector<JourneyArea> found;
+    RTContext* context = session.Context();
+    UIManager* manager = context ? context->GetUIManager() : nullptr;
+    if (!manager)
+        return found;
+    const std::vector<UI*> screens = session.VisibleScreens();
+    std::set<const Control*> listed;
+    std::function<void(Control*)> visit = [&](Control* control) {
+        if (!control->Visible || !listed.insert(control).second)
+            return;
+        const bool clickable = (control->handlers.onClick || control->handlers.onMouseUp) && control->Pickable &&
+                               control->Enabled && control->Width > 0 && control->Height > 0;
+        UI* owner = clickable ? manager->FindUIOfControl(control) : nullptr;
+        if (owner && owner->IsVisible() && std::strcmp(owner->GetClassName(), kArrivingScreen) != 0 &&
+            std::find(screens.begin(), screens.end(), owner) != screens.end()) {
+            const YRObject* object = owner->GetProject().FindObjectByControl(control);
+            found.push_back({std::string(owner->GetClassName()) + "." + (object ? object->GetName() : "?"),
+                             RectOf(*control)});
+        }
+        for (const RefPtr<Control>& child : control->GetChildren())
+            visit(child.Get());
+    };
+    for (Control* control : manager->GetControlManager().GetControls())
+        visit(control);
+    return found;
+}
+
+void CheckFiguresKept(JourneyShot& shot, const std::string& change,
+                      const std::vector<ShapeDisplay::DrawnText>& before,
+                      const std::vector<ShapeDisplay::DrawnText>& after)
+{
+    // How often each figure shows after, and each figure's sign by its
+    // unsigned body.
+    std::map<std::string, int> shown;
+    std::map<std::string, std::string> bySign;
+    for (const ShapeDisplay::DrawnText& t : after) {
+        if (!IsFigureText(t.text) || IsTimeOfDay(t.text))
+            continue;
+        ++shown[t.text];
+        bySign.emplace(Unsigned(t.text), t.text);
+    }
+    for (const ShapeDisplay::DrawnText& t : before) {
+        if (!IsFigureText(t.text) || IsTimeOfDay(t.text))
+            continue;
+        auto kept = shown.find(t.text);
+        if (kept != shown.end() && kept->second > 0) {
+            --kept->second;
+            continue;
+        }
+        // Once only for a figure the view shows several times.
+        if (kept != shown.end())
+            continue;
+        shown[t.text] = 0;
+        const auto other = bySign.find(Unsigned(t.text));
+        const std::string detail = other != bySign.end() && other->second != t.text
+                                       ? t.text + " reads " + other->second + " " + change
+                                       : t.text + " is gone " + change;
+        shot.findings.push_back({"lost", detail, Where(t.box)});
+    }
+}
+
+void CheckOldFigures(JourneyShot& shot, const std::string& tab, const JourneyStockView& before,
+                     const JourneyStockView& first, const JourneyStockView& settled, const JourneyStock& was,
+                     const JourneyStock& now)
+{
+    std::set<std::string> old, own;
+    for (const std::string& text : before.pageTexts)
+        if (IsFigureText(text) && !IsTimeOfDay(text) && HasDecimalPoint(text))
+            old.insert(text);
+    for (const std::string& text : settled.pageTexts)
+        own.insert(text);
+    std::set<std::string> named;
+    for (const std::string& text : first.pageTexts) {
+        if (!old.count(text) || own.count(text) || !named.insert(text).second)
+            continue;
+        shot.findings.push_back({"stale",
+                                 tab + ": the first frame after " + was.code + " changed to " + now.code +
+                                     " shows " + was.code + "'s figures",
+                                 text});
+    }
+}
+
+std::vector<std::string> ScreensNotShown(const std::vector<std::string>& registered,
+                                         const std::set<std::string>& shown)
+{
+    std::vector<std::string> missing;
+    for (const std::string& name : registered)
+        if (!shown.count(name) && std::find(missing.begin(), missing.end(), name) == missing.end())
+            missing.push_back(name);
+    std::sort(missing.begin(), missing.end());
+    return missing;
+}
+
+std::set<std::string> ScreensOf(const JourneyShot& shot)
+{
+    std::set<std::string> names;
+    size_t start = 0;
+    while (start <= shot.screens.size()) {
+        const size_t end = std::min(shot.screens.find('+', start), shot.screens.size());
+        if (end > start)
+            names.insert(shot.screens.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// What the walk sees across shots, as a person meets the program over time:
+// a notice that arrives by itself while a page is in use, the same page
+// before and after a resize (or after leaving it and coming back), the old
+// stock's figures in the first frame after a change of stock, and the
+// screens no walk reached.
+#include "journeychecks.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+// A control or box in window coordinates, named "Screen.Control".
+struct JourneyArea {
+    std::string name;
+    ShapeRect rect;
+};
+
+// Boxes that arrived by themselves (a notice) lying over clickable controls
+// of the screens under them ("covers"): a person who reaches for the
+// control hits the box. A control larger than the box both ways (a list, a
+// chart) still answers beside it and is no finding.
+void CheckNothingCovers(JourneyShot& shot, const std::vector<JourneyArea>& boxes,
+                        const std::vector<JourneyArea>& controls);
+
+// The boxes that arrive by themselves and the clickable controls of every
+// other visible screen below them, in the window now.
+std::vector<JourneyArea> ArrivedBoxesInView(JourneySession& session);
+std::vector<JourneyArea> ControlsUnderBoxes(JourneySession& session);
+
+// Every figure a view showed before (a resize, or leaving the page and
+// coming back) that the view after no longer shows ("lost"): same text,
+// and the same colour where both shots know it. A figure shown after with
+// the other sign or none, or in another colour, is named as such. Times of
+// day ("10:31:05") move on with the clock and are no finding. The services'
+// market stands still in between, so nothing else has a newer value.
+void CheckFiguresKept(JourneyShot& shot, const std::string& change,
+                      const std::vector<ShapeDisplay::DrawnText>& before,
+                      const std::vector<ShapeDisplay::DrawnText>& after);
+
+// The figures of the first frame after the stock changed from was to now
+// that are the old stock's ("stale"): shown on the tab for was (before),
+// shown again at first sight (first), and not among the new stock's own
+// figures once its page has its data (settled). Prices, averages and the
+// last trade carry a decimal point; a bare count or an axis step may
+// belong to either stock and is no finding.
+void CheckOldFigures(JourneyShot& shot, const std::string& tab, const JourneyStockView& before,
+                     const JourneyStockView& first, const JourneyStockView& settled, const JourneyStock& was,
+                     const JourneyStock& now);
+
+// The screens of the program's own registry of pages and screens that no
+// shot of a walk showed (shown: the class names the shots listed).
+std::vector<std::string> ScreensNotShown(const std::vector<std::string>& registered,
+                                         const std::set<std::string>& shown);
+
+// The class names of a shot's screens ("A+B" in JourneyShot::screens).
+std::set<std::string> ScreensOf(const JourneyShot& shot);
