@@ -702,26 +702,6 @@ protected:
         return found;
     }
 
-    // The market's clock stands still (held) or runs on again from the
-    // program's time: presses are compared with the market at rest, so that
-    // a figure a tick moved is not taken for one the press changed.
-    void HoldMarket(bool held)
-    {
-        if (!during)
-            return;
-        const time_t taiwan = static_cast<time_t>(Clock::UtcSeconds() + 8 * 3600);
-        tm fields{};
-        gmtime_r(&taiwan, &fields);
-        char now[32];
-        std::strftime(now, sizeof now, "%Y/%m/%d %H:%M:%S", &fields);
-        std::string reply;
-        if (session.Services().Control("POST", "clock",
-                                       std::string("{\"now\": \"") + now + "\", \"held\": " +
-                                           (held ? "true" : "false") + "}",
-                                       reply) != 200)
-            std::printf("journey: the market's clock did not take %s: %s\n", now, reply.c_str());
-    }
-
     // A row's name: the button's name without its number ("FuncButton").
     static std::string RowOf(const std::string& name)
     {

@@ -448,18 +448,18 @@ bool ReadDate(const std::string& text, const tm& today, tm& day)
     return true;
 }
 
-std::vector<JourneyFigure> FiguresWithLabels(const JourneyShot& shot)
+std::vector<JourneyLabelledFigure> FiguresWithLabels(const JourneyShot& shot)
 {
     tm today{};
     const time_t now = time(nullptr);
     gmtime_r(&now, &today);
     const std::vector<Piece> pieces = PiecesOf(shot, today);
-    std::vector<JourneyFigure> figures;
+    std::vector<JourneyLabelledFigure> figures;
     for (size_t k = 0; k < pieces.size(); ++k) {
         const Piece& p = pieces[k];
         if (!p.figure)
             continue;
-        JourneyFigure f;
+        JourneyLabelledFigure f;
         f.text = p.text;
         f.value = p.value;
         f.percent = p.percent;

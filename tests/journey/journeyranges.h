@@ -16,7 +16,7 @@
 #include <vector>
 
 // A figure drawn in a shot and what names it.
-struct JourneyFigure {
+struct JourneyLabelledFigure {
     std::string text;     // as drawn
     double value = 0.0;   // with its unit (萬, 億 ...) applied
     bool percent = false;
@@ -32,7 +32,7 @@ bool ReadFigure(const std::string& text, std::string& label, double& value, bool
 
 // The figures of a shot in sight (not covered by a dialog), each with its
 // label and its column's heading.
-std::vector<JourneyFigure> FiguresWithLabels(const JourneyShot& shot);
+std::vector<JourneyLabelledFigure> FiguresWithLabels(const JourneyShot& shot);
 
 // The day a text names, when it is a date: "YYYY/MM/DD", "YYYY-MM-DD",
 // "YYYYMMDD", or "MM/DD" (the year is today's, or the one before when that

@@ -153,7 +153,7 @@ TEST(JourneyRanges, NamesEachFigureByItsLabelOrItsColumn)
         {"-3.20", 400, 140},
         {"成交量", 800, 100}, {"5,000", 900, 100},  // a label and its value
     });
-    const std::vector<JourneyFigure> figures = FiguresWithLabels(shot);
+    const std::vector<JourneyLabelledFigure> figures = FiguresWithLabels(shot);
     ASSERT_EQ(figures.size(), 3u);
     EXPECT_EQ(figures[0].heading, "持股比");
     EXPECT_EQ(figures[1].heading, "持股比");
