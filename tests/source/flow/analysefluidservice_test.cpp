@@ -8,6 +8,7 @@
 #include "source/flow/analysefluidui.h"
 #include "source/market/gamecenter.h"
 #include "source/market/gamecentercompany.h"
+#include "support/standinserver.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,15 @@ TEST_F(AnalyseFluidServiceTest, A401OnTheQuartersAsksForATokenAndStartsAgain)
         performance += r.path == kPerformance;
     }
     EXPECT_GE(after, tokens + 1);
-    EXPECT_EQ(performance, 2u);
+    // The refused request goes again with the new token, and the token's
+    // arrival starts the page again: either may complete it.
+    EXPECT_GE(performance, 2u);
+    EXPECT_LE(performance, 3u);
+    const std::vector<StandinServer::Record> asked = services->Requests(kPerformance);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[0].status, 401);
+    for (size_t i = 1; i < asked.size(); ++i)
+        EXPECT_EQ(asked[i].Header("Authorization"), "Bearer " + GameCenter::GetToken());
     EXPECT_FALSE(page->GetPerBandRows().empty());
 }
 

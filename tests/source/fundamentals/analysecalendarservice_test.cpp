@@ -191,14 +191,18 @@ TEST_F(CalendarServiceTest, ErrorsAskForATokenOrShowTheirBox)
     // Both answers are scripted before the page asks: the page asks again as
     // soon as the new token arrives, which can be before this thread could
     // change a script.
-    ASSERT_TRUE(services->ScriptReplies(kCalendarPath, R"([{"status": 401, "body": "{}"}, {"status": 500, "body": "{}"}])"));
+    ASSERT_TRUE(services->ScriptReplies(
+        kCalendarPath, R"([{"status": 401, "body": "{}"}, {"status": 500, "body": "{}"}, {"status": 500, "body": "{}"}])"));
     const size_t tokens = Sent("/kez2-api/auth");
     page->SetVisible(true);
-    // The 401 asks for a token and shows no box; the token's arrival asks
-    // again for what is missing, the calendar alone, whose 500 shows one.
+    // The 401 asks for a token and shows no box; the refused request goes
+    // again with the new token, and the token's arrival may ask again for
+    // what is missing, the calendar alone: each 500 shows a box.
     ASSERT_TRUE(Pump([&] { return Sent("/kez2-api/auth") == tokens + 1; }));
     ASSERT_TRUE(Pump([this] { return !page->GetNewsUrls().empty(); }));
-    ASSERT_TRUE(Pump([this] { return Sent(kCalendarPath) == 2u && Boxes() == 1u; }));
+    ASSERT_TRUE(Pump([this] { return Sent(kCalendarPath) >= 2u && Boxes() >= 1u; }));
+    EXPECT_LE(Sent(kCalendarPath), 3u);
+    EXPECT_LE(Boxes(), 2u);
     EXPECT_TRUE(page->GetEvents().empty());
     EXPECT_EQ(Sent("/kez2-api/auth"), tokens + 1);
     EXPECT_EQ(Sent(kNewsPath), 0u) << "the news held is shown, not asked for again";

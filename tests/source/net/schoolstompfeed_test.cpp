@@ -93,6 +93,15 @@ TEST_F(SchoolFeedTest, ConnectsWithoutBearerAndTopicsFillFromTheFeed)
 
     EXPECT_EQ(client->GetOHLC("6A01"), nullptr);
     ASSERT_TRUE(feed.Post("market", R"({"enabled":true,"rate":20})"));
+    // The member's notifications come while the market trades, whatever
+    // the hour the test runs at: the School pushes one now.
+    std::string pusher;
+    for (const auto& s : state[0].subscriptions)
+        if (s.second.rfind("/topic/PCPusher.", 0) == 0)
+            pusher = s.second;
+    ASSERT_FALSE(pusher.empty());
+    ASSERT_TRUE(feed.Post("send", std::string(R"({"path": ")") + kSchoolFeed + R"(", "message": {"destination": ")" +
+                                      pusher + R"(", "body": "[{\"id\": \"N1\", \"type\": \"1\", \"content\": \"2330 進入多方訊號池（10:30）\", \"time\": \"10:30:00\"}]"}})"));
     ASSERT_TRUE(TickUntil(*client, [&] {
         return client->GetOHLC("6A01") && client->GetMacd("6A01", 5) && client->GetStockMatch5("6A01") &&
                SchoolStomp::Notifications().Count() > 0;

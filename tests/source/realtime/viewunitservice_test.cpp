@@ -115,9 +115,9 @@ TEST_F(ChartUnitServiceTest, AFailingMinuteHistoryBacksOffWithOneBox)
     ASSERT_NE(host, std::string::npos);
     ASSERT_TRUE(services->ScriptReply(url.substr(url.find('/', host + 2)), R"({"status": 500, "body": "{}"})"));
     ViewUnitUI* unit = OpenUnit(0);
-    ASSERT_TRUE(FeedPump([&] { return Asked("mkHistory/1/00126") >= 1 && unit->GetCountdown(0) > 1.0f; }));
-    // Two more seconds of frames: no new request, at most one box.
-    Frames(40);
+    ASSERT_TRUE(FeedPump([&] { return Asked("mkHistory/1/00126") >= 1 && unit->GetCountdown(0) > 0.5f; }));
+    // Frames short of the pause: no new request, at most one box.
+    Frames(static_cast<int>((unit->GetCountdown(0) - 0.2f) / 0.05f));
     EXPECT_EQ(Asked("mkHistory/1/00126"), 1u);
     // The next try comes once the back-off has passed.
     EXPECT_TRUE(FeedPump([&] { return Asked("mkHistory/1/00126") == 2; }));

@@ -464,14 +464,15 @@ TEST_F(WindowPointerTest, TheSchoolNoticeSitsInItsCornerShowsTheNewestOnceAndLea
     ASSERT_TRUE(notice->IsVisible());
     EXPECT_EQ(notice->GetTitleLabel()->Caption, "1104 多方訊號");
 
-    // A box in the top right corner at the scale of the window's screens.
+    // A box in the bottom right corner at the scale of the window's
+    // screens, clear of the top bar's buttons.
     const Control* bg = Named(notice, "BgPanel");
     ASSERT_NE(bg, nullptr);
     EXPECT_NEAR(bg->Width, 560 * kWidth / 1920, 8);
     EXPECT_NEAR(bg->Height, 200 * kWidth / 1920, 8);
     EXPECT_NEAR(bg->Left + bg->Width, kWidth, 2);
-    EXPECT_GE(bg->Top, 0);
-    EXPECT_LT(bg->Top + bg->Height, kHeight / 4);
+    EXPECT_NEAR(bg->Top + bg->Height, kHeight, 2);
+    EXPECT_GT(bg->Top, kHeight / 2);
     // Its text is drawn inside it: light pixels on the box's dark face.
     int light = 0;
     const Control* title = notice->GetTitleLabel();
