@@ -532,6 +532,45 @@ TEST_F(PageFrameTest, ALostFeedKeepsTheHeadersLastQuote)
     EXPECT_EQ(service.Count("match-details"), 2);
 }
 
+// Back after a loss, the day's list may come before the feed's first quote,
+// which gives the list its day: it waits for that quote and is merged then,
+// without being asked for again meanwhile.
+TEST_F(PageFrameTest, ADayListThatComesBeforeTheFeedsQuoteWaitsForIt)
+{
+    ViewPageframeUI* frame = OpenPageFrame();
+    manager->Update(0.0f);
+    frame->SelectStock(kListed);
+    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+    Announce(kListed);
+    Frames(0.1, 0.01f);
+    ASSERT_EQ(service.Count("match-details"), 1);
+    feed->ClearSubscriptions();
+    manager->SendEvent(UIEvent(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr));
+    Frames(0.1, 0.01f);
+
+    // The list's hand-over makes the subscription; no quote yet.
+    auto made = std::make_unique<BrisvaneStock>();
+    BrisvaneStock* stock = made.get();
+    feed->AddSubscription(kListed, std::move(made));
+    stock->SetKey(std::string("sub-") + kListed);
+    std::string body = "{\"match\":[";
+    for (int i = 0; i < 150; ++i)
+        body += (i ? ",\"" : "\"") + MatchCsv(600 + (i % 3), 1, MatchTime(9, i / 60, i % 60), i + 1) + "\"";
+    stock->SetMatchPayload(body + "]}");
+    SendFeedEvent(kEventMatchList, kListed);
+    Frames(2.0, 0.1f);
+    EXPECT_EQ(service.Count("match-details"), 1) << "the list was asked for again while it waited";
+    EXPECT_FALSE(frame->IsHistoryComplete());
+    EXPECT_TRUE(stock->GetRows().empty());
+
+    Quote(kListed, "TSE", 590, 605, MatchTime(10, 0, 5));
+    Announce(kListed);
+    Frames(0.1, 0.01f);
+    EXPECT_TRUE(frame->IsHistoryComplete());
+    EXPECT_EQ(stock->GetRows().size(), 150u);
+    EXPECT_EQ(frame->GetHistogramRows(), 150u);
+}
+
 TEST_F(PageFrameTest, TimersFireOnlyOnceAnExchangeIsKnown)
 {
     ViewPageframeUI* frame = OpenPageFrame();
