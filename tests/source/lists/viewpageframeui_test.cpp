@@ -110,6 +110,19 @@ protected:
         return frame;
     }
 
+    // A page frame showing the listed stock after its first quote (600 at
+    // 10:00:00 on the TSE) and a tenth of a second of frames.
+    ViewPageframeUI* OpenQuotedFrame()
+    {
+        ViewPageframeUI* frame = OpenPageFrame();
+        manager->Update(0.0f);
+        frame->SelectStock(kListed);
+        Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+        Announce(kListed);
+        Frames(0.1, 0.01f);
+        return frame;
+    }
+
     // The feed client and the stock's subscription, as the feed leaves them
     // after a quote of that exchange, day low and last match.
     BrisvaneStock* Quote(const std::string& code, const std::string& exchange, double low, double price,
@@ -469,12 +482,7 @@ TEST_F(PageFrameTest, TheQuoteModelFollowsOnlyItsOwnSubscriptionsEvents)
 
 TEST_F(PageFrameTest, ADailyResetStopsTheRequestsUntilTheNextQuote)
 {
-    ViewPageframeUI* frame = OpenPageFrame();
-    manager->Update(0.0f);
-    frame->SelectStock(kListed);
-    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-    Announce(kListed);
-    Frames(0.1, 0.01f);
+    ViewPageframeUI* frame = OpenQuotedFrame();
     ASSERT_EQ(service.Count("match-details"), 1);
     ASSERT_EQ(frame->GetStock()->exchange, "TSE");
 
@@ -498,12 +506,7 @@ TEST_F(PageFrameTest, ADailyResetStopsTheRequestsUntilTheNextQuote)
 // the feed's next quote brings the live values back.
 TEST_F(PageFrameTest, ALostFeedKeepsTheHeadersLastQuote)
 {
-    ViewPageframeUI* frame = OpenPageFrame();
-    manager->Update(0.0f);
-    frame->SelectStock(kListed);
-    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-    Announce(kListed);
-    Frames(0.1, 0.01f);
+    ViewPageframeUI* frame = OpenQuotedFrame();
     ASSERT_DOUBLE_EQ(frame->GetStock()->lastPrice, 600.0);
     const std::string description = DescriptionText(frame);
     ASSERT_NE(description.find("600"), std::string::npos) << description;
@@ -537,12 +540,7 @@ TEST_F(PageFrameTest, ALostFeedKeepsTheHeadersLastQuote)
 // without being asked for again meanwhile.
 TEST_F(PageFrameTest, ADayListThatComesBeforeTheFeedsQuoteWaitsForIt)
 {
-    ViewPageframeUI* frame = OpenPageFrame();
-    manager->Update(0.0f);
-    frame->SelectStock(kListed);
-    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-    Announce(kListed);
-    Frames(0.1, 0.01f);
+    ViewPageframeUI* frame = OpenQuotedFrame();
     ASSERT_EQ(service.Count("match-details"), 1);
     feed->ClearSubscriptions();
     manager->SendEvent(UIEvent(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr));
@@ -614,12 +612,7 @@ TEST_F(PageFrameTest, TimersFireOnlyOnceAnExchangeIsKnown)
 
 TEST_F(PageFrameTest, RepliesReArmTheTimersAndAskForTokens)
 {
-    ViewPageframeUI* frame = OpenPageFrame();
-    manager->Update(0.0f);
-    frame->SelectStock(kListed);
-    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-    Announce(kListed);
-    Frames(0.1, 0.01f);
+    OpenQuotedFrame();
     ASSERT_EQ(service.Count("match-details"), 1);
 
     struct Case {
