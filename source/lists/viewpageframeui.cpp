@@ -681,10 +681,12 @@ void ViewPageframeUI::Update(float dt)
         ShowLastPage();
         firstFrameDone_ = true;
     }
-    if (matchPending_) {
-        BrisvaneStock* feed = GetSubscription();
-        if (!feed)
-            return;
+    BrisvaneStock* feed = matchPending_ ? GetSubscription() : nullptr;
+    if (matchPending_ && !feed)
+        return;
+    // The list takes its day from the feed's quote: a list that comes first
+    // waits for it instead of being asked for again.
+    if (feed && !feed->Match().empty()) {
         feed->MergeMatches();
         noData_ = false;
         const int next = feed->MergeCount();
@@ -706,19 +708,19 @@ void ViewPageframeUI::Update(float dt)
     if (!stock_)
         return;
     BrisvaneStockStomp* client = BrisvaneStockStomp::Instance();
-    if (client && client->Subscribe(selectedCode_, subscriptionId_) && stock_)
+    const bool subscribed = client && client->Subscribe(selectedCode_, subscriptionId_);
+    if (subscribed && stock_)
         quoteWaitTime_ = 0.0f;
     if (!stock_)
         return;
-    if (refetchMatches_) {
+    const BrisvaneStock* quoted = refetchMatches_ ? GetSubscription() : nullptr;
+    if (refetchMatches_ && (subscribed || (quoted && !quoted->Match().empty()))) {
         // The new subscription lists trades from its first quote on; the
-        // day's list brings those of the outage and before.
-        const BrisvaneStock* feed = GetSubscription();
-        if (feed && !feed->Match().empty()) {
-            refetchMatches_ = false;
-            nextMatchOffset_ = 0;
-            matchDetailsTimer_ = kFirstTimer;
-        }
+        // day's list, asked for once it is made (not a round trip later, at
+        // that quote), brings those of the outage and before.
+        refetchMatches_ = false;
+        nextMatchOffset_ = 0;
+        matchDetailsTimer_ = kFirstTimer;
     }
     const std::string exchange = QuoteExchange();
     if (!exchange.empty()) {

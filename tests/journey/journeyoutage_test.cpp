@@ -167,6 +167,18 @@ protected:
         return codes;
     }
 
+    // Whether there are quoted rows and every one is live.
+    bool LiveRows()
+    {
+        const std::vector<const StockInfo*> rows = QuotedRows();
+        if (rows.empty())
+            return false;
+        for (const StockInfo* row : rows)
+            if (row->stale)
+                return false;
+        return true;
+    }
+
     // Waits until every quoted row shows it is no longer live.
     bool RowsNoticeTheLoss()
     {
@@ -295,24 +307,29 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     // They come back on the same port: live values return, no restart.
     ASSERT_TRUE(session.RestartServices(error)) << error;
     const auto restarted = std::chrono::steady_clock::now();
+    // Reported, not checked: how long a user waits for live values, noted
+    // at the first look that sees them (the checks below pause on their own).
+    double quotesBack = -1.0;
+    double tradesBack = -1.0;
+    const auto noteRecovery = [&] {
+        const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count();
+        if (quotesBack < 0.0 && LiveRows())
+            quotesBack = since;
+        if (tradesBack < 0.0 && Book() && Book()->GetCarriedRows() == 0 && !TradeTimes().empty())
+            tradesBack = since;
+    };
     ASSERT_TRUE(session.RunUntil(
         [&] {
-            const std::vector<const StockInfo*> rows = QuotedRows();
-            if (rows.empty())
-                return false;
-            for (const StockInfo* row : rows)
-                if (row->stale)
-                    return false;
-            return true;
+            noteRecovery();
+            return LiveRows();
         },
         kRecoverySeconds))
         << "live quotes did not come back";
-    // Reported, not checked: how long a user waits for live values.
-    std::printf("journey: live quotes back %.1f s after the services\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count());
+    std::printf("journey: live quotes back %.1f s after the services\n", quotesBack);
     // New trades join the top of the kept ones, none listed twice.
     ASSERT_TRUE(session.RunUntil(
         [&] {
+            noteRecovery();
             const std::vector<std::string> now = TradeTimes();
             return !now.empty() && now.front() > trades.front() && Book() && !Book()->IsBookStale();
         },
@@ -327,10 +344,14 @@ TEST_F(JourneyOutage, TheWatchListKeepsItsLastQuotesWhileTheServicesAreAway)
     EXPECT_EQ(RepeatedTrades(), "") << "a trade is listed twice";
     // The day's list comes again (the restarted services ask for a new
     // token first): the whole day, the outage's trades included, once each.
-    EXPECT_TRUE(session.RunUntil([&] { return Book() && Book()->GetCarriedRows() == 0; }, kRecoverySeconds))
+    EXPECT_TRUE(session.RunUntil(
+        [&] {
+            noteRecovery();
+            return Book() && Book()->GetCarriedRows() == 0;
+        },
+        kRecoverySeconds))
         << "the day's trades were not listed again";
-    std::printf("journey: the day's trades listed again %.1f s after the services\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count());
+    std::printf("journey: the day's trades listed again %.1f s after the services\n", tradesBack);
     const std::vector<std::string> day = TradeTimes();
     EXPECT_NE(std::find(day.begin(), day.end(), trades.back()), day.end()) << "the day's first trades are missing";
     EXPECT_EQ(RepeatedTrades(), "") << "a trade is listed twice";

@@ -110,6 +110,19 @@ protected:
         return frame;
     }
 
+    // A page frame showing the listed stock after its first quote (600 at
+    // 10:00:00 on the TSE) and a tenth of a second of frames.
+    ViewPageframeUI* OpenQuotedFrame()
+    {
+        ViewPageframeUI* frame = OpenPageFrame();
+        manager->Update(0.0f);
+        frame->SelectStock(kListed);
+        Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
+        Announce(kListed);
+        Frames(0.1, 0.01f);
+        return frame;
+    }
+
     // The feed client and the stock's subscription, as the feed leaves them
     // after a quote of that exchange, day low and last match.
     BrisvaneStock* Quote(const std::string& code, const std::string& exchange, double low, double price,
@@ -469,12 +482,7 @@ TEST_F(PageFrameTest, TheQuoteModelFollowsOnlyItsOwnSubscriptionsEvents)
 
 TEST_F(PageFrameTest, ADailyResetStopsTheRequestsUntilTheNextQuote)
 {
-    ViewPageframeUI* frame = OpenPageFrame();
-    manager->Update(0.0f);
-    frame->SelectStock(kListed);
-    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-    Announce(kListed);
-    Frames(0.1, 0.01f);
+    ViewPageframeUI* frame = OpenQuotedFrame();
     ASSERT_EQ(service.Count("match-details"), 1);
     ASSERT_EQ(frame->GetStock()->exchange, "TSE");
 
@@ -498,12 +506,7 @@ TEST_F(PageFrameTest, ADailyResetStopsTheRequestsUntilTheNextQuote)
 // the feed's next quote brings the live values back.
 TEST_F(PageFrameTest, ALostFeedKeepsTheHeadersLastQuote)
 {
-    ViewPageframeUI* frame = OpenPageFrame();
-    manager->Update(0.0f);
-    frame->SelectStock(kListed);
-    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-    Announce(kListed);
-    Frames(0.1, 0.01f);
+    ViewPageframeUI* frame = OpenQuotedFrame();
     ASSERT_DOUBLE_EQ(frame->GetStock()->lastPrice, 600.0);
     const std::string description = DescriptionText(frame);
     ASSERT_NE(description.find("600"), std::string::npos) << description;
@@ -530,6 +533,40 @@ TEST_F(PageFrameTest, ALostFeedKeepsTheHeadersLastQuote)
     EXPECT_EQ(service.Count("match-details"), 2);
     Frames(1.0, 0.1f);
     EXPECT_EQ(service.Count("match-details"), 2);
+}
+
+// Back after a loss, the day's list may come before the feed's first quote,
+// which gives the list its day: it waits for that quote and is merged then,
+// without being asked for again meanwhile.
+TEST_F(PageFrameTest, ADayListThatComesBeforeTheFeedsQuoteWaitsForIt)
+{
+    ViewPageframeUI* frame = OpenQuotedFrame();
+    ASSERT_EQ(service.Count("match-details"), 1);
+    feed->ClearSubscriptions();
+    manager->SendEvent(UIEvent(kEventDailyReset, FeedBroadcast::kConnectionLost, 0, nullptr));
+    Frames(0.1, 0.01f);
+
+    // The list's hand-over makes the subscription; no quote yet.
+    auto made = std::make_unique<BrisvaneStock>();
+    BrisvaneStock* stock = made.get();
+    feed->AddSubscription(kListed, std::move(made));
+    stock->SetKey(std::string("sub-") + kListed);
+    std::string body = "{\"match\":[";
+    for (int i = 0; i < 150; ++i)
+        body += (i ? ",\"" : "\"") + MatchCsv(600 + (i % 3), 1, MatchTime(9, i / 60, i % 60), i + 1) + "\"";
+    stock->SetMatchPayload(body + "]}");
+    SendFeedEvent(kEventMatchList, kListed);
+    Frames(2.0, 0.1f);
+    EXPECT_EQ(service.Count("match-details"), 1) << "the list was asked for again while it waited";
+    EXPECT_FALSE(frame->IsHistoryComplete());
+    EXPECT_TRUE(stock->GetRows().empty());
+
+    Quote(kListed, "TSE", 590, 605, MatchTime(10, 0, 5));
+    Announce(kListed);
+    Frames(0.1, 0.01f);
+    EXPECT_TRUE(frame->IsHistoryComplete());
+    EXPECT_EQ(stock->GetRows().size(), 150u);
+    EXPECT_EQ(frame->GetHistogramRows(), 150u);
 }
 
 TEST_F(PageFrameTest, TimersFireOnlyOnceAnExchangeIsKnown)
@@ -575,12 +612,7 @@ TEST_F(PageFrameTest, TimersFireOnlyOnceAnExchangeIsKnown)
 
 TEST_F(PageFrameTest, RepliesReArmTheTimersAndAskForTokens)
 {
-    ViewPageframeUI* frame = OpenPageFrame();
-    manager->Update(0.0f);
-    frame->SelectStock(kListed);
-    Quote(kListed, "TSE", 590, 600, MatchTime(10, 0, 0));
-    Announce(kListed);
-    Frames(0.1, 0.01f);
+    OpenQuotedFrame();
     ASSERT_EQ(service.Count("match-details"), 1);
 
     struct Case {
