@@ -201,7 +201,7 @@ void AnalyseMainforceUI::FitTableColumns()
     // A date, two figures of five digits and two indicators with two
     // decimals, with a sign: the columns keep their width as rows change.
     if (dataList_)
-        FitFlowTableColumns(*dataList_, {"12/31", "-99999", "-99999", "-999.99", "-999.99"});
+        FitFlowTableColumns(*dataList_, {"12/31", "-99999", "-99999", "-999.99", "-999.99"}, tableLook_);
 }
 
 int AnalyseMainforceUI::GetViewportWidth() { return forienerPanel_ ? forienerPanel_->Width : 0; }

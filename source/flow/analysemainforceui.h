@@ -1,5 +1,6 @@
 #pragma once
 #include "source/frame/chartcursor.h"
+#include "source/flow/flowtablefit.h"
 #include "source/frame/scalableviewui.h"
 #include "source/market/gamecenter.h"
 
@@ -133,6 +134,7 @@ private:
     Control* leftBasePanel_ = nullptr;
     Control* rightBasePanel_ = nullptr;
     ListBox* dataList_ = nullptr;
+    FlowTableLook tableLook_;
     Control* forienerBasePanel_ = nullptr;
     Control* forienerPanel_ = nullptr;
     Control* creditPanel_ = nullptr;

@@ -161,7 +161,7 @@ void FlowChartUI::FitTableColumns()
     // A date and figures of five digits with a sign, as the service sends
     // them: the columns keep their width as the rows come and go.
     if (detailList_)
-        FitFlowTableColumns(*detailList_, {"12/31", "-99999", "-99999", "-99999", "-99999"});
+        FitFlowTableColumns(*detailList_, {"12/31", "-99999", "-99999", "-99999", "-99999"}, tableLook_);
 }
 
 int FlowChartUI::GetViewportWidth() { return chartPanel_ ? chartPanel_->Width : 0; }

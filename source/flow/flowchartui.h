@@ -1,4 +1,5 @@
 #pragma once
+#include "source/flow/flowtablefit.h"
 #include "source/frame/scalableviewui.h"
 #include "source/market/gamecenter.h"
 
@@ -199,6 +200,7 @@ protected:
     HTMLViewer* largeNameLabel_ = nullptr;
     Control* detailBasePanel_ = nullptr;
     ListBox* detailList_ = nullptr;
+    FlowTableLook tableLook_;
     std::unique_ptr<HTMLDocument> captions_[3];
     std::string captionTexts_[3];
 

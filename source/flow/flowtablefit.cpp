@@ -5,33 +5,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
-void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples)
+namespace {
+
+// The smallest type a day table takes in a small window, as the other
+// tables there; padding goes down to this before the type does.
+constexpr int32_t kSmallestFont = 12;
+constexpr int32_t kLeastPadding = 1;
+
+// What each column needs with the list's current fonts and padding.
+std::vector<int> NeededWidths(ListBox& list, const std::vector<std::string>& widest)
 {
-    const int columns = list.GetColumnCount();
-    if (columns <= 0 || list.Width <= 0)
-        return;
-    // Back to the layout's widths: a wider window may have room again.
-    list.ResetColumns();
-    list.FreezeColumns = 0;
-    std::vector<int32_t>& widths = list.ColumnWidths();
-    widths.resize(static_cast<size_t>(columns), list.ItemWidth);
-
-    // The longest text of each column: figures share one width per digit,
-    // so the longest is as wide as any.
-    std::vector<std::string> widest(static_cast<size_t>(columns));
-    for (int c = 0; c < columns && static_cast<size_t>(c) < samples.size(); ++c)
-        widest[static_cast<size_t>(c)] = samples[static_cast<size_t>(c)];
-    for (size_t i = 0; i < list.Items.size(); ++i) {
-        std::string& longest = widest[i % static_cast<size_t>(columns)];
-        if (list.Items[i].size() > longest.size())
-            longest = list.Items[i];
-    }
+    const int columns = static_cast<int>(widest.size());
     Canvas& canvas = list.GetCanvas();
     const TextStyle saved = canvas.GetTextStyle();
     const int padding = 2 * std::max(0, list.TextPadding);
     std::vector<int> need(static_cast<size_t>(columns), 0);
-    bool fits = true;
     for (int c = 0; c < columns; ++c) {
         int w = 0;
         int h = 0;
@@ -55,16 +45,106 @@ void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples)
             }
         }
         need[static_cast<size_t>(c)] = std::max(w, header) + padding;
-        fits = fits && widths[static_cast<size_t>(c)] >= need[static_cast<size_t>(c)];
     }
     canvas.SetTextStyle(saved);
-    if (fits)
-        return;
+    return need;
+}
 
+int64_t Sum(const std::vector<int>& need)
+{
     int64_t total = 0;
     for (int n : need)
         total += n;
+    return total;
+}
+
+void ApplyLook(ListBox& list, const FlowTableLook& look, int32_t fontSize, int32_t padding)
+{
+    list.Font = look.font;
+    list.HeaderFont = look.headerFont;
+    list.Font.size = std::min(look.font.size, fontSize);
+    list.HeaderFont.size = std::min(look.headerFont.size, fontSize);
+    list.TextPadding = padding;
+}
+
+} // namespace
+
+namespace {
+
+void FitColumns(ListBox& list, const std::vector<std::string>& samples, FlowTableLook& look);
+
+} // namespace
+
+void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples, FlowTableLook& look)
+{
+    FitColumns(list, samples, look);
+    look.shownFont = list.Font;
+    look.shownHeaderFont = list.HeaderFont;
+    look.shownPadding = list.TextPadding;
+}
+
+namespace {
+
+void FitColumns(ListBox& list, const std::vector<std::string>& samples, FlowTableLook& look)
+{
+    const int columns = list.GetColumnCount();
+    if (columns <= 0 || list.Width <= 0)
+        return;
+    if (!look.taken || list.Font != look.shownFont || list.HeaderFont != look.shownHeaderFont ||
+        list.TextPadding != look.shownPadding) {
+        look.taken = true;
+        look.font = list.Font;
+        look.headerFont = list.HeaderFont;
+        look.padding = list.TextPadding;
+    }
+    // Back to the layout's widths and look: a wider window may have room again.
+    list.ResetColumns();
+    list.FreezeColumns = 0;
+    const int32_t layoutSize = std::max(look.font.size, look.headerFont.size);
+    ApplyLook(list, look, layoutSize, look.padding);
+    std::vector<int32_t>& widths = list.ColumnWidths();
+    widths.resize(static_cast<size_t>(columns), list.ItemWidth);
+
+    // The longest text of each column: figures share one width per digit,
+    // so the longest is as wide as any.
+    std::vector<std::string> widest(static_cast<size_t>(columns));
+    for (int c = 0; c < columns && static_cast<size_t>(c) < samples.size(); ++c)
+        widest[static_cast<size_t>(c)] = samples[static_cast<size_t>(c)];
+    for (size_t i = 0; i < list.Items.size(); ++i) {
+        std::string& longest = widest[i % static_cast<size_t>(columns)];
+        if (list.Items[i].size() > longest.size())
+            longest = list.Items[i];
+    }
+    std::vector<int> need = NeededWidths(list, widest);
+    bool fits = true;
+    for (int c = 0; c < columns; ++c)
+        fits = fits && widths[static_cast<size_t>(c)] >= need[static_cast<size_t>(c)];
+    if (fits)
+        return;
+
     const int room = list.Width;
+    // Too narrow for the layout's look: less padding, then smaller type,
+    // before any column has to scroll out of view.
+    if (Sum(need) > room) {
+        bool fitted = false;
+        for (int32_t size = layoutSize; !fitted && size >= std::min(layoutSize, kSmallestFont); --size) {
+            for (int32_t padding = std::min(look.padding, kLeastPadding + 1); padding >= kLeastPadding; --padding) {
+                ApplyLook(list, look, size, padding);
+                std::vector<int> smaller = NeededWidths(list, widest);
+                if (Sum(smaller) <= room) {
+                    need = std::move(smaller);
+                    fitted = true;
+                    break;
+                }
+            }
+        }
+        if (!fitted) {
+            ApplyLook(list, look, layoutSize, look.padding);
+            need = NeededWidths(list, widest);
+        }
+    }
+
+    const int64_t total = Sum(need);
     if (total <= room) {
         // All fit: the spare width shared out in proportion.
         const int64_t spare = room - total;
@@ -92,3 +172,5 @@ void FitFlowTableColumns(ListBox& list, const std::vector<std::string>& samples)
     for (int c = 1; c < columns; ++c)
         widths[static_cast<size_t>(c)] = each + (c <= extra ? 1 : 0);
 }
+
+} // namespace

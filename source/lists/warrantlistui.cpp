@@ -159,7 +159,10 @@ void WarrantListUI::WarrantRow::FillFromMatch(const GameCenter::StockMatch& matc
 
     std::string head, tail;
     SplitName(warrant.tsenm_c, head, tail, issuer);
-    cells[0] = {head + warrant.key, kWhite};
+    // The code as the services give it, apart from the name's head: an
+    // underlying named by its own digits would otherwise read as one long
+    // code that the warrant's page does not show.
+    cells[0] = {head.empty() ? warrant.key : head + " " + warrant.key, kWhite};
     const std::string& call = texts.callMarker;
     const std::string& put = texts.putMarker;
     if (!call.empty() && tail.find(call) != std::string::npos) {

@@ -14,6 +14,7 @@
 #include "source/flow/analysemainforceui.h"
 #include "source/flow/analysemarginui.h"
 #include "source/lists/brokerpageframeui.h"
+#include "source/lists/customstockframeui.h"
 #include "source/overview/industrypageframeui.h"
 
 #include <algorithm>
@@ -171,6 +172,54 @@ TEST_F(FlowNarrowFramesTest, DayTablesReadInFullBesideTheHeatMapAndTheBrokerGrid
             } else {
                 ADD_FAILURE() << "no main force page";
             }
+            CloseWindow();
+        }
+    }
+}
+
+// The institutions table's five columns, date to 合計, all in view at once
+// in the small window, on the stock page and beside the heat map, with
+// smaller type where the layout's does not leave room: none scrolls out
+// sideways, where no bar shows that it could be brought back.
+TEST_F(FlowNarrowFramesTest, InstitutionsTableShowsAllItsColumnsInTheSmallWindow)
+{
+    const struct {
+        int menu;
+        const char* name;
+    } frames[] = {{0, "CustomStockFrameUI"}, {2, "IndustryPageframeUI"}};
+    const WindowTextsSize size{1280, 800};
+    {
+        for (const auto& f : frames) {
+            SCOPED_TRACE(WindowTextsName(size) + " " + f.name);
+            OpenWindow(size);
+            if (HasFatalFailure())
+                return;
+            ViewPageframeUI* pages = nullptr;
+            if (f.menu == 0) {
+                auto* watch = ShowMenuPage<CustomStockFrameUI>(f.menu, f.name);
+                ASSERT_NE(watch, nullptr);
+                pages = watch->GetPageFrame();
+                ASSERT_NE(pages, nullptr);
+                pages->SelectStock("2330");
+                Frames(2);
+            } else {
+                pages = ShowFrame(f.menu, f.name);
+            }
+            ASSERT_NE(pages, nullptr);
+            FillDays();
+            auto* page = ShowPage<AnalyseLegalUI>(*pages);
+            ASSERT_NE(page, nullptr);
+            CheckTable(*page, "DetailListBox");
+            auto* list = dynamic_cast<ListBox*>(page->GetWidget("DetailListBox"));
+            ASSERT_NE(list, nullptr);
+            Frames(1);
+            const std::vector<int32_t>& widths = list->ColumnWidths();
+            ASSERT_EQ(widths.size(), list->Headers.size());
+            int64_t total = 0;
+            for (int32_t w : widths)
+                total += w;
+            EXPECT_LE(total, list->Width) << "the last columns scroll out of view";
+            EXPECT_EQ(list->FreezeColumns, 0);
             CloseWindow();
         }
     }

@@ -63,6 +63,33 @@ TEST_F(BrokerStockTest, LayoutHasEveryBoundNameAndTheTemplatesStandAtTheListTop)
     EXPECT_EQ(list->RowHeight(), list->GetTemplate(BrokerStockUI::kModePanel)->Height);
 }
 
+// Each sort button of the header stands over the figure it sorts by, the
+// figure's cell lying mostly under the button and its arrow.
+TEST_F(BrokerStockTest, EachSortButtonStandsOverItsFigure)
+{
+    const struct {
+        int button;
+        int figure;
+    } cases[] = {{0, BrokerStockUI::kBuySellLabel},
+                 {1, BrokerStockUI::kTotalLabel},
+                 {2, BrokerStockUI::kPriceLabel},
+                 {2, BrokerStockUI::kSpreadLabel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + " " + BrokerStockUI::kTemplateNames[c.figure]);
+        const Control* button = list->GetRankButton(c.button);
+        const Control* arrow = list->GetArrowLabel(c.button);
+        const Control* figure = list->GetTemplate(c.figure);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_NE(figure, nullptr);
+        const int left = std::min(button->Left, arrow->Left);
+        const int right = std::max(button->Left + button->Width, arrow->Left + arrow->Width);
+        const int under = std::min(right, figure->Left + figure->Width) - std::max(left, figure->Left);
+        EXPECT_GE(2 * under, figure->Width) << "button " << left << ".." << right << ", figure " << figure->Left
+                                            << ".." << figure->Left + figure->Width;
+    }
+}
+
 TEST_F(BrokerStockTest, TheTotalShowsThousandsWithTheSideWord)
 {
     const std::string buy = StringPreset::GetString(52);

@@ -246,6 +246,31 @@ TEST_F(WarrantListTest, ShowingResetsForThePageFramesStockAndAsksAfterAHundredth
     EXPECT_EQ(page->GetRequestTimer(), 0.0f);
 }
 
+// The list's first cell names the warrant by the code the services give it,
+// the one its chart page's header shows, apart from the name's head even
+// where that head is digits of its own.
+TEST_F(WarrantListTest, TheFirstCellShowsTheServicesCodeApartFromTheName)
+{
+    const struct {
+        const char* name;
+        const char* code;
+        const char* cell;
+    } cases[] = {
+        {"00108" "\xE5\x85\x83\xE5\xA4\xA7" "01" "\xE8\xB3\xBC" "01", "733094", "00108 733094"},
+        {"2330" "\xE5\x85\x83\xE5\xA4\xA7" "12" "\xE8\xB3\xBC" "03", "031234", "2330 031234"},
+        {"", "733094", "733094"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        WRow row;
+        row.item = RefPtr<GameCenter::WarrantItem>(Warrant(c.code, c.name, 600, 0.1f, 170));
+        RefPtr<GameCenter::StockMatch> match(Snapshot(c.code, 2.5f, 2.4f, 1500));
+        row.FillFromMatch(*match);
+        EXPECT_EQ(row.cells[0].text, c.cell);
+        EXPECT_EQ(row.Code(), c.code);
+    }
+}
+
 TEST_F(WarrantListTest, RowsTakeTheirKindIssuerAndCellsFromTheSnapshot)
 {
     DeliverStandard();
@@ -257,7 +282,7 @@ TEST_F(WarrantListTest, RowsTakeTheirKindIssuerAndCellsFromTheSnapshot)
     EXPECT_FLOAT_EQ(call->realPrice, 625.0f);  // 600 + 2.5 / 0.1
     EXPECT_NEAR(call->inOutPercent, (1.0f - 600.0f / 625.0f) * 100.0f, 1e-3);
     EXPECT_NEAR(call->premiumPercent, (25.0f + 600.0f - 600.0f) * 100.0f / 600.0f, 1e-3);
-    EXPECT_EQ(call->cells[0].text, "\xE5\x8F\xB0\xE7\xA9\x8D" "A1");
+    EXPECT_EQ(call->cells[0].text, "\xE5\x8F\xB0\xE7\xA9\x8D" " A1");
     EXPECT_EQ(call->cells[1].text, "\xE5\x85\x83\xE5\xA4\xA7" "01" + kCall + "01");
     EXPECT_EQ(call->cells[3].text, "+0.10(+4.17%)");
     EXPECT_EQ(call->cells[4].text, "1500");

@@ -233,3 +233,54 @@ TEST_F(Market2Pixels, TheStrategyBoardDrawsOnlyTheRowsItHoldsWhole)
 }
 
 } // namespace
+
+namespace {
+
+// The strategy board's rows: a name and code as wide as the name cell holds
+// and share figures of every width keep a space between the code and the
+// figure, so that "2318" and "-3402 張" never read as one "2318-3402".
+TEST_F(Market2Pixels, StrategyFiguresKeepClearOfTheStockCode)
+{
+    // In the board's order: it shows the first rows only.
+    const struct {
+        const char* symbol;
+        int shares;
+    } cases[] = {{"2318ABCDEFG", -3402}, {"2318", -3402}, {"1101ABCDEFG", -1234567}, {"00679B", 123456}};
+    for (bool buy : {true, false})
+        for (const auto& c : cases) {
+            const float rank = static_cast<float>(&c - cases);
+            auto* record = new GameCenter::NetSellBuyInShares;
+            record->key = "20261211";
+            record->text0 = c.symbol;
+            record->value4 = c.shares;
+            record->value5 = buy ? 10.0f - rank : -10.0f + rank;
+            center->Strategy10025List(buy).Append(record);
+        }
+    page->BuildStrategyBoard();
+    Control* board = Named(page, "ItemListPanel2");
+    ASSERT_NE(board, nullptr);
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    glDisplay.Begin2D();
+    Paint(board);
+    ShapeDisplay::SetTextObserver(nullptr);
+    int pairs = 0;
+    for (const auto& name : texts) {
+        if (name.text.find(' ') == std::string::npos || name.text.find("張") != std::string::npos)
+            continue;
+        for (const auto& figure : texts) {
+            if (figure.text.find("張") == std::string::npos)
+                continue;
+            // The same row: the figure's first line beside the name.
+            if (figure.box.bottom <= name.box.top || figure.box.top >= name.box.bottom)
+                continue;
+            if (figure.box.right <= name.box.left || figure.box.left >= name.box.right + 40)
+                continue;
+            ++pairs;
+            EXPECT_GE(figure.box.left - name.box.right, 8) << name.text << " | " << figure.text;
+        }
+    }
+    EXPECT_GT(pairs, 0);
+}
+
+} // namespace

@@ -147,4 +147,63 @@ TEST_F(TopLegalPixels, RowsAreCutToTheirBoardAndOnlyVisibleOnesAreDrawn)
     EXPECT_EQ(gl.ReadPixel(Widget("CurrStatePanel")->Left + 2, panel->Top + height / 2 - 3), kRise);
 }
 
+// A name and code as wide as the name cell holds keep a gap before the
+// price and change beside them, so that a long fund's name never reads on
+// into the change column.
+TEST_F(TopLegalPixels, LongNamesKeepClearOfTheChangeColumn)
+{
+    // The test's font measures every size alike, so a name wider than its
+    // cell at its own size is not drawn at all (a real font draws it
+    // smaller); the widest ones fill the cell without any margin.
+    const struct {
+        const char* name;
+        const char* symbol;
+        bool drawn;
+    } cases[] = {{"AB", "2330", true},
+                 {"ABCDEFGHI", "0050", true},
+                 {"ABCDEFGHIJKL", "00679B", true},
+                 {"ABCDEFGHIJKLMNOPQRS", "0050", false},
+                 {"ABCDEFGHIJKLMNOPQRST", "0050", false}};
+    std::vector<TopLegalRow>& rows = screen->GetRows(0);
+    const int height = Widget("NameLabel")->Height;
+    for (const auto& c : cases) {
+        TopLegalRow row = Row(kListed, 100);
+        row.ApplyQuote(*Quote("110.00,90.00,100.00", 104.0));
+        row.name = c.name;
+        row.symbol = c.symbol;
+        row.height = height;
+        rows.push_back(row);
+    }
+    // The test's font measures every size alike: the change is drawn at its
+    // own size, as in the real window where it fits.
+    if (auto* difLabel = dynamic_cast<Label*>(Widget("DifLabel")))
+        difLabel->CaptionAutoScale = false;
+    screen->RestackBoards();
+    std::vector<ShapeDisplay::DrawnText> texts;
+    ShapeDisplay::SetTextObserver([&texts](const ShapeDisplay::DrawnText& t) { texts.push_back(t); });
+    PaintBoard(0);
+    ShapeDisplay::SetTextObserver(nullptr);
+    for (const auto& c : cases) {
+        const std::string caption = std::string(c.name) + c.symbol;
+        SCOPED_TRACE(caption);
+        const ShapeDisplay::DrawnText* name = nullptr;
+        for (const auto& t : texts)
+            if (t.text == caption)
+                name = &t;
+        if (!name) {
+            EXPECT_FALSE(c.drawn) << "name not drawn";
+            continue;
+        }
+        bool beside = false;
+        for (const auto& t : texts) {
+            if (&t == name || t.box.bottom <= name->box.top || t.box.top >= name->box.bottom ||
+                t.box.left < name->box.left)
+                continue;
+            beside = true;
+            EXPECT_GE(t.box.left - name->box.right, 8) << t.text;
+        }
+        EXPECT_TRUE(beside) << "no figure beside the name";
+    }
+}
+
 } // namespace
